@@ -1,0 +1,60 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The platform's plain bitmap: one plane of meshed 8-bit samples in device RGB (or a
+// calibrated white plane for 1-sample masks), rows bytesPerRow apart. The pixels are
+// owned by the bitmap. A size in points carries the resolution (72 points an inch).
+class BitmapImageRep {
+public:
+    enum class ColorSpace { DeviceRGB, CalibratedWhite };
+
+    BitmapImageRep() = default;
+    virtual ~BitmapImageRep() = default;
+    BitmapImageRep(const BitmapImageRep&) = default;
+    BitmapImageRep& operator=(const BitmapImageRep&) = default;
+
+    // Gives the bitmap this geometry; copies height × bytesPerRow bytes from source when
+    // one is given, else the pixels are zero. False (bitmap left empty) for a geometry
+    // that is not one plane of 8-bit samples with bytesPerRow ≥ width × samples.
+    bool initWithGeometry(const uint8_t* source, int pixelsWide, int pixelsHigh, int bitsPerSample,
+                          int samplesPerPixel, bool hasAlpha, int bytesPerRow, int bitsPerPixel,
+                          ColorSpace space = ColorSpace::DeviceRGB);
+
+    int pixelsWide() const { return m_width; }
+    int pixelsHigh() const { return m_height; }
+    int bitsPerSample() const { return m_bitsPerSample; }
+    int samplesPerPixel() const { return m_samplesPerPixel; }
+    bool hasAlpha() const { return m_hasAlpha; }
+    int bytesPerRow() const { return m_bytesPerRow; }
+    int bitsPerPixel() const { return m_bitsPerPixel; }
+    ColorSpace colorSpace() const { return m_colorSpace; }
+    bool isEmpty() const { return m_data.empty(); }
+
+    uint8_t* bitmapData() { return m_data.data(); }
+    const uint8_t* bitmapData() const { return m_data.data(); }
+    size_t dataSize() const { return m_data.size(); }
+
+    // Size in points; a new bitmap is one point a pixel.
+    double sizeWidth() const { return m_sizeWidth; }
+    double sizeHeight() const { return m_sizeHeight; }
+    void setSize(double width, double height)
+    {
+        m_sizeWidth = width;
+        m_sizeHeight = height;
+    }
+
+private:
+    std::vector<uint8_t> m_data;
+    int m_width = 0;
+    int m_height = 0;
+    int m_bitsPerSample = 0;
+    int m_samplesPerPixel = 0;
+    bool m_hasAlpha = false;
+    int m_bytesPerRow = 0;
+    int m_bitsPerPixel = 0;
+    ColorSpace m_colorSpace = ColorSpace::DeviceRGB;
+    double m_sizeWidth = 0;
+    double m_sizeHeight = 0;
+};
