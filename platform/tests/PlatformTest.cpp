@@ -1,0 +1,122 @@
+#include "FOLApplicationFolder.h"
+#include "FOLErrorSink.h"
+#include "FOLSafeFile.h"
+#include "FOLStringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(StringTable, ParsesEntriesCommentsAndEscapes)
+{
+    FOLStringTable table;
+    EXPECT_TRUE(table.loadText(R"(/* block
+        comment */
+        "IDS_A" = "Plain";   // line comment
+        "IDS_B"="Quote \" and\nnewline";
+        "ID_MENU_Quit" = "Quit Folianto";
+    )"));
+    EXPECT_EQ(table.lookup("IDS_A", "?"), "Plain");
+    EXPECT_EQ(table.lookup("IDS_B", "?"), "Quote \" and\nnewline");
+    EXPECT_EQ(table.lookup("ID_MENU_Quit", "?"), "Quit Folianto");
+    EXPECT_EQ(table.lookup("IDS_MISSING", "fallback"), "fallback");
+}
+
+TEST(StringTable, MalformedTextKeepsWhatCameBefore)
+{
+    FOLStringTable table;
+    EXPECT_FALSE(table.loadText("\"IDS_A\" = \"a\";\n\"IDS_B\" = oops;\n\"IDS_C\" = \"c\";"));
+    EXPECT_TRUE(table.contains("IDS_A"));
+    EXPECT_FALSE(table.contains("IDS_C"));
+}
+
+TEST(StringTable, SharedTableReadsTheApplicationFolder)
+{
+    FOLSetApplicationFolder(FOL_TEST_APP_DIR);
+    FOLStringTable::resetShared();
+    EXPECT_EQ(FOLLocalizedString("Error"), "Error");
+    EXPECT_EQ(FOLLocalizedString("IDS_NO_SUCH_KEY"), "IDS_NO_SUCH_KEY");
+    FOLStringTable::resetShared();
+}
+
+class RecordingSink : public FOLErrorSink {
+public:
+    void showAlert(const FOLAlert& alert) override { alerts.push_back(alert); }
+    std::vector<FOLAlert> alerts;
+};
+
+TEST(ErrorSink, ErrorsReachTheInstalledSink)
+{
+    FOLSetApplicationFolder(FOL_TEST_APP_DIR);
+    auto sink = std::make_shared<RecordingSink>();
+    FOLSetErrorSink(sink);
+    FOLReportError("The disk is full.");
+    FOLSetErrorSink(nullptr);
+    ASSERT_EQ(sink->alerts.size(), 1u);
+    EXPECT_EQ(sink->alerts[0].messageText, "Error");
+    EXPECT_EQ(sink->alerts[0].defaultButton, "OK");
+    EXPECT_EQ(sink->alerts[0].informativeText, "The disk is full.");
+    EXPECT_EQ(sink->alerts[0].style, FOLAlertStyle::Critical);
+}
+
+class SafeFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("fol-safefile-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        target = dir / "page.xpg";
+        std::ofstream(target) << "old content";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    size_t filesInDir() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {})); }
+
+    fs::path dir, target;
+};
+
+TEST_F(SafeFileTest, CommitReplacesTheTarget)
+{
+    FOLSafeFile file(target);
+    FILE* fp = file.open();
+    ASSERT_NE(fp, nullptr);
+    std::fputs("new content", fp);
+    EXPECT_EQ(readAll(target), "old content");
+    ASSERT_TRUE(file.commit()) << file.error();
+    EXPECT_EQ(readAll(target), "new content");
+    EXPECT_EQ(filesInDir(), 1u);
+}
+
+TEST_F(SafeFileTest, AbortAndDestructionKeepTheOldFile)
+{
+    {
+        FOLSafeFile file(target);
+        FILE* fp = file.open();
+        ASSERT_NE(fp, nullptr);
+        std::fputs("half written", fp);
+    }
+    EXPECT_EQ(readAll(target), "old content");
+    EXPECT_EQ(filesInDir(), 1u);
+}
+
+TEST_F(SafeFileTest, UnwritableFolderIsReported)
+{
+    FOLSafeFile file(dir / "missing-folder" / "x.bmp");
+    EXPECT_EQ(file.open(), nullptr);
+    EXPECT_FALSE(file.error().empty());
+    EXPECT_FALSE(file.commit());
+}
+
+} // namespace
