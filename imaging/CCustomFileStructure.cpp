@@ -1,6 +1,7 @@
 #include "CCustomFileStructure.h"
 #include "CxFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -68,13 +69,12 @@ bool CSection::SetData(int32_t id, const void* data, uint32_t size, int)
     return true;
 }
 
-bool CSection::GetData(int32_t& id, void* data, uint32_t& size, uint32_t& position) const
+bool CSection::GetData(int32_t& id, void*, uint32_t& size, uint32_t& position) const
 {
+    // The caller's buffer comes without its size, so it is not filled; Data() gives the bytes.
     id = m_info.m_iID;
     size = m_info.m_uiSize;
     position = m_info.m_uiPosition;
-    if (data && !m_data.empty())
-        std::memcpy(data, m_data.data(), m_data.size());
     return true;
 }
 
@@ -111,8 +111,8 @@ uint32_t CSection::ReadFromFile(CxFile* file, uint32_t size, uint32_t position)
     tagSectionDataInfo record;
     if (!file->ReadExact(&record, kRecord))
         return 0;
-    // The data must lie inside the block the caller knows about and inside the file.
-    if (record.m_uiSize > size || record.m_uiSize > static_cast<uint64_t>(file->Remaining()))
+    // The section must lie inside the block the caller knows about and inside the file.
+    if (uint64_t(kRecord) + record.m_uiSize > size || record.m_uiSize > static_cast<uint64_t>(file->Remaining()))
         return 0;
     m_info = record;
     m_data.assign(record.m_uiSize, 0);
@@ -146,18 +146,23 @@ bool CCustomFileStructure::Add(CSection& section)
 
 bool CCustomFileStructure::Add(const CSection& section)
 {
+    const int32_t id = section.GetDataInfo().m_iID;
+    const uint32_t position = GetTotalSizeInBytes();
+    if (m_sections.count(id))
+        return true; // the first section of an id stays; the size stays as it was
     auto clone = section.Clone();
     tagSectionDataInfo placed = clone->GetDataInfo();
-    placed.m_uiPosition = GetTotalSizeInBytes();
+    placed.m_uiPosition = position;
     clone->SetDataInfo(placed);
-    m_info.m_uiSize += clone->GetTotalSizeInBytes();
-    m_sections.emplace(placed.m_iID, std::move(clone));
+    m_info.m_uiSize = position + clone->GetTotalSizeInBytes();
+    m_sections.emplace(id, std::move(clone));
     return true;
 }
 
 bool CCustomFileStructure::Remove(int32_t id)
 {
     m_sections.erase(id);
+    GetTotalSizeInBytes(); // close the gap the section leaves
     return true;
 }
 
@@ -186,9 +191,22 @@ bool CCustomFileStructure::Copy(const CCustomFileStructure& other)
 
 uint32_t CCustomFileStructure::GetTotalSizeInBytes()
 {
-    uint32_t total = kRecord;
+    // Lays the sections out again one after another, keeping their order, so that sizes
+    // and positions agree after a section was removed or a nested structure grew.
+    std::vector<CSection*> order;
+    order.reserve(m_sections.size());
     for (auto& [id, section] : m_sections)
+        order.push_back(section.get());
+    std::stable_sort(order.begin(), order.end(), [](const CSection* a, const CSection* b) {
+        return a->GetDataInfo().m_uiPosition < b->GetDataInfo().m_uiPosition;
+    });
+    uint32_t total = kRecord;
+    for (CSection* section : order) {
+        tagSectionDataInfo placed = section->GetDataInfo();
+        placed.m_uiPosition = total;
+        section->SetDataInfo(placed);
         total += section->GetTotalSizeInBytes();
+    }
     m_info.m_uiSize = total;
     return total;
 }
@@ -219,29 +237,32 @@ uint32_t CCustomFileStructure::ReadLevel(CxFile* file, uint32_t size, uint32_t p
         Deallocate();
         return 0;
     }
+    const uint64_t blockEnd = uint64_t(position) + size;
     int64_t remaining = static_cast<int64_t>(size) - kRecord;
     while (remaining > 0) {
         tagSectionDataInfo record;
         if (!file->ReadExact(&record, kRecord))
             break;
-        uint64_t at = static_cast<uint64_t>(position) + record.m_uiPosition;
-        if (at > UINT32_MAX)
+        // A section placed outside this structure's block is damage: stop there.
+        const uint64_t at = uint64_t(position) + record.m_uiPosition;
+        if (record.m_uiPosition < kRecord || at + kRecord > blockEnd)
             break;
+        const uint32_t room = static_cast<uint32_t>(blockEnd - at);
         uint32_t consumed = 0;
         if (record.m_iTypeName == SECTION_TYPE_DATA) {
             CSection leaf;
-            consumed = leaf.ReadFromFile(file, static_cast<uint32_t>(remaining), static_cast<uint32_t>(at));
+            consumed = leaf.ReadFromFile(file, room, static_cast<uint32_t>(at));
             if (consumed == 0)
                 break;
-            m_sections.emplace(record.m_iID, leaf.Clone());
+            m_sections.emplace(leaf.GetDataInfo().m_iID, leaf.Clone());
         } else if (record.m_iTypeName == SECTION_TYPE_STRUCTURE) {
-            if (record.m_uiSize > remaining)
+            if (record.m_uiSize > room)
                 break;
             CCustomFileStructure nested;
             consumed = nested.ReadLevel(file, record.m_uiSize, static_cast<uint32_t>(at), depth + 1);
             if (consumed == 0)
                 break;
-            m_sections.emplace(record.m_iID, nested.Clone());
+            m_sections.emplace(nested.GetDataInfo().m_iID, nested.Clone());
         } else {
             break; // unknown record type: stop rather than read on
         }

@@ -43,7 +43,8 @@ public:
     virtual std::unique_ptr<CSection> Clone() const;
     // Writes at base + position; returns the bytes written.
     virtual uint32_t WriteToFile(CxFile* file, uint32_t size, uint32_t base) const;
-    // Reads the record at position and its data; returns the bytes read (0 on damage).
+    // Reads the record at position and its data; size bounds record and data together.
+    // Returns the bytes read (0 on damage).
     virtual uint32_t ReadFromFile(CxFile* file, uint32_t size, uint32_t position);
     virtual uint32_t GetTotalSizeInBytes();
     virtual uint32_t SetTotalSizeInBytes() { return 0; }
@@ -56,6 +57,7 @@ public:
     }
 
     bool SetData(int32_t id, const void* data, uint32_t size, int unused = 0);
+    // Id, size and position; the buffer comes without its size and is not filled (Data()).
     bool GetData(int32_t& id, void* data, uint32_t& size, uint32_t& position) const;
     bool Copy(const CSection& other);
     const std::vector<uint8_t>& Data() const { return m_data; }
@@ -78,15 +80,20 @@ public:
     }
 
     bool Deallocate() override;
-    // Stores a clone after the current content; an id already present keeps its section.
+    // Stores a clone after the current content; an id already present keeps its section
+    // and the size stays as it was.
     bool Add(const CSection& section) override;
     bool Add(CSection& section); // also sets the caller's section position, as the file format does
+    // Forgets the section and closes the gap it leaves.
     bool Remove(int32_t id) override;
     CSection* Extract(int32_t id) override;
     std::unique_ptr<CSection> Clone() const override;
     uint32_t WriteToFile(CxFile* file, uint32_t size, uint32_t base) const override;
     uint32_t ReadFromFile(CxFile* file, uint32_t size, uint32_t position) override;
+    // Lays the sections out again one after another (keeping their order) and returns
+    // 16 + the sum of their total sizes.
     uint32_t GetTotalSizeInBytes() override;
+    using CSection::SetTotalSizeInBytes;
     uint32_t SetTotalSizeInBytes(uint32_t size)
     {
         m_info.m_uiSize = size;

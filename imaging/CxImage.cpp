@@ -791,6 +791,7 @@ bool CxImage::Decode(CxFile* hFile, uint32_t imagetype, bool bThumbnail)
             // Only the page preview trailer is read this way.
             CxImageBMP bmp;
             bmp.Set32BitRequest(info.b32BitRequest);
+            bmp.m_escapeLink = &m_escape;
             if (bmp.DecodeUnknownFormat(hFile)) {
                 Transfer(bmp);
                 return true;
@@ -804,6 +805,8 @@ bool CxImage::Decode(CxFile* hFile, uint32_t imagetype, bool bThumbnail)
             if (!codec)
                 continue;
             codec->CopyInfo(*this);
+            codec->m_escapeLink = &m_escape;
+            codec->info.szLastError[0] = '\0'; // an earlier attempt's error ends with a success
             codec->info.b32BitRequest = info.b32BitRequest;
             codec->info.dwType = type;
             if (codec->Decode(hFile, false)) {
@@ -822,6 +825,7 @@ bool CxImage::Decode(CxFile* hFile, uint32_t imagetype, bool bThumbnail)
         return false;
     }
     codec->info.b32BitRequest = info.b32BitRequest;
+    codec->m_escapeLink = &m_escape;
     codec->info.nFrame = info.nFrame;
     codec->SetEncrptionKey(info.szKey);
     codec->info.dwKeyVersion = info.dwKeyVersion;
@@ -910,6 +914,7 @@ bool CxImage::Encode(CxFile* hFile, uint32_t imagetype)
     // Lend the pixels to the codec object for the call and take them back afterwards.
     // The codec's error text travels back with the information block.
     codec->SwapContents(*this);
+    codec->m_escapeLink = &m_escape;
     bool ok = codec->Encode(hFile);
     codec->SwapContents(*this);
     return ok;

@@ -218,7 +218,11 @@ public:
 
     // Cancels a running decode or encode from another thread (the codecs check it per row).
     void SetEscape(int32_t escape) { m_escape.store(escape); }
-    int32_t GetEscape() const { return m_escape.load(); }
+    int32_t GetEscape() const
+    {
+        int32_t own = m_escape.load();
+        return own ? own : (m_escapeLink ? m_escapeLink->load() : 0);
+    }
 
 protected:
     void Startup(uint32_t imagetype);
@@ -236,6 +240,8 @@ protected:
     std::unique_ptr<CCustomFileStructure> m_cfs;
     uint8_t m_alphaMax = 255;
     std::atomic<int32_t> m_escape{0};
+    // A codec object started by the dispatch also stops when its caller is cancelled.
+    const std::atomic<int32_t>* m_escapeLink = nullptr;
 
 private:
     // Exchanges pixels, alpha, side buffer, structure and information with other; the

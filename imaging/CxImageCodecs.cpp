@@ -6,6 +6,8 @@
 #include "CxImagePNG.h"
 #include "CxImageTGA.h"
 #include "CxImageTIF.h"
+#include "CxImageTLB.h"
+#include "CxImageQVZ.h"
 
 std::unique_ptr<CxImage> CxImage::MakeCodec(uint32_t imagetype)
 {
@@ -16,6 +18,8 @@ std::unique_ptr<CxImage> CxImage::MakeCodec(uint32_t imagetype)
     case CXIMAGE_FORMAT_PNG: return std::make_unique<CxImagePNG>();
     case CXIMAGE_FORMAT_TIF: return std::make_unique<CxImageTIF>();
     case CXIMAGE_FORMAT_TGA: return std::make_unique<CxImageTGA>();
+    case CXIMAGE_FORMAT_TLB: return std::make_unique<CxImageTLB>();
+    case CXIMAGE_FORMAT_QVZ: return std::make_unique<CxImageQVZ>();
     default: return nullptr;
     }
 }

@@ -1,5 +1,450 @@
-// Placeholder until the codec lands: reports the format as unsupported.
 #include "CxImageJPG.h"
-bool CxImageJPG::Decode(CxFile*, bool) { SetLastError("codec not built"); return false; }
-bool CxImageJPG::Encode(CxFile*) { SetLastError("codec not built"); return false; }
-bool CxImageJPG::Decode(CxFile*, tagCxImageHeader&) { SetLastError("codec not built"); return false; }
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+// libjpeg reports fatal errors through error_exit, which must not return. Ours formats the
+// message and jumps back to the codec entry point, where the context object (declared
+// before the setjmp) releases the library's memory. Everything that runs between the
+// setjmp and a possible jump keeps only trivially destructible locals.
+
+namespace {
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+constexpr size_t kIoBufferSize = 16384;
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    longjmp(err->jump, 1);
+}
+
+// Warnings (a truncated scan, extraneous bytes) are not shown anywhere.
+void SilentMessage(j_common_ptr) {}
+
+void InitErrors(ErrorManager& err, jpeg_common_struct& cinfo)
+{
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = ErrorExit;
+    err.pub.output_message = SilentMessage;
+    std::snprintf(err.message, sizeof(err.message), "JPEG: unknown error");
+}
+
+struct Source {
+    jpeg_source_mgr pub;
+    CxFile* file;
+    bool atStart;
+    JOCTET buffer[kIoBufferSize];
+};
+
+void InitSource(j_decompress_ptr cinfo)
+{
+    reinterpret_cast<Source*>(cinfo->src)->atStart = true;
+}
+
+boolean FillInput(j_decompress_ptr cinfo)
+{
+    auto* src = reinterpret_cast<Source*>(cinfo->src);
+    size_t n = src->file->Read(src->buffer, 1, kIoBufferSize);
+    if (n == 0) {
+        if (src->atStart)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        // A truncated file: end it with an EOI so the decoder finishes what it has.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        n = 2;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = n;
+    src->atStart = false;
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count)
+{
+    if (count <= 0)
+        return;
+    auto* src = reinterpret_cast<Source*>(cinfo->src);
+    while (static_cast<size_t>(count) > src->pub.bytes_in_buffer) {
+        count -= static_cast<long>(src->pub.bytes_in_buffer);
+        FillInput(cinfo);
+    }
+    src->pub.next_input_byte += count;
+    src->pub.bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+void InitSourceManager(Source& src, CxFile* file)
+{
+    src.file = file;
+    src.pub.init_source = InitSource;
+    src.pub.fill_input_buffer = FillInput;
+    src.pub.skip_input_data = SkipInput;
+    src.pub.resync_to_restart = jpeg_resync_to_restart;
+    src.pub.term_source = TermSource;
+    src.pub.bytes_in_buffer = 0;
+    src.pub.next_input_byte = nullptr;
+}
+
+struct Destination {
+    jpeg_destination_mgr pub;
+    CxFile* file;
+    JOCTET buffer[kIoBufferSize];
+};
+
+void InitDestination(j_compress_ptr cinfo)
+{
+    auto* dst = reinterpret_cast<Destination*>(cinfo->dest);
+    dst->pub.next_output_byte = dst->buffer;
+    dst->pub.free_in_buffer = kIoBufferSize;
+}
+
+boolean EmptyOutput(j_compress_ptr cinfo)
+{
+    auto* dst = reinterpret_cast<Destination*>(cinfo->dest);
+    if (!dst->file->WriteExact(dst->buffer, kIoBufferSize))
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+    dst->pub.next_output_byte = dst->buffer;
+    dst->pub.free_in_buffer = kIoBufferSize;
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo)
+{
+    auto* dst = reinterpret_cast<Destination*>(cinfo->dest);
+    size_t used = kIoBufferSize - dst->pub.free_in_buffer;
+    if (!dst->file->WriteExact(dst->buffer, used) || !dst->file->Flush())
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
+// Little helpers for the Exif reader: the TIFF block is either byte order.
+uint16_t Get16(const uint8_t* p, bool motorola)
+{
+    return motorola ? static_cast<uint16_t>(p[0] << 8 | p[1]) : static_cast<uint16_t>(p[1] << 8 | p[0]);
+}
+
+uint32_t Get32(const uint8_t* p, bool motorola)
+{
+    return motorola ? (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])
+                    : (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+}
+
+// Reads the RATIONAL an IFD entry points at; 0 when out of range or undefined.
+double ExifRational(const uint8_t* tiff, size_t size, const uint8_t* entry, bool motorola)
+{
+    uint16_t type = Get16(entry + 2, motorola);
+    uint32_t count = Get32(entry + 4, motorola);
+    uint32_t offset = Get32(entry + 8, motorola);
+    if (type != 5 || count < 1 || offset > size || size - offset < 8)
+        return 0;
+    uint32_t num = Get32(tiff + offset, motorola), den = Get32(tiff + offset + 4, motorola);
+    return den ? double(num) / den : 0;
+}
+
+// Resolution of the picture: EXIF first, then the JFIF density; unchanged when neither.
+void ReadResolution(const jpeg_decompress_struct& c, long& xdpi, long& ydpi)
+{
+    for (jpeg_saved_marker_ptr m = c.marker_list; m; m = m->next) {
+        long x = 0, y = 0;
+        if (m->marker == JPEG_APP0 + 1 && CxImageJPG::ExifResolution(m->data, m->data_length, x, y)) {
+            xdpi = x;
+            ydpi = y;
+            return;
+        }
+    }
+    if (!c.saw_JFIF_marker || c.X_density == 0 || c.Y_density == 0)
+        return;
+    if (c.density_unit == 1) {
+        xdpi = c.X_density;
+        ydpi = c.Y_density;
+    } else if (c.density_unit == 2) {
+        xdpi = std::lround(c.X_density * 2.54);
+        ydpi = std::lround(c.Y_density * 2.54);
+    }
+}
+
+// A palette whose every entry is a grey (the kit's grey images) is written as one channel.
+bool HasGreyPalette(const CxImage& image)
+{
+    const RGBQUAD* pal = image.GetPalette();
+    if (!pal || image.GetBpp() != 8)
+        return false;
+    for (uint32_t i = 0; i < image.GetNumColors(); ++i)
+        if (pal[i].rgbRed != pal[i].rgbGreen || pal[i].rgbGreen != pal[i].rgbBlue)
+            return false;
+    return true;
+}
+} // namespace
+
+bool CxImageJPG::ExifResolution(const uint8_t* data, size_t size, long& xdpi, long& ydpi)
+{
+    static const uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+    if (!data || size < 6 + 8 || std::memcmp(data, kExif, 6) != 0)
+        return false;
+    const uint8_t* tiff = data + 6;
+    const size_t n = size - 6;
+    bool motorola;
+    if (tiff[0] == 'I' && tiff[1] == 'I')
+        motorola = false;
+    else if (tiff[0] == 'M' && tiff[1] == 'M')
+        motorola = true;
+    else
+        return false;
+    if (Get16(tiff + 2, motorola) != 42)
+        return false;
+    uint32_t ifd = Get32(tiff + 4, motorola);
+    if (ifd > n || n - ifd < 2)
+        return false;
+    uint32_t entries = Get16(tiff + ifd, motorola);
+    double x = 0, y = 0;
+    uint16_t unit = 2;
+    for (uint32_t i = 0; i < entries; ++i) {
+        uint64_t at = uint64_t(ifd) + 2 + uint64_t(i) * 12;
+        if (at + 12 > n)
+            break;
+        const uint8_t* e = tiff + at;
+        switch (Get16(e, motorola)) {
+        case 0x011A: x = ExifRational(tiff, n, e, motorola); break;
+        case 0x011B: y = ExifRational(tiff, n, e, motorola); break;
+        case 0x0128:
+            if (Get16(e + 2, motorola) == 3)
+                unit = Get16(e + 8, motorola);
+            break;
+        default: break;
+        }
+    }
+    if (!(x > 0) || x > 1e6)
+        return false;
+    if (!(y > 0) || y > 1e6)
+        y = x;
+    const double scale = unit == 3 ? 2.54 : 1.0; // 3: per centimetre
+    xdpi = std::lround(x * scale);
+    ydpi = std::lround(y * scale);
+    return xdpi > 0 && ydpi > 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// decoding
+
+struct CxImageJPG::DecodeContext {
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err{};
+    Source src{};
+
+    explicit DecodeContext(CxFile* file)
+    {
+        InitErrors(err, *reinterpret_cast<jpeg_common_struct*>(&cinfo));
+        InitSourceManager(src, file);
+    }
+    ~DecodeContext() { jpeg_destroy_decompress(&cinfo); }
+    DecodeContext(const DecodeContext&) = delete;
+    DecodeContext& operator=(const DecodeContext&) = delete;
+};
+
+bool CxImageJPG::Decode(CxFile* hFile, bool)
+{
+    if (!hFile) {
+        SetLastError("JPEG: no file");
+        return false;
+    }
+    DecodeContext ctx(hFile);
+    if (setjmp(ctx.err.jump)) {
+        SetLastError(ctx.err.message);
+        Destroy();
+        return false;
+    }
+    if (DecodePixels(ctx))
+        return true;
+    Destroy();
+    return false;
+}
+
+bool CxImageJPG::DecodePixels(DecodeContext& ctx)
+{
+    jpeg_decompress_struct& c = ctx.cinfo;
+    jpeg_create_decompress(&c);
+    c.src = &ctx.src.pub;
+    jpeg_save_markers(&c, JPEG_APP0 + 1, 0xFFFF);
+    if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK) {
+        SetLastError("JPEG: the file holds no image");
+        return false;
+    }
+    if (uint64_t(c.image_width) * c.image_height > kMaxPixels) {
+        SetLastError("JPEG: the picture is too large");
+        return false;
+    }
+    // CMYK files (Adobe's are stored inverted) are converted to RGB here.
+    const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
+    const bool grey = c.num_components == 1;
+    c.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_start_decompress(&c);
+
+    if (!Create(c.output_width, c.output_height, grey ? 8 : 24, CXIMAGE_FORMAT_JPG)) {
+        jpeg_abort_decompress(&c);
+        return false;
+    }
+    if (grey)
+        SetGrayPalette();
+    JSAMPARRAY cmykRow = cmyk ? (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
+                                                       c.output_width * 4, 1)
+                              : nullptr;
+    const bool inverted = c.saw_Adobe_marker;
+    while (c.output_scanline < c.output_height) {
+        if (GetEscape()) {
+            SetLastError("JPEG: decoding cancelled");
+            jpeg_abort_decompress(&c);
+            return false;
+        }
+        uint8_t* dst = GetBits(c.output_height - 1 - c.output_scanline);
+        JSAMPROW row = cmyk ? cmykRow[0] : dst;
+        if (jpeg_read_scanlines(&c, &row, 1) != 1)
+            break;
+        if (cmyk) {
+            const uint8_t* s = cmykRow[0];
+            for (uint32_t x = 0; x < c.output_width; ++x, s += 4, dst += 3) {
+                unsigned k = inverted ? s[3] : 255u - s[3];
+                for (int ch = 0; ch < 3; ++ch) {
+                    unsigned v = inverted ? s[ch] : 255u - s[ch];
+                    dst[2 - ch] = static_cast<uint8_t>((v * k + 127) / 255);
+                }
+            }
+        }
+    }
+    long xdpi = info.xDPI, ydpi = info.yDPI;
+    ReadResolution(c, xdpi, ydpi);
+    jpeg_finish_decompress(&c);
+    SetXDPI(static_cast<int32_t>(xdpi));
+    SetYDPI(static_cast<int32_t>(ydpi));
+    return true;
+}
+
+bool CxImageJPG::Decode(CxFile* hFile, tagCxImageHeader& header)
+{
+    if (!hFile) {
+        SetLastError("JPEG: no file");
+        return false;
+    }
+    DecodeContext ctx(hFile);
+    if (setjmp(ctx.err.jump)) {
+        SetLastError(ctx.err.message);
+        return false;
+    }
+    jpeg_decompress_struct& c = ctx.cinfo;
+    jpeg_create_decompress(&c);
+    c.src = &ctx.src.pub;
+    jpeg_save_markers(&c, JPEG_APP0 + 1, 0xFFFF);
+    if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK) {
+        SetLastError("JPEG: the file holds no image");
+        return false;
+    }
+    long xdpi = info.xDPI, ydpi = info.yDPI;
+    ReadResolution(c, xdpi, ydpi);
+    header.xdpi = xdpi;
+    header.ydpi = ydpi;
+    header.width = static_cast<int>(c.image_width);
+    header.height = static_cast<int>(c.image_height);
+    header.bpp = 8u * static_cast<unsigned>(c.num_components);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// encoding
+
+struct CxImageJPG::EncodeContext {
+    jpeg_compress_struct cinfo{};
+    ErrorManager err{};
+    Destination dst{};
+
+    explicit EncodeContext(CxFile* file)
+    {
+        InitErrors(err, *reinterpret_cast<jpeg_common_struct*>(&cinfo));
+        dst.file = file;
+        dst.pub.init_destination = InitDestination;
+        dst.pub.empty_output_buffer = EmptyOutput;
+        dst.pub.term_destination = TermDestination;
+    }
+    ~EncodeContext() { jpeg_destroy_compress(&cinfo); }
+    EncodeContext(const EncodeContext&) = delete;
+    EncodeContext& operator=(const EncodeContext&) = delete;
+};
+
+bool CxImageJPG::Encode(CxFile* hFile)
+{
+    if (!hFile) {
+        SetLastError("null file handler");
+        return false;
+    }
+    if (!IsValid()) {
+        SetLastError("invalid image");
+        return false;
+    }
+    EncodeContext ctx(hFile);
+    if (setjmp(ctx.err.jump)) {
+        SetLastError(ctx.err.message);
+        return false;
+    }
+    return EncodePixels(ctx);
+}
+
+bool CxImageJPG::EncodePixels(EncodeContext& ctx)
+{
+    jpeg_compress_struct& c = ctx.cinfo;
+    jpeg_create_compress(&c);
+    c.dest = &ctx.dst.pub;
+    const bool grey = HasGreyPalette(*this);
+    const uint32_t w = GetWidth(), h = GetHeight();
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = grey ? 1 : 3;
+    c.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, info.nQuality, TRUE);
+    c.density_unit = 1;
+    c.X_density = static_cast<UINT16>(std::clamp<int32_t>(info.xDPI, 1, 65535));
+    c.Y_density = static_cast<UINT16>(std::clamp<int32_t>(info.yDPI, 1, 65535));
+    jpeg_start_compress(&c, TRUE);
+
+    // Only 24-bit rows go to the library as they are; others pass through one row buffer.
+    JSAMPARRAY buffer = GetBpp() == 24 ? nullptr
+                                       : (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
+                                                                w * 3, 1);
+    while (c.next_scanline < h) {
+        if (GetEscape()) {
+            SetLastError("JPEG: encoding cancelled");
+            jpeg_abort_compress(&c);
+            return false;
+        }
+        const int32_t y = static_cast<int32_t>(h - 1 - c.next_scanline);
+        JSAMPROW row = buffer ? buffer[0] : GetBits(static_cast<uint32_t>(y));
+        if (buffer) {
+            uint8_t* d = buffer[0];
+            for (uint32_t x = 0; x < w; ++x) {
+                RGBQUAD q = GetPixelColor(static_cast<int32_t>(x), y, false);
+                if (grey) {
+                    *d++ = q.rgbRed;
+                } else {
+                    *d++ = q.rgbBlue;
+                    *d++ = q.rgbGreen;
+                    *d++ = q.rgbRed;
+                }
+            }
+        }
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    return true;
+}

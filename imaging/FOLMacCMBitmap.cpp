@@ -1,0 +1,773 @@
+#include "FOLMacCMBitmap.h"
+#include "CxImage.h"
+#include "FOLQImageBridge.h"
+#include "FOLTextHelpers.h"
+
+#include "FOLErrorSink.h"
+#include "FOLStringTable.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// configuration
+
+// Default of the configuration's image password, used until the application sets its own.
+constexpr const char kDefaultImagePassword[] = "Fo1iAnt0";
+
+std::mutex g_passwordLock;
+std::string& imagePasswordStorage()
+{
+    static std::string password = kDefaultImagePassword;
+    return password;
+}
+
+// ---------------------------------------------------------------------------------------
+// the thread's save state
+
+constexpr size_t kPasswordChars = 11;
+
+struct SaveState {
+    int nEncodeOption = 0;
+    char szPassword[kPasswordChars + 1] = {};
+    int nCompressionType = 0;
+    int enImageFlags = 0;
+};
+
+thread_local SaveState t_state;
+thread_local std::string t_lastLoadError;
+
+void resetSaveState()
+{
+    t_state = SaveState();
+}
+
+// ---------------------------------------------------------------------------------------
+// limits and file layouts
+
+constexpr double kMaxPixels = 42680000.0; // 8000 × 5335
+constexpr uint32_t kMaxWidthText = 8000;
+
+constexpr int64_t kPreviewLead = 30080;
+constexpr int64_t kPreviewTail = 19;
+constexpr int64_t kMaxPreviewImageBytes = int64_t(1) << 30;
+
+std::string lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// One row of pixels copied with the first and third byte of each pixel exchanged.
+void copyRowSwappingRBPlain(const uint8_t* s, uint8_t* d, size_t span, uint32_t bytesPerPixel)
+{
+    if (bytesPerPixel == 4) {
+        for (size_t i = 0; i + 4 <= span; i += 4) {
+            d[i] = s[i + 2];
+            d[i + 1] = s[i + 1];
+            d[i + 2] = s[i];
+            d[i + 3] = s[i + 3];
+        }
+    } else {
+        for (size_t i = 0; i + 3 <= span; i += 3) {
+            d[i] = s[i + 2];
+            d[i + 1] = s[i + 1];
+            d[i + 2] = s[i];
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same sixteen bytes at a time: this copy is the loader's main cost beyond decoding.
+// 3-byte pixels advance by 15 bytes (five pixels); the sixteenth byte written is rewritten
+// by the next step or the plain tail.
+__attribute__((target("ssse3"))) void copyRowSwappingRBSsse3(const uint8_t* s, uint8_t* d, size_t span,
+                                                             uint32_t bytesPerPixel)
+{
+    const __m128i swap3 = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    const __m128i swap4 = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    const size_t step = bytesPerPixel == 4 ? 16 : 15;
+    const __m128i mask = bytesPerPixel == 4 ? swap4 : swap3;
+    size_t i = 0;
+    for (; i + 16 <= span; i += step) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_shuffle_epi8(v, mask));
+    }
+    copyRowSwappingRBPlain(s + i, d + i, span - i, bytesPerPixel);
+}
+
+bool haveSsse3()
+{
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+#endif
+
+// Copies rows while exchanging the first and third byte of each pixel: the kit keeps
+// B,G,R and the bitmap R,G,B, and one pass does both the copy and the swap.
+void copyRowsSwappingRB(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t dstStride, uint32_t width,
+                        uint32_t height, uint32_t bytesPerPixel)
+{
+    const size_t span = static_cast<size_t>(width) * bytesPerPixel;
+    auto copyRow = &copyRowSwappingRBPlain;
+#if defined(__x86_64__) || defined(__i386__)
+    if (haveSsse3())
+        copyRow = &copyRowSwappingRBSsse3;
+#endif
+    for (uint32_t y = 0; y < height; ++y)
+        copyRow(src + y * srcStride, dst + y * dstStride, span, bytesPerPixel);
+}
+
+int bytesPerPixelOf(const BitmapImageRep& bitmap)
+{
+    return bitmap.bitsPerPixel() / 8;
+}
+
+const uint8_t* rowOf(const BitmapImageRep& bitmap, int y)
+{
+    return bitmap.bitmapData() + static_cast<size_t>(y) * bitmap.bytesPerRow();
+}
+
+uint8_t* rowOf(BitmapImageRep& bitmap, int y)
+{
+    return bitmap.bitmapData() + static_cast<size_t>(y) * bitmap.bytesPerRow();
+}
+
+// Rows of the image object's pixel block with alpha, checked against the block's size.
+struct KitRows {
+    uint8_t* rows = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t stride = 0;
+    bool alpha = false;
+};
+
+bool kitRowsWithAlpha(CxImage& image, KitRows& out)
+{
+    uint8_t* block = image.GetImageDataWithAlpha();
+    if (!block)
+        return false;
+    BITMAPINFOHEADER hdr;
+    std::memcpy(&hdr, block, sizeof(hdr));
+    if (hdr.biWidth <= 0 || hdr.biHeight <= 0 || (hdr.biBitCount != 24 && hdr.biBitCount != 32))
+        return false;
+    const bool side = image.Has32BitBuffer() && block == image.Get32BitBuffer();
+    out.width = static_cast<uint32_t>(hdr.biWidth);
+    out.height = static_cast<uint32_t>(hdr.biHeight);
+    out.alpha = hdr.biBitCount == 32;
+    out.stride = out.alpha ? out.width * 4 : hdr.biSizeImage / out.height;
+    const uint64_t offset = sizeof(hdr) + uint64_t(hdr.biClrUsed) * sizeof(RGBQUAD);
+    const uint64_t available = side ? sizeof(hdr) + uint64_t(out.width) * out.height * 4 : image.GetSize();
+    if (uint64_t(out.stride) < uint64_t(out.width) * (out.alpha ? 4 : 3) ||
+        offset + uint64_t(out.stride) * out.height > available)
+        return false;
+    out.rows = block + offset;
+    return true;
+}
+
+bool raiseTo24Bits(CxImage& image)
+{
+    if (image.GetBpp() == 24)
+        return true;
+    if (image.IncreaseBpp(24) && image.GetBpp() == 24)
+        return true;
+    t_lastLoadError = "the picture could not be raised to 24 bits a pixel";
+    return false;
+}
+
+std::unique_ptr<CxImage> openImage(const std::string& path, uint32_t format, const char* pcszPassword, bool b32Bit)
+{
+    if (format == CXIMAGE_FORMAT_QVZ) {
+        if (!pcszPassword) {
+            t_lastLoadError = "a QVZ file cannot be read without a password";
+            return nullptr;
+        }
+        return std::make_unique<CxImage>(path.c_str(), pcszPassword, 1u, false, b32Bit);
+    }
+    return std::make_unique<CxImage>(path.c_str(), static_cast<int>(format), false, b32Bit);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// configuration and size alert
+
+std::string FOLImagePassword()
+{
+    std::lock_guard lock(g_passwordLock);
+    return imagePasswordStorage();
+}
+
+void FOLSetImagePassword(const std::string& password)
+{
+    std::lock_guard lock(g_passwordLock);
+    imagePasswordStorage() = password;
+}
+
+bool FOLImageOverSizeLimit(uint32_t width, uint32_t height)
+{
+    if (static_cast<double>(width) * static_cast<double>(height) <= kMaxPixels)
+        return false;
+    FOLAlert alert;
+    alert.style = FOLAlertStyle::Critical;
+    alert.messageText = FOLLocalizedString("Error");
+    alert.defaultButton = FOLLocalizedString("OK");
+    NVXFormatString1(alert.informativeText, "IDS_STR_IMAGE_SIZE_LIMIT",
+                     width > kMaxWidthText ? "8000 x 5335 " : "5335 x 8000");
+    FOLReportAlert(alert);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// creation and accessors
+
+FOLMacCMBitmap::FOLMacCMBitmap()
+{
+    resetSaveState();
+}
+
+bool FOLMacCMBitmap::createBitmapImageRep(const uint8_t* source, int nPixelsWide, int nPixelsHigh,
+                                          int nBitsPerSample, int nSamplesPerPixel, bool bHasAlpha, int nBytesPerRow,
+                                          int nBitsPerPixel)
+{
+    resetSaveState();
+    return initWithGeometry(source, nPixelsWide, nPixelsHigh, nBitsPerSample, nSamplesPerPixel, bHasAlpha,
+                            nBytesPerRow, nBitsPerPixel);
+}
+
+int FOLMacCMBitmap::getColorSpace() const
+{
+    return t_state.enImageFlags;
+}
+
+float FOLMacCMBitmap::dpiX() const
+{
+    return sizeWidth() > 0 ? static_cast<float>(pixelsWide() * 72.0 / sizeWidth()) : 0.0f;
+}
+
+float FOLMacCMBitmap::dpiY() const
+{
+    return sizeHeight() > 0 ? static_cast<float>(pixelsHigh() * 72.0 / sizeHeight()) : 0.0f;
+}
+
+void FOLMacCMBitmap::setdpiX(double dpi)
+{
+    if (dpi > 0)
+        setSize(pixelsWide() * 72.0 / dpi, sizeHeight());
+}
+
+void FOLMacCMBitmap::setdpiY(double dpi)
+{
+    if (dpi > 0)
+        setSize(sizeWidth(), pixelsHigh() * 72.0 / dpi);
+}
+
+void FOLMacCMBitmap::setEncodeOption(int nOption)
+{
+    t_state.nEncodeOption = nOption;
+}
+
+void FOLMacCMBitmap::setEncrptPassword(const char* pcszPassword)
+{
+    std::memset(t_state.szPassword, 0, sizeof(t_state.szPassword));
+    if (pcszPassword)
+        std::strncpy(t_state.szPassword, pcszPassword, kPasswordChars);
+}
+
+int FOLMacCMBitmap::getEncodeOption()
+{
+    return t_state.nEncodeOption;
+}
+
+std::string FOLMacCMBitmap::getEncrptPassword()
+{
+    return t_state.szPassword;
+}
+
+int FOLMacCMBitmap::getCompressionType()
+{
+    return t_state.nCompressionType;
+}
+
+std::string FOLMacCMBitmap::lastLoadError()
+{
+    return t_lastLoadError;
+}
+
+// ---------------------------------------------------------------------------------------
+// format ids
+
+uint32_t FOLMacCMBitmap::getImageFormatForExt(const std::string& extension)
+{
+    static const struct {
+        const char* ext;
+        uint32_t format;
+    } kTable[] = {{"bmp", CXIMAGE_FORMAT_BMP}, {"gif", CXIMAGE_FORMAT_GIF},  {"jpg", CXIMAGE_FORMAT_JPG},
+                  {"jpeg", CXIMAGE_FORMAT_JPG}, {"png", CXIMAGE_FORMAT_PNG}, {"tif", CXIMAGE_FORMAT_TIF},
+                  {"tiff", CXIMAGE_FORMAT_TIF}, {"tga", CXIMAGE_FORMAT_TGA}, {"tlb", CXIMAGE_FORMAT_TLB},
+                  {"qvz", CXIMAGE_FORMAT_QVZ}};
+    const std::string ext = lowered(extension);
+    for (const auto& entry : kTable)
+        if (ext == entry.ext)
+            return entry.format;
+    return CXIMAGE_FORMAT_UNKNOWN;
+}
+
+uint32_t FOLMacCMBitmap::getImageFormat(const std::string& text, bool bExtension)
+{
+    if (!bExtension)
+        return getImageFormatForExt(CxImage::FindExtension(text));
+    static const struct {
+        const char* mime;
+        uint32_t format;
+    } kMime[] = {{"image/bmp", CXIMAGE_FORMAT_BMP},  {"image/gif", CXIMAGE_FORMAT_GIF},
+                 {"image/jpeg", CXIMAGE_FORMAT_JPG}, {"image/png", CXIMAGE_FORMAT_PNG},
+                 {"image/tiff", CXIMAGE_FORMAT_TIF}, {"image/targa", CXIMAGE_FORMAT_TGA},
+                 {"image/tlb", CXIMAGE_FORMAT_TLB},  {"image/qvz", CXIMAGE_FORMAT_QVZ}};
+    const std::string mime = lowered(text);
+    for (const auto& entry : kMime)
+        if (mime == entry.mime)
+            return entry.format;
+    return getImageFormatForExt(text);
+}
+
+// ---------------------------------------------------------------------------------------
+// loading
+
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::fromFile(const std::string& path, const char* pcszPassword)
+{
+    return load(path, pcszPassword, true);
+}
+
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::fromFile(const std::string& path, bool)
+{
+    const std::string password = FOLImagePassword();
+    return load(path, password.c_str(), true);
+}
+
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::fromCompressedFile(const std::string& path, const char* pcszPassword)
+{
+    return load(path, pcszPassword, false);
+}
+
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::load(const std::string& path, const char* pcszPassword, bool bLimit)
+{
+    t_lastLoadError.clear();
+    const uint32_t format = getImageFormat(path, false);
+    if (lowered(CxImage::FindExtension(path)) == "prf")
+        return FromFilePVF(path);
+    auto image = openImage(path, format, pcszPassword, true);
+    if (!image)
+        return nullptr;
+    return bitmapFromImage(*image, bLimit);
+}
+
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::bitmapFromImage(CxImage& image, bool bLimit)
+{
+    if (!image.IsValid()) {
+        t_lastLoadError = image.GetLastError();
+        return nullptr;
+    }
+    if (image.GetPaletteSize() && !raiseTo24Bits(image))
+        return nullptr;
+    KitRows kit;
+    if (!kitRowsWithAlpha(image, kit)) {
+        t_lastLoadError = "the picture has no usable pixel block";
+        return nullptr;
+    }
+    if (bLimit && FOLImageOverSizeLimit(kit.width, kit.height)) {
+        t_lastLoadError = "the picture is larger than the pixel-count limit";
+        return nullptr;
+    }
+    const int samples = kit.alpha ? 4 : 3;
+    auto bitmap = std::make_unique<FOLMacCMBitmap>();
+    if (!bitmap->createBitmapImageRep(nullptr, static_cast<int>(kit.width), static_cast<int>(kit.height), 8,
+                                      samples, kit.alpha, static_cast<int>(kit.stride), samples * 8)) {
+        t_lastLoadError = "the bitmap could not be created";
+        return nullptr;
+    }
+    copyRowsSwappingRB(kit.rows, kit.stride, bitmap->bitmapData(), kit.stride, kit.width, kit.height,
+                       static_cast<uint32_t>(samples));
+    bitmap->m_lXDpi = image.GetXDPI();
+    bitmap->m_lYDpi = image.GetYDPI();
+    return bitmap;
+}
+
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::fromFile(const std::string& path, const char* pcszPassword,
+                                                         bool b24Bit)
+{
+    t_lastLoadError.clear();
+    auto image = openImage(path, getImageFormat(path, false), pcszPassword, b24Bit);
+    if (!image)
+        return nullptr;
+    if (!image->IsValid()) {
+        t_lastLoadError = image->GetLastError();
+        return nullptr;
+    }
+    // The rows are read as 24-bit rows, so a paletted picture is raised first.
+    if (!raiseTo24Bits(*image))
+        return nullptr;
+    const uint32_t w = image->GetWidth(), h = image->GetHeight(), stride = image->GetEffWidth();
+    if (FOLImageOverSizeLimit(w, h)) {
+        t_lastLoadError = "the picture is larger than the pixel-count limit";
+        return nullptr;
+    }
+    const int colorSpace = static_cast<int>(image->GetColorSpace());
+    const int compression =
+        image->GetType() == CXIMAGE_FORMAT_QVZ ? static_cast<int>(image->GetNvxSaveOption(CXIMAGE_FORMAT_QVZ)) : 0;
+    auto bitmap = std::make_unique<FOLMacCMBitmap>();
+    if (!bitmap->createBitmapImageRep(nullptr, static_cast<int>(w), static_cast<int>(h), 8, 3, false,
+                                      static_cast<int>(stride), 24)) {
+        t_lastLoadError = "the bitmap could not be created";
+        return nullptr;
+    }
+    copyRowsSwappingRB(image->GetBits(), stride, bitmap->bitmapData(), stride, w, h, 3);
+    bitmap->m_lXDpi = image->GetXDPI();
+    bitmap->m_lYDpi = image->GetYDPI();
+    // Recorded after the bitmap exists, since creating it resets the thread's state.
+    t_state.enImageFlags = colorSpace;
+    t_state.nCompressionType = compression;
+    return bitmap;
+}
+
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::FromFilePVF(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        t_lastLoadError = "the preview file cannot be opened";
+        return nullptr;
+    }
+    file.seekg(0, std::ios::end);
+    const int64_t size = static_cast<int64_t>(file.tellg());
+    const int64_t imageBytes = size - kPreviewLead - kPreviewTail;
+    if (size < 0 || imageBytes <= 0 || imageBytes > kMaxPreviewImageBytes) {
+        t_lastLoadError = "the preview file holds no image";
+        return nullptr;
+    }
+    QByteArray data(static_cast<qsizetype>(imageBytes), Qt::Uninitialized);
+    file.seekg(kPreviewLead, std::ios::beg);
+    if (!file.read(data.data(), imageBytes)) {
+        t_lastLoadError = "the preview file cannot be read";
+        return nullptr;
+    }
+    QImage picture;
+    if (!picture.loadFromData(data)) {
+        t_lastLoadError = "the preview image cannot be decoded";
+        return nullptr;
+    }
+    // The bridge already puts the picture's bottom row first, as every bitmap keeps it.
+    auto bitmap = FOLBitmapFromImage(picture);
+    if (!bitmap)
+        return nullptr;
+    bitmap->m_lXDpi = 96;
+    bitmap->m_lYDpi = 96;
+    return bitmap;
+}
+
+std::unique_ptr<BitmapImageRep> FOLMacCMBitmap::createBitmapImageRepFromCxImage(CxImage& image)
+{
+    if (!image.IsValid())
+        return nullptr;
+    if (image.GetPaletteSize() && !raiseTo24Bits(image))
+        return nullptr;
+    KitRows kit;
+    if (!kitRowsWithAlpha(image, kit))
+        return nullptr;
+    swapRAndBComponents(kit.rows, kit.width, kit.height, kit.stride, kit.alpha);
+    const int samples = kit.alpha ? 4 : 3;
+    auto rep = std::make_unique<BitmapImageRep>();
+    if (!rep->initWithGeometry(kit.rows, static_cast<int>(kit.width), static_cast<int>(kit.height), 8, samples,
+                               kit.alpha, static_cast<int>(kit.stride), samples * 8))
+        return nullptr;
+    return rep;
+}
+
+// ---------------------------------------------------------------------------------------
+// saving
+
+bool FOLMacCMBitmap::saveImageToFile(const std::string& path, uint32_t unFormat, int nQuality)
+{
+    FOLSaveOptions options;
+    options.nEncodeOption = t_state.nEncodeOption;
+    options.password = t_state.szPassword;
+    return encode(path, unFormat, nQuality, options);
+}
+
+bool FOLMacCMBitmap::saveImageToFile(const std::string& path, uint32_t unFormat, int nQuality,
+                                     const FOLSaveOptions& options)
+{
+    return encode(path, unFormat, nQuality, options);
+}
+
+bool FOLMacCMBitmap::saveImageToFile(const std::string& path, const std::string& pcszImageFilter, int nQuality,
+                                     bool blTLB)
+{
+    const std::string filter = blTLB ? pcszImageFilter + "image/tlb" : pcszImageFilter;
+    return saveImageToFile(path, getImageFormat(filter, true), nQuality);
+}
+
+bool FOLMacCMBitmap::encode(const std::string& path, uint32_t unFormat, int nQuality, const FOLSaveOptions& options)
+{
+    m_strLastError.clear();
+    if (unFormat == CXIMAGE_FORMAT_QVZ && options.password.empty()) {
+        // An empty key would write a file anyone can read; refuse rather than write it.
+        m_strLastError = "a QVZ file needs a password; nothing was written";
+        return false;
+    }
+    CxImage image(CXIMAGE_FORMAT_UNKNOWN);
+    // The kit copies the rows; the R/B swap is then made in the kit's copy, so the bitmap's
+    // own bytes are never touched.
+    if (!image.CreateFromArray(bitmapData(), static_cast<uint32_t>(pixelsWide()), static_cast<uint32_t>(pixelsHigh()),
+                               static_cast<uint32_t>(getBitsPerPixel()), static_cast<uint32_t>(bytesPerRow()),
+                               false)) {
+        m_strLastError = image.GetLastError()[0] ? image.GetLastError() : "the bitmap has no pixels to save";
+        return false;
+    }
+    swapRAndBComponents(image.GetBits(), image.GetWidth(), image.GetHeight(), image.GetEffWidth(), false);
+    image.SetXDPI(static_cast<int32_t>(m_lXDpi));
+    image.SetYDPI(static_cast<int32_t>(m_lYDpi));
+    image.SetJpegQuality(static_cast<uint8_t>(std::clamp(nQuality, 0, 100)));
+    image.SetNvxSaveOption(static_cast<uint16_t>(options.nEncodeOption));
+    if (unFormat == CXIMAGE_FORMAT_TIF)
+        image.SetCodecOption(5, CXIMAGE_FORMAT_TIF); // LZW with the horizontal predictor
+    else if (unFormat == CXIMAGE_FORMAT_BMP)
+        image.SetCodecOption(0, CXIMAGE_FORMAT_BMP);
+    image.SetEncryptOnSave(1);
+
+    bool ok;
+    if (unFormat == CXIMAGE_FORMAT_QVZ) {
+        image.SetCustomFileStructure(m_stCFS ? *m_stCFS : CCustomFileStructure());
+        ok = image.Save(path.c_str(), options.password.c_str(), 1u, CXIMAGE_FORMAT_QVZ);
+    } else {
+        ok = image.Save(path.c_str(), unFormat);
+    }
+    if (!ok)
+        m_strLastError = image.GetLastError()[0] ? image.GetLastError() : "the file could not be written";
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------
+// flip
+
+bool FOLMacCMBitmap::rotateFlip(int nCode)
+{
+    if (isEmpty())
+        return true;
+    const int h = pixelsHigh(), w = pixelsWide();
+    const size_t stride = static_cast<size_t>(bytesPerRow());
+    if (nCode == 6) {
+        for (int y = 0; y < h / 2; ++y)
+            std::swap_ranges(rowOf(*this, y), rowOf(*this, y) + stride, rowOf(*this, h - 1 - y));
+        return true;
+    }
+    const int bpp = bytesPerPixelOf(*this);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = rowOf(*this, y);
+        for (int x = 0; x < w / 2; ++x)
+            std::swap_ranges(row + x * bpp, row + (x + 1) * bpp, row + (w - 1 - x) * bpp);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// conversions and masks
+
+void FOLMacCMBitmap::swapRAndBComponents(uint8_t* pBuffer, uint32_t dwWidth, uint32_t dwHeight,
+                                         uint32_t dwRowBytes, bool bHasAlpha)
+{
+    if (!pBuffer)
+        return;
+    const size_t bpp = bHasAlpha ? 4 : 3;
+    const size_t span = std::min<size_t>(static_cast<size_t>(dwWidth) * bpp, dwRowBytes);
+    const size_t whole = span - span % bpp; // a cut pixel at the row's end is left alone
+    for (uint32_t y = 0; y < dwHeight; ++y) {
+        uint8_t* row = pBuffer + static_cast<size_t>(y) * dwRowBytes;
+        for (size_t i = 0; i < whole; i += bpp)
+            std::swap(row[i], row[i + 2]);
+    }
+}
+
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::convert8Bppto24Bpp(const uint8_t* pGrey, int width, int height)
+{
+    std::unique_ptr<FOLMacCMBitmap> result(new FOLMacCMBitmap(PlainInit{}));
+    if (width <= 0 || !result->initWithGeometry(nullptr, width, height, 8, 3, false, width * 3, 24))
+        return nullptr;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* dst = rowOf(*result, y);
+        if (!pGrey) {
+            std::memset(dst, 255, static_cast<size_t>(width) * 3);
+            continue;
+        }
+        const uint8_t* src = pGrey + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x, dst += 3)
+            dst[0] = dst[1] = dst[2] = src[x];
+    }
+    return result;
+}
+
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::convert8Bppto24Bpp(const uint8_t* pGrey, int width, int height,
+                                                                   int nOffset)
+{
+    if (nOffset < 0 || width <= 0)
+        return nullptr;
+    auto result = std::make_unique<FOLMacCMBitmap>();
+    if (!result->createBitmapImageRep(nullptr, width, height, 8, 3, false, width * 3 + nOffset, 24))
+        return nullptr;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* dst = rowOf(*result, y);
+        if (!pGrey) {
+            std::memset(dst, 255, static_cast<size_t>(width) * 3);
+            continue;
+        }
+        const uint8_t* src = pGrey + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x, dst += 3)
+            dst[0] = dst[1] = dst[2] = src[x];
+    }
+    return result;
+}
+
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::convert24Bppto32Bpp(const BitmapImageRep& source, bool bTransprent,
+                                                                    int width, int height)
+{
+    if (width > source.pixelsWide() || height > source.pixelsHigh())
+        return nullptr;
+    auto result = std::make_unique<FOLMacCMBitmap>();
+    if (width <= 0 || !result->createBitmapImageRep(nullptr, width, height, 8, 4, true, width * 4, 32))
+        return nullptr;
+    const int bpp = bytesPerPixelOf(source);
+    if (bpp != 3 && bpp != 4)
+        return result; // a depth with no R,G,B to copy: the pixels stay zero
+    const uint8_t alpha = bTransprent ? 255 : 0;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = rowOf(source, y);
+        uint8_t* dst = rowOf(*result, y);
+        for (int x = 0; x < width; ++x, src += bpp, dst += 4) {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+            dst[3] = alpha;
+        }
+    }
+    return result;
+}
+
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::convert32to24(const BitmapImageRep& source)
+{
+    // Rows are stepped by the source's own bytes a row, as the offset form does.
+    return convert32to24WithOffset(source);
+}
+
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::convert32to24WithOffset(const BitmapImageRep& source)
+{
+    const int bpp = bytesPerPixelOf(source);
+    if (bpp < 3)
+        return nullptr;
+    const int w = source.pixelsWide(), h = source.pixelsHigh();
+    std::unique_ptr<FOLMacCMBitmap> result(new FOLMacCMBitmap(PlainInit{}));
+    if (!result->initWithGeometry(nullptr, w, h, 8, 3, false, w * 3, 24))
+        return nullptr;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = rowOf(source, y);
+        uint8_t* dst = rowOf(*result, y);
+        for (int x = 0; x < w; ++x, src += bpp, dst += 3) {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+        }
+    }
+    return result;
+}
+
+std::unique_ptr<BitmapImageRep> FOLMacCMBitmap::maskImageFromImage(const BitmapImageRep& source, int)
+{
+    // The source's bytes a row already says how many bytes follow each row's pixels, so it
+    // is used in place of the caller's offset, which cannot then run past the rows.
+    if (source.bitsPerPixel() != 32)
+        return nullptr;
+    const int w = source.pixelsWide(), h = source.pixelsHigh();
+    auto result = std::make_unique<BitmapImageRep>();
+    if (!result->initWithGeometry(nullptr, w, h, 8, 1, false, w, 8, BitmapImageRep::ColorSpace::CalibratedWhite))
+        return nullptr;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = rowOf(source, y);
+        uint8_t* dst = rowOf(*result, y);
+        for (int x = 0; x < w; ++x)
+            dst[x] = src[x * 4 + 3];
+    }
+    return result;
+}
+
+std::unique_ptr<BitmapImageRep> FOLMacCMBitmap::maskImage24BitFromImage(const BitmapImageRep& source)
+{
+    if (source.bitsPerPixel() != 32)
+        return nullptr;
+    const int w = source.pixelsWide(), h = source.pixelsHigh();
+    auto result = std::make_unique<BitmapImageRep>();
+    if (!result->initWithGeometry(nullptr, w, h, 8, 3, false, w * 3, 24))
+        return nullptr;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = rowOf(source, y);
+        uint8_t* dst = rowOf(*result, y);
+        for (int x = 0; x < w; ++x, dst += 3)
+            dst[0] = dst[1] = dst[2] = src[x * 4 + 3];
+    }
+    return result;
+}
+
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::setMaskImage(const BitmapImageRep& image, const BitmapImageRep& mask)
+{
+    const int ibpp = bytesPerPixelOf(image), mbpp = bytesPerPixelOf(mask);
+    const int w = image.pixelsWide(), h = image.pixelsHigh();
+    if (ibpp < 3 || mbpp < 1 || mask.pixelsWide() < w || mask.pixelsHigh() < h)
+        return nullptr;
+    auto result = std::make_unique<FOLMacCMBitmap>();
+    if (!result->createBitmapImageRep(nullptr, w, h, 8, 4, true, w * 4, 32))
+        return nullptr;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = rowOf(image, y);
+        const uint8_t* alpha = rowOf(mask, y);
+        uint8_t* dst = rowOf(*result, y);
+        for (int x = 0; x < w; ++x, src += ibpp, alpha += mbpp, dst += 4) {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+            dst[3] = alpha[0];
+        }
+    }
+    return result;
+}
+
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::cloneImage(const BitmapImageRep& source, const FOLPixelRect& rect)
+{
+    const int sw = source.pixelsWide(), sh = source.pixelsHigh();
+    const int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+    const int x1 = static_cast<int>(std::min<int64_t>(int64_t(rect.x) + rect.width, sw));
+    const int y1 = static_cast<int>(std::min<int64_t>(int64_t(rect.y) + rect.height, sh));
+    const int bpp = bytesPerPixelOf(source);
+    if (source.isEmpty() || bpp < 1 || x1 <= x0 || y1 <= y0)
+        return nullptr;
+    const int w = x1 - x0, h = y1 - y0;
+    std::unique_ptr<FOLMacCMBitmap> result(new FOLMacCMBitmap(PlainInit{}));
+    if (!result->initWithGeometry(nullptr, w, h, 8, source.samplesPerPixel(), source.hasAlpha(), w * bpp,
+                                  source.bitsPerPixel(), source.colorSpace()))
+        return nullptr;
+    // The rectangle is measured from the picture's top; rows are kept bottom row first, so
+    // the picture rows y0..y1-1 are the stored rows sh-y1 .. sh-y0-1, copied in stored order.
+    for (int y = 0; y < h; ++y)
+        std::memcpy(rowOf(*result, y), rowOf(source, sh - y1 + y) + static_cast<size_t>(x0) * bpp,
+                    static_cast<size_t>(w) * bpp);
+    return result;
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include <memory>
+
+#include <QImage>
+
+class BitmapImageRep;
+class FOLMacCMBitmap;
+
+// The one pair of conversions between the bitmap object (R,G,B(,A) bytes, the picture's
+// bottom row first) and QImage (top row first). Nothing else in the tree converts between
+// the two.
+
+// 4 samples give Format_RGBA8888 (not premultiplied), 3 samples Format_RGB888, 1 sample
+// Format_Grayscale8. A FOLMacCMBitmap's resolution travels as dots per metre. A null
+// QImage for an empty or unsupported bitmap.
+QImage FOLImageFromBitmap(const BitmapImageRep& bitmap);
+
+// A 32-bit bitmap when the picture has an alpha channel, else 24-bit; packed rows. The
+// resolution comes from the dots per metre (96 when the picture has none). Null for a
+// null picture.
+std::unique_ptr<FOLMacCMBitmap> FOLBitmapFromImage(const QImage& image);
