@@ -1,4 +1,5 @@
 #include "FOLMacCMBitmap.h"
+#include "FOLImageKeys.h"
 #include "CxImage.h"
 #include "FOLQImageBridge.h"
 #include "FOLTextHelpers.h"
@@ -13,26 +14,12 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
 namespace {
-
-// ---------------------------------------------------------------------------------------
-// configuration
-
-// Default of the configuration's image password, used until the application sets its own.
-constexpr const char kDefaultImagePassword[] = "Fo1iAnt0";
-
-std::mutex g_passwordLock;
-std::string& imagePasswordStorage()
-{
-    static std::string password = kDefaultImagePassword;
-    return password;
-}
 
 // ---------------------------------------------------------------------------------------
 // the thread's save state
@@ -207,14 +194,12 @@ std::unique_ptr<CxImage> openImage(const std::string& path, uint32_t format, con
 
 std::string FOLImagePassword()
 {
-    std::lock_guard lock(g_passwordLock);
-    return imagePasswordStorage();
+    return FOLImageKeys::GetImagePassword();
 }
 
 void FOLSetImagePassword(const std::string& password)
 {
-    std::lock_guard lock(g_passwordLock);
-    imagePasswordStorage() = password;
+    FOLImageKeys::SetImagePassword(password);
 }
 
 bool FOLImageOverSizeLimit(uint32_t width, uint32_t height)
