@@ -114,8 +114,13 @@ void copyRowsSwappingRB(const uint8_t* src, size_t srcStride, uint8_t* dst, size
     if (haveSsse3())
         copyRow = &copyRowSwappingRBSsse3;
 #endif
-    for (uint32_t y = 0; y < height; ++y)
-        copyRow(src + y * srcStride, dst + y * dstStride, span, bytesPerPixel);
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* row = dst + y * dstStride;
+        copyRow(src + y * srcStride, row, span, bytesPerPixel);
+        // The destination may be fresh, unwritten memory: clear the row's padding too.
+        if (dstStride > span)
+            std::memset(row + span, 0, dstStride - span);
+    }
 }
 
 int bytesPerPixelOf(const BitmapImageRep& bitmap)
@@ -231,6 +236,14 @@ bool FOLMacCMBitmap::createBitmapImageRep(const uint8_t* source, int nPixelsWide
     resetSaveState();
     return initWithGeometry(source, nPixelsWide, nPixelsHigh, nBitsPerSample, nSamplesPerPixel, bHasAlpha,
                             nBytesPerRow, nBitsPerPixel);
+}
+
+bool FOLMacCMBitmap::createForRows(int nPixelsWide, int nPixelsHigh, int nSamplesPerPixel, bool bHasAlpha,
+                                   int nBytesPerRow)
+{
+    resetSaveState();
+    return initWithGeometry(nullptr, nPixelsWide, nPixelsHigh, 8, nSamplesPerPixel, bHasAlpha, nBytesPerRow,
+                            nSamplesPerPixel * 8, ColorSpace::DeviceRGB, Fill::Undefined);
 }
 
 int FOLMacCMBitmap::getColorSpace() const
@@ -379,8 +392,8 @@ std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::bitmapFromImage(CxImage& image, 
     }
     const int samples = kit.alpha ? 4 : 3;
     auto bitmap = std::make_unique<FOLMacCMBitmap>();
-    if (!bitmap->createBitmapImageRep(nullptr, static_cast<int>(kit.width), static_cast<int>(kit.height), 8,
-                                      samples, kit.alpha, static_cast<int>(kit.stride), samples * 8)) {
+    if (!bitmap->createForRows(static_cast<int>(kit.width), static_cast<int>(kit.height), samples, kit.alpha,
+                               static_cast<int>(kit.stride))) {
         t_lastLoadError = "the bitmap could not be created";
         return nullptr;
     }
@@ -414,8 +427,7 @@ std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::fromFile(const std::string& path
     const int compression =
         image->GetType() == CXIMAGE_FORMAT_QVZ ? static_cast<int>(image->GetNvxSaveOption(CXIMAGE_FORMAT_QVZ)) : 0;
     auto bitmap = std::make_unique<FOLMacCMBitmap>();
-    if (!bitmap->createBitmapImageRep(nullptr, static_cast<int>(w), static_cast<int>(h), 8, 3, false,
-                                      static_cast<int>(stride), 24)) {
+    if (!bitmap->createForRows(static_cast<int>(w), static_cast<int>(h), 3, false, static_cast<int>(stride))) {
         t_lastLoadError = "the bitmap could not be created";
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The platform's plain bitmap: one plane of meshed 8-bit samples in device RGB (or a
@@ -15,12 +16,16 @@ public:
     BitmapImageRep(const BitmapImageRep&) = default;
     BitmapImageRep& operator=(const BitmapImageRep&) = default;
 
+    // What a bitmap made without a source holds: zeros, or whatever the memory held, for
+    // a caller that writes every byte itself (loaders; saves a pass over large pictures).
+    enum class Fill { Zero, Undefined };
+
     // Gives the bitmap this geometry; copies height × bytesPerRow bytes from source when
-    // one is given, else the pixels are zero. False (bitmap left empty) for a geometry
-    // that is not one plane of 8-bit samples with bytesPerRow ≥ width × samples.
+    // one is given, else the pixels are as `fill` says. False (bitmap left empty) for a
+    // geometry that is not one plane of 8-bit samples with bytesPerRow ≥ width × samples.
     bool initWithGeometry(const uint8_t* source, int pixelsWide, int pixelsHigh, int bitsPerSample,
                           int samplesPerPixel, bool hasAlpha, int bytesPerRow, int bitsPerPixel,
-                          ColorSpace space = ColorSpace::DeviceRGB);
+                          ColorSpace space = ColorSpace::DeviceRGB, Fill fill = Fill::Zero);
 
     int pixelsWide() const { return m_width; }
     int pixelsHigh() const { return m_height; }
@@ -46,7 +51,27 @@ public:
     }
 
 private:
-    std::vector<uint8_t> m_data;
+    // Allocates without value-initialising, so large bitmaps are not written twice.
+    template <typename T>
+    struct DefaultInitAllocator : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = DefaultInitAllocator<U>;
+        };
+        using std::allocator<T>::allocator;
+        template <typename U>
+        void construct(U* p) noexcept
+        {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
+    std::vector<uint8_t, DefaultInitAllocator<uint8_t>> m_data;
     int m_width = 0;
     int m_height = 0;
     int m_bitsPerSample = 0;
