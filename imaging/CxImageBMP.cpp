@@ -1,10 +1,16 @@
 #include "CxImageBMP.h"
+#include "CxByteOrder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace {
+
+using cxle::Get16;
+using cxle::Get32;
+using cxle::Put16;
+using cxle::Put32;
 
 constexpr uint32_t BI_RGB = 0;
 constexpr uint32_t BI_RLE8 = 1;
@@ -23,21 +29,6 @@ constexpr int32_t kMaxPelsPerMeter = 4000000;
 // takes two bytes); otherwise a few bytes could demand gigabytes of rows.
 constexpr uint64_t kMaxRlePixelsPerByte = 256;
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-void Put16(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v)
-{
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
 
 int32_t DpiFromPelsPerMeter(int32_t ppm) { return static_cast<int32_t>(std::lround(ppm * 0.0254)); }
 int32_t PelsPerMeterFromDpi(int32_t dpi) { return static_cast<int32_t>(std::lround(dpi / 0.0254)); }
@@ -85,7 +76,7 @@ struct PixelUnpacker {
     // Returns the alpha value (0 without an alpha field).
     uint8_t Unpack(const uint8_t* src, uint8_t* bgr) const
     {
-        uint32_t v = bytes == 2 ? U16(src) : U32(src);
+        uint32_t v = bytes == 2 ? Get16(src) : Get32(src);
         bgr[0] = b.Get(v);
         bgr[1] = g.Get(v);
         bgr[2] = r.Get(v);
@@ -146,9 +137,9 @@ bool CxImageBMP::ReadHeader(CxFile* hFile, BmpHeader& h)
         return Fail("BMP: file too short");
     int64_t infoStart = kFileHeaderSize;
     if (fh[0] == 'B' && fh[1] == 'M') {
-        if (U32(fh + 2) > static_cast<uint64_t>(h.length))
+        if (Get32(fh + 2) > static_cast<uint64_t>(h.length))
             return Fail("BMP: the file is shorter than its header says");
-        h.offBits = U32(fh + 10);
+        h.offBits = Get32(fh + 10);
     } else {
         // A bare bitmap-information header without the file header.
         infoStart = 0;
@@ -163,7 +154,7 @@ bool CxImageBMP::ReadHeaderFields(CxFile* hFile, BmpHeader& h, int64_t infoStart
     uint8_t ib[kMaxHeaderSize + 16] = {};
     if (!hFile->ReadExact(ib, 4))
         return Fail("BMP: file too short");
-    h.headerSize = U32(ib);
+    h.headerSize = Get32(ib);
     switch (h.headerSize) {
     case kCoreHeaderSize: case 40: case 52: case 56: case kOs2HeaderSize: case kV4HeaderSize: case kMaxHeaderSize:
         break;
@@ -174,21 +165,21 @@ bool CxImageBMP::ReadHeaderFields(CxFile* hFile, BmpHeader& h, int64_t infoStart
         return Fail("BMP: file too short");
 
     if (h.headerSize == kCoreHeaderSize) {
-        h.width = U16(ib + 4);
-        h.rawHeight = U16(ib + 6);
-        h.planes = U16(ib + 8);
-        h.bitCount = U16(ib + 10);
+        h.width = Get16(ib + 4);
+        h.rawHeight = Get16(ib + 6);
+        h.planes = Get16(ib + 8);
+        h.bitCount = Get16(ib + 10);
         h.paletteEntrySize = 3;
     } else {
-        h.width = static_cast<int32_t>(U32(ib + 4));
-        h.rawHeight = static_cast<int32_t>(U32(ib + 8));
-        h.planes = U16(ib + 12);
-        h.bitCount = U16(ib + 14);
-        h.compression = U32(ib + 16);
-        h.sizeImage = U32(ib + 20);
-        h.xPelsPerMeter = static_cast<int32_t>(U32(ib + 24));
-        h.yPelsPerMeter = static_cast<int32_t>(U32(ib + 28));
-        h.clrUsed = U32(ib + 32);
+        h.width = static_cast<int32_t>(Get32(ib + 4));
+        h.rawHeight = static_cast<int32_t>(Get32(ib + 8));
+        h.planes = Get16(ib + 12);
+        h.bitCount = Get16(ib + 14);
+        h.compression = Get32(ib + 16);
+        h.sizeImage = Get32(ib + 20);
+        h.xPelsPerMeter = static_cast<int32_t>(Get32(ib + 24));
+        h.yPelsPerMeter = static_cast<int32_t>(Get32(ib + 28));
+        h.clrUsed = Get32(ib + 32);
     }
     uint32_t maskBytes = 0;
     if (h.headerSize == 40 && h.IsBitFields()) {
@@ -199,9 +190,9 @@ bool CxImageBMP::ReadHeaderFields(CxFile* hFile, BmpHeader& h, int64_t infoStart
     }
     if (h.IsBitFields() && h.headerSize != kOs2HeaderSize) {
         for (int i = 0; i < 3; ++i)
-            h.masks[i] = U32(ib + 40 + 4 * i);
+            h.masks[i] = Get32(ib + 40 + 4 * i);
         if (h.headerSize >= 56 || h.compression == BI_ALPHABITFIELDS)
-            h.masks[3] = U32(ib + 52);
+            h.masks[3] = Get32(ib + 52);
     }
     h.paletteStart = infoStart + h.headerSize + maskBytes;
     return true;
@@ -655,14 +646,14 @@ bool CxImageBMP::DecodeUnknownFormat(CxFile* hFile)
     const int64_t blockEnd = size - kTagSize - kOffsetSize;
     if (!hFile->Seek(blockEnd, SEEK_SET) || !hFile->ReadExact(off, sizeof(off)))
         return Fail("No page preview");
-    const uint64_t offset = U32(off) | uint64_t(U32(off + 4)) << 32;
+    const uint64_t offset = Get32(off) | uint64_t(Get32(off + 4)) << 32;
     uint8_t ib[kInfoSize];
     if (offset > uint64_t(blockEnd - kInfoSize) || !hFile->Seek(int64_t(offset), SEEK_SET) ||
         !hFile->ReadExact(ib, sizeof(ib)))
         return Fail("Page preview: bad offset");
 
-    const int32_t w = int32_t(U32(ib + 4)), h = int32_t(U32(ib + 8));
-    const uint32_t bitCount = U16(ib + 14), sizeImage = U32(ib + 20);
+    const int32_t w = int32_t(Get32(ib + 4)), h = int32_t(Get32(ib + 8));
+    const uint32_t bitCount = Get16(ib + 14), sizeImage = Get32(ib + 20);
     if (w <= 0 || h <= 0 || bitCount == 0 || uint64_t(w) * h * bitCount / 8 != sizeImage)
         return Fail("Page preview: bad header");
     if (bitCount != 24 && bitCount != 32)

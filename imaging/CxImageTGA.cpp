@@ -1,20 +1,18 @@
 #include "CxImageTGA.h"
+#include "CxByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
+using cxle::Get16;
+using cxle::Put16;
+
 constexpr uint32_t kHeaderSize = 18;
 // An RLE packet of 1 + n bytes gives at most 128 pixels of n bytes.
 constexpr uint64_t kMaxRleExpansion = 128;
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-void Put16(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 // 5-bit channel to 8 bits, the top bits repeated so that 31 gives 255.
 uint8_t Expand5(uint32_t v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
@@ -22,7 +20,7 @@ uint8_t Expand5(uint32_t v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); 
 // A 15 or 16-bit pixel (A1 R5 G5 B5) to B, G, R.
 void Unpack555(const uint8_t* src, uint8_t* bgr)
 {
-    const uint32_t v = U16(src);
+    const uint32_t v = Get16(src);
     bgr[0] = Expand5(v & 31);
     bgr[1] = Expand5((v >> 5) & 31);
     bgr[2] = Expand5((v >> 10) & 31);
@@ -123,11 +121,11 @@ bool CxImageTGA::ReadHeader(CxFile* hFile, TgaHeader& h)
     h.idLength = b[0];
     h.colorMapType = b[1];
     h.imageType = b[2];
-    h.mapFirst = U16(b + 3);
-    h.mapLength = U16(b + 5);
+    h.mapFirst = Get16(b + 3);
+    h.mapLength = Get16(b + 5);
     h.mapEntrySize = b[7];
-    h.width = U16(b + 12);
-    h.height = U16(b + 14);
+    h.width = Get16(b + 12);
+    h.height = Get16(b + 14);
     h.depth = b[16];
     h.descriptor = b[17];
     return CheckHeader(h);

@@ -1,10 +1,18 @@
 #include "CxImageTLB.h"
+#include "CxByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace {
+
+using cxle::Get16;
+using cxle::Get32;
+using cxle::Get64;
+using cxle::Put16;
+using cxle::Put32;
+using cxle::Put64;
 
 constexpr size_t kMagicSize = 3;
 constexpr size_t kStartSize = 283;      // magic … row length: the rows follow
@@ -22,39 +30,6 @@ constexpr const char* kErrNotTlb = "Not a TLB";
 constexpr const char* kErrCorrupt = "corrupted TLB";
 constexpr const char* kErrThumb = "bad TLB thumbnail";
 constexpr const char* kErrWrite = "Error writing TLB";
-
-uint16_t Get16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t Get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-uint64_t Get64(const uint8_t* p)
-{
-    return uint64_t(Get32(p)) | (uint64_t(Get32(p + 4)) << 32);
-}
-
-void Put16(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v)
-{
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
-
-void Put64(uint8_t* p, uint64_t v)
-{
-    Put32(p, static_cast<uint32_t>(v));
-    Put32(p + 4, static_cast<uint32_t>(v >> 32));
-}
 
 // Bytes one stored pixel takes; 0 for a depth the format does not know.
 uint32_t StoredPixelBytes(uint32_t bpp)
