@@ -1,6 +1,7 @@
 #include "CxImage.h"
 #include "CCustomFileStructure.h"
 #include "CxImageBMP.h"
+#include "CxPixelIndex.h"
 
 #include "BitmapImageRep.h"
 #include "FOLSafeFile.h"
@@ -350,45 +351,16 @@ bool CxImage::IsInside(int32_t x, int32_t y) const
 
 uint8_t CxImage::GetPixelIndex(int32_t x, int32_t y) const
 {
-    if (!IsValid() || head.biClrUsed == 0 || !IsInside(x, y))
+    if (!IsValid() || head.biClrUsed == 0 || !IsInside(x, y) || head.biBitCount > 8)
         return 0;
-    const uint8_t* row = GetBits(static_cast<uint32_t>(y));
-    switch (head.biBitCount) {
-    case 8:
-        return row[x];
-    case 4: {
-        uint8_t v = row[x >> 1];
-        return (x & 1) ? (v & 0x0F) : (v >> 4);
-    }
-    case 1:
-        return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    default:
-        return 0;
-    }
+    return cxidx::readIndex(GetBits(static_cast<uint32_t>(y)), static_cast<uint32_t>(x), head.biBitCount);
 }
 
 void CxImage::SetPixelIndex(int32_t x, int32_t y, uint8_t i)
 {
-    if (!IsValid() || head.biClrUsed == 0 || !IsInside(x, y))
+    if (!IsValid() || head.biClrUsed == 0 || !IsInside(x, y) || head.biBitCount > 8)
         return;
-    uint8_t* row = GetBits(static_cast<uint32_t>(y));
-    switch (head.biBitCount) {
-    case 8:
-        row[x] = i;
-        break;
-    case 4: {
-        uint8_t& v = row[x >> 1];
-        v = (x & 1) ? static_cast<uint8_t>((v & 0xF0) | (i & 0x0F)) : static_cast<uint8_t>((v & 0x0F) | (i << 4));
-        break;
-    }
-    case 1: {
-        uint8_t mask = static_cast<uint8_t>(1u << (7 - (x & 7)));
-        row[x >> 3] = (i & 1) ? (row[x >> 3] | mask) : (row[x >> 3] & ~mask);
-        break;
-    }
-    default:
-        break;
-    }
+    cxidx::writeIndex(GetBits(static_cast<uint32_t>(y)), static_cast<uint32_t>(x), head.biBitCount, i);
 }
 
 RGBQUAD CxImage::GetPixelColor(int32_t x, int32_t y, bool bGetAlpha) const

@@ -7,6 +7,7 @@
 // and custom sections, and then hand it to the destination with Transfer. The recorded
 // width, height and depth follow the new pixels, as after Create.
 #include "CxImage.h"
+#include "CxPixelIndex.h"
 #include "CCustomFileStructure.h"
 
 #include <algorithm>
@@ -17,46 +18,14 @@
 
 namespace {
 
+using cxidx::readIndex;
+using cxidx::writeIndex;
+
 constexpr size_t kHeaderBytes = sizeof(BITMAPINFOHEADER);
 
 inline uint8_t clampByte(int v)
 {
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-
-// --- palette indices of 1, 4 and 8-bit rows ---------------------------------------------
-
-inline uint8_t readIndex(const uint8_t* row, uint32_t x, uint32_t bpp)
-{
-    switch (bpp) {
-    case 8:
-        return row[x];
-    case 4: {
-        uint8_t v = row[x >> 1];
-        return (x & 1) ? (v & 0x0F) : (v >> 4);
-    }
-    default:
-        return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    }
-}
-
-inline void writeIndex(uint8_t* row, uint32_t x, uint32_t bpp, uint8_t i)
-{
-    switch (bpp) {
-    case 8:
-        row[x] = i;
-        break;
-    case 4: {
-        uint8_t& v = row[x >> 1];
-        v = (x & 1) ? static_cast<uint8_t>((v & 0xF0) | (i & 0x0F)) : static_cast<uint8_t>((v & 0x0F) | (i << 4));
-        break;
-    }
-    default: {
-        uint8_t mask = static_cast<uint8_t>(0x80u >> (x & 7));
-        row[x >> 3] = (i & 1) ? static_cast<uint8_t>(row[x >> 3] | mask) : static_cast<uint8_t>(row[x >> 3] & ~mask);
-        break;
-    }
-    }
 }
 
 // Copies pixel sx of a source row to pixel dx of a destination row; bpp 24 copies three

@@ -138,6 +138,22 @@ uint8_t* rowOf(BitmapImageRep& bitmap, int y)
     return bitmap.bitmapData() + static_cast<size_t>(y) * bitmap.bytesPerRow();
 }
 
+// Each packed grey byte becomes R, G and B of its pixel; without grey rows, white.
+void fillFromGrey(BitmapImageRep& bitmap, const uint8_t* pGrey)
+{
+    const int width = bitmap.pixelsWide();
+    for (int y = 0; y < bitmap.pixelsHigh(); ++y) {
+        uint8_t* dst = rowOf(bitmap, y);
+        if (!pGrey) {
+            std::memset(dst, 255, static_cast<size_t>(width) * 3);
+            continue;
+        }
+        const uint8_t* src = pGrey + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x, dst += 3)
+            dst[0] = dst[1] = dst[2] = src[x];
+    }
+}
+
 // Rows of the image object's pixel block with alpha, checked against the block's size.
 struct KitRows {
     uint8_t* rows = nullptr;
@@ -602,16 +618,7 @@ std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::convert8Bppto24Bpp(const uint8_t
     std::unique_ptr<FOLMacCMBitmap> result(new FOLMacCMBitmap(PlainInit{}));
     if (width <= 0 || !result->initWithGeometry(nullptr, width, height, 8, 3, false, width * 3, 24))
         return nullptr;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* dst = rowOf(*result, y);
-        if (!pGrey) {
-            std::memset(dst, 255, static_cast<size_t>(width) * 3);
-            continue;
-        }
-        const uint8_t* src = pGrey + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x, dst += 3)
-            dst[0] = dst[1] = dst[2] = src[x];
-    }
+    fillFromGrey(*result, pGrey);
     return result;
 }
 
@@ -623,16 +630,7 @@ std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::convert8Bppto24Bpp(const uint8_t
     auto result = std::make_unique<FOLMacCMBitmap>();
     if (!result->createBitmapImageRep(nullptr, width, height, 8, 3, false, width * 3 + nOffset, 24))
         return nullptr;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* dst = rowOf(*result, y);
-        if (!pGrey) {
-            std::memset(dst, 255, static_cast<size_t>(width) * 3);
-            continue;
-        }
-        const uint8_t* src = pGrey + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x, dst += 3)
-            dst[0] = dst[1] = dst[2] = src[x];
-    }
+    fillFromGrey(*result, pGrey);
     return result;
 }
 

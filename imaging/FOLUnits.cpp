@@ -7,21 +7,13 @@ namespace {
 constexpr double kCmPerInch = 2.54;
 constexpr double kInchPerCm = 0.3937008;
 
-double roundUp(double value, bool bRound)
+// Raised to the ceiling only when that is less than 0.5 above; in the caller's precision.
+template <typename T>
+T roundUp(T value, bool bRound)
 {
     if (bRound) {
-        double ceiling = std::ceil(value);
-        if (ceiling - value < 0.5)
-            return ceiling;
-    }
-    return value;
-}
-
-float roundUp(float value, bool bRound)
-{
-    if (bRound) {
-        float ceiling = std::ceil(value);
-        if (ceiling - value < 0.5f)
+        T ceiling = std::ceil(value);
+        if (ceiling - value < T(0.5))
             return ceiling;
     }
     return value;
