@@ -799,6 +799,7 @@ bool CxImage::Decode(CxFile* hFile, uint32_t imagetype, bool bThumbnail)
     codec->info.b32BitRequest = info.b32BitRequest;
     codec->m_escapeLink = &m_escape;
     codec->info.nFrame = info.nFrame;
+    codec->info.dwCodecOpt[imagetype] = info.dwCodecOpt[imagetype];
     codec->SetEncrptionKey(info.szKey);
     codec->info.dwKeyVersion = info.dwKeyVersion;
     if (codec->Decode(hFile, bThumbnail)) {

@@ -255,7 +255,7 @@ struct CxImageJPG::DecodeContext {
     DecodeContext& operator=(const DecodeContext&) = delete;
 };
 
-bool CxImageJPG::Decode(CxFile* hFile, bool)
+bool CxImageJPG::Decode(CxFile* hFile, bool bThumbnail)
 {
     if (!hFile) {
         SetLastError("JPEG: no file");
@@ -267,13 +267,25 @@ bool CxImageJPG::Decode(CxFile* hFile, bool)
         Destroy();
         return false;
     }
-    if (DecodePixels(ctx))
+    if (DecodePixels(ctx, bThumbnail ? GetCodecOption(CXIMAGE_FORMAT_JPG) : 0))
         return true;
     Destroy();
     return false;
 }
 
-bool CxImageJPG::DecodePixels(DecodeContext& ctx)
+unsigned CxImageJPG::ReducedScale(uint32_t width, uint32_t height, uint32_t side)
+{
+    if (side == 0 || (width <= side && height <= side))
+        return 1;
+    const double fit = std::min(double(side) / width, double(side) / height);
+    const double needW = 2.0 * width * fit, needH = 2.0 * height * fit;
+    for (unsigned denom : {8u, 4u, 2u})
+        if (double(width) / denom >= needW && double(height) / denom >= needH)
+            return denom;
+    return 1;
+}
+
+bool CxImageJPG::DecodePixels(DecodeContext& ctx, uint32_t thumbnailSide)
 {
     jpeg_decompress_struct& c = ctx.cinfo;
     jpeg_create_decompress(&c);
@@ -291,6 +303,9 @@ bool CxImageJPG::DecodePixels(DecodeContext& ctx)
     const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
     const bool grey = c.num_components == 1;
     c.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    // A thumbnail needs far fewer pixels than the photo: let the DCT do the reduction.
+    c.scale_num = 1;
+    c.scale_denom = ReducedScale(c.image_width, c.image_height, thumbnailSide);
     jpeg_start_decompress(&c);
 
     if (!Create(c.output_width, c.output_height, grey ? 8 : 24, CXIMAGE_FORMAT_JPG)) {
@@ -329,6 +344,12 @@ bool CxImageJPG::DecodePixels(DecodeContext& ctx)
     jpeg_finish_decompress(&c);
     SetXDPI(static_cast<int32_t>(xdpi));
     SetYDPI(static_cast<int32_t>(ydpi));
+    if (c.scale_denom > 1) {
+        // A reduced picture records the size and depth of the file it stands for.
+        SetImageWidth(c.image_width);
+        SetImageHeight(c.image_height);
+        SetImageBpp(static_cast<unsigned short>(grey ? 8 : 24));
+    }
     return true;
 }
 

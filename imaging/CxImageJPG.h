@@ -16,9 +16,15 @@ public:
     // block holds none or is damaged. Public for the tests of the parser.
     static bool ExifResolution(const uint8_t* data, size_t size, long& xdpi, long& ydpi);
 
+    // With the thumbnail flag and a codec option of side > 0, the picture is decoded at the
+    // largest DCT reduction (1/2, 1/4, 1/8) that still leaves at least twice the pixels of
+    // its fit into side × side; the full size is then recorded. Without the option the
+    // whole picture is decoded, as for any other format.
+    static unsigned ReducedScale(uint32_t width, uint32_t height, uint32_t side);
+
 private:
     struct DecodeContext;
     struct EncodeContext;
-    bool DecodePixels(DecodeContext& ctx);
+    bool DecodePixels(DecodeContext& ctx, uint32_t thumbnailSide);
     bool EncodePixels(EncodeContext& ctx);
 };

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,7 +20,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <jpeglib.h>
 
 namespace fs = std::filesystem;
 
@@ -118,85 +116,6 @@ uint64_t fnv1a64(const std::string& text)
         h *= 1099511628211ULL;
     }
     return h;
-}
-
-// --- reduced JPEG decoding ------------------------------------------------------------
-
-struct JpegErrorManager {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
-
-void jpegErrorExit(j_common_ptr cinfo)
-{
-    longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
-}
-
-void jpegNoMessage(j_common_ptr) {}
-
-// The largest DCT reduction that still leaves at least twice the thumbnail's pixels on
-// both sides, so the bilinear fit that follows works from enough detail.
-unsigned jpegScaleDenominator(uint32_t width, uint32_t height)
-{
-    const uint32_t side = ThumbCache::kThumbSide;
-    if (width <= side && height <= side)
-        return 1;
-    const double fit = std::min(double(side) / width, double(side) / height);
-    const double needW = 2.0 * width * fit, needH = 2.0 * height * fit;
-    for (unsigned denom : {8u, 4u, 2u})
-        if (double(width) / denom >= needW && double(height) / denom >= needH)
-            return denom;
-    return 1;
-}
-
-// Decodes a JPEG file at a reduced scale into 24-bit rows and records the full size, as
-// the kit's thumbnail decode does for the formats that can be read reduced. False for
-// what it does not handle (CMYK) or a damaged file: the caller then asks the kit.
-bool decodeJpegReduced(const char* path, CxImage& image)
-{
-    FILE* file = openfile(path, false);
-    if (!file)
-        return false;
-    jpeg_decompress_struct cinfo;
-    JpegErrorManager err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegErrorExit;
-    err.mgr.output_message = jpegNoMessage;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        closefile(file);
-        image.Destroy();
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, file);
-    jpeg_read_header(&cinfo, TRUE);
-    const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
-    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
-        jpeg_destroy_decompress(&cinfo);
-        closefile(file);
-        return false;
-    }
-    const uint32_t width = cinfo.image_width, height = cinfo.image_height;
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = jpegScaleDenominator(width, height);
-    cinfo.out_color_space = JCS_EXT_BGR;
-    jpeg_start_decompress(&cinfo);
-    const uint32_t outW = cinfo.output_width, outH = cinfo.output_height;
-    if (!image.Create(outW, outH, 24, CXIMAGE_FORMAT_JPG))
-        longjmp(err.jump, 1);
-    while (cinfo.output_scanline < outH) {
-        JSAMPROW row = image.GetBits(outH - 1 - cinfo.output_scanline); // kit rows: bottom first
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    closefile(file);
-    image.SetImageType(CXIMAGE_FORMAT_JPG);
-    image.SetImageWidth(width);
-    image.SetImageHeight(height);
-    image.SetImageBpp(grey ? 8 : 24);
-    return true;
 }
 
 // --- bitmaps ------------------------------------------------------------------------
@@ -600,9 +519,9 @@ bool ThumbCache::DecodeFile(const std::string& fileName)
 {
     std::string ext;
     const uint32_t type = CxImage::FindType(FindExtensionThm(fileName, ext));
-    if (type == CXIMAGE_FORMAT_JPG && decodeJpegReduced(fileName.c_str(), m_CurrentImage))
-        return true;
     m_CurrentImage.Destroy();
+    // JPEGs are read at a reduced scale that still leaves twice the thumbnail's pixels.
+    m_CurrentImage.SetCodecOption(kThumbSide, CXIMAGE_FORMAT_JPG);
     if (m_CurrentImage.Load(fileName.c_str(), type, true))
         return true;
     Fail(m_CurrentImage.GetLastError());

@@ -675,3 +675,46 @@ TEST(LibraryCodecsExif, ResolutionIsParsedWithBoundsChecks)
         EXPECT_EQ(CxImageJPG::ExifResolution(cut.data(), cut.size(), cx, cy), n >= 64) << n;
     }
 }
+
+namespace {
+
+TEST(JpegThumbnail, ReducesOnlyWhenAskedAndRecordsTheFullSize)
+{
+    const struct {
+        uint32_t w, h, side;
+        unsigned denom;
+    } scales[] = {
+        {1600, 1200, 100, 8}, {1599, 1200, 100, 4}, {800, 600, 100, 4}, {300, 200, 100, 1},
+        {100, 80, 100, 1},    {4000, 100, 100, 8},  {1600, 1200, 0, 1},
+    };
+    for (const auto& c : scales)
+        EXPECT_EQ(CxImageJPG::ReducedScale(c.w, c.h, c.side), c.denom) << c.w << "x" << c.h;
+
+    CxImage pic = MakePicture(1600, 1200, false);
+    pic.SetXDPI(200);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(pic.Encode(bytes, CXIMAGE_FORMAT_JPG)) << pic.GetLastError();
+
+    CxImage reduced;
+    reduced.SetCodecOption(100, CXIMAGE_FORMAT_JPG);
+    CxMemFile file(bytes.data(), bytes.size());
+    ASSERT_TRUE(reduced.Decode(&file, CXIMAGE_FORMAT_JPG, true)) << reduced.GetLastError();
+    EXPECT_EQ(reduced.GetWidth(), 200u);
+    EXPECT_EQ(reduced.GetHeight(), 150u);
+    EXPECT_EQ(reduced.GetImageWidth(), 1600u);
+    EXPECT_EQ(reduced.GetImageHeight(), 1200u);
+    EXPECT_EQ(reduced.GetXDPI(), 200);
+
+    // Without the option, or without the thumbnail flag, the whole picture is decoded.
+    CxImage whole;
+    CxMemFile again(bytes.data(), bytes.size());
+    ASSERT_TRUE(whole.Decode(&again, CXIMAGE_FORMAT_JPG, true));
+    EXPECT_EQ(whole.GetWidth(), 1600u);
+    CxImage full;
+    full.SetCodecOption(100, CXIMAGE_FORMAT_JPG);
+    CxMemFile third(bytes.data(), bytes.size());
+    ASSERT_TRUE(full.Decode(&third, CXIMAGE_FORMAT_JPG, false));
+    EXPECT_EQ(full.GetWidth(), 1600u);
+}
+
+} // namespace
