@@ -1,0 +1,68 @@
+#pragma once
+#include "FOLGeometry.h"
+
+#include <QVariant>
+
+#include <filesystem>
+#include <string>
+
+class CPaintObj;
+class CCanvasData;
+
+// The one interface through which model code (image layer, page objects, effects, the
+// compositor) asks the application for what it owns. The main program, the export
+// renderer and the tests each provide one; model code never includes a widget header.
+//
+// Exactly one context is current for the process (set at start-up). Calls that concern
+// the page view (current canvas, zoom, redraw) are main-thread calls; the others are
+// safe from any thread.
+class CApplicationContext {
+public:
+    virtual ~CApplicationContext() = default;
+
+    // The folder that holds the programs, Resources and every configuration file.
+    virtual std::filesystem::path getApplicationPath() const = 0;
+    // The password of protected image files (QVZ files, masks, frames, textures).
+    virtual std::string GetLMCPassword() const = 0;
+
+    // The profile store: sections of named integer and text entries.
+    virtual int getProfileInt(const std::string& section, const std::string& entry, int defaultVal) = 0;
+    virtual bool writeProfileInt(const std::string& section, const std::string& entry, int value) = 0;
+    virtual std::string getProfileString(const std::string& section, const std::string& entry,
+                                         const std::string& defaultString) = 0;
+    virtual bool writeProfileString(const std::string& section, const std::string& entry,
+                                    const std::string& value) = 0;
+
+    // The application settings' preference map (colours as QColor, numbers, texts); an
+    // invalid QVariant when the key is absent.
+    virtual QVariant getPrefrenceInfo(const std::string& key) const = 0;
+    virtual void setPrefrenceInfo(const std::string& key, const QVariant& value) = 0;
+
+    // Where an image is to be read: the path itself when it exists, else what the
+    // application's searches find (kind 2 = photo).
+    virtual std::string browseImageFile(const std::string& path, int flag, FOLSize size,
+                                        const std::string& tempFileName, bool isProjectLoading) = 0;
+
+    // Application state.
+    virtual bool isExportRunning() const = 0;     // an export worker is rendering (m_blExportOn)
+    virtual bool isPageSizeExport() const = 0;    // the canvas uses the page, not the cover size (bExportIsOn)
+    virtual bool isTemplateMode() const = 0;      // a template, not an album page, is edited
+    virtual bool isChangeModeForFlip() const = 0; // the page editor is updating flipped photos
+    virtual bool isAlbumOpen() const = 0;
+    virtual int currentAlbumIndex() const = 0;    // page being opened or shown; 0 is the cover when there is one
+    virtual bool hasCoverPage() const = 0;
+    virtual bool isProportionChecked() const = 0; // the information panel's proportion switch
+
+    // The current page document; null / neutral values when there is none.
+    virtual CCanvasData* currentCanvas() = 0;
+    virtual float zoomScale() const = 0;
+    virtual int editMode() const = 0;             // 0 normal, 1 crop mode, 2 the second special mode
+    virtual bool isViewActive() const = 0;
+    virtual bool isSelected(const CPaintObj* object) const = 0;
+    // Asks the current page view to redraw a page rectangle.
+    virtual void setNeedsDisplayInRect(const FOLRect& rect) = 0;
+
+    // The process's context; null until one is installed.
+    static CApplicationContext* shared();
+    static void setShared(CApplicationContext* context);
+};
