@@ -1,0 +1,58 @@
+#pragma once
+#include "CEffectRecord.h"
+#include "FOLGeometry.h"
+
+class CFillPattern;
+
+// Outline record of a page object: a centre (type 1, key PROP_CENTER_OUTLINE), inner
+// (type 2, PROP_INNER_OUTLINE) or outer (type 3, PROP_OUTER_OUTLINE) outline with its
+// thickness, opacity and fill. The outline's colour lives in its fill pattern. The
+// outline paths are built by a separate builder; the record holds data only.
+class COutLineData final : public CEffectRecord {
+public:
+    COutLineData();  // init: outline type 0
+    explicit COutLineData(int outlineType);  // initWithOutlineType: 1 centre, 2 inner, 3 outer
+    ~COutLineData() override;
+    COutLineData(const COutLineData&) = delete;
+    COutLineData& operator=(const COutLineData&) = delete;
+
+    int32_t m_iOutlineType = 0;
+    uint16_t m_byOutlineToCenter = 0;
+    int32_t m_iDocVersion = 0;
+    std::unique_ptr<CFillPattern> m_pFillPattern;  // may be empty
+    bool m_bOutlineValueChanged = true;
+    int32_t m_enumFillType = 0;  // FillType: 0 solid, 1 gradient, 2 texture
+    int32_t m_iOutline = 0;      // thickness in pixels
+    int32_t m_iOutlineOpacity = 100;
+
+    // Any of the three size ids sets the thickness, any of the three opacity ids the
+    // opacity, whatever the record's type; every id sets the changed flag.
+    void setProperty(PaintPropertyId id, int value);
+    int getIntPropertyValue(PaintPropertyId id) const;  // 0 for other ids
+    // The fill pattern's colour (a solid pattern's colour, a gradient's first colour);
+    // without a pattern blue for a centre outline, else no colour (invalid).
+    QColor getColorPropertyValue(PaintPropertyId id) const;
+    // The colour to stroke the outline with: the solid colour at the outline's
+    // opacity, which is also kept as the pattern's colour; no colour for gradient and
+    // texture fills or a negative opacity. A record without a pattern first gets a
+    // solid one in its type's default colour.
+    QColor getPatternBrush(const FOLRect& rect, bool bExport);
+
+    void setFillPattern(std::unique_ptr<CFillPattern> pattern);
+    int getOutLineType() const { return m_iOutlineType; }
+    void setOutLineType(int outlineType) { m_iOutlineType = outlineType; }
+
+    std::unique_ptr<COutLineData> clone() const;
+
+    // The dictionary key of an outline type (0 for other types), and the way back.
+    static PaintPropertyId keyForOutlineType(int outlineType);
+    static int outlineTypeForKey(PaintPropertyId key);
+
+    PaintPropertyId recordKey() const override { return keyForOutlineType(m_iOutlineType); }
+    bool isNeutral() const override { return false; }  // the object never drops an outline
+    std::unique_ptr<CEffectRecord> cloneRecord() const override { return clone(); }
+    // Order: thickness, opacity, fill type, outline type, then the fill pattern's own
+    // values on the same frame (nothing for a fill type without pattern).
+    void encodeWithCoder(FOLArchiveWriter& coder) const override;
+    bool initWithCoder(FOLArchiveReader& coder) override;
+};

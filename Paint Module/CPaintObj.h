@@ -1,0 +1,246 @@
+#pragma once
+#include "CAlphaData.h"
+#include "CBlurSharpData.h"
+#include "CColorData.h"
+#include "CGlowData.h"
+#include "COutLineData.h"
+#include "CPaintFrameData.h"
+#include "CRotationData.h"
+#include "CShadowData.h"
+#include "CSkewPerspective.h"
+#include "FOLGeometry.h"
+#include "FOLMacCMBitmap.h"
+#include "PaintPropertyId.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+class FOLArchiveWriter;
+class FOLArchiveReader;
+
+// Which subclass an object is; the property copy and the setters treat some kinds apart.
+enum class PaintObjectKind { PaintObj, Shape, Line, Photo, Text, MultiLineText };
+
+// The property dictionary: record key (PROP_CENTER_OUTLINE ... PROP_OUTER_OUTLINE) to the
+// effect record. Each record is shared with the object's field of the same key.
+using PaintPropertyMap = std::map<PaintPropertyId, std::shared_ptr<CEffectRecord>>;
+
+// One entry of the flat form of an outline path: a tag ("MoveTo", "LineTo", "CurveTo",
+// "ClosePath") or a coordinate.
+using FOLPathComponent = std::variant<std::string, float>;
+using FOLPathComponents = std::vector<FOLPathComponent>;
+
+using FOLFileTime = std::filesystem::file_time_type;
+
+// The base of every object on a page: its place, lock and flip state, the caches its
+// drawing produces, its outline path and its effect records. Effects change only through
+// the property interface here, which creates and drops the records, keeps the dictionary
+// in step with the fields and raises the change flags the drawing reads.
+class CPaintObj {
+public:
+    CPaintObj();                                 // init: zero rectangles, no records
+    explicit CPaintObj(const FOLRect& rcPos);    // initWithPosRect:
+    virtual ~CPaintObj();
+    CPaintObj(const CPaintObj&) = delete;
+    CPaintObj& operator=(const CPaintObj&) = delete;
+
+    virtual PaintObjectKind objectKind() const { return PaintObjectKind::PaintObj; }
+    // A photo's image kind (m_nPaintImg: 0 photo, 1 clip-art, 2 title); -1 for other objects.
+    virtual int paintImageKind() const { return -1; }
+
+    // --- property interface ------------------------------------------------------------
+    void setProperty(PaintPropertyId id, int value);
+    void setProperty(PaintPropertyId id, const std::string& strName);
+    void setProperty(PaintPropertyId id, const QColor& objColor);
+    int getIntPropertyValue(PaintPropertyId id) const;
+    std::string getStringPropertyValue(PaintPropertyId id) const;
+    // Invalid colour for ids that are no colour.
+    QColor getColorPropertyValue(PaintPropertyId id) const;
+
+    void setPatternTypeForOutline(PaintPropertyId key, int filltype);
+    void setPatternArgumentForOutline(PaintPropertyId key, const QColor& color);
+
+    bool isAlphaApplied() const { return m_pAlphaData != nullptr; }
+    void notifyOutline();
+    const PaintPropertyMap& getObjectProperties() const { return m_MapWordToObProperties; }
+
+    // --- records -------------------------------------------------------------------------
+    const std::shared_ptr<CPaintFrameData>& frameData() const { return m_pFrameData; }
+    const std::shared_ptr<CShadowData>& shadowData() const { return m_pShadowData; }
+    const std::shared_ptr<CGlowData>& glowData() const { return m_pGlowData; }
+    const std::shared_ptr<COutLineData>& outerOutlineData() const { return m_pOuterOutlineData; }
+    const std::shared_ptr<COutLineData>& innerOutlineData() const { return m_pInnerOutlineData; }
+    const std::shared_ptr<COutLineData>& centerOutlineData() const { return m_pCenterOutlineData; }
+    const std::shared_ptr<CAlphaData>& alphaData() const { return m_pAlphaData; }
+    const std::shared_ptr<CColorData>& colorData() const { return m_pColorData; }
+    const std::shared_ptr<CRotationData>& rotationData() const { return m_pRotationData; }
+    const std::shared_ptr<CBlurSharpData>& blurSharpData() const { return m_pBlurSharpData; }
+    const std::shared_ptr<CSkewPerspective>& skewPerspective() const { return m_pSkewPerspectiveObj; }
+
+    // Replace a record. The dictionary follows (null removes the key), so a reader that
+    // also enters the record under its key finds it already there. An outline record
+    // whose type does not fit the setter is refused.
+    void setShadowData(std::shared_ptr<CShadowData> record);
+    void setRotationData(std::shared_ptr<CRotationData> record);
+    void setColorData(std::shared_ptr<CColorData> record);
+    void setAlphaData(std::shared_ptr<CAlphaData> record);
+    void setSkewPerspective(std::shared_ptr<CSkewPerspective> record);
+    void setPaintFrameData(std::shared_ptr<CPaintFrameData> record);
+    void setGlowData(std::shared_ptr<CGlowData> record);
+    void setCenterOutLineData(std::shared_ptr<COutLineData> record);
+    void setInnerOutLineData(std::shared_ptr<COutLineData> record);
+    void setOuterOutLineData(std::shared_ptr<COutLineData> record);
+    void setBlurSharpData(std::shared_ptr<CBlurSharpData> record);
+
+    void removeAllPropertiesOfObject(bool bWithMaskFrameColor);
+    void removeAllPropertiesOfObjectBeforePaste();
+    void copyPropertyFrom(const CPaintObj& source);
+    virtual void copyFillPatternDataFrom(const CPaintObj& source) {}
+
+    // --- undo copies and archive ---------------------------------------------------------
+    // Null in the base; each subclass answers a deep copy of itself (copyBaseDataTo helps).
+    virtual std::unique_ptr<CPaintObj> Clone1() const { return nullptr; }
+    virtual void retrieveData1(const CPaintObj& clone);
+    virtual void encodeWithCoder(FOLArchiveWriter& coder) const;
+    // Reads into a freshly made object. False (object left without effects, consistent)
+    // on a damaged archive.
+    virtual bool initWithCoder(FOLArchiveReader& coder);
+
+    // --- geometry and caches --------------------------------------------------------------
+    const FOLRect& getPosition() const { return m_rcPosition; }
+    void setPosition(const FOLRect& rect) { m_rcPosition = rect; }
+    const FOLRect& getBaseRect() const { return m_rcBaseRect; }
+    void setBaseRect(const FOLRect& rect) { m_rcBaseRect = rect; }
+    FOLSize getSizeBeforeRotation() const;
+    int getBmpWdB4Rotation() const { return m_iBmpWidth_B4_Rotation; }
+    int getBmpHtB4Rotation() const { return m_iBmpHeight_B4_Rotation; }
+    void setBmpWdB4Rotation(int width) { m_iBmpWidth_B4_Rotation = width; }
+    void setBmpHtB4Rotation(int height) { m_iBmpHeight_B4_Rotation = height; }
+    FOLSize getPhotoImageSize() const;
+    bool isImageInProportion() const;
+
+    bool getFlipObjectFlag() const { return m_bFlipObjectFlag; }
+    void setFlipObjectFlag(bool flag) { m_bFlipObjectFlag = flag; }
+    void updateFlipObjectFlag();
+    void setAlphaModifiedTime(std::optional<FOLFileTime> time) { m_tmAlphaModifiedTimeFlag = time; }
+    void setFrameModifiedTime(std::optional<FOLFileTime> time) { m_tmFrameModifiedTimeFlag = time; }
+
+    std::optional<QPainterPath> getPath() const { return m_pOutlineGrPath; }
+    void setPath(const std::optional<QPainterPath>& path);
+    // Empty for a missing or empty path.
+    FOLPathComponents pathComponents() const;
+    void extractPathComponents(const FOLPathComponents& components);
+
+    void setBmpImage(std::shared_ptr<FOLMacCMBitmap> bitmap) { m_pBmpImage = std::move(bitmap); }
+    void setBmpCanvasImage(std::shared_ptr<FOLMacCMBitmap> bitmap) { m_pBmpCanvasImage = std::move(bitmap); }
+    void setAlPhaImage(std::unique_ptr<FOLMacCMBitmap> bitmap) { m_pAlphaImage = std::move(bitmap); }
+    void setPImage(const QImage& image) { pImage = image; }
+
+    // Selection look and fills: nothing in the base.
+    virtual void Select(bool b32Bit) {}
+    virtual void deSelect() {}
+    virtual void Invalidate() {}
+    virtual void setPatternTypeForFill(int fillType) {}
+    virtual void setPatternArgumentForFill(const QColor& color) {}
+    virtual void setPatternArgumentForFill(const std::string& texturePath) {}
+    virtual void setPatternArgumentForFill(const std::string& texturePath, int bMode, int tWidth, int tHeight) {}
+
+    // Hooks answered by the subclasses that own these values.
+    virtual void setLineProperty(PaintPropertyId id, int iValue) {}
+    virtual int getLineProperty(PaintPropertyId id) const { return 0; }
+    virtual std::string getShapeStringPropertyValue(PaintPropertyId id) const { return {}; }
+
+    // --- fields ----------------------------------------------------------------------------
+    std::optional<QPainterPath> m_pOutlineGrPath;  // empty: not yet computed
+    int iImageBPP = 0;
+    bool bMDrag = false;
+    FOLRect m_rcPosition;
+    FOLRect m_rcBaseRect;
+    FOLRect m_rcShapeRect;
+    bool m_bLock = false;
+    std::shared_ptr<FOLMacCMBitmap> m_pBmpImage;        // object bitmap
+    std::shared_ptr<FOLMacCMBitmap> m_pBmpCanvasImage;  // layered bitmap; may be the object bitmap itself
+    std::unique_ptr<FOLMacCMBitmap> m_pAlphaImage;
+    QImage pImage;
+    bool m_bValueChanged = false;
+    bool m_bRotation = false;
+    bool m_bFromMoveHandleTo = false;
+    bool m_iFlipH = false;
+    bool m_iFlipV = false;
+    bool m_bExportImg = false;
+    bool m_bTrackerStart = false;
+    bool m_bOutlineValueChanged = false;
+    float m_iOldWidth = 0;
+    float m_iOldHeight = 0;
+    float m_iOldBaseRectWidth = 0;
+    float m_iOldBaseRectHeight = 0;
+    bool m_bPropertyApplied = false;
+    bool m_bIsFlipped = false;
+    bool m_bIsImage32Bit = false;
+    bool m_bFlipObjectFlag = false;
+    std::optional<FOLFileTime> m_tmFrameModifiedTimeFlag;
+    std::optional<FOLFileTime> m_tmAlphaModifiedTimeFlag;
+    int m_iBmpHeight_B4_Rotation = 0;
+    int m_iBmpWidth_B4_Rotation = 0;
+
+protected:
+    // Gives `copy` this object's base data with deep copies of every record, so that a
+    // subclass's Clone1 only adds its own fields.
+    void copyBaseDataTo(CPaintObj& copy) const;
+
+    // The record fields. Each is null or the very record the dictionary holds under its key.
+    std::shared_ptr<COutLineData> m_pCenterOutlineData;
+    std::shared_ptr<COutLineData> m_pInnerOutlineData;
+    std::shared_ptr<COutLineData> m_pOuterOutlineData;
+    std::shared_ptr<CGlowData> m_pGlowData;
+    std::shared_ptr<CShadowData> m_pShadowData;
+    std::shared_ptr<CPaintFrameData> m_pFrameData;
+    std::shared_ptr<CAlphaData> m_pAlphaData;
+    std::shared_ptr<CColorData> m_pColorData;
+    std::shared_ptr<CRotationData> m_pRotationData;
+    std::shared_ptr<CBlurSharpData> m_pBlurSharpData;
+    std::shared_ptr<CSkewPerspective> m_pSkewPerspectiveObj;
+    PaintPropertyMap m_MapWordToObProperties;
+
+private:
+    template <class R> void putRecord(std::shared_ptr<R>& field, PaintPropertyId key, std::shared_ptr<R> record);
+    template <class R, class... A> R& makeRecord(std::shared_ptr<R>& field, PaintPropertyId key, A&&... args);
+    template <class R> void dropRecord(std::shared_ptr<R>& field, PaintPropertyId key);
+    std::shared_ptr<COutLineData>& outlineField(PaintPropertyId key);
+    const std::shared_ptr<COutLineData>* outlineFieldFor(PaintPropertyId id) const;
+    bool adoptRecord(PaintPropertyId key, const std::shared_ptr<CEffectRecord>& record);
+
+    void setMaskValue(PaintPropertyId id, int value);
+    void setBlurValue(PaintPropertyId id, int value);
+    void setColorValue(PaintPropertyId id, int value);
+    void setOutlineValue(PaintPropertyId id, int value);
+    void setRotationValue(int value);
+    void setShadowValue(PaintPropertyId id, int value);
+    void setGlowValue(PaintPropertyId id, int value);
+    void setSkewValue(PaintPropertyId id, int value);
+    bool anyOutlineSize() const;
+    void flagAndNotify();
+
+    enum class CopyMode { Paste, Retrieve };
+    void copyRecordsFrom(const CPaintObj& source, CopyMode mode);
+    void copyOutlineFrom(const CPaintObj& source, PaintPropertyId key, PaintPropertyId sizeId,
+                         PaintPropertyId opacityId, PaintPropertyId colorId);
+    void clearAllRecords();
+
+    void encodeDictionary(FOLArchiveWriter& coder) const;
+    bool decodeDictionary(FOLArchiveReader& coder, PaintPropertyMap& map) const;
+};
+
+// The outline path as its flat form and back; false when the components do not form a path
+// (unknown tag or missing coordinates).
+FOLPathComponents FOLPathToComponents(const QPainterPath& path);
+bool FOLPathFromComponents(const FOLPathComponents& components, QPainterPath& path, bool bStrict);

@@ -1,0 +1,204 @@
+#include "CExportDetails.h"
+
+#include "CApplicationContext.h"
+#include "CCommonInterface.h"
+#include "FOLApplicationFolder.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <system_error>
+
+namespace {
+
+constexpr int kDefaultDivisor = 3;
+constexpr int kPhotoKind = 2;
+const char* const kLocateTempName = "Lumio Art";
+
+const char* const kCounterSection = "WorkingBitmapFileName";
+const char* const kCounterEntry = "LastWorkingBitmapNo";
+
+bool fileExists(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+// A side of the working copy: the integer part of side × factor, at least one pixel.
+long reducedSide(int side, float factor)
+{
+    return std::max(1L, static_cast<long>(static_cast<float>(side) * factor));
+}
+
+} // namespace
+
+CExportDetails::CExportDetails()
+    : m_fFactor(readReductionFactor())
+{
+}
+
+CExportDetails::~CExportDetails() = default;
+
+float CExportDetails::readReductionFactor()
+{
+    CApplicationContext* context = CApplicationContext::shared();
+    const int divisor = context ? context->getProfileInt("Preferences", "WorkingBitmapSize", kDefaultDivisor)
+                                : kDefaultDivisor;
+    // Zero (or a negative value) would divide by zero or enlarge; use the default divisor.
+    return 1.0f / static_cast<float>(divisor > 0 ? divisor : kDefaultDivisor);
+}
+
+std::filesystem::path CExportDetails::workFolder()
+{
+    CApplicationContext* context = CApplicationContext::shared();
+    std::filesystem::path folder = context ? context->getProfileString("Talbrook", "ConfigPath", "") : std::string();
+    if (folder.empty())
+        folder = context ? context->getApplicationPath() : FOLApplicationFolder();
+    return folder / "Temp";
+}
+
+float CExportDetails::GetReductionFactor() const
+{
+    std::lock_guard lock(m_lock);
+    return m_fFactor;
+}
+
+std::string CExportDetails::GetWorkingCopyPath(const std::string& path) const
+{
+    std::lock_guard lock(m_lock);
+    auto entry = m_workingCopies.find(path);
+    return entry == m_workingCopies.end() ? std::string() : entry->second.copyPath;
+}
+
+// ---------------------------------------------------------------------------------------
+// requests
+
+std::unique_ptr<FOLMacCMBitmap> CExportDetails::GetBitmap(const std::string& path)
+{
+    std::lock_guard lock(m_lock);
+    if (auto known = loadKnownCopy(path))
+        return known;
+    return makeCopy(path);
+}
+
+bool CExportDetails::GetBitmap(std::unique_ptr<FOLMacCMBitmap>& slot, const std::string& path)
+{
+    slot.reset();
+    slot = GetBitmap(path);
+    return slot != nullptr;
+}
+
+std::unique_ptr<FOLMacCMBitmap> CExportDetails::loadKnownCopy(const std::string& path)
+{
+    auto entry = m_workingCopies.find(path);
+    if (entry == m_workingCopies.end())
+        return nullptr;
+    if (!isStale(path, entry->second)) {
+        const std::string password = g_CommonInterface().GetLMCPassword();
+        if (auto copy = FOLMacCMBitmap::fromFile(entry->second.copyPath, password.c_str()))
+            return copy;
+    }
+    // Stale, vanished or unreadable: the caller makes it again.
+    forget(entry);
+    return nullptr;
+}
+
+bool CExportDetails::isStale(const std::string& path, const WorkingCopy& copy) const
+{
+    if (!fileExists(copy.copyPath))
+        return true;
+    // The source as asked for, else where it was found; a source gone from both keeps the copy.
+    const std::string source = fileExists(path) ? path : copy.sourcePath;
+    if (!fileExists(source))
+        return false;
+    std::error_code sourceError, copyError;
+    const auto sourceTime = std::filesystem::last_write_time(source, sourceError);
+    const auto copyTime = std::filesystem::last_write_time(copy.copyPath, copyError);
+    return !sourceError && !copyError && sourceTime > copyTime;
+}
+
+std::unique_ptr<FOLMacCMBitmap> CExportDetails::makeCopy(const std::string& path)
+{
+    CApplicationContext* context = CApplicationContext::shared();
+    const std::string located =
+        context ? context->browseImageFile(path, kPhotoKind, FOLSize{}, kLocateTempName, true) : path;
+    if (located.empty())
+        return nullptr;
+    const std::string password = g_CommonInterface().GetLMCPassword();
+    std::unique_ptr<FOLMacCMBitmap> reduced;
+    {
+        auto full = FOLMacCMBitmap::fromFile(located, password.c_str());
+        if (!full)
+            return nullptr;
+        reduced = CCommonInterface::GetThumbnailImage(reducedSide(full->pixelsWide(), m_fFactor),
+                                                      reducedSide(full->pixelsHigh(), m_fFactor), full.get());
+    }
+    if (!reduced)
+        return nullptr;
+
+    const std::filesystem::path folder = workFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const int last = context ? context->getProfileInt(kCounterSection, kCounterEntry, 0) : 0;
+    int number = last < INT_MAX ? last + 1 : 1;
+    std::string copyPath = (folder / (std::to_string(number) + ".tlb")).string();
+    // A counter that went back (or no profile store at all) must not overwrite a copy in use.
+    while (std::any_of(m_workingCopies.begin(), m_workingCopies.end(),
+                       [&](const auto& known) { return known.second.copyPath == copyPath; })) {
+        number = number < INT_MAX ? number + 1 : 1;
+        copyPath = (folder / (std::to_string(number) + ".tlb")).string();
+    }
+
+    if (!reduced->saveImageToFile(copyPath, "image/tlb", 100, false)) {
+        // Not recorded, so the next request tries again; this drawing still gets its copy.
+        qWarning("Working copy of %s could not be written to %s: %s", path.c_str(), copyPath.c_str(),
+                 reduced->lastError().c_str());
+        return reduced;
+    }
+    m_workingCopies[path] = WorkingCopy{copyPath, located};
+    if (context)
+        context->writeProfileInt(kCounterSection, kCounterEntry, number);
+    return reduced;
+}
+
+// ---------------------------------------------------------------------------------------
+// removal and size
+
+void CExportDetails::forget(Map::iterator entry)
+{
+    std::error_code ec;
+    std::filesystem::remove(entry->second.copyPath, ec);
+    m_workingCopies.erase(entry);
+}
+
+bool CExportDetails::RemoveWorkingBitmapEntries(const std::string& path)
+{
+    std::lock_guard lock(m_lock);
+    auto entry = m_workingCopies.find(path);
+    if (entry == m_workingCopies.end())
+        return false;
+    // An entry whose file could not be deleted stays known, so a later removal can retry.
+    if (std::remove(entry->second.copyPath.c_str()) != 0)
+        return false;
+    m_workingCopies.erase(entry);
+    return true;
+}
+
+void CExportDetails::SetWorkingImageSize()
+{
+    std::lock_guard lock(m_lock);
+    const float factor = readReductionFactor();
+    if (factor == m_fFactor)
+        return;
+    m_fFactor = factor;
+    while (!m_workingCopies.empty())
+        forget(m_workingCopies.begin());
+}
+
+CExportDetails& g_ExportDetails()
+{
+    static CExportDetails instance;
+    return instance;
+}

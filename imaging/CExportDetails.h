@@ -1,0 +1,70 @@
+#pragma once
+#include "FOLMacCMBitmap.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CPaintObj;
+
+// The working-bitmap cache: while pages are edited, photos, masks, frames and textures are
+// drawn from reduced copies instead of the full-size files. Each source image is reduced
+// once (nearest neighbour, by the "WorkingBitmapSize" divisor) and kept as a numbered TLB
+// file in the work folder "Temp"; later requests read that file back as long as the source
+// is not newer. Export and print read the full-size files and do not come here.
+//
+// The map lives for the run; the numbered files and the counter "LastWorkingBitmapNo"
+// outlive it. One lock guards each request, so the cache may be asked from any thread.
+class CExportDetails {
+public:
+    CExportDetails();
+    virtual ~CExportDetails();
+    CExportDetails(const CExportDetails&) = delete;
+    CExportDetails& operator=(const CExportDetails&) = delete;
+
+    // The working copy of the image at path, made when needed; null when the image cannot
+    // be located or read.
+    std::unique_ptr<FOLMacCMBitmap> GetBitmap(const std::string& path);
+    // The same into a caller's slot, which is emptied first; true when it holds the copy.
+    bool GetBitmap(std::unique_ptr<FOLMacCMBitmap>& slot, const std::string& path);
+
+    // Deletes the working-copy file of path and, when that succeeded, forgets the entry.
+    bool RemoveWorkingBitmapEntries(const std::string& path);
+    // The same for a photo object's file; other objects are left alone. Defined with the
+    // page objects, which own the photo's file name.
+    bool RemoveWorkingBitmapEntries(const CPaintObj* object);
+
+    // Reads the reduction divisor again (the application calls it once its settings are
+    // loaded). Copies made at another size are dropped, to be made again on request.
+    void SetWorkingImageSize();
+    // Nothing to do: the work folder keeps its numbered files.
+    bool DeleteFileFromTempFolder(const std::string& path) { return true; }
+
+    float GetReductionFactor() const;
+    // The working-copy file known for path; empty when there is none.
+    std::string GetWorkingCopyPath(const std::string& path) const;
+
+private:
+    struct WorkingCopy {
+        std::string copyPath;
+        std::string sourcePath; // where the image was found; may differ from the path asked
+    };
+    using Map = std::map<std::string, WorkingCopy>;
+
+    std::unique_ptr<FOLMacCMBitmap> loadKnownCopy(const std::string& path);
+    std::unique_ptr<FOLMacCMBitmap> makeCopy(const std::string& path);
+    bool isStale(const std::string& path, const WorkingCopy& copy) const;
+    void forget(Map::iterator entry); // also deletes the file
+
+    static float readReductionFactor();
+    static std::filesystem::path workFolder();
+
+    mutable std::mutex m_lock;
+    Map m_workingCopies; // keyed by the path asked for
+    float m_fFactor;
+};
+
+// The one process-wide instance.
+CExportDetails& g_ExportDetails();

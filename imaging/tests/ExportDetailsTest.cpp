@@ -1,0 +1,308 @@
+#include "CExportDetails.h"
+
+#include "CHeadlessApplicationContext.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The headless application, with one picture that its searches find somewhere else.
+class TestApplication : public CHeadlessApplicationContext {
+public:
+    using CHeadlessApplicationContext::CHeadlessApplicationContext;
+    std::string browseImageFile(const std::string& path, int flag, FOLSize size, const std::string& tempFileName,
+                                bool isProjectLoading) override
+    {
+        ++locateCalls;
+        if (path == movedFrom)
+            return movedTo;
+        return CHeadlessApplicationContext::browseImageFile(path, flag, size, tempFileName, isProjectLoading);
+    }
+    std::string movedFrom, movedTo;
+    int locateCalls = 0;
+};
+
+// Pixel (x, y) holds bytes (7 x + 13 y + 50 s) mod 256 for sample s; alpha varies too.
+std::unique_ptr<FOLMacCMBitmap> pattern(int w, int h, int samples)
+{
+    auto bitmap = std::make_unique<FOLMacCMBitmap>();
+    EXPECT_TRUE(bitmap->createBitmapImageRep(nullptr, w, h, 8, samples, samples == 4, w * samples, samples * 8));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int s = 0; s < samples; ++s)
+                bitmap->bitmapData()[y * bitmap->bytesPerRow() + x * samples + s] =
+                    static_cast<uint8_t>(7 * x + 13 * y + 50 * s);
+    return bitmap;
+}
+
+void writePicture(const std::string& path, int w, int h, int samples, const char* extension)
+{
+    ASSERT_TRUE(pattern(w, h, samples)->saveImageToFile(path, FOLMacCMBitmap::getImageFormatForExt(extension), 100))
+        << path;
+}
+
+bool sameRows(const FOLMacCMBitmap& a, const FOLMacCMBitmap& b)
+{
+    if (a.pixelsWide() != b.pixelsWide() || a.pixelsHigh() != b.pixelsHigh() ||
+        a.samplesPerPixel() != b.samplesPerPixel())
+        return false;
+    const size_t row = static_cast<size_t>(a.pixelsWide() * a.samplesPerPixel());
+    for (int y = 0; y < a.pixelsHigh(); ++y)
+        if (std::memcmp(a.bitmapData() + y * a.bytesPerRow(), b.bitmapData() + y * b.bytesPerRow(), row) != 0)
+            return false;
+    return true;
+}
+
+int tlbFilesIn(const fs::path& folder)
+{
+    int count = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        count += entry.path().extension() == ".tlb";
+    return count;
+}
+
+class ExportDetailsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_app = fs::path(m_dir.path().toStdString()) / "app";
+        m_pictures = fs::path(m_dir.path().toStdString()) / "pictures";
+        fs::create_directories(m_app);
+        fs::create_directories(m_pictures);
+        CHeadlessApplicationContext::Options options;
+        options.applicationFolder = m_app;
+        options.profileFolder = fs::path(m_dir.path().toStdString()) / "profile";
+        m_context = std::make_unique<TestApplication>(options);
+        CApplicationContext::setShared(m_context.get());
+    }
+    void TearDown() override { CApplicationContext::setShared(nullptr); }
+
+    std::string picture(const std::string& name) const { return (m_pictures / name).string(); }
+    int counter() { return m_context->getProfileInt("WorkingBitmapFileName", "LastWorkingBitmapNo", 0); }
+    void setCounter(int n) { m_context->writeProfileInt("WorkingBitmapFileName", "LastWorkingBitmapNo", n); }
+
+    QTemporaryDir m_dir;
+    fs::path m_app, m_pictures;
+    std::unique_ptr<TestApplication> m_context;
+};
+
+} // namespace
+
+TEST_F(ExportDetailsTest, MakesOneNumberedCopyPerSourceAndReadsItBack)
+{
+    const std::string source = picture("photo.png");
+    writePicture(source, 90, 60, 3, "png");
+    setCounter(41);
+    CExportDetails cache;
+
+    auto first = cache.GetBitmap(source);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pixelsWide(), 30);
+    EXPECT_EQ(first->pixelsHigh(), 20);
+    EXPECT_EQ(cache.GetWorkingCopyPath(source), (m_app / "Temp" / "42.tlb").string());
+    EXPECT_TRUE(fs::is_regular_file(m_app / "Temp" / "42.tlb"));
+    EXPECT_EQ(counter(), 42);
+
+    std::unique_ptr<FOLMacCMBitmap> slot = pattern(2, 2, 3);
+    ASSERT_TRUE(cache.GetBitmap(slot, source));
+    EXPECT_TRUE(sameRows(*first, *slot)) << "the copy read back is not the copy made";
+    EXPECT_EQ(counter(), 42);
+    EXPECT_EQ(tlbFilesIn(m_app / "Temp"), 1);
+}
+
+TEST_F(ExportDetailsTest, ANewerSourceGetsANewCopy)
+{
+    const std::string source = picture("photo.png");
+    writePicture(source, 30, 30, 3, "png");
+    CExportDetails cache;
+    ASSERT_TRUE(cache.GetBitmap(source));
+    const std::string oldCopy = cache.GetWorkingCopyPath(source);
+
+    fs::last_write_time(source, fs::last_write_time(oldCopy) + std::chrono::seconds(5));
+    ASSERT_TRUE(cache.GetBitmap(source));
+    EXPECT_EQ(cache.GetWorkingCopyPath(source), (m_app / "Temp" / "2.tlb").string());
+    EXPECT_EQ(counter(), 2);
+    EXPECT_FALSE(fs::exists(oldCopy)) << "the stale copy is left behind";
+}
+
+TEST_F(ExportDetailsTest, LargeSourceIsReducedByAThird)
+{
+    const std::string source = picture("large.bmp");
+    writePicture(source, 3000, 2000, 3, "bmp");
+    CExportDetails cache;
+    auto copy = cache.GetBitmap(source);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->pixelsWide(), 1000);
+    EXPECT_EQ(copy->pixelsHigh(), 666);
+}
+
+TEST_F(ExportDetailsTest, TinySourceGivesAtLeastOnePixel)
+{
+    const std::string source = picture("tiny.png");
+    writePicture(source, 2, 2, 3, "png");
+    CExportDetails cache;
+    auto copy = cache.GetBitmap(source);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->pixelsWide(), 1);
+    EXPECT_EQ(copy->pixelsHigh(), 1);
+}
+
+TEST_F(ExportDetailsTest, AlphaSurvivesTheWorkingCopyFile)
+{
+    const std::string source = picture("cutout.png");
+    writePicture(source, 9, 6, 4, "png");
+    CExportDetails cache;
+    auto made = cache.GetBitmap(source);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->samplesPerPixel(), 4);
+    EXPECT_TRUE(made->hasAlpha());
+
+    auto readBack = cache.GetBitmap(source); // from the TLB file this time
+    ASSERT_TRUE(readBack);
+    EXPECT_TRUE(readBack->hasAlpha());
+    EXPECT_TRUE(sameRows(*made, *readBack));
+    EXPECT_NE(readBack->bitmapData()[3], readBack->bitmapData()[readBack->bytesPerRow() + 3]) << "alpha is flat";
+}
+
+TEST_F(ExportDetailsTest, ConfigPathChoosesTheFolderOfTemp)
+{
+    const std::string source = picture("photo.png");
+    writePicture(source, 30, 30, 3, "png");
+    const fs::path config = fs::path(m_dir.path().toStdString()) / "config";
+    m_context->writeProfileString("Talbrook", "ConfigPath", config.string());
+    CExportDetails cache;
+    ASSERT_TRUE(cache.GetBitmap(source));
+    EXPECT_EQ(cache.GetWorkingCopyPath(source), (config / "Temp" / "1.tlb").string());
+    EXPECT_TRUE(fs::is_regular_file(config / "Temp" / "1.tlb"));
+}
+
+TEST_F(ExportDetailsTest, KnownCopyOutlivesItsDeletedSource)
+{
+    const std::string source = picture("photo.png");
+    writePicture(source, 30, 30, 3, "png");
+    CExportDetails cache;
+    ASSERT_TRUE(cache.GetBitmap(source));
+    fs::remove(source);
+    auto copy = cache.GetBitmap(source);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->pixelsWide(), 10);
+    EXPECT_EQ(counter(), 1);
+}
+
+TEST_F(ExportDetailsTest, RelocatedSourceIsCachedUnderThePathAskedFor)
+{
+    const std::string asked = picture("old/photo.png");
+    const std::string found = picture("photo.png");
+    writePicture(found, 30, 30, 3, "png");
+    m_context->movedFrom = asked;
+    m_context->movedTo = found;
+    CExportDetails cache;
+
+    ASSERT_TRUE(cache.GetBitmap(asked));
+    ASSERT_TRUE(cache.GetBitmap(asked));
+    EXPECT_EQ(m_context->locateCalls, 1);
+    EXPECT_EQ(counter(), 1);
+    EXPECT_EQ(tlbFilesIn(m_app / "Temp"), 1);
+
+    // The file where it was found is what decides whether the copy is stale.
+    fs::last_write_time(found, fs::last_write_time(cache.GetWorkingCopyPath(asked)) + std::chrono::seconds(5));
+    ASSERT_TRUE(cache.GetBitmap(asked));
+    EXPECT_EQ(counter(), 2);
+}
+
+TEST_F(ExportDetailsTest, UnreadableSourceChangesNothing)
+{
+    CExportDetails cache;
+    EXPECT_FALSE(cache.GetBitmap(picture("missing.png")));
+    const std::string broken = picture("broken.png");
+    std::ofstream(broken) << "not a picture";
+    std::unique_ptr<FOLMacCMBitmap> slot = pattern(2, 2, 3);
+    EXPECT_FALSE(cache.GetBitmap(slot, broken));
+    EXPECT_FALSE(slot);
+    EXPECT_EQ(counter(), 0);
+    EXPECT_EQ(tlbFilesIn(m_app / "Temp"), 0);
+}
+
+TEST_F(ExportDetailsTest, FailedSaveIsNotRecordedAndIsMadeAgain)
+{
+    const std::string source = picture("photo.png");
+    writePicture(source, 30, 30, 3, "png");
+    // A file where the configuration folder should be: "Temp" cannot be made inside it.
+    const fs::path blocker = fs::path(m_dir.path().toStdString()) / "blocker";
+    std::ofstream(blocker) << "x";
+    m_context->writeProfileString("Talbrook", "ConfigPath", blocker.string());
+    CExportDetails cache;
+
+    auto unsaved = cache.GetBitmap(source);
+    ASSERT_TRUE(unsaved) << "the drawing still gets its reduced picture";
+    EXPECT_EQ(unsaved->pixelsWide(), 10);
+    EXPECT_EQ(cache.GetWorkingCopyPath(source), "");
+    EXPECT_EQ(counter(), 0);
+
+    m_context->writeProfileString("Talbrook", "ConfigPath", "");
+    ASSERT_TRUE(cache.GetBitmap(source));
+    EXPECT_EQ(cache.GetWorkingCopyPath(source), (m_app / "Temp" / "1.tlb").string());
+}
+
+TEST_F(ExportDetailsTest, VanishedCopyIsMadeAgain)
+{
+    const std::string source = picture("photo.png");
+    writePicture(source, 30, 30, 3, "png");
+    CExportDetails cache;
+    ASSERT_TRUE(cache.GetBitmap(source));
+    fs::remove(cache.GetWorkingCopyPath(source));
+    ASSERT_TRUE(cache.GetBitmap(source));
+    EXPECT_EQ(cache.GetWorkingCopyPath(source), (m_app / "Temp" / "2.tlb").string());
+}
+
+TEST_F(ExportDetailsTest, RemovalDeletesTheFileAndForgetsTheEntry)
+{
+    const std::string source = picture("photo.png");
+    writePicture(source, 30, 30, 3, "png");
+    CExportDetails cache;
+    EXPECT_FALSE(cache.RemoveWorkingBitmapEntries(source));
+    ASSERT_TRUE(cache.GetBitmap(source));
+    const std::string copy = cache.GetWorkingCopyPath(source);
+
+    EXPECT_TRUE(cache.RemoveWorkingBitmapEntries(source));
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(cache.GetWorkingCopyPath(source), "");
+    EXPECT_FALSE(cache.RemoveWorkingBitmapEntries(source));
+}
+
+TEST_F(ExportDetailsTest, WorkingBitmapSizePreference)
+{
+    const std::string source = picture("photo.png");
+    writePicture(source, 60, 40, 3, "png");
+    m_context->writeProfileInt("Preferences", "WorkingBitmapSize", 0);
+    CExportDetails cache;
+    EXPECT_FLOAT_EQ(cache.GetReductionFactor(), 1.0f / 3);
+    ASSERT_EQ(cache.GetBitmap(source)->pixelsWide(), 20);
+
+    // The application's settings arrive later; copies of the old size are made again.
+    m_context->writeProfileInt("Preferences", "WorkingBitmapSize", 2);
+    cache.SetWorkingImageSize();
+    EXPECT_FLOAT_EQ(cache.GetReductionFactor(), 0.5f);
+    auto copy = cache.GetBitmap(source);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->pixelsWide(), 30);
+    EXPECT_EQ(copy->pixelsHigh(), 20);
+    EXPECT_EQ(counter(), 2);
+}
+
+TEST(ExportDetailsInstance, IsOneForTheProcess)
+{
+    EXPECT_EQ(&g_ExportDetails(), &g_ExportDetails());
+}

@@ -1,0 +1,139 @@
+#include "CHeadlessApplicationContext.h"
+
+#include <QColor>
+
+#include <system_error>
+
+namespace {
+
+std::filesystem::path profileFolderFor(const CHeadlessApplicationContext::Options& options)
+{
+    if (!options.profileFolder.empty())
+        return options.profileFolder;
+    return options.applicationFolder / "Temp" / "Profile";
+}
+
+} // namespace
+
+CHeadlessApplicationContext::CHeadlessApplicationContext()
+    : CHeadlessApplicationContext(Options{})
+{
+}
+
+CHeadlessApplicationContext::CHeadlessApplicationContext(Options options)
+    : m_applicationFolder(options.applicationFolder),
+      m_profile(options.profileKey, profileFolderFor(options)),
+      m_imagePassword(std::move(options.imagePassword))
+{
+    storeDefaultColors();
+}
+
+// The glow and shadow colours the settings hold from the start when nothing was stored.
+void CHeadlessApplicationContext::storeDefaultColors()
+{
+    const std::pair<const char*, QColor> defaults[] = {
+        {"DefaultColorInnerGlow", QColor::fromRgbF(0, 0, 1, 1)},
+        {"DefaultColorOuterGlow", QColor::fromRgbF(1, 0, 0, 1)},
+        {"DefaultColorForShadow", QColor::fromRgbF(0, 0, 0, 1)},
+    };
+    std::lock_guard guard(m_lock);
+    for (const auto& [key, color] : defaults) {
+        if (!m_preferences.contains(QLatin1String(key)))
+            m_preferences.insert(QLatin1String(key), color);
+    }
+}
+
+std::filesystem::path CHeadlessApplicationContext::getApplicationPath() const
+{
+    return m_applicationFolder;
+}
+
+std::string CHeadlessApplicationContext::GetLMCPassword() const
+{
+    std::lock_guard guard(m_lock);
+    return m_imagePassword;
+}
+
+void CHeadlessApplicationContext::setImagePassword(const std::string& password)
+{
+    std::lock_guard guard(m_lock);
+    m_imagePassword = password;
+}
+
+int CHeadlessApplicationContext::getProfileInt(const std::string& section, const std::string& entry,
+                                               int defaultVal)
+{
+    return m_profile.getProfileInt(section, entry, defaultVal);
+}
+
+bool CHeadlessApplicationContext::writeProfileInt(const std::string& section, const std::string& entry,
+                                                  int value)
+{
+    return m_profile.writeProfileInt(section, entry, value);
+}
+
+std::string CHeadlessApplicationContext::getProfileString(const std::string& section, const std::string& entry,
+                                                          const std::string& defaultString)
+{
+    return m_profile.getProfileString(section, entry, defaultString);
+}
+
+bool CHeadlessApplicationContext::writeProfileString(const std::string& section, const std::string& entry,
+                                                     const std::string& value)
+{
+    return m_profile.writeProfileString(section, entry, value);
+}
+
+QVariant CHeadlessApplicationContext::getPrefrenceInfo(const std::string& key) const
+{
+    std::lock_guard guard(m_lock);
+    return m_preferences.value(QString::fromStdString(key));
+}
+
+void CHeadlessApplicationContext::setPrefrenceInfo(const std::string& key, const QVariant& value)
+{
+    std::lock_guard guard(m_lock);
+    m_preferences.insert(QString::fromStdString(key), value);
+}
+
+std::string CHeadlessApplicationContext::browseImageFile(const std::string& path, int flag, FOLSize size,
+                                                         const std::string& tempFileName, bool isProjectLoading)
+{
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::exists(path, ec))
+        return path;
+    return {};
+}
+
+bool CHeadlessApplicationContext::isSelected(const CPaintObj* object) const
+{
+    std::lock_guard guard(m_lock);
+    return m_selected.count(object) != 0;
+}
+
+void CHeadlessApplicationContext::setSelected(const CPaintObj* object, bool selected)
+{
+    std::lock_guard guard(m_lock);
+    if (selected)
+        m_selected.insert(object);
+    else
+        m_selected.erase(object);
+}
+
+void CHeadlessApplicationContext::setNeedsDisplayInRect(const FOLRect& rect)
+{
+    std::lock_guard guard(m_lock);
+    m_invalidated.push_back(rect);
+}
+
+std::vector<FOLRect> CHeadlessApplicationContext::invalidatedRects() const
+{
+    std::lock_guard guard(m_lock);
+    return m_invalidated;
+}
+
+void CHeadlessApplicationContext::clearInvalidatedRects()
+{
+    std::lock_guard guard(m_lock);
+    m_invalidated.clear();
+}

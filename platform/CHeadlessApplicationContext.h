@@ -1,0 +1,114 @@
+#pragma once
+#include "CApplicationContext.h"
+#include "FOLApplicationFolder.h"
+#include "FOLProfileStore.h"
+
+#include <QVariantMap>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <vector>
+
+// The application context of window-less programs (the export renderer, tools) and of
+// the tests: no page view and no current document unless one is set, a profile store
+// of its own and a preference map kept in memory. Every state the main program would
+// change has a setter here.
+class CHeadlessApplicationContext : public CApplicationContext {
+public:
+    struct Options {
+        std::filesystem::path applicationFolder = FOLApplicationFolder();
+        // Empty: "Temp/Profile" of the application folder, so that tests and tools
+        // never touch the user's own profile. Programs that want the user's profile
+        // pass FOLProfileStore::defaultFolder().
+        std::filesystem::path profileFolder;
+        // Forms the profile key on every profile call; empty: the empty key.
+        FOLProfileStore::KeyFunction profileKey;
+        std::string imagePassword;
+    };
+
+    CHeadlessApplicationContext();
+    explicit CHeadlessApplicationContext(Options options);
+
+    std::filesystem::path getApplicationPath() const override;
+    std::string GetLMCPassword() const override;
+    void setImagePassword(const std::string& password);
+
+    int getProfileInt(const std::string& section, const std::string& entry, int defaultVal) override;
+    bool writeProfileInt(const std::string& section, const std::string& entry, int value) override;
+    std::string getProfileString(const std::string& section, const std::string& entry,
+                                 const std::string& defaultString) override;
+    bool writeProfileString(const std::string& section, const std::string& entry,
+                            const std::string& value) override;
+    FOLProfileStore& profileStore() { return m_profile; }
+
+    QVariant getPrefrenceInfo(const std::string& key) const override;
+    void setPrefrenceInfo(const std::string& key, const QVariant& value) override;
+
+    // The path itself when the file exists; a headless program has no searches, so
+    // anything else answers "".
+    std::string browseImageFile(const std::string& path, int flag, FOLSize size,
+                                const std::string& tempFileName, bool isProjectLoading) override;
+
+    bool isExportRunning() const override { return m_exportRunning; }
+    bool isPageSizeExport() const override { return m_pageSizeExport; }
+    bool isTemplateMode() const override { return m_templateMode; }
+    bool isChangeModeForFlip() const override { return m_changeModeForFlip; }
+    bool isAlbumOpen() const override { return m_albumOpen; }
+    int currentAlbumIndex() const override { return m_currentAlbumIndex; }
+    bool hasCoverPage() const override { return m_coverPage; }
+    bool isProportionChecked() const override { return m_proportionChecked; }
+
+    void setExportRunning(bool on) { m_exportRunning = on; }
+    void setPageSizeExport(bool on) { m_pageSizeExport = on; }
+    void setTemplateMode(bool on) { m_templateMode = on; }
+    void setChangeModeForFlip(bool on) { m_changeModeForFlip = on; }
+    void setAlbumOpen(bool on) { m_albumOpen = on; }
+    void setCurrentAlbumIndex(int index) { m_currentAlbumIndex = index; }
+    void setCoverPage(bool on) { m_coverPage = on; }
+    void setProportionChecked(bool on) { m_proportionChecked = on; }
+
+    // The page view stand-in (main thread, like the page view).
+    CCanvasData* currentCanvas() override { return m_canvas; }
+    float zoomScale() const override { return m_zoomScale; }
+    int editMode() const override { return m_editMode; }
+    bool isViewActive() const override { return m_viewActive; }
+    bool isSelected(const CPaintObj* object) const override;
+    void setNeedsDisplayInRect(const FOLRect& rect) override;
+
+    void setCurrentCanvas(CCanvasData* canvas) { m_canvas = canvas; }  // not owned
+    void setZoomScale(float scale) { m_zoomScale = scale; }
+    void setEditMode(int mode) { m_editMode = mode; }
+    void setViewActive(bool on) { m_viewActive = on; }
+    void setSelected(const CPaintObj* object, bool selected);
+
+    // The rectangles the page view was asked to redraw, oldest first.
+    std::vector<FOLRect> invalidatedRects() const;
+    void clearInvalidatedRects();
+
+private:
+    void storeDefaultColors();
+
+    const std::filesystem::path m_applicationFolder;
+    FOLProfileStore m_profile;
+
+    mutable std::mutex m_lock;  // guards the password, the preference map and the view records
+    std::string m_imagePassword;
+    QVariantMap m_preferences;
+    std::set<const CPaintObj*> m_selected;
+    std::vector<FOLRect> m_invalidated;
+
+    std::atomic<bool> m_exportRunning{false};
+    std::atomic<bool> m_pageSizeExport{false};
+    std::atomic<bool> m_templateMode{false};
+    std::atomic<bool> m_changeModeForFlip{false};
+    std::atomic<bool> m_albumOpen{false};
+    std::atomic<int> m_currentAlbumIndex{0};
+    std::atomic<bool> m_coverPage{false};
+    std::atomic<bool> m_proportionChecked{false};
+
+    CCanvasData* m_canvas = nullptr;
+    float m_zoomScale = 1.0f;
+    int m_editMode = 0;
+    bool m_viewActive = false;
+};

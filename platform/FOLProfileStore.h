@@ -1,0 +1,54 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// The main program's store of small persistent settings: named sections of named
+// integer and text entries, one profile per lab.
+//
+// The profile lives in an INI file of the preference domain "ruv.Folianto" in a given
+// folder. Under the profile key (formed anew on every call, e.g. lab id + lab name) it
+// keeps an array of section dictionaries in the order the sections were first created,
+// each with its name under "_name". Section names compare ignoring case, entry names
+// exactly. Reads take the last matching section that holds the entry; writes change
+// every matching section and reach the disk before they return.
+//
+// Entry names and keys are percent-encoded in the file, so names holding "/", "\" or
+// spaces round-trip. Integers and texts are both kept as text in the file: an integer
+// read of an entry that is not a whole decimal number passes that entry over, and a
+// text read of an integer entry answers its decimal digits.
+//
+// Safe from any thread: all operations on store files of this process are serialised.
+class FOLProfileStore {
+public:
+    using KeyFunction = std::function<std::string()>;
+
+    static constexpr const char* kApplicationId = "ruv.Folianto";
+
+    // The user's configuration folder for Folianto (…/.config/Folianto on Linux).
+    static std::filesystem::path defaultFolder();
+
+    explicit FOLProfileStore(KeyFunction profileKey, std::filesystem::path folder = defaultFolder());
+
+    int getProfileInt(const std::string& section, const std::string& entry, int defaultVal) const;
+    bool writeProfileInt(const std::string& section, const std::string& entry, int value);
+    std::string getProfileString(const std::string& section, const std::string& entry,
+                                 const std::string& defaultString) const;
+    bool writeProfileString(const std::string& section, const std::string& entry,
+                            const std::string& value);
+
+    // The INI file of the domain.
+    std::filesystem::path filePath() const;
+
+private:
+    bool write(const std::string& section, const std::string& entry, const QVariant& value);
+    QVariant lastValue(const std::string& section, const std::string& entry) const;
+    QString profileGroup() const;
+    QString settingsPath() const;
+
+    KeyFunction m_profileKey;
+    std::filesystem::path m_folder;
+};
