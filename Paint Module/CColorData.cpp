@@ -1,5 +1,6 @@
 #include "CColorData.h"
 
+#include "CColorAdjust.h"
 #include "FOLArchiver.h"
 
 namespace {
@@ -66,4 +67,18 @@ bool CColorData::initWithCoder(FOLArchiveReader& coder)
             return false;
     *this = read;
     return true;
+}
+
+void CColorData::InitSMH()
+{
+    CColorAdjust::InitSMH();
+}
+
+bool CColorData::ApplyColordata(FOLMacCMBitmap& bitmap)
+{
+    // A fresh adjuster per call: no lookup is shared with another thread's application.
+    CColorAdjust adjust({m_iRed, m_iGreen, m_iBlue, m_iBrightness, m_iContrast, m_iGamma, m_iGrayScale});
+    const bool applied = adjust.ApplyColordata(bitmap);
+    m_bColorDataChanged = false;
+    return applied;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "CEffectRecord.h"
 
+class FOLMacCMBitmap;
+
 // Colour adjustment record of a page object (key PROP_COLOR): colour balance towards
 // red, green and blue, brightness, contrast, gamma and a greyscale switch.
 class CColorData final : public CEffectRecord {
@@ -24,6 +26,12 @@ public:
     bool CheckForNullity() const;
     // The seven values; the copy's changed flag is set.
     std::unique_ptr<CColorData> Clone() const;
+
+    // Prepares the colour balance curves; the drawing pipeline calls it before applying.
+    void InitSMH();
+    // Adjusts the bitmap in place (alpha and row padding untouched) and clears the changed
+    // flag. False when the bitmap holds no 8-bit R,G,B pixels.
+    bool ApplyColordata(FOLMacCMBitmap& bitmap);
 
     PaintPropertyId recordKey() const override { return PROP_COLOR; }
     bool isNeutral() const override { return CheckForNullity(); }

@@ -16,8 +16,9 @@ class FOLArchiveReader;
 // record keeps its own selector names besides these (checkForNullity, CheckForNullity,
 // clone, Clone, setProperty, SetProperty, ...); these members only dispatch to them.
 //
-// Records hold data only. Drawing an effect is done by separate renderer classes that
-// read a record's fields, so nothing here depends on bitmaps or painters.
+// Records hold data. Drawing an effect is done by separate renderer classes that read a
+// record's fields; the colour record alone applies itself to a bitmap, through its
+// adjuster (CColorAdjust).
 class CEffectRecord {
 public:
     virtual ~CEffectRecord() = default;

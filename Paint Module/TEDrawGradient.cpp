@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include <QImage>
+#include <QPaintDevice>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygonF>
@@ -474,13 +475,40 @@ void TEDrawGradient::paintAxial(QPainter& painter, const QPainterPath& region, c
     painter.fillPath(area, brush);
 }
 
+// The bands overlap so that no seam stays unpainted. Drawn straight onto the target, a
+// translucent colour would be composited twice along every overlap and show as a line; so
+// the bands go onto a layer where each replaces what it covers, and the layer is drawn once.
 void TEDrawGradient::paintBands(QPainter& painter, const Bands& bands, const QPainterPath* clip,
                                 const QTransform& space) const
 {
-    for (const Band& band : bands) {
-        const QPainterPath polygon = polygonPath(band.polygon, space);
-        paintAxial(painter, clip ? clip->intersected(polygon) : polygon, TEAxis{band.from, band.to}, space);
+    std::array<QPainterPath, 4> regions;
+    QRectF bounds;
+    for (size_t i = 0; i < bands.size(); ++i) {
+        const QPainterPath polygon = polygonPath(bands[i].polygon, space);
+        regions[i] = clip ? clip->intersected(polygon) : polygon;
+        bounds |= regions[i].boundingRect();
     }
+    const QTransform device = painter.deviceTransform();
+    const QPaintDevice* target = painter.device();
+    const QRect pixels = device.mapRect(bounds).toAlignedRect().intersected(
+        QRect(0, 0, target ? target->width() : 0, target ? target->height() : 0));
+    if (pixels.isEmpty())
+        return;
+    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return;
+    layer.fill(Qt::transparent);
+    QPainter layerPainter(&layer);
+    layerPainter.setRenderHint(QPainter::Antialiasing);
+    layerPainter.setCompositionMode(QPainter::CompositionMode_Source);
+    layerPainter.setTransform(device * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+    for (size_t i = 0; i < bands.size(); ++i)
+        paintAxial(layerPainter, regions[i], TEAxis{bands[i].from, bands[i].to}, space);
+    layerPainter.end();
+    // Back to device pixels; the caller's clip is kept in device terms and still applies.
+    const QTransform view = painter.worldTransform().inverted() * device;
+    painter.setWorldTransform(view.inverted());
+    painter.drawImage(pixels.topLeft(), layer);
 }
 
 void TEDrawGradient::fillRect(QPainter& painter, const QRectF& rect, float angleDegrees) const

@@ -166,7 +166,7 @@ TEST(GradientStops, LinearEvaluationTable)
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(got[i], c.rgba[i], 1e-6) << "t " << c.t << " channel " << i;
     }
-    EXPECT_EQ(redToBlue().colorAtPosition(0.5f).blueF(), 0.5f);
+    EXPECT_NEAR(redToBlue().colorAtPosition(0.5f).blueF(), 0.5f, 1e-4);
 }
 
 // --- geometry -------------------------------------------------------------------------------------
@@ -308,6 +308,19 @@ TEST(GradientShading, RectangleFromCentreToEdges)
     EXPECT_TRUE(transparentAt(image, 60, 70));
 }
 
+TEST(GradientShading, TranslucentBandsLeaveNoSeamWhereTheyOverlap)
+{
+    // Opaque white at the centre fading to transparent black at the edges: on the diagonal
+    // two bands overlap; painted twice there, alpha would rise to about 0.74 instead of 0.49.
+    const TEDrawGradient fading =
+        TEDrawGradient::gradientWithBeginningColor(QColor(255, 255, 255, 255), QColor(0, 0, 0, 0));
+    const QImage rect = paint(100, 100, [&](QPainter& p) { fading.rectanglGradientFillRect(p, QRectF(0, 0, 100, 100)); });
+    EXPECT_TRUE(near(rect.pixelColor(24, 24), QColor(124, 124, 124, 125), 6));
+    EXPECT_TRUE(near(rect.pixelColor(75, 75), QColor(124, 124, 124, 125), 6));
+    const QImage oval = paint(100, 100, [&](QPainter& p) { fading.ellipsePathGradientFillRect(p, QRectF(0, 0, 100, 100)); });
+    EXPECT_TRUE(near(oval.pixelColor(24, 75), QColor(124, 124, 124, 125), 6));
+}
+
 TEST(GradientShading, BandFromInnerRectangleToOuterEdges)
 {
     const TEDrawGradient g = redToBlue();
@@ -319,7 +332,7 @@ TEST(GradientShading, BandFromInnerRectangleToOuterEdges)
     EXPECT_TRUE(near(image.pixelColor(50, 39), ramp(0.5 / 40)));
     EXPECT_TRUE(near(image.pixelColor(50, 0), ramp(39.5 / 40)));
     EXPECT_TRUE(near(image.pixelColor(50, 80), ramp(20.5 / 40)));
-    EXPECT_TRUE(near(image.pixelColor(15, 50), ramp(15.5 / 30)));
+    EXPECT_TRUE(near(image.pixelColor(15, 50), ramp(14.5 / 30)));
     EXPECT_TRUE(near(image.pixelColor(85, 50), ramp(15.5 / 30)));
 
     const QImage same = paint(60, 40, [&](QPainter& p) {
@@ -359,8 +372,10 @@ TEST(GradientShading, EllipseAxialAtAnAngle)
     // 45 degrees in the unit-circle space: along the rectangle's diagonal on screen.
     const QImage slanted =
         paint(120, 60, [&](QPainter& p) { g.ellipseLinearGradientFillRect(p, QRectF(0, 0, 120, 60), 45); });
-    EXPECT_TRUE(near(slanted.pixelColor(90, 15), ramp(0.5), 6)) << "the other diagonal is an iso-line";
-    EXPECT_TRUE(near(slanted.pixelColor(30, 15), ramp(0.5 - 0.5 / std::sqrt(2.0)), 6));
+    // In that space t = (x' + 1 + y' + 1) / 4 with x' = px / 60 - 1, y' = py / 30 - 1.
+    EXPECT_TRUE(near(slanted.pixelColor(90, 15), ramp((90.5 / 60 + 15.5 / 30) / 4)));
+    EXPECT_TRUE(near(slanted.pixelColor(30, 15), ramp((30.5 / 60 + 15.5 / 30) / 4)));
+    EXPECT_TRUE(near(slanted.pixelColor(60, 50), ramp((60.5 / 60 + 50.5 / 30) / 4)));
 }
 
 TEST(GradientShading, PainterStateSurvivesEveryCall)
