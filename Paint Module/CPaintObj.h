@@ -2,6 +2,7 @@
 #include "CAlphaData.h"
 #include "CBlurSharpData.h"
 #include "CColorData.h"
+#include "CEffectRenderers.h"
 #include "CGlowData.h"
 #include "COutLineData.h"
 #include "CPaintFrameData.h"
@@ -26,6 +27,8 @@
 
 class FOLArchiveWriter;
 class FOLArchiveReader;
+class CxFile;
+class QPainter;
 
 // Which subclass an object is; the property copy and the setters treat some kinds apart.
 enum class PaintObjectKind { PaintObj, Shape, Line, Photo, Text, MultiLineText };
@@ -145,6 +148,52 @@ public:
     void setAlPhaImage(std::unique_ptr<FOLMacCMBitmap> bitmap) { m_pAlphaImage = std::move(bitmap); }
     void setPImage(const QImage& image) { pImage = image; }
 
+    // --- rendering pipeline (CPaintObjPipeline.cpp) ---------------------------------------
+    // Model code has no widgets: the screen path draws into the page view's current
+    // painter, which Draw and Burn receive. No subclass needs the view itself to paint its
+    // bare bitmap, so getBitmap and createBitmapOfObject take only the export flag and the
+    // map mode (handed on unchanged; the screen draw passes 8).
+    //
+    // Subclass hook: leave the bare object bitmap in m_pBmpImage (setBmpImage) and answer
+    // true; false when it cannot be made. The base object has no picture of its own.
+    virtual bool getBitmap(bool bExport, int iMapMode) { return false; }
+    bool Draw(QPainter& painter);
+    bool clippCanvasArea(QPainter& painter) const;
+    bool Burn(QPainter& painter, int iMapMode);
+    // Rebuilds the object bitmap with its effects. False when the subclass could not make
+    // its bitmap, on the export path too (an export must not go on without the object).
+    bool createBitmapOfObject(bool bExport, int iMapMode);
+    bool constructLayeredCanvasBitmapOfObject(bool bExport, int iMapMode);
+    void drawOutline(QPainter& painter, const QPainterPath& path, COutLineData& outline,
+                     int outlinetype, bool bFill);
+    void drawTextOutline(QPainter& painter, const QPainterPath& path, COutLineData& outline,
+                         int outlinetype);
+    FOLRect getObjPaintRect() const;
+    void deleteBitmapImages(bool bWithShadow);
+    void preMultiply();
+    // Writes (bStore) or reads the object's record of the page's side file. False when
+    // the write failed or the record read is damaged (the bitmap is then left as it was).
+    virtual bool readWriteImageData(CxFile& file, bool bStore);
+    void checkForAlphaFrameModifiedFlag();
+    // Rebuilds the outline path from the object bitmap (nothing without an outline builder).
+    void detectOutline();
+    // The base rectangle follows the position; a rotated object keeps its base size,
+    // centred in the position.
+    virtual void updateBaseRect();
+    const CEffectLayers& effectLayers() const { return m_effectLayers; }
+    CEffectLayers& effectLayers() { return m_effectLayers; }
+    // True when the object bitmap's colours already carry its alpha.
+    bool isBmpPremultiplied() const { return isPremultiplied(m_pBmpImage); }
+
+    // Subclass answers the pipeline needs. A photo's rotation before crop (it then flips
+    // its source itself); a page-background shape and a shape's fill type (0, 1, 2; -1
+    // without fill) decide what the side file keeps; a text object mirrors its glyph path.
+    virtual int getRotationBeforeCrop() const { return 0; }
+    virtual bool isForCanvas() const { return false; }
+    virtual int getFillType() const { return -1; }
+    virtual void flipGraphicsHorizontalPath() {}
+    virtual void flipGraphicsPath() {}
+
     // Selection look and fills: nothing in the base.
     virtual void Select(bool b32Bit) {}
     virtual void deSelect() {}
@@ -210,8 +259,32 @@ protected:
     std::shared_ptr<CBlurSharpData> m_pBlurSharpData;
     std::shared_ptr<CSkewPerspective> m_pSkewPerspectiveObj;
     PaintPropertyMap m_MapWordToObProperties;
+    CEffectLayers m_effectLayers;  // glow and shadow output bitmaps (pipeline caches)
 
 private:
+    // --- pipeline helpers (CPaintObjPipeline.cpp) ---
+    bool isPremultiplied(const std::shared_ptr<FOLMacCMBitmap>& bitmap) const;
+    void markPremultiplied(const std::shared_ptr<FOLMacCMBitmap>& bitmap);
+    // Premultiplies a 32-bit bitmap once; a bitmap already done is left alone.
+    void premultiplyOnce(const std::shared_ptr<FOLMacCMBitmap>& bitmap);
+    void wrapPlatformImage(const std::shared_ptr<FOLMacCMBitmap>& bitmap);
+    void replaceBitmap(std::shared_ptr<FOLMacCMBitmap> bitmap);
+    bool hasOutlineOrGlow() const;
+    void applyBitmapEffects(const CEffectRenderers& renderers, bool bExport);
+    void applyGeometryEffects(const CEffectRenderers& renderers);
+    void refreshSelectionLook();
+    void drawShadow(QPainter& painter, const CEffectRenderers& renderers);
+    void drawObjectImage(QPainter& painter, const CEffectRenderers& renderers);
+    void drawOutlineOf(QPainter& painter, const std::shared_ptr<COutLineData>& record, PaintPropertyId sizeId,
+                       int outlinetype, bool bFill);
+    void composeGlowLayers(const CEffectRenderers& renderers);
+    void applyLayerOpacity(const CEffectRenderers& renderers);
+    bool storesBitmapInSideFile() const;
+    bool writeImageData(CxFile& file);
+    bool readImageData(CxFile& file);
+    // Bitmaps whose colours carry their alpha; weak, so a released bitmap drops out.
+    std::vector<std::weak_ptr<FOLMacCMBitmap>> m_premultipliedBitmaps;
+
     template <class R> void putRecord(std::shared_ptr<R>& field, PaintPropertyId key, std::shared_ptr<R> record);
     template <class R, class... A> R& makeRecord(std::shared_ptr<R>& field, PaintPropertyId key, A&&... args);
     template <class R> void dropRecord(std::shared_ptr<R>& field, PaintPropertyId key);

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <string>
 
-class CPaintObj;
 
 // The working-bitmap cache: while pages are edited, photos, masks, frames and textures are
 // drawn from reduced copies instead of the full-size files. Each source image is reduced
@@ -32,9 +31,6 @@ public:
 
     // Deletes the working-copy file of path and, when that succeeded, forgets the entry.
     bool RemoveWorkingBitmapEntries(const std::string& path);
-    // The same for a photo object's file; other objects are left alone. Defined with the
-    // page objects, which own the photo's file name.
-    bool RemoveWorkingBitmapEntries(const CPaintObj* object);
 
     // Reads the reduction divisor again (the application calls it once its settings are
     // loaded). Copies made at another size are dropped, to be made again on request.

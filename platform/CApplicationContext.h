@@ -52,6 +52,14 @@ public:
     virtual int currentAlbumIndex() const = 0;    // page being opened or shown; 0 is the cover when there is one
     virtual bool hasCoverPage() const = 0;
     virtual bool isProportionChecked() const = 0; // the information panel's proportion switch
+    // The album-wide page settings' cover page size in pixels and page border width;
+    // 0 without an album.
+    virtual int coverPageWidth() const { return 0; }
+    virtual int coverPageHeight() const { return 0; }
+    virtual int albumOutlineWidth() const { return 0; }
+    // The template library's page position for content on a spread: -1 left page,
+    // 0 both pages, 1 right page.
+    virtual int templatePagePosition() const { return 0; }
 
     // The current page document; null / neutral values when there is none.
     virtual CCanvasData* currentCanvas() = 0;

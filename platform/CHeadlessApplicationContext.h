@@ -58,6 +58,10 @@ public:
     int currentAlbumIndex() const override { return m_currentAlbumIndex; }
     bool hasCoverPage() const override { return m_coverPage; }
     bool isProportionChecked() const override { return m_proportionChecked; }
+    int coverPageWidth() const override { return m_coverPageWidth; }
+    int coverPageHeight() const override { return m_coverPageHeight; }
+    int albumOutlineWidth() const override { return m_albumOutlineWidth; }
+    int templatePagePosition() const override { return m_templatePagePosition; }
 
     void setExportRunning(bool on) { m_exportRunning = on; }
     void setPageSizeExport(bool on) { m_pageSizeExport = on; }
@@ -67,6 +71,13 @@ public:
     void setCurrentAlbumIndex(int index) { m_currentAlbumIndex = index; }
     void setCoverPage(bool on) { m_coverPage = on; }
     void setProportionChecked(bool on) { m_proportionChecked = on; }
+    void setCoverPageSize(int width, int height)
+    {
+        m_coverPageWidth = width;
+        m_coverPageHeight = height;
+    }
+    void setAlbumOutlineWidth(int width) { m_albumOutlineWidth = width; }
+    void setTemplatePagePosition(int position) { m_templatePagePosition = position; }
 
     // The page view stand-in (main thread, like the page view).
     CCanvasData* currentCanvas() override { return m_canvas; }
@@ -106,6 +117,10 @@ private:
     std::atomic<int> m_currentAlbumIndex{0};
     std::atomic<bool> m_coverPage{false};
     std::atomic<bool> m_proportionChecked{false};
+    std::atomic<int> m_coverPageWidth{0};
+    std::atomic<int> m_coverPageHeight{0};
+    std::atomic<int> m_albumOutlineWidth{0};
+    std::atomic<int> m_templatePagePosition{0};
 
     CCanvasData* m_canvas = nullptr;
     float m_zoomScale = 1.0f;

@@ -1,0 +1,139 @@
+#pragma once
+#include "FOLGeometry.h"
+
+#include <QPainterPath>
+
+#include <memory>
+#include <optional>
+
+class CAlphaData;
+class CBlurSharpData;
+class CGlowData;
+class CPaintFrameData;
+class CPaintObj;
+class CRotationData;
+class CShadowData;
+class CSkewPerspective;
+class CxFile;
+class FOLMacCMBitmap;
+
+using FOLBitmapPtr = std::shared_ptr<FOLMacCMBitmap>;
+
+// The rendered layers an object's glow and shadow records produce. They belong to the
+// object (one set per object, never shared), so the renderers themselves keep no state
+// and one renderer serves the page view and the export worker alike. Glow and shadow
+// bitmaps are 32-bit RGBA with premultiplied alpha.
+struct CEffectLayers {
+    FOLBitmapPtr innerGlow;  // the inner glow renderer's output, object-sized
+    FOLBitmapPtr outerGlow;  // the outer glow renderer's output, larger than the object
+    FOLBitmapPtr shadow;     // the cached shadow bitmap
+};
+
+// One interface per effect the drawing pipeline applies. Each later effect implements
+// its interface and is registered once at start; an effect without a registered renderer
+// is skipped, so an object with such a record draws without that effect.
+//
+// Renderers are shared by every thread that draws: their members are const and keep no
+// state between calls. A bitmap argument is the object's current bitmap; a returned
+// bitmap replaces it, null leaves it as it was. A renderer may change the bitmap it is
+// handed in place (the pipeline owns it).
+
+// Mask, softness, feather and opacity.
+class CMaskRenderer {
+public:
+    virtual ~CMaskRenderer() = default;
+    // processAlpha: the object's colours with the computed alpha (32 bits), or null.
+    virtual FOLBitmapPtr processAlpha(CAlphaData& record, const FOLBitmapPtr& bitmap, bool bExport) const = 0;
+    // applyOpacity: scales the alpha by the record's opacity, replacing a 24-bit bitmap by
+    // a 32-bit one. bPremultiplied tells that the colours already carry the alpha; the
+    // renderer must then scale them with it, so that the bitmap stays premultiplied.
+    virtual void applyOpacity(const CAlphaData& record, FOLBitmapPtr& bitmap, bool bPremultiplied) const = 0;
+};
+
+class CBlurSharpRenderer {
+public:
+    virtual ~CBlurSharpRenderer() = default;
+    virtual FOLBitmapPtr applyBlurSharp(const CBlurSharpData& record, const FOLBitmapPtr& bitmap,
+                                        bool bExport) const = 0;
+};
+
+class CFrameRenderer {
+public:
+    virtual ~CFrameRenderer() = default;
+    virtual FOLBitmapPtr applyFrame(CPaintFrameData& record, const FOLBitmapPtr& bitmap, bool bExport) const = 0;
+};
+
+class CSkewRenderer {
+public:
+    virtual ~CSkewRenderer() = default;
+    // Reads the position's size only; may replace the outline path.
+    virtual FOLBitmapPtr applySkewPerspective(CSkewPerspective& record, const FOLBitmapPtr& bitmap,
+                                              const FOLRect& position, const FOLRect& baseRect,
+                                              std::optional<QPainterPath>& path, bool textOutline,
+                                              bool photoOutline) const = 0;
+};
+
+class CRotationRenderer {
+public:
+    virtual ~CRotationRenderer() = default;
+    // Both set position to the area the turned object covers.
+    virtual FOLBitmapPtr applyRotation(const CRotationData& record, const FOLBitmapPtr& bitmap,
+                                       FOLRect& position, const FOLRect& baseRect) const = 0;
+    virtual FOLBitmapPtr applyRotationForText(const CRotationData& record, const FOLBitmapPtr& bitmap,
+                                              FOLRect& position, const FOLRect& baseRect) const = 0;
+};
+
+// The outline path builder of the outline records.
+class COutlineRenderer {
+public:
+    virtual ~COutlineRenderer() = default;
+    // prepareOutlinePath: the object's outline in the bitmap's pixels, laid out as the page
+    // view shows the picture (y downward from its top row); empty when the object has none.
+    virtual std::optional<QPainterPath> prepareOutlinePath(const FOLMacCMBitmap& bitmap, const CPaintObj& object,
+                                                           int width, int height) const = 0;
+};
+
+class CGlowRenderer {
+public:
+    virtual ~CGlowRenderer() = default;
+    // applyGlow: renders the glows that need it into layers and clears the record's
+    // changed flag.
+    virtual void applyGlow(CGlowData& record, CEffectLayers& layers, const FOLMacCMBitmap& bitmap,
+                           const CPaintObj& object, int hB4Rot, int wB4Rot, bool fExport) const = 0;
+    // getOuterGlowRect: where the outer glow bitmap is drawn for an object at position.
+    virtual FOLRect getOuterGlowRect(const CGlowData& record, const CEffectLayers& layers, const FOLRect& position,
+                                     const FOLMacCMBitmap& bitmap) const = 0;
+    // The glow part of the object's side-file record. False on a failed write or a
+    // damaged record (layers then left as they were).
+    virtual bool readWriteImageData(CGlowData& record, CEffectLayers& layers, CxFile& file, bool bStore) const = 0;
+};
+
+class CShadowRenderer {
+public:
+    virtual ~CShadowRenderer() = default;
+    // applyShadow: builds layers.shadow and clears the record's changed flag; false when
+    // there is no object bitmap.
+    virtual bool applyShadow(CShadowData& record, CEffectLayers& layers, const FOLBitmapPtr& bitmap,
+                             const FOLRect& position, const CPaintObj& object, bool drawImage,
+                             const std::optional<QPainterPath>& path, int rotation) const = 0;
+    // getShadowRect: where the shadow bitmap is drawn for an object at position.
+    virtual FOLRect getShadowRect(const CShadowData& record, const CEffectLayers& layers, const FOLRect& position,
+                                  const FOLMacCMBitmap& bitmap) const = 0;
+};
+
+// The renderers of a process. Set up once at start (install); the pipeline takes the
+// current set at the start of each call, so a set in use is never changed under it.
+struct CEffectRenderers {
+    std::shared_ptr<const CMaskRenderer> mask;
+    std::shared_ptr<const CBlurSharpRenderer> blurSharp;
+    std::shared_ptr<const CFrameRenderer> frame;
+    std::shared_ptr<const CSkewRenderer> skew;
+    std::shared_ptr<const CRotationRenderer> rotation;
+    std::shared_ptr<const COutlineRenderer> outline;
+    std::shared_ptr<const CGlowRenderer> glow;
+    std::shared_ptr<const CShadowRenderer> shadow;
+
+    // The installed set; an empty set (every effect skipped) before any install.
+    static std::shared_ptr<const CEffectRenderers> current();
+    static void install(CEffectRenderers renderers);
+};

@@ -1,0 +1,736 @@
+// The drawing pipeline of page objects: the subclass paints the bare object, the effects
+// are applied in a fixed order, the glow layers are composed, and the screen path draws
+// shadow, glows, outlines and the object into the page view's painter.
+#include "CPaintObj.h"
+
+#include "CApplicationContext.h"
+#include "CCanvasData.h"
+#include "CCommonInterface.h"
+#include "CxFile.h"
+#include "FOLQImageBridge.h"
+
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+namespace {
+
+constexpr int kOutlineInner = 101;
+constexpr int kOutlineOuter = 102;
+constexpr int kOutlineCentre = 103;
+constexpr int kScreenMapMode = 8;
+constexpr size_t kSideHeaderSize = 20;
+
+QRectF toQRect(const FOLRect& r)
+{
+    return QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height);
+}
+
+bool isEmptyRect(const FOLRect& r)
+{
+    return !(r.size.width > 0) || !(r.size.height > 0);
+}
+
+// The smallest rectangle holding both; an empty rectangle adds nothing.
+FOLRect unionRect(const FOLRect& a, const FOLRect& b)
+{
+    if (isEmptyRect(b))
+        return a;
+    if (isEmptyRect(a))
+        return b;
+    const float x0 = std::min(a.origin.x, b.origin.x);
+    const float y0 = std::min(a.origin.y, b.origin.y);
+    const float x1 = std::max(a.origin.x + a.size.width, b.origin.x + b.size.width);
+    const float y1 = std::max(a.origin.y + a.size.height, b.origin.y + b.size.height);
+    return FOLMakeRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// Glow and shadow layers always carry premultiplied colours.
+QImage premultipliedImage(const FOLMacCMBitmap& bitmap)
+{
+    QImage image = FOLImageFromBitmap(bitmap);
+    if (image.format() == QImage::Format_RGBA8888)
+        image.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
+    return image;
+}
+
+void putInt32(uint8_t* p, int32_t value)
+{
+    const auto v = static_cast<uint32_t>(value);
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+int32_t getInt32(const uint8_t* p)
+{
+    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// premultiplication and the platform image
+
+bool CPaintObj::isPremultiplied(const std::shared_ptr<FOLMacCMBitmap>& bitmap) const
+{
+    if (!bitmap)
+        return false;
+    return std::any_of(m_premultipliedBitmaps.begin(), m_premultipliedBitmaps.end(),
+                       [&](const std::weak_ptr<FOLMacCMBitmap>& done) { return done.lock() == bitmap; });
+}
+
+void CPaintObj::markPremultiplied(const std::shared_ptr<FOLMacCMBitmap>& bitmap)
+{
+    std::erase_if(m_premultipliedBitmaps, [](const std::weak_ptr<FOLMacCMBitmap>& done) { return done.expired(); });
+    if (bitmap && !isPremultiplied(bitmap))
+        m_premultipliedBitmaps.push_back(bitmap);
+}
+
+void CPaintObj::premultiplyOnce(const std::shared_ptr<FOLMacCMBitmap>& bitmap)
+{
+    if (!bitmap || bitmap->isEmpty() || bitmap->samplesPerPixel() != 4 || bitmap->bitsPerSample() != 8 ||
+        isPremultiplied(bitmap))
+        return;
+    const int width = bitmap->pixelsWide();
+    const int height = bitmap->pixelsHigh();
+    const size_t stride = static_cast<size_t>(bitmap->bytesPerRow());
+    uint8_t* data = bitmap->bitmapData();
+    for (int y = 0; y < height; ++y) {
+        uint8_t* pixel = data + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < width; ++x, pixel += 4) {
+            const unsigned alpha = pixel[3];
+            for (int c = 0; c < 3; ++c)
+                pixel[c] = static_cast<uint8_t>(pixel[c] * alpha / 255);
+        }
+    }
+    markPremultiplied(bitmap);
+}
+
+void CPaintObj::wrapPlatformImage(const std::shared_ptr<FOLMacCMBitmap>& bitmap)
+{
+    if (!bitmap) {
+        pImage = QImage();
+        return;
+    }
+    pImage = FOLImageFromBitmap(*bitmap);
+    if (isPremultiplied(bitmap) && pImage.format() == QImage::Format_RGBA8888)
+        pImage.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
+}
+
+void CPaintObj::preMultiply()
+{
+    if (!m_pBmpImage || m_pBmpImage->getBitsPerPixel() != 32)
+        return;
+    premultiplyOnce(m_pBmpImage);
+    if (objectKind() != PaintObjectKind::Text)
+        wrapPlatformImage(m_pBmpImage);
+}
+
+void CPaintObj::replaceBitmap(std::shared_ptr<FOLMacCMBitmap> bitmap)
+{
+    if (bitmap)
+        setBmpImage(std::move(bitmap));
+}
+
+bool CPaintObj::hasOutlineOrGlow() const
+{
+    return m_pCenterOutlineData || m_pInnerOutlineData || m_pOuterOutlineData || m_pGlowData;
+}
+
+// ---------------------------------------------------------------------------------------
+// rebuilding the object bitmap
+
+bool CPaintObj::createBitmapOfObject(bool bExport, int iMapMode)
+{
+    const std::shared_ptr<const CEffectRenderers> renderers = CEffectRenderers::current();
+    m_pBmpImage.reset();        // 1
+    m_pBmpCanvasImage.reset();
+    // 2. An object that cannot be painted is an error on both paths: an export must not go
+    // on as if the page were complete.
+    if (!getBitmap(bExport, iMapMode) || !m_pBmpImage || m_pBmpImage->isEmpty()) {
+        m_pBmpImage.reset();
+        return false;
+    }
+    applyBitmapEffects(*renderers, bExport);  // 3 to 11
+    applyGeometryEffects(*renderers);         // 12 to 15
+    if (objectKind() != PaintObjectKind::Text) {  // 16
+        wrapPlatformImage(m_pBmpImage);
+        if (m_pBmpImage->getBitsPerPixel() == 32) {
+            premultiplyOnce(m_pBmpImage);
+            wrapPlatformImage(m_pBmpImage);
+        }
+    }
+    refreshSelectionLook();  // 17
+    return true;
+}
+
+void CPaintObj::applyBitmapEffects(const CEffectRenderers& renderers, bool bExport)
+{
+    const PaintObjectKind kind = objectKind();
+    const bool photo = kind == PaintObjectKind::Photo;
+    const bool text = kind == PaintObjectKind::Text;
+    iImageBPP = m_pBmpImage->getBitsPerPixel();  // 3
+    if (!(photo && getRotationBeforeCrop() != 0)) {  // 4
+        if (m_iFlipH)
+            m_pBmpImage->rotateFlip(4);
+        if (m_iFlipV)
+            m_pBmpImage->rotateFlip(6);
+    }
+    if (m_pColorData) {  // 5
+        m_pColorData->InitSMH();
+        m_pColorData->ApplyColordata(*m_pBmpImage);
+    }
+    if (m_pBlurSharpData && renderers.blurSharp)  // 6
+        replaceBitmap(renderers.blurSharp->applyBlurSharp(*m_pBlurSharpData, m_pBmpImage, bExport));
+    if (m_pAlphaData) {  // 7
+        m_pAlphaData->m_bIsForPhoto = photo || text;
+        if (m_pBmpImage->pixelsWide() > 0 && m_pBmpImage->pixelsHigh() > 0 && renderers.mask)
+            replaceBitmap(renderers.mask->processAlpha(*m_pAlphaData, m_pBmpImage, bExport));
+    }
+    if (!m_pSkewPerspectiveObj && !m_pFrameData && m_bOutlineValueChanged && hasOutlineOrGlow())  // 8
+        detectOutline();
+    if (text && m_pAlphaData && m_pAlphaData->m_iOpacity < 100 && renderers.mask)  // 9
+        renderers.mask->applyOpacity(*m_pAlphaData, m_pBmpImage, isPremultiplied(m_pBmpImage));
+    if (m_pFrameData) {  // 10
+        m_pFrameData->m_bIsForPhoto = photo;
+        if (renderers.frame)
+            replaceBitmap(renderers.frame->applyFrame(*m_pFrameData, m_pBmpImage, bExport));
+    }
+    // 11. Step 8 clears the flag when it traced, so this traces after a frame or a skew.
+    if (m_bOutlineValueChanged && hasOutlineOrGlow()) {
+        m_iBmpWidth_B4_Rotation = m_pBmpImage->pixelsWide();
+        m_iBmpHeight_B4_Rotation = m_pBmpImage->pixelsHigh();
+        detectOutline();
+    }
+}
+
+void CPaintObj::applyGeometryEffects(const CEffectRenderers& renderers)
+{
+    const PaintObjectKind kind = objectKind();
+    const bool text = kind == PaintObjectKind::Text;
+    if (m_pSkewPerspectiveObj) {  // 12
+        const bool traced = hasOutlineOrGlow();
+        const bool textOutline = traced && (text || kind == PaintObjectKind::Shape);
+        const bool photoOutline = traced && kind == PaintObjectKind::Photo;
+        if (renderers.skew)
+            replaceBitmap(renderers.skew->applySkewPerspective(*m_pSkewPerspectiveObj, m_pBmpImage, m_rcPosition,
+                                                               m_rcBaseRect, m_pOutlineGrPath, textOutline,
+                                                               photoOutline));
+        m_bOutlineValueChanged = false;
+        if (!text)
+            updateBaseRect();
+    }
+    if (text) {  // 13
+        if (m_iFlipH)
+            flipGraphicsHorizontalPath();
+        if (m_iFlipV)
+            flipGraphicsPath();
+        if (m_pBmpImage->getBitsPerPixel() == 32)
+            premultiplyOnce(m_pBmpImage);
+    }
+    if (m_pRotationData) {  // 14
+        m_pRotationData->m_bIsForPhoto = kind == PaintObjectKind::Photo;
+        m_iBmpWidth_B4_Rotation = m_pBmpImage->pixelsWide();
+        m_iBmpHeight_B4_Rotation = m_pBmpImage->pixelsHigh();
+        if (renderers.rotation)
+            replaceBitmap(text ? renderers.rotation->applyRotationForText(*m_pRotationData, m_pBmpImage,
+                                                                          m_rcPosition, m_rcBaseRect)
+                               : renderers.rotation->applyRotation(*m_pRotationData, m_pBmpImage, m_rcPosition,
+                                                                   m_rcBaseRect));
+        if (m_bRotation && m_pRotationData->m_iRotateAngel == 0)
+            m_bRotation = false;
+    }
+    if (kind == PaintObjectKind::Shape && getIntPropertyValue(PROP_ROTATION_ANGLE) == 0)  // 15
+        m_bRotation = false;
+}
+
+void CPaintObj::refreshSelectionLook()
+{
+    // The page view's selection look is refreshed only for an object the active page
+    // view has selected, and never by the export worker or in crop mode.
+    CApplicationContext* context = CApplicationContext::shared();
+    if (!context || context->isExportRunning() || context->editMode() == 1 || !context->isSelected(this))
+        return;
+    bool b32Bit = true;
+    const int opacity = getIntPropertyValue(PROP_ALPHA_OPACITY);
+    if (objectKind() == PaintObjectKind::Photo && paintImageKind() == 0 && m_pBmpImage)
+        b32Bit = iImageBPP == 32 || m_pBmpImage->getBitsPerPixel() == 32 || opacity < 100;
+    else if (objectKind() == PaintObjectKind::Shape)
+        b32Bit = opacity != 0;
+    m_bIsImage32Bit = b32Bit;
+    Select(b32Bit);
+}
+
+void CPaintObj::detectOutline()
+{
+    const std::shared_ptr<const CEffectRenderers> renderers = CEffectRenderers::current();
+    if (!m_pBmpImage || !renderers->outline)
+        return;
+    m_iBmpHeight_B4_Rotation = m_pBmpImage->pixelsHigh();
+    m_iBmpWidth_B4_Rotation = m_pBmpImage->pixelsWide();
+    m_pOutlineGrPath.reset();
+    m_pOutlineGrPath = renderers->outline->prepareOutlinePath(*m_pBmpImage, *this, m_iBmpWidth_B4_Rotation,
+                                                              m_iBmpHeight_B4_Rotation);
+    m_bOutlineValueChanged = false;
+}
+
+void CPaintObj::updateBaseRect()
+{
+    if (!m_bRotation) {
+        m_rcBaseRect = m_rcPosition;
+        return;
+    }
+    m_rcBaseRect.origin.x = m_rcPosition.origin.x + (m_rcPosition.size.width - m_rcBaseRect.size.width) / 2;
+    m_rcBaseRect.origin.y = m_rcPosition.origin.y + (m_rcPosition.size.height - m_rcBaseRect.size.height) / 2;
+}
+
+// ---------------------------------------------------------------------------------------
+// the layered bitmap
+
+bool CPaintObj::constructLayeredCanvasBitmapOfObject(bool bExport, int iMapMode)
+{
+    const std::shared_ptr<const CEffectRenderers> renderers = CEffectRenderers::current();
+    if (!m_pBmpImage)
+        return true;
+    if (!m_pGlowData)
+        applyLayerOpacity(*renderers);
+    else
+        composeGlowLayers(*renderers);
+    return true;
+}
+
+// The layered bitmap is the object bitmap; with an opacity below 100 a faded copy of it,
+// so that a later rebuild of the layers does not fade the object bitmap a second time.
+void CPaintObj::applyLayerOpacity(const CEffectRenderers& renderers)
+{
+    m_pBmpCanvasImage = m_pBmpImage;
+    if (!m_pAlphaData || m_pAlphaData->m_iOpacity > 99 || !renderers.mask)
+        return;
+    auto faded = std::make_shared<FOLMacCMBitmap>(*m_pBmpImage);
+    const bool premultiplied = isPremultiplied(m_pBmpImage);
+    if (premultiplied)
+        markPremultiplied(faded);
+    renderers.mask->applyOpacity(*m_pAlphaData, faded, premultiplied);
+    if (!faded)
+        return;
+    m_pBmpCanvasImage = faded;
+    if (faded->getBitsPerPixel() == 32) {
+        premultiplyOnce(faded);
+        if (objectKind() != PaintObjectKind::Text)
+            wrapPlatformImage(faded);
+    }
+}
+
+void CPaintObj::composeGlowLayers(const CEffectRenderers& renderers)
+{
+    CGlowData& glow = *m_pGlowData;
+    if (glow.m_bGlowValueChanged && renderers.glow)
+        renderers.glow->applyGlow(glow, m_effectLayers, *m_pBmpImage, *this, m_iBmpHeight_B4_Rotation,
+                                  m_iBmpWidth_B4_Rotation, false);
+    const float opacityFactor = m_pFrameData ? 1.0f : getIntPropertyValue(PROP_ALPHA_OPACITY) / 100.0f;
+    int d = 0;
+    const FOLBitmapPtr& outer = m_effectLayers.outerGlow;
+    if (glow.m_stOuterGlowParameters.Size != 0 && outer && !outer->isEmpty()) {
+        d = static_cast<int>(std::ceil(std::min(m_iBmpWidth_B4_Rotation, m_iBmpHeight_B4_Rotation) * 0.5));
+        QImage layer(outer->pixelsWide(), outer->pixelsHigh(), QImage::Format_RGBA8888_Premultiplied);
+        layer.fill(Qt::transparent);
+        QPainter painter(&layer);
+        painter.drawImage(QPointF(0, 0), premultipliedImage(*outer));
+        painter.setOpacity(opacityFactor);
+        QImage object = FOLImageFromBitmap(*m_pBmpImage);
+        if (isPremultiplied(m_pBmpImage) && object.format() == QImage::Format_RGBA8888)
+            object.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
+        painter.drawImage(QPointF(d, d), object);
+        painter.end();
+        layer.reinterpretAsFormat(QImage::Format_RGBA8888);  // keep the premultiplied bytes as they are
+        m_pBmpCanvasImage = FOLBitmapFromImage(layer);
+        markPremultiplied(m_pBmpCanvasImage);
+    } else {
+        // No outer glow, or the glow renderer gave none: the object alone, so that it is
+        // still drawn.
+        applyLayerOpacity(renderers);
+    }
+    const FOLBitmapPtr& inner = m_effectLayers.innerGlow;
+    if (glow.m_stInnerGlowParameters.Size == 0 || !inner || inner->isEmpty() || !m_pBmpCanvasImage)
+        return;
+    // Drawn into a copy: the layered bitmap may be the object bitmap itself.
+    QImage layer = FOLImageFromBitmap(*m_pBmpCanvasImage);
+    if (layer.format() == QImage::Format_RGBA8888 && isPremultiplied(m_pBmpCanvasImage))
+        layer.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
+    else
+        layer = layer.convertToFormat(QImage::Format_RGBA8888_Premultiplied);  // 24 bits: opaque alpha
+    QPainter painter(&layer);
+    if (d != 0)
+        painter.drawImage(QPointF(d, d), premultipliedImage(*inner));
+    else
+        painter.drawImage(QRectF(0, 0, m_pBmpImage->pixelsWide(), m_pBmpImage->pixelsHigh()),
+                          premultipliedImage(*inner));
+    painter.end();
+    layer.reinterpretAsFormat(QImage::Format_RGBA8888);
+    m_pBmpCanvasImage = FOLBitmapFromImage(layer);
+    markPremultiplied(m_pBmpCanvasImage);
+}
+
+// ---------------------------------------------------------------------------------------
+// drawing on screen
+
+bool CPaintObj::Draw(QPainter& painter)
+{
+    painter.save();
+    clippCanvasArea(painter);
+    const bool drawn = Burn(painter, kScreenMapMode);
+    painter.restore();
+    return drawn;
+}
+
+bool CPaintObj::clippCanvasArea(QPainter& painter) const
+{
+    CApplicationContext* context = CApplicationContext::shared();
+    CCanvasData* canvas = context ? context->currentCanvas() : nullptr;
+    const FOLRect rect = canvas ? canvas->getCanvasRect() : FOLRect{};
+    painter.setClipRect(toQRect(rect), Qt::IntersectClip);
+    return true;
+}
+
+bool CPaintObj::Burn(QPainter& painter, int iMapMode)
+{
+    const std::shared_ptr<const CEffectRenderers> renderers = CEffectRenderers::current();
+    const bool text = objectKind() == PaintObjectKind::Text;
+    if (m_bValueChanged || !m_pBmpImage) {  // 1
+        m_bValueChanged = false;
+        if (!createBitmapOfObject(false, iMapMode))
+            return false;
+        if (m_pShadowData)
+            m_pShadowData->m_bShadowValueChanged = true;
+    } else {
+        wrapPlatformImage(m_pBmpImage);
+    }
+    if (!text && (!m_pBmpCanvasImage || (m_pGlowData && m_pGlowData->m_bGlowValueChanged))) {  // 2
+        constructLayeredCanvasBitmapOfObject(false, iMapMode);
+        g_CommonInterface().InvalObj(this);
+    }
+    const int innerGlow = m_pGlowData ? m_pGlowData->m_stInnerGlowParameters.Size : 0;
+    const int outerGlow = m_pGlowData ? m_pGlowData->m_stOuterGlowParameters.Size : 0;
+    if (text && m_pGlowData && m_pGlowData->m_bGlowValueChanged && (innerGlow || outerGlow) && renderers->glow)  // 3
+        renderers->glow->applyGlow(*m_pGlowData, m_effectLayers, *m_pBmpImage, *this, m_iBmpHeight_B4_Rotation,
+                                   m_iBmpWidth_B4_Rotation, false);
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setOpacity(1.0);
+    drawShadow(painter, *renderers);  // 4
+    if (text && outerGlow && m_effectLayers.outerGlow && renderers->glow)  // 5
+        painter.drawImage(toQRect(renderers->glow->getOuterGlowRect(*m_pGlowData, m_effectLayers, m_rcPosition,
+                                                                     *m_pBmpImage)),
+                          premultipliedImage(*m_effectLayers.outerGlow));
+    if (objectKind() == PaintObjectKind::Photo) {  // 6: the shape under the photo
+        if (m_pInnerOutlineData && getIntPropertyValue(PROP_INNER_OUTLINE_SIZE))
+            drawOutlineOf(painter, m_pInnerOutlineData, PROP_INNER_OUTLINE_SIZE, kOutlineInner, true);
+        else if (m_pCenterOutlineData && getIntPropertyValue(PROP_CENTER_OUTLINE_SIZE))
+            drawOutlineOf(painter, m_pCenterOutlineData, PROP_CENTER_OUTLINE_SIZE, kOutlineCentre, true);
+        else if (m_pOuterOutlineData && getIntPropertyValue(PROP_OUTER_OUTLINE_SIZE))
+            drawOutlineOf(painter, m_pOuterOutlineData, PROP_OUTER_OUTLINE_SIZE, kOutlineOuter, true);
+    }
+    if (text)  // 7
+        drawOutlineOf(painter, m_pOuterOutlineData, PROP_OUTER_OUTLINE_SIZE, kOutlineOuter, true);
+    drawObjectImage(painter, *renderers);  // 8
+    if (text && innerGlow && m_effectLayers.innerGlow)  // 9
+        painter.drawImage(toQRect(m_rcPosition), premultipliedImage(*m_effectLayers.innerGlow));
+    drawOutlineOf(painter, m_pInnerOutlineData, PROP_INNER_OUTLINE_SIZE, kOutlineInner, false);  // 10
+    if (!text)  // 11
+        drawOutlineOf(painter, m_pOuterOutlineData, PROP_OUTER_OUTLINE_SIZE, kOutlineOuter, false);
+    drawOutlineOf(painter, m_pCenterOutlineData, PROP_CENTER_OUTLINE_SIZE, kOutlineCentre, false);  // 12
+    painter.restore();
+    return true;
+}
+
+void CPaintObj::drawShadow(QPainter& painter, const CEffectRenderers& renderers)
+{
+    if (!m_pShadowData)
+        return;
+    const int depth = m_pShadowData->m_iShadowDepth;
+    if (m_pShadowData->m_bShadowValueChanged) {
+        if (depth == 0) {
+            m_effectLayers.shadow.reset();  // deleteShadowBitmap
+        } else if (renderers.shadow) {
+            const bool anyOutline = getIntPropertyValue(PROP_INNER_OUTLINE_SIZE) ||
+                                    getIntPropertyValue(PROP_OUTER_OUTLINE_SIZE) ||
+                                    getIntPropertyValue(PROP_CENTER_OUTLINE_SIZE);
+            const bool drawImage = objectKind() == PaintObjectKind::Text || !anyOutline;
+            renderers.shadow->applyShadow(*m_pShadowData, m_effectLayers, m_pBmpImage, m_rcPosition, *this, drawImage,
+                                          m_pOutlineGrPath, getIntPropertyValue(PROP_ROTATION_ANGLE));
+        }
+    }
+    if (depth != 0 && m_effectLayers.shadow && renderers.shadow && m_pBmpImage)
+        painter.drawImage(toQRect(renderers.shadow->getShadowRect(*m_pShadowData, m_effectLayers, m_rcPosition,
+                                                                  *m_pBmpImage)),
+                          premultipliedImage(*m_effectLayers.shadow));
+}
+
+void CPaintObj::drawObjectImage(QPainter& painter, const CEffectRenderers& renderers)
+{
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !bMDrag);
+    bMDrag = false;
+    if (objectKind() == PaintObjectKind::Text) {
+        QImage image = FOLImageFromBitmap(*m_pBmpImage);
+        if (isPremultiplied(m_pBmpImage) && image.format() == QImage::Format_RGBA8888)
+            image.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
+        painter.drawImage(toQRect(m_rcPosition), image);
+        return;
+    }
+    if (!m_pBmpCanvasImage)
+        return;
+    QImage image;
+    if (m_pBmpCanvasImage == m_pBmpImage && !pImage.isNull()) {
+        image = pImage;
+    } else {
+        image = FOLImageFromBitmap(*m_pBmpCanvasImage);
+        if (isPremultiplied(m_pBmpCanvasImage) && image.format() == QImage::Format_RGBA8888)
+            image.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
+    }
+    FOLRect target = m_rcPosition;
+    // The glow layer is larger than the object only when an outer glow was composed in.
+    if (m_pGlowData && m_pGlowData->m_stOuterGlowParameters.Size && m_effectLayers.outerGlow && renderers.glow &&
+        m_pBmpCanvasImage != m_pBmpImage)
+        target = renderers.glow->getOuterGlowRect(*m_pGlowData, m_effectLayers, m_rcPosition, *m_pBmpImage);
+    painter.drawImage(toQRect(target), image);
+}
+
+void CPaintObj::drawOutlineOf(QPainter& painter, const std::shared_ptr<COutLineData>& record, PaintPropertyId sizeId,
+                              int outlinetype, bool bFill)
+{
+    if (!record || getIntPropertyValue(sizeId) == 0 || record->getIntPropertyValue(sizeId) == 0)
+        return;
+    if (!m_pOutlineGrPath)
+        detectOutline();
+    if (!m_pOutlineGrPath)
+        return;
+    const QPainterPath path = *m_pOutlineGrPath;
+    drawOutline(painter, path, *record, outlinetype, bFill);
+}
+
+void CPaintObj::drawOutline(QPainter& painter, const QPainterPath& path, COutLineData& outline, int outlinetype,
+                            bool bFill)
+{
+    if (objectKind() == PaintObjectKind::Text) {
+        drawTextOutline(painter, path, outline, outlinetype);
+        return;
+    }
+    // The path is in the pixels of the bitmap before rotation; without that size there is
+    // no scale to the page.
+    if (m_iBmpWidth_B4_Rotation <= 0 || m_iBmpHeight_B4_Rotation <= 0)
+        return;
+    const int t = outline.m_iOutline;
+    const float x = m_rcBaseRect.origin.x, y = m_rcBaseRect.origin.y;
+    const float w = m_rcBaseRect.size.width, h = m_rcBaseRect.size.height;
+    const float grow = outlinetype == kOutlineOuter ? t : outlinetype == kOutlineInner ? -t : 0;
+    const float shift = outlinetype == kOutlineOuter ? -(t / 2) : outlinetype == kOutlineInner ? t / 2.0f : 0;
+    QTransform transform = QTransform::fromScale((w + grow) / m_iBmpWidth_B4_Rotation,
+                                                 (h + grow) / m_iBmpHeight_B4_Rotation);
+    transform *= QTransform::fromTranslate(x + shift, y + shift);
+    if (const int angle = getIntPropertyValue(PROP_ROTATION_ANGLE)) {
+        const QPointF centre = toQRect(m_rcBaseRect).center();
+        transform *= QTransform::fromTranslate(-centre.x(), -centre.y());
+        transform *= QTransform().rotate(angle);
+        transform *= QTransform::fromTranslate(centre.x(), centre.y());
+    }
+    const QColor color = outline.getPatternBrush(m_rcBaseRect, false);
+    if (!color.isValid())
+        return;
+    const QPainterPath mapped = transform.map(path);
+    painter.save();
+    if (bFill)
+        painter.fillPath(mapped, color);
+    else
+        painter.strokePath(mapped, QPen(color, t > 0 ? t + 5 : t));
+    painter.restore();
+}
+
+void CPaintObj::drawTextOutline(QPainter& painter, const QPainterPath& path, COutLineData& outline, int outlinetype)
+{
+    if (outlinetype != kOutlineInner && outlinetype != kOutlineOuter && outlinetype != kOutlineCentre)
+        return;
+    QTransform transform = QTransform::fromTranslate(m_rcBaseRect.origin.x, m_rcBaseRect.origin.y);
+    if (const int angle = getIntPropertyValue(PROP_ROTATION_ANGLE)) {
+        const QPointF centre = toQRect(m_rcBaseRect).center();
+        transform *= QTransform::fromTranslate(-centre.x(), -centre.y());
+        transform *= QTransform().rotate(angle);
+        transform *= QTransform::fromTranslate(centre.x(), centre.y());
+    }
+    const QColor color = outline.getPatternBrush(m_rcBaseRect, false);
+    if (!color.isValid())
+        return;
+    const int t = outline.m_iOutline;
+    const int width = outlinetype == kOutlineCentre ? t + (t >= 1 ? 5 : 0) : 2 * t + (t >= 1 ? 10 : 0);
+    const QPainterPath mapped = transform.map(path);
+    QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.save();
+    if (outlinetype == kOutlineInner) {
+        painter.setClipPath(mapped, Qt::IntersectClip);  // only the inner half shows
+    } else if (outlinetype == kOutlineOuter) {
+        // Only the outer half shows: clip to everything but the glyphs.
+        QPainterPath outside;
+        outside.addRect(mapped.boundingRect().adjusted(-width, -width, width, width));
+        painter.setClipPath(outside.subtracted(mapped), Qt::IntersectClip);
+    }
+    painter.strokePath(mapped, pen);
+    painter.restore();
+}
+
+// ---------------------------------------------------------------------------------------
+// paint rectangle and caches
+
+FOLRect CPaintObj::getObjPaintRect() const
+{
+    const std::shared_ptr<const CEffectRenderers> renderers = CEffectRenderers::current();
+    FOLRect extra{};
+    if (m_pShadowData && m_effectLayers.shadow && renderers->shadow && m_pBmpImage)
+        extra = renderers->shadow->getShadowRect(*m_pShadowData, m_effectLayers, m_rcPosition, *m_pBmpImage);
+    else if (!m_pShadowData && !m_pCenterOutlineData && !m_pOuterOutlineData && !m_pGlowData)
+        return m_rcPosition;
+    if (m_pGlowData && m_effectLayers.outerGlow && renderers->glow && m_pBmpImage)
+        extra = unionRect(extra, renderers->glow->getOuterGlowRect(*m_pGlowData, m_effectLayers, m_rcPosition,
+                                                                    *m_pBmpImage));
+    int grow = 0;
+    if (m_pCenterOutlineData && m_pCenterOutlineData->m_iOutline > 0)
+        grow = std::max(grow, (m_pCenterOutlineData->m_iOutline + 5) / 2);
+    if (m_pOuterOutlineData && m_pOuterOutlineData->m_iOutline > 0)
+        grow = std::max(grow, m_pOuterOutlineData->m_iOutline + 5);
+    FOLRect rect = m_rcPosition;
+    if (m_pCenterOutlineData || m_pOuterOutlineData)
+        rect = FOLMakeRect(rect.origin.x - grow, rect.origin.y - grow, rect.size.width + 2 * grow,
+                           rect.size.height + 2 * grow);
+    return unionRect(rect, extra);
+}
+
+void CPaintObj::deleteBitmapImages(bool bWithShadow)
+{
+    m_pBmpImage.reset();
+    pImage = QImage();
+    if (bWithShadow && m_pShadowData)
+        m_effectLayers.shadow.reset();
+}
+
+void CPaintObj::checkForAlphaFrameModifiedFlag()
+{
+    // A file that cannot be dated any more (moved, deleted) counts as changed.
+    auto changed = [](const std::string& path, const std::optional<FOLFileTime>& stored) {
+        if (!stored)
+            return false;
+        std::error_code error;
+        const FOLFileTime now = std::filesystem::last_write_time(path, error);
+        return error || now != *stored;
+    };
+    const bool frameChanged = m_pFrameData && changed(m_pFrameData->m_strFrameFileName, m_tmFrameModifiedTimeFlag);
+    const bool maskChanged = m_pAlphaData && changed(m_pAlphaData->m_strAlphaFileName, m_tmAlphaModifiedTimeFlag);
+    if (frameChanged || maskChanged) {
+        m_pBmpImage.reset();
+        m_bValueChanged = true;
+    } else {
+        m_bValueChanged = false;
+    }
+    if (m_pFrameData && m_pFrameData->checkForNullity()) {
+        setPaintFrameData(nullptr);
+        m_bValueChanged = true;
+    }
+    if (m_pAlphaData && m_pAlphaData->checkForNullity()) {
+        setAlphaData(nullptr);
+        m_bValueChanged = true;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// the side-file record
+
+bool CPaintObj::readWriteImageData(CxFile& file, bool bStore)
+{
+    return bStore ? writeImageData(file) : readImageData(file);
+}
+
+bool CPaintObj::storesBitmapInSideFile() const
+{
+    if (!m_pBmpImage || m_pBmpImage->isEmpty() || m_pBmpImage->pixelsWide() == 0)
+        return false;
+    if (objectKind() != PaintObjectKind::Shape)
+        return true;
+    if (isForCanvas())
+        return getFillType() == 2;
+    return getIntPropertyValue(PROP_BLUR_SHARP_AMOUNT) || getIntPropertyValue(PROP_ALPHA_FEATHER) ||
+           getIntPropertyValue(PROP_ALPHA_SOFTNESS);
+}
+
+bool CPaintObj::writeImageData(CxFile& file)
+{
+    std::array<uint8_t, kSideHeaderSize> header{};
+    if (!storesBitmapInSideFile())
+        return file.WriteExact(header.data(), header.size());
+    const FOLMacCMBitmap& bitmap = *m_pBmpImage;
+    const int bpp = bitmap.bitsPerPixel();
+    putInt32(&header[0], bitmap.pixelsWide());
+    putInt32(&header[4], bitmap.pixelsHigh());
+    putInt32(&header[8], bitmap.bytesPerRow());
+    putInt32(&header[12], bpp);
+    header[16] = bpp > 24 ? 1 : 0;
+    const size_t rows = static_cast<size_t>(bitmap.bytesPerRow()) * static_cast<size_t>(bitmap.pixelsHigh());
+    if (!file.WriteExact(header.data(), header.size()) || !file.WriteExact(bitmap.bitmapData(), rows))
+        return false;
+    const std::shared_ptr<const CEffectRenderers> renderers = CEffectRenderers::current();
+    if (m_pGlowData && renderers->glow)
+        return renderers->glow->readWriteImageData(*m_pGlowData, m_effectLayers, file, true);
+    return true;
+}
+
+bool CPaintObj::readImageData(CxFile& file)
+{
+    std::array<uint8_t, kSideHeaderSize> header{};
+    if (!file.ReadExact(header.data(), header.size()))
+        return false;
+    const int32_t width = getInt32(&header[0]);
+    if (width == 0)
+        return true;  // no bitmap stored: the cache stays as it is
+    const int32_t height = getInt32(&header[4]);
+    const int32_t bytesPerRow = getInt32(&header[8]);
+    const int32_t bpp = getInt32(&header[12]);
+    const bool alpha = header[16] != 0;
+    const int samples = bpp == 32 ? 4 : 3;
+    // Validate before allocating: a damaged record must neither allocate nor read past
+    // the file, and the object then keeps what it had.
+    if (width < 0 || height <= 0 || (bpp != 24 && bpp != 32) || header[16] != (bpp > 24 ? 1 : 0) ||
+        header[17] || header[18] || header[19])
+        return false;
+    if (static_cast<int64_t>(bytesPerRow) < static_cast<int64_t>(width) * samples)
+        return false;
+    const int64_t rows = static_cast<int64_t>(bytesPerRow) * height;
+    if (rows > file.Remaining())
+        return false;
+    auto bitmap = std::make_shared<FOLMacCMBitmap>();
+    if (!bitmap->createBitmapImageRep(nullptr, width, height, 8, samples, alpha, bytesPerRow, bpp) ||
+        bitmap->dataSize() < static_cast<size_t>(rows) || !file.ReadExact(bitmap->bitmapData(), static_cast<size_t>(rows)))
+        return false;
+    const std::shared_ptr<const CEffectRenderers> renderers = CEffectRenderers::current();
+    if (m_pGlowData && renderers->glow) {
+        CEffectLayers layers = m_effectLayers;
+        if (!renderers->glow->readWriteImageData(*m_pGlowData, layers, file, false))
+            return false;
+        m_effectLayers = layers;
+        m_pGlowData->m_bGlowValueChanged = true;
+    }
+    // The pipeline premultiplies every 32-bit object bitmap it keeps, so a stored one is.
+    if (bpp == 32)
+        markPremultiplied(bitmap);
+    setBmpImage(bitmap);
+    if (objectKind() != PaintObjectKind::Text)
+        wrapPlatformImage(m_pBmpImage);
+    checkForAlphaFrameModifiedFlag();
+    if (m_pShadowData)
+        m_pShadowData->m_bShadowValueChanged = true;
+    if (m_pInnerOutlineData || m_pOuterOutlineData)
+        m_bOutlineValueChanged = true;
+    return true;
+}
