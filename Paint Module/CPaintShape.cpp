@@ -1,4 +1,5 @@
 #include "CPaintShape.h"
+#include "FOLUnits.h"
 
 #include "CApplicationContext.h"
 #include "CCommonInterface.h"
@@ -23,19 +24,6 @@ constexpr int kBitmapMapMode = 8;
 // Object bitmaps larger than this on a side are not attempted.
 constexpr float kMaxBitmapSide = 32767.0f;
 
-FOLRect normalised(FOLRect r)
-{
-    if (r.size.width < 0) {
-        r.origin.x += r.size.width;
-        r.size.width = -r.size.width;
-    }
-    if (r.size.height < 0) {
-        r.origin.y += r.size.height;
-        r.size.height = -r.size.height;
-    }
-    return r;
-}
-
 // The unselected hit test of every page object: left and top (y + h) edges belong to it.
 bool containsForHit(const FOLRect& r, const FOLPoint& p)
 {
@@ -51,7 +39,7 @@ bool squareContains(const FOLRect& r, const FOLPoint& p)
 
 bool intersects(const FOLRect& a, const FOLRect& b)
 {
-    const FOLRect r = normalised(a), s = normalised(b);
+    const FOLRect r = Normalized(a), s = Normalized(b);
     if (r.size.width <= 0 || r.size.height <= 0 || s.size.width <= 0 || s.size.height <= 0)
         return false;
     return r.origin.x < s.origin.x + s.size.width && s.origin.x < r.origin.x + r.size.width &&
@@ -284,7 +272,7 @@ bool CPaintShape::getBitmap(bool bExport, int iMapMode)
     setBmpCanvasImage(nullptr);
 
     const float scale = bitmapScale(bExport, m_bIsForCanvas);
-    const FOLRect base = normalised(m_rcBaseRect);
+    const FOLRect base = Normalized(m_rcBaseRect);
     const float fw = scale * base.size.width, fh = scale * base.size.height;
     if (!std::isfinite(fw) || !std::isfinite(fh) || fw > kMaxBitmapSide || fh > kMaxBitmapSide)
         return false;
@@ -392,7 +380,7 @@ FOLPoint CPaintShape::baseHandle(int nHandle) const
 FOLPoint CPaintShape::getHandle(int nHandle) const
 {
     if (m_enumShape == SHAPE_ROUND_RECTANGLE && nHandle == kRoundnessHandle) {
-        const FOLRect r = normalised(m_rcPosition);
+        const FOLRect r = Normalized(m_rcPosition);
         return {static_cast<float>(r.origin.x + r.size.width - 0.5 * m_ptRoundness.x()),
                 static_cast<float>(r.origin.y + 0.5 * m_ptRoundness.y())};
     }
@@ -443,7 +431,7 @@ int CPaintShape::getHandleCursor(int nHandle) const
 int CPaintShape::hitTest(const FOLPoint& point, float iZoomScale, bool bRotateFlag, bool bSelected,
                          int iDocumentMode, int iDPI) const
 {
-    const FOLRect position = normalised(m_rcPosition);
+    const FOLRect position = Normalized(m_rcPosition);
     if (!bSelected)
         return containsForHit(position, point) ? 1 : 0;
     for (int handle = 1; handle <= getHandleCount(); ++handle) {
@@ -465,7 +453,7 @@ bool CPaintShape::Intersects(const FOLRect& rect) const
         return true;
     if (m_enumShape != SHAPE_ROUND_RECTANGLE && m_enumShape != SHAPE_ELLIPSE)
         return false;
-    const FOLRect r = normalised(m_rcPosition);
+    const FOLRect r = Normalized(m_rcPosition);
     const double a = r.size.width / 2.0, b = r.size.height / 2.0;
     const double dx = (rect.origin.x - (r.origin.x + a)) / a;
     const double dy = (rect.origin.y - (r.origin.y + b)) / b;
@@ -523,7 +511,7 @@ int CPaintShape::moveHandleTo(int nHandle, const FOLPoint& point, float iZoomSca
 
 int CPaintShape::moveRoundnessHandle(const FOLPoint& point)
 {
-    const FOLRect r = normalised(m_rcPosition);
+    const FOLRect r = Normalized(m_rcPosition);
     const float minX = r.origin.x, minY = r.origin.y, w = r.size.width, h = r.size.height;
     float x = point.x;
     if (point.x >= minX + w - 1)

@@ -1,4 +1,5 @@
 #include "FOLMac_DrawCanvas.h"
+#include "FOLUnits.h"
 
 #include "CFillPattern.h"
 #include "CPaintObj.h"
@@ -26,19 +27,6 @@ double pixelsPerUnit(double bitmapSide, float baseSide, float positionSide)
     if (positionSide != 0)
         return bitmapSide / std::fabs(positionSide);
     return 1.0;
-}
-
-FOLRect normalised(FOLRect r)
-{
-    if (r.size.width < 0) {
-        r.origin.x += r.size.width;
-        r.size.width = -r.size.width;
-    }
-    if (r.size.height < 0) {
-        r.origin.y += r.size.height;
-        r.size.height = -r.size.height;
-    }
-    return r;
 }
 
 void fillGradient(QPainter& context, const GradientBrush& brush, const QRectF& rect, bool ellipse)
@@ -109,8 +97,8 @@ bool FOLMac_DrawCanvas::fillRoundRectPath(QPainter& context, const Brush* brush,
 
 QPointF FOLMac_DrawCanvas::cornerRadii(const QRectF& rect, const QPointF& roundedness, const CPaintObj& shapeObject)
 {
-    const FOLRect position = normalised(shapeObject.m_rcPosition);
-    const FOLRect base = normalised(shapeObject.m_rcBaseRect);
+    const FOLRect position = Normalized(shapeObject.m_rcPosition);
+    const FOLRect base = Normalized(shapeObject.m_rcBaseRect);
     const double xr = std::fabs(position.origin.x + position.size.width - roundedness.x());
     const double yr = std::fabs(position.origin.y - roundedness.y());
     return {xr * pixelsPerUnit(std::fabs(rect.width()), base.size.width, position.size.width),

@@ -11,3 +11,8 @@ float convert_Units(int from, int to, float value, float dpi, bool bRound);
 
 // Makes negative extents positive by moving the origin; NaN extents are left alone.
 FOLRect& Normalize(FOLRect& rect);
+// The same on a copy.
+inline FOLRect Normalized(FOLRect rect)
+{
+    return Normalize(rect);
+}

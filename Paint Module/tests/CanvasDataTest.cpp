@@ -3,6 +3,7 @@
 #include "CCommonInterface.h"
 #include "CFillPattern.h"
 #include "CHeadlessApplicationContext.h"
+#include "support/TestContext.h"
 #include "CxFile.h"
 #include "FOLArchiver.h"
 #include "FOLMacCMBitmap.h"
@@ -46,10 +47,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         const fs::path root = m_dir.path().toStdString();
-        CHeadlessApplicationContext::Options options;
-        options.applicationFolder = root / "app";
-        options.profileFolder = root / "profile";
-        fs::create_directories(options.applicationFolder / "Temp");
+        CHeadlessApplicationContext::Options options = TestContextOptions(m_dir);
         m_context = std::make_unique<CHeadlessApplicationContext>(options);
         CApplicationContext::setShared(m_context.get());
         m_texture = (root / "marked.png").string();

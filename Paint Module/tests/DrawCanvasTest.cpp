@@ -1,5 +1,6 @@
 #include "CFillPattern.h"
 #include "CHeadlessApplicationContext.h"
+#include "support/TestContext.h"
 #include "CPaintObj.h"
 #include "CPatternManager.h"
 #include "FOLMacCMBitmap.h"
@@ -334,10 +335,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         const fs::path root = m_dir.path().toStdString();
-        CHeadlessApplicationContext::Options options;
-        options.applicationFolder = root / "app";
-        options.profileFolder = root / "profile";
-        fs::create_directories(options.applicationFolder);
+        CHeadlessApplicationContext::Options options = TestContextOptions(m_dir);
         m_app = std::make_unique<Application>(options);
         CApplicationContext::setShared(m_app.get());
         m_texture = (root / "marked.png").string();

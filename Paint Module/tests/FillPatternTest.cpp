@@ -1,5 +1,6 @@
 #include "CFillPattern.h"
 #include "CHeadlessApplicationContext.h"
+#include "support/TestContext.h"
 #include "COutLineData.h"
 #include "CxImage.h"
 #include "CPatternManager.h"
@@ -288,11 +289,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         const fs::path root = m_dir.path().toStdString();
-        CHeadlessApplicationContext::Options options;
-        options.applicationFolder = root / "app";
-        options.profileFolder = root / "profile";
+        CHeadlessApplicationContext::Options options = TestContextOptions(m_dir);
         options.imagePassword = "Fill-Key42";
-        fs::create_directories(options.applicationFolder);
         m_context = std::make_unique<CHeadlessApplicationContext>(options);
         CApplicationContext::setShared(m_context.get());
         m_png = (root / "marked.png").string();

@@ -1,4 +1,5 @@
 #include "CHeadlessApplicationContext.h"
+#include "support/TestContext.h"
 #include "CPaintShape.h"
 #include "CxFile.h"
 #include "FOLArchiver.h"
@@ -58,10 +59,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         const fs::path root = m_dir.path().toStdString();
-        CHeadlessApplicationContext::Options options;
-        options.applicationFolder = root / "app";
-        options.profileFolder = root / "profile";
-        fs::create_directories(options.applicationFolder);
+        CHeadlessApplicationContext::Options options = TestContextOptions(m_dir);
         m_context = std::make_unique<CHeadlessApplicationContext>(options);
         CApplicationContext::setShared(m_context.get());
         m_texture = (root / "quarters.png").string();

@@ -1,5 +1,6 @@
 #include "CEffectRenderers.h"
 #include "CHeadlessApplicationContext.h"
+#include "support/TestContext.h"
 #include "CCommonInterface.h"
 #include "CPaintObj.h"
 #include "CxFile.h"
@@ -503,10 +504,7 @@ TEST_F(Pipeline, PaintRectGrowsForOutlinesShadowAndGlow)
 TEST_F(Pipeline, InvalObjAsksTheViewToRedrawThePaintRect)
 {
     QTemporaryDir dir;
-    CHeadlessApplicationContext::Options options;
-    options.applicationFolder = fs::path(dir.path().toStdString()) / "app";
-    options.profileFolder = fs::path(dir.path().toStdString()) / "profile";
-    fs::create_directories(options.applicationFolder);
+    CHeadlessApplicationContext::Options options = TestContextOptions(dir);
     CHeadlessApplicationContext context(options);
     CApplicationContext::setShared(&context);
     context.setZoomScale(2.0f);
