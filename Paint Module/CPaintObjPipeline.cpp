@@ -31,6 +31,16 @@ QRectF toQRect(const FOLRect& r)
     return QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height);
 }
 
+// A turn by angle degrees about the rectangle's centre; identity for 0.
+QTransform rotationAboutCentre(const FOLRect& rect, int angle)
+{
+    if (angle == 0)
+        return QTransform();
+    const QPointF centre = toQRect(rect).center();
+    return QTransform::fromTranslate(-centre.x(), -centre.y()) * QTransform().rotate(angle) *
+           QTransform::fromTranslate(centre.x(), centre.y());
+}
+
 bool isEmptyRect(const FOLRect& r)
 {
     return !(r.size.width > 0) || !(r.size.height > 0);
@@ -534,12 +544,7 @@ void CPaintObj::drawOutline(QPainter& painter, const QPainterPath& path, COutLin
     QTransform transform = QTransform::fromScale((w + grow) / m_iBmpWidth_B4_Rotation,
                                                  (h + grow) / m_iBmpHeight_B4_Rotation);
     transform *= QTransform::fromTranslate(x + shift, y + shift);
-    if (const int angle = getIntPropertyValue(PROP_ROTATION_ANGLE)) {
-        const QPointF centre = toQRect(m_rcBaseRect).center();
-        transform *= QTransform::fromTranslate(-centre.x(), -centre.y());
-        transform *= QTransform().rotate(angle);
-        transform *= QTransform::fromTranslate(centre.x(), centre.y());
-    }
+    transform *= rotationAboutCentre(m_rcBaseRect, getIntPropertyValue(PROP_ROTATION_ANGLE));
     const QColor color = outline.getPatternBrush(m_rcBaseRect, false);
     if (!color.isValid())
         return;
@@ -557,12 +562,7 @@ void CPaintObj::drawTextOutline(QPainter& painter, const QPainterPath& path, COu
     if (outlinetype != kOutlineInner && outlinetype != kOutlineOuter && outlinetype != kOutlineCentre)
         return;
     QTransform transform = QTransform::fromTranslate(m_rcBaseRect.origin.x, m_rcBaseRect.origin.y);
-    if (const int angle = getIntPropertyValue(PROP_ROTATION_ANGLE)) {
-        const QPointF centre = toQRect(m_rcBaseRect).center();
-        transform *= QTransform::fromTranslate(-centre.x(), -centre.y());
-        transform *= QTransform().rotate(angle);
-        transform *= QTransform::fromTranslate(centre.x(), centre.y());
-    }
+    transform *= rotationAboutCentre(m_rcBaseRect, getIntPropertyValue(PROP_ROTATION_ANGLE));
     const QColor color = outline.getPatternBrush(m_rcBaseRect, false);
     if (!color.isValid())
         return;
