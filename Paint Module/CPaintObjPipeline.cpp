@@ -553,7 +553,7 @@ void CPaintObj::drawOutline(QPainter& painter, const QPainterPath& path, COutLin
     if (bFill)
         painter.fillPath(mapped, color);
     else
-        painter.strokePath(mapped, QPen(color, t > 0 ? t + 5 : t));
+        painter.strokePath(mapped, QPen(color, t > 0 ? t + 5 : t, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.restore();
 }
 
