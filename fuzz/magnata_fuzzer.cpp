@@ -12,12 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::u16string (*const texts[])() = {G590099, G590199, G590299, G590399, G590499, G540699,
         G510699, G550699, G550099, G550799, G530991, G530992, G530993, G530994, G530995,
         G530996, G49FMAC};
-    size_t units = 0;
     for (auto get : texts)
-        units += get().size();
+        get();
     for (int code = 2; code <= 3; ++code) {
         for (auto get : {G520699, G499999, G479999, G480699})
-            units += get(code).value_or(u"").size();
+            get(code);
     }
     int (*const switches[])() = {I590599, I586699, I530958, I576699, I530957, I556699,
         I546699, I566699, I530956};
@@ -26,7 +25,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     G550899();
     unsigned short out[kNVXTextUnits];
     DDATA99(out);
-    static volatile size_t sink;
-    sink = units;
     return 0;
 }

@@ -755,9 +755,6 @@ TEST_F(CanvasData, SplitSpreadShowsTheSamePictureOnScreenAndForExport)
     auto canvas = splitSpread();
     const QImage screen = renderSpread(*canvas, false);
     const QImage exported = renderSpread(*canvas, true);
-    // The screen form is built from quarter-size bitmaps and the texture's reduced copy:
-    // the same picture, with edges a few pixels softer.
-    EXPECT_EQ(canvas->getShapeObjRight()->m_pBmpImage->pixelsWide(), 200);
     for (const auto& [page, slack] : {std::pair{&screen, 4}, std::pair{&exported, 1}}) {
         SCOPED_TRACE(page == &screen ? "screen" : "export");
         expectUprightSpread(*page);
@@ -768,6 +765,10 @@ TEST_F(CanvasData, SplitSpreadShowsTheSamePictureOnScreenAndForExport)
         << compareWithGolden(screen, exported, 40).describe();
     expectGolden(screen, "canvas_split_spread_screen.png");
     expectGolden(exported, "canvas_split_spread_export.png");
+    // The export drew from full-size bitmaps of its own; the page view keeps its
+    // quarter-size ones, and the screen form is built from them and the texture's reduced
+    // copy: the same picture, with edges a few pixels softer.
+    EXPECT_EQ(canvas->getShapeObjRight()->m_pBmpImage->pixelsWide(), 50);
 }
 
 } // namespace
