@@ -807,6 +807,23 @@ TEST_F(Pipeline, SideFileRecordRoundTripsAndAnEmptyRecordIsTwentyZeros)
     EXPECT_EQ(file.Remaining(), 0);
 }
 
+TEST_F(Pipeline, TheSideFileHoldsPremultipliedColoursAsItsReaderAssumes)
+{
+    // A straight 32-bit bitmap (one the pipeline did not premultiply) is stored premultiplied,
+    // and the object's own bitmap is left as it was.
+    LoggingObject source(PaintObjectKind::Photo, m_log);
+    FOLBitmapPtr b = makeBitmap(1, 1, 32);
+    const uint8_t straight[] = {200, 100, 50, 128};
+    std::copy(straight, straight + 4, b->bitmapData());
+    source.setBmpImage(b);
+    const std::vector<uint8_t> data = written(source);
+    ASSERT_EQ(data.size(), 24u);
+    EXPECT_EQ(std::vector<uint8_t>(data.begin() + 20, data.end()),
+              (std::vector<uint8_t>{200 * 128 / 255, 100 * 128 / 255, 50 * 128 / 255, 128}));
+    EXPECT_TRUE(std::equal(straight, straight + 4, b->bitmapData()));
+    EXPECT_FALSE(b->isPremultiplied());
+}
+
 TEST_F(Pipeline, GlowBlocksKeepTheSideFileInStepWithOrWithoutAGlowRenderer)
 {
     // An inner glow with output and an outer glow without: the inner block, then an
