@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -586,6 +587,28 @@ TEST_F(Pipeline, OutlineStrokesHaveTheirWidthSideAndTurn)
         for (QPoint p : c.clearAt)
             EXPECT_FALSE(scene.painted(p.x(), p.y())) << p.x() << "," << p.y();
     }
+}
+
+TEST_F(Pipeline, OutlineMitresReachAsFarAsThePathDefaultAllows)
+{
+    // A spike whose join is at (15, 30) on the page, pointing right, stroked 8 wide. The
+    // path default allows a mitre up to 10 stroke widths from tip to inner corner: a
+    // 20-degree spike keeps its full point (23 pixels past the join), an 8-degree one
+    // (57 pixels) does not.
+    auto spike = [](double degrees) {
+        const double half = degrees * M_PI / 360;
+        QPainterPath path;
+        path.moveTo(5 - 40 * std::cos(half), 20 - 40 * std::sin(half));
+        path.lineTo(5, 20);
+        path.lineTo(5 - 40 * std::cos(half), 20 + 40 * std::sin(half));
+        return path;
+    };
+    OutlineScene wide(m_log, PaintObjectKind::Photo);
+    wide.draw(spike(20), PROP_CENTER_OUTLINE_SIZE, 3, 103);
+    EXPECT_TRUE(wide.painted(33, 30));
+    OutlineScene narrow(m_log, PaintObjectKind::Photo);
+    narrow.draw(spike(8), PROP_CENTER_OUTLINE_SIZE, 3, 103);
+    EXPECT_FALSE(narrow.painted(60, 30));
 }
 
 TEST_F(Pipeline, OutlineStrokesEndFlatAtAnOpenPathsEnds)
