@@ -274,7 +274,7 @@ void turnPlane(const uint8_t* src, size_t sstride, uint32_t sw, uint32_t sh, uin
         default: sx = x; sy = y; break;
         }
     };
-    const uint32_t band = (quarter & 1) ? 16 : bandFor(dstride);
+    const uint32_t band = (quarter & 1) ? 32 : bandFor(dstride);
     forRowBands(dh, band, [&](uint32_t y0, uint32_t y1) {
         if (!(quarter & 1)) {
             for (uint32_t y = y0; y < y1; ++y) {
@@ -296,6 +296,13 @@ void turnPlane(const uint8_t* src, size_t sstride, uint32_t sw, uint32_t sh, uin
             source(x, y0, sx, sy);
             const uint8_t* srow = src + static_cast<size_t>(sy) * sstride;
             const int64_t step = quarter == 1 ? 1 : -1; // sx per destination row
+            if (bpp == 24 && x + 1 < dw && y1 < dh) {
+                // Four bytes a move: the fourth lands on the next pixel of the row, written
+                // right after, and is read from inside the source (not its last row).
+                for (uint32_t y = y0; y < y1; ++y, sx += step)
+                    std::memcpy(dst + y * dstride + static_cast<size_t>(x) * 3, srow + static_cast<size_t>(sx) * 3, 4);
+                continue;
+            }
             for (uint32_t y = y0; y < y1; ++y, sx += step) {
                 uint8_t* drow = dst + y * dstride;
                 if (bpp == 24)
@@ -492,19 +499,25 @@ void quantiseRow(const int* rgb, uint32_t w, uint32_t nbit, PaletteMatcher& matc
 
 // --- mirroring helpers ------------------------------------------------------------------------
 
+// Plain copying, bound by memory: one thread does it as fast as several, and waking
+// workers for it costs more than it saves on a busy machine.
 void flipRows(uint8_t* base, size_t stride, uint32_t h)
 {
-    forRowBands(h / 2, bandFor(stride * 2), [&](uint32_t t0, uint32_t t1) {
+    const auto swapRows = [&](uint32_t t0, uint32_t t1) {
+        // Swapped through a small buffer that stays in the first-level cache.
+        uint8_t tmp[4096];
         for (uint32_t top = t0; top < t1; ++top) {
             uint8_t* a = base + top * stride;
             uint8_t* b = base + (h - 1 - top) * stride;
-            for (size_t i = 0; i < stride; ++i) {
-                const uint8_t t = a[i];
-                a[i] = b[i];
-                b[i] = t;
+            for (size_t i = 0; i < stride; i += sizeof(tmp)) {
+                const size_t n = std::min(sizeof(tmp), stride - i);
+                std::memcpy(tmp, a + i, n);
+                std::memcpy(a + i, b + i, n);
+                std::memcpy(b + i, tmp, n);
             }
         }
-    });
+    };
+    swapRows(0, h / 2);
 }
 
 // Reversed pixels of a 24-bit row into out (w × 3 bytes plus 16 of room).
