@@ -73,6 +73,12 @@ public:
     const uint8_t* bitmapData() const { return m_data.empty() ? nullptr : m_data.data() + m_offset; }
     size_t dataSize() const { return m_data.size() - m_offset; }
 
+    // Whether the colour samples already carry the alpha (premultiplied), as the effect
+    // pipeline's steps hand bitmaps on. The state travels with the pixels: a copy keeps it
+    // and a new geometry clears it. Only 4-sample bitmaps can be premultiplied.
+    bool isPremultiplied() const { return m_bPremultiplied; }
+    void setPremultiplied(bool premultiplied) { m_bPremultiplied = premultiplied && m_samplesPerPixel == 4; }
+
     // Size in points; a new bitmap is one point a pixel.
     double sizeWidth() const { return m_sizeWidth; }
     double sizeHeight() const { return m_sizeHeight; }
@@ -96,6 +102,7 @@ private:
     int m_bytesPerRow = 0;
     int m_bitsPerPixel = 0;
     ColorSpace m_colorSpace = ColorSpace::DeviceRGB;
+    bool m_bPremultiplied = false;
     double m_sizeWidth = 0;
     double m_sizeHeight = 0;
 };
