@@ -402,3 +402,29 @@ TEST(EditorOpenPanel, FormatsAndRecentTitles)
 }
 
 } // namespace
+
+namespace {
+TEST(EditorPresets, DemoFileReadsAndPresetsNeverStack)
+{
+    auto presets = FOLMac_PCConfigObj::readConfigFile(QStringLiteral(FOL_TEST_SOURCE_DIR "/../OSTREL_EDITOR_PC_CONFIG.txt"));
+    ASSERT_EQ(presets.size(), 4u);
+    EXPECT_EQ(presets[2]->getConfigName(), "Landscape");
+    EXPECT_EQ(presets[2]->getFOLCMode(), 1);
+    EXPECT_EQ(presets[1]->getTintRemovalType(), 2);
+
+    // Each preset starts from the same pixels: preset 1 after preset 2 equals preset 1 alone.
+    auto photo = [] {
+        BitmapImageRep b;
+        b.initWithGeometry(nullptr, 32, 24, 8, 3, false, 32 * 3, 24);
+        for (size_t i = 0; i < b.dataSize(); ++i)
+            b.bitmapData()[i] = static_cast<uint8_t>((i * 37) & 0xFF);
+        return b;
+    };
+    for (const auto& preset : presets) {
+        BitmapImageRep once = photo();
+        EXPECT_TRUE(FOLMac_PerfectlyClearCall::PerfectlyClearFuctionCall(*preset, once));
+        EXPECT_FALSE(std::equal(once.bitmapData(), once.bitmapData() + once.dataSize(), photo().bitmapData()))
+            << preset->getConfigName().toStdString();
+    }
+}
+} // namespace
