@@ -4,6 +4,7 @@
 #include "CApplicationContext.h"
 #include "CCommonInterface.h"
 #include "CEffectRecord.h"
+#include "CFillPatternSlots.h"
 #include "CPatternManager.h"
 #include "FOLArchiver.h"
 #include "FOLMac_DrawCanvas.h"
@@ -122,10 +123,7 @@ void CPaintShape::setPatternTypeForFill(int fillType)
 
 void CPaintShape::setPatternArgumentForFill(const QColor& color)
 {
-    if (auto* solid = dynamic_cast<CSolidFillPattern*>(m_pFillPattern.get()))
-        solid->setSolidColor(color);
-    else if (auto* gradient = dynamic_cast<CGradientFillPattern*>(m_pFillPattern.get()))
-        gradient->m_nscGradient1 = color;
+    FOLFillSetColor(m_pFillPattern.get(), color);
 }
 
 void CPaintShape::setPatternArgumentForFill(const std::string& texturePath)
@@ -137,29 +135,12 @@ void CPaintShape::setPatternArgumentForFill(const std::string& texturePath)
 void CPaintShape::setPatternArgumentForFill(int gradientMode, const QColor& color1, const QColor& color2, int bMode,
                                             int tWidth, int tHeight)
 {
-    auto* gradient = dynamic_cast<CGradientFillPattern*>(m_pFillPattern.get());
-    if (!gradient)
-        return;
-    gradient->m_iBrushMode = bMode;
-    if (bMode == BRUSH_MODE_TILED) {
-        gradient->m_iTiledWidth = tWidth;
-        gradient->m_iTiledHeight = tHeight;
-    }
-    gradient->setGradientColors({color1, color2});
-    gradient->m_iFillMode = gradientMode;
+    FOLFillSetGradient(m_pFillPattern.get(), gradientMode, color1, color2, bMode, tWidth, tHeight);
 }
 
 void CPaintShape::setPatternArgumentForFill(const std::string& texturePath, int bMode, int tWidth, int tHeight)
 {
-    auto* texture = dynamic_cast<CTextureFillPattern*>(m_pFillPattern.get());
-    if (!texture)
-        return;
-    texture->m_iBrushMode = bMode;
-    if (bMode == BRUSH_MODE_TILED) {
-        texture->m_iTiledWidth = tWidth;
-        texture->m_iTiledHeight = tHeight;
-    }
-    texture->setTextureFileName(texturePath);
+    FOLFillSetTexture(m_pFillPattern.get(), texturePath, bMode, tWidth, tHeight);
 }
 
 int CPaintShape::getFillType() const
@@ -169,11 +150,7 @@ int CPaintShape::getFillType() const
 
 QColor CPaintShape::getShapeSolidColor() const
 {
-    if (auto* solid = dynamic_cast<const CSolidFillPattern*>(m_pFillPattern.get()))
-        return solid->m_clSolidColor;
-    if (auto* gradient = dynamic_cast<const CGradientFillPattern*>(m_pFillPattern.get()))
-        return gradient->m_nscGradient1;
-    return QColor();
+    return FOLFillColor(m_pFillPattern.get());
 }
 
 QColor CPaintShape::getShapeGradientStartColor() const
