@@ -3,6 +3,7 @@
 #include "CBlurSharpData.h"
 #include "CColorData.h"
 #include "CEffectRenderers.h"
+#include "CExportDetails.h"
 #include "CGlowData.h"
 #include "COutLineData.h"
 #include "CPaintFrameData.h"
@@ -55,7 +56,7 @@ inline constexpr int kLockCursor = 10;
 // drawing produces, its outline path and its effect records. Effects change only through
 // the property interface here, which creates and drops the records, keeps the dictionary
 // in step with the fields and raises the change flags the drawing reads.
-class CPaintObj {
+class CPaintObj : public CWorkingBitmapSource {
 public:
     CPaintObj();                                 // init: zero rectangles, no records
     explicit CPaintObj(const FOLRect& rcPos);    // initWithPosRect:
