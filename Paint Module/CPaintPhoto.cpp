@@ -131,15 +131,15 @@ void CPaintPhoto::failFetch(const std::string& reason)
 {
     setBmpImage(nullptr);
     setPImage(QImage());
-    m_strLastError = reason + ": " + m_strPhotoFileName;
-    std::cerr << m_strLastError << '\n';
+    setLastError(reason + ": " + m_strPhotoFileName);
+    std::cerr << lastError() << '\n';
 }
 
 // --- the bitmap ------------------------------------------------------------------------------------
 
 bool CPaintPhoto::getBitmap(bool bExport, int iMapMode)
 {
-    m_strLastError.clear();
+    setLastError({});
     int k = 1;
     if (!bExport) {
         k = workingFactor();

@@ -33,13 +33,11 @@ public:
     void setPhotoFileName(const std::string& path);
     void setPhotoModifiedDate(std::optional<FOLFileTime> date) { m_tmModifiedTimeFlag = date; }
     std::optional<FOLFileTime> getPhotoModifiedDate() const { return m_tmModifiedTimeFlag; }
-    // Why the last bitmap fetch failed, naming the file; empty after a good fetch.
-    const std::string& lastError() const { return m_strLastError; }
 
     // --- bitmap and crop -----------------------------------------------------------------------
     // The working copy (screen) or the full file (export), flipped for a rotation before
-    // crop, with the crop rescaled and applied. False, with no bitmap and lastError() set,
-    // when the image cannot be read: nothing stale is ever drawn or exported in its place.
+    // crop, with the crop rescaled and applied. False, with no bitmap and lastError()
+    // naming the file, when the image cannot be read: nothing stale is ever drawn or exported in its place.
     bool getBitmap(bool bExport, int iMapMode) override;
     bool cropPhotoBitmap();
     // The bitmap turned by the rotation before crop about its centre onto its bounding box.
@@ -93,6 +91,4 @@ private:
     int workingFactor() const;
     std::unique_ptr<FOLMacCMBitmap> loadFullImage() const;
     void failFetch(const std::string& reason);
-
-    std::string m_strLastError;
 };

@@ -46,7 +46,9 @@ bool FOLFontFamilyExists(const std::string& family)
     const QString name = QString::fromStdString(family);
     if (QFontDatabase::hasFamily(name))
         return true;
-    // Names such as "Arial" are aliases the system's configuration maps to a family.
-    const QFontInfo info{QFont(name)};
-    return !info.family().isEmpty() && info.exactMatch();
+    // Names such as "Arial" are aliases that the system's font configuration maps to a
+    // family of its own choice; a name it does not know ends at its default family.
+    const QString resolved = QFontInfo(QFont(name)).family();
+    const QString fallback = QFontInfo(QFont(QStringLiteral("No Such Family \u2400"))).family();
+    return !resolved.isEmpty() && resolved != fallback;
 }

@@ -295,10 +295,10 @@ TEST_F(PaintPhoto, UnreadableImageFailsAndNamesTheFileLeavingNoStaleBitmap)
     const std::string path = save(rampPicture(40, 30), "gone.png");
     auto p = photo(path, FOLMakeRect(0, 0, 40, 30));
     ASSERT_TRUE(p->createBitmapOfObject(true, 8));
-    ASSERT_TRUE(p->m_pBmpImage);
+    ASSERT_TRUE(p->exportRendering().bitmap);
     fs::remove(path);
     EXPECT_FALSE(p->createBitmapOfObject(true, 8));
-    EXPECT_FALSE(p->m_pBmpImage);
+    EXPECT_FALSE(p->exportRendering().bitmap);
     EXPECT_NE(p->lastError().find(path), std::string::npos);
     EXPECT_FALSE(p->getBitmap(true, 8));
     EXPECT_FALSE(p->m_pBmpImage);
