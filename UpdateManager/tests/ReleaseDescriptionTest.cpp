@@ -101,6 +101,10 @@ TEST(ReleaseDescription, MissingRequiredElementsLeaveItEmpty)
         EXPECT_TRUE(d.terminateApps.empty()) << xml;
     }
     EXPECT_FALSE(CReadReleaseDescription("not xml <").readable);
+    // A character cut off at the end is refused before the XML library can read past it.
+    EXPECT_FALSE(CReadReleaseDescription("<Updat Name=\"../../pdare><Update\xd1").readable);
+    EXPECT_FALSE(CReadReleaseDescription("<U a=\"\xc0\xaf\"/>").readable);
+    EXPECT_TRUE(CReadReleaseDescription("<U a=\"\xc3\xbc\"/>").readable);
     EXPECT_FALSE(CReadReleaseDescription("<Update><Other/></Update>").hasVersion);
     EXPECT_EQ(CReadReleaseDescription(cases[2]).version, "3");
 }
