@@ -44,6 +44,20 @@ using FOLPathComponents = std::vector<FOLPathComponent>;
 
 using FOLFileTime = std::filesystem::file_time_type;
 
+// What the export path renders, apart from the page view's caches: the object bitmap with
+// its effects (32-bit ones premultiplied), its platform image, the glow and shadow layers
+// the compositor builds for it, and the geometry the effects gave the object.
+struct CObjectRendering {
+    FOLBitmapPtr bitmap;
+    QImage image;
+    CEffectLayers layers;
+    FOLRect position{};
+    FOLRect baseRect{};
+    std::optional<QPainterPath> path;  // the outline path, in the pixels of bitmap before rotation
+    int iBmpWidth_B4_Rotation = 0;
+    int iBmpHeight_B4_Rotation = 0;
+};
+
 // The base of every object on a page: its place, lock and flip state, the caches its
 // drawing produces, its outline path and its effect records. Effects change only through
 // the property interface here, which creates and drops the records, keeps the dictionary
@@ -129,6 +143,9 @@ public:
     void setBmpWdB4Rotation(int width) { m_iBmpWidth_B4_Rotation = width; }
     void setBmpHtB4Rotation(int height) { m_iBmpHeight_B4_Rotation = height; }
     FOLSize getPhotoImageSize() const;
+    // The pixel size of the shadow bitmap the page view shows; zero without a shadow
+    // record or before the shadow is built.
+    FOLSize getShadowImageSize() const;
     bool isImageInProportion() const;
 
     bool getFlipObjectFlag() const { return m_bFlipObjectFlag; }
@@ -162,7 +179,14 @@ public:
     bool Burn(QPainter& painter, int iMapMode);
     // Rebuilds the object bitmap with its effects. False when the subclass could not make
     // its bitmap, on the export path too (an export must not go on without the object).
+    // The export path (bExport) leaves the page view's bitmaps, layers and outline path as
+    // they were and puts its result into exportRendering(); an effect without renderer is
+    // then an error, and lastError() names the effect.
     bool createBitmapOfObject(bool bExport, int iMapMode);
+    const CObjectRendering& exportRendering() const { return m_exportRendering; }
+    void releaseExportRendering() { m_exportRendering = CObjectRendering{}; }
+    // Why the last createBitmapOfObject failed; empty after a success.
+    const std::string& lastError() const { return m_strLastError; }
     bool constructLayeredCanvasBitmapOfObject(bool bExport, int iMapMode);
     void drawOutline(QPainter& painter, const QPainterPath& path, COutLineData& outline,
                      int outlinetype, bool bFill);
@@ -183,7 +207,7 @@ public:
     const CEffectLayers& effectLayers() const { return m_effectLayers; }
     CEffectLayers& effectLayers() { return m_effectLayers; }
     // True when the object bitmap's colours already carry its alpha.
-    bool isBmpPremultiplied() const { return isPremultiplied(m_pBmpImage); }
+    bool isBmpPremultiplied() const { return m_pBmpImage && m_pBmpImage->isPremultiplied(); }
 
     // Subclass answers the pipeline needs. A photo's rotation before crop (it then flips
     // its source itself); a page-background shape and a shape's fill type (0, 1, 2; -1
@@ -263,10 +287,18 @@ protected:
 
 private:
     // --- pipeline helpers (CPaintObjPipeline.cpp) ---
-    bool isPremultiplied(const std::shared_ptr<FOLMacCMBitmap>& bitmap) const;
-    void markPremultiplied(const std::shared_ptr<FOLMacCMBitmap>& bitmap);
-    // Premultiplies a 32-bit bitmap once; a bitmap already done is left alone.
-    void premultiplyOnce(const std::shared_ptr<FOLMacCMBitmap>& bitmap);
+    // What one run of the pipeline reads and writes besides the records.
+    struct PipelineState {
+        CObjectRendering rendering;
+        FOLBitmapPtr canvasImage;
+        int iImageBPP = 0;
+        bool bRotation = false;
+        bool bOutlineValueChanged = false;
+    };
+    void exchangePipelineState(PipelineState& other);
+    bool rebuildObjectBitmap(const CEffectRenderers& renderers, bool bExport, int iMapMode);
+    // The effect (as the user knows it) whose record needs a renderer this process lacks.
+    const char* missingEffectRenderer(const CEffectRenderers& renderers) const;
     void wrapPlatformImage(const std::shared_ptr<FOLMacCMBitmap>& bitmap);
     void replaceBitmap(std::shared_ptr<FOLMacCMBitmap> bitmap);
     bool hasOutlineOrGlow() const;
@@ -282,8 +314,8 @@ private:
     bool storesBitmapInSideFile() const;
     bool writeImageData(CxFile& file);
     bool readImageData(CxFile& file);
-    // Bitmaps whose colours carry their alpha; weak, so a released bitmap drops out.
-    std::vector<std::weak_ptr<FOLMacCMBitmap>> m_premultipliedBitmaps;
+    CObjectRendering m_exportRendering;
+    std::string m_strLastError;
 
     template <class R> void putRecord(std::shared_ptr<R>& field, PaintPropertyId key, std::shared_ptr<R> record);
     template <class R, class... A> R& makeRecord(std::shared_ptr<R>& field, PaintPropertyId key, A&&... args);
@@ -308,6 +340,8 @@ private:
     void copyOutlineFrom(const CPaintObj& source, PaintPropertyId key, PaintPropertyId sizeId,
                          PaintPropertyId opacityId, PaintPropertyId colorId);
     void clearAllRecords();
+    // Gives the mask and frame records this mirror flag.
+    void applyFlipObjectFlagToRecords(bool flag);
 
     void encodeDictionary(FOLArchiveWriter& coder) const;
     bool decodeDictionary(FOLArchiveReader& coder, PaintPropertyMap& map) const;

@@ -42,6 +42,12 @@ public:
     size_t dataSize() const { return m_data.size(); }
 
     // Size in points; a new bitmap is one point a pixel.
+    // Whether the colour samples already carry the alpha (premultiplied), as the effect
+    // pipeline's steps hand bitmaps on. The state travels with the pixels: a copy keeps it
+    // and a new geometry clears it. Only 4-sample bitmaps can be premultiplied.
+    bool isPremultiplied() const { return m_bPremultiplied; }
+    void setPremultiplied(bool premultiplied) { m_bPremultiplied = premultiplied && m_samplesPerPixel == 4; }
+
     double sizeWidth() const { return m_sizeWidth; }
     double sizeHeight() const { return m_sizeHeight; }
     void setSize(double width, double height)
@@ -80,6 +86,7 @@ private:
     int m_bytesPerRow = 0;
     int m_bitsPerPixel = 0;
     ColorSpace m_colorSpace = ColorSpace::DeviceRGB;
+    bool m_bPremultiplied = false;
     double m_sizeWidth = 0;
     double m_sizeHeight = 0;
 };

@@ -57,6 +57,8 @@ public:
     virtual int coverPageWidth() const { return 0; }
     virtual int coverPageHeight() const { return 0; }
     virtual int albumOutlineWidth() const { return 0; }
+    // The running program's version text; empty when it cannot be read.
+    virtual std::string applicationVersion() const { return {}; }
     // The template library's page position for content on a spread: -1 left page,
     // 0 both pages, 1 right page.
     virtual int templatePagePosition() const { return 0; }
