@@ -350,7 +350,7 @@ TEST_F(UpdateControllerTest, IncompleteOrWrongDownloadsAreNeverInstalled)
         EXPECT_EQ(c.label("progressField"), text("IDS_MSGTEXT_UPDATEFAIL"));
         EXPECT_FALSE(c.button("otlFinishBtn")->isVisible());
         EXPECT_FALSE(fs::exists(c.temporaryFolder() / "f"));
-        EXPECT_FALSE(fs::exists(c.temporaryFolder() / "f.part"));
+        EXPECT_FALSE(fs::exists(c.temporaryFolder() / ".partial" / "f"));
         EXPECT_FALSE(fs::exists(m_app / "Updater" / "UpdateClient_Status.xml"));
     }
 
@@ -431,20 +431,20 @@ TEST_F(UpdateControllerTest, CancelAsksFirstAndRemovesPartialDownloads)
     c.awakeFromNib();
     ASSERT_TRUE(waitFor([&] { return settled(c); }));
     c.onNextButtonClk();
-    ASSERT_TRUE(waitFor([&] { return fs::exists(c.temporaryFolder() / "h.part") &&
+    ASSERT_TRUE(waitFor([&] { return fs::exists(c.temporaryFolder() / ".partial" / "h") &&
                                      c.label("otlPercentofDownload").startsWith("0.10 KB"); }));
 
     c.answerOK = false;
     c.onCancelButtonClk();
     EXPECT_EQ(c.asked, 1);
     EXPECT_FALSE(c.exitStatus);
-    EXPECT_TRUE(fs::exists(c.temporaryFolder() / "h.part"));
+    EXPECT_TRUE(fs::exists(c.temporaryFolder() / ".partial" / "h"));
 
     c.answerOK = true;
     c.onCancelButtonClk();
     EXPECT_EQ(c.asked, 2);
     EXPECT_EQ(c.exitStatus, 0);
-    EXPECT_FALSE(fs::exists(c.temporaryFolder() / "h.part"));
+    EXPECT_FALSE(fs::exists(c.temporaryFolder() / ".partial" / "h"));
     m_server.release("/lab/a/b/5/h");
 }
 
