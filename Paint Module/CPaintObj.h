@@ -53,8 +53,10 @@ inline constexpr int kDenyCursor = 8;
 inline constexpr int kLockCursor = 10;
 
 // What the export path renders, apart from the page view's caches: the object bitmap with
-// its effects (32-bit ones premultiplied), its platform image, the glow and shadow layers
-// the compositor builds for it, and the geometry the effects gave the object.
+// its effects (32-bit ones premultiplied), its platform image (none for a text object, which
+// is drawn from its bitmap), the glow and shadow layers the compositor builds for it, and
+// the geometry the effects gave the object. Held until the next export or
+// releaseExportRendering, so a caller releases it once the object is composed.
 struct CObjectRendering {
     FOLBitmapPtr bitmap;
     QImage image;
