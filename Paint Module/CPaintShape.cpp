@@ -2,7 +2,7 @@
 #include "FOLUnits.h"
 
 #include "CApplicationContext.h"
-#include "CCommonInterface.h"
+#include "CCommonInterfacePage.h"
 #include "CEffectRecord.h"
 #include "CPatternManager.h"
 #include "FOLArchiver.h"
@@ -72,7 +72,7 @@ int preferenceInt(const char* key, int fallback)
 
 void invalidate(const CPaintObj* object)
 {
-    g_CommonInterface().InvalObj(object);
+    CCommonInterfacePage::InvalObj(object);
 }
 
 } // namespace
