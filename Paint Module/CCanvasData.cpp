@@ -417,12 +417,12 @@ bool CCanvasData::burnBackground(CPaintShape& shape, QPainter& painter, int iMap
 {
     if (!bExport)
         return shape.Burn(painter, iMapMode);
-    if (!shape.createBitmapOfObject(true, iMapMode) || !shape.m_pBmpImage)
+    // The export's own bitmap: the page view keeps its working-size one.
+    if (!shape.createBitmapOfObject(true, iMapMode) || !shape.exportRendering().bitmap)
         return false;
-    QImage image = shape.pImage;
-    if (image.isNull())
-        image = FOLImageFromBitmap(*shape.m_pBmpImage);
-    painter.drawImage(toQRect(shape.getPosition()), image);
+    const CObjectRendering& rendering = shape.exportRendering();
+    painter.drawImage(toQRect(rendering.position), rendering.image);
+    shape.releaseExportRendering();
     return true;
 }
 

@@ -13,6 +13,7 @@ class CPaintFrameData;
 class CPaintObj;
 class CRotationData;
 class CShadowData;
+class BitmapImageRep;
 class CSkewPerspective;
 class CxFile;
 class FOLMacCMBitmap;
@@ -22,7 +23,7 @@ using FOLBitmapPtr = std::shared_ptr<FOLMacCMBitmap>;
 // The rendered layers an object's glow and shadow records produce. They belong to the
 // object (one set per object, never shared), so the renderers themselves keep no state
 // and one renderer serves the page view and the export worker alike. Glow and shadow
-// bitmaps are 32-bit RGBA with premultiplied alpha.
+// bitmaps are 32-bit RGBA with premultiplied alpha, marked so (isPremultiplied).
 struct CEffectLayers {
     FOLBitmapPtr innerGlow;  // the inner glow renderer's output, object-sized
     FOLBitmapPtr outerGlow;  // the outer glow renderer's output, larger than the object
@@ -30,13 +31,37 @@ struct CEffectLayers {
 };
 
 // One interface per effect the drawing pipeline applies. Each later effect implements
-// its interface and is registered once at start; an effect without a registered renderer
-// is skipped, so an object with such a record draws without that effect.
+// its interface and is registered once at start. On screen an effect without a
+// registered renderer is skipped, so the page still shows; on export it is an error that
+// names the effect (createBitmapOfObject answers false), so no page goes to the lab
+// without an effect the user set.
 //
 // Renderers are shared by every thread that draws: their members are const and keep no
 // state between calls. A bitmap argument is the object's current bitmap; a returned
 // bitmap replaces it, null leaves it as it was. A renderer may change the bitmap it is
 // handed in place (the pipeline owns it).
+//
+// Pixel contract. Whether a bitmap's colours carry its alpha is a flag of the bitmap
+// itself (BitmapImageRep::isPremultiplied), so it travels with every copy and no step
+// can premultiply twice. In the order the pipeline runs them:
+//   getBitmap (the object's own picture)   returns straight (not premultiplied) pixels
+//   flips, colour adjustment               straight in, straight out
+//   applyBlurSharp, processAlpha,
+//   applyFrame, applySkewPerspective       take straight pixels and return straight ones
+//   prepareOutlinePath                     reads the alpha only; either form
+//   applyOpacity                           either form; keeps the form it was given
+//                                          (premultiplied colours are scaled with alpha)
+//   applyRotation                          straight in, straight out
+//   applyRotationForText                   a text bitmap is premultiplied before it turns:
+//                                          premultiplied in, premultiplied out (flag set)
+//   after the effects                      the pipeline premultiplies a 32-bit object
+//                                          bitmap once; the object bitmap kept, the
+//                                          layered bitmap and the side file's 32-bit
+//                                          bitmaps are premultiplied
+//   applyGlow, applyShadow                 read the object bitmap in the form its flag
+//                                          says; their layers are premultiplied
+// A renderer that makes a new bitmap from its input copies the input's flag where its
+// output keeps the input's form. 24-bit bitmaps are never premultiplied.
 
 // Mask, softness, feather and opacity.
 class CMaskRenderer {
@@ -45,9 +70,9 @@ public:
     // processAlpha: the object's colours with the computed alpha (32 bits), or null.
     virtual FOLBitmapPtr processAlpha(CAlphaData& record, const FOLBitmapPtr& bitmap, bool bExport) const = 0;
     // applyOpacity: scales the alpha by the record's opacity, replacing a 24-bit bitmap by
-    // a 32-bit one. bPremultiplied tells that the colours already carry the alpha; the
-    // renderer must then scale them with it, so that the bitmap stays premultiplied.
-    virtual void applyOpacity(const CAlphaData& record, FOLBitmapPtr& bitmap, bool bPremultiplied) const = 0;
+    // a 32-bit one (straight). A bitmap marked premultiplied has its colours scaled with
+    // the alpha, so that it stays premultiplied and keeps its mark.
+    virtual void applyOpacity(const CAlphaData& record, FOLBitmapPtr& bitmap) const = 0;
 };
 
 class CBlurSharpRenderer {
@@ -101,11 +126,9 @@ public:
     virtual void applyGlow(CGlowData& record, CEffectLayers& layers, const FOLMacCMBitmap& bitmap,
                            const CPaintObj& object, int hB4Rot, int wB4Rot, bool fExport) const = 0;
     // getOuterGlowRect: where the outer glow bitmap is drawn for an object at position.
+    // (The glow blocks of the side file are the record's: CGlowData::readWriteImageData.)
     virtual FOLRect getOuterGlowRect(const CGlowData& record, const CEffectLayers& layers, const FOLRect& position,
                                      const FOLMacCMBitmap& bitmap) const = 0;
-    // The glow part of the object's side-file record. False on a failed write or a
-    // damaged record (layers then left as they were).
-    virtual bool readWriteImageData(CGlowData& record, CEffectLayers& layers, CxFile& file, bool bStore) const = 0;
 };
 
 class CShadowRenderer {
@@ -137,3 +160,19 @@ struct CEffectRenderers {
     static std::shared_ptr<const CEffectRenderers> current();
     static void install(CEffectRenderers renderers);
 };
+
+// Premultiplies a 32-bit bitmap in place (each colour sample times alpha / 255, rounded
+// down, stepping by the stride) and marks it; a bitmap already marked, or one of another
+// depth, is left alone.
+void FOLPremultiplyOnce(BitmapImageRep& bitmap);
+
+// One bitmap block of a page's side file: a 20-byte header (pixels wide, pixels high,
+// bytes per row, bits per pixel as 32-bit little-endian numbers; an alpha byte, 1 above
+// 24 bits; three zero bytes), then bytes per row × pixels high bytes of rows as the bitmap
+// holds them. No bitmap is written as 20 zero bytes. A 32-bit bitmap is stored
+// premultiplied (a straight one is premultiplied on the way out). False on a failed write.
+bool FOLWriteSideFileBitmap(CxFile& file, const FOLMacCMBitmap* bitmap);
+// Reads one block: true with a null bitmap for a block of width 0; false for a damaged
+// block, checked before anything is allocated or read past the file. A 32-bit bitmap read
+// is marked premultiplied.
+bool FOLReadSideFileBitmap(CxFile& file, FOLBitmapPtr& bitmap);

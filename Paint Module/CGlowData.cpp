@@ -1,5 +1,7 @@
 #include "CGlowData.h"
 
+#include "CEffectRenderers.h"
+
 #include "FOLArchiver.h"
 
 namespace {
@@ -112,5 +114,23 @@ bool CGlowData::initWithCoder(FOLArchiveReader& coder)
     read.m_stPrevInnerGlowParameters = read.m_stInnerGlowParameters;
     read.m_stPrevOuterGlowParameters = read.m_stOuterGlowParameters;
     *this = read;
+    return true;
+}
+
+bool CGlowData::readWriteImageData(CxFile& file, bool blstore, CEffectLayers& layers)
+{
+    const bool inner = m_stInnerGlowParameters.Size > 0;
+    const bool outer = m_stOuterGlowParameters.Size > 0;
+    if (blstore)
+        return (!inner || FOLWriteSideFileBitmap(file, layers.innerGlow.get())) &&
+               (!outer || FOLWriteSideFileBitmap(file, layers.outerGlow.get()));
+    FOLBitmapPtr innerRead, outerRead;
+    if ((inner && !FOLReadSideFileBitmap(file, innerRead)) || (outer && !FOLReadSideFileBitmap(file, outerRead)))
+        return false;
+    if (innerRead)
+        layers.innerGlow = std::move(innerRead);
+    if (outerRead)
+        layers.outerGlow = std::move(outerRead);
+    m_bGlowValueChanged = false;
     return true;
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include "CEffectRecord.h"
 
+class CxFile;
+struct CEffectLayers;
+
 // One glow's parameters; the outer set has the same layout.
 struct tagINNERGLOWPARAMETERS {
     uint8_t Opacity = 100;  // percent
@@ -49,6 +52,14 @@ public:
     // Current parameters and glow type; the previous sets stay at the copy's starting
     // values, so the copy renders both glows at its first draw.
     std::unique_ptr<CGlowData> clone() const;
+
+    // The rendered glows in the object's side-file record, right after its own bitmap: an
+    // inner block while the inner size is above 0, then an outer block likewise. A glow
+    // without output is written as an empty block, so that the reader, which expects a
+    // block whenever the size is above 0, stays in step whichever build wrote the file;
+    // an empty block read leaves that layer as it was. Reading clears the changed flag.
+    // False on a failed write or a damaged block (layers then left as they were).
+    bool readWriteImageData(CxFile& file, bool blstore, CEffectLayers& layers);
 
     PaintPropertyId recordKey() const override { return PROP_GLOW; }
     bool isNeutral() const override { return checkForNullity(); }

@@ -583,6 +583,16 @@ void CPaintObj::copyPropertyFrom(const CPaintObj& source)
         return;
     removeAllPropertiesOfObjectBeforePaste();
     copyRecordsFrom(source, CopyMode::Paste);
+    // Setting the files cleared the records' mirror flags; they follow this object's flip.
+    applyFlipObjectFlagToRecords(m_bFlipObjectFlag);
+}
+
+void CPaintObj::applyFlipObjectFlagToRecords(bool flag)
+{
+    if (m_pAlphaData)
+        m_pAlphaData->m_bFlipObjectFlag = flag;
+    if (m_pFrameData)
+        m_pFrameData->m_bFlipObjectFlag = flag;
 }
 
 void CPaintObj::copyOutlineFrom(const CPaintObj& source, PaintPropertyId key, PaintPropertyId sizeId,
@@ -665,7 +675,13 @@ void CPaintObj::retrieveData1(const CPaintObj& clone)
     m_rcShapeRect = clone.m_rcShapeRect;
     m_iFlipH = clone.m_iFlipH;
     m_iFlipV = clone.m_iFlipV;
+    m_bFlipObjectFlag = clone.m_bFlipObjectFlag;
     copyRecordsFrom(clone, CopyMode::Retrieve);
+    // Setting the files cleared the mirror flags: the undo gives back the clone's own.
+    if (m_pAlphaData && clone.m_pAlphaData)
+        m_pAlphaData->m_bFlipObjectFlag = clone.m_pAlphaData->m_bFlipObjectFlag;
+    if (m_pFrameData && clone.m_pFrameData)
+        m_pFrameData->m_bFlipObjectFlag = clone.m_pFrameData->m_bFlipObjectFlag;
     m_bValueChanged = true;
     m_pBmpImage.reset();
 }
@@ -709,6 +725,14 @@ FOLSize CPaintObj::getPhotoImageSize() const
     if (!m_pBmpImage)
         return FOLSize{};
     return FOLSize{static_cast<float>(m_pBmpImage->pixelsWide()), static_cast<float>(m_pBmpImage->pixelsHigh())};
+}
+
+FOLSize CPaintObj::getShadowImageSize() const
+{
+    const FOLBitmapPtr& shadow = m_effectLayers.shadow;
+    if (!m_pShadowData || !shadow)
+        return FOLSize{};
+    return FOLSize{static_cast<float>(shadow->pixelsWide()), static_cast<float>(shadow->pixelsHigh())};
 }
 
 bool CPaintObj::isImageInProportion() const
@@ -858,6 +882,8 @@ bool CPaintObj::initWithCoder(FOLArchiveReader& coder)
     m_iBmpHeight_B4_Rotation = heightB4;
     m_iBmpWidth_B4_Rotation = widthB4;
     m_bFlipObjectFlag = flipObject;
+    // The records' mirror flags are not archived; they follow the object's flip.
+    applyFlipObjectFlagToRecords(flipObject);
     m_pOutlineGrPath = path;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "CBlurSharpData.h"
 #include "CColorData.h"
 #include "CEffectRenderers.h"
+#include "CExportDetails.h"
 #include "CGlowData.h"
 #include "COutLineData.h"
 #include "CPaintFrameData.h"
@@ -29,6 +30,7 @@ class FOLArchiveWriter;
 class FOLArchiveReader;
 class CxFile;
 class QPainter;
+class I_UI_Object_Info_Updater;
 
 // Which subclass an object is; the property copy and the setters treat some kinds apart.
 enum class PaintObjectKind { PaintObj, Shape, Line, Photo, Text, MultiLineText };
@@ -44,11 +46,33 @@ using FOLPathComponents = std::vector<FOLPathComponent>;
 
 using FOLFileTime = std::filesystem::file_time_type;
 
+// Cursor ids of the application controller that handles ask for; kArrowCursor stands for
+// the system's plain arrow.
+inline constexpr int kArrowCursor = -1;
+inline constexpr int kDenyCursor = 8;
+inline constexpr int kLockCursor = 10;
+
+// What the export path renders, apart from the page view's caches: the object bitmap with
+// its effects (32-bit ones premultiplied), its platform image (none for a text object, which
+// is drawn from its bitmap), the glow and shadow layers the compositor builds for it, and
+// the geometry the effects gave the object. Held until the next export or
+// releaseExportRendering, so a caller releases it once the object is composed.
+struct CObjectRendering {
+    FOLBitmapPtr bitmap;
+    QImage image;
+    CEffectLayers layers;
+    FOLRect position{};
+    FOLRect baseRect{};
+    std::optional<QPainterPath> path;  // the outline path, in the pixels of bitmap before rotation
+    int iBmpWidth_B4_Rotation = 0;
+    int iBmpHeight_B4_Rotation = 0;
+};
+
 // The base of every object on a page: its place, lock and flip state, the caches its
 // drawing produces, its outline path and its effect records. Effects change only through
 // the property interface here, which creates and drops the records, keeps the dictionary
 // in step with the fields and raises the change flags the drawing reads.
-class CPaintObj {
+class CPaintObj : public CWorkingBitmapSource {
 public:
     CPaintObj();                                 // init: zero rectangles, no records
     explicit CPaintObj(const FOLRect& rcPos);    // initWithPosRect:
@@ -129,6 +153,9 @@ public:
     void setBmpWdB4Rotation(int width) { m_iBmpWidth_B4_Rotation = width; }
     void setBmpHtB4Rotation(int height) { m_iBmpHeight_B4_Rotation = height; }
     FOLSize getPhotoImageSize() const;
+    // The pixel size of the shadow bitmap the page view shows; zero without a shadow
+    // record or before the shadow is built.
+    FOLSize getShadowImageSize() const;
     bool isImageInProportion() const;
 
     bool getFlipObjectFlag() const { return m_bFlipObjectFlag; }
@@ -157,12 +184,20 @@ public:
     // Subclass hook: leave the bare object bitmap in m_pBmpImage (setBmpImage) and answer
     // true; false when it cannot be made. The base object has no picture of its own.
     virtual bool getBitmap(bool bExport, int iMapMode) { return false; }
-    bool Draw(QPainter& painter);
+    virtual bool Draw(QPainter& painter);
     bool clippCanvasArea(QPainter& painter) const;
-    bool Burn(QPainter& painter, int iMapMode);
+    // Lines and text blocks draw themselves straight into the painter instead.
+    virtual bool Burn(QPainter& painter, int iMapMode);
     // Rebuilds the object bitmap with its effects. False when the subclass could not make
     // its bitmap, on the export path too (an export must not go on without the object).
+    // The export path (bExport) leaves the page view's bitmaps, layers and outline path as
+    // they were and puts its result into exportRendering(); an effect without renderer is
+    // then an error, and lastError() names the effect.
     bool createBitmapOfObject(bool bExport, int iMapMode);
+    const CObjectRendering& exportRendering() const { return m_exportRendering; }
+    void releaseExportRendering() { m_exportRendering = CObjectRendering{}; }
+    // Why the last createBitmapOfObject failed; empty after a success.
+    const std::string& lastError() const { return m_strLastError; }
     bool constructLayeredCanvasBitmapOfObject(bool bExport, int iMapMode);
     void drawOutline(QPainter& painter, const QPainterPath& path, COutLineData& outline,
                      int outlinetype, bool bFill);
@@ -183,7 +218,7 @@ public:
     const CEffectLayers& effectLayers() const { return m_effectLayers; }
     CEffectLayers& effectLayers() { return m_effectLayers; }
     // True when the object bitmap's colours already carry its alpha.
-    bool isBmpPremultiplied() const { return isPremultiplied(m_pBmpImage); }
+    bool isBmpPremultiplied() const { return m_pBmpImage && m_pBmpImage->isPremultiplied(); }
 
     // Subclass answers the pipeline needs. A photo's rotation before crop (it then flips
     // its source itself); a page-background shape and a shape's fill type (0, 1, 2; -1
@@ -193,6 +228,32 @@ public:
     virtual int getFillType() const { return -1; }
     virtual void flipGraphicsHorizontalPath() {}
     virtual void flipGraphicsPath() {}
+
+    // --- handles, hit testing and tracking (CPaintObjHandles.cpp) --------------------------
+    // Handles 1 to 8 run round the position rectangle from the corner (x, y + h): 1, 3, 5
+    // and 7 are corners, 2, 4, 6 and 8 edge middles; 0 is no handle. The view is not
+    // needed by any of them, so they take the zoom, resolution and document mode only.
+    virtual int getHandleCount() const { return 8; }
+    virtual FOLPoint getHandle(int nHandle) const;
+    virtual FOLRect getHandleRect(int nHandle, float iZoomScale, int iDPI, int iDocumentMode) const;
+    virtual int hitTest(const FOLPoint& point, float iZoomScale, bool bRotateFlag, bool bSelected,
+                        int iDocumentMode, int iDPI) const;
+    virtual bool Intersects(const FOLRect& rect) const;
+    bool inRect(const FOLRect& rect) const;
+    static int flipHandle(int nHandle, bool horizontal);
+    virtual void moveTo(const FOLRect& rect);
+    // Resizes by dragging a handle; answers the handle the drag continues with.
+    virtual int moveHandleTo(int nHandle, const FOLPoint& point, float iZoomScale);
+    // Cursor ids of the application (kArrowCursor for the plain arrow).
+    virtual int getHandleCursor(int nHandle) const;
+    int getRotationCursor(int nHandle) const;
+    // The selection frame, drawn by the page view over the objects in page coordinates.
+    virtual void drawTracker(QPainter& painter, int trackerstate, float iZoomScale, int bShowTracker, int iDPI,
+                             int iDocMode);
+    // The effect flags the palettes show for a selected object.
+    void onSelectUpdateUI(I_UI_Object_Info_Updater& updater);
+    void onDeSelectUpdateUI(I_UI_Object_Info_Updater& updater);
+    bool hasRotationOrSkew() const;
 
     // Selection look and fills: nothing in the base.
     virtual void Select(bool b32Bit) {}
@@ -242,6 +303,18 @@ public:
     int m_iBmpWidth_B4_Rotation = 0;
 
 protected:
+    // Half the side of a handle square of this object, from the unit s of the handle size
+    // (outside crop mode).
+    virtual float handleHalfSide(float s) const;
+    // The base handle centres of the position rectangle.
+    FOLPoint baseHandle(int nHandle) const;
+    // The first handle whose square holds the point (corners only in crop mode); 0 for none.
+    int firstHandleAt(const FOLPoint& point, float iZoomScale, int iDPI, int iDocumentMode) const;
+    // A subclass says why its bitmap could not be made (lastError()).
+    void setLastError(const std::string& error) { m_strLastError = error; }
+    // Runs the selection observer: flags, then enter (select) or leave.
+    void notifySelection(I_UI_Object_Info_Updater& updater, bool bSelect);
+
     // Gives `copy` this object's base data with deep copies of every record, so that a
     // subclass's Clone1 only adds its own fields.
     void copyBaseDataTo(CPaintObj& copy) const;
@@ -263,10 +336,18 @@ protected:
 
 private:
     // --- pipeline helpers (CPaintObjPipeline.cpp) ---
-    bool isPremultiplied(const std::shared_ptr<FOLMacCMBitmap>& bitmap) const;
-    void markPremultiplied(const std::shared_ptr<FOLMacCMBitmap>& bitmap);
-    // Premultiplies a 32-bit bitmap once; a bitmap already done is left alone.
-    void premultiplyOnce(const std::shared_ptr<FOLMacCMBitmap>& bitmap);
+    // What one run of the pipeline reads and writes besides the records.
+    struct PipelineState {
+        CObjectRendering rendering;
+        FOLBitmapPtr canvasImage;
+        int iImageBPP = 0;
+        bool bRotation = false;
+        bool bOutlineValueChanged = false;
+    };
+    void exchangePipelineState(PipelineState& other);
+    bool rebuildObjectBitmap(const CEffectRenderers& renderers, bool bExport, int iMapMode);
+    // The effect (as the user knows it) whose record needs a renderer this process lacks.
+    const char* missingEffectRenderer(const CEffectRenderers& renderers) const;
     void wrapPlatformImage(const std::shared_ptr<FOLMacCMBitmap>& bitmap);
     void replaceBitmap(std::shared_ptr<FOLMacCMBitmap> bitmap);
     bool hasOutlineOrGlow() const;
@@ -282,8 +363,8 @@ private:
     bool storesBitmapInSideFile() const;
     bool writeImageData(CxFile& file);
     bool readImageData(CxFile& file);
-    // Bitmaps whose colours carry their alpha; weak, so a released bitmap drops out.
-    std::vector<std::weak_ptr<FOLMacCMBitmap>> m_premultipliedBitmaps;
+    CObjectRendering m_exportRendering;
+    std::string m_strLastError;
 
     template <class R> void putRecord(std::shared_ptr<R>& field, PaintPropertyId key, std::shared_ptr<R> record);
     template <class R, class... A> R& makeRecord(std::shared_ptr<R>& field, PaintPropertyId key, A&&... args);
@@ -308,6 +389,8 @@ private:
     void copyOutlineFrom(const CPaintObj& source, PaintPropertyId key, PaintPropertyId sizeId,
                          PaintPropertyId opacityId, PaintPropertyId colorId);
     void clearAllRecords();
+    // Gives the mask and frame records this mirror flag.
+    void applyFlipObjectFlagToRecords(bool flag);
 
     void encodeDictionary(FOLArchiveWriter& coder) const;
     bool decodeDictionary(FOLArchiveReader& coder, PaintPropertyMap& map) const;

@@ -24,7 +24,6 @@ constexpr int kOutlineInner = 101;
 constexpr int kOutlineOuter = 102;
 constexpr int kOutlineCentre = 103;
 constexpr int kScreenMapMode = 8;
-constexpr size_t kSideHeaderSize = 20;
 
 QRectF toQRect(const FOLRect& r)
 {
@@ -60,7 +59,7 @@ FOLRect unionRect(const FOLRect& a, const FOLRect& b)
     return FOLMakeRect(x0, y0, x1 - x0, y1 - y0);
 }
 
-// Glow and shadow layers always carry premultiplied colours.
+// Glow and shadow layers always carry premultiplied colours, marked or not.
 QImage premultipliedImage(const FOLMacCMBitmap& bitmap)
 {
     QImage image = FOLImageFromBitmap(bitmap);
@@ -69,18 +68,14 @@ QImage premultipliedImage(const FOLMacCMBitmap& bitmap)
     return image;
 }
 
-void putInt32(uint8_t* p, int32_t value)
+// A layer painted premultiplied, kept as such (no round trip through straight colours).
+FOLBitmapPtr premultipliedBitmap(QImage layer)
 {
-    const auto v = static_cast<uint32_t>(value);
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-int32_t getInt32(const uint8_t* p)
-{
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    layer.reinterpretAsFormat(QImage::Format_RGBA8888);
+    FOLBitmapPtr bitmap = FOLBitmapFromImage(layer);
+    if (bitmap)
+        bitmap->setPremultiplied(true);
+    return bitmap;
 }
 
 } // namespace
@@ -88,57 +83,20 @@ int32_t getInt32(const uint8_t* p)
 // ---------------------------------------------------------------------------------------
 // premultiplication and the platform image
 
-bool CPaintObj::isPremultiplied(const std::shared_ptr<FOLMacCMBitmap>& bitmap) const
-{
-    if (!bitmap)
-        return false;
-    return std::any_of(m_premultipliedBitmaps.begin(), m_premultipliedBitmaps.end(),
-                       [&](const std::weak_ptr<FOLMacCMBitmap>& done) { return done.lock() == bitmap; });
-}
-
-void CPaintObj::markPremultiplied(const std::shared_ptr<FOLMacCMBitmap>& bitmap)
-{
-    std::erase_if(m_premultipliedBitmaps, [](const std::weak_ptr<FOLMacCMBitmap>& done) { return done.expired(); });
-    if (bitmap && !isPremultiplied(bitmap))
-        m_premultipliedBitmaps.push_back(bitmap);
-}
-
-void CPaintObj::premultiplyOnce(const std::shared_ptr<FOLMacCMBitmap>& bitmap)
-{
-    if (!bitmap || bitmap->isEmpty() || bitmap->samplesPerPixel() != 4 || bitmap->bitsPerSample() != 8 ||
-        isPremultiplied(bitmap))
-        return;
-    const int width = bitmap->pixelsWide();
-    const int height = bitmap->pixelsHigh();
-    const size_t stride = static_cast<size_t>(bitmap->bytesPerRow());
-    uint8_t* data = bitmap->bitmapData();
-    for (int y = 0; y < height; ++y) {
-        uint8_t* pixel = data + static_cast<size_t>(y) * stride;
-        for (int x = 0; x < width; ++x, pixel += 4) {
-            const unsigned alpha = pixel[3];
-            for (int c = 0; c < 3; ++c)
-                pixel[c] = static_cast<uint8_t>(pixel[c] * alpha / 255);
-        }
-    }
-    markPremultiplied(bitmap);
-}
-
 void CPaintObj::wrapPlatformImage(const std::shared_ptr<FOLMacCMBitmap>& bitmap)
 {
     if (!bitmap) {
         pImage = QImage();
         return;
     }
-    pImage = FOLImageFromBitmap(*bitmap);
-    if (isPremultiplied(bitmap) && pImage.format() == QImage::Format_RGBA8888)
-        pImage.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
+    pImage = FOLImageFromBitmap(*bitmap);  // premultiplied format when the bitmap is
 }
 
 void CPaintObj::preMultiply()
 {
     if (!m_pBmpImage || m_pBmpImage->getBitsPerPixel() != 32)
         return;
-    premultiplyOnce(m_pBmpImage);
+    FOLPremultiplyOnce(*m_pBmpImage);
     if (objectKind() != PaintObjectKind::Text)
         wrapPlatformImage(m_pBmpImage);
 }
@@ -160,7 +118,76 @@ bool CPaintObj::hasOutlineOrGlow() const
 bool CPaintObj::createBitmapOfObject(bool bExport, int iMapMode)
 {
     const std::shared_ptr<const CEffectRenderers> renderers = CEffectRenderers::current();
-    m_pBmpImage.reset();        // 1
+    m_strLastError.clear();
+    if (!bExport)
+        return rebuildObjectBitmap(*renderers, false, iMapMode);
+
+    m_exportRendering = CObjectRendering{};
+    if (const char* effect = missingEffectRenderer(*renderers)) {
+        m_strLastError = std::string("The ") + effect + " effect cannot be rendered: this program has no renderer for it.";
+        return false;
+    }
+    // The export renders into a state of its own, starting from the object's geometry,
+    // and the page view's caches are put back untouched afterwards.
+    PipelineState state;
+    state.rendering.position = m_rcPosition;
+    state.rendering.baseRect = m_rcBaseRect;
+    state.bRotation = m_bRotation;
+    state.bOutlineValueChanged = hasOutlineOrGlow();  // the export traces its own outline
+    exchangePipelineState(state);
+    const bool built = rebuildObjectBitmap(*renderers, true, iMapMode);
+    exchangePipelineState(state);
+    if (!built) {
+        if (m_strLastError.empty())
+            m_strLastError = "The object's picture could not be made.";
+        return false;
+    }
+    m_exportRendering = std::move(state.rendering);
+    return true;
+}
+
+void CPaintObj::exchangePipelineState(PipelineState& other)
+{
+    std::swap(m_pBmpImage, other.rendering.bitmap);
+    std::swap(pImage, other.rendering.image);
+    std::swap(m_effectLayers, other.rendering.layers);
+    std::swap(m_rcPosition, other.rendering.position);
+    std::swap(m_rcBaseRect, other.rendering.baseRect);
+    std::swap(m_pOutlineGrPath, other.rendering.path);
+    std::swap(m_iBmpWidth_B4_Rotation, other.rendering.iBmpWidth_B4_Rotation);
+    std::swap(m_iBmpHeight_B4_Rotation, other.rendering.iBmpHeight_B4_Rotation);
+    std::swap(m_pBmpCanvasImage, other.canvasImage);
+    std::swap(iImageBPP, other.iImageBPP);
+    std::swap(m_bRotation, other.bRotation);
+    std::swap(m_bOutlineValueChanged, other.bOutlineValueChanged);
+}
+
+const char* CPaintObj::missingEffectRenderer(const CEffectRenderers& renderers) const
+{
+    if (m_pBlurSharpData && !renderers.blurSharp)
+        return "blur or sharpen";
+    if (m_pAlphaData && !m_pAlphaData->checkForNullity() && !renderers.mask)
+        return "mask and opacity";
+    if (m_pFrameData && !renderers.frame)
+        return "frame";
+    if (m_pSkewPerspectiveObj && !renderers.skew)
+        return "skew and perspective";
+    if (m_pRotationData && !renderers.rotation)
+        return "rotation";
+    const bool glow = m_pGlowData && (m_pGlowData->m_stInnerGlowParameters.Size > 0 ||
+                                      m_pGlowData->m_stOuterGlowParameters.Size > 0);
+    if (glow && !renderers.glow)
+        return "glow";
+    if ((anyOutlineSize() || glow) && !renderers.outline)
+        return "outline";
+    if (m_pShadowData && m_pShadowData->m_iShadowDepth != 0 && !renderers.shadow)
+        return "shadow";
+    return nullptr;
+}
+
+bool CPaintObj::rebuildObjectBitmap(const CEffectRenderers& renderers, bool bExport, int iMapMode)
+{
+    m_pBmpImage.reset();  // 1
     m_pBmpCanvasImage.reset();
     // 2. An object that cannot be painted is an error on both paths: an export must not go
     // on as if the page were complete.
@@ -168,16 +195,15 @@ bool CPaintObj::createBitmapOfObject(bool bExport, int iMapMode)
         m_pBmpImage.reset();
         return false;
     }
-    applyBitmapEffects(*renderers, bExport);  // 3 to 11
-    applyGeometryEffects(*renderers);         // 12 to 15
+    applyBitmapEffects(renderers, bExport);  // 3 to 11
+    applyGeometryEffects(renderers);         // 12 to 15
     if (objectKind() != PaintObjectKind::Text) {  // 16
+        if (m_pBmpImage->getBitsPerPixel() == 32)
+            FOLPremultiplyOnce(*m_pBmpImage);
         wrapPlatformImage(m_pBmpImage);
-        if (m_pBmpImage->getBitsPerPixel() == 32) {
-            premultiplyOnce(m_pBmpImage);
-            wrapPlatformImage(m_pBmpImage);
-        }
     }
-    refreshSelectionLook();  // 17
+    if (!bExport)
+        refreshSelectionLook();  // 17: the page view's look, never the export's
     return true;
 }
 
@@ -207,7 +233,7 @@ void CPaintObj::applyBitmapEffects(const CEffectRenderers& renderers, bool bExpo
     if (!m_pSkewPerspectiveObj && !m_pFrameData && m_bOutlineValueChanged && hasOutlineOrGlow())  // 8
         detectOutline();
     if (text && m_pAlphaData && m_pAlphaData->m_iOpacity < 100 && renderers.mask)  // 9
-        renderers.mask->applyOpacity(*m_pAlphaData, m_pBmpImage, isPremultiplied(m_pBmpImage));
+        renderers.mask->applyOpacity(*m_pAlphaData, m_pBmpImage);
     if (m_pFrameData) {  // 10
         m_pFrameData->m_bIsForPhoto = photo;
         if (renderers.frame)
@@ -243,7 +269,7 @@ void CPaintObj::applyGeometryEffects(const CEffectRenderers& renderers)
         if (m_iFlipV)
             flipGraphicsPath();
         if (m_pBmpImage->getBitsPerPixel() == 32)
-            premultiplyOnce(m_pBmpImage);
+            FOLPremultiplyOnce(*m_pBmpImage);
     }
     if (m_pRotationData) {  // 14
         m_pRotationData->m_bIsForPhoto = kind == PaintObjectKind::Photo;
@@ -323,16 +349,13 @@ void CPaintObj::applyLayerOpacity(const CEffectRenderers& renderers)
     m_pBmpCanvasImage = m_pBmpImage;
     if (!m_pAlphaData || m_pAlphaData->m_iOpacity > 99 || !renderers.mask)
         return;
-    auto faded = std::make_shared<FOLMacCMBitmap>(*m_pBmpImage);
-    const bool premultiplied = isPremultiplied(m_pBmpImage);
-    if (premultiplied)
-        markPremultiplied(faded);
-    renderers.mask->applyOpacity(*m_pAlphaData, faded, premultiplied);
+    auto faded = std::make_shared<FOLMacCMBitmap>(*m_pBmpImage);  // keeps the premultiplied mark
+    renderers.mask->applyOpacity(*m_pAlphaData, faded);
     if (!faded)
         return;
     m_pBmpCanvasImage = faded;
     if (faded->getBitsPerPixel() == 32) {
-        premultiplyOnce(faded);
+        FOLPremultiplyOnce(*faded);
         if (objectKind() != PaintObjectKind::Text)
             wrapPlatformImage(faded);
     }
@@ -354,14 +377,9 @@ void CPaintObj::composeGlowLayers(const CEffectRenderers& renderers)
         QPainter painter(&layer);
         painter.drawImage(QPointF(0, 0), premultipliedImage(*outer));
         painter.setOpacity(opacityFactor);
-        QImage object = FOLImageFromBitmap(*m_pBmpImage);
-        if (isPremultiplied(m_pBmpImage) && object.format() == QImage::Format_RGBA8888)
-            object.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
-        painter.drawImage(QPointF(d, d), object);
+        painter.drawImage(QPointF(d, d), FOLImageFromBitmap(*m_pBmpImage));
         painter.end();
-        layer.reinterpretAsFormat(QImage::Format_RGBA8888);  // keep the premultiplied bytes as they are
-        m_pBmpCanvasImage = FOLBitmapFromImage(layer);
-        markPremultiplied(m_pBmpCanvasImage);
+        m_pBmpCanvasImage = premultipliedBitmap(std::move(layer));
     } else {
         // No outer glow, or the glow renderer gave none: the object alone, so that it is
         // still drawn.
@@ -371,11 +389,7 @@ void CPaintObj::composeGlowLayers(const CEffectRenderers& renderers)
     if (glow.m_stInnerGlowParameters.Size == 0 || !inner || inner->isEmpty() || !m_pBmpCanvasImage)
         return;
     // Drawn into a copy: the layered bitmap may be the object bitmap itself.
-    QImage layer = FOLImageFromBitmap(*m_pBmpCanvasImage);
-    if (layer.format() == QImage::Format_RGBA8888 && isPremultiplied(m_pBmpCanvasImage))
-        layer.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
-    else
-        layer = layer.convertToFormat(QImage::Format_RGBA8888_Premultiplied);  // 24 bits: opaque alpha
+    QImage layer = FOLImageFromBitmap(*m_pBmpCanvasImage).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     QPainter painter(&layer);
     if (d != 0)
         painter.drawImage(QPointF(d, d), premultipliedImage(*inner));
@@ -383,9 +397,7 @@ void CPaintObj::composeGlowLayers(const CEffectRenderers& renderers)
         painter.drawImage(QRectF(0, 0, m_pBmpImage->pixelsWide(), m_pBmpImage->pixelsHigh()),
                           premultipliedImage(*inner));
     painter.end();
-    layer.reinterpretAsFormat(QImage::Format_RGBA8888);
-    m_pBmpCanvasImage = FOLBitmapFromImage(layer);
-    markPremultiplied(m_pBmpCanvasImage);
+    m_pBmpCanvasImage = premultipliedBitmap(std::move(layer));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -488,22 +500,13 @@ void CPaintObj::drawObjectImage(QPainter& painter, const CEffectRenderers& rende
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !bMDrag);
     bMDrag = false;
     if (objectKind() == PaintObjectKind::Text) {
-        QImage image = FOLImageFromBitmap(*m_pBmpImage);
-        if (isPremultiplied(m_pBmpImage) && image.format() == QImage::Format_RGBA8888)
-            image.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
-        painter.drawImage(toQRect(m_rcPosition), image);
+        painter.drawImage(toQRect(m_rcPosition), FOLImageFromBitmap(*m_pBmpImage));
         return;
     }
     if (!m_pBmpCanvasImage)
         return;
-    QImage image;
-    if (m_pBmpCanvasImage == m_pBmpImage && !pImage.isNull()) {
-        image = pImage;
-    } else {
-        image = FOLImageFromBitmap(*m_pBmpCanvasImage);
-        if (isPremultiplied(m_pBmpCanvasImage) && image.format() == QImage::Format_RGBA8888)
-            image.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
-    }
+    const QImage image = m_pBmpCanvasImage == m_pBmpImage && !pImage.isNull() ? pImage
+                                                                             : FOLImageFromBitmap(*m_pBmpCanvasImage);
     FOLRect target = m_rcPosition;
     // The glow layer is larger than the object only when an outer glow was composed in.
     if (m_pGlowData && m_pGlowData->m_stOuterGlowParameters.Size && m_effectLayers.outerGlow && renderers.glow &&
@@ -550,10 +553,16 @@ void CPaintObj::drawOutline(QPainter& painter, const QPainterPath& path, COutLin
         return;
     const QPainterPath mapped = transform.map(path);
     painter.save();
-    if (bFill)
+    if (bFill) {
         painter.fillPath(mapped, color);
-    else
-        painter.strokePath(mapped, QPen(color, t > 0 ? t + 5 : t));
+    } else {
+        // Mitre joins and flat ends, the path default these outlines were drawn with. That
+        // default limits a mitre to 10 stroke widths from tip to inner corner; Qt measures
+        // from the join point, so half of it.
+        QPen pen(color, t > 0 ? t + 5 : t, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(5);
+        painter.strokePath(mapped, pen);
+    }
     painter.restore();
 }
 
@@ -667,63 +676,31 @@ bool CPaintObj::storesBitmapInSideFile() const
 
 bool CPaintObj::writeImageData(CxFile& file)
 {
-    std::array<uint8_t, kSideHeaderSize> header{};
     if (!storesBitmapInSideFile())
-        return file.WriteExact(header.data(), header.size());
-    const FOLMacCMBitmap& bitmap = *m_pBmpImage;
-    const int bpp = bitmap.bitsPerPixel();
-    putInt32(&header[0], bitmap.pixelsWide());
-    putInt32(&header[4], bitmap.pixelsHigh());
-    putInt32(&header[8], bitmap.bytesPerRow());
-    putInt32(&header[12], bpp);
-    header[16] = bpp > 24 ? 1 : 0;
-    const size_t rows = static_cast<size_t>(bitmap.bytesPerRow()) * static_cast<size_t>(bitmap.pixelsHigh());
-    if (!file.WriteExact(header.data(), header.size()) || !file.WriteExact(bitmap.bitmapData(), rows))
+        return FOLWriteSideFileBitmap(file, nullptr);
+    if (!FOLWriteSideFileBitmap(file, m_pBmpImage.get()))
         return false;
-    const std::shared_ptr<const CEffectRenderers> renderers = CEffectRenderers::current();
-    if (m_pGlowData && renderers->glow)
-        return renderers->glow->readWriteImageData(*m_pGlowData, m_effectLayers, file, true);
-    return true;
+    // The glow blocks are the record's own, written whether or not this build renders
+    // glows, so that every build reads the file alike.
+    return !m_pGlowData || m_pGlowData->readWriteImageData(file, true, m_effectLayers);
 }
 
 bool CPaintObj::readImageData(CxFile& file)
 {
-    std::array<uint8_t, kSideHeaderSize> header{};
-    if (!file.ReadExact(header.data(), header.size()))
+    // A damaged record neither allocates nor reads past the file, and the object then
+    // keeps what it had.
+    FOLBitmapPtr bitmap;
+    if (!FOLReadSideFileBitmap(file, bitmap))
         return false;
-    const int32_t width = getInt32(&header[0]);
-    if (width == 0)
+    if (!bitmap)
         return true;  // no bitmap stored: the cache stays as it is
-    const int32_t height = getInt32(&header[4]);
-    const int32_t bytesPerRow = getInt32(&header[8]);
-    const int32_t bpp = getInt32(&header[12]);
-    const bool alpha = header[16] != 0;
-    const int samples = bpp == 32 ? 4 : 3;
-    // Validate before allocating: a damaged record must neither allocate nor read past
-    // the file, and the object then keeps what it had.
-    if (width < 0 || height <= 0 || (bpp != 24 && bpp != 32) || header[16] != (bpp > 24 ? 1 : 0) ||
-        header[17] || header[18] || header[19])
-        return false;
-    if (static_cast<int64_t>(bytesPerRow) < static_cast<int64_t>(width) * samples)
-        return false;
-    const int64_t rows = static_cast<int64_t>(bytesPerRow) * height;
-    if (rows > file.Remaining())
-        return false;
-    auto bitmap = std::make_shared<FOLMacCMBitmap>();
-    if (!bitmap->createBitmapImageRep(nullptr, width, height, 8, samples, alpha, bytesPerRow, bpp) ||
-        bitmap->dataSize() < static_cast<size_t>(rows) || !file.ReadExact(bitmap->bitmapData(), static_cast<size_t>(rows)))
-        return false;
-    const std::shared_ptr<const CEffectRenderers> renderers = CEffectRenderers::current();
-    if (m_pGlowData && renderers->glow) {
+    if (m_pGlowData) {
         CEffectLayers layers = m_effectLayers;
-        if (!renderers->glow->readWriteImageData(*m_pGlowData, layers, file, false))
+        if (!m_pGlowData->readWriteImageData(file, false, layers))
             return false;
         m_effectLayers = layers;
         m_pGlowData->m_bGlowValueChanged = true;
     }
-    // The pipeline premultiplies every 32-bit object bitmap it keeps, so a stored one is.
-    if (bpp == 32)
-        markPremultiplied(bitmap);
     setBmpImage(bitmap);
     if (objectKind() != PaintObjectKind::Text)
         wrapPlatformImage(m_pBmpImage);

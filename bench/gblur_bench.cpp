@@ -1,16 +1,17 @@
-// GBlur against libvips' gaussblur on a 24-megapixel RGB image (6000 × 4000), at the
-// same standard deviation, one radius value small and one large. libvips runs once on
-// one thread (like GBlur) and once with its own thread pool. Prints time ratios at the end.
+// GBlur against libvips' gaussblur on a 24-megapixel RGB picture in memory (6000 × 4000),
+// at the same standard deviation and the same thread count (one thread, then every core),
+// the two alternating round by round. Radius values 2 … 276 give σ 0.54 … 49.9.
+// The last line is the worst ratio of GBlur's median time to libvips'.
+#include "BenchSupport.h"
+#include "FOLThreadPool.h"
 #include "GBlur.h"
-
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef FOL_HAVE_VIPS
@@ -20,95 +21,81 @@
 namespace {
 
 constexpr int kWidth = 6000, kHeight = 4000, kBpp = 3;
-constexpr int kRadii[] = {3, 10, 100};
+constexpr double kBuffer = double(kWidth) * kHeight * kBpp;
+constexpr int kRadii[] = {2, 3, 5, 10, 30, 99, 276};
 
+// A photo-like picture: gradients with fine noise.
 const std::vector<unsigned char>& sourcePixels()
 {
     static const std::vector<unsigned char> pixels = [] {
         std::vector<unsigned char> p(static_cast<size_t>(kWidth) * kHeight * kBpp);
         std::mt19937 rng(1234);
-        for (auto& b : p)
-            b = static_cast<unsigned char>(rng() >> 24);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth * kBpp; ++x)
+                p[static_cast<size_t>(y) * kWidth * kBpp + x] =
+                    static_cast<unsigned char>((x / 40 + y / 30 + (rng() >> 28)) & 0xFF);
         return p;
     }();
     return pixels;
 }
 
-// The standard deviation GBlur derives from a radius value for both passes.
+// The standard deviation GBlur derives from a whole radius value, for both passes.
 double sigmaOf(int radius)
 {
     return GBlurSigma(radius + 1.0);
 }
 
-void BM_GBlur(benchmark::State& state)
+unsigned allCores()
 {
-    const int radius = static_cast<int>(state.range(0));
-    std::vector<unsigned char> img = sourcePixels();
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::memcpy(img.data(), sourcePixels().data(), img.size());
-        state.ResumeTiming();
-        GBlur(img.data(), kWidth, kHeight, radius, radius, kWidth * kBpp, kBpp);
-        benchmark::DoNotOptimize(img.data());
-    }
-    state.counters["sigma"] = sigmaOf(radius);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(img.size()));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 #ifdef FOL_HAVE_VIPS
-void vipsBlur(benchmark::State& state, int threads)
+void vipsBlur(double sigma)
 {
-    const int radius = static_cast<int>(state.range(0));
-    vips_concurrency_set(threads);
     const std::vector<unsigned char>& src = sourcePixels();
-    for (auto _ : state) {
-        VipsImage* in = vips_image_new_from_memory(src.data(), src.size(), kWidth, kHeight, kBpp, VIPS_FORMAT_UCHAR);
-        VipsImage* out = nullptr;
-        VipsImage* target = vips_image_new_memory();
-        if (!in || vips_gaussblur(in, &out, sigmaOf(radius), nullptr) || vips_image_write(out, target)) {
-            state.SkipWithError(vips_error_buffer());
-            vips_error_clear();
-        }
-        benchmark::DoNotOptimize(target);
-        if (out)
-            g_object_unref(out);
-        g_object_unref(target);
-        if (in)
-            g_object_unref(in);
+    VipsImage* in = vips_image_new_from_memory(src.data(), src.size(), kWidth, kHeight, kBpp, VIPS_FORMAT_UCHAR);
+    VipsImage* out = nullptr;
+    VipsImage* target = vips_image_new_memory();
+    if (!in || vips_gaussblur(in, &out, sigma, nullptr) || vips_image_write(out, target)) {
+        std::fprintf(stderr, "vips: %s\n", vips_error_buffer());
+        vips_error_clear();
     }
-    state.counters["sigma"] = sigmaOf(radius);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));
+    benchmark::DoNotOptimize(target);
+    if (out)
+        g_object_unref(out);
+    g_object_unref(target);
+    if (in)
+        g_object_unref(in);
 }
 
-void BM_VipsGaussblur1Thread(benchmark::State& state) { vipsBlur(state, 1); }
-void BM_VipsGaussblurThreads(benchmark::State& state) { vipsBlur(state, 0); }
-#endif
-
-void radii(benchmark::internal::Benchmark* b)
+void BM_GBlurVsVips(benchmark::State& state)
 {
-    for (int r : kRadii)
-        b->Arg(r);
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+    const int radius = static_cast<int>(state.range(0));
+    const unsigned threads = state.range(1) ? static_cast<unsigned>(state.range(1)) : allCores();
+    const double sigma = sigmaOf(radius);
+    vips_concurrency_set(static_cast<int>(threads));
+    std::vector<unsigned char> img(sourcePixels().size());
+    FOLWorkScope scope(threads);
+    char name[96];
+    std::snprintf(name, sizeof(name), "sigma %6.2f (radius %3d), %u thread%s", sigma, radius, threads,
+                  threads == 1 ? "" : "s");
+    bench::compare(
+        state, name, [&] { GBlur(img.data(), kWidth, kHeight, radius, radius, kWidth * kBpp, kBpp); },
+        [&] { vipsBlur(sigma); }, [&] { std::memcpy(img.data(), sourcePixels().data(), img.size()); }, kBuffer);
+    state.counters["sigma"] = sigma;
 }
 
-BENCHMARK(BM_GBlur)->Apply(radii);
-#ifdef FOL_HAVE_VIPS
-BENCHMARK(BM_VipsGaussblur1Thread)->Apply(radii);
-BENCHMARK(BM_VipsGaussblurThreads)->Apply(radii);
-#endif
+void cases(benchmark::internal::Benchmark* b)
+{
+    for (int threads : {1, 0})
+        for (int r : kRadii)
+            b->Args({r, threads});
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+}
 
-// Keeps each run's time so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
+BENCHMARK(BM_GBlurVsVips)->Apply(cases);
+#endif
 
 } // namespace
 
@@ -117,25 +104,12 @@ int main(int argc, char** argv)
 #ifdef FOL_HAVE_VIPS
     if (VIPS_INIT(argv[0]))
         return 1;
-    vips_cache_set_max(0); // every iteration computes
+    vips_cache_set_max(0); // every round computes
 #endif
     benchmark::Initialize(&argc, argv);
     sourcePixels();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nGBlur time / libvips gaussblur time (below 1: GBlur faster)\n");
-    for (int r : kRadii) {
-        const std::string suffix = "/" + std::to_string(r) + "/min_time:1.000/real_time";
-        const auto ours = reporter.times.find("BM_GBlur" + suffix);
-        if (ours == reporter.times.end())
-            continue;
-        for (const char* other : {"BM_VipsGaussblur1Thread", "BM_VipsGaussblurThreads"}) {
-            const auto theirs = reporter.times.find(other + suffix);
-            if (theirs != reporter.times.end())
-                std::printf("radius %3d (sigma %6.3f) vs %-24s %.2f\n", r, sigmaOf(r), other,
-                            ours->second / theirs->second);
-        }
-    }
+    benchmark::RunSpecifiedBenchmarks();
+    bench::printRatios("GBlur / libvips gaussblur");
     benchmark::Shutdown();
 #ifdef FOL_HAVE_VIPS
     vips_shutdown();

@@ -13,7 +13,7 @@ QImage::Format imageFormatFor(const BitmapImageRep& bitmap)
     if (bitmap.bitsPerSample() != 8)
         return QImage::Format_Invalid;
     switch (bitmap.samplesPerPixel()) {
-    case 4: return QImage::Format_RGBA8888;
+    case 4: return bitmap.isPremultiplied() ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888;
     case 3: return QImage::Format_RGB888;
     case 1: return QImage::Format_Grayscale8;
     default: return QImage::Format_Invalid;

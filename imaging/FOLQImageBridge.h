@@ -10,7 +10,8 @@ class FOLMacCMBitmap;
 // bottom row first) and QImage (top row first). Nothing else in the tree converts between
 // the two.
 
-// 4 samples give Format_RGBA8888 (not premultiplied), 3 samples Format_RGB888, 1 sample
+// 4 samples give Format_RGBA8888, or Format_RGBA8888_Premultiplied for a bitmap marked
+// premultiplied; 3 samples Format_RGB888, 1 sample
 // Format_Grayscale8. A FOLMacCMBitmap's resolution travels as dots per metre. A null
 // QImage for an empty or unsupported bitmap.
 QImage FOLImageFromBitmap(const BitmapImageRep& bitmap);

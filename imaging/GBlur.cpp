@@ -1,11 +1,21 @@
 #include "GBlur.h"
+#include "FOLThreadPool.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
+
+// The recursions run in single precision, many byte columns (or rows) side by side so that
+// each step is a handful of vector multiplies and adds. Very wide blurs run in double
+// precision: there the poles sit so close to one that single-precision rounding would
+// move the result by more than a level.
+#ifdef __clang__
+#pragma clang fp contract(off) // the same rounding in every build, with or without FMA
+#endif
 
 namespace {
 
@@ -13,105 +23,30 @@ struct Coefficients {
     double P[5], M[5], D[5], BP[5], BM[5];
 };
 
-// Channels filtered together in one line: adjacent byte columns in the column pass, the
-// pixels of a few rows in the row pass. Every channel keeps its own recursion, so the
-// grouping changes nothing in the arithmetic; it lets the image be read row by row and
-// the channel loop run in vector registers.
-constexpr int kLineChannels = 16;
+// Coefficients in the working precision, with the border terms folded per position:
+// causal step i < 4 adds head[i] × the first sample, anti-causal step t < 4 from the far
+// end adds tail[t] × the last sample.
+template <typename T>
+struct Filter {
+    T P[4], M[5], D[5];
+    T head[4], tail[4];
+};
 
-inline unsigned char toByte(double v)
-{
-    if (v > 255.0)
-        return 255;
-    if (v < 0.0)
-        return 0;
-    return static_cast<unsigned char>(v); // truncation toward zero
-}
+// Widest strip of byte columns filtered together, and the row blocks of the row pass.
+constexpr int kStrip = 32;
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// The passes are also built for AVX2 (four doubles a register) and picked at load time.
-// AVX2 alone brings no fused multiply-add, so both builds round exactly alike.
-#define FOL_WIDE_VARIANTS __attribute__((target_clones("avx2", "default")))
+// Beyond this standard deviation the poles are within about 3 % of one and the filter runs
+// in double precision (see the note at the top).
+constexpr double kFloatSigmaLimit = 24.0;
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The passes are also built for AVX2 and AVX-512 and picked at load time.
+#define FOL_WIDE_VARIANTS __attribute__((target_clones("avx512f", "avx2", "default")))
 #define FOL_INLINE [[gnu::always_inline]] inline
 #else
 #define FOL_WIDE_VARIANTS
 #define FOL_INLINE inline
 #endif
-
-// One line of L samples of NC interleaved channels: src the samples as doubles, dst the
-// L × NC result bytes, p L × NC doubles. Both recursions start from the edge value of
-// their channel, as if the line went on with it, so a uniform line stays uniform up to
-// the filter's gain.
-template <int NC>
-FOL_INLINE void filterLine(const double* src, unsigned char* dst, int L, const Coefficients& c, double* p)
-{
-    const double* first = src;
-    const double* last = src + static_cast<size_t>(L - 1) * NC;
-    const double* P = c.P;
-    const double* D = c.D;
-    const double* M = c.M;
-
-    // Causal, near the start: the missing earlier samples are the first one.
-    const int head = std::min(L, 4);
-    for (int i = 0; i < head; ++i) {
-        for (int ch = 0; ch < NC; ++ch) {
-            double acc = P[0] * src[i * NC + ch];
-            for (int k = 1; k <= i; ++k)
-                acc += P[k] * src[(i - k) * NC + ch] - D[k] * p[(i - k) * NC + ch];
-            for (int k = i + 1; k <= 4; ++k)
-                acc += (P[k] - c.BP[k]) * first[ch];
-            p[i * NC + ch] = acc;
-        }
-    }
-    // P[4] is zero, so its term is left out.
-    for (int i = 4; i < L; ++i) {
-        const double* s = src + static_cast<size_t>(i) * NC;
-        double* pi = p + static_cast<size_t>(i) * NC;
-        for (int ch = 0; ch < NC; ++ch) {
-            double acc = P[0] * s[ch];
-            acc += P[1] * s[ch - NC] - D[1] * pi[ch - NC];
-            acc += P[2] * s[ch - 2 * NC] - D[2] * pi[ch - 2 * NC];
-            acc += P[3] * s[ch - 3 * NC] - D[3] * pi[ch - 3 * NC];
-            acc += -D[4] * pi[ch - 4 * NC];
-            pi[ch] = acc;
-        }
-    }
-
-    // Anti-causal, from the far end: the missing later samples are the last one. M[0] is
-    // zero, so its term is left out. Only the last four m of each channel are kept, in a
-    // ring, and each result byte is made as soon as its m is known.
-    double ring[5][NC];
-    for (int j = L - 1; j >= 0; --j) {
-        const int t = std::min(L - 1 - j, 4);
-        const size_t at = static_cast<size_t>(j) * NC;
-        double* mj = ring[j % 5];
-        if (t == 4) {
-            const double* s = src + at;
-            const double* m1 = ring[(j + 1) % 5];
-            const double* m2 = ring[(j + 2) % 5];
-            const double* m3 = ring[(j + 3) % 5];
-            const double* m4 = ring[(j + 4) % 5];
-            for (int ch = 0; ch < NC; ++ch) {
-                double acc = M[1] * s[ch + NC] - D[1] * m1[ch];
-                acc += M[2] * s[ch + 2 * NC] - D[2] * m2[ch];
-                acc += M[3] * s[ch + 3 * NC] - D[3] * m3[ch];
-                acc += M[4] * s[ch + 4 * NC] - D[4] * m4[ch];
-                mj[ch] = acc;
-                dst[at + ch] = toByte(p[at + ch] + acc);
-            }
-            continue;
-        }
-        for (int ch = 0; ch < NC; ++ch) {
-            double acc = 0.0;
-            for (int k = 1; k <= t; ++k)
-                acc += M[k] * src[(j + k) * NC + ch] - D[k] * ring[(j + k) % 5][ch];
-            for (int k = t + 1; k <= 4; ++k)
-                acc += (M[k] - c.BM[k]) * last[ch];
-            mj[ch] = acc;
-            dst[at + ch] = toByte(p[at + ch] + acc);
-        }
-    }
-}
 
 Coefficients coefficientsFor(double R)
 {
@@ -130,81 +65,293 @@ Coefficients coefficientsFor(double R)
     return c;
 }
 
-struct WorkLines {
-    std::vector<double> in, p;
-    std::vector<unsigned char> out;
+// The flat-area gain is (ΣP + ΣM) / (1 + ΣD), and 1 + ΣD is tiny for wide blurs: rounding
+// D to the working type alone would move the gain. So D is rounded first and P and M are
+// rescaled to keep the double-precision gain, and the border terms are made from the
+// rounded values, so that a uniform line starts on the recursion's own fixed point.
+template <typename T>
+Filter<T> filterFor(const Coefficients& c)
+{
+    Filter<T> f{};
+    double D[5], sumD = 0, sumP = 0, sumM = 0, origD = 0;
+    for (int i = 0; i < 5; ++i) {
+        D[i] = static_cast<double>(static_cast<T>(c.D[i]));
+        sumD += D[i];
+        origD += c.D[i];
+    }
+    const double rescale = (1.0 + sumD) / (1.0 + origD);
+    double P[5], M[5];
+    for (int i = 0; i < 5; ++i) {
+        P[i] = static_cast<double>(static_cast<T>(c.P[i] * rescale));
+        M[i] = static_cast<double>(static_cast<T>(c.M[i] * rescale));
+        sumP += P[i];
+        sumM += M[i];
+    }
+    double BP[5], BM[5];
+    for (int i = 0; i < 5; ++i) {
+        BP[i] = D[i] * sumP / (1.0 + sumD);
+        BM[i] = D[i] * sumM / (1.0 + sumD);
+    }
+    for (int i = 0; i < 4; ++i)
+        f.P[i] = static_cast<T>(P[i]);
+    for (int i = 0; i < 5; ++i) {
+        f.M[i] = static_cast<T>(M[i]);
+        f.D[i] = static_cast<T>(D[i]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        double h = 0, t = 0;
+        for (int k = i + 1; k <= 4; ++k) {
+            h += P[k] - BP[k];
+            t += M[k] - BM[k];
+        }
+        f.head[i] = static_cast<T>(h);
+        f.tail[i] = static_cast<T>(t);
+    }
+    return f;
+}
+
+template <typename T, int S>
+FOL_INLINE void loadRow(const uint8_t* s, T* x)
+{
+    for (int j = 0; j < S; ++j)
+        x[j] = static_cast<T>(s[j]);
+}
+
+// Set to 255 above 255 and to 0 below 0, otherwise truncated toward zero.
+template <typename T, int S>
+FOL_INLINE void storeRow(const T* p, const T* m, uint8_t* d)
+{
+    for (int j = 0; j < S; ++j) {
+        T v = p[j] + m[j];
+        v = v > T(255) ? T(255) : v;
+        v = v < T(0) ? T(0) : v;
+        d[j] = static_cast<uint8_t>(static_cast<int32_t>(v));
+    }
+}
+
+// Filters S adjacent byte channels along a line of L samples that lie `stride` bytes
+// apart, in place. pbuf holds L × S values of the causal recursion.
+template <typename T, int S>
+FOL_INLINE void filterStrip(uint8_t* data, size_t stride, int L, const Filter<T>& f, T* pbuf)
+{
+    alignas(64) T first[S], last[S], x[4][S];
+    loadRow<T, S>(data, first);
+    loadRow<T, S>(data + static_cast<size_t>(L - 1) * stride, last);
+
+    // Causal, near the start: the missing earlier samples are the first one.
+    const int head = std::min(L, 4);
+    for (int i = 0; i < head; ++i) {
+        T* p = pbuf + static_cast<size_t>(i) * S;
+        loadRow<T, S>(data + static_cast<size_t>(i) * stride, x[i]);
+        for (int j = 0; j < S; ++j) {
+            T acc = f.P[0] * x[i][j];
+            for (int k = 1; k <= i; ++k)
+                acc += f.P[k] * x[i - k][j] - f.D[k] * p[j - k * S];
+            acc += f.head[i] * first[j];
+            p[j] = acc;
+        }
+    }
+    // P[4] is zero, so its term is left out.
+    for (int i = 4; i < L; ++i) {
+        T* x0 = x[i & 3];
+        const T* x1 = x[(i - 1) & 3];
+        const T* x2 = x[(i - 2) & 3];
+        const T* x3 = x[(i - 3) & 3];
+        loadRow<T, S>(data + static_cast<size_t>(i) * stride, x0);
+        T* p = pbuf + static_cast<size_t>(i) * S;
+        for (int j = 0; j < S; ++j) {
+            const T in = f.P[0] * x0[j] + f.P[1] * x1[j] + f.P[2] * x2[j] + f.P[3] * x3[j];
+            const T back = f.D[4] * p[j - 4 * S] + f.D[3] * p[j - 3 * S] + f.D[2] * p[j - 2 * S];
+            p[j] = (in - back) - f.D[1] * p[j - S];
+        }
+    }
+
+    // Anti-causal, from the far end: the missing later samples are the last one. M[0] is
+    // zero. Each sample is read (into the ring) before its result byte overwrites it.
+    alignas(64) T m[4][S];
+    for (int j = L - 1; j >= 0; --j) {
+        const int t = std::min(L - 1 - j, 4);
+        T* mj = m[j & 3];
+        uint8_t* row = data + static_cast<size_t>(j) * stride;
+        if (t == 4) {
+            const T* x1 = x[(j + 1) & 3];
+            const T* x2 = x[(j + 2) & 3];
+            const T* x3 = x[(j + 3) & 3];
+            const T* x4 = x[(j + 4) & 3];
+            const T* m1 = m[(j + 1) & 3];
+            const T* m2 = m[(j + 2) & 3];
+            const T* m3 = m[(j + 3) & 3];
+            const T* m4 = mj; // m[j + 4] shares the slot
+            for (int c = 0; c < S; ++c) {
+                const T in = f.M[1] * x1[c] + f.M[2] * x2[c] + f.M[3] * x3[c] + f.M[4] * x4[c];
+                const T back = f.D[4] * m4[c] + f.D[3] * m3[c] + f.D[2] * m2[c];
+                mj[c] = (in - back) - f.D[1] * m1[c];
+            }
+        } else {
+            for (int c = 0; c < S; ++c) {
+                T acc = 0;
+                for (int k = 1; k <= t; ++k)
+                    acc += f.M[k] * x[(j + k) & 3][c] - f.D[k] * m[(j + k) & 3][c];
+                acc += f.tail[t] * last[c];
+                mj[c] = acc;
+            }
+        }
+        // x[j & 3] held x[j + 4], which no later step needs.
+        loadRow<T, S>(row, x[j & 3]);
+        storeRow<T, S>(pbuf + static_cast<size_t>(j) * S, mj, row);
+    }
+}
+
+// Byte columns [x0, x0 + width) filtered along L samples: strips of 32, then of 16, 8, 4,
+// 2 and 1 for the rest.
+template <typename T>
+FOL_INLINE void filterColumns(uint8_t* data, size_t stride, size_t width, int L, const Filter<T>& f, T* pbuf)
+{
+    size_t x = 0;
+    for (; x + kStrip <= width; x += kStrip)
+        filterStrip<T, kStrip>(data + x, stride, L, f, pbuf);
+    if (width - x >= 16) {
+        filterStrip<T, 16>(data + x, stride, L, f, pbuf);
+        x += 16;
+    }
+    if (width - x >= 8) {
+        filterStrip<T, 8>(data + x, stride, L, f, pbuf);
+        x += 8;
+    }
+    if (width - x >= 4) {
+        filterStrip<T, 4>(data + x, stride, L, f, pbuf);
+        x += 4;
+    }
+    if (width - x >= 2) {
+        filterStrip<T, 2>(data + x, stride, L, f, pbuf);
+        x += 2;
+    }
+    if (width - x >= 1)
+        filterStrip<T, 1>(data + x, stride, L, f, pbuf);
+}
+
+FOL_WIDE_VARIANTS
+void columnsFloat(uint8_t* data, size_t stride, size_t width, int L, const Filter<float>& f, float* pbuf)
+{
+    filterColumns<float>(data, stride, width, L, f, pbuf);
+}
+
+FOL_WIDE_VARIANTS
+void columnsDouble(uint8_t* data, size_t stride, size_t width, int L, const Filter<double>& f, double* pbuf)
+{
+    filterColumns<double>(data, stride, width, L, f, pbuf);
+}
+
+inline void filterColumns(uint8_t* data, size_t stride, size_t width, int L, const Filter<float>& f, float* pbuf)
+{
+    columnsFloat(data, stride, width, L, f, pbuf);
+}
+
+inline void filterColumns(uint8_t* data, size_t stride, size_t width, int L, const Filter<double>& f, double* pbuf)
+{
+    columnsDouble(data, stride, width, L, f, pbuf);
+}
+
+// Rows of the row pass per block: their pixels are laid side by side, so the block is
+// filtered as byte columns of a picture `width` samples long.
+int rowsPerBlock(int bytesPerPixel)
+{
+    return bytesPerPixel == 3 ? 16 : kStrip / bytesPerPixel;
+}
+
+// Work buffers handed to the pieces of one blur, one set a thread at a time.
+template <typename T>
+class Scratch {
+public:
+    Scratch(size_t values, size_t bytes) : m_values(values), m_bytes(bytes) {}
+
+    struct Set {
+        std::vector<T> values;
+        std::vector<uint8_t> bytes;
+    };
+
+    Set* take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_free.empty()) {
+            Set* s = m_free.back();
+            m_free.pop_back();
+            return s;
+        }
+        m_all.emplace_back(std::make_unique<Set>());
+        m_all.back()->values.resize(m_values);
+        m_all.back()->bytes.resize(m_bytes);
+        return m_all.back().get();
+    }
+    void give(Set* s)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_free.push_back(s);
+    }
+
+private:
+    size_t m_values, m_bytes;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Set>> m_all;
+    std::vector<Set*> m_free;
 };
 
-// Byte columns x0 … x0 + NC − 1, filtered down the rows as one line of NC channels.
-template <int NC>
-FOL_INLINE void columnBlock(unsigned char* data, int height, size_t stride, size_t x0, const Coefficients& c,
-                            WorkLines& w)
+template <typename T>
+struct Lease {
+    Scratch<T>& pool;
+    typename Scratch<T>::Set* set;
+    explicit Lease(Scratch<T>& p) : pool(p), set(p.take()) {}
+    ~Lease() { pool.give(set); }
+};
+
+// Column pass: every byte position of a row filtered down the rows, a few strips a piece.
+template <typename T>
+void columnPass(uint8_t* data, int height, size_t stride, size_t rowBytes, const Filter<T>& f)
 {
-    for (int r = 0; r < height; ++r) {
-        const unsigned char* row = data + r * stride + x0;
-        for (int k = 0; k < NC; ++k)
-            w.in[static_cast<size_t>(r) * NC + k] = row[k];
-    }
-    filterLine<NC>(w.in.data(), w.out.data(), height, c, w.p.data());
-    for (int r = 0; r < height; ++r)
-        std::memcpy(data + r * stride + x0, &w.out[static_cast<size_t>(r) * NC], NC);
+    constexpr size_t kPieceBytes = 4 * kStrip;
+    const size_t pieces = (rowBytes + kPieceBytes - 1) / kPieceBytes;
+    Scratch<T> scratch(static_cast<size_t>(height) * kStrip, 0);
+    FOLThreadPool::shared().parallelFor(pieces, [&](size_t piece) {
+        Lease<T> lease(scratch);
+        const size_t x0 = piece * kPieceBytes;
+        filterColumns(data + x0, stride, std::min(kPieceBytes, rowBytes - x0), height, f, lease.set->values.data());
+    });
 }
 
-// Every byte position of a row, filtered down the rows; blocks of adjacent byte columns
-// at a time, the rest one by one.
-FOL_WIDE_VARIANTS
-void columnPass(unsigned char* data, int height, size_t stride, size_t rowBytes, const Coefficients& c,
-                WorkLines& w)
+// Row pass: blocks of rows laid out side by side (a tile transpose), filtered as columns,
+// and put back.
+template <typename T>
+void rowPass(uint8_t* data, int width, int height, size_t stride, int bpp, const Filter<T>& f)
 {
-    size_t x0 = 0;
-    for (; x0 + kLineChannels <= rowBytes; x0 += kLineChannels)
-        columnBlock<kLineChannels>(data, height, stride, x0, c, w);
-    for (; x0 < rowBytes; ++x0)
-        columnBlock<1>(data, height, stride, x0, c, w);
-}
-
-// Rows are filtered a few at a time, their pixels interleaved into one line of
-// rows × bytesPerPixel channels, so the recursions of different rows overlap instead of
-// each waiting on its own previous sample.
-template <int BPP, int ROWS>
-FOL_INLINE void rowBlockPass(unsigned char* data, int width, int height, size_t stride, const Coefficients& c,
-                             WorkLines& w)
-{
-    constexpr int NC = BPP * ROWS;
-    int y = 0;
-    for (; y + ROWS <= height; y += ROWS) {
-        for (int r = 0; r < ROWS; ++r) {
-            const unsigned char* row = data + (y + r) * stride;
-            for (int i = 0; i < width; ++i)
-                for (int ch = 0; ch < BPP; ++ch)
-                    w.in[static_cast<size_t>(i) * NC + r * BPP + ch] = row[i * BPP + ch];
+    const int block = rowsPerBlock(bpp);
+    const size_t lineBytes = static_cast<size_t>(block) * bpp;
+    const size_t pieces = (static_cast<size_t>(height) + block - 1) / block;
+    Scratch<T> scratch(static_cast<size_t>(width) * kStrip, static_cast<size_t>(width) * lineBytes);
+    FOLThreadPool::shared().parallelFor(pieces, [&](size_t piece) {
+        Lease<T> lease(scratch);
+        uint8_t* tile = lease.set->bytes.data();
+        const int y0 = static_cast<int>(piece) * block;
+        const int rows = std::min(block, height - y0);
+        const size_t used = static_cast<size_t>(rows) * bpp;
+        for (int r = 0; r < rows; ++r) {
+            const uint8_t* src = data + static_cast<size_t>(y0 + r) * stride;
+            uint8_t* dst = tile + static_cast<size_t>(r) * bpp;
+            for (int i = 0; i < width; ++i, src += bpp, dst += lineBytes)
+                std::memcpy(dst, src, static_cast<size_t>(bpp));
         }
-        filterLine<NC>(w.in.data(), w.out.data(), width, c, w.p.data());
-        for (int r = 0; r < ROWS; ++r) {
-            unsigned char* row = data + (y + r) * stride;
-            for (int i = 0; i < width; ++i)
-                std::memcpy(row + i * BPP, &w.out[static_cast<size_t>(i) * NC + r * BPP], BPP);
+        filterColumns(tile, lineBytes, used, width, f, lease.set->values.data());
+        for (int r = 0; r < rows; ++r) {
+            uint8_t* dst = data + static_cast<size_t>(y0 + r) * stride;
+            const uint8_t* src = tile + static_cast<size_t>(r) * bpp;
+            for (int i = 0; i < width; ++i, dst += bpp, src += lineBytes)
+                std::memcpy(dst, src, static_cast<size_t>(bpp));
         }
-    }
-    for (; y < height; ++y) {
-        unsigned char* row = data + y * stride;
-        for (size_t k = 0; k < static_cast<size_t>(width) * BPP; ++k)
-            w.in[k] = row[k];
-        filterLine<BPP>(w.in.data(), w.out.data(), width, c, w.p.data());
-        std::memcpy(row, w.out.data(), static_cast<size_t>(width) * BPP);
-    }
+    });
 }
 
-FOL_WIDE_VARIANTS
-void rowPass(unsigned char* data, int width, int height, size_t stride, int bytesPerPixel,
-             const Coefficients& c, WorkLines& w)
+bool singlePrecisionServes(double R)
 {
-    switch (bytesPerPixel) {
-    case 1: rowBlockPass<1, kLineChannels>(data, width, height, stride, c, w); break;
-    case 2: rowBlockPass<2, kLineChannels / 2>(data, width, height, stride, c, w); break;
-    case 3: rowBlockPass<3, kLineChannels / 3>(data, width, height, stride, c, w); break;
-    default: rowBlockPass<4, kLineChannels / 4>(data, width, height, stride, c, w); break;
-    }
+    return GBlurSigma(R) <= kFloatSigmaLimit;
 }
 
 size_t rowStride(int width, int bytesPerPixel, int bytesPerRow)
@@ -296,25 +443,24 @@ void GBlur(unsigned char* data, int width, int height, double sigmaX, double sig
         return;
     const size_t stride = static_cast<size_t>(bytesPerRow);
 
-    // A line is a column block or a row block: at most kLineChannels channels.
-    const size_t longest = static_cast<size_t>(std::max(width, height)) * kLineChannels;
-    WorkLines work;
-    try {
-        work.in.resize(longest);
-        work.out.resize(longest);
-        work.p.resize(longest);
-    } catch (const std::bad_alloc&) {
-        return; // too large to blur: the image stays as it was
-    }
-
     const double columnR = std::fabs(std::trunc(sigmaX)) + 1.0;
     const Coefficients columnCoefficients = coefficientsFor(columnR);
-    columnPass(data, height, stride, rowBytes, columnCoefficients, work);
-
-    if (sigmaY >= 2.0) {
-        const double rowR = std::fabs(sigmaY) + 1.0;
-        const Coefficients rowCoefficients = rowR == columnR ? columnCoefficients : coefficientsFor(rowR);
-        rowPass(data, width, height, stride, bytesPerPixel, rowCoefficients, work);
+    const bool rows = sigmaY >= 2.0;
+    const double rowR = std::fabs(sigmaY) + 1.0;
+    const Coefficients rowCoefficients = !rows || rowR == columnR ? columnCoefficients : coefficientsFor(rowR);
+    try {
+        if (singlePrecisionServes(columnR))
+            columnPass(data, height, stride, rowBytes, filterFor<float>(columnCoefficients));
+        else
+            columnPass(data, height, stride, rowBytes, filterFor<double>(columnCoefficients));
+        if (!rows)
+            return;
+        if (singlePrecisionServes(rowR))
+            rowPass(data, width, height, stride, bytesPerPixel, filterFor<float>(rowCoefficients));
+        else
+            rowPass(data, width, height, stride, bytesPerPixel, filterFor<double>(rowCoefficients));
+    } catch (const std::bad_alloc&) {
+        // Too large for the work buffers: the passes that could not start left their bytes.
     }
 }
 

@@ -605,8 +605,9 @@ TEST_F(CanvasData, SplitSpreadPaintsUprightOnScreenAndForExport)
     const QImage exported = renderSpread(*canvas, true);
     expectUprightSpread(exported);
     expectGolden(exported, "canvas_split_spread_export.png");
-    // The screen form is built from quarter-size bitmaps: the same picture, coarser.
-    EXPECT_EQ(canvas->getShapeObjRight()->m_pBmpImage->pixelsWide(), 200);
+    // The export drew from full-size bitmaps of its own; the page view keeps its
+    // quarter-size ones.
+    EXPECT_EQ(canvas->getShapeObjRight()->m_pBmpImage->pixelsWide(), 50);
 }
 
 } // namespace

@@ -458,6 +458,59 @@ bool unarchiveInto(CPaintObj& o, const std::vector<uint8_t>& bytes)
     return reader.fromBytes(bytes) && o.initWithCoder(reader);
 }
 
+// A photo mirrored after its mask and frame were set: both records mirror their files.
+void giveMirroredMaskAndFrame(CPaintObj& photo)
+{
+    photo.setProperty(PROP_ALPHA_MASK_FILE, std::string("mask.png"));
+    photo.setProperty(PROP_FRAME_FILE, std::string("frame.png"));
+    photo.updateFlipObjectFlag();
+}
+
+TEST_F(PaintObjTest, UndoPasteAndArchiveKeepAMirroredPhotosMaskAndFrameMirrored)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(TestObj& mirrored, TestObj& target)> restore;
+    };
+    const Case cases[] = {
+        {"undo", [](TestObj& mirrored, TestObj& target) {
+             std::unique_ptr<CPaintObj> clone = mirrored.Clone1();
+             target.retrieveData1(*clone);
+             return true;
+         }},
+        {"paste of the effects onto a mirrored photo", [](TestObj& mirrored, TestObj& target) {
+             target.updateFlipObjectFlag();
+             target.copyPropertyFrom(mirrored);
+             return true;
+         }},
+        {"archive", [](TestObj& mirrored, TestObj& target) {
+             return unarchiveInto(target, archiveOf(mirrored));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestObj mirrored(PaintObjectKind::Photo, 0);
+        giveMirroredMaskAndFrame(mirrored);
+        ASSERT_TRUE(mirrored.alphaData()->getFlipObjectFlag());
+        TestObj target(PaintObjectKind::Photo, 0);
+        ASSERT_TRUE(c.restore(mirrored, target));
+        EXPECT_TRUE(target.getFlipObjectFlag());
+        ASSERT_TRUE(target.alphaData());
+        ASSERT_TRUE(target.frameData());
+        EXPECT_TRUE(target.alphaData()->getFlipObjectFlag());
+        EXPECT_TRUE(target.frameData()->getFlipObjectFlag());
+    }
+    // A new file set on the mirrored photo is shown as it is, and an undo keeps it so.
+    TestObj photo(PaintObjectKind::Photo, 0);
+    giveMirroredMaskAndFrame(photo);
+    photo.setProperty(PROP_ALPHA_MASK_FILE, std::string("other.png"));
+    std::unique_ptr<CPaintObj> clone = photo.Clone1();
+    TestObj restored(PaintObjectKind::Photo, 0);
+    restored.retrieveData1(*clone);
+    EXPECT_FALSE(restored.alphaData()->getFlipObjectFlag());
+    EXPECT_TRUE(restored.frameData()->getFlipObjectFlag());
+}
+
 TEST_F(PaintObjTest, ArchiveRoundTrip)
 {
     TestObj original;

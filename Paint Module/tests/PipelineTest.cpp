@@ -4,6 +4,7 @@
 #include "CCommonInterfacePage.h"
 #include "CPaintObj.h"
 #include "CxFile.h"
+#include "FOLQImageBridge.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -47,9 +49,9 @@ struct LoggingRenderers : CMaskRenderer, CBlurSharpRenderer, CFrameRenderer, CSk
         log.push_back("mask w" + w(*b) + " photo" + std::to_string(r.m_bIsForPhoto) + " e" + std::to_string(e));
         return wider(*b);
     }
-    void applyOpacity(const CAlphaData& r, FOLBitmapPtr& b, bool premultiplied) const override
+    void applyOpacity(const CAlphaData& r, FOLBitmapPtr& b) const override
     {
-        log.push_back("opacity " + std::to_string(r.m_iOpacity) + " pm" + std::to_string(premultiplied));
+        log.push_back("opacity " + std::to_string(r.m_iOpacity) + " pm" + std::to_string(b->isPremultiplied()));
     }
     FOLBitmapPtr applyBlurSharp(const CBlurSharpData& r, const FOLBitmapPtr& b, bool e) const override
     {
@@ -99,11 +101,6 @@ struct LoggingRenderers : CMaskRenderer, CBlurSharpRenderer, CFrameRenderer, CSk
                              const FOLMacCMBitmap&) const override
     {
         return FOLMakeRect(p.origin.x - 4, p.origin.y - 4, p.size.width + 8, p.size.height + 8);
-    }
-    bool readWriteImageData(CGlowData&, CEffectLayers&, CxFile& file, bool bStore) const override
-    {
-        uint8_t tag = 0x47;
-        return bStore ? file.WriteExact(&tag, 1) : file.ReadExact(&tag, 1) && tag == 0x47;
     }
     bool applyShadow(CShadowData& r, CEffectLayers& layers, const FOLBitmapPtr& b, const FOLRect&, const CPaintObj&,
                      bool drawImage, const std::optional<QPainterPath>&, int rotation) const override
@@ -231,10 +228,52 @@ TEST_F(Pipeline, RebuildRunsTheStepsInOrderWithTheirArguments)
         m_log.clear();
         ASSERT_TRUE(object.createBitmapOfObject(c.bExport, 3));
         EXPECT_EQ(m_log, c.expected);
-        ASSERT_TRUE(object.m_pBmpImage);
-        EXPECT_EQ(object.iImageBPP, 24);
+        EXPECT_EQ(bool(object.m_pBmpImage), !c.bExport) << "an export keeps to its own bitmap";
+        EXPECT_EQ(bool(object.exportRendering().bitmap), c.bExport);
+        EXPECT_EQ(object.iImageBPP, c.bExport ? 0 : 24);
         EXPECT_FALSE(object.m_pBmpCanvasImage);
     }
+}
+
+TEST_F(Pipeline, AnEffectWithoutRendererIsAnErrorOnExportNamingTheEffect)
+{
+    struct Case {
+        const char* effect;
+        void (*setup)(CPaintObj&);
+    };
+    const Case cases[] = {
+        {"blur or sharpen", [](CPaintObj& o) { o.setProperty(PROP_BLUR_SHARP_AMOUNT, 3); }},
+        {"mask and opacity", [](CPaintObj& o) { o.setProperty(PROP_ALPHA_FEATHER, 3); }},
+        {"frame", [](CPaintObj& o) { o.setProperty(PROP_FRAME_FILE, std::string("frame.png")); }},
+        {"skew and perspective", [](CPaintObj& o) { o.setProperty(PROP_SKEW_DELTA_X, 4); }},
+        {"rotation", [](CPaintObj& o) { o.setProperty(PROP_ROTATION_ANGLE, 45); }},
+        {"glow", [](CPaintObj& o) { o.setProperty(PROP_INNER_GLOW_SIZE, 5); }},
+        {"outline", [](CPaintObj& o) { o.setProperty(PROP_OUTER_OUTLINE_SIZE, 2); }},
+        {"shadow", [](CPaintObj& o) { o.setProperty(PROP_SHADOW_DEPTH, 4); }},
+    };
+    CEffectRenderers::install({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.effect);
+        LoggingObject object(PaintObjectKind::Photo, m_log);
+        c.setup(object);
+        m_log.clear();
+        EXPECT_FALSE(object.createBitmapOfObject(true, 8));
+        EXPECT_NE(object.lastError().find(std::string("The ") + c.effect + " effect"), std::string::npos)
+            << object.lastError();
+        EXPECT_FALSE(object.exportRendering().bitmap);
+        // The page view still shows the object, without that effect.
+        EXPECT_TRUE(object.createBitmapOfObject(false, 8));
+        EXPECT_TRUE(object.lastError().empty());
+    }
+    // Records that ask for nothing need no renderer: a glow or shadow switched off, a
+    // neutral mask a shape keeps.
+    LoggingObject quiet(PaintObjectKind::Shape, m_log);
+    quiet.setProperty(PROP_INNER_GLOW_SIZE, 5);
+    quiet.setProperty(PROP_INNER_GLOW_SIZE, 0);
+    quiet.setProperty(PROP_SHADOW_COLOR, QColor(Qt::red));
+    quiet.setProperty(PROP_ALPHA_OPACITY, 100);
+    ASSERT_TRUE(quiet.alphaData());
+    EXPECT_TRUE(quiet.createBitmapOfObject(true, 8)) << quiet.lastError();
 }
 
 TEST_F(Pipeline, AnEffectWithoutRendererIsSkipped)
@@ -266,6 +305,59 @@ TEST_F(Pipeline, AFailedBitmapReachesTheCallerOnBothPaths)
             EXPECT_FALSE(object.m_pBmpImage);
         }
     }
+}
+
+TEST_F(Pipeline, ExportRendersIntoItsOwnBitmapsAndLeavesThePageViewsCaches)
+{
+    // Screen bitmaps are a third of the export's, as the working copies are.
+    class SizedObject : public LoggingObject {
+    public:
+        using LoggingObject::LoggingObject;
+        bool getBitmap(bool bExport, int) override
+        {
+            setBmpImage(makeBitmap(bExport ? 30 : 10, bExport ? 24 : 8, 32));
+            return true;
+        }
+    } object(PaintObjectKind::Photo, m_log);
+    object.setProperty(PROP_ROTATION_ANGLE, 30);  // the rotation widens the position by 1
+    object.setProperty(PROP_CENTER_OUTLINE_SIZE, 2);
+    QImage page(100, 100, QImage::Format_RGBA8888_Premultiplied);
+    QPainter painter(&page);
+    ASSERT_TRUE(object.Burn(painter, 8));
+    const FOLBitmapPtr screenBitmap = object.m_pBmpImage;
+    const FOLBitmapPtr screenLayer = object.m_pBmpCanvasImage;
+    const std::optional<QPainterPath> screenPath = object.getPath();
+    const FOLRect screenPosition = object.getPosition();
+    const FOLRect screenBase = object.getBaseRect();
+    ASSERT_EQ(screenBitmap->pixelsWide(), 11);
+    ASSERT_EQ(object.getBmpWdB4Rotation(), 10);
+
+    ASSERT_TRUE(object.createBitmapOfObject(true, 8)) << object.lastError();
+    EXPECT_EQ(object.m_pBmpImage, screenBitmap);
+    EXPECT_EQ(object.m_pBmpCanvasImage, screenLayer);
+    EXPECT_EQ(object.pImage.width(), 11);
+    EXPECT_EQ(object.getPath(), screenPath);
+    EXPECT_EQ(object.getBmpWdB4Rotation(), 10);
+    EXPECT_EQ(object.getPosition(), screenPosition);
+    EXPECT_EQ(object.getBaseRect(), screenBase);
+    EXPECT_FALSE(object.m_bValueChanged) << "the page view has nothing to rebuild";
+
+    const CObjectRendering& exported = object.exportRendering();
+    ASSERT_TRUE(exported.bitmap);
+    EXPECT_NE(exported.bitmap, screenBitmap);
+    EXPECT_EQ(exported.bitmap->pixelsWide(), 31);
+    EXPECT_TRUE(exported.bitmap->isPremultiplied());
+    EXPECT_EQ(exported.image.width(), 31);
+    EXPECT_EQ(exported.iBmpWidth_B4_Rotation, 30);
+    ASSERT_TRUE(exported.path) << "the export traces its own outline";
+    EXPECT_EQ(exported.path->boundingRect(), QRectF(0, 0, 30, 24));
+    EXPECT_EQ(exported.position.size.width, screenPosition.size.width + 1) << "the export's own turn";
+
+    // Drawing the page again uses the cached screen bitmap: nothing is rebuilt.
+    m_log.clear();
+    ASSERT_TRUE(object.Burn(painter, 8));
+    EXPECT_EQ(object.m_pBmpImage, screenBitmap);
+    EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "rotate w10 photo1"), 0);
 }
 
 TEST_F(Pipeline, FlipsMirrorTheBitmapUnlessAPhotoTurnsBeforeCrop)
@@ -422,6 +514,116 @@ TEST_F(Pipeline, LayerOpacityFadesACopyAndNeverTheObjectBitmapTwice)
     EXPECT_EQ(object.m_pBmpCanvasImage->bitmapData()[0], 200 * 200 / 255) << "premultiplied twice";
 }
 
+// --- outlines ---------------------------------------------------------------------------------
+
+// An object at (10, 10, 40, 20) whose outline path is its bitmap's border (40 × 20 pixels
+// before rotation), stroked into a transparent 80 × 60 page.
+struct OutlineScene {
+    OutlineScene(Log& log, PaintObjectKind kind) : object(kind, log)
+    {
+        object.setBaseRect(FOLMakeRect(10, 10, 40, 20));
+        object.setBmpWdB4Rotation(40);
+        object.setBmpHtB4Rotation(20);
+        border.addRect(0, 0, 40, 20);
+        page.fill(Qt::transparent);
+    }
+    void draw(const QPainterPath& path, PaintPropertyId sizeId, int size, int type, int angle = 0)
+    {
+        object.setProperty(sizeId, size);
+        if (angle)
+            object.setProperty(PROP_ROTATION_ANGLE, angle);
+        const std::shared_ptr<COutLineData>& record = sizeId == PROP_INNER_OUTLINE_SIZE ? object.innerOutlineData()
+                                                      : sizeId == PROP_OUTER_OUTLINE_SIZE ? object.outerOutlineData()
+                                                                                          : object.centerOutlineData();
+        QPainter painter(&page);
+        object.drawOutline(painter, path, *record, type, false);
+    }
+    bool painted(int x, int y) const { return page.pixelColor(x, y).alpha() > 0; }
+
+    LoggingObject object;
+    QPainterPath border;
+    QImage page{80, 60, QImage::Format_RGBA8888_Premultiplied};
+};
+
+TEST_F(Pipeline, OutlineStrokesHaveTheirWidthSideAndTurn)
+{
+    struct Case {
+        const char* name;
+        PaintObjectKind kind;
+        PaintPropertyId sizeId;
+        int size, type, angle;
+        std::vector<int> paintedX, clearX;  // along the row y = 20, through the left edge
+        std::vector<QPoint> paintedAt, clearAt;
+    };
+    const Case cases[] = {
+        // Centre 3: width 8 about x = 10; a mitre fills the outer corner, bevel and round
+        // joins would leave (6, 6) empty.
+        {"centre", PaintObjectKind::Photo, PROP_CENTER_OUTLINE_SIZE, 3, 103, 0, {7, 13}, {4, 15}, {{6, 6}}, {}},
+        // Outer 4: width 9 about the border grown to (8, 8, 44, 24).
+        {"outer", PaintObjectKind::Photo, PROP_OUTER_OUTLINE_SIZE, 4, 102, 0, {4, 11}, {2, 14}, {{51, 31}}, {}},
+        // Inner 4: width 9 about the border shrunk to (12, 12, 36, 16).
+        {"inner", PaintObjectKind::Photo, PROP_INNER_OUTLINE_SIZE, 4, 101, 0, {9, 15}, {6, 18}, {}, {}},
+        // Turned 90 degrees about (30, 20): the border spans x 20 to 40 and y 0 to 40.
+        {"centre turned", PaintObjectKind::Photo, PROP_CENTER_OUTLINE_SIZE, 3, 103, 90, {18, 22}, {10, 14},
+         {{30, 1}, {30, 39}}, {{30, 10}}},
+        // Text: no scaling; centre width 3 + 5 with round joins, so the corner stays clear.
+        {"text centre", PaintObjectKind::Text, PROP_CENTER_OUTLINE_SIZE, 3, 103, 0, {7, 13}, {4, 15}, {{7, 7}},
+         {{6, 6}}},
+        // Text inner and outer: width 2 × 3 + 10, only the half inside or outside the glyphs.
+        {"text inner", PaintObjectKind::Text, PROP_INNER_OUTLINE_SIZE, 3, 101, 0, {11, 16}, {8, 19}, {}, {}},
+        {"text outer", PaintObjectKind::Text, PROP_OUTER_OUTLINE_SIZE, 3, 102, 0, {3, 8}, {0, 11}, {}, {}},
+        {"text outer turned", PaintObjectKind::Text, PROP_OUTER_OUTLINE_SIZE, 3, 102, 90, {13, 18}, {21, 8}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutlineScene scene(m_log, c.kind);
+        scene.draw(scene.border, c.sizeId, c.size, c.type, c.angle);
+        for (int x : c.paintedX)
+            EXPECT_TRUE(scene.painted(x, 20)) << "x " << x;
+        for (int x : c.clearX)
+            EXPECT_FALSE(scene.painted(x, 20)) << "x " << x;
+        for (QPoint p : c.paintedAt)
+            EXPECT_TRUE(scene.painted(p.x(), p.y())) << p.x() << "," << p.y();
+        for (QPoint p : c.clearAt)
+            EXPECT_FALSE(scene.painted(p.x(), p.y())) << p.x() << "," << p.y();
+    }
+}
+
+TEST_F(Pipeline, OutlineMitresReachAsFarAsThePathDefaultAllows)
+{
+    // A spike whose join is at (15, 30) on the page, pointing right, stroked 8 wide. The
+    // path default allows a mitre up to 10 stroke widths from tip to inner corner: a
+    // 20-degree spike keeps its full point (23 pixels past the join), an 8-degree one
+    // (57 pixels) does not.
+    auto spike = [](double degrees) {
+        const double half = degrees * M_PI / 360;
+        QPainterPath path;
+        path.moveTo(5 - 40 * std::cos(half), 20 - 40 * std::sin(half));
+        path.lineTo(5, 20);
+        path.lineTo(5 - 40 * std::cos(half), 20 + 40 * std::sin(half));
+        return path;
+    };
+    OutlineScene wide(m_log, PaintObjectKind::Photo);
+    wide.draw(spike(20), PROP_CENTER_OUTLINE_SIZE, 3, 103);
+    EXPECT_TRUE(wide.painted(33, 30));
+    OutlineScene narrow(m_log, PaintObjectKind::Photo);
+    narrow.draw(spike(8), PROP_CENTER_OUTLINE_SIZE, 3, 103);
+    EXPECT_FALSE(narrow.painted(60, 30));
+}
+
+TEST_F(Pipeline, OutlineStrokesEndFlatAtAnOpenPathsEnds)
+{
+    OutlineScene scene(m_log, PaintObjectKind::Photo);
+    QPainterPath line;
+    line.moveTo(0, 10);
+    line.lineTo(40, 10);  // (10, 20) to (50, 20) on the page
+    scene.draw(line, PROP_CENTER_OUTLINE_SIZE, 3, 103);
+    EXPECT_TRUE(scene.painted(11, 20));
+    EXPECT_TRUE(scene.painted(48, 17));
+    EXPECT_FALSE(scene.painted(8, 20)) << "a square end would reach 4 pixels past the end";
+    EXPECT_FALSE(scene.painted(51, 20));
+}
+
 // --- premultiplication -------------------------------------------------------------------
 
 TEST_F(Pipeline, PreMultiplyStepsByTheStrideAndRunsOnce)
@@ -456,6 +658,59 @@ TEST_F(Pipeline, PreMultiplyStepsByTheStrideAndRunsOnce)
     object.setBmpImage(rgb);
     object.preMultiply();
     EXPECT_EQ(rgb->bitmapData()[0], 77);
+}
+
+TEST_F(Pipeline, ThePremultipliedStateTravelsWithTheBitmap)
+{
+    // The flag is the bitmap's: a copy keeps it, a new geometry clears it, and the one
+    // conversion to QImage reads it.
+    FOLBitmapPtr b = makeBitmap(2, 1, 32);
+    FOLPremultiplyOnce(*b);
+    EXPECT_TRUE(b->isPremultiplied());
+    EXPECT_TRUE(FOLMacCMBitmap(*b).isPremultiplied());
+    EXPECT_EQ(FOLImageFromBitmap(*b).format(), QImage::Format_RGBA8888_Premultiplied);
+    b->createBitmapImageRep(nullptr, 2, 1, 8, 4, true, 8, 32);
+    EXPECT_FALSE(b->isPremultiplied());
+    FOLBitmapPtr rgb = makeBitmap(2, 1, 24);
+    rgb->setPremultiplied(true);
+    EXPECT_FALSE(rgb->isPremultiplied()) << "24-bit pixels have no alpha to carry";
+
+    // A text bitmap is premultiplied before it turns; the turned copy the rotation hands
+    // back is still premultiplied and is drawn so, neither darkened twice nor as straight.
+    struct CopyingRotation : LoggingRenderers {
+        using LoggingRenderers::LoggingRenderers;
+        FOLBitmapPtr applyRotationForText(const CRotationData&, const FOLBitmapPtr& bitmap, FOLRect&,
+                                          const FOLRect&) const override
+        {
+            return std::make_shared<FOLMacCMBitmap>(*bitmap);
+        }
+    };
+    CEffectRenderers set;
+    set.rotation = std::make_shared<CopyingRotation>(m_log);
+    CEffectRenderers::install(set);
+    class HalfWhiteText : public CPaintObj {
+    public:
+        HalfWhiteText() : CPaintObj(FOLMakeRect(0, 0, 2, 2)) {}
+        PaintObjectKind objectKind() const override { return PaintObjectKind::Text; }
+        bool getBitmap(bool, int) override
+        {
+            FOLBitmapPtr bitmap = makeBitmap(2, 2, 32);
+            std::fill(bitmap->bitmapData(), bitmap->bitmapData() + bitmap->dataSize(), 128);
+            for (size_t i = 0; i < bitmap->dataSize(); i += 4)
+                bitmap->bitmapData()[i] = bitmap->bitmapData()[i + 1] = bitmap->bitmapData()[i + 2] = 255;
+            setBmpImage(bitmap);
+            return true;
+        }
+    } text;
+    text.setProperty(PROP_ROTATION_ANGLE, 10);
+    QImage page(2, 2, QImage::Format_RGBA8888_Premultiplied);
+    page.fill(Qt::black);
+    QPainter painter(&page);
+    ASSERT_TRUE(text.Burn(painter, 8));
+    painter.end();
+    EXPECT_TRUE(text.isBmpPremultiplied());
+    EXPECT_EQ(text.m_pBmpImage->bitmapData()[0], 128);
+    EXPECT_NEAR(page.pixelColor(0, 0).red(), 128, 2) << "white at half alpha over black";
 }
 
 // --- paint rectangle and redraw ------------------------------------------------------------
@@ -540,10 +795,11 @@ TEST_F(Pipeline, SideFileRecordRoundTripsAndAnEmptyRecordIsTwentyZeros)
     FOLBitmapPtr b = makeBitmap(3, 2, 32, 4);
     for (size_t i = 0; i < b->dataSize(); ++i)
         b->bitmapData()[i] = static_cast<uint8_t>(i * 7);
+    b->setPremultiplied(true);  // as the pipeline keeps a 32-bit object bitmap
     source.setBmpImage(b);
     source.setProperty(PROP_OUTER_GLOW_SIZE, 2);
     std::vector<uint8_t> data = written(source);
-    ASSERT_EQ(data.size(), 20u + 16 * 2 + 1);  // header, rows, the glow renderer's byte
+    ASSERT_EQ(data.size(), 20u + 16 * 2 + 20);  // header, rows, the outer glow's empty block
     EXPECT_EQ(data[0], 3);
     EXPECT_EQ(data[8], 16);
     EXPECT_EQ(data[12], 32);
@@ -572,6 +828,90 @@ TEST_F(Pipeline, SideFileRecordRoundTripsAndAnEmptyRecordIsTwentyZeros)
     ASSERT_TRUE(next.readWriteImageData(file, false));
     EXPECT_EQ(next.m_pBmpImage, kept) << "a record of width 0 leaves the cache alone";
     EXPECT_EQ(file.Remaining(), 0);
+}
+
+TEST_F(Pipeline, TheSideFileHoldsPremultipliedColoursAsItsReaderAssumes)
+{
+    // A straight 32-bit bitmap (one the pipeline did not premultiply) is stored premultiplied,
+    // and the object's own bitmap is left as it was.
+    LoggingObject source(PaintObjectKind::Photo, m_log);
+    FOLBitmapPtr b = makeBitmap(1, 1, 32);
+    const uint8_t straight[] = {200, 100, 50, 128};
+    std::copy(straight, straight + 4, b->bitmapData());
+    source.setBmpImage(b);
+    const std::vector<uint8_t> data = written(source);
+    ASSERT_EQ(data.size(), 24u);
+    EXPECT_EQ(std::vector<uint8_t>(data.begin() + 20, data.end()),
+              (std::vector<uint8_t>{200 * 128 / 255, 100 * 128 / 255, 50 * 128 / 255, 128}));
+    EXPECT_TRUE(std::equal(straight, straight + 4, b->bitmapData()));
+    EXPECT_FALSE(b->isPremultiplied());
+}
+
+TEST_F(Pipeline, GlowBlocksKeepTheSideFileInStepWithOrWithoutAGlowRenderer)
+{
+    // An inner glow with output and an outer glow without: the inner block, then an
+    // empty outer block, whatever renderers the writing and the reading builds have.
+    CEffectRenderers withGlow;
+    withGlow.glow = m_renderers;
+    for (bool writerRendersGlows : {false, true}) {
+        SCOPED_TRACE(writerRendersGlows ? "written with a glow renderer" : "read with a glow renderer");
+        CEffectRenderers::install(writerRendersGlows ? withGlow : CEffectRenderers{});
+        LoggingObject source(PaintObjectKind::Photo, m_log);
+        source.setBmpImage(makeBitmap(2, 1, 24));
+        source.setProperty(PROP_INNER_GLOW_SIZE, 3);
+        source.setProperty(PROP_OUTER_GLOW_SIZE, 4);
+        FOLBitmapPtr inner = makeBitmap(2, 2, 32);
+        for (size_t i = 0; i < inner->dataSize(); ++i)
+            inner->bitmapData()[i] = static_cast<uint8_t>(i);
+        inner->setPremultiplied(true);
+        source.effectLayers().innerGlow = inner;
+        std::vector<uint8_t> data = written(source);
+        ASSERT_EQ(data.size(), (20u + 6) + (20 + 16) + 20);
+        EXPECT_EQ(data[26], 2);   // the inner block's width
+        EXPECT_EQ(data[38], 32);  // and bits per pixel
+        EXPECT_TRUE(std::all_of(data.end() - 20, data.end(), [](uint8_t b) { return b == 0; }));
+        LoggingObject empty(PaintObjectKind::Photo, m_log);
+        const std::vector<uint8_t> next = written(empty);
+        data.insert(data.end(), next.begin(), next.end());
+
+        CEffectRenderers::install(writerRendersGlows ? CEffectRenderers{} : withGlow);
+        CxMemFile file(data.data(), data.size());
+        LoggingObject target(PaintObjectKind::Photo, m_log);
+        target.setProperty(PROP_INNER_GLOW_SIZE, 3);
+        target.setProperty(PROP_OUTER_GLOW_SIZE, 4);
+        FOLBitmapPtr keptOuter = makeBitmap(1, 1, 32);
+        target.effectLayers().outerGlow = keptOuter;
+        ASSERT_TRUE(target.readWriteImageData(file, false));
+        ASSERT_TRUE(target.effectLayers().innerGlow);
+        EXPECT_TRUE(std::equal(inner->bitmapData(), inner->bitmapData() + 16,
+                               target.effectLayers().innerGlow->bitmapData()));
+        EXPECT_TRUE(target.effectLayers().innerGlow->isPremultiplied());
+        EXPECT_EQ(target.effectLayers().outerGlow, keptOuter) << "an empty block leaves the layer";
+        EXPECT_TRUE(target.glowData()->m_bGlowValueChanged);
+        LoggingObject after(PaintObjectKind::Photo, m_log);
+        ASSERT_TRUE(after.readWriteImageData(file, false));
+        EXPECT_EQ(file.Remaining(), 0);
+
+        // A glow block cut short is refused and the object keeps its bitmap.
+        std::vector<uint8_t> cut(data.begin(), data.begin() + 26 + 30);
+        CxMemFile cutFile(cut.data(), cut.size());
+        LoggingObject refused(PaintObjectKind::Photo, m_log);
+        refused.setProperty(PROP_INNER_GLOW_SIZE, 3);
+        EXPECT_FALSE(refused.readWriteImageData(cutFile, false));
+        EXPECT_FALSE(refused.m_pBmpImage);
+    }
+}
+
+TEST_F(Pipeline, ShadowImageSizeIsThatOfTheBuiltShadow)
+{
+    LoggingObject object(PaintObjectKind::Shape, m_log);
+    EXPECT_EQ(object.getShadowImageSize(), FOLSize{});
+    object.setProperty(PROP_SHADOW_DEPTH, 5);
+    EXPECT_EQ(object.getShadowImageSize(), FOLSize{}) << "not built yet";
+    QImage page(20, 20, QImage::Format_RGBA8888_Premultiplied);
+    QPainter painter(&page);
+    ASSERT_TRUE(object.Burn(painter, 8));
+    EXPECT_EQ(object.getShadowImageSize(), (FOLSize{2, 2}));
 }
 
 TEST_F(Pipeline, DamagedSideFileRecordsAreRefused)

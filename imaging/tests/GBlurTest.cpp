@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -171,19 +173,39 @@ TEST(GBlur, UniformImageKeepsItsValueAtEveryRadius)
             }
 }
 
-TEST(GBlur, MatchesTheLineByLineRecursion)
+// The vector filter runs in single precision (double for the widest blurs); against the
+// recursion in double precision no byte may move by more than one level. The table of
+// largest differences per radius is printed.
+TEST(GBlur, StaysWithinOneLevelOfTheDoublePrecisionRecursion)
 {
-    const struct { int w, h, bpp, pad; double a, b; } cases[] = {
-        {37, 29, 1, 0, 3.0, 3.0}, {37, 29, 3, 0, 3.7, 3.7}, {40, 23, 4, 0, 6.0, 6.0},
-        {19, 41, 3, 2, 1.5, 1.5}, {21, 17, 4, 0, 0.0, 0.0}, {50, 6, 3, 0, 12.0, 12.0},
-        {6, 50, 1, 0, 2.0, 2.0},  {3, 3, 3, 1, 9.0, 9.0},   {33, 31, 2, 0, -4.0, -4.0},
+    const struct { int w, h, bpp, pad; } shapes[] = {
+        {37, 29, 1, 0}, {37, 29, 3, 0}, {40, 23, 4, 0}, {19, 41, 3, 2}, {50, 6, 3, 0},
+        {6, 50, 1, 0},  {3, 3, 3, 1},   {33, 31, 2, 0}, {301, 211, 3, 0}, {4000, 3, 3, 0}, {2, 4000, 4, 0},
     };
-    for (const auto& c : cases) {
-        Image ours = randomImage(c.w, c.h, c.bpp, c.pad, static_cast<unsigned>(c.w * 131 + c.bpp));
-        Image expected = ours;
-        ours.blur(c.a, c.b);
-        Reference::blur(expected, c.a, c.b);
-        EXPECT_EQ(ours.data, expected.data) << c.w << "x" << c.h << "x" << c.bpp << " r " << c.a;
+    std::printf("radius  max difference  bytes differing\n");
+    for (double radius : {0.0, 1.0, 1.5, 3.0, 3.7, 10.0, -4.0, 100.0, 130.0, 300.0}) {
+        int worst = 0;
+        size_t differing = 0, total = 0;
+        for (const auto& c : shapes) {
+            Image ours = randomImage(c.w, c.h, c.bpp, c.pad, static_cast<unsigned>(c.w * 131 + c.bpp));
+            // Smooth areas as well as noise: a ramp in the left half.
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w / 2; ++x)
+                    for (int ch = 0; ch < c.bpp; ++ch)
+                        ours.at(x, y, ch) = static_cast<unsigned char>((x * 7 + y * 3) & 0xFF);
+            Image expected = ours;
+            ours.blur(radius, radius);
+            Reference::blur(expected, radius, radius);
+            for (size_t i = 0; i < ours.data.size(); ++i) {
+                const int d = std::abs(int(ours.data[i]) - int(expected.data[i]));
+                worst = std::max(worst, d);
+                differing += d != 0;
+            }
+            total += ours.data.size();
+            ASSERT_EQ(ours.data.size(), expected.data.size());
+        }
+        std::printf("%6.1f  %14d  %8zu of %zu\n", radius, worst, differing, total);
+        EXPECT_LE(worst, 1) << "radius " << radius;
     }
 }
 

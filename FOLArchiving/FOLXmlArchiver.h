@@ -1,0 +1,60 @@
+#pragma once
+// The writer of the suite's XML files: every value is the text of an element of its
+// own, compound values small groups of child elements (C-locale numbers).
+#include "FOLGeometry.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+class TiXmlElement;
+class CAlbumConfigData;
+class CDisplaySides;
+class CDisplayRect;
+class CAccessoriesCategory;
+class CAccessories;
+
+class FOLArchiver {
+public:
+    // Reals are written with this many decimals: 6 ("%f") in page files, 2 ("%0.2f")
+    // in the album file and its product configuration.
+    explicit FOLArchiver(int realDecimals = 6) : m_realDecimals(realDecimals) {}
+
+    // Appends a new child element; null when the parent is null.
+    static TiXmlElement* addElement(TiXmlElement* parent, const char* name);
+    // Appends an element holding the text; a null or empty text gives an element
+    // without text.
+    static TiXmlElement* addText(TiXmlElement* parent, const char* name, const QString& text);
+    static TiXmlElement* addInt(TiXmlElement* parent, const char* name, long long value);
+    static TiXmlElement* addReal(TiXmlElement* parent, const char* name, double value, int decimals);
+    TiXmlElement* addReal(TiXmlElement* parent, const char* name, double value) const
+    {
+        return addReal(parent, name, value, m_realDecimals);
+    }
+
+    // Children Alpha, Red, Green, Blue; nothing without element or colour.
+    void addColor(TiXmlElement* element, const std::optional<QColor>& color) const;
+    void addRectangle(TiXmlElement* element, const FOLRect& rect) const;  // X, Y, Width, Height
+    void addPoint(TiXmlElement* element, FOLPoint point) const;            // X, Y
+    void addSize(TiXmlElement* element, FOLSize size) const;               // Width, Height
+    // The element's text "true" or "false".
+    static void addBoolean(TiXmlElement* element, bool value);
+    // "YYYY-MM-DD HH:MM:SS ±HHMM"; nothing without element or for an invalid date.
+    static void addDate(TiXmlElement* element, const QDateTime& date);
+    static QString dateText(const QDateTime& date);
+
+    // The product configuration: appends to the album file's ConfigData element the
+    // chosen product's category, configuration, page size and cover, and page count.
+    void addConfigData(TiXmlElement* configData, CAlbumConfigData& chosen) const;
+    void addDisplaySides(TiXmlElement* element, const CDisplaySides& side) const;
+    void addDisplayRects(TiXmlElement* element, const CDisplayRect& rect) const;
+    void addAccessoriesCat(TiXmlElement* element, const CAccessoriesCategory& category) const;
+    void addAccessories(TiXmlElement* element, const CAccessories& accessory) const;
+
+private:
+    void addFillPattern(TiXmlElement* element, const class CConfigFillPattern& fill) const;
+
+    int m_realDecimals;
+};

@@ -1,0 +1,7 @@
+#include "ConfigAlbumData.h"
+
+ConfigAlbumData& ConfigAlbumData::sharedConfigAlbumData()
+{
+    static ConfigAlbumData instance;
+    return instance;
+}

@@ -1,0 +1,118 @@
+#include "FOLSteppedFields.h"
+
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+// One notch of an ordinary wheel is 120 eighths of a degree: a delta of 1.
+constexpr double kNotch = 120.0;
+} // namespace
+
+TextField::TextField(QWidget* parent)
+    : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::editingFinished, this, &TextField::action);
+}
+
+bool TextField::ignoresSteps() const
+{
+    return !isEnabled() || (isReadOnly() && !m_bShouldRespondIfNotEditable);
+}
+
+void TextField::stepWheel(double deltaX, double deltaY, double deltaZ)
+{
+    if (ignoresSteps() || deltaX != 0 || deltaZ != 0)
+        return;
+    const int value = text().toInt();
+    if (deltaY >= 1)
+        setText(QString::number(qMin<long long>(m_iMaxValue, static_cast<long long>(value + deltaY))));
+    else if (deltaY <= -1)
+        setText(QString::number(qMax<long long>(m_iMinValue, static_cast<long long>(clamped(value) + deltaY))));
+    if (m_bSendAction)
+        emit action();
+}
+
+void TextField::stepKey(int key)
+{
+    if (ignoresSteps() || (key != Qt::Key_Up && key != Qt::Key_Down))
+        return;
+    const int value = clamped(text().toInt());
+    setText(QString::number(key == Qt::Key_Up ? qMin(m_iMaxValue, value + 1) : qMax(m_iMinValue, value - 1)));
+    if (m_bSendAction)
+        emit action();
+}
+
+void TextField::wheelEvent(QWheelEvent* event)
+{
+    stepWheel(event->angleDelta().x() / kNotch, event->angleDelta().y() / kNotch);
+    event->accept();
+}
+
+void TextField::keyReleaseEvent(QKeyEvent* event)
+{
+    stepKey(event->key());
+    QLineEdit::keyReleaseEvent(event);
+}
+
+FOLMac_Edtr_TextField::FOLMac_Edtr_TextField(QWidget* parent)
+    : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::editingFinished, this, &FOLMac_Edtr_TextField::action);
+}
+
+void FOLMac_Edtr_TextField::setMyState(float fMin, float fMax, float fStep, bool bType)
+{
+    m_fMinimum = fMin;
+    m_fMaximum = fMax;
+    m_fStepSize = fStep;
+    m_bFloatType = bType;
+}
+
+void FOLMac_Edtr_TextField::setFloatValue(float value) { setText(QString::number(value, 'g', 6)); }
+
+void FOLMac_Edtr_TextField::writeValue(double value)
+{
+    if (m_bFloatType)
+        setFloatValue(static_cast<float>(value));
+    else
+        setIntValue(static_cast<int>(std::trunc(value)));
+    emit action();
+}
+
+void FOLMac_Edtr_TextField::stepWheel(double deltaX, double deltaY, double deltaZ)
+{
+    if (isReadOnly() || deltaX != 0 || deltaZ != 0)
+        return;
+    double value = floatValue();
+    if (deltaY <= -1)
+        value = std::max<double>(m_fMinimum, value + deltaY);
+    else if (deltaY >= 1)
+        value = std::min<double>(m_fMaximum, value + deltaY);
+    writeValue(value);
+}
+
+void FOLMac_Edtr_TextField::stepKey(int key)
+{
+    if (isReadOnly() || (key != Qt::Key_Up && key != Qt::Key_Down))
+        return;
+    double value = floatValue();
+    if (key == Qt::Key_Down)
+        value = value != m_fMinimum ? std::max<double>(m_fMinimum, value - m_fStepSize) : m_fMinimum;
+    else
+        value = value != m_fMaximum ? std::min<double>(m_fMaximum, value + m_fStepSize) : m_fMaximum;
+    writeValue(value);
+}
+
+void FOLMac_Edtr_TextField::wheelEvent(QWheelEvent* event)
+{
+    stepWheel(event->angleDelta().x() / kNotch, event->angleDelta().y() / kNotch);
+    event->accept();
+}
+
+void FOLMac_Edtr_TextField::keyReleaseEvent(QKeyEvent* event)
+{
+    stepKey(event->key());
+    QLineEdit::keyReleaseEvent(event);
+}

@@ -1,0 +1,67 @@
+#pragma once
+#include <QLineEdit>
+
+// Number fields whose value the scroll wheel and the up and down arrow keys step. One
+// wheel notch is a delta of 1. `action` is the field's action: sent after a step and when
+// editing ends.
+
+// The panels' field: whole numbers within iMinValue..iMaxValue.
+class TextField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TextField(QWidget* parent = nullptr);
+    void setMaxMinVal(int max, int min) { m_iMaxValue = max; m_iMinValue = min; }
+    void setNeedsToSendAction(bool send) { m_bSendAction = send; }
+    void shouldRespondIfNotEditable(bool respond) { m_bShouldRespondIfNotEditable = respond; }
+
+    // The steps, as the wheel and the keys make them (vertical delta positive upwards).
+    void stepWheel(double deltaX, double deltaY, double deltaZ = 0);
+    void stepKey(int key);
+
+signals:
+    void action();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    bool ignoresSteps() const;
+    int clamped(int value) const { return qBound(m_iMinValue, value, m_iMaxValue); }
+
+    int m_iMaxValue = 0;
+    int m_iMinValue = 0;
+    bool m_bSendAction = false;
+    bool m_bShouldRespondIfNotEditable = false;
+};
+
+// The photo editor's field: a float or integer value within fMinimum..fMaximum; the keys
+// step by fStepSize, the wheel by its delta. Always sends its action after a step.
+class FOLMac_Edtr_TextField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit FOLMac_Edtr_TextField(QWidget* parent = nullptr);
+    void setMyState(float fMin, float fMax, float fStep, bool bType);
+    float floatValue() const { return text().toFloat(); }
+    int intValue() const { return text().toInt(); }
+    void setFloatValue(float value);
+    void setIntValue(int value) { setText(QString::number(value)); }
+
+    void stepWheel(double deltaX, double deltaY, double deltaZ = 0);
+    void stepKey(int key);
+
+signals:
+    void action();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void writeValue(double value);
+
+    float m_fMinimum = 0;
+    float m_fMaximum = 0;
+    float m_fStepSize = 0;
+    bool m_bFloatType = false;
+};

@@ -1,0 +1,225 @@
+#include "FOLuBitmapButton.h"
+
+#include "FOLApplicationFolder.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+QString& imageFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QHash<QString, QPixmap>& registeredStrips()
+{
+    static QHash<QString, QPixmap> strips;
+    return strips;
+}
+} // namespace
+
+FOLuBitmapButton::FOLuBitmapButton(const QString& title, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus); // no focus ring
+    setMouseTracking(true);
+    m_title = title;
+    QAbstractButton::setText(title);
+    loadStrip(title);
+    useBitmapImageType(Normal);
+}
+
+void FOLuBitmapButton::setImageFolder(const QString& folder) { imageFolder() = folder; }
+
+void FOLuBitmapButton::registerStrip(const QString& name, const QPixmap& strip) { registeredStrips().insert(name, strip); }
+
+bool FOLuBitmapButton::loadStrip(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    if (auto it = registeredStrips().constFind(name); it != registeredStrips().constEnd()) {
+        m_strip = *it;
+        return true;
+    }
+    const QString folder = imageFolder().isEmpty()
+        ? QString::fromStdString((FOLApplicationFolder() / "Resources").string())
+        : imageFolder();
+    for (const char* ext : {"", ".png", ".tiff", ".tif", ".bmp"}) {
+        const QString path = folder + QLatin1Char('/') + name + QLatin1String(ext);
+        if (QFileInfo(path).isFile()) {
+            QPixmap strip(path);
+            if (!strip.isNull()) {
+                m_strip = strip;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void FOLuBitmapButton::useBitmapImageType(int frame)
+{
+    if (m_strip.isNull() || frame < 0 || frame > 4)
+        return;
+    // Frame i is the band whose lower edge lies i fifths above the strip's bottom edge.
+    const qreal w = m_strip.width();
+    const qreal band = m_strip.height() / 5.0;
+    const qreal top = m_strip.height() - (frame + 1) * band;
+    QPixmap image(QSize(int(w), qMax(1, int(band))));
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(QRectF(0, 0, w, band), m_strip, QRectF(0, top, w, band));
+    painter.end();
+    m_image = image;
+    m_frame = frame;
+    update();
+}
+
+void FOLuBitmapButton::setState(int state)
+{
+    if (!m_bIsEnabled || m_buttonType == Push)
+        return;
+    m_state = state;
+    useBitmapImageType(state != 0 ? On : Normal);
+}
+
+void FOLuBitmapButton::setEnabled(bool enabled)
+{
+    if (enabled == m_bIsEnabled)
+        return;
+    m_bIsEnabled = enabled;
+    if (enabled) {
+        useBitmapImageType(m_buttonType == Radio && m_state != 0 ? On : Normal);
+    } else {
+        useBitmapImageType(Disabled);
+        if (m_buttonType == Toggle)
+            m_state = 0;
+    }
+}
+
+void FOLuBitmapButton::setTitle(const QString& title)
+{
+    m_title = title;
+    QAbstractButton::setText(title);
+    loadStrip(title);
+    if (m_buttonType == Push)
+        useBitmapImageType(m_bIsEnabled ? Normal : Disabled);
+}
+
+void FOLuBitmapButton::setHidden(bool hidden)
+{
+    QAbstractButton::setHidden(hidden);
+    if (m_buttonType == Push)
+        useBitmapImageType(m_bIsEnabled ? Normal : Disabled);
+}
+
+void FOLuBitmapButton::setBorder(bool border)
+{
+    if (m_buttonType != Radio || !m_bIsEnabled)
+        return;
+    m_bShowBorder = border;
+    loadStrip(border ? m_alternateTitle : m_title);
+    useBitmapImageType(m_state != 0 ? On : Normal);
+}
+
+bool FOLuBitmapButton::performKeyEquivalent()
+{
+    if (!m_bIsEnabled || (m_buttonType == Radio && m_state != 0))
+        return false;
+    click();
+    return true;
+}
+
+QSize FOLuBitmapButton::sizeHint() const
+{
+    if (!m_image.isNull())
+        return m_image.size();
+    return {32, 32};
+}
+
+void FOLuBitmapButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (!m_image.isNull())
+        painter.drawPixmap(rect(), m_image);
+}
+
+void FOLuBitmapButton::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_bIsEnabled || event->button() != Qt::LeftButton)
+        return;
+    const bool radioOnResponds = m_buttonType == Radio && m_state == 1 && m_bRespondClickInONState;
+    if (m_buttonType == Push || isOffToggleOrRadio() || radioOnResponds) {
+        useBitmapImageType(Pressed);
+        m_bIsPrevPtInside = true;
+        m_bPressed = true;
+    } else if (m_buttonType == Toggle) {
+        m_bPressed = true; // an ON toggle is pressed without a frame change
+    }
+}
+
+void FOLuBitmapButton::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_bPressed || !m_bIsEnabled || m_buttonType > Radio || (m_buttonType != Push && m_state != 0))
+        return;
+    const bool inside = rect().contains(event->position().toPoint());
+    if (inside && !m_bIsPrevPtInside) {
+        useBitmapImageType(Pressed);
+        m_bIsPrevPtInside = true;
+    } else if (!inside && m_bIsPrevPtInside) {
+        useBitmapImageType(Hover);
+        m_bIsPrevPtInside = false;
+    }
+}
+
+void FOLuBitmapButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_bIsEnabled || event->button() != Qt::LeftButton || !m_bPressed)
+        return;
+    m_bPressed = false;
+    if (!rect().contains(event->position().toPoint()))
+        return;
+    switch (m_buttonType) {
+    case Push:
+        useBitmapImageType(Normal);
+        break;
+    case Toggle:
+        setState(m_state != 0 ? 0 : 1);
+        break;
+    case Radio:
+        if (m_state == 0)
+            setState(1);
+        else
+            useBitmapImageType(On);
+        break;
+    default:
+        return;
+    }
+    emit clicked(m_state != 0);
+}
+
+void FOLuBitmapButton::enterEvent(QEnterEvent*)
+{
+    if (!m_bIsEnabled)
+        return;
+    if (m_buttonType == Push || isOffToggleOrRadio())
+        useBitmapImageType(Hover);
+}
+
+void FOLuBitmapButton::leaveEvent(QEvent*)
+{
+    if (m_bIsEnabled && (m_buttonType == Push || isOffToggleOrRadio()))
+        useBitmapImageType(Normal);
+}
+
+void FOLuBitmapButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_bIsEnabled)
+        return;
+    QAbstractButton::keyPressEvent(event);
+}

@@ -1,0 +1,281 @@
+#include "FOLFormatters.h"
+#include "FOLSteppedFields.h"
+#include "FOLuBitmapButton.h"
+#include "TECustomSlider.h"
+#include "support/TestApplication.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 40 × 100 strip whose five bands have distinct colours, band i (from the bottom) grey 10 + 40 i.
+QPixmap bandStrip()
+{
+    QImage strip(40, 100, QImage::Format_RGB32);
+    for (int i = 0; i < 5; ++i)
+        for (int y = 100 - (i + 1) * 20; y < 100 - i * 20; ++y)
+            for (int x = 0; x < 40; ++x)
+                strip.setPixel(x, y, qRgb(10 + 40 * i, 0, 0));
+    return QPixmap::fromImage(strip);
+}
+
+int shownBand(FOLuBitmapButton& button)
+{
+    const QImage shown = button.grab().toImage();
+    return (qRed(shown.pixel(shown.width() / 2, shown.height() / 2)) - 10) / 40;
+}
+
+void mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent event(type, at, w.mapToGlobal(at), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, modifiers);
+    QApplication::sendEvent(&w, &event);
+}
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        FOLuBitmapButton::registerStrip("Strip", bandStrip());
+    }
+};
+
+TEST_F(ControlsTest, BitmapButtonShowsTheFrameOfItsState)
+{
+    FOLuBitmapButton button("Strip");
+    button.resize(40, 20);
+    EXPECT_EQ(button.currentFrame(), FOLuBitmapButton::Normal);
+    EXPECT_EQ(shownBand(button), 4); // the top band of the strip
+
+    // Push: hover, press, drag out and back, release inside.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_EQ(button.currentFrame(), FOLuBitmapButton::Hover);
+    EXPECT_EQ(shownBand(button), 0);
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+    mouse(button, QEvent::MouseButtonPress, {5, 5});
+    EXPECT_EQ(button.currentFrame(), FOLuBitmapButton::Pressed);
+    mouse(button, QEvent::MouseMove, {80, 5});
+    EXPECT_EQ(button.currentFrame(), FOLuBitmapButton::Hover);
+    mouse(button, QEvent::MouseMove, {6, 5});
+    EXPECT_EQ(button.currentFrame(), FOLuBitmapButton::Pressed);
+    mouse(button, QEvent::MouseButtonRelease, {6, 5});
+    EXPECT_EQ(button.currentFrame(), FOLuBitmapButton::Normal);
+    EXPECT_EQ(clicks, 1);
+
+    // A push button ignores states; a disabled one ignores presses.
+    button.setState(1);
+    EXPECT_EQ(button.state(), 0);
+    button.setEnabled(false);
+    EXPECT_EQ(shownBand(button), 1);
+    mouse(button, QEvent::MouseButtonPress, {5, 5});
+    mouse(button, QEvent::MouseButtonRelease, {5, 5});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button.performKeyEquivalent());
+}
+
+TEST_F(ControlsTest, ToggleAndRadioStates)
+{
+    FOLuBitmapButton toggle("Strip");
+    toggle.setButtonType(FOLuBitmapButton::Toggle);
+    toggle.resize(40, 20);
+    mouse(toggle, QEvent::MouseButtonPress, {5, 5});
+    mouse(toggle, QEvent::MouseButtonRelease, {5, 5});
+    EXPECT_EQ(toggle.state(), 1);
+    EXPECT_EQ(toggle.currentFrame(), FOLuBitmapButton::On);
+    toggle.setEnabled(false); // disabling an ON toggle shows the disabled frame and turns it off
+    EXPECT_EQ(toggle.state(), 0);
+    EXPECT_EQ(toggle.currentFrame(), FOLuBitmapButton::Disabled);
+    toggle.setState(1); // ignored while disabled
+    EXPECT_EQ(toggle.state(), 0);
+    toggle.setEnabled(true);
+    EXPECT_EQ(toggle.currentFrame(), FOLuBitmapButton::Normal);
+
+    FOLuBitmapButton radio("Strip");
+    radio.setButtonType(FOLuBitmapButton::Radio);
+    radio.resize(40, 20);
+    radio.setState(1);
+    radio.setEnabled(false);
+    EXPECT_EQ(radio.state(), 1);
+    radio.setEnabled(true);
+    EXPECT_EQ(radio.currentFrame(), FOLuBitmapButton::On);
+    EXPECT_FALSE(radio.performKeyEquivalent());
+    mouse(radio, QEvent::MouseButtonPress, {5, 5}); // ON radio ignores presses
+    EXPECT_EQ(radio.currentFrame(), FOLuBitmapButton::On);
+    radio.setRespondFlag(true);
+    mouse(radio, QEvent::MouseButtonPress, {5, 5});
+    EXPECT_EQ(radio.currentFrame(), FOLuBitmapButton::Pressed);
+    mouse(radio, QEvent::MouseButtonRelease, {5, 5});
+    EXPECT_EQ(radio.state(), 1);
+}
+
+TEST_F(ControlsTest, SliderRingAndResets)
+{
+    TECustomSlider slider;
+    slider.setRange(0, 100);
+    slider.resize(200, 24);
+    slider.setSliderAttributes(QColor(0, 0, 255), QColor(255, 0, 0), 2.7f);
+    int actions = 0, mouseUps = 0;
+    QObject::connect(&slider, &TECustomSlider::sliderAction, [&] { ++actions; });
+    QObject::connect(&slider, &TECustomSlider::mouseUpOnSlider, [&] { ++mouseUps; });
+
+    slider.setIntValue(50);
+    EXPECT_EQ(slider.ringSide(), 1);
+    EXPECT_EQ(actions, 0); // set by code: no action
+    slider.grab();         // draws, which places the knob
+    const QPoint knob = slider.rcKnobPos().center();
+
+    mouse(slider, QEvent::MouseButtonPress, {knob.x() + 60, knob.y()}, Qt::RightButton); // off the knob
+    EXPECT_EQ(slider.value(), 50);
+    mouse(slider, QEvent::MouseButtonPress, knob, Qt::RightButton);
+    EXPECT_EQ(slider.value(), 2); // cutoff 2.7 truncated
+    EXPECT_EQ(slider.ringSide(), -1);
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(mouseUps, 1);
+
+    // Normal mode: one notification after the release; continuous mode: none for a plain press.
+    slider.grab();
+    mouse(slider, QEvent::MouseButtonPress, slider.rcKnobPos().center());
+    mouse(slider, QEvent::MouseButtonRelease, slider.rcKnobPos().center());
+    EXPECT_EQ(mouseUps, 2);
+    slider.setContinuos();
+    mouse(slider, QEvent::MouseButtonPress, slider.rcKnobPos().center());
+    mouse(slider, QEvent::MouseButtonRelease, slider.rcKnobPos().center());
+    EXPECT_EQ(mouseUps, 2);
+
+    slider.setEnabled(false);
+    slider.setIntValue(40);
+    slider.grab();
+    mouse(slider, QEvent::MouseButtonPress, slider.rcKnobPos().center(), Qt::RightButton);
+    EXPECT_EQ(slider.value(), 40);
+}
+
+TEST_F(ControlsTest, FormatterChecks)
+{
+    FOL_Mac_TextFieldFormatter range;
+    range.setMaxCharsAllowed(3);
+    range.setMinAndMaxVal(0, 100);
+    FOL_Mac_TextFieldFormatter signedRange;
+    signedRange.hasNegative(true);
+    signedRange.setMaxCharsAllowed(4);
+    signedRange.setMinAndMaxVal(-100, 100);
+    FOLMac_IntFormatter integer;
+    FOLMac_IntFormatter negative;
+    negative.hasNegative(true);
+    FOLMac_DecFormatter dec;
+    dec.setSeparator(".");
+    dec.setMaxCharsAllowed(6);
+    FOLMac_Edtr_DecFormatter edtrDec;
+    edtrDec.setSeparator(".");
+    NumberFormatter digits;
+    FOL_Mac_AddressFieldFormatter address;
+    FOL_Mac_TextFormatter line;
+    FOL_Mac_TextFieldFormatter zeroLength;
+    zeroLength.setMinAndMaxVal(0, 100);
+
+    const struct {
+        const FOLFormatter* formatter;
+        FOLEdit edit;
+        bool ok;
+        const char* reason;
+    } cases[] = {
+        {&range, {"100", 3, 2}, true, ""},
+        {&range, {"1000", 4, 3}, false, "Input length is greater than specified."},
+        {&range, {"101", 3, 2}, false, "Value is out of range."},
+        {&range, {"1a", 2, 1}, false, "Input is not an integer."},
+        {&range, {"", 0, 0}, true, ""},
+        {&range, {"10", 2, 3}, true, ""}, // a deletion
+        {&signedRange, {"-", 1, 0}, true, ""},
+        {&signedRange, {"-50", 3, 2}, true, ""},
+        {&signedRange, {"-101", 4, 3}, false, "Value is out of range."},
+        {&zeroLength, {"1", 1, 0}, false, "Input length is greater than specified."},
+        {&integer, {"-", 1, 0}, false, "Input is not an integer."},
+        {&negative, {"-", 1, 0}, true, ""},
+        {&negative, {"5-", 2, 1}, false, "Input is not an integer."},
+        {&negative, {"5", 1, 2}, true, ""},
+        {&dec, {"12.5", 4, 3}, true, nullptr},
+        {&dec, {"12.", 3, 2}, true, nullptr},
+        {&dec, {"12.5.", 5, 4}, false, nullptr},
+        {&dec, {"1.2.5", 2, 1}, false, nullptr},
+        {&dec, {"12a", 3, 2}, false, nullptr},
+        {&edtrDec, {"1.5", 3, 2}, true, nullptr},
+        {&edtrDec, {"1a", 2, 1}, false, "\"a\" is not allowed in a decimal number."},
+        {&edtrDec, {"1.5.", 4, 3}, false, "\".\" can't be entered more than once."},
+        {&edtrDec, {"-1", 1, 0}, false, "\"-\" is not allowed in a decimal number."},
+        {&digits, {"12", 2, 1}, true, nullptr},
+        {&digits, {"-12", 1, 0}, false, "non-numeric characters."},
+        {&address, {"Main St. 5, Flat_2", 0, 0}, true, nullptr},
+        {&address, {"Main-St", 0, 0}, false, nullptr},
+        {&address, {QString::fromUtf8("Stra\xc3\x9f" "e"), 0, 0}, false, nullptr},
+        {&line, {"one\ntwo", 0, 0}, false, nullptr},
+        {&line, {"", 0, 0}, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        QString reason = QStringLiteral("unset");
+        EXPECT_EQ(c.formatter->isPartialStringValid(c.edit, &reason), c.ok) << c.edit.newText.toStdString();
+        if (c.reason)
+            EXPECT_EQ(reason.toStdString(), std::string(c.reason)) << c.edit.newText.toStdString();
+    }
+}
+
+TEST_F(ControlsTest, SteppedFields)
+{
+    TextField field;
+    field.setMaxMinVal(255, 0);
+    field.setNeedsToSendAction(true);
+    int actions = 0;
+    QObject::connect(&field, &TextField::action, [&] { ++actions; });
+    const struct {
+        const char* start;
+        double dx, dy;
+        int key;
+        const char* expected;
+        int actionsAfter;
+    } cases[] = {
+        {"250", 0, 10, 0, "255", 1},
+        {"0", 0, 0, Qt::Key_Down, "0", 2},
+        {"300", 0, 0, Qt::Key_Down, "254", 3},
+        {"100", 2, 1, 0, "100", 3}, // horizontal: nothing, not even the action
+        {"100", 0, 0.5, 0, "100", 4},
+        {"10", 0, -3, 0, "7", 5},
+    };
+    for (const auto& c : cases) {
+        field.setText(c.start);
+        if (c.key)
+            field.stepKey(c.key);
+        else
+            field.stepWheel(c.dx, c.dy);
+        EXPECT_EQ(field.text().toStdString(), std::string(c.expected)) << c.start;
+        EXPECT_EQ(actions, c.actionsAfter) << c.start;
+    }
+    field.setReadOnly(true);
+    field.stepKey(Qt::Key_Up);
+    EXPECT_EQ(actions, 5);
+
+    FOLMac_Edtr_TextField edtr;
+    edtr.setMyState(0, 255, 1, false);
+    int edtrActions = 0;
+    QObject::connect(&edtr, &FOLMac_Edtr_TextField::action, [&] { ++edtrActions; });
+    edtr.setText("255");
+    edtr.stepKey(Qt::Key_Up);
+    EXPECT_EQ(edtr.text(), "255");
+    edtr.setText("254");
+    edtr.stepWheel(0, 3);
+    EXPECT_EQ(edtr.text(), "255");
+    edtr.stepWheel(1, 3);
+    EXPECT_EQ(edtrActions, 2);
+    edtr.stepWheel(0, 0.5);
+    EXPECT_EQ(edtr.text(), "255");
+    EXPECT_EQ(edtrActions, 3);
+    edtr.setMyState(0.1f, 9.99f, 0.5f, true);
+    edtr.setText("9.8");
+    edtr.stepKey(Qt::Key_Up);
+    EXPECT_FLOAT_EQ(edtr.floatValue(), 9.99f);
+}
+
+} // namespace

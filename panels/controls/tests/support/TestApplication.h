@@ -1,0 +1,24 @@
+#pragma once
+#include <QApplication>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+// The one widget application of a test program, made on first use.
+inline QApplication& TestApplication()
+{
+    static int argc = 1;
+    static char name[] = "controls-test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = qApp ? nullptr : new QApplication(argc, argv);
+    (void)app;
+    return *static_cast<QApplication*>(QCoreApplication::instance());
+}
+
+// Grabs a widget to a PNG beside the test's build folder, for looking at it.
+inline bool GrabToPng(QWidget& widget, const QString& name)
+{
+    widget.ensurePolished();
+    widget.adjustSize();
+    return widget.grab().save(name + ".png");
+}

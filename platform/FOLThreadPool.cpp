@@ -1,0 +1,290 @@
+#include "FOLThreadPool.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+thread_local FOLWorkScope::State t_scope;
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// scopes
+
+bool FOLWorkScope::State::cancelled() const
+{
+    for (const std::atomic<bool>* flag : cancels)
+        if (flag->load(std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
+FOLWorkScope::FOLWorkScope(unsigned maxThreads, const std::atomic<bool>* cancel) : m_saved(t_scope)
+{
+    if (maxThreads && (t_scope.maxThreads == 0 || maxThreads < t_scope.maxThreads))
+        t_scope.maxThreads = maxThreads;
+    if (cancel)
+        t_scope.cancels.push_back(cancel);
+}
+
+FOLWorkScope::~FOLWorkScope()
+{
+    t_scope = std::move(m_saved);
+}
+
+unsigned FOLWorkScope::maxThreads()
+{
+    return t_scope.maxThreads;
+}
+
+bool FOLWorkScope::cancelled()
+{
+    return t_scope.cancelled();
+}
+
+// ---------------------------------------------------------------------------------------
+// jobs
+
+// Everything below except the cancel flag is guarded by the pool's mutex.
+struct FOLThreadJob::State {
+    std::function<void(size_t)> piece;
+    size_t count = 0;
+    size_t next = 0;          // first piece not taken yet
+    size_t running = 0;       // pieces taken and not finished
+    unsigned maxWorkers = 0;  // pool workers at once (a helping caller not counted)
+    unsigned workersIn = 0;
+    bool dropped = false;     // pieces were left out
+    std::atomic<bool> cancelFlag{false};
+    FOLWorkScope::State scope; // what the pieces inherit, this job's flag included
+    std::exception_ptr error;
+    std::condition_variable done;
+
+    bool finished() const { return running == 0 && next >= count; }
+};
+
+FOLThreadJob::~FOLThreadJob()
+{
+    if (m_state) {
+        m_pool->cancel(*m_state);
+        m_pool->wait(*m_state, false);
+    }
+}
+
+FOLThreadJob& FOLThreadJob::operator=(FOLThreadJob&& other) noexcept
+{
+    if (this != &other) {
+        FOLThreadJob gone(std::move(*this));
+        m_pool = other.m_pool;
+        m_state = std::move(other.m_state);
+    }
+    return *this;
+}
+
+void FOLThreadJob::cancel()
+{
+    if (m_state)
+        m_pool->cancel(*m_state);
+}
+
+bool FOLThreadJob::wait()
+{
+    return m_state ? m_pool->wait(*m_state, false) : true;
+}
+
+// ---------------------------------------------------------------------------------------
+// the pool
+
+FOLThreadPool& FOLThreadPool::shared()
+{
+    static FOLThreadPool pool(std::max(1u, std::thread::hardware_concurrency()));
+    return pool;
+}
+
+FOLThreadPool::FOLThreadPool(unsigned workers)
+{
+    m_workers.reserve(workers);
+    for (unsigned i = 0; i < workers; ++i)
+        m_workers.emplace_back([this] { workerLoop(); });
+}
+
+FOLThreadPool::~FOLThreadPool()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        for (auto& job : m_queue) {
+            job->cancelFlag = true;
+            if (job->next < job->count) {
+                job->dropped = true;
+                job->next = job->count;
+            }
+            if (job->finished())
+                job->done.notify_all();
+        }
+        m_queue.clear();
+    }
+    m_work.notify_all();
+    for (std::thread& t : m_workers)
+        t.join();
+}
+
+unsigned FOLThreadPool::threadsForCaller() const
+{
+    const unsigned all = std::max(1u, workerCount());
+    const unsigned limit = FOLWorkScope::maxThreads();
+    return limit ? std::min(limit, all) : all;
+}
+
+std::shared_ptr<FOLThreadPool::JobState> FOLThreadPool::makeJob(size_t count, std::function<void(size_t)> piece,
+                                                                unsigned maxWorkers)
+{
+    auto job = std::make_shared<JobState>();
+    job->piece = std::move(piece);
+    job->count = count;
+    job->maxWorkers = maxWorkers;
+    job->scope = t_scope;
+    job->scope.cancels.push_back(&job->cancelFlag);
+    return job;
+}
+
+bool FOLThreadPool::claim(JobState& job, size_t& index)
+{
+    if (job.next < job.count && job.scope.cancelled()) {
+        job.dropped = true;
+        job.next = job.count;
+    }
+    if (job.next >= job.count)
+        return false;
+    index = job.next++;
+    ++job.running;
+    return true;
+}
+
+void FOLThreadPool::runPiece(JobState& job, size_t index)
+{
+    FOLWorkScope::State saved = std::move(t_scope);
+    t_scope = job.scope;
+    try {
+        job.piece(index);
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!job.error)
+            job.error = std::current_exception();
+        job.cancelFlag = true;
+    }
+    t_scope = std::move(saved);
+}
+
+void FOLThreadPool::workerLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        std::shared_ptr<JobState> job;
+        size_t index = 0;
+        for (auto it = m_queue.begin(); it != m_queue.end();) {
+            JobState& candidate = **it;
+            if (candidate.workersIn >= candidate.maxWorkers) {
+                ++it;
+            } else if (claim(candidate, index)) {
+                job = *it;
+                break;
+            } else {
+                if (candidate.finished())
+                    candidate.done.notify_all();
+                it = m_queue.erase(it);
+            }
+        }
+        if (!job) {
+            if (m_stopping)
+                return;
+            m_work.wait(lock);
+            continue;
+        }
+        ++job->workersIn;
+        lock.unlock();
+        runPiece(*job, index);
+        lock.lock();
+        --job->workersIn;
+        --job->running;
+        if (job->finished())
+            job->done.notify_all();
+    }
+}
+
+void FOLThreadPool::cancel(JobState& job)
+{
+    job.cancelFlag = true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (job.next < job.count) {
+        job.dropped = true;
+        job.next = job.count;
+    }
+    if (job.finished())
+        job.done.notify_all();
+}
+
+bool FOLThreadPool::wait(JobState& job, bool help)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (help) {
+        size_t index = 0;
+        while (claim(job, index)) {
+            lock.unlock();
+            runPiece(job, index);
+            lock.lock();
+            --job.running;
+        }
+    }
+    job.done.wait(lock, [&] { return job.finished(); });
+    // Leave nothing of the job in the queue: its piece may refer to the caller's frame.
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), [&](const auto& j) { return j.get() == &job; }),
+                  m_queue.end());
+    return !job.dropped;
+}
+
+bool FOLThreadPool::parallelFor(size_t count, const std::function<void(size_t)>& piece)
+{
+    if (count == 0)
+        return true;
+    const unsigned threads = threadsForCaller();
+    if (threads <= 1 || count == 1 || workerCount() == 0) {
+        for (size_t i = 0; i < count; ++i) {
+            if (FOLWorkScope::cancelled())
+                return false;
+            piece(i);
+        }
+        return true;
+    }
+    const unsigned helpers = static_cast<unsigned>(std::min<size_t>(threads - 1, count - 1));
+    auto job = makeJob(count, piece, helpers);
+    job->scope.maxThreads = threads;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(job);
+    }
+    if (helpers == 1)
+        m_work.notify_one();
+    else
+        m_work.notify_all();
+    const bool complete = wait(*job, true);
+    if (job->error)
+        std::rethrow_exception(job->error);
+    return complete;
+}
+
+FOLThreadJob FOLThreadPool::submit(size_t count, std::function<void(size_t)> piece, unsigned maxThreads)
+{
+    unsigned limit = maxThreads ? maxThreads : FOLWorkScope::maxThreads();
+    if (limit == 0 || limit > workerCount())
+        limit = std::max(1u, workerCount());
+    auto job = makeJob(count, std::move(piece), limit);
+    job->scope.maxThreads = limit; // work the pieces start themselves stays within it
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_stopping && count > 0)
+            m_queue.push_back(job);
+        else
+            job->next = job->count; // nothing will ever run it
+    }
+    m_work.notify_all();
+    return FOLThreadJob(this, std::move(job));
+}

@@ -1,0 +1,114 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The process's one pool of worker threads for parallel image work (blur, resampling,
+// thumbnails, export). Work is a job of numbered pieces; workers and, for a synchronous
+// call, the calling thread take pieces one at a time until none is left.
+//
+// A job belongs to its handle: cancelling it drops the pieces not yet started, and
+// destroying the handle cancels and waits for the pieces already running, so no piece
+// ever runs after its owner is gone.
+
+class FOLThreadPool;
+
+// Limits that work started on this thread inherits, pieces run for it included: at most
+// maxThreads threads (0: every core; 1: the calling thread alone) and a cancel flag that
+// stops the pending pieces of that work once it is raised. Scopes nest: the smaller
+// thread limit holds, and any raised flag of the enclosing scopes cancels.
+class FOLWorkScope {
+public:
+    explicit FOLWorkScope(unsigned maxThreads, const std::atomic<bool>* cancel = nullptr);
+    ~FOLWorkScope();
+    FOLWorkScope(const FOLWorkScope&) = delete;
+    FOLWorkScope& operator=(const FOLWorkScope&) = delete;
+
+    // The limit in force on this thread (0: every core).
+    static unsigned maxThreads();
+    // True when a cancel flag in force on this thread has been raised.
+    static bool cancelled();
+
+    struct State {
+        unsigned maxThreads = 0;
+        std::vector<const std::atomic<bool>*> cancels;
+        bool cancelled() const;
+    };
+
+private:
+    State m_saved;
+};
+
+// The owner's handle of a job started with FOLThreadPool::submit.
+class FOLThreadJob {
+public:
+    FOLThreadJob() = default;
+    ~FOLThreadJob(); // cancel() and wait()
+    FOLThreadJob(FOLThreadJob&&) noexcept = default;
+    FOLThreadJob& operator=(FOLThreadJob&& other) noexcept;
+    FOLThreadJob(const FOLThreadJob&) = delete;
+    FOLThreadJob& operator=(const FOLThreadJob&) = delete;
+
+    // Drops the pieces not started yet; running pieces finish.
+    void cancel();
+    // Returns when every piece has finished or was dropped; false when any was dropped.
+    bool wait();
+    bool valid() const { return static_cast<bool>(m_state); }
+
+private:
+    friend class FOLThreadPool;
+    struct State;
+    FOLThreadJob(FOLThreadPool* pool, std::shared_ptr<State> state) : m_pool(pool), m_state(std::move(state)) {}
+
+    FOLThreadPool* m_pool = nullptr;
+    std::shared_ptr<State> m_state;
+};
+
+class FOLThreadPool {
+public:
+    // One worker a core; created on first use and kept until the process ends.
+    static FOLThreadPool& shared();
+
+    explicit FOLThreadPool(unsigned workers);
+    ~FOLThreadPool(); // drops pending pieces, joins the workers
+    FOLThreadPool(const FOLThreadPool&) = delete;
+    FOLThreadPool& operator=(const FOLThreadPool&) = delete;
+
+    unsigned workerCount() const { return static_cast<unsigned>(m_workers.size()); }
+    // Threads that work under the current scope may use (the caller counted).
+    unsigned threadsForCaller() const;
+
+    // Runs piece(0) … piece(count − 1) on the calling thread and up to the scope's limit
+    // of threads in all; returns when all have run (true) or the work was cancelled and
+    // its pending pieces dropped (false). A piece that throws cancels the rest; the
+    // exception is rethrown here.
+    bool parallelFor(size_t count, const std::function<void(size_t)>& piece);
+
+    // Starts the pieces on the workers alone and returns at once; at most maxThreads of
+    // them at a time (0: the scope's limit).
+    FOLThreadJob submit(size_t count, std::function<void(size_t)> piece, unsigned maxThreads = 0);
+
+private:
+    friend class FOLThreadJob;
+    using JobState = FOLThreadJob::State;
+
+    void workerLoop();
+    std::shared_ptr<JobState> makeJob(size_t count, std::function<void(size_t)> piece, unsigned maxWorkers);
+    // Takes the next piece of job under the lock; false when none is left to take.
+    bool claim(JobState& job, size_t& index);
+    void runPiece(JobState& job, size_t index);
+    void cancel(JobState& job);
+    bool wait(JobState& job, bool help);
+
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::deque<std::shared_ptr<JobState>> m_queue;
+    bool m_stopping = false;
+    std::vector<std::thread> m_workers;
+};

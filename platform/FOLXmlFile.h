@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+class TiXmlDocument;
+
+// Loads an XML file (UTF-8) into a TinyXML document.
+//
+// The library's white-space condensing is one process-wide switch; this is the one place
+// that changes it, under a lock held for the whole parse, so readers that want different
+// settings can run on several threads. Every reader of the suite parses through here.
+//
+// Before parsing, the file's size and element nesting are bounded: the library parses
+// and frees elements recursively, so hostile nesting could otherwise exhaust the stack.
+// On failure returns false and fills error with a text naming the file and, where the
+// library knows it, the line and column.
+bool FOLLoadXmlFile(TiXmlDocument& document, const std::filesystem::path& file, bool condenseWhiteSpace,
+                    std::string* error = nullptr);
+// The same for text already in memory; name stands for the file in error texts.
+bool FOLParseXmlText(TiXmlDocument& document, const std::string& text, const std::string& name,
+                     bool condenseWhiteSpace, std::string* error = nullptr);
+
+inline constexpr int kFOLXmlMaxDepth = 256;
+inline constexpr std::uintmax_t kFOLXmlMaxFileSize = 64u * 1024 * 1024;
+
+// The deepest element nesting of the text (start tags not yet closed), scanning past
+// comments, CDATA, declarations and quoted attribute values; stops counting once the
+// limit is exceeded.
+int FOLXmlNestingDepth(const std::string& text, int limit = kFOLXmlMaxDepth);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values
+// above U+10FFFF).
+bool FOLIsValidUtf8(const char* text);
