@@ -430,11 +430,7 @@ void UpdateController::presentDownloadSuccess()
 QString UpdateController::labName() const
 {
     RSYS999();
-    const unsigned short* name = G590099();
-    QString lab;
-    for (int i = 0; name && i < 255 && name[i]; ++i)
-        lab.append(QChar(name[i]));
-    return lab;
+    return QString::fromStdU16String(G590099());
 }
 
 void UpdateController::onFinishBtnClk()

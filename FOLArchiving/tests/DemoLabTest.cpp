@@ -138,9 +138,6 @@ TEST(DemoLab, SettingsCustomisationAndLabConfiguration)
 
     // The lab configuration names the same lab.
     RSYS999(app / "Magnata.sys");
-    const unsigned short* name = G590099();
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(name), GetLength(name)), lab.getLabName());
-    const unsigned short* id = G590199();
-    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(id), GetLength(id)), lab.LabCode());
+    EXPECT_EQ(QString::fromStdU16String(G590099()), lab.getLabName());
+    EXPECT_EQ(QString::fromStdU16String(G590199()), lab.LabCode());
 }
