@@ -2,6 +2,7 @@
 
 #include "CApplicationContext.h"
 #include "CCommonInterface.h"
+#include "CCommonInterfacePage.h"
 #include "CEffectRecord.h"
 #include "CFillPatternSlots.h"
 #include "FOLArchiver.h"
@@ -160,9 +161,9 @@ void CPaintLine::moveTo(const FOLRect& rect)
 {
     if (m_bLock || rect == m_rcPosition)
         return;
-    g_CommonInterface().InvalObj(this);
+    CCommonInterfacePage::InvalObj(this);
     m_rcPosition = rect;
-    g_CommonInterface().InvalObj(this);
+    CCommonInterfacePage::InvalObj(this);
 }
 
 int CPaintLine::moveHandleTo(int nHandle, const FOLPoint& point, float iZoomScale)
@@ -205,7 +206,7 @@ int CPaintLine::moveHandleTo(int nHandle, const FOLPoint& point, float iZoomScal
         m_bFlip = !m_bFlip;
     }
     moveTo(FOLMakeRect(X, Y, W, H));
-    g_CommonInterface().InvalObj(this);
+    CCommonInterfacePage::InvalObj(this);
     if (CApplicationContext* context = CApplicationContext::shared()) {
         const float z = iZoomScale > 0 ? iZoomScale : 1.0f;
         context->setNeedsDisplayInRect(

@@ -3,6 +3,7 @@
 #include "CApplicationContext.h"
 #include "CCanvasData.h"
 #include "CCommonInterface.h"
+#include "CCommonInterfacePage.h"
 #include "CEffectRecord.h"
 #include "FOLArchiver.h"
 #include "FOLFontLookup.h"
@@ -76,11 +77,11 @@ void CPaintMultiLineText::moveTo(const FOLRect& rect)
     if (m_bLock)
         return;
     m_bValueChanged = true;
-    g_CommonInterface().InvalObj(this);
+    CCommonInterfacePage::InvalObj(this);
     m_rcPosition = rect;
     updateBaseRect();
     if (!m_bFromMoveHandleTo)
-        g_CommonInterface().InvalObj(this);
+        CCommonInterfacePage::InvalObj(this);
 }
 
 float CPaintMultiLineText::handleHalfSide(float s) const

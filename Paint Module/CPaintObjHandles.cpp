@@ -4,6 +4,7 @@
 
 #include "CApplicationContext.h"
 #include "CCommonInterface.h"
+#include "CCommonInterfacePage.h"
 #include "FOLUnits.h"
 #include "I_UI_Object_Info_Updater.h"
 
@@ -148,12 +149,12 @@ void CPaintObj::moveTo(const FOLRect& rect)
 {
     if (m_bLock || !m_pBmpImage)
         return;
-    g_CommonInterface().InvalObj(this);
+    CCommonInterfacePage::InvalObj(this);
     m_rcPosition = rect;
     updateBaseRect();
     // A handle drag redraws once its resize step is done.
     if (!m_bFromMoveHandleTo)
-        g_CommonInterface().InvalObj(this);
+        CCommonInterfacePage::InvalObj(this);
 }
 
 bool CPaintObj::hasRotationOrSkew() const
@@ -242,7 +243,7 @@ int CPaintObj::moveHandleTo(int nHandle, const FOLPoint& point, float iZoomScale
     default: break;
     }
 
-    g_CommonInterface().InvalObj(this);
+    CCommonInterfacePage::InvalObj(this);
     if (m_pBmpImage && (W < m_pBmpImage->pixelsWide() / 5 || H < m_pBmpImage->pixelsHigh() / 5))
         return nHandle;
     const FOLRect wanted = FOLMakeRect(X, Y, W, H);
