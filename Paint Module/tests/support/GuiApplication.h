@@ -1,5 +1,6 @@
 #pragma once
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 // Fonts and text layout need a GUI application object; tests make one (offscreen) the
 // first time they ask.
@@ -9,6 +10,11 @@ inline void EnsureGuiApplication()
         return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The application's runtime folder is the test's own and goes when the test ends (it is
+    // made before the application, so it is removed after it).
+    static QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     static int argc = 1;
     static char name[] = "paint-tests";
     static char* argv[] = {name, nullptr};
