@@ -1,16 +1,16 @@
-#include "CCommonInterface.h"
+#include "CCommonInterfacePage.h"
 
 #include "CApplicationContext.h"
 #include "CCanvasData.h"
 
 // Lives with the page objects because the image layer must not depend on the canvas.
-FOLSize CCommonInterface::GetDocumentSize() const
+FOLSize CCommonInterfacePage::GetDocumentSize()
 {
     CApplicationContext* context = CApplicationContext::shared();
     CCanvasData* canvas = context ? context->currentCanvas() : nullptr;
     if (!canvas)
         return FOLSize{};
     FOLSize size;
-    canvas->getCanvasSize(size);
+    canvas->getCanvasSize(size, context->currentAlbumIndex());
     return size;
 }

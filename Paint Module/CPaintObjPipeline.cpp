@@ -5,7 +5,7 @@
 
 #include "CApplicationContext.h"
 #include "CCanvasData.h"
-#include "CCommonInterface.h"
+#include "CCommonInterfacePage.h"
 #include "CxFile.h"
 #include "FOLQImageBridge.h"
 
@@ -138,7 +138,8 @@ bool CPaintObj::createBitmapOfObject(bool bExport, int iMapMode)
     const bool built = rebuildObjectBitmap(*renderers, true, iMapMode);
     exchangePipelineState(state);
     if (!built) {
-        m_strLastError = "The object's picture could not be made.";
+        if (m_strLastError.empty())
+            m_strLastError = "The object's picture could not be made.";
         return false;
     }
     m_exportRendering = std::move(state.rendering);
@@ -435,7 +436,7 @@ bool CPaintObj::Burn(QPainter& painter, int iMapMode)
     }
     if (!text && (!m_pBmpCanvasImage || (m_pGlowData && m_pGlowData->m_bGlowValueChanged))) {  // 2
         constructLayeredCanvasBitmapOfObject(false, iMapMode);
-        g_CommonInterface().InvalObj(this);
+        CCommonInterfacePage::InvalObj(this);
     }
     const int innerGlow = m_pGlowData ? m_pGlowData->m_stInnerGlowParameters.Size : 0;
     const int outerGlow = m_pGlowData ? m_pGlowData->m_stOuterGlowParameters.Size : 0;

@@ -101,6 +101,22 @@ void CxImage::Destroy()
     m_side32.clear();
     head = BITMAPINFOHEADER();
     info.dwEffWidth = 0;
+    info.bRgbOrder = false;
+}
+
+bool CxImage::DetachBits(BitmapImageRep::PixelBlock& block, size_t& rowsOffset, bool bWithAlpha)
+{
+    if (!IsValid())
+        return false;
+    if (bWithAlpha && AlphaIsValid() && !m_side32.empty()) {
+        rowsOffset = sizeof(BITMAPINFOHEADER);
+        block = std::move(m_side32);
+    } else {
+        rowsOffset = sizeof(BITMAPINFOHEADER) + GetPaletteSize();
+        block = std::move(m_dib);
+    }
+    Destroy();
+    return true;
 }
 
 void CxImage::SyncHeader()
@@ -113,6 +129,16 @@ void CxImage::SyncHeader()
 // pixels
 
 uint8_t* CxImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype)
+{
+    return CreatePixels(dwWidth, dwHeight, wBpp, imagetype, true);
+}
+
+uint8_t* CxImage::CreateForOverwrite(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype)
+{
+    return CreatePixels(dwWidth, dwHeight, wBpp, imagetype, false);
+}
+
+uint8_t* CxImage::CreatePixels(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype, bool clear)
 {
     Destroy();
     if (dwWidth == 0 || dwHeight == 0 || dwWidth > INT32_MAX || dwHeight > INT32_MAX) {
@@ -147,11 +173,21 @@ uint8_t* CxImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uin
     head.biYPelsPerMeter = static_cast<int32_t>(info.yDPI * 10000 / 254 + 0.5);
 
     info.dwEffWidth = static_cast<uint32_t>(stride);
+    info.bRgbOrder = false;
     if (imagetype)
         info.dwType = imagetype;
 
+    const size_t leading = sizeof(BITMAPINFOHEADER) + paletteEntries * sizeof(RGBQUAD);
     try {
-        m_dib.assign(sizeof(BITMAPINFOHEADER) + paletteEntries * sizeof(RGBQUAD) + imageBytes, 0);
+        if (clear) {
+            m_dib.assign(leading + imageBytes, 0);
+        } else {
+            m_dib.resize(leading + imageBytes);
+            std::memset(m_dib.data(), 0, leading);
+            const size_t used = (static_cast<size_t>(dwWidth) * wBpp + 7) / 8;
+            for (uint32_t y = 0; y < dwHeight; ++y)
+                std::memset(m_dib.data() + leading + y * stride + used, 0, stride - used);
+        }
     } catch (const std::bad_alloc&) {
         Destroy();
         SetLastError("CxImage::Create : not enough memory");
@@ -780,6 +816,7 @@ bool CxImage::Decode(CxFile* hFile, uint32_t imagetype, bool bThumbnail)
             codec->m_escapeLink = &m_escape;
             codec->info.szLastError[0] = '\0'; // an earlier attempt's error ends with a success
             codec->info.b32BitRequest = info.b32BitRequest;
+            codec->info.bRgbRequest = info.bRgbRequest;
             codec->info.dwType = type;
             if (codec->Decode(hFile, false)) {
                 Transfer(*codec);
@@ -797,6 +834,7 @@ bool CxImage::Decode(CxFile* hFile, uint32_t imagetype, bool bThumbnail)
         return false;
     }
     codec->info.b32BitRequest = info.b32BitRequest;
+    codec->info.bRgbRequest = info.bRgbRequest;
     codec->m_escapeLink = &m_escape;
     codec->info.nFrame = info.nFrame;
     codec->info.dwCodecOpt[imagetype] = info.dwCodecOpt[imagetype];
