@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QString>
+#include <QTemporaryDir>
 #include <QWidget>
 
 // The one widget application of a test program, made on first use.
@@ -10,6 +11,12 @@ inline QApplication& TestApplication()
     static int argc = 1;
     static char name[] = "controls-test";
     static char* argv[] = {name, nullptr};
+    // Qt would otherwise make its runtime folder in the shared temporary folder and leave it.
+    static QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    }
     static QApplication* app = qApp ? nullptr : new QApplication(argc, argv);
     (void)app;
     return *static_cast<QApplication*>(QCoreApplication::instance());
