@@ -3,6 +3,7 @@
 #include "CBlurSharpData.h"
 #include "CColorData.h"
 #include "CEffectRenderers.h"
+#include "CExportDetails.h"
 #include "CGlowData.h"
 #include "COutLineData.h"
 #include "CPaintFrameData.h"
@@ -29,6 +30,7 @@ class FOLArchiveWriter;
 class FOLArchiveReader;
 class CxFile;
 class QPainter;
+class I_UI_Object_Info_Updater;
 
 // Which subclass an object is; the property copy and the setters treat some kinds apart.
 enum class PaintObjectKind { PaintObj, Shape, Line, Photo, Text, MultiLineText };
@@ -44,9 +46,17 @@ using FOLPathComponents = std::vector<FOLPathComponent>;
 
 using FOLFileTime = std::filesystem::file_time_type;
 
+// Cursor ids of the application controller that handles ask for; kArrowCursor stands for
+// the system's plain arrow.
+inline constexpr int kArrowCursor = -1;
+inline constexpr int kDenyCursor = 8;
+inline constexpr int kLockCursor = 10;
+
 // What the export path renders, apart from the page view's caches: the object bitmap with
-// its effects (32-bit ones premultiplied), its platform image, the glow and shadow layers
-// the compositor builds for it, and the geometry the effects gave the object.
+// its effects (32-bit ones premultiplied), its platform image (none for a text object, which
+// is drawn from its bitmap), the glow and shadow layers the compositor builds for it, and
+// the geometry the effects gave the object. Held until the next export or
+// releaseExportRendering, so a caller releases it once the object is composed.
 struct CObjectRendering {
     FOLBitmapPtr bitmap;
     QImage image;
@@ -62,7 +72,7 @@ struct CObjectRendering {
 // drawing produces, its outline path and its effect records. Effects change only through
 // the property interface here, which creates and drops the records, keeps the dictionary
 // in step with the fields and raises the change flags the drawing reads.
-class CPaintObj {
+class CPaintObj : public CWorkingBitmapSource {
 public:
     CPaintObj();                                 // init: zero rectangles, no records
     explicit CPaintObj(const FOLRect& rcPos);    // initWithPosRect:
@@ -174,9 +184,10 @@ public:
     // Subclass hook: leave the bare object bitmap in m_pBmpImage (setBmpImage) and answer
     // true; false when it cannot be made. The base object has no picture of its own.
     virtual bool getBitmap(bool bExport, int iMapMode) { return false; }
-    bool Draw(QPainter& painter);
+    virtual bool Draw(QPainter& painter);
     bool clippCanvasArea(QPainter& painter) const;
-    bool Burn(QPainter& painter, int iMapMode);
+    // Lines and text blocks draw themselves straight into the painter instead.
+    virtual bool Burn(QPainter& painter, int iMapMode);
     // Rebuilds the object bitmap with its effects. False when the subclass could not make
     // its bitmap, on the export path too (an export must not go on without the object).
     // The export path (bExport) leaves the page view's bitmaps, layers and outline path as
@@ -217,6 +228,32 @@ public:
     virtual int getFillType() const { return -1; }
     virtual void flipGraphicsHorizontalPath() {}
     virtual void flipGraphicsPath() {}
+
+    // --- handles, hit testing and tracking (CPaintObjHandles.cpp) --------------------------
+    // Handles 1 to 8 run round the position rectangle from the corner (x, y + h): 1, 3, 5
+    // and 7 are corners, 2, 4, 6 and 8 edge middles; 0 is no handle. The view is not
+    // needed by any of them, so they take the zoom, resolution and document mode only.
+    virtual int getHandleCount() const { return 8; }
+    virtual FOLPoint getHandle(int nHandle) const;
+    virtual FOLRect getHandleRect(int nHandle, float iZoomScale, int iDPI, int iDocumentMode) const;
+    virtual int hitTest(const FOLPoint& point, float iZoomScale, bool bRotateFlag, bool bSelected,
+                        int iDocumentMode, int iDPI) const;
+    virtual bool Intersects(const FOLRect& rect) const;
+    bool inRect(const FOLRect& rect) const;
+    static int flipHandle(int nHandle, bool horizontal);
+    virtual void moveTo(const FOLRect& rect);
+    // Resizes by dragging a handle; answers the handle the drag continues with.
+    virtual int moveHandleTo(int nHandle, const FOLPoint& point, float iZoomScale);
+    // Cursor ids of the application (kArrowCursor for the plain arrow).
+    virtual int getHandleCursor(int nHandle) const;
+    int getRotationCursor(int nHandle) const;
+    // The selection frame, drawn by the page view over the objects in page coordinates.
+    virtual void drawTracker(QPainter& painter, int trackerstate, float iZoomScale, int bShowTracker, int iDPI,
+                             int iDocMode);
+    // The effect flags the palettes show for a selected object.
+    void onSelectUpdateUI(I_UI_Object_Info_Updater& updater);
+    void onDeSelectUpdateUI(I_UI_Object_Info_Updater& updater);
+    bool hasRotationOrSkew() const;
 
     // Selection look and fills: nothing in the base.
     virtual void Select(bool b32Bit) {}
@@ -266,6 +303,18 @@ public:
     int m_iBmpWidth_B4_Rotation = 0;
 
 protected:
+    // Half the side of a handle square of this object, from the unit s of the handle size
+    // (outside crop mode).
+    virtual float handleHalfSide(float s) const;
+    // The base handle centres of the position rectangle.
+    FOLPoint baseHandle(int nHandle) const;
+    // The first handle whose square holds the point (corners only in crop mode); 0 for none.
+    int firstHandleAt(const FOLPoint& point, float iZoomScale, int iDPI, int iDocumentMode) const;
+    // A subclass says why its bitmap could not be made (lastError()).
+    void setLastError(const std::string& error) { m_strLastError = error; }
+    // Runs the selection observer: flags, then enter (select) or leave.
+    void notifySelection(I_UI_Object_Info_Updater& updater, bool bSelect);
+
     // Gives `copy` this object's base data with deep copies of every record, so that a
     // subclass's Clone1 only adds its own fields.
     void copyBaseDataTo(CPaintObj& copy) const;

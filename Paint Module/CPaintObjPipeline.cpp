@@ -138,7 +138,8 @@ bool CPaintObj::createBitmapOfObject(bool bExport, int iMapMode)
     const bool built = rebuildObjectBitmap(*renderers, true, iMapMode);
     exchangePipelineState(state);
     if (!built) {
-        m_strLastError = "The object's picture could not be made.";
+        if (m_strLastError.empty())
+            m_strLastError = "The object's picture could not be made.";
         return false;
     }
     m_exportRendering = std::move(state.rendering);

@@ -4,10 +4,12 @@
 #include "CApplicationContext.h"
 #include "CCommonInterface.h"
 #include "CEffectRecord.h"
+#include "CFillPatternSlots.h"
 #include "CPatternManager.h"
 #include "FOLArchiver.h"
 #include "FOLMac_DrawCanvas.h"
 #include "FOLQImageBridge.h"
+#include "I_UI_Object_Info_Updater.h"
 
 #include <QPainter>
 
@@ -24,28 +26,6 @@ constexpr float kBackgroundScale = 0.25f;
 constexpr int kBitmapMapMode = 8;
 // Object bitmaps larger than this on a side are not attempted.
 constexpr float kMaxBitmapSide = 32767.0f;
-
-// The unselected hit test of every page object: left and top (y + h) edges belong to it.
-bool containsForHit(const FOLRect& r, const FOLPoint& p)
-{
-    return p.x >= r.origin.x && p.x < r.origin.x + r.size.width && p.y > r.origin.y &&
-           p.y <= r.origin.y + r.size.height;
-}
-
-bool squareContains(const FOLRect& r, const FOLPoint& p)
-{
-    return p.x >= r.origin.x && p.x < r.origin.x + r.size.width && p.y >= r.origin.y &&
-           p.y < r.origin.y + r.size.height;
-}
-
-bool intersects(const FOLRect& a, const FOLRect& b)
-{
-    const FOLRect r = Normalized(a), s = Normalized(b);
-    if (r.size.width <= 0 || r.size.height <= 0 || s.size.width <= 0 || s.size.height <= 0)
-        return false;
-    return r.origin.x < s.origin.x + s.size.width && s.origin.x < r.origin.x + r.size.width &&
-           r.origin.y < s.origin.y + s.size.height && s.origin.y < r.origin.y + r.size.height;
-}
 
 bool isEdgeHandle(int nHandle)
 {
@@ -153,10 +133,7 @@ void CPaintShape::setPatternTypeForFill(int fillType)
 
 void CPaintShape::setPatternArgumentForFill(const QColor& color)
 {
-    if (auto* solid = dynamic_cast<CSolidFillPattern*>(m_pFillPattern.get()))
-        solid->setSolidColor(color);
-    else if (auto* gradient = dynamic_cast<CGradientFillPattern*>(m_pFillPattern.get()))
-        gradient->m_nscGradient1 = color;
+    FOLFillSetColor(m_pFillPattern.get(), color);
 }
 
 void CPaintShape::setPatternArgumentForFill(const std::string& texturePath)
@@ -168,29 +145,12 @@ void CPaintShape::setPatternArgumentForFill(const std::string& texturePath)
 void CPaintShape::setPatternArgumentForFill(int gradientMode, const QColor& color1, const QColor& color2, int bMode,
                                             int tWidth, int tHeight)
 {
-    auto* gradient = dynamic_cast<CGradientFillPattern*>(m_pFillPattern.get());
-    if (!gradient)
-        return;
-    gradient->m_iBrushMode = bMode;
-    if (bMode == BRUSH_MODE_TILED) {
-        gradient->m_iTiledWidth = tWidth;
-        gradient->m_iTiledHeight = tHeight;
-    }
-    gradient->setGradientColors({color1, color2});
-    gradient->m_iFillMode = gradientMode;
+    FOLFillSetGradient(m_pFillPattern.get(), gradientMode, color1, color2, bMode, tWidth, tHeight);
 }
 
 void CPaintShape::setPatternArgumentForFill(const std::string& texturePath, int bMode, int tWidth, int tHeight)
 {
-    auto* texture = dynamic_cast<CTextureFillPattern*>(m_pFillPattern.get());
-    if (!texture)
-        return;
-    texture->m_iBrushMode = bMode;
-    if (bMode == BRUSH_MODE_TILED) {
-        texture->m_iTiledWidth = tWidth;
-        texture->m_iTiledHeight = tHeight;
-    }
-    texture->setTextureFileName(texturePath);
+    FOLFillSetTexture(m_pFillPattern.get(), texturePath, bMode, tWidth, tHeight);
 }
 
 int CPaintShape::getFillType() const
@@ -200,11 +160,7 @@ int CPaintShape::getFillType() const
 
 QColor CPaintShape::getShapeSolidColor() const
 {
-    if (auto* solid = dynamic_cast<const CSolidFillPattern*>(m_pFillPattern.get()))
-        return solid->m_clSolidColor;
-    if (auto* gradient = dynamic_cast<const CGradientFillPattern*>(m_pFillPattern.get()))
-        return gradient->m_nscGradient1;
-    return QColor();
+    return FOLFillColor(m_pFillPattern.get());
 }
 
 QColor CPaintShape::getShapeGradientStartColor() const
@@ -375,24 +331,6 @@ int CPaintShape::getHandleCount() const
     return m_enumShape == SHAPE_ROUND_RECTANGLE ? 9 : 8;
 }
 
-FOLPoint CPaintShape::baseHandle(int nHandle) const
-{
-    const float x = m_rcPosition.origin.x, y = m_rcPosition.origin.y;
-    const float w = m_rcPosition.size.width, h = m_rcPosition.size.height;
-    const float midX = x + w / 2, midY = y + h / 2;
-    switch (nHandle) {
-    case 1: return {x - 4, y + h + 4};
-    case 2: return {midX, y + h + 4};
-    case 3: return {x + w + 4, y + h + 4};
-    case 4: return {x + w + 4, midY};
-    case 5: return {x + w + 4, y - 4};
-    case 6: return {midX, y - 4};
-    case 7: return {x - 4, y - 4};
-    case 8: return {x - 4, midY};
-    default: return {midX, midY};
-    }
-}
-
 FOLPoint CPaintShape::getHandle(int nHandle) const
 {
     if (m_enumShape == SHAPE_ROUND_RECTANGLE && nHandle == kRoundnessHandle) {
@@ -405,65 +343,34 @@ FOLPoint CPaintShape::getHandle(int nHandle) const
     return baseHandle(nHandle);
 }
 
-FOLRect CPaintShape::getHandleRect(int nHandle, float iZoomScale, int iDPI, int iDocumentMode) const
+float CPaintShape::handleHalfSide(float s) const
 {
-    const float zoom = iZoomScale == 0 ? 1.0f : iZoomScale;
-    // A page without resolution would divide by zero; it is drawn at screen resolution.
-    const int dpi = iDPI > 0 ? iDPI : 72;
-    const float s = static_cast<float>(dpi * 10 / 72) / zoom * 0.5f * 95.0f / static_cast<float>(dpi);
+    if (m_enumShape != SHAPE_ROUND_RECTANGLE)
+        return CPaintObj::handleHalfSide(s);
     const float w = std::fabs(m_rcPosition.size.width), h = std::fabs(m_rcPosition.size.height);
-    float half;
-    if (iDocumentMode == 1)
-        half = 2 * s;
-    else if (m_enumShape == SHAPE_ROUND_RECTANGLE)
-        half = (w < 400 && h < 400) ? 4 * s : 0.5f * s;
-    else
-        half = (w >= 400 || h >= 400) ? 4 * s : 0.5f * s;
-    const FOLPoint c = getHandle(nHandle);
-    return FOLMakeRect(c.x - half, c.y - half, 2 * half, 2 * half);
+    return (w < 400 && h < 400) ? 4 * s : 0.5f * s;
 }
 
 int CPaintShape::getHandleCursor(int nHandle) const
 {
-    if (m_bLock)
-        return kLockCursor;
-    if (m_enumShape == SHAPE_ROUND_RECTANGLE && nHandle == kRoundnessHandle)
+    if (!m_bLock && m_enumShape == SHAPE_ROUND_RECTANGLE && nHandle == kRoundnessHandle)
         return kRoundnessCursor;
-    if (nHandle < 1 || nHandle > 8)
-        return kArrowCursor;
-    if (isEdgeHandle(nHandle) && (hasRotationOrSkew() || g_CommonInterface().IsProportionChecked()))
-        return kDenyCursor;
-    switch (nHandle) {
-    case 1:
-    case 5: return 0;
-    case 3:
-    case 7: return 1;
-    case 2:
-    case 6: return 2;
-    default: return 3;
-    }
+    return CPaintObj::getHandleCursor(nHandle);
 }
 
 int CPaintShape::hitTest(const FOLPoint& point, float iZoomScale, bool bRotateFlag, bool bSelected,
                          int iDocumentMode, int iDPI) const
 {
-    const FOLRect position = Normalized(m_rcPosition);
-    if (!bSelected)
-        return containsForHit(position, point) ? 1 : 0;
-    for (int handle = 1; handle <= getHandleCount(); ++handle) {
-        if (!squareContains(getHandleRect(handle, iZoomScale, iDPI, iDocumentMode), point))
-            continue;
-        // A corner square overlapping the shape leaves the inside to moving the shape.
-        if (handle == kRoundnessHandle || !containsForHit(position, point))
-            return handle;
-        return 0;
-    }
-    return 0;
+    // The roundness handle answers even inside the shape, unless a corner square is met first.
+    if (bSelected && m_enumShape == SHAPE_ROUND_RECTANGLE &&
+        firstHandleAt(point, iZoomScale, iDPI, iDocumentMode) == kRoundnessHandle)
+        return kRoundnessHandle;
+    return CPaintObj::hitTest(point, iZoomScale, bRotateFlag, bSelected, iDocumentMode, iDPI);
 }
 
 bool CPaintShape::Intersects(const FOLRect& rect) const
 {
-    if (!intersects(rect, m_rcPosition))
+    if (!CPaintObj::Intersects(rect))
         return false;
     if (m_enumShape == SHAPE_RECTANGLE)
         return true;
@@ -474,15 +381,6 @@ bool CPaintShape::Intersects(const FOLRect& rect) const
     const double dx = (rect.origin.x - (r.origin.x + a)) / a;
     const double dy = (rect.origin.y - (r.origin.y + b)) / b;
     return dx * dx + dy * dy <= 1.0;
-}
-
-int CPaintShape::flipHandle(int nHandle, bool horizontal)
-{
-    static constexpr int kHorizontal[9] = {0, 3, 2, 1, 8, 7, 6, 5, 4};
-    static constexpr int kVertical[9] = {0, 7, 6, 5, 4, 3, 2, 1, 8};
-    if (nHandle < 1 || nHandle > 8)
-        return 0;
-    return horizontal ? kHorizontal[nHandle] : kVertical[nHandle];
 }
 
 // --- moving and resizing --------------------------------------------------------------------------
@@ -500,12 +398,6 @@ void CPaintShape::moveTo(const FOLRect& rect)
     invalidate(this);
 }
 
-bool CPaintShape::hasRotationOrSkew() const
-{
-    return getIntPropertyValue(PROP_ROTATION_ANGLE) != 0 || getIntPropertyValue(PROP_SKEW_DELTA_X) != 0 ||
-           getIntPropertyValue(PROP_SKEW_DELTA_Y) != 0;
-}
-
 int CPaintShape::moveHandleTo(int nHandle, const FOLPoint& point, float iZoomScale)
 {
     if (m_bLock)
@@ -520,8 +412,9 @@ int CPaintShape::moveHandleTo(int nHandle, const FOLPoint& point, float iZoomSca
         return hasRotationOrSkew() ? nHandle : moveRoundnessHandle(point);
     if (nHandle < 1 || nHandle > 8)
         return nHandle;
+    // A turned or skewed shape resizes like any object: corners keep the proportions.
     if (hasRotationOrSkew())
-        return resizeLikeAnyObject(nHandle, point);
+        return CPaintObj::moveHandleTo(nHandle, point, iZoomScale);
     return resizeByHandle(nHandle, point);
 }
 
@@ -581,31 +474,16 @@ int CPaintShape::resizeByHandle(int nHandle, const FOLPoint& point)
     return m_rcPosition == wanted ? handle : nHandle;
 }
 
-// The resize of every page object, which a rotated or skewed shape keeps: corners keep the
-// proportions the object had when the step began, edges do nothing.
-int CPaintShape::resizeLikeAnyObject(int nHandle, const FOLPoint& point)
+void CPaintShape::Select(bool b32Bit)
 {
-    if (isEdgeHandle(nHandle))
-        return nHandle;
-    const float x = m_rcPosition.origin.x, y = m_rcPosition.origin.y;
-    const float w = m_rcPosition.size.width, h = m_rcPosition.size.height;
-    const float r = m_iOldHeight != 0 ? m_iOldWidth / m_iOldHeight : 1.0f;
-    float H = (nHandle == 1 || nHandle == 3) ? point.y - y : h + (y - point.y);
-    float W = H * r;
-    float X = (nHandle == 3 || nHandle == 5) ? x : x - (W - w);
-    float Y = (nHandle == 1 || nHandle == 3) ? y : y - (H - h);
-    invalidate(this);
-    if (m_pBmpImage && (W < m_pBmpImage->pixelsWide() / 5 || H < m_pBmpImage->pixelsHigh() / 5))
-        return nHandle;
-    const FOLRect wanted = FOLMakeRect(X, Y, W, H);
-    moveTo(wanted);
-    if (m_bRotation && m_iOldWidth != 0 && m_iOldHeight != 0) {
-        const float bw = W * m_iOldBaseRectWidth / m_iOldWidth, bh = H * m_iOldBaseRectHeight / m_iOldHeight;
-        m_rcBaseRect = FOLMakeRect(X + (W - bw) / 2, Y + (H - bh) / 2, bw, bh);
-    } else if (!m_bRotation) {
-        m_rcBaseRect = wanted;
-    }
-    return nHandle;
+    CShape_Obj_Info_Updater updater;
+    notifySelection(updater, true);
+}
+
+void CPaintShape::deSelect()
+{
+    CShape_Obj_Info_Updater updater;
+    notifySelection(updater, false);
 }
 
 // --- undo copies and archive ------------------------------------------------------------------------

@@ -19,12 +19,8 @@ inline constexpr int32_t SHAPE_ELLIPSE = 2;
 
 // The handle of a rounded rectangle that sets its corner roundness.
 inline constexpr int kRoundnessHandle = 9;
-// Cursor ids of the application controller that shapes ask for; kArrowCursor stands for
-// the system's plain arrow.
-inline constexpr int kArrowCursor = -1;
+// The application's cursor for the roundness handle.
 inline constexpr int kRoundnessCursor = 9;
-inline constexpr int kLockCursor = 10;
-inline constexpr int kDenyCursor = 8;
 
 // The filled geometric page object: a rectangle, a rounded rectangle or an ellipse with a
 // solid, gradient or texture fill. The same class is the page background (is-for-canvas
@@ -93,17 +89,18 @@ public:
     void checkForModifiedFlag();
 
     // --- handles and tracking -----------------------------------------------------------------
-    int getHandleCount() const;
-    FOLPoint getHandle(int nHandle) const;
-    FOLRect getHandleRect(int nHandle, float iZoomScale, int iDPI, int iDocumentMode) const;
-    int getHandleCursor(int nHandle) const;
+    // A rounded rectangle adds the roundness handle 9; kinds 3 and 4 answer handle 2 as 5.
+    int getHandleCount() const override;
+    FOLPoint getHandle(int nHandle) const override;
+    int getHandleCursor(int nHandle) const override;
     int hitTest(const FOLPoint& point, float iZoomScale, bool bRotateFlag, bool bSelected, int iDocumentMode,
-                int iDPI) const;
-    bool Intersects(const FOLRect& rect) const;
-    void moveTo(const FOLRect& rect);
+                int iDPI) const override;
+    bool Intersects(const FOLRect& rect) const override;
+    void moveTo(const FOLRect& rect) override;
     // Answers the handle the drag continues with (mirrored when an edge was crossed).
-    int moveHandleTo(int nHandle, const FOLPoint& point, float iZoomScale);
-    static int flipHandle(int nHandle, bool horizontal);
+    int moveHandleTo(int nHandle, const FOLPoint& point, float iZoomScale) override;
+    void Select(bool b32Bit) override;
+    void deSelect() override;
 
     // --- undo copies and archive ----------------------------------------------------------------
     std::unique_ptr<CPaintObj> Clone1() const override;
@@ -126,12 +123,10 @@ public:
     bool m_blIsHalfSize = false;
 
 private:
+    float handleHalfSide(float s) const override;
     void takeFillFromPreferences();
-    bool hasRotationOrSkew() const;
     int moveRoundnessHandle(const FOLPoint& point);
     int resizeByHandle(int nHandle, const FOLPoint& point);
-    int resizeLikeAnyObject(int nHandle, const FOLPoint& point);
-    FOLPoint baseHandle(int nHandle) const;
     void replaceFillWithSolid(const QColor& color);
     QColor fallbackColor() const;
 };

@@ -1,12 +1,9 @@
 // Decoding a large photo through the bitmap object against the plain library decode of the
-// same file, in one run: libjpeg-turbo, libpng's simplified API and libtiff's RGBA reader.
-//
-// Each benchmark iteration decodes the file both ways and times each with a steady clock;
-// the counters give both times and their ratio (ours ÷ library). Peak memory is measured
-// once per format, outside the timed loop: the kernel's high-water mark of resident memory
-// (VmHWM in /proc/self/status) is reset by writing "5" to /proc/self/clear_refs, the decode
-// runs, and the peak above the resident size before the decode is read back. It is reported
-// in full-size buffers (width × height × 3 bytes) so "one extra buffer" reads as +1.
+// same file (libjpeg-turbo, libpng's simplified API, libtiff's scanline reader) into one
+// R, G, B buffer, alternating round by round. The files lie in memory (/dev/shm when there
+// is one, so no disk is read). Peak memory is reported in full-size buffers
+// (width × height × 3 bytes), so "one buffer" reads as 1. The last line is the worst ratio.
+#include "BenchSupport.h"
 #include "FOLMacCMBitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -15,12 +12,10 @@
 #include <png.h>
 #include <tiffio.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,7 +102,8 @@ struct Fixtures {
     std::string jpeg, png, tiff;
     Fixtures()
     {
-        dir = fs::temp_directory_path() / ("fol-decode-bench-" + std::to_string(::getpid()));
+        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        dir = base / ("fol-decode-bench-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         jpeg = (dir / "photo.jpg").string();
         png = (dir / "photo.png").string();
@@ -171,11 +167,13 @@ size_t libraryTiff(const std::string& path)
     uint32_t w = 0, h = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    std::vector<uint32_t> rows(size_t(w) * h);
-    TIFFReadRGBAImage(tif, w, h, rows.data(), 0);
+    const size_t stride = size_t(w) * 3;
+    std::vector<uint8_t> rows(stride * h);
+    for (uint32_t y = 0; y < h; ++y)
+        TIFFReadScanline(tif, &rows[y * stride], y, 0);
     TIFFClose(tif);
     benchmark::DoNotOptimize(rows.data());
-    return rows.size() * 4;
+    return rows.size();
 }
 
 size_t ours(const std::string& path)
@@ -189,84 +187,41 @@ size_t ours(const std::string& path)
 
 // --- measuring ----------------------------------------------------------------------------
 
-long statusKiB(const char* field)
+void compare(benchmark::State& state, const char* name, const std::string& path,
+             size_t (*library)(const std::string&))
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, n, field) == 0)
-            return std::stol(line.substr(n + 1));
-    return -1;
-}
-
-// Peak resident bytes above the resident size before the call; -1 when the kernel does not
-// let the high-water mark be reset.
-double peakExtraBytes(const std::function<size_t()>& decode)
-{
-    {
-        std::ofstream clear("/proc/self/clear_refs");
-        if (!(clear << "5"))
-            return -1;
-    }
-    const long before = statusKiB("VmRSS:");
-    decode();
-    const long peak = statusKiB("VmHWM:");
-    return before < 0 || peak < 0 ? -1 : double(peak - before) * 1024.0;
-}
-
-double seconds(const std::function<size_t()>& decode, size_t& bytes)
-{
-    const auto start = std::chrono::steady_clock::now();
-    bytes = decode();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void compare(benchmark::State& state, const std::string& path, size_t (*library)(const std::string&))
-{
-    const auto ourDecode = [&] { return ours(path); };
-    const auto libDecode = [&] { return library(path); };
-    const double ourPeak = peakExtraBytes(ourDecode);
-    const double libPeak = peakExtraBytes(libDecode);
-
-    double ourTime = 0, libTime = 0;
-    for (auto _ : state) {
-        size_t ourBytes = 0, libBytes = 0;
-        libTime += seconds(libDecode, libBytes);
-        ourTime += seconds(ourDecode, ourBytes);
-        if (ourBytes == 0 || libBytes == 0) {
-            state.SkipWithError("a decode failed");
-            return;
-        }
-    }
-    const double n = double(state.iterations());
-    state.counters["ours_ms"] = ourTime / n * 1e3;
-    state.counters["library_ms"] = libTime / n * 1e3;
-    state.counters["ratio"] = libTime > 0 ? ourTime / libTime : 0;
-    if (ourPeak >= 0 && libPeak >= 0) {
-        state.counters["ours_peak_buffers"] = ourPeak / kFullBuffer;
-        state.counters["library_peak_buffers"] = libPeak / kFullBuffer;
-        state.counters["extra_buffers"] = (ourPeak - libPeak) / kFullBuffer;
-    }
+    bool failed = false;
+    bench::compare(
+        state, name, [&] { failed |= ours(path) == 0; }, [&] { failed |= library(path) == 0; }, {}, kFullBuffer);
+    if (failed)
+        state.SkipWithError("a decode failed");
 }
 
 void BM_DecodeJpeg(benchmark::State& state)
 {
-    compare(state, fixtures().jpeg, &libraryJpeg);
+    compare(state, "4000 x 3000 JPEG vs libjpeg-turbo", fixtures().jpeg, &libraryJpeg);
 }
 void BM_DecodePng(benchmark::State& state)
 {
-    compare(state, fixtures().png, &libraryPng);
+    compare(state, "4000 x 3000 PNG vs libpng", fixtures().png, &libraryPng);
 }
 void BM_DecodeTiff(benchmark::State& state)
 {
-    compare(state, fixtures().tiff, &libraryTiff);
+    compare(state, "4000 x 3000 TIFF (LZW) vs libtiff", fixtures().tiff, &libraryTiff);
 }
 
-BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_DecodePng)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DecodeTiff)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_DecodePng)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_DecodeTiff)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    fixtures();
+    benchmark::RunSpecifiedBenchmarks();
+    bench::printRatios("bitmap object load / plain library decode");
+    benchmark::Shutdown();
+    return 0;
+}

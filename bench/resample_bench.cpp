@@ -1,87 +1,163 @@
-// The image object's resampling and quarter turn against Qt's smooth scaling and
-// transform of the same 24-bit picture.
+// The image object's resampling (both modes), quarter turn, mirror and flip against Qt's
+// scaling and transforms of the same 24-bit picture in memory, at one thread and at every
+// core (Qt's smooth scaling uses its own thread pool; it is limited to the same count),
+// alternating round by round. The last line is the worst ratio.
+#include "BenchSupport.h"
 #include "CxImage.h"
+#include "FOLThreadPool.h"
 
 #include <QImage>
+#include <QThreadPool>
 #include <QTransform>
-#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
 
 namespace {
 
 constexpr uint32_t kWidth = 2400, kHeight = 1600;
 
-CxImage picture()
+CxImage& picture()
 {
-    CxImage img;
-    img.Create(kWidth, kHeight, 24);
-    for (uint32_t y = 0; y < kHeight; ++y) {
-        uint8_t* row = img.GetBits(y);
-        for (uint32_t x = 0; x < kWidth * 3; ++x)
-            row[x] = static_cast<uint8_t>((x * 7 + y * 13) & 0xFF);
-    }
+    static CxImage img = [] {
+        CxImage i;
+        i.Create(kWidth, kHeight, 24);
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            uint8_t* row = i.GetBits(y);
+            for (uint32_t x = 0; x < kWidth * 3; ++x)
+                row[x] = static_cast<uint8_t>((x * 7 + y * 13) & 0xFF);
+        }
+        return i;
+    }();
     return img;
 }
 
-QImage qpicture()
+const QImage& qpicture()
 {
-    QImage img(int(kWidth), int(kHeight), QImage::Format_RGB888);
-    for (uint32_t y = 0; y < kHeight; ++y) {
-        uint8_t* row = img.scanLine(int(y));
-        for (uint32_t x = 0; x < kWidth * 3; ++x)
-            row[x] = static_cast<uint8_t>((x * 7 + y * 13) & 0xFF);
-    }
+    static const QImage img = [] {
+        QImage q(int(kWidth), int(kHeight), QImage::Format_RGB888);
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            uint8_t* row = q.scanLine(int(y));
+            for (uint32_t x = 0; x < kWidth * 3; ++x)
+                row[x] = static_cast<uint8_t>((x * 7 + y * 13) & 0xFF);
+        }
+        return q;
+    }();
     return img;
 }
 
-// Reductions to a thumbnail and a working copy, and an enlargement.
-void sizes(benchmark::internal::Benchmark* b)
+unsigned threadsOf(const benchmark::State& state, int arg)
 {
-    b->Args({100, 67})->Args({1200, 800})->Args({3600, 2400})->Unit(benchmark::kMillisecond);
+    const unsigned all = std::max(1u, std::thread::hardware_concurrency());
+    return state.range(arg) ? static_cast<unsigned>(state.range(arg)) : all;
 }
 
-void BM_CxImageResampleBilinear(benchmark::State& state)
+std::string label(const char* what, unsigned threads)
 {
-    CxImage src = picture(); // read only: the result goes into out
-    for (auto _ : state) {
-        CxImage out;
-        src.Resample(int32_t(state.range(0)), int32_t(state.range(1)), 0, &out);
-        benchmark::DoNotOptimize(out.GetBits());
-    }
+    return std::string(what) + ", " + std::to_string(threads) + (threads == 1 ? " thread" : " threads");
 }
-BENCHMARK(BM_CxImageResampleBilinear)->Apply(sizes);
 
-void BM_QImageScaledSmooth(benchmark::State& state)
-{
-    const QImage src = qpicture();
-    for (auto _ : state) {
-        QImage out = src.scaled(int(state.range(0)), int(state.range(1)), Qt::IgnoreAspectRatio,
-                                Qt::SmoothTransformation);
-        benchmark::DoNotOptimize(out.constBits());
+// Both sides limited to the same number of threads for the time of one comparison.
+struct SameThreads {
+    FOLWorkScope scope;
+    int qtBefore;
+    explicit SameThreads(unsigned n) : scope(n), qtBefore(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(int(n));
     }
-}
-BENCHMARK(BM_QImageScaledSmooth)->Apply(sizes);
+    ~SameThreads() { QThreadPool::globalInstance()->setMaxThreadCount(qtBefore); }
+};
 
-void BM_CxImageRotate90(benchmark::State& state)
+void BM_Resample(benchmark::State& state)
 {
-    CxImage src = picture(); // read only: the result goes into out
-    for (auto _ : state) {
-        CxImage out;
-        src.Rotate(90, &out);
-        benchmark::DoNotOptimize(out.GetBits());
-    }
+    const int w = int(state.range(0)), h = int(state.range(1)), mode = int(state.range(2));
+    const unsigned threads = threadsOf(state, 3);
+    SameThreads same(threads);
+    const Qt::TransformationMode qtMode = mode == 0 ? Qt::SmoothTransformation : Qt::FastTransformation;
+    char what[80];
+    std::snprintf(what, sizeof(what), "Resample %s to %d x %d", mode == 0 ? "mode 0 (smooth)" : "mode 1 (nearest)",
+                  w, h);
+    bench::compare(
+        state, label(what, threads),
+        [&] {
+            CxImage out;
+            picture().Resample(w, h, mode, &out);
+            benchmark::DoNotOptimize(out.GetBits());
+        },
+        [&] {
+            QImage out = qpicture().scaled(w, h, Qt::IgnoreAspectRatio, qtMode);
+            benchmark::DoNotOptimize(out.constBits());
+        });
 }
-BENCHMARK(BM_CxImageRotate90)->Unit(benchmark::kMillisecond);
 
-void BM_QImageRotate90(benchmark::State& state)
+void BM_Rotate90(benchmark::State& state)
 {
-    const QImage src = qpicture();
-    for (auto _ : state) {
-        QImage out = src.transformed(QTransform().rotate(-90));
-        benchmark::DoNotOptimize(out.constBits());
-    }
+    const unsigned threads = threadsOf(state, 0);
+    SameThreads same(threads);
+    bench::compare(
+        state, label("Rotate 90", threads),
+        [&] {
+            CxImage out;
+            picture().Rotate(90, &out);
+            benchmark::DoNotOptimize(out.GetBits());
+        },
+        [&] {
+            QImage out = qpicture().transformed(QTransform().rotate(-90));
+            benchmark::DoNotOptimize(out.constBits());
+        });
 }
-BENCHMARK(BM_QImageRotate90)->Unit(benchmark::kMillisecond);
+
+// Mirror and Flip work in place; Qt's give a new picture.
+void BM_MirrorFlip(benchmark::State& state)
+{
+    const bool flip = state.range(0) != 0;
+    const unsigned threads = threadsOf(state, 1);
+    SameThreads same(threads);
+    CxImage img(picture());
+    bench::compare(
+        state, label(flip ? "Flip" : "Mirror", threads),
+        [&] {
+            flip ? img.Flip() : img.Mirror();
+            benchmark::DoNotOptimize(img.GetBits());
+        },
+        [&] {
+            QImage out = qpicture().mirrored(!flip, flip);
+            benchmark::DoNotOptimize(out.constBits());
+        });
+}
+
+void resampleCases(benchmark::internal::Benchmark* b)
+{
+    for (int threads : {1, 0})
+        for (int mode : {0, 1}) {
+            b->Args({100, 67, mode, threads});
+            b->Args({1200, 800, mode, threads});
+            b->Args({3600, 2400, mode, threads});
+        }
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+}
+
+BENCHMARK(BM_Resample)->Apply(resampleCases);
+BENCHMARK(BM_Rotate90)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(21);
+BENCHMARK(BM_MirrorFlip)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(21);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    picture();
+    qpicture();
+    benchmark::RunSpecifiedBenchmarks();
+    bench::printRatios("image object / QImage");
+    benchmark::Shutdown();
+    return 0;
+}

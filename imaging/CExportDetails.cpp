@@ -173,6 +173,12 @@ void CExportDetails::forget(Map::iterator entry)
     m_workingCopies.erase(entry);
 }
 
+bool CExportDetails::RemoveWorkingBitmapEntries(const CWorkingBitmapSource* object)
+{
+    const std::string path = object ? object->workingBitmapSourcePath() : std::string();
+    return !path.empty() && RemoveWorkingBitmapEntries(path);
+}
+
 bool CExportDetails::RemoveWorkingBitmapEntries(const std::string& path)
 {
     std::lock_guard lock(m_lock);

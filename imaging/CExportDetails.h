@@ -8,6 +8,17 @@
 #include <string>
 
 
+// A page object that may draw from a working copy names the image it is made from; an
+// empty path means it has none. Page objects live above this library, so the cache knows
+// them only through this.
+class CWorkingBitmapSource {
+public:
+    virtual std::string workingBitmapSourcePath() const { return {}; }
+
+protected:
+    ~CWorkingBitmapSource() = default;
+};
+
 // The working-bitmap cache: while pages are edited, photos, masks, frames and textures are
 // drawn from reduced copies instead of the full-size files. Each source image is reduced
 // once (nearest neighbour, by the "WorkingBitmapSize" divisor) and kept as a numbered TLB
@@ -31,6 +42,9 @@ public:
 
     // Deletes the working-copy file of path and, when that succeeded, forgets the entry.
     bool RemoveWorkingBitmapEntries(const std::string& path);
+    // The same for a page object's image (a photo's file); objects without one are left
+    // alone and answer false.
+    bool RemoveWorkingBitmapEntries(const CWorkingBitmapSource* object);
 
     // Reads the reduction divisor again (the application calls it once its settings are
     // loaded). Copies made at another size are dropped, to be made again on request.

@@ -101,6 +101,22 @@ void CxImage::Destroy()
     m_side32.clear();
     head = BITMAPINFOHEADER();
     info.dwEffWidth = 0;
+    info.bRgbOrder = false;
+}
+
+bool CxImage::DetachBits(BitmapImageRep::PixelBlock& block, size_t& rowsOffset, bool bWithAlpha)
+{
+    if (!IsValid())
+        return false;
+    if (bWithAlpha && AlphaIsValid() && !m_side32.empty()) {
+        rowsOffset = sizeof(BITMAPINFOHEADER);
+        block = std::move(m_side32);
+    } else {
+        rowsOffset = sizeof(BITMAPINFOHEADER) + GetPaletteSize();
+        block = std::move(m_dib);
+    }
+    Destroy();
+    return true;
 }
 
 void CxImage::SyncHeader()
@@ -147,6 +163,7 @@ uint8_t* CxImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uin
     head.biYPelsPerMeter = static_cast<int32_t>(info.yDPI * 10000 / 254 + 0.5);
 
     info.dwEffWidth = static_cast<uint32_t>(stride);
+    info.bRgbOrder = false;
     if (imagetype)
         info.dwType = imagetype;
 
@@ -780,6 +797,7 @@ bool CxImage::Decode(CxFile* hFile, uint32_t imagetype, bool bThumbnail)
             codec->m_escapeLink = &m_escape;
             codec->info.szLastError[0] = '\0'; // an earlier attempt's error ends with a success
             codec->info.b32BitRequest = info.b32BitRequest;
+            codec->info.bRgbRequest = info.bRgbRequest;
             codec->info.dwType = type;
             if (codec->Decode(hFile, false)) {
                 Transfer(*codec);
@@ -797,6 +815,7 @@ bool CxImage::Decode(CxFile* hFile, uint32_t imagetype, bool bThumbnail)
         return false;
     }
     codec->info.b32BitRequest = info.b32BitRequest;
+    codec->info.bRgbRequest = info.bRgbRequest;
     codec->m_escapeLink = &m_escape;
     codec->info.nFrame = info.nFrame;
     codec->info.dwCodecOpt[imagetype] = info.dwCodecOpt[imagetype];

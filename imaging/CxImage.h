@@ -1,4 +1,5 @@
 #pragma once
+#include "BitmapImageRep.h"
 #include "CxDefs.h"
 #include "CxFile.h"
 
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-class BitmapImageRep;
 class CCustomFileStructure;
 
 // The imaging kit's image object. Pixels are kept as one block: the 40-byte
@@ -45,6 +45,10 @@ public:
         uint32_t dwEncryptOnSave = 0;
         uint32_t dwKeyVersion = 0;
         bool b32BitRequest = false;
+        // Asked by a loader that takes the rows over as R, G, B: a decoder that can deliver
+        // 24-bit rows in that order does so and sets bRgbOrder. Create clears bRgbOrder.
+        bool bRgbRequest = false;
+        bool bRgbOrder = false;
     };
 
     explicit CxImage(uint32_t imagetype = CXIMAGE_FORMAT_UNKNOWN);
@@ -173,6 +177,15 @@ public:
     bool Get32BitRequest() const { return info.b32BitRequest; }
     void Set32BitRequest(bool b32Bit) { info.b32BitRequest = b32Bit; }
 
+    // --- handing the pixels over ---------------------------------------------------------
+    void SetRgbRequest(bool request) { info.bRgbRequest = request; }
+    // True when the 24-bit rows hold R, G, B instead of the kit's B, G, R (see bRgbRequest).
+    bool IsRgbOrder() const { return info.bRgbOrder; }
+    // Moves the block that GetImageDataWithAlpha would point at (with bWithAlpha) or the
+    // pixel block into `block` and leaves the object without pixels. `rowsOffset` is where
+    // the rows start in the block. False, nothing moved, when there are no pixels.
+    bool DetachBits(BitmapImageRep::PixelBlock& block, size_t& rowsOffset, bool bWithAlpha);
+
     // --- accessors of the system's fields --------------------------------------------------
     // The side buffer when there are pixels, alpha and a side buffer; else the pixel block.
     uint8_t* GetImageDataWithAlpha();
@@ -234,9 +247,9 @@ protected:
 
     BITMAPINFOHEADER head;
     CXIMAGEINFO info;
-    std::vector<uint8_t> m_dib;    // header, palette, rows
-    std::vector<uint8_t> m_alpha;  // width × height, rows like the pixels
-    std::vector<uint8_t> m_side32; // header + width × 4 rows
+    BitmapImageRep::PixelBlock m_dib;    // header, palette, rows
+    std::vector<uint8_t> m_alpha;        // width × height, rows like the pixels
+    BitmapImageRep::PixelBlock m_side32; // header + width × 4 rows
     std::unique_ptr<CCustomFileStructure> m_cfs;
     uint8_t m_alphaMax = 255;
     std::atomic<int32_t> m_escape{0};

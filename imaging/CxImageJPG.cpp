@@ -302,7 +302,9 @@ bool CxImageJPG::DecodePixels(DecodeContext& ctx, uint32_t thumbnailSide)
     // CMYK files (Adobe's are stored inverted) are converted to RGB here.
     const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
     const bool grey = c.num_components == 1;
-    c.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    // A loader that takes the rows over gets them in its own R, G, B order straight away.
+    const bool rgb = info.bRgbRequest && !grey;
+    c.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : rgb ? JCS_EXT_RGB : JCS_EXT_BGR;
     // A thumbnail needs far fewer pixels than the photo: let the DCT do the reduction.
     c.scale_num = 1;
     c.scale_denom = ReducedScale(c.image_width, c.image_height, thumbnailSide);
@@ -314,6 +316,7 @@ bool CxImageJPG::DecodePixels(DecodeContext& ctx, uint32_t thumbnailSide)
     }
     if (grey)
         SetGrayPalette();
+    info.bRgbOrder = rgb;
     JSAMPARRAY cmykRow = cmyk ? (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
                                                        c.output_width * 4, 1)
                               : nullptr;
@@ -334,7 +337,7 @@ bool CxImageJPG::DecodePixels(DecodeContext& ctx, uint32_t thumbnailSide)
                 unsigned k = inverted ? s[3] : 255u - s[3];
                 for (int ch = 0; ch < 3; ++ch) {
                     unsigned v = inverted ? s[ch] : 255u - s[ch];
-                    dst[2 - ch] = static_cast<uint8_t>((v * k + 127) / 255);
+                    dst[rgb ? ch : 2 - ch] = static_cast<uint8_t>((v * k + 127) / 255);
                 }
             }
         }

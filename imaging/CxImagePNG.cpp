@@ -137,7 +137,11 @@ bool CxImagePNG::DecodePixels(Context& ctx)
     png_set_expand(png); // palette to RGB, grey below 8 bits to 8, tRNS to alpha
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
-    png_set_bgr(png);
+    // Without alpha the rows go straight into the kit's rows: in R, G, B order when the
+    // loader that takes them over asks for it.
+    const bool rgb = info.bRgbRequest && !alpha;
+    if (!rgb)
+        png_set_bgr(png);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, pinfo);
     const uint32_t channels = png_get_channels(png, pinfo);
@@ -148,6 +152,7 @@ bool CxImagePNG::DecodePixels(Context& ctx)
 
     if (!Create(w, h, alpha ? 32 : 24, CXIMAGE_FORMAT_PNG))
         return false;
+    info.bRgbOrder = rgb;
     if (alpha && !ctx.Allocate(size_t(w) * h * 4)) {
         SetLastError("PNG: not enough memory");
         return false;

@@ -202,15 +202,25 @@ bool CxImageTIF::DecodeContiguousRGB(Handle& h, uint32_t samples, bool alpha)
     const bool premultiplied = alpha && extraCount && extraTypes && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
     std::vector<uint8_t> row;
     try {
-        row.resize(size_t(w) * samples);
+        row.resize(info.bRgbRequest && !alpha && samples == 3 ? 0 : size_t(w) * samples);
     } catch (const std::bad_alloc&) {
         SetLastError("TIFF: not enough memory");
         return false;
     }
+    // Plain R, G, B rows asked for as they are: read straight into the kit's rows.
+    const bool direct = info.bRgbRequest && !alpha && samples == 3;
+    info.bRgbOrder = direct;
     for (uint32_t y = 0; y < ht; ++y) {
         if (GetEscape()) {
             SetLastError("TIFF: decoding cancelled");
             return false;
+        }
+        if (direct) {
+            if (TIFFReadScanline(h.tif, GetBits(ht - 1 - y), y, 0) < 0) {
+                SetLastError(h.Error("TIFF: cannot read the pixel data"));
+                return false;
+            }
+            continue;
         }
         if (TIFFReadScanline(h.tif, row.data(), y, 0) < 0) {
             SetLastError(h.Error("TIFF: cannot read the pixel data"));

@@ -9,6 +9,7 @@
 #include "CxImage.h"
 #include "CxPixelIndex.h"
 #include "CCustomFileStructure.h"
+#include "FOLThreadPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,12 +17,35 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 using cxidx::readIndex;
 using cxidx::writeIndex;
 
 constexpr size_t kHeaderBytes = sizeof(BITMAPINFOHEADER);
+
+// Runs body(first, last) over bands of rows [0, rows) on the shared pool; the bands are
+// independent, so the result is the same at any thread count.
+template <typename Body>
+void forRowBands(uint32_t rows, uint32_t rowsPerBand, const Body& body)
+{
+    rowsPerBand = std::max<uint32_t>(1, rowsPerBand);
+    const size_t bands = (static_cast<size_t>(rows) + rowsPerBand - 1) / rowsPerBand;
+    FOLThreadPool::shared().parallelFor(bands, [&](size_t band) {
+        const uint32_t first = static_cast<uint32_t>(band * rowsPerBand);
+        body(first, std::min<uint32_t>(rows, first + rowsPerBand));
+    });
+}
+
+// About this many bytes of work per band keeps the pool's overhead small.
+uint32_t bandFor(size_t bytesPerRow)
+{
+    return static_cast<uint32_t>(std::max<size_t>(1, (size_t(1) << 17) / std::max<size_t>(1, bytesPerRow)));
+}
 
 inline uint8_t clampByte(int v)
 {
@@ -91,12 +115,19 @@ void nearestPlane(const uint8_t* src, size_t sstride, uint8_t* dst, size_t dstri
                   const std::vector<uint32_t>& xmap, const std::vector<uint32_t>& ymap)
 {
     const uint32_t dw = static_cast<uint32_t>(xmap.size());
-    for (size_t y = 0; y < ymap.size(); ++y) {
-        const uint8_t* srow = src + ymap[y] * sstride;
-        uint8_t* drow = dst + y * dstride;
-        for (uint32_t x = 0; x < dw; ++x)
-            copyPixel(srow, xmap[x], drow, x, bpp);
-    }
+    forRowBands(static_cast<uint32_t>(ymap.size()), bandFor(dstride), [&](uint32_t y0, uint32_t y1) {
+        for (size_t y = y0; y < y1; ++y) {
+            const uint8_t* srow = src + ymap[y] * sstride;
+            uint8_t* drow = dst + y * dstride;
+            if (bpp == 24) {
+                for (uint32_t x = 0; x < dw; ++x)
+                    std::memcpy(drow + static_cast<size_t>(x) * 3, srow + static_cast<size_t>(xmap[x]) * 3, 3);
+            } else {
+                for (uint32_t x = 0; x < dw; ++x)
+                    copyPixel(srow, xmap[x], drow, x, bpp);
+            }
+        }
+    });
 }
 
 // Weights of one axis of the linear filter, in units of 1/4096: a destination pixel takes
@@ -160,68 +191,127 @@ Taps makeTaps(uint32_t src, uint32_t dst)
     return taps;
 }
 
-// Filters a plane of nc interleaved 8-bit channels in two passes: rows first into a
-// buffer holding values × 256, then columns.
+// One row of the horizontal pass: values × 256 of each destination pixel's taps.
+template <int NC>
+inline void filterRow(const uint8_t* srow, uint16_t* mrow, uint32_t dw, const Taps& tx)
+{
+    for (uint32_t x = 0; x < dw; ++x) {
+        const int32_t* w = tx.weights.data() + tx.offset[x];
+        const uint8_t* s = srow + static_cast<size_t>(tx.first[x]) * NC;
+        const uint32_t count = tx.count[x];
+        int32_t acc[NC] = {};
+        if (count == 2) { // every pixel of an enlargement
+            for (int c = 0; c < NC; ++c)
+                acc[c] = w[0] * s[c] + w[1] * s[NC + c];
+        } else {
+            for (uint32_t k = 0; k < count; ++k)
+                for (int c = 0; c < NC; ++c)
+                    acc[c] += w[k] * s[k * NC + c];
+        }
+        for (int c = 0; c < NC; ++c)
+            mrow[x * NC + c] = static_cast<uint16_t>((acc[c] + 8) >> (kWeightBits - 8));
+    }
+}
+
+// Filters a plane of nc (1 or 3) interleaved 8-bit channels in two passes: rows first into
+// a buffer holding values × 256, then columns, each pass in bands of rows on the pool.
 void filterPlane(const uint8_t* src, size_t sstride, uint32_t sh, uint8_t* dst, size_t dstride, uint32_t dw,
                  uint32_t dh, int nc, const Taps& tx, const Taps& ty)
 {
-    std::vector<uint16_t> mid(static_cast<size_t>(dw) * sh * nc);
     const size_t midStride = static_cast<size_t>(dw) * nc;
-    for (uint32_t y = 0; y < sh; ++y) {
-        const uint8_t* srow = src + y * sstride;
-        uint16_t* mrow = mid.data() + y * midStride;
-        for (uint32_t x = 0; x < dw; ++x) {
-            const int32_t* w = tx.weights.data() + tx.offset[x];
-            const uint8_t* s = srow + static_cast<size_t>(tx.first[x]) * nc;
-            for (int c = 0; c < nc; ++c) {
-                int32_t acc = 0;
-                for (uint32_t k = 0; k < tx.count[x]; ++k)
-                    acc += w[k] * s[k * nc + c];
-                mrow[x * nc + c] = static_cast<uint16_t>((acc + 8) >> (kWeightBits - 8));
+    std::vector<uint16_t> mid(midStride * sh);
+    forRowBands(sh, bandFor(sstride + midStride * 2), [&](uint32_t y0, uint32_t y1) {
+        for (uint32_t y = y0; y < y1; ++y) {
+            if (nc == 3)
+                filterRow<3>(src + y * sstride, mid.data() + y * midStride, dw, tx);
+            else
+                filterRow<1>(src + y * sstride, mid.data() + y * midStride, dw, tx);
+        }
+    });
+    forRowBands(dh, bandFor(midStride * 6), [&](uint32_t y0, uint32_t y1) {
+        std::vector<int32_t> acc(midStride);
+        for (uint32_t y = y0; y < y1; ++y) {
+            const int32_t* w = ty.weights.data() + ty.offset[y];
+            const uint16_t* m0 = mid.data() + ty.first[y] * midStride;
+            if (ty.count[y] == 2) {
+                const uint16_t* m1 = m0 + midStride;
+                for (size_t i = 0; i < midStride; ++i)
+                    acc[i] = w[0] * m0[i] + w[1] * m1[i];
+            } else {
+                std::fill(acc.begin(), acc.end(), 0);
+                for (uint32_t k = 0; k < ty.count[y]; ++k) {
+                    const uint16_t* mrow = m0 + k * midStride;
+                    const int32_t wk = w[k];
+                    for (size_t i = 0; i < midStride; ++i)
+                        acc[i] += wk * mrow[i];
+                }
             }
-        }
-    }
-    std::vector<int32_t> acc(midStride);
-    for (uint32_t y = 0; y < dh; ++y) {
-        std::fill(acc.begin(), acc.end(), 0);
-        const int32_t* w = ty.weights.data() + ty.offset[y];
-        for (uint32_t k = 0; k < ty.count[y]; ++k) {
-            const uint16_t* mrow = mid.data() + (ty.first[y] + k) * midStride;
+            uint8_t* drow = dst + y * dstride;
+            constexpr int shift = kWeightBits + 8;
             for (size_t i = 0; i < midStride; ++i)
-                acc[i] += w[k] * mrow[i];
+                drow[i] = clampByte((acc[i] + (1 << (shift - 1))) >> shift);
         }
-        uint8_t* drow = dst + y * dstride;
-        constexpr int shift = kWeightBits + 8;
-        for (size_t i = 0; i < midStride; ++i)
-            drow[i] = clampByte((acc[i] + (1 << (shift - 1))) >> shift);
-    }
+    });
 }
 
 // --- rotation ----------------------------------------------------------------------------
 
 // Copies a plane through a turn by quarter × 90 degrees counter-clockwise as seen; rows
 // are bottom first, so (x, y) has y upwards and (x, y) goes to (h − 1 − y, x) for a quarter.
+// Quarter turns walk a band of destination rows column by column, so that the source is
+// read along its rows; bands run on the pool.
 void turnPlane(const uint8_t* src, size_t sstride, uint32_t sw, uint32_t sh, uint8_t* dst, size_t dstride,
                uint32_t bpp, int quarter)
 {
     const uint32_t dw = (quarter & 1) ? sh : sw;
     const uint32_t dh = (quarter & 1) ? sw : sh;
-    for (uint32_t y = 0; y < dh; ++y) {
-        // Source of destination pixel (0, y) and the step that x + 1 makes in the source.
-        int64_t sx, sy, stepx = 0, stepy = 0;
+    // Source of destination pixel (x, y).
+    const auto source = [&](uint32_t x, uint32_t y, int64_t& sx, int64_t& sy) {
         switch (quarter) {
-        case 1: sx = y; sy = int64_t(sh) - 1; stepy = -1; break;
-        case 2: sx = int64_t(sw) - 1; sy = int64_t(sh) - 1 - y; stepx = -1; break;
-        case 3: sx = int64_t(sw) - 1 - y; sy = 0; stepy = 1; break;
-        default: sx = 0; sy = y; stepx = 1; break;
+        case 1: sx = y; sy = int64_t(sh) - 1 - x; break;
+        case 2: sx = int64_t(sw) - 1 - x; sy = int64_t(sh) - 1 - y; break;
+        case 3: sx = int64_t(sw) - 1 - y; sy = x; break;
+        default: sx = x; sy = y; break;
         }
-        uint8_t* drow = dst + y * dstride;
+    };
+    const uint32_t band = (quarter & 1) ? 32 : bandFor(dstride);
+    forRowBands(dh, band, [&](uint32_t y0, uint32_t y1) {
+        if (!(quarter & 1)) {
+            for (uint32_t y = y0; y < y1; ++y) {
+                int64_t sx, sy;
+                source(0, y, sx, sy);
+                const uint8_t* srow = src + static_cast<size_t>(sy) * sstride;
+                uint8_t* drow = dst + y * dstride;
+                if (quarter == 0 && bpp >= 8) {
+                    std::memcpy(drow, srow, static_cast<size_t>(dw) * (bpp / 8));
+                    continue;
+                }
+                for (uint32_t x = 0; x < dw; ++x)
+                    copyPixel(srow, quarter == 2 ? sw - 1 - x : x, drow, x, bpp);
+            }
+            return;
+        }
         for (uint32_t x = 0; x < dw; ++x) {
-            copyPixel(src + static_cast<size_t>(sy) * sstride, static_cast<uint32_t>(sx), drow, x, bpp);
-            sx += stepx;
-            sy += stepy;
+            int64_t sx, sy;
+            source(x, y0, sx, sy);
+            const uint8_t* srow = src + static_cast<size_t>(sy) * sstride;
+            const int64_t step = quarter == 1 ? 1 : -1; // sx per destination row
+            if (bpp == 24 && x + 1 < dw && y1 < dh) {
+                // Four bytes a move: the fourth lands on the next pixel of the row, written
+                // right after, and is read from inside the source (not its last row).
+                for (uint32_t y = y0; y < y1; ++y, sx += step)
+                    std::memcpy(dst + y * dstride + static_cast<size_t>(x) * 3, srow + static_cast<size_t>(sx) * 3, 4);
+                continue;
+            }
+            for (uint32_t y = y0; y < y1; ++y, sx += step) {
+                uint8_t* drow = dst + y * dstride;
+                if (bpp == 24)
+                    std::memcpy(drow + static_cast<size_t>(x) * 3, srow + static_cast<size_t>(sx) * 3, 3);
+                else
+                    copyPixel(srow, static_cast<uint32_t>(sx), drow, x, bpp);
+            }
         }
-    }
+    });
 }
 
 struct RotationGeometry {
@@ -409,37 +499,86 @@ void quantiseRow(const int* rgb, uint32_t w, uint32_t nbit, PaletteMatcher& matc
 
 // --- mirroring helpers ------------------------------------------------------------------------
 
+// Plain copying, bound by memory: one thread does it as fast as several, and waking
+// workers for it costs more than it saves on a busy machine.
 void flipRows(uint8_t* base, size_t stride, uint32_t h)
 {
-    std::vector<uint8_t> tmp(stride);
-    for (uint32_t top = 0, bottom = h ? h - 1 : 0; top < bottom; ++top, --bottom) {
-        std::memcpy(tmp.data(), base + top * stride, stride);
-        std::memcpy(base + top * stride, base + bottom * stride, stride);
-        std::memcpy(base + bottom * stride, tmp.data(), stride);
-    }
+    const auto swapRows = [&](uint32_t t0, uint32_t t1) {
+        // Swapped through a small buffer that stays in the first-level cache.
+        uint8_t tmp[4096];
+        for (uint32_t top = t0; top < t1; ++top) {
+            uint8_t* a = base + top * stride;
+            uint8_t* b = base + (h - 1 - top) * stride;
+            for (size_t i = 0; i < stride; i += sizeof(tmp)) {
+                const size_t n = std::min(sizeof(tmp), stride - i);
+                std::memcpy(tmp, a + i, n);
+                std::memcpy(a + i, b + i, n);
+                std::memcpy(b + i, tmp, n);
+            }
+        }
+    };
+    swapRows(0, h / 2);
 }
 
+// Reversed pixels of a 24-bit row into out (w × 3 bytes plus 16 of room).
+void reverse24Plain(const uint8_t* row, uint8_t* out, uint32_t w, uint32_t from)
+{
+    for (uint32_t x = from; x < w; ++x)
+        std::memcpy(out + static_cast<size_t>(x) * 3, row + static_cast<size_t>(w - 1 - x) * 3, 3);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Five pixels (15 bytes) at a time, their order reversed by one shuffle.
+__attribute__((target("ssse3"))) void reverse24Ssse3(const uint8_t* row, uint8_t* out, uint32_t w)
+{
+    const __m128i order = _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, 0);
+    uint32_t x = 0;
+    // Output pixels x … x + 4 come from source pixels w − 5 − x … w − 1 − x; the load
+    // starts one byte before them, so it never reads past the row's last pixel, and the
+    // sixteenth byte stored is rewritten by the next group or the tail.
+    for (; x + 6 <= w; x += 5) {
+        const uint8_t* from = row + static_cast<size_t>(w - 5 - x) * 3 - 1;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<size_t>(x) * 3), _mm_shuffle_epi8(v, order));
+    }
+    reverse24Plain(row, out, w, x);
+}
+#endif
+
 // Reverses the order of the pixels of every row; pixel = bytes per pixel, or 0 for the
-// packed 1 and 4-bit rows.
+// packed 1 and 4-bit rows. Each row goes through a reversed copy, bands on the pool.
 void mirrorRows(uint8_t* base, size_t stride, uint32_t w, uint32_t h, uint32_t bpp)
 {
-    if (bpp >= 8) {
-        const size_t n = bpp / 8;
-        for (uint32_t y = 0; y < h; ++y) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+#endif
+    forRowBands(h, bandFor(stride * 2), [&](uint32_t y0, uint32_t y1) {
+        std::vector<uint8_t> tmp(static_cast<size_t>(w) * 4 + 16);
+        for (uint32_t y = y0; y < y1; ++y) {
             uint8_t* row = base + y * stride;
-            for (uint32_t l = 0, r = w - 1; l < r; ++l, --r)
-                std::swap_ranges(row + l * n, row + (l + 1) * n, row + r * n);
+            if (bpp == 24) {
+#if defined(__x86_64__) || defined(__i386__)
+                if (ssse3)
+                    reverse24Ssse3(row, tmp.data(), w);
+                else
+#endif
+                    reverse24Plain(row, tmp.data(), w, 0);
+                std::memcpy(row, tmp.data(), static_cast<size_t>(w) * 3);
+            } else if (bpp == 32) {
+                uint32_t* px = reinterpret_cast<uint32_t*>(tmp.data());
+                std::memcpy(px, row, static_cast<size_t>(w) * 4);
+                std::reverse(px, px + w);
+                std::memcpy(row, px, static_cast<size_t>(w) * 4);
+            } else if (bpp == 8) {
+                std::reverse(row, row + w);
+            } else {
+                for (uint32_t x = 0; x < w; ++x)
+                    tmp[x] = readIndex(row, x, bpp);
+                for (uint32_t x = 0; x < w; ++x)
+                    writeIndex(row, x, bpp, tmp[w - 1 - x]);
+            }
         }
-        return;
-    }
-    std::vector<uint8_t> idx(w);
-    for (uint32_t y = 0; y < h; ++y) {
-        uint8_t* row = base + y * stride;
-        for (uint32_t x = 0; x < w; ++x)
-            idx[x] = readIndex(row, x, bpp);
-        for (uint32_t x = 0; x < w; ++x)
-            writeIndex(row, x, bpp, idx[w - 1 - x]);
-    }
+    });
 }
 
 } // namespace
@@ -632,21 +771,23 @@ bool CxImage::Rotate(float angle, CxImage* iDst)
         out.AlphaCreate();
     const uint8_t* bits = GetBits();
     const uint8_t* alpha = hasAlpha ? m_alpha.data() : nullptr;
-    for (uint32_t y = 0; y < g.nh; ++y) {
-        uint8_t* drow = out.GetBits() + static_cast<size_t>(y) * out.info.dwEffWidth;
-        uint8_t* arow = hasAlpha ? out.m_alpha.data() + static_cast<size_t>(y) * g.nw : nullptr;
-        // Source point of each destination pixel centre: the inverse turn about the centres,
-        // in pixel-index coordinates (y upwards, as the rows are bottom first).
-        const double px0 = 0.5 - g.nw / 2.0, py = y + 0.5 - g.nh / 2.0;
-        double sx = g.c * px0 + g.s * py + w / 2.0 - 0.5;
-        double sy = -g.s * px0 + g.c * py + h / 2.0 - 0.5;
-        for (uint32_t x = 0; x < g.nw; ++x) {
-            rotateSample(g, sx, sy, bits, info.dwEffWidth, alpha, drow + static_cast<size_t>(x) * 3,
-                         arow ? arow + x : nullptr);
-            sx += g.c;
-            sy -= g.s;
+    forRowBands(g.nh, bandFor(static_cast<size_t>(g.nw) * 24), [&](uint32_t y0, uint32_t y1) {
+        for (uint32_t y = y0; y < y1; ++y) {
+            uint8_t* drow = out.GetBits() + static_cast<size_t>(y) * out.info.dwEffWidth;
+            uint8_t* arow = hasAlpha ? out.m_alpha.data() + static_cast<size_t>(y) * g.nw : nullptr;
+            // Source point of each destination pixel centre: the inverse turn about the centres,
+            // in pixel-index coordinates (y upwards, as the rows are bottom first).
+            const double px0 = 0.5 - g.nw / 2.0, py = y + 0.5 - g.nh / 2.0;
+            double sx = g.c * px0 + g.s * py + w / 2.0 - 0.5;
+            double sy = -g.s * px0 + g.c * py + h / 2.0 - 0.5;
+            for (uint32_t x = 0; x < g.nw; ++x) {
+                rotateSample(g, sx, sy, bits, info.dwEffWidth, alpha, drow + static_cast<size_t>(x) * 3,
+                             arow ? arow + x : nullptr);
+                sx += g.c;
+                sy -= g.s;
+            }
         }
-    }
+    });
     finish(*this, out, dst);
     return true;
 }

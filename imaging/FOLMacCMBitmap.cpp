@@ -58,29 +58,31 @@ std::string lowered(std::string text)
     return text;
 }
 
-// One row of pixels copied with the first and third byte of each pixel exchanged.
+// One row of pixels copied with the first and third byte of each pixel exchanged; source
+// and destination may be the same row.
 void copyRowSwappingRBPlain(const uint8_t* s, uint8_t* d, size_t span, uint32_t bytesPerPixel)
 {
     if (bytesPerPixel == 4) {
         for (size_t i = 0; i + 4 <= span; i += 4) {
-            d[i] = s[i + 2];
+            const uint8_t first = s[i], third = s[i + 2];
+            d[i] = third;
             d[i + 1] = s[i + 1];
-            d[i + 2] = s[i];
+            d[i + 2] = first;
             d[i + 3] = s[i + 3];
         }
     } else {
         for (size_t i = 0; i + 3 <= span; i += 3) {
-            d[i] = s[i + 2];
+            const uint8_t first = s[i], third = s[i + 2];
+            d[i] = third;
             d[i + 1] = s[i + 1];
-            d[i + 2] = s[i];
+            d[i + 2] = first;
         }
     }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// The same sixteen bytes at a time: this copy is the loader's main cost beyond decoding.
-// 3-byte pixels advance by 15 bytes (five pixels); the sixteenth byte written is rewritten
-// by the next step or the plain tail.
+// The same sixteen bytes at a time. 3-byte pixels advance by 15 bytes (five pixels); the
+// sixteenth byte is written back unchanged, so the swap also works in place.
 __attribute__((target("ssse3"))) void copyRowSwappingRBSsse3(const uint8_t* s, uint8_t* d, size_t span,
                                                              uint32_t bytesPerPixel)
 {
@@ -103,23 +105,18 @@ bool haveSsse3()
 }
 #endif
 
-// Copies rows while exchanging the first and third byte of each pixel: the kit keeps
-// B,G,R and the bitmap R,G,B, and one pass does both the copy and the swap.
-void copyRowsSwappingRB(const uint8_t* src, size_t srcStride, uint8_t* dst, size_t dstStride, uint32_t width,
-                        uint32_t height, uint32_t bytesPerPixel)
+// Exchanges the first and third byte of each pixel of every row in place.
+void swapRowsRB(uint8_t* rows, size_t stride, uint32_t width, uint32_t height, uint32_t bytesPerPixel)
 {
     const size_t span = static_cast<size_t>(width) * bytesPerPixel;
-    auto copyRow = &copyRowSwappingRBPlain;
+    auto swapRow = &copyRowSwappingRBPlain;
 #if defined(__x86_64__) || defined(__i386__)
     if (haveSsse3())
-        copyRow = &copyRowSwappingRBSsse3;
+        swapRow = &copyRowSwappingRBSsse3;
 #endif
     for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* row = dst + y * dstStride;
-        copyRow(src + y * srcStride, row, span, bytesPerPixel);
-        // The destination may be fresh, unwritten memory: clear the row's padding too.
-        if (dstStride > span)
-            std::memset(row + span, 0, dstStride - span);
+        uint8_t* row = rows + y * stride;
+        swapRow(row, row, span, bytesPerPixel);
     }
 }
 
@@ -196,16 +193,47 @@ bool raiseTo24Bits(CxImage& image)
     return false;
 }
 
+// The loaders take the decoded rows over, so they ask the codecs for R, G, B rows.
 std::unique_ptr<CxImage> openImage(const std::string& path, uint32_t format, const char* pcszPassword, bool b32Bit)
 {
+    auto image = std::make_unique<CxImage>(format);
     if (format == CXIMAGE_FORMAT_QVZ) {
         if (!pcszPassword) {
             t_lastLoadError = "a QVZ file cannot be read without a password";
             return nullptr;
         }
-        return std::make_unique<CxImage>(path.c_str(), pcszPassword, 1u, false, b32Bit);
+        image->SetEncrptionKey(pcszPassword);
+        image->SetKeyVersion(1);
     }
-    return std::make_unique<CxImage>(path.c_str(), static_cast<int>(format), false, b32Bit);
+    image->Set32BitRequest(b32Bit);
+    image->SetRgbRequest(true);
+    image->Load(path.c_str(), format, false);
+    return image;
+}
+
+// The bitmap takes over the image object's block (the side buffer with alpha, else the
+// rows) instead of copying it; rows the codec left in the kit's B, G, R order are swapped
+// in place. The image object is left without pixels.
+std::unique_ptr<FOLMacCMBitmap> takeRows(CxImage& image, const KitRows& kit, bool bWithAlpha)
+{
+    const int samples = kit.alpha ? 4 : 3;
+    const bool rgb = !kit.alpha && image.IsRgbOrder();
+    BitmapImageRep::PixelBlock block;
+    size_t offset = 0;
+    auto bitmap = std::make_unique<FOLMacCMBitmap>();
+    if (!image.DetachBits(block, offset, bWithAlpha) || block.size() < offset ||
+        static_cast<size_t>(kit.rows - (block.data() + offset)) != 0) {
+        t_lastLoadError = "the bitmap could not be created";
+        return nullptr;
+    }
+    if (!rgb)
+        swapRowsRB(block.data() + offset, kit.stride, kit.width, kit.height, static_cast<uint32_t>(samples));
+    if (!bitmap->adoptBitmapData(std::move(block), offset, static_cast<int>(kit.width), static_cast<int>(kit.height),
+                                 8, samples, kit.alpha, static_cast<int>(kit.stride), samples * 8)) {
+        t_lastLoadError = "the bitmap could not be created";
+        return nullptr;
+    }
+    return bitmap;
 }
 
 } // namespace
@@ -252,14 +280,6 @@ bool FOLMacCMBitmap::createBitmapImageRep(const uint8_t* source, int nPixelsWide
     resetSaveState();
     return initWithGeometry(source, nPixelsWide, nPixelsHigh, nBitsPerSample, nSamplesPerPixel, bHasAlpha,
                             nBytesPerRow, nBitsPerPixel);
-}
-
-bool FOLMacCMBitmap::createForRows(int nPixelsWide, int nPixelsHigh, int nSamplesPerPixel, bool bHasAlpha,
-                                   int nBytesPerRow)
-{
-    resetSaveState();
-    return initWithGeometry(nullptr, nPixelsWide, nPixelsHigh, 8, nSamplesPerPixel, bHasAlpha, nBytesPerRow,
-                            nSamplesPerPixel * 8, ColorSpace::DeviceRGB, Fill::Undefined);
 }
 
 int FOLMacCMBitmap::getColorSpace() const
@@ -406,15 +426,9 @@ std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::bitmapFromImage(CxImage& image, 
         t_lastLoadError = "the picture is larger than the pixel-count limit";
         return nullptr;
     }
-    const int samples = kit.alpha ? 4 : 3;
-    auto bitmap = std::make_unique<FOLMacCMBitmap>();
-    if (!bitmap->createForRows(static_cast<int>(kit.width), static_cast<int>(kit.height), samples, kit.alpha,
-                               static_cast<int>(kit.stride))) {
-        t_lastLoadError = "the bitmap could not be created";
+    auto bitmap = takeRows(image, kit, true);
+    if (!bitmap)
         return nullptr;
-    }
-    copyRowsSwappingRB(kit.rows, kit.stride, bitmap->bitmapData(), kit.stride, kit.width, kit.height,
-                       static_cast<uint32_t>(samples));
     bitmap->m_lXDpi = image.GetXDPI();
     bitmap->m_lYDpi = image.GetYDPI();
     return bitmap;
@@ -442,12 +456,14 @@ std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::fromFile(const std::string& path
     const int colorSpace = static_cast<int>(image->GetColorSpace());
     const int compression =
         image->GetType() == CXIMAGE_FORMAT_QVZ ? static_cast<int>(image->GetNvxSaveOption(CXIMAGE_FORMAT_QVZ)) : 0;
-    auto bitmap = std::make_unique<FOLMacCMBitmap>();
-    if (!bitmap->createForRows(static_cast<int>(w), static_cast<int>(h), 3, false, static_cast<int>(stride))) {
-        t_lastLoadError = "the bitmap could not be created";
+    KitRows kit;
+    kit.rows = image->GetBits();
+    kit.width = w;
+    kit.height = h;
+    kit.stride = stride;
+    auto bitmap = takeRows(*image, kit, false);
+    if (!bitmap)
         return nullptr;
-    }
-    copyRowsSwappingRB(image->GetBits(), stride, bitmap->bitmapData(), stride, w, h, 3);
     bitmap->m_lXDpi = image->GetXDPI();
     bitmap->m_lYDpi = image->GetYDPI();
     // Recorded after the bitmap exists, since creating it resets the thread's state.
@@ -603,14 +619,10 @@ void FOLMacCMBitmap::swapRAndBComponents(uint8_t* pBuffer, uint32_t dwWidth, uin
 {
     if (!pBuffer)
         return;
-    const size_t bpp = bHasAlpha ? 4 : 3;
-    const size_t span = std::min<size_t>(static_cast<size_t>(dwWidth) * bpp, dwRowBytes);
-    const size_t whole = span - span % bpp; // a cut pixel at the row's end is left alone
-    for (uint32_t y = 0; y < dwHeight; ++y) {
-        uint8_t* row = pBuffer + static_cast<size_t>(y) * dwRowBytes;
-        for (size_t i = 0; i < whole; i += bpp)
-            std::swap(row[i], row[i + 2]);
-    }
+    const uint32_t bpp = bHasAlpha ? 4 : 3;
+    // A row shorter than the width: only its whole pixels; a cut pixel is left alone.
+    const uint32_t pixels = static_cast<uint32_t>(std::min<size_t>(dwWidth, dwRowBytes / bpp));
+    swapRowsRB(pBuffer, dwRowBytes, pixels, dwHeight, bpp);
 }
 
 std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::convert8Bppto24Bpp(const uint8_t* pGrey, int width, int height)

@@ -130,8 +130,6 @@ private:
 
     static std::unique_ptr<FOLMacCMBitmap> load(const std::string& path, const char* pcszPassword, bool bLimit);
     static std::unique_ptr<FOLMacCMBitmap> bitmapFromImage(CxImage& image, bool bLimit);
-    // As createBitmapImageRep without a source, for a loader that writes every byte itself.
-    bool createForRows(int nPixelsWide, int nPixelsHigh, int nSamplesPerPixel, bool bHasAlpha, int nBytesPerRow);
     bool encode(const std::string& path, uint32_t unFormat, int nQuality, const FOLSaveOptions& options);
 
     long m_lXDpi = 96;

@@ -8,6 +8,7 @@
 
 class CPaintObj;
 class CCanvasData;
+class I_UI_Object_Info_Updater;
 
 // The one interface through which model code (image layer, page objects, effects, the
 // compositor) asks the application for what it owns. The main program, the export
@@ -71,6 +72,14 @@ public:
     virtual bool isSelected(const CPaintObj* object) const = 0;
     // Asks the current page view to redraw a page rectangle.
     virtual void setNeedsDisplayInRect(const FOLRect& rect) = 0;
+
+    // The panels' side of selecting an object: the object's effect flags arrive in the
+    // updater; the effects box can be reset and disabled. Nothing without panels.
+    virtual void objectInfoEnter(const I_UI_Object_Info_Updater& updater, CPaintObj* object) {}
+    virtual void objectInfoLeave(const I_UI_Object_Info_Updater& updater, CPaintObj* object) {}
+    virtual void effectsBoxDeselect() {}
+    // The Shift key is held in the current mouse event (a handle drag is then symmetric).
+    virtual bool isShiftKeyDown() const { return false; }
 
     // The process's context; null until one is installed.
     static CApplicationContext* shared();

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -65,8 +66,10 @@ int FOLXmlNestingDepth(const std::string& text, int limit)
                 }
             }
             const bool selfClosing = j < text.size() && j > i + 1 && text[j - 1] == '/';
+            // An empty element is one level for the parser too, just not a lasting one.
+            deepest = std::max(deepest, depth + 1);
             if (!selfClosing)
-                deepest = std::max(deepest, ++depth);
+                ++depth;
             i = j + 1;
         }
     }

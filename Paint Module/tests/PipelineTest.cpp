@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -588,6 +589,28 @@ TEST_F(Pipeline, OutlineStrokesHaveTheirWidthSideAndTurn)
     }
 }
 
+TEST_F(Pipeline, OutlineMitresReachAsFarAsThePathDefaultAllows)
+{
+    // A spike whose join is at (15, 30) on the page, pointing right, stroked 8 wide. The
+    // path default allows a mitre up to 10 stroke widths from tip to inner corner: a
+    // 20-degree spike keeps its full point (23 pixels past the join), an 8-degree one
+    // (57 pixels) does not.
+    auto spike = [](double degrees) {
+        const double half = degrees * M_PI / 360;
+        QPainterPath path;
+        path.moveTo(5 - 40 * std::cos(half), 20 - 40 * std::sin(half));
+        path.lineTo(5, 20);
+        path.lineTo(5 - 40 * std::cos(half), 20 + 40 * std::sin(half));
+        return path;
+    };
+    OutlineScene wide(m_log, PaintObjectKind::Photo);
+    wide.draw(spike(20), PROP_CENTER_OUTLINE_SIZE, 3, 103);
+    EXPECT_TRUE(wide.painted(33, 30));
+    OutlineScene narrow(m_log, PaintObjectKind::Photo);
+    narrow.draw(spike(8), PROP_CENTER_OUTLINE_SIZE, 3, 103);
+    EXPECT_FALSE(narrow.painted(60, 30));
+}
+
 TEST_F(Pipeline, OutlineStrokesEndFlatAtAnOpenPathsEnds)
 {
     OutlineScene scene(m_log, PaintObjectKind::Photo);
@@ -805,6 +828,23 @@ TEST_F(Pipeline, SideFileRecordRoundTripsAndAnEmptyRecordIsTwentyZeros)
     ASSERT_TRUE(next.readWriteImageData(file, false));
     EXPECT_EQ(next.m_pBmpImage, kept) << "a record of width 0 leaves the cache alone";
     EXPECT_EQ(file.Remaining(), 0);
+}
+
+TEST_F(Pipeline, TheSideFileHoldsPremultipliedColoursAsItsReaderAssumes)
+{
+    // A straight 32-bit bitmap (one the pipeline did not premultiply) is stored premultiplied,
+    // and the object's own bitmap is left as it was.
+    LoggingObject source(PaintObjectKind::Photo, m_log);
+    FOLBitmapPtr b = makeBitmap(1, 1, 32);
+    const uint8_t straight[] = {200, 100, 50, 128};
+    std::copy(straight, straight + 4, b->bitmapData());
+    source.setBmpImage(b);
+    const std::vector<uint8_t> data = written(source);
+    ASSERT_EQ(data.size(), 24u);
+    EXPECT_EQ(std::vector<uint8_t>(data.begin() + 20, data.end()),
+              (std::vector<uint8_t>{200 * 128 / 255, 100 * 128 / 255, 50 * 128 / 255, 128}));
+    EXPECT_TRUE(std::equal(straight, straight + 4, b->bitmapData()));
+    EXPECT_FALSE(b->isPremultiplied());
 }
 
 TEST_F(Pipeline, GlowBlocksKeepTheSideFileInStepWithOrWithoutAGlowRenderer)

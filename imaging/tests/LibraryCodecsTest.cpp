@@ -415,6 +415,48 @@ TEST(LibraryCodecsRoundTrip, LosslessFormatsKeepPixelsAlphaAndResolution)
     }
 }
 
+// A loader that takes the rows over asks for R, G, B rows: the same pixels as the kit's
+// B, G, R decode, byte for byte swapped, where the codec can deliver them (JPEG, PNG and
+// TIFF without alpha); with alpha the rows stay in the kit's order and say so.
+TEST(LibraryCodecsRoundTrip, RgbRequestGivesTheSameRowsInTheLoadersOrder)
+{
+    const struct { uint32_t type; bool alpha; bool rgb; } cases[] = {
+        {CXIMAGE_FORMAT_JPG, false, true}, {CXIMAGE_FORMAT_PNG, false, true}, {CXIMAGE_FORMAT_TIF, false, true},
+        {CXIMAGE_FORMAT_PNG, true, false}, {CXIMAGE_FORMAT_TIF, true, false}, {CXIMAGE_FORMAT_GIF, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " alpha " << c.alpha);
+        CxImage pic = MakePicture(37, 23, c.alpha);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(pic.Encode(bytes, c.type)) << pic.GetLastError();
+        CxImage plain, rgb;
+        rgb.SetRgbRequest(true);
+        ASSERT_TRUE(plain.Decode(bytes.data(), bytes.size(), c.type));
+        ASSERT_TRUE(rgb.Decode(bytes.data(), bytes.size(), c.type));
+        EXPECT_FALSE(plain.IsRgbOrder());
+        EXPECT_EQ(rgb.IsRgbOrder(), c.rgb);
+        ASSERT_EQ(plain.GetBpp(), rgb.GetBpp());
+        for (uint32_t y = 0; y < plain.GetHeight(); ++y)
+            for (uint32_t x = 0; x < plain.GetWidth() && plain.GetBpp() == 24; ++x) {
+                const uint8_t* p = plain.GetBits(y) + x * 3;
+                const uint8_t* q = rgb.GetBits(y) + x * 3;
+                const int order[3] = {c.rgb ? 2 : 0, 1, c.rgb ? 0 : 2};
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(p[k], q[order[k]]) << x << "," << y;
+            }
+
+        // Handing the block over leaves the object empty; new pixels are in the kit's order.
+        const uint8_t* rows = rgb.GetBits();
+        BitmapImageRep::PixelBlock block;
+        size_t offset = 0;
+        ASSERT_TRUE(rgb.DetachBits(block, offset, false));
+        EXPECT_EQ(block.data() + offset, rows);
+        EXPECT_FALSE(rgb.IsValid());
+        EXPECT_FALSE(rgb.IsRgbOrder());
+        EXPECT_FALSE(rgb.DetachBits(block, offset, false));
+    }
+}
+
 TEST(LibraryCodecsRoundTrip, TiffLzwIsSmallerThanUncompressed)
 {
     CxImage pic = MakePicture(64, 64, false);

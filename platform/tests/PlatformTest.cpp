@@ -1,3 +1,4 @@
+#include "BitmapImageRep.h"
 #include "FOLApplicationFolder.h"
 #include "FOLErrorSink.h"
 #include "FOLSafeFile.h"
@@ -117,6 +118,31 @@ TEST_F(SafeFileTest, UnwritableFolderIsReported)
     EXPECT_EQ(file.open(), nullptr);
     EXPECT_FALSE(file.error().empty());
     EXPECT_FALSE(file.commit());
+}
+
+
+TEST(BitmapImageRep, AdoptedBlockIsUsedInPlaceFromItsOffset)
+{
+    BitmapImageRep::PixelBlock block(40 + 2 * 8);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(i);
+    const uint8_t* rows = block.data() + 40;
+    BitmapImageRep bitmap;
+    ASSERT_TRUE(bitmap.adoptBitmapData(std::move(block), 40, 2, 2, 8, 3, false, 8, 24));
+    EXPECT_EQ(bitmap.bitmapData(), rows); // taken over, not copied
+    EXPECT_EQ(bitmap.bitmapData()[0], 40);
+    EXPECT_EQ(bitmap.dataSize(), 16u);
+    const BitmapImageRep copy = bitmap;
+    EXPECT_EQ(copy.bitmapData()[15], 55);
+
+    // A block too short for the rows, or a geometry that would be refused, is not taken.
+    BitmapImageRep::PixelBlock shortBlock(40 + 15);
+    BitmapImageRep refused;
+    EXPECT_FALSE(refused.adoptBitmapData(std::move(shortBlock), 40, 2, 2, 8, 3, false, 8, 24));
+    EXPECT_TRUE(refused.isEmpty());
+    EXPECT_EQ(shortBlock.size(), 55u);
+    BitmapImageRep::PixelBlock narrow(16);
+    EXPECT_FALSE(refused.adoptBitmapData(std::move(narrow), 0, 3, 2, 8, 3, false, 8, 24));
 }
 
 } // namespace

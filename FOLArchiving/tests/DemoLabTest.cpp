@@ -1,0 +1,143 @@
+// Reads everything the bundled demo lab puts into the application folder with the
+// suite's own readers, as the main program does at start-up.
+#include "CAlbumConfigData.h"
+#include "CatalogueRecordBuilder.h"
+#include "ConfigAlbumData.h"
+#include "FOLApplicationFolder.h"
+#include "FOLErrorSink.h"
+#include "FOLNumberText.h"
+#include "FOLXmlFile.h"
+#include "FOLXmlUnarchiver.h"
+#include "NVX_ReadSysLib.h"
+#include "PatcherXMLData.h"
+#include "UnarchiveXmlFile.h"
+
+#include <tinyxml.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordingSink : public FOLErrorSink {
+public:
+    void showAlert(const FOLAlert& alert) override { alerts.push_back(alert); }
+    std::vector<FOLAlert> alerts;
+};
+
+// The configuration of a category whose description is given, built into records.
+std::shared_ptr<CConfig> configOf(const QVariantMap& categories, const QVariantMap& configurations,
+                                  const QString& category, int configIndex, std::shared_ptr<ProductCategory>& cat)
+{
+    for (auto it = categories.begin(); it != categories.end(); ++it) {
+        if (it.value().toMap().value("Description") != category)
+            continue;
+        cat = getProductCategoryFromDic(it.value().toMap());
+        const QVariantMap configs = configurations.value(it.key()).toMap();
+        for (auto c = configs.begin(); c != configs.end(); ++c) {
+            auto config = getConfigObjectFromDic(c.value().toMap());
+            if (config->GetIndexConfig() == configIndex)
+                return config;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(DemoLab, CatalogueOffersItsProductsWithPricesAndGeometry)
+{
+    const fs::path app = FOL_TEST_APP_DIR;
+    auto sink = std::make_shared<RecordingSink>();
+    FOLSetErrorSink(sink);
+    ConfigAlbumData holder;
+    UnarchiveXmlFile reader;
+    ASSERT_TRUE(reader.unarchiveSoftwareConfigFile(app / "Config" / "software_config.xml", holder));
+    FOLSetErrorSink(nullptr);
+    EXPECT_TRUE(reader.errors().isEmpty()) << reader.errors().join("\n").toStdString();
+    EXPECT_TRUE(sink->alerts.empty());
+
+    const QVariantMap categories = holder.getProductCatDictionary();
+    QStringList names;
+    for (const QVariant& c : categories)
+        names << c.toMap().value("Description").toString();
+    EXPECT_EQ(names, QStringList({"Photo Books", "Posters", "Calendars"}));
+
+    std::shared_ptr<ProductCategory> category;
+    const auto square = configOf(categories, holder.getConfigDictionary(), "Photo Books", 1, category);
+    ASSERT_NE(square, nullptr);
+    ASSERT_EQ(square->getListCover().size(), 2u);
+    ASSERT_EQ(square->getListPage().size(), 2u);
+
+    // The wizard's choice: the soft cover, the 40-page tier.
+    CAlbumConfigData chosen;
+    chosen.SetConfigObj(square.get());
+    chosen.SetIndexOfCoverType(1);
+    chosen.setSelectedCover();
+    chosen.setSelectedPage();
+    chosen.SetIndexOfPageQty(1);
+    chosen.setSelectedProductCat(category.get());
+    chosen.SetNoOfPages(40);
+    EXPECT_EQ(chosen.GetProductMode(), 1);
+    EXPECT_EQ(CAlbumConfigData::GetProductModeFolderStr(chosen.GetProductMode()), "Photobook");
+    EXPECT_EQ(chosen.GetProduct(), "Square Photo Book 30 x 30 cm");
+    EXPECT_EQ(chosen.GetCoverType(), 2);
+    EXPECT_EQ(chosen.GetPageDimension(), "300.00 x 300.00 mm");
+    EXPECT_EQ(chosen.GetProductPrice(40).toString(2), "32.95");
+    EXPECT_EQ(chosen.GetProductPrice(44).toString(2), "35.15");
+    EXPECT_EQ(chosen.GetProductPrice(10).toString(2), "19.95");
+    EXPECT_NEAR(chosen.GetSpinewidth(50), 6.0f, 1e-4);
+    EXPECT_NEAR(chosen.GetCoverWidth(40), 605.0f, 1e-4);
+    EXPECT_FLOAT_EQ(chosen.GetBleedSize(), 3);
+    EXPECT_EQ(chosen.GetMinNoOfPages(), 20);
+    EXPECT_EQ(chosen.GetMaxNoOfPages(), 60);
+    EXPECT_EQ(chosen.GetCurrency(), "EUR");
+    EXPECT_EQ(chosen.GetTaxName(), "VAT");
+    EXPECT_FALSE(chosen.isAccessoriesAvailable());
+    // Catalogue margins of 0 stand for 0.1 cm: 12 pixels at 300 DPI.
+    EXPECT_FLOAT_EQ(chosen.GetCameoLeftMargin(), 12);
+
+    // The hard cover carries the accessories and the cover marks.
+    chosen.SetIndexOfCoverType(0);
+    chosen.setSelectedCover();
+    EXPECT_TRUE(chosen.isAccessoriesAvailable());
+    const auto hard = chosen.getSelectedCoverObject();
+    EXPECT_EQ(hard->getListAccessoriesCategory()[0]->getAccCatListofAccessories()[0]->getAccPrice().toString(2), "6.90");
+    EXPECT_NE(hard->getDisplaySideOfAlignment(17), nullptr);
+    EXPECT_EQ(hard->getDisplayRects().size(), 1u);
+
+    const auto poster = configOf(categories, holder.getConfigDictionary(), "Posters", 3, category);
+    ASSERT_NE(poster, nullptr);
+    chosen.SetConfigObj(poster.get());
+    chosen.SetIndexOfCoverType(0);
+    chosen.setSelectedCover();
+    chosen.setSelectedPage();
+    chosen.SetNoOfPages(1);
+    EXPECT_EQ(chosen.GetProductPrice(1).toString(2), "24.90");
+    EXPECT_EQ(chosen.GetPageDPI(), 200);
+    EXPECT_NE(configOf(categories, holder.getConfigDictionary(), "Calendars", 4, category), nullptr);
+}
+
+TEST(DemoLab, SettingsCustomisationAndLabConfiguration)
+{
+    const fs::path app = FOL_TEST_APP_DIR;
+    TiXmlDocument settings;
+    ASSERT_TRUE(FOLLoadXmlFile(settings, app / "Settings" / "Default_Settings.xml", false));
+    const TiXmlElement* defaults = settings.FirstChildElement("defaultsettings");
+    EXPECT_EQ(FOLIntValue(FOLUnarchiver::childText(defaults, "ExportDPI")), 300);
+    EXPECT_EQ(FOLIntValue(FOLUnarchiver::childText(defaults, "MaxPageLimit")), 0);
+
+    PatcherXMLData lab;
+    EXPECT_EQ(lab.getXmlData(app / "Resources" / "PatcherData.xml"), 0);
+    EXPECT_EQ(lab.LabCode(), "1001");
+    EXPECT_EQ(lab.getLabName(), "Folianto Demo Lab");
+    EXPECT_EQ(lab.portNumber(), 21);
+
+    // The lab configuration names the same lab.
+    RSYS999(app / "Magnata.sys");
+    EXPECT_EQ(QString::fromStdU16String(G590099()), lab.getLabName());
+    EXPECT_EQ(QString::fromStdU16String(G590199()), lab.LabCode());
+}

@@ -1,0 +1,240 @@
+// The automatic correction kit behind the presets. Each step runs only when its preset
+// flag is on; the steps run in this order on a working copy, which the strength finally
+// blends into the photo:
+//  1. tint removal  – grey-world balance: each channel is scaled so its mean meets the mean
+//     of the three (type 1 full gains; type 2 half-way gains; type 3 gains measured only on
+//     mid-tone pixels, luminance 32..223); gains stay within 0.5..2.
+//  2. exposure (ASS) – a gamma that moves the mean luminance towards the middle grey, used
+//     at a third, two thirds or fully for aggressiveness A, B, C.
+//  3. contrast      – level 0..100: type 0 (high contrast) blends each channel towards a
+//     smooth S curve x²(3 − 2x); type 1 (high definition) stretches the 0.5 % and 99.5 %
+//     luminance percentiles to 0..255; the level is the share of the change kept.
+//  4. vibrancy      – level 0..100 raises the saturation of each pixel by level/100 × (1 −
+//     its own saturation), so dull colours gain most and saturated ones stay.
+//  5. skin tone     – pixels with skin hue (red > green > blue, red − blue 20..150, red ≥ 60)
+//     move their green and blue towards 0.80 and 0.65 of their red by the level (0..1, or
+//     0..100 read as per cent).
+//  6. light diffusion – a soft glow: a blurred copy screened over the picture at 20 %.
+//  7. sharpening    – an unsharp mask of radius 1 with amount 0.5 × image ratio (0..4).
+//  8. DCF           – a final saturation gain, 5 % standard, 15 % vivid.
+//  Strength: strength/100 (0..100; 0 means full) of the change is kept, limited by the
+//  maximum strength when it is set. The preset's noise-management flag is not handed to
+//  the kit at all, so a preset's result never depends on it.
+#include "FOLMac_PCConfigObj.h"
+
+#include "GBlur.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+struct Work {
+    int width, height, rowBytes, step;
+    uint8_t* red;
+    std::vector<float> px; // r, g, b per pixel, 0..255
+
+    float* at(int x, int y) { return &px[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+float lum(const float* p) { return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]; }
+
+void removeTint(Work& w, int type)
+{
+    double sum[3] = {0, 0, 0};
+    double n = 0;
+    for (size_t i = 0; i < w.px.size(); i += 3) {
+        const float* p = &w.px[i];
+        if (type == 3) {
+            const float l = lum(p);
+            if (l < 32 || l > 223)
+                continue;
+        }
+        for (int c = 0; c < 3; ++c)
+            sum[c] += p[c];
+        n += 1;
+    }
+    if (n == 0)
+        return;
+    const double grey = (sum[0] + sum[1] + sum[2]) / 3;
+    float gain[3];
+    for (int c = 0; c < 3; ++c) {
+        double g = sum[c] > 0 ? grey / sum[c] : 1.0;
+        if (type == 2)
+            g = 1 + (g - 1) / 2;
+        gain[c] = static_cast<float>(std::clamp(g, 0.5, 2.0));
+    }
+    for (size_t i = 0; i < w.px.size(); i += 3)
+        for (int c = 0; c < 3; ++c)
+            w.px[i + c] *= gain[c];
+}
+
+void exposure(Work& w, int aggressiveness)
+{
+    double mean = 0;
+    for (size_t i = 0; i < w.px.size(); i += 3)
+        mean += lum(&w.px[i]);
+    mean /= static_cast<double>(w.px.size() / 3);
+    const double m = std::clamp(mean / 255.0, 0.02, 0.98);
+    const double share = (std::clamp(aggressiveness, 0, 2) + 1) / 3.0;
+    const double gamma = 1 + (std::log(0.5) / std::log(m) - 1) * share;
+    float table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = static_cast<float>(255.0 * std::pow(i / 255.0, gamma));
+    for (float& v : w.px)
+        v = table[std::clamp(static_cast<int>(v + 0.5f), 0, 255)];
+}
+
+void contrast(Work& w, int type, int level)
+{
+    const float k = std::clamp(level, 0, 100) / 100.0f;
+    if (type == 0) {
+        for (float& v : w.px) {
+            const float x = std::clamp(v / 255.0f, 0.0f, 1.0f);
+            v += k * (x * x * (3 - 2 * x) * 255.0f - v);
+        }
+        return;
+    }
+    std::vector<int> histogram(256, 0);
+    for (size_t i = 0; i < w.px.size(); i += 3)
+        ++histogram[std::clamp(static_cast<int>(lum(&w.px[i])), 0, 255)];
+    const size_t total = w.px.size() / 3;
+    size_t cum = 0;
+    int lo = 0, hi = 255;
+    for (int i = 0; i < 256; ++i) {
+        cum += histogram[i];
+        if (cum * 200 <= total)
+            lo = i;
+    }
+    cum = 0;
+    for (int i = 255; i >= 0; --i) {
+        cum += histogram[i];
+        if (cum * 200 <= total)
+            hi = i;
+    }
+    if (hi <= lo)
+        return;
+    for (float& v : w.px)
+        v += k * ((v - lo) * 255.0f / (hi - lo) - v);
+}
+
+void vibrancy(Work& w, int level)
+{
+    const float k = std::clamp(level, 0, 100) / 100.0f;
+    for (size_t i = 0; i < w.px.size(); i += 3) {
+        float* p = &w.px[i];
+        const float l = lum(p);
+        const float sat = (std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]})) / 255.0f;
+        const float gain = 1 + k * (1 - std::clamp(sat, 0.0f, 1.0f));
+        for (int c = 0; c < 3; ++c)
+            p[c] = l + (p[c] - l) * gain;
+    }
+}
+
+void skinTone(Work& w, float level)
+{
+    float k = level > 1 ? level / 100.0f : level;
+    k = std::clamp(k, 0.0f, 1.0f);
+    for (size_t i = 0; i < w.px.size(); i += 3) {
+        float* p = &w.px[i];
+        const float rb = p[0] - p[2];
+        if (!(p[0] > p[1] && p[1] > p[2] && rb >= 20 && rb <= 150 && p[0] >= 60))
+            continue;
+        p[1] += k * (0.80f * p[0] - p[1]);
+        p[2] += k * (0.65f * p[0] - p[2]);
+    }
+}
+
+std::vector<uint8_t> toBytes(const Work& w)
+{
+    std::vector<uint8_t> bytes(w.px.size());
+    for (size_t i = 0; i < w.px.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(std::clamp(w.px[i] + 0.5f, 0.0f, 255.0f));
+    return bytes;
+}
+
+void lightDiffusion(Work& w)
+{
+    std::vector<uint8_t> blurred = toBytes(w);
+    GBlur(blurred.data(), w.width, w.height, 8, 8, w.width * 3, 3);
+    for (size_t i = 0; i < w.px.size(); ++i) {
+        const float a = std::clamp(w.px[i], 0.0f, 255.0f) / 255.0f, b = blurred[i] / 255.0f;
+        const float screen = 1 - (1 - a) * (1 - b);
+        w.px[i] += 0.2f * (screen * 255.0f - w.px[i]);
+    }
+}
+
+void sharpen(Work& w, float ratio)
+{
+    const float amount = 0.5f * std::clamp(ratio, 0.0f, 4.0f);
+    std::vector<uint8_t> blurred = toBytes(w);
+    GBlur(blurred.data(), w.width, w.height, 1, 1, w.width * 3, 3);
+    for (size_t i = 0; i < w.px.size(); ++i)
+        w.px[i] += amount * (w.px[i] - blurred[i]);
+}
+
+void saturation(Work& w, float gain)
+{
+    for (size_t i = 0; i < w.px.size(); i += 3) {
+        float* p = &w.px[i];
+        const float l = lum(p);
+        for (int c = 0; c < 3; ++c)
+            p[c] = l + (p[c] - l) * gain;
+    }
+}
+
+} // namespace
+
+int PerfectlyClearComprehensive(PerfectlyClearImageTransfer* image, int tintRemoval, int tintType, int, int,
+                                int vibrancyOn, int vibrancyLevel, int* strength, int contrastOn, int contrastType,
+                                int contrastLevel, int, int, int sharpness, float imageRatio, int ass,
+                                int aggressiveness, int maxStrength, int skinToneOn, float skinToneLevel,
+                                int lightDiffusionOn, int dcf, int dcfMode)
+{
+    if (!image || !image->red || image->width <= 0 || image->height <= 0 || image->bytesPerPixel < 3)
+        return -1;
+    Work w{image->width, image->height, image->rowBytes, image->bytesPerPixel, image->red, {}};
+    w.px.resize(static_cast<size_t>(w.width) * w.height * 3);
+    for (int y = 0; y < w.height; ++y) {
+        const uint8_t* row = w.red + static_cast<size_t>(y) * w.rowBytes;
+        for (int x = 0; x < w.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                *(w.at(x, y) + c) = row[x * w.step + c];
+    }
+    const std::vector<float> original = w.px;
+
+    if (tintRemoval)
+        removeTint(w, tintType);
+    if (ass)
+        exposure(w, aggressiveness);
+    if (contrastOn)
+        contrast(w, contrastType, contrastLevel);
+    if (vibrancyOn)
+        vibrancy(w, vibrancyLevel);
+    if (skinToneOn)
+        skinTone(w, skinToneLevel);
+    if (lightDiffusionOn)
+        lightDiffusion(w);
+    if (sharpness)
+        sharpen(w, imageRatio);
+    if (dcf)
+        saturation(w, dcfMode == 1 ? 1.15f : 1.05f);
+
+    int s = strength ? *strength : 100;
+    s = s <= 0 ? 100 : std::min(s, 100);
+    if (maxStrength > 0)
+        s = std::min(s, maxStrength);
+    const float k = s / 100.0f;
+    for (int y = 0; y < w.height; ++y) {
+        uint8_t* row = w.red + static_cast<size_t>(y) * w.rowBytes;
+        for (int x = 0; x < w.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const size_t i = (static_cast<size_t>(y) * w.width + x) * 3 + c;
+                const float v = original[i] + k * (w.px[i] - original[i]);
+                row[x * w.step + c] = static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+            }
+    }
+    return 0;
+}

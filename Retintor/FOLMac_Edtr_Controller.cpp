@@ -1,0 +1,865 @@
+#include "FOLMac_Edtr_Controller.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMac_Edtr_Bitmap.h"
+#include "FOLMac_Edtr_Controls.h"
+#include "FOLMac_Edtr_Document.h"
+#include "FOLMac_Edtr_DrawWindowCtrller.h"
+#include "FOLMac_Edtr_Geometry.h"
+#include "FOLMac_Edtr_ImageView.h"
+#include "FOLMac_Edtr_Toolbar.h"
+#include "FOLMac_PCConfigObj.h"
+#include "FOLuBitmapButton.h"
+
+#include "FOLApplicationFolder.h"
+#include "FOLDistributedNotificationCenter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSettings>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+QString appFolder() { return QString::fromStdString(FOLApplicationFolder().string()); }
+
+QSettings editorSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("dov.UVEDUVAVA"));
+}
+
+FOLuBitmapButton* navButton(const char* strip, const char* tip, QWidget* parent)
+{
+    auto* b = new FOLuBitmapButton(QString::fromLatin1(strip), parent);
+    b->setToolTip(FOLMac_Edtr_Alert::text(QString::fromLatin1(tip)));
+    b->setFixedSize(b->sizeHint());
+    return b;
+}
+} // namespace
+
+FOLMac_Edtr_Controller::FOLMac_Edtr_Controller()
+{
+    m_launcher = [](const QString& program) { return QProcess::startDetached(program, {}); };
+}
+
+FOLMac_Edtr_Controller::~FOLMac_Edtr_Controller()
+{
+    m_documents.clear();
+    m_toolbar.reset();
+    m_bkGnd.reset();
+}
+
+bool FOLMac_Edtr_Controller::start(bool checkScreen)
+{
+    FOLMac_Edtr_RegisterStrips();
+    if (checkScreen) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen || screen->geometry().width() < 1024 || screen->geometry().height() < 768) {
+            FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text("IDS_RESTRIC_800x600"), {"Ok"});
+            return false;
+        }
+    }
+    m_toolbar = std::make_unique<FOLMac_Edtr_ToolbarController>(this);
+    buildBackgroundWindow();
+    setConfigData();
+    resetConfigEnable(false);
+    setControlsEnabled(false);
+    reArrangeWindows();
+    m_bkGnd->show();
+    m_toolbar->show();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            takeHandOver();
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        // Quitting while the album designer runs hands the results back first.
+        const QDir proc(QStringLiteral("/proc"));
+        for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+            if (comm.open(QIODevice::ReadOnly)
+                && QString::fromUtf8(comm.readAll()).trimmed().compare(QStringLiteral("Folianto"), Qt::CaseInsensitive) == 0) {
+                onFOL();
+                break;
+            }
+        }
+    });
+    takeHandOver();
+    return true;
+}
+
+void FOLMac_Edtr_Controller::buildBackgroundWindow()
+{
+    m_bkGnd = std::make_unique<QWidget>();
+    m_bkGnd->setWindowTitle(QStringLiteral("Retintor"));
+    QPalette palette = m_bkGnd->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgbF(0.69f, 0.69f, 0.69f));
+    m_bkGnd->setPalette(palette);
+    m_bkGnd->setAutoFillBackground(true);
+
+    m_menuBar = new QMenuBar(m_bkGnd.get());
+    QMenu* file = m_menuBar->addMenu(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_FILE"));
+    file->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_OPEN"), QKeySequence::Open, this, [this] { onOpen(); });
+    QMenu* recent = file->addMenu(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_OPENRECENT"));
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] {
+        recent->clear();
+        const QStringList paths = recentDocuments();
+        const QStringList titles = recentTitles(paths);
+        for (int i = 0; i < paths.size(); ++i)
+            recent->addAction(titles[i], this, [this, p = paths[i]] { openFile(p); });
+        if (!paths.isEmpty())
+            recent->addSeparator();
+        QAction* clear = recent->addAction(FOLMac_Edtr_Alert::text("Clear Menu"), this,
+                                           [] { editorSettings().remove(QStringLiteral("OSTRELEditor/Recent")); });
+        clear->setEnabled(!paths.isEmpty());
+    });
+    file->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_SAVE"), QKeySequence::Save, this, [this] {
+        if (auto* d = currentDocument())
+            d->onSave();
+    });
+    file->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_SAVEAS"), QKeySequence::SaveAs, this, [this] {
+        if (auto* d = currentDocument())
+            d->onSaveAs();
+    });
+    file->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_CLOSE"), QKeySequence::Close, this, [this] { onClose(); });
+    file->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_CLOSEALL"), this, [this] { onCloseAll(); });
+    file->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_RESET"), this, [this] { onResetImage(); });
+    file->addSeparator();
+    file->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_QITRTN"), QKeySequence::Quit, qApp, &QApplication::quit);
+    QMenu* modules = m_menuBar->addMenu(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_MODULES"));
+    modules->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_MODFOLIANTO"), this, [this] { onFOL(); });
+    modules->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_MODVIEWER"), this, [this] { onViewer(); });
+    QMenu* window = m_menuBar->addMenu(FOLMac_Edtr_Alert::text("Window"));
+    window->addAction(FOLMac_Edtr_Alert::text("Levels"), this, [this] { onClickLevel(); });
+    window->addAction(FOLMac_Edtr_Alert::text("Curve"), this, [this] { onClickCurve(); });
+    window->addAction(FOLMac_Edtr_Alert::text("Color"), this, [this] { onClickColor(); });
+    window->addSeparator();
+    window->addAction(FOLMac_Edtr_Alert::text("Cascade"), this, [this] { onCascade(); });
+    window->addAction(FOLMac_Edtr_Alert::text("Tile"), this, [this] { onTile(); });
+    QMenu* help = m_menuBar->addMenu(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_HELP"));
+    help->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_RTNTORHELP"), this, [this] { onShowHelp(); });
+    help->addAction(FOLMac_Edtr_Alert::text("About"), this, [this] { onAbout(); });
+
+    auto* layout = new QVBoxLayout(m_bkGnd.get());
+    layout->setMenuBar(m_menuBar);
+    auto* column = new QWidget;
+    column->setFixedWidth(300);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+
+    m_otlTabView = new QTabWidget;
+    auto* autoPage = new QWidget;
+    auto* autoLayout = new QVBoxLayout(autoPage);
+    m_otlConfigSelection = new QComboBox;
+    autoLayout->addWidget(m_otlConfigSelection);
+    auto* autoRow = new QHBoxLayout;
+    m_otlResetAutoMode = navButton("Reset", "Reset", autoPage);
+    m_otlGetOriginal = navButton("GetOriginal", "GetOriginal", autoPage);
+    autoRow->addWidget(m_otlResetAutoMode);
+    autoRow->addWidget(m_otlGetOriginal);
+    autoRow->addStretch();
+    autoLayout->addLayout(autoRow);
+    auto* autoButtons = new QHBoxLayout;
+    const struct {
+        const char* strip;
+        const char* tip;
+        int which;
+    } autos[] = {{"AutoColor", "Auto-Color", 0}, {"AutoContrast", "Auto-Contrast", 1}, {"AutoLevels", "Auto-Levels", 2}};
+    for (const auto& a : autos) {
+        auto* b = navButton(a.strip, a.tip, autoPage);
+        connect(b, &QAbstractButton::clicked, this, [this, which = a.which] {
+            FOLMac_Edtr_Document* d = currentDocument();
+            if (!d || !d->windowController())
+                return;
+            if (which == 0) d->windowController()->onAutoColor();
+            if (which == 1) d->windowController()->onAutoContrast();
+            if (which == 2) d->windowController()->onAutoLevels();
+        });
+        autoButtons->addWidget(b);
+    }
+    autoButtons->addStretch();
+    autoLayout->addLayout(autoButtons);
+    autoLayout->addStretch();
+    connect(m_otlConfigSelection, &QComboBox::activated, this, [this](int index) { onModeSelectionChanged(index); });
+    connect(m_otlResetAutoMode, &QAbstractButton::clicked, this, [this] { onResetAutoMode(); });
+    connect(m_otlGetOriginal, &QAbstractButton::clicked, this, [this] { onGetOriginal(); });
+
+    m_otlTTabview = new QTabWidget;
+    m_pLevelControl = new FOLMac_Edtr_LevelControl(this);
+    m_pCurveControl = new FOLMac_Edtr_CurveControl(this);
+    m_pRGBControl = new FOLMac_Edtr_RGBControl(this);
+    m_otlTTabview->addTab(m_pLevelControl, FOLMac_Edtr_Alert::text("Levels"));
+    m_otlTTabview->addTab(m_pCurveControl, FOLMac_Edtr_Alert::text("Curve"));
+    m_otlTTabview->addTab(m_pRGBControl, FOLMac_Edtr_Alert::text("Color"));
+    m_otlTabView->addTab(autoPage, FOLMac_Edtr_Alert::text("Auto"));
+    m_otlTabView->addTab(m_otlTTabview, FOLMac_Edtr_Alert::text("Manual"));
+    connect(m_otlTabView, &QTabWidget::currentChanged, this, [this](int index) { selectManualPage(index == 1); });
+    connect(m_otlTTabview, &QTabWidget::currentChanged, this, [this](int) {
+        // Each manual page starts from the result of the pages used before it.
+        if (auto* d = currentDocument(); d && !m_fileList.isEmpty())
+            d->setRefereceImage();
+    });
+    columnLayout->addWidget(m_otlTabView, 1);
+
+    auto* navRow = new QHBoxLayout;
+    const char* navStrips[] = {"First", "Previous", "Next", "Last"};
+    for (int i = 0; i < 4; ++i) {
+        m_nav[i] = navButton(navStrips[i], navStrips[i], column);
+        navRow->addWidget(m_nav[i]);
+    }
+    connect(m_nav[0], &QAbstractButton::clicked, this, [this] { onFirst(); });
+    connect(m_nav[1], &QAbstractButton::clicked, this, [this] { onPrevious(); });
+    connect(m_nav[2], &QAbstractButton::clicked, this, [this] { onNext(); });
+    connect(m_nav[3], &QAbstractButton::clicked, this, [this] { onLast(); });
+    columnLayout->addLayout(navRow);
+    setNavigationEnabled(false);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(column);
+    row->addStretch();
+    layout->addLayout(row);
+}
+
+// --- hand-over -------------------------------------------------------------------------------
+
+void FOLMac_Edtr_Controller::takeHandOver()
+{
+    const QString path = appFolder() + QStringLiteral("/EdtrTempfile");
+    QFile file(path);
+    if (!file.exists())
+        return;
+    QStringList paths;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            QString p = QString::fromUtf8(line);
+            if (p.endsWith(QLatin1Char('\r')))
+                p.chop(1);
+            if (!p.isEmpty())
+                paths.append(p);
+        }
+        file.close();
+    }
+    QFile::remove(path);
+    if (paths.isEmpty())
+        return;
+    m_arrOriginalFilesPath += paths;
+    m_arrSavedFilesPath += paths;
+    openLastFileInArray(paths, false);
+}
+
+void FOLMac_Edtr_Controller::writeEditorFileList(const QStringList& lines)
+{
+    QByteArray text;
+    for (const QString& line : lines)
+        text += line.toUtf8() + '\n';
+    // Written beside the target and renamed over it only when complete.
+    QSaveFile file(appFolder() + QStringLiteral("/EditorfileList"));
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    if (!ok)
+        FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text("IDS_MSG_LIST_NOT_WRITTEN"), {"OK"});
+}
+
+void FOLMac_Edtr_Controller::postNotification(const QString& name)
+{
+    FOLDistributedNotificationCenter::defaultCenter().postNotificationName(name, QStringLiteral("myObj"));
+}
+
+void FOLMac_Edtr_Controller::onFOL()
+{
+    QStringList lines;
+    for (int i = 0; i < m_arrOriginalFilesPath.size(); ++i) {
+        lines << m_arrOriginalFilesPath[i];
+        lines << (i < m_arrSavedFilesPath.size() ? m_arrSavedFilesPath[i] : m_arrOriginalFilesPath[i]);
+    }
+    lines << QStringLiteral("EOF");
+    writeEditorFileList(lines);
+    m_launcher(appFolder() + QStringLiteral("/Folianto"));
+    postNotification(QStringLiteral("SwitchToFOLFromEditor"));
+}
+
+QString FOLMac_Edtr_Controller::savedPathFor(const QString& original) const
+{
+    const qsizetype i = m_arrOriginalFilesPath.indexOf(original);
+    return i >= 0 && i < m_arrSavedFilesPath.size() ? m_arrSavedFilesPath[i] : m_lastSaved.value(original);
+}
+
+bool FOLMac_Edtr_Controller::isOriginalPhoto(const QString& absolutePath) const
+{
+    for (const QString& p : m_arrOriginalFilesPath)
+        if (QFileInfo(p).absoluteFilePath() == absolutePath)
+            return true;
+    for (const QString& p : m_fileList)
+        if (QFileInfo(p).absoluteFilePath() == absolutePath)
+            return true;
+    return false;
+}
+
+void FOLMac_Edtr_Controller::documentSaved(const QString& original, const QString& written)
+{
+    m_lastSaved.insert(original, written);
+    const qsizetype i = m_arrOriginalFilesPath.indexOf(original);
+    if (i >= 0 && i < m_arrSavedFilesPath.size()) {
+        // Every entry of a photo handed over twice follows its save.
+        for (qsizetype k = 0; k < m_arrOriginalFilesPath.size(); ++k)
+            if (m_arrOriginalFilesPath[k] == original)
+                m_arrSavedFilesPath[k] = written;
+    }
+    writeEditorFileList({original, written});
+    postNotification(QStringLiteral("FileUpdatedInEditor"));
+}
+
+// --- photos --------------------------------------------------------------------------------------
+
+FOLMac_Edtr_Document* FOLMac_Edtr_Controller::findDocument(const QString& path, Qt::CaseSensitivity cs) const
+{
+    for (const auto& d : m_documents)
+        if (d->fileName().compare(path, cs) == 0)
+            return d.get();
+    return nullptr;
+}
+
+FOLMac_Edtr_Document* FOLMac_Edtr_Controller::currentDocument() const
+{
+    for (const auto& d : m_documents)
+        if (d.get() == m_currentDocument)
+            return d.get();
+    return m_documents.empty() ? nullptr : m_documents.front().get();
+}
+
+void FOLMac_Edtr_Controller::openLastFileInArray(const QStringList& paths, bool fromMenu)
+{
+    if (paths.isEmpty())
+        return;
+    QStringList fresh;
+    for (const QString& p : paths)
+        if (m_fileList.isEmpty() || !m_fileList.contains(p))
+            fresh << p;
+    for (const QString& p : fresh) {
+        const QString resolved = QFileInfo(p).canonicalFilePath();
+        m_fileList << (resolved.isEmpty() ? p : resolved);
+    }
+    std::sort(m_fileList.begin(), m_fileList.end());
+    if (fromMenu && fresh.size() > 1)
+        FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text("ViewFiles2"), {"Ok"});
+    const QString first = QFileInfo(paths.front()).canonicalFilePath();
+    openPhotoFile(first.isEmpty() ? paths.front() : first);
+    if (!fromMenu && fresh.size() > 1)
+        FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text("ViewFiles1"), {"Ok"});
+    updateForCount();
+}
+
+FOLMac_Edtr_Document* FOLMac_Edtr_Controller::openPhotoFile(const QString& path)
+{
+    if (m_toolbar)
+        m_toolbar->setBusy(true);
+    FOLMac_Edtr_Document* document = findDocument(path, Qt::CaseSensitive);
+    if (!document) {
+        auto fresh = std::make_unique<FOLMac_Edtr_Document>(this, path);
+        if (!fresh->LoadBackgroundImage()) {
+            if (m_toolbar)
+                m_toolbar->setBusy(false);
+            return nullptr;
+        }
+        fresh->makeWindowControllers();
+        document = fresh.get();
+        m_documents.push_back(std::move(fresh));
+        addRecent(path);
+        QWidget* window = document->windowController();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen)
+            window->setGeometry(FOLMac_Edtr_Geometry::photoWindowFrame(screen->availableGeometry(),
+                                                                       m_toolbar ? m_toolbar->height() : 60));
+    }
+    if (m_otlConfigSelection)
+        m_otlConfigSelection->setCurrentIndex(0);
+    bringForward(document);
+    document->windowController()->onFitToScreenLeftImage();
+    document->windowController()->onFitToScreenRightImage();
+    resetControls();
+    if (m_toolbar)
+        m_toolbar->setBusy(false);
+    return document;
+}
+
+bool FOLMac_Edtr_Controller::openFile(const QString& path)
+{
+    bool known = false;
+    for (const QString& p : m_fileList)
+        known = known || p.compare(path, Qt::CaseInsensitive) == 0;
+    if (!known)
+        m_fileList << path;
+    const bool ok = openPhotoFile(path) != nullptr;
+    updateForCount();
+    return ok;
+}
+
+void FOLMac_Edtr_Controller::bringForward(FOLMac_Edtr_Document* document)
+{
+    m_currentDocument = document;
+    QWidget* window = document->windowController();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    documentBecameMain(document);
+}
+
+void FOLMac_Edtr_Controller::onFirst()
+{
+    resetControls();
+    if (m_documents.empty() || m_fileList.isEmpty())
+        return;
+    const QString& target = m_fileList.front();
+    if (FOLMac_Edtr_Document* d = findDocument(target, Qt::CaseInsensitive))
+        bringForward(d);
+    else
+        openPhotoFile(target);
+}
+
+void FOLMac_Edtr_Controller::onLast()
+{
+    resetControls();
+    if (m_documents.empty() || m_fileList.isEmpty())
+        return;
+    const QString& target = m_fileList.back();
+    if (FOLMac_Edtr_Document* d = findDocument(target, Qt::CaseInsensitive))
+        bringForward(d);
+    else
+        openPhotoFile(target);
+}
+
+void FOLMac_Edtr_Controller::onNext()
+{
+    resetControls();
+    FOLMac_Edtr_Document* current = currentDocument();
+    if (!current)
+        return;
+    const qsizetype i = m_fileList.indexOf(current->fileName());
+    if (i < 0)
+        return;
+    const QString target = m_fileList[(i + 1) % m_fileList.size()];
+    if (FOLMac_Edtr_Document* d = findDocument(target, Qt::CaseInsensitive))
+        bringForward(d);
+    else
+        openPhotoFile(target);
+}
+
+void FOLMac_Edtr_Controller::onPrevious()
+{
+    resetControls();
+    FOLMac_Edtr_Document* current = currentDocument();
+    if (!current)
+        return;
+    const qsizetype i = m_fileList.indexOf(current->fileName());
+    if (i < 0)
+        return;
+    const QString target = m_fileList[(i + m_fileList.size() - 1) % m_fileList.size()];
+    if (FOLMac_Edtr_Document* d = findDocument(target, Qt::CaseInsensitive))
+        bringForward(d);
+    else
+        openPhotoFile(target);
+}
+
+void FOLMac_Edtr_Controller::onClose()
+{
+    if (FOLMac_Edtr_Document* d = currentDocument())
+        d->windowController()->close();
+}
+
+void FOLMac_Edtr_Controller::onCloseAll()
+{
+    std::vector<FOLMac_Edtr_Document*> open;
+    for (const auto& d : m_documents)
+        open.push_back(d.get());
+    for (FOLMac_Edtr_Document* d : open)
+        d->windowController()->close();
+    if (m_documents.empty()) {
+        m_fileList.clear();
+        updateForCount();
+    }
+}
+
+void FOLMac_Edtr_Controller::documentWillClose(FOLMac_Edtr_Document* document)
+{
+    const QString path = document->fileName();
+    QString next;
+    if (m_fileList.size() == 1) {
+        m_fileList.clear();
+    } else if (const qsizetype i = m_fileList.indexOf(path); i >= 0) {
+        next = m_fileList[i + 1 < m_fileList.size() ? i + 1 : 0];
+        m_fileList.removeAt(i);
+    }
+    document->windowController()->hide();
+    auto it = std::find_if(m_documents.begin(), m_documents.end(), [&](const auto& d) { return d.get() == document; });
+    std::unique_ptr<FOLMac_Edtr_Document> closing;
+    if (it != m_documents.end()) {
+        closing = std::move(*it);
+        m_documents.erase(it);
+    }
+    if (m_currentDocument == document)
+        m_currentDocument = nullptr;
+    if (!next.isEmpty()) {
+        if (FOLMac_Edtr_Document* d = findDocument(next, Qt::CaseInsensitive))
+            bringForward(d);
+        else
+            openPhotoFile(next);
+    }
+    updateForCount();
+    // Destroyed once its close event has returned.
+    if (closing)
+        closing.release()->deleteLater();
+}
+
+void FOLMac_Edtr_Controller::documentBecameMain(FOLMac_Edtr_Document* document)
+{
+    m_currentDocument = document;
+    if (m_otlConfigSelection && document->getConfig() < m_otlConfigSelection->count())
+        m_otlConfigSelection->setCurrentIndex(document->getConfig());
+    updateForCount();
+}
+
+void FOLMac_Edtr_Controller::updateForCount()
+{
+    const qsizetype n = m_fileList.size();
+    const bool any = n > 0 && !m_documents.empty();
+    resetConfigEnable(any);
+    setControlsEnabled(any);
+    if (m_toolbar) {
+        m_toolbar->setEditingEnabled(any);
+        m_toolbar->setZoomingEnabled(any);
+        m_toolbar->setSaveEnabled(any);
+        m_toolbar->getCloseBtn()->setEnabled(n > 1);
+    }
+    setNavigationEnabled(n > 1);
+    if (!any && m_otlConfigSelection)
+        m_otlConfigSelection->setCurrentIndex(0);
+}
+
+void FOLMac_Edtr_Controller::setNavigationEnabled(bool enable)
+{
+    for (FOLuBitmapButton* b : m_nav)
+        if (b)
+            b->setEnabled(enable);
+}
+
+void FOLMac_Edtr_Controller::onOpen()
+{
+    const QStringList titles = openFormatTitles();
+    QStringList filters;
+    for (int i = 0; i < titles.size(); ++i) {
+        QStringList patterns;
+        for (const QString& ext : openFormatExtensions(i))
+            patterns << QStringLiteral("*.") + ext;
+        filters << titles[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    int index = 1;
+    if (hasPreferences())
+        index = preference(QStringLiteral("FormatIndex")).toInt();
+    index = std::clamp(index, 0, static_cast<int>(filters.size()) - 1);
+    QString selected = filters[index];
+    const QStringList chosen = QFileDialog::getOpenFileNames(m_bkGnd.get(), FOLMac_Edtr_Alert::text("ID_MENU_EDIT_OPEN"),
+                                                             QString(), filters.join(QStringLiteral(";;")), &selected);
+    if (chosen.isEmpty())
+        return;
+    openLastFileInArray(chosen, true);
+    storePreference(QStringLiteral("FormatIndex"), QString::number(std::max<qsizetype>(0, filters.indexOf(selected))));
+}
+
+QStringList FOLMac_Edtr_Controller::openFormatTitles()
+{
+    QStringList titles;
+    for (const char* key : {"Talbrook Graphic File (*.tlb)", "JPEG (*.jpg)", "CompuServe GIF (*.gif)", "Bitmap (*.bmp)",
+                            "PNG (*.png)", "Targa (*.tga)", "TIFF (*.tif)", "All Supported Files (*.*)"})
+        titles << FOLMac_Edtr_Alert::text(QString::fromLatin1(key));
+    return titles;
+}
+
+QStringList FOLMac_Edtr_Controller::openFormatExtensions(int index)
+{
+    switch (index) {
+    case 0: return {"tlb"};
+    case 1: return {"jpg", "JPG", "jpeg", "JPEG"};
+    case 2: return {"gif"};
+    case 3: return {"bmp"};
+    case 4: return {"png"};
+    case 5: return {"tga"};
+    case 6: return {"tif", "tiff"};
+    default: // every type the editor reads
+        return {"tlb", "jpg", "JPG", "jpeg", "JPEG", "gif", "bmp", "png", "tga", "tif", "tiff"};
+    }
+}
+
+QStringList FOLMac_Edtr_Controller::recentTitles(const QStringList& paths)
+{
+    QStringList titles;
+    for (int i = 0; i < paths.size(); ++i) {
+        const QStringList parts = paths[i].split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        int best = 0;
+        for (int j = 0; j < paths.size(); ++j) {
+            if (j == i)
+                continue;
+            const QStringList other = paths[j].split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            int n = 0;
+            while (n < parts.size() && n < other.size()
+                   && parts[parts.size() - 1 - n].compare(other[other.size() - 1 - n], Qt::CaseInsensitive) == 0)
+                ++n;
+            best = std::max(best, n);
+        }
+        QString title = parts.isEmpty() ? paths[i] : parts.back();
+        const int folders = std::min(best, static_cast<int>(parts.size()) - 1);
+        if (best > 0 && folders > 0) {
+            title += QStringLiteral(" - ... ");
+            for (int k = parts.size() - 1 - folders; k < parts.size() - 1; ++k)
+                title += QLatin1Char('/') + parts[k];
+        }
+        titles << title;
+    }
+    return titles;
+}
+
+void FOLMac_Edtr_Controller::addRecent(const QString& path)
+{
+    QStringList recent = recentDocuments();
+    recent.removeAll(path);
+    recent.prepend(path);
+    while (recent.size() > 10)
+        recent.removeLast();
+    QSettings settings = editorSettings();
+    settings.setValue(QStringLiteral("OSTRELEditor/Recent"), recent);
+}
+
+QStringList FOLMac_Edtr_Controller::recentDocuments() const
+{
+    return editorSettings().value(QStringLiteral("OSTRELEditor/Recent")).toStringList();
+}
+
+void FOLMac_Edtr_Controller::storePreference(const QString& key, const QString& value)
+{
+    QSettings settings = editorSettings();
+    settings.setValue(QStringLiteral("OSTRELEditor/") + key, value);
+    settings.sync();
+}
+
+QString FOLMac_Edtr_Controller::preference(const QString& key) const
+{
+    return editorSettings().value(QStringLiteral("OSTRELEditor/") + key).toString();
+}
+
+bool FOLMac_Edtr_Controller::hasPreferences() const
+{
+    QSettings settings = editorSettings();
+    settings.beginGroup(QStringLiteral("OSTRELEditor"));
+    return !settings.childKeys().isEmpty();
+}
+
+// --- adjustments -----------------------------------------------------------------------------------
+
+void FOLMac_Edtr_Controller::resetControls()
+{
+    if (m_pLevelControl)
+        m_pLevelControl->doReset();
+    if (m_pRGBControl)
+        m_pRGBControl->doReset();
+    if (m_pCurveControl)
+        m_pCurveControl->doReset();
+}
+
+void FOLMac_Edtr_Controller::resetConfigEnable(bool enable)
+{
+    if (m_otlConfigSelection)
+        m_otlConfigSelection->setEnabled(enable);
+    if (m_otlResetAutoMode)
+        m_otlResetAutoMode->setEnabled(enable);
+    if (m_otlGetOriginal)
+        m_otlGetOriginal->setEnabled(enable);
+}
+
+void FOLMac_Edtr_Controller::setControlsEnabled(bool enable)
+{
+    if (m_pLevelControl)
+        m_pLevelControl->setControls(enable);
+    if (m_pCurveControl)
+        m_pCurveControl->setControls(enable);
+    if (m_pRGBControl)
+        m_pRGBControl->setControls(enable);
+}
+
+void FOLMac_Edtr_Controller::onClickLevel()
+{
+    m_otlTabView->setCurrentIndex(1);
+    m_otlTTabview->setCurrentIndex(0);
+}
+
+void FOLMac_Edtr_Controller::onClickCurve()
+{
+    m_otlTabView->setCurrentIndex(1);
+    m_otlTTabview->setCurrentIndex(1);
+}
+
+void FOLMac_Edtr_Controller::onClickColor()
+{
+    m_otlTabView->setCurrentIndex(1);
+    m_otlTTabview->setCurrentIndex(2);
+}
+
+void FOLMac_Edtr_Controller::selectManualPage(bool manual)
+{
+    FOLMac_Edtr_Document* d = currentDocument();
+    if (!manual || !d)
+        return;
+    d->setRefereceImage();
+    m_pLevelControl->onEditDialog();
+}
+
+void FOLMac_Edtr_Controller::onResetImage()
+{
+    FOLMac_Edtr_Document* d = currentDocument();
+    if (!d || !d->isDocumentEdited())
+        return;
+    if (FOLMac_Edtr_Alert::run(d->windowController(), FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0)
+        return;
+    if (d->LoadBackgroundImage()) {
+        d->updateChangeCount(2);
+        m_bAutoLevel = m_bAutoColor = m_bAutoContrast = true;
+    }
+}
+
+void FOLMac_Edtr_Controller::onGetOriginal()
+{
+    FOLMac_Edtr_Document* d = currentDocument();
+    if (!d)
+        return;
+    d->windowController()->onResetAll();
+    if (m_otlConfigSelection)
+        m_otlConfigSelection->setCurrentIndex(0);
+}
+
+void FOLMac_Edtr_Controller::setConfigData()
+{
+    m_arrConfigObj = FOLMac_PCConfigObj::readConfigFile(appFolder() + QStringLiteral("/OSTREL_EDITOR_PC_CONFIG.txt"));
+    if (!m_otlConfigSelection)
+        return;
+    m_otlConfigSelection->clear();
+    m_otlConfigSelection->addItem(FOLMac_Edtr_Alert::text("Choose_Config"));
+    for (const auto& preset : m_arrConfigObj)
+        m_otlConfigSelection->addItem(preset->getConfigName());
+}
+
+void FOLMac_Edtr_Controller::onModeSelectionChanged(int index)
+{
+    if (index <= 0) {
+        onResetAutoMode();
+        return;
+    }
+    FOLMac_Edtr_Document* d = currentDocument();
+    if (!d || index - 1 >= static_cast<int>(m_arrConfigObj.size()))
+        return;
+    // Every preset starts from the photo on disk, so presets never stack.
+    auto fresh = FOLMac_Edtr_Bitmap::fromFile(d->fileName().toStdString());
+    if (!fresh)
+        return;
+    if (fresh->getBitsPerPixel() == 32) {
+        uint8_t* data = fresh->bitmapData();
+        for (int y = 0; y < fresh->pixelsHigh(); ++y)
+            for (int x = 0; x < fresh->pixelsWide(); ++x)
+                data[static_cast<size_t>(y) * fresh->bytesPerRow() + x * 4 + 3] = 255;
+    }
+    FOLMac_PerfectlyClearCall::PerfectlyClearFuctionCall(*m_arrConfigObj[index - 1], *fresh);
+    d->setActiveImage(std::move(fresh));
+    d->updateChangeCount(0);
+    d->setconfig(index);
+}
+
+void FOLMac_Edtr_Controller::onResetAutoMode()
+{
+    if (m_otlConfigSelection)
+        m_otlConfigSelection->setCurrentIndex(0);
+    FOLMac_Edtr_Document* d = currentDocument();
+    if (!d)
+        return;
+    d->setconfig(0);
+    d->LoadBackgroundImage();
+    d->updateChangeCount(2);
+}
+
+// --- windows -----------------------------------------------------------------------------------------
+
+void FOLMac_Edtr_Controller::reArrangeWindows()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !m_toolbar || !m_bkGnd)
+        return;
+    const QRect v = screen->availableGeometry();
+    const int t = m_toolbar->sizeHint().height();
+    m_toolbar->setGeometry(FOLMac_Edtr_Geometry::toolbarFrame(v, t));
+    m_bkGnd->setGeometry(FOLMac_Edtr_Geometry::backgroundFrame(v, t));
+    for (const auto& d : m_documents)
+        d->windowController()->setGeometry(FOLMac_Edtr_Geometry::photoWindowFrame(v, t));
+}
+
+void FOLMac_Edtr_Controller::onCascade()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || m_documents.empty())
+        return;
+    std::vector<FOLMac_Edtr_Document*> order;
+    FOLMac_Edtr_Document* current = currentDocument();
+    for (const auto& d : m_documents)
+        if (d.get() != current)
+            order.push_back(d.get());
+    order.push_back(current);
+    const auto frames = FOLMac_Edtr_Geometry::cascadeFrames(static_cast<int>(order.size()), screen->availableGeometry(),
+                                                            m_toolbar->height());
+    for (size_t i = 0; i < order.size(); ++i) {
+        QWidget* w = order[i]->windowController();
+        w->setGeometry(frames[i]);
+        w->raise();
+        order[i]->windowController()->onFitToScreenRightImage();
+    }
+}
+
+void FOLMac_Edtr_Controller::onTile()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || m_documents.empty())
+        return;
+    const auto frames = FOLMac_Edtr_Geometry::tileFrames(static_cast<int>(m_documents.size()),
+                                                         screen->availableGeometry(), m_toolbar->height());
+    for (size_t i = 0; i < m_documents.size(); ++i) {
+        m_documents[i]->windowController()->setGeometry(frames[i]);
+        m_documents[i]->windowController()->onFitToScreenRightImage();
+    }
+}
+
+void FOLMac_Edtr_Controller::onShowHelp()
+{
+    const QString help = appFolder() + QStringLiteral("/Help/Retintor.pdf");
+    if (!QFileInfo::exists(help)) {
+        FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text("IDS_MSG_HELP"), {"OK"}, QStringLiteral("Error"));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+}
+
+void FOLMac_Edtr_Controller::onViewer()
+{
+    const QString viewer = appFolder() + QStringLiteral("/OSTREL Viewer");
+    if (QFileInfo(viewer).isExecutable())
+        m_launcher(viewer);
+}
+
+void FOLMac_Edtr_Controller::onAbout()
+{
+    FOLMac_Edtr_Alert::run(m_bkGnd.get(), QStringLiteral("Retintor"), {"OK"}, QStringLiteral("About"));
+}

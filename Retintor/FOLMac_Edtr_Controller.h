@@ -1,0 +1,146 @@
+#pragma once
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class FOLMac_Edtr_CurveControl;
+class FOLMac_Edtr_Document;
+class FOLMac_Edtr_LevelControl;
+class FOLMac_Edtr_RGBControl;
+class FOLMac_Edtr_ToolbarController;
+class FOLMac_PCConfigObj;
+class FOLuBitmapButton;
+class QComboBox;
+class QMenuBar;
+class QTabWidget;
+class QWidget;
+
+// The photo editor's application controller: takes photos handed over by the album
+// designer, keeps the navigation list and the hand-over lists, opens, steps through and
+// closes photos, hands the results back, and owns the background window (the Auto and
+// Manual pages), the toolbar and the window layout.
+class FOLMac_Edtr_Controller : public QObject {
+    Q_OBJECT
+public:
+    FOLMac_Edtr_Controller();
+    ~FOLMac_Edtr_Controller() override;
+
+    // Screen check, presets, windows, first hand-over. False when the program must quit.
+    bool start(bool checkScreen = true);
+
+    // --- hand-over ---------------------------------------------------------------------
+    // Reads "EdtrTempfile" (UTF-8, one path a line) when present, opens it, deletes it.
+    void takeHandOver();
+    // Writes "EditorfileList", brings the album designer forward and tells it.
+    void onFOL();
+    // How the album designer is started; QProcess by default, tests record it.
+    using Launcher = std::function<bool(const QString& program)>;
+    void setLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
+
+    // --- photos ------------------------------------------------------------------------
+    void openLastFileInArray(const QStringList& paths, bool fromMenu);
+    FOLMac_Edtr_Document* openPhotoFile(const QString& path);
+    bool openFile(const QString& path);
+    void onFirst();
+    void onLast();
+    void onNext();
+    void onPrevious();
+    void onClose();
+    void onCloseAll();
+    void onOpen();
+
+    const QStringList& fileList() const { return m_fileList; }
+    const QStringList& originalFilesPath() const { return m_arrOriginalFilesPath; }
+    const QStringList& savedFilesPath() const { return m_arrSavedFilesPath; }
+    const std::vector<std::unique_ptr<FOLMac_Edtr_Document>>& documents() const { return m_documents; }
+    FOLMac_Edtr_Document* currentDocument() const;
+
+    // --- used by documents and windows ---------------------------------------------------
+    QString savedPathFor(const QString& original) const;
+    bool isOriginalPhoto(const QString& absolutePath) const;
+    void documentSaved(const QString& original, const QString& written);
+    void documentWillClose(FOLMac_Edtr_Document* document);
+    void documentBecameMain(FOLMac_Edtr_Document* document);
+    void storePreference(const QString& key, const QString& value);
+    QString preference(const QString& key) const;
+    bool hasPreferences() const;
+
+    // --- adjustments -------------------------------------------------------------------------
+    void resetControls();
+    void resetConfigEnable(bool enable);
+    void setControlsEnabled(bool enable);
+    void onClickLevel();
+    void onClickCurve();
+    void onClickColor();
+    void selectManualPage(bool manual);
+    void onResetImage();
+    void onModeSelectionChanged(int index);
+    void onResetAutoMode();
+    void onGetOriginal();
+    void setConfigData();
+    const std::vector<std::unique_ptr<FOLMac_PCConfigObj>>& presets() const { return m_arrConfigObj; }
+
+    // --- windows -------------------------------------------------------------------------------
+    void reArrangeWindows();
+    void onCascade();
+    void onTile();
+    void onShowHelp();
+    void onViewer();
+    void onAbout();
+    QWidget* backgroundWindow() const { return m_bkGnd.get(); }
+    FOLMac_Edtr_ToolbarController* toolbar() const { return m_toolbar.get(); }
+    FOLMac_Edtr_LevelControl* levelControl() const { return m_pLevelControl; }
+    FOLMac_Edtr_CurveControl* curveControl() const { return m_pCurveControl; }
+    FOLMac_Edtr_RGBControl* rgbControl() const { return m_pRGBControl; }
+    QComboBox* configSelection() const { return m_otlConfigSelection; }
+    QTabWidget* outerTabs() const { return m_otlTabView; }
+    QTabWidget* innerTabs() const { return m_otlTTabview; }
+
+    // The titles of the Open Recent menu: a file name, followed by just enough of its
+    // folders to tell it from the other recent files of the same name.
+    static QStringList recentTitles(const QStringList& paths);
+    void addRecent(const QString& path);
+    QStringList recentDocuments() const;
+
+    // The open panel's formats: titles, and the extensions each accepts.
+    static QStringList openFormatTitles();
+    static QStringList openFormatExtensions(int index);
+
+private:
+    void buildBackgroundWindow();
+    void setNavigationEnabled(bool enable);
+    void bringForward(FOLMac_Edtr_Document* document);
+    void writeEditorFileList(const QStringList& lines);
+    FOLMac_Edtr_Document* findDocument(const QString& path, Qt::CaseSensitivity cs) const;
+    void postNotification(const QString& name);
+    void updateForCount();
+
+    QStringList m_fileList;
+    QStringList m_arrOriginalFilesPath;
+    QStringList m_arrSavedFilesPath;
+    std::vector<std::unique_ptr<FOLMac_Edtr_Document>> m_documents;
+    QPointer<QObject> m_current;
+    FOLMac_Edtr_Document* m_currentDocument = nullptr;
+    std::vector<std::unique_ptr<FOLMac_PCConfigObj>> m_arrConfigObj;
+    std::unique_ptr<QWidget> m_bkGnd;
+    std::unique_ptr<FOLMac_Edtr_ToolbarController> m_toolbar;
+    FOLMac_Edtr_LevelControl* m_pLevelControl = nullptr;
+    FOLMac_Edtr_CurveControl* m_pCurveControl = nullptr;
+    FOLMac_Edtr_RGBControl* m_pRGBControl = nullptr;
+    QComboBox* m_otlConfigSelection = nullptr;
+    QTabWidget* m_otlTabView = nullptr;
+    QTabWidget* m_otlTTabview = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    FOLuBitmapButton* m_nav[4] = {};
+    FOLuBitmapButton* m_otlResetAutoMode = nullptr;
+    FOLuBitmapButton* m_otlGetOriginal = nullptr;
+    bool m_bAutoLevel = true, m_bAutoColor = true, m_bAutoContrast = true;
+    Launcher m_launcher;
+    // Saved paths of photos opened by the user rather than handed over.
+    QHash<QString, QString> m_lastSaved;
+};

@@ -1,0 +1,204 @@
+#include "FOLMac_Edtr_Document.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMac_Edtr_Bitmap.h"
+#include "FOLMac_Edtr_Controller.h"
+#include "FOLMac_Edtr_DrawWindowCtrller.h"
+
+#include "FOLApplicationFolder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+FOLMac_Edtr_Document::SavePanel& savePanel()
+{
+    static FOLMac_Edtr_Document::SavePanel panel;
+    return panel;
+}
+
+std::unique_ptr<FOLMacCMBitmap> copyOf(const FOLMacCMBitmap& source)
+{
+    auto copy = std::make_unique<FOLMacCMBitmap>(source);
+    return copy;
+}
+} // namespace
+
+void CAlphaProcessing::ARGB_Split(uint32_t rows, uint32_t columns, uint8_t mode)
+{
+    m_mode = mode;
+    m_columns = columns;
+    m_rows.clear();
+    if (mode == 2)
+        m_rows.assign(rows, std::vector<uint8_t>(columns, 0));
+}
+
+int CAlphaProcessing::BYTEToARGB(uint8_t* data, int bytesPerRow, int direction)
+{
+    if (m_mode != 2)
+        return direction;
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        uint8_t* row = data + r * static_cast<size_t>(bytesPerRow);
+        for (uint32_t c = 0; c < m_columns; ++c) {
+            if (direction == 1) {
+                m_rows[r][c] = row[c * 4 + 3];
+                row[c * 4 + 3] = 255;
+            } else {
+                row[c * 4 + 3] = m_rows[r][c];
+            }
+        }
+    }
+    return static_cast<int>(m_rows.size());
+}
+
+FOLMac_Edtr_Document::FOLMac_Edtr_Document(FOLMac_Edtr_Controller* controller, const QString& path)
+    : m_controller(controller)
+    , m_path(path)
+{
+    const QByteArray key = QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8(),
+                                                    QCryptographicHash::Sha1).toHex().left(12);
+    m_referencePath = QString::fromStdString(FOLTempFolder().string()) + QStringLiteral("/Temp")
+        + QString::fromLatin1(key) + QLatin1Char('_') + QFileInfo(path).completeBaseName() + QStringLiteral(".tlb");
+}
+
+FOLMac_Edtr_Document::~FOLMac_Edtr_Document()
+{
+    m_window.reset();
+    QFile::remove(m_referencePath);
+}
+
+void FOLMac_Edtr_Document::setSavePanel(SavePanel panel) { savePanel() = std::move(panel); }
+
+void FOLMac_Edtr_Document::makeWindowControllers()
+{
+    if (!m_window)
+        m_window = std::make_unique<FOLMac_Edtr_DrawWindowCtrller>(this, m_controller);
+}
+
+bool FOLMac_Edtr_Document::LoadBackgroundImage()
+{
+    m_isSavedOnce = false;
+    auto bitmap = FOLMac_Edtr_Bitmap::fromFile(m_path.toStdString());
+    if (!bitmap) {
+        FOLMac_Edtr_Alert::run(nullptr,
+                               FOLMac_Edtr_Alert::text("FileCorrupted", QFileInfo(m_path).fileName()), {"Ok"});
+        return false;
+    }
+    m_bpp = bitmap->getBitsPerPixel();
+    m_nBytesPerRow = bitmap->bytesPerRow();
+    m_alpha = CAlphaProcessing();
+    if (m_bpp == 32) {
+        m_alpha.ARGB_Split(static_cast<uint32_t>(bitmap->pixelsHigh()), static_cast<uint32_t>(bitmap->pixelsWide()), 2);
+        m_alpha.BYTEToARGB(bitmap->bitmapData(), bitmap->bytesPerRow(), 1);
+    }
+    setActiveImage(std::move(bitmap));
+    setRefereceImage();
+    updateChangeCount(2);
+    return true;
+}
+
+void FOLMac_Edtr_Document::setActiveImage(std::unique_ptr<FOLMacCMBitmap> image)
+{
+    if (!image)
+        return;
+    m_activeImage = std::move(image);
+    emit activeImageChanged();
+}
+
+bool FOLMac_Edtr_Document::setRefereceImage()
+{
+    if (!m_activeImage)
+        return false;
+    m_reference = copyOf(*m_activeImage);
+    // The file keeps the state for a later reset; the adjustments read the copy in memory.
+    return FOLMac_Edtr_Bitmap::saveImageToPath(*m_activeImage, m_referencePath.toStdString(),
+                                               m_referencePath.toStdString());
+}
+
+std::unique_ptr<FOLMacCMBitmap> FOLMac_Edtr_Document::referenceImage() const
+{
+    if (!m_reference)
+        return nullptr;
+    return copyOf(*m_reference);
+}
+
+void FOLMac_Edtr_Document::updateChangeCount(int kind)
+{
+    const bool edited = kind != 2;
+    if (edited == m_edited)
+        return;
+    m_edited = edited;
+    emit editedChanged(edited);
+}
+
+QString FOLMac_Edtr_Document::runSavePanel()
+{
+    const QFileInfo info(m_path);
+    if (savePanel())
+        return savePanel()(info.absolutePath(), info.completeBaseName());
+    QString chosen = QFileDialog::getSaveFileName(m_window ? m_window->window() : nullptr,
+                                                  FOLMac_Edtr_Alert::text("Save As"),
+                                                  info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
+                                                      + QStringLiteral(".tlb"),
+                                                  FOLMac_Edtr_Alert::text("TLB format (*.tlb)") + QStringLiteral(" (*.tlb)"));
+    if (!chosen.isEmpty() && QFileInfo(chosen).suffix().compare(QLatin1String("tlb"), Qt::CaseInsensitive) != 0)
+        chosen += QStringLiteral(".tlb");
+    return chosen;
+}
+
+bool FOLMac_Edtr_Document::onSave()
+{
+    if (m_isSavedOnce) {
+        const QString target = m_controller->savedPathFor(m_path);
+        if (!target.isEmpty() && target != m_path)
+            return onSaveDocument(target);
+    }
+    return onSaveAs();
+}
+
+bool FOLMac_Edtr_Document::onSaveAs()
+{
+    const QString chosen = runSavePanel();
+    if (chosen.isEmpty())
+        return false; // Cancel: the document keeps its state
+    m_controller->storePreference(QStringLiteral("SaveFormatIndex"), QStringLiteral("0"));
+    return onSaveDocument(chosen);
+}
+
+bool FOLMac_Edtr_Document::onSaveDocument(const QString& path)
+{
+    if (!m_activeImage)
+        return false;
+    // The user's photos are never written over: neither this one nor any handed one.
+    const QString target = QFileInfo(path).absoluteFilePath();
+    if (target == QFileInfo(m_path).absoluteFilePath() || m_controller->isOriginalPhoto(target)) {
+        FOLMac_Edtr_Alert::run(m_window ? m_window->window() : nullptr, FOLMac_Edtr_Alert::text("IDS_MSG_ORIGINAL_KEPT"),
+                               {"OK"});
+        return false;
+    }
+    FOLMacCMBitmap out = *m_activeImage;
+    if (m_bpp == 32)
+        m_alpha.BYTEToARGB(out.bitmapData(), out.bytesPerRow(), 0);
+    if (!FOLMac_Edtr_Bitmap::saveImageToPath(out, target.toStdString(), "x.tlb")) {
+        FOLMac_Edtr_Alert::run(m_window ? m_window->window() : nullptr,
+                               FOLMac_Edtr_Alert::text("IDS_MSG_SAVE_FAILED", target), {"OK"});
+        return false; // the document stays unsaved
+    }
+    m_isSavedOnce = true;
+    updateChangeCount(2);
+    m_controller->documentSaved(m_path, target);
+    return true;
+}
+
+bool FOLMac_Edtr_Document::canCloseDocument()
+{
+    if (!m_edited)
+        return true;
+    const int answer = FOLMac_Edtr_Alert::run(m_window ? m_window->window() : nullptr,
+                                              FOLMac_Edtr_Alert::text("CloseDoc", m_path),
+                                              {"FileSave", "Don't Save", "Cancel"});
+    if (answer == 0)
+        return onSaveAs(); // a cancelled or failed save keeps the photo open
+    return answer == 1;
+}

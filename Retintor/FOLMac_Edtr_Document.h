@@ -1,0 +1,91 @@
+#pragma once
+#include "FOLMacCMBitmap.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class FOLMac_Edtr_Controller;
+class FOLMac_Edtr_DrawWindowCtrller;
+
+// A 32-bit photo's alpha bytes set aside while the photo is shown and corrected opaque.
+class CAlphaProcessing {
+public:
+    void ARGB_Split(uint32_t rows, uint32_t columns, uint8_t mode);
+    // Direction 1 takes each pixel's fourth byte and sets it to 255; any other gives it back.
+    int BYTEToARGB(uint8_t* data, int bytesPerRow, int direction);
+
+private:
+    std::vector<std::vector<uint8_t>> m_rows;
+    uint32_t m_columns = 0;
+    uint8_t m_mode = 0;
+};
+
+// One photo open in the editor: the photo as read from its file, the current "after" image,
+// and the reference copy the manual adjustments start from. Saves always write TLB files
+// beside — never over — the user's photo.
+class FOLMac_Edtr_Document : public QObject {
+    Q_OBJECT
+public:
+    FOLMac_Edtr_Document(FOLMac_Edtr_Controller* controller, const QString& path);
+    ~FOLMac_Edtr_Document() override;
+
+    const QString& fileName() const { return m_path; }
+    FOLMac_Edtr_DrawWindowCtrller* windowController() const { return m_window.get(); }
+    void makeWindowControllers();
+
+    // (Re)reads the photo; false (after the "FileCorrupted" alert) when it cannot be read.
+    bool LoadBackgroundImage();
+    const FOLMacCMBitmap* activeImage() const { return m_activeImage.get(); }
+    void setActiveImage(std::unique_ptr<FOLMacCMBitmap> image);
+    int bpp() const { return m_bpp; }
+
+    // The reference copy: a file in the application's "Temp" named after this photo's full
+    // path, so photos of the same name never share one; removed with the document.
+    QString getreferenceImagePath() const { return m_referencePath; }
+    bool setRefereceImage();
+    // A fresh copy of the reference state, opaque.
+    std::unique_ptr<FOLMacCMBitmap> referenceImage() const;
+
+    void setconfig(int index) { m_appliedConfig = index; }
+    int getConfig() const { return m_appliedConfig; }
+
+    bool isDocumentEdited() const { return m_edited; }
+    // 0 a change made, 2 changes cleared.
+    void updateChangeCount(int kind);
+    bool isSavedOnce() const { return m_isSavedOnce; }
+
+    bool onSave();
+    bool onSaveAs();
+    // Writes the active image to `path` as TLB; false when refused or failed (reported).
+    bool onSaveDocument(const QString& path);
+    // The close check: true when the document may close.
+    bool canCloseDocument();
+
+    // Where the save panel's question goes: folder and base name in, chosen path out
+    // (empty for Cancel). A file dialog by default; tests answer it.
+    using SavePanel = std::function<QString(const QString& folder, const QString& baseName)>;
+    static void setSavePanel(SavePanel panel);
+
+signals:
+    void activeImageChanged();
+    void editedChanged(bool edited);
+
+private:
+    QString runSavePanel();
+
+    FOLMac_Edtr_Controller* m_controller;
+    QString m_path;
+    QString m_referencePath;
+    std::unique_ptr<FOLMac_Edtr_DrawWindowCtrller> m_window;
+    std::unique_ptr<FOLMacCMBitmap> m_activeImage;
+    std::unique_ptr<FOLMacCMBitmap> m_reference;
+    CAlphaProcessing m_alpha;
+    int m_bpp = 24;
+    int m_nBytesPerRow = 0;
+    bool m_isSavedOnce = false;
+    bool m_edited = false;
+    int m_appliedConfig = 0;
+};

@@ -1,0 +1,290 @@
+#include "FOLMac_Edtr_DrawWindowCtrller.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMac_Edtr_Controller.h"
+#include "FOLMac_Edtr_Document.h"
+#include "FOLMac_Edtr_Geometry.h"
+#include "FOLMac_Edtr_Histogramdata.h"
+#include "FOLMac_Edtr_ImageView.h"
+#include "FOLuBitmapButton.h"
+
+#include "FOLQImageBridge.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+FOLuBitmapButton* toolButton(const char* name, const char* tip, QWidget* parent)
+{
+    auto* button = new FOLuBitmapButton(QString::fromLatin1(name), parent);
+    button->setToolTip(FOLMac_Edtr_Alert::text(QString::fromLatin1(tip)));
+    button->setFixedSize(button->sizeHint());
+    return button;
+}
+
+QScrollArea* scrollFor(FOLMac_Edtr_ImageView* view)
+{
+    auto* area = new QScrollArea;
+    area->setWidget(view);
+    area->setAlignment(Qt::AlignCenter);
+    area->setBackgroundRole(QPalette::Dark);
+    QPalette palette = area->palette();
+    palette.setColor(QPalette::Dark, QColor::fromRgbF(0.745f, 0.745f, 0.745f));
+    area->setPalette(palette);
+    return area;
+}
+} // namespace
+
+FOLMac_Edtr_DrawWindowCtrller::FOLMac_Edtr_DrawWindowCtrller(FOLMac_Edtr_Document* document,
+                                                             FOLMac_Edtr_Controller* controller)
+    : m_document(document)
+    , m_controller(controller)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QFileInfo(document->fileName()).fileName());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgbF(0.745f, 0.745f, 0.745f));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    m_before = new FOLMac_Edtr_ImageView(false);
+    m_after = new FOLMac_Edtr_ImageView(true);
+    m_beforeArea = scrollFor(m_before);
+    m_afterArea = scrollFor(m_after);
+
+    auto side = [&](QScrollArea* area, bool left) {
+        auto* box = new QWidget;
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(2, 2, 2, 2);
+        auto* title = new QLabel(FOLMac_Edtr_Alert::text(left ? "Before" : "After"));
+        v->addWidget(title);
+        v->addWidget(area, 1);
+        auto* row = new QHBoxLayout;
+        const char* prefix = left ? "Before_" : "After_";
+        const char* names[] = {"ZoomIn", left ? "Zoomout" : "ZoomOut", "Fit2Screen", "Actual Size"};
+        for (int i = 0; i < 4; ++i) {
+            const QString tip = QString::fromLatin1(prefix) + QString::fromLatin1(names[i]);
+            auto* b = toolButton(i == 0 ? "ZoomIn" : i == 1 ? "ZoomOut" : i == 2 ? "Fit2Screen" : "ActualSize",
+                                 tip.toLatin1().constData(), box);
+            row->addWidget(b);
+            connect(b, &QAbstractButton::clicked, this, [this, left, i] {
+                if (i == 0) left ? onZoomInLeftImage() : onZoomInRightImage();
+                if (i == 1) left ? onZoomOutLeftImage() : onZoomOutRightImage();
+                if (i == 2) left ? onFitToScreenLeftImage() : onFitToScreenRightImage();
+                if (i == 3) left ? onActualSizeLeftImage() : onActualSizeRightImage();
+            });
+        }
+        row->addStretch();
+        v->addLayout(row);
+        return box;
+    };
+
+    auto* top = new QHBoxLayout;
+    const struct {
+        const char* strip;
+        const char* tip;
+        void (FOLMac_Edtr_DrawWindowCtrller::*slot)();
+    } autos[] = {{"AutoColor", "Auto-Color", &FOLMac_Edtr_DrawWindowCtrller::onAutoColor},
+                 {"AutoContrast", "Auto-Contrast", &FOLMac_Edtr_DrawWindowCtrller::onAutoContrast},
+                 {"AutoLevels", "Auto-Levels", &FOLMac_Edtr_DrawWindowCtrller::onAutoLevels},
+                 {"ResetImage", "Reset_Image", &FOLMac_Edtr_DrawWindowCtrller::onResetAll}};
+    for (const auto& a : autos) {
+        auto* b = toolButton(a.strip, a.tip, this);
+        connect(b, &QAbstractButton::clicked, this, a.slot);
+        top->addWidget(b);
+    }
+    top->addStretch();
+    m_fileName = new QLabel(QFileInfo(document->fileName()).fileName());
+    top->addWidget(m_fileName);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(side(m_beforeArea, true));
+    splitter->addWidget(side(m_afterArea, false));
+
+    m_status = new QWidget;
+    auto* status = new QHBoxLayout(m_status);
+    status->setContentsMargins(4, 0, 4, 0);
+    for (QLabel*& text : m_texts) {
+        text = new QLabel;
+        status->addWidget(text);
+    }
+    status->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(m_status);
+
+    connect(document, &FOLMac_Edtr_Document::activeImageChanged, this, &FOLMac_Edtr_DrawWindowCtrller::setImageToDraw);
+    connect(document, &FOLMac_Edtr_Document::editedChanged, this, [this](bool edited) { setWindowModified(edited); });
+    setWindowTitle(QFileInfo(document->fileName()).fileName() + QStringLiteral("[*]"));
+}
+
+FOLMac_Edtr_DrawWindowCtrller::~FOLMac_Edtr_DrawWindowCtrller() = default;
+
+void FOLMac_Edtr_DrawWindowCtrller::setImageToDraw()
+{
+    if (const FOLMacCMBitmap* image = m_document->activeImage())
+        m_after->setImage(FOLImageFromBitmap(*image));
+    if (m_bShouldArrangeWindow) {
+        m_bShouldArrangeWindow = false;
+        setImageInfo();
+    }
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::setImageInfo()
+{
+    const FOLMacCMBitmap* image = m_document->activeImage();
+    if (!image)
+        return;
+    m_before->setImage(FOLImageFromBitmap(*image));
+    m_texts[0]->setText(FOLMac_Edtr_Alert::text("Dimensions", QString::number(image->pixelsWide()), QString::number(image->pixelsHigh())));
+    m_texts[1]->setText(FOLMac_Edtr_Alert::text("Bpp", QString::number(m_document->bpp())));
+    // The resolution as the photo's file states it.
+    QImageReader reader(QFileInfo(m_document->fileName()).canonicalFilePath());
+    const QImage header = reader.canRead() ? reader.read() : QImage();
+    const int dpi = header.dotsPerMeterY() > 0 ? static_cast<int>(std::lround(header.dotsPerMeterY() * 0.0254)) : 0;
+    m_texts[2]->setText(QStringLiteral("dpi:- ") + (dpi > 0 ? QString::number(dpi) : QStringLiteral(" --")));
+    writeZoomText(m_after->getZoomRatio());
+}
+
+QString FOLMac_Edtr_DrawWindowCtrller::zoomText() const { return m_texts[3]->text(); }
+QString FOLMac_Edtr_DrawWindowCtrller::statusText(int index) const { return m_texts[index]->text(); }
+
+void FOLMac_Edtr_DrawWindowCtrller::writeZoomText(float factor)
+{
+    m_texts[3]->setText(FOLMac_Edtr_Alert::text("Zoom Scale", QString::number(FOLMac_Edtr_Geometry::zoomPercent(factor))));
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::updateZoomScale() { writeZoomText(m_after->getZoomRatio()); }
+
+void FOLMac_Edtr_DrawWindowCtrller::setStatusBarVisible() { m_status->setVisible(!m_status->isVisible()); }
+bool FOLMac_Edtr_DrawWindowCtrller::isStatusBarVisible() const { return m_status->isVisible(); }
+
+void FOLMac_Edtr_DrawWindowCtrller::sideZoom(bool left, float factor)
+{
+    (left ? m_scaleZoomLeftImage : m_scaleZoomRightImage) = factor;
+    (left ? m_before : m_after)->setZoomRatio(factor);
+    writeZoomText(factor);
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::onZoomInLeftImage()
+{
+    ++m_leftImageZoomCounter;
+    sideZoom(true, FOLMac_Edtr_Geometry::sideZoomIn(m_scaleZoomLeftImage));
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::onZoomOutLeftImage()
+{
+    --m_leftImageZoomCounter;
+    sideZoom(true, FOLMac_Edtr_Geometry::sideZoomOut(m_scaleZoomLeftImage));
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::onFitToScreenLeftImage()
+{
+    m_leftImageZoomCounter = 0;
+    sideZoom(true, FOLMac_Edtr_Geometry::fitFactor(m_before->image().size(), m_beforeArea->viewport()->size()));
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::onActualSizeLeftImage()
+{
+    m_leftImageZoomCounter = 0;
+    sideZoom(true, 1.001f);
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::onZoomInRightImage()
+{
+    sideZoom(false, FOLMac_Edtr_Geometry::sideZoomIn(m_scaleZoomRightImage));
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::onZoomOutRightImage()
+{
+    sideZoom(false, FOLMac_Edtr_Geometry::sideZoomOut(m_scaleZoomRightImage));
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::onFitToScreenRightImage()
+{
+    sideZoom(false, FOLMac_Edtr_Geometry::fitFactor(m_after->image().size(), m_afterArea->viewport()->size()));
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::onActualSizeRightImage() { sideZoom(false, 1.001f); }
+
+void FOLMac_Edtr_DrawWindowCtrller::runAutomatic(Auto which)
+{
+    bool& flag = which == Auto::Color ? m_bAutoColor : which == Auto::Contrast ? m_bAutoContrast : m_bAutoLevel;
+    if (!m_document->isDocumentEdited())
+        flag = true;
+    if (!flag || !m_document->activeImage())
+        return;
+    FOLMac_Edtr_Histogramdata record;
+    record.calculateFreq(*m_document->activeImage());
+    if (which == Auto::Color)
+        record.AutoColor();
+    else if (which == Auto::Contrast)
+        record.AutoContrast();
+    else
+        record.AutoLevel();
+    record.CalculateLUT();
+    auto image = std::make_unique<FOLMacCMBitmap>(*m_document->activeImage());
+    record.Update_RGBImage(*image);
+    m_document->updateChangeCount(0);
+    m_document->setActiveImage(std::move(image));
+    m_bAutoColor = m_bAutoContrast = m_bAutoLevel = true;
+    flag = false;
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::onAutoColor() { runAutomatic(Auto::Color); }
+void FOLMac_Edtr_DrawWindowCtrller::onAutoContrast() { runAutomatic(Auto::Contrast); }
+void FOLMac_Edtr_DrawWindowCtrller::onAutoLevels() { runAutomatic(Auto::Levels); }
+
+void FOLMac_Edtr_DrawWindowCtrller::onResetAll()
+{
+    if (FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text("GetOriginalImagemsg"), {"Yes", "No"}) != 0)
+        return;
+    m_controller->resetControls();
+    if (m_document->LoadBackgroundImage()) {
+        m_document->setconfig(0);
+        m_document->updateChangeCount(2);
+        m_bAutoColor = m_bAutoContrast = m_bAutoLevel = true;
+    }
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    if (!m_document->canCloseDocument()) {
+        event->ignore();
+        return;
+    }
+    event->ignore(); // the controller closes and destroys the document
+    m_closing = true;
+    m_controller->documentWillClose(m_document);
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Home: m_controller->onFirst(); break;
+    case Qt::Key_End: m_controller->onLast(); break;
+    case Qt::Key_Left: m_controller->onPrevious(); break;
+    case Qt::Key_Right: m_controller->onNext(); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_controller->documentBecameMain(m_document);
+    QWidget::changeEvent(event);
+}

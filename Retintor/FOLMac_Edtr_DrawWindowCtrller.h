@@ -1,0 +1,80 @@
+#pragma once
+#include <QWidget>
+
+class FOLMac_Edtr_Controller;
+class FOLMac_Edtr_Document;
+class FOLMac_Edtr_ImageView;
+class FOLuBitmapButton;
+class QLabel;
+class QScrollArea;
+
+// The photo window: the photo before correction on the left and after on the right, each
+// in its own zoomable scroll area with four zoom buttons, the automatic buttons, Reset
+// Image, and a status bar with the size, bits per pixel, resolution and zoom.
+class FOLMac_Edtr_DrawWindowCtrller : public QWidget {
+    Q_OBJECT
+public:
+    FOLMac_Edtr_DrawWindowCtrller(FOLMac_Edtr_Document* document, FOLMac_Edtr_Controller* controller);
+    ~FOLMac_Edtr_DrawWindowCtrller() override;
+
+    FOLMac_Edtr_Document* document() const { return m_document; }
+    // The after side: the view the document's zoom commands drive.
+    FOLMac_Edtr_ImageView* graphicView() const { return m_after; }
+    FOLMac_Edtr_ImageView* beforeView() const { return m_before; }
+
+    // Shows the document's active image on the after side.
+    void setImageToDraw();
+    // Fills the status texts and shows `before` on the before side.
+    void setImageInfo();
+    void updateZoomScale();
+    void setStatusBarVisible();
+    bool isStatusBarVisible() const;
+
+    void onZoomInLeftImage();
+    void onZoomOutLeftImage();
+    void onActualSizeLeftImage();
+    void onFitToScreenLeftImage();
+    void onZoomInRightImage();
+    void onZoomOutRightImage();
+    void onActualSizeRightImage();
+    void onFitToScreenRightImage();
+    float leftZoom() const { return m_scaleZoomLeftImage; }
+    float rightZoom() const { return m_scaleZoomRightImage; }
+    int leftImageZoomCounter() const { return m_leftImageZoomCounter; }
+
+    void onAutoColor();
+    void onAutoContrast();
+    void onAutoLevels();
+    void onResetAll();
+
+    QString zoomText() const;
+    QString statusText(int index) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    enum class Auto { Color, Contrast, Levels };
+    void runAutomatic(Auto which);
+    void sideZoom(bool left, float factor);
+    void writeZoomText(float factor);
+
+    FOLMac_Edtr_Document* m_document;
+    FOLMac_Edtr_Controller* m_controller;
+    FOLMac_Edtr_ImageView* m_before = nullptr;
+    FOLMac_Edtr_ImageView* m_after = nullptr;
+    QScrollArea* m_beforeArea = nullptr;
+    QScrollArea* m_afterArea = nullptr;
+    QWidget* m_status = nullptr;
+    QLabel* m_texts[4] = {};
+    QLabel* m_fileName = nullptr;
+    float m_scaleZoomLeftImage = 1.0f;
+    float m_scaleZoomRightImage = 1.0f;
+    int m_leftImageZoomCounter = 0;
+    bool m_bShouldArrangeWindow = true;
+    // Each automatic button is armed for the first press.
+    bool m_bAutoColor = true, m_bAutoContrast = true, m_bAutoLevel = true;
+    bool m_closing = false;
+};

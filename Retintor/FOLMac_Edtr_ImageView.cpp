@@ -1,0 +1,123 @@
+#include "FOLMac_Edtr_ImageView.h"
+#include "FOLMac_Edtr_Geometry.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <cmath>
+
+FOLMac_Edtr_ImageView::FOLMac_Edtr_ImageView(bool graphicView, QWidget* parent)
+    : QWidget(parent)
+    , m_graphicView(graphicView)
+{
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void FOLMac_Edtr_ImageView::setImage(const QImage& image)
+{
+    m_image = image;
+    scaleFrameBy(m_scaleZoom);
+    update();
+}
+
+void FOLMac_Edtr_ImageView::scaleFrameBy(float factor)
+{
+    const QSize size(std::max(1, static_cast<int>(std::lround(m_image.width() * factor))),
+                     std::max(1, static_cast<int>(std::lround(m_image.height() * factor))));
+    resize(size);
+    update();
+}
+
+void FOLMac_Edtr_ImageView::setZoomRatio(float factor)
+{
+    m_scaleZoom = factor;
+    scaleFrameBy(factor);
+}
+
+void FOLMac_Edtr_ImageView::DoZoomIn(float step)
+{
+    if (m_scaleZoom * 100 < 1600)
+        setZoomRatio(m_scaleZoom * step);
+}
+
+void FOLMac_Edtr_ImageView::DoZoomOut(float step)
+{
+    if (m_scaleZoom * 100 > 10)
+        setZoomRatio(m_scaleZoom / step);
+}
+
+void FOLMac_Edtr_ImageView::DoZoomActualSize(float factor) { setZoomRatio(factor); }
+
+QScrollArea* FOLMac_Edtr_ImageView::scrollArea() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w))
+            return area;
+    return nullptr;
+}
+
+void FOLMac_Edtr_ImageView::DoZoomFitToScreen(float)
+{
+    if (QScrollArea* area = scrollArea())
+        DoZoomFitToScreenForSize(area->viewport()->size());
+}
+
+void FOLMac_Edtr_ImageView::DoZoomFitToScreenForSize(QSizeF size)
+{
+    setZoomRatio(FOLMac_Edtr_Geometry::fitFactor(m_image.size(), size));
+}
+
+void FOLMac_Edtr_ImageView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!m_image.isNull())
+        painter.drawImage(rect(), m_image);
+    if (m_graphicView) {
+        QPen pen(QColor::fromRgbF(0.3f, 0.5f, 0.8f));
+        pen.setWidthF(5.0);
+        painter.setPen(pen);
+        painter.drawRect(rect());
+    }
+}
+
+void FOLMac_Edtr_ImageView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        m_bIsSpaceBarPressed = true;
+        setCursor(Qt::OpenHandCursor);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FOLMac_Edtr_ImageView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        m_bIsSpaceBarPressed = false;
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void FOLMac_Edtr_ImageView::mousePressEvent(QMouseEvent* event)
+{
+    QScrollArea* area = scrollArea();
+    if (!m_bIsSpaceBarPressed || !area)
+        return;
+    startPt = event->globalPosition().toPoint();
+    startOrigin = QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+}
+
+void FOLMac_Edtr_ImageView::mouseMoveEvent(QMouseEvent* event)
+{
+    QScrollArea* area = scrollArea();
+    if (!m_bIsSpaceBarPressed || !area || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint d = event->globalPosition().toPoint() - startPt;
+    area->horizontalScrollBar()->setValue(startOrigin.x() - d.x());
+    area->verticalScrollBar()->setValue(startOrigin.y() - d.y());
+}

@@ -1,0 +1,150 @@
+#include "FOLMac_Edtr_Toolbar.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMac_Edtr_Controller.h"
+#include "FOLMac_Edtr_Document.h"
+#include "FOLMac_Edtr_DrawWindowCtrller.h"
+#include "FOLMac_Edtr_ImageView.h"
+#include "FOLuBitmapButton.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QProgressBar>
+
+void FOLMac_Edtr_RegisterStrips()
+{
+    const struct {
+        const char* name;
+        const char* label;
+    } strips[] = {
+        {"Save", "Save"}, {"SaveAs", "Save As"}, {"AutoColor", "A-Color"}, {"AutoContrast", "A-Contr."},
+        {"AutoLevels", "A-Levels"}, {"Levels", "Levels"}, {"Curve", "Curve"}, {"RGB", "Color"},
+        {"ZoomIn", "+"}, {"ZoomOut", "-"}, {"ActualSize", "1:1"}, {"Fit2Screen", "Fit"},
+        {"First", "|<"}, {"Previous", "<"}, {"Next", ">"}, {"Last", ">|"}, {"FOL", "Back"},
+        {"Viewer", "Viewer"}, {"Help", "?"}, {"Close", "Close"}, {"Reset", "Reset"}, {"ResetAll", "Reset All"},
+        {"GetOriginal", "Original"}, {"ResetImage", "Reset"},
+    };
+    // Frames from the bottom of the strip: hover, disabled, pressed, on, normal.
+    const QColor faces[5] = {QColor(214, 228, 250), QColor(200, 200, 200), QColor(120, 140, 170),
+                             QColor(160, 190, 235), QColor(236, 236, 236)};
+    const QColor inks[5] = {Qt::black, QColor(150, 150, 150), Qt::white, Qt::black, Qt::black};
+    QFont font = QApplication::font();
+    font.setPointSizeF(8);
+    for (const auto& s : strips) {
+        const int w = std::max(26, QFontMetrics(font).horizontalAdvance(QString::fromLatin1(s.label)) + 12);
+        const int h = 24;
+        QPixmap strip(w, h * 5);
+        strip.fill(Qt::transparent);
+        QPainter painter(&strip);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(font);
+        for (int frame = 0; frame < 5; ++frame) {
+            const QRectF band(1, (4 - frame) * h + 1, w - 2, h - 2);
+            painter.setPen(QColor(90, 90, 90));
+            painter.setBrush(faces[frame]);
+            painter.drawRoundedRect(band, 4, 4);
+            painter.setPen(inks[frame]);
+            painter.drawText(band, Qt::AlignCenter, QString::fromLatin1(s.label));
+        }
+        painter.end();
+        FOLuBitmapButton::registerStrip(QString::fromLatin1(s.name), strip);
+    }
+}
+
+namespace {
+FOLMac_Edtr_DrawWindowCtrller* currentWindow(FOLMac_Edtr_Controller* c)
+{
+    FOLMac_Edtr_Document* d = c->currentDocument();
+    return d ? d->windowController() : nullptr;
+}
+
+void zoom(FOLMac_Edtr_Controller* c, int which)
+{
+    FOLMac_Edtr_DrawWindowCtrller* w = currentWindow(c);
+    if (!w)
+        return;
+    FOLMac_Edtr_ImageView* view = w->graphicView();
+    if (which == 0) view->DoZoomIn(1.25f);
+    if (which == 1) view->DoZoomOut(1.25f);
+    if (which == 2) view->DoZoomActualSize(1.001f);
+    if (which == 3) view->DoZoomFitToScreen(1.0f);
+    w->updateZoomScale();
+}
+} // namespace
+
+FOLMac_Edtr_ToolbarController::FOLMac_Edtr_ToolbarController(FOLMac_Edtr_Controller* controller)
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
+    , m_controller(controller)
+{
+    setWindowTitle(QStringLiteral("Retintor"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgbF(0.745f, 0.745f, 0.745f));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+
+    m_save << add("Save", "Save", [](FOLMac_Edtr_Controller* c) { if (auto* d = c->currentDocument()) d->onSave(); });
+    m_save << add("SaveAs", "Save As", [](FOLMac_Edtr_Controller* c) { if (auto* d = c->currentDocument()) d->onSaveAs(); });
+    layout->addSpacing(10);
+    m_editing << add("AutoColor", "Auto-Color", [](FOLMac_Edtr_Controller* c) { if (auto* w = currentWindow(c)) w->onAutoColor(); });
+    m_editing << add("AutoContrast", "Auto-Contrast", [](FOLMac_Edtr_Controller* c) { if (auto* w = currentWindow(c)) w->onAutoContrast(); });
+    m_editing << add("AutoLevels", "Auto-Levels", [](FOLMac_Edtr_Controller* c) { if (auto* w = currentWindow(c)) w->onAutoLevels(); });
+    m_editing << add("Levels", "Levels", [](FOLMac_Edtr_Controller* c) { c->onClickLevel(); });
+    m_editing << add("Curve", "Curve", [](FOLMac_Edtr_Controller* c) { c->onClickCurve(); });
+    m_editing << add("RGB", "Color", [](FOLMac_Edtr_Controller* c) { c->onClickColor(); });
+    layout->addSpacing(10);
+    m_zooming << add("ZoomIn", "ZoomIn", [](FOLMac_Edtr_Controller* c) { zoom(c, 0); });
+    m_zooming << add("ZoomOut", "ZoomOut", [](FOLMac_Edtr_Controller* c) { zoom(c, 1); });
+    m_zooming << add("ActualSize", "Actual Size", [](FOLMac_Edtr_Controller* c) { zoom(c, 2); });
+    m_zooming << add("Fit2Screen", "Fit2Screen", [](FOLMac_Edtr_Controller* c) { zoom(c, 3); });
+    layout->addSpacing(10);
+    m_navigation << add("First", "First", [](FOLMac_Edtr_Controller* c) { c->onFirst(); });
+    m_navigation << add("Previous", "Previous", [](FOLMac_Edtr_Controller* c) { c->onPrevious(); });
+    m_navigation << add("Next", "Next", [](FOLMac_Edtr_Controller* c) { c->onNext(); });
+    m_navigation << add("Last", "Last", [](FOLMac_Edtr_Controller* c) { c->onLast(); });
+    layout->addSpacing(10);
+    add("FOL", "Folianto", [](FOLMac_Edtr_Controller* c) { c->onFOL(); });
+    add("Viewer", "Viewer", [](FOLMac_Edtr_Controller* c) { c->onViewer(); });
+    add("Help", "Help", [](FOLMac_Edtr_Controller* c) { c->onShowHelp(); });
+    m_close = add("Close", "Close", [](FOLMac_Edtr_Controller* c) { c->onClose(); });
+    layout->addStretch();
+    m_progress = new QProgressBar;
+    m_progress->setRange(0, 0);
+    m_progress->setFixedWidth(80);
+    m_progress->setVisible(false);
+    layout->addWidget(m_progress);
+
+    m_close->setEnabled(false);
+    setSaveEnabled(false);
+    setEditingEnabled(false);
+}
+
+FOLuBitmapButton* FOLMac_Edtr_ToolbarController::add(const char* strip, const char* tip,
+                                                     void (*action)(FOLMac_Edtr_Controller*))
+{
+    auto* b = new FOLuBitmapButton(QString::fromLatin1(strip), this);
+    b->setObjectName(QString::fromLatin1(strip));
+    b->setToolTip(FOLMac_Edtr_Alert::text(QString::fromLatin1(tip)));
+    b->setFixedSize(b->sizeHint());
+    connect(b, &QAbstractButton::clicked, this, [this, action] { action(m_controller); });
+    layout()->addWidget(b);
+    return b;
+}
+
+FOLuBitmapButton* FOLMac_Edtr_ToolbarController::button(const QString& name) const
+{
+    return findChild<FOLuBitmapButton*>(name);
+}
+
+void FOLMac_Edtr_ToolbarController::setSaveEnabled(bool e) { for (auto* b : m_save) b->setEnabled(e); }
+void FOLMac_Edtr_ToolbarController::setEditingEnabled(bool e) { for (auto* b : m_editing) b->setEnabled(e); }
+void FOLMac_Edtr_ToolbarController::setZoomingEnabled(bool e) { for (auto* b : m_zooming) b->setEnabled(e); }
+void FOLMac_Edtr_ToolbarController::setNavigationEnabled(bool e) { for (auto* b : m_navigation) b->setEnabled(e); }
+
+void FOLMac_Edtr_ToolbarController::setBusy(bool busy)
+{
+    m_progress->setVisible(busy);
+    if (busy)
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

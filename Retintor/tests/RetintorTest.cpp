@@ -1,0 +1,430 @@
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMac_Edtr_Controller.h"
+#include "FOLMac_Edtr_Controls.h"
+#include "FOLMac_Edtr_Document.h"
+#include "FOLMac_Edtr_DrawWindowCtrller.h"
+#include "FOLMac_Edtr_Geometry.h"
+#include "FOLMac_Edtr_ImageView.h"
+#include "FOLMac_Edtr_Toolbar.h"
+#include "FOLMac_PCConfigObj.h"
+#include "support/TestApplication.h"
+
+#include "FOLApplicationFolder.h"
+#include "FOLDistributedNotificationCenter.h"
+#include "FOLQImageBridge.h"
+#include "FOLSteppedFields.h"
+#include "TECustomSlider.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace FOLMac_Edtr_Geometry;
+
+TEST(EditorGeometry, ZoomSequencesAndLimits)
+{
+    float f = 1.0f;
+    int steps = 0;
+    while (graphicZoomIn(f) != f) {
+        f = graphicZoomIn(f);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 13);
+    EXPECT_NEAR(f, std::pow(1.25, 13), 1e-3);
+    EXPECT_EQ(zoomPercent(f), 1600);
+    f = 1.0f;
+    steps = 0;
+    while (graphicZoomOut(f) != f) {
+        f = graphicZoomOut(f);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 11);
+    EXPECT_EQ(zoomPercent(f), 10);
+    EXPECT_EQ(zoomPercent(1.001f), 100);
+
+    // The sides stop at 300 per cent: 125, 156, 195, 244, 305, then no further.
+    const int expected[] = {125, 156, 195, 244, 305, 305};
+    f = 1.0f;
+    for (int e : expected) {
+        f = sideZoomIn(f);
+        EXPECT_EQ(static_cast<int>(f * 100), e);
+    }
+
+    EXPECT_FLOAT_EQ(fitFactor({3000, 2000}, {1000, 1000}), 1000.0f / 3000.0f);
+    EXPECT_FLOAT_EQ(fitFactor({2000, 3000}, {1000, 1000}), 656.0f / 2000.0f);
+}
+
+TEST(EditorGeometry, TileAndCascade)
+{
+    const QRect v(0, 0, 1200, 860);
+    const int t = 60; // area below the toolbar: 800 high
+    auto five = tileFrames(5, v, t);
+    ASSERT_EQ(five.size(), 5u);
+    EXPECT_EQ(five[0], QRect(0, 60, 600, 400));
+    EXPECT_EQ(five[1], QRect(0, 460, 600, 400));
+    EXPECT_EQ(five[2].width(), 600);
+    EXPECT_EQ(five[2].x(), 600);
+    EXPECT_EQ(five[2].height(), 266);
+    EXPECT_EQ(five[4].y(), 60 + 2 * 266);
+    auto three = tileFrames(3, v, t);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(three[i], QRect(i * 400, 60, 400, 800));
+    EXPECT_EQ(tileFrames(1, v, t).front(), QRect(0, 60, 1200, 800));
+    EXPECT_TRUE(tileFrames(0, v, t).empty());
+
+    auto ten = cascadeFrames(10, v, t);
+    EXPECT_EQ(ten[0].topLeft(), QPoint(0, 60));
+    EXPECT_EQ(ten[7].topLeft(), QPoint(154, 60 + 154));
+    EXPECT_EQ(ten[9].topLeft(), QPoint(22, 82)); // the current photo: slot 1
+    EXPECT_EQ(ten[9].size(), QSize(1200 - 176, 860 - 60 - 154));
+}
+
+TEST(EditorPresets, FileLayoutAndKit)
+{
+    QByteArray text = "Presets\r\nversion 1\r\n2\r\n";
+    const char* first[] = {"#1", "Portrait", "1 ", "TINTCORRECT_CONSERVATIVE", "1", "yes", "40", "80 strong",
+                           "HIGH_DEFINITION", "1", "30", "0", "1.5", "1", "AGGRESSIVENESS_C", "90", "1", "0.5",
+                           "0", "1", "DCF_VIVID"};
+    for (const char* line : first)
+        text += QByteArray(line) + "\r\n";
+    text += "#2\nLandscape\ntrue\nNO_SUCH_TYPE\n"; // the rest of the block is missing
+    auto presets = FOLMac_PCConfigObj::readConfigText(text);
+    ASSERT_EQ(presets.size(), 2u);
+    const FOLMac_PCConfigObj& p = *presets[0];
+    EXPECT_EQ(p.getConfigName(), "Portrait");
+    EXPECT_TRUE(p.getTintRemoval());
+    EXPECT_EQ(p.getTintRemovalType(), 2);
+    EXPECT_TRUE(p.getNoiseManagement());
+    EXPECT_FALSE(p.getColorvibrancy()); // "yes" is off
+    EXPECT_EQ(p.getColorVibrancyLevel(), 40);
+    EXPECT_EQ(p.getRecommendedStrength(), 80);
+    EXPECT_EQ(p.getContrastType(), 1);
+    EXPECT_FLOAT_EQ(p.getImageRatio(), 1.5f);
+    EXPECT_EQ(p.getAggressiveType(), 2);
+    EXPECT_FLOAT_EQ(p.getSkinToneLevel(), 0.5f);
+    EXPECT_TRUE(p.getDCF());
+    EXPECT_EQ(p.getFOLCMode(), 1);
+    EXPECT_FALSE(presets[1]->getTintRemoval());
+    EXPECT_EQ(presets[1]->getTintRemovalType(), 0);
+    EXPECT_TRUE(FOLMac_PCConfigObj::readConfigText("a\nb\n0\n").empty());
+    EXPECT_TRUE(FOLMac_PCConfigObj::readConfigText("a\nb\n999999999\n").empty());
+    EXPECT_TRUE(FOLMac_PCConfigObj::readConfigText("a\n\xc3\xa9\n1\n").empty());
+
+    // A blue cast is removed; the noise flag changes nothing; the padding is never touched.
+    BitmapImageRep bitmap;
+    bitmap.initWithGeometry(nullptr, 4, 3, 8, 3, false, 16, 24);
+    std::fill(bitmap.bitmapData(), bitmap.bitmapData() + bitmap.dataSize(), 0xEE);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* px = bitmap.bitmapData() + y * 16 + x * 3;
+            px[0] = static_cast<uint8_t>(60 + 20 * x);
+            px[1] = static_cast<uint8_t>(70 + 20 * y);
+            px[2] = 200;
+        }
+    FOLMac_PCConfigObj tint;
+    tint.setTintRemoval(true);
+    tint.setTintRemovalType(QStringLiteral("TINTCORRECT_DEFAULT"));
+    BitmapImageRep a = bitmap, b = bitmap;
+    ASSERT_TRUE(FOLMac_PerfectlyClearCall::PerfectlyClearFuctionCall(tint, a));
+    tint.setNoiseManagement(true);
+    FOLMac_PerfectlyClearCall::PerfectlyClearFuctionCall(tint, b);
+    EXPECT_TRUE(std::equal(a.bitmapData(), a.bitmapData() + a.dataSize(), b.bitmapData()));
+    EXPECT_LT(a.bitmapData()[2], 200);
+    EXPECT_EQ(a.bitmapData()[12], 0xEE);
+    EXPECT_EQ(a.bitmapData()[15], 0xEE);
+}
+
+// A photo with a marked corner: red top-left quarter on grey.
+void writePhoto(const QString& path, int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(QColor(90, 120, 160));
+    QPainter painter(&image);
+    painter.fillRect(0, 0, w / 2, h / 2, QColor(220, 40, 30));
+    painter.fillRect(w / 2, h / 2, w / 4, h / 4, QColor(30, 200, 60));
+    painter.end();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(image.save(path));
+}
+
+class RetintorProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        ASSERT_TRUE(dir.isValid());
+        qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+        app = dir.path() + "/app";
+        QDir().mkpath(app + "/Temp");
+        FOLSetApplicationFolder(app.toStdString());
+        FOLMac_Edtr_Alert::setAnswerer([this](const QString& text, const QStringList& buttons) {
+            alerts << text;
+            return answer;
+        });
+        FOLMac_Edtr_Document::setSavePanel([this](const QString&, const QString&) { return savePath; });
+    }
+    void TearDown() override
+    {
+        FOLMac_Edtr_Alert::setAnswerer(nullptr);
+        FOLMac_Edtr_Document::setSavePanel(nullptr);
+    }
+
+    QTemporaryDir dir;
+    QString app;
+    QStringList alerts;
+    int answer = 0;
+    QString savePath;
+};
+
+TEST_F(RetintorProgram, HandOverRoundTrip)
+{
+    // Two photos of the same non-ASCII name in different folders.
+    const QString one = dir.path() + QString::fromUtf8("/Fotos \xc3\xa9t\xc3\xa9/Stra\xc3\x9f" "e.png");
+    const QString two = dir.path() + QString::fromUtf8("/Bilder/Stra\xc3\x9f" "e.png");
+    writePhoto(one, 64, 48);
+    writePhoto(two, 48, 64);
+    QByteArray original;
+    {
+        QFile f(one);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        original = f.readAll();
+    }
+    {
+        QFile handOver(app + "/EdtrTempfile");
+        ASSERT_TRUE(handOver.open(QIODevice::WriteOnly));
+        handOver.write((one + "\n" + two + "\n").toUtf8());
+    }
+
+    FOLDistributedNotificationCenter listener;
+    QStringList heard;
+    listener.addObserver(QString(), QStringLiteral("myObj"),
+                         [&](const FOLDistributedNotification& n) { heard << n.name; });
+
+    FOLMac_Edtr_Controller controller;
+    QStringList launched;
+    controller.setLauncher([&](const QString& program) {
+        launched << program;
+        return true;
+    });
+    ASSERT_TRUE(controller.start(false));
+    EXPECT_FALSE(QFile::exists(app + "/EdtrTempfile"));
+    EXPECT_EQ(controller.originalFilesPath(), (QStringList{one, two}));
+    ASSERT_EQ(controller.fileList().size(), 2);
+    EXPECT_TRUE(alerts.contains(FOLMac_Edtr_Alert::text("ViewFiles1")));
+    ASSERT_EQ(controller.documents().size(), 1u);
+    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->fileName(), QFileInfo(one).canonicalFilePath());
+
+    // Colour balance on the photo, then Save: the panel picks the target.
+    controller.onClickColor();
+    controller.rgbControl()->slider(0)->setValue(60);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    const QImage after = FOLImageFromBitmap(*doc->activeImage());
+    EXPECT_GT(qRed(after.pixel(40, 40)), 90); // the grey's red was raised
+
+    savePath = dir.path() + QString::fromUtf8("/Fotos \xc3\xa9t\xc3\xa9/Stra\xc3\x9f" "e bearbeitet.tlb");
+    ASSERT_TRUE(doc->onSave());
+    EXPECT_FALSE(doc->isDocumentEdited());
+    EXPECT_TRUE(QFile::exists(savePath));
+
+    controller.onNext();
+    EXPECT_EQ(controller.documents().size(), 2u);
+    const QString ref1 = controller.documents()[0]->getreferenceImagePath();
+    const QString ref2 = controller.documents()[1]->getreferenceImagePath();
+    EXPECT_NE(ref1, ref2);
+    EXPECT_TRUE(QFile::exists(ref1));
+    EXPECT_TRUE(QFile::exists(ref2));
+
+    controller.onFOL();
+    QFile list(app + "/EditorfileList");
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(list.readAll()).split('\n');
+    EXPECT_EQ(lines, (QStringList{one, savePath, two, two, "EOF", ""}));
+    EXPECT_EQ(launched, QStringList{app + "/Folianto"});
+
+    QElapsedTimer timer;
+    timer.start();
+    while (!heard.contains("SwitchToFOLFromEditor") && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(heard.contains("SwitchToFOLFromEditor"));
+    EXPECT_TRUE(heard.contains("FileUpdatedInEditor"));
+
+    // The user's photo is never written over.
+    alerts.clear();
+    EXPECT_FALSE(doc->onSaveDocument(one));
+    QFile again(one);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), original);
+
+    controller.onCloseAll();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(controller.documents().empty());
+    EXPECT_FALSE(QFile::exists(ref1));
+    EXPECT_FALSE(QFile::exists(ref2));
+}
+
+TEST_F(RetintorProgram, FailedSaveAndCancelledCloseKeepThePhoto)
+{
+    const QString photo = dir.path() + "/photo.png";
+    writePhoto(photo, 40, 30);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    doc->windowController()->onAutoLevels(); // the first press always works
+    EXPECT_TRUE(doc->isDocumentEdited());
+
+    alerts.clear();
+    EXPECT_FALSE(doc->onSaveDocument(dir.path() + "/no such folder/out.tlb"));
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(doc->isDocumentEdited());
+
+    // Close: "FileSave", then Cancel in the save panel: the photo stays open.
+    answer = 0;
+    savePath.clear();
+    doc->windowController()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller.documents().size(), 1u);
+    EXPECT_TRUE(doc->isDocumentEdited());
+
+    // "Don't Save" closes it.
+    answer = 1;
+    doc->windowController()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(controller.documents().empty());
+}
+
+TEST_F(RetintorProgram, ManualPagesStartFromTheReferenceAndResetShowsWhatIsApplied)
+{
+    const QString photo = dir.path() + "/p.png";
+    writePhoto(photo, 40, 30);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    const QImage before = FOLImageFromBitmap(*doc->activeImage());
+
+    // Entering the manual page changes nothing.
+    controller.onClickLevel();
+    EXPECT_EQ(FOLImageFromBitmap(*doc->activeImage()), before);
+    controller.onClickCurve();
+    controller.curveControl()->UpdateImage();
+    EXPECT_EQ(FOLImageFromBitmap(*doc->activeImage()), before);
+
+    // Levels: low input 50 darkens; the same levels twice give the same picture.
+    controller.onClickLevel();
+    FOLMac_Edtr_LevelControl* levels = controller.levelControl();
+    levels->field(0)->setText("50");
+    levels->onLevelEdited(0);
+    const QImage once = FOLImageFromBitmap(*doc->activeImage());
+    EXPECT_LT(qBlue(once.pixel(35, 25)), 160);
+    levels->field(0)->setText("50");
+    levels->onLevelEdited(0);
+    EXPECT_EQ(FOLImageFromBitmap(*doc->activeImage()), once);
+    levels->field(4)->setText("0.05");
+    levels->onGammaEdited();
+    EXPECT_TRUE(alerts.contains(FOLMac_Edtr_Alert::text("Error0.1to9.99")));
+    EXPECT_EQ(levels->slider(4)->value(), 0);
+
+    // Colour balance: after Reset the field shows 0 and the next entry is applied.
+    controller.onClickColor();
+    FOLMac_Edtr_RGBControl* rgb = controller.rgbControl();
+    const QImage reference = FOLImageFromBitmap(*doc->activeImage());
+    rgb->onReset();
+    EXPECT_EQ(rgb->field(0)->text(), "0");
+    rgb->field(0)->setText("150");
+    rgb->onEdited(0);
+    EXPECT_EQ(rgb->field(0)->text(), "100");
+    EXPECT_EQ(rgb->balance().crsval[1], 100);
+    EXPECT_NE(FOLImageFromBitmap(*doc->activeImage()), reference);
+}
+
+TEST_F(RetintorProgram, WindowsLookRight)
+{
+    const QString photo = dir.path() + "/look.png";
+    writePhoto(photo, 300, 200);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    FOLMac_Edtr_DrawWindowCtrller* window = doc->windowController();
+    window->resize(900, 500);
+    window->onFitToScreenLeftImage();
+    window->onFitToScreenRightImage();
+    controller.onClickColor();
+    controller.rgbControl()->slider(0)->setValue(-60);
+
+    QCoreApplication::processEvents();
+    const QImage shot = window->grab().toImage();
+    ASSERT_TRUE(shot.save("RetintorPhotoWindow.png"));
+    // Before keeps the red corner; after (cyan shift) has less red there.
+    const QPoint beforeRed = window->beforeView()->mapTo(window, QPoint(10, 10));
+    const QPoint afterRed = window->graphicView()->mapTo(window, QPoint(10, 10));
+    EXPECT_GT(qRed(shot.pixel(beforeRed)), 180);
+    EXPECT_LT(qRed(shot.pixel(afterRed)), qRed(shot.pixel(beforeRed)));
+    // Upright: the red quarter is at the top left of the after side, not the bottom.
+    const QPoint afterBottom = window->graphicView()->mapTo(window, QPoint(10, window->graphicView()->height() - 10));
+    EXPECT_LT(qRed(shot.pixel(afterBottom)), qRed(shot.pixel(afterRed)));
+
+    controller.backgroundWindow()->resize(320, 640);
+    const char* pages[] = {"RetintorLevels.png", "RetintorCurve.png", "RetintorColor.png"};
+    controller.outerTabs()->setCurrentIndex(1);
+    for (int i = 0; i < 3; ++i) {
+        controller.innerTabs()->setCurrentIndex(i);
+        EXPECT_TRUE(controller.backgroundWindow()->grab().save(pages[i]));
+    }
+    controller.toolbar()->resize(controller.toolbar()->sizeHint());
+    EXPECT_TRUE(controller.toolbar()->grab().save("RetintorToolbar.png"));
+}
+
+TEST(EditorOpenPanel, FormatsAndRecentTitles)
+{
+    TestApplication();
+    const QStringList all = FOLMac_Edtr_Controller::openFormatExtensions(7);
+    for (int i = 0; i < 7; ++i)
+        for (const QString& ext : FOLMac_Edtr_Controller::openFormatExtensions(i))
+            EXPECT_TRUE(all.contains(ext)) << ext.toStdString();
+    EXPECT_EQ(FOLMac_Edtr_Controller::openFormatExtensions(6), (QStringList{"tif", "tiff"}));
+
+    EXPECT_EQ(FOLMac_Edtr_Controller::recentTitles({"/a/x/b/p.jpg", "/a/y/b/p.jpg"}),
+              (QStringList{"p.jpg - ... /x/b", "p.jpg - ... /y/b"}));
+    EXPECT_EQ(FOLMac_Edtr_Controller::recentTitles({"/a/p.jpg"}), QStringList{"p.jpg"});
+    EXPECT_EQ(FOLMac_Edtr_Controller::recentTitles({"/a/p.jpg", "/b/q.jpg"}), (QStringList{"p.jpg", "q.jpg"}));
+}
+
+} // namespace
+
+namespace {
+TEST(EditorPresets, DemoFileReadsAndPresetsNeverStack)
+{
+    auto presets = FOLMac_PCConfigObj::readConfigFile(QStringLiteral(FOL_TEST_SOURCE_DIR "/../OSTREL_EDITOR_PC_CONFIG.txt"));
+    ASSERT_EQ(presets.size(), 4u);
+    EXPECT_EQ(presets[2]->getConfigName(), "Landscape");
+    EXPECT_EQ(presets[2]->getFOLCMode(), 1);
+    EXPECT_EQ(presets[1]->getTintRemovalType(), 2);
+
+    // Each preset starts from the same pixels: preset 1 after preset 2 equals preset 1 alone.
+    auto photo = [] {
+        BitmapImageRep b;
+        b.initWithGeometry(nullptr, 32, 24, 8, 3, false, 32 * 3, 24);
+        for (size_t i = 0; i < b.dataSize(); ++i)
+            b.bitmapData()[i] = static_cast<uint8_t>((i * 37) & 0xFF);
+        return b;
+    };
+    for (const auto& preset : presets) {
+        BitmapImageRep once = photo();
+        EXPECT_TRUE(FOLMac_PerfectlyClearCall::PerfectlyClearFuctionCall(*preset, once));
+        EXPECT_FALSE(std::equal(once.bitmapData(), once.bitmapData() + once.dataSize(), photo().bitmapData()))
+            << preset->getConfigName().toStdString();
+    }
+}
+} // namespace

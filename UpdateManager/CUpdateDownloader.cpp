@@ -1,0 +1,238 @@
+#include "CUpdateDownloader.h"
+
+#include <QCryptographicHash>
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+struct CUpdateDownloader::Transfer {
+    CURL* easy = nullptr;
+    std::string url;
+    fs::path destination;
+    fs::path partial;
+    FILE* file = nullptr;
+    CDownloadExpectation expect;
+    QCryptographicHash hash{QCryptographicHash::Sha256};
+    std::uint64_t received = 0;
+    std::size_t pendingData = 0;
+    bool responded = false;
+    bool tooLarge = false;
+    bool writeFailed = false;
+};
+
+namespace {
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~CurlGlobal() { curl_global_cleanup(); }
+};
+} // namespace
+
+CUpdateDownloader::CUpdateDownloader(QObject* parent) : QObject(parent)
+{
+    static CurlGlobal global;
+    m_multi = curl_multi_init();
+    m_timer.setInterval(10);
+    connect(&m_timer, &QTimer::timeout, this, &CUpdateDownloader::poll);
+}
+
+CUpdateDownloader::~CUpdateDownloader()
+{
+    cancelAll();
+    curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+}
+
+std::size_t CUpdateDownloader::writeBody(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    t->received += length;
+    t->pendingData += length;
+    if (t->expect.maxBytes && t->received > t->expect.maxBytes) {
+        t->tooLarge = true;
+        return 0;  // aborts the transfer
+    }
+    if (t->file) {
+        if (std::fwrite(data, 1, length, t->file) != length) {
+            t->writeFailed = true;
+            return 0;
+        }
+        t->hash.addData(QByteArrayView(data, static_cast<qsizetype>(length)));
+    }
+    return length;
+}
+
+CUpdateDownloader::Id CUpdateDownloader::start(const std::string& url, const fs::path& destination,
+                                               const CDownloadExpectation& expect)
+{
+    auto t = std::make_unique<Transfer>();
+    t->url = url;
+    t->destination = destination;
+    t->expect = expect;
+    if (!destination.empty()) {
+        t->partial = destination;
+        t->partial += ".part";
+        t->file = std::fopen(t->partial.c_str(), "wb");
+        if (!t->file)
+            return 0;
+    }
+    t->easy = curl_easy_init();
+    if (!t->easy) {
+        if (t->file) {
+            std::fclose(t->file);
+            std::error_code ec;
+            fs::remove(t->partial, ec);
+        }
+        return 0;
+    }
+    CURL* e = t->easy;
+    const bool secure = url.rfind("https://", 0) == 0;
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_idleSeconds));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_idleSeconds));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CUpdateDownloader::writeBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "Folianto-Updater");
+    if (expect.maxBytes)
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(expect.maxBytes));
+
+    const Id id = m_nextId++;
+    curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
+    if (curl_multi_add_handle(static_cast<CURLM*>(m_multi), e) != CURLM_OK) {
+        curl_easy_cleanup(e);
+        t->easy = nullptr;
+        if (t->file) {
+            std::fclose(t->file);
+            std::error_code ec;
+            fs::remove(t->partial, ec);
+        }
+        return 0;
+    }
+    m_transfers.emplace(id, std::move(t));
+    if (!m_timer.isActive())
+        m_timer.start();
+    return id;
+}
+
+void CUpdateDownloader::removeTransfer(Id id, bool keepFile)
+{
+    auto it = m_transfers.find(id);
+    if (it == m_transfers.end())
+        return;
+    Transfer& t = *it->second;
+    curl_multi_remove_handle(static_cast<CURLM*>(m_multi), t.easy);
+    curl_easy_cleanup(t.easy);
+    if (t.file)
+        std::fclose(t.file);
+    if (!keepFile && !t.partial.empty()) {
+        std::error_code ec;
+        fs::remove(t.partial, ec);
+    }
+    m_transfers.erase(it);
+    if (m_transfers.empty())
+        m_timer.stop();
+}
+
+void CUpdateDownloader::cancel(Id id)
+{
+    removeTransfer(id, false);
+}
+
+void CUpdateDownloader::cancelAll()
+{
+    while (!m_transfers.empty())
+        removeTransfer(m_transfers.begin()->first, false);
+}
+
+void CUpdateDownloader::poll()
+{
+    auto* multi = static_cast<CURLM*>(m_multi);
+    int running = 0;
+    curl_multi_perform(multi, &running);
+
+    // Tell about responses and data after curl has returned, so that a handler may
+    // cancel transfers.
+    std::vector<std::pair<Id, std::int64_t>> responses;
+    std::vector<std::pair<Id, std::size_t>> data;
+    for (auto& [id, t] : m_transfers) {
+        if (!t->responded && t->received > 0) {
+            t->responded = true;
+            curl_off_t length = -1;
+            curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            responses.emplace_back(id, static_cast<std::int64_t>(length));
+        }
+        if (t->pendingData) {
+            data.emplace_back(id, t->pendingData);
+            t->pendingData = 0;
+        }
+    }
+    std::vector<std::pair<Id, int>> done;
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE)
+            continue;
+        void* priv = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+        done.emplace_back(static_cast<Id>(reinterpret_cast<std::intptr_t>(priv)), msg->data.result);
+    }
+
+    for (const auto& [id, length] : responses)
+        if (isRunning(id) && onResponse)
+            onResponse(id, length);
+    for (const auto& [id, length] : data)
+        if (isRunning(id) && onData)
+            onData(id, length);
+    for (const auto& [id, code] : done)
+        if (isRunning(id))
+            finish(id, code);
+}
+
+void CUpdateDownloader::finish(Id id, int curlCode)
+{
+    Transfer& t = *m_transfers.at(id);
+    Result r;
+    r.received = t.received;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.httpStatus);
+    curl_off_t announced = -1;
+    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+
+    if (t.tooLarge)
+        r.error = "larger than expected";
+    else if (t.writeFailed)
+        r.error = "cannot write " + t.partial.string();
+    else if (curlCode != CURLE_OK)
+        r.error = curl_easy_strerror(static_cast<CURLcode>(curlCode));
+    else if (r.httpStatus < 200 || r.httpStatus > 299)
+        r.error = "HTTP status " + std::to_string(r.httpStatus);
+    else if (announced >= 0 && static_cast<std::uint64_t>(announced) != t.received)
+        r.error = "received " + std::to_string(t.received) + " of " + std::to_string(announced) + " bytes";
+    else if (announced < 0 && t.expect.checkSize && t.expect.size != t.received)
+        r.error = "received " + std::to_string(t.received) + " bytes, the release lists " +
+                  std::to_string(t.expect.size);
+    else if (!t.expect.sha256.empty() && t.hash.result().toHex().toStdString() != t.expect.sha256)
+        r.error = "the SHA-256 does not match";
+
+    if (r.error.empty() && t.file) {
+        const bool closed = std::fclose(t.file) == 0;
+        t.file = nullptr;
+        std::error_code ec;
+        if (closed)
+            fs::rename(t.partial, t.destination, ec);
+        if (!closed || ec)
+            r.error = "cannot store " + t.destination.string();
+    }
+    r.ok = r.error.empty();
+    removeTransfer(id, r.ok);
+    if (onFinished)
+        onFinished(id, r);
+}

@@ -1,0 +1,69 @@
+#pragma once
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+// What a finished file must match before it is kept.
+struct CDownloadExpectation {
+    bool checkSize = false;   // when the server announces no length, the size must be this
+    std::uint64_t size = 0;
+    std::string sha256;       // lower-case hex; empty: not checked
+    std::uint64_t maxBytes = 0;  // refuse anything larger; 0: no limit
+};
+
+// HTTP(S) transfers that run side by side on the calling thread's event loop (libcurl's
+// multi interface, driven by a timer). Each file is written to "<destination>.part" and
+// renamed to its destination only when it arrived complete, with a success status and
+// the expected size and hash; otherwise the partial file is deleted.
+class CUpdateDownloader : public QObject {
+    Q_OBJECT
+public:
+    using Id = int;
+
+    struct Result {
+        bool ok = false;
+        std::string error;
+        long httpStatus = 0;
+        std::uint64_t received = 0;
+    };
+
+    explicit CUpdateDownloader(QObject* parent = nullptr);
+    ~CUpdateDownloader() override;
+
+    // Only http and https are spoken; a transfer begun over https never follows a
+    // redirect to plain http. A transfer that receives nothing for `idleSeconds` fails.
+    void setIdleTimeout(int idleSeconds) { m_idleSeconds = idleSeconds; }
+
+    // Starts a transfer; an empty destination discards the body (a reachability check).
+    // Returns 0 when the transfer cannot be set up.
+    Id start(const std::string& url, const std::filesystem::path& destination,
+             const CDownloadExpectation& expect = {});
+    void cancel(Id id);
+    void cancelAll();
+    bool isRunning(Id id) const { return m_transfers.count(id) != 0; }
+    std::size_t runningCount() const { return m_transfers.size(); }
+
+    // Called on the event loop. The announced length is -1 when the server gives none.
+    std::function<void(Id, std::int64_t announcedLength)> onResponse;
+    std::function<void(Id, std::size_t length)> onData;
+    std::function<void(Id, const Result&)> onFinished;
+
+private:
+    struct Transfer;
+    void poll();
+    void finish(Id id, int curlCode);
+    static std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user);
+    void removeTransfer(Id id, bool keepFile);
+
+    void* m_multi = nullptr;
+    QTimer m_timer;
+    int m_idleSeconds = 120;
+    Id m_nextId = 1;
+    std::map<Id, std::unique_ptr<Transfer>> m_transfers;
+};

@@ -1,0 +1,61 @@
+#include "CUpdatePaths.h"
+
+#include "CReleaseDescription.h"
+
+#include <algorithm>
+#include <array>
+
+namespace fs = std::filesystem;
+
+bool CIsInside(const fs::path& base, const fs::path& path)
+{
+    std::error_code ec;
+    const fs::path b = fs::weakly_canonical(base, ec);
+    if (ec)
+        return false;
+    const fs::path p = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    auto bi = b.begin(), pi = p.begin();
+    for (; bi != b.end(); ++bi, ++pi) {
+        if (bi->empty())  // a trailing separator
+            continue;
+        if (pi == p.end() || *bi != *pi)
+            return false;
+    }
+    return true;
+}
+
+std::optional<fs::path> CConfinedPath(const fs::path& base, const std::string& relative)
+{
+    if (relative.find('\0') != std::string::npos)
+        return std::nullopt;
+    std::string text = relative;
+    std::replace(text.begin(), text.end(), '\\', '/');
+    const fs::path candidate = fs::path(text).is_absolute() ? fs::path(text) : base / text;
+    if (!CIsInside(base, candidate))
+        return std::nullopt;
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(candidate, ec);
+    if (ec)
+        return std::nullopt;
+    return resolved;
+}
+
+std::string CLastComponent(const std::string& address)
+{
+    std::string text = address;
+    const auto query = text.find_first_of("?#");
+    if (query != std::string::npos)
+        text.erase(query);
+    const auto slash = text.find_last_of("/\\");
+    std::string last = slash == std::string::npos ? text : text.substr(slash + 1);
+    return CIsPlainName(last) ? last : std::string();
+}
+
+bool CIsSuiteProgram(const std::string& name)
+{
+    static const std::array<const char*, 6> programs{"Folianto", "Outpress", "Retintor",
+                                                     "Deduzizivuz", "Nuvello", "Nuvaro"};
+    return std::any_of(programs.begin(), programs.end(), [&](const char* p) { return name == p; });
+}

@@ -1,0 +1,480 @@
+#include "UpdateController.h"
+
+#include "CUpdateStatusFile.h"
+#include "FOLApplicationFolder.h"
+#include "FOLDistributedNotificationCenter.h"
+#include "FOLStringTable.h"
+#include "support/LocalHttpServer.h"
+#include "support/ZipWriter.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeText(const fs::path& file, const std::string& text)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+QString text(const char* key)
+{
+    return QString::fromStdString(FOLLocalizedString(key));
+}
+
+// The controller with its two ways out of the program recorded instead of taken.
+class TestController : public UpdateController {
+public:
+    using UpdateController::UpdateController;
+    std::optional<int> exitStatus;
+    bool answerOK = true;
+    int asked = 0;
+
+    QString label(const char* outlet) const
+    {
+        auto* l = panel()->findChild<QLabel*>(outlet);
+        return l ? l->text() : QString("<no %1>").arg(outlet);
+    }
+    QPushButton* button(const char* outlet) const { return panel()->findChild<QPushButton*>(outlet); }
+
+protected:
+    bool confirmCancel() override
+    {
+        ++asked;
+        return answerOK;
+    }
+    void terminate(int status) override { exitStatus = status; }
+};
+
+// The application object lives from the first test to the last, and ends before the
+// program's exit handlers run.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { m_app = std::make_unique<QApplication>(m_argc, m_argv); }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_name[40] = "UpdateManager_UpdateControllerTest";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_app;
+};
+const auto* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+struct ServedFile {
+    std::string name;
+    QByteArray body;
+    bool withHash = false;
+};
+
+class UpdateControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = fs::path(FOL_TEST_APP_DIR) / "Temp" /
+                 ("controller-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        freshFolder();
+        ASSERT_TRUE(m_server.listen());
+    }
+    void TearDown() override
+    {
+        FOLSetApplicationFolder(FOL_TEST_APP_DIR);
+        FOLStringTable::resetShared();
+        fs::remove_all(m_root);
+    }
+
+    void freshFolder()
+    {
+        fs::remove_all(m_root);
+        m_app = m_root / "app";
+        fs::create_directories(m_app / "Resources");
+        fs::copy_file(fs::path(FOL_TEST_APP_DIR) / "Resources" / "English.strings",
+                      m_app / "Resources" / "English.strings");
+        fs::copy_file(fs::path(FOL_TEST_APP_DIR) / "Magnata.sys", m_app / "Magnata.sys");
+        FOLSetApplicationFolder(m_app);
+        FOLStringTable::resetShared();
+    }
+
+    void handOver(const std::string& indicator, const QString& address, const char* element = "UPDATEURL")
+    {
+        writeText(m_app / "Updater" / "UpdateXMLPath.xml",
+                  "<LABINFO>" + (indicator.empty() ? "" : "<Indicator>" + indicator + "</Indicator>") + "<" +
+                      element + ">" + address.toStdString() + "</" + element + "></LABINFO>");
+    }
+
+    // Serves a release description at /lab/a/b/release.xml and its files under /lab/a/b/<version>/.
+    void serveRelease(const std::string& version, const std::vector<ServedFile>& files,
+                      const std::string& programs = "")
+    {
+        std::string entries;
+        for (const ServedFile& f : files) {
+            entries += "<File Name=\"" + f.name + "\" Size=\"" + std::to_string(f.body.size()) + "\"";
+            if (f.withHash)
+                entries += " SHA256=\"" +
+                           QCryptographicHash::hash(f.body, QCryptographicHash::Sha256).toHex().toStdString() + "\"";
+            entries += "/>";
+            LocalHttpServer::Resource r{f.body};
+            m_server.put(QString::fromStdString("/lab/a/b/" + version + "/") +
+                             QUrl::toPercentEncoding(QString::fromStdString(f.name)),
+                         r);
+        }
+        m_server.put("/lab/a/b/release.xml",
+                     QByteArray::fromStdString("<Release><UpdateVersion>" + version +
+                                               "</UpdateVersion><ReleaseHistory><Release><FileList>"
+                                               "<Directory Name=\"&lt;ApplicationDir&gt;\">" + entries +
+                                               "</Directory></FileList>" + programs +
+                                               "</Release></ReleaseHistory></Release>"));
+    }
+
+    QString releaseAddress() const { return m_server.base() + "/lab/a/b/release.xml"; }
+
+    static bool waitFor(const std::function<bool()>& done, int ms = 15000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
+
+    static bool settled(const TestController& c)
+    {
+        return c.outcome() != UpdateController::Outcome::Checking || c.exitStatus.has_value();
+    }
+
+    static void grab(const TestController& c, const std::string& file)
+    {
+        QCoreApplication::processEvents();
+        c.panel()->grab().save(QString::fromStdString((fs::path(FOL_TEST_APP_DIR).parent_path() / file).string()));
+    }
+
+    fs::path m_root, m_app;
+    LocalHttpServer m_server;
+};
+
+TEST_F(UpdateControllerTest, ChecksDownloadsInstallsAndRestartsAManualContentUpdate)
+{
+    const QByteArray pack = MakeZip({{"Pack/X.app/run", "x"}, {"Pack/Y", "y"}});
+    serveRelease("2.1", {{"a.txt", "new a", true}, {"b c.txt", "bee"}, {"Pack.zip", pack, true}},
+                 "<Terminate><L><Terminate Name=\"Retintor.app\"/><Terminate Name=\"bash\"/></L></Terminate>"
+                 "<Execute><L><Execute Name=\"..\\Outpress.app\"/><Execute Name=\"..\\Missing.app\"/></L></Execute>");
+    // Given without its scheme: fetched over http.
+    handOver("manual", releaseAddress().mid(int(std::strlen("http://"))));
+    writeText(m_app / "Updater" / "UpdateClient_Status.xml",
+              "<Configuration><ApplicationVersion>2.0</ApplicationVersion>"
+              "<UpdatePostponeTick>4</UpdatePostponeTick></Configuration>");
+    writeText(m_app / "a.txt", "old a");
+    writeText(m_app / "Outpress", "#!/bin/sh\necho restarted > outpress-ran\n");
+    fs::permissions(m_app / "Outpress", fs::perms::owner_all);
+    fs::copy_file("/bin/sleep", m_app / "Retintor");
+    QProcess retintor;
+    retintor.start(QString::fromStdString((m_app / "Retintor").string()), {"30"});
+    ASSERT_TRUE(retintor.waitForStarted());
+
+    FOLDistributedNotificationCenter folianto(
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "folianto-updater-test"));
+    std::vector<FOLDistributedNotification> seen;
+    folianto.addObserver("terminateFOL", {}, [&](const auto& n) { seen.push_back(n); });
+
+    TestController c(1);
+    c.awakeFromNib();
+    EXPECT_TRUE(c.panel()->isVisible());  // a manual run shows the window at once
+    EXPECT_EQ(c.panel()->windowTitle(), "Nuvello");
+    ASSERT_TRUE(waitFor([&] { return settled(c); }));
+    ASSERT_EQ(c.outcome(), UpdateController::Outcome::UpdateAvailable) << c.label("progressField").toStdString();
+    EXPECT_EQ(c.releaseVersion(), "2.1");
+    EXPECT_EQ(c.installedVersion(), QString("2.0"));
+    EXPECT_TRUE(c.downloadFolderAddress().endsWith("/lab/a/b/2.1"));
+    EXPECT_EQ(c.filesToDownload(), (QStringList{"a.txt", "b c.txt", "Pack.zip"}));
+    EXPECT_EQ(c.label("progressField"), text("IDS_TEXTMSG_NOTE"));
+    EXPECT_TRUE(c.button("otlNextButton")->isVisible());
+    grab(c, "nuvello-update-available.png");
+
+    c.onNextButtonClk();
+    ASSERT_TRUE(waitFor([&] { return c.outcome() != UpdateController::Outcome::Downloading; }));
+    ASSERT_EQ(c.outcome(), UpdateController::Outcome::Downloaded);
+    EXPECT_TRUE(m_server.requests().contains("/lab/a/b/2.1/b%20c.txt")) << m_server.requests().join(" ").toStdString();
+    EXPECT_TRUE(c.button("otlFinishBtn")->isVisible());
+    EXPECT_FALSE(c.button("otlButton")->isVisible());
+    // Nothing is recorded before the release is installed.
+    EXPECT_EQ(CReadInstalledVersion(m_app / "Updater" / "UpdateClient_Status.xml"), "2.0");
+
+    c.onFinishBtnClk();
+    ASSERT_TRUE(c.exitStatus.has_value());
+    EXPECT_EQ(*c.exitStatus, 0);
+    EXPECT_EQ(c.outcome(), UpdateController::Outcome::Installed);
+    EXPECT_EQ(readAll(m_app / "a.txt"), "new a");
+    EXPECT_EQ(readAll(m_app / "b c.txt"), "bee");
+    EXPECT_EQ(readAll(m_app / "X.app" / "run"), "x");
+    EXPECT_EQ(readAll(m_app / "Y"), "y");
+    EXPECT_FALSE(fs::exists(c.temporaryFolder() / "Pack.zip"));
+    const std::string status = readAll(m_app / "Updater" / "UpdateClient_Status.xml");
+    EXPECT_EQ(CReadInstalledVersion(m_app / "Updater" / "UpdateClient_Status.xml"), "2.1");
+    EXPECT_NE(status.find("<UpdatePostponeTick>4</UpdatePostponeTick>"), std::string::npos);
+    EXPECT_TRUE(retintor.waitForFinished(5000));  // stopped by its process id
+    EXPECT_TRUE(waitFor([&] { return readAll(m_app / "outpress-ran") == "restarted\n"; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !seen.empty(); }, 5000));
+    EXPECT_EQ(seen[0].object, "");
+    EXPECT_EQ(seen[0].userInfo.value("terminateFOL").toString(), "Folianto Demo Lab");
+}
+
+TEST_F(UpdateControllerTest, ProgressCountsEveryFileAndSuccessWaitsForTheLast)
+{
+    LocalHttpServer::Resource held{QByteArray(700, 'c')};
+    held.holdAfter = 690;
+    serveRelease("3", {{"a", QByteArray(100, 'a')}, {"b", QByteArray(200, 'b')}, {"c", held.body}});
+    m_server.put("/lab/a/b/3/c", held);
+    handOver("", releaseAddress(), "UPDATEURL_SOFTWARE");  // no Indicator: a manual run
+
+    TestController c(0);
+    c.awakeFromNib();
+    EXPECT_EQ(c.panel()->windowTitle(), "Folianto");
+    ASSERT_TRUE(waitFor([&] { return settled(c); }));
+    ASSERT_EQ(c.outcome(), UpdateController::Outcome::UpdateAvailable);  // no status file: offered
+    EXPECT_EQ(c.totalDownloadSize(), 1000);
+    grab(c, "nuvaro-update-available.png");
+    c.onNextButtonClk();
+
+    // 990 of 1000 bytes have arrived; the last file is still running.
+    ASSERT_TRUE(waitFor([&] { return c.label("otlPercentofDownload") == "0.97 KB of 0.98 KB"; }))
+        << c.label("otlPercentofDownload").toStdString();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(c.outcome(), UpdateController::Outcome::Downloading);
+    EXPECT_EQ(c.panel()->findChild<QProgressBar*>("progressIndicator")->value(), 99);
+    EXPECT_TRUE(QRegularExpression("^About \\d+ min \\d+ sec left$").match(c.label("otlEstimateTime")).hasMatch())
+        << c.label("otlEstimateTime").toStdString();
+    grab(c, "nuvaro-downloading.png");
+
+    m_server.release("/lab/a/b/3/c");
+    ASSERT_TRUE(waitFor([&] { return c.outcome() != UpdateController::Outcome::Downloading; }));
+    EXPECT_EQ(c.outcome(), UpdateController::Outcome::Downloaded);
+    EXPECT_EQ(c.label("otlPercentofDownload"), "0.98 KB of 0.98 KB");
+    EXPECT_EQ(c.label("progressField"), text("IDS_STRTEXT_DOWNLOADCOMPLETE"));
+    grab(c, "nuvaro-downloaded.png");
+}
+
+TEST_F(UpdateControllerTest, VersionsDecideBetweenOfferNoUpdateAndQuitting)
+{
+    struct Case {
+        const char* installed;  // nullptr: no status file
+        const char* release;
+        const char* indicator;
+        UpdateController::Outcome outcome;
+        bool windowShown;
+        std::optional<int> exit;
+    } cases[] = {
+        {nullptr, "1.0", "manual", UpdateController::Outcome::UpdateAvailable, true, {}},
+        {"1.9", "1.10", "manual", UpdateController::Outcome::UpdateAvailable, true, {}},
+        {"1.10", "1.9", "manual", UpdateController::Outcome::NoUpdate, true, {}},
+        {"2.0", "2.0", "manual", UpdateController::Outcome::NoUpdate, true, {}},
+        {"2.0", "2.0", "auto", UpdateController::Outcome::NoUpdate, false, 0},
+        {"1.9", "1.10", "auto", UpdateController::Outcome::UpdateAvailable, true, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.installed ? k.installed : "none") + " -> " + k.release + " " + k.indicator);
+        freshFolder();
+        serveRelease(k.release, {{"f", "1"}});
+        handOver(k.indicator, releaseAddress());
+        if (k.installed)
+            ASSERT_TRUE(CRecordInstalledVersion(m_app / "Updater" / "UpdateClient_Status.xml", k.installed));
+        TestController c(1);
+        c.awakeFromNib();
+        ASSERT_TRUE(waitFor([&] { return settled(c); }));
+        EXPECT_EQ(c.outcome(), k.outcome);
+        EXPECT_EQ(c.panel()->isVisible(), k.windowShown);
+        EXPECT_EQ(c.exitStatus, k.exit);
+        if (k.outcome == UpdateController::Outcome::NoUpdate && k.windowShown) {
+            EXPECT_EQ(c.label("progressField"), text("IDS_STRTEXT_NOTEVERSION"));
+            EXPECT_EQ(c.button("otlButton")->text(), text("Finish"));
+            c.onCancelButtonClk();  // reads "Finish": quits without asking
+            EXPECT_EQ(c.asked, 0);
+            EXPECT_EQ(c.exitStatus, 0);
+        }
+    }
+}
+
+TEST_F(UpdateControllerTest, IncompleteOrWrongDownloadsAreNeverInstalled)
+{
+    struct Case {
+        const char* what;
+        std::function<void(LocalHttpServer&)> serve;
+    } cases[] = {
+        {"hash differs",
+         [](LocalHttpServer& s) { s.put("/lab/a/b/4/f", QByteArray("tampered")); }},
+        {"shorter than announced",
+         [](LocalHttpServer& s) {
+             LocalHttpServer::Resource r{"partial!"};
+             r.claimLength = 100;
+             s.put("/lab/a/b/4/f", r);
+         }},
+        {"unannounced and not the listed size",
+         [](LocalHttpServer& s) {
+             LocalHttpServer::Resource r{"12345678x"};
+             r.announceLength = false;
+             s.put("/lab/a/b/4/f", r);
+         }},
+        {"not found", [](LocalHttpServer& s) { s.put("/lab/a/b/4/f", LocalHttpServer::Resource{"", 404}); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        freshFolder();
+        serveRelease("4", {{"f", "12345678", true}, {"g", "fine"}});
+        k.serve(m_server);
+        handOver("manual", releaseAddress());
+        TestController c(1);
+        c.awakeFromNib();
+        ASSERT_TRUE(waitFor([&] { return settled(c); }));
+        c.onNextButtonClk();
+        ASSERT_TRUE(waitFor([&] { return c.outcome() != UpdateController::Outcome::Downloading; }));
+        EXPECT_EQ(c.outcome(), UpdateController::Outcome::Failed);
+        EXPECT_EQ(c.label("progressField"), text("IDS_MSGTEXT_UPDATEFAIL"));
+        EXPECT_FALSE(c.button("otlFinishBtn")->isVisible());
+        EXPECT_FALSE(fs::exists(c.temporaryFolder() / "f"));
+        EXPECT_FALSE(fs::exists(c.temporaryFolder() / "f.part"));
+        EXPECT_FALSE(fs::exists(m_app / "Updater" / "UpdateClient_Status.xml"));
+    }
+
+    // Without an announced length, the listed size is what counts.
+    freshFolder();
+    serveRelease("4", {{"f", "12345678"}});
+    LocalHttpServer::Resource r{"12345678"};
+    r.announceLength = false;
+    m_server.put("/lab/a/b/4/f", r);
+    handOver("manual", releaseAddress());
+    TestController c(1);
+    c.awakeFromNib();
+    ASSERT_TRUE(waitFor([&] { return settled(c); }));
+    c.onNextButtonClk();
+    ASSERT_TRUE(waitFor([&] { return c.outcome() != UpdateController::Outcome::Downloading; }));
+    EXPECT_EQ(c.outcome(), UpdateController::Outcome::Downloaded);
+}
+
+TEST_F(UpdateControllerTest, FailedChecksAreReportedInManualRunsAndQuitInAutomaticOnes)
+{
+    struct Case {
+        const char* what;
+        std::function<QString(LocalHttpServer&)> address;
+        const char* text;
+    } cases[] = {
+        {"nobody listens", [](LocalHttpServer&) { return QString("http://127.0.0.1:1/release.xml"); },
+         "IDS_TEXTMSG_NOINTERNET"},
+        {"no description", [](LocalHttpServer& s) { return s.base() + "/none/release.xml"; }, "IDS_TEXTMSG_NOINTERNET"},
+        {"not a description", [](LocalHttpServer& s) {
+             s.put("/junk/release.xml", QByteArray("<html>sorry</html>"));
+             return s.base() + "/junk/release.xml";
+         }, "IDS_MSGTEXT_UPDATEFAIL"},
+        {"names the description as a file", [](LocalHttpServer& s) {
+             s.put("/x/release.xml", QByteArray("<R><UpdateVersion>9</UpdateVersion><ReleaseHistory><Release>"
+                                                "<FileList><Directory Name=\"&lt;ApplicationDir&gt;\">"
+                                                "<File Name=\"release.xml\" Size=\"1\"/></Directory></FileList>"
+                                                "</Release></ReleaseHistory></R>"));
+             return s.base() + "/x/release.xml";
+         }, "IDS_MSGTEXT_UPDATEFAIL"},
+    };
+    for (const Case& k : cases) {
+        for (const char* indicator : {"manual", "auto"}) {
+            SCOPED_TRACE(std::string(k.what) + " " + indicator);
+            freshFolder();
+            handOver(indicator, k.address(m_server));
+            TestController c(1);
+            c.awakeFromNib();
+            ASSERT_TRUE(waitFor([&] { return settled(c); }));
+            EXPECT_EQ(c.outcome(), UpdateController::Outcome::Failed);
+            if (std::string(indicator) == "manual") {
+                EXPECT_EQ(c.label("progressField"), text(k.text));
+                EXPECT_EQ(c.button("otlButton")->text(), text("Finish"));
+                EXPECT_FALSE(c.exitStatus);
+            } else {
+                EXPECT_EQ(c.exitStatus, 1);
+                EXPECT_FALSE(c.panel()->isVisible());
+            }
+        }
+    }
+
+    // No hand-over file, or none for this build: no window, and the program ends.
+    freshFolder();
+    for (bool withFile : {false, true}) {
+        if (withFile)
+            handOver("manual", releaseAddress(), "UPDATEURL_SOFTWARE");
+        TestController c(1);
+        c.awakeFromNib();
+        EXPECT_EQ(c.exitStatus, 1);
+        EXPECT_FALSE(c.panel()->isVisible());
+    }
+}
+
+TEST_F(UpdateControllerTest, CancelAsksFirstAndRemovesPartialDownloads)
+{
+    LocalHttpServer::Resource held{QByteArray(500, 'h')};
+    held.holdAfter = 100;
+    serveRelease("5", {{"h", held.body}});
+    m_server.put("/lab/a/b/5/h", held);
+    handOver("manual", releaseAddress());
+    TestController c(1);
+    c.awakeFromNib();
+    ASSERT_TRUE(waitFor([&] { return settled(c); }));
+    c.onNextButtonClk();
+    ASSERT_TRUE(waitFor([&] { return fs::exists(c.temporaryFolder() / "h.part") &&
+                                     c.label("otlPercentofDownload").startsWith("0.10 KB"); }));
+
+    c.answerOK = false;
+    c.onCancelButtonClk();
+    EXPECT_EQ(c.asked, 1);
+    EXPECT_FALSE(c.exitStatus);
+    EXPECT_TRUE(fs::exists(c.temporaryFolder() / "h.part"));
+
+    c.answerOK = true;
+    c.onCancelButtonClk();
+    EXPECT_EQ(c.asked, 2);
+    EXPECT_EQ(c.exitStatus, 0);
+    EXPECT_FALSE(fs::exists(c.temporaryFolder() / "h.part"));
+    m_server.release("/lab/a/b/5/h");
+}
+
+TEST_F(UpdateControllerTest, AFailedInstallationChangesNothingAndStaysOnScreen)
+{
+    writeText(m_app / "a.txt", "old a");
+    serveRelease("6", {{"a.txt", "new a"}, {"Bad.zip", MakeZip({{"../../escape", "x"}})}});
+    handOver("manual", releaseAddress());
+    ASSERT_TRUE(CRecordInstalledVersion(m_app / "Updater" / "UpdateClient_Status.xml", "5"));
+    TestController c(1);
+    c.awakeFromNib();
+    ASSERT_TRUE(waitFor([&] { return settled(c); }));
+    c.onNextButtonClk();
+    ASSERT_TRUE(waitFor([&] { return c.outcome() != UpdateController::Outcome::Downloading; }));
+    ASSERT_EQ(c.outcome(), UpdateController::Outcome::Downloaded);
+    c.onFinishBtnClk();
+    EXPECT_EQ(c.outcome(), UpdateController::Outcome::Failed);
+    EXPECT_FALSE(c.exitStatus);
+    EXPECT_EQ(c.label("errorField"), text("IDS_MSG_FAILFILETRANSFER"));
+    EXPECT_EQ(readAll(m_app / "a.txt"), "old a");
+    EXPECT_FALSE(fs::exists(m_root / "escape"));
+    EXPECT_EQ(CReadInstalledVersion(m_app / "Updater" / "UpdateClient_Status.xml"), "5");
+    grab(c, "nuvello-install-failed.png");
+    c.onCancelButtonClk();
+    EXPECT_EQ(c.exitStatus, 1);
+}
+
+} // namespace
