@@ -1,10 +1,10 @@
-#include "CCommonInterface.h"
+#include "CCommonInterfacePage.h"
 
 #include "CApplicationContext.h"
 #include "CCanvasData.h"
 
 // Lives with the page objects because the image layer must not depend on the canvas.
-FOLSize CCommonInterface::GetDocumentSize() const
+FOLSize CCommonInterfacePage::GetDocumentSize()
 {
     CApplicationContext* context = CApplicationContext::shared();
     CCanvasData* canvas = context ? context->currentCanvas() : nullptr;

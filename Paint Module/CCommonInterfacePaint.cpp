@@ -1,13 +1,13 @@
-#include "CCommonInterface.h"
+#include "CCommonInterfacePage.h"
 
 #include "CApplicationContext.h"
 #include "CPaintObj.h"
 
 // Lives with the page objects because the image layer must not depend on them.
-void CCommonInterface::InvalObj(const CPaintObj* object) const
+void CCommonInterfacePage::InvalObj(const CPaintObj* object)
 {
     CApplicationContext* context = CApplicationContext::shared();
     if (!object || !context)
         return;
-    InvalRect(object->getObjPaintRect(), context->isViewActive() && context->isSelected(object));
+    g_CommonInterface().InvalRect(object->getObjPaintRect(), context->isViewActive() && context->isSelected(object));
 }

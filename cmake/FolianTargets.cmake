@@ -2,6 +2,17 @@
 
 add_library(fol_options INTERFACE)
 target_compile_options(fol_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+# CI builds stop at the first warning, so a new one cannot land unnoticed. Local builds
+# only show them, so that work in progress still builds.
+if(DEFINED ENV{CI} AND NOT "$ENV{CI}" MATCHES "^(|0|false|FALSE|False|no|NO|off|OFF)$")
+  set(fol_werror_default ON)
+else()
+  set(fol_werror_default OFF)
+endif()
+option(FOL_WERROR "Treat compiler warnings as errors" ${fol_werror_default})
+if(FOL_WERROR)
+  target_compile_options(fol_options INTERFACE -Werror)
+endif()
 if(FOL_SANITIZE)
   target_compile_options(fol_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(fol_options INTERFACE -fsanitize=address,undefined)
@@ -13,6 +24,7 @@ function(fol_add_tests lib)
   if(NOT FOL_TESTS)
     return()
   endif()
+  fol_add_tmp_check()
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   file(GLOB test_helpers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp")
   foreach(src IN LISTS test_sources)
@@ -26,6 +38,29 @@ function(fol_add_tests lib)
       FOL_TESTDATA_DIR="${FOL_TESTDATA_DIR}"
       FOL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests")
     add_dependencies(${target} app_resources)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${lib})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${lib}
+      ENVIRONMENT "TMPDIR=${FOL_TEST_TMPDIR}" FIXTURES_REQUIRED fol_tmp)
   endforeach()
+endfunction()
+
+# Tests get a temporary folder of their own in the build tree instead of /tmp. It is emptied
+# before they run, and a last test fails, naming them, when anything was left in it.
+set(FOL_TEST_TMPDIR "${CMAKE_BINARY_DIR}/test-tmp")
+function(fol_add_tmp_check)
+  get_property(done GLOBAL PROPERTY fol_tmp_check_added)
+  if(done OR NOT FOL_TESTS)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY fol_tmp_check_added TRUE)
+  set(script "${PROJECT_SOURCE_DIR}/cmake/TestTmpFolder.cmake")
+  add_test(NAME tmp.prepare COMMAND ${CMAKE_COMMAND} -DFOLDER=${FOL_TEST_TMPDIR} -DMODE=prepare -P ${script})
+  add_test(NAME tmp.leftovers COMMAND ${CMAKE_COMMAND} -DFOLDER=${FOL_TEST_TMPDIR} -DMODE=check -P ${script})
+  set_tests_properties(tmp.prepare PROPERTIES FIXTURES_SETUP fol_tmp)
+  set_tests_properties(tmp.leftovers PROPERTIES FIXTURES_CLEANUP fol_tmp)
+endfunction()
+
+# For tests added by hand (fuzz targets): the same temporary folder and check.
+function(fol_test_uses_tmp)
+  fol_add_tmp_check()
+  set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "TMPDIR=${FOL_TEST_TMPDIR}" FIXTURES_REQUIRED fol_tmp)
 endfunction()

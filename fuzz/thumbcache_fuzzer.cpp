@@ -20,11 +20,15 @@ namespace {
 
 const fs::path& folder()
 {
-    static const fs::path dir = [] {
-        char pattern[] = "/tmp/thumbcache-fuzz-XXXXXX";
-        fs::path made = mkdtemp(pattern) ? fs::path(pattern) : fs::temp_directory_path();
+    // Kept on the heap, never destroyed: the exit handler that removes the folder runs
+    // after the function's statics are gone.
+    static const fs::path* dir = [] {
+        std::string pattern = (fs::temp_directory_path() / "thumbcache-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort(); // never fall back on a shared folder that exit would empty
+        auto* made = new fs::path(pattern);
         for (const char* name : {"A.BMP", "b.jpg", "c.dat"})
-            if (FILE* f = std::fopen((made / name).c_str(), "wb"))
+            if (FILE* f = std::fopen((*made / name).c_str(), "wb"))
                 std::fclose(f);
         std::atexit([] {
             std::error_code ec;
@@ -32,7 +36,7 @@ const fs::path& folder()
         });
         return made;
     }();
-    return dir;
+    return *dir;
 }
 
 void writeFile(const fs::path& path, const uint8_t* data, size_t size, size_t zeros)

@@ -5,8 +5,6 @@
 #include <memory>
 #include <string>
 
-class CPaintObj;
-
 // The small services that page objects, their effects and the page view share: fitting one
 // size into another, nearest-neighbour resizing, redraw requests, the application's flags
 // and preference records, the placeholder photos and the image password.
@@ -36,10 +34,9 @@ public:
     // this zoom; a selected object in the active view also gets room for its handles.
     static FOLRect InvalArea(const FOLRect& paintRect, float zoomScale, bool selectedInActiveView);
     // Asks the current page view to redraw that area (nothing without an application).
+    // The redraw of a whole page object, InvalObj, lives with the page objects
+    // (CCommonInterfacePage), which own the paint rectangle.
     void InvalRect(const FOLRect& paintRect, bool selectedInActiveView) const;
-    // InvalRect for the object's paint rectangle, selected when the active view has it
-    // selected. Defined with the page objects, which own the paint rectangle.
-    void InvalObj(const CPaintObj* object) const;
 
     // --- the application -----------------------------------------------------------------
     std::string GetLMCPassword() const;
@@ -56,12 +53,9 @@ public:
     bool GetPrefrenceInfo(const std::string& key, unsigned long* value) const;
     void SetPrefrenceInfo(const std::string& key, const std::string& record) const;
 
-    // The current page document's canvas size, 0 × 0 without one; defined with the page
-    // objects, which own the canvas data.
-    FOLSize GetDocumentSize() const;
-    // The origin for new images on the current page; (0, 0) without a document.
-    FOLPoint GetImageOrigin() const { return ImageOriginFor(GetDocumentSize()); }
-    // For a canvas of w × h: (0.02 w − 0.5 w, −0.02 h − 0.5 h).
+    // For a canvas of w × h: (0.02 w − 0.5 w, −0.02 h − 0.5 h). The current document's
+    // size and origin (GetDocumentSize, GetImageOrigin) live with the canvas data
+    // (CCommonInterfacePage).
     static FOLPoint ImageOriginFor(const FOLSize& canvasSize);
 
 private:

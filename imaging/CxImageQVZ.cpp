@@ -164,7 +164,7 @@ bool CxImageQVZ::SetUpKeys(bool)
         std::memcpy(m_szScratchKey, key.data(), std::min<size_t>(key.size(), 8));
         wipe(key.data(), key.size());
     } else {
-        std::strncpy(m_szScratchKey, info.szKey, 8);
+        std::memcpy(m_szScratchKey, info.szKey, strnlen(info.szKey, 8));
     }
     auto formed = FormKey(m_szScratchKey, m_dwKeyVersion);
     m_des.initkey(formed.data());

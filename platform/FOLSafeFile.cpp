@@ -13,22 +13,54 @@ FOLSafeFile::~FOLSafeFile()
     abort();
 }
 
+namespace {
+
+// The process's file-creation mask, read without changing it: umask() can only be read by
+// setting it, and setting it for a moment lets another thread create files unprotected.
+mode_t currentUmask()
+{
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        unsigned int mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask & 0777);
+    }
+    return 022;
+}
+
+// A replaced file keeps its permissions; a new one gets the usual ones.
+mode_t modeFor(const std::filesystem::path& target)
+{
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return info.st_mode & 07777;
+    return 0666 & ~currentUmask();
+}
+
+} // namespace
+
 FILE* FOLSafeFile::open()
 {
     abort();
     auto folder = m_target.parent_path();
     if (folder.empty())
         folder = ".";
-    std::string pattern = (folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += m_target.filename().string();
+    name += ".XXXXXX";
+    std::string pattern = (folder / name).string();
     int fd = mkstemp(pattern.data());
     if (fd < 0) {
         m_error = std::string("cannot create a temporary file: ") + std::strerror(errno);
         return nullptr;
     }
-    // mkstemp makes the file private; a saved document gets the usual permissions.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    // mkstemp makes the file private; a saved document gets the permissions it would
+    // have had if written in place.
+    fchmod(fd, modeFor(m_target));
     m_temp = pattern;
     m_file = fdopen(fd, "wb+");
     if (!m_file) {

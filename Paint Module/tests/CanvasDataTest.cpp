@@ -2,6 +2,7 @@
 
 #include "CCommonInterface.h"
 #include "CEffectRenderers.h"
+#include "CCommonInterfacePage.h"
 #include "CFillPattern.h"
 #include "CHeadlessApplicationContext.h"
 #include "support/Golden.h"
@@ -162,16 +163,16 @@ TEST_F(CanvasData, GetCanvasSizeGivesTheCoverSizeOnlyOnTheCoverOutsideAnExport)
 
 TEST_F(CanvasData, DocumentSizeIsTheCurrentCanvasSize)
 {
-    EXPECT_EQ(g_CommonInterface().GetDocumentSize(), (FOLSize{0, 0}));
+    EXPECT_EQ(CCommonInterfacePage::GetDocumentSize(), (FOLSize{0, 0}));
     CCanvasData canvas;
     canvas.setCanvasSize(FOLSize{640, 480});
     m_context->setCurrentCanvas(&canvas);
-    EXPECT_EQ(g_CommonInterface().GetDocumentSize(), (FOLSize{640, 480}));
+    EXPECT_EQ(CCommonInterfacePage::GetDocumentSize(), (FOLSize{640, 480}));
     m_context->setCoverPageSize(700, 500);
     m_context->setCoverPage(true);
-    EXPECT_EQ(g_CommonInterface().GetDocumentSize(), (FOLSize{700, 500}));
+    EXPECT_EQ(CCommonInterfacePage::GetDocumentSize(), (FOLSize{700, 500}));
     CApplicationContext::setShared(nullptr);
-    EXPECT_EQ(g_CommonInterface().GetDocumentSize(), (FOLSize{0, 0}));
+    EXPECT_EQ(CCommonInterfacePage::GetDocumentSize(), (FOLSize{0, 0}));
 }
 
 TEST_F(CanvasData, NewCanvasTakesTheAlbumBorderWidth)

@@ -157,8 +157,7 @@ TEST_F(AlbumModelTest, PageLabelsFollowTheAlbumLayout)
             else
                 EXPECT_TRUE(label.isNull()) << c.pages << " pages, entry " << n;
         }
-        if (c.panoramic)
-            EXPECT_TRUE(album.getPageNameForDisplay(-1).isNull());
+        EXPECT_TRUE(album.getPageNameForDisplay(-1).isNull());
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,9 +38,10 @@ protected:
         FOLStringTable::resetShared();
         m_sink = std::make_shared<CaptureSink>();
         FOLSetErrorSink(m_sink);
-        m_dir = fs::temp_directory_path() /
-                ("fol-bitmap-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // Parameterised names hold "/"; one folder per test, not a nest left behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        m_dir = fs::temp_directory_path() / ("fol-bitmap-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
