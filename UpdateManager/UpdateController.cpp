@@ -430,7 +430,7 @@ void UpdateController::presentDownloadSuccess()
 QString UpdateController::labName() const
 {
     RSYS999();
-    return QString::fromStdU16String(G590099());
+    return QString::fromStdU16String(G590099()).left(255);
 }
 
 void UpdateController::onFinishBtnClk()

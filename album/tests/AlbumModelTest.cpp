@@ -310,8 +310,10 @@ TEST_F(AlbumModelTest, CodedFormRoundTrips)
 TEST_F(AlbumModelTest, VersionComesFromTheRunningProgram)
 {
     struct VersionedContext : CHeadlessApplicationContext {
+        using CHeadlessApplicationContext::CHeadlessApplicationContext;
         std::string applicationVersion() const override { return "4.0.2"; }
-    } context;
+    } context(CHeadlessApplicationContext::Options{.applicationFolder = FOL_TEST_APP_DIR,
+                                                   .profileFolder = m_dir.path().toStdString()});
     CApplicationContext::setShared(&context);
     CAlbumManager album;
     album.setVersion("1.0");
