@@ -115,14 +115,9 @@ void UnarchiveXmlFile::fail(const TiXmlElement* element, const QString& what)
 
 QString UnarchiveXmlFile::text(const TiXmlElement* element)
 {
+    // The loader refuses text that is not UTF-8, so element texts are valid here.
     const char* raw = element ? element->GetText() : nullptr;
-    if (!raw)
-        return QString();
-    if (!FOLIsValidUtf8(raw)) {
-        fail(element, QStringLiteral("its text is not valid UTF-8"));
-        return QString();
-    }
-    return QString::fromUtf8(raw);
+    return raw ? QString::fromUtf8(raw) : QString();
 }
 
 QString UnarchiveXmlFile::attribute(const TiXmlElement* element, const char* name)
@@ -130,10 +125,6 @@ QString UnarchiveXmlFile::attribute(const TiXmlElement* element, const char* nam
     const char* raw = element->Attribute(name);
     if (!raw) {
         fail(element, QStringLiteral("the attribute \"%1\" is missing").arg(QLatin1String(name)));
-        return QString();
-    }
-    if (!FOLIsValidUtf8(raw)) {
-        fail(element, QStringLiteral("the attribute \"%1\" is not valid UTF-8").arg(QLatin1String(name)));
         return QString();
     }
     return QString::fromUtf8(raw);

@@ -16,8 +16,9 @@ class ConfigAlbumData;
 //
 // A malformed catalogue is refused with a clear error, never a crash: a file that is
 // missing, cannot be parsed or has no root is refused whole (the holder keeps what it
-// had); a category that is malformed (a missing "mode", "Description" or "image"
-// attribute, or a text that is not UTF-8) is left out while the others are read. Every
+// had), and so is a file that is not valid UTF-8; a category that is malformed (a
+// missing "mode", "Description" or "image" attribute) is left out while the others are
+// read. Every
 // such error names the file, the element and its line, is kept in errors() and is
 // reported once per read through the alert ("Error: " and the errors). The reader never
 // ends the program: whether the program can go on without products is for the new-album

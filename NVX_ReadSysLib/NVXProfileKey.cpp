@@ -25,11 +25,9 @@ void reloadLabFile()
     RSYS999();
 }
 
-std::string utf8(const unsigned short* units)
+std::string utf8(const std::u16string& units)
 {
-    if (!units)
-        return {};
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(units), GetLength(units)).toStdString();
+    return QString::fromStdU16String(units).toStdString();
 }
 
 } // namespace

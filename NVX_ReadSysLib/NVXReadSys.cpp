@@ -3,6 +3,7 @@
 
 #include "FOLApplicationFolder.h"
 #include "FOLErrorSink.h"
+#include "FOLFileStamp.h"
 #include "FOLStringTable.h"
 #include "MagnataScrambling.h"
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -22,6 +24,7 @@ constexpr int kPortBytes = 19;
 constexpr int kPortUnits = 9;
 constexpr int kPortSlot = 14;
 constexpr int kLabMasterSlot = 5;
+constexpr int kMaxPort = 65535;
 
 bool isSwitchSlot(int slot)
 {
@@ -39,17 +42,22 @@ size_t unitCapacity(int slot)
 }
 
 using ScrambledText = std::array<std::uint8_t, kTextBytes + 1>;
-using UnitText = std::array<unsigned short, kNVXTextUnits>;
+
+// The file the slots were last filled from, as it was then.
+struct LoadedFile {
+    std::filesystem::path path;
+    FOLFileStamp stamp;
+};
 
 // Everything the reader remembers between calls; one lock guards it all.
 struct ReadSysState {
     std::mutex lock;
     std::array<ScrambledText, kNVXSlotCount> slots{};
-    std::array<UnitText, kNVXSlotCount> texts{};
     std::array<bool, kNVXSlotCount> switches{};
-    ScrambledText working{};
-    size_t workingLength = 0;
     int port = 0;
+    // None after any other load.
+    std::optional<LoadedFile> loaded;
+    std::uint64_t fileReads = 0;
 };
 
 ReadSysState& state()
@@ -57,6 +65,13 @@ ReadSysState& state()
     static ReadSysState s;
     return s;
 }
+
+// The working string of DDATA99: the slot this thread's last getter took up.
+struct WorkingString {
+    ScrambledText bytes{};
+    size_t length = 0;
+};
+thread_local WorkingString t_working;
 
 void reportError(const char* key, const char* english)
 {
@@ -96,19 +111,19 @@ void decodeScrambled(const std::uint8_t* bytes, size_t count, unsigned short* ou
     out[units] = 0;
 }
 
-// Takes the slot up as the working string and unscrambles it into the slot's buffer.
+// Takes the slot up as this thread's working string and unscrambles it into a value.
 // The caller holds the lock.
-unsigned short* unscrambleSlot(ReadSysState& s, int slot)
+std::u16string unscrambleSlot(const ReadSysState& s, int slot)
 {
     const ScrambledText& bytes = s.slots[slot];
-    s.workingLength = strnlen(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    std::copy_n(bytes.begin(), s.workingLength, s.working.begin());
-    unsigned short* out = s.texts[slot].data();
-    decodeScrambled(s.working.data(), s.workingLength, out, unitCapacity(slot));
-    return out;
+    t_working.length = strnlen(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::copy_n(bytes.begin(), t_working.length, t_working.bytes.begin());
+    unsigned short units[kNVXTextUnits];
+    decodeScrambled(t_working.bytes.data(), t_working.length, units, unitCapacity(slot));
+    return std::u16string(reinterpret_cast<const char16_t*>(units), GetLength(units));
 }
 
-unsigned short* textOfSlot(int slot)
+std::u16string textOfSlot(int slot)
 {
     ReadSysState& s = state();
     std::lock_guard guard(s.lock);
@@ -119,19 +134,32 @@ int switchOfSlot(int slot)
 {
     ReadSysState& s = state();
     std::lock_guard guard(s.lock);
-    unsigned short scratch[kSwitchUnits + 1];
-    myUniStrcpy(scratch, unscrambleSlot(s, slot));
-    bool on = scratch[0] == u't' && (slot != kLabMasterSlot || scratch[1] == 0);
+    const std::u16string value = unscrambleSlot(s, slot);
+    const bool on = !value.empty() && value[0] == u't' && (slot != kLabMasterSlot || value.size() == 1);
     s.switches[slot] = on;
     return on ? 1 : 0;
 }
 
-// Fills the slots from the records of an open file; values that do not fit their slot
-// leave it as it was, and loading stops at the first incomplete record.
-void loadRecords(std::FILE* file)
+// A port is a plain decimal number of a usable range; anything else is no port at all,
+// so that a damaged lab file cannot send a transfer to port 0 or to a truncated number.
+int portOf(const std::u16string& digits)
 {
-    ReadSysState& s = state();
-    std::lock_guard guard(s.lock);
+    if (digits.empty() || digits.size() > kPortUnits)
+        return 0;
+    int value = 0;
+    for (char16_t unit : digits) {
+        if (unit < u'0' || unit > u'9')
+            return 0;
+        value = value * 10 + (unit - u'0');
+    }
+    return value >= 1 && value <= kMaxPort ? value : 0;
+}
+
+// Fills the slots from the records of an open file; values that do not fit their slot
+// leave it as it was, and loading stops at the first incomplete record. The caller holds
+// the lock.
+void loadRecords(ReadSysState& s, std::FILE* file)
+{
     for (int i = 0; i < kNVXSlotCount; ++i) {
         FileData record;
         if (!record.ReadFileData(file))
@@ -144,16 +172,16 @@ void loadRecords(std::FILE* file)
     }
 }
 
-unsigned short* invalidCode()
+std::optional<std::u16string> invalidCode()
 {
     reportError("IDS_INVALID_APPLICATION_CODE", "Invalid Application Code.");
-    return nullptr;
+    return std::nullopt;
 }
 
-unsigned short* invalidAddBarLink()
+std::optional<std::u16string> invalidAddBarLink()
 {
     reportError("IDS_INVALID_ADD_BAR_LINK", "Invalid case for Add Bar Link");
-    return nullptr;
+    return std::nullopt;
 }
 
 } // namespace
@@ -171,13 +199,25 @@ void RSYS999()
 
 void RSYS999(const std::filesystem::path& file)
 {
+    ReadSysState& s = state();
+    std::lock_guard guard(s.lock);
+    // Every profile access asks for the lab file; reading it again is only worth it
+    // when it changed.
+    const std::optional<FOLFileStamp> stamp = FOLFileStamp::of(file);
+    if (stamp && s.loaded && s.loaded->path == file && s.loaded->stamp == *stamp)
+        return;
+    s.loaded.reset();
     std::FILE* stream = std::fopen(file.c_str(), "rb");
     if (!stream) {
         reportError("IDS_MAGNATA_SYS_UNREADABLE", "Magnata.sys file could not be read.");
         return;
     }
-    loadRecords(stream);
+    ++s.fileReads;
+    loadRecords(s, stream);
     std::fclose(stream);
+    // A file that changed while it was read is read again next time.
+    if (stamp && FOLFileStamp::of(file) == stamp)
+        s.loaded = LoadedFile{file, *stamp};
 }
 
 void RSYS999(const std::uint8_t* bytes, std::size_t size)
@@ -187,58 +227,66 @@ void RSYS999(const std::uint8_t* bytes, std::size_t size)
     std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(bytes), size, "rb");
     if (!stream)
         return;
-    loadRecords(stream);
+    ReadSysState& s = state();
+    std::lock_guard guard(s.lock);
+    s.loaded.reset();
+    loadRecords(s, stream);
     std::fclose(stream);
+}
+
+std::uint64_t NVXLabFileReadCount()
+{
+    ReadSysState& s = state();
+    std::lock_guard guard(s.lock);
+    return s.fileReads;
 }
 
 unsigned short* DDATA99(unsigned short* out)
 {
-    ReadSysState& s = state();
-    std::lock_guard guard(s.lock);
-    decodeScrambled(s.working.data(), s.workingLength, out, kNVXTextUnits - 1);
+    decodeScrambled(t_working.bytes.data(), t_working.length, out, kNVXTextUnits - 1);
     return out;
 }
 
-unsigned short* G590099() { return textOfSlot(0); }
-unsigned short* G590199() { return textOfSlot(1); }
-unsigned short* G590299() { return textOfSlot(2); }
-unsigned short* G590499() { return textOfSlot(3); }
-unsigned short* G590399() { return textOfSlot(4); }
-unsigned short* G550699() { return textOfSlot(11); }
-unsigned short* G550099() { return textOfSlot(12); }
-unsigned short* G550799() { return textOfSlot(13); }
-unsigned short* G540699() { return textOfSlot(16); }
-unsigned short* G510699() { return textOfSlot(17); }
-unsigned short* G530991() { return textOfSlot(20); }
-unsigned short* G530992() { return textOfSlot(21); }
-unsigned short* G530993() { return textOfSlot(22); }
-unsigned short* G530994() { return textOfSlot(23); }
-unsigned short* G530995() { return textOfSlot(24); }
-unsigned short* G530996() { return textOfSlot(25); }
-unsigned short* G49FMAC() { return textOfSlot(44); }
+std::u16string G590099() { return textOfSlot(0); }
+std::u16string G590199() { return textOfSlot(1); }
+std::u16string G590299() { return textOfSlot(2); }
+std::u16string G590499() { return textOfSlot(3); }
+std::u16string G590399() { return textOfSlot(4); }
+std::u16string G550699() { return textOfSlot(11); }
+std::u16string G550099() { return textOfSlot(12); }
+std::u16string G550799() { return textOfSlot(13); }
+std::u16string G540699() { return textOfSlot(16); }
+std::u16string G510699() { return textOfSlot(17); }
+std::u16string G530991() { return textOfSlot(20); }
+std::u16string G530992() { return textOfSlot(21); }
+std::u16string G530993() { return textOfSlot(22); }
+std::u16string G530994() { return textOfSlot(23); }
+std::u16string G530995() { return textOfSlot(24); }
+std::u16string G530996() { return textOfSlot(25); }
+std::u16string G49FMAC() { return textOfSlot(44); }
 
-unsigned short* G520699(int code)
+std::optional<std::u16string> G520699(int code)
 {
     if (code < 1 || code > 3)
         return invalidCode();
     return textOfSlot(25 + code);
 }
 
-unsigned short* G499999(int code)
+std::optional<std::u16string> G499999(int code)
 {
     if (code == 2 || code == 3)
         return textOfSlot(32 + code);
     return invalidCode();
 }
 
-unsigned short* G479999(int code)
+std::optional<std::u16string> G479999(int code)
 {
     if (code == 2 || code == 3)
         return textOfSlot(36 + code);
     return invalidCode();
 }
 
-unsigned short* G480699(int code)
+std::optional<std::u16string> G480699(int code)
 {
     if (code == 2)
         return textOfSlot(37);
@@ -263,6 +311,6 @@ int G550899()
 {
     ReadSysState& s = state();
     std::lock_guard guard(s.lock);
-    s.port = myUnitoi(unscrambleSlot(s, kPortSlot));
+    s.port = portOf(unscrambleSlot(s, kPortSlot));
     return s.port;
 }

@@ -4,6 +4,7 @@
 #include "CFillPattern.h"
 #include "FOLArchiver.h"
 #include "FOLQImageBridge.h"
+#include "FOLUnits.h"
 
 #include <QPainter>
 #include <QRectF>
@@ -144,16 +145,15 @@ bool CCanvasData::initWithCoder(FOLArchiveReader& coder)
 
 // --- page settings ------------------------------------------------------------------------------
 
-void CCanvasData::setPageSettings(std::shared_ptr<CPageSettings> settings)
+void CCanvasData::setPageSettings(const CPageSettings& settings)
 {
-    if (settings)
-        m_PageSettings = std::move(settings);
+    m_PageSettings = std::make_shared<CPageSettings>(settings);
 }
 
 CPageSettings& CCanvasData::settings()
 {
-    // After retrieveData the snapshot (kept for redo) holds the same record; a change
-    // made here must not alter it.
+    // After retrieveData the snapshot (kept for redo) holds the same record, and a caller
+    // may keep a view of it; a change made here must alter neither.
     if (m_PageSettings.use_count() > 1)
         m_PageSettings = std::shared_ptr<CPageSettings>(m_PageSettings->Clone1());
     return *m_PageSettings;
@@ -401,10 +401,11 @@ void CCanvasData::setCanvasSize(const FOLSize& size)
         placeRight(*m_pShapeObjRight);
 }
 
-void CCanvasData::getCanvasSize(FOLSize& size) const
+void CCanvasData::getCanvasSize(FOLSize& size, int nPageIndex) const
 {
+    // The page shown in the view is not necessarily this one (an export renders other pages).
     const CApplicationContext* context = CApplicationContext::shared();
-    if (context && context->hasCoverPage() && context->currentAlbumIndex() == 0 && !context->isPageSizeExport()) {
+    if (context && context->hasCoverPage() && nPageIndex == 0 && !context->isPageSizeExport()) {
         size = FOLSize{float(context->coverPageWidth()), float(context->coverPageHeight())};
         return;
     }
@@ -428,15 +429,14 @@ bool CCanvasData::burnBackground(CPaintShape& shape, QPainter& painter, int iMap
 
 void CCanvasData::PaintCanvas(QPainter& painter, int iMapMode, bool bExport)
 {
-    // A background that cannot be painted (a texture that is gone) shows as white paper
-    // rather than as a hole; the right half is treated the same as the first.
+    // A background that cannot be painted shows as white paper rather than as a hole. Only
+    // this picture is white: the background keeps the user's fill, so that saving the page
+    // loses nothing and the fill shows again once it can be painted.
     for (CPaintShape* shape : {m_pShapeObj.get(), m_pShapeObjRight.get()}) {
         if (!shape || burnBackground(*shape, painter, iMapMode, bExport))
             continue;
-        shape->setPatternTypeForFill(FILL_TYPE_SOLID);
-        shape->setPatternArgumentForFill(kOpaqueWhite);
-        shape->m_bValueChanged = true;
-        burnBackground(*shape, painter, iMapMode, bExport);
+        const bool leftHalfOnly = shape == m_pShapeObj.get() && shape->getBlHalf();
+        painter.fillRect(toQRect(Normalized(leftHalfOnly ? getLeftPage() : shape->getPosition())), kOpaqueWhite);
     }
 }
 

@@ -50,8 +50,11 @@ public:
     bool initWithCoder(FOLArchiveReader& coder);
 
     // --- page settings ----------------------------------------------------------------------
-    const std::shared_ptr<CPageSettings>& getPageSettings() const { return m_PageSettings; }
-    void setPageSettings(std::shared_ptr<CPageSettings> settings);
+    // A read-only view. The canvas never writes into a record someone else holds (an undo
+    // snapshot or a caller keeping this view), so the view keeps the values it showed.
+    std::shared_ptr<const CPageSettings> getPageSettings() const { return m_PageSettings; }
+    // Takes a copy of the given values; the caller's record and any snapshot stay as they are.
+    void setPageSettings(const CPageSettings& settings);
 
     int getWidth() const { return m_PageSettings->getWidth(); }
     void setWidth(int width) { settings().setWidth(width); }
@@ -122,15 +125,15 @@ public:
     // Swaps the fills of the two halves; false (nothing changed) on an unsplit canvas.
     bool flipCanvas();
     void setCanvasSize(const FOLSize& size);
-    // The cover size on the cover page of an album that has one while no export runs,
-    // else the page size.
-    void getCanvasSize(FOLSize& size) const;
+    // The size of this canvas as album page nPageIndex: the cover size when that page is
+    // the cover of an album that has one and no export runs, else the page size.
+    void getCanvasSize(FOLSize& size, int nPageIndex) const;
 
     // --- painting and caches -------------------------------------------------------------------
     // Paints the backgrounds into the painter, whose coordinates are page pixels as the
     // page view shows them. The screen path draws through the backgrounds' pipeline; with
-    // bExport the backgrounds are built at full size as the export does. A background whose
-    // fill cannot be painted falls back to solid opaque white.
+    // bExport the backgrounds are built at full size as the export does. Where a background
+    // cannot be painted the page shows opaque white; its stored fill is left as it is.
     void PaintCanvas(QPainter& painter, int iMapMode, bool bExport = false);
     // Writes (bStore) or reads the cached bitmaps of the first and then the right
     // background on the page's side file. False when a record could not be written or read.

@@ -11,6 +11,6 @@ FOLSize CCommonInterfacePage::GetDocumentSize()
     if (!canvas)
         return FOLSize{};
     FOLSize size;
-    canvas->getCanvasSize(size);
+    canvas->getCanvasSize(size, context->currentAlbumIndex());
     return size;
 }

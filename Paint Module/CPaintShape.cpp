@@ -13,6 +13,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -48,6 +49,15 @@ int preferenceInt(const char* key, int fallback)
     bool ok = false;
     const int number = value.isValid() ? value.toInt(&ok) : 0;
     return ok ? number : fallback;
+}
+
+// The part of a half-size background's bitmap it fills: the left half and one pixel
+// more, which the right half covers. Without it the smoothing of the scaled-up screen
+// bitmap blends the last filled column with the empty one beside it, and the paper
+// shows through where the halves meet.
+QRectF leftHalfOf(int width, int height)
+{
+    return QRectF(0, 0, std::min(double(width), std::ceil(0.5 * width) + 1), height);
 }
 
 void invalidate(const CPaintObj* object)
@@ -245,9 +255,16 @@ bool CPaintShape::getBitmap(bool bExport, int iMapMode)
     const FOLRect area = FOLMakeRect(0, 0, static_cast<float>(width), static_cast<float>(height));
     std::unique_ptr<Brush> brush =
         manager.GetPatternBrush(area, m_pFillPattern.get(), m_enumFillType, bExport, kBitmapMapMode);
+    // A texture that cannot be loaded paints nothing; a page would show a hole.
+    const auto* texture = dynamic_cast<const TextureBrush*>(brush.get());
+    if (m_bIsForCanvas && texture && !texture->getTextureImageRep())
+        brush.reset();
     if (!brush) {
-        replaceFillWithSolid(fallbackColor());
-        brush = manager.GetPatternBrush(area, m_pFillPattern.get(), m_enumFillType, true, kBitmapMapMode);
+        // Painted plain this time only: the stored fill stays the user's, so a texture that
+        // is merely out of reach (an unplugged disk) shows again once it is back.
+        CSolidFillPattern plain;
+        plain.setSolidColor(fallbackColor());
+        brush = manager.GetPatternBrush(area, &plain, FILL_TYPE_SOLID, true, kBitmapMapMode);
     }
 
     {
@@ -255,8 +272,7 @@ bool CPaintShape::getBitmap(bool bExport, int iMapMode)
         const QRectF rect(0, 0, width, height);
         switch (m_enumShape) {
         case SHAPE_RECTANGLE:
-            gr.fillRectangle(painter, brush.get(),
-                             m_bIsForCanvas && m_blIsHalfSize ? QRectF(0, 0, 0.5 * width, height) : rect);
+            gr.fillRectangle(painter, brush.get(), m_bIsForCanvas && m_blIsHalfSize ? leftHalfOf(width, height) : rect);
             break;
         case SHAPE_ROUND_RECTANGLE: {
             const FOLPoint handle = getHandle(kRoundnessHandle);

@@ -73,8 +73,10 @@ CUpdateDownloader::Id CUpdateDownloader::start(const std::string& url, const fs:
     t->destination = destination;
     t->expect = expect;
     if (!destination.empty()) {
-        t->partial = destination;
-        t->partial += ".part";
+        // Partial files lie apart, so that no listed name can meet one.
+        t->partial = destination.parent_path() / ".partial" / destination.filename();
+        std::error_code ec;
+        fs::create_directories(t->partial.parent_path(), ec);
         t->file = std::fopen(t->partial.c_str(), "wb");
         if (!t->file)
             return 0;

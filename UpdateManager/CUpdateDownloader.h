@@ -18,9 +18,9 @@ struct CDownloadExpectation {
 };
 
 // HTTP(S) transfers that run side by side on the calling thread's event loop (libcurl's
-// multi interface, driven by a timer). Each file is written to "<destination>.part" and
-// renamed to its destination only when it arrived complete, with a success status and
-// the expected size and hash; otherwise the partial file is deleted.
+// multi interface, driven by a timer). Each file is written to ".partial/<name>" beside
+// its destination and renamed to it only when it arrived complete, with a success status
+// and the expected size and hash; otherwise the partial file is deleted.
 class CUpdateDownloader : public QObject {
     Q_OBJECT
 public:

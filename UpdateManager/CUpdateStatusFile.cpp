@@ -32,15 +32,12 @@ bool update(const fs::path& file, const std::string& version)
 bool create(const fs::path& file, const std::string& version)
 {
     TiXmlDocument doc;
-    doc.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
-    auto* root = new TiXmlElement("Configuration");
-    doc.LinkEndChild(root);
-    auto* element = new TiXmlElement("ApplicationVersion");
-    element->LinkEndChild(new TiXmlText(version));
-    root->LinkEndChild(element);
-    auto* tick = new TiXmlElement("UpdatePostponeTick");
-    tick->LinkEndChild(new TiXmlText("1"));
-    root->LinkEndChild(tick);
+    if (!CParseXml(doc,
+                   "<?xml version=\"1.0\" encoding=\"utf-8\" ?>"
+                   "<Configuration><ApplicationVersion/><UpdatePostponeTick>1</UpdatePostponeTick></Configuration>",
+                   false))
+        return false;
+    doc.RootElement()->FirstChildElement("ApplicationVersion")->LinkEndChild(new TiXmlText(version));
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     return CSaveXmlFile(doc, file);

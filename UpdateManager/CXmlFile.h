@@ -10,8 +10,8 @@ inline constexpr std::uintmax_t kCMaxXmlFileSize = 4 * 1024 * 1024;
 // Reads a whole file of at most kCMaxXmlFileSize bytes.
 bool CReadSmallFile(const std::filesystem::path& file, std::string& text);
 
-// Parses the text with white-space condensing on or off. The XML library keeps that
-// setting process-wide, so it is set and restored under a lock.
+// Parses well-formed UTF-8 text with white-space condensing on or off, through the
+// suite's one XML entry.
 bool CParseXml(TiXmlDocument& doc, const std::string& text, bool condenseWhiteSpace);
 bool CLoadXmlFile(TiXmlDocument& doc, const std::filesystem::path& file, bool condenseWhiteSpace);
 

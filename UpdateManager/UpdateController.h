@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <filesystem>
 #include <map>
@@ -13,6 +14,7 @@
 #include <set>
 #include <string>
 
+class FOLLinkTextField;
 class QAction;
 class QLabel;
 class QMenu;
@@ -20,6 +22,10 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QWidget;
+
+// The address the window's web link opens: the setting "WebAddress" of the user's
+// "Folianto/Updater" preferences, by default the maker's site.
+QUrl UpdateWebAddress();
 
 // The updater: one program built twice. Mode 1 (Nuvello) updates the lab's content,
 // mode 0 (Nuvaro) the programs. It reads the address Folianto leaves in
@@ -111,7 +117,7 @@ private:
     QWidget* otlPanel = nullptr;
     QLabel* otlCdownload = nullptr;
     QLabel* otlCdownloadPross = nullptr;
-    QLabel* otlCNorvaneonline = nullptr;
+    FOLLinkTextField* otlCNorvaneonline = nullptr;
     QMenu* otlTmenufile = nullptr;
     QAction *otlTSave = nullptr, *otlTsaveas = nullptr, *otlTclose = nullptr, *otlTupdateapp = nullptr,
             *otlTreverttosave = nullptr, *otlTabout = nullptr, *otlThide = nullptr, *otlTshowall = nullptr,

@@ -2,6 +2,7 @@
 // above a common row of progress, support link and buttons.
 #include "UpdateController.h"
 
+#include "FOLLinkTextField.h"
 #include "FOLStringTable.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSettings>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,6 +45,13 @@ QWidget* page(QWidget* parent, const QColor& background)
 }
 
 } // namespace
+
+QUrl UpdateWebAddress()
+{
+    // The maker's web site: a setting of the user's, with this default.
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Folianto", "Updater");
+    return QUrl(settings.value("WebAddress", "https://example.org").toString());
+}
 
 void UpdateController::buildPanel()
 {
@@ -136,14 +145,8 @@ void UpdateController::buildPanel()
     common->addWidget(progressIndicator);
     common->addWidget(otlFileTrsfrInficatorr);
     auto* buttons = new QHBoxLayout;
-    otlCNorvaneonline = new QLabel(otlPanel);
-    QFont link = QApplication::font();
-    link.setBold(true);
-    link.setPointSizeF(link.pointSizeF() * 0.85);
-    link.setUnderline(true);
-    otlCNorvaneonline->setFont(link);
-    otlCNorvaneonline->setStyleSheet("color: blue;");
-    otlCNorvaneonline->setText(text("ISD_SUPPORT"));
+    otlCNorvaneonline = new FOLLinkTextField(text("ISD_SUPPORT"), otlPanel);
+    otlCNorvaneonline->setLinkAddress(UpdateWebAddress());
     otlCNorvaneonline->adjustSize();
     buttons->addWidget(otlCNorvaneonline);
     buttons->addStretch(1);

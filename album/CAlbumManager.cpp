@@ -227,13 +227,15 @@ QString CAlbumManager::getPageNameForDisplay(int n) const
     const bool cover = hasCoverPage();
     // The album's own layout, whichever album is current in the application.
     const bool right = isFirstPagePosInRight();
+    if (n < 0)
+        return QString();
     if (!isPanaromic()) {
         if (cover)
             return n == 0 ? QStringLiteral("Cover") : L(n - 1);
         return L(n);
     }
     const int total = noOfPages() / 2 + (right ? 1 : 0) + (cover ? 1 : 0);
-    if (n < 0 || n >= total)
+    if (n >= total)
         return QString();
     if (cover) {
         if (n == 0)

@@ -123,11 +123,11 @@ inline void printRatios(const char* what)
     const auto& all = results();
     if (all.empty())
         return;
-    std::printf("\n%-44s %10s %10s %10s %12s %12s\n", "comparison", "ours ms", "anchor ms", "ratio", "ours peak MiB",
+    std::printf("\n%-56s %10s %10s %10s %12s %12s\n", "comparison", "ours ms", "anchor ms", "ratio", "ours peak MiB",
                 "anchor MiB");
     const Result* worst = &all.front();
     for (const Result& r : all) {
-        std::printf("%-44s %10.2f %10.2f %10.3f %12.1f %12.1f\n", r.name.c_str(), r.oursSeconds * 1e3,
+        std::printf("%-56s %10.2f %10.2f %10.3f %12.1f %12.1f\n", r.name.c_str(), r.oursSeconds * 1e3,
                     r.anchorSeconds * 1e3, r.ratio(), r.oursPeak / 1048576.0, r.anchorPeak / 1048576.0);
         if (r.ratio() > worst->ratio())
             worst = &r;

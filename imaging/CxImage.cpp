@@ -138,6 +138,16 @@ void CxImage::SyncHeader()
 
 uint8_t* CxImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype)
 {
+    return CreatePixels(dwWidth, dwHeight, wBpp, imagetype, true);
+}
+
+uint8_t* CxImage::CreateForOverwrite(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype)
+{
+    return CreatePixels(dwWidth, dwHeight, wBpp, imagetype, false);
+}
+
+uint8_t* CxImage::CreatePixels(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype, bool clear)
+{
     Destroy();
     if (dwWidth == 0 || dwHeight == 0 || dwWidth > INT32_MAX || dwHeight > INT32_MAX) {
         SetLastError("CxImage::Create : width and height must be greater than zero");
@@ -175,8 +185,17 @@ uint8_t* CxImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uin
     if (imagetype)
         info.dwType = imagetype;
 
+    const size_t leading = sizeof(BITMAPINFOHEADER) + paletteEntries * sizeof(RGBQUAD);
     try {
-        m_dib.assign(sizeof(BITMAPINFOHEADER) + paletteEntries * sizeof(RGBQUAD) + imageBytes, 0);
+        if (clear) {
+            m_dib.assign(leading + imageBytes, 0);
+        } else {
+            m_dib.resize(leading + imageBytes);
+            std::memset(m_dib.data(), 0, leading);
+            const size_t used = (static_cast<size_t>(dwWidth) * wBpp + 7) / 8;
+            for (uint32_t y = 0; y < dwHeight; ++y)
+                std::memset(m_dib.data() + leading + y * stride + used, 0, stride - used);
+        }
     } catch (const std::bad_alloc&) {
         Destroy();
         SetLastError("CxImage::Create : not enough memory");

@@ -97,6 +97,9 @@ public:
     // --- pixels ------------------------------------------------------------------------
     // New pixels of the size; depth normalised to 1, 4, 8 or 24 bits (see class comment).
     uint8_t* Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype = 0);
+    // As Create, for a caller that writes every pixel of every row itself: only the bytes
+    // after each row's pixels are cleared, so a large picture is not written twice.
+    uint8_t* CreateForOverwrite(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype = 0);
     // Pixels from caller rows of 1, 4, 8, 24 or 32 bits; 32-bit rows give colour plus
     // alpha. With bFlipImage the first caller row becomes the top row.
     bool CreateFromArray(const uint8_t* pArray, uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBitsperpixel,
@@ -239,6 +242,7 @@ public:
 
 protected:
     void Startup(uint32_t imagetype);
+    uint8_t* CreatePixels(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype, bool clear);
     // Rewrites the header copy at the start of the pixel block.
     void SyncHeader();
     // New object of the codec class for a format id; null for ids outside 1 to 8 or a

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -74,11 +75,14 @@ inline void copyPixel(const uint8_t* srow, uint32_t sx, uint8_t* drow, uint32_t 
 // Makes out a new picture of the given size and depth with src's information block,
 // palette (same depth only) and custom sections. With a side buffer on src, a 24-bit
 // result is created as a 32-bit request so that it records 32 bits, as Create does.
-bool makeLike(const CxImage& src, CxImage& out, uint32_t w, uint32_t h, uint32_t bpp)
+// With `overwrite` (8 and 24-bit rows whose every pixel the caller writes) the new rows
+// are not cleared first.
+bool makeLike(const CxImage& src, CxImage& out, uint32_t w, uint32_t h, uint32_t bpp, bool overwrite = false)
 {
     out.CopyInfo(src);
     const uint32_t asked = (bpp == 24 && src.Has32BitBuffer()) ? 32 : bpp;
-    if (!out.Create(w, h, asked))
+    const bool uncleared = overwrite && bpp >= 8;
+    if (!(uncleared ? out.CreateForOverwrite(w, h, asked) : out.Create(w, h, asked)))
         return false;
     if (bpp == src.GetBpp() && src.GetPalette())
         out.SetPalette(src.GetPalette(), src.GetNumColors());
@@ -219,20 +223,22 @@ void filterPlane(const uint8_t* src, size_t sstride, uint32_t sh, uint8_t* dst, 
                  uint32_t dh, int nc, const Taps& tx, const Taps& ty)
 {
     const size_t midStride = static_cast<size_t>(dw) * nc;
-    std::vector<uint16_t> mid(midStride * sh);
+    // Every value is written by the first pass: no need to clear it first.
+    std::unique_ptr<uint16_t[]> midBuffer(new uint16_t[midStride * sh]);
+    uint16_t* const mid = midBuffer.get();
     forRowBands(sh, bandFor(sstride + midStride * 2), [&](uint32_t y0, uint32_t y1) {
         for (uint32_t y = y0; y < y1; ++y) {
             if (nc == 3)
-                filterRow<3>(src + y * sstride, mid.data() + y * midStride, dw, tx);
+                filterRow<3>(src + y * sstride, mid + y * midStride, dw, tx);
             else
-                filterRow<1>(src + y * sstride, mid.data() + y * midStride, dw, tx);
+                filterRow<1>(src + y * sstride, mid + y * midStride, dw, tx);
         }
     });
     forRowBands(dh, bandFor(midStride * 6), [&](uint32_t y0, uint32_t y1) {
         std::vector<int32_t> acc(midStride);
         for (uint32_t y = y0; y < y1; ++y) {
             const int32_t* w = ty.weights.data() + ty.offset[y];
-            const uint16_t* m0 = mid.data() + ty.first[y] * midStride;
+            const uint16_t* m0 = mid + ty.first[y] * midStride;
             if (ty.count[y] == 2) {
                 const uint16_t* m1 = m0 + midStride;
                 for (size_t i = 0; i < midStride; ++i)
@@ -611,7 +617,7 @@ bool CxImage::Resample(int32_t newx, int32_t newy, int mode, CxImage* iDst)
 
     const uint32_t w = GetWidth(), h = GetHeight(), nw = uint32_t(newx), nh = uint32_t(newy);
     CxImage out;
-    if (!makeLike(*this, out, nw, nh, head.biBitCount)) {
+    if (!makeLike(*this, out, nw, nh, head.biBitCount, true)) {
         SetLastError(out.GetLastError());
         return false;
     }
@@ -732,7 +738,7 @@ bool CxImage::Rotate(float angle, CxImage* iDst)
     if (std::fabs(a - quarters * 90.0) < 1e-3) {
         const int q = static_cast<int>(quarters % 4);
         CxImage out;
-        if (!makeLike(*this, out, (q & 1) ? h : w, (q & 1) ? w : h, head.biBitCount)) {
+        if (!makeLike(*this, out, (q & 1) ? h : w, (q & 1) ? w : h, head.biBitCount, true)) {
             SetLastError(out.GetLastError());
             return false;
         }
@@ -762,7 +768,7 @@ bool CxImage::Rotate(float angle, CxImage* iDst)
     g.nw = std::max<uint32_t>(1, static_cast<uint32_t>(std::ceil(w * std::fabs(g.c) + h * std::fabs(g.s) - 1e-6)));
     g.nh = std::max<uint32_t>(1, static_cast<uint32_t>(std::ceil(w * std::fabs(g.s) + h * std::fabs(g.c) - 1e-6)));
     CxImage out;
-    if (!makeLike(*this, out, g.nw, g.nh, 24)) {
+    if (!makeLike(*this, out, g.nw, g.nh, 24, true)) {
         SetLastError(out.GetLastError());
         return false;
     }

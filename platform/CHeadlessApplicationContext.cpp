@@ -10,7 +10,7 @@ std::filesystem::path profileFolderFor(const CHeadlessApplicationContext::Option
 {
     if (!options.profileFolder.empty())
         return options.profileFolder;
-    return options.applicationFolder / "Temp" / "Profile";
+    return FOLProfileStore::defaultFolder();
 }
 
 } // namespace

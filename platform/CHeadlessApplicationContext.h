@@ -18,9 +18,9 @@ class CHeadlessApplicationContext : public CApplicationContext {
 public:
     struct Options {
         std::filesystem::path applicationFolder = FOLApplicationFolder();
-        // Empty: "Temp/Profile" of the application folder, so that tests and tools
-        // never touch the user's own profile. Programs that want the user's profile
-        // pass FOLProfileStore::defaultFolder().
+        // Empty: the user's configuration folder (FOLProfileStore::defaultFolder()), where
+        // the profile outlives the run; the main program empties "Temp" at every start.
+        // Tests and tools pass a folder of their own.
         std::filesystem::path profileFolder;
         // Forms the profile key on every profile call; empty: the empty key.
         FOLProfileStore::KeyFunction profileKey;

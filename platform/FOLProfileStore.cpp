@@ -1,11 +1,17 @@
 #include "FOLProfileStore.h"
 
+#include "FOLFileStamp.h"
+
+#include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <type_traits>
 #include <mutex>
 #include <system_error>
 
@@ -29,6 +35,15 @@ QString encodedName(const std::string& name)
     return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(name)));
 }
 
+// Entry names share the section dictionary with the section's own "_name", so that one
+// entry name is spelt differently in the file; the others are as encodedName gives them.
+QString encodedEntry(const std::string& name)
+{
+    if (name == "_name")
+        return QStringLiteral("%5Fname");
+    return encodedName(name);
+}
+
 // A value a hand-edited file spelt with commas comes back as a list.
 QString textOf(const QVariant& value)
 {
@@ -37,12 +52,76 @@ QString textOf(const QVariant& value)
     return value.toString();
 }
 
+// The whole profile file as it was last read, shared by every store of the process: the
+// drawing path asks the profile for values on every bitmap it builds, and the file is
+// read again only when it changed on disk. Guarded by storeLock.
+struct ProfileSnapshot {
+    bool filled = false;
+    std::optional<FOLFileStamp> stamp;  // none: there was no file
+    QHash<QString, QVariant> values;
+
+    QVariant value(const QString& key) const { return values.value(key); }
+    // The numbered children of a group, as QSettings::childGroups would list them.
+    QStringList childGroups(const QString& group) const
+    {
+        QStringList children;
+        const QString prefix = group + u'/';
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            if (!it.key().startsWith(prefix))
+                continue;
+            const qsizetype slash = it.key().indexOf(u'/', prefix.size());
+            if (slash > 0)
+                children.append(it.key().mid(prefix.size(), slash - prefix.size()));
+        }
+        return children;
+    }
+};
+
+std::uint64_t g_fileReads = 0;
+
+std::map<std::string, ProfileSnapshot>& snapshots()
+{
+    static std::map<std::string, ProfileSnapshot> all;
+    return all;
+}
+
+void takeSnapshot(ProfileSnapshot& snapshot, const QSettings& settings, std::optional<FOLFileStamp> stamp)
+{
+    snapshot.values.clear();
+    for (const QString& key : settings.allKeys())
+        snapshot.values.insert(key, settings.value(key));
+    snapshot.stamp = stamp;
+    snapshot.filled = true;
+}
+
+// The snapshot of the file, read again when its stamp changed. The caller holds storeLock.
+const ProfileSnapshot& currentSnapshot(const std::filesystem::path& file)
+{
+    ProfileSnapshot& snapshot = snapshots()[file.string()];
+    const std::optional<FOLFileStamp> stamp = FOLFileStamp::of(file);
+    if (snapshot.filled && snapshot.stamp == stamp)
+        return snapshot;
+    if (!stamp) {
+        // No file yet; reading creates nothing.
+        snapshot.values.clear();
+        snapshot.stamp.reset();
+        snapshot.filled = true;
+        return snapshot;
+    }
+    ++g_fileReads;
+    const QSettings settings(QString::fromStdString(file.string()), QSettings::IniFormat);
+    takeSnapshot(snapshot, settings, stamp);
+    return snapshot;
+}
+
 // The array of section dictionaries under one profile key, laid out as the settings'
-// arrays are: "<key>/size" and "<key>/<n>/<entry>" with n counted from 1.
+// arrays are: "<key>/size" and "<key>/<n>/<entry>" with n counted from 1. Source is the
+// settings file itself (writes) or its snapshot (reads).
+template <class Source>
 class SectionArray {
 public:
-    SectionArray(QSettings& settings, QString group)
-        : m_settings(settings), m_group(std::move(group)), m_size(boundedSize())
+    SectionArray(Source& source, QString group)
+        : m_source(source), m_group(std::move(group)), m_size(boundedSize())
     {
     }
 
@@ -55,35 +134,45 @@ public:
 
     bool isSection(int index, const QString& section) const
     {
-        QString name = m_settings.value(key(index, QStringLiteral("_name"))).toString();
+        QString name = m_source.value(key(index, QStringLiteral("_name"))).toString();
         return name.compare(section, Qt::CaseInsensitive) == 0;
     }
 
     void append(const QString& section)
     {
-        m_settings.setValue(key(m_size, QStringLiteral("_name")), section);
+        m_source.setValue(key(m_size, QStringLiteral("_name")), section);
         ++m_size;
-        m_settings.setValue(m_group + QStringLiteral("/size"), m_size);
+        m_source.setValue(m_group + QStringLiteral("/size"), m_size);
     }
 
 private:
     // A hand-edited size is believed only as far as numbered sections exist.
     int boundedSize() const
     {
-        int declared = m_settings.value(m_group + QStringLiteral("/size")).toInt();
-        m_settings.beginGroup(m_group);
+        int declared = m_source.value(m_group + QStringLiteral("/size")).toInt();
         int present = 0;
-        for (const QString& child : m_settings.childGroups()) {
+        for (const QString& child : childGroups()) {
             bool ok = false;
             int n = child.toInt(&ok);
             if (ok)
                 present = std::max(present, n);
         }
-        m_settings.endGroup();
         return std::clamp(declared, 0, present);
     }
 
-    QSettings& m_settings;
+    QStringList childGroups() const
+    {
+        if constexpr (std::is_same_v<std::remove_const_t<Source>, QSettings>) {
+            m_source.beginGroup(m_group);
+            QStringList children = m_source.childGroups();
+            m_source.endGroup();
+            return children;
+        } else {
+            return m_source.childGroups(m_group);
+        }
+    }
+
+    Source& m_source;
     QString m_group;
     int m_size;
 };
@@ -121,19 +210,25 @@ QVariant FOLProfileStore::lastValue(const std::string& section, const std::strin
 {
     QString group = profileGroup();
     std::lock_guard guard(storeLock());
-    QSettings settings(settingsPath(), QSettings::IniFormat);
-    SectionArray sections(settings, group);
+    const ProfileSnapshot& snapshot = currentSnapshot(filePath());
+    SectionArray sections(snapshot, group);
     QString sectionName = QString::fromStdString(section);
-    QString entryName = encodedName(entry);
+    QString entryName = encodedEntry(entry);
     QVariant result;
     for (int i = 0; i < sections.size(); ++i) {
         if (!sections.isSection(i, sectionName))
             continue;
-        QVariant value = settings.value(sections.key(i, entryName));
+        QVariant value = snapshot.value(sections.key(i, entryName));
         if (value.isValid())
             result = value;
     }
     return result;
+}
+
+std::uint64_t FOLProfileStore::fileReadCount()
+{
+    std::lock_guard guard(storeLock());
+    return g_fileReads;
 }
 
 int FOLProfileStore::getProfileInt(const std::string& section, const std::string& entry, int defaultVal) const
@@ -175,7 +270,7 @@ bool FOLProfileStore::write(const std::string& section, const std::string& entry
     QSettings settings(settingsPath(), QSettings::IniFormat);
     SectionArray sections(settings, group);
     QString sectionName = QString::fromStdString(section);
-    QString entryName = encodedName(entry);
+    QString entryName = encodedEntry(entry);
     bool matched = false;
     for (int i = 0; i < sections.size(); ++i) {
         if (sections.isSection(i, sectionName)) {
@@ -188,5 +283,12 @@ bool FOLProfileStore::write(const std::string& section, const std::string& entry
         settings.setValue(sections.key(sections.size() - 1, entryName), value);
     }
     settings.sync();
-    return settings.status() == QSettings::NoError;
+    const bool written = settings.status() == QSettings::NoError;
+    // What was just written is what the next read would find; no need to read it back.
+    ProfileSnapshot& snapshot = snapshots()[filePath().string()];
+    if (written)
+        takeSnapshot(snapshot, settings, FOLFileStamp::of(filePath()));
+    else
+        snapshot.filled = false;
+    return written;
 }

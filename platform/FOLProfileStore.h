@@ -2,6 +2,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,7 +22,11 @@
 // read of an entry that is not a whole decimal number passes that entry over, and a
 // text read of an integer entry answers its decimal digits.
 //
-// Safe from any thread: all operations on store files of this process are serialised.
+// An entry named "_name" is kept apart from the section's own name.
+//
+// The file is read again only when it changed on disk; until then reads answer from what
+// was read last. Safe from any thread: all operations on store files of this process are
+// serialised.
 class FOLProfileStore {
 public:
     using KeyFunction = std::function<std::string()>;
@@ -42,6 +47,10 @@ public:
 
     // The INI file of the domain.
     std::filesystem::path filePath() const;
+
+    // How many times a profile file was actually read from disk in this process (reads
+    // use what was read last while the file is unchanged), for diagnostics and tests.
+    static std::uint64_t fileReadCount();
 
 private:
     bool write(const std::string& section, const std::string& entry, const QVariant& value);

@@ -78,6 +78,11 @@ int FOLXmlNestingDepth(const std::string& text, int limit)
 
 bool FOLIsValidUtf8(const char* text)
 {
+    return FOLFirstInvalidUtf8(text) == nullptr;
+}
+
+const char* FOLFirstInvalidUtf8(const char* text)
+{
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     while (*p) {
         const unsigned char c = *p;
@@ -96,19 +101,19 @@ bool FOLIsValidUtf8(const char* text)
             extra = 3;
             value = c & 0x07;
         } else {
-            return false;
+            return reinterpret_cast<const char*>(p);
         }
         for (int k = 1; k <= extra; ++k) {
             if ((p[k] & 0xC0) != 0x80)
-                return false;  // also stops at the terminating zero
+                return reinterpret_cast<const char*>(p);  // also stops at the terminating zero
             value = (value << 6) | (p[k] & 0x3F);
         }
         static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
         if (value < kSmallest[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return false;
+            return reinterpret_cast<const char*>(p);
         p += extra + 1;
     }
-    return true;
+    return nullptr;
 }
 
 bool FOLParseXmlText(TiXmlDocument& document, const std::string& text, const std::string& name,
@@ -117,6 +122,13 @@ bool FOLParseXmlText(TiXmlDocument& document, const std::string& text, const std
     document.Clear();
     if (FOLXmlNestingDepth(text) > kFOLXmlMaxDepth) {
         setError(error, name + ": elements nested deeper than " + std::to_string(kFOLXmlMaxDepth) + " levels");
+        return false;
+    }
+    // The library's UTF-8 mode steps over a broken multi-byte sequence by the length its
+    // first byte announces, past the end of the text; such text never reaches it.
+    if (const char* bad = FOLFirstInvalidUtf8(text.c_str())) {
+        const auto line = 1 + std::count(text.c_str(), bad, '\n');
+        setError(error, name + ": not valid UTF-8 at line " + std::to_string(line));
         return false;
     }
     {

@@ -13,6 +13,7 @@ class TiXmlDocument;
 //
 // Before parsing, the file's size and element nesting are bounded: the library parses
 // and frees elements recursively, so hostile nesting could otherwise exhaust the stack.
+// Text that is not valid UTF-8 is refused before parsing too.
 // On failure returns false and fills error with a text naming the file and, where the
 // library knows it, the line and column.
 bool FOLLoadXmlFile(TiXmlDocument& document, const std::filesystem::path& file, bool condenseWhiteSpace,
@@ -32,3 +33,6 @@ int FOLXmlNestingDepth(const std::string& text, int limit = kFOLXmlMaxDepth);
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values
 // above U+10FFFF).
 bool FOLIsValidUtf8(const char* text);
+// The first byte of the zero-terminated text that does not begin a valid sequence; null
+// when the whole text is valid.
+const char* FOLFirstInvalidUtf8(const char* text);

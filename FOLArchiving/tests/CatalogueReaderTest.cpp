@@ -177,7 +177,7 @@ TEST_F(CatalogueReaderTest, AMalformedCategoryIsLeftOutAndNamed)
 {
     ASSERT_TRUE(read(R"(<Good mode="1" Description="Books" image="b.png"/>
 <Broken mode="1" image="x.png"/>
-<Bad mode="2" Description="Prints" image="p.png"><Config_List><Config><Description>)" "\xC3\x28" R"(</Description></Config></Config_List></Bad>
+<Bad Description="Prints" image="p.png"><Config_List><Config><Description>x</Description></Config></Config_List></Bad>
 <Later mode="6" Description="Cards" image="c.png"/>)"));
     const QVariantMap cats = categories();
     ASSERT_EQ(cats.size(), 2);
@@ -186,7 +186,7 @@ TEST_F(CatalogueReaderTest, AMalformedCategoryIsLeftOutAndNamed)
     EXPECT_TRUE(m_reader.errors()[0].contains("Config/software_config.xml: line 5: element \"Broken\""))
         << m_reader.errors()[0].toStdString();
     EXPECT_TRUE(m_reader.errors()[0].contains("\"Description\" is missing"));
-    EXPECT_TRUE(m_reader.errors()[1].contains("element \"Description\": its text is not valid UTF-8"));
+    EXPECT_TRUE(m_reader.errors()[1].contains("line 6: element \"Bad\": the attribute \"mode\" is missing"));
     ASSERT_EQ(m_sink->alerts.size(), 1u);
     EXPECT_EQ(m_sink->alerts[0].messageText, "Error");
     EXPECT_EQ(m_sink->alerts[0].informativeText.rfind("Error: ", 0), 0u);
@@ -204,6 +204,11 @@ TEST_F(CatalogueReaderTest, AnUnreadableFileIsRefusedAndTheHolderKept)
 
     EXPECT_FALSE(m_reader.unarchiveSoftwareConfigFile("/nonexistent/software_config.xml", m_holder));
     EXPECT_TRUE(m_reader.errors()[0].contains("/nonexistent/software_config.xml"));
+
+    // Text that is not UTF-8 (here a sequence cut short at the end) is refused whole.
+    EXPECT_FALSE(m_reader.unarchiveSoftwareConfigText(
+        "<software_configuration>\n<Lumio_Folianto/>\n</software_configuration>\n\xC2", "cut.xml", m_holder));
+    EXPECT_EQ(m_reader.errors()[0], "cut.xml: not valid UTF-8 at line 4");
 
     std::string deep;
     for (int i = 0; i < 5000; ++i)

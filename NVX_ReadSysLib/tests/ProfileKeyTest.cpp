@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,8 @@ public:
     std::vector<FOLAlert> alerts;
 };
 
-std::u16string text(const unsigned short* units)
-{
-    return units ? std::u16string(reinterpret_cast<const char16_t*>(units), GetLength(units)) : u"<null>";
-}
+std::u16string text(const std::u16string& value) { return value; }
+std::u16string text(const std::optional<std::u16string>& value) { return value ? *value : u"<null>"; }
 
 TEST(DemoLabTest, BuildWritesTheDemoLabFile)
 {
@@ -83,10 +82,14 @@ TEST_F(ProfileKeyTest, DemoLabKey)
     EXPECT_TRUE(m_sink->alerts.empty());
 }
 
-TEST_F(ProfileKeyTest, EveryCallReadsTheLabFileAgain)
+TEST_F(ProfileKeyTest, AChangedLabFileGivesTheNewKey)
 {
     writeLab("7", "Lab A");
     EXPECT_EQ(NVXProfileKey(), "7Lab A");
+    const std::uint64_t reads = NVXLabFileReadCount();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(NVXProfileKey(), "7Lab A");
+    EXPECT_EQ(NVXLabFileReadCount(), reads);  // unchanged: not read again
     writeLab("8", "Labo Z\xC3\xBCrich \xE2\x82\xAC");
     EXPECT_EQ(NVXProfileKey(), "8Labo Z\xC3\xBCrich \xE2\x82\xAC");
 }

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -23,8 +26,10 @@ public:
 
 std::u16string text(const unsigned short* units)
 {
-    return units ? std::u16string(reinterpret_cast<const char16_t*>(units), GetLength(units)) : u"<null>";
+    return std::u16string(reinterpret_cast<const char16_t*>(units), GetLength(units));
 }
+std::u16string text(const std::u16string& value) { return value; }
+std::u16string text(const std::optional<std::u16string>& value) { return value ? *value : u"<null>"; }
 
 // Each test gets its own application folder and starts from a file of empty values,
 // since the reader keeps values across loads.
@@ -65,7 +70,7 @@ protected:
 
 struct TextGetter {
     const char* name;
-    std::function<unsigned short*()> get;
+    std::function<std::u16string()> get;
     int slot;
 };
 
@@ -77,11 +82,11 @@ const std::vector<TextGetter>& textGetters()
         {"G550099", G550099, 12}, {"G550799", G550799, 13}, {"G540699", G540699, 16},
         {"G510699", G510699, 17}, {"G530991", G530991, 20}, {"G530992", G530992, 21},
         {"G530993", G530993, 22}, {"G530994", G530994, 23}, {"G530995", G530995, 24},
-        {"G530996", G530996, 25}, {"G520699(1)", [] { return G520699(1); }, 26},
-        {"G520699(2)", [] { return G520699(2); }, 27}, {"G520699(3)", [] { return G520699(3); }, 28},
-        {"G499999(2)", [] { return G499999(2); }, 34}, {"G499999(3)", [] { return G499999(3); }, 35},
-        {"G480699(3)", [] { return G480699(3); }, 36}, {"G480699(2)", [] { return G480699(2); }, 37},
-        {"G479999(2)", [] { return G479999(2); }, 38}, {"G479999(3)", [] { return G479999(3); }, 39},
+        {"G530996", G530996, 25}, {"G520699(1)", [] { return text(G520699(1)); }, 26},
+        {"G520699(2)", [] { return text(G520699(2)); }, 27}, {"G520699(3)", [] { return text(G520699(3)); }, 28},
+        {"G499999(2)", [] { return text(G499999(2)); }, 34}, {"G499999(3)", [] { return text(G499999(3)); }, 35},
+        {"G480699(3)", [] { return text(G480699(3)); }, 36}, {"G480699(2)", [] { return text(G480699(2)); }, 37},
+        {"G479999(2)", [] { return text(G479999(2)); }, 38}, {"G479999(3)", [] { return text(G479999(3)); }, 39},
         {"G49FMAC", G49FMAC, 44},
     };
     return getters;
@@ -135,17 +140,73 @@ TEST_F(ReadSysTest, RecordOfAnotherKindStillUsesUpItsIndex)
     EXPECT_EQ(text(G590399()), u"support@lab.example");
 }
 
-TEST_F(ReadSysTest, GetterReusesItsBufferAndReloadGivesNewValues)
+TEST_F(ReadSysTest, ValuesStayWhatTheyWereAndReloadGivesNewValues)
 {
     load(MagnataRecordsFor({{0, "Old Lab"}, {1, "42"}}));
-    unsigned short* first = G590099();
-    EXPECT_EQ(G590099(), first);
-    EXPECT_EQ(text(first), u"Old Lab");
+    const std::u16string first = G590099();
+    EXPECT_EQ(first, u"Old Lab");
 
-    // A shorter file replaces only the values it supplies.
+    // A shorter file replaces only the values it supplies; a value already handed out
+    // stays as it was.
     load(MagnataRecordsFor({{0, "New Lab"}}));
-    EXPECT_EQ(text(G590099()), u"New Lab");
-    EXPECT_EQ(text(G590199()), u"42");
+    EXPECT_EQ(G590099(), u"New Lab");
+    EXPECT_EQ(G590199(), u"42");
+    EXPECT_EQ(first, u"Old Lab");
+}
+
+// Readers on several threads while another thread loads other lab values: every value
+// read is one whole value, never a mix of two.
+TEST_F(ReadSysTest, GettersAreSafeFromSeveralThreads)
+{
+    const auto labA = MagnataBytes(MagnataRecordsFor({{0, "Alpha Laboratories"}, {12, "alpha-user"}, {14, "21"}}));
+    const auto labB = MagnataBytes(MagnataRecordsFor({{0, "Bee"}, {12, "b"}, {14, "2121"}}));
+    RSYS999(labA.data(), labA.size());
+    std::atomic<bool> stop{false};
+    std::atomic<int> mixed{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t) {
+        readers.emplace_back([&] {
+            while (!stop) {
+                const std::u16string name = G590099(), user = G550099();
+                const int port = G550899();
+                if ((name != u"Alpha Laboratories" && name != u"Bee") || (user != u"alpha-user" && user != u"b")
+                    || (port != 21 && port != 2121))
+                    ++mixed;
+            }
+        });
+    }
+    for (int i = 0; i < 400; ++i) {
+        const auto& lab = i % 2 ? labA : labB;
+        RSYS999(lab.data(), lab.size());
+    }
+    stop = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(mixed, 0);
+}
+
+// The lab file is asked for on every profile access; it is read only when it changed.
+TEST_F(ReadSysTest, TheLabFileIsReadAgainOnlyWhenItChanged)
+{
+    load(MagnataRecordsFor({{0, "Lab One"}}));
+    const std::uint64_t reads = NVXLabFileReadCount();
+    for (int i = 0; i < 5; ++i)
+        RSYS999();
+    EXPECT_EQ(NVXLabFileReadCount(), reads);
+    EXPECT_EQ(G590099(), u"Lab One");
+
+    // The same size, rewritten: read again.
+    ASSERT_TRUE(WriteMagnataFile(file(), MagnataRecordsFor({{0, "Lab Two"}})));
+    RSYS999();
+    EXPECT_EQ(NVXLabFileReadCount(), reads + 1);
+    EXPECT_EQ(G590099(), u"Lab Two");
+
+    // Values loaded from elsewhere in between: the file is read again.
+    const auto bytes = MagnataBytes(MagnataRecordsFor({{0, "Memory"}}));
+    RSYS999(bytes.data(), bytes.size());
+    RSYS999();
+    EXPECT_EQ(NVXLabFileReadCount(), reads + 2);
+    EXPECT_EQ(G590099(), u"Lab Two");
 }
 
 TEST_F(ReadSysTest, SwitchesAndLabMaster)
@@ -163,7 +224,7 @@ TEST_F(ReadSysTest, InvalidApplicationCodesAlertAndAnswerNull)
 {
     const std::string badCode = "Invalid Application Code.";
     const std::string badLink = "Invalid case for Add Bar Link";
-    struct Case { const char* name; std::function<unsigned short*()> get; std::string alert; };
+    struct Case { const char* name; std::function<std::optional<std::u16string>()> get; std::string alert; };
     const Case cases[] = {
         {"G480699(4)", [] { return G480699(4); }, badLink},
         {"G480699(1)", [] { return G480699(1); }, badLink},
@@ -176,17 +237,18 @@ TEST_F(ReadSysTest, InvalidApplicationCodesAlertAndAnswerNull)
     };
     for (const Case& c : cases) {
         m_sink->alerts.clear();
-        EXPECT_EQ(c.get(), nullptr) << c.name;
+        EXPECT_EQ(c.get(), std::nullopt) << c.name;
         ASSERT_EQ(m_sink->alerts.size(), 1u) << c.name;
         EXPECT_EQ(m_sink->alerts[0].informativeText, c.alert) << c.name;
     }
 }
 
-TEST_F(ReadSysTest, FtpPort)
+TEST_F(ReadSysTest, FtpPortIsAUsablePortOrNone)
 {
     struct Case { const char* value; int port; };
-    const Case cases[] = {{"21", 21}, {"", 0}, {"000990", 990}, {"123456789", 123456789},
-                          // Non-digits are not checked, yet must not overflow.
+    const Case cases[] = {{"21", 21}, {"", 0}, {"000990", 990}, {"1", 1}, {"65535", 65535},
+                          // Out of range or not a plain number: no port.
+                          {"0", 0}, {"65536", 0}, {"123456789", 0}, {"2a", 0}, {"-21", 0}, {" 21", 0},
                           {"\xEF\xBF\xBF\xEF\xBF\xBF\xEF\xBF\xBF\xEF\xBF\xBF\xEF\xBF\xBF\xEF\xBF\xBF", 0}};
     for (const Case& c : cases) {
         load(MagnataRecordsFor({{14, c.value}}));

@@ -1,8 +1,11 @@
 #include "CCanvasData.h"
 
+#include "CCommonInterface.h"
+#include "CEffectRenderers.h"
 #include "CCommonInterfacePage.h"
 #include "CFillPattern.h"
 #include "CHeadlessApplicationContext.h"
+#include "support/Golden.h"
 #include "support/TestContext.h"
 #include "CxFile.h"
 #include "FOLArchiver.h"
@@ -13,11 +16,14 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -28,15 +34,24 @@ const QColor kRed = QColor::fromRgbF(1, 0, 0, 1);
 const QColor kBlue = QColor::fromRgbF(0, 0, 1, 1);
 const QColor kGreen = QColor::fromRgbF(0, 1, 0, 1);
 
+const QColor kTopLeft(0, 160, 0), kTopRight(230, 200, 0), kBottomLeft(200, 0, 200), kBottomRight(0, 200, 220);
+
+bool near(QColor a, QColor b, int tolerance = 40)
+{
+    return std::abs(a.red() - b.red()) < tolerance && std::abs(a.green() - b.green()) < tolerance
+        && std::abs(a.blue() - b.blue()) < tolerance;
+}
+
 // A picture whose four quadrants differ, so that a mirrored or upside-down texture shows.
+// Large enough that the screen's reduced copy (a third, picked by nearest neighbour) still
+// has its quadrants meet in the middle of the page.
 QImage markedTexture()
 {
-    QImage image(40, 20, QImage::Format_RGB888);
+    QImage image(600, 300, QImage::Format_RGB888);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
-            const bool left = x < 20, top = y < 10;
-            image.setPixelColor(x, y, top ? (left ? QColor(0, 160, 0) : QColor(230, 200, 0))
-                                          : (left ? QColor(200, 0, 200) : QColor(0, 200, 220)));
+            const bool left = x < 300, top = y < 150;
+            image.setPixelColor(x, y, top ? (left ? kTopLeft : kTopRight) : (left ? kBottomLeft : kBottomRight));
         }
     return image;
 }
@@ -117,28 +132,32 @@ TEST_F(CanvasData, GetCanvasSizeGivesTheCoverSizeOnlyOnTheCoverOutsideAnExport)
     canvas.setCanvasSize(FOLSize{1000, 800});
     struct Case {
         bool hasCover;
-        int index;
+        int shownIndex;  // the page the application shows
+        int askedIndex;  // the page the canvas is asked about
         bool exportOn;
         FOLSize expected;
     } cases[] = {
-        {true, 0, false, {1200, 900}},
-        {true, 0, true, {1000, 800}},
-        {true, 1, false, {1000, 800}},
-        {false, 0, false, {1000, 800}},
+        {true, 0, 0, false, {1200, 900}},
+        {true, 0, 0, true, {1000, 800}},
+        {true, 1, 1, false, {1000, 800}},
+        {false, 0, 0, false, {1000, 800}},
+        // An export renders page 3 while the view shows the cover, and the other way round.
+        {true, 0, 3, false, {1000, 800}},
+        {true, 5, 0, false, {1200, 900}},
     };
     for (const Case& c : cases) {
         m_context->setCoverPage(c.hasCover);
-        m_context->setCurrentAlbumIndex(c.index);
+        m_context->setCurrentAlbumIndex(c.shownIndex);
         m_context->setPageSizeExport(c.exportOn);
         FOLSize size;
-        canvas.getCanvasSize(size);
-        EXPECT_EQ(size, c.expected) << c.hasCover << " " << c.index << " " << c.exportOn;
+        canvas.getCanvasSize(size, c.askedIndex);
+        EXPECT_EQ(size, c.expected) << c.hasCover << " " << c.shownIndex << " " << c.askedIndex << " " << c.exportOn;
     }
     // Without an application there is no cover.
     m_context->setPageSizeExport(false);
     CApplicationContext::setShared(nullptr);
     FOLSize size;
-    canvas.getCanvasSize(size);
+    canvas.getCanvasSize(size, 0);
     EXPECT_EQ(size, (FOLSize{1000, 800}));
 }
 
@@ -363,13 +382,14 @@ protected:
         canvas->setCanvasDocVersion(2);
         canvas->setDescription(QStringLiteral("Spread"));
         canvas->setCanvasOutlineWidth(4);
-        auto& settings = *canvas->getPageSettings();
+        CPageSettings settings = *canvas->getPageSettings();
         settings.setOriginalWidth(11.5f);
         settings.setOriginalHeight(8.25f);
         settings.setCoverPageWidth(1300);
         settings.setCoverPageHeight(950);
         settings.setIsCoverPage(true);
         settings.setCoverPageStyle(QStringLiteral("Leather"));
+        canvas->setPageSettings(settings);
         canvas->getShapeObj()->setTransparency(30);
         canvas->getShapeObjRight()->setTransparency(60);
         canvas->updateFlipShapeFlag();
@@ -401,6 +421,40 @@ TEST_F(CanvasCopies, CloneAndRetrieveKeepASplitSpread)
     CCanvasData plain;
     live->retrieveData(plain);
     EXPECT_EQ(live->getShapeObjRight(), nullptr);
+}
+
+// The page settings can only be read through the canvas; every change lands on a record
+// of the canvas's own, so neither an undo snapshot nor a view already handed out changes.
+TEST_F(CanvasCopies, PageSettingsChangesNeverReachASnapshotOrAView)
+{
+    static_assert(std::is_same_v<decltype(std::declval<CCanvasData&>().getPageSettings()),
+                                 std::shared_ptr<const CPageSettings>>);
+    auto live = richSpread();
+    auto snapshot = live->clone1();
+    live->retrieveData(*snapshot);
+    const std::shared_ptr<const CPageSettings> view = live->getPageSettings();
+
+    CPageSettings changed = *live->getPageSettings();
+    changed.setWidth(77);
+    changed.setCoverPageStyle(QStringLiteral("Linen"));
+    live->setPageSettings(changed);
+    changed.setWidth(78);  // the canvas took a copy
+    EXPECT_EQ(live->getWidth(), 77);
+    EXPECT_EQ(live->getPageSettings()->getCoverPageStyle(), QStringLiteral("Linen"));
+    EXPECT_EQ(snapshot->getWidth(), 400);
+    EXPECT_EQ(snapshot->getPageSettings()->getCoverPageStyle(), QStringLiteral("Leather"));
+    EXPECT_EQ(view->getWidth(), 400);
+
+    // The same through the forwarders, without a snapshot: the view keeps what it showed.
+    CCanvasData plain;
+    plain.setCanvasSize(FOLSize{10, 20});
+    const auto before = plain.getPageSettings();
+    plain.setDPI(300);
+    plain.setCanvasSize(FOLSize{30, 40});
+    EXPECT_EQ(before->getDPI(), 0);
+    EXPECT_EQ(before->getWidth(), 10);
+    EXPECT_EQ(plain.getPageSettings()->getDPI(), 300);
+    EXPECT_EQ(plain.getWidth(), 30);
 }
 
 TEST_F(CanvasCopies, ArchiveKeepsASplitSpread)
@@ -522,57 +576,118 @@ TEST_F(CanvasData, DamagedSideFileRecordsAreRefusedBeforeAnythingIsAllocated)
 
 // --- painting ---------------------------------------------------------------------------------------------
 
-TEST_F(CanvasData, ABackgroundWithoutAPaintableFillPaintsWhite)
+// Paints the canvas onto a transparent page of the given size whose centre is the origin.
+QImage paintPage(CCanvasData& canvas, int width, int height, bool bExport = false)
 {
-    CCanvasData canvas;
-    canvas.setCanvasSize(FOLSize{80, 40});
-    canvas.setPatternTypeForFill(7);  // no pattern at all
-    QImage page(80, 40, QImage::Format_RGBA8888_Premultiplied);
+    QImage page(width, height, QImage::Format_RGBA8888_Premultiplied);
     page.fill(Qt::transparent);
     QPainter painter(&page);
-    painter.translate(40, 20);
-    canvas.PaintCanvas(painter, 8);
+    painter.translate(width / 2, height / 2);
+    canvas.PaintCanvas(painter, 8, bExport);
     painter.end();
-    EXPECT_EQ(canvas.getCanvasFillType(), FILL_TYPE_SOLID);
-    EXPECT_EQ(canvas.getCanvasSolidColor().toRgb(), QColor(Qt::white));
-    EXPECT_EQ(page.pixelColor(40, 20), QColor(Qt::white));
+    return page;
+}
+
+// Where a background cannot be painted the page shows white paper, on both paths, while the
+// background keeps the fill the user gave it.
+TEST_F(CanvasData, ABackgroundThatCannotBePaintedShowsWhiteAndKeepsItsFill)
+{
+    const std::string gone = (fs::path(m_dir.path().toStdString()) / "gone.png").string();
+    struct Case {
+        const char* what;
+        int fillType;
+        std::string texture;
+        FOLSize size;
+    } cases[] = {
+        {"no pattern at all", 7, "", {80, 40}},
+        {"texture file missing", FILL_TYPE_TEXTURE, gone, {80, 40}},
+        {"bitmap too large to build", FILL_TYPE_TEXTURE, m_texture, {80, 200000}},
+    };
+    for (const Case& c : cases) {
+        for (bool bExport : {false, true}) {
+            CCanvasData canvas;
+            canvas.setCanvasSize(c.size);
+            canvas.setPatternTypeForFill(c.fillType);
+            canvas.setPatternArgumentForFill(c.texture, BRUSH_MODE_NORMAL, 0, 0);
+            const int expectedType = canvas.getCanvasFillType();
+            const QImage page = paintPage(canvas, 80, 40, bExport);
+            EXPECT_EQ(page.pixelColor(40, 20), QColor(Qt::white)) << c.what << bExport;
+            EXPECT_EQ(page.pixelColor(0, 0), QColor(Qt::white)) << c.what << bExport;
+            EXPECT_EQ(canvas.getCanvasFillType(), expectedType) << c.what;
+            EXPECT_EQ(canvas.getShapeObj()->recordedFillType(), c.fillType) << c.what;
+            EXPECT_EQ(canvas.getTextureFillFileName(), c.texture) << c.what;
+        }
+    }
+
+    // The texture that comes back shows again.
+    CCanvasData canvas;
+    canvas.setCanvasSize(FOLSize{80, 40});
+    canvas.setPatternTypeForFill(FILL_TYPE_TEXTURE);
+    canvas.setPatternArgumentForFill(gone, BRUSH_MODE_NORMAL, 0, 0);
+    EXPECT_EQ(paintPage(canvas, 80, 40, true).pixelColor(10, 5), QColor(Qt::white));
+    ASSERT_TRUE(fs::copy_file(m_texture, gone));
+    canvas.setShapeModifiedFlag(true);
+    const QColor green = paintPage(canvas, 80, 40, true).pixelColor(10, 5);
+    EXPECT_LT(green.red(), 40) << green.name().toStdString();
+    EXPECT_GT(green.green(), 120);
+}
+
+// Stands in for the outline tracer: one path given by the test, in bitmap pixels.
+class FixedOutline : public COutlineRenderer {
+public:
+    explicit FixedOutline(QPainterPath path) : m_path(std::move(path)) {}
+    std::optional<QPainterPath> prepareOutlinePath(const FOLMacCMBitmap&, const CPaintObj&, int, int) const override
+    {
+        return m_path;
+    }
+
+private:
+    QPainterPath m_path;
+};
+
+// The page border is stroked as the platform stroked paths by default: mitred corners and
+// ends cut flat at the end points.
+TEST_F(CanvasData, PageBorderHasMitredCornersAndFlatEnds)
+{
+    // A 200 × 100 page on screen: a 50 × 25 background bitmap; a border of 10 is stroked
+    // 15 wide along the path mapped to (x + 5, y + 5, 190 × 90), that is 3.8 and 3.6 page
+    // pixels per bitmap pixel.
+    QPainterPath corner;
+    corner.addRect(0, 0, 50, 25);
+    QPainterPath line;
+    line.moveTo(10, 12);
+    line.lineTo(40, 12);  // on the page picture: x 43 to 157 at y 48.2
+    struct Case {
+        const char* what;
+        QPainterPath path;
+        QPoint border, paper;
+    } cases[] = {
+        {"mitred corner", corner, QPoint(0, 0), QPoint(20, 20)},
+        {"flat end", line, QPoint(154, 48), QPoint(161, 48)},
+        {"flat start", line, QPoint(46, 48), QPoint(39, 48)},
+    };
+    for (const Case& c : cases) {
+        CEffectRenderers renderers;
+        renderers.outline = std::make_shared<FixedOutline>(c.path);
+        CEffectRenderers::install(renderers);
+        CCanvasData canvas;
+        canvas.setCanvasSize(FOLSize{200, 100});
+        canvas.setPatternTypeForFill(FILL_TYPE_SOLID);
+        canvas.setPatternArgumentForFill(QColor(Qt::white));
+        canvas.setCanvasOutlineWidth(10);
+        canvas.setCanvasOutlineColor(kRed);
+        const QImage page = paintPage(canvas, 200, 100);
+        CEffectRenderers::install({});
+        EXPECT_TRUE(near(page.pixelColor(c.border), kRed)) << c.what << " " << page.pixelColor(c.border).name().toStdString();
+        EXPECT_TRUE(near(page.pixelColor(c.paper), Qt::white)) << c.what << " " << page.pixelColor(c.paper).name().toStdString();
+    }
 }
 
 // Renders the spread as the page view shows it: page coordinates, origin at the centre,
 // y growing downward.
 QImage renderSpread(CCanvasData& canvas, bool bExport)
 {
-    QImage page(400, 200, QImage::Format_RGBA8888_Premultiplied);
-    page.fill(Qt::transparent);
-    QPainter painter(&page);
-    painter.translate(200, 100);
-    canvas.PaintCanvas(painter, 8, bExport);
-    painter.end();
-    return page.convertToFormat(QImage::Format_RGBA8888);
-}
-
-int maxDifference(const QImage& a, const QImage& b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const uchar* ra = a.constScanLine(y);
-        const uchar* rb = b.constScanLine(y);
-        for (int x = 0; x < a.width() * 4; ++x)
-            worst = std::max(worst, std::abs(int(ra[x]) - int(rb[x])));
-    }
-    return worst;
-}
-
-void expectGolden(const QImage& image, const char* name)
-{
-    const QString path = QStringLiteral(FOL_TEST_SOURCE_DIR "/data/") + QString::fromUtf8(name);
-    if (std::getenv("FOL_UPDATE_GOLDEN"))
-        ASSERT_TRUE(image.save(path));
-    QImage golden(path);
-    ASSERT_FALSE(golden.isNull()) << name;
-    golden = golden.convertToFormat(QImage::Format_RGBA8888);
-    ASSERT_EQ(golden.size(), image.size());
-    EXPECT_LE(maxDifference(golden, image), 3) << name;
+    return paintPage(canvas, 400, 200, bExport).convertToFormat(QImage::Format_RGBA8888);
 }
 
 // The right half shows the texture upright: its green quadrant top left, its cyan one
@@ -580,33 +695,80 @@ void expectGolden(const QImage& image, const char* name)
 // the page to its end colour (blue) at the bottom.
 void expectUprightSpread(const QImage& page)
 {
-    auto near = [](QColor a, QColor b) {
-        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
-    };
-    EXPECT_TRUE(near(page.pixelColor(230, 20), QColor(0, 160, 0))) << page.pixelColor(230, 20).name().toStdString();
-    EXPECT_TRUE(near(page.pixelColor(370, 20), QColor(230, 200, 0)));
-    EXPECT_TRUE(near(page.pixelColor(230, 180), QColor(200, 0, 200)));
-    EXPECT_TRUE(near(page.pixelColor(370, 180), QColor(0, 200, 220)));
+    EXPECT_TRUE(near(page.pixelColor(230, 20), kTopLeft)) << page.pixelColor(230, 20).name().toStdString();
+    EXPECT_TRUE(near(page.pixelColor(370, 20), kTopRight));
+    EXPECT_TRUE(near(page.pixelColor(230, 180), kBottomLeft));
+    EXPECT_TRUE(near(page.pixelColor(370, 180), kBottomRight));
     const QColor top = page.pixelColor(100, 2), bottom = page.pixelColor(100, 197);
     EXPECT_GT(top.red(), 200) << top.name().toStdString();
     EXPECT_LT(top.blue(), 60);
     EXPECT_GT(bottom.blue(), 200) << bottom.name().toStdString();
     EXPECT_LT(bottom.red(), 60);
-    EXPECT_EQ(top.alpha(), 255);
 }
 
-TEST_F(CanvasData, SplitSpreadPaintsUprightOnScreenAndForExport)
+// The first position along a row (or column) from `from` towards `to` whose colour is
+// nearer `after` than `before`; -1 when there is none.
+int edgeBetween(const QImage& page, bool alongRow, int line, int from, int to, QColor before, QColor after)
+{
+    auto distance = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (int i = from; i <= to; ++i) {
+        const QColor c = alongRow ? page.pixelColor(i, line) : page.pixelColor(line, i);
+        if (distance(c, after) < distance(c, before))
+            return i;
+    }
+    return -1;
+}
+
+// The texture's quadrants meet in the middle of the right half (page x 300, y 100), within
+// `slack` pixels, on every row and column that crosses an edge.
+void expectQuadrantsMeetInTheMiddle(const QImage& page, int slack)
+{
+    for (int y : {30, 70, 130, 170}) {
+        const bool top = y < 100;
+        const int x = edgeBetween(page, true, y, 210, 390, top ? kTopLeft : kBottomLeft, top ? kTopRight : kBottomRight);
+        EXPECT_LE(std::abs(x - 300), slack) << "row " << y << " changes at x " << x;
+    }
+    for (int x : {220, 280, 320, 380}) {
+        const bool left = x < 300;
+        const int y = edgeBetween(page, false, x, 10, 190, left ? kTopLeft : kTopRight, left ? kBottomLeft : kBottomRight);
+        EXPECT_LE(std::abs(y - 100), slack) << "column " << x << " changes at y " << y;
+    }
+}
+
+// Paper never shows through: every pixel of the spread, the join of its halves included,
+// is opaque.
+void expectOpaque(const QImage& page)
+{
+    int holes = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixelColor(x, y).alpha() != 255 && holes++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+    EXPECT_EQ(holes, 0) << "first see-through pixel at (" << firstX << ", " << firstY << ")";
+}
+
+TEST_F(CanvasData, SplitSpreadShowsTheSamePictureOnScreenAndForExport)
 {
     auto canvas = splitSpread();
     const QImage screen = renderSpread(*canvas, false);
-    expectUprightSpread(screen);
-    expectGolden(screen, "canvas_split_spread_screen.png");
-
     const QImage exported = renderSpread(*canvas, true);
-    expectUprightSpread(exported);
+    for (const auto& [page, slack] : {std::pair{&screen, 4}, std::pair{&exported, 1}}) {
+        SCOPED_TRACE(page == &screen ? "screen" : "export");
+        expectUprightSpread(*page);
+        expectQuadrantsMeetInTheMiddle(*page, slack);
+        expectOpaque(*page);
+    }
+    EXPECT_TRUE(compareWithGolden(screen, exported, 40).pixels < screen.width() * screen.height() / 25)
+        << compareWithGolden(screen, exported, 40).describe();
+    expectGolden(screen, "canvas_split_spread_screen.png");
     expectGolden(exported, "canvas_split_spread_export.png");
     // The export drew from full-size bitmaps of its own; the page view keeps its
-    // quarter-size ones.
+    // quarter-size ones, and the screen form is built from them and the texture's reduced
+    // copy: the same picture, with edges a few pixels softer.
     EXPECT_EQ(canvas->getShapeObjRight()->m_pBmpImage->pixelsWide(), 50);
 }
 

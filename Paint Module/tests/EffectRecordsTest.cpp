@@ -10,6 +10,7 @@
 #include "CShadowData.h"
 #include "CSkewPerspective.h"
 #include "FOLArchiver.h"
+#include "support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +182,8 @@ TEST(EffectRecords, StartingValues)
 
 TEST(EffectRecords, PreferenceColoursStartNewRecords)
 {
-    CHeadlessApplicationContext context;
+    QTemporaryDir dir;
+    CHeadlessApplicationContext context(TestContextOptions(dir));
     context.setPrefrenceInfo("PreviousColorInnerGlow", QColor::fromRgbF(0.25f, 0.5f, 0.75f));
     context.setPrefrenceInfo("PreviousColorForShadow", QColor::fromRgbF(1, 1, 0));
     context.setPrefrenceInfo("PrevCenterOutLineColor", QString("not a colour"));

@@ -3,6 +3,7 @@
 #include "CFillPattern.h"
 #include "CHeadlessApplicationContext.h"
 #include "FOLArchiver.h"
+#include "support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +179,8 @@ protected:
     }
     void TearDown() override { CApplicationContext::setShared(m_previous); }
 
-    CHeadlessApplicationContext m_context;
+    QTemporaryDir m_dir;
+    CHeadlessApplicationContext m_context{TestContextOptions(m_dir)};
     CApplicationContext* m_previous = nullptr;
 };
 

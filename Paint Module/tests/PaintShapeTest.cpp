@@ -1,4 +1,5 @@
 #include "CHeadlessApplicationContext.h"
+#include "support/Golden.h"
 #include "support/TestContext.h"
 #include "CPaintShape.h"
 #include "CxFile.h"
@@ -96,27 +97,8 @@ protected:
     std::string m_texture;
 };
 
-// Compares with a picture kept in tests/data (premultiplied, so that the colour of fully
-// transparent pixels does not count). FOL_UPDATE_GOLDEN=1 writes the picture instead.
-void expectLikeGolden(const QImage& actual, const char* name)
-{
-    const QString path = QString(FOL_TEST_SOURCE_DIR "/data/") + name;
-    if (std::getenv("FOL_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(actual.save(path, "PNG"));
-        return;
-    }
-    QImage golden(path);
-    ASSERT_FALSE(golden.isNull()) << name;
-    ASSERT_EQ(golden.size(), actual.size()) << name;
-    const QImage a = actual.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage g = golden.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int off = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (!near(a.pixelColor(x, y), g.pixelColor(x, y), 24))
-                ++off;
-    EXPECT_LE(off, a.width() * a.height() / 50) << name << ": " << off << " pixels differ";
-}
+// Antialiased edges and texture sampling may move a little between platforms.
+const GoldenTolerance kShapeTolerance{24, 1.0 / 50};
 
 } // namespace
 
@@ -382,8 +364,9 @@ TEST_F(PaintShape, ShapeWithoutBrushIsDrawnPlain)
     ASSERT_TRUE(background.getBitmap(true, 8));
     EXPECT_TRUE(near(pictureOf(shape).pixelColor(30, 15), kBlack));
     EXPECT_TRUE(near(pictureOf(background).pixelColor(30, 15), Qt::white));
-    EXPECT_EQ(shape.getFillType(), FILL_TYPE_SOLID);
-    EXPECT_EQ(shape.recordedFillType(), FILL_TYPE_SOLID);
+    // Only the picture is plain: the shapes keep what they were given.
+    EXPECT_EQ(shape.getFillType(), -1);
+    EXPECT_EQ(background.getFillType(), -1);
     EXPECT_EQ(m_context->getPrefrenceInfo("PrevFillModeForSHAPES"), QVariant(7));
 }
 
@@ -417,7 +400,8 @@ TEST_F(PaintShape, TexturedRoundRectIsUprightAndMatchesItsPictures)
         EXPECT_TRUE(near(picture.pixelColor(w / 4, 3 * h / 4), Qt::blue)) << exportPath;
         EXPECT_TRUE(near(picture.pixelColor(3 * w / 4, 3 * h / 4), Qt::yellow)) << exportPath;
         EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0) << exportPath;
-        expectLikeGolden(picture, exportPath ? "shape_texture_roundrect_export.png" : "shape_texture_roundrect_screen.png");
+        expectGolden(picture, exportPath ? "shape_texture_roundrect_export.png" : "shape_texture_roundrect_screen.png",
+                     kShapeTolerance);
     }
     // A mirrored page mirrors the fill.
     shape->updateFlipShapeFlag();
@@ -434,7 +418,8 @@ TEST_F(PaintShape, RadialEllipseMatchesItsPictures)
         ASSERT_EQ(picture.size(), exportPath ? QSize(150, 100) : QSize(50, 33));
         EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0);
         EXPECT_EQ(picture.pixelColor(picture.width() - 1, picture.height() - 1).alpha(), 0);
-        expectLikeGolden(picture, exportPath ? "shape_radial_ellipse_export.png" : "shape_radial_ellipse_screen.png");
+        expectGolden(picture, exportPath ? "shape_radial_ellipse_export.png" : "shape_radial_ellipse_screen.png",
+                     kShapeTolerance);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "CSuitePrograms.h"
 #include "CUpdateInstaller.h"
 #include "CUpdateStatusFile.h"
+#include "support/TestFiles.h"
 #include "support/ZipWriter.h"
 
 #include <QCoreApplication>
@@ -9,27 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readAll(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeText(const fs::path& file, const std::string& text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 class InstallerTest : public ::testing::Test {
 protected:

@@ -3,8 +3,10 @@
 #include "CUpdateStatusFile.h"
 #include "FOLApplicationFolder.h"
 #include "FOLDistributedNotificationCenter.h"
+#include "FOLLinkTextField.h"
 #include "FOLStringTable.h"
 #include "support/LocalHttpServer.h"
+#include "support/TestFiles.h"
 #include "support/ZipWriter.h"
 
 #include <QApplication>
@@ -19,26 +21,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readAll(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeText(const fs::path& file, const std::string& text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 QString text(const char* key)
 {
@@ -164,6 +150,16 @@ protected:
         return c.outcome() != UpdateController::Outcome::Checking || c.exitStatus.has_value();
     }
 
+    // Runs the check, presses Next and waits until the downloads have ended.
+    static void checkAndDownload(TestController& c)
+    {
+        c.awakeFromNib();
+        ASSERT_TRUE(waitFor([&] { return settled(c); }));
+        ASSERT_EQ(c.outcome(), UpdateController::Outcome::UpdateAvailable);
+        c.onNextButtonClk();
+        ASSERT_TRUE(waitFor([&] { return c.outcome() != UpdateController::Outcome::Downloading; }));
+    }
+
     static void grab(const TestController& c, const std::string& file)
     {
         QCoreApplication::processEvents();
@@ -210,6 +206,11 @@ TEST_F(UpdateControllerTest, ChecksDownloadsInstallsAndRestartsAManualContentUpd
     EXPECT_EQ(c.filesToDownload(), (QStringList{"a.txt", "b c.txt", "Pack.zip"}));
     EXPECT_EQ(c.label("progressField"), text("IDS_TEXTMSG_NOTE"));
     EXPECT_TRUE(c.button("otlNextButton")->isVisible());
+    auto* link = c.panel()->findChild<FOLLinkTextField*>("otlCNorvaneonline");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->text(), text("ISD_SUPPORT"));
+    EXPECT_EQ(link->linkAddress(), UpdateWebAddress());
+    EXPECT_FALSE(link->linkAddress().isEmpty());
     grab(c, "nuvello-update-available.png");
 
     c.onNextButtonClk();
@@ -344,15 +345,12 @@ TEST_F(UpdateControllerTest, IncompleteOrWrongDownloadsAreNeverInstalled)
         k.serve(m_server);
         handOver("manual", releaseAddress());
         TestController c(1);
-        c.awakeFromNib();
-        ASSERT_TRUE(waitFor([&] { return settled(c); }));
-        c.onNextButtonClk();
-        ASSERT_TRUE(waitFor([&] { return c.outcome() != UpdateController::Outcome::Downloading; }));
+        ASSERT_NO_FATAL_FAILURE(checkAndDownload(c));
         EXPECT_EQ(c.outcome(), UpdateController::Outcome::Failed);
         EXPECT_EQ(c.label("progressField"), text("IDS_MSGTEXT_UPDATEFAIL"));
         EXPECT_FALSE(c.button("otlFinishBtn")->isVisible());
         EXPECT_FALSE(fs::exists(c.temporaryFolder() / "f"));
-        EXPECT_FALSE(fs::exists(c.temporaryFolder() / "f.part"));
+        EXPECT_FALSE(fs::exists(c.temporaryFolder() / ".partial" / "f"));
         EXPECT_FALSE(fs::exists(m_app / "Updater" / "UpdateClient_Status.xml"));
     }
 
@@ -364,10 +362,7 @@ TEST_F(UpdateControllerTest, IncompleteOrWrongDownloadsAreNeverInstalled)
     m_server.put("/lab/a/b/4/f", r);
     handOver("manual", releaseAddress());
     TestController c(1);
-    c.awakeFromNib();
-    ASSERT_TRUE(waitFor([&] { return settled(c); }));
-    c.onNextButtonClk();
-    ASSERT_TRUE(waitFor([&] { return c.outcome() != UpdateController::Outcome::Downloading; }));
+    ASSERT_NO_FATAL_FAILURE(checkAndDownload(c));
     EXPECT_EQ(c.outcome(), UpdateController::Outcome::Downloaded);
 }
 
@@ -436,20 +431,20 @@ TEST_F(UpdateControllerTest, CancelAsksFirstAndRemovesPartialDownloads)
     c.awakeFromNib();
     ASSERT_TRUE(waitFor([&] { return settled(c); }));
     c.onNextButtonClk();
-    ASSERT_TRUE(waitFor([&] { return fs::exists(c.temporaryFolder() / "h.part") &&
+    ASSERT_TRUE(waitFor([&] { return fs::exists(c.temporaryFolder() / ".partial" / "h") &&
                                      c.label("otlPercentofDownload").startsWith("0.10 KB"); }));
 
     c.answerOK = false;
     c.onCancelButtonClk();
     EXPECT_EQ(c.asked, 1);
     EXPECT_FALSE(c.exitStatus);
-    EXPECT_TRUE(fs::exists(c.temporaryFolder() / "h.part"));
+    EXPECT_TRUE(fs::exists(c.temporaryFolder() / ".partial" / "h"));
 
     c.answerOK = true;
     c.onCancelButtonClk();
     EXPECT_EQ(c.asked, 2);
     EXPECT_EQ(c.exitStatus, 0);
-    EXPECT_FALSE(fs::exists(c.temporaryFolder() / "h.part"));
+    EXPECT_FALSE(fs::exists(c.temporaryFolder() / ".partial" / "h"));
     m_server.release("/lab/a/b/5/h");
 }
 
@@ -460,10 +455,7 @@ TEST_F(UpdateControllerTest, AFailedInstallationChangesNothingAndStaysOnScreen)
     handOver("manual", releaseAddress());
     ASSERT_TRUE(CRecordInstalledVersion(m_app / "Updater" / "UpdateClient_Status.xml", "5"));
     TestController c(1);
-    c.awakeFromNib();
-    ASSERT_TRUE(waitFor([&] { return settled(c); }));
-    c.onNextButtonClk();
-    ASSERT_TRUE(waitFor([&] { return c.outcome() != UpdateController::Outcome::Downloading; }));
+    ASSERT_NO_FATAL_FAILURE(checkAndDownload(c));
     ASSERT_EQ(c.outcome(), UpdateController::Outcome::Downloaded);
     c.onFinishBtnClk();
     EXPECT_EQ(c.outcome(), UpdateController::Outcome::Failed);
@@ -475,6 +467,43 @@ TEST_F(UpdateControllerTest, AFailedInstallationChangesNothingAndStaysOnScreen)
     grab(c, "nuvello-install-failed.png");
     c.onCancelButtonClk();
     EXPECT_EQ(c.exitStatus, 1);
+}
+
+TEST_F(UpdateControllerTest, BothProgramsRunFromTheirApplicationFolder)
+{
+    struct Case {
+        const char* program;
+        const char* element;
+        fs::path status;
+    } cases[] = {
+        {"Nuvello", "UPDATEURL", fs::path("Updater") / "UpdateClient_Status.xml"},
+        {"Nuvaro", "UPDATEURL_SOFTWARE", "UpdateClient_Status.xml"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.program);
+        freshFolder();
+        serveRelease("7", {{"f", "1"}});
+        const int before = int(m_server.requests().size());
+        // An automatic run of a program whose installed version is current quits quietly.
+        handOver("auto", releaseAddress(), k.element);
+        ASSERT_TRUE(CRecordInstalledVersion(m_app / k.status, "7"));
+        fs::copy_file(fs::path(FOL_TEST_APP_DIR) / k.program, m_app / k.program);
+        QProcess program;
+        program.start(QString::fromStdString((m_app / k.program).string()), {"temp"});
+        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        EXPECT_EQ(m_server.requests().mid(before), (QStringList{"/lab/a/b/release.xml", "/lab/a/b/release.xml"}));
+        EXPECT_TRUE(fs::exists(m_app / (std::string(k.program) == "Nuvello" ? "#UpdateProductTemp" : "#Updatetemp") /
+                               "release.xml"));
+
+        // Without the hand-over file it ends at once with a failure status.
+        fs::remove(m_app / "Updater" / "UpdateXMLPath.xml");
+        program.start(QString::fromStdString((m_app / k.program).string()), {"temp"});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitCode(), 1);
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -43,7 +45,9 @@ protected:
     }
     void TearDown() override { CApplicationContext::setShared(nullptr); }
 
-    CHeadlessApplicationContext m_context;
+    QTemporaryDir m_dir;
+    CHeadlessApplicationContext m_context{{.applicationFolder = FOL_TEST_APP_DIR,
+                                           .profileFolder = m_dir.path().toStdString()}};
 };
 
 } // namespace
@@ -153,8 +157,7 @@ TEST_F(AlbumModelTest, PageLabelsFollowTheAlbumLayout)
             else
                 EXPECT_TRUE(label.isNull()) << c.pages << " pages, entry " << n;
         }
-        if (c.panoramic)
-            EXPECT_TRUE(album.getPageNameForDisplay(-1).isNull());
+        EXPECT_TRUE(album.getPageNameForDisplay(-1).isNull());
     }
 }
 

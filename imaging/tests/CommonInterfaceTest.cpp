@@ -21,6 +21,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         CHeadlessApplicationContext::Options options;
         options.applicationFolder = m_dir.path().toStdString();
+        options.profileFolder = options.applicationFolder / "profile";
         m_context = std::make_unique<CHeadlessApplicationContext>(options);
         CApplicationContext::setShared(m_context.get());
     }

@@ -6,11 +6,9 @@
 #include <QMouseEvent>
 
 namespace {
-QString labText(unsigned short* text)
+QString labText(const std::u16string& text)
 {
-    if (!text)
-        return QString();
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), GetLength(text));
+    return QString::fromStdU16String(text);
 }
 } // namespace
 

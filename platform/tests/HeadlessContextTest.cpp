@@ -24,7 +24,8 @@ protected:
 
     CHeadlessApplicationContext::Options options() const
     {
-        return {.applicationFolder = m_folder, .profileFolder = {}, .profileKey = [] { return std::string("1001Lab"); },
+        return {.applicationFolder = m_folder, .profileFolder = m_folder / "Profile",
+                .profileKey = [] { return std::string("1001Lab"); },
                 .imagePassword = "secret"};
     }
 
@@ -131,22 +132,35 @@ TEST_F(HeadlessContextTest, BrowseImageFileAnswersOnlyExistingPaths)
     EXPECT_EQ(context.browseImageFile("", 2, FOLSize{}, "Lumio Art", true), "");
 }
 
-TEST_F(HeadlessContextTest, ProfileLivesInTheApplicationFolderUnlessGiven)
+// Without a folder of its own the profile lives in the user's configuration folder, so it
+// survives the main program emptying "Temp" at start.
+TEST_F(HeadlessContextTest, ProfileLivesInTheUsersConfigurationFolderUnlessGiven)
 {
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    const bool hadPrevious = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const fs::path config = m_folder / "config";
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
+    auto userProfile = options();
+    userProfile.profileFolder.clear();
+    fs::create_directories(m_folder / "Temp");
     {
-        CHeadlessApplicationContext context(options());
+        CHeadlessApplicationContext context(userProfile);
         ASSERT_TRUE(context.writeProfileInt("Preferences", "WorkingBitmapSize", 1));
         ASSERT_TRUE(context.writeProfileString("Talbrook", "ConfigPath", "/x y"));
-        EXPECT_EQ(context.profileStore().filePath(), m_folder / "Temp" / "Profile" / "ruv.Folianto.ini");
+        EXPECT_EQ(context.profileStore().filePath(), config / "Folianto" / "ruv.Folianto.ini");
     }
-    CHeadlessApplicationContext again(options());
+    fs::remove_all(m_folder / "Temp");
+    CHeadlessApplicationContext again(userProfile);
     EXPECT_EQ(again.getProfileInt("Preferences", "WorkingBitmapSize", 3), 1);
     EXPECT_EQ(again.getProfileString("Talbrook", "ConfigPath", ""), "/x y");
 
-    auto elsewhere = options();
-    elsewhere.profileFolder = m_folder / "OtherProfile";
-    CHeadlessApplicationContext other(elsewhere);
+    CHeadlessApplicationContext other(options());
+    EXPECT_EQ(other.profileStore().filePath(), m_folder / "Profile" / "ruv.Folianto.ini");
     EXPECT_EQ(other.getProfileInt("Preferences", "WorkingBitmapSize", 3), 3);
+    if (hadPrevious)
+        qputenv("XDG_CONFIG_HOME", previous);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

@@ -240,6 +240,48 @@ TEST_F(ProfileStoreTest, ConcurrentWritersLoseNothing)
     EXPECT_EQ(sectionNames().size(), 1u + kThreads);
 }
 
+// "_name" is also what a section dictionary calls its own name; an entry of that name
+// must neither rename the section nor be confused with it.
+TEST_F(ProfileStoreTest, AnEntryNamedNameLeavesItsSectionAlone)
+{
+    FOLProfileStore profile = store();
+    ASSERT_TRUE(profile.writeProfileInt("Preferences", "UndoLevel", 4));
+    EXPECT_EQ(profile.getProfileString("Preferences", "_name", "<default>"), "<default>");
+    ASSERT_TRUE(profile.writeProfileString("Preferences", "_name", "Talbrook"));
+    ASSERT_TRUE(profile.writeProfileInt("Talbrook", "_name", 7));
+    EXPECT_EQ(sectionNames(), (std::vector<std::string>{"Preferences", "Talbrook"}));
+
+    FOLProfileStore reopened = store();
+    EXPECT_EQ(reopened.getProfileString("Preferences", "_name", ""), "Talbrook");
+    EXPECT_EQ(reopened.getProfileInt("Talbrook", "_name", 0), 7);
+    EXPECT_EQ(reopened.getProfileInt("Preferences", "UndoLevel", 10), 4);
+    EXPECT_EQ(reopened.getProfileInt("Talbrook", "UndoLevel", 10), 10);
+}
+
+// Reads answer from what was read last while the file is unchanged: the drawing path asks
+// for "WorkingBitmapSize" on every bitmap it builds.
+TEST_F(ProfileStoreTest, TheFileIsReadAgainOnlyWhenItChanged)
+{
+    FOLProfileStore profile = store();
+    ASSERT_TRUE(profile.writeProfileInt("Preferences", "WorkingBitmapSize", 2));
+    const std::uint64_t reads = FOLProfileStore::fileReadCount();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(store().getProfileInt("Preferences", "WorkingBitmapSize", 3), 2);
+    ASSERT_TRUE(profile.writeProfileInt("Preferences", "UndoLevel", 5));
+    EXPECT_EQ(profile.getProfileInt("Preferences", "UndoLevel", 10), 5);
+    EXPECT_EQ(FOLProfileStore::fileReadCount(), reads);
+
+    // Changed by someone else (another program, a hand edit): read again.
+    {
+        auto settings = raw();
+        settings->setValue("1/WorkingBitmapSize", 4);
+    }
+    EXPECT_EQ(profile.getProfileInt("Preferences", "WorkingBitmapSize", 3), 4);
+    EXPECT_EQ(FOLProfileStore::fileReadCount(), reads + 1);
+    fs::remove(profile.filePath());
+    EXPECT_EQ(profile.getProfileInt("Preferences", "WorkingBitmapSize", 3), 3);
+}
+
 TEST_F(ProfileStoreTest, UnwritableFolderFailsTheWrite)
 {
     fs::create_directories(m_folder.parent_path());

@@ -1,0 +1,183 @@
+#include "FOLSmallControls.h"
+
+#include "FOLApplicationFolder.h"
+
+#include <QColorDialog>
+#include <QMouseEvent>
+#include <QPainter>
+
+FOLButton::FOLButton(const QString& title, QWidget* parent)
+    : QPushButton(title, parent)
+{
+    setAttribute(Qt::WA_Hover);
+}
+
+void FOLButton::increaseWidth()
+{
+    if (m_iClicked != 0)
+        return;
+    const QRect g = geometry();
+    setGeometry(g.x() - 10, g.y(), g.width() + 10, g.height());
+    m_iClicked = 1;
+}
+
+void FOLButton::decreaseWidth()
+{
+    if (m_iClicked != 1)
+        return;
+    const QRect g = geometry();
+    setGeometry(g.x() + 10, g.y(), g.width() - 10, g.height());
+    m_iClicked = 0;
+}
+
+void FOLButton::enterEvent(QEnterEvent* event)
+{
+    if (isEnabled()) {
+        m_hover = true;
+        setFlat(true); // the shadowless look while hovered
+    }
+    QPushButton::enterEvent(event);
+}
+
+void FOLButton::leaveEvent(QEvent* event)
+{
+    if (isEnabled()) {
+        m_hover = false;
+        setFlat(false);
+    }
+    QPushButton::leaveEvent(event);
+}
+
+FoliantoAlbmButton::FoliantoAlbmButton(const QString& title, QWidget* parent)
+    : QPushButton(title, parent)
+{
+    setFlat(true);
+    setFocusPolicy(Qt::NoFocus);
+    setButtonImage();
+}
+
+void FoliantoAlbmButton::initializeButtonWithFlag(bool selected)
+{
+    bFlagMouseDown = selected;
+    bFlagMouseEntered = false;
+    bFlagMouseExited = !selected;
+    setButtonImage();
+}
+
+QString FoliantoAlbmButton::currentImageName() const
+{
+    if (bFlagMouseDown)
+        return QStringLiteral("BtnSelect.bmp");
+    if (bFlagMouseEntered)
+        return QStringLiteral("BtnMouseover.bmp");
+    return QStringLiteral("BtnNormal.bmp");
+}
+
+void FoliantoAlbmButton::setButtonImage()
+{
+    // A missing picture leaves the button without one.
+    m_image = QPixmap(QString::fromStdString((FOLApplicationFolder() / "Resources").string()) + QLatin1Char('/')
+                      + currentImageName());
+    update();
+}
+
+void FoliantoAlbmButton::resetImage()
+{
+    bFlagMouseDown = false;
+    bFlagMouseEntered = false;
+    bFlagMouseExited = true;
+    setButtonImage();
+}
+
+void FoliantoAlbmButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (!m_image.isNull())
+        painter.drawPixmap(rect(), m_image);
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+void FoliantoAlbmButton::enterEvent(QEnterEvent* event)
+{
+    bFlagMouseEntered = true;
+    bFlagMouseExited = false;
+    setToolTip(text());
+    setButtonImage();
+    QPushButton::enterEvent(event);
+}
+
+void FoliantoAlbmButton::leaveEvent(QEvent* event)
+{
+    bFlagMouseEntered = false;
+    bFlagMouseExited = true;
+    setButtonImage();
+    QPushButton::leaveEvent(event);
+}
+
+void FoliantoAlbmButton::mousePressEvent(QMouseEvent* event)
+{
+    bFlagMouseDown = true;
+    bFlagMouseEntered = false;
+    bFlagMouseExited = false;
+    if (QWidget* parent = parentWidget())
+        for (auto* sibling : parent->findChildren<FoliantoAlbmButton*>(Qt::FindDirectChildrenOnly))
+            if (sibling != this && sibling->tag() != m_tag)
+                sibling->resetImage();
+    setButtonImage();
+    QPushButton::mousePressEvent(event);
+}
+
+ColorWell::ColorWell(QWidget* parent)
+    : QPushButton(parent)
+{
+    setFixedSize(44, 24);
+    connect(this, &QPushButton::clicked, this, [this] { activate(true); });
+}
+
+void ColorWell::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+void ColorWell::activate(bool)
+{
+    emit activated(); // the owner hears first
+    auto* dialog = new QColorDialog(m_color, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QColorDialog::currentColorChanged, this, [this](const QColor& c) {
+        setColor(c);
+        emit colorChanged(c);
+    });
+    dialog->show();
+}
+
+void ColorWell::paintEvent(QPaintEvent* event)
+{
+    QPushButton::paintEvent(event);
+    QPainter painter(this);
+    painter.fillRect(rect().adjusted(5, 5, -5, -5), m_color);
+}
+
+namespace {
+FOL_Mac_SavePanel*& sharedPanel()
+{
+    static FOL_Mac_SavePanel* panel = nullptr;
+    return panel;
+}
+} // namespace
+
+FOL_Mac_SavePanel::FOL_Mac_SavePanel() { setAcceptMode(QFileDialog::AcceptSave); }
+
+FOL_Mac_SavePanel::~FOL_Mac_SavePanel()
+{
+    if (sharedPanel() == this)
+        sharedPanel() = nullptr;
+}
+
+FOL_Mac_SavePanel* FOL_Mac_SavePanel::sharedSavePanel()
+{
+    if (!sharedPanel())
+        sharedPanel() = new FOL_Mac_SavePanel();
+    return sharedPanel();
+}

@@ -1,0 +1,88 @@
+#pragma once
+#include <QColor>
+#include <QFileDialog>
+#include <QPushButton>
+
+// A push button that looks different while the pointer is over it and can widen itself by
+// 10 points to the left (its right edge stays).
+class FOLButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit FOLButton(const QString& title = QString(), QWidget* parent = nullptr);
+    void setClicked(int clicked) { m_iClicked = clicked; }
+    int iClicked() const { return m_iClicked; }
+    void increaseWidth();
+    void decreaseWidth();
+    bool isHoverLook() const { return m_hover; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    int m_iClicked = 0;
+    bool m_hover = false;
+};
+
+// A borderless picture button that works as one of a set of tabs: the pictures
+// "BtnNormal.bmp", "BtnMouseover.bmp" and "BtnSelect.bmp" of the Resources folder, the
+// title drawn over them. Pressing one resets its siblings with another tag.
+class FoliantoAlbmButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit FoliantoAlbmButton(const QString& title = QString(), QWidget* parent = nullptr);
+    void initializeButtonWithFlag(bool selected);
+    void setTag(int tag) { m_tag = tag; }
+    int tag() const { return m_tag; }
+    void resetImage();
+    // The picture shown now: "BtnSelect.bmp", "BtnMouseover.bmp" or "BtnNormal.bmp".
+    QString currentImageName() const;
+    bool isSelected() const { return bFlagMouseDown; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void setButtonImage();
+
+    int m_tag = 0;
+    bool bFlagMouseDown = false;
+    bool bFlagMouseEntered = false;
+    bool bFlagMouseExited = true;
+    QPixmap m_image;
+};
+
+// A colour well that tells its owner the moment it is activated, before any colour is
+// chosen, then offers the colour dialog.
+class ColorWell : public QPushButton {
+    Q_OBJECT
+public:
+    explicit ColorWell(QWidget* parent = nullptr);
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color);
+    void activate(bool exclusive);
+
+signals:
+    void activated();
+    void colorChanged(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_color = Qt::white;
+};
+
+// The one save panel the programs share, so its settings persist between uses.
+class FOL_Mac_SavePanel : public QFileDialog {
+    Q_OBJECT
+public:
+    static FOL_Mac_SavePanel* sharedSavePanel();
+    ~FOL_Mac_SavePanel() override;
+
+private:
+    FOL_Mac_SavePanel();
+};

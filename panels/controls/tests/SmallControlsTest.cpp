@@ -1,0 +1,90 @@
+#include "FOLSmallControls.h"
+#include "support/TestApplication.h"
+
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+void press(QWidget& w)
+{
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(2, 2), w.mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &down);
+}
+
+void hover(QWidget& w, bool enter)
+{
+    if (enter) {
+        QEnterEvent e(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(&w, &e);
+    } else {
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(&w, &e);
+    }
+}
+
+TEST(SmallControls, AlbumButtonsWorkAsTabs)
+{
+    TestApplication();
+    QWidget box;
+    FoliantoAlbmButton one("1", &box), two("2", &box), three("3", &box), twin("2b", &box);
+    one.setTag(1);
+    two.setTag(2);
+    three.setTag(3);
+    twin.setTag(2);
+    twin.initializeButtonWithFlag(true);
+    one.initializeButtonWithFlag(true);
+    press(two);
+    EXPECT_EQ(two.currentImageName(), "BtnSelect.bmp");
+    EXPECT_EQ(one.currentImageName(), "BtnNormal.bmp");
+    EXPECT_EQ(three.currentImageName(), "BtnNormal.bmp");
+    EXPECT_EQ(twin.currentImageName(), "BtnSelect.bmp"); // same tag: left alone
+    hover(two, true);
+    EXPECT_EQ(two.currentImageName(), "BtnSelect.bmp");
+    hover(one, true);
+    EXPECT_EQ(one.currentImageName(), "BtnMouseover.bmp");
+    hover(one, false);
+    EXPECT_EQ(one.currentImageName(), "BtnNormal.bmp");
+}
+
+TEST(SmallControls, ButtonWidensOnceAndHoverNeedsEnabled)
+{
+    TestApplication();
+    QWidget box;
+    FOLButton button("Go", &box);
+    button.setGeometry(50, 5, 60, 20);
+    button.increaseWidth();
+    button.increaseWidth();
+    EXPECT_EQ(button.geometry(), QRect(40, 5, 70, 20));
+    button.decreaseWidth();
+    button.decreaseWidth();
+    EXPECT_EQ(button.geometry(), QRect(50, 5, 60, 20));
+    hover(button, true);
+    EXPECT_TRUE(button.isHoverLook());
+    hover(button, false);
+    button.setEnabled(false);
+    hover(button, true);
+    EXPECT_FALSE(button.isHoverLook());
+}
+
+TEST(SmallControls, ColorWellAndSharedSavePanel)
+{
+    TestApplication();
+    ColorWell well;
+    bool heard = false;
+    QObject::connect(&well, &ColorWell::activated, [&] { heard = true; });
+    well.activate(true);
+    EXPECT_TRUE(heard);
+
+    FOL_Mac_SavePanel* panel = FOL_Mac_SavePanel::sharedSavePanel();
+    panel->setDefaultSuffix("ton");
+    EXPECT_EQ(FOL_Mac_SavePanel::sharedSavePanel(), panel);
+    EXPECT_EQ(FOL_Mac_SavePanel::sharedSavePanel()->defaultSuffix(), "ton");
+    delete panel;
+    FOL_Mac_SavePanel* fresh = FOL_Mac_SavePanel::sharedSavePanel();
+    EXPECT_EQ(fresh->defaultSuffix(), QString());
+    delete fresh;
+}
+
+} // namespace
