@@ -5,7 +5,7 @@
 
 #include "CApplicationContext.h"
 #include "CCanvasData.h"
-#include "CCommonInterfacePage.h"
+#include "CCommonInterface.h"
 #include "CxFile.h"
 #include "FOLQImageBridge.h"
 
@@ -436,7 +436,7 @@ bool CPaintObj::Burn(QPainter& painter, int iMapMode)
     }
     if (!text && (!m_pBmpCanvasImage || (m_pGlowData && m_pGlowData->m_bGlowValueChanged))) {  // 2
         constructLayeredCanvasBitmapOfObject(false, iMapMode);
-        CCommonInterfacePage::InvalObj(this);
+        g_CommonInterface().InvalObj(this);
     }
     const int innerGlow = m_pGlowData ? m_pGlowData->m_stInnerGlowParameters.Size : 0;
     const int outerGlow = m_pGlowData ? m_pGlowData->m_stOuterGlowParameters.Size : 0;

@@ -2,7 +2,7 @@
 #include "FOLUnits.h"
 
 #include "CApplicationContext.h"
-#include "CCommonInterfacePage.h"
+#include "CCommonInterface.h"
 #include "CEffectRecord.h"
 #include "CFillPatternSlots.h"
 #include "CPatternManager.h"
@@ -62,7 +62,7 @@ QRectF leftHalfOf(int width, int height)
 
 void invalidate(const CPaintObj* object)
 {
-    CCommonInterfacePage::InvalObj(object);
+    g_CommonInterface().InvalObj(object);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include "CApplicationContext.h"
 #include "FOLGeometry.h"
 #include "FOLMacCMBitmap.h"
 
@@ -34,9 +35,16 @@ public:
     // this zoom; a selected object in the active view also gets room for its handles.
     static FOLRect InvalArea(const FOLRect& paintRect, float zoomScale, bool selectedInActiveView);
     // Asks the current page view to redraw that area (nothing without an application).
-    // The redraw of a whole page object, InvalObj, lives with the page objects
-    // (CCommonInterfacePage), which own the paint rectangle.
     void InvalRect(const FOLRect& paintRect, bool selectedInActiveView) const;
+    // InvalRect for a page object's paint rectangle, selected when the active view has it
+    // selected. A template, so that the image layer needs nothing of the page objects.
+    template <class PaintObj>
+    void InvalObj(const PaintObj* object) const
+    {
+        CApplicationContext* context = CApplicationContext::shared();
+        if (object && context)
+            InvalRect(object->getObjPaintRect(), context->isViewActive() && context->isSelected(object));
+    }
 
     // --- the application -----------------------------------------------------------------
     std::string GetLMCPassword() const;

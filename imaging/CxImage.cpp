@@ -12,6 +12,14 @@
 #include <limits>
 
 namespace {
+
+// Dots per inch as the header's pixels per metre; a resolution no header can hold is
+// stored as the largest it can.
+int32_t PelsPerMeter(int64_t dpi)
+{
+    return static_cast<int32_t>(std::min(dpi * 10000 / 254.0 + 0.5, double(std::numeric_limits<int32_t>::max())));
+}
+
 // Larger pictures than this are refused before any allocation: 2^31 bytes of rows.
 constexpr uint64_t kMaxPixelBytes = uint64_t(1) << 31;
 } // namespace
@@ -169,8 +177,8 @@ uint8_t* CxImage::CreatePixels(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBp
     head.biBitCount = static_cast<uint16_t>(wBpp);
     head.biSizeImage = static_cast<uint32_t>(imageBytes);
     head.biClrUsed = paletteEntries;
-    head.biXPelsPerMeter = static_cast<int32_t>(info.xDPI * 10000 / 254 + 0.5);
-    head.biYPelsPerMeter = static_cast<int32_t>(info.yDPI * 10000 / 254 + 0.5);
+    head.biXPelsPerMeter = PelsPerMeter(info.xDPI);
+    head.biYPelsPerMeter = PelsPerMeter(info.yDPI);
 
     info.dwEffWidth = static_cast<uint32_t>(stride);
     info.bRgbOrder = false;
@@ -648,7 +656,7 @@ void CxImage::SetXDPI(int32_t dpi)
     if (dpi <= 0)
         dpi = 96;
     info.xDPI = dpi;
-    head.biXPelsPerMeter = static_cast<int32_t>(dpi * 10000 / 254.0 + 0.5);
+    head.biXPelsPerMeter = PelsPerMeter(dpi);
     SyncHeader();
 }
 
@@ -657,7 +665,7 @@ void CxImage::SetYDPI(int32_t dpi)
     if (dpi <= 0)
         dpi = 96;
     info.yDPI = dpi;
-    head.biYPelsPerMeter = static_cast<int32_t>(dpi * 10000 / 254.0 + 0.5);
+    head.biYPelsPerMeter = PelsPerMeter(dpi);
     SyncHeader();
 }
 
@@ -808,6 +816,9 @@ bool CxImage::Decode(CxFile* hFile, uint32_t imagetype, bool bThumbnail)
             SetLastError(bmp.GetLastError());
             return false;
         }
+        // A file with the BMP signature that the BMP reader refuses keeps its reason (a
+        // variant it does not decode, say) instead of the probe's plain "unknown".
+        std::string bmpReason;
         for (uint32_t type : kProbeOrder) {
             auto codec = MakeCodec(type);
             if (!codec)
@@ -822,9 +833,13 @@ bool CxImage::Decode(CxFile* hFile, uint32_t imagetype, bool bThumbnail)
                 Transfer(*codec);
                 return true;
             }
+            char signature[2] = {};
+            if (type == CXIMAGE_FORMAT_BMP && hFile->Seek(start, SEEK_SET) && hFile->ReadExact(signature, 2) &&
+                signature[0] == 'B' && signature[1] == 'M')
+                bmpReason = codec->GetLastError();
             hFile->Seek(start, SEEK_SET);
         }
-        SetLastError("Unknown or wrong format");
+        SetLastError(bmpReason.empty() ? "Unknown or wrong format" : bmpReason.c_str());
         return false;
     }
 

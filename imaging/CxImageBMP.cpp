@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -23,14 +24,13 @@ constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kOs2HeaderSize = 64;
 constexpr uint32_t kV4HeaderSize = 108;
 constexpr uint32_t kMaxHeaderSize = 124;
-// No device has more than about 100,000 dots per inch; a larger value is a damaged header.
-constexpr int32_t kMaxPelsPerMeter = 4000000;
 // RLE data may not claim more pixels than this per compressed byte (a run of 255 pixels
 // takes two bytes); otherwise a few bytes could demand gigabytes of rows.
 constexpr uint64_t kMaxRlePixelsPerByte = 256;
 
 
-int32_t DpiFromPelsPerMeter(int32_t ppm) { return static_cast<int32_t>(std::lround(ppm * 0.0254)); }
+// A negative resolution is as good as none given (0).
+int32_t DpiFromPelsPerMeter(int32_t ppm) { return ppm > 0 ? static_cast<int32_t>(std::lround(ppm * 0.0254)) : 0; }
 int32_t PelsPerMeterFromDpi(int32_t dpi) { return static_cast<int32_t>(std::lround(dpi / 0.0254)); }
 
 bool MaskIsContiguous(uint32_t m)
@@ -121,6 +121,11 @@ bool CxImageBMP::Fail(const char* text)
     return false;
 }
 
+bool CxImageBMP::Unsupported(const std::string& text)
+{
+    return Fail(text.c_str());
+}
+
 // ---------------------------------------------------------------------------------------
 // header
 
@@ -137,8 +142,8 @@ bool CxImageBMP::ReadHeader(CxFile* hFile, BmpHeader& h)
         return Fail("BMP: file too short");
     int64_t infoStart = kFileHeaderSize;
     if (fh[0] == 'B' && fh[1] == 'M') {
-        if (Get32(fh + 2) > static_cast<uint64_t>(h.length))
-            return Fail("BMP: the file is shorter than its header says");
+        // The file size field is not trusted either way: what counts is whether the pixel
+        // data is all there (PlacePalette).
         h.offBits = Get32(fh + 10);
     } else {
         // A bare bitmap-information header without the file header.
@@ -159,7 +164,7 @@ bool CxImageBMP::ReadHeaderFields(CxFile* hFile, BmpHeader& h, int64_t infoStart
     case kCoreHeaderSize: case 40: case 52: case 56: case kOs2HeaderSize: case kV4HeaderSize: case kMaxHeaderSize:
         break;
     default:
-        return Fail("BMP: unknown header size");
+        return Unsupported("BMP with a " + std::to_string(h.headerSize) + "-byte header is not supported");
     }
     if (!hFile->ReadExact(ib + 4, h.headerSize - 4))
         return Fail("BMP: file too short");
@@ -198,49 +203,57 @@ bool CxImageBMP::ReadHeaderFields(CxFile* hFile, BmpHeader& h, int64_t infoStart
     return true;
 }
 
+// Refuses only what cannot be read safely or is not a variant we decode; the fields that
+// other viewers ignore (planes, resolution) are not checked.
 bool CxImageBMP::CheckHeader(BmpHeader& h)
 {
     if (h.width <= 0 || h.rawHeight == 0 || h.rawHeight == INT32_MIN)
         return Fail("BMP: bad width or height");
     h.topDown = h.rawHeight < 0;
     h.height = static_cast<uint32_t>(h.topDown ? -h.rawHeight : h.rawHeight);
-    if (h.planes != 1)
-        return Fail("BMP: bad number of planes");
+    const std::string bits = std::to_string(h.bitCount) + " bits per pixel";
     switch (h.bitCount) {
     case 1: case 4: case 8: case 24: break;
     case 16: case 32:
         if (h.headerSize != kCoreHeaderSize)
             break;
-        [[fallthrough]];
+        return Unsupported("BMP with " + bits + " in a 12-byte header is not supported");
     default:
-        return Fail("BMP: unsupported bits per pixel");
+        return Unsupported("BMP with " + bits + " is not supported");
     }
     const bool os2 = h.headerSize == kOs2HeaderSize;
     switch (h.compression) {
     case BI_RGB: break;
-    case BI_RLE8: if (h.bitCount != 8) return Fail("BMP: RLE8 needs 8 bits per pixel"); break;
-    case BI_RLE4: if (h.bitCount != 4) return Fail("BMP: RLE4 needs 4 bits per pixel"); break;
+    case BI_RLE8:
+        if (h.bitCount != 8)
+            return Unsupported("BMP with RLE8 compression at " + bits + " is not supported");
+        break;
+    case BI_RLE4:
+        if (h.bitCount != 4)
+            return Unsupported("BMP with RLE4 compression at " + bits + " is not supported");
+        break;
     case BI_BITFIELDS:
     case BI_ALPHABITFIELDS:
-        if (os2 || (h.bitCount != 16 && h.bitCount != 32))
-            return Fail("BMP: unsupported compression");
+        if (os2)
+            return Unsupported("BMP with an OS/2 header and bit fields is not supported");
+        if (h.bitCount != 16 && h.bitCount != 32)
+            return Unsupported("BMP with bit fields at " + bits + " is not supported");
         break;
+    case 4: return Unsupported("BMP with embedded JPEG data is not supported");
+    case 5: return Unsupported("BMP with embedded PNG data is not supported");
     default:
-        return Fail("BMP: unsupported compression");
+        return Unsupported("BMP with compression type " + std::to_string(h.compression) + " is not supported");
     }
     if (h.IsRle() && h.topDown)
-        return Fail("BMP: a compressed picture cannot be top-down");
-    if (h.xPelsPerMeter < 0 || h.yPelsPerMeter < 0 || h.xPelsPerMeter > kMaxPelsPerMeter ||
-        h.yPelsPerMeter > kMaxPelsPerMeter)
-        return Fail("BMP: bad resolution");
+        return Unsupported("Top-down BMP with RLE compression is not supported");
 
     if (h.IsBitFields()) {
+        // A channel without a field stays 0 (a picture with no blue, say).
         uint32_t seen = 0;
         const uint64_t limit = h.bitCount == 16 ? 0xFFFFu : 0xFFFFFFFFu;
-        for (int i = 0; i < 4; ++i) {
-            uint32_t m = h.masks[i];
-            if (i == 3 && m == 0)
-                break;
+        for (uint32_t m : h.masks) {
+            if (m == 0)
+                continue;
             if (!MaskIsContiguous(m) || (m & seen) || m > limit)
                 return Fail("BMP: bad bit fields");
             seen |= m;
@@ -256,10 +269,9 @@ bool CxImageBMP::CheckHeader(BmpHeader& h)
 bool CxImageBMP::PlacePalette(BmpHeader& h)
 {
     if (h.bitCount <= 8) {
+        // A count beyond what the depth can index is read as the full palette.
         const uint32_t most = 1u << h.bitCount;
-        if (h.clrUsed > most)
-            return Fail("BMP: palette larger than the bit depth allows");
-        h.paletteEntries = h.clrUsed ? h.clrUsed : most;
+        h.paletteEntries = h.clrUsed && h.clrUsed < most ? h.clrUsed : most;
     } else {
         h.paletteEntries = h.clrUsed; // an optional palette for other readers; skipped
     }
@@ -277,11 +289,10 @@ bool CxImageBMP::PlacePalette(BmpHeader& h)
     if (h.bitCount <= 8 && h.paletteEntries == 0)
         return Fail("BMP: no palette");
 
+    // The image size field only bounds RLE data; rows are measured from the picture size.
     const uint64_t avail = static_cast<uint64_t>(h.length - h.pixelStart);
-    if (h.sizeImage > avail)
-        return Fail("BMP: image size larger than the file");
     if (h.IsRle()) {
-        h.rleBytes = h.sizeImage ? h.sizeImage : avail;
+        h.rleBytes = h.sizeImage && h.sizeImage < avail ? h.sizeImage : avail;
         if (uint64_t(h.width) * h.height > h.rleBytes * kMaxRlePixelsPerByte)
             return Fail("BMP: too little data for the picture size");
     } else {
@@ -340,22 +351,28 @@ bool CxImageBMP::Decode(CxFile* hFile, bool bThumbnail)
     return true;
 }
 
-bool CxImageBMP::CheckIndices(const uint8_t* row, const BmpHeader& h)
+// Indices beyond a short palette show its first entry, as other viewers do.
+void CxImageBMP::ClampIndices(uint8_t* row, const BmpHeader& h)
 {
-    if (h.paletteEntries >= (1u << h.bitCount))
-        return true;
+    const uint32_t entries = h.paletteEntries;
+    if (entries >= (1u << h.bitCount))
+        return;
     for (int32_t x = 0; x < h.width; ++x) {
-        uint32_t idx;
-        if (h.bitCount == 8)
-            idx = row[x];
-        else if (h.bitCount == 4)
-            idx = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-        else
-            idx = (row[x >> 3] >> (7 - (x & 7))) & 1;
-        if (idx >= h.paletteEntries)
-            return Fail("BMP: pixel index outside the palette");
+        if (h.bitCount == 8) {
+            if (row[x] >= entries)
+                row[x] = 0;
+        } else if (h.bitCount == 4) {
+            uint8_t& pair = row[x >> 1];
+            const int shift = (x & 1) ? 0 : 4;
+            if (((pair >> shift) & 0x0F) >= entries)
+                pair = static_cast<uint8_t>(pair & ~(0x0F << shift));
+        } else {
+            uint8_t& bits = row[x >> 3];
+            const int shift = 7 - (x & 7);
+            if (((bits >> shift) & 1) >= entries)
+                bits = static_cast<uint8_t>(bits & ~(1 << shift));
+        }
     }
-    return true;
 }
 
 void CxImageBMP::FinishAlpha(bool anyAlpha)
@@ -382,8 +399,7 @@ bool CxImageBMP::DecodeRows(CxFile* hFile, const BmpHeader& h)
         const uint32_t y = h.topDown ? h.height - 1 - r : r;
         uint8_t* dst = GetBits(y);
         if (h.bitCount <= 8) {
-            if (!CheckIndices(row.data(), h))
-                return false;
+            ClampIndices(row.data(), h);
             std::memcpy(dst, row.data(), std::min<size_t>(row.size(), GetEffWidth()));
         } else if (h.bitCount == 24) {
             std::memcpy(dst, row.data(), size_t(w) * 3);
@@ -419,9 +435,7 @@ bool CxImageBMP::DecodeRle(CxFile* hFile, const BmpHeader& h)
         return (i & 1) ? (src[i >> 1] & 0x0F) : (src[i >> 1] >> 4);
     };
     auto put = [&](uint32_t idx) {
-        if (idx >= h.paletteEntries)
-            return Fail("BMP: pixel index outside the palette");
-        SetPixelIndex(int32_t(x++), int32_t(y), static_cast<uint8_t>(idx));
+        SetPixelIndex(int32_t(x++), int32_t(y), static_cast<uint8_t>(idx < h.paletteEntries ? idx : 0));
         return true;
     };
     while (true) {

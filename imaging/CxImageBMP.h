@@ -1,6 +1,8 @@
 #pragma once
 #include "CxImage.h"
 
+#include <string>
+
 struct BmpHeader;
 
 // BMP codec of our own: 1, 4 and 8-bit palettes (RLE4 and RLE8 too), 16 and 32-bit with
@@ -26,6 +28,8 @@ public:
 
 private:
     bool Fail(const char* text);
+    // A file of a BMP variant we do not decode; the text names the variant.
+    bool Unsupported(const std::string& text);
     bool ReadHeader(CxFile* hFile, BmpHeader& h);
     bool ReadHeaderFields(CxFile* hFile, BmpHeader& h, int64_t infoStart);
     bool CheckHeader(BmpHeader& h);
@@ -34,7 +38,7 @@ private:
     bool DecodeRows(CxFile* hFile, const BmpHeader& h);
     bool DecodeRle(CxFile* hFile, const BmpHeader& h);
     bool DecodeThumbnail(CxFile* hFile, const BmpHeader& h);
-    bool CheckIndices(const uint8_t* row, const BmpHeader& h);
+    void ClampIndices(uint8_t* row, const BmpHeader& h);
     void FinishAlpha(bool anyAlpha);
     bool EncodeHeaders(CxFile* hFile, uint32_t bpp, uint32_t stride);
     bool EncodeRows(CxFile* hFile, uint32_t bpp, uint32_t stride);

@@ -249,7 +249,9 @@ bool CxImageQVZ::Encode(CxFile* hFile)
     m_header.bytesPerRow = m_header.width * (m_header.bpp / 8);
     m_header.xdpi = static_cast<uint32_t>(GetXDPI());
     m_header.ydpi = static_cast<uint32_t>(GetYDPI());
-    m_header.alpha = AlphaIsValid() ? 1 : 0;
+    // Bit 5 of the image's own depth: 0 for a 24-bit image even when its alpha channel,
+    // kept apart, makes the rows 32 bits wide.
+    m_header.alpha = (GetBpp() >> 5) & 1;
     m_header.imageSize = head.biSizeImage;
     m_header.saveOption = jpeg ? 1 : 0;
 

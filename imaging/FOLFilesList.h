@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A thumbnail list's item for one file, owned by the list. The thumbnail cache reads the
-// path and the change stamp and fills the description and the five stored numbers.
+// path and the change stamp and fills the description, the five stored numbers and the
+// thumbnail waiting to be stored.
 struct _tag_FILESLIST {
     std::string szPath;        // full path (folder + "/" + name), or a category entry's name
     std::string szDesc;        // tooltip text, filled by the cache
@@ -14,4 +16,7 @@ struct _tag_FILESLIST {
     int32_t nImageWidth = 0;   // doubled for a two-page spread
     int32_t nImageHeight = 0;
     uint32_t dwBpp = 0;
+    // The 100 × 100 thumbnail the cache made for this file and has not stored yet: it
+    // travels with its file, so threads sharing one cache never store another's picture.
+    std::vector<uint8_t> thumbPixels;
 };

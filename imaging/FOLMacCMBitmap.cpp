@@ -551,11 +551,6 @@ bool FOLMacCMBitmap::saveImageToFile(const std::string& path, const std::string&
 bool FOLMacCMBitmap::encode(const std::string& path, uint32_t unFormat, int nQuality, const FOLSaveOptions& options)
 {
     m_strLastError.clear();
-    if (unFormat == CXIMAGE_FORMAT_QVZ && options.password.empty()) {
-        // An empty key would write a file anyone can read; refuse rather than write it.
-        m_strLastError = "a QVZ file needs a password; nothing was written";
-        return false;
-    }
     CxImage image(CXIMAGE_FORMAT_UNKNOWN);
     // The kit copies the rows; the R/B swap is then made in the kit's copy, so the bitmap's
     // own bytes are never touched.

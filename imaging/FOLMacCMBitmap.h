@@ -18,7 +18,10 @@ void FOLSetImagePassword(const std::string& password);
 // What a QVZ save needs, handed over per call instead of through the thread's save state.
 struct FOLSaveOptions {
     int nEncodeOption = 0;     // 0 raw rows, 1 embedded JPEG stream
-    std::string password;      // the QVZ key uses its first 8 characters; must not be empty
+    // Handed to the QVZ writer. The bitmap writes key version 1, which enciphers with the
+    // built-in version-1 key and never reads the password, so any password (empty too)
+    // gives the same file, readable by every loader.
+    std::string password;
 };
 
 // A rectangle of whole pixels, measured from the picture's top-left corner (y downward),

@@ -60,14 +60,35 @@ std::string nameOfKey(const std::string& key)
     return bar == std::string::npos ? key : key.substr(bar + 1);
 }
 
-// Upper-cased names of the folder's entries: the index keeps upper-cased names, so a
-// name's file is looked for without regard to case.
-std::set<std::string> folderNames(const std::string& folder)
+// The names of a folder's entries as they are, and which name each upper-cased form
+// stands for (empty when two names share it).
+struct FolderNames {
+    std::set<std::string> exact;
+    std::map<std::string, std::string> byUpper;
+
+    // The live file an index record names: the file of that exact name, else (for a
+    // record stored upper-cased, as older caches wrote them) the one file whose name is
+    // that in upper case. Empty when there is none.
+    std::string live(const std::string& recordName) const
+    {
+        if (exact.count(recordName))
+            return recordName;
+        auto it = byUpper.find(recordName);
+        return it == byUpper.end() ? std::string() : it->second;
+    }
+};
+
+FolderNames folderNames(const std::string& folder)
 {
-    std::set<std::string> names;
+    FolderNames names;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        names.insert(ConvertToUpperCase(it->path().filename().string()));
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        auto [slot, fresh] = names.byUpper.emplace(ConvertToUpperCase(name), name);
+        if (!fresh)
+            slot->second.clear();
+        names.exact.insert(std::move(name));
+    }
     return names;
 }
 
@@ -273,11 +294,16 @@ bool ThumbCache::MakeUNCType()
     return MakeFixedType();
 }
 
+std::string ThumbCache::UserCacheBase(const std::string& folder, const std::string& dbName)
+{
+    return (FOLUserCacheFolder() / (TempCacheName(folder) + lastComponent(dbName))).string();
+}
+
 bool ThumbCache::MakeCDType()
 {
-    fs::path base = FOLTempFolder() / (TempCacheName(m_szFolder) + lastComponent(m_szDBName));
-    m_szIdxPath = base.string() + ".idx";
-    m_szDataPath = base.string() + ".ctl";
+    const std::string base = UserCacheBase(m_szFolder, m_szDBName);
+    m_szIdxPath = base + ".idx";
+    m_szDataPath = base + ".ctl";
     return true;
 }
 
@@ -407,17 +433,16 @@ bool ThumbCache::LoadIdxData()
     std::vector<IdxRecord> records;
     if (!ReadIndexRecords(records) || m_nMode == 1)
         return !records.empty();
-    const std::set<std::string> names = folderNames(m_szFolder);
+    const FolderNames names = folderNames(m_szFolder);
     std::lock_guard delGuard(m_gDelLock);
     for (const IdxRecord& rec : records) {
         if (!slotOffsetValid(rec.offset))
             continue;
-        const std::string upper = ConvertToUpperCase(rec.name);
-        const std::string key = "|" + upper;
-        if (names.count(upper))
-            m_IndexMap[key] = rec.offset;
+        const std::string live = names.live(rec.name);
+        if (!live.empty())
+            m_IndexMap["|" + live] = rec.offset;
         else
-            m_gDelCacheIndx[m_szFolder].emplace(key, rec.offset);
+            m_gDelCacheIndx[m_szFolder].emplace("|" + rec.name, rec.offset);
     }
     return true;
 }
@@ -427,7 +452,7 @@ std::string ThumbCache::MakeKey(const _tag_FILESLIST& entry) const
     std::string name = m_nMode == 1 ? entry.szPath : lastComponent(entry.szPath);
     if (name.empty() || name.size() > kMaxName || name.find('\0') != std::string::npos)
         return std::string();
-    return (m_nMode == 1 ? m_szCategory : std::string()) + "|" + ConvertToUpperCase(name);
+    return (m_nMode == 1 ? m_szCategory : std::string()) + "|" + name;
 }
 
 bool ThumbCache::ReadSlot(uint32_t offset, uint8_t* slot)
@@ -515,16 +540,15 @@ std::unique_ptr<BitmapImageRep> ThumbCache::ShowThumb(const CxImage& thumb, cons
     return storyBoard(*page, photoSize(side, entry.nImageWidth, entry.nImageHeight), kind == 1);
 }
 
-bool ThumbCache::DecodeFile(const std::string& fileName)
+bool ThumbCache::DecodeFile(const std::string& fileName, CxImage& image)
 {
     std::string ext;
     const uint32_t type = CxImage::FindType(FindExtensionThm(fileName, ext));
-    m_CurrentImage.Destroy();
     // JPEGs are read at a reduced scale that still leaves twice the thumbnail's pixels.
-    m_CurrentImage.SetCodecOption(kThumbSide, CXIMAGE_FORMAT_JPG);
-    if (m_CurrentImage.Load(fileName.c_str(), type, true))
+    image.SetCodecOption(kThumbSide, CXIMAGE_FORMAT_JPG);
+    if (image.Load(fileName.c_str(), type, true))
         return true;
-    Fail(m_CurrentImage.GetLastError());
+    Fail(image.GetLastError());
     return false;
 }
 
@@ -533,12 +557,12 @@ std::unique_ptr<BitmapImageRep> ThumbCache::MakeThumb(const std::string& fileNam
                                                       int pageIndex)
 {
     std::lock_guard guard(m_lock);
-    m_CurrentImage.Destroy();
-    if (!DecodeFile(fileName))
+    CxImage img;
+    if (!DecodeFile(fileName, img))
         return nullptr;
     _tag_FILESLIST scratch;
     _tag_FILESLIST& item = entry ? *entry : scratch;
-    const CxImage& img = m_CurrentImage;
+    item.thumbPixels.clear();
     int64_t width = img.GetImageWidth();
     if (spreadPageKind(pageInfo, pageIndex) != 0)
         width *= 2;
@@ -550,18 +574,17 @@ std::unique_ptr<BitmapImageRep> ThumbCache::MakeThumb(const std::string& fileNam
     CxImage fitted;
     RGBQUAD white;
     white.rgbBlue = white.rgbGreen = white.rgbRed = 255;
-    if (!m_CurrentImage.Thumbnail(kThumbSide, kThumbSide, white, &fitted) ||
+    if (!img.Thumbnail(kThumbSide, kThumbSide, white, &fitted) ||
         (fitted.GetBpp() < 24 && !fitted.IncreaseBpp(24)) || fitted.GetWidth() != kThumbSide ||
         fitted.GetHeight() != kThumbSide || fitted.GetBpp() != 24) {
-        Fail(std::string("cannot fit the thumbnail: ") + fitted.GetLastError() + m_CurrentImage.GetLastError());
-        m_CurrentImage.Destroy();
+        Fail(std::string("cannot fit the thumbnail: ") + fitted.GetLastError() + img.GetLastError());
         return nullptr;
     }
     fitted.AlphaDelete();
-    m_CurrentImage.Destroy();
-    m_CurrentImage.Transfer(fitted);
-    CxImage copy(m_CurrentImage);
-    return ShowThumb(copy, item, size, pageInfo, pageIndex);
+    item.thumbPixels.resize(kThumbBytes);
+    for (uint32_t y = 0; y < kThumbSide; ++y)
+        std::memcpy(&item.thumbPixels[size_t(y) * kThumbSide * 3], fitted.GetBits(y), kThumbSide * 3);
+    return ShowThumb(fitted, item, size, pageInfo, pageIndex);
 }
 
 uint32_t ThumbCache::ChooseSlot(const std::string& key)
@@ -635,16 +658,13 @@ bool ThumbCache::Add(_tag_FILESLIST* entry, bool bWriteIndex)
         Fail("file name empty or too long for the thumbnail index");
         return false;
     }
-    if (!m_CurrentImage.IsValid() || m_CurrentImage.GetWidth() != kThumbSide ||
-        m_CurrentImage.GetHeight() != kThumbSide || m_CurrentImage.GetBpp() != 24) {
+    if (entry->thumbPixels.size() != kThumbBytes) {
         Fail("no thumbnail to store");
         return false;
     }
-    std::vector<uint8_t> pixels(kThumbBytes);
-    for (uint32_t y = 0; y < kThumbSide; ++y)
-        std::memcpy(&pixels[y * kThumbSide * 3], m_CurrentImage.GetBits(y), kThumbSide * 3);
-    if (!StoreSlot(key, *entry, pixels.data()))
+    if (!StoreSlot(key, *entry, entry->thumbPixels.data()))
         return false;
+    entry->thumbPixels = std::vector<uint8_t>();
     return !bWriteIndex || AppendIndexRecord(nameOfKey(key), m_IndexMap[key]);
 }
 
@@ -658,7 +678,7 @@ bool ThumbCache::AddUserData(_tag_FILESLIST* entry, const uint8_t* thumbBytes)
         Fail("file name empty or too long for the thumbnail index");
         return false;
     }
-    return StoreSlot("|" + ConvertToUpperCase(name), *entry, thumbBytes);
+    return StoreSlot("|" + name, *entry, thumbBytes);
 }
 
 bool ThumbCache::AppendIndexRecord(const std::string& name, uint32_t offset)
@@ -694,7 +714,7 @@ void ThumbCache::DeleteCacheEntry(const std::string&, const std::string& fileNam
     std::lock_guard guard(m_lock);
     if (m_nMode != 1)
         return;
-    const std::string key = m_szCategory + "|" + ConvertToUpperCase(fileName);
+    const std::string key = m_szCategory + "|" + fileName;
     std::lock_guard delGuard(m_gDelLock);
     auto& deleted = m_gDelCacheIndx[m_szFolder];
     auto it = m_IndexMap.find(key);
@@ -748,22 +768,22 @@ bool ThumbCache::WriteIndexLocked(const std::string& category, const std::string
     }
     std::vector<IdxRecord> old;
     ReadIndexRecords(old);
-    const std::set<std::string> names = folderNames(m_szFolder);
-    const std::string removed = ConvertToUpperCase(lastComponent(removedName));
+    const FolderNames names = folderNames(m_szFolder);
+    const std::string removed = lastComponent(removedName);
     std::lock_guard delGuard(m_gDelLock);
     auto& deleted = m_gDelCacheIndx[m_szFolder];
     for (const IdxRecord& rec : old) {
-        const std::string upper = ConvertToUpperCase(rec.name);
-        const std::string key = "|" + upper;
-        if (category.empty() && !removedName.empty() && upper == removed)
+        const std::string live = names.live(rec.name);
+        if (category.empty() && !removedName.empty() &&
+            (rec.name == removed || (!live.empty() && live == removed)))
             continue;
         if (!slotOffsetValid(rec.offset))
             continue;
-        if (names.count(upper)) {
-            m_IndexMap.emplace(key, rec.offset);
+        if (!live.empty()) {
+            m_IndexMap.emplace("|" + live, rec.offset);
         } else {
-            m_IndexMap.erase(key);
-            deleted.emplace(key, rec.offset); // the slot of a file that has gone is reused
+            m_IndexMap.erase("|" + rec.name);
+            deleted.emplace("|" + rec.name, rec.offset); // the slot of a file that has gone is reused
         }
     }
     std::vector<uint8_t> bytes(kTag, kTag + sizeof(kTag));
@@ -830,7 +850,7 @@ bool ThumbCache::GetKeyValues(const std::string& key, std::string& category, std
 bool ThumbCache::IsFileExistInCategory(const std::string& fileName)
 {
     std::lock_guard guard(m_lock);
-    return m_IndexMap.count(m_szCategory + "|" + ConvertToUpperCase(fileName)) != 0;
+    return m_IndexMap.count(m_szCategory + "|" + fileName) != 0;
 }
 
 namespace {

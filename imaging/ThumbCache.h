@@ -15,8 +15,8 @@
 
 #include "BitmapImageRep.h"
 
-// The thumbnail cache of one folder: an index file (D + ".idx", tag "TU04", records of an
-// upper-cased name and a slot offset) and a data file (D + ".ctl") of 30,020-byte slots,
+// The thumbnail cache of one folder: an index file (D + ".idx", tag "TU04", records of a
+// file name and a slot offset) and a data file (D + ".ctl") of 30,020-byte slots,
 // each five little-endian 32-bit numbers (stamp, format id, width, height, bits per pixel)
 // and a 100 × 100 24-bit thumbnail in the kit's row order. Slots of deleted entries are
 // reused through one process-wide table.
@@ -25,8 +25,16 @@
 // CxImage::GetImageRep. Page information (the thumbnail list's album dictionary) uses the
 // keys "ISPANAROMIC", "ISTEMPLATE", "FIRSTPAGEPOSITION", "HASCOVERPAGE", "TOTALPAGES".
 //
-// An object is safe to share between threads; several objects on one folder serialise
-// their file work on a per-folder lock.
+// Names keep their case, as the files do; an index record stored upper-cased (as older
+// caches wrote them) still stands for the one file whose name it is in upper case.
+//
+// Caches of folders that cannot hold their own (removable volumes, network folders that
+// cannot be written) live in the per-user cache folder, not in the work folder that the
+// program empties at start.
+//
+// An object is safe to share between threads: MakeThumb leaves the thumbnail in the list
+// entry, and Add stores the entry's own. Several objects on one folder serialise their
+// file work on a per-folder lock.
 class ThumbCache {
 public:
     static constexpr uint32_t kThumbSide = 100;
@@ -49,12 +57,12 @@ public:
     // null when not cached, stale or unreadable.
     std::unique_ptr<BitmapImageRep> Get(_tag_FILESLIST* entry, const QSizeF& size, bool bCheck,
                                         const QVariantMap* pageInfo, int pageIndex);
-    // Decodes the file, fills the entry and keeps the 100 × 100 thumbnail for Add.
+    // Decodes the file, fills the entry and leaves the 100 × 100 thumbnail in it for Add.
     std::unique_ptr<BitmapImageRep> MakeThumb(const std::string& fileName, _tag_FILESLIST* entry,
                                               const QSizeF& size, uint32_t flags,
                                               const QVariantMap* pageInfo, int pageIndex);
-    // Stores the entry's numbers and the current thumbnail; with bWriteIndex also appends
-    // an index record at once.
+    // Stores the entry's numbers and the thumbnail MakeThumb left in it; with bWriteIndex
+    // also appends an index record at once.
     bool Add(_tag_FILESLIST* entry, bool bWriteIndex);
     // The same with caller-made 100 × 100 24-bit thumbnail bytes, without an index record.
     bool AddUserData(_tag_FILESLIST* entry, const uint8_t* thumbBytes);
@@ -83,8 +91,11 @@ public:
     // are kept; false with an error text when the tag is wrong or a record is damaged.
     static bool ParseIndex(const uint8_t* data, size_t size, std::vector<IdxRecord>& records,
                            std::string& error);
-    // A collision-free flat file name for the cache of a folder kept in the work folder.
+    // A collision-free flat file name for the cache of a folder kept in the user's cache.
     static std::string TempCacheName(const std::string& folder);
+    // Where the cache files (base + ".idx", ".ctl") of a folder that cannot hold its own
+    // lie: the per-user cache folder.
+    static std::string UserCacheBase(const std::string& folder, const std::string& dbName);
 
     const std::string& GetLastError() const { return m_lastError; }
     const std::string& GetIndexPath() const { return m_szIdxPath; }
@@ -111,7 +122,7 @@ private:
     std::unique_ptr<BitmapImageRep> ShowThumb(const CxImage& thumb, const _tag_FILESLIST& entry,
                                               const QSizeF& size, const QVariantMap* pageInfo,
                                               int pageIndex);
-    bool DecodeFile(const std::string& fileName);
+    bool DecodeFile(const std::string& fileName, CxImage& image);
     std::mutex& FolderLock() const;
     void Fail(const std::string& text) { m_lastError = text; }
 
@@ -124,7 +135,6 @@ private:
     FILE* m_pIdxFile = nullptr;
     FILE* m_pDataFile = nullptr;
     uint32_t m_dwTag;
-    CxImage m_CurrentImage;
     std::map<std::string, uint32_t> m_IndexMap;
     std::map<uint32_t, uint32_t> m_Unused;
     std::string m_lastError;

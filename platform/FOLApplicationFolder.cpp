@@ -1,5 +1,7 @@
 #include "FOLApplicationFolder.h"
 
+#include <QStandardPaths>
+
 #include <mutex>
 #include <system_error>
 #include <unistd.h>
@@ -38,4 +40,13 @@ std::filesystem::path FOLTempFolder()
     std::error_code ec;
     std::filesystem::create_directories(temp, ec);
     return temp;
+}
+
+std::filesystem::path FOLUserCacheFolder()
+{
+    const auto cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    auto folder = std::filesystem::path(cache.toStdString()) / "Folianto";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder;
 }

@@ -9,3 +9,7 @@ void FOLSetApplicationFolder(const std::filesystem::path& folder);
 
 // The application folder's work folder "Temp", created on demand.
 std::filesystem::path FOLTempFolder();
+
+// The per-user cache folder of the suite (under the XDG cache folder), created on demand:
+// caches that must outlive a run, which the work folder "Temp" does not.
+std::filesystem::path FOLUserCacheFolder();

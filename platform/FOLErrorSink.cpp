@@ -1,6 +1,10 @@
 #include "FOLErrorSink.h"
 #include "FOLStringTable.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
 #include <cstdio>
 #include <mutex>
 
@@ -12,6 +16,7 @@ public:
     {
         std::fprintf(stderr, "%s: %s\n", alert.messageText.c_str(), alert.informativeText.c_str());
     }
+    bool needsMainThread() const override { return false; }
 };
 
 std::mutex g_sinkLock;
@@ -36,7 +41,13 @@ void FOLSetErrorSink(std::shared_ptr<FOLErrorSink> sink)
 void FOLReportAlert(const FOLAlert& alert)
 {
     // The sink runs outside the lock so that it may itself report or replace the sink.
-    currentSink()->showAlert(alert);
+    std::shared_ptr<FOLErrorSink> sink = currentSink();
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool onMainThread = app && QThread::currentThread() == app->thread();
+    if (app && !onMainThread && sink->needsMainThread())
+        QMetaObject::invokeMethod(app, [sink, alert] { sink->showAlert(alert); }, Qt::QueuedConnection);
+    else
+        sink->showAlert(alert);
 }
 
 void FOLReportError(const std::string& informativeText)

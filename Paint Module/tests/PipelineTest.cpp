@@ -1,7 +1,7 @@
 #include "CEffectRenderers.h"
 #include "CHeadlessApplicationContext.h"
 #include "support/TestContext.h"
-#include "CCommonInterfacePage.h"
+#include "CCommonInterface.h"
 #include "CPaintObj.h"
 #include "CxFile.h"
 #include "FOLQImageBridge.h"
@@ -766,10 +766,10 @@ TEST_F(Pipeline, InvalObjAsksTheViewToRedrawThePaintRect)
     LoggingObject object(PaintObjectKind::Shape, m_log);
     object.setProperty(PROP_CENTER_OUTLINE_SIZE, 6);  // paint rect (-5, -5, 110, 60)
 
-    CCommonInterfacePage::InvalObj(&object);
+    g_CommonInterface().InvalObj(&object);
     context.setViewActive(true);
     context.setSelected(&object, true);
-    CCommonInterfacePage::InvalObj(&object);
+    g_CommonInterface().InvalObj(&object);
     const std::vector<FOLRect> rects = context.invalidatedRects();
     ASSERT_EQ(rects.size(), 2u);
     // Grown by int(zoom) + 15 / zoom = 9.5 on every side; selected: first 10 more at x, y.

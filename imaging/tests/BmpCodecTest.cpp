@@ -4,6 +4,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace fixtures;
@@ -122,20 +123,121 @@ TEST_P(BmpGoodFile, MatchesQtReader)
 INSTANTIATE_TEST_SUITE_P(BmpSuite, BmpGoodFile, ::testing::ValuesIn(FilesIn("bmpsuite/g")), TestName);
 INSTANTIATE_TEST_SUITE_P(JpegCompanions, BmpGoodFile, ::testing::ValuesIn(FilesIn("jpeg")), TestName);
 
-class BmpBadFile : public ::testing::TestWithParam<std::string> {};
+// The suite's malformed files. What other viewers show loads: a field they ignore (planes,
+// resolution, the file and image size fields while the rows are all there, a colour count
+// beyond the depth) is ignored here too, and a missing channel field leaves the channel
+// at 0. What cannot be read safely, or is a variant we do not decode, is refused with a
+// text that says which.
+struct MalformedCase {
+    const char* file;
+    const char* twin;    // a good file with the same pixels, when the file loads
+    const char* refusal; // the start of the error text, when it is refused
+};
 
-TEST_P(BmpBadFile, IsRefusedWithText)
+const MalformedCase kMalformed[] = {
+    {"badbitcount", nullptr, "BMP with 30000 bits per pixel is not supported"},
+    {"badbitssize", "g/pal1.bmp", nullptr},
+    {"baddens1", "g/pal1.bmp", nullptr},
+    {"baddens2", "g/pal1.bmp", nullptr},
+    {"badfilesize", "g/pal1.bmp", nullptr},
+    {"badheadersize", nullptr, "BMP with a 66-byte header is not supported"},
+    {"badpalettesize", "g/pal8.bmp", nullptr},
+    {"badplanes", "g/pal1.bmp", nullptr},
+    {"badrle", nullptr, "BMP: RLE"},
+    {"badrle4", nullptr, "BMP: RLE"},
+    {"badrle4bis", nullptr, "BMP: RLE"},
+    {"badrle4ter", nullptr, "BMP: RLE"},
+    {"badrlebis", nullptr, "BMP: RLE"},
+    {"badrleter", nullptr, "BMP: RLE"},
+    {"badwidth", nullptr, "BMP: bad width or height"},
+    {"pal8badindex", nullptr, nullptr},
+    {"reallybig", nullptr, "BMP: pixel data runs past the end of the file"},
+    {"rgb16-880", nullptr, nullptr},
+    {"rletopdown", nullptr, "Top-down BMP with RLE compression is not supported"},
+    {"shortfile", nullptr, "BMP: pixel data runs past the end of the file"},
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* os)
 {
-    const Bytes data = ReadAll(TestData(GetParam()));
+    *os << c.file;
+}
+
+class BmpMalformedFile : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(BmpMalformedFile, LoadsOrSaysWhy)
+{
+    const MalformedCase& c = GetParam();
+    const Bytes data = ReadAll(TestData(std::string("bmpsuite/b/") + c.file + ".bmp"));
     for (bool thumbnail : {false, true}) {
         CxImageBMP bmp;
-        EXPECT_FALSE(DecodeBytes(bmp, data, thumbnail));
-        EXPECT_STRNE(bmp.GetLastError(), "");
-        EXPECT_FALSE(bmp.IsValid());
+        const bool ok = DecodeBytes(bmp, data, thumbnail);
+        if (c.refusal) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(std::string(bmp.GetLastError()).rfind(c.refusal, 0), 0u) << bmp.GetLastError();
+            EXPECT_FALSE(bmp.IsValid());
+            continue;
+        }
+        ASSERT_TRUE(ok) << bmp.GetLastError();
+        if (!c.twin)
+            continue;
+        CxImageBMP twin;
+        ASSERT_TRUE(DecodeBytes(twin, ReadAll(TestData(std::string("bmpsuite/") + c.twin))));
+        ASSERT_EQ(bmp.GetWidth(), twin.GetWidth());
+        ASSERT_EQ(bmp.GetHeight(), twin.GetHeight());
+        for (uint32_t y = 0; y < twin.GetHeight(); ++y)
+            for (uint32_t x = 0; x < twin.GetWidth(); ++x)
+                ASSERT_EQ(TopDownPixel(bmp, x, y), TopDownPixel(twin, x, y)) << x << "," << y;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BmpSuite, BmpBadFile, ::testing::ValuesIn(FilesIn("bmpsuite/b")), TestName);
+INSTANTIATE_TEST_SUITE_P(BmpSuite, BmpMalformedFile, ::testing::ValuesIn(kMalformed),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// Every malformed file of the suite has its case above.
+TEST(BmpMalformedFile, EverySuiteFileHasACase)
+{
+    for (const std::string& file : FilesIn("bmpsuite/b")) {
+        const bool listed = std::any_of(std::begin(kMalformed), std::end(kMalformed), [&](const MalformedCase& c) {
+            return file == std::string("bmpsuite/b/") + c.file + ".bmp";
+        });
+        EXPECT_TRUE(listed) << file;
+    }
+}
+
+// Indices beyond a 101-colour palette show its first entry; a 16-bit file without a blue
+// field has no blue.
+TEST(BmpMalformedFile, ShortPaletteAndMissingChannel)
+{
+    const Bytes data = ReadAll(TestData("bmpsuite/b/pal8badindex.bmp"));
+    CxImageBMP bmp;
+    ASSERT_TRUE(DecodeBytes(bmp, data)) << bmp.GetLastError();
+    const uint32_t offBits = uint32_t(data[10]) | uint32_t(data[11]) << 8;
+    const uint8_t* entry0 = data.data() + 14 + 40;
+    const uint32_t first = 0xFF000000u | uint32_t(entry0[2]) << 16 | uint32_t(entry0[1]) << 8 | entry0[0];
+    const uint32_t stride = (bmp.GetWidth() + 3) & ~3u;
+    int beyond = 0;
+    for (uint32_t r = 0; r < bmp.GetHeight(); ++r)
+        for (uint32_t x = 0; x < bmp.GetWidth(); ++x)
+            if (data[offBits + r * stride + x] >= 101) {
+                ++beyond;
+                ASSERT_EQ(TopDownPixel(bmp, x, bmp.GetHeight() - 1 - r), first) << x << "," << r;
+            }
+    EXPECT_GT(beyond, 0);
+
+    CxImageBMP noBlue;
+    ASSERT_TRUE(DecodeBytes(noBlue, ReadAll(TestData("bmpsuite/b/rgb16-880.bmp")))) << noBlue.GetLastError();
+    uint32_t colours = 0;
+    for (uint32_t y = 0; y < noBlue.GetHeight(); ++y)
+        for (uint32_t x = 0; x < noBlue.GetWidth(); ++x) {
+            EXPECT_EQ(TopDownPixel(noBlue, x, y) & 0xFF, 0u);
+            colours |= TopDownPixel(noBlue, x, y);
+        }
+    EXPECT_EQ(colours & 0xFFFF00, 0xFFFF00u) << "red and green are read";
+}
 
 // Every cut of a good file is refused (under ASan: without reading past the block).
 TEST(BmpDecode, TruncatedFilesAreRefused)
@@ -148,6 +250,29 @@ TEST(BmpDecode, TruncatedFilesAreRefused)
             CxImageBMP bmp;
             EXPECT_FALSE(DecodeBytes(bmp, cut)) << name << " cut at " << len;
         }
+    }
+}
+
+// A refused BMP says what it is, also when the format was not given and every codec tried.
+TEST(BmpDecode, RefusalNamesTheVariant)
+{
+    struct Case {
+        BmpSpec spec;
+        const char* text;
+    } cases[] = {
+        {{.bpp = 2, .palette = {0, 0xFFFFFF}, .pixels = Bytes(12, 0)}, "BMP with 2 bits per pixel is not supported"},
+        {{.compression = 4, .pixels = Bytes(48, 0)}, "BMP with embedded JPEG data is not supported"},
+        {{.bpp = 24, .compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF}, .pixels = Bytes(48, 0)},
+         "BMP with bit fields at 24 bits per pixel is not supported"},
+    };
+    for (const Case& c : cases) {
+        const Bytes data = MakeBmp(c.spec);
+        CxImageBMP bmp;
+        EXPECT_FALSE(DecodeBytes(bmp, data));
+        EXPECT_STREQ(bmp.GetLastError(), c.text);
+        CxImage probed;
+        EXPECT_FALSE(probed.Decode(data.data(), data.size(), CXIMAGE_FORMAT_UNKNOWN));
+        EXPECT_STREQ(probed.GetLastError(), c.text);
     }
 }
 
@@ -280,7 +405,7 @@ TEST(BmpDecode, RleStaysInsideThePicture)
         {"move past the row", 1, {0, 2, 5, 0, 0, 1}, false},
         {"too many rows", 1, {0, 0, 0, 0, 0, 0, 1, 1, 0, 1}, false},
         {"literal cut short", 1, {0, 4, 1, 1}, false},
-        {"index outside the palette", 1, {1, 9, 0, 1}, false},
+        {"index outside the palette shows entry 0", 1, {1, 9, 0, 1}, true},
         {"RLE4 run past the row", 2, {5, 0x12, 0, 1}, false},
         {"RLE4 nibbles", 2, {4, 0x12, 0, 1}, true},
     };

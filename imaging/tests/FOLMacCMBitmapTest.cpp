@@ -317,13 +317,35 @@ TEST_F(BitmapFileTest, FailedSaveLeavesTheOldFileAlone)
     EXPECT_FALSE(bitmap->saveImageToFile(file, 9u, 80));
     EXPECT_FALSE(bitmap->lastError().empty());
     EXPECT_EQ(readFile(file), "old content");
+}
 
-    // A QVZ save without a password is refused before anything is written.
-    EXPECT_FALSE(bitmap->saveImageToFile(file, 8u, 80));
-    EXPECT_NE(bitmap->lastError().find("password"), std::string::npos);
-    EXPECT_FALSE(bitmap->saveImageToFile(path("new.qvz"), 8u, 80, FOLSaveOptions{1, ""}));
-    EXPECT_FALSE(fs::exists(path("new.qvz")));
-    EXPECT_EQ(readFile(file), "old content");
+// The bitmap writes key version 1, whose built-in key never reads the password: a save
+// right after a load (empty password) is not refused, and every password gives the same
+// file, which loads with the image password.
+TEST_F(BitmapFileTest, QvzSaveDoesNotDependOnThePassword)
+{
+    auto bitmap = FOLBitmapFromImage(asymmetricPicture(false));
+    ASSERT_TRUE(bitmap);
+    for (int option : {0, 1}) {
+        SCOPED_TRACE(option);
+        std::string first;
+        for (const char* password : {"", "secret12", "other"}) {
+            SCOPED_TRACE(password);
+            const std::string file = path("saved.qvz");
+            ASSERT_TRUE(bitmap->saveImageToFile(file, 8u, 90, FOLSaveOptions{option, password}))
+                << bitmap->lastError();
+            const std::string bytes = readFile(file);
+            if (first.empty())
+                first = bytes;
+            EXPECT_EQ(bytes, first);
+            auto loaded = FOLMacCMBitmap::fromFile(file, FOLImagePassword().c_str());
+            ASSERT_TRUE(loaded) << FOLMacCMBitmap::lastLoadError();
+            EXPECT_EQ(loaded->pixelsWide(), 13);
+        }
+    }
+    // The thread's save state after a fresh bitmap: option 0, empty password.
+    ASSERT_TRUE(bitmap->saveImageToFile(path("state.qvz"), 8u, 90)) << bitmap->lastError();
+    EXPECT_TRUE(FOLMacCMBitmap::fromFile(path("state.qvz"), "anything"));
 }
 
 TEST_F(BitmapFileTest, FilterTextChoosesTheFormat)

@@ -208,6 +208,27 @@ TEST_F(QvzCodecTest, RawRoundTripsKeepPixelsAlphaAndSections)
     }
 }
 
+// Tag 108 is bit 5 of the image's own bit depth, not "has alpha": the kit's images are 24
+// bits with the alpha channel kept apart, so it is 0 even when raw rows are stored at 32.
+TEST_F(QvzCodecTest, Tag108IsBit5OfTheImagesOwnDepth)
+{
+    struct Case {
+        const char* name;
+        bool alpha;
+        uint16_t option;
+        uint32_t storedDepth;
+    };
+    for (const Case& c : {Case{"24-bit, raw", false, 0, 24}, Case{"24-bit with alpha, raw rows at 32", true, 0, 32},
+                          Case{"24-bit with alpha, JPEG", true, 1, 24}}) {
+        SCOPED_TRACE(c.name);
+        CxImage img = makeImage(16, 9, c.alpha);
+        const Bytes f = encode(img, {c.option});
+        ASSERT_EQ(get16(f, 14 + 7 * 12), 108);
+        EXPECT_EQ(get32(f, 14 + 2 * 12 + 8), c.storedDepth);
+        EXPECT_EQ(get32(f, 14 + 7 * 12 + 8), 0u);
+    }
+}
+
 TEST_F(QvzCodecTest, StoredAlphaIsScaledByOverallOpacity)
 {
     CxImage img = makeImage(16, 4, true);

@@ -153,12 +153,14 @@ TEST_F(ThumbCacheTest, WidePhotoAt64IsCutFromTheMiddleRowsAndSurvivesReopen)
     EXPECT_TRUE(near(pixelFromTop(*made, 61, 29), kBlue));
     EXPECT_TRUE(near(pixelFromTop(*made, 61, 2), kBlue));
 
-    EXPECT_EQ(readAll(dir / "thumbs.idx"), indexBytes({{"PHOTO.BMP", 0}}));
+    EXPECT_EQ(readAll(dir / "thumbs.idx"), indexBytes({{"Photo.bmp", 0}}));
     EXPECT_EQ(fs::file_size(dir / "thumbs.ctl"), ThumbCache::kSlotSize);
 
     ThumbCache cache;
     ASSERT_TRUE(cache.InitScan(dir.string(), "thumbs", 0, ""));
-    auto e = entryFor("photo.BMP"); // names match without regard to case
+    auto other = entryFor("photo.BMP"); // another name: no file of this folder
+    EXPECT_EQ(cache.Get(&other, k64, true, nullptr, -1), nullptr);
+    auto e = entryFor("Photo.bmp");
     auto got = cache.Get(&e, k64, true, nullptr, -1);
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(e.nImageWidth, 400);
@@ -205,11 +207,11 @@ TEST_F(ThumbCacheTest, SlotOfARemovedFileIsReused)
     writePhoto(dir / "c.bmp", 50, 50, kGreen, kGreen);
     cacheFile("a.bmp");
     cacheFile("b.bmp");
-    ASSERT_EQ(readAll(dir / "thumbs.idx"), indexBytes({{"A.BMP", 0}, {"B.BMP", ThumbCache::kSlotSize}}));
+    ASSERT_EQ(readAll(dir / "thumbs.idx"), indexBytes({{"a.bmp", 0}, {"b.bmp", ThumbCache::kSlotSize}}));
     fs::remove(dir / "a.bmp");
     cacheFile("c.bmp");
     EXPECT_EQ(fs::file_size(dir / "thumbs.ctl"), 2 * ThumbCache::kSlotSize);
-    EXPECT_EQ(readAll(dir / "thumbs.idx"), indexBytes({{"B.BMP", ThumbCache::kSlotSize}, {"C.BMP", 0}}));
+    EXPECT_EQ(readAll(dir / "thumbs.idx"), indexBytes({{"b.bmp", ThumbCache::kSlotSize}, {"c.bmp", 0}}));
 
     ThumbCache cache;
     ASSERT_TRUE(cache.InitScan(dir.string(), "thumbs", 0, ""));
@@ -217,6 +219,76 @@ TEST_F(ThumbCacheTest, SlotOfARemovedFileIsReused)
     auto got = cache.Get(&e, k64, true, nullptr, -1);
     ASSERT_NE(got, nullptr);
     EXPECT_TRUE(near(pixelFromTop(*got, 10, 10), kGreen));
+}
+
+// Names keep their case: "a.bmp" and "A.BMP" are two files with two thumbnails. A record
+// that an older cache stored upper-cased still finds the one file whose name it is.
+TEST_F(ThumbCacheTest, NamesKeepTheirCaseAndUpperCasedRecordsStillMatch)
+{
+    writePhoto(dir / "a.bmp", 50, 50, kRed, kRed);
+    writePhoto(dir / "A.BMP", 50, 50, kBlue, kBlue);
+    cacheFile("a.bmp");
+    cacheFile("A.BMP");
+    EXPECT_EQ(readAll(dir / "thumbs.idx"), indexBytes({{"A.BMP", ThumbCache::kSlotSize}, {"a.bmp", 0}}));
+    {
+        ThumbCache cache;
+        ASSERT_TRUE(cache.InitScan(dir.string(), "thumbs", 0, ""));
+        for (auto [name, colour] : {std::pair{"a.bmp", kRed}, std::pair{"A.BMP", kBlue}}) {
+            auto e = entryFor(name);
+            auto got = cache.Get(&e, k64, true, nullptr, -1);
+            ASSERT_NE(got, nullptr) << name;
+            EXPECT_TRUE(near(pixelFromTop(*got, 10, 10), colour)) << name;
+        }
+    }
+
+    fs::remove(dir / "A.BMP");
+    writeAll(dir / "thumbs.idx", indexBytes({{"A.BMP", 0}}));
+    ThumbCache cache;
+    ASSERT_TRUE(cache.InitScan(dir.string(), "thumbs", 0, ""));
+    auto e = entryFor("a.bmp");
+    auto got = cache.Get(&e, k64, true, nullptr, -1);
+    ASSERT_NE(got, nullptr);
+    EXPECT_TRUE(near(pixelFromTop(*got, 10, 10), kRed));
+    ASSERT_TRUE(cache.WriteIndexFile("", ""));
+    EXPECT_EQ(readAll(dir / "thumbs.idx"), indexBytes({{"a.bmp", 0}}));
+}
+
+// Threads sharing one cache interleave their calls: each Add stores the picture its own
+// MakeThumb made.
+TEST_F(ThumbCacheTest, EachAddStoresItsOwnEntrysPicture)
+{
+    writePhoto(dir / "red.bmp", 50, 50, kRed, kRed);
+    writePhoto(dir / "blue.bmp", 50, 50, kBlue, kBlue);
+    ThumbCache cache;
+    ASSERT_TRUE(cache.InitScan(dir.string(), "thumbs", 0, ""));
+    auto red = entryFor("red.bmp"), blue = entryFor("blue.bmp");
+    ASSERT_NE(cache.MakeThumb(red.szPath, &red, k64, 0, nullptr, -1), nullptr);
+    ASSERT_NE(cache.MakeThumb(blue.szPath, &blue, k64, 0, nullptr, -1), nullptr);
+    ASSERT_TRUE(cache.Add(&red, false));
+    ASSERT_TRUE(cache.Add(&blue, false));
+    EXPECT_FALSE(cache.Add(&red, false)) << "stored once: nothing left to store";
+    for (auto* e : {&red, &blue}) {
+        auto got = cache.Get(e, k64, true, nullptr, -1);
+        ASSERT_NE(got, nullptr) << e->szPath;
+        EXPECT_TRUE(near(pixelFromTop(*got, 10, 10), e == &red ? kRed : kBlue)) << e->szPath;
+    }
+}
+
+// A cache the folder cannot hold lives in the per-user cache folder, never in the work
+// folder "Temp" that the program empties at start.
+TEST_F(ThumbCacheTest, CachesOfOtherFoldersLiveInTheUserCache)
+{
+    const char* old = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+    const std::string base = ThumbCache::UserCacheBase("/media/disc/Photos", "thumbs");
+    if (old)
+        setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(fs::path(base).parent_path(), dir / "cache" / "Folianto");
+    EXPECT_TRUE(fs::is_directory(dir / "cache" / "Folianto"));
+    EXPECT_EQ(fs::path(base).filename().string(), ThumbCache::TempCacheName("/media/disc/Photos") + "thumbs");
 }
 
 TEST_F(ThumbCacheTest, SpreadPagesShowGreyBesideThePage)
