@@ -262,6 +262,34 @@ void filterPlane(const uint8_t* src, size_t sstride, uint32_t sh, uint8_t* dst, 
 
 // --- rotation ----------------------------------------------------------------------------
 
+// Destination rows [y0, y1) of a 24-bit quarter turn (1 or 3), in tiles of 32 pixels
+// along the row, so that the tile's source rows stay in the first-level cache. A pixel
+// moves as four bytes when the fourth lands on the next pixel of the same row (written
+// right after) and is read from inside the source block.
+void turnTiles24(const uint8_t* src, size_t sstride, uint32_t sw, uint32_t sh, uint8_t* dst, size_t dstride,
+                 uint32_t dw, uint32_t y0, uint32_t y1, int quarter)
+{
+    constexpr uint32_t kTile = 32;
+    const uint8_t* const lastSourcePixel = src + static_cast<size_t>(sh - 1) * sstride + static_cast<size_t>(sw - 1) * 3;
+    const ptrdiff_t sourceStep = quarter == 1 ? -static_cast<ptrdiff_t>(sstride) : static_cast<ptrdiff_t>(sstride);
+    for (uint32_t xc = 0; xc < dw; xc += kTile) {
+        const uint32_t xe = std::min(dw, xc + kTile);
+        for (uint32_t y = y0; y < y1; ++y) {
+            // Destination (x, y) takes source (y, sh − 1 − x) for a quarter, (sw − 1 − y, x) for three.
+            const size_t sx = quarter == 1 ? y : sw - 1 - y;
+            const size_t sy = quarter == 1 ? sh - 1 - xc : xc;
+            const uint8_t* s = src + sy * sstride + sx * 3;
+            uint8_t* d = dst + y * dstride + static_cast<size_t>(xc) * 3;
+            for (uint32_t x = xc; x < xe; ++x, s += sourceStep, d += 3) {
+                if (x + 1 < dw && s != lastSourcePixel)
+                    std::memcpy(d, s, 4);
+                else
+                    std::memcpy(d, s, 3);
+            }
+        }
+    }
+}
+
 // Copies a plane through a turn by quarter × 90 degrees counter-clockwise as seen; rows
 // are bottom first, so (x, y) has y upwards and (x, y) goes to (h − 1 − y, x) for a quarter.
 // Quarter turns walk a band of destination rows column by column, so that the source is
@@ -297,25 +325,17 @@ void turnPlane(const uint8_t* src, size_t sstride, uint32_t sw, uint32_t sh, uin
             }
             return;
         }
+        if (bpp == 24) {
+            turnTiles24(src, sstride, sw, sh, dst, dstride, dw, y0, y1, quarter);
+            return;
+        }
         for (uint32_t x = 0; x < dw; ++x) {
             int64_t sx, sy;
             source(x, y0, sx, sy);
             const uint8_t* srow = src + static_cast<size_t>(sy) * sstride;
             const int64_t step = quarter == 1 ? 1 : -1; // sx per destination row
-            if (bpp == 24 && x + 1 < dw && y1 < dh) {
-                // Four bytes a move: the fourth lands on the next pixel of the row, written
-                // right after, and is read from inside the source (not its last row).
-                for (uint32_t y = y0; y < y1; ++y, sx += step)
-                    std::memcpy(dst + y * dstride + static_cast<size_t>(x) * 3, srow + static_cast<size_t>(sx) * 3, 4);
-                continue;
-            }
-            for (uint32_t y = y0; y < y1; ++y, sx += step) {
-                uint8_t* drow = dst + y * dstride;
-                if (bpp == 24)
-                    std::memcpy(drow + static_cast<size_t>(x) * 3, srow + static_cast<size_t>(sx) * 3, 3);
-                else
-                    copyPixel(srow, static_cast<uint32_t>(sx), drow, x, bpp);
-            }
+            for (uint32_t y = y0; y < y1; ++y, sx += step)
+                copyPixel(srow, static_cast<uint32_t>(sx), dst + y * dstride, x, bpp);
         }
     });
 }
