@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -52,6 +53,22 @@ QString fillTwoIntegers(QString format, int a, int b)
         format.replace(at, 2, QString::number(value));
     }
     return format;
+}
+
+// The lab name: at most 255 units, and no zero unit, which a D-Bus text cannot carry.
+// The reader hands its texts over as zero-terminated units or as a value.
+[[maybe_unused]] QString labText(const unsigned short* units)
+{
+    QString text;
+    for (int i = 0; units && i < 255 && units[i]; ++i)
+        text.append(QChar(units[i]));
+    return text;
+}
+
+[[maybe_unused]] QString labText(const std::u16string& units)
+{
+    const std::u16string name = units.substr(0, 255);
+    return QString::fromStdU16String(name.substr(0, name.find(u'\0')));
 }
 
 } // namespace
@@ -430,7 +447,7 @@ void UpdateController::presentDownloadSuccess()
 QString UpdateController::labName() const
 {
     RSYS999();
-    return QString::fromStdU16String(G590099()).left(255);
+    return labText(G590099());
 }
 
 void UpdateController::onFinishBtnClk()

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 
 namespace fs = std::filesystem;
 
@@ -59,14 +61,34 @@ protected:
 // program's exit handlers run.
 class QtEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { m_app = std::make_unique<QApplication>(m_argc, m_argv); }
-    void TearDown() override { m_app.reset(); }
+    void SetUp() override
+    {
+        // Qt (and the programs the tests start) would otherwise make a runtime folder in
+        // the shared temporary folder.
+        if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+            m_runtime = fs::path(FOL_TEST_APP_DIR) / "Temp" / ("runtime-" + std::to_string(::getpid()));
+            fs::create_directories(m_runtime);
+            fs::permissions(m_runtime, fs::perms::owner_all);
+            qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_runtime.string()));
+        }
+        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        if (!m_runtime.empty()) {
+            qunsetenv("XDG_RUNTIME_DIR");
+            std::error_code ec;
+            fs::remove_all(m_runtime, ec);
+        }
+    }
 
 private:
     int m_argc = 1;
     char m_name[40] = "UpdateManager_UpdateControllerTest";
     char* m_argv[2] = {m_name, nullptr};
     std::unique_ptr<QApplication> m_app;
+    fs::path m_runtime;
 };
 const auto* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
