@@ -2,7 +2,6 @@
 
 #include "CApplicationContext.h"
 #include "CCommonInterface.h"
-#include "CCommonInterfacePage.h"
 #include "CEffectRecord.h"
 #include "CFillPatternSlots.h"
 #include "FOLArchiver.h"
@@ -161,9 +160,9 @@ void CPaintLine::moveTo(const FOLRect& rect)
 {
     if (m_bLock || rect == m_rcPosition)
         return;
-    CCommonInterfacePage::InvalObj(this);
+    g_CommonInterface().InvalObj(this);
     m_rcPosition = rect;
-    CCommonInterfacePage::InvalObj(this);
+    g_CommonInterface().InvalObj(this);
 }
 
 int CPaintLine::moveHandleTo(int nHandle, const FOLPoint& point, float iZoomScale)
@@ -206,7 +205,7 @@ int CPaintLine::moveHandleTo(int nHandle, const FOLPoint& point, float iZoomScal
         m_bFlip = !m_bFlip;
     }
     moveTo(FOLMakeRect(X, Y, W, H));
-    CCommonInterfacePage::InvalObj(this);
+    g_CommonInterface().InvalObj(this);
     if (CApplicationContext* context = CApplicationContext::shared()) {
         const float z = iZoomScale > 0 ? iZoomScale : 1.0f;
         context->setNeedsDisplayInRect(

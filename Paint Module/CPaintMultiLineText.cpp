@@ -3,7 +3,6 @@
 #include "CApplicationContext.h"
 #include "CCanvasData.h"
 #include "CCommonInterface.h"
-#include "CCommonInterfacePage.h"
 #include "CEffectRecord.h"
 #include "FOLArchiver.h"
 #include "FOLFontLookup.h"
@@ -77,11 +76,11 @@ void CPaintMultiLineText::moveTo(const FOLRect& rect)
     if (m_bLock)
         return;
     m_bValueChanged = true;
-    CCommonInterfacePage::InvalObj(this);
+    g_CommonInterface().InvalObj(this);
     m_rcPosition = rect;
     updateBaseRect();
     if (!m_bFromMoveHandleTo)
-        CCommonInterfacePage::InvalObj(this);
+        g_CommonInterface().InvalObj(this);
 }
 
 float CPaintMultiLineText::handleHalfSide(float s) const

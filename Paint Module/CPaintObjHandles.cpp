@@ -4,7 +4,6 @@
 
 #include "CApplicationContext.h"
 #include "CCommonInterface.h"
-#include "CCommonInterfacePage.h"
 #include "FOLUnits.h"
 #include "I_UI_Object_Info_Updater.h"
 
@@ -149,12 +148,12 @@ void CPaintObj::moveTo(const FOLRect& rect)
 {
     if (m_bLock || !m_pBmpImage)
         return;
-    CCommonInterfacePage::InvalObj(this);
+    g_CommonInterface().InvalObj(this);
     m_rcPosition = rect;
     updateBaseRect();
     // A handle drag redraws once its resize step is done.
     if (!m_bFromMoveHandleTo)
-        CCommonInterfacePage::InvalObj(this);
+        g_CommonInterface().InvalObj(this);
 }
 
 bool CPaintObj::hasRotationOrSkew() const
@@ -243,7 +242,7 @@ int CPaintObj::moveHandleTo(int nHandle, const FOLPoint& point, float iZoomScale
     default: break;
     }
 
-    CCommonInterfacePage::InvalObj(this);
+    g_CommonInterface().InvalObj(this);
     if (m_pBmpImage && (W < m_pBmpImage->pixelsWide() / 5 || H < m_pBmpImage->pixelsHigh() / 5))
         return nHandle;
     const FOLRect wanted = FOLMakeRect(X, Y, W, H);
