@@ -310,7 +310,9 @@ bool CxImageJPG::DecodePixels(DecodeContext& ctx, uint32_t thumbnailSide)
     c.scale_denom = ReducedScale(c.image_width, c.image_height, thumbnailSide);
     jpeg_start_decompress(&c);
 
-    if (!Create(c.output_width, c.output_height, grey ? 8 : 24, CXIMAGE_FORMAT_JPG)) {
+    // Every row is written below (a short read clears what is left), so the picture is
+    // not cleared first.
+    if (!CreateForOverwrite(c.output_width, c.output_height, grey ? 8 : 24, CXIMAGE_FORMAT_JPG)) {
         jpeg_abort_decompress(&c);
         return false;
     }
@@ -329,8 +331,11 @@ bool CxImageJPG::DecodePixels(DecodeContext& ctx, uint32_t thumbnailSide)
         }
         uint8_t* dst = GetBits(c.output_height - 1 - c.output_scanline);
         JSAMPROW row = cmyk ? cmykRow[0] : dst;
-        if (jpeg_read_scanlines(&c, &row, 1) != 1)
+        if (jpeg_read_scanlines(&c, &row, 1) != 1) {
+            for (uint32_t y = c.output_scanline; y < c.output_height; ++y)
+                std::memset(GetBits(c.output_height - 1 - y), 0, GetEffWidth());
             break;
+        }
         if (cmyk) {
             const uint8_t* s = cmykRow[0];
             for (uint32_t x = 0; x < c.output_width; ++x, s += 4, dst += 3) {

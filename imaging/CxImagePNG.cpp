@@ -150,7 +150,8 @@ bool CxImagePNG::DecodePixels(Context& ctx)
         return false;
     }
 
-    if (!Create(w, h, alpha ? 32 : 24, CXIMAGE_FORMAT_PNG))
+    // Every pixel of every row is written below; a failed read discards the picture.
+    if (!CreateForOverwrite(w, h, alpha ? 32 : 24, CXIMAGE_FORMAT_PNG))
         return false;
     info.bRgbOrder = rgb;
     if (alpha && !ctx.Allocate(size_t(w) * h * 4)) {

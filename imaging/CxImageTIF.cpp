@@ -164,7 +164,8 @@ bool CxImageTIF::DecodeDirectory(Handle& h)
         return false;
     }
     const bool alpha = HasAlphaSample(spp, extraCount, extraTypes, photometric);
-    if (!Create(w, ht, alpha ? 32 : 24, CXIMAGE_FORMAT_TIF))
+    // Both readers below write every pixel of every row; a failed read discards the picture.
+    if (!CreateForOverwrite(w, ht, alpha ? 32 : 24, CXIMAGE_FORMAT_TIF))
         return false;
     if (alpha)
         AlphaCreate();
