@@ -51,16 +51,18 @@ TEST_F(DistributedNotificationTest, AnotherProgramReceivesNameObjectAndUserInfor
     FOLDistributedNotificationCenter observer(peerBus());
     ASSERT_TRUE(observer.isConnected());
 
+    // Other tests post "terminateFOL" on the same bus: this one's object carries the process id.
+    const QString tag = QStringLiteral("test-%1").arg(QCoreApplication::applicationPid());
     std::vector<FOLDistributedNotification> seen;
-    ASSERT_NE(observer.addObserver("terminateFOL", {}, [&](const auto& n) { seen.push_back(n); }), 0);
+    ASSERT_NE(observer.addObserver("terminateFOL", tag, [&](const auto& n) { seen.push_back(n); }), 0);
 
     QVariantMap info{{"terminateFOL", QString("Folianto Demo Lab")}, {"count", 3},
                      {"paths", QStringList{"/a b/c.tlb", "ü.jpg"}}};
-    ASSERT_TRUE(poster.postNotificationName("terminateFOL", {}, info));
+    ASSERT_TRUE(poster.postNotificationName("terminateFOL", tag, info));
     ASSERT_TRUE(waitFor([&] { return !seen.empty(); }));
 
     EXPECT_EQ(seen[0].name, "terminateFOL");
-    EXPECT_EQ(seen[0].object, "");
+    EXPECT_EQ(seen[0].object, tag);
     EXPECT_EQ(seen[0].userInfo.value("terminateFOL").toString(), "Folianto Demo Lab");
     EXPECT_EQ(seen[0].userInfo.value("count").toInt(), 3);
     EXPECT_EQ(seen[0].userInfo.value("paths").toStringList(), (QStringList{"/a b/c.tlb", "ü.jpg"}));
@@ -68,38 +70,44 @@ TEST_F(DistributedNotificationTest, AnotherProgramReceivesNameObjectAndUserInfor
 
 TEST_F(DistributedNotificationTest, ObserversMatchByNameAndObjectAndCanBeRemoved)
 {
+    // Other tests post on the same session bus at the same time: this one's objects carry
+    // the process id, and its observers count only those.
+    const QString tag = QStringLiteral("test-%1-").arg(QCoreApplication::applicationPid());
+    const QString mine = tag + "myObj", other = tag + "otherObj";
+    const auto ours = [&](const auto& n) { return n.object.startsWith(tag); };
     FOLDistributedNotificationCenter center;  // the poster observes its own notifications too
     QStringList anyName, editorOnly, myObjOnly, removed;
-    center.addObserver({}, {}, [&](const auto& n) { anyName << n.name; });
-    center.addObserver("SwitchToFOLFromEditor", {}, [&](const auto& n) { editorOnly << n.object; });
-    center.addObserver({}, "myObj", [&](const auto& n) { myObjOnly << n.name; });
-    const int gone = center.addObserver({}, {}, [&](const auto& n) { removed << n.name; });
+    center.addObserver({}, {}, [&](const auto& n) { if (ours(n)) anyName << n.name; });
+    center.addObserver("SwitchToFOLFromEditor", {}, [&](const auto& n) { if (ours(n)) editorOnly << n.object; });
+    center.addObserver({}, mine, [&](const auto& n) { myObjOnly << n.name; });
+    const int gone = center.addObserver({}, {}, [&](const auto& n) { if (ours(n)) removed << n.name; });
     center.removeObserver(gone);
 
-    ASSERT_TRUE(center.postNotificationName("SwitchToFOLFromEditor", "myObj"));
-    ASSERT_TRUE(center.postNotificationName("EnhancementTermination", "otherObj"));
-    ASSERT_TRUE(center.postNotificationName("SwitchToFOLFromEditor", "otherObj"));
-    ASSERT_TRUE(center.postNotificationName("done"));
+    ASSERT_TRUE(center.postNotificationName("SwitchToFOLFromEditor", mine));
+    ASSERT_TRUE(center.postNotificationName("EnhancementTermination", other));
+    ASSERT_TRUE(center.postNotificationName("SwitchToFOLFromEditor", other));
+    ASSERT_TRUE(center.postNotificationName("done", tag));
     // One sender's signals arrive in order, so "done" comes last.
     ASSERT_TRUE(waitFor([&] { return anyName.contains("done"); }));
 
     EXPECT_EQ(anyName, (QStringList{"SwitchToFOLFromEditor", "EnhancementTermination", "SwitchToFOLFromEditor", "done"}));
-    EXPECT_EQ(editorOnly, (QStringList{"myObj", "otherObj"}));
+    EXPECT_EQ(editorOnly, (QStringList{mine, other}));
     EXPECT_EQ(myObjOnly, (QStringList{"SwitchToFOLFromEditor"}));
     EXPECT_TRUE(removed.isEmpty());
 }
 
 TEST_F(DistributedNotificationTest, AnObserverMayRemoveItselfWhileCalled)
 {
+    const QString tag = QStringLiteral("test-%1").arg(QCoreApplication::applicationPid());
     FOLDistributedNotificationCenter center;
     int calls = 0;
     int token = 0;
-    token = center.addObserver("once", {}, [&](const auto&) { ++calls; center.removeObserver(token); });
+    token = center.addObserver("once", tag, [&](const auto&) { ++calls; center.removeObserver(token); });
     bool done = false;
-    center.addObserver("done", {}, [&](const auto&) { done = true; });
-    center.postNotificationName("once");
-    center.postNotificationName("once");
-    center.postNotificationName("done");
+    center.addObserver("done", tag, [&](const auto&) { done = true; });
+    center.postNotificationName("once", tag);
+    center.postNotificationName("once", tag);
+    center.postNotificationName("done", tag);
     ASSERT_TRUE(waitFor([&] { return done; }));
     EXPECT_EQ(calls, 1);
 }
