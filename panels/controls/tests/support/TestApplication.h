@@ -17,6 +17,9 @@ inline QApplication& TestApplication()
         QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     }
+    // The file dialogs keep their history in the user's configuration folder: a test has its own.
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     static QApplication* app = qApp ? nullptr : new QApplication(argc, argv);
     (void)app;
     return *static_cast<QApplication*>(QCoreApplication::instance());
