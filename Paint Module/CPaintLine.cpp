@@ -271,12 +271,7 @@ std::unique_ptr<CPaintObj> CPaintLine::Clone1() const
 
 void CPaintLine::retrieveData1(const CPaintObj& clone)
 {
-    if (&clone == this)
-        return;
-    removeAllPropertiesOfObject(true);
-    m_MapWordToObProperties.clear();
-    CPaintObj::retrieveData1(clone);
-    auto* line = dynamic_cast<const CPaintLine*>(&clone);
+    auto* line = retrieveBaseData1<CPaintLine>(clone);
     if (!line)
         return;
     m_enumFillType = line->m_enumFillType;

@@ -123,12 +123,7 @@ std::unique_ptr<CPaintObj> CPaintMultiLineText::Clone1() const
 
 void CPaintMultiLineText::retrieveData1(const CPaintObj& clone)
 {
-    if (&clone == this)
-        return;
-    removeAllPropertiesOfObject(true);
-    m_MapWordToObProperties.clear();
-    CPaintObj::retrieveData1(clone);
-    auto* block = dynamic_cast<const CPaintMultiLineText*>(&clone);
+    auto* block = retrieveBaseData1<CPaintMultiLineText>(clone);
     if (!block)
         return;
     m_fFontSize = block->m_fFontSize;

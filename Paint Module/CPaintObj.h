@@ -303,9 +303,25 @@ public:
     int m_iBmpWidth_B4_Rotation = 0;
 
 protected:
+    // The common start of a subclass's retrieveData1: nothing for a copy of itself;
+    // otherwise the records are dropped, the shared data restored, and the copy handed back
+    // as the subclass (null for another kind of object).
+    template <class T>
+    const T* retrieveBaseData1(const CPaintObj& clone)
+    {
+        if (&clone == this)
+            return nullptr;
+        removeAllPropertiesOfObject(true);
+        m_MapWordToObProperties.clear();
+        CPaintObj::retrieveData1(clone);
+        return dynamic_cast<const T*>(&clone);
+    }
+
     // Half the side of a handle square of this object, from the unit s of the handle size
     // (outside crop mode).
     virtual float handleHalfSide(float s) const;
+    // A handle drag starts: the sizes before it are kept for the proportional resize.
+    void beginHandleMove();
     // The base handle centres of the position rectangle.
     FOLPoint baseHandle(int nHandle) const;
     // The first handle whose square holds the point (corners only in crop mode); 0 for none.

@@ -162,16 +162,21 @@ bool CPaintObj::hasRotationOrSkew() const
            getIntPropertyValue(PROP_SKEW_DELTA_Y) != 0;
 }
 
-int CPaintObj::moveHandleTo(int nHandle, const FOLPoint& point, float iZoomScale)
+void CPaintObj::beginHandleMove()
 {
-    if (m_bLock)
-        return nHandle;
     m_bFromMoveHandleTo = true;
     m_bTrackerStart = false;
     m_iOldWidth = m_rcPosition.size.width;
     m_iOldHeight = m_rcPosition.size.height;
     m_iOldBaseRectWidth = m_rcBaseRect.size.width;
     m_iOldBaseRectHeight = m_rcBaseRect.size.height;
+}
+
+int CPaintObj::moveHandleTo(int nHandle, const FOLPoint& point, float iZoomScale)
+{
+    if (m_bLock)
+        return nHandle;
+    beginHandleMove();
     CApplicationContext* context = CApplicationContext::shared();
     const bool symmetric = context && context->isShiftKeyDown();
 

@@ -536,12 +536,7 @@ std::unique_ptr<CPaintObj> CPaintPhoto::Clone1() const
 
 void CPaintPhoto::retrieveData1(const CPaintObj& clone)
 {
-    if (&clone == this)
-        return;
-    removeAllPropertiesOfObject(true);
-    m_MapWordToObProperties.clear();
-    CPaintObj::retrieveData1(clone);
-    auto* photo = dynamic_cast<const CPaintPhoto*>(&clone);
+    auto* photo = retrieveBaseData1<CPaintPhoto>(clone);
     if (!photo)
         return;
     m_bValueChanged = true;

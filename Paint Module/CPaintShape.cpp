@@ -402,12 +402,7 @@ int CPaintShape::moveHandleTo(int nHandle, const FOLPoint& point, float iZoomSca
 {
     if (m_bLock)
         return nHandle;
-    m_bFromMoveHandleTo = true;
-    m_bTrackerStart = false;
-    m_iOldWidth = m_rcPosition.size.width;
-    m_iOldHeight = m_rcPosition.size.height;
-    m_iOldBaseRectWidth = m_rcBaseRect.size.width;
-    m_iOldBaseRectHeight = m_rcBaseRect.size.height;
+    beginHandleMove();
     if (nHandle == kRoundnessHandle && m_enumShape == SHAPE_ROUND_RECTANGLE)
         return hasRotationOrSkew() ? nHandle : moveRoundnessHandle(point);
     if (nHandle < 1 || nHandle > 8)
@@ -506,12 +501,7 @@ std::unique_ptr<CPaintObj> CPaintShape::Clone1() const
 
 void CPaintShape::retrieveData1(const CPaintObj& clone)
 {
-    if (&clone == this)
-        return;
-    removeAllPropertiesOfObject(true);
-    m_MapWordToObProperties.clear();
-    CPaintObj::retrieveData1(clone);
-    auto* shape = dynamic_cast<const CPaintShape*>(&clone);
+    auto* shape = retrieveBaseData1<CPaintShape>(clone);
     if (!shape)
         return;
     m_pFillPattern = shape->m_pFillPattern ? shape->m_pFillPattern->Clone() : nullptr;

@@ -397,12 +397,7 @@ std::unique_ptr<CPaintObj> CPaintText::Clone1() const
 
 void CPaintText::retrieveData1(const CPaintObj& clone)
 {
-    if (&clone == this)
-        return;
-    removeAllPropertiesOfObject(true);
-    m_MapWordToObProperties.clear();
-    CPaintObj::retrieveData1(clone);
-    auto* text = dynamic_cast<const CPaintText*>(&clone);
+    auto* text = retrieveBaseData1<CPaintText>(clone);
     if (!text)
         return;
     setBmpImage(nullptr);

@@ -38,6 +38,21 @@ protected:
         return done();
     }
 
+    // The bus may take an observer's subscription a moment after addObserver returns: probes
+    // until the observer hears the poster, so that no notification of the test is missed.
+    static bool waitUntilHeard(FOLDistributedNotificationCenter& observer, FOLDistributedNotificationCenter& poster)
+    {
+        const QString probe = QStringLiteral("probe-%1").arg(QCoreApplication::applicationPid());
+        bool heard = false;
+        const int token = observer.addObserver(probe, probe, [&](const auto&) { heard = true; });
+        const bool ok = waitFor([&] {
+            poster.postNotificationName(probe, probe);
+            return heard;
+        });
+        observer.removeObserver(token);
+        return ok;
+    }
+
     // A second program's view of the bus: its own connection to the session bus.
     static QDBusConnection peerBus()
     {
@@ -55,6 +70,7 @@ TEST_F(DistributedNotificationTest, AnotherProgramReceivesNameObjectAndUserInfor
     const QString tag = QStringLiteral("test-%1").arg(QCoreApplication::applicationPid());
     std::vector<FOLDistributedNotification> seen;
     ASSERT_NE(observer.addObserver("terminateFOL", tag, [&](const auto& n) { seen.push_back(n); }), 0);
+    ASSERT_TRUE(waitUntilHeard(observer, poster));
 
     QVariantMap info{{"terminateFOL", QString("Folianto Demo Lab")}, {"count", 3},
                      {"paths", QStringList{"/a b/c.tlb", "ü.jpg"}}};
@@ -82,6 +98,7 @@ TEST_F(DistributedNotificationTest, ObserversMatchByNameAndObjectAndCanBeRemoved
     center.addObserver({}, mine, [&](const auto& n) { myObjOnly << n.name; });
     const int gone = center.addObserver({}, {}, [&](const auto& n) { if (ours(n)) removed << n.name; });
     center.removeObserver(gone);
+    ASSERT_TRUE(waitUntilHeard(center, center));
 
     ASSERT_TRUE(center.postNotificationName("SwitchToFOLFromEditor", mine));
     ASSERT_TRUE(center.postNotificationName("EnhancementTermination", other));
@@ -105,6 +122,7 @@ TEST_F(DistributedNotificationTest, AnObserverMayRemoveItselfWhileCalled)
     token = center.addObserver("once", tag, [&](const auto&) { ++calls; center.removeObserver(token); });
     bool done = false;
     center.addObserver("done", tag, [&](const auto&) { done = true; });
+    ASSERT_TRUE(waitUntilHeard(center, center));
     center.postNotificationName("once", tag);
     center.postNotificationName("once", tag);
     center.postNotificationName("done", tag);
