@@ -415,16 +415,21 @@ void FOLMac_Edtr_Controller::bringForward(FOLMac_Edtr_Document* document)
     documentBecameMain(document);
 }
 
+// Brings the listed photo's window forward, opening the photo when it is not open yet.
+void FOLMac_Edtr_Controller::showListedPhoto(QString path)
+{
+    if (FOLMac_Edtr_Document* d = findDocument(path, Qt::CaseInsensitive))
+        bringForward(d);
+    else
+        openPhotoFile(path);
+}
+
 void FOLMac_Edtr_Controller::onFirst()
 {
     resetControls();
     if (m_documents.empty() || m_fileList.isEmpty())
         return;
-    const QString& target = m_fileList.front();
-    if (FOLMac_Edtr_Document* d = findDocument(target, Qt::CaseInsensitive))
-        bringForward(d);
-    else
-        openPhotoFile(target);
+    showListedPhoto(m_fileList.front());
 }
 
 void FOLMac_Edtr_Controller::onLast()
@@ -432,30 +437,21 @@ void FOLMac_Edtr_Controller::onLast()
     resetControls();
     if (m_documents.empty() || m_fileList.isEmpty())
         return;
-    const QString& target = m_fileList.back();
-    if (FOLMac_Edtr_Document* d = findDocument(target, Qt::CaseInsensitive))
-        bringForward(d);
-    else
-        openPhotoFile(target);
+    showListedPhoto(m_fileList.back());
 }
 
 void FOLMac_Edtr_Controller::onNext()
 {
-    resetControls();
-    FOLMac_Edtr_Document* current = currentDocument();
-    if (!current)
-        return;
-    const qsizetype i = m_fileList.indexOf(current->fileName());
-    if (i < 0)
-        return;
-    const QString target = m_fileList[(i + 1) % m_fileList.size()];
-    if (FOLMac_Edtr_Document* d = findDocument(target, Qt::CaseInsensitive))
-        bringForward(d);
-    else
-        openPhotoFile(target);
+    showNeighbour(1);
 }
 
 void FOLMac_Edtr_Controller::onPrevious()
+{
+    showNeighbour(-1);
+}
+
+// The photo step places after the current one in the list, wrapping at both ends.
+void FOLMac_Edtr_Controller::showNeighbour(int step)
 {
     resetControls();
     FOLMac_Edtr_Document* current = currentDocument();
@@ -464,11 +460,8 @@ void FOLMac_Edtr_Controller::onPrevious()
     const qsizetype i = m_fileList.indexOf(current->fileName());
     if (i < 0)
         return;
-    const QString target = m_fileList[(i + m_fileList.size() - 1) % m_fileList.size()];
-    if (FOLMac_Edtr_Document* d = findDocument(target, Qt::CaseInsensitive))
-        bringForward(d);
-    else
-        openPhotoFile(target);
+    const qsizetype n = m_fileList.size();
+    showListedPhoto(m_fileList[((i + step) % n + n) % n]);
 }
 
 void FOLMac_Edtr_Controller::onClose()
@@ -510,10 +503,7 @@ void FOLMac_Edtr_Controller::documentWillClose(FOLMac_Edtr_Document* document)
     if (m_currentDocument == document)
         m_currentDocument = nullptr;
     if (!next.isEmpty()) {
-        if (FOLMac_Edtr_Document* d = findDocument(next, Qt::CaseInsensitive))
-            bringForward(d);
-        else
-            openPhotoFile(next);
+        showListedPhoto(next);
     }
     updateForCount();
     // Destroyed once its close event has returned.

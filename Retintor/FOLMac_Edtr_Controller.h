@@ -115,6 +115,8 @@ private:
     void buildBackgroundWindow();
     void setNavigationEnabled(bool enable);
     void bringForward(FOLMac_Edtr_Document* document);
+    void showListedPhoto(QString path);  // a copy: opening may change the list
+    void showNeighbour(int step);
     void writeEditorFileList(const QStringList& lines);
     FOLMac_Edtr_Document* findDocument(const QString& path, Qt::CaseSensitivity cs) const;
     void postNotification(const QString& name);

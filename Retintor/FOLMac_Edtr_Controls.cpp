@@ -41,6 +41,18 @@ FOLuBitmapButton* resetButton(const char* strip, const char* tip)
     return b;
 }
 
+// The row of the two reset buttons that closes every adjustment page.
+QHBoxLayout* resetRow(FOLuBitmapButton*& reset, FOLuBitmapButton*& resetAll)
+{
+    reset = resetButton("Reset", "Reset");
+    resetAll = resetButton("ResetAll", "ResetAll");
+    auto* row = new QHBoxLayout;
+    row->addWidget(reset);
+    row->addWidget(resetAll);
+    row->addStretch();
+    return row;
+}
+
 QComboBox* channelPopUp()
 {
     auto* box = new QComboBox;
@@ -130,13 +142,7 @@ FOLMac_Edtr_LevelControl::FOLMac_Edtr_LevelControl(FOLMac_Edtr_Controller* contr
         grid->addWidget(m_fields[i], i, 2);
     }
     layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    m_reset = resetButton("Reset", "Reset");
-    m_resetAll = resetButton("ResetAll", "ResetAll");
-    buttons->addWidget(m_reset);
-    buttons->addWidget(m_resetAll);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(resetRow(m_reset, m_resetAll));
     layout->addStretch();
     connect(m_selection, &QComboBox::activated, this, [this](int c) { onSelectionChanged(c); });
     connect(m_reset, &QAbstractButton::clicked, this, [this] { onReset(); });
@@ -482,13 +488,7 @@ FOLMac_Edtr_CurveControl::FOLMac_Edtr_CurveControl(FOLMac_Edtr_Controller* contr
     readout->addWidget(m_input);
     readout->addWidget(m_output);
     layout->addLayout(readout);
-    auto* buttons = new QHBoxLayout;
-    m_reset = resetButton("Reset", "Reset");
-    m_resetAll = resetButton("ResetAll", "ResetAll");
-    buttons->addWidget(m_reset);
-    buttons->addWidget(m_resetAll);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(resetRow(m_reset, m_resetAll));
     layout->addStretch();
     connect(m_selection, &QComboBox::activated, this, [this](int c) { onSelectionChanged(c); });
     connect(m_reset, &QAbstractButton::clicked, this, [this] { onReset(); });
@@ -587,13 +587,7 @@ FOLMac_Edtr_RGBControl::FOLMac_Edtr_RGBControl(FOLMac_Edtr_Controller* controlle
         connect(m_fields[a], &FOLMac_Edtr_TextField::action, this, [this, a] { onEdited(a); });
     }
     layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    m_reset = resetButton("Reset", "Reset");
-    m_resetAll = resetButton("ResetAll", "ResetAll");
-    buttons->addWidget(m_reset);
-    buttons->addWidget(m_resetAll);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(resetRow(m_reset, m_resetAll));
     layout->addStretch();
     connect(m_selection, &QComboBox::activated, this, [this](int r) { onSelectionChanged(r); });
     connect(m_reset, &QAbstractButton::clicked, this, [this] { onReset(); });
