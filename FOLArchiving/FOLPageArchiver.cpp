@@ -38,7 +38,13 @@ std::optional<FOLFileTime> FOLFileTimeFromDate(const QDateTime& date)
     if (!date.isValid())
         return std::nullopt;
     const std::chrono::sys_seconds system{std::chrono::seconds(date.toSecsSinceEpoch())};
-    return std::chrono::time_point_cast<FOLFileTime::duration>(std::chrono::file_clock::from_sys(system));
+    // A date the file clock cannot hold (centuries away) is no file's date.
+    const auto inFileClock = std::chrono::file_clock::from_sys(system).time_since_epoch();
+    using Seconds = std::chrono::seconds;
+    if (inFileClock < std::chrono::duration_cast<Seconds>(FOLFileTime::duration::min()) + Seconds(1)
+        || inFileClock > std::chrono::duration_cast<Seconds>(FOLFileTime::duration::max()) - Seconds(1))
+        return std::nullopt;
+    return FOLFileTime(std::chrono::duration_cast<FOLFileTime::duration>(inFileClock));
 }
 
 std::optional<FOLFileTime> FOLFileModificationTime(const std::string& path, bool followLinks)
