@@ -9,6 +9,7 @@
 
 #include "FOLQImageBridge.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -165,8 +166,15 @@ void FOLMac_Edtr_DrawWindowCtrller::writeZoomText(float factor)
 
 void FOLMac_Edtr_DrawWindowCtrller::updateZoomScale() { writeZoomText(m_after->getZoomRatio()); }
 
-void FOLMac_Edtr_DrawWindowCtrller::setStatusBarVisible() { m_status->setVisible(!m_status->isVisible()); }
-bool FOLMac_Edtr_DrawWindowCtrller::isStatusBarVisible() const { return m_status->isVisible(); }
+void FOLMac_Edtr_DrawWindowCtrller::setStatusBarVisible()
+{
+    m_status->setVisible(m_status->isHidden());
+    if (QAction* item = m_controller->getStatusBar())
+        item->setChecked(isStatusBarVisible());
+}
+
+// Asked of windows not yet on screen too, so it is the bar's own state.
+bool FOLMac_Edtr_DrawWindowCtrller::isStatusBarVisible() const { return !m_status->isHidden(); }
 
 void FOLMac_Edtr_DrawWindowCtrller::sideZoom(bool left, float factor)
 {

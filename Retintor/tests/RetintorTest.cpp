@@ -15,6 +15,7 @@
 #include "FOLSteppedFields.h"
 #include "TECustomSlider.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -384,6 +385,34 @@ TEST_F(RetintorProgram, WindowsLookRight)
     }
     controller.toolbar()->resize(controller.toolbar()->sizeHint());
     EXPECT_TRUE(controller.toolbar()->grab().save("RetintorToolbar.png"));
+}
+
+TEST_F(RetintorProgram, StatusBarItemFollowsTheCurrentWindow)
+{
+    const QString one = dir.path() + "/one.png", two = dir.path() + "/two.png";
+    writePhoto(one, 40, 30);
+    writePhoto(two, 40, 30);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_TRUE(controller.openFile(one));
+    FOLMac_Edtr_Document* first = controller.currentDocument();
+    QAction* item = controller.getStatusBar();
+    ASSERT_TRUE(item && item->isCheckable());
+    controller.documentBecameMain(first);
+    EXPECT_TRUE(item->isChecked());
+    item->trigger();  // hides the first window's bar
+    EXPECT_FALSE(first->windowController()->isStatusBarVisible());
+    EXPECT_FALSE(item->isChecked());
+    ASSERT_TRUE(controller.openFile(two));
+    FOLMac_Edtr_Document* second = controller.currentDocument();
+    ASSERT_NE(second, first);
+    controller.documentBecameMain(second);
+    EXPECT_TRUE(item->isChecked());  // the second window still shows its bar
+    controller.documentBecameMain(first);
+    EXPECT_FALSE(item->isChecked());
+    item->trigger();
+    EXPECT_TRUE(first->windowController()->isStatusBarVisible());
+    EXPECT_TRUE(second->windowController()->isStatusBarVisible());
 }
 
 TEST(EditorOpenPanel, FormatsAndRecentTitles)
