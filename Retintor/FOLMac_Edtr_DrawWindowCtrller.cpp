@@ -124,6 +124,9 @@ FOLMac_Edtr_DrawWindowCtrller::FOLMac_Edtr_DrawWindowCtrller(FOLMac_Edtr_Documen
     layout->addWidget(m_status);
 
     connect(document, &FOLMac_Edtr_Document::activeImageChanged, this, &FOLMac_Edtr_DrawWindowCtrller::setImageToDraw);
+    // The photo is already loaded when its window is made: show it at once, not only after
+    // its first change.
+    setImageToDraw();
     connect(document, &FOLMac_Edtr_Document::editedChanged, this, [this](bool edited) { setWindowModified(edited); });
     setWindowTitle(QFileInfo(document->fileName()).fileName() + QStringLiteral("[*]"));
 }
