@@ -10,8 +10,29 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+#include <string>
+
 class TiXmlElement;
 class CAlbumConfigData;
+class CFillPattern;
+class CPaintObj;
+class CPaintText;
+class CPaintMultiLineText;
+class CPaintLine;
+class CPaintShape;
+class CPaintPhoto;
+class CShadowData;
+class CRotationData;
+class CColorData;
+class CAlphaData;
+class CSkewPerspective;
+class CPaintFrameData;
+class CGlowData;
+class COutLineData;
+class CBlurSharpData;
+class FOLDocument;
+class QPainterPath;
 
 class FOLUnarchiver {
 public:
@@ -53,6 +74,55 @@ public:
     void loadDispRectsTo(CDisplayRectList& list, const TiXmlElement* first) const;
     void loadAccessoriesCategoryTo(CCover& cover, const TiXmlElement* first) const;
     void loadAccessoriesTo(CAccessoriesCategory& category, const TiXmlElement* first) const;
+
+    // --- page and template files -----------------------------------------------------------
+    // Fills the document from a page or template file: its version, paper colour, current
+    // page, canvas data, objects and display lists. The root may have any name; what
+    // follows the root (the preview trailer of a saved page) is ignored. False, with error
+    // naming the file and what is wrong, for a file that cannot be read or parsed, one
+    // without Document, and a null document; the document is then left as it was.
+    // The parser keeps white space (FOLLoadXmlFile's per-parse setting), so text keeps its
+    // spaces and line breaks, and pages may be read on any thread.
+    bool unarchivePage(const char* path, FOLDocument* document, std::string* error = nullptr) const;
+    // The same for the file's text in memory (name stands for the file in errors).
+    bool unarchivePageText(const std::string& text, const std::string& name, FOLDocument* document,
+                           std::string* error = nullptr) const;
+    // The Document element's children into the document.
+    void loadDocument(FOLDocument& document, const TiXmlElement* documentElement) const;
+    // Fills the document's existing canvas data (nothing without one).
+    void loadCanvasDataTo(FOLDocument& document, const TiXmlElement* element) const;
+    // Appends the objects of an Objects element in file order (the first at the back).
+    void loadObjectsTo(FOLDocument& document, const TiXmlElement* element) const;
+
+    // Object elements: a new object, its BaseObj applied first. Never null.
+    static std::unique_ptr<CPaintText> getTextObjectFromElem(const TiXmlElement* element);
+    static std::unique_ptr<CPaintMultiLineText> getTextBlockObjectFromElem(const TiXmlElement* element);
+    static std::unique_ptr<CPaintLine> getLineObjectFromElem(const TiXmlElement* element);
+    static std::unique_ptr<CPaintPhoto> getPhotoObjectFromElem(const TiXmlElement* element);
+    static std::unique_ptr<CPaintShape> getShapeObjectFromElem(const TiXmlElement* element, bool isForCanvas);
+    static void setBaseMembersForObj(CPaintObj& obj, const TiXmlElement* element);
+    // The outline path of a Path element: the node form, or the counted form when WinPath
+    // is 1. Empty when nothing can be read.
+    static QPainterPath getPath(const TiXmlElement* element);
+    static QPainterPath getPathWin(const TiXmlElement* element);
+    // Shrinks one side of dest to the aspect ratio of src (whole units); remainder gets
+    // what was cut off. Nothing changes for equal ratios or a zero side.
+    static void persistRatio(const FOLSize* src, FOLSize* dest, FOLPoint* remainder);
+
+    // Effect records and fill patterns.
+    static void setPropertiesForObj(CPaintObj& obj, const TiXmlElement* element);
+    static std::shared_ptr<CShadowData> getShadowDataFromElem(const TiXmlElement* element);
+    static std::shared_ptr<CRotationData> getRotationDataFromElem(const TiXmlElement* element);
+    static std::shared_ptr<CColorData> getColorDataFromElem(const TiXmlElement* element);
+    static std::shared_ptr<CAlphaData> getAlphaDataFromElem(const TiXmlElement* element);
+    static std::shared_ptr<CSkewPerspective> getSkewPerspectiveFromElem(const TiXmlElement* element);
+    static std::shared_ptr<CPaintFrameData> getPaintFrameDataFromElem(const TiXmlElement* element);
+    static std::shared_ptr<CGlowData> getGlowDataFromElem(const TiXmlElement* element);
+    static std::shared_ptr<COutLineData> getOutLineDataFromElem(const TiXmlElement* element);
+    static std::shared_ptr<CBlurSharpData> getBlurSharpDataFromElem(const TiXmlElement* element);
+    // Null when the element holds no known pattern.
+    static std::unique_ptr<CFillPattern> getFillPatternFromElem(const TiXmlElement* element);
+    static void getBaseMembersForFillPattern(CFillPattern& pattern, const TiXmlElement* element);
 
 private:
     struct Records;

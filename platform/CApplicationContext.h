@@ -1,6 +1,7 @@
 #pragma once
 #include "FOLGeometry.h"
 
+#include <QColor>
 #include <QVariant>
 
 #include <filesystem>
@@ -58,6 +59,8 @@ public:
     virtual int coverPageWidth() const { return 0; }
     virtual int coverPageHeight() const { return 0; }
     virtual int albumOutlineWidth() const { return 0; }
+    // The open album's page border colour; invalid without an album.
+    virtual QColor albumOutlineColor() const { return QColor(); }
     // The running program's version text; empty when it cannot be read.
     virtual std::string applicationVersion() const { return {}; }
     // The template library's page position for content on a spread: -1 left page,

@@ -61,6 +61,7 @@ public:
     int coverPageWidth() const override { return m_coverPageWidth; }
     int coverPageHeight() const override { return m_coverPageHeight; }
     int albumOutlineWidth() const override { return m_albumOutlineWidth; }
+    QColor albumOutlineColor() const override;
     int templatePagePosition() const override { return m_templatePagePosition; }
 
     void setExportRunning(bool on) { m_exportRunning = on; }
@@ -77,6 +78,7 @@ public:
         m_coverPageHeight = height;
     }
     void setAlbumOutlineWidth(int width) { m_albumOutlineWidth = width; }
+    void setAlbumOutlineColor(const QColor& color);
     void setTemplatePagePosition(int position) { m_templatePagePosition = position; }
 
     // The page view stand-in (main thread, like the page view).
@@ -108,6 +110,7 @@ private:
     QVariantMap m_preferences;
     std::set<const CPaintObj*> m_selected;
     std::vector<FOLRect> m_invalidated;
+    QColor m_albumOutlineColor;
 
     std::atomic<bool> m_exportRunning{false};
     std::atomic<bool> m_pageSizeExport{false};
