@@ -284,3 +284,34 @@ TEST_F(FrameRenderer, GoldenFrameOnMarkedPhoto)
         expectGolden(result, run.golden, {3, 0.002});
     }
 }
+
+// Rows padded beyond their pixels are stepped by their bytes per row.
+TEST_F(FrameRenderer, PaddedRowsAreSteppedByTheirStride)
+{
+    QImage frame(5, 3, QImage::Format_RGBA8888);  // window everywhere but the top row as shown
+    frame.fill(QColor(0, 0, 0, 128));
+    for (int x = 0; x < 5; ++x)
+        frame.setPixelColor(x, 0, QColor(0, 0, 255, 255));
+    CPaintFrameData record;
+    record.m_strFrameFileName = save(frame, "rows.png");
+    for (const int bpp : {24, 32}) {
+        SCOPED_TRACE(bpp);
+        const int samples = bpp / 8, stride = 5 * samples + 5;
+        auto padded = std::make_shared<FOLMacCMBitmap>();
+        ASSERT_TRUE(padded->createBitmapImageRep(nullptr, 5, 3, 8, samples, samples == 4, stride, bpp));
+        // Each row one colour value (shown top to bottom: 255, 200, 145), opaque; padding 0.
+        for (int row = 0; row < 3; ++row) {
+            uint8_t* p = padded->bitmapData() + row * stride;
+            std::fill_n(p, 5 * samples, uint8_t(145 + 55 * row));
+            for (int x = 0; samples == 4 && x < 5; ++x)
+                p[4 * x + 3] = 255;
+        }
+        const QImage result = pictureOf(m_renderer.applyFrame(record, padded, true));
+        ASSERT_EQ(result.size(), QSize(5, 3));
+        for (int x = 0; x < 5; ++x) {
+            EXPECT_EQ(result.pixelColor(x, 0), QColor(0, 0, 255)) << x;
+            EXPECT_EQ(result.pixelColor(x, 1), QColor(200, 200, 200)) << x;
+            EXPECT_EQ(result.pixelColor(x, 2), QColor(145, 145, 145)) << x;
+        }
+    }
+}

@@ -308,3 +308,38 @@ TEST_F(MaskRenderer, GoldenMaskOnMarkedPhoto)
         expectGolden(result, run.golden, {3, 0.002});
     }
 }
+
+// Rows padded beyond their pixels are stepped by their bytes per row, in and out.
+TEST_F(MaskRenderer, PaddedRowsAreSteppedByTheirStride)
+{
+    QImage mask(5, 3, QImage::Format_RGB888);  // black bottom row as shown
+    mask.fill(Qt::white);
+    QPainter(&mask).fillRect(0, 2, 5, 1, Qt::black);
+    CAlphaData record;
+    record.m_strAlphaFileName = save(mask, "bottom.png");
+    record.m_iOpacity = 50;
+    for (const int bpp : {24, 32}) {
+        SCOPED_TRACE(bpp);
+        const int samples = bpp / 8, stride = 5 * samples + 7;
+        auto padded = std::make_shared<FOLMacCMBitmap>();
+        ASSERT_TRUE(padded->createBitmapImageRep(nullptr, 5, 3, 8, samples, samples == 4, stride, bpp));
+        // Each row one value (shown top to bottom: 200, 150, 100), the padding 0.
+        for (int row = 0; row < 3; ++row)
+            std::fill_n(padded->bitmapData() + row * stride, 5 * samples, uint8_t(100 + 50 * row));
+        const QImage result = pictureOf(m_renderer.processAlpha(record, padded, true));
+        ASSERT_EQ(result.size(), QSize(5, 3));
+        for (int x = 0; x < 5; ++x) {
+            EXPECT_EQ(result.pixelColor(x, 0), QColor(200, 200, 200, bpp == 24 ? 255 : 200)) << x;
+            EXPECT_EQ(result.pixelColor(x, 1), QColor(150, 150, 150, bpp == 24 ? 255 : 150)) << x;
+            EXPECT_EQ(result.pixelColor(x, 2).alpha(), 0) << x;
+        }
+        FOLBitmapPtr faded = padded;
+        m_renderer.applyOpacity(record, faded);
+        const QImage half = pictureOf(faded);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const int v = 200 - 50 * y;
+                EXPECT_EQ(half.pixelColor(x, y), QColor(v, v, v, bpp == 24 ? 127 : v / 2)) << x << "," << y;
+            }
+    }
+}
