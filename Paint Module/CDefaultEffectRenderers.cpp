@@ -3,6 +3,7 @@
 #include "CAlphaMaskRenderer.h"
 #include "CEffectRenderers.h"
 #include "CPaintFrameRenderer.h"
+#include "CSkewPerspectiveRenderer.h"
 
 void FOLInstallDefaultEffectRenderers()
 {
@@ -10,5 +11,6 @@ void FOLInstallDefaultEffectRenderers()
     // One line per renderer, each in a file of its own.
     set.mask = std::make_shared<CAlphaMaskRenderer>();
     set.frame = std::make_shared<CPaintFrameRenderer>();
+    set.skew = std::make_shared<CSkewPerspectiveRenderer>();
     CEffectRenderers::install(std::move(set));
 }
