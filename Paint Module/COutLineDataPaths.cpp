@@ -8,7 +8,7 @@
 #include "FOLMac_DrawCanvas.h"
 #include "FOLMacCMBitmap.h"
 
-#include <cstring>
+#include <QTransform>
 
 std::optional<QPainterPath> COutLineData::prepareOutlinePath(const FOLMacCMBitmap& bitmap, const CPaintObj& object,
                                                              int width, int height)
@@ -25,9 +25,17 @@ std::optional<QPainterPath> COutLineData::prepareOutlinePath(const FOLMacCMBitma
     case PaintObjectKind::Text: {
         if (skewed)
             return prepareOutlinePathBasedOnAlphaLayer(bitmap);
-        // Laid out anew, so a path the pipeline has mirrored since is not mirrored again.
-        std::optional<QPainterPath> glyphs = static_cast<const CPaintText&>(object).layoutGlyphs().path;
-        return glyphs ? *glyphs : QPainterPath();
+        // Laid out anew, then mirrored within the bitmap as the bitmap already is, so that
+        // outlines follow a flipped text.
+        const std::optional<QPainterPath> glyphs = static_cast<const CPaintText&>(object).layoutGlyphs().path;
+        if (!glyphs)
+            return QPainterPath();
+        QTransform mirror;
+        if (object.m_iFlipH)
+            mirror = QTransform(-1, 0, 0, 1, width, 0);
+        if (object.m_iFlipV)
+            mirror *= QTransform(1, 0, 0, -1, 0, height);
+        return mirror.map(*glyphs);
     }
     case PaintObjectKind::Shape:
         if (skewed || !object.getStringPropertyValue(PROP_ALPHA_MASK_FILE).empty() ||

@@ -113,19 +113,46 @@ TEST(OutlinePath, EachObjectGetsThePathItsKindAndEffectsChoose)
     }
 }
 
-TEST(OutlinePath, ATextsPathIsLaidOutAnewNotMirroredTwice)
+// A flipped text's bitmap is mirrored before its outline path is made; the path must show
+// the same mirrored letter, however often the text's own path has been mirrored since.
+TEST(OutlinePath, AFlippedTextsOutlineCoversItsMirroredLetter)
 {
     EnsureGuiApplication();
-    CPaintText text(FOLMakeRect(0, 0, 20, 10));
-    text.setTextString("F");
-    text.setFontSize(30);
-    text.setPageDPI(72);
-    text.calculatePathForText();
-    const QPainterPath upright = *text.glyphPath();
-    text.flipGraphicsPath();  // as the pipeline mirrors a flipped text's path
-    const std::unique_ptr<FOLMacCMBitmap> bitmap = cornerBlock();
-    EXPECT_EQ(*COutLineData::prepareOutlinePath(*bitmap, text, 20, 10), upright);
-    EXPECT_NE(*text.glyphPath(), upright);  // the object's own path is left alone
+    FOLInstallDefaultEffectRenderers();
+    const struct { bool h, v; } flips[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& flip : flips) {
+        SCOPED_TRACE(std::to_string(flip.h) + std::to_string(flip.v));
+        CPaintText text(FOLMakeRect(0, 0, 20, 10));
+        text.setTextString("F");
+        text.setFontSize(40);
+        text.setPageDPI(72);
+        text.setProperty(PROP_CENTER_OUTLINE_SIZE, 2);
+        text.m_iFlipH = flip.h;
+        text.m_iFlipV = flip.v;
+        for (int run = 0; run < 2; ++run) {
+            text.m_bValueChanged = true;
+            text.notifyOutline();
+            ASSERT_TRUE(text.createBitmapOfObject(false, 8));
+            ASSERT_TRUE(text.getPath());
+            // Where the letter's pixels are solid, the path must be; where they are
+            // empty, it must not.
+            const FOLMacCMBitmap& bitmap = *text.m_pBmpImage;
+            const QPainterPath outline = *text.getPath();
+            const int h = bitmap.pixelsHigh();
+            int solid = 0, wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < bitmap.pixelsWide(); ++x) {
+                    // The bitmap's first row is the picture's bottom row.
+                    const uint8_t alpha = bitmap.bitmapData()[(h - 1 - y) * bitmap.bytesPerRow() + 4 * x + 3];
+                    const bool inside = outline.contains(QPointF(x + 0.5, y + 0.5));
+                    solid += alpha == 255;
+                    wrong += (alpha == 255 && !inside) || (alpha == 0 && inside);
+                }
+            EXPECT_GT(solid, 100);
+            EXPECT_EQ(wrong, 0) << "run " << run;
+        }
+    }
+    CEffectRenderers::install(CEffectRenderers{});
 }
 
 TEST(OutlinePath, TheTracedPathStandsUprightAndFollowsTheAlpha)
