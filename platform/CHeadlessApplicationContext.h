@@ -62,6 +62,16 @@ public:
     int coverPageHeight() const override { return m_coverPageHeight; }
     int albumOutlineWidth() const override { return m_albumOutlineWidth; }
     int templatePagePosition() const override { return m_templatePagePosition; }
+    bool isParentAlbumMode() const override { return m_parentAlbumMode; }
+    bool isImportingPages() const override { return m_importingPages; }
+    int albumSetupPageWidth() const override { return m_setupPageWidth; }
+    int albumSetupPageHeight() const override { return m_setupPageHeight; }
+    void setAlbumSetupPageSize(int width, int height) override
+    {
+        m_setupPageWidth = width;
+        m_setupPageHeight = height;
+    }
+    int exportDialogMode() const override { return m_exportDialogMode; }
 
     void setExportRunning(bool on) { m_exportRunning = on; }
     void setPageSizeExport(bool on) { m_pageSizeExport = on; }
@@ -78,6 +88,9 @@ public:
     }
     void setAlbumOutlineWidth(int width) { m_albumOutlineWidth = width; }
     void setTemplatePagePosition(int position) { m_templatePagePosition = position; }
+    void setParentAlbumMode(bool on) { m_parentAlbumMode = on; }
+    void setImportingPages(bool on) { m_importingPages = on; }
+    void setExportDialogMode(int mode) { m_exportDialogMode = mode; }
 
     // The page view stand-in (main thread, like the page view).
     CCanvasData* currentCanvas() override { return m_canvas; }
@@ -121,6 +134,11 @@ private:
     std::atomic<int> m_coverPageHeight{0};
     std::atomic<int> m_albumOutlineWidth{0};
     std::atomic<int> m_templatePagePosition{0};
+    std::atomic<bool> m_parentAlbumMode{false};
+    std::atomic<bool> m_importingPages{false};
+    std::atomic<int> m_setupPageWidth{0};
+    std::atomic<int> m_setupPageHeight{0};
+    std::atomic<int> m_exportDialogMode{0};
 
     CCanvasData* m_canvas = nullptr;
     float m_zoomScale = 1.0f;
