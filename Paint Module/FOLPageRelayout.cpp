@@ -43,16 +43,15 @@ float halfShift(int position, const FOLRect& canvas)
     return position == -1 ? -0.25f * canvas.size.width : position == 1 ? 0.25f * canvas.size.width : 0;
 }
 
-// A new crop of the picture with the frame's aspect ratio, centred; the crop stays as it
-// was when the picture cannot be read.
-void recropPhoto(CPaintPhoto& photo, bool rotated)
+// A new crop of the picture with the frame's aspect ratio, centred; false, and the crop
+// as it was, when the picture cannot be read.
+bool recropPhoto(CPaintPhoto& photo, const std::string& path, const FOLSize& frame)
 {
     tagCxImageHeader header;
-    const CxImage image(photo.getPhotoFileName().c_str(), header);
+    const CxImage image(path.c_str(), header);
     if (header.width <= 0 || header.height <= 0)
-        return;
+        return false;
     const FOLSize picture{float(header.width), float(header.height)};
-    const FOLSize frame = rotated ? photo.getBaseRect().size : photo.getPosition().size;
     FOLSize reduced = picture;
     FOLPoint cut;
     CCommonInterface::PersistRatio(frame, reduced, cut);
@@ -61,9 +60,9 @@ void recropPhoto(CPaintPhoto& photo, bool rotated)
     photo.m_iShape = 1;
     photo.m_iRotateAngelB4Crop = 0;
     photo.m_rcBackupBaseRect = FOLRect{};
-    photo.m_blResize = true;
     photo.m_bValueChanged = true;
     photo.m_pBmpImage.reset();
+    return true;
 }
 
 // An effect size scaled with the page width; kept when the result leaves 0..limit.
@@ -139,7 +138,9 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
                 photo.notifyOutline();
                 continue;
             }
-            recropPhoto(photo, rotated);
+            if (recropPhoto(photo, photo.getPhotoFileName(),
+                            rotated ? photo.getBaseRect().size : photo.getPosition().size))
+                photo.m_blResize = true;
         } else if (isText) {
             // The text keeps its size relative to the page width.
             auto& text = static_cast<CPaintText&>(*object);
@@ -195,4 +196,17 @@ void FOLFlipObjectArrangements(const std::vector<std::shared_ptr<CPaintObj>>& ob
         canvas.flipCanvas();
     canvas.updateFlipShapeFlag();
     canvas.setShapeModifiedFlag(true);
+}
+
+bool FOLReplacePhotoPicture(CPaintPhoto& photo, const std::string& path)
+{
+    const bool angled = photo.getIntPropertyValue(PROP_ROTATION_ANGLE) != 0;
+    const FOLSize frame = angled && !photo.m_bRotation ? photo.getPosition().size : photo.getBaseRect().size;
+    const std::string previous = photo.getPhotoFileName();
+    photo.setPhotoFileName(path);
+    if (!recropPhoto(photo, path, frame)) {
+        photo.setPhotoFileName(previous);
+        return false;
+    }
+    return true;
 }

@@ -11,6 +11,7 @@
 
 class CCanvasData;
 class CPaintObj;
+class CPaintPhoto;
 class CPaintText;
 
 struct FOLRelayoutOptions {
@@ -36,3 +37,8 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
 // background. Mirroring twice restores the page.
 void FOLFlipObjectArrangements(const std::vector<std::shared_ptr<CPaintObj>>& objects, CCanvasData& canvas, unsigned vertical,
                                int pageIndex);
+
+// Gives a photo object a new picture (a template's placeholder photo): the object shows
+// the largest centred part of the picture with its frame's aspect ratio. False, and the
+// object unchanged, when the picture cannot be read.
+bool FOLReplacePhotoPicture(CPaintPhoto& photo, const std::string& path);

@@ -73,6 +73,11 @@ public:
     virtual int albumSetupPageHeight() const { return 0; }
     virtual void setAlbumSetupPageSize(int width, int height) {}
     virtual int exportDialogMode() const { return 0; }
+    // Opening pages: the next page is made from a template (bFromTemplate), gets a new
+    // album page entry (m_blIsNew), and the page settings were changed (m_blModifyPageInfo).
+    virtual bool isPageFromTemplate() const { return false; }
+    virtual bool isNewPage() const { return false; }
+    virtual bool isPageInfoModified() const { return false; }
     // The page file extension of the current mode, with its dot (localised
     // IDS_TEMPLATEFILE_EXT in template mode, else IDS_PAGEFILE_EXT).
     virtual std::string getPageExt() const;

@@ -72,6 +72,9 @@ public:
         m_setupPageHeight = height;
     }
     int exportDialogMode() const override { return m_exportDialogMode; }
+    bool isPageFromTemplate() const override { return m_pageFromTemplate; }
+    bool isNewPage() const override { return m_newPage; }
+    bool isPageInfoModified() const override { return m_pageInfoModified; }
 
     void setExportRunning(bool on) { m_exportRunning = on; }
     void setPageSizeExport(bool on) { m_pageSizeExport = on; }
@@ -91,6 +94,9 @@ public:
     void setParentAlbumMode(bool on) { m_parentAlbumMode = on; }
     void setImportingPages(bool on) { m_importingPages = on; }
     void setExportDialogMode(int mode) { m_exportDialogMode = mode; }
+    void setPageFromTemplate(bool on) { m_pageFromTemplate = on; }
+    void setNewPage(bool on) { m_newPage = on; }
+    void setPageInfoModified(bool on) { m_pageInfoModified = on; }
 
     // The page view stand-in (main thread, like the page view).
     CCanvasData* currentCanvas() override { return m_canvas; }
@@ -139,6 +145,9 @@ private:
     std::atomic<int> m_setupPageWidth{0};
     std::atomic<int> m_setupPageHeight{0};
     std::atomic<int> m_exportDialogMode{0};
+    std::atomic<bool> m_pageFromTemplate{false};
+    std::atomic<bool> m_newPage{false};
+    std::atomic<bool> m_pageInfoModified{false};
 
     CCanvasData* m_canvas = nullptr;
     float m_zoomScale = 1.0f;

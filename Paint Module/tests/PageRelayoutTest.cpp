@@ -203,3 +203,15 @@ TEST_F(PageRelayout, MirroringReflectsAboutTheCentreAndTwiceRestoresEverything)
     expectRect(text->getPosition(), -300, -130, 120, 30);
     expectRect(shape->getPosition(), -500, 360, 250, 40);
 }
+
+TEST_F(PageRelayout, ANewPictureFillsTheFrameOrChangesNothing)
+{
+    auto* p = photo(FOLMakeRect(0, 0, 100, 100), m_dir.path() + "/old.png");
+    EXPECT_FALSE(FOLReplacePhotoPicture(*p, (m_dir.path() + "/gone.png").toStdString()));
+    EXPECT_EQ(p->getPhotoFileName(), (m_dir.path() + "/old.png").toStdString());
+    expectRect(p->m_rcShapeRect, 1, 2, 3, 4);
+    ASSERT_TRUE(FOLReplacePhotoPicture(*p, m_picture.toStdString()));
+    EXPECT_EQ(p->getPhotoFileName(), m_picture.toStdString());
+    expectRect(p->m_rcShapeRect, 100, 0, 200, 200);
+    EXPECT_EQ(p->m_iShape, 1);
+}
