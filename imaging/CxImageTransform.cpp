@@ -525,26 +525,33 @@ void quantiseRow(const int* rgb, uint32_t w, uint32_t nbit, PaletteMatcher& matc
 
 // --- mirroring helpers ------------------------------------------------------------------------
 
+// Exchanges rows [t0, t1) with their mirror rows. Built for the widest vectors the
+// processor has (chosen when the program loads).
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void swapMirrorRows(uint8_t* base, size_t stride, uint32_t h, uint32_t t0, uint32_t t1)
+{
+    // Each pair of rows is exchanged in one pass of wide loads and stores: both rows are
+    // read once and written once, with no buffer in between.
+    constexpr size_t kChunk = 64;
+    for (uint32_t top = t0; top < t1; ++top) {
+        uint8_t* a = base + top * stride;
+        uint8_t* b = base + (h - 1 - top) * stride;
+        size_t i = 0;
+        for (; i + kChunk <= stride; i += kChunk) {
+            uint8_t ta[kChunk], tb[kChunk];
+            std::memcpy(ta, a + i, kChunk);
+            std::memcpy(tb, b + i, kChunk);
+            std::memcpy(a + i, tb, kChunk);
+            std::memcpy(b + i, ta, kChunk);
+        }
+        for (; i < stride; ++i)
+            std::swap(a[i], b[i]);
+    }
+}
+
 // Plain copying, bound by memory: one thread does it as fast as several, and waking
 // workers for it costs more than it saves on a busy machine.
-void flipRows(uint8_t* base, size_t stride, uint32_t h)
-{
-    const auto swapRows = [&](uint32_t t0, uint32_t t1) {
-        // Swapped through a small buffer that stays in the first-level cache.
-        uint8_t tmp[4096];
-        for (uint32_t top = t0; top < t1; ++top) {
-            uint8_t* a = base + top * stride;
-            uint8_t* b = base + (h - 1 - top) * stride;
-            for (size_t i = 0; i < stride; i += sizeof(tmp)) {
-                const size_t n = std::min(sizeof(tmp), stride - i);
-                std::memcpy(tmp, a + i, n);
-                std::memcpy(a + i, b + i, n);
-                std::memcpy(b + i, tmp, n);
-            }
-        }
-    };
-    swapRows(0, h / 2);
-}
+void flipRows(uint8_t* base, size_t stride, uint32_t h) { swapMirrorRows(base, stride, h, 0, h / 2); }
 
 // Reversed pixels of a 24-bit row into out (w × 3 bytes plus 16 of room).
 void reverse24Plain(const uint8_t* row, uint8_t* out, uint32_t w, uint32_t from)
