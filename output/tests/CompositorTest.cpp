@@ -228,6 +228,12 @@ TEST_F(Compositor, APageObjectThatCannotBeDrawnFailsThePageNamingTheFile)
              p->setProperty(PROP_FRAME_FILE, missing);
              return std::unique_ptr<CPaintObj>(std::move(p));
          }},
+        {"effect without renderer", "shadow",
+         [](const std::string& good, const std::string&) {
+             auto p = photo(FOLMakeRect(-20, -20, 40, 40), good);
+             p->setProperty(PROP_SHADOW_DEPTH, 4);
+             return std::unique_ptr<CPaintObj>(std::move(p));
+         }},
         {"missing texture", path("texture.png"),
          [](const std::string&, const std::string& missing) {
              auto s = std::make_unique<CPaintShape>(FOLMakeRect(-20, -20, 40, 40), false);
