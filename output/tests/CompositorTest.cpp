@@ -98,13 +98,8 @@ TEST_F(Compositor, NumberCircleScalesWithTheShorterSide)
         auto canvas = page(c.w, c.h, 100, Qt::white);
         std::vector<std::unique_ptr<CPaintObj>> objects;
         objects.push_back(photo(FOLMakeRect(-100, -100, 200, 200), solidPicture(Qt::red, "red.png")));
-        CExportManager manager;
-        CExportJob job;
-        job.iExportDPI = 100;
-        std::string error;
-        auto bitmap = manager.composeFinalPage(list(objects), *canvas, true, false, job, error);
-        ASSERT_TRUE(bitmap) << error;
-        const QImage image = imageOf(*bitmap);
+        const QImage image = composed(objects, *canvas, 100, true);
+        ASSERT_FALSE(image.isNull());
         // The white pixels inside the red photo are the circle.
         QRect white, black;
         const QRect photoArea(c.w / 2 - 95, c.h / 2 - 95, 190, 190);
@@ -129,13 +124,7 @@ TEST_F(Compositor, RightPageFillsExactlyTheRightHalf)
         right->setPatternTypeForFill(FILL_TYPE_SOLID);
         right->setPatternArgumentForFill(QColor(Qt::blue));
         canvas->setShapeObjRight(std::move(right));
-        CExportManager manager;
-        CExportJob job;
-        job.iExportDPI = 100;
-        std::string error;
-        auto bitmap = manager.composeFinalPage({}, *canvas, false, false, job, error);
-        ASSERT_TRUE(bitmap) << error;
-        const QImage image = imageOf(*bitmap);
+        const QImage image = composed({}, *canvas, 100);
         ASSERT_EQ(image.width(), width);
         const int half = width / 2;
         for (int y : {0, 50, 99}) {
@@ -174,13 +163,8 @@ TEST_F(Compositor, DrawsTextBlocksAndStrokesLinesWithTheirOwnBrush)
     thin->setLineProperty(PROP_LINE_SIZE, 0);
     objects.push_back(std::move(thin));
 
-    CExportManager manager;
-    CExportJob job;
-    job.iExportDPI = 100;
-    std::string error;
-    auto bitmap = manager.composeFinalPage(list(objects), *canvas, false, false, job, error);
-    ASSERT_TRUE(bitmap) << error;
-    const QImage image = imageOf(*bitmap);
+    const QImage image = composed(objects, *canvas, 100);
+    ASSERT_FALSE(image.isNull());
     int navy = 0;
     for (int y = 20; y < 100; ++y)
         for (int x = 20; x < 180; ++x)
@@ -318,13 +302,8 @@ TEST_F(Compositor, ComposedSpreadIsUprightAndMatchesItsPicture)
     line->setLineProperty(PROP_LINE_SIZE, 4);
     objects.push_back(std::move(line));
 
-    CExportManager manager;
-    CExportJob job;
-    job.iExportDPI = 150;
-    std::string error;
-    auto bitmap = manager.composeFinalPage(list(objects), *canvas, true, false, job, error);
-    ASSERT_TRUE(bitmap) << error;
-    const QImage image = imageOf(*bitmap);
+    const QImage image = composed(objects, *canvas, 150, true);
+    ASSERT_FALSE(image.isNull());
     ASSERT_EQ(image.size(), QSize(900, 300));
     auto at = [&](float x, float y) { return image.pixel(int(x * 1.5f), int(y * 1.5f)); };  // page pixels from top-left
     EXPECT_TRUE(nearColour(at(25, 25), Qt::red, 40)) << "photo's red corner top-left";

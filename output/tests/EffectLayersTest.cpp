@@ -114,13 +114,8 @@ TEST_F(EffectLayers, ShadowAndOuterGlowUnderTheObjectInnerGlowAndOutlineOver)
     std::vector<std::unique_ptr<CPaintObj>> objects;
     objects.push_back(std::move(p));
 
-    CExportManager manager;
-    CExportJob job;
-    job.iExportDPI = 100;
-    std::string error;
-    auto bitmap = manager.composeFinalPage(list(objects), *canvas, false, false, job, error);
-    ASSERT_TRUE(bitmap) << error;
-    const QImage image = imageOf(*bitmap);
+    const QImage image = composed(objects, *canvas, 100);
+    ASSERT_FALSE(image.isNull());
     // The photo covers (50, 50) to (150, 150) of the output.
     const struct {
         const char* what;

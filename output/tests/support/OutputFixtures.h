@@ -80,6 +80,24 @@ protected:
 
     static QImage imageOf(const FOLMacCMBitmap& bitmap) { return FOLImageFromBitmap(bitmap); }
 
+    // The page composed for export at dpi; a null picture (and a test failure naming the
+    // reason) when it could not be.
+    static QImage composed(const std::vector<std::unique_ptr<CPaintObj>>& objects, const CCanvasData& canvas,
+                           int dpi, bool bWaterMark = false)
+    {
+        CExportManager manager;
+        CExportJob job;
+        job.iExportDPI = dpi;
+        std::string error;
+        std::unique_ptr<FOLMacCMBitmap> bitmap =
+            manager.composeFinalPage(list(objects), canvas, bWaterMark, false, job, error);
+        if (!bitmap) {
+            ADD_FAILURE() << "the page was not composed: " << error;
+            return QImage();
+        }
+        return FOLImageFromBitmap(*bitmap);
+    }
+
     QTemporaryDir m_dir;
     std::unique_ptr<CHeadlessApplicationContext> m_context;
 };
