@@ -493,7 +493,7 @@ std::unique_ptr<FOLMacCMBitmap> CExportManager::composeFinalPage(const CPageObje
     c.pageDPI = pageDPI;
     c.job = &job;
     c.map = CPageToOutputMap::forFinalPage(pageSize, canvas.getWidth(), canvas.getHeight(), out);
-    c.image = QImage(c.W, c.H, QImage::Format_RGBA8888_Premultiplied);
+    c.image = QImage(c.W, c.H, QImage::Format_ARGB32_Premultiplied);
     if (c.image.isNull()) {
         error = "There is not enough memory to compose the page.";
         return nullptr;
@@ -629,7 +629,7 @@ QImage CExportManager::composeSmall(const FOLSize& size, const CPageObjects& obj
     c.map = CPageToOutputMap::forThumbnail(pageSize, fitted);
     if (c.W < 1 || c.H < 1 || pageSize.width <= 0 || pageSize.height <= 0)
         return QImage();
-    c.image = QImage(c.W, c.H, QImage::Format_RGBA8888_Premultiplied);
+    c.image = QImage(c.W, c.H, QImage::Format_ARGB32_Premultiplied);
     if (c.image.isNull())
         return QImage();
     c.image.fill(Qt::transparent);

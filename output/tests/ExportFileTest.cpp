@@ -196,6 +196,28 @@ TEST_F(SmallPictures, ThumbnailFitsThePageAndKeepsTheRestBlack)
     EXPECT_TRUE(nearColour(side.pixel(75, 50), Qt::black, 0));
 }
 
+TEST_F(SmallPictures, NumbersAreFixedSizeAndThePreviewResetsTheCount)
+{
+    auto canvas = page(400, 400, 100, Qt::white);
+    std::vector<std::unique_ptr<CPaintObj>> objects;
+    objects.push_back(photo(FOLMakeRect(-150, -150, 300, 300), solidPicture(Qt::red, "red.png")));
+    CExportManager manager;
+    const QImage image = FOLImageFromBitmap(*manager.createThumbnailImage({400, 400}, list(objects), *canvas, false, true));
+    EXPECT_EQ(manager.count(), 1);
+    QRect white;
+    for (int y = 60; y < 340; ++y)
+        for (int x = 60; x < 340; ++x)
+            if (nearColour(image.pixel(x, y), Qt::white, 60))
+                white |= QRect(x, y, 1, 1);
+    EXPECT_NEAR(white.width(), 30, 1) << "30 output pixels whatever the page size";
+    EXPECT_NEAR(white.height(), 30, 1);
+    std::string error;
+    ASSERT_TRUE(manager.createJPGImage({400, 400}, list(objects), *canvas, false, true, false, {.noOfPages = 4},
+                                       path("numbered.xpg"), error))
+        << error;
+    EXPECT_EQ(manager.count(), 0) << "a numbered preview starts the count again";
+}
+
 TEST_F(SmallPictures, PreviewFileBelongsToThePageAndTakesItsPlaceInTheAlbum)
 {
     auto canvas = page(700, 444, 100, Qt::blue);
