@@ -86,20 +86,25 @@ public:
     // is written beside the target and renamed over it only once it is whole, so a failed
     // write leaves the previous file as it was; false (with error naming the file) on any
     // failure, and for a null document.
+    //
+    // Writing also records on each object the modification times it stores (photo, mask,
+    // frame, texture), as the page editor compares them later.
     bool archivePage(const std::filesystem::path& path, const FOLDocument* document,
                      std::string* error = nullptr) const;
+    // The page file's text, for a caller that writes it together with a trailer.
+    std::string archivePageText(const FOLDocument& document) const;
     // The Document element's children for the document.
     void addDocument(TiXmlElement* element, const FOLDocument& document) const;
     void addCanvasData(TiXmlElement* element, const CCanvasData* cnvsData) const;
     // One element per object, back to front; objects of no known class are skipped, and
     // a single-line text without text too.
     void addCanvasObjects(TiXmlElement* element, const std::vector<std::shared_ptr<CPaintObj>>& objects) const;
-    void addObject(TiXmlElement* element, const CPaintObj* obj) const;  // the BaseObj children
-    void addText(TiXmlElement* element, const CPaintText* text) const;
-    void addTextBlock(TiXmlElement* element, const CPaintMultiLineText* textBlock) const;
-    void addLine(TiXmlElement* element, const CPaintLine* line) const;
-    void addShape(TiXmlElement* element, const CPaintShape* shape) const;
-    void addPhoto(TiXmlElement* element, const CPaintPhoto* photo) const;
+    void addObject(TiXmlElement* element, CPaintObj* obj) const;  // the BaseObj children
+    void addText(TiXmlElement* element, CPaintText* text) const;
+    void addTextBlock(TiXmlElement* element, CPaintMultiLineText* textBlock) const;
+    void addLine(TiXmlElement* element, CPaintLine* line) const;
+    void addShape(TiXmlElement* element, CPaintShape* shape) const;
+    void addPhoto(TiXmlElement* element, CPaintPhoto* photo) const;
     void addPath(TiXmlElement* element, const CPaintObj* obj) const;
     // The effect records of an object's property dictionary, in their fixed order.
     void addObjectProperties(TiXmlElement* element,

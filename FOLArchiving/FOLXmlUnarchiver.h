@@ -113,6 +113,9 @@ public:
     // Shrinks one side of dest to the aspect ratio of src (whole units); remainder gets
     // what was cut off. Nothing changes for equal ratios or a zero side.
     static void persistRatio(const FOLSize* src, FOLSize* dest, FOLPoint* remainder);
+    // A template's photo shows the largest centred part of its picture with the frame's
+    // aspect ratio, in picture pixels; an empty crop when the picture cannot be read.
+    static void applyTemplateCrop(CPaintPhoto& photo);
 
     // Effect records and fill patterns.
     static void setPropertiesForObj(CPaintObj& obj, const TiXmlElement* element);
