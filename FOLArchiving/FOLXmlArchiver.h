@@ -16,6 +16,9 @@
 #include <vector>
 
 class TiXmlElement;
+class CAlbumManager;
+class CActiveAlbumPage;
+class GridLine;
 class CAlbumConfigData;
 class CDisplaySides;
 class CDisplayRect;
@@ -118,9 +121,20 @@ public:
     // Exactly one of SolidFill, GradientFill, TextureFill; empty for no pattern.
     void addPattern(TiXmlElement* element, const CFillPattern* fillPattern) const;
     void addPatternBase(TiXmlElement* element, const CFillPattern* fillPattern) const;
+    // The album file: the album model and the chosen product, written to the album's
+    // file path (get_LBM_FilePath) through a temporary file. False, with lastError(),
+    // when it could not be written; the previous file is then whole.
+    bool archiveAlbum(CAlbumManager& album);
+    bool archiveAlbum(CAlbumManager& album, CAlbumConfigData& chosen, const QString& file);
+    // The three children of a page entry's PgDtls; nothing when either is null.
+    void addActiveAlbumPage(TiXmlElement* pgDtls, const CActiveAlbumPage* page) const;
+    // The five children of a guide line element; nothing when either is null.
+    void addGridline(TiXmlElement* element, const GridLine* line) const;
+    const std::string& lastError() const { return m_lastError; }
 
 private:
     void addFillPattern(TiXmlElement* element, const class CConfigFillPattern& fill) const;
 
     int m_realDecimals;
+    std::string m_lastError;
 };

@@ -3,6 +3,7 @@
 // and the product configuration of album files and the display lists of page files.
 // Readers look children up by name, ignore what they do not know and leave a value
 // unchanged when its element is missing.
+#include "CAlbumManager.h"
 #include "CCover.h"
 #include "FOLGeometry.h"
 
@@ -10,6 +11,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <QStringList>
+
+#include <map>
 #include <memory>
 #include <string>
 
@@ -33,6 +37,7 @@ class COutLineData;
 class CBlurSharpData;
 class FOLDocument;
 class QPainterPath;
+class GridLine;
 
 class FOLUnarchiver {
 public:
@@ -126,10 +131,39 @@ public:
     // Null when the element holds no known pattern.
     static std::unique_ptr<CFillPattern> getFillPatternFromElem(const TiXmlElement* element);
     static void getBaseMembersForFillPattern(CFillPattern& pattern, const TiXmlElement* element);
+    // The album file. Replaces the chosen product from the file's ConfigData (its backup
+    // records while a parent album is shown) before the album is built; null, with
+    // lastError() naming the file, when the file cannot be read or is not well-formed,
+    // and then nothing has changed.
+    std::unique_ptr<CAlbumManager> unarchiveAlbum(const QString& file);
+    // The same with the chosen product given; null leaves every product record alone,
+    // as reading an album only for its lists and pages (the open-album dialog) must.
+    std::unique_ptr<CAlbumManager> unarchiveAlbum(const QString& file, CAlbumConfigData* chosen);
+    std::unique_ptr<CAlbumManager> unarchiveAlbumForLists(const QString& file)
+    {
+        return unarchiveAlbum(file, nullptr);
+    }
+    // Adds one page entry per AlbumPage to the album, keyed 0..n-1 in the order of their
+    // stored indices. A name that would leave the album's folder is refused; an index
+    // that is taken already keeps its first entry and the later one goes to the end.
+    // Each such case is listed in problems().
+    void setActiveAlbumPage(const TiXmlElement* activeAlbumPages, CAlbumManager& album);
+    // A new guide line from its element; null for a null element.
+    static std::shared_ptr<GridLine> getGridLineFromElem(const TiXmlElement* element);
+    const std::string& lastError() const { return m_lastError; }
+    // What the last album read refused or changed, one line each.
+    const QStringList& problems() const { return m_problems; }
 
 private:
     struct Records;
     Records readConfigData(const TiXmlElement* configData) const;
     CDisplaySidesList readDisplaySides(const TiXmlElement* first, bool withOutline) const;
     CDisplayRectList readDisplayRects(const TiXmlElement* first) const;
+    void readAlbumManager(const TiXmlElement* manager, CAlbumManager& album, const QString& folder);
+    void readAlbumLists(const TiXmlElement* manager, CAlbumManager& album);
+
+    std::string m_lastError;
+    QStringList m_problems;
+    // The page map key each stored index was given by setActiveAlbumPage.
+    std::map<int, int> m_pageKeys;
 };

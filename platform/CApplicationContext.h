@@ -66,6 +66,24 @@ public:
     // The template library's page position for content on a spread: -1 left page,
     // 0 both pages, 1 right page.
     virtual int templatePagePosition() const { return 0; }
+    // Album files: a parent album is being shown (its product goes to the backup
+    // records), pages are being imported from another album, the page size album setup
+    // holds (written to and read from album files), the export dialog's mode (1 while
+    // pages are prepared for export, which also reads their image-data side files).
+    virtual bool isParentAlbumMode() const { return false; }
+    virtual bool isImportingPages() const { return false; }
+    virtual int albumSetupPageWidth() const { return 0; }
+    virtual int albumSetupPageHeight() const { return 0; }
+    virtual void setAlbumSetupPageSize(int width, int height) {}
+    virtual int exportDialogMode() const { return 0; }
+    // Opening pages: the next page is made from a template (bFromTemplate), gets a new
+    // album page entry (m_blIsNew), and the page settings were changed (m_blModifyPageInfo).
+    virtual bool isPageFromTemplate() const { return false; }
+    virtual bool isNewPage() const { return false; }
+    virtual bool isPageInfoModified() const { return false; }
+    // The page file extension of the current mode, with its dot (localised
+    // IDS_TEMPLATEFILE_EXT in template mode, else IDS_PAGEFILE_EXT).
+    virtual std::string getPageExt() const;
 
     // The current page document; null / neutral values when there is none.
     virtual CCanvasData* currentCanvas() = 0;
