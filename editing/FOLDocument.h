@@ -133,6 +133,21 @@ public:
     // Lets go of the objects and crop state; edit mode 0.
     void clearDocData() override;
 
+    // --- saving --------------------------------------------------------------------------------
+    // Writes the page file at path: the page's XML followed by its preview block, in a
+    // temporary file that replaces the previous page only once both are whole, then the
+    // ".jpg" preview beside it. Only then is the page marked clean. False, with error and
+    // nothing changed, in an edit mode or when the page could not be written.
+    bool saveDocument(const std::string& path, std::string& error);
+    // The album's save of this page; `second` refreshes after a save made elsewhere.
+    bool onSaveDocument(const QString& path, bool second) override;
+    // Saves only a page with unsaved changes; true when nothing needed saving.
+    bool customSave(const QString& path, std::string& error);
+    bool isDocumentEdited() const override { return m_bModified; }
+    void clearChangeCount() override { m_bModified = false; }
+    // The page file the page was last saved to.
+    const QString& fileURL() const { return m_fileURL; }
+
     // --- fields the page editor reads and writes directly ---------------------------------------
     bool m_blThmbGeneration = false;  // reading only for a thumbnail: stop after the canvas
     bool bMouseDown = false;
@@ -170,4 +185,5 @@ private:
     long m_undoCapacity = kDefaultUndoLevel;
     FOLDocumentView* m_pView = nullptr;
     CAlbumManager* m_pAlbum = nullptr;
+    QString m_fileURL;
 };

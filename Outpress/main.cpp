@@ -1,0 +1,45 @@
+#include "ExportController.h"
+
+#include "CDefaultEffectRenderers.h"
+#include "FOLMacCMBitmap.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <exception>
+
+// Outpress <page file> <output file> <job>: renders one page without a window and ends.
+// The exit status tells the caller whether the output file is complete.
+int main(int argc, char* argv[])
+{
+    // Drawing text needs a platform; this one never opens a window or an alert.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    OutpressRun run;
+    if (!OutpressParseArguments(argc, argv, run)) {
+        std::fprintf(stderr, "usage: Outpress <page.xpg> <output file> <Export|Slideshow>\n");
+        return 2;
+    }
+    CHeadlessApplicationContext::Options options;
+    options.imagePassword = FOLImagePassword();
+    COutpressApplicationContext context(options);
+    CApplicationContext::setShared(&context);
+    FOLInstallDefaultEffectRenderers();
+
+    std::string error;
+    bool ok = false;
+    try {
+        ok = run.exportJob ? ExportController::ExportPage(run.pagePath, run.outputPath, error)
+                           : ExportController::CreateJPGForSlideShow(run.pagePath, run.outputPath, error);
+    } catch (const std::exception& e) {
+        error = std::string("unexpected failure: ") + e.what();
+    } catch (...) {
+        error = "unexpected failure";
+    }
+    CApplicationContext::setShared(nullptr);
+    if (!ok) {
+        std::fprintf(stderr, "Outpress: %s\n", error.empty() ? "the page was not rendered." : error.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,250 @@
+#include "ExportController.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+TEST(OutpressArguments, JobIsExportOnlyForTheExactWord)
+{
+    const struct {
+        const char* job;
+        bool exportJob;
+    } cases[] = {{"Export", true}, {"export", false}, {"EXPORT", false}, {"Slideshow", false}, {"", false}};
+    for (const auto& c : cases) {
+        const char* argv[] = {"Outpress", "page.xpg", "out.qvz", c.job, "ignored"};
+        OutpressRun run;
+        ASSERT_TRUE(OutpressParseArguments(5, argv, run));
+        EXPECT_EQ(run.exportJob, c.exportJob) << c.job;
+        EXPECT_EQ(run.pagePath, "page.xpg");
+        EXPECT_EQ(run.outputPath, "out.qvz");
+    }
+    const char* few[] = {"Outpress", "page.xpg", "out.qvz"};
+    OutpressRun run;
+    EXPECT_FALSE(OutpressParseArguments(3, few, run));
+    EXPECT_FALSE(OutpressParseArguments(1, few, run));
+}
+
+TEST(OutpressSettings, ExportDPIRule)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path file = dir.path().toStdString() + "/Default_Settings.xml";
+    const struct {
+        const char* xml;  // null: no file at all
+        int dpi;
+    } cases[] = {
+        {nullptr, 300},
+        {"<defaultsettings><ExportDPI>250</ExportDPI></defaultsettings>", 250},
+        {"<defaultsettings><ExportDPI>  +150dpi</ExportDPI></defaultsettings>", 150},
+        {"<defaultsettings><ExportDPI>dpi 150</ExportDPI></defaultsettings>", 300},  // a letter first: missing
+        {"<defaultsettings><ExportDPI></ExportDPI></defaultsettings>", 300},
+        {"<defaultsettings><ExportDPI>-5</ExportDPI></defaultsettings>", 300},
+        {"<defaultsettings><ExportDPI>99999999999</ExportDPI></defaultsettings>", 300},
+        {"<defaultsettings><Other>1</Other></defaultsettings>", 300},
+        {"<?xml version=\"1.0\"?><settings><defaultsettings><ExportDPI>600</ExportDPI></defaultsettings></settings>",
+         600},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(file);
+        if (c.xml)
+            std::ofstream(file) << c.xml;
+        std::string error;
+        EXPECT_EQ(ExportDPIFromSettings(file, error), c.dpi) << (c.xml ? c.xml : "(no file)");
+        EXPECT_TRUE(error.empty()) << error;
+    }
+    // A file that cannot be parsed stops the export, naming the file.
+    std::ofstream(file, std::ios::trunc) << "<defaultsettings><ExportDPI>300</Export";
+    std::string error;
+    EXPECT_EQ(ExportDPIFromSettings(file, error), 0);
+    EXPECT_NE(error.find("Default_Settings.xml"), std::string::npos) << error;
+}
+
+} // namespace
+
+// --- the program, run as the main program runs it ------------------------------------------
+
+#include <QImage>
+#include <QRect>
+
+#include "../../Paint Module/tests/support/GuiApplication.h"
+#include "../../Paint Module/tests/support/TestContext.h"
+
+#include "CCanvasData.h"
+#include "CFillPattern.h"
+#include "CPaintPhoto.h"
+#include "CPaintText.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLDocument.h"
+#include "FOLQImageBridge.h"
+#include "FOLXmlArchiver.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QProcess>
+
+namespace {
+
+class OutpressProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureGuiApplication();
+        ASSERT_TRUE(m_dir.isValid());
+        m_context = std::make_unique<CHeadlessApplicationContext>(TestContextOptions(m_dir));
+        CApplicationContext::setShared(m_context.get());
+    }
+    void TearDown() override { CApplicationContext::setShared(nullptr); }
+
+    QString path(const QString& name) const { return m_dir.path() + "/" + name; }
+
+    // A 400 x 300 page at 100 DPI: white, a photo with a red top-left quarter at the left,
+    // a text at the right.
+    QString writePage(const QString& photoFile, const QString& name = "page.xpg")
+    {
+        auto doc = std::make_unique<FOLDocument>();
+        auto canvas = std::make_unique<CCanvasData>(FOLMakeRect(-200, -150, 400, 300));
+        canvas->setCanvasSize(FOLSize{400, 300});
+        canvas->setDPI(100);
+        canvas->setPatternTypeForFill(FILL_TYPE_SOLID);
+        canvas->setPatternArgumentForFill(QColor(Qt::white));
+        doc->setCanvasData(std::move(canvas));
+        auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(-180, -100, 160, 120));
+        photo->setPhotoFileName(photoFile.toStdString());
+        doc->Add(photo, false);
+        auto text = std::make_shared<CPaintText>();
+        text->m_rcPosition = FOLMakeRect(20, -40, 160, 60);
+        text->setBaseRect(text->m_rcPosition);
+        text->setTextString("Outpress");
+        text->setFontName("DejaVu Sans");
+        text->m_fFontSize = 30;
+        doc->Add(text, false);
+        std::string error;
+        EXPECT_TRUE(FOLArchiver().archivePage(path(name).toStdString(), doc.get(), &error)) << error;
+        return path(name);
+    }
+
+    QString writePhoto(const QString& name = "photo.png")
+    {
+        QImage image(160, 120, QImage::Format_RGB888);
+        image.fill(QColor(40, 90, 200));
+        QPainter(&image).fillRect(0, 0, 80, 60, QColor(220, 30, 30));
+        auto bitmap = FOLBitmapFromImage(image);
+        EXPECT_TRUE(bitmap && bitmap->saveImageToFile(path(name).toStdString(), 4, 100));
+        return path(name);
+    }
+
+    struct Run {
+        int exitCode = -1;
+        QString stdErr;
+    };
+    static Run outpress(const QStringList& arguments, const QString& program = FOL_OUTPRESS)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CHeadlessApplicationContext> m_context;
+};
+
+TEST_F(OutpressProgram, ExportWritesAProtectedPageAtTheSettingsResolution)
+{
+    const QString page = writePage(writePhoto());
+    const QString out = path("page.qvz");
+    const Run run = outpress({page, out, "Export"});
+    ASSERT_EQ(run.exitCode, 0) << run.stdErr.toStdString();
+    auto bitmap = FOLMacCMBitmap::fromFile(out.toStdString(), FOLImagePassword().c_str(), false);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(FOLMacCMBitmap::getCompressionType(), 1);  // an embedded JPEG stream
+    EXPECT_EQ(bitmap->pixelsWide(), 1200);  // 4 × 3 inches at 300 DPI
+    EXPECT_EQ(bitmap->pixelsHigh(), 900);
+    EXPECT_EQ(bitmap->getXDpi(), 300);
+    // Upright: the photo's red quarter at its top left, blue below it, the page white.
+    const QImage image = FOLImageFromBitmap(*bitmap);
+    image.save("OutpressExport.png");
+    EXPECT_GT(qRed(image.pixel(90, 200)), 180);
+    EXPECT_LT(qBlue(image.pixel(90, 200)), 90);
+    EXPECT_GT(qBlue(image.pixel(90, 520)), 150);
+    EXPECT_GT(qGreen(image.pixel(1150, 850)), 240);
+}
+
+TEST_F(OutpressProgram, SettingsResolutionSetsThePixelsAndTheRecord)
+{
+    // A copy of the program in a folder of its own, whose settings ask for 150 DPI.
+    QDir().mkpath(path("app/Settings"));
+    ASSERT_TRUE(QFile::copy(FOL_OUTPRESS, path("app/Outpress")));
+    QFile(path("app/Outpress")).setPermissions(QFile::permissions(FOL_OUTPRESS));
+    {
+        QFile settings(path("app/Settings/Default_Settings.xml"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("<defaultsettings><ExportDPI>150</ExportDPI></defaultsettings>");
+    }
+    const QString page = writePage(writePhoto());
+    const Run run = outpress({page, path("page.qvz"), "Export"}, path("app/Outpress"));
+    ASSERT_EQ(run.exitCode, 0) << run.stdErr.toStdString();
+    auto bitmap = FOLMacCMBitmap::fromFile(path("page.qvz").toStdString(), FOLImagePassword().c_str(), false);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->pixelsWide(), 600);
+    EXPECT_EQ(bitmap->pixelsHigh(), 450);
+    EXPECT_EQ(bitmap->getXDpi(), 150);
+    EXPECT_EQ(bitmap->getYDpi(), 150);
+}
+
+TEST_F(OutpressProgram, SlideshowFrameIs1024By768AndLeavesOutWhatItCannotDraw)
+{
+    const QString page = writePage(writePhoto());
+    const QString out = path("frame.jpg");
+    const Run run = outpress({page, out, "Slideshow"});
+    ASSERT_EQ(run.exitCode, 0) << run.stdErr.toStdString();
+    const QImage frame(out);
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(frame.size(), QSize(1024, 768));
+    EXPECT_TRUE(frame.save("OutpressSlideshowFrame.png"));
+    // A frame is a preview: a photo that is gone is left out, as every preview does.
+    const QString missing = writePage(path("gone.png"), "missing.xpg");
+    const Run withoutPhoto = outpress({missing, path("frame2.jpg"), "Slideshow"});
+    EXPECT_EQ(withoutPhoto.exitCode, 0) << withoutPhoto.stdErr.toStdString();
+    EXPECT_EQ(QImage(path("frame2.jpg")).size(), QSize(1024, 768));
+}
+
+TEST_F(OutpressProgram, FailuresExitNonZeroNameTheCauseAndWriteNothing)
+{
+    const QString photo = writePhoto();
+    const QString good = writePage(photo);
+    QFile broken(path("broken.xpg"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<PageOrTemplate><Document><Objects>");
+    broken.close();
+    const QString missingPhoto = writePage(path("gone.png"), "missing.xpg");
+    const struct {
+        QStringList arguments;
+        const char* named;
+    } cases[] = {
+        {{path("broken.xpg"), path("out.qvz"), "Export"}, "broken.xpg"},
+        {{path("nothing.xpg"), path("out.qvz"), "Export"}, "nothing.xpg"},
+        {{missingPhoto, path("out.qvz"), "Export"}, "gone.png"},
+        {{good, photo + "/out.qvz", "Export"}, "out.qvz"},  // a file where the folder should be
+        {{good, path("no folder/out.jpg"), "Slideshow"}, "out.jpg"},
+    };
+    for (const auto& c : cases) {
+        const Run run = outpress(c.arguments);
+        EXPECT_NE(run.exitCode, 0) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.stdErr.contains(c.named)) << run.stdErr.toStdString();
+        EXPECT_FALSE(QFile::exists(c.arguments[1])) << c.arguments[1].toStdString();
+    }
+    // Too few arguments: no job, an explanation, a non-zero status.
+    const Run none = outpress({good});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_TRUE(none.stdErr.contains("usage"));
+}
+
+} // namespace

@@ -1,0 +1,328 @@
+// Writes the demo album: three pages in an album folder, from the pictures named on the
+// command line, with every kind of page object and at least one of each effect, so that a
+// new user (and the renderer's tests) can follow the whole road of an order.
+//
+//   make_demo_album <album folder> <photo> <photo> <photo> <clip-art> <clip-art>
+#include "CAlbumManager.h"
+#include "CAlphaData.h"
+#include "CBlurSharpData.h"
+#include "CCanvasData.h"
+#include "CFillPattern.h"
+#include "CGlowData.h"
+#include "CHeadlessApplicationContext.h"
+#include "COutLineData.h"
+#include "CPaintFrameData.h"
+#include "CPaintLine.h"
+#include "CPaintMultiLineText.h"
+#include "CPaintPhoto.h"
+#include "CPaintText.h"
+#include "CRotationData.h"
+#include "CShadowData.h"
+#include "CSkewPerspective.h"
+#include "FOLApplicationFolder.h"
+#include "FOLDocument.h"
+#include "FOLQImageBridge.h"
+#include "FOLXmlArchiver.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int kPageWidth = 800, kPageHeight = 600, kDPI = 100;
+
+struct Pictures {
+    std::string photo[3];
+    std::string clipArt[2];
+    std::string mask;
+    std::string frame;
+};
+
+bool savePng(const QImage& image, const std::string& path)
+{
+    auto bitmap = FOLBitmapFromImage(image);
+    return bitmap && bitmap->saveImageToFile(path, 4, 100);
+}
+
+// A grey mask: an ellipse, white inside, black outside (soft edges come from the effect).
+bool writeMask(const std::string& path)
+{
+    QImage mask(400, 300, QImage::Format_RGB888);
+    mask.fill(Qt::black);
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::white);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(20, 15, 360, 270));
+    painter.end();
+    return savePng(mask, path);
+}
+
+// A frame picture: a gold border around a window, which frames mark with half alpha.
+bool writeFrame(const std::string& path)
+{
+    QImage frame(400, 300, QImage::Format_ARGB32);
+    frame.fill(QColor(190, 150, 60));
+    QPainter painter(&frame);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRect(30, 30, 340, 240), QColor(0, 0, 0, 128));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(QPen(QColor(120, 80, 20), 4));
+    painter.drawRect(QRect(30, 30, 340, 240));
+    painter.end();
+    return savePng(frame, path);
+}
+
+std::unique_ptr<CSolidFillPattern> solid(const QColor& colour)
+{
+    auto fill = std::make_unique<CSolidFillPattern>();
+    fill->setSolidColor(colour);
+    return fill;
+}
+
+// Page pixels with the origin at the page centre.
+void place(CPaintObj& object, float x, float y, float w, float h)
+{
+    object.m_rcPosition = FOLMakeRect(x, y, w, h);
+    object.setBaseRect(object.m_rcPosition);
+}
+
+std::shared_ptr<CPaintPhoto> photo(const std::string& file, float x, float y, float w, float h, bool clipArt = false)
+{
+    auto p = std::make_shared<CPaintPhoto>(FOLMakeRect(x, y, w, h));
+    p->setPhotoFileName(file);
+    p->m_nPaintImg = clipArt ? 1 : 0;
+    p->m_bIsClipArt = clipArt;
+    return p;
+}
+
+std::shared_ptr<CPaintText> text(const std::string& string, float x, float y, float w, float h, float size)
+{
+    auto t = std::make_shared<CPaintText>();
+    place(*t, x, y, w, h);
+    t->setTextString(string);
+    t->setFontName("DejaVu Sans");
+    t->setFontStyle("Bold");
+    t->m_fFontSize = size;
+    return t;
+}
+
+std::shared_ptr<COutLineData> outline(int type, int size, const QColor& colour)
+{
+    auto o = std::make_shared<COutLineData>(type);
+    o->m_iOutline = size;
+    o->m_iOutlineOpacity = 100;
+    o->m_enumFillType = FILL_TYPE_SOLID;
+    o->setFillPattern(solid(colour));
+    return o;
+}
+
+std::shared_ptr<CShadowData> shadow(int depth)
+{
+    auto s = std::make_shared<CShadowData>();
+    s->setProperty(PROP_SHADOW_DIRECTION, 3);
+    s->setProperty(PROP_SHADOW_DEPTH, depth);
+    s->setProperty(PROP_SHADOW_OPACITY, 60);
+    s->setProperty(PROP_SHADOW_SOFTNESS, 40);
+    s->setProperty(PROP_SHADOW_COLOR, QColor(Qt::black));
+    return s;
+}
+
+std::unique_ptr<FOLDocument> newPage(const QColor& left, const QColor* right)
+{
+    auto doc = std::make_unique<FOLDocument>();
+    auto canvas = std::make_unique<CCanvasData>(FOLMakeRect(-kPageWidth / 2.0f, -kPageHeight / 2.0f, kPageWidth,
+                                                             kPageHeight));
+    canvas->setCanvasSize(FOLSize{float(kPageWidth), float(kPageHeight)});
+    canvas->setDPI(kDPI);
+    canvas->setPatternTypeForFill(FILL_TYPE_SOLID);
+    canvas->setPatternArgumentForFill(left);
+    if (right) {
+        auto shape = std::make_unique<CPaintShape>(FOLMakeRect(0, -kPageHeight / 2.0f, kPageWidth / 2.0f, kPageHeight),
+                                                   true);
+        shape->setFillPattern(solid(*right));
+        shape->setFillType(FILL_TYPE_SOLID);
+        canvas->setShapeObjRight(std::move(shape));
+    }
+    doc->setCanvasData(std::move(canvas));
+    return doc;
+}
+
+// The spread: photos with a mask and with a frame, clip-art, text, a text block and a line.
+std::unique_ptr<FOLDocument> spread(const Pictures& p)
+{
+    const QColor cream(250, 244, 230), sand(236, 224, 200);
+    auto doc = newPage(cream, &sand);
+
+    auto masked = photo(p.photo[0], -380, -250, 330, 250);
+    auto alpha = std::make_shared<CAlphaData>();
+    alpha->setProperty(PROP_ALPHA_MASK_FILE, p.mask);
+    alpha->setProperty(PROP_ALPHA_SOFTNESS, 8);
+    alpha->setProperty(PROP_ALPHA_FEATHER, 4);
+    alpha->setProperty(PROP_ALPHA_OPACITY, 100);
+    masked->setAlphaData(alpha);
+    masked->setShadowData(shadow(10));
+    doc->Add(masked, false);
+
+    auto framed = photo(p.photo[1], 60, -240, 300, 225);
+    auto frame = std::make_shared<CPaintFrameData>();
+    frame->setProperty(PROP_FRAME_FILE, p.frame);
+    framed->setPaintFrameData(frame);
+    auto turn = std::make_shared<CRotationData>();
+    turn->setProperty(PROP_ROTATION_ANGLE, 8);
+    framed->setRotationData(turn);
+    framed->m_bRotation = true;
+    doc->Add(framed, false);
+
+    auto clip = photo(p.clipArt[0], -330, 30, 150, 180, true);
+    auto glow = std::make_shared<CGlowData>();
+    glow->setProperty(PROP_OUTER_GLOW_COLOR, QColor(255, 200, 40));
+    glow->setProperty(PROP_OUTER_GLOW_OPACITY, 200);
+    glow->setProperty(PROP_OUTER_GLOW_SIZE, 12);
+    glow->setProperty(PROP_OUTER_GLOW_SPREAD, 30);
+    clip->setGlowData(glow);
+    auto opacity = std::make_shared<CAlphaData>();
+    opacity->setProperty(PROP_ALPHA_OPACITY, 80);
+    clip->setAlphaData(opacity);
+    doc->Add(clip, false);
+
+    auto title = text("Summer", -380, 230, 360, 60, 28);
+    title->setFillPattern(solid(QColor(30, 70, 140)));
+    title->setOuterOutLineData(outline(3, 3, Qt::white));
+    title->setShadowData(shadow(6));
+    doc->Add(title, false);
+
+    auto block = std::make_shared<CPaintMultiLineText>();
+    place(*block, 80, 60, 300, 160);
+    block->setTextString("A week by the sea.\nLong walks, late dinners\nand the quiet of the dunes.");
+    block->setFontSize(20);
+    block->setFontName("DejaVu Serif");
+    block->setTextColor(QColor(60, 50, 40));
+    doc->Add(block, false);
+
+    auto line = std::make_shared<CPaintLine>();
+    place(*line, 80, 240, 300, 2);
+    line->setFillPattern(solid(QColor(150, 110, 60)));
+    line->setFillType(FILL_TYPE_SOLID);
+    line->setLineProperty(PROP_LINE_SIZE, 4);
+    doc->Add(line, false);
+    return doc;
+}
+
+// Blur, sharpen, skew, perspective and an inner glow.
+std::unique_ptr<FOLDocument> effectsPage(const Pictures& p)
+{
+    auto doc = newPage(QColor(235, 240, 245), nullptr);
+    const struct {
+        int amount;
+        float x, y;
+    } blurs[] = {{-6, -380, -270}, {40, 20, -270}};
+    for (const auto& b : blurs) {
+        auto ph = photo(p.photo[2], b.x, b.y, 300, 200);
+        auto blur = std::make_shared<CBlurSharpData>();
+        blur->setProperty(PROP_BLUR_SHARP_AMOUNT, b.amount);
+        ph->setBlurSharpData(blur);
+        doc->Add(ph, false);
+    }
+    auto skewed = photo(p.photo[0], -380, 20, 300, 200);
+    auto skew = std::make_shared<CSkewPerspective>();
+    skew->setDeltaX(25);
+    skewed->setSkewPerspective(skew);
+    doc->Add(skewed, false);
+    auto perspective = photo(p.photo[1], 20, 20, 300, 200);
+    auto both = std::make_shared<CSkewPerspective>();
+    both->setDeltaX(-20);
+    both->setDeltaY(15);
+    perspective->setSkewPerspective(both);
+    auto glow = std::make_shared<CGlowData>();
+    glow->setProperty(PROP_INNER_GLOW_COLOR, QColor(255, 255, 255));
+    glow->setProperty(PROP_INNER_GLOW_OPACITY, 200);
+    glow->setProperty(PROP_INNER_GLOW_SIZE, 14);
+    glow->setProperty(PROP_INNER_GLOW_SPREAD, 20);
+    perspective->setGlowData(glow);
+    doc->Add(perspective, false);
+    return doc;
+}
+
+// The three outline kinds, on a photo and a clip-art.
+std::unique_ptr<FOLDocument> outlinesPage(const Pictures& p)
+{
+    auto doc = newPage(QColor(245, 235, 240), nullptr);
+    auto framedPhoto = photo(p.photo[1], -360, -250, 340, 240);
+    framedPhoto->setInnerOutLineData(outline(2, 6, QColor(250, 250, 250)));
+    doc->Add(framedPhoto, false);
+    auto centred = photo(p.photo[2], 40, -250, 320, 240);
+    centred->setCenterOutLineData(outline(1, 4, QColor(40, 40, 40)));
+    doc->Add(centred, false);
+    auto clip = photo(p.clipArt[1], -120, 40, 240, 220, true);
+    clip->setOuterOutLineData(outline(3, 5, QColor(200, 40, 80)));
+    clip->setShadowData(shadow(8));
+    doc->Add(clip, false);
+    return doc;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: make_demo_album <album folder> <photo> <photo> <photo> <clip-art> <clip-art>\n");
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    // The album lies in the application folder, whose string table names its pages.
+    FOLSetApplicationFolder(std::filesystem::absolute(folder).parent_path());
+    Pictures p;
+    for (int i = 0; i < 3; ++i)
+        p.photo[i] = argv[2 + i];
+    p.clipArt[0] = argv[5];
+    p.clipArt[1] = argv[6];
+    CHeadlessApplicationContext::Options options;
+    options.profileFolder = folder / ".profile";
+    CHeadlessApplicationContext context(options);
+    CApplicationContext::setShared(&context);
+
+    std::filesystem::create_directories(folder / "Demo");
+    p.mask = (folder / "Oval mask.png").string();
+    p.frame = (folder / "Gold frame.png").string();
+    if (!writeMask(p.mask) || !writeFrame(p.frame)) {
+        std::fprintf(stderr, "make_demo_album: the mask or frame picture could not be written\n");
+        return 1;
+    }
+
+    CAlbumManager album;
+    album.setProjPath(QString::fromStdString(folder.string()));
+    album.setProjName(QStringLiteral("Demo"));
+    album.setDPI(kDPI);
+    album.setAlbumWidth(kPageWidth);
+    album.setAlbumHeight(kPageHeight);
+    const std::unique_ptr<FOLDocument> pages[] = {spread(p), effectsPage(p), outlinesPage(p)};
+    int pageIndex = 0;
+    for (const auto& page : pages) {
+        album.addActiveDoc(nullptr, pageIndex);
+        album.setNoOfPhotosAt(pageIndex, page->getNoOfPhotos());
+        const QString path = album.getPagePath(pageIndex, QStringLiteral(".xpg"));
+        std::string error;
+        if (!FOLArchiver().archivePage(path.toStdString(), page.get(), &error)) {
+            std::fprintf(stderr, "make_demo_album: %s\n", error.c_str());
+            return 1;
+        }
+        ++pageIndex;
+    }
+    album.setNoOfPages(pageIndex);
+    if (!FOLArchiver().archiveAlbum(album)) {
+        std::fprintf(stderr, "make_demo_album: the album file could not be written\n");
+        return 1;
+    }
+    CApplicationContext::setShared(nullptr);
+    std::printf("%s\n", album.get_LBM_FilePath().toStdString().c_str());
+    return 0;
+}

@@ -1,0 +1,145 @@
+#include <QImage>
+#include <QRect>
+
+#include "../../Paint Module/tests/support/GuiApplication.h"
+#include "../../Paint Module/tests/support/TestContext.h"
+#include "../../FOLArchiving/tests/AlbumFixture.h"  // FullDisk
+
+#include "CCanvasData.h"
+#include "CFillPattern.h"
+#include "CPaintPhoto.h"
+#include "CxImage.h"
+#include "FOLDocument.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLQImageBridge.h"
+#include "FOLXmlUnarchiver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DocumentSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureGuiApplication();
+        ASSERT_TRUE(m_dir.isValid());
+        m_context = std::make_unique<CHeadlessApplicationContext>(TestContextOptions(m_dir));
+        CApplicationContext::setShared(m_context.get());
+    }
+    void TearDown() override { CApplicationContext::setShared(nullptr); }
+
+    std::string path(const std::string& name) const { return m_dir.path().toStdString() + "/" + name; }
+
+    // A 300 x 200 page at 100 DPI, white, with a photo whose top-left quarter is red.
+    std::unique_ptr<FOLDocument> page()
+    {
+        QImage image(120, 80, QImage::Format_RGB888);
+        image.fill(QColor(30, 60, 200));
+        QPainter(&image).fillRect(0, 0, 60, 40, Qt::red);
+        auto bitmap = FOLBitmapFromImage(image);
+        EXPECT_TRUE(bitmap->saveImageToFile(path("photo.png"), 4, 100));
+        auto doc = std::make_unique<FOLDocument>();
+        auto canvas = std::make_unique<CCanvasData>(FOLMakeRect(-150, -100, 300, 200));
+        canvas->setCanvasSize(FOLSize{300, 200});
+        canvas->setDPI(100);
+        canvas->setPatternTypeForFill(FILL_TYPE_SOLID);
+        canvas->setPatternArgumentForFill(QColor(Qt::white));
+        doc->setCanvasData(std::move(canvas));
+        auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(-150, -100, 150, 100));
+        photo->setPhotoFileName(path("photo.png"));
+        doc->Add(photo, false);
+        doc->setModifiedFlag(true);
+        return doc;
+    }
+
+    static QByteArray contents(const std::string& file)
+    {
+        QFile f(QString::fromStdString(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CHeadlessApplicationContext> m_context;
+};
+
+TEST_F(DocumentSave, WritesTheXmlAndOneTrailerThenMarksThePageClean)
+{
+    auto doc = page();
+    const std::string file = path("Page001.xpg");
+    std::string error;
+    ASSERT_TRUE(doc->saveDocument(file, error)) << error;
+    EXPECT_FALSE(doc->isDocumentEdited());
+    EXPECT_EQ(doc->fileURL().toStdString(), file);
+    EXPECT_FALSE(doc->m_blIsFirst);
+
+    // One block, found by the trailer reader: an upright thumbnail with the red corner.
+    const QByteArray bytes = contents(file);
+    EXPECT_EQ(bytes.count("TAL_PRJ_13"), 1);
+    CxImage thumb(file.c_str(), CXIMAGE_FORMAT_UNKNOWN, true, false);
+    ASSERT_TRUE(thumb.IsValid()) << thumb.GetLastError();
+    EXPECT_EQ(thumb.GetWidth(), 100u);
+    EXPECT_EQ(thumb.GetHeight(), 100u);
+    std::unique_ptr<BitmapImageRep> rep = FOLMacCMBitmap::createBitmapImageRepFromCxImage(thumb);
+    const QImage shown = FOLImageFromBitmap(*rep);
+    const int top = 100 / 2 - 100 * 200 / 300 / 2;  // the page fitted and centred
+    EXPECT_GT(qRed(shown.pixel(8, top + 6)), 180);
+    EXPECT_LT(qBlue(shown.pixel(8, top + 6)), 100);
+    EXPECT_GT(qBlue(shown.pixel(8, top + 30)), 150);
+    // The XML before it reads back as the page.
+    FOLDocument back;
+    ASSERT_TRUE(FOLUnarchiver().unarchivePage(file.c_str(), &back, &error)) << error;
+    EXPECT_EQ(back.getObjects().size(), 1u);
+    // And the preview picture lies beside it.
+    EXPECT_FALSE(QImage(QString::fromStdString(path("Page001.jpg"))).isNull());
+
+    // A clean page is not written again.
+    const auto stamp = QFileInfo(QString::fromStdString(file)).lastModified();
+    QFile::remove(QString::fromStdString(file));
+    EXPECT_TRUE(doc->customSave(QString::fromStdString(file), error));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
+    (void)stamp;
+}
+
+TEST_F(DocumentSave, AFailedSaveLeavesThePreviousFileAndThePageDirty)
+{
+    auto doc = page();
+    const std::string file = path("Page001.xpg");
+    std::string error;
+    ASSERT_TRUE(doc->saveDocument(file, error)) << error;
+    const QByteArray before = contents(file);
+    doc->setModifiedFlag(true);
+
+    // The disk fills up while the page is written: the previous page stays whole.
+    {
+        FullDisk full(2000);
+        EXPECT_FALSE(doc->saveDocument(file, error));
+    }
+    EXPECT_EQ(contents(file), before);
+    EXPECT_TRUE(doc->isDocumentEdited());
+
+    // A page that cannot be written: its folder is a file.
+    const std::string impossible = path("photo.png") + "/Page001.xpg";
+    EXPECT_FALSE(doc->saveDocument(impossible, error));
+    EXPECT_NE(error.find("Page001.xpg"), std::string::npos) << error;
+    EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_EQ(doc->fileURL().toStdString(), file);
+
+    // Crop mode refuses and touches nothing.
+    doc->setEditMode(FOLDocument::kEditModeCrop);
+    EXPECT_FALSE(doc->saveDocument(file, error));
+    EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_EQ(contents(file), before);
+    doc->setEditMode(FOLDocument::kEditModeNormal);
+
+    // No temporary file is left beside the page.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".saving").size(), 0);
+}
+
+} // namespace
