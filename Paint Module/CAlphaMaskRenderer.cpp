@@ -43,6 +43,8 @@ void multiplyInto(FOLMacCMBitmap& mask, const BitmapImageRep& source)
 
 FOLBitmapPtr CAlphaMaskRenderer::processAlpha(CAlphaData& record, const FOLBitmapPtr& bitmap, bool bExport) const
 {
+    if (record.m_strAlphaFileName.empty())  // a mask the user took away is no longer missing
+        FOLNoteUnreadableSource(record.m_strUnreadableFile, std::string());
     if (!bitmap || bitmap->isEmpty())
         return nullptr;
     if (record.m_iSoftness == 0 && record.m_iFeather == 0 && record.m_strAlphaFileName.empty())

@@ -87,6 +87,8 @@ std::unique_ptr<FOLMacCMBitmap> CPaintFrameRenderer::prepare(std::unique_ptr<FOL
 FOLBitmapPtr CPaintFrameRenderer::applyFrame(CPaintFrameData& record, const FOLBitmapPtr& bitmap, bool bExport) const
 {
     const std::string& path = record.m_strFrameFileName;
+    if (path.empty())  // a frame the user took away is no longer missing
+        FOLNoteUnreadableSource(record.m_strUnreadableFile, std::string());
     if (!bitmap || bitmap->isEmpty() || path.empty())
         return nullptr;
     const int W = bitmap->pixelsWide(), H = bitmap->pixelsHigh();

@@ -315,3 +315,23 @@ TEST_F(FrameRenderer, PaddedRowsAreSteppedByTheirStride)
         }
     }
 }
+
+// Through the drawing pipeline: a photo flipped left to right carries its frame along, so
+// the photo's red corner and the frame's yellow mark both end up at the top right.
+TEST_F(FrameRenderer, FlippedPhotoCarriesItsFrameThroughThePipeline)
+{
+    FOLInstallDefaultEffectRenderers();
+    CPaintPhoto photo(FOLMakeRect(0, 0, 90, 60));
+    photo.setPhotoFileName(save(markedPicture(90, 60), "photo.png"));
+    photo.setProperty(PROP_FRAME_FILE, save(landscapeFrame(90, 60), "border.png"));
+    photo.m_iFlipH = true;
+    photo.updateFlipObjectFlag();
+    ASSERT_TRUE(photo.createBitmapOfObject(true, 8)) << photo.lastError();
+    const QImage result = pictureOf(photo.exportRendering().bitmap);
+    ASSERT_EQ(result.size(), QSize(90, 60));
+    EXPECT_EQ(result.pixelColor(86, 3), QColor(Qt::yellow));
+    EXPECT_EQ(result.pixelColor(3, 3), QColor(0, 100, 0));
+    EXPECT_EQ(result.pixelColor(90 - 1 - 18, 12), QColor(Qt::red));
+    EXPECT_EQ(result.pixelColor(18, 12), QColor(Qt::gray));
+    CEffectRenderers::install({});
+}

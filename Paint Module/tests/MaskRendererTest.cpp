@@ -186,6 +186,11 @@ TEST_F(MaskRenderer, UnreadableMaskKeepsItsPathAndFailsTheExport)
     EXPECT_EQ(result.pixelColor(1, 0).alpha(), 200);
     EXPECT_EQ(record.m_strAlphaFileName, missing);
     EXPECT_EQ(record.m_strUnreadableFile, missing);
+    CAlphaData without = record;  // the user takes the mask away and keeps a softness
+    without.m_strAlphaFileName.clear();
+    without.m_iSoftness = 2;
+    EXPECT_TRUE(m_renderer.processAlpha(without, bitmapOf(object), true));
+    EXPECT_TRUE(without.m_strUnreadableFile.empty());
 
     FOLInstallDefaultEffectRenderers();
     CPaintPhoto photo(FOLMakeRect(0, 0, 40, 30));
