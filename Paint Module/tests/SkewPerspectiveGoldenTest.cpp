@@ -9,6 +9,7 @@
 #include "FOLQImageBridge.h"
 #include "support/Golden.h"
 #include "support/GuiApplication.h"
+#include "support/PagePicture.h"
 #include "support/RecordingContext.h"
 #include "support/TestContext.h"
 
@@ -22,24 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// 240 x 160, grey, red top-left quarter, yellow bar along the right edge, blue bar along
-// the bottom: every turn or mirror shows.
-QImage markedPhoto()
-{
-    QImage image(240, 160, QImage::Format_RGB888);
-    image.fill(QColor(128, 128, 128));
-    for (int y = 0; y < 160; ++y)
-        for (int x = 0; x < 240; ++x) {
-            if (x < 120 && y < 80)
-                image.setPixelColor(x, y, Qt::red);
-            else if (x >= 220)
-                image.setPixelColor(x, y, Qt::yellow);
-            else if (y >= 140)
-                image.setPixelColor(x, y, Qt::blue);
-        }
-    return image;
-}
 
 class SkewPage : public ::testing::Test {
 protected:
@@ -58,7 +41,7 @@ protected:
         m_context->setCurrentCanvas(m_canvas.get());
 
         const fs::path path = fs::path(m_dir.path().toStdString()) / "photo.png";
-        auto bitmap = FOLBitmapFromImage(markedPhoto());
+        auto bitmap = FOLBitmapFromImage(MarkedPhoto());
         ASSERT_TRUE(bitmap && bitmap->saveImageToFile(path.string(), 4, 95));
         // Skew: turned about the vertical axis, its right side nearer.
         auto skewed = std::make_unique<CPaintPhoto>(FOLMakeRect(-370, -90, 240, 160));
@@ -85,18 +68,7 @@ protected:
         CEffectRenderers::install({});
     }
 
-    QImage screenPicture(float zoom)
-    {
-        QImage image(static_cast<int>(760 * zoom), static_cast<int>(200 * zoom), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.scale(zoom, zoom);
-        painter.translate(380, 100);
-        for (auto& object : m_objects)
-            EXPECT_TRUE(object->Draw(painter));
-        return image;
-    }
+    QImage screenPicture(float zoom) { return PageViewPicture(m_objects, 760, 200, zoom); }
 
     QImage exportPicture()
     {
@@ -126,20 +98,13 @@ protected:
     std::vector<std::unique_ptr<CPaintObj>> m_objects;
 };
 
-bool near(QRgb pixel, const QColor& expected, int tolerance = 40)
-{
-    return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
-           std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
-           std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
-}
-
 // The first row from the top in column x, and the first column from fromX in row y (export
 // pixels), that is not the white page.
 int firstInk(const QImage& picture, int x, float scale)
 {
     const int column = static_cast<int>(x * scale);
     for (int y = 0; y < picture.height(); ++y)
-        if (!near(picture.pixel(column, y), Qt::white, 10))
+        if (!NearColour(picture.pixel(column, y), Qt::white, 10))
             return static_cast<int>(y / scale);
     return -1;
 }
@@ -147,7 +112,7 @@ int firstInkInRow(const QImage& picture, int fromX, int y, float scale)
 {
     const int row = static_cast<int>(y * scale);
     for (int x = static_cast<int>(fromX * scale); x < picture.width(); ++x)
-        if (!near(picture.pixel(x, row), Qt::white, 10))
+        if (!NearColour(picture.pixel(x, row), Qt::white, 10))
             return static_cast<int>(x / scale);
     return -1;
 }
@@ -159,28 +124,28 @@ void expectUpright(const QImage& picture, float scale)
     auto at = [&](int x, int y) { return picture.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale)); };
     // Skew at x 10: narrower than its place and centred, so white at both ends; red
     // top-left, yellow right, blue bottom; the nearer right edge is the taller.
-    EXPECT_TRUE(near(at(14, 90), Qt::white)) << "skew left margin";
-    EXPECT_TRUE(near(at(246, 90), Qt::white)) << "skew right margin";
-    EXPECT_TRUE(near(at(70, 50), Qt::red)) << "skew red corner";
-    EXPECT_TRUE(near(at(200, 40), QColor(128, 128, 128))) << "skew grey top right";
-    EXPECT_TRUE(near(at(212, 90), Qt::yellow)) << "skew yellow right";
-    EXPECT_TRUE(near(at(100, 160), Qt::blue)) << "skew blue bottom";
+    EXPECT_TRUE(NearColour(at(14, 90), Qt::white)) << "skew left margin";
+    EXPECT_TRUE(NearColour(at(246, 90), Qt::white)) << "skew right margin";
+    EXPECT_TRUE(NearColour(at(70, 50), Qt::red)) << "skew red corner";
+    EXPECT_TRUE(NearColour(at(200, 40), QColor(128, 128, 128))) << "skew grey top right";
+    EXPECT_TRUE(NearColour(at(212, 90), Qt::yellow)) << "skew yellow right";
+    EXPECT_TRUE(NearColour(at(100, 160), Qt::blue)) << "skew blue bottom";
     EXPECT_LT(firstInk(picture, 214, scale), firstInk(picture, 46, scale)) << "skew right edge taller";
     // Perspective at x 260: lower than its place and centred, the nearer top wider than the
     // bottom.
-    EXPECT_TRUE(near(at(380, 12), Qt::white)) << "perspective top margin";
-    EXPECT_TRUE(near(at(380, 168), Qt::white)) << "perspective bottom margin";
-    EXPECT_TRUE(near(at(310, 50), Qt::red)) << "perspective red corner";
-    EXPECT_TRUE(near(at(380, 145), Qt::blue)) << "perspective blue bottom";
-    EXPECT_TRUE(near(at(490, 90), Qt::yellow)) << "perspective yellow right";
+    EXPECT_TRUE(NearColour(at(380, 12), Qt::white)) << "perspective top margin";
+    EXPECT_TRUE(NearColour(at(380, 168), Qt::white)) << "perspective bottom margin";
+    EXPECT_TRUE(NearColour(at(310, 50), Qt::red)) << "perspective red corner";
+    EXPECT_TRUE(NearColour(at(380, 145), Qt::blue)) << "perspective blue bottom";
+    EXPECT_TRUE(NearColour(at(490, 90), Qt::yellow)) << "perspective yellow right";
     // (Three pixels each side at export; at half size the step may round away.)
     EXPECT_LT(firstInkInRow(picture, 255, 34, scale), firstInkInRow(picture, 255, 144, scale) + (scale < 1 ? 1 : 0))
         << "perspective bottom narrower";
     // Both at x 510: sheared, its top edge rising to the right; red top-left, yellow
     // right, blue bottom.
-    EXPECT_TRUE(near(at(560, 70), Qt::red)) << "both red corner";
-    EXPECT_TRUE(near(at(735, 60), Qt::yellow)) << "both yellow right";
-    EXPECT_TRUE(near(at(540, 158), Qt::blue)) << "both blue bottom";
+    EXPECT_TRUE(NearColour(at(560, 70), Qt::red)) << "both red corner";
+    EXPECT_TRUE(NearColour(at(735, 60), Qt::yellow)) << "both yellow right";
+    EXPECT_TRUE(NearColour(at(540, 158), Qt::blue)) << "both blue bottom";
     EXPECT_LT(firstInk(picture, 700, scale) + 20, firstInk(picture, 530, scale)) << "both top rises";
 }
 
