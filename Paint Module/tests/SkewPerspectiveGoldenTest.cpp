@@ -164,3 +164,33 @@ TEST_F(SkewPage, ScreenShowsTheSameAtHalfSize)
     expectUpright(picture, 0.5f);
     expectGolden(picture, "skew_perspective_screen.png", {24, 0.01});
 }
+
+TEST_F(SkewPage, AnOutlinedPhotoFollowsItsTurnedCorners)
+{
+    // With an outline the photo's outline path becomes the turned quadrilateral in the
+    // export bitmap's pixels: its corners on the drawn picture's corners, the nearer right
+    // edge the taller.
+    CPaintObj& photo = *m_objects[0];
+    photo.setProperty(PROP_CENTER_OUTLINE_SIZE, 4);
+    ASSERT_TRUE(photo.createBitmapOfObject(true, 8)) << photo.lastError();
+    const CObjectRendering& r = photo.exportRendering();
+    ASSERT_TRUE(r.bitmap && r.path);
+    ASSERT_EQ(r.path->elementCount(), 5);
+    const QImage image = FOLImageFromBitmap(*r.bitmap);
+    auto opaque = [&](QPointF p) {
+        const int x = std::clamp(static_cast<int>(p.x()), 0, image.width() - 1);
+        const int y = std::clamp(static_cast<int>(p.y()), 0, image.height() - 1);
+        return qAlpha(image.pixel(x, y)) > 0;
+    };
+    const QPointF c[4] = {r.path->elementAt(0), r.path->elementAt(1), r.path->elementAt(2), r.path->elementAt(3)};
+    const QPointF centre = (c[0] + c[1] + c[2] + c[3]) / 4;
+    for (const QPointF& corner : c) {
+        EXPECT_TRUE(opaque(corner + (centre - corner) * 0.02)) << corner.x() << "," << corner.y();
+        EXPECT_FALSE(opaque(corner - (centre - corner) * 0.05)) << corner.x() << "," << corner.y();
+    }
+    EXPECT_GT(std::abs(c[0].y() - c[3].y()), std::abs(c[1].y() - c[2].y()));
+    // Corner 0 is the picture's top right: the path counts rows from the top, as the page
+    // view shows the picture.
+    EXPECT_GT(c[0].x(), c[1].x());
+    EXPECT_LT(c[0].y(), c[3].y());
+}
