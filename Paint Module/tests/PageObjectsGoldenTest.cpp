@@ -11,6 +11,7 @@
 #include "FOLQImageBridge.h"
 #include "support/Golden.h"
 #include "support/GuiApplication.h"
+#include "support/PagePicture.h"
 #include "support/RecordingContext.h"
 #include "support/TestContext.h"
 
@@ -26,24 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kDPI = 150;
-
-// 240 x 160, grey, red top-left quarter, yellow bar along the right edge, blue bar along
-// the bottom: every turn or mirror shows.
-QImage markedPhoto()
-{
-    QImage image(240, 160, QImage::Format_RGB888);
-    image.fill(QColor(128, 128, 128));
-    for (int y = 0; y < 160; ++y)
-        for (int x = 0; x < 240; ++x) {
-            if (x < 120 && y < 80)
-                image.setPixelColor(x, y, Qt::red);
-            else if (x >= 220)
-                image.setPixelColor(x, y, Qt::yellow);
-            else if (y >= 140)
-                image.setPixelColor(x, y, Qt::blue);
-        }
-    return image;
-}
 
 // 120 x 120 with alpha: a green "L" (stem on the left, foot at the bottom) on nothing.
 QImage clipArt()
@@ -101,7 +84,7 @@ protected:
         const fs::path root = m_dir.path().toStdString();
         // The photo is turned a quarter before its crop, then cut to its middle.
         auto photo = std::make_unique<CPaintPhoto>(FOLMakeRect(-280, -180, 120, 176));
-        photo->setPhotoFileName(save(markedPhoto(), (root / "photo.png").string(), 4));
+        photo->setPhotoFileName(save(MarkedPhoto(), (root / "photo.png").string(), 4));
         photo->m_iShape = 1;
         photo->m_iRotateAngelB4Crop = 90;
         photo->m_rcShapeRect = FOLMakeRect(10, 10, 150, 220);
@@ -143,18 +126,7 @@ protected:
     }
 
     // As the page view draws at the given zoom.
-    QImage screenPicture(float zoom)
-    {
-        QImage image(static_cast<int>(600 * zoom), static_cast<int>(400 * zoom), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.scale(zoom, zoom);
-        painter.translate(300, 200);
-        for (auto& object : m_objects)
-            EXPECT_TRUE(object->Draw(painter));
-        return image;
-    }
+    QImage screenPicture(float zoom) { return PageViewPicture(m_objects, 600, 400, zoom); }
 
     // As the export composes the page: each object's export rendering in its place; lines
     // and text blocks draw themselves at the page's resolution.
@@ -197,13 +169,6 @@ protected:
     std::vector<std::unique_ptr<CPaintObj>> m_objects;
 };
 
-bool near(QRgb pixel, const QColor& expected, int tolerance = 40)
-{
-    return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
-           std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
-           std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
-}
-
 // The points (in export pixels) that show each object upright and in place.
 void expectUpright(const QImage& picture, float scale)
 {
@@ -211,35 +176,35 @@ void expectUpright(const QImage& picture, float scale)
     // Photo at (20, 20) 120 x 176 in page pixels from the top-left: turned a quarter
     // counter-clockwise, the red quarter lies bottom-left, the yellow bar along the top,
     // the blue bar along the right.
-    EXPECT_TRUE(near(at(40, 170), Qt::red)) << "photo turned";
-    EXPECT_TRUE(near(at(80, 23), Qt::yellow)) << "photo top";
-    EXPECT_TRUE(near(at(134, 100), Qt::blue)) << "photo right";
-    EXPECT_TRUE(near(at(100, 60), QColor(128, 128, 128))) << "photo middle";
+    EXPECT_TRUE(NearColour(at(40, 170), Qt::red)) << "photo turned";
+    EXPECT_TRUE(NearColour(at(80, 23), Qt::yellow)) << "photo top";
+    EXPECT_TRUE(NearColour(at(134, 100), Qt::blue)) << "photo right";
+    EXPECT_TRUE(NearColour(at(100, 60), QColor(128, 128, 128))) << "photo middle";
     // Clip-art at (180, 20), mirrored: the L's stem on the right, its foot at the bottom,
     // the page showing through its empty corner.
-    EXPECT_TRUE(near(at(285, 40), QColor(0, 160, 0))) << "clip-art stem";
-    EXPECT_TRUE(near(at(200, 130), QColor(0, 160, 0))) << "clip-art foot";
-    EXPECT_TRUE(near(at(200, 40), Qt::white)) << "clip-art transparent";
+    EXPECT_TRUE(NearColour(at(285, 40), QColor(0, 160, 0))) << "clip-art stem";
+    EXPECT_TRUE(NearColour(at(200, 130), QColor(0, 160, 0))) << "clip-art foot";
+    EXPECT_TRUE(NearColour(at(200, 40), Qt::white)) << "clip-art transparent";
     // Placeholder at (340, 20) 100 x 100: the middle third of the ramp, dark on the left.
     EXPECT_LT(qRed(at(345, 70)), qRed(at(435, 70)) - 40) << "placeholder ramp";
-    EXPECT_TRUE(near(at(390, 70), QColor(128, 128, 255), 30)) << "placeholder centre";
+    EXPECT_TRUE(NearColour(at(390, 70), QColor(128, 128, 255), 30)) << "placeholder centre";
     // Line from (470, 220) to (580, 380): on it near both ends, off it in the corners.
-    EXPECT_TRUE(near(at(480, 235), Qt::black, 80)) << "line start";
-    EXPECT_TRUE(near(at(570, 365), Qt::black, 80)) << "line end";
-    EXPECT_TRUE(near(at(570, 230), Qt::white)) << "line off";
+    EXPECT_TRUE(NearColour(at(480, 235), Qt::black, 80)) << "line start";
+    EXPECT_TRUE(NearColour(at(570, 365), Qt::black, 80)) << "line end";
+    EXPECT_TRUE(NearColour(at(570, 230), Qt::white)) << "line off";
     // The letter F at (20, 210), its gradient running from red at the top to blue at the
     // bottom: its stem runs down the left, its top bar to the right, its lower right is
     // empty.
-    EXPECT_FALSE(near(at(35, 300), Qt::white)) << "F stem";
+    EXPECT_FALSE(NearColour(at(35, 300), Qt::white)) << "F stem";
     EXPECT_GT(qRed(at(85, 240)), qBlue(at(85, 240)) + 60) << "F top bar, red";
     EXPECT_GT(qBlue(at(35, 318)), qRed(at(35, 318)) + 60) << "F stem foot, blue";
-    EXPECT_TRUE(near(at(85, 320), Qt::white)) << "F open lower right";
-    EXPECT_TRUE(near(at(130, 300), Qt::white)) << "right of F";
+    EXPECT_TRUE(NearColour(at(85, 320), Qt::white)) << "F open lower right";
+    EXPECT_TRUE(NearColour(at(130, 300), Qt::white)) << "right of F";
     // The text block from (200, 220), navy, left aligned: ink near its left edge at the top.
     bool ink = false;
     for (int x = 200; x < 215 && !ink; ++x)
         for (int y = 225; y < 250 && !ink; ++y)
-            ink = near(at(x, y), QColor(0, 0, 128), 60);
+            ink = NearColour(at(x, y), QColor(0, 0, 128), 60);
     EXPECT_TRUE(ink) << "text block";
 }
 

@@ -1,0 +1,54 @@
+#pragma once
+#include "CPaintObj.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+// 240 x 160, grey, red top-left quarter, yellow bar along the right edge, blue bar along
+// the bottom: every turn or mirror shows.
+inline QImage MarkedPhoto()
+{
+    QImage image(240, 160, QImage::Format_RGB888);
+    image.fill(QColor(128, 128, 128));
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 240; ++x) {
+            if (x < 120 && y < 80)
+                image.setPixelColor(x, y, Qt::red);
+            else if (x >= 220)
+                image.setPixelColor(x, y, Qt::yellow);
+            else if (y >= 140)
+                image.setPixelColor(x, y, Qt::blue);
+        }
+    return image;
+}
+
+// A page of width x height page pixels, its origin at the centre, as the page view draws
+// the objects at the given zoom on white.
+inline QImage PageViewPicture(const std::vector<std::unique_ptr<CPaintObj>>& objects, int width, int height,
+                              float zoom)
+{
+    QImage image(static_cast<int>(width * zoom), static_cast<int>(height * zoom), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(zoom, zoom);
+    painter.translate(width / 2.0, height / 2.0);
+    for (const auto& object : objects)
+        EXPECT_TRUE(object->Draw(painter));
+    return image;
+}
+
+// Whether each colour channel of the pixel is within tolerance of the expected colour.
+inline bool NearColour(QRgb pixel, const QColor& expected, int tolerance = 40)
+{
+    return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
+           std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
+           std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
+}
