@@ -14,6 +14,7 @@
 
 class CCanvasData;
 class COutLineData;
+class FOLDocument;
 class QPainter;
 
 // The page's objects in drawing order, backmost first. The compositor draws copies of
@@ -82,6 +83,12 @@ public:
     std::unique_ptr<FOLMacCMBitmap> composeFinalPage(const CPageObjects& objects, const CCanvasData& canvas,
                                                      bool bWaterMark, bool bForPrint, const CExportJob& job,
                                                      std::string& error);
+    // The same for an open or loaded page document (its objects and canvas data).
+    std::unique_ptr<FOLMacCMBitmap> composeFinalPage(const FOLDocument& document, bool bWaterMark, bool bForPrint,
+                                                     const CExportJob& job, std::string& error);
+    // The page's objects in drawing order, as the compositions take them.
+    static CPageObjects pageObjectsOf(const FOLDocument& document);
+
     // Composes the page and writes it to path in the file type (a MIME type of the image
     // layer), stamped with the composition's resolution: whole, with the centre fold marks
     // (bCenterFoldMark without bSplit), or as two halves "_A" and "_B" (bSplit). False with
@@ -90,6 +97,9 @@ public:
     bool exportPage(const CPageObjects& objects, const CCanvasData& canvas, const std::string& strFinalPath,
                     const std::string& strFileType, bool bWaterMark, bool bCenterFoldMark, bool bSplit,
                     bool bForPrint, const CExportJob& job, std::string& error);
+    bool exportPage(const FOLDocument& document, const std::string& strFinalPath, const std::string& strFileType,
+                    bool bWaterMark, bool bCenterFoldMark, bool bSplit, bool bForPrint, const CExportJob& job,
+                    std::string& error);
     // Two strips at the horizontal middle, at the bottom and the top, black to white
     // upward: iFoldMarkSize millimetres long, max(1, DPI × 3 / 300) pixels wide. The bitmap
     // keeps its depth; a size of 0 draws nothing.

@@ -2,6 +2,7 @@
 // spreads, the objects drawn straight (lines, text blocks) and pages that cannot be drawn.
 #include "support/OutputFixtures.h"
 
+#include "CEffectRenderers.h"
 #include "CPaintLine.h"
 #include "CPaintMultiLineText.h"
 #include "CPaintShape.h"
@@ -226,6 +227,9 @@ TEST_F(Compositor, APageObjectThatCannotBeDrawnFailsThePageNamingTheFile)
              return std::unique_ptr<CPaintObj>(std::move(s));
          }},
     };
+    // Without renderers, so that an effect has none whatever this build installs.
+    const CEffectRenderers installed = *CEffectRenderers::current();
+    CEffectRenderers::install(CEffectRenderers{});
     auto canvas = page(100, 100, 100, Qt::white);
     for (const MissingCase& c : cases) {
         std::vector<std::unique_ptr<CPaintObj>> objects;
@@ -242,6 +246,7 @@ TEST_F(Compositor, APageObjectThatCannotBeDrawnFailsThePageNamingTheFile)
             << c.what;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
     }
+    CEffectRenderers::install(installed);
 }
 
 TEST_F(Compositor, CancellingReturnsNothing)

@@ -3,7 +3,10 @@
 // inner glow and the outline over it, and a framed object at full opacity.
 #include "support/OutputFixtures.h"
 
+#include "CDefaultEffectRenderers.h"
 #include "CEffectRenderers.h"
+#include "CPaintText.h"
+#include "../../Paint Module/tests/support/Golden.h"
 
 namespace {
 
@@ -132,6 +135,67 @@ TEST_F(EffectLayers, ShadowAndOuterGlowUnderTheObjectInnerGlowAndOutlineOver)
     for (const auto& p : points)
         EXPECT_TRUE(nearColour(image.pixel(p.at), p.colour, 30))
             << p.what << ": " << QColor(image.pixel(p.at)).name().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The shipped renderers on one page: a photo with a shadow, an outer glow and a centre
+// outline, a photo with an inner outline, and a letter with an outer outline;
+// looked at, and checked where a turn, a mirror or a lost layer would show.
+class ShippedRenderers : public OutputTest {
+protected:
+    void SetUp() override
+    {
+        OutputTest::SetUp();
+        m_before = *CEffectRenderers::current();
+        FOLInstallDefaultEffectRenderers();
+    }
+    void TearDown() override
+    {
+        CEffectRenderers::install(m_before);
+        OutputTest::TearDown();
+    }
+    CEffectRenderers m_before;
+};
+
+TEST_F(ShippedRenderers, EffectsComposeUprightAtExportScale)
+{
+    auto canvas = page(600, 300, 100, QColor(245, 245, 245));
+    QImage marked(120, 80, QImage::Format_RGB888);  // grey, red top-left quarter
+    marked.fill(QColor(128, 128, 128));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            marked.setPixelColor(x, y, Qt::red);
+    const std::string file = picture(marked, "marked.png");
+    std::vector<std::unique_ptr<CPaintObj>> objects;
+    auto first = photo(FOLMakeRect(-260, -110, 150, 100), file);
+    first->setProperty(PROP_SHADOW_DEPTH, 12);
+    first->setProperty(PROP_OUTER_GLOW_SIZE, 8);
+    first->setProperty(PROP_CENTER_OUTLINE_SIZE, 4);
+    first->setPatternArgumentForOutline(PROP_CENTER_OUTLINE, QColor(Qt::blue));
+    objects.push_back(std::move(first));
+    auto turned = photo(FOLMakeRect(-40, -100, 150, 100), file);
+    turned->setProperty(PROP_INNER_OUTLINE_SIZE, 5);
+    turned->setPatternArgumentForOutline(PROP_INNER_OUTLINE, QColor(Qt::darkGreen));
+    objects.push_back(std::move(turned));
+    auto letter = std::make_unique<CPaintText>(FOLMakeRect(150, -120, 10, 10));
+    letter->setTextString("F");
+    letter->setFontSize(90);
+    letter->setPageDPI(100);
+    letter->setProperty(PROP_OUTER_OUTLINE_SIZE, 4);
+    letter->setPatternArgumentForOutline(PROP_OUTER_OUTLINE, QColor(Qt::black));
+    objects.push_back(std::move(letter));
+
+    const QImage image = composed(objects, *canvas, 150);
+    ASSERT_EQ(image.size(), QSize(900, 450));
+    auto at = [&](float x, float y) { return image.pixel(int(x * 1.5f), int(y * 1.5f)); };  // page pixels from top-left
+    EXPECT_TRUE(nearColour(at(60, 60), Qt::red, 40)) << "first photo's red corner top-left";
+    EXPECT_TRUE(nearColour(at(150, 110), QColor(128, 128, 128), 40)) << "first photo's lower right grey";
+    EXPECT_LT(qGray(at(196, 146)), 100) << "its shadow below right";
+    EXPECT_TRUE(nearColour(at(30, 146), QColor(245, 245, 245), 10)) << "no shadow below left";
+    expectGolden(image, "shipped_effects_export.png", {24, 0.01});
 }
 
 } // namespace
