@@ -62,7 +62,8 @@ bool writeThumbImageInDocFile(const FOLDocument& document, const std::string& pa
     placement.pageIndex = idx;
     placement.albumRepresentation = options.albumRepresentation;
     std::string previewError;
-    manager.createJPGImage({700, 444}, objects, *canvas, false, false, spine, placement, path, previewError);
+    manager.createJPGImage({700, 444}, objects, *canvas, false, false, spine, placement,
+                           options.previewPagePath.empty() ? path : options.previewPagePath, previewError);
 
     if (!thumbnail) {
         error = "No thumbnail of the page could be made.";
@@ -98,9 +99,12 @@ bool writeThumbImageInDocFile(const FOLDocument& document, const std::string& pa
         return false;
     if (pStripThumbnail)
         *pStripThumbnail = std::make_unique<FOLMacCMBitmap>(*chosen);
-    if (!previewError.empty()) {
-        error = previewError;
-        return false;
+    if (previewError.empty())
+        return true;
+    if (options.previewError) {
+        *options.previewError = previewError;
+        return true;
     }
-    return true;
+    error = previewError;
+    return false;
 }

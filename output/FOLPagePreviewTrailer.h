@@ -38,6 +38,12 @@ struct CPagePreviewOptions {
     int nPageIndex = -1;                // the page's index in its album; -1: asked of the page's album
     bool bUserDefinedPageSize = false;  // a page size the user defined has no spine
     int albumRepresentation = 0;        // the product's album representation code
+    // The page file the JPEG preview is named after, when the block goes first to a
+    // temporary file that replaces the page later; empty: the path written to.
+    std::string previewPagePath;
+    // When given, a preview picture that could not be saved is reported here instead of
+    // failing the call (the page file and its block are what a save stands on).
+    std::string* previewError = nullptr;
 };
 
 // After the page file at path was written (flag 1; any other flag does nothing and
