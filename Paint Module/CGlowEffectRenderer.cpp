@@ -18,6 +18,16 @@ bool takeChangedSet(tagINNERGLOWPARAMETERS& previous, const tagINNERGLOWPARAMETE
     return true;
 }
 
+// The outline of the bitmap being rendered: the export's own when the export rendering's
+// bitmap is handed in (its outline was traced on that bitmap), else the page view's.
+std::optional<QPainterPath> outlineOf(const CPaintObj& object, const FOLMacCMBitmap& bitmap)
+{
+    const CObjectRendering& exported = object.exportRendering();
+    if (exported.bitmap && exported.bitmap.get() == &bitmap)
+        return exported.path;
+    return object.getPath();
+}
+
 // What the renderers take of a set: the size within the panel's range.
 tagINNERGLOWPARAMETERS guarded(const tagINNERGLOWPARAMETERS& parameters)
 {
@@ -47,7 +57,7 @@ void CGlowEffectRenderer::applyInnerGlow(const tagINNERGLOWPARAMETERS& parameter
                                          const FOLMacCMBitmap& bitmap, const CPaintObj& object, int hB4Rot,
                                          int wB4Rot, bool bExport)
 {
-    std::optional<QPainterPath> path = object.getPath();
+    std::optional<QPainterPath> path = outlineOf(object, bitmap);
     if (!path)
         return;
     if (!parameters.GlowColor.isValid()) {
@@ -62,7 +72,7 @@ void CGlowEffectRenderer::applyOuterGlow(const tagINNERGLOWPARAMETERS& parameter
                                          const FOLMacCMBitmap& bitmap, const CPaintObj& object, int hB4Rot,
                                          int wB4Rot, bool bExport)
 {
-    std::optional<QPainterPath> path = object.getPath();
+    std::optional<QPainterPath> path = outlineOf(object, bitmap);
     if (!path)
         return;
     if (!parameters.GlowColor.isValid()) {

@@ -20,7 +20,9 @@ public:
                              const FOLMacCMBitmap& bitmap) const override;
 
     // One glow each into its layer; without an outline path the layer stays as it was. A
-    // set without colour renders no glow and drops its layer.
+    // set without colour renders no glow and drops its layer. The outline is the object's
+    // (getPath), or its export rendering's when the bitmap is that rendering's, so that
+    // the compositor renders glows of the export bitmap with the outline traced on it.
     static void applyInnerGlow(const tagINNERGLOWPARAMETERS& parameters, CEffectLayers& layers,
                                const FOLMacCMBitmap& bitmap, const CPaintObj& object, int hB4Rot, int wB4Rot,
                                bool bExport);
