@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -444,11 +446,13 @@ TEST_F(Shadow, MarginAndBlurFromDepthAndSoftness)
         {PaintObjectKind::Text, 10, 50, 10, 5},
         {PaintObjectKind::Shape, 1, 100, 0, 0},  // halved to 0 first
         {PaintObjectKind::Photo, 25, 0, 48, 0},
+        {PaintObjectKind::Text, 2000000000, 0, 100, 0},  // a damaged depth acts as the largest
+        {PaintObjectKind::Text, -30, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.depth) + " " + std::to_string(c.softness));
         const bool text = c.kind == PaintObjectKind::Text;
-        const int margin = CShadowEffectRenderer::shadowMargin(c.depth, 400, text);
+        const int margin = CShadowEffectRenderer::shadowMargin(std::clamp(c.depth, 0, 100), 400, text);
         EXPECT_EQ(margin, c.margin);
         EXPECT_EQ(CShadowEffectRenderer::blurAmount(margin, c.softness), c.blur);
         GlowObject object(c.kind, 400, 300);
@@ -512,6 +516,8 @@ TEST_F(Shadow, SilhouetteOfImagePathOrRectangleAtTheOpacity)
         {"rectangle", false, std::nullopt, 100, 255, 255, 255},
         {"rectangle, half opacity", false, std::nullopt, 50, 128, 128, 128},
         {"rectangle, opacity 0", false, std::nullopt, 0, 0, 0, 0},
+        {"damaged opacity above 100", false, top, 250, 255, 255, 0},
+        {"damaged opacity below 0", true, std::nullopt, -40, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
