@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CEffectLayers layers;
     if (auto record = CEffectRecord::unarchive(PROP_GLOW, bytes)) {
         auto& glow = static_cast<CGlowData&>(*record);
-        CGlowEffectRenderer().applyGlow(glow, layers, *bitmap, object, 12, 16, false);
+        CGlowEffectRenderer().applyGlow(glow, layers, *bitmap, object, object.getPath(), 12, 16, false);
     }
     if (auto record = CEffectRecord::unarchive(PROP_SHADOW, bytes)) {
         auto& shadow = static_cast<CShadowData&>(*record);

@@ -163,7 +163,7 @@ protected:
             CGlowData& glow = *object->glowData();
             EXPECT_TRUE(renderers->shadow->applyShadow(shadow, layers, r.bitmap, r.position, *object, true, r.path, 0));
             glow.m_bGlowValueChanged = true;
-            renderers->glow->applyGlow(glow, layers, *r.bitmap, *object, r.iBmpHeight_B4_Rotation,
+            renderers->glow->applyGlow(glow, layers, *r.bitmap, *object, r.path, r.iBmpHeight_B4_Rotation,
                                        r.iBmpWidth_B4_Rotation, true);
             EXPECT_TRUE(layers.shadow && layers.outerGlow && layers.innerGlow);
             if (!layers.shadow || !layers.outerGlow || !layers.innerGlow)
