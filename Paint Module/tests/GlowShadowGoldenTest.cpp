@@ -10,9 +10,7 @@
 #include "CxFile.h"
 #include "FOLQImageBridge.h"
 #include "support/Golden.h"
-#include "support/GuiApplication.h"
-#include "support/RecordingContext.h"
-#include "support/TestContext.h"
+#include "support/GoldenPage.h"
 
 #include <gtest/gtest.h>
 
@@ -91,20 +89,11 @@ QImage layerImage(const FOLMacCMBitmap& bitmap)
     return image;
 }
 
-class GlowShadowPage : public ::testing::Test {
+class GlowShadowPage : public GoldenPageTest {
 protected:
     void SetUp() override
     {
-        EnsureGuiApplication();
-        ASSERT_TRUE(m_dir.isValid());
-        CHeadlessApplicationContext::Options options = TestContextOptions(m_dir);
-        m_context = std::make_unique<RecordingContext>(options);
-        CApplicationContext::setShared(m_context.get());
-        m_context->writeProfileInt("Preferences", "WorkingBitmapSize", 2);
-        g_ExportDetails().SetWorkingImageSize();
-        m_canvas = std::make_unique<CCanvasData>(FOLMakeRect(-300, -150, 600, 300));
-        m_canvas->setDPI(kDPI);
-        m_context->setCurrentCanvas(m_canvas.get());
+        setUpPage(FOLMakeRect(-300, -150, 600, 300), kDPI);
         installRenderers();
 
         const fs::path photoFile = fs::path(m_dir.path().toStdString()) / "photo.png";
@@ -125,8 +114,7 @@ protected:
     void TearDown() override
     {
         CEffectRenderers::install({});
-        m_context->setCurrentCanvas(nullptr);
-        CApplicationContext::setShared(nullptr);
+        GoldenPageTest::TearDown();
     }
 
     // As the page view draws the page at the zoom.
@@ -179,9 +167,6 @@ protected:
         return image;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<RecordingContext> m_context;
-    std::unique_ptr<CCanvasData> m_canvas;
     std::vector<std::unique_ptr<CPaintObj>> m_objects;
 };
 
