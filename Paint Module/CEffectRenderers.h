@@ -122,9 +122,11 @@ class CGlowRenderer {
 public:
     virtual ~CGlowRenderer() = default;
     // applyGlow: renders the glows that need it into layers and clears the record's
-    // changed flag.
+    // changed flag. path is the outline traced on bitmap (in its pixels before rotation,
+    // y downward); without one no glow is rendered.
     virtual void applyGlow(CGlowData& record, CEffectLayers& layers, const FOLMacCMBitmap& bitmap,
-                           const CPaintObj& object, int hB4Rot, int wB4Rot, bool fExport) const = 0;
+                           const CPaintObj& object, const std::optional<QPainterPath>& path, int hB4Rot,
+                           int wB4Rot, bool fExport) const = 0;
     // getOuterGlowRect: where the outer glow bitmap is drawn for an object at position.
     // (The glow blocks of the side file are the record's: CGlowData::readWriteImageData.)
     virtual FOLRect getOuterGlowRect(const CGlowData& record, const CEffectLayers& layers, const FOLRect& position,

@@ -29,7 +29,8 @@ tagINNERGLOWPARAMETERS guarded(const tagINNERGLOWPARAMETERS& parameters)
 } // namespace
 
 void CGlowEffectRenderer::applyGlow(CGlowData& record, CEffectLayers& layers, const FOLMacCMBitmap& bitmap,
-                                    const CPaintObj& object, int hB4Rot, int wB4Rot, bool fExport) const
+                                    const CPaintObj& object, const std::optional<QPainterPath>& path, int hB4Rot,
+                                    int wB4Rot, bool fExport) const
 {
     const tagINNERGLOWPARAMETERS& inner = record.m_stInnerGlowParameters;
     const tagOUTERGLOWPARAMETERS& outer = record.m_stOuterGlowParameters;
@@ -37,32 +38,33 @@ void CGlowEffectRenderer::applyGlow(CGlowData& record, CEffectLayers& layers, co
     const bool outerChanged = takeChangedSet(record.m_stPrevOuterGlowParameters, outer);
     const bool renderAll = !innerChanged && !outerChanged;
     if ((innerChanged || renderAll) && inner.Size > 0)
-        applyInnerGlow(inner, layers, bitmap, object, hB4Rot, wB4Rot, fExport);
+        applyInnerGlow(inner, layers, bitmap, object, path, hB4Rot, wB4Rot, fExport);
     if ((outerChanged || renderAll) && outer.Size > 0)
-        applyOuterGlow(outer, layers, bitmap, object, hB4Rot, wB4Rot, fExport);
+        applyOuterGlow(outer, layers, bitmap, object, path, hB4Rot, wB4Rot, fExport);
     record.m_bGlowValueChanged = false;
 }
 
 void CGlowEffectRenderer::applyInnerGlow(const tagINNERGLOWPARAMETERS& parameters, CEffectLayers& layers,
-                                         const FOLMacCMBitmap& bitmap, const CPaintObj& object, int hB4Rot,
-                                         int wB4Rot, bool bExport)
+                                         const FOLMacCMBitmap& bitmap, const CPaintObj& object,
+                                         const std::optional<QPainterPath>& path, int hB4Rot, int wB4Rot,
+                                         bool bExport)
 {
-    std::optional<QPainterPath> path = object.getPath();
     if (!path)
         return;
     if (!parameters.GlowColor.isValid()) {
         layers.innerGlow.reset();
         return;
     }
+    QPainterPath working = *path;  // the renderer turns it in place
     CInnerGlow glow;
-    layers.innerGlow = glow.applyInnerGlow(bitmap, guarded(parameters), object, *path, hB4Rot, wB4Rot, bExport);
+    layers.innerGlow = glow.applyInnerGlow(bitmap, guarded(parameters), object, working, hB4Rot, wB4Rot, bExport);
 }
 
 void CGlowEffectRenderer::applyOuterGlow(const tagINNERGLOWPARAMETERS& parameters, CEffectLayers& layers,
-                                         const FOLMacCMBitmap& bitmap, const CPaintObj& object, int hB4Rot,
-                                         int wB4Rot, bool bExport)
+                                         const FOLMacCMBitmap& bitmap, const CPaintObj& object,
+                                         const std::optional<QPainterPath>& path, int hB4Rot, int wB4Rot,
+                                         bool bExport)
 {
-    std::optional<QPainterPath> path = object.getPath();
     if (!path)
         return;
     if (!parameters.GlowColor.isValid()) {
@@ -73,9 +75,10 @@ void CGlowEffectRenderer::applyOuterGlow(const tagINNERGLOWPARAMETERS& parameter
     const FOLBitmapPtr enlarged = constructExpandedInputBitmapForOuterGlow(bitmap, margin, margin);
     if (!enlarged)
         return;
+    QPainterPath working = *path;  // the renderer turns and moves it in place
     COuterGlow glow;
     layers.outerGlow =
-        glow.applyOuterGlow(*enlarged, guarded(parameters), object, *path, hB4Rot, wB4Rot, bExport, margin);
+        glow.applyOuterGlow(*enlarged, guarded(parameters), object, working, hB4Rot, wB4Rot, bExport, margin);
 }
 
 FOLBitmapPtr CGlowEffectRenderer::constructExpandedInputBitmapForOuterGlow(const FOLMacCMBitmap& source, int incW,

@@ -13,20 +13,21 @@ public:
     // render again. Each only while its size is above 0. A glow whose size went to 0
     // keeps its last output. Clears the record's changed flag.
     void applyGlow(CGlowData& record, CEffectLayers& layers, const FOLMacCMBitmap& bitmap, const CPaintObj& object,
-                   int hB4Rot, int wB4Rot, bool fExport) const override;
+                   const std::optional<QPainterPath>& path, int hB4Rot, int wB4Rot, bool fExport) const override;
     // The object's rectangle grown in proportion to the outer glow bitmap, sharing its
     // centre.
     FOLRect getOuterGlowRect(const CGlowData& record, const CEffectLayers& layers, const FOLRect& position,
                              const FOLMacCMBitmap& bitmap) const override;
 
     // One glow each into its layer; without an outline path the layer stays as it was. A
-    // set without colour renders no glow and drops its layer.
+    // set without colour renders no glow and drops its layer. The path is the outline
+    // traced on this bitmap (the page view's or the export's own), never changed here.
     static void applyInnerGlow(const tagINNERGLOWPARAMETERS& parameters, CEffectLayers& layers,
-                               const FOLMacCMBitmap& bitmap, const CPaintObj& object, int hB4Rot, int wB4Rot,
-                               bool bExport);
+                               const FOLMacCMBitmap& bitmap, const CPaintObj& object,
+                               const std::optional<QPainterPath>& path, int hB4Rot, int wB4Rot, bool bExport);
     static void applyOuterGlow(const tagINNERGLOWPARAMETERS& parameters, CEffectLayers& layers,
-                               const FOLMacCMBitmap& bitmap, const CPaintObj& object, int hB4Rot, int wB4Rot,
-                               bool bExport);
+                               const FOLMacCMBitmap& bitmap, const CPaintObj& object,
+                               const std::optional<QPainterPath>& path, int hB4Rot, int wB4Rot, bool bExport);
     // A transparent 32-bit bitmap incW and incH pixels larger on each side than the
     // source, with the source drawn unscaled at (incW, incH); keeps the source's
     // premultiplied form. Null when it cannot be made.

@@ -375,8 +375,8 @@ void CPaintObj::composeGlowLayers(const CEffectRenderers& renderers)
 {
     CGlowData& glow = *m_pGlowData;
     if (glow.m_bGlowValueChanged && renderers.glow)
-        renderers.glow->applyGlow(glow, m_effectLayers, *m_pBmpImage, *this, m_iBmpHeight_B4_Rotation,
-                                  m_iBmpWidth_B4_Rotation, false);
+        renderers.glow->applyGlow(glow, m_effectLayers, *m_pBmpImage, *this, m_pOutlineGrPath,
+                                  m_iBmpHeight_B4_Rotation, m_iBmpWidth_B4_Rotation, false);
     const float opacityFactor = m_pFrameData ? 1.0f : getIntPropertyValue(PROP_ALPHA_OPACITY) / 100.0f;
     int d = 0;
     const FOLBitmapPtr& outer = m_effectLayers.outerGlow;
@@ -451,7 +451,8 @@ bool CPaintObj::Burn(QPainter& painter, int iMapMode)
     const int innerGlow = m_pGlowData ? m_pGlowData->m_stInnerGlowParameters.Size : 0;
     const int outerGlow = m_pGlowData ? m_pGlowData->m_stOuterGlowParameters.Size : 0;
     if (text && m_pGlowData && m_pGlowData->m_bGlowValueChanged && (innerGlow || outerGlow) && renderers->glow)  // 3
-        renderers->glow->applyGlow(*m_pGlowData, m_effectLayers, *m_pBmpImage, *this, m_iBmpHeight_B4_Rotation,
+        renderers->glow->applyGlow(*m_pGlowData, m_effectLayers, *m_pBmpImage, *this, m_pOutlineGrPath,
+                                   m_iBmpHeight_B4_Rotation,
                                    m_iBmpWidth_B4_Rotation, false);
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 int CShadowEffectRenderer::shadowMargin(int depth, int bitmapWidth, bool text)
@@ -44,9 +45,12 @@ bool CShadowEffectRenderer::applyShadow(CShadowData& record, CEffectLayers& laye
     if (!bitmap || bitmap->isEmpty())
         return false;
     const int W = bitmap->pixelsWide(), H = bitmap->pixelsHigh();
-    const float f = static_cast<float>(record.m_iShadowOpacity) / 100;
-    const int d = shadowMargin(record.m_iShadowDepth, W, object.objectKind() == PaintObjectKind::Text);
-    const int blur = blurAmount(d, record.m_iShadowSoftness);
+    // Depth, softness and opacity within the shadow panel's ranges (0 to 100), so that a
+    // damaged value can ask neither for a giant bitmap nor for a blur beyond reason.
+    const float f = static_cast<float>(std::clamp(record.m_iShadowOpacity, 0, 100)) / 100;
+    const int depth = std::clamp(record.m_iShadowDepth, 0, kMaxShadowDepth);
+    const int d = shadowMargin(depth, W, object.objectKind() == PaintObjectKind::Text);
+    const int blur = blurAmount(d, std::clamp(record.m_iShadowSoftness, 0, 100));
     const int SW = W + 2 * d, SH = H + 2 * d;
     if (SW <= 0 || SH <= 0)
         return false;

@@ -16,6 +16,9 @@ public:
     FOLRect getShadowRect(const CShadowData& record, const CEffectLayers& layers, const FOLRect& position,
                           const FOLMacCMBitmap& bitmap) const override;
 
+    // The largest depth the shadow panel offers; the renderer takes a larger one as this (and
+    // softness and opacity within 0 to 100 likewise).
+    static constexpr int kMaxShadowDepth = 100;
     // The border around the silhouette in pixels: the depth for text, else
     // (width × (depth / 2)) / 100, in integers.
     static int shadowMargin(int depth, int bitmapWidth, bool text);

@@ -397,7 +397,7 @@ bool CExportManager::drawObject(Composition& c, CPaintObj& obj, std::string& err
     const std::shared_ptr<CGlowData>& glow = obj.glowData();
     bool glowRendered = false;
     if (glow && !c.checkCancel() && obj.getIntPropertyValue(PROP_OUTER_GLOW_SIZE) != 0 && renderers->glow) {
-        renderers->glow->applyGlow(*glow, r.layers, *r.bitmap, obj, r.iBmpHeight_B4_Rotation,
+        renderers->glow->applyGlow(*glow, r.layers, *r.bitmap, obj, r.path, r.iBmpHeight_B4_Rotation,
                                    r.iBmpWidth_B4_Rotation, m_bExportFlag);
         glowRendered = true;
         if (r.layers.outerGlow && !r.layers.outerGlow->isEmpty())
@@ -424,7 +424,7 @@ bool CExportManager::drawObject(Composition& c, CPaintObj& obj, std::string& err
     // inner glow
     if (glow && !c.checkCancel() && obj.getIntPropertyValue(PROP_INNER_GLOW_SIZE) != 0 && renderers->glow) {
         if (!r.layers.innerGlow && !glowRendered)
-            renderers->glow->applyGlow(*glow, r.layers, *r.bitmap, obj, r.iBmpHeight_B4_Rotation,
+            renderers->glow->applyGlow(*glow, r.layers, *r.bitmap, obj, r.path, r.iBmpHeight_B4_Rotation,
                                        r.iBmpWidth_B4_Rotation, m_bExportFlag);
         if (r.layers.innerGlow && !r.layers.innerGlow->isEmpty())
             painter.drawImage(toQRect(B), layerImage(*r.layers.innerGlow));

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -147,13 +149,13 @@ TEST_F(Glow, OnlyTheChangedSetRendersAgain)
     CGlowData record;
     CEffectLayers layers;
 
-    m_renderer.applyGlow(record, layers, *bitmap, object, 30, 40, false);
+    m_renderer.applyGlow(record, layers, *bitmap, object, object.getPath(), 30, 40, false);
     EXPECT_FALSE(layers.innerGlow || layers.outerGlow) << "both sizes 0: nothing";
     EXPECT_FALSE(record.m_bGlowValueChanged);
 
     record.setProperty(PROP_INNER_GLOW_SIZE, 50);
     record.setProperty(PROP_OUTER_GLOW_SIZE, 50);
-    m_renderer.applyGlow(record, layers, *bitmap, object, 30, 40, false);
+    m_renderer.applyGlow(record, layers, *bitmap, object, object.getPath(), 30, 40, false);
     ASSERT_TRUE(layers.innerGlow && layers.outerGlow);
 
     struct Step {
@@ -174,7 +176,7 @@ TEST_F(Glow, OnlyTheChangedSetRendersAgain)
         SCOPED_TRACE(step.what);
         const FOLBitmapPtr inner = layers.innerGlow, outer = layers.outerGlow;
         step.change(record);
-        m_renderer.applyGlow(record, layers, *bitmap, object, 30, 40, false);
+        m_renderer.applyGlow(record, layers, *bitmap, object, object.getPath(), 30, 40, false);
         EXPECT_EQ(layers.innerGlow != inner, step.inner);
         EXPECT_EQ(layers.outerGlow != outer, step.outer);
         EXPECT_TRUE(layers.outerGlow) << "a glow switched off keeps its last output";
@@ -191,7 +193,7 @@ TEST_F(Glow, NoOutlinePathRendersNothingAndKeepsTheLayers)
     CEffectLayers layers;
     const FOLBitmapPtr kept = picture(2, 2);
     layers.innerGlow = kept;
-    m_renderer.applyGlow(record, layers, *picture(40, 30), object, 30, 40, false);
+    m_renderer.applyGlow(record, layers, *picture(40, 30), object, object.getPath(), 30, 40, false);
     EXPECT_EQ(layers.innerGlow, kept);
     EXPECT_FALSE(layers.outerGlow);
     EXPECT_FALSE(record.m_bGlowValueChanged);
@@ -207,7 +209,7 @@ TEST_F(Glow, RenderersGuardAgainstAMissingColourAndAHugeSize)
     record.m_stOuterGlowParameters.GlowColor = QColor();
     CEffectLayers layers;
     layers.outerGlow = picture(2, 2);
-    m_renderer.applyGlow(record, layers, *picture(40, 30), object, 30, 40, false);
+    m_renderer.applyGlow(record, layers, *picture(40, 30), object, object.getPath(), 30, 40, false);
     ASSERT_TRUE(layers.innerGlow) << "rendered as the largest size";
     EXPECT_EQ(shown(layers.innerGlow).size(), QSize(40, 30));
     EXPECT_FALSE(layers.outerGlow) << "no colour: no glow, and no stale one";
@@ -228,7 +230,7 @@ TEST_F(Glow, OuterGlowBitmapIsTheObjectPlusTheMarginOnEachSide)
         CGlowData record;
         record.setProperty(PROP_OUTER_GLOW_SIZE, 20);
         CEffectLayers layers;
-        m_renderer.applyGlow(record, layers, *picture(c.w, c.h), object, c.h, c.w, false);
+        m_renderer.applyGlow(record, layers, *picture(c.w, c.h), object, object.getPath(), c.h, c.w, false);
         EXPECT_EQ(shown(layers.outerGlow).size(), c.glow);
     }
 }
@@ -268,7 +270,7 @@ TEST_F(Glow, InnerGlowWithoutSpreadIsAHardBandInsideTheEdge)
     GlowObject object(PaintObjectKind::Shape);
     object.setPath(rectPath(0, 0, 200, 200));
     CEffectLayers layers;
-    CGlowEffectRenderer::applyInnerGlow(glowSet(100, 0, 50), layers, *picture(200, 200), object, 200, 200, false);
+    CGlowEffectRenderer::applyInnerGlow(glowSet(100, 0, 50), layers, *picture(200, 200), object, object.getPath(), 200, 200, false);
     const QImage glow = shown(layers.innerGlow);
     ASSERT_EQ(glow.size(), QSize(200, 200));
     ASSERT_EQ(glow.format(), QImage::Format_RGBA8888_Premultiplied);
@@ -288,7 +290,7 @@ TEST_F(Glow, InnerGlowWithSpreadFadesInward)
     GlowObject object(PaintObjectKind::Shape);
     object.setPath(rectPath(0, 0, 200, 200));
     CEffectLayers layers;
-    CGlowEffectRenderer::applyInnerGlow(glowSet(100, 100), layers, *picture(200, 200), object, 200, 200, false);
+    CGlowEffectRenderer::applyInnerGlow(glowSet(100, 100), layers, *picture(200, 200), object, object.getPath(), 200, 200, false);
     const QImage glow = shown(layers.innerGlow);
     const int edge = alphaAt(glow, 2, 100), near = alphaAt(glow, 20, 100), far = alphaAt(glow, 60, 100);
     EXPECT_GT(edge, near);
@@ -307,7 +309,7 @@ TEST_F(Glow, InnerGlowKeepsInsideTheOutlineOrTheObjectsAlpha)
         object.setProperty(PROP_OUTER_OUTLINE_SIZE, 2);
         object.setPath(rectPath(20, 20, 160, 160));
         CEffectLayers layers;
-        CGlowEffectRenderer::applyInnerGlow(glowSet(100, 0), layers, *picture(200, 200), object, 200, 200, false);
+        CGlowEffectRenderer::applyInnerGlow(glowSet(100, 0), layers, *picture(200, 200), object, object.getPath(), 200, 200, false);
         const QImage glow = shown(layers.innerGlow);
         EXPECT_EQ(alphaAt(glow, 10, 100), 0);
         EXPECT_EQ(alphaAt(glow, 30, 100), 255);
@@ -318,7 +320,7 @@ TEST_F(Glow, InnerGlowKeepsInsideTheOutlineOrTheObjectsAlpha)
         GlowObject object(PaintObjectKind::Shape);
         object.setPath(rectPath(0, 0, 200, 200));
         CEffectLayers layers;
-        CGlowEffectRenderer::applyInnerGlow(glowSet(100, 0), layers, *half, object, 200, 200, false);
+        CGlowEffectRenderer::applyInnerGlow(glowSet(100, 0), layers, *half, object, object.getPath(), 200, 200, false);
         const QImage glow = shown(layers.innerGlow);
         EXPECT_EQ(alphaAt(glow, 10, 100), 255);
         EXPECT_EQ(alphaAt(glow, 190, 100), 0) << "the object is transparent there";
@@ -330,7 +332,7 @@ TEST_F(Glow, InnerGlowKeepsInsideTheOutlineOrTheObjectsAlpha)
         object.setPath(rectPath(0, 0, 200, 200));
         CEffectLayers layers;
         CGlowEffectRenderer::applyInnerGlow(glowSet(100, 100), layers, *picture(200, 200, QRect(50, 50, 100, 100)),
-                                            object, 200, 200, false);
+                                            object, object.getPath(), 200, 200, false);
         const QImage glow = shown(layers.innerGlow);
         const int edge = alphaAt(glow, 51, 100), mid = alphaAt(glow, 57, 100), centre = alphaAt(glow, 100, 100);
         EXPECT_GT(edge, 60) << "the glow runs along the picture's own edge";
@@ -350,7 +352,7 @@ TEST_F(Glow, TurnedObjectFitsItsOutlineIntoTheTurnedBitmap)
     // The glow of the turned bitmap (50 × 100) follows the turned outline.
     object.setPath(rectPath(0, 0, 100, 50));
     CEffectLayers layers;
-    CGlowEffectRenderer::applyInnerGlow(glowSet(100, 0), layers, *picture(50, 100), object, 50, 100, false);
+    CGlowEffectRenderer::applyInnerGlow(glowSet(100, 0), layers, *picture(50, 100), object, object.getPath(), 50, 100, false);
     const QImage glow = shown(layers.innerGlow);
     ASSERT_EQ(glow.size(), QSize(50, 100));
     // The internal size comes from the unturned 100 × 50: 40 % of 25, a band of 13.
@@ -382,7 +384,7 @@ TEST_F(Glow, OuterGlowWithoutSpreadReachesHalfItsBandOutside)
             object.setProperty(PROP_ALPHA_OPACITY, c.opacity);
         object.setPath(rectPath(0, 0, 200, 200));
         CEffectLayers layers;
-        CGlowEffectRenderer::applyOuterGlow(glowSet(100, 0, 100, Qt::blue), layers, *picture(200, 200), object, 200,
+        CGlowEffectRenderer::applyOuterGlow(glowSet(100, 0, 100, Qt::blue), layers, *picture(200, 200), object, object.getPath(), 200,
                                             200, false);
         const QImage glow = shown(layers.outerGlow);
         ASSERT_EQ(glow.size(), QSize(400, 400));
@@ -400,7 +402,7 @@ TEST_F(Glow, OuterGlowWithSpreadFadesOutwardWithinTheMargin)
     GlowObject object(PaintObjectKind::Shape);
     object.setPath(rectPath(0, 0, 200, 200));
     CEffectLayers layers;
-    CGlowEffectRenderer::applyOuterGlow(glowSet(250, 100, 60), layers, *picture(200, 200), object, 200, 200, false);
+    CGlowEffectRenderer::applyOuterGlow(glowSet(250, 100, 60), layers, *picture(200, 200), object, object.getPath(), 200, 200, false);
     const QImage glow = shown(layers.outerGlow);
     const int near = alphaAt(glow, 305, 200), mid = alphaAt(glow, 340, 200), far = alphaAt(glow, 390, 200);
     EXPECT_GT(near, mid);
@@ -444,11 +446,13 @@ TEST_F(Shadow, MarginAndBlurFromDepthAndSoftness)
         {PaintObjectKind::Text, 10, 50, 10, 5},
         {PaintObjectKind::Shape, 1, 100, 0, 0},  // halved to 0 first
         {PaintObjectKind::Photo, 25, 0, 48, 0},
+        {PaintObjectKind::Text, 2000000000, 0, 100, 0},  // a damaged depth acts as the largest
+        {PaintObjectKind::Text, -30, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.depth) + " " + std::to_string(c.softness));
         const bool text = c.kind == PaintObjectKind::Text;
-        const int margin = CShadowEffectRenderer::shadowMargin(c.depth, 400, text);
+        const int margin = CShadowEffectRenderer::shadowMargin(std::clamp(c.depth, 0, 100), 400, text);
         EXPECT_EQ(margin, c.margin);
         EXPECT_EQ(CShadowEffectRenderer::blurAmount(margin, c.softness), c.blur);
         GlowObject object(c.kind, 400, 300);
@@ -512,6 +516,8 @@ TEST_F(Shadow, SilhouetteOfImagePathOrRectangleAtTheOpacity)
         {"rectangle", false, std::nullopt, 100, 255, 255, 255},
         {"rectangle, half opacity", false, std::nullopt, 50, 128, 128, 128},
         {"rectangle, opacity 0", false, std::nullopt, 0, 0, 0, 0},
+        {"damaged opacity above 100", false, top, 250, 255, 255, 0},
+        {"damaged opacity below 0", true, std::nullopt, -40, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

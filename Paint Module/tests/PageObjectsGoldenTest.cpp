@@ -10,6 +10,7 @@
 #include "CPaintText.h"
 #include "FOLQImageBridge.h"
 #include "support/Golden.h"
+#include "support/GoldenPage.h"
 #include "support/GuiApplication.h"
 #include "support/PagePicture.h"
 #include "support/RecordingContext.h"
@@ -50,26 +51,12 @@ QImage placeholder()
     return image;
 }
 
-class PageObjects : public ::testing::Test {
+class PageObjects : public GoldenPageTest {
 protected:
     void SetUp() override
     {
-        EnsureGuiApplication();
-        ASSERT_TRUE(m_dir.isValid());
-        CHeadlessApplicationContext::Options options = TestContextOptions(m_dir);
-        m_context = std::make_unique<RecordingContext>(options);
-        CApplicationContext::setShared(m_context.get());
-        m_context->writeProfileInt("Preferences", "WorkingBitmapSize", 2);
-        g_ExportDetails().SetWorkingImageSize();
-        m_canvas = std::make_unique<CCanvasData>(FOLMakeRect(-300, -200, 600, 400));
-        m_canvas->setDPI(kDPI);
-        m_context->setCurrentCanvas(m_canvas.get());
+        const CHeadlessApplicationContext::Options options = setUpPage(FOLMakeRect(-300, -200, 600, 400), kDPI);
         buildPage(options.applicationFolder);
-    }
-    void TearDown() override
-    {
-        m_context->setCurrentCanvas(nullptr);
-        CApplicationContext::setShared(nullptr);
     }
 
     std::string save(const QImage& image, const std::string& path, uint32_t format)
@@ -163,9 +150,6 @@ protected:
         return image;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<RecordingContext> m_context;
-    std::unique_ptr<CCanvasData> m_canvas;
     std::vector<std::unique_ptr<CPaintObj>> m_objects;
 };
 

@@ -91,8 +91,8 @@ struct LoggingRenderers : CMaskRenderer, CBlurSharpRenderer, CFrameRenderer, CSk
         path.addRect(0, 0, width, height);
         return path;
     }
-    void applyGlow(CGlowData& r, CEffectLayers& layers, const FOLMacCMBitmap& b, const CPaintObj&, int h, int wd,
-                   bool e) const override
+    void applyGlow(CGlowData& r, CEffectLayers& layers, const FOLMacCMBitmap& b, const CPaintObj&,
+                   const std::optional<QPainterPath>&, int h, int wd, bool e) const override
     {
         log.push_back("glow " + std::to_string(wd) + "x" + std::to_string(h));
         r.m_bGlowValueChanged = false;
@@ -447,8 +447,8 @@ TEST_F(Pipeline, OuterGlowPlacesTheObjectAtHalfItsSmallerSideRoundedUp)
 {
     struct GlowRenderer : LoggingRenderers {
         using LoggingRenderers::LoggingRenderers;
-        void applyGlow(CGlowData& r, CEffectLayers& layers, const FOLMacCMBitmap&, const CPaintObj&, int, int,
-                       bool) const override
+        void applyGlow(CGlowData& r, CEffectLayers& layers, const FOLMacCMBitmap&, const CPaintObj&,
+                       const std::optional<QPainterPath>&, int, int, bool) const override
         {
             layers.outerGlow = makeBitmap(61 + 62, 120 + 62, 32);  // transparent
             r.m_bGlowValueChanged = false;

@@ -52,8 +52,8 @@ struct BlackShadow : CShadowRenderer {
 
 // The outer glow a magenta rectangle 5 pixels larger, the inner glow a yellow middle.
 struct PlainGlow : CGlowRenderer {
-    void applyGlow(CGlowData& record, CEffectLayers& layers, const FOLMacCMBitmap& bitmap, const CPaintObj&, int,
-                   int, bool) const override
+    void applyGlow(CGlowData& record, CEffectLayers& layers, const FOLMacCMBitmap& bitmap, const CPaintObj&,
+                   const std::optional<QPainterPath>&, int, int, bool) const override
     {
         layers.outerGlow = filled(bitmap.pixelsWide() + 10, bitmap.pixelsHigh() + 10, Qt::magenta);
         QImage inner(bitmap.pixelsWide(), bitmap.pixelsHigh(), QImage::Format_RGBA8888);
