@@ -9,7 +9,7 @@
 #include "CPaintText.h"
 #include "FOLDocument.h"
 #include "FOLPageFileParts.h"
-#include "FOLSafeFile.h"
+#include "FOLXmlFile.h"
 #include "FOLXmlArchiver.h"
 
 #include <tinyxml.h>
@@ -104,16 +104,7 @@ std::string FOLArchiver::archivePageText(const FOLDocument& document) const
     // The library's own file printing (one element a line, four spaces a level). Its
     // string printer would put a path node's verb on a line of its own, which the reader
     // does not take for the verb.
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* memory = open_memstream(&buffer, &size);
-    if (!memory)
-        return std::string();
-    xml.SaveFile(memory);
-    std::fclose(memory);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    return FOLXmlDocumentText(xml);
 }
 
 bool FOLArchiver::archivePage(const std::filesystem::path& path, const FOLDocument* document,
@@ -129,17 +120,7 @@ bool FOLArchiver::archivePage(const std::filesystem::path& path, const FOLDocume
     const std::string text = archivePageText(*document);
     if (text.empty())
         return fail("the page could not be printed");
-    FOLSafeFile file(path);
-    FILE* out = file.open();
-    if (!out)
-        return fail(file.error());
-    if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
-        file.abort();
-        return fail("the page could not be written");
-    }
-    if (!file.commit())
-        return fail(file.error());
-    return true;
+    return FOLWriteFileSafely(path, text, error);
 }
 
 void FOLArchiver::addDocument(TiXmlElement* element, const FOLDocument& document) const
