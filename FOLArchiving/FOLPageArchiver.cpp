@@ -19,8 +19,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 
 // --- what writer and reader share ------------------------------------------------------------------
 
@@ -38,7 +36,13 @@ std::optional<FOLFileTime> FOLFileTimeFromDate(const QDateTime& date)
     if (!date.isValid())
         return std::nullopt;
     const std::chrono::sys_seconds system{std::chrono::seconds(date.toSecsSinceEpoch())};
-    return std::chrono::time_point_cast<FOLFileTime::duration>(std::chrono::file_clock::from_sys(system));
+    // A date the file clock cannot hold (centuries away) is no file's date.
+    const auto inFileClock = std::chrono::file_clock::from_sys(system).time_since_epoch();
+    using Seconds = std::chrono::seconds;
+    if (inFileClock < std::chrono::duration_cast<Seconds>(FOLFileTime::duration::min()) + Seconds(1)
+        || inFileClock > std::chrono::duration_cast<Seconds>(FOLFileTime::duration::max()) - Seconds(1))
+        return std::nullopt;
+    return FOLFileTime(std::chrono::duration_cast<FOLFileTime::duration>(inFileClock));
 }
 
 std::optional<FOLFileTime> FOLFileModificationTime(const std::string& path, bool followLinks)
@@ -101,9 +105,8 @@ std::string FOLArchiver::archivePageText(const FOLDocument& document) const
     xml.LinkEndChild(root);
     addDocument(addElement(root, "Document"), document);
 
-    // The library's own file printing (one element a line, four spaces a level). Its
-    // string printer would put a path node's verb on a line of its own, which the reader
-    // does not take for the verb.
+    // The library's own file printing: its string printer would put a path node's verb on
+    // a line of its own, which the reader does not take for the verb.
     return FOLXmlDocumentText(xml);
 }
 
