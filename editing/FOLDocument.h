@@ -147,6 +147,27 @@ public:
     void clearChangeCount() override { m_bModified = false; }
     // The page file the page was last saved to.
     const QString& fileURL() const { return m_fileURL; }
+    // --- new page, open page, re-layout (defined with the page reader, FOLArchiving) ------------
+    // Sets up an empty page for the album (getAlbum()) at the application's current index:
+    // canvas from the album, background from the application settings, entered in the
+    // album. False without an album.
+    bool onNewDocument();
+    // Reads a page or template file into this page and enters it in the album. False, with
+    // error naming the file and an alert, when there is no album, the file is missing or it
+    // cannot be read; an unreadable page is never set up as an empty one in its place.
+    bool onOpenDocument(const QString& path, std::string* error = nullptr);
+    // The page's display sides and rectangles from the chosen product.
+    void SaveDocument();
+    // Every photo (not clip-art) shows the horizontal or vertical placeholder picture of
+    // the application folder, by the shape of its frame.
+    void replaceWithHVPhoto();
+    // Re-lays the objects for a new page size (or a parent album's, which also scales the
+    // effect sizes) and marks the page edited; false, with nothing changed, for an
+    // unusable size.
+    bool rearrangeAllObjsForNewPageSize(FOLSize oldSize, FOLSize newSize, std::string* error = nullptr);
+    bool rearrangeAllObjsForNewParentPageSize(FOLSize oldSize, FOLSize newSize, std::string* error = nullptr);
+    // Mirrors the layout: 0 left and right exchanged, any other value top and bottom.
+    void flipTheObjectArrangements(unsigned vertical);
 
     // --- fields the page editor reads and writes directly ---------------------------------------
     bool m_blThmbGeneration = false;  // reading only for a thumbnail: stop after the canvas
