@@ -11,6 +11,7 @@
 #include "FOLQImageBridge.h"
 #include "support/Golden.h"
 #include "support/GuiApplication.h"
+#include "support/PagePicture.h"
 #include "support/RecordingContext.h"
 #include "support/TestContext.h"
 
@@ -145,50 +146,31 @@ protected:
     // As the page view draws at the given zoom.
     QImage screenPicture(float zoom)
     {
-        QImage image(static_cast<int>(600 * zoom), static_cast<int>(400 * zoom), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.scale(zoom, zoom);
-        painter.translate(300, 200);
-        for (auto& object : m_objects)
-            EXPECT_TRUE(object->Draw(painter));
-        return image;
+        return pagePicture(600, 400, zoom, [&](QPainter& painter) {
+            for (auto& object : m_objects)
+                EXPECT_TRUE(object->Draw(painter));
+        });
     }
 
     // As the export composes the page: each object's export rendering in its place; lines
     // and text blocks draw themselves at the page's resolution.
     QImage exportPicture()
     {
-        QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(300, 200);
-        for (auto& object : m_objects) {
-            if (auto* block = dynamic_cast<CPaintMultiLineText*>(object.get())) {
-                EXPECT_TRUE(block->Burn(painter, 8, kDPI));
-            } else if (object->objectKind() == PaintObjectKind::Line) {
-                EXPECT_TRUE(object->Burn(painter, 8));
-            } else {
-                EXPECT_TRUE(object->createBitmapOfObject(true, 8)) << object->lastError();
-                const CObjectRendering& r = object->exportRendering();
-                EXPECT_TRUE(r.bitmap);
-                if (!r.bitmap)
-                    continue;
-                // Text keeps no platform image of its bitmap; its colours carry its alpha.
-                QImage image = r.image;
-                if (image.isNull()) {
-                    image = FOLImageFromBitmap(*r.bitmap);
-                    if (r.bitmap->isPremultiplied())
-                        image.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
+        return pagePicture(600, 400, 1.0f, [&](QPainter& painter) {
+            for (auto& object : m_objects) {
+                if (auto* block = dynamic_cast<CPaintMultiLineText*>(object.get())) {
+                    EXPECT_TRUE(block->Burn(painter, 8, kDPI));
+                } else if (object->objectKind() == PaintObjectKind::Line) {
+                    EXPECT_TRUE(object->Burn(painter, 8));
+                } else {
+                    EXPECT_TRUE(object->createBitmapOfObject(true, 8)) << object->lastError();
+                    const CObjectRendering& r = object->exportRendering();
+                    EXPECT_TRUE(r.bitmap);
+                    if (r.bitmap)
+                        drawExportRendering(painter, r);
                 }
-                painter.drawImage(QRectF(r.position.origin.x, r.position.origin.y, r.position.size.width,
-                                         r.position.size.height),
-                                  image);
             }
-        }
-        return image;
+        });
     }
 
     QTemporaryDir m_dir;
