@@ -6,9 +6,9 @@
 #include "CExportDetails.h"
 #include "CPaintPhoto.h"
 #include "CPaintText.h"
-#include "FOLQImageBridge.h"
 #include "support/Golden.h"
 #include "support/GuiApplication.h"
+#include "support/PagePicture.h"
 #include "support/RecordingContext.h"
 #include "support/TestContext.h"
 
@@ -116,66 +116,53 @@ protected:
     // As the page view draws the page at the given zoom.
     QImage screenPicture(float zoom)
     {
-        QImage image(static_cast<int>(600 * zoom), static_cast<int>(400 * zoom), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.scale(zoom, zoom);
-        painter.translate(300, 200);
-        for (auto& object : m_screenObjects)
-            EXPECT_TRUE(object->Draw(painter));
-        return image;
+        return pagePicture(600, 400, zoom, [&](QPainter& painter) {
+            for (auto& object : m_screenObjects)
+                EXPECT_TRUE(object->Draw(painter));
+        });
     }
 
     // Each object rendered for export, at the page's own resolution, with its outlines
     // placed from the export rendering's outline path in the page view's order.
     QImage exportPicture()
     {
-        QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(300, 200);
-        for (auto& object : m_exportObjects) {
-            EXPECT_TRUE(object->createBitmapOfObject(true, 8)) << object->lastError();
-            const CObjectRendering& r = object->exportRendering();
-            if (!r.bitmap || !r.path) {
-                ADD_FAILURE() << "no export rendering or outline path";
-                continue;
-            }
-            object->setPath(r.path);
-            object->setBmpWdB4Rotation(r.iBmpWidth_B4_Rotation);
-            object->setBmpHtB4Rotation(r.iBmpHeight_B4_Rotation);
-            const bool text = object->objectKind() == PaintObjectKind::Text;
-            auto outline = [&](const std::shared_ptr<COutLineData>& record, int type, bool fill) {
-                if (record && record->m_iOutline)
-                    object->drawOutline(painter, *r.path, *record, type, fill);
-            };
-            if (!text) {
-                if (object->innerOutlineData() && object->innerOutlineData()->m_iOutline)
-                    outline(object->innerOutlineData(), 101, true);
-                else if (object->centerOutlineData() && object->centerOutlineData()->m_iOutline)
-                    outline(object->centerOutlineData(), 103, true);
-                else
-                    outline(object->outerOutlineData(), 102, true);
-            } else {
-                outline(object->outerOutlineData(), 102, true);
-            }
-            QImage picture = r.image;
-            if (picture.isNull()) {
-                picture = FOLImageFromBitmap(*r.bitmap);
-                if (r.bitmap->isPremultiplied())
-                    picture.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
-            }
-            painter.drawImage(QRectF(r.position.origin.x, r.position.origin.y, r.position.size.width,
-                                     r.position.size.height),
-                              picture);
-            outline(object->innerOutlineData(), 101, false);
-            if (!text)
-                outline(object->outerOutlineData(), 102, false);
-            outline(object->centerOutlineData(), 103, false);
+        return pagePicture(600, 400, 1.0f, [&](QPainter& painter) {
+            for (auto& object : m_exportObjects)
+                drawForExport(painter, *object);
+        });
+    }
+
+    static void drawForExport(QPainter& painter, CPaintObj& object)
+    {
+        EXPECT_TRUE(object.createBitmapOfObject(true, 8)) << object.lastError();
+        const CObjectRendering& r = object.exportRendering();
+        if (!r.bitmap || !r.path) {
+            ADD_FAILURE() << "no export rendering or outline path";
+            return;
         }
-        return image;
+        object.setPath(r.path);
+        object.setBmpWdB4Rotation(r.iBmpWidth_B4_Rotation);
+        object.setBmpHtB4Rotation(r.iBmpHeight_B4_Rotation);
+        const bool text = object.objectKind() == PaintObjectKind::Text;
+        auto outline = [&](const std::shared_ptr<COutLineData>& record, int type, bool fill) {
+            if (record && record->m_iOutline)
+                object.drawOutline(painter, *r.path, *record, type, fill);
+        };
+        if (!text) {
+            if (object.innerOutlineData() && object.innerOutlineData()->m_iOutline)
+                outline(object.innerOutlineData(), 101, true);
+            else if (object.centerOutlineData() && object.centerOutlineData()->m_iOutline)
+                outline(object.centerOutlineData(), 103, true);
+            else
+                outline(object.outerOutlineData(), 102, true);
+        } else {
+            outline(object.outerOutlineData(), 102, true);
+        }
+        drawExportRendering(painter, r);
+        outline(object.innerOutlineData(), 101, false);
+        if (!text)
+            outline(object.outerOutlineData(), 102, false);
+        outline(object.centerOutlineData(), 103, false);
     }
 
     QTemporaryDir m_dir;
