@@ -10,6 +10,7 @@
 #include "CPaintText.h"
 #include "FOLQImageBridge.h"
 #include "support/Golden.h"
+#include "support/MarkedPhoto.h"
 #include "support/GuiApplication.h"
 #include "support/RecordingContext.h"
 #include "support/TestContext.h"
@@ -26,24 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kDPI = 150;
-
-// 240 x 160, grey, red top-left quarter, yellow bar along the right edge, blue bar along
-// the bottom: every turn or mirror shows.
-QImage markedPhoto()
-{
-    QImage image(240, 160, QImage::Format_RGB888);
-    image.fill(QColor(128, 128, 128));
-    for (int y = 0; y < 160; ++y)
-        for (int x = 0; x < 240; ++x) {
-            if (x < 120 && y < 80)
-                image.setPixelColor(x, y, Qt::red);
-            else if (x >= 220)
-                image.setPixelColor(x, y, Qt::yellow);
-            else if (y >= 140)
-                image.setPixelColor(x, y, Qt::blue);
-        }
-    return image;
-}
 
 // 120 x 120 with alpha: a green "L" (stem on the left, foot at the bottom) on nothing.
 QImage clipArt()
@@ -101,7 +84,7 @@ protected:
         const fs::path root = m_dir.path().toStdString();
         // The photo is turned a quarter before its crop, then cut to its middle.
         auto photo = std::make_unique<CPaintPhoto>(FOLMakeRect(-280, -180, 120, 176));
-        photo->setPhotoFileName(save(markedPhoto(), (root / "photo.png").string(), 4));
+        photo->setPhotoFileName(save(MarkedPhoto(), (root / "photo.png").string(), 4));
         photo->m_iShape = 1;
         photo->m_iRotateAngelB4Crop = 90;
         photo->m_rcShapeRect = FOLMakeRect(10, 10, 150, 220);
