@@ -16,6 +16,9 @@ public:
     int32_t m_iDocVersion = 0;
     bool m_bAlphaDataChanged = true;   // cleared by the renderer
     bool m_bFlipObjectFlag = false;    // mirror the mask left to right
+    // The mask file the last render could not read, empty when it read it. Kept apart
+    // from the path, which stays as the user chose it; neither archived nor copied.
+    std::string m_strUnreadableFile;
 
     // PROP_ALPHA_SOFTNESS, PROP_ALPHA_FEATHER, PROP_ALPHA_OPACITY; other ids are ignored.
     void setProperty(PaintPropertyId id, int value);

@@ -21,12 +21,16 @@ void encodeSet(FOLArchiveWriter& coder, const tagINNERGLOWPARAMETERS& set)
     coder.encodeInt32(static_cast<int32_t>(set.Spread | (size & 0xffu) << 24));
 }
 
+// A set without colour or with a size outside the glow panel's range is damaged: it
+// would render nothing sensible, and a huge size would overflow the glow's arithmetic.
 bool decodeSet(FOLArchiveReader& coder, tagINNERGLOWPARAMETERS& set)
 {
     int32_t opacityWord = 0;
     int32_t spreadWord = 0;
-    if (!CEffectRecord::decodeColorObject(coder, set.GlowColor) || !coder.decodeInt32(opacityWord) ||
-        !coder.decodeInt32(set.Size) || !coder.decodeInt32(spreadWord))
+    if (!CEffectRecord::decodeColorObject(coder, set.GlowColor) || !set.GlowColor.isValid() ||
+        !coder.decodeInt32(opacityWord) || !coder.decodeInt32(set.Size) || !coder.decodeInt32(spreadWord))
+        return false;
+    if (set.Size < 0 || set.Size > CGlowData::kMaxGlowSize)
         return false;
     set.Opacity = static_cast<uint8_t>(opacityWord & 0xff);
     set.Spread = static_cast<uint8_t>(spreadWord & 0xff);
@@ -61,6 +65,11 @@ void CGlowData::setProperty(PaintPropertyId id, int value)
 
 void CGlowData::setProperty(PaintPropertyId id, const QColor& color)
 {
+    // No colour is no value: the glow keeps its colour, so that its archive stays readable.
+    if (!color.isValid()) {
+        m_bGlowValueChanged = true;
+        return;
+    }
     if (id == PROP_INNER_GLOW_COLOR)
         m_stInnerGlowParameters.GlowColor = color;
     else if (id == PROP_OUTER_GLOW_COLOR)

@@ -37,11 +37,14 @@ public:
     // What getIntPropertyValue answers for PROP_GLOW_RESET: the reset is a request, not
     // a readable value, and the answer must never equal a request (the panel sends 1).
     static constexpr int kNoResetValue = -1;
+    // The largest glow size the glow panel offers; an archive with a larger one is refused.
+    static constexpr int kMaxGlowSize = 250;
 
     // Sizes store the value, spreads, opacities and the reset request its low byte;
     // every id, known or not, marks the glow for rendering.
     void setProperty(PaintPropertyId id, int value);
-    // PROP_INNER_GLOW_COLOR, PROP_OUTER_GLOW_COLOR; every id marks the glow for rendering.
+    // PROP_INNER_GLOW_COLOR, PROP_OUTER_GLOW_COLOR (an invalid colour is not taken);
+    // every id marks the glow for rendering.
     void setProperty(PaintPropertyId id, const QColor& color);
     // Sizes, spreads and opacities; kNoResetValue for PROP_GLOW_RESET, 0 for other ids.
     int getIntPropertyValue(PaintPropertyId id) const;

@@ -2,12 +2,20 @@
 #include "CEffectRecord.h"
 #include "FOLGeometry.h"
 
+#include <QPainterPath>
+
+#include <optional>
+
+class BitmapImageRep;
 class CFillPattern;
+class CPaintObj;
+class CPaintShape;
+class FOLMacCMBitmap;
 
 // Outline record of a page object: a centre (type 1, key PROP_CENTER_OUTLINE), inner
 // (type 2, PROP_INNER_OUTLINE) or outer (type 3, PROP_OUTER_OUTLINE) outline with its
-// thickness, opacity and fill. The outline's colour lives in its fill pattern. The
-// outline paths are built by a separate builder; the record holds data only.
+// thickness, opacity and fill. The outline's colour lives in its fill pattern. The class
+// also builds an object's outline path (stateless class members).
 class COutLineData final : public CEffectRecord {
 public:
     COutLineData();  // init: outline type 0
@@ -47,6 +55,26 @@ public:
     // The dictionary key of an outline type (0 for other types), and the way back.
     static PaintPropertyId keyForOutlineType(int outlineType);
     static int outlineTypeForKey(PaintPropertyId key);
+
+    // --- outline paths ---------------------------------------------------------------------
+    // Every path is in the pixels of the object bitmap (width × height), laid out as the
+    // page view shows the picture: y downward from its top row.
+
+    // The object's outline path: for a photo the rectangle when it has an outline
+    // thickness, else its traced alpha; for a text its glyph path, or its traced alpha when
+    // skewed; for a shape its own outline, or its traced alpha when masked, framed or
+    // skewed. Nothing for other objects.
+    static std::optional<QPainterPath> prepareOutlinePath(const FOLMacCMBitmap& bitmap, const CPaintObj& object,
+                                                          int width, int height);
+    static QPainterPath prepareOutlinePathBasedOnRect(int width, int height);
+    // The shape's rectangle, rounded rectangle or oval over its bitmap; empty for other kinds.
+    static QPainterPath prepareOutlinePathBasedOnPath(const CPaintShape& shape, int width, int height);
+    // The boundary between alpha 13 or more and the rest, one closed subpath per chain of
+    // the boundary; the rectangle for a bitmap without alpha, empty for other depths.
+    static QPainterPath prepareOutlinePathBasedOnAlphaLayer(const BitmapImageRep& bitmap);
+    // A grey bitmap of the alpha samples of a 32-bit bitmap (rows width bytes); null for
+    // other depths.
+    static std::unique_ptr<FOLMacCMBitmap> maskImageFromImage(const BitmapImageRep& bitmap);
 
     PaintPropertyId recordKey() const override { return keyForOutlineType(m_iOutlineType); }
     bool isNeutral() const override { return false; }  // the object never drops an outline

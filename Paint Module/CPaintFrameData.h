@@ -12,6 +12,9 @@ public:
     bool m_bIsForPhoto = false;      // set by the drawing pipeline before each render
     int32_t m_iDocVersion = 0;
     bool m_bFlipObjectFlag = false;  // mirror the frame left to right
+    // The frame (or companion mask) file the last render could not read, empty when it
+    // read them. Kept apart from the path; neither archived nor copied.
+    std::string m_strUnreadableFile;
 
     // PROP_FRAME_ROTATE; other ids are ignored.
     void setProperty(PaintPropertyId id, int iValue);

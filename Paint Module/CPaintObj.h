@@ -301,6 +301,7 @@ public:
     bool m_bIsFlipped = false;
     bool m_bIsImage32Bit = false;
     bool m_bFlipObjectFlag = false;
+    bool m_bForAllPages = false;  // hit on every page, whatever the page's current page number
     std::optional<FOLFileTime> m_tmFrameModifiedTimeFlag;
     std::optional<FOLFileTime> m_tmAlphaModifiedTimeFlag;
     int m_iBmpHeight_B4_Rotation = 0;

@@ -196,6 +196,12 @@ bool CPaintObj::rebuildObjectBitmap(const CEffectRenderers& renderers, bool bExp
         return false;
     }
     applyBitmapEffects(renderers, bExport);  // 3 to 11
+    // A mask or frame file the export could not read: no page goes to the lab without it.
+    // The page view draws on without it, and the record keeps its path.
+    if (bExport && !m_strLastError.empty()) {
+        m_pBmpImage.reset();
+        return false;
+    }
     applyGeometryEffects(renderers);         // 12 to 15
     if (objectKind() != PaintObjectKind::Text) {  // 16
         if (m_pBmpImage->getBitsPerPixel() == 32)
@@ -230,6 +236,8 @@ void CPaintObj::applyBitmapEffects(const CEffectRenderers& renderers, bool bExpo
         m_pAlphaData->m_bIsForPhoto = photo || text;
         if (m_pBmpImage->pixelsWide() > 0 && m_pBmpImage->pixelsHigh() > 0 && renderers.mask)
             replaceBitmap(renderers.mask->processAlpha(*m_pAlphaData, m_pBmpImage, bExport));
+        if (bExport && !m_pAlphaData->m_strUnreadableFile.empty())
+            m_strLastError = "The mask file \"" + m_pAlphaData->m_strUnreadableFile + "\" cannot be read.";
     }
     if (!m_pSkewPerspectiveObj && !m_pFrameData && m_bOutlineValueChanged && hasOutlineOrGlow())  // 8
         detectOutline();
@@ -239,6 +247,8 @@ void CPaintObj::applyBitmapEffects(const CEffectRenderers& renderers, bool bExpo
         m_pFrameData->m_bIsForPhoto = photo;
         if (renderers.frame)
             replaceBitmap(renderers.frame->applyFrame(*m_pFrameData, m_pBmpImage, bExport));
+        if (bExport && !m_pFrameData->m_strUnreadableFile.empty())
+            m_strLastError = "The frame file \"" + m_pFrameData->m_strUnreadableFile + "\" cannot be read.";
     }
     // 11. Step 8 clears the flag when it traced, so this traces after a frame or a skew.
     if (m_bOutlineValueChanged && hasOutlineOrGlow()) {

@@ -184,31 +184,45 @@ void CPaintText::checkForModifiedFlag()
 
 // --- layout ----------------------------------------------------------------------------------------
 
+std::optional<QFont> CPaintText::fontForPixelSize(float pixelSize) const
+{
+    if (FOLFontFamilyExists(m_strFontName))
+        return FOLFontForFamilyAndStyle(m_strFontName, m_strFontStyle, pixelSize);
+    if (FOLFontFamilyExists("Arial"))
+        return FOLFontForFamilyAndStyle("Arial", "", pixelSize);
+    std::cerr << "Arial font is missing in system\n";
+    return std::nullopt;
+}
+
 bool CPaintText::lookUpFont(float pixelSize)
 {
-    if (FOLFontFamilyExists(m_strFontName)) {
-        m_Font = FOLFontForFamilyAndStyle(m_strFontName, m_strFontStyle, pixelSize);
-        return true;
-    }
-    if (FOLFontFamilyExists("Arial")) {
-        m_Font = FOLFontForFamilyAndStyle("Arial", "", pixelSize);
-        return true;
-    }
-    std::cerr << "Arial font is missing in system\n";
-    return false;
+    std::optional<QFont> font = fontForPixelSize(pixelSize);
+    if (font)
+        m_Font = *font;
+    return font.has_value();
 }
 
 void CPaintText::calculatePathForText()
 {
+    CTextGlyphs glyphs = layoutGlyphs();
+    if (glyphs.font)
+        m_Font = *glyphs.font;
+    if (glyphs.textRect)
+        m_textRect = *glyphs.textRect;
+    m_Path = std::move(glyphs.path);
+}
+
+CPaintText::CTextGlyphs CPaintText::layoutGlyphs() const
+{
+    CTextGlyphs glyphs;
     const float pixelSize = m_fFontSize * static_cast<float>(pageDPI()) / kPointsPerInch;
-    const bool haveFont = lookUpFont(pixelSize);
-    if (!m_strText || m_strText->empty()) {
-        m_Path.reset();
-        return;
-    }
+    glyphs.font = fontForPixelSize(pixelSize);
+    const bool haveFont = glyphs.font.has_value();
+    if (!m_strText || m_strText->empty())
+        return glyphs;
 
     // The layout substitutes a font that has it for every character the chosen font lacks.
-    QTextLayout layout(layoutText(*m_strText), m_Font);
+    QTextLayout layout(layoutText(*m_strText), haveFont ? *glyphs.font : m_Font);
     layout.setCacheEnabled(true);
     layout.beginLayout();
     double y = 0;
@@ -220,20 +234,18 @@ void CPaintText::calculatePathForText()
         width = std::max(width, line.naturalTextWidth());
     }
     layout.endLayout();
-    if (layout.lineCount() == 0 || y <= 0) {
-        m_Path.reset();
-        return;
-    }
-    m_textRect = FOLMakeRect(0, 0, static_cast<float>(width), static_cast<float>(y));
+    if (layout.lineCount() == 0 || y <= 0)
+        return glyphs;
+    FOLRect textRect = FOLMakeRect(0, 0, static_cast<float>(width), static_cast<float>(y));
 
     QPainterPath path;
     if (haveFont) {
         for (const QGlyphRun& run : layout.glyphRuns()) {
             const QRawFont raw = run.rawFont();
-            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<quint32> glyphIndexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
-            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-                path.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i]));
+            for (qsizetype i = 0; i < glyphIndexes.size() && i < positions.size(); ++i)
+                path.addPath(raw.pathForGlyph(glyphIndexes[i]).translated(positions[i]));
         }
     }
     // A glyph reaching left of the origin moves the path right and widens the rectangle.
@@ -241,9 +253,11 @@ void CPaintText::calculatePathForText()
     const double tx = bounds.x() < 0 ? -bounds.x() : 0;
     path.translate(tx, 0);
     const QRectF moved = path.boundingRect();
-    m_textRect.size.width =
-        static_cast<float>(tx + std::max<double>(m_textRect.size.width, moved.width()) + (path.isEmpty() ? 0 : moved.x()));
-    m_Path = path;
+    textRect.size.width =
+        static_cast<float>(tx + std::max<double>(textRect.size.width, moved.width()) + (path.isEmpty() ? 0 : moved.x()));
+    glyphs.textRect = textRect;
+    glyphs.path = path;
+    return glyphs;
 }
 
 float CPaintText::maxHeight()

@@ -59,6 +59,15 @@ public:
     // --- layout ------------------------------------------------------------------------------------
     // Builds m_Font, m_textRect and m_Path from the text, font and size.
     void calculatePathForText();
+    // What calculatePathForText would store, leaving the object as it is: the font (none
+    // when no font is found), the text rectangle (none for an empty layout) and the glyph
+    // path (none for an empty text), unmirrored.
+    struct CTextGlyphs {
+        std::optional<QFont> font;
+        std::optional<FOLRect> textRect;
+        std::optional<QPainterPath> path;
+    };
+    CTextGlyphs layoutGlyphs() const;
     float maxHeight();
     float textLen() const { return m_textRect.size.width; }
     // Grows the position down by one line of the font.
@@ -101,6 +110,7 @@ private:
     // The font of the family and style at a pixel size, falling back to the family alone,
     // then "Arial"; false (and a log line) when not even that exists.
     bool lookUpFont(float pixelSize);
+    std::optional<QFont> fontForPixelSize(float pixelSize) const;
 
     int m_iPageDPI = 0;
 };

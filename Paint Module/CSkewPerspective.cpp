@@ -1,6 +1,12 @@
 #include "CSkewPerspective.h"
 
+#include "CCommonInterface.h"
 #include "FOLArchiver.h"
+
+void CSkewPerspective::persistRatio(const FOLSize& source, FOLSize& dest, FOLPoint& remainder)
+{
+    CCommonInterface::PersistRatio(source, dest, remainder);
+}
 
 std::unique_ptr<CSkewPerspective> CSkewPerspective::clone() const
 {

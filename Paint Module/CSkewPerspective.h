@@ -1,5 +1,6 @@
 #pragma once
 #include "CEffectRecord.h"
+#include "FOLGeometry.h"
 
 // Skew and perspective record of a page object (key PROP_SKEW_PERSPECTIVE): the
 // object turned about its vertical axis by delta X and about its horizontal axis by
@@ -18,6 +19,9 @@ public:
     int getDeltaX() const { return m_iDeltaX; }
     void setDeltaY(int iDeltaY) { m_iDeltaY = iDeltaY; }
     int getDeltaY() const { return m_iDeltaY; }
+
+    // Shrinks dest to the aspect ratio of source; remainder receives what was taken off.
+    static void persistRatio(const FOLSize& source, FOLSize& dest, FOLPoint& remainder);
 
     bool checkForNullity() const { return m_iDeltaX == 0 && m_iDeltaY == 0; }
     // The two deltas only; the reference size is taken again at the copy's first render.

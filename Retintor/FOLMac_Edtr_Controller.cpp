@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QProcess>
 #include <QSaveFile>
 #include <QScreen>
@@ -148,6 +149,9 @@ void FOLMac_Edtr_Controller::buildBackgroundWindow()
     window->addSeparator();
     window->addAction(FOLMac_Edtr_Alert::text("Cascade"), this, [this] { onCascade(); });
     window->addAction(FOLMac_Edtr_Alert::text("Tile"), this, [this] { onTile(); });
+    window->addSeparator();
+    m_otlStatusBar = window->addAction(FOLMac_Edtr_Alert::text("Status Bar"), this, [this] { onStatusBar(); });
+    m_otlStatusBar->setCheckable(true);
     QMenu* help = m_menuBar->addMenu(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_HELP"));
     help->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_RTNTORHELP"), this, [this] { onShowHelp(); });
     help->addAction(FOLMac_Edtr_Alert::text("About"), this, [this] { onAbout(); });
@@ -514,6 +518,8 @@ void FOLMac_Edtr_Controller::documentWillClose(FOLMac_Edtr_Document* document)
 void FOLMac_Edtr_Controller::documentBecameMain(FOLMac_Edtr_Document* document)
 {
     m_currentDocument = document;
+    if (m_otlStatusBar)
+        m_otlStatusBar->setChecked(document->windowController() && document->windowController()->isStatusBarVisible());
     if (m_otlConfigSelection && document->getConfig() < m_otlConfigSelection->count())
         m_otlConfigSelection->setCurrentIndex(document->getConfig());
     updateForCount();
@@ -849,7 +855,33 @@ void FOLMac_Edtr_Controller::onViewer()
         m_launcher(viewer);
 }
 
+void FOLMac_Edtr_Controller::onStatusBar()
+{
+    if (FOLMac_Edtr_Document* d = currentDocument(); d && d->windowController())
+        d->windowController()->setStatusBarVisible();
+}
+
 void FOLMac_Edtr_Controller::onAbout()
 {
-    FOLMac_Edtr_Alert::run(m_bkGnd.get(), QStringLiteral("Retintor"), {"OK"}, QStringLiteral("About"));
+    if (!m_otlAbout) {
+        m_otlAbout = std::make_unique<QWidget>(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+        m_otlAbout->setWindowTitle(FOLMac_Edtr_Alert::text("IDS_TITLEMENU_ABOUT"));
+        auto* layout = new QVBoxLayout(m_otlAbout.get());
+        auto* picture = new QLabel;
+        picture->setObjectName(QStringLiteral("otlAboutImage"));
+        layout->addWidget(picture, 0, Qt::AlignHCenter);
+        auto* version = new QLabel;
+        version->setObjectName(QStringLiteral("otlVersion"));
+        layout->addWidget(version, 0, Qt::AlignHCenter);
+    }
+    // Read each time: the picture and version belong to the installed program.
+    if (QPixmap picture(appFolder() + FOLMac_Edtr_Alert::text("ABT_FILE_PATH")); !picture.isNull())
+        m_otlAbout->findChild<QLabel*>(QStringLiteral("otlAboutImage"))->setPixmap(picture);
+    m_otlAbout->findChild<QLabel*>(QStringLiteral("otlVersion"))->setText(QStringLiteral("Ver " FOL_PROGRAM_VERSION));
+    m_otlAbout->adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        m_otlAbout->move(screen->availableGeometry().center() - m_otlAbout->rect().center());
+    m_otlAbout->show();
+    m_otlAbout->raise();
+    m_otlAbout->activateWindow();
 }

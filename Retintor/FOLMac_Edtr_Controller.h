@@ -17,6 +17,7 @@ class FOLMac_PCConfigObj;
 class FOLuBitmapButton;
 class QComboBox;
 class QMenuBar;
+class QAction;
 class QTabWidget;
 class QWidget;
 
@@ -92,6 +93,10 @@ public:
     void onShowHelp();
     void onViewer();
     void onAbout();
+    QWidget* getAboutDialog() const { return m_otlAbout.get(); }
+    // The checkable menu item that shows or hides the current photo window's status bar.
+    QAction* getStatusBar() const { return m_otlStatusBar; }
+    void onStatusBar();
     QWidget* backgroundWindow() const { return m_bkGnd.get(); }
     FOLMac_Edtr_ToolbarController* toolbar() const { return m_toolbar.get(); }
     FOLMac_Edtr_LevelControl* levelControl() const { return m_pLevelControl; }
@@ -138,6 +143,8 @@ private:
     QTabWidget* m_otlTabView = nullptr;
     QTabWidget* m_otlTTabview = nullptr;
     QMenuBar* m_menuBar = nullptr;
+    QAction* m_otlStatusBar = nullptr;
+    std::unique_ptr<QWidget> m_otlAbout;
     FOLuBitmapButton* m_nav[4] = {};
     FOLuBitmapButton* m_otlResetAutoMode = nullptr;
     FOLuBitmapButton* m_otlGetOriginal = nullptr;

@@ -19,7 +19,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 TECustomSlider* makeSlider(int min, int max, float cutoff)
@@ -343,6 +345,7 @@ void BSPCurve::resetCurve()
 {
     m_model.reset();
     m_iActiveptIndex = -1;
+    m_iDisplayindex = 0;
     update();
 }
 
@@ -380,46 +383,69 @@ void BSPCurve::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
-    const QPointF p = event->position();
+    const QPoint p(static_cast<int>(event->position().x()), static_cast<int>(event->position().y()));
+    m_iCtlPtIndex = -1;
+    m_bMax_No_Of_Points = false;
     MouseOnCurve = false;
     m_bStartPtSelected = m_bEndPtSelected = false;
-    const auto& interior = m_model.interior();
-    // A control point under the pointer becomes the active one.
-    for (int i = static_cast<int>(interior.size()) - 1; i >= 0; --i)
-        if (std::abs(p.x() - interior[i].x()) < 5 && std::abs(p.y() - interior[i].y()) < 5) {
-            m_iActiveptIndex = i;
-            MouseOnCurve = true;
-            update();
-            return;
-        }
-    if (std::abs(p.x() - m_model.startPoint().x()) < 4 && std::abs(p.y() - m_model.startPoint().y()) < 4) {
-        m_bStartPtSelected = MouseOnCurve = true;
-        return;
+    m_bIsMouseLeave = false;
+
+    // A press exactly on the straight line of an untouched curve puts the first point there.
+    bool taken = false;
+    if (m_model.interior().empty() && (p.y() == 256 - p.x() || p.y() == 255 - p.x())) {
+        m_model.insertPoint(-1, p);
+        m_iActiveptIndex = 0;
+        taken = true;
+        emit curveChanged();
     }
-    if (std::abs(p.x() - m_model.endPoint().x()) < 4 && std::abs(p.y() - m_model.endPoint().y()) < 4) {
-        m_bEndPtSelected = MouseOnCurve = true;
-        return;
-    }
-    // A press near the curve adds a point there.
-    const FOLEdtrTable table = m_model.table();
-    const int x = std::clamp(static_cast<int>(p.x()), 0, 255);
-    if (std::abs((255 - table[x]) - p.y()) >= 7)
-        return;
-    MouseOnCurve = true;
-    int after = -1;
-    for (int i = 0; i < static_cast<int>(interior.size()); ++i)
-        if (interior[i].x() < p.x())
-            after = i;
-    if (!m_model.insertPoint(after, p)) {
-        // Full: the nearer neighbour becomes active instead.
-        auto dist = [&](int i) { return i < 0 || i >= static_cast<int>(interior.size()) ? 1e9 : std::hypot(interior[i].x() - p.x(), interior[i].y() - p.y()); };
-        m_iActiveptIndex = dist(after) < dist(after + 1) ? after : after + 1;
+    const std::vector<QPoint> samples = m_model.samples();
+    const auto hit = std::find_if(samples.begin(), samples.end(), [&](QPoint s) {
+        return std::abs(p.x() - s.x()) < 7 && std::abs(p.y() - s.y()) < 7;
+    });
+    if (hit == samples.end()) {
         update();
         return;
     }
-    m_iActiveptIndex = after + 1;
-    emit curveChanged();
+    MouseOnCurve = m_bMousePressed = true;
+
+    // The insertion anchor: the last interior point the curve passes before the hit.
+    const std::vector<QPointF>& interior = m_model.interior();
+    const int count = static_cast<int>(interior.size());
+    for (auto s = samples.begin(); s <= hit; ++s)
+        for (int i = 0; i < count; ++i)
+            if (QPointF(*s) == interior[i])
+                m_iCtlPtIndex = i;
+    for (int i = 0; i < count; ++i)
+        if (std::abs(p.x() - interior[i].x()) < 5 && std::abs(p.y() - interior[i].y()) < 5) {
+            m_iActiveptIndex = i;
+            taken = true;
+        }
+    auto near = [&](QPointF q) { return std::abs(p.x() - q.x()) < 3 && std::abs(p.y() - q.y()) < 3; };
+    m_bStartPtSelected = near(m_model.startPoint());
+    m_bEndPtSelected = near(m_model.endPoint());
+    m_bMax_No_Of_Points = count >= BSPCurveModel::kMaxInteriorPoints;
+
+    if (m_bMax_No_Of_Points)
+        activateNearerNeighbour(p);
+    else if (!taken && !m_bStartPtSelected && !m_bEndPtSelected && m_model.insertPoint(m_iCtlPtIndex, p)) {
+        m_iActiveptIndex = m_iCtlPtIndex + 1;
+        emit curveChanged();
+    }
     update();
+}
+
+void BSPCurve::activateNearerNeighbour(QPoint p)
+{
+    // A full curve takes no new point: the nearer of the points around the press becomes
+    // active instead (the later one on a tie); an end point that is nearer leaves none active.
+    const std::vector<QPointF> points = m_model.allPoints();
+    const int before = m_iCtlPtIndex + 1, after = m_iCtlPtIndex + 2; // indexes into points
+    auto dist = [&](int i) {
+        const QPointF d = points[i] - QPointF(p);
+        return d.x() * d.x() + d.y() * d.y();
+    };
+    const int winner = dist(before) < dist(after) ? before : after;
+    m_iActiveptIndex = winner == 0 || winner == static_cast<int>(points.size()) - 1 ? -1 : winner - 1;
 }
 
 void BSPCurve::mouseMoveEvent(QMouseEvent* event)
@@ -431,20 +457,47 @@ void BSPCurve::mouseMoveEvent(QMouseEvent* event)
         m_model.moveStart(p);
     else if (m_bEndPtSelected)
         m_model.moveEnd(p);
-    else if (m_iActiveptIndex >= 0)
+    else {
+        m_iDisplayindex = m_iActiveptIndex + 1;
+        if (m_iActiveptIndex < 0)
+            return;
         m_model.movePoint(m_iActiveptIndex, p);
-    else
-        return;
+    }
     emit position(static_cast<int>(p.x()), 255 - static_cast<int>(p.y()));
     emit curveChanged();
     update();
 }
 
-void BSPCurve::mouseReleaseEvent(QMouseEvent*)
+void BSPCurve::mouseReleaseEvent(QMouseEvent* event)
 {
-    MouseOnCurve = false;
+    if (event->button() != Qt::LeftButton)
+        return;
+    MouseOnCurve = m_bMousePressed = false;
     m_bStartPtSelected = m_bEndPtSelected = false;
     update();
+}
+
+void BSPCurve::leaveEvent(QEvent* event)
+{
+    // Leaving the curve ends what Delete would act on; a drag in progress keeps the mouse
+    // grabbed, so it resumes when the pointer comes back over the square.
+    m_bIsMouseLeave = true;
+    m_iReturnIndex = m_iActiveptIndex;
+    if (!m_bMousePressed) {
+        m_iActiveptIndex = -1;
+        m_bReturnStartPt = std::exchange(m_bStartPtSelected, false);
+        m_bReturnEndPt = std::exchange(m_bEndPtSelected, false);
+        update();
+    }
+    QWidget::leaveEvent(event);
+}
+
+QPoint BSPCurve::displayedPoint() const
+{
+    const std::vector<QPointF> points = m_model.allPoints();
+    const QPointF q = m_iDisplayindex >= 0 && m_iDisplayindex < static_cast<int>(points.size())
+        ? points[m_iDisplayindex] : points.front();
+    return {static_cast<int>(q.x()), 255 - static_cast<int>(q.y())};
 }
 
 void BSPCurve::keyPressEvent(QKeyEvent* event)
@@ -476,10 +529,7 @@ FOLMac_Edtr_CurveControl::FOLMac_Edtr_CurveControl(FOLMac_Edtr_Controller* contr
         m_curves[c] = new BSPCurve(colours[c]);
         m_stack->addWidget(m_curves[c]);
         connect(m_curves[c], &BSPCurve::curveChanged, this, &FOLMac_Edtr_CurveControl::UpdateImage);
-        connect(m_curves[c], &BSPCurve::position, this, [this](int in, int out) {
-            m_input->setText(FOLMac_Edtr_Alert::text("Input:") + QLatin1Char(' ') + QString::number(in));
-            m_output->setText(FOLMac_Edtr_Alert::text("Output:") + QLatin1Char(' ') + QString::number(out));
-        });
+        connect(m_curves[c], &BSPCurve::position, this, &FOLMac_Edtr_CurveControl::showPosition);
     }
     layout->addWidget(m_stack, 0, Qt::AlignHCenter);
     auto* readout = new QHBoxLayout;
@@ -511,6 +561,19 @@ void FOLMac_Edtr_CurveControl::onSelectionChanged(int c)
         return;
     m_selection->setCurrentIndex(c);
     m_stack->setCurrentIndex(c);
+    const QPoint shown = m_curves[c]->displayedPoint();
+    showPosition(shown.x(), shown.y());
+}
+
+QString FOLMac_Edtr_CurveControl::readout() const
+{
+    return m_input->text() + QLatin1Char(' ') + m_output->text();
+}
+
+void FOLMac_Edtr_CurveControl::showPosition(int input, int output)
+{
+    m_input->setText(FOLMac_Edtr_Alert::text("Input:") + QLatin1Char(' ') + QString::number(input));
+    m_output->setText(FOLMac_Edtr_Alert::text("Output:") + QLatin1Char(' ') + QString::number(output));
 }
 
 void FOLMac_Edtr_CurveControl::UpdateImage()

@@ -78,6 +78,10 @@ public:
     BSPCurveModel& model() { return m_model; }
     const BSPCurveModel& model() const { return m_model; }
     int activePoint() const { return m_iActiveptIndex; }
+    // The point whose levels the readout shows after a channel switch: the last interior
+    // point dragged, or the start point when that index names no point any more.
+    int displayIndex() const { return m_iDisplayindex; }
+    QPoint displayedPoint() const; // (input, output)
     void resetCurve();
     QSize sizeHint() const override { return {256, 256}; }
 
@@ -91,14 +95,25 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    void activateNearerNeighbour(QPoint p);
+
     BSPCurveModel m_model;
     QColor m_color;
     int m_iActiveptIndex = -1;
+    int m_iCtlPtIndex = -1;   // interior point just before the last press, −1 none
+    int m_iDisplayindex = 0;
+    int m_iReturnIndex = -1;  // active point set aside when the pointer left
     bool m_bStartPtSelected = false;
     bool m_bEndPtSelected = false;
+    bool m_bReturnStartPt = false;
+    bool m_bReturnEndPt = false;
     bool MouseOnCurve = false;
+    bool m_bMousePressed = false;
+    bool m_bIsMouseLeave = false;
+    bool m_bMax_No_Of_Points = false;
 };
 
 // The "Curve" page: a master curve and one per colour; all four tables apply together.
@@ -112,7 +127,9 @@ public:
     void onResetAll();
     void onSelectionChanged(int channel);
     void UpdateImage();
+    void showPosition(int input, int output);
     BSPCurve* curve(int channel) const { return m_curves[channel]; }
+    QString readout() const;
 
 private:
     FOLMac_Edtr_Controller* m_controller;

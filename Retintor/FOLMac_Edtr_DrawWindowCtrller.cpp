@@ -9,6 +9,7 @@
 
 #include "FOLQImageBridge.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -123,6 +124,9 @@ FOLMac_Edtr_DrawWindowCtrller::FOLMac_Edtr_DrawWindowCtrller(FOLMac_Edtr_Documen
     layout->addWidget(m_status);
 
     connect(document, &FOLMac_Edtr_Document::activeImageChanged, this, &FOLMac_Edtr_DrawWindowCtrller::setImageToDraw);
+    // The photo is already loaded when its window is made: show it at once, not only after
+    // its first change.
+    setImageToDraw();
     connect(document, &FOLMac_Edtr_Document::editedChanged, this, [this](bool edited) { setWindowModified(edited); });
     setWindowTitle(QFileInfo(document->fileName()).fileName() + QStringLiteral("[*]"));
 }
@@ -165,8 +169,15 @@ void FOLMac_Edtr_DrawWindowCtrller::writeZoomText(float factor)
 
 void FOLMac_Edtr_DrawWindowCtrller::updateZoomScale() { writeZoomText(m_after->getZoomRatio()); }
 
-void FOLMac_Edtr_DrawWindowCtrller::setStatusBarVisible() { m_status->setVisible(!m_status->isVisible()); }
-bool FOLMac_Edtr_DrawWindowCtrller::isStatusBarVisible() const { return m_status->isVisible(); }
+void FOLMac_Edtr_DrawWindowCtrller::setStatusBarVisible()
+{
+    m_status->setVisible(m_status->isHidden());
+    if (QAction* item = m_controller->getStatusBar())
+        item->setChecked(isStatusBarVisible());
+}
+
+// Asked of windows not yet on screen too, so it is the bar's own state.
+bool FOLMac_Edtr_DrawWindowCtrller::isStatusBarVisible() const { return !m_status->isHidden(); }
 
 void FOLMac_Edtr_DrawWindowCtrller::sideZoom(bool left, float factor)
 {

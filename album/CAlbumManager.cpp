@@ -185,6 +185,51 @@ void CAlbumManager::setActiveAlbumPageAt(int index, std::shared_ptr<CActiveAlbum
     m_nNoOfPhotosLst[index] = photoCount;
 }
 
+void CAlbumManager::setNoOfPhotosAt(int index, int count)
+{
+    if (getActiveAlbumPage(index))
+        m_nNoOfPhotosLst[index] = count;
+}
+
+bool CAlbumManager::removePageEntry(int index)
+{
+    if (!removeAt(m_arrActiveAlbumPages, index))
+        return false;
+    // The photo counts have the page map's keys; a missing count reads 0.
+    if (static_cast<int>(m_nNoOfPhotosLst.size()) > index)
+        removeAt(m_nNoOfPhotosLst, index);
+    return true;
+}
+
+QString CAlbumManager::get_LBM_FilePath() const
+{
+    return QStringLiteral("%1/%2%3").arg(get_LBM_ParentPath(), getProjectName(), QStringLiteral(".xlb"));
+}
+
+QString CAlbumManager::getPageFolder() const
+{
+    return QStringLiteral("%1/%2").arg(get_LBM_ParentPath(), getProjectName());
+}
+
+QString CAlbumManager::getPagePath(int index, const QString& extension) const
+{
+    const auto page = getActiveAlbumPage(index);
+    if (!page)
+        return QString();
+    return getPageFolder() + QLatin1Char('/') + page->getAlbumPageName() + extension;
+}
+
+QString CAlbumManager::getAbsolutePathOfPage(int index) const
+{
+    return getPagePath(index, QStringLiteral(".xpg"));
+}
+
+bool CAlbumManager::isSafeFileName(const QString& name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1String(".."))
+        && !name.contains(QChar(0));
+}
+
 void CAlbumManager::removeDocument(int index)
 {
     const auto page = getActiveAlbumPage(index);

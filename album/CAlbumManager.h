@@ -24,6 +24,15 @@ public:
     virtual void setFileTitle(const QString& title) = 0;
     // Lets go of the page's objects when the album forgets the document.
     virtual void clearDocData() = 0;
+    // Unsaved changes (isDocumentEdited).
+    virtual bool isDocumentEdited() const { return false; }
+    // Saves the page to the path (onSaveDocument:, or onSaveDocument2: with second);
+    // false when it was not written, the previous file then whole.
+    virtual bool onSaveDocument(const QString& path, bool second) { return false; }
+    // Marks the document unchanged (the change count cleared).
+    virtual void clearChangeCount() {}
+    // Closes the page without asking to save it: its page is being deleted.
+    virtual void closeForDeletedPage() {}
 };
 
 using GridLineList = std::vector<std::shared_ptr<GridLine>>;
@@ -92,6 +101,11 @@ public:
     void removePageGridLineIndex(int index);
     std::shared_ptr<GridLine> getGridLineObject(int index) const;  // null outside the list
     std::shared_ptr<GridLine> getGridLineFromPoint(FOLPoint point) const;
+    // Saves the entry's page document to its page file in the album's page folder when
+    // it has unsaved changes (saveAlbumPage2 also clears the change count). False only
+    // when a save was tried and failed.
+    bool saveAlbumPage(const class CAlbumManager& album);
+    bool saveAlbumPage2(const class CAlbumManager& album);
     GridLine* currentActiveGridLine() const { return m_pCurrentActiveGridLine; }
     void setCurrentActiveGridLine(GridLine* line) { m_pCurrentActiveGridLine = line; }
     void drawPageGridLines(QPainter* painter, const FOLRect& canvasBounds, float zoomScale, bool gridShown);
@@ -135,6 +149,41 @@ public:
     const std::map<int, int>& getNoOfPhotos() const { return m_nNoOfPhotosLst; }
     // Sets the entry under its stored index, as the album reader does.
     void setActiveAlbumPageAt(int index, std::shared_ptr<CActiveAlbumPage> page, int photoCount);
+    // The photo count stored for an existing entry.
+    void setNoOfPhotosAt(int index, int count);
+    // removeAt: on the page map and the photo-count map (later entries move down).
+    bool removePageEntry(int index);
+    // new: addActiveDoc, then saveProject; else setActiveAlbumPage. False when the album
+    // file could not be saved (see lastSaveError).
+    bool insertDocument(int index, CAlbumPageDoc* doc, bool newDoc);
+
+    // Files on disk. P is the project path, N the project name, S a page name.
+    QString get_LBM_FilePath() const;                                 // P/N.xlb
+    QString getPageFolder() const;                                    // P/N
+    QString getPagePath(int index, const QString& extension) const;  // P/N/S + extension; null for an invalid index
+    QString getAbsolutePathOfPage(int index) const;                  // P/N/S.xpg
+    // Whether a page or project name read from a file can name a file inside the album's
+    // folder: no path separator, no "..".
+    static bool isSafeFileName(const QString& name);
+    // Recounts the photos of the loaded pages and writes the album file. False, with
+    // lastSaveError, when it could not be written; the previous file is then whole.
+    bool saveProject();
+    const QString& lastSaveError() const { return m_szLastSaveError; }
+    // Closes the entry's document without asking, removes its page file and page image
+    // and the entry itself.
+    void deletePage(int index);
+    // Drops the entries whose page file is gone and saves the album. An entry whose page
+    // folder is missing too (a disk that is not mounted) is kept; its name is listed in
+    // the answer with every entry that was dropped.
+    QStringList validatePageFileList();
+    // Checks every page file's images, repairs the paths the application's search finds
+    // and writes " MissingFilesLog.txt" in the page folder when files stay missing (or a
+    // page cannot be read). True when nothing is missing.
+    bool ValidateAlbumData();
+    // One page file's check: the paths still missing, each preceded by "\n"; nullopt when
+    // the file cannot be read or has no Document element (error tells why).
+    std::optional<QStringList> readxmlforvalidation(const QString& path, QString* error = nullptr);
+    static QString missingFilesLogName() { return QStringLiteral(" MissingFilesLog.txt"); }
 
     // Names.
     static QString getPageIndex(int k);  // "001" for 0, "1000" for 999
@@ -150,6 +199,8 @@ public:
     const QStringList& getUniquePhotoList() const { return m_arrUniquePhotoList; }
     int getNoOfFilesUsedInAlbum() const { return static_cast<int>(m_arrFileList.size()); }
     int getNoOfUniquePhotosUsedInAlbum() const { return static_cast<int>(m_arrUniquePhotoList.size()); }
+    // Appends to the unique-photo list as it stands (upper-cased), as the album reader does.
+    void appendUniquePhoto(const QString& path) { m_arrUniquePhotoList.append(path.toUpper()); }
     void clearFileList() { m_arrFileList.clear(); }
     void clearUniquePhotoList() { m_arrUniquePhotoList.clear(); }
     void clearNoofPhotosList() { m_nNoOfPhotosLst.clear(); }
@@ -294,4 +345,5 @@ private:
     std::optional<QVariantMap> m_configrationAlbumData;
     bool m_bSavedFile = false;
     bool hasParentAlbums = false;
+    QString m_szLastSaveError;
 };

@@ -199,52 +199,143 @@ Taps makeTaps(uint32_t src, uint32_t dst)
 template <int NC>
 inline void filterRow(const uint8_t* srow, uint16_t* mrow, uint32_t dw, const Taps& tx)
 {
+    const uint32_t* first = tx.first.data();
+    const uint32_t* count = tx.count.data();
+    const uint32_t* offset = tx.offset.data();
+    const int32_t* weights = tx.weights.data();
     for (uint32_t x = 0; x < dw; ++x) {
-        const int32_t* w = tx.weights.data() + tx.offset[x];
-        const uint8_t* s = srow + static_cast<size_t>(tx.first[x]) * NC;
-        const uint32_t count = tx.count[x];
-        int32_t acc[NC] = {};
-        if (count == 2) { // every pixel of an enlargement
-            for (int c = 0; c < NC; ++c)
-                acc[c] = w[0] * s[c] + w[1] * s[NC + c];
-        } else {
-            for (uint32_t k = 0; k < count; ++k)
-                for (int c = 0; c < NC; ++c)
-                    acc[c] += w[k] * s[k * NC + c];
+        const int32_t* w = weights + offset[x];
+        const uint8_t* s = srow + static_cast<size_t>(first[x]) * NC;
+        if (count[x] == 2) {
+            // Every pixel of an enlargement: the two weights add up to the whole, so one
+            // product a channel does.
+            const int32_t w0 = w[0];
+            for (int c = 0; c < NC; ++c) {
+                const int32_t v = (int32_t(s[NC + c]) << kWeightBits) + w0 * (int32_t(s[c]) - int32_t(s[NC + c]));
+                mrow[x * NC + c] = static_cast<uint16_t>((v + 8) >> (kWeightBits - 8));
+            }
+            continue;
         }
+        int32_t acc[NC] = {};
+        for (uint32_t k = 0; k < count[x]; ++k)
+            for (int c = 0; c < NC; ++c)
+                acc[c] += w[k] * s[k * NC + c];
         for (int c = 0; c < NC; ++c)
             mrow[x * NC + c] = static_cast<uint16_t>((acc[c] + 8) >> (kWeightBits - 8));
     }
 }
 
-// Filters a plane of nc (1 or 3) interleaved 8-bit channels in two passes: rows first into
-// a buffer holding values × 256, then columns, each pass in bands of rows on the pool.
-void filterPlane(const uint8_t* src, size_t sstride, uint32_t sh, uint8_t* dst, size_t dstride, uint32_t dw,
-                 uint32_t dh, int nc, const Taps& tx, const Taps& ty)
+// One row of the second horizontal pass: from values × 256 to bytes.
+template <int NC>
+inline void filterRowToBytes(const uint16_t* mrow, uint8_t* drow, uint32_t dw, const Taps& tx)
 {
-    const size_t midStride = static_cast<size_t>(dw) * nc;
-    // Every value is written by the first pass: no need to clear it first.
-    std::unique_ptr<uint16_t[]> midBuffer(new uint16_t[midStride * sh]);
-    uint16_t* const mid = midBuffer.get();
-    forRowBands(sh, bandFor(sstride + midStride * 2), [&](uint32_t y0, uint32_t y1) {
-        for (uint32_t y = y0; y < y1; ++y) {
-            if (nc == 3)
-                filterRow<3>(src + y * sstride, mid + y * midStride, dw, tx);
-            else
-                filterRow<1>(src + y * sstride, mid + y * midStride, dw, tx);
+    constexpr int shift = kWeightBits + 8;
+    constexpr int32_t half = 1 << (shift - 1);
+    const uint32_t* first = tx.first.data();
+    const uint32_t* count = tx.count.data();
+    const uint32_t* offset = tx.offset.data();
+    const int32_t* weights = tx.weights.data();
+    for (uint32_t x = 0; x < dw; ++x) {
+        const int32_t* w = weights + offset[x];
+        const uint16_t* m = mrow + static_cast<size_t>(first[x]) * NC;
+        int32_t acc[NC] = {};
+        if (count[x] == 2) {
+            for (int c = 0; c < NC; ++c)
+                acc[c] = (int32_t(m[NC + c]) << kWeightBits) + w[0] * (int32_t(m[c]) - int32_t(m[NC + c]));
+        } else {
+            for (uint32_t k = 0; k < count[x]; ++k)
+                for (int c = 0; c < NC; ++c)
+                    acc[c] += w[k] * m[k * NC + c];
         }
-    });
-    forRowBands(dh, bandFor(midStride * 6), [&](uint32_t y0, uint32_t y1) {
-        std::vector<int32_t> acc(midStride);
+        for (int c = 0; c < NC; ++c)
+            drow[x * NC + c] = clampByte((acc[c] + half) >> shift);
+    }
+}
+
+// A plane that loses rows is filtered down its columns first, so the costlier pass along
+// the row runs over the fewer rows: each destination row is made from the source rows it
+// covers into one row of values × 256, then along that row.
+void filterPlaneColumnsFirst(const uint8_t* src, size_t sstride, uint32_t sw, uint8_t* dst, size_t dstride,
+                             uint32_t dw, uint32_t dh, int nc, const Taps& tx, const Taps& ty)
+{
+    const size_t midStride = static_cast<size_t>(sw) * nc;
+    forRowBands(dh, bandFor(sstride * 2), [&](uint32_t y0, uint32_t y1) {
+        thread_local std::vector<uint16_t> midBuffer;
+        thread_local std::vector<int32_t> accBuffer;
+        if (midBuffer.size() < midStride)
+            midBuffer.resize(midStride);
+        if (accBuffer.size() < midStride)
+            accBuffer.resize(midStride);
+        uint16_t* const mid = midBuffer.data();
+        int32_t* const acc = accBuffer.data();
         for (uint32_t y = y0; y < y1; ++y) {
             const int32_t* w = ty.weights.data() + ty.offset[y];
-            const uint16_t* m0 = mid + ty.first[y] * midStride;
+            const uint8_t* s0 = src + ty.first[y] * sstride;
+            if (ty.count[y] == 2) {
+                const uint8_t* s1 = s0 + sstride;
+                const int32_t w0 = w[0];
+                for (size_t i = 0; i < midStride; ++i)
+                    mid[i] = static_cast<uint16_t>(
+                        ((int32_t(s1[i]) << kWeightBits) + w0 * (int32_t(s0[i]) - int32_t(s1[i])) + 8) >> (kWeightBits - 8));
+            } else {
+                std::fill(acc, acc + midStride, 0);
+                for (uint32_t k = 0; k < ty.count[y]; ++k) {
+                    const uint8_t* srow = s0 + k * sstride;
+                    const int32_t wk = w[k];
+                    for (size_t i = 0; i < midStride; ++i)
+                        acc[i] += wk * srow[i];
+                }
+                for (size_t i = 0; i < midStride; ++i)
+                    mid[i] = static_cast<uint16_t>((acc[i] + 8) >> (kWeightBits - 8));
+            }
+            if (nc == 3)
+                filterRowToBytes<3>(mid, dst + y * dstride, dw, tx);
+            else
+                filterRowToBytes<1>(mid, dst + y * dstride, dw, tx);
+        }
+    });
+}
+
+// Filters a plane of nc (1 or 3) interleaved 8-bit channels in two passes, a band of
+// destination rows at a time on the pool: the source rows the band needs are filtered
+// along the row into a buffer of values × 256 that stays in the cache, then down its
+// columns. Rows shared by two bands are filtered by both, which keeps bands independent.
+void filterPlane(const uint8_t* src, size_t sstride, uint8_t* dst, size_t dstride, uint32_t dw, uint32_t dh,
+                 int nc, const Taps& tx, const Taps& ty)
+{
+    const size_t midStride = static_cast<size_t>(dw) * nc;
+    const uint32_t rowsPerBand = std::max<uint32_t>(32, bandFor(midStride * 6));
+    forRowBands(dh, rowsPerBand, [&](uint32_t y0, uint32_t y1) {
+        uint32_t r0 = ty.first[y0], r1 = r0;
+        for (uint32_t y = y0; y < y1; ++y) {
+            r0 = std::min(r0, ty.first[y]);
+            r1 = std::max(r1, ty.first[y] + ty.count[y]);
+        }
+        // Kept by each thread between calls; every value used is written first.
+        thread_local std::vector<uint16_t> midBuffer;
+        thread_local std::vector<int32_t> accBuffer;
+        if (midBuffer.size() < midStride * (r1 - r0))
+            midBuffer.resize(midStride * (r1 - r0));
+        if (accBuffer.size() < midStride)
+            accBuffer.resize(midStride);
+        uint16_t* const mid = midBuffer.data();
+        int32_t* const acc = accBuffer.data();
+        for (uint32_t r = r0; r < r1; ++r) {
+            if (nc == 3)
+                filterRow<3>(src + r * sstride, mid + (r - r0) * midStride, dw, tx);
+            else
+                filterRow<1>(src + r * sstride, mid + (r - r0) * midStride, dw, tx);
+        }
+        for (uint32_t y = y0; y < y1; ++y) {
+            const int32_t* w = ty.weights.data() + ty.offset[y];
+            const uint16_t* m0 = mid + (ty.first[y] - r0) * midStride;
             if (ty.count[y] == 2) {
                 const uint16_t* m1 = m0 + midStride;
+                const int32_t w0 = w[0];
                 for (size_t i = 0; i < midStride; ++i)
-                    acc[i] = w[0] * m0[i] + w[1] * m1[i];
+                    acc[i] = (int32_t(m1[i]) << kWeightBits) + w0 * (int32_t(m0[i]) - int32_t(m1[i]));
             } else {
-                std::fill(acc.begin(), acc.end(), 0);
+                std::fill(acc, acc + midStride, 0);
                 for (uint32_t k = 0; k < ty.count[y]; ++k) {
                     const uint16_t* mrow = m0 + k * midStride;
                     const int32_t wk = w[k];
@@ -525,26 +616,33 @@ void quantiseRow(const int* rgb, uint32_t w, uint32_t nbit, PaletteMatcher& matc
 
 // --- mirroring helpers ------------------------------------------------------------------------
 
+// Exchanges rows [t0, t1) with their mirror rows. Built for the widest vectors the
+// processor has (chosen when the program loads).
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void swapMirrorRows(uint8_t* base, size_t stride, uint32_t h, uint32_t t0, uint32_t t1)
+{
+    // Each pair of rows is exchanged in one pass of wide loads and stores: both rows are
+    // read once and written once, with no buffer in between.
+    constexpr size_t kChunk = 64;
+    for (uint32_t top = t0; top < t1; ++top) {
+        uint8_t* a = base + top * stride;
+        uint8_t* b = base + (h - 1 - top) * stride;
+        size_t i = 0;
+        for (; i + kChunk <= stride; i += kChunk) {
+            uint8_t ta[kChunk], tb[kChunk];
+            std::memcpy(ta, a + i, kChunk);
+            std::memcpy(tb, b + i, kChunk);
+            std::memcpy(a + i, tb, kChunk);
+            std::memcpy(b + i, ta, kChunk);
+        }
+        for (; i < stride; ++i)
+            std::swap(a[i], b[i]);
+    }
+}
+
 // Plain copying, bound by memory: one thread does it as fast as several, and waking
 // workers for it costs more than it saves on a busy machine.
-void flipRows(uint8_t* base, size_t stride, uint32_t h)
-{
-    const auto swapRows = [&](uint32_t t0, uint32_t t1) {
-        // Swapped through a small buffer that stays in the first-level cache.
-        uint8_t tmp[4096];
-        for (uint32_t top = t0; top < t1; ++top) {
-            uint8_t* a = base + top * stride;
-            uint8_t* b = base + (h - 1 - top) * stride;
-            for (size_t i = 0; i < stride; i += sizeof(tmp)) {
-                const size_t n = std::min(sizeof(tmp), stride - i);
-                std::memcpy(tmp, a + i, n);
-                std::memcpy(a + i, b + i, n);
-                std::memcpy(b + i, tmp, n);
-            }
-        }
-    };
-    swapRows(0, h / 2);
-}
+void flipRows(uint8_t* base, size_t stride, uint32_t h) { swapMirrorRows(base, stride, h, 0, h / 2); }
 
 // Reversed pixels of a 24-bit row into out (w × 3 bytes plus 16 of room).
 void reverse24Plain(const uint8_t* row, uint8_t* out, uint32_t w, uint32_t from)
@@ -650,9 +748,15 @@ bool CxImage::Resample(int32_t newx, int32_t newy, int mode, CxImage* iDst)
             nearestPlane(m_alpha.data(), w, out.m_alpha.data(), nw, 8, xmap, ymap);
     } else {
         const Taps tx = makeTaps(w, nw), ty = makeTaps(h, nh);
-        filterPlane(GetBits(), info.dwEffWidth, h, out.GetBits(), out.info.dwEffWidth, nw, nh, 3, tx, ty);
+        const auto plane = [&](const uint8_t* s, size_t sstride, uint8_t* d, size_t dstride, int nc) {
+            if (nh < h)
+                filterPlaneColumnsFirst(s, sstride, w, d, dstride, nw, nh, nc, tx, ty);
+            else
+                filterPlane(s, sstride, d, dstride, nw, nh, nc, tx, ty);
+        };
+        plane(GetBits(), info.dwEffWidth, out.GetBits(), out.info.dwEffWidth, 3);
         if (AlphaIsValid())
-            filterPlane(m_alpha.data(), w, h, out.m_alpha.data(), nw, nw, nh, 1, tx, ty);
+            plane(m_alpha.data(), w, out.m_alpha.data(), nw, 1);
     }
     finish(*this, out, dst);
     return true;

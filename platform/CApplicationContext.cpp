@@ -1,5 +1,7 @@
 #include "CApplicationContext.h"
 
+#include "FOLStringTable.h"
+
 #include <atomic>
 
 namespace {
@@ -14,4 +16,9 @@ CApplicationContext* CApplicationContext::shared()
 void CApplicationContext::setShared(CApplicationContext* context)
 {
     g_context.store(context);
+}
+
+std::string CApplicationContext::getPageExt() const
+{
+    return FOLLocalizedString(isTemplateMode() ? "IDS_TEMPLATEFILE_EXT" : "IDS_PAGEFILE_EXT");
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "FOLGeometry.h"
 
+#include <QColor>
 #include <QVariant>
 
 #include <filesystem>
@@ -58,11 +59,31 @@ public:
     virtual int coverPageWidth() const { return 0; }
     virtual int coverPageHeight() const { return 0; }
     virtual int albumOutlineWidth() const { return 0; }
+    // The open album's page border colour; invalid without an album.
+    virtual QColor albumOutlineColor() const { return QColor(); }
     // The running program's version text; empty when it cannot be read.
     virtual std::string applicationVersion() const { return {}; }
     // The template library's page position for content on a spread: -1 left page,
     // 0 both pages, 1 right page.
     virtual int templatePagePosition() const { return 0; }
+    // Album files: a parent album is being shown (its product goes to the backup
+    // records), pages are being imported from another album, the page size album setup
+    // holds (written to and read from album files), the export dialog's mode (1 while
+    // pages are prepared for export, which also reads their image-data side files).
+    virtual bool isParentAlbumMode() const { return false; }
+    virtual bool isImportingPages() const { return false; }
+    virtual int albumSetupPageWidth() const { return 0; }
+    virtual int albumSetupPageHeight() const { return 0; }
+    virtual void setAlbumSetupPageSize(int width, int height) {}
+    virtual int exportDialogMode() const { return 0; }
+    // Opening pages: the next page is made from a template (bFromTemplate), gets a new
+    // album page entry (m_blIsNew), and the page settings were changed (m_blModifyPageInfo).
+    virtual bool isPageFromTemplate() const { return false; }
+    virtual bool isNewPage() const { return false; }
+    virtual bool isPageInfoModified() const { return false; }
+    // The page file extension of the current mode, with its dot (localised
+    // IDS_TEMPLATEFILE_EXT in template mode, else IDS_PAGEFILE_EXT).
+    virtual std::string getPageExt() const;
 
     // The current page document; null / neutral values when there is none.
     virtual CCanvasData* currentCanvas() = 0;

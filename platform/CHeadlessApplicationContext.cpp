@@ -105,6 +105,18 @@ std::string CHeadlessApplicationContext::browseImageFile(const std::string& path
     return {};
 }
 
+QColor CHeadlessApplicationContext::albumOutlineColor() const
+{
+    std::lock_guard guard(m_lock);
+    return m_albumOutlineColor;
+}
+
+void CHeadlessApplicationContext::setAlbumOutlineColor(const QColor& color)
+{
+    std::lock_guard guard(m_lock);
+    m_albumOutlineColor = color;
+}
+
 bool CHeadlessApplicationContext::isSelected(const CPaintObj* object) const
 {
     std::lock_guard guard(m_lock);

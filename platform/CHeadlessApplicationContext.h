@@ -61,7 +61,21 @@ public:
     int coverPageWidth() const override { return m_coverPageWidth; }
     int coverPageHeight() const override { return m_coverPageHeight; }
     int albumOutlineWidth() const override { return m_albumOutlineWidth; }
+    QColor albumOutlineColor() const override;
     int templatePagePosition() const override { return m_templatePagePosition; }
+    bool isParentAlbumMode() const override { return m_parentAlbumMode; }
+    bool isImportingPages() const override { return m_importingPages; }
+    int albumSetupPageWidth() const override { return m_setupPageWidth; }
+    int albumSetupPageHeight() const override { return m_setupPageHeight; }
+    void setAlbumSetupPageSize(int width, int height) override
+    {
+        m_setupPageWidth = width;
+        m_setupPageHeight = height;
+    }
+    int exportDialogMode() const override { return m_exportDialogMode; }
+    bool isPageFromTemplate() const override { return m_pageFromTemplate; }
+    bool isNewPage() const override { return m_newPage; }
+    bool isPageInfoModified() const override { return m_pageInfoModified; }
 
     void setExportRunning(bool on) { m_exportRunning = on; }
     void setPageSizeExport(bool on) { m_pageSizeExport = on; }
@@ -77,7 +91,14 @@ public:
         m_coverPageHeight = height;
     }
     void setAlbumOutlineWidth(int width) { m_albumOutlineWidth = width; }
+    void setAlbumOutlineColor(const QColor& color);
     void setTemplatePagePosition(int position) { m_templatePagePosition = position; }
+    void setParentAlbumMode(bool on) { m_parentAlbumMode = on; }
+    void setImportingPages(bool on) { m_importingPages = on; }
+    void setExportDialogMode(int mode) { m_exportDialogMode = mode; }
+    void setPageFromTemplate(bool on) { m_pageFromTemplate = on; }
+    void setNewPage(bool on) { m_newPage = on; }
+    void setPageInfoModified(bool on) { m_pageInfoModified = on; }
 
     // The page view stand-in (main thread, like the page view).
     CCanvasData* currentCanvas() override { return m_canvas; }
@@ -108,6 +129,7 @@ private:
     QVariantMap m_preferences;
     std::set<const CPaintObj*> m_selected;
     std::vector<FOLRect> m_invalidated;
+    QColor m_albumOutlineColor;
 
     std::atomic<bool> m_exportRunning{false};
     std::atomic<bool> m_pageSizeExport{false};
@@ -121,6 +143,14 @@ private:
     std::atomic<int> m_coverPageHeight{0};
     std::atomic<int> m_albumOutlineWidth{0};
     std::atomic<int> m_templatePagePosition{0};
+    std::atomic<bool> m_parentAlbumMode{false};
+    std::atomic<bool> m_importingPages{false};
+    std::atomic<int> m_setupPageWidth{0};
+    std::atomic<int> m_setupPageHeight{0};
+    std::atomic<int> m_exportDialogMode{0};
+    std::atomic<bool> m_pageFromTemplate{false};
+    std::atomic<bool> m_newPage{false};
+    std::atomic<bool> m_pageInfoModified{false};
 
     CCanvasData* m_canvas = nullptr;
     float m_zoomScale = 1.0f;

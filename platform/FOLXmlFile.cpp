@@ -1,8 +1,12 @@
 #include "FOLXmlFile.h"
 
+#include "FOLSafeFile.h"
+
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -170,4 +174,49 @@ bool FOLLoadXmlFile(TiXmlDocument& document, const std::filesystem::path& file, 
         return false;
     }
     return FOLParseXmlText(document, text, file.string(), condenseWhiteSpace, error);
+}
+
+std::string FOLXmlDocumentText(const TiXmlDocument& document)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&buffer, &size);
+    if (!memory)
+        return {};
+    document.SaveFile(memory);
+    std::fclose(memory);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+bool FOLWriteFileSafely(const std::filesystem::path& file, const std::string& bytes, std::string* error)
+{
+    FOLSafeFile out(file);
+    FILE* f = out.open();
+    if (!f) {
+        setError(error, file.string() + ": " + out.error());
+        return false;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+        out.abort();
+        setError(error, file.string() + ": cannot be written");
+        return false;
+    }
+    if (!out.commit()) {
+        setError(error, file.string() + ": " + out.error());
+        return false;
+    }
+    return true;
+}
+
+bool FOLSaveXmlFile(const TiXmlDocument& document, const std::filesystem::path& file, const std::string& tail,
+                    std::string* error)
+{
+    const std::string text = FOLXmlDocumentText(document);
+    if (text.empty()) {
+        setError(error, file.string() + ": the document could not be printed");
+        return false;
+    }
+    return FOLWriteFileSafely(file, text + tail, error);
 }

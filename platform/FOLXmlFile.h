@@ -22,6 +22,19 @@ bool FOLLoadXmlFile(TiXmlDocument& document, const std::filesystem::path& file, 
 bool FOLParseXmlText(TiXmlDocument& document, const std::string& text, const std::string& name,
                      bool condenseWhiteSpace, std::string* error = nullptr);
 
+// Saves the document as the library prints it to a file, followed by the bytes of tail
+// (a page file's preview block), so that the previous file survives a failed write: the
+// text goes to a temporary file that replaces the target only when all of it was
+// written. False, with error naming the file, on any failure.
+bool FOLSaveXmlFile(const TiXmlDocument& document, const std::filesystem::path& file,
+                    const std::string& tail = {}, std::string* error = nullptr);
+// The document as the library prints it to a file (declaration, one element per line,
+// four spaces of indentation per level).
+std::string FOLXmlDocumentText(const TiXmlDocument& document);
+// Writes the bytes through a temporary file that replaces the target only when all of
+// them were written; false, with error naming the file, otherwise.
+bool FOLWriteFileSafely(const std::filesystem::path& file, const std::string& bytes, std::string* error = nullptr);
+
 inline constexpr int kFOLXmlMaxDepth = 256;
 inline constexpr std::uintmax_t kFOLXmlMaxFileSize = 64u * 1024 * 1024;
 

@@ -603,6 +603,32 @@ TEST_F(PaintObjTest, DamagedArchiveIsRefused)
     expectConsistent(good);
 }
 
+// An outline that never had its colour asked for has no fill pattern and archives none;
+// the record after it in a pasted object must still read from its own place.
+TEST_F(PaintObjTest, AnOutlineArchivedWithoutPatternLeavesTheNextRecordInPlace)
+{
+    COutLineData outer(3);
+    outer.setProperty(PROP_OUTER_OUTLINE_SIZE, 6);
+    CShadowData shadow;
+    shadow.setProperty(PROP_SHADOW_DEPTH, 9);
+    shadow.setProperty(PROP_SHADOW_DIRECTION, 5);
+    TestObj pasted;
+    ASSERT_TRUE(unarchiveInto(pasted, archiveWithDictionary([&](FOLArchiveWriter& w) {
+        w.encodeInt32(PROP_OUTER_OUTLINE);
+        outer.encodeObject(w);
+        w.encodeInt32(PROP_SHADOW);
+        shadow.encodeObject(w);
+    })));
+    ASSERT_TRUE(pasted.outerOutlineData() && pasted.shadowData());
+    EXPECT_FALSE(pasted.outerOutlineData()->m_pFillPattern);
+    EXPECT_EQ(pasted.getIntPropertyValue(PROP_OUTER_OUTLINE_SIZE), 6);
+    EXPECT_EQ(pasted.getIntPropertyValue(PROP_SHADOW_DEPTH), 9);
+    EXPECT_EQ(pasted.getIntPropertyValue(PROP_SHADOW_DIRECTION), 5);
+    // Its first stroke colour is its kind's default.
+    EXPECT_EQ(pasted.outerOutlineData()->getPatternBrush(FOLRect{}, false), QColor::fromRgbF(0, 1, 0));
+    expectConsistent(pasted);
+}
+
 TEST_F(PaintObjTest, PathComponents)
 {
     TestObj o;

@@ -15,11 +15,16 @@
 #include "FOLSteppedFields.h"
 #include "TECustomSlider.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -384,6 +389,80 @@ TEST_F(RetintorProgram, WindowsLookRight)
     }
     controller.toolbar()->resize(controller.toolbar()->sizeHint());
     EXPECT_TRUE(controller.toolbar()->grab().save("RetintorToolbar.png"));
+}
+
+TEST_F(RetintorProgram, StatusBarItemFollowsTheCurrentWindow)
+{
+    const QString one = dir.path() + "/one.png", two = dir.path() + "/two.png";
+    writePhoto(one, 40, 30);
+    writePhoto(two, 40, 30);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_TRUE(controller.openFile(one));
+    FOLMac_Edtr_Document* first = controller.currentDocument();
+    QAction* item = controller.getStatusBar();
+    ASSERT_TRUE(item && item->isCheckable());
+    controller.documentBecameMain(first);
+    EXPECT_TRUE(item->isChecked());
+    item->trigger();  // hides the first window's bar
+    EXPECT_FALSE(first->windowController()->isStatusBarVisible());
+    EXPECT_FALSE(item->isChecked());
+    ASSERT_TRUE(controller.openFile(two));
+    FOLMac_Edtr_Document* second = controller.currentDocument();
+    ASSERT_NE(second, first);
+    controller.documentBecameMain(second);
+    EXPECT_TRUE(item->isChecked());  // the second window still shows its bar
+    controller.documentBecameMain(first);
+    EXPECT_FALSE(item->isChecked());
+    item->trigger();
+    EXPECT_TRUE(first->windowController()->isStatusBarVisible());
+    EXPECT_TRUE(second->windowController()->isStatusBarVisible());
+}
+
+TEST_F(RetintorProgram, SpaceBarDragScrollsThePhoto)
+{
+    const QString photo = dir.path() + "/large.png";
+    writePhoto(photo, 1600, 1200);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_DrawWindowCtrller* window = controller.currentDocument()->windowController();
+    window->resize(700, 500);
+    window->show();
+    window->onActualSizeRightImage();
+    QCoreApplication::processEvents();
+    FOLMac_Edtr_ImageView* view = window->graphicView();
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = view->parentWidget(); w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(scroll);
+    ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 300);  // the opened photo is shown at once
+    scroll->horizontalScrollBar()->setValue(200);
+    scroll->verticalScrollBar()->setValue(150);
+
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), QPointF(view->mapToGlobal(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    // Without the space bar a drag does nothing.
+    send(QEvent::MouseButtonPress, {300, 300}, Qt::LeftButton);
+    send(QEvent::MouseMove, {260, 270}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {260, 270}, Qt::NoButton);
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(), 200);
+
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &space);
+    send(QEvent::MouseButtonPress, {300, 300}, Qt::LeftButton);
+    send(QEvent::MouseMove, {260, 270}, Qt::LeftButton);  // the picture follows the pointer
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(), 240);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 180);
+    send(QEvent::MouseButtonRelease, {260, 270}, Qt::NoButton);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &up);
+    send(QEvent::MouseButtonPress, {300, 300}, Qt::LeftButton);
+    send(QEvent::MouseMove, {200, 200}, Qt::LeftButton);
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(), 240);
 }
 
 TEST(EditorOpenPanel, FormatsAndRecentTitles)

@@ -1,0 +1,257 @@
+// The album's files on disk: saving the album file, deleting and dropping pages, and the
+// check of the images its page files name.
+#include "CAlbumConfigData.h"
+#include "CAlbumManager.h"
+#include "CApplicationContext.h"
+#include "FOLStringTable.h"
+#include "FOLXmlArchiver.h"
+#include "FOLXmlFile.h"
+#include "FOLXmlUnarchiver.h"
+#include "FOLPagePreviewBlocks.h"
+
+#include <QFile>
+
+#include <tinyxml.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+QString localized(const char* key)
+{
+    return QString::fromStdString(FOLLocalizedString(key));
+}
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(path.toStdString());
+}
+
+// True only when the file is known to be missing; an error of the disk is not that.
+bool isMissing(const QString& path)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(fsPath(path), ec);
+    return status.type() == std::filesystem::file_type::not_found;
+}
+
+void removeFile(const QString& path)
+{
+    std::error_code ec;
+    std::filesystem::remove(fsPath(path), ec);
+}
+
+// The first child element of each name in turn.
+TiXmlElement* descend(TiXmlElement* element, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (!element)
+            return nullptr;
+        element = element->FirstChildElement(name);
+    }
+    return element;
+}
+
+} // namespace
+
+bool CAlbumManager::insertDocument(int index, CAlbumPageDoc* doc, bool newDoc)
+{
+    if (!newDoc) {
+        setActiveAlbumPage(doc, index);
+        return true;
+    }
+    addActiveDoc(doc, index);
+    return saveProject();
+}
+
+bool CAlbumManager::saveProject()
+{
+    // Loaded pages are recounted; the others keep the count stored for their place.
+    int total = 0;
+    for (int i = 0; i < getNoOfAlbumPages(); ++i) {
+        if (const CAlbumPageDoc* doc = getDocPtr(i)) {
+            const int count = doc->getNoOfPhotos();
+            m_nNoOfPhotosLst[i] = count;
+            total += count;
+        } else {
+            const auto it = m_nNoOfPhotosLst.find(i);
+            total += it == m_nNoOfPhotosLst.end() ? 0 : it->second;
+        }
+    }
+    m_nNoOfPhotos = total;
+    FOLArchiver writer;
+    const bool saved = writer.archiveAlbum(*this);
+    m_szLastSaveError = saved ? QString() : QString::fromStdString(writer.lastError());
+    return saved;
+}
+
+void CAlbumManager::deletePage(int index)
+{
+    const auto page = getActiveAlbumPage(index);
+    if (!page)
+        return;
+    if (CAlbumPageDoc* doc = page->m_ptrDoc())
+        doc->closeForDeletedPage();
+    const CApplicationContext* app = CApplicationContext::shared();
+    const QString path = getPagePath(index, app ? QString::fromStdString(app->getPageExt()) : localized("IDS_PAGEFILE_EXT"));
+    removeFile(path);
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    removeFile((dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path) + QStringLiteral(".jpg"));
+    removePageEntry(index);
+}
+
+QStringList CAlbumManager::validatePageFileList()
+{
+    QStringList report;
+    // A page folder that is not there (a disk that is not mounted, a folder moved away)
+    // loses no page: only a file missing from its folder is one that was deleted.
+    const bool folderMissing = isMissing(getPageFolder());
+    const QString extension = localized("IDS_PAGEFILE_EXT");
+    bool dropped = false;
+    for (int i = 0; i < getNoOfAlbumPages();) {
+        const QString path = getPagePath(i, extension);
+        if (!isMissing(path)) {
+            ++i;
+            continue;
+        }
+        if (folderMissing) {
+            report << QStringLiteral("%1: the page file cannot be found; the page is kept.").arg(path);
+            ++i;
+            continue;
+        }
+        report << QStringLiteral("%1: the page file was deleted; the page is removed from the album.").arg(path);
+        removePageEntry(i);
+        dropped = true;
+    }
+    const QString albumFile = getPageFolder() + localized("IDS_ALBUM_EXT");
+    if (dropped && !isMissing(albumFile)) {
+        // This may be another album than the open one (the open-album dialog shows it):
+        // its file keeps its own product, never the one chosen for the open album.
+        CAlbumConfigData product;
+        TiXmlDocument document;
+        if (FOLLoadXmlFile(document, fsPath(albumFile), false) && document.RootElement())
+            FOLUnarchiver().setConfigData(document.RootElement()->FirstChildElement("ConfigData"), product);
+        FOLArchiver writer;
+        if (!writer.archiveAlbum(*this, product, albumFile)) {
+            m_szLastSaveError = QString::fromStdString(writer.lastError());
+            report << m_szLastSaveError;
+        }
+    }
+    return report;
+}
+
+bool CActiveAlbumPage::saveAlbumPage(const CAlbumManager& album)
+{
+    if (!m_pDoc || !m_pDoc->isDocumentEdited())
+        return true;
+    return m_pDoc->onSaveDocument(album.getPageFolder() + QLatin1Char('/') + m_szAlbumPageName
+                                      + QString::fromStdString(FOLLocalizedString("IDS_PAGEFILE_EXT")),
+                                  false);
+}
+
+bool CActiveAlbumPage::saveAlbumPage2(const CAlbumManager& album)
+{
+    if (!m_pDoc || !m_pDoc->isDocumentEdited())
+        return true;
+    // Clean only once the file is safely written.
+    if (!m_pDoc->onSaveDocument(album.getPageFolder() + QLatin1Char('/') + m_szAlbumPageName
+                                    + QString::fromStdString(FOLLocalizedString("IDS_PAGEFILE_EXT")),
+                                true))
+        return false;
+    m_pDoc->clearChangeCount();
+    return true;
+}
+
+std::optional<QStringList> CAlbumManager::readxmlforvalidation(const QString& path, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    std::string bytes;
+    {
+        std::ifstream in(fsPath(path), std::ios::binary);
+        if (!in)
+            return fail(path + QStringLiteral(": the page file cannot be read"));
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    TiXmlDocument document;
+    std::string parseError;
+    // Text and white space are read, and written back, as they stand.
+    if (!FOLParseXmlText(document, bytes, path.toStdString(), false, &parseError))
+        return fail(QString::fromStdString(parseError));
+    TiXmlElement* root = document.RootElement();
+    TiXmlElement* page = root ? root->FirstChildElement("Document") : nullptr;
+    if (!page)
+        return fail(path + QStringLiteral(": not a page file (no Document element)"));
+
+    struct Reference {
+        TiXmlElement* element;
+        int kind;
+    };
+    std::vector<Reference> references;
+    references.push_back(
+        {descend(page, {"CanvasData", "PaintShape", "ShFillPattern", "TextureFill", "TextureFileName"}), 1});
+    if (TiXmlElement* objects = page->FirstChildElement("Objects")) {
+        for (TiXmlElement* photo = objects->FirstChildElement("PaintPhoto"); photo;
+             photo = photo->NextSiblingElement("PaintPhoto")) {
+            references.push_back({descend(photo, {"BaseObj", "ObjectProperties", "AlphaData", "FileName"}), 4});
+            references.push_back({descend(photo, {"BaseObj", "ObjectProperties", "FrameData", "FileName"}), 5});
+            references.push_back({photo->FirstChildElement("FileName"), 2});
+        }
+    }
+
+    CApplicationContext* app = CApplicationContext::shared();
+    QStringList missing;
+    bool changed = false;
+    for (const Reference& reference : references) {
+        const QString file = FOLUnarchiver::textOf(reference.element);
+        if (file.isEmpty() || !isMissing(file))
+            continue;
+        const std::string found =
+            app ? app->browseImageFile(file.toStdString(), reference.kind, FOLSize{}, std::string(), true) : std::string();
+        if (!found.empty()) {
+            if (QString::fromStdString(found) != file) {
+                reference.element->Clear();
+                reference.element->LinkEndChild(new TiXmlText(found.c_str()));
+                changed = true;
+            }
+        } else if (!missing.contains(QLatin1Char('\n') + file)) {
+            missing << QLatin1Char('\n') + file;
+        }
+    }
+    if (changed) {
+        // The page keeps its preview block, which must still find itself from the end.
+        const std::string text = FOLXmlDocumentText(document);
+        std::string writeError;
+        if (text.empty() || !FOLWriteFileSafely(fsPath(path), text + FOLPagePreviewBlocksAt(bytes, text.size()), &writeError))
+            return fail(writeError.empty() ? path + QStringLiteral(": cannot be written") : QString::fromStdString(writeError));
+    }
+    return missing;
+}
+
+bool CAlbumManager::ValidateAlbumData()
+{
+    const QString logPath = getPageFolder() + QLatin1Char('/') + missingFilesLogName();
+    removeFile(logPath);
+    QString log;
+    for (int i = 0; i < getNoOfAlbumPages(); ++i) {
+        QString error;
+        const auto missing = readxmlforvalidation(getAbsolutePathOfPage(i), &error);
+        // A page that cannot be read cannot be exported either.
+        const QStringList lines = missing ? *missing : QStringList{QLatin1Char('\n') + error};
+        if (lines.isEmpty())
+            continue;
+        log += QStringLiteral("\n%1 \nAlbum page : %2 \nFile Name:").arg(QString(63, QLatin1Char('_')), getPageNameFromLst(i));
+        log += lines.join(QString());
+    }
+    if (log.isEmpty())
+        return true;
+    std::string error;
+    if (!FOLWriteFileSafely(fsPath(logPath), log.toUtf8().toStdString(), &error))
+        m_szLastSaveError = QString::fromStdString(error);
+    return false;
+}

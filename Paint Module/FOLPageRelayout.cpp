@@ -1,0 +1,212 @@
+#include "FOLPageRelayout.h"
+
+#include "CCanvasData.h"
+#include "CCommonInterface.h"
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "CPaintText.h"
+#include "CxImage.h"
+#include "PaintPropertyId.h"
+
+#include <cmath>
+
+namespace {
+
+bool usable(FOLSize size)
+{
+    return std::isfinite(size.width) && std::isfinite(size.height) && size.width >= 1 && size.height >= 1
+        && size.width < 1e6f && size.height < 1e6f;
+}
+
+// The object's new place on its half of a spread (-1 left, 1 right page).
+float onPageHalf(float x, float width, int position, const FOLRect& canvas)
+{
+    const float w = canvas.size.width;
+    if (position == -1) {
+        x -= 0.25f * w;
+        if (canvas.origin.x > x)
+            x = canvas.origin.x;
+        if (x + width > 0)
+            x -= x + width;
+    } else if (position == 1) {
+        x += 0.25f * w;
+        if (x + width > 0.5f * w)
+            x -= x + width - 0.5f * w;
+        if (x < 0)
+            x = 0;
+    }
+    return x;
+}
+
+float halfShift(int position, const FOLRect& canvas)
+{
+    return position == -1 ? -0.25f * canvas.size.width : position == 1 ? 0.25f * canvas.size.width : 0;
+}
+
+// A new crop of the picture with the frame's aspect ratio, centred; false, and the crop
+// as it was, when the picture cannot be read.
+bool recropPhoto(CPaintPhoto& photo, const std::string& path, const FOLSize& frame)
+{
+    tagCxImageHeader header;
+    const CxImage image(path.c_str(), header);
+    if (header.width <= 0 || header.height <= 0)
+        return false;
+    const FOLSize picture{float(header.width), float(header.height)};
+    FOLSize reduced = picture;
+    FOLPoint cut;
+    CCommonInterface::PersistRatio(frame, reduced, cut);
+    photo.m_rcShapeRect = FOLMakeRect((picture.width - reduced.width) * 0.5f, (picture.height - reduced.height) * 0.5f,
+                                      reduced.width, reduced.height);
+    photo.m_iShape = 1;
+    photo.m_iRotateAngelB4Crop = 0;
+    photo.m_rcBackupBaseRect = FOLRect{};
+    photo.m_bValueChanged = true;
+    photo.m_pBmpImage.reset();
+    return true;
+}
+
+// An effect size scaled with the page width; kept when the result leaves 0..limit.
+void scaleEffect(CPaintObj& object, bool present, PaintPropertyId id, float factor, int limit)
+{
+    if (!present)
+        return;
+    const float scaled = std::trunc(float(object.getIntPropertyValue(id)) * factor);
+    if (scaled >= 0 && scaled <= float(limit))
+        object.setProperty(id, int(scaled));
+}
+
+void scaleEffects(CPaintObj& object, float fx)
+{
+    scaleEffect(object, object.outerOutlineData() != nullptr, PROP_OUTER_OUTLINE_SIZE, fx, 100);
+    scaleEffect(object, object.innerOutlineData() != nullptr, PROP_INNER_OUTLINE_SIZE, fx, 100);
+    scaleEffect(object, object.centerOutlineData() != nullptr, PROP_CENTER_OUTLINE_SIZE, fx, 100);
+    scaleEffect(object, object.shadowData() != nullptr, PROP_SHADOW_DEPTH, fx, 100);
+    scaleEffect(object, object.glowData() != nullptr, PROP_INNER_GLOW_SIZE, fx, 250);
+    scaleEffect(object, object.glowData() != nullptr, PROP_OUTER_GLOW_SIZE, fx, 250);
+}
+
+} // namespace
+
+bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects, const CCanvasData& canvas, FOLSize oldSize,
+                         FOLSize newSize, const FOLRelayoutOptions& options, std::string* error)
+{
+    // Checked before anything moves, so a page is never left half re-laid.
+    if (!usable(oldSize) || !usable(newSize)) {
+        if (error)
+            *error = "The page cannot be re-laid: its old or new size is not a usable page size.";
+        return false;
+    }
+    const float fx = newSize.width / oldSize.width;
+    const float fy = newSize.height / oldSize.height;
+    const bool sameAspect = oldSize.width / oldSize.height == newSize.width / newSize.height;
+    const FOLRect canvasRect = canvas.getCanvasRect();
+    const float oldWidth = std::trunc(oldSize.width);
+    const int position = options.pagePosition;
+
+    for (const auto& object : objects) {
+        if (!object)
+            continue;
+        const PaintObjectKind kind = object->objectKind();
+        const bool isText = kind == PaintObjectKind::Text;
+        const FOLRect pos = object->getPosition();
+        FOLRect moved = FOLMakeRect(pos.origin.x * fx, pos.origin.y * fy, pos.size.width * fx, pos.size.height * fy);
+        if (isText)
+            moved.size = pos.size;
+        if (!options.forParentAlbum && !options.keepPagePosition)
+            moved.origin.x = onPageHalf(moved.origin.x, moved.size.width, position, canvasRect);
+        object->setPosition(moved);
+
+        const bool rotated = object->getIntPropertyValue(PROP_ROTATION_ANGLE) != 0;
+        if (rotated) {
+            const FOLRect base = object->getBaseRect();
+            FOLRect scaled = FOLMakeRect(base.origin.x * fx + halfShift(position, canvasRect), base.origin.y * fy,
+                                         base.size.width * fx, base.size.height * fy);
+            if (isText)
+                scaled.size = base.size;
+            object->setBaseRect(scaled);
+        } else {
+            object->setBaseRect(moved);
+        }
+
+        if (kind == PaintObjectKind::Photo) {
+            auto& photo = static_cast<CPaintPhoto&>(*object);
+            if (sameAspect)
+                continue;
+            if (photo.m_nPaintImg == 1) {
+                photo.m_bValueChanged = true;
+                photo.updateBaseRect();
+                photo.notifyOutline();
+                continue;
+            }
+            if (recropPhoto(photo, photo.getPhotoFileName(),
+                            rotated ? photo.getBaseRect().size : photo.getPosition().size))
+                photo.m_blResize = true;
+        } else if (isText) {
+            // The text keeps its size relative to the page width.
+            auto& text = static_cast<CPaintText&>(*object);
+            text.setFontSize(std::trunc(std::trunc(newSize.width) * text.getFontSize() / oldWidth));
+            if (options.textResized)
+                options.textResized(text);
+            text.m_bValueChanged = true;
+        } else if (kind == PaintObjectKind::Shape) {
+            object->m_bValueChanged = true;
+            object->notifyOutline();
+            object->updateBaseRect();
+        }
+        object->m_bValueChanged = true;
+        object->notifyOutline();
+        if (options.forParentAlbum)
+            scaleEffects(*object, fx);
+    }
+    return true;
+}
+
+void FOLFlipObjectArrangements(const std::vector<std::shared_ptr<CPaintObj>>& objects, CCanvasData& canvas, unsigned vertical,
+                               int pageIndex)
+{
+    FOLSize size;
+    canvas.getCanvasSize(size, pageIndex);
+    const FOLPoint origin{-size.width / 2, -size.height / 2};
+    const auto reflect = [&](FOLRect r) {
+        if (vertical)
+            r.origin.y = (size.height + origin.y) - (r.origin.y + r.size.height) + origin.y;
+        else
+            r.origin.x = (size.width + origin.x) - (r.origin.x + r.size.width) + origin.x;
+        return r;
+    };
+    for (const auto& object : objects) {
+        if (!object)
+            continue;
+        object->setPosition(reflect(object->getPosition()));
+        object->setBaseRect(reflect(object->getBaseRect()));
+        object->updateFlipObjectFlag();
+        if (object->objectKind() == PaintObjectKind::Text)
+            static_cast<CPaintText&>(*object).updateFlipTextFlag();
+        else if (object->objectKind() == PaintObjectKind::Shape)
+            static_cast<CPaintShape&>(*object).updateFlipShapeFlag();
+        if (const int dx = object->getIntPropertyValue(PROP_SKEW_DELTA_X))
+            object->setProperty(PROP_SKEW_DELTA_X, -dx);
+        if (const int angle = object->getIntPropertyValue(PROP_ROTATION_ANGLE))
+            object->setProperty(PROP_ROTATION_ANGLE, -angle);
+        object->updateBaseRect();
+        object->notifyOutline();
+        object->m_bValueChanged = true;
+    }
+    if (canvas.getShapeObjRight())
+        canvas.flipCanvas();
+    canvas.updateFlipShapeFlag();
+    canvas.setShapeModifiedFlag(true);
+}
+
+bool FOLReplacePhotoPicture(CPaintPhoto& photo, const std::string& path)
+{
+    const bool angled = photo.getIntPropertyValue(PROP_ROTATION_ANGLE) != 0;
+    const FOLSize frame = angled && !photo.m_bRotation ? photo.getPosition().size : photo.getBaseRect().size;
+    const std::string previous = photo.getPhotoFileName();
+    photo.setPhotoFileName(path);
+    if (!recropPhoto(photo, path, frame)) {
+        photo.setPhotoFileName(previous);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,217 @@
+#include "FOLPageRelayout.h"
+
+#include "CCanvasData.h"
+#include "CHeadlessApplicationContext.h"
+#include "CPaintLine.h"
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "CPaintText.h"
+#include "PaintPropertyId.h"
+#include "support/TestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void expectRect(const FOLRect& r, float x, float y, float w, float h)
+{
+    EXPECT_FLOAT_EQ(r.origin.x, x);
+    EXPECT_FLOAT_EQ(r.origin.y, y);
+    EXPECT_FLOAT_EQ(r.size.width, w);
+    EXPECT_FLOAT_EQ(r.size.height, h);
+}
+
+class PageRelayout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_context = std::make_unique<CHeadlessApplicationContext>(TestContextOptions(m_dir));
+        CApplicationContext::setShared(m_context.get());
+        m_picture = m_dir.path() + "/wide.png";
+        QImage image(400, 200, QImage::Format_RGB888);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(m_picture));
+        m_canvas.setCanvasSize({1000, 800});
+    }
+    void TearDown() override { CApplicationContext::setShared(nullptr); }
+
+    CPaintPhoto* photo(const FOLRect& rect, const QString& file)
+    {
+        auto p = std::make_shared<CPaintPhoto>(rect);
+        p->setPhotoFileName(file.toStdString());
+        p->setBaseRect(rect);
+        p->m_rcShapeRect = FOLMakeRect(1, 2, 3, 4);
+        return add(std::move(p));
+    }
+    template <class T>
+    T* add(std::shared_ptr<T> object)
+    {
+        m_list.push_back(object);
+        return object.get();
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CHeadlessApplicationContext> m_context;
+    QString m_picture;
+    CCanvasData m_canvas;
+    std::vector<std::shared_ptr<CPaintObj>> m_list;
+};
+
+} // namespace
+
+TEST_F(PageRelayout, HalvingTheWidthScalesObjectsAndRecropsPhotosOfANewAspect)
+{
+    auto* wide = photo(FOLMakeRect(-400, -100, 200, 100), m_picture);
+    auto* lost = photo(FOLMakeRect(0, 0, 200, 100), m_dir.path() + "/gone.png");
+    auto* clipArt = photo(FOLMakeRect(100, 0, 200, 100), m_picture);
+    clipArt->m_nPaintImg = 1;
+    auto* text = add(std::make_shared<CPaintText>(FOLMakeRect(300, 40, 120, 30)));
+    text->setFontSize(24);
+    auto* line = add(std::make_shared<CPaintLine>(FOLMakeRect(-20, 10, 60, 0)));
+    int resized = 0;
+    FOLRelayoutOptions options;
+    options.textResized = [&resized](CPaintText&) { ++resized; };
+
+    ASSERT_TRUE(FOLRearrangeObjects(m_list, m_canvas, {1000, 800}, {500, 800}, options));
+    expectRect(wide->getPosition(), -200, -100, 100, 100);
+    expectRect(wide->getBaseRect(), -200, -100, 100, 100);
+    // A 400 × 200 picture in a square frame: its centred 200 × 200.
+    expectRect(wide->m_rcShapeRect, 100, 0, 200, 200);
+    EXPECT_EQ(wide->m_iShape, 1);
+    EXPECT_TRUE(wide->m_blResize);
+    // A picture that cannot be read keeps its crop; clip-art keeps its crop.
+    expectRect(lost->m_rcShapeRect, 1, 2, 3, 4);
+    EXPECT_EQ(lost->m_iShape, 0);
+    expectRect(clipArt->m_rcShapeRect, 1, 2, 3, 4);
+    // A text moves but keeps its size, and its font follows the page width.
+    expectRect(text->getPosition(), 150, 40, 120, 30);
+    EXPECT_FLOAT_EQ(text->getFontSize(), 12);
+    EXPECT_EQ(resized, 1);
+    expectRect(line->getPosition(), -10, 10, 30, 0);
+    for (const auto& object : m_list)
+        EXPECT_TRUE(object->m_bValueChanged);
+}
+
+TEST_F(PageRelayout, TheSameAspectDoesNotRecrop)
+{
+    auto* p = photo(FOLMakeRect(-400, -100, 200, 100), m_picture);
+    ASSERT_TRUE(FOLRearrangeObjects(m_list, m_canvas, {1000, 800}, {500, 400}, {}));
+    expectRect(p->getPosition(), -200, -50, 100, 50);
+    expectRect(p->m_rcShapeRect, 1, 2, 3, 4);
+    EXPECT_EQ(p->m_iShape, 0);
+}
+
+TEST_F(PageRelayout, ObjectsMoveToTheirHalfOfASpread)
+{
+    struct Case {
+        int position;
+        FOLRect before;
+        float x;
+    };
+    // Canvas 1000 wide from -500: a quarter is 250.
+    for (const Case& c : {Case{-1, FOLMakeRect(100, 0, 200, 10), -200}, Case{-1, FOLMakeRect(-400, 0, 100, 10), -500},
+                          Case{1, FOLMakeRect(100, 0, 200, 10), 300}, Case{1, FOLMakeRect(-400, 0, 100, 10), 0},
+                          Case{0, FOLMakeRect(100, 0, 200, 10), 100}}) {
+        SCOPED_TRACE(c.position);
+        const auto shape = std::make_shared<CPaintShape>(c.before, false);
+        FOLRelayoutOptions options;
+        options.pagePosition = c.position;
+        ASSERT_TRUE(FOLRearrangeObjects({shape}, m_canvas, {1000, 800}, {1000, 800}, options));
+        EXPECT_FLOAT_EQ(shape->getPosition().origin.x, c.x);
+        if (c.position == -1)
+            EXPECT_LE(shape->getPosition().origin.x + shape->getPosition().size.width, 0.0f);
+        // Not while an export runs or pages are imported.
+        const auto kept = std::make_shared<CPaintShape>(c.before, false);
+        options.keepPagePosition = true;
+        ASSERT_TRUE(FOLRearrangeObjects({kept}, m_canvas, {1000, 800}, {1000, 800}, options));
+        EXPECT_FLOAT_EQ(kept->getPosition().origin.x, c.before.origin.x);
+    }
+    // Crossing the centre line on a left page: it ends exactly at 0.
+    const auto crossing = std::make_shared<CPaintShape>(FOLMakeRect(200, 0, 300, 10), false);
+    FOLRelayoutOptions left;
+    left.pagePosition = -1;
+    ASSERT_TRUE(FOLRearrangeObjects({crossing}, m_canvas, {1000, 800}, {1000, 800}, left));
+    EXPECT_FLOAT_EQ(crossing->getPosition().origin.x + crossing->getPosition().size.width, 0);
+}
+
+TEST_F(PageRelayout, UnusableSizesChangeNothing)
+{
+    auto* p = photo(FOLMakeRect(-400, -100, 200, 100), m_picture);
+    auto* text = add(std::make_shared<CPaintText>(FOLMakeRect(300, 40, 120, 30)));
+    for (const auto& [from, to] : std::vector<std::pair<FOLSize, FOLSize>>{
+             {{0.5f, 800}, {500, 800}}, {{1000, 0}, {500, 800}}, {{1000, 800}, {500, NAN}}, {{1000, 800}, {0, 800}}}) {
+        std::string error;
+        EXPECT_FALSE(FOLRearrangeObjects(m_list, m_canvas, from, to, {}, &error));
+        EXPECT_FALSE(error.empty());
+    }
+    expectRect(p->getPosition(), -400, -100, 200, 100);
+    EXPECT_FLOAT_EQ(text->getFontSize(), 72);
+    EXPECT_FALSE(p->m_bValueChanged || text->m_bValueChanged);
+}
+
+TEST_F(PageRelayout, AParentAlbumScalesEffectSizesWithinTheirLimits)
+{
+    const auto shape = std::make_shared<CPaintShape>(FOLMakeRect(100, 0, 200, 10), false);
+    shape->setProperty(PROP_INNER_OUTLINE_SIZE, 40);
+    shape->setProperty(PROP_SHADOW_DEPTH, 60);  // 120 would pass the limit: kept
+    shape->setProperty(PROP_OUTER_GLOW_SIZE, 25);
+    FOLRelayoutOptions options;
+    options.forParentAlbum = true;
+    options.pagePosition = -1;
+    ASSERT_TRUE(FOLRearrangeObjects({shape}, m_canvas, {500, 400}, {1000, 400}, options));
+    EXPECT_FLOAT_EQ(shape->getPosition().origin.x, 200);  // not moved to its half
+    EXPECT_EQ(shape->getIntPropertyValue(PROP_INNER_OUTLINE_SIZE), 80);
+    EXPECT_EQ(shape->getIntPropertyValue(PROP_SHADOW_DEPTH), 60);
+    EXPECT_EQ(shape->getIntPropertyValue(PROP_OUTER_GLOW_SIZE), 50);
+    EXPECT_FALSE(shape->centerOutlineData());
+}
+
+TEST_F(PageRelayout, MirroringReflectsAboutTheCentreAndTwiceRestoresEverything)
+{
+    auto* p = photo(FOLMakeRect(10, 20, 100, 50), m_picture);
+    p->setProperty(PROP_ROTATION_ANGLE, 30);
+    p->setProperty(PROP_SKEW_DELTA_X, 5);
+    p->updateBaseRect();
+    auto* text = add(std::make_shared<CPaintText>(FOLMakeRect(-300, 100, 120, 30)));
+    auto* shape = add(std::make_shared<CPaintShape>(FOLMakeRect(-500, -400, 250, 40), false));
+    const FOLRect photoBase = p->getBaseRect();
+
+    FOLFlipObjectArrangements(m_list, m_canvas, 0, 1);
+    expectRect(p->getPosition(), -110, 20, 100, 50);
+    EXPECT_EQ(p->getIntPropertyValue(PROP_ROTATION_ANGLE), -30);
+    EXPECT_EQ(p->getIntPropertyValue(PROP_SKEW_DELTA_X), -5);
+    EXPECT_TRUE(p->getFlipObjectFlag());
+    expectRect(text->getPosition(), 180, 100, 120, 30);
+    expectRect(shape->getPosition(), 250, -400, 250, 40);
+
+    FOLFlipObjectArrangements(m_list, m_canvas, 0, 1);
+    expectRect(p->getPosition(), 10, 20, 100, 50);
+    expectRect(p->getBaseRect(), photoBase.origin.x, photoBase.origin.y, photoBase.size.width, photoBase.size.height);
+    EXPECT_EQ(p->getIntPropertyValue(PROP_ROTATION_ANGLE), 30);
+    EXPECT_EQ(p->getIntPropertyValue(PROP_SKEW_DELTA_X), 5);
+    EXPECT_FALSE(p->getFlipObjectFlag() || text->getFlipObjectFlag() || shape->getFlipObjectFlag());
+    expectRect(text->getPosition(), -300, 100, 120, 30);
+
+    FOLFlipObjectArrangements(m_list, m_canvas, 1, 1);
+    expectRect(text->getPosition(), -300, -130, 120, 30);
+    expectRect(shape->getPosition(), -500, 360, 250, 40);
+}
+
+TEST_F(PageRelayout, ANewPictureFillsTheFrameOrChangesNothing)
+{
+    auto* p = photo(FOLMakeRect(0, 0, 100, 100), m_dir.path() + "/old.png");
+    EXPECT_FALSE(FOLReplacePhotoPicture(*p, (m_dir.path() + "/gone.png").toStdString()));
+    EXPECT_EQ(p->getPhotoFileName(), (m_dir.path() + "/old.png").toStdString());
+    expectRect(p->m_rcShapeRect, 1, 2, 3, 4);
+    ASSERT_TRUE(FOLReplacePhotoPicture(*p, m_picture.toStdString()));
+    EXPECT_EQ(p->getPhotoFileName(), m_picture.toStdString());
+    expectRect(p->m_rcShapeRect, 100, 0, 200, 200);
+    EXPECT_EQ(p->m_iShape, 1);
+}

@@ -1,0 +1,199 @@
+#include "FOLDocument.h"
+
+#include "CApplicationContext.h"
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "GridLine.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace {
+
+long profileUndoLevel()
+{
+    CApplicationContext* context = CApplicationContext::shared();
+    if (!context)
+        return FOLDocument::kDefaultUndoLevel;
+    return context->getProfileInt("Preferences", "UndoLevel", FOLDocument::kDefaultUndoLevel);
+}
+
+// What stays usable while a photo is cropped: viewing, guides, rulers and the crop
+// commands themselves.
+constexpr std::array<std::string_view, 16> kCropModeActions = {
+    "onZoomIn:",        "onZoomOut:",           "onZoomActual:",        "onZoomFitToScreen:",
+    "onClkImageInformation:", "onShowGridLine:", "onShowSafeArea:",     "onShowTracker:",
+    "onToggleRuler:",   "onScaleZeroAtCenter:", "onScaleRulerInInches:", "onScaleRulerInCms:",
+    "onSelectPhotoInCrop:", "onSelectCropInCrop:", "onCropResetRotation:", "onExitCrop:",
+};
+
+} // namespace
+
+FOLDocument::FOLDocument()
+    : m_undoCapacity(profileUndoLevel())
+{
+    m_objects.reserve(2);
+}
+
+FOLDocument::~FOLDocument() = default;
+
+void FOLDocument::setObjects(FOLObjectList objects)
+{
+    m_objects = std::move(objects);
+}
+
+void FOLDocument::Add(std::shared_ptr<CPaintObj> object, bool p_blShouldAddHead)
+{
+    if (!object)
+        return;
+    if (p_blShouldAddHead)
+        m_objects.insert(m_objects.begin(), std::move(object));
+    else
+        m_objects.push_back(std::move(object));
+}
+
+void FOLDocument::Add(std::shared_ptr<CPaintObj> object, const CPaintObj* pAfter)
+{
+    if (!object)
+        return;
+    // A reference that is not on this page must not pick an index out of the list.
+    const int at = pAfter ? indexOf(pAfter) : -1;
+    if (at < 0)
+        m_objects.push_back(std::move(object));
+    else
+        m_objects.insert(m_objects.begin() + at, std::move(object));
+}
+
+int FOLDocument::indexOf(const CPaintObj* object) const
+{
+    const auto it = std::find_if(m_objects.begin(), m_objects.end(),
+                                 [object](const std::shared_ptr<CPaintObj>& o) { return o.get() == object; });
+    return it == m_objects.end() ? -1 : static_cast<int>(it - m_objects.begin());
+}
+
+bool FOLDocument::Remove(const CPaintObj* object)
+{
+    const int at = indexOf(object);
+    if (at >= 0) {
+        // Keep the object alive until the view has let go of it too.
+        const std::shared_ptr<CPaintObj> keep = m_objects[static_cast<size_t>(at)];
+        if (m_pView)
+            m_pView->Remove(keep.get());
+        const int now = indexOf(object);
+        if (now >= 0)
+            m_objects.erase(m_objects.begin() + now);
+    }
+    return true;
+}
+
+bool FOLDocument::removeObjectFromList(const CPaintObj* object)
+{
+    const int at = indexOf(object);
+    if (at >= 0) {
+        const std::shared_ptr<CPaintObj> keep = m_objects[static_cast<size_t>(at)];
+        m_objects.erase(m_objects.begin() + at);
+        if (m_pView)
+            m_pView->Deselect(keep.get());
+    }
+    return true;
+}
+
+CPaintObj* FOLDocument::findObjectAfter(const CPaintObj* object, unsigned last) const
+{
+    const int at = indexOf(object);
+    if (at < 0 || static_cast<long long>(at) >= static_cast<long long>(last) - 1)
+        return nullptr;
+    return m_objects[static_cast<size_t>(at) + 1].get();
+}
+
+CPaintObj* FOLDocument::objectAt(const FOLPoint& point) const
+{
+    const FOLRect probe = FOLMakeRect(point.x, point.y, 1, 1);
+    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
+        CPaintObj* object = it->get();
+        if (!object->Intersects(probe))
+            continue;
+        if (object->m_bForAllPages || m_nCurrentPage != 0)
+            return object;
+    }
+    return nullptr;
+}
+
+int FOLDocument::getNoOfPhotos() const
+{
+    return static_cast<int>(std::count_if(m_objects.begin(), m_objects.end(), [](const std::shared_ptr<CPaintObj>& o) {
+        return o->objectKind() == PaintObjectKind::Photo && o->paintImageKind() == 0;
+    }));
+}
+
+void FOLDocument::setEditMode(int mode)
+{
+    m_nDocumentEditMode = mode;
+    m_undoCapacity = mode == kEditModeCrop ? kCropUndoCapacity : profileUndoLevel();
+}
+
+FOLPoint FOLDocument::getImageOrigin() const
+{
+    if (!m_pCanvasData)
+        return {};
+    return {-static_cast<float>(m_pCanvasData->getWidth()) / 2, -static_cast<float>(m_pCanvasData->getHeight()) / 2};
+}
+
+void FOLDocument::computePageSize()
+{
+    if (!m_pCanvasData || !m_pView)
+        return;
+    FOLSize size;
+    m_pCanvasData->getCanvasSize(size, m_pAlbum ? m_pAlbum->getIndex(this) : -1);
+    m_pCanvasData->setCanvasRect(m_pView->getBgRect());
+    m_pView->setPageSize(size);
+}
+
+bool FOLDocument::validateMenuItem(const std::string& action) const
+{
+    if (m_nDocumentEditMode != kEditModeCrop)
+        return true;
+    return std::find(kCropModeActions.begin(), kCropModeActions.end(), action) != kCropModeActions.end();
+}
+
+CActiveAlbumPage* FOLDocument::albumEntry() const
+{
+    if (!m_pAlbum)
+        return nullptr;
+    const int index = m_pAlbum->getIndex(this);
+    return m_pAlbum->isValidIdx(index) ? m_pAlbum->getActiveAlbumPage(index).get() : nullptr;
+}
+
+bool FOLDocument::addGridLine(std::shared_ptr<GridLine> line)
+{
+    CActiveAlbumPage* entry = albumEntry();
+    if (!entry || !line)
+        return false;
+    GridLine* current = line.get();
+    entry->addActivePageGridLine(std::move(line));
+    entry->setCurrentActiveGridLine(current);
+    return true;
+}
+
+bool FOLDocument::removeGridLine()
+{
+    CActiveAlbumPage* entry = albumEntry();
+    if (!entry)
+        return false;
+    entry->removePageGridLine(entry->currentActiveGridLine());
+    const int count = entry->getPageGridLinesCount();
+    entry->setCurrentActiveGridLine(count > 0 ? entry->getGridLineObject(count - 1).get() : nullptr);
+    return true;
+}
+
+void FOLDocument::clearDocData()
+{
+    m_objects.clear();
+    m_TempObjs.clear();
+    m_Photo.reset();
+    m_CropPhoto.reset();
+    m_CropRect.reset();
+    m_ObjPosition = 0;
+    setEditMode(kEditModeNormal);
+}

@@ -1,0 +1,173 @@
+#pragma once
+#include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "CCover.h"
+#include "CPaintObj.h"
+#include "FOLGeometry.h"
+
+#include <QColor>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPaintPhoto;
+class CPaintShape;
+class GridLine;
+
+// The page's objects in drawing order: index 0 is drawn first (backmost), the last index
+// is frontmost. The document owns them; an undo step that takes one out keeps it alive.
+using FOLObjectList = std::vector<std::shared_ptr<CPaintObj>>;
+
+// What a page document asks of the canvas view that shows it. The page window provides
+// one; a document without a window has none and skips these steps.
+class FOLDocumentView {
+public:
+    virtual ~FOLDocumentView() = default;
+    // The object leaves the view's selection (before it leaves the page).
+    virtual void Remove(CPaintObj* object) = 0;
+    // The object is deselected (after it left the page).
+    virtual void Deselect(CPaintObj* object) = 0;
+    // The page's background rectangle in view coordinates, and the page size to show.
+    virtual FOLRect getBgRect() const = 0;
+    virtual void setPageSize(const FOLSize& size) = 0;
+};
+
+// One album page (or one template while templates are edited) held open: its canvas
+// data, its paint objects in drawing order, its edit mode, paper colour and the display
+// sides and rectangles of the chosen product. Headless: the page window and its canvas
+// view reach it through FOLDocumentView, and everything here runs without widgets.
+//
+// Main thread only, except that the export worker may read a page it loaded itself.
+class FOLDocument : public CAlbumPageDoc {
+public:
+    // Edit modes.
+    static constexpr int kEditModeNormal = 0;
+    static constexpr int kEditModeCrop = 1;
+    // Undo capacity in crop mode; outside it "Preferences"/"UndoLevel" (default 10).
+    static constexpr long kCropUndoCapacity = 5;
+    static constexpr int kDefaultUndoLevel = 10;
+
+    // init: page count -1, map mode 8, current page 1, edit mode 0, transparent black
+    // paper, no canvas data, empty lists, undo capacity from the profile store.
+    FOLDocument();
+    ~FOLDocument() override;
+    FOLDocument(const FOLDocument&) = delete;
+    FOLDocument& operator=(const FOLDocument&) = delete;
+
+    // --- object list ------------------------------------------------------------------------
+    const FOLObjectList& getObjects() const { return m_objects; }
+    FOLObjectList& getObjects() { return m_objects; }
+    // Replaces the whole list.
+    void setObjects(FOLObjectList objects);
+    // Head: index 0 (backmost); else appended (frontmost).
+    void Add(std::shared_ptr<CPaintObj> object, bool p_blShouldAddHead);
+    // Directly behind the reference (at its index); appended when the reference is null or
+    // not on this page.
+    void Add(std::shared_ptr<CPaintObj> object, const CPaintObj* pAfter);
+    // Takes the object out of the view's selection and then off the page; true always.
+    bool Remove(const CPaintObj* object);
+    // Takes the object off the page, then the view deselects it; true always.
+    bool removeObjectFromList(const CPaintObj* object);
+    // The object at the next index while the object's index is below last - 1; else null
+    // (also for an object not on the page).
+    CPaintObj* findObjectAfter(const CPaintObj* object, unsigned last) const;
+    // Hit test from the front: an object marked for all pages that meets the point, or any
+    // object that meets it while the current page is not 0.
+    CPaintObj* objectAt(const FOLPoint& point) const;
+    bool isDocumentEmpty() const { return m_objects.empty(); }
+    // Photos of image kind 0 (clip-art and titles are not counted).
+    int getNoOfPhotos() const override;
+    // The index of the object, -1 when it is not on the page.
+    int indexOf(const CPaintObj* object) const;
+
+    // --- accessors ----------------------------------------------------------------------------
+    int getPageCnt() const { return iPageCount; }
+    void setPageCnt(int count) { iPageCount = count; }
+    int getEditMode() const { return m_nDocumentEditMode; }
+    // Crop mode keeps a shorter undo history; leaving it restores "UndoLevel".
+    void setEditMode(int mode);
+    CCanvasData* getCanvasData() const { return m_pCanvasData.get(); }
+    void setCanvasData(std::unique_ptr<CCanvasData> canvas) { m_pCanvasData = std::move(canvas); }
+    const QColor& getPaperColor() const { return m_paperColor; }
+    void setPaperColor(const QColor& color) { m_paperColor = color; }
+    int getCurrentPage() const { return m_nCurrentPage; }
+    void setCurrentPage(int page) { m_nCurrentPage = page; }
+    int getDocVersion() const { return m_nDocVersion; }
+    void setDocVersion(int version) { m_nDocVersion = version; }
+    bool isModified() const { return m_bModified; }
+    void setModifiedFlag(bool modified) { m_bModified = modified; }
+    const QString& getFileTitle() const { return szFileTitle; }
+    void setFileTitle(const QString& title) override { szFileTitle = title; }
+    // Undo capacity of this page's undo stack (what the undo manager is given).
+    long undoCapacity() const { return m_undoCapacity; }
+
+    // Display sides and rectangles of the page (copies of the chosen product's).
+    CDisplaySidesList& displaySides() { return m_listDisplaySidesDoc; }
+    const CDisplaySidesList& displaySides() const { return m_listDisplaySidesDoc; }
+    CDisplayRectList& displayRects() { return m_listDisplayRectsDoc; }
+    const CDisplayRectList& displayRects() const { return m_listDisplayRectsDoc; }
+
+    // --- window and geometry -------------------------------------------------------------------
+    FOLDocumentView* drawView() const { return m_pView; }
+    void setDrawView(FOLDocumentView* view) { m_pView = view; }  // not owned
+    // (-width / 2, -height / 2) of the canvas's page size; (0, 0) without canvas data.
+    FOLPoint getImageOrigin() const;
+    // Gives the view's background rectangle to the canvas and the canvas size to the view.
+    void computePageSize();
+    // Whether a menu action may run: in crop mode only the view, guide, ruler and crop
+    // commands; everything outside it.
+    bool validateMenuItem(const std::string& action) const;
+
+    // --- album entry and guide lines ----------------------------------------------------------
+    // The album that holds this page (not owned); guide lines go to this page's own entry.
+    void setAlbum(CAlbumManager* album) { m_pAlbum = album; }
+    CAlbumManager* getAlbum() const { return m_pAlbum; }
+    // Adds the line to this page's entry and makes it the entry's current line; false when
+    // the page is in no album.
+    bool addGridLine(std::shared_ptr<GridLine> line);
+    // Removes the entry's current line; the last remaining line becomes current.
+    bool removeGridLine();
+
+    // Lets go of the objects and crop state; edit mode 0.
+    void clearDocData() override;
+
+    // --- fields the page editor reads and writes directly ---------------------------------------
+    bool m_blThmbGeneration = false;  // reading only for a thumbnail: stop after the canvas
+    bool bMouseDown = false;
+    int m_nMapMode = 8;
+    bool m_blDrwCenterLine = false;
+    bool m_blShouldSerialiseFull = false;
+    int m_ObjPosition = 0;
+    bool m_blIsImport = false;
+    bool m_blIsFirst = true;          // not saved since created or opened
+    bool m_blTemplateFlag = false;    // being created or opened from a template
+    bool m_thumFlag = false;
+    int m_nImageEnhancementMode = 0;
+    int m_iOldTemplatePos = -2;
+    bool bIsDeletePage = false;
+    FOLObjectList m_TempObjs;
+    // Crop-mode working objects.
+    std::shared_ptr<CPaintPhoto> m_Photo;
+    std::shared_ptr<CPaintPhoto> m_CropPhoto;
+    std::shared_ptr<CPaintShape> m_CropRect;
+
+private:
+    CActiveAlbumPage* albumEntry() const;
+
+    bool m_bModified = false;
+    int iPageCount = -1;
+    int m_nDocVersion = 0;
+    int m_nCurrentPage = 1;
+    int m_nDocumentEditMode = kEditModeNormal;
+    QColor m_paperColor = QColor::fromRgbF(0, 0, 0, 0);
+    FOLObjectList m_objects;
+    std::unique_ptr<CCanvasData> m_pCanvasData;
+    QString szFileTitle = QStringLiteral("");
+    CDisplaySidesList m_listDisplaySidesDoc;
+    CDisplayRectList m_listDisplayRectsDoc;
+    long m_undoCapacity = kDefaultUndoLevel;
+    FOLDocumentView* m_pView = nullptr;
+    CAlbumManager* m_pAlbum = nullptr;
+};
