@@ -9,7 +9,7 @@
 #include "CPaintText.h"
 #include "FOLDocument.h"
 #include "FOLPageFileParts.h"
-#include "FOLSafeFile.h"
+#include "FOLXmlFile.h"
 #include "FOLXmlArchiver.h"
 
 #include <tinyxml.h>
@@ -19,8 +19,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 
 // --- what writer and reader share ------------------------------------------------------------------
 
@@ -38,7 +36,13 @@ std::optional<FOLFileTime> FOLFileTimeFromDate(const QDateTime& date)
     if (!date.isValid())
         return std::nullopt;
     const std::chrono::sys_seconds system{std::chrono::seconds(date.toSecsSinceEpoch())};
-    return std::chrono::time_point_cast<FOLFileTime::duration>(std::chrono::file_clock::from_sys(system));
+    // A date the file clock cannot hold (centuries away) is no file's date.
+    const auto inFileClock = std::chrono::file_clock::from_sys(system).time_since_epoch();
+    using Seconds = std::chrono::seconds;
+    if (inFileClock < std::chrono::duration_cast<Seconds>(FOLFileTime::duration::min()) + Seconds(1)
+        || inFileClock > std::chrono::duration_cast<Seconds>(FOLFileTime::duration::max()) - Seconds(1))
+        return std::nullopt;
+    return FOLFileTime(std::chrono::duration_cast<FOLFileTime::duration>(inFileClock));
 }
 
 std::optional<FOLFileTime> FOLFileModificationTime(const std::string& path, bool followLinks)
@@ -101,19 +105,9 @@ std::string FOLArchiver::archivePageText(const FOLDocument& document) const
     xml.LinkEndChild(root);
     addDocument(addElement(root, "Document"), document);
 
-    // The library's own file printing (one element a line, four spaces a level). Its
-    // string printer would put a path node's verb on a line of its own, which the reader
-    // does not take for the verb.
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* memory = open_memstream(&buffer, &size);
-    if (!memory)
-        return std::string();
-    xml.SaveFile(memory);
-    std::fclose(memory);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    // The library's own file printing: its string printer would put a path node's verb on
+    // a line of its own, which the reader does not take for the verb.
+    return FOLXmlDocumentText(xml);
 }
 
 bool FOLArchiver::archivePage(const std::filesystem::path& path, const FOLDocument* document,
@@ -129,17 +123,7 @@ bool FOLArchiver::archivePage(const std::filesystem::path& path, const FOLDocume
     const std::string text = archivePageText(*document);
     if (text.empty())
         return fail("the page could not be printed");
-    FOLSafeFile file(path);
-    FILE* out = file.open();
-    if (!out)
-        return fail(file.error());
-    if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
-        file.abort();
-        return fail("the page could not be written");
-    }
-    if (!file.commit())
-        return fail(file.error());
-    return true;
+    return FOLWriteFileSafely(path, text, error);
 }
 
 void FOLArchiver::addDocument(TiXmlElement* element, const FOLDocument& document) const

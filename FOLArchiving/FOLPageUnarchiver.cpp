@@ -219,11 +219,14 @@ bool FOLUnarchiver::unarchivePage(const char* path, FOLDocument* document, std::
     };
     if (!path || !*path)
         return fail("no page file named");
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(name), sizeError);
     std::ifstream in(std::filesystem::path(name), std::ios::binary);
-    if (!in)
+    if (sizeError || !in)
         return fail("cannot be read");
-    // The XML comes first; a longer file is a page followed by its preview trailer.
-    std::string text(static_cast<size_t>(kFOLXmlMaxFileSize), '\0');
+    // The XML comes first, so the parser never needs more than its limit of the file;
+    // what follows is the preview trailer.
+    std::string text(static_cast<size_t>(std::min<std::uintmax_t>(size, kFOLXmlMaxFileSize)), '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad())
         return fail("cannot be read");

@@ -280,7 +280,7 @@ protected:
 
         auto block = std::make_shared<CPaintMultiLineText>();
         placeObject(*block, -300);
-        block->setTextString("\n  Zeile eins\n\nZeile  drei  ");
+        block->setTextString("\n  Zeile eins\n\nZeile  drei &#x41; &amp; ");
         block->setFontSize(14.25f);
         block->setFontName("Liberation Serif");
         block->setFontStyle("Italic");
@@ -406,7 +406,7 @@ TEST_F(PageFileTest, EveryObjectEffectAndFillSurvivesAWriteAndARead)
                   .has_value(),
               true);
     EXPECT_EQ(static_cast<const CPaintMultiLineText&>(*read->getObjects()[1]).getTextString(),
-              "\n  Zeile eins\n\nZeile  drei  ");
+              "\n  Zeile eins\n\nZeile  drei &#x41; &amp; ");
     const auto& photo = static_cast<const CPaintPhoto&>(*read->getObjects()[6]);
     EXPECT_EQ(photo.getPath()->elementCount(), 5);
     EXPECT_TRUE(read->getObjects()[7]->getPath().has_value());  // an empty path stays a path
@@ -859,4 +859,23 @@ TEST_F(PageFileTest, PagesReadOnSeveralThreadsKeepTheirWhiteSpace)
         t.join();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(TiXmlBase::IsWhiteSpaceCondensed(), condensedBefore);
+}
+
+TEST_F(PageFileTest, DatesReadInWholeSecondsAndOnlyWhereAFileCanHaveThem)
+{
+    struct Case {
+        const char* text;
+        bool present;
+    };
+    const Case cases[] = {{"2020-01-02 03:04:05 +0100", true}, {"3836-01-01 00:00:00 +0000", false},
+                          {"1500-01-01 00:00:00 +0000", false}, {"", false}, {"yesterday", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto doc = read(objects(std::string("<PaintPhoto><BaseObj/><PaintImgType>1</PaintImgType><ModifiedTime>")
+                                      + c.text + "</ModifiedTime></PaintPhoto>"));
+        const auto date = static_cast<const CPaintPhoto&>(*doc->getObjects().at(0)).getPhotoModifiedDate();
+        EXPECT_EQ(date.has_value(), c.present);
+        if (date)
+            EXPECT_EQ(FOLDateFromFileTime(date), QDateTime::fromString("2020-01-02T02:04:05Z", Qt::ISODate));
+    }
 }
