@@ -78,8 +78,11 @@ public:
 class CBlurSharpRenderer {
 public:
     virtual ~CBlurSharpRenderer() = default;
-    virtual FOLBitmapPtr applyBlurSharp(const CBlurSharpData& record, const FOLBitmapPtr& bitmap,
-                                        bool bExport) const = 0;
+    // exportScale: on export, how many pixels of this bitmap stand for one pixel of the
+    // bitmap the page view makes of the same object (CPaintObj::exportToWorkingScale), so
+    // that a blur looks the same on screen and in print; not read on screen.
+    virtual FOLBitmapPtr applyBlurSharp(const CBlurSharpData& record, const FOLBitmapPtr& bitmap, bool bExport,
+                                        double exportScale) const = 0;
 };
 
 class CFrameRenderer {

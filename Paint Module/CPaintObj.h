@@ -224,6 +224,10 @@ public:
     // its source itself); a page-background shape and a shape's fill type (0, 1, 2; -1
     // without fill) decide what the side file keeps; a text object mirrors its glyph path.
     virtual int getRotationBeforeCrop() const { return 0; }
+    // How many pixels of the bare bitmap the export path makes stand for one pixel of the
+    // one the page view makes (from working copies, or at a reduced size); effects sized in
+    // pixels grow by it on export. 1 for an object that makes both alike.
+    virtual double exportToWorkingScale() const { return 1.0; }
     virtual bool isForCanvas() const { return false; }
     virtual int getFillType() const { return -1; }
     virtual void flipGraphicsHorizontalPath() {}

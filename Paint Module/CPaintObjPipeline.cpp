@@ -230,7 +230,8 @@ void CPaintObj::applyBitmapEffects(const CEffectRenderers& renderers, bool bExpo
         m_pColorData->ApplyColordata(*m_pBmpImage);
     }
     if (m_pBlurSharpData && renderers.blurSharp)  // 6
-        replaceBitmap(renderers.blurSharp->applyBlurSharp(*m_pBlurSharpData, m_pBmpImage, bExport));
+        replaceBitmap(renderers.blurSharp->applyBlurSharp(*m_pBlurSharpData, m_pBmpImage, bExport,
+                                                          bExport ? exportToWorkingScale() : 1.0));
     if (m_pAlphaData) {  // 7
         m_pAlphaData->m_bIsForPhoto = photo || text;
         if (m_pBmpImage->pixelsWide() > 0 && m_pBmpImage->pixelsHigh() > 0 && renderers.mask)

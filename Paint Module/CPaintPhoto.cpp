@@ -158,12 +158,19 @@ bool CPaintPhoto::getBitmap(bool bExport, int iMapMode)
             return false;
         }
         const FOLRect base = Normalized(m_rcBaseRect);
+        const int fullWidth = full->pixelsWide(), fullHeight = full->pixelsHigh();
         // An uncropped image far larger than it is shown is reduced before any effect runs.
         if (m_iShape == 0 && (full->pixelsWide() > 2 * base.size.width || full->pixelsHigh() > 2 * base.size.height)) {
             const long w = static_cast<long>(2 * base.size.width), h = static_cast<long>(2 * base.size.height);
             if (std::unique_ptr<FOLMacCMBitmap> reduced = CCommonInterface::GetThumbnailImage(w, h, full.get()))
                 full = std::move(reduced);
         }
+        // The page view draws from the working copy of the same file; the rotation before
+        // crop and the crop treat both alike, so their sizes keep this ratio.
+        const CExportDetails& cache = g_ExportDetails();
+        const double sx = static_cast<double>(full->pixelsWide()) / cache.GetWorkingSide(fullWidth);
+        const double sy = static_cast<double>(full->pixelsHigh()) / cache.GetWorkingSide(fullHeight);
+        m_dExportToWorkingScale = std::sqrt(sx * sy);
         setBmpImage(std::shared_ptr<FOLMacCMBitmap>(std::move(full)));
     }
     setPImage(FOLImageFromBitmap(*m_pBmpImage));

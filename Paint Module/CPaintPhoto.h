@@ -28,6 +28,8 @@ public:
     int paintImageKind() const override { return m_nPaintImg; }
     int getRotationBeforeCrop() const override { return m_iRotateAngelB4Crop; }
     std::string workingBitmapSourcePath() const override { return m_strPhotoFileName; }
+    // Set by the export's getBitmap: the file's pixels it kept per pixel of the working copy.
+    double exportToWorkingScale() const override { return m_dExportToWorkingScale; }
 
     const std::string& getPhotoFileName() const { return m_strPhotoFileName; }
     void setPhotoFileName(const std::string& path);
@@ -87,6 +89,8 @@ public:
     int32_t m_nPaintImg = 0;  // 0 photo, 1 clip-art, 2 title
 
 private:
+    double m_dExportToWorkingScale = 1.0;
+
     bool isPlaceholder() const;
     int workingFactor() const;
     std::unique_ptr<FOLMacCMBitmap> loadFullImage() const;

@@ -27,6 +27,13 @@ constexpr int kBitmapMapMode = 8;
 // Object bitmaps larger than this on a side are not attempted.
 constexpr float kMaxBitmapSide = 32767.0f;
 
+// Pixels of a bitmap side of the given length: a sliver still gets one pixel, so that the
+// object keeps a bitmap to move and resize.
+int bitmapSide(float length)
+{
+    return std::isfinite(length) && length < kMaxBitmapSide ? std::max(1, static_cast<int>(length)) : 1;
+}
+
 bool isEdgeHandle(int nHandle)
 {
     return nHandle == 2 || nHandle == 4 || nHandle == 6 || nHandle == 8;
@@ -232,6 +239,16 @@ float CPaintShape::bitmapScale(bool bExport, bool bIsForCanvas)
     return 1.0f / static_cast<float>(divisor);
 }
 
+double CPaintShape::exportToWorkingScale() const
+{
+    const FOLRect base = Normalized(m_rcBaseRect);
+    const float screen = bitmapScale(false, m_bIsForCanvas);
+    const double sx = static_cast<double>(bitmapSide(base.size.width)) / bitmapSide(screen * base.size.width);
+    const double sy = static_cast<double>(bitmapSide(base.size.height)) / bitmapSide(screen * base.size.height);
+    const double scale = std::sqrt(sx * sy);
+    return std::isfinite(scale) && scale > 0 ? scale : 1.0;
+}
+
 bool CPaintShape::getBitmap(bool bExport, int iMapMode)
 {
     setBmpImage(nullptr);
@@ -242,9 +259,8 @@ bool CPaintShape::getBitmap(bool bExport, int iMapMode)
     const float fw = scale * base.size.width, fh = scale * base.size.height;
     if (!std::isfinite(fw) || !std::isfinite(fh) || fw > kMaxBitmapSide || fh > kMaxBitmapSide)
         return false;
-    // A sliver still gets one pixel, so that the object keeps a bitmap to move and resize.
-    const int width = std::max(1, static_cast<int>(fw));
-    const int height = std::max(1, static_cast<int>(fh));
+    const int width = bitmapSide(fw);
+    const int height = bitmapSide(fh);
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return false;

@@ -83,6 +83,8 @@ public:
     bool getBitmap(bool bExport, int iMapMode) override;
     // The scale getBitmap draws at.
     static float bitmapScale(bool bExport, bool bIsForCanvas);
+    // The export's bitmap is drawn at full size, the page view's at bitmapScale.
+    double exportToWorkingScale() const override;
     // The side-file record (the cached bitmap); reading a texture-filled shape then checks
     // that its texture is still the one the cache was drawn from.
     bool readWriteImageData(CxFile& file, bool bStore) override;

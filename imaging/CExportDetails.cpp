@@ -65,6 +65,11 @@ float CExportDetails::GetReductionFactor() const
     return m_fFactor;
 }
 
+long CExportDetails::GetWorkingSide(int side) const
+{
+    return reducedSide(side, GetReductionFactor());
+}
+
 std::string CExportDetails::GetWorkingCopyPath(const std::string& path) const
 {
     std::lock_guard lock(m_lock);

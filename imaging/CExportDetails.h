@@ -53,6 +53,8 @@ public:
     bool DeleteFileFromTempFolder(const std::string& path) { return true; }
 
     float GetReductionFactor() const;
+    // The length a side of this many pixels has in a working copy.
+    long GetWorkingSide(int side) const;
     // The working-copy file known for path; empty when there is none.
     std::string GetWorkingCopyPath(const std::string& path) const;
 

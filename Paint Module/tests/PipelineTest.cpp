@@ -53,7 +53,7 @@ struct LoggingRenderers : CMaskRenderer, CBlurSharpRenderer, CFrameRenderer, CSk
     {
         log.push_back("opacity " + std::to_string(r.m_iOpacity) + " pm" + std::to_string(b->isPremultiplied()));
     }
-    FOLBitmapPtr applyBlurSharp(const CBlurSharpData& r, const FOLBitmapPtr& b, bool e) const override
+    FOLBitmapPtr applyBlurSharp(const CBlurSharpData& r, const FOLBitmapPtr& b, bool e, double) const override
     {
         log.push_back("blur w" + w(*b) + " e" + std::to_string(e));
         return wider(*b);
