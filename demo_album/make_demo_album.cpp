@@ -192,7 +192,7 @@ std::unique_ptr<FOLDocument> spread(const Pictures& p)
     clip->setAlphaData(opacity);
     doc->Add(clip, false);
 
-    auto title = text("Summer", -380, 230, 360, 60, 28);
+    auto title = text("Summer", -370, 170, 340, 90, 18);
     title->setFillPattern(solid(QColor(30, 70, 140)));
     title->setOuterOutLineData(outline(3, 3, Qt::white));
     title->setShadowData(shadow(6));
@@ -222,9 +222,9 @@ std::unique_ptr<FOLDocument> effectsPage(const Pictures& p)
     const struct {
         int amount;
         float x, y;
-    } blurs[] = {{-6, -380, -270}, {40, 20, -270}};
+    } blurs[] = {{-30, -380, -270}, {80, 20, -270}};
     for (const auto& b : blurs) {
-        auto ph = photo(p.photo[2], b.x, b.y, 300, 200);
+        auto ph = photo(p.photo[0], b.x, b.y, 300, 200);
         auto blur = std::make_shared<CBlurSharpData>();
         blur->setProperty(PROP_BLUR_SHARP_AMOUNT, b.amount);
         ph->setBlurSharpData(blur);
@@ -250,7 +250,7 @@ std::unique_ptr<FOLDocument> effectsPage(const Pictures& p)
     return doc;
 }
 
-// The three outline kinds, on a photo and a clip-art.
+// The three outline kinds on photos, and a clip-art's shadow.
 std::unique_ptr<FOLDocument> outlinesPage(const Pictures& p)
 {
     auto doc = newPage(QColor(245, 235, 240), nullptr);
@@ -260,8 +260,10 @@ std::unique_ptr<FOLDocument> outlinesPage(const Pictures& p)
     auto centred = photo(p.photo[2], 40, -250, 320, 240);
     centred->setCenterOutLineData(outline(1, 4, QColor(40, 40, 40)));
     doc->Add(centred, false);
-    auto clip = photo(p.clipArt[1], -120, 40, 240, 220, true);
-    clip->setOuterOutLineData(outline(3, 5, QColor(200, 40, 80)));
+    auto outer = photo(p.photo[0], -340, 40, 300, 200);
+    outer->setOuterOutLineData(outline(3, 6, QColor(200, 40, 80)));
+    doc->Add(outer, false);
+    auto clip = photo(p.clipArt[1], 110, 50, 200, 210, true);
     clip->setShadowData(shadow(8));
     doc->Add(clip, false);
     return doc;

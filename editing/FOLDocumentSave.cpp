@@ -13,8 +13,11 @@ namespace {
 // A file beside the page for the save in progress; it replaces the page only when whole.
 std::string temporaryPathFor(const std::string& path)
 {
-    const std::filesystem::path p(path);
-    return (p.parent_path() / ("." + p.filename().string() + ".saving-" + std::to_string(::getpid()))).string();
+    std::filesystem::path temporary(path);
+    std::string name(1, '.');
+    name.append(temporary.filename().string()).append(".saving-").append(std::to_string(::getpid()));
+    temporary.replace_filename(name);
+    return temporary.string();
 }
 
 } // namespace

@@ -248,3 +248,49 @@ TEST_F(OutpressProgram, FailuresExitNonZeroNameTheCauseAndWriteNothing)
 }
 
 } // namespace
+
+// --- the demo album, the whole road -------------------------------------------------------------
+
+#include "../../Paint Module/tests/support/Golden.h"
+
+namespace {
+
+QImage exported(const QString& file)
+{
+    auto bitmap = FOLMacCMBitmap::fromFile(file.toStdString(), FOLImagePassword().c_str(), false);
+    return bitmap ? FOLImageFromBitmap(*bitmap).convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+TEST_F(OutpressProgram, DemoAlbumPagesGoToTheLabUpright)
+{
+    const QString folder = QStringLiteral(FOL_TEST_APP_DIR "/Demo Album/Demo/");
+    for (int page = 1; page <= 3; ++page) {
+        const QString name = QStringLiteral("Page%1").arg(page, 3, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QFile::exists(folder + name + ".xpg")) << name.toStdString();
+        const QString out = path(name + ".qvz");
+        const Run run = outpress({folder + name + ".xpg", out, "Export"});
+        ASSERT_EQ(run.exitCode, 0) << run.stdErr.toStdString();
+        const QImage image = exported(out);
+        ASSERT_EQ(image.size(), QSize(2400, 1800)) << name.toStdString();  // 8 × 6 inches at 300 DPI
+        const QImage small = image.scaled(600, 450, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const std::string golden = "demo_" + name.toLower().toStdString() + "_export.png";
+        expectGolden(small, golden.c_str(), {24, 0.02});
+    }
+    // The spread: the masked photo at the top left is blue, the title's letters at the
+    // bottom left dark blue, and the right half has the sand-coloured background.
+    const QImage spread = exported(path("Page001.qvz"));
+    const QRgb photo = spread.pixel(2400 * 175 / 800, 1800 * 175 / 600);
+    EXPECT_GT(qBlue(photo), qRed(photo));
+    const QRgb right = spread.pixel(2400 - 30, 1800 - 30);
+    EXPECT_NEAR(qRed(right), 236, 6);
+    EXPECT_NEAR(qGreen(right), 224, 6);
+
+    const Run frame = outpress({folder + "Page001.xpg", path("slide.jpg"), "Slideshow"});
+    ASSERT_EQ(frame.exitCode, 0) << frame.stdErr.toStdString();
+    const QImage slide = QImage(path("slide.jpg")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(slide.size(), QSize(1024, 768));
+    expectGolden(slide.scaled(512, 384, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), "demo_slideshow.png",
+                 {24, 0.02});
+}
+
+} // namespace
