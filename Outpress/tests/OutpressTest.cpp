@@ -72,8 +72,7 @@ TEST(OutpressSettings, ExportDPIRule)
 #include <QImage>
 #include <QRect>
 
-#include "../../Paint Module/tests/support/GuiApplication.h"
-#include "../../Paint Module/tests/support/TestContext.h"
+#include "../../output/tests/support/OutputFixtures.h"
 
 #include "CCanvasData.h"
 #include "CFillPattern.h"
@@ -90,17 +89,8 @@ TEST(OutpressSettings, ExportDPIRule)
 
 namespace {
 
-class OutpressProgram : public ::testing::Test {
+class OutpressProgram : public OutputTest {
 protected:
-    void SetUp() override
-    {
-        EnsureGuiApplication();
-        ASSERT_TRUE(m_dir.isValid());
-        m_context = std::make_unique<CHeadlessApplicationContext>(TestContextOptions(m_dir));
-        CApplicationContext::setShared(m_context.get());
-    }
-    void TearDown() override { CApplicationContext::setShared(nullptr); }
-
     QString path(const QString& name) const { return m_dir.path() + "/" + name; }
 
     // A 400 x 300 page at 100 DPI: white, a photo with a red top-left quarter at the left,
@@ -108,15 +98,8 @@ protected:
     QString writePage(const QString& photoFile, const QString& name = "page.xpg")
     {
         auto doc = std::make_unique<FOLDocument>();
-        auto canvas = std::make_unique<CCanvasData>(FOLMakeRect(-200, -150, 400, 300));
-        canvas->setCanvasSize(FOLSize{400, 300});
-        canvas->setDPI(100);
-        canvas->setPatternTypeForFill(FILL_TYPE_SOLID);
-        canvas->setPatternArgumentForFill(QColor(Qt::white));
-        doc->setCanvasData(std::move(canvas));
-        auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(-180, -100, 160, 120));
-        photo->setPhotoFileName(photoFile.toStdString());
-        doc->Add(photo, false);
+        doc->setCanvasData(page(400, 300, 100, Qt::white));
+        doc->Add(OutputTest::photo(FOLMakeRect(-180, -100, 160, 120), photoFile.toStdString()), false);
         auto text = std::make_shared<CPaintText>();
         text->m_rcPosition = FOLMakeRect(20, -40, 160, 60);
         text->setBaseRect(text->m_rcPosition);
@@ -134,9 +117,7 @@ protected:
         QImage image(160, 120, QImage::Format_RGB888);
         image.fill(QColor(40, 90, 200));
         QPainter(&image).fillRect(0, 0, 80, 60, QColor(220, 30, 30));
-        auto bitmap = FOLBitmapFromImage(image);
-        EXPECT_TRUE(bitmap && bitmap->saveImageToFile(path(name).toStdString(), 4, 100));
-        return path(name);
+        return QString::fromStdString(picture(image, name.toStdString()));
     }
 
     struct Run {
@@ -152,8 +133,6 @@ protected:
                 QString::fromUtf8(process.readAllStandardError())};
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<CHeadlessApplicationContext> m_context;
 };
 
 TEST_F(OutpressProgram, ExportWritesAProtectedPageAtTheSettingsResolution)

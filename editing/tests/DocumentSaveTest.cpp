@@ -1,8 +1,7 @@
 #include <QImage>
 #include <QRect>
 
-#include "../../Paint Module/tests/support/GuiApplication.h"
-#include "../../Paint Module/tests/support/TestContext.h"
+#include "../../output/tests/support/OutputFixtures.h"
 #include "../../FOLArchiving/tests/AlbumFixture.h"  // FullDisk
 
 #include "CCanvasData.h"
@@ -24,37 +23,17 @@
 
 namespace {
 
-class DocumentSave : public ::testing::Test {
+class DocumentSave : public OutputTest {
 protected:
-    void SetUp() override
-    {
-        EnsureGuiApplication();
-        ASSERT_TRUE(m_dir.isValid());
-        m_context = std::make_unique<CHeadlessApplicationContext>(TestContextOptions(m_dir));
-        CApplicationContext::setShared(m_context.get());
-    }
-    void TearDown() override { CApplicationContext::setShared(nullptr); }
-
-    std::string path(const std::string& name) const { return m_dir.path().toStdString() + "/" + name; }
-
     // A 300 x 200 page at 100 DPI, white, with a photo whose top-left quarter is red.
     std::unique_ptr<FOLDocument> page()
     {
         QImage image(120, 80, QImage::Format_RGB888);
         image.fill(QColor(30, 60, 200));
         QPainter(&image).fillRect(0, 0, 60, 40, Qt::red);
-        auto bitmap = FOLBitmapFromImage(image);
-        EXPECT_TRUE(bitmap->saveImageToFile(path("photo.png"), 4, 100));
         auto doc = std::make_unique<FOLDocument>();
-        auto canvas = std::make_unique<CCanvasData>(FOLMakeRect(-150, -100, 300, 200));
-        canvas->setCanvasSize(FOLSize{300, 200});
-        canvas->setDPI(100);
-        canvas->setPatternTypeForFill(FILL_TYPE_SOLID);
-        canvas->setPatternArgumentForFill(QColor(Qt::white));
-        doc->setCanvasData(std::move(canvas));
-        auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(-150, -100, 150, 100));
-        photo->setPhotoFileName(path("photo.png"));
-        doc->Add(photo, false);
+        doc->setCanvasData(OutputTest::page(300, 200, 100, Qt::white));
+        doc->Add(photo(FOLMakeRect(-150, -100, 150, 100), picture(image, "photo.png")), false);
         doc->setModifiedFlag(true);
         return doc;
     }
@@ -65,8 +44,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<CHeadlessApplicationContext> m_context;
 };
 
 TEST_F(DocumentSave, WritesTheXmlAndOneTrailerThenMarksThePageClean)
