@@ -40,14 +40,6 @@ bool loadPage(const std::string& pagePath, FOLDocument& document, std::string& e
     return true;
 }
 
-CPageObjects objectsOf(const FOLDocument& document)
-{
-    CPageObjects objects;
-    for (const auto& object : document.getObjects())
-        objects.push_back(object.get());
-    return objects;
-}
-
 } // namespace
 
 int ExportDPIFromText(const std::string& text)
@@ -97,8 +89,8 @@ bool ExportController::ExportPage(const std::string& pagePath, const std::string
     CExportManager manager;
     CExportJob job;
     job.iExportDPI = exportDPI;
-    return manager.exportPage(objectsOf(document), *document.getCanvasData(), exportPath, "image/qvz", false, false,
-                              false, false, job, error);
+    return manager.exportPage(CExportManager::pageObjectsOf(document), *document.getCanvasData(), exportPath,
+                              "image/qvz", false, false, false, false, job, error);
 }
 
 bool ExportController::CreateJPGForSlideShow(const std::string& pagePath, const std::string& exportPath,
@@ -109,7 +101,8 @@ bool ExportController::CreateJPGForSlideShow(const std::string& pagePath, const 
         return false;
     CExportManager manager;
     std::unique_ptr<FOLMacCMBitmap> frame = manager.createThumbnailImage(
-        FOLSize{kSlideShowWidth, kSlideShowHeight}, objectsOf(document), *document.getCanvasData(), true, true);
+        FOLSize{kSlideShowWidth, kSlideShowHeight}, CExportManager::pageObjectsOf(document),
+        *document.getCanvasData(), true, true);
     if (!frame) {
         error = "The slideshow frame of \"" + pagePath + "\" could not be made.";
         return false;

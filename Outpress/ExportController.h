@@ -18,7 +18,8 @@ public:
 // the text of defaultsettings/ExportDPI. A missing file, element or text, or a text that
 // does not begin with a number, gives 300. A file that cannot be parsed gives 0 and error.
 int ExportDPIFromSettings(const std::filesystem::path& settingsFile, std::string& error);
-// The text rule alone: nullopt-like 0 for a text without a leading positive number.
+// The text rule alone: the leading decimal integer, or 0 for a text without a leading
+// positive number that fits.
 int ExportDPIFromText(const std::string& text);
 
 // What a command line asks for; false when it is not a run (fewer than three arguments).
