@@ -93,11 +93,17 @@ FOLBitmapPtr CInnerGlow::applyInnerGlow(const FOLMacCMBitmap& bitmap, const tagI
     m_iOutlineSize = sizes.outlineSize;
     m_iSigma = sizes.sigma;
 
-    QImage output(m_uiWidth, m_uiHeight, QImage::Format_RGBA8888);
+    FOLBitmapPtr result = glowLayer(m_uiWidth, m_uiHeight, [this](QImage& output) { constructInnerGlowBitmap(output); });
+    m_pInputBitmap = QImage();
+    return result;
+}
+
+FOLBitmapPtr CInnerGlow::glowLayer(int w, int h, const std::function<void(QImage&)>& construct)
+{
+    QImage output(w, h, QImage::Format_RGBA8888);
     if (output.isNull())
         return nullptr;
-    constructInnerGlowBitmap(output);
-    m_pInputBitmap = QImage();
+    construct(output);
     FOLBitmapPtr result = FOLBitmapFromImage(output);
     if (result)
         FOLPremultiplyOnce(*result);

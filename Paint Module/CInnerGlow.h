@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <functional>
+
 class CPaintObj;
 
 // What one glow render derives from the glow's size and spread and the object's size.
@@ -46,6 +48,9 @@ public:
     static void applyRotation(QPainterPath& path, const CPaintObj& obj, int angle, int wB4Rot, int hB4Rot);
     // A straight RGBA copy of the bitmap (a 24-bit one opaque), top row first.
     static QImage workingCopy(const FOLMacCMBitmap& bitmap);
+    // The glow layer of a render: a transparent w x h picture that construct draws into,
+    // as a premultiplied bitmap; null when the picture cannot be made.
+    static FOLBitmapPtr glowLayer(int w, int h, const std::function<void(QImage&)>& construct);
     // Colour bytes of a glow colour: trunc(component × 255).
     static void colourBytes(const QColor& colour, uint8_t rgb[3]);
 

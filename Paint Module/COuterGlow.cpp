@@ -55,14 +55,8 @@ FOLBitmapPtr COuterGlow::applyOuterGlow(const FOLMacCMBitmap& enlarged, const ta
     m_iOutlineSize = static_cast<int>(sizes.outlineSize);
     m_iSigma = sizes.sigma;
 
-    QImage output(m_uiWidth, m_uiHeight, QImage::Format_RGBA8888);
-    if (output.isNull())
-        return nullptr;
-    constructOuterGlowBitmap(output);
+    FOLBitmapPtr result = CInnerGlow::glowLayer(m_uiWidth, m_uiHeight, [this](QImage& output) { constructOuterGlowBitmap(output); });
     m_pInputBitmap = QImage();
-    FOLBitmapPtr result = FOLBitmapFromImage(output);
-    if (result)
-        FOLPremultiplyOnce(*result);
     return result;
 }
 

@@ -51,17 +51,14 @@ QImage landscapeFrame(int w, int h)
     return frame;
 }
 
-class FrameRenderer : public ::testing::Test {
+class FrameRenderer : public HeadlessTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_context = std::make_unique<CHeadlessApplicationContext>(TestContextOptions(m_dir));
-        CApplicationContext::setShared(m_context.get());
+        HeadlessTest::SetUp();
         m_context->writeProfileInt("Preferences", "WorkingBitmapSize", 3);
         g_ExportDetails().SetWorkingImageSize();
     }
-    void TearDown() override { CApplicationContext::setShared(nullptr); }
 
     std::string path(const std::string& name) const
     {
@@ -73,8 +70,6 @@ protected:
         return path(name);
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<CHeadlessApplicationContext> m_context;
     CPaintFrameRenderer m_renderer;
 };
 

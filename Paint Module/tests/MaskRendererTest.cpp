@@ -47,17 +47,14 @@ QImage alphaRow(std::initializer_list<int> alphas)
     return image;
 }
 
-class MaskRenderer : public ::testing::Test {
+class MaskRenderer : public HeadlessTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_context = std::make_unique<CHeadlessApplicationContext>(TestContextOptions(m_dir));
-        CApplicationContext::setShared(m_context.get());
+        HeadlessTest::SetUp();
         m_context->writeProfileInt("Preferences", "WorkingBitmapSize", 3);
         g_ExportDetails().SetWorkingImageSize();
     }
-    void TearDown() override { CApplicationContext::setShared(nullptr); }
 
     std::string save(const QImage& image, const std::string& name)
     {
@@ -66,8 +63,6 @@ protected:
         return path;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<CHeadlessApplicationContext> m_context;
     CAlphaMaskRenderer m_renderer;
 };
 

@@ -28,19 +28,17 @@ void expectRect(const FOLRect& r, float x, float y, float w, float h)
     EXPECT_FLOAT_EQ(r.size.height, h);
 }
 
-class PageRelayout : public ::testing::Test {
+class PageRelayout : public HeadlessTest {
 protected:
     void SetUp() override
     {
-        m_context = std::make_unique<CHeadlessApplicationContext>(TestContextOptions(m_dir));
-        CApplicationContext::setShared(m_context.get());
+        HeadlessTest::SetUp();
         m_picture = m_dir.path() + "/wide.png";
         QImage image(400, 200, QImage::Format_RGB888);
         image.fill(Qt::red);
         ASSERT_TRUE(image.save(m_picture));
         m_canvas.setCanvasSize({1000, 800});
     }
-    void TearDown() override { CApplicationContext::setShared(nullptr); }
 
     CPaintPhoto* photo(const FOLRect& rect, const QString& file)
     {
@@ -57,8 +55,6 @@ protected:
         return object.get();
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<CHeadlessApplicationContext> m_context;
     QString m_picture;
     CCanvasData m_canvas;
     std::vector<std::shared_ptr<CPaintObj>> m_list;

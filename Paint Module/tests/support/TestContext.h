@@ -2,8 +2,10 @@
 #include "CHeadlessApplicationContext.h"
 
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 // Options of a headless application whose folders live in a test's temporary folder:
 // the application folder "app" (created, with its "Temp") and the profile folder "profile".
@@ -16,3 +18,18 @@ inline CHeadlessApplicationContext::Options TestContextOptions(const QTemporaryD
     std::filesystem::create_directories(options.applicationFolder / "Temp");
     return options;
 }
+
+// A test run under such an application, installed for the test's duration.
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_context = std::make_unique<CHeadlessApplicationContext>(TestContextOptions(m_dir));
+        CApplicationContext::setShared(m_context.get());
+    }
+    void TearDown() override { CApplicationContext::setShared(nullptr); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CHeadlessApplicationContext> m_context;
+};

@@ -22,16 +22,13 @@
 #include <string>
 #include <vector>
 
-class OutputTest : public ::testing::Test {
+class OutputTest : public HeadlessTest {
 protected:
     void SetUp() override
     {
         EnsureGuiApplication();
-        ASSERT_TRUE(m_dir.isValid());
-        m_context = std::make_unique<CHeadlessApplicationContext>(TestContextOptions(m_dir));
-        CApplicationContext::setShared(m_context.get());
+        HeadlessTest::SetUp();
     }
-    void TearDown() override { CApplicationContext::setShared(nullptr); }
 
     std::string path(const std::string& name) const { return (m_dir.path() + "/" + QString::fromStdString(name)).toStdString(); }
 
@@ -98,8 +95,6 @@ protected:
         return FOLImageFromBitmap(*bitmap);
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<CHeadlessApplicationContext> m_context;
 };
 
 inline bool nearColour(QRgb pixel, const QColor& expected, int tolerance = 12)
