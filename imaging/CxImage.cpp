@@ -2,6 +2,7 @@
 #include "CCustomFileStructure.h"
 #include "CxImageBMP.h"
 #include "CxPixelIndex.h"
+#include "FOLPixelSwap.h"
 
 #include "BitmapImageRep.h"
 #include "FOLSafeFile.h"
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -95,6 +97,7 @@ void CxImage::Startup(uint32_t imagetype)
     m_dib.clear();
     m_alpha.clear();
     m_side32.clear();
+    m_lentRows = nullptr;
     m_cfs = std::make_unique<CCustomFileStructure>();
     head = BITMAPINFOHEADER();
     info = CXIMAGEINFO();
@@ -107,6 +110,7 @@ void CxImage::Destroy()
     m_dib.clear();
     m_alpha.clear();
     m_side32.clear();
+    m_lentRows = nullptr;
     head = BITMAPINFOHEADER();
     info.dwEffWidth = 0;
     info.bRgbOrder = false;
@@ -114,7 +118,7 @@ void CxImage::Destroy()
 
 bool CxImage::DetachBits(BitmapImageRep::PixelBlock& block, size_t& rowsOffset, bool bWithAlpha)
 {
-    if (!IsValid())
+    if (!IsValid() || m_lentRows)
         return false;
     if (bWithAlpha && AlphaIsValid() && !m_side32.empty()) {
         rowsOffset = sizeof(BITMAPINFOHEADER);
@@ -227,6 +231,8 @@ uint8_t* CxImage::GetBits(uint32_t row)
 
 const uint8_t* CxImage::GetBits(uint32_t row) const
 {
+    if (m_lentRows)
+        return row < GetHeight() ? m_lentRows + static_cast<size_t>(row) * info.dwEffWidth : nullptr;
     if (m_dib.empty())
         return nullptr;
     size_t offset = sizeof(BITMAPINFOHEADER) + GetPaletteSize();
@@ -288,44 +294,121 @@ bool CxImage::Update32BitBuffer()
 bool CxImage::CreateFromArray(const uint8_t* pArray, uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBitsperpixel,
                               uint32_t dwBytesperline, bool bFlipImage)
 {
+    return CreateFromRows(pArray, dwWidth, dwHeight, dwBitsperpixel, dwBytesperline, bFlipImage, false);
+}
+
+bool CxImage::CreateFromRgbArray(const uint8_t* pArray, uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBitsperpixel,
+                                 uint32_t dwBytesperline)
+{
+    if (dwBitsperpixel != 24 && dwBitsperpixel != 32) {
+        SetLastError("CxImage::CreateFromRgbArray : only 24 and 32-bit rows have R, G, B pixels");
+        return false;
+    }
+    return CreateFromRows(pArray, dwWidth, dwHeight, dwBitsperpixel, dwBytesperline, false, true);
+}
+
+namespace {
+
+// The checks CreateFromArray and LendRows share; the error text goes to `error`.
+bool acceptedRows(const uint8_t* pArray, uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBitsperpixel,
+                  uint32_t dwBytesperline, const char*& error)
+{
+    error = nullptr;
     if (!pArray || dwWidth == 0 || dwHeight == 0)
         return false;
     if (!(dwBitsperpixel == 1 || dwBitsperpixel == 4 || dwBitsperpixel == 8 || dwBitsperpixel == 24 ||
           dwBitsperpixel == 32)) {
-        SetLastError("CxImage::CreateFromArray : unsupported bits per pixel");
+        error = "CxImage::CreateFromArray : unsupported bits per pixel";
         return false;
     }
     if (uint64_t(dwBytesperline) * 8 < uint64_t(dwWidth) * dwBitsperpixel) {
-        SetLastError("CxImage::CreateFromArray : rows shorter than the width");
+        error = "CxImage::CreateFromArray : rows shorter than the width";
         return false;
     }
-    if (!Create(dwWidth, dwHeight, dwBitsperpixel))
+    return true;
+}
+
+} // namespace
+
+bool CxImage::CreateFromRows(const uint8_t* pArray, uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBitsperpixel,
+                             uint32_t dwBytesperline, bool bFlipImage, bool bSwapRB)
+{
+    const char* error;
+    if (!acceptedRows(pArray, dwWidth, dwHeight, dwBitsperpixel, dwBytesperline, error)) {
+        if (error)
+            SetLastError(error);
+        return false;
+    }
+    // Every pixel of 24 and 32-bit rows is written below, so those rows are not cleared
+    // first: a large picture is written once.
+    const bool overwrite = dwBitsperpixel >= 24;
+    if (!(overwrite ? CreateForOverwrite(dwWidth, dwHeight, dwBitsperpixel) : Create(dwWidth, dwHeight, dwBitsperpixel)))
         return false;
     if (dwBitsperpixel < 24)
         SetGrayPalette();
     if (dwBitsperpixel == 32)
         AlphaCreate();
 
+    const size_t pixelBytes = static_cast<size_t>(dwWidth) * 3;
     for (uint32_t y = 0; y < dwHeight; ++y) {
         uint32_t srcRow = bFlipImage ? dwHeight - 1 - y : y;
         const uint8_t* src = pArray + static_cast<size_t>(srcRow) * dwBytesperline;
         uint8_t* dst = GetBits(y);
         if (dwBitsperpixel == 32) {
             uint8_t* alpha = AlphaGetPointer(0, static_cast<int32_t>(y));
+            const int red = bSwapRB ? 2 : 0;
             for (uint32_t x = 0; x < dwWidth; ++x) {
-                dst[0] = src[0];
+                dst[0] = src[red];
                 dst[1] = src[1];
-                dst[2] = src[2];
+                dst[2] = src[2 - red];
                 alpha[x] = src[3];
                 dst += 3;
                 src += 4;
             }
         } else {
-            std::memcpy(dst, src, std::min<size_t>(info.dwEffWidth, dwBytesperline));
+            // The caller's bytes after the pixels come along too, as far as the kit's row
+            // reaches.
+            const size_t copied = std::min<size_t>(info.dwEffWidth, dwBytesperline);
+            if (bSwapRB) {
+                FOLCopyRowSwappingRB(src, dst, pixelBytes, 3);
+                std::memcpy(dst + pixelBytes, src + pixelBytes, copied - pixelBytes);
+            } else {
+                std::memcpy(dst, src, copied);
+            }
         }
     }
     if (dwBitsperpixel == 32 && info.b32BitRequest)
         Update32BitBuffer();
+    return true;
+}
+
+bool CxImage::LendRows(const uint8_t* pRows, uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBytesperline, bool bRgb)
+{
+    Destroy();
+    const char* error;
+    if (!acceptedRows(pRows, dwWidth, dwHeight, 24, dwBytesperline, error)) {
+        if (error)
+            SetLastError(error);
+        return false;
+    }
+    const uint64_t imageBytes = uint64_t(CxRowStride(dwWidth, 24)) * dwHeight;
+    if (dwWidth > INT32_MAX || dwHeight > INT32_MAX || imageBytes > kMaxPixelBytes) {
+        SetLastError("CxImage::Create : the picture is too large");
+        return false;
+    }
+    info.dwImageWidth = dwWidth;
+    info.dwImageHeight = dwHeight;
+    info.wImageBpp = 24;
+    head = BITMAPINFOHEADER();
+    head.biWidth = static_cast<int32_t>(dwWidth);
+    head.biHeight = static_cast<int32_t>(dwHeight);
+    head.biBitCount = 24;
+    head.biSizeImage = static_cast<uint32_t>(imageBytes);
+    head.biXPelsPerMeter = PelsPerMeter(info.xDPI);
+    head.biYPelsPerMeter = PelsPerMeter(info.yDPI);
+    info.dwEffWidth = dwBytesperline;
+    info.bRgbOrder = bRgb;
+    m_lentRows = pRows;
     return true;
 }
 
@@ -507,7 +590,17 @@ void CxImage::Copy(const CxImage& src, bool copypixels, bool, bool copyalpha)
     info = src.info;
     m_alphaMax = src.m_alphaMax;
     *m_cfs = *src.m_cfs;
-    if (copypixels) {
+    m_lentRows = nullptr;
+    if (src.m_lentRows) {
+        // The copy owns its rows, laid out as the kit's own.
+        const uint32_t w = src.GetWidth(), h = src.GetHeight();
+        info.dwEffWidth = CxRowStride(w, 24);
+        m_dib.assign(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(info.dwEffWidth) * h, 0);
+        SyncHeader();
+        for (uint32_t y = 0; copypixels && y < h; ++y)
+            std::memcpy(GetBits(y), src.GetBits(y), static_cast<size_t>(w) * 3);
+        m_side32.clear();
+    } else if (copypixels) {
         m_dib = src.m_dib;
         m_side32 = src.m_side32;
     } else {
@@ -535,6 +628,7 @@ bool CxImage::Transfer(CxImage& from, bool)
     m_dib = std::move(from.m_dib);
     m_alpha = std::move(from.m_alpha);
     m_side32 = std::move(from.m_side32);
+    m_lentRows = std::exchange(from.m_lentRows, nullptr);
     m_cfs = std::move(from.m_cfs);
     from.m_cfs = std::make_unique<CCustomFileStructure>();
     from.m_dib.clear();
@@ -553,6 +647,7 @@ void CxImage::SwapContents(CxImage& other)
     m_dib.swap(other.m_dib);
     m_alpha.swap(other.m_alpha);
     m_side32.swap(other.m_side32);
+    std::swap(m_lentRows, other.m_lentRows);
     m_cfs.swap(other.m_cfs);
 }
 
@@ -935,6 +1030,10 @@ bool CxImage::Encode(CxFile* hFile, uint32_t imagetype)
     }
     if (!IsValid()) {
         SetLastError("invalid image");
+        return false;
+    }
+    if (IsRgbOrder() && imagetype != CXIMAGE_FORMAT_QVZ) {
+        SetLastError("rows in R, G, B order are written as QVZ only");
         return false;
     }
     // Lend the pixels to the codec object for the call and take them back afterwards.

@@ -104,8 +104,20 @@ public:
     // alpha. With bFlipImage the first caller row becomes the top row.
     bool CreateFromArray(const uint8_t* pArray, uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBitsperpixel,
                          uint32_t dwBytesperline, bool bFlipImage);
+    // As CreateFromArray (no flip) for 24 or 32-bit caller rows in R, G, B(, A) order: the
+    // kit's B, G, R rows are made in the same pass as the copy.
+    bool CreateFromRgbArray(const uint8_t* pArray, uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBitsperpixel,
+                            uint32_t dwBytesperline);
+    // Lends the object 24-bit rows that stay the caller's, so that they are encoded without
+    // a copy: bottom row first, dwBytesperline apart, in R, G, B order when bRgb (IsRgbOrder
+    // then says so, and only the QVZ coder takes that order). The object records what
+    // CreateFromArray would (size, depth, image size). It must only be read — encoded,
+    // resampled into another object, copied (the copy owns its rows) — and must not outlive
+    // the rows. False, as CreateFromArray, for rows it would refuse.
+    bool LendRows(const uint8_t* pRows, uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBytesperline, bool bRgb);
+    bool HasLentRows() const { return m_lentRows != nullptr; }
     void Destroy();
-    bool IsValid() const { return !m_dib.empty(); }
+    bool IsValid() const { return !m_dib.empty() || m_lentRows; }
     void Clear(uint8_t value = 0);
 
     // Copies pixels, alpha and information from src.
@@ -243,6 +255,8 @@ public:
 protected:
     void Startup(uint32_t imagetype);
     uint8_t* CreatePixels(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype, bool clear);
+    bool CreateFromRows(const uint8_t* pArray, uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBitsperpixel,
+                        uint32_t dwBytesperline, bool bFlipImage, bool bSwapRB);
     // Rewrites the header copy at the start of the pixel block.
     void SyncHeader();
     // New object of the codec class for a format id; null for ids outside 1 to 8 or a
@@ -254,6 +268,7 @@ protected:
     BitmapImageRep::PixelBlock m_dib;    // header, palette, rows
     std::vector<uint8_t> m_alpha;        // width × height, rows like the pixels
     BitmapImageRep::PixelBlock m_side32; // header + width × 4 rows
+    const uint8_t* m_lentRows = nullptr;  // the caller's rows in place of m_dib (LendRows)
     std::unique_ptr<CCustomFileStructure> m_cfs;
     uint8_t m_alphaMax = 255;
     std::atomic<int32_t> m_escape{0};

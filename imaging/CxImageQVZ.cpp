@@ -1,6 +1,8 @@
 #include "CxImageQVZ.h"
 #include "CCustomFileStructure.h"
 #include "FOLImageKeys.h"
+#include "FOLPixelSwap.h"
+#include "FOLThreadPool.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -107,12 +109,23 @@ void silentOutput(j_common_ptr)
 {
 }
 
+// The JPEG stream is enciphered and written in chunks of this many bytes (whole DES
+// blocks), so it never sits in memory whole.
+constexpr size_t kJpegChunkBytes = size_t(1) << 18;
+constexpr size_t kCipherPieceBytes = size_t(1) << 14;
+static_assert(kJpegChunkBytes % 8 == 0 && kCipherPieceBytes % 8 == 0, "whole DES blocks");
+
 struct JpegEncodeContext {
     jpeg_compress_struct cinfo;
     QvzJpegError err;
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    std::vector<uint8_t> row;
+    jpeg_destination_mgr dest;
+    CxFile* file = nullptr;
+    const FOLDes* des = nullptr; // null: the stream is stored plain
+    std::vector<uint8_t> chunk;
+    std::vector<JSAMPROW> rows;
+    std::array<uint8_t, 16> head{};
+    uint64_t length = 0; // bytes written so far
+    const char* failure = nullptr;
 };
 
 struct JpegDecodeContext {
@@ -284,15 +297,20 @@ bool CxImageQVZ::GetThumbInfo()
         th = kThumbSide;
         tw = std::max<uint32_t>(1, static_cast<uint32_t>(uint64_t(w) * kThumbSide / h));
     }
-    CxImage plain(*this, true, false, false);
+    // Resampled from the rows where they are: the filter treats every channel (and the
+    // alpha plane, dropped here) apart, so no copy of the picture is needed, and rows lent
+    // in R, G, B order give the same thumbnail with red and blue exchanged.
     m_thumb = std::make_unique<CxImage>();
-    if (!plain.Resample(static_cast<int32_t>(tw), static_cast<int32_t>(th), 0, m_thumb.get()) ||
-        !m_thumb->IsValid() || m_thumb->GetWidth() != tw || m_thumb->GetHeight() != th ||
-        m_thumb->GetBpp() != 24) {
+    if (!Resample(static_cast<int32_t>(tw), static_cast<int32_t>(th), 0, m_thumb.get()) || !m_thumb->IsValid() ||
+        m_thumb->GetWidth() != tw || m_thumb->GetHeight() != th || m_thumb->GetBpp() != 24) {
         m_thumb.reset();
         Fail("QVZ thumbnail could not be made");
         return false;
     }
+    m_thumb->AlphaDelete();
+    if (IsRgbOrder())
+        for (uint32_t y = 0; y < th; ++y)
+            FOLCopyRowSwappingRB(m_thumb->GetBits(y), m_thumb->GetBits(y), size_t(tw) * 3, 3);
     return true;
 }
 
@@ -428,17 +446,20 @@ bool CxImageQVZ::WriteRawRows(CxFile* hFile)
     const uint32_t w = m_header.width;
     const uint32_t rowBytes = m_header.bytesPerRow;
     std::vector<uint8_t> row(rowBytes);
+    const int red = IsRgbOrder() ? 0 : 2; // the file keeps B, G, R(, A)
     for (uint32_t y = 0; y < m_header.height; ++y) {
         const uint8_t* src = GetBits(y);
         if (m_header.bpp == 32) {
             const uint8_t* alpha = AlphaGetPointer(0, static_cast<int32_t>(y));
             uint8_t* dst = row.data();
             for (uint32_t x = 0; x < w; ++x, src += 3, dst += 4) {
-                dst[0] = src[0];
+                dst[0] = src[2 - red];
                 dst[1] = src[1];
-                dst[2] = src[2];
+                dst[2] = src[red];
                 dst[3] = static_cast<uint8_t>(alpha[x] * m_alphaMax / 255);
             }
+        } else if (IsRgbOrder()) {
+            FOLCopyRowSwappingRB(src, row.data(), rowBytes, 3);
         } else {
             std::memcpy(row.data(), src, rowBytes);
         }
@@ -451,88 +472,130 @@ bool CxImageQVZ::WriteRawRows(CxFile* hFile)
     return true;
 }
 
-bool CxImageQVZ::CompressJpeg(std::vector<uint8_t>& stream)
+namespace {
+
+JpegEncodeContext& contextOf(j_compress_ptr cinfo)
+{
+    return *static_cast<JpegEncodeContext*>(cinfo->client_data);
+}
+
+// Enciphers and writes the first n bytes of the chunk. The stream's head is kept apart and
+// zeros are stored in its place. Chunks are whole DES blocks, all but the last, so the
+// blocks fall where they would in the whole stream.
+bool flushChunk(JpegEncodeContext& ctx, size_t n)
+{
+    uint8_t* p = ctx.chunk.data();
+    if (ctx.length == 0) {
+        if (n < ctx.head.size()) {
+            ctx.failure = "QVZ stream length";
+            return false;
+        }
+        std::memcpy(ctx.head.data(), p, ctx.head.size());
+        std::memset(p, 0, ctx.head.size());
+    }
+    // Blocks are enciphered apart, so a chunk's pieces go to the shared pool.
+    if (ctx.des) {
+        const size_t pieces = (n + kCipherPieceBytes - 1) / kCipherPieceBytes;
+        const bool done = FOLThreadPool::shared().parallelFor(pieces, [&](size_t i) {
+            const size_t at = i * kCipherPieceBytes;
+            ctx.des->encryptMac(p + at, std::min(kCipherPieceBytes, n - at));
+        });
+        if (!done) {
+            ctx.failure = "Cancelled";
+            return false;
+        }
+    }
+    ctx.length += n;
+    if (!ctx.file->WriteExact(p, n)) {
+        ctx.failure = "QVZ write error";
+        return false;
+    }
+    return true;
+}
+
+void startChunks(j_compress_ptr cinfo)
+{
+    JpegEncodeContext& ctx = contextOf(cinfo);
+    ctx.dest.next_output_byte = ctx.chunk.data();
+    ctx.dest.free_in_buffer = ctx.chunk.size();
+}
+
+boolean chunkFull(j_compress_ptr cinfo)
+{
+    JpegEncodeContext& ctx = contextOf(cinfo);
+    if (!flushChunk(ctx, ctx.chunk.size()))
+        longjmp(ctx.err.jump, 1);
+    startChunks(cinfo);
+    return TRUE;
+}
+
+void lastChunk(j_compress_ptr cinfo)
+{
+    JpegEncodeContext& ctx = contextOf(cinfo);
+    if (!flushChunk(ctx, ctx.chunk.size() - ctx.dest.free_in_buffer))
+        longjmp(ctx.err.jump, 1);
+}
+
+} // namespace
+
+// The stream is written as libjpeg makes it, a chunk at a time, straight from the rows.
+bool CxImageQVZ::RGBToJpegFile(CxFile* hFile)
 {
     auto ctx = std::make_unique<JpegEncodeContext>();
     const uint32_t w = GetWidth(), h = GetHeight();
-    ctx->row.resize(static_cast<size_t>(w) * 3);
+    ctx->file = hFile;
+    ctx->des = m_dwEncrypt ? &m_des : nullptr; // holds the picture's key (Encode set it up)
+    ctx->chunk.resize(kJpegChunkBytes);
+    // The stream's first scanline is the top row: the image object's last row.
+    ctx->rows.resize(h);
+    for (uint32_t i = 0; i < h; ++i)
+        ctx->rows[i] = const_cast<JSAMPROW>(GetBits(h - 1 - i));
     ctx->cinfo.err = jpeg_std_error(&ctx->err.pub);
     ctx->err.pub.error_exit = &CxImageQVZ::my_error_exit;
     ctx->err.pub.output_message = silentOutput;
     ctx->err.message[0] = '\0';
     if (setjmp(ctx->err.jump)) {
         jpeg_destroy_compress(&ctx->cinfo);
-        std::free(ctx->out);
-        Fail(ctx->err.message);
+        Fail(ctx->failure ? ctx->failure : ctx->err.message);
         return false;
     }
     jpeg_create_compress(&ctx->cinfo);
-    jpeg_mem_dest(&ctx->cinfo, &ctx->out, &ctx->outSize);
+    ctx->cinfo.client_data = ctx.get();
+    ctx->dest.init_destination = startChunks;
+    ctx->dest.empty_output_buffer = chunkFull;
+    ctx->dest.term_destination = lastChunk;
+    ctx->cinfo.dest = &ctx->dest;
     ctx->cinfo.image_width = w;
     ctx->cinfo.image_height = h;
     ctx->cinfo.input_components = 3;
-    ctx->cinfo.in_color_space = JCS_RGB;
+    ctx->cinfo.in_color_space = IsRgbOrder() ? JCS_RGB : JCS_EXT_BGR;
     jpeg_set_defaults(&ctx->cinfo);
     jpeg_set_quality(&ctx->cinfo, 100, TRUE);
     ctx->cinfo.density_unit = 1;
     ctx->cinfo.X_density = static_cast<UINT16>(std::clamp<int32_t>(GetXDPI(), 1, 65535));
     ctx->cinfo.Y_density = static_cast<UINT16>(std::clamp<int32_t>(GetYDPI(), 1, 65535));
     jpeg_start_compress(&ctx->cinfo, TRUE);
-    // The stream's first scanline is the top row: the image object's last row.
-    JSAMPROW rowPointer = ctx->row.data();
-    for (uint32_t y = h; y-- > 0;) {
-        const uint8_t* src = GetBits(y);
-        uint8_t* dst = ctx->row.data();
-        for (uint32_t x = 0; x < w; ++x, src += 3, dst += 3) {
-            dst[0] = src[2];
-            dst[1] = src[1];
-            dst[2] = src[0];
-        }
-        jpeg_write_scanlines(&ctx->cinfo, &rowPointer, 1);
-    }
+    while (ctx->cinfo.next_scanline < h)
+        jpeg_write_scanlines(&ctx->cinfo, ctx->rows.data() + ctx->cinfo.next_scanline, h - ctx->cinfo.next_scanline);
     jpeg_finish_compress(&ctx->cinfo);
     jpeg_destroy_compress(&ctx->cinfo);
-    bool ok = true;
-    try {
-        stream.assign(ctx->out, ctx->out + ctx->outSize);
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    }
-    std::free(ctx->out);
-    return ok;
-}
-
-bool CxImageQVZ::RGBToJpegFile(CxFile* hFile)
-{
-    std::vector<uint8_t> stream;
-    if (!CompressJpeg(stream))
-        return false;
-    if (stream.size() < m_head.size() || stream.size() > UINT32_MAX) {
+    if (ctx->length > UINT32_MAX) {
         Fail("QVZ stream length");
         return false;
     }
-    m_dwStreamLength = static_cast<uint32_t>(stream.size());
+    m_dwStreamLength = static_cast<uint32_t>(ctx->length);
 
-    // The stream's head travels apart, under the built-in head key; zeros stand in its place.
+    // The stream's head travels apart, under the built-in head key.
     SetUpHeadKey();
-    std::memcpy(m_head.data(), stream.data(), m_head.size());
+    std::memcpy(m_head.data(), ctx->head.data(), m_head.size());
+    wipe(ctx->head.data(), ctx->head.size());
     m_des.encryptMac(m_head.data(), m_head.size());
-    std::memset(stream.data(), 0, m_head.size());
-
     uint8_t block[kHeadBlockSize] = {};
     std::memcpy(block, m_head.data(), m_head.size());
     put32(block + 16, m_dwStreamLength);
-    const int64_t position = hFile->Tell();
+    const int64_t end = hFile->Tell();
     if (!hFile->Seek(m_blocks[0].offset, SEEK_SET) || !hFile->WriteExact(block, sizeof(block)) ||
-        !hFile->Seek(position, SEEK_SET)) {
-        Fail("QVZ write error");
-        return false;
-    }
-
-    SetUpKeys(false);
-    if (m_dwEncrypt)
-        m_des.encryptMac(stream.data(), stream.size());
-    if (!hFile->WriteExact(stream.data(), stream.size())) {
+        !hFile->Seek(end, SEEK_SET)) {
         Fail("QVZ write error");
         return false;
     }

@@ -64,7 +64,6 @@ protected:
     bool WriteDataBlocks(CxFile* hFile);
     bool WriteRawRows(CxFile* hFile);
     bool RGBToJpegFile(CxFile* hFile);
-    bool CompressJpeg(std::vector<uint8_t>& stream);
 
     // the row scrambler, both directions
     void EncrptDecrpt(uint8_t* row, uint32_t length, uint32_t rowIndex, bool bEncrypt);

@@ -68,8 +68,20 @@ uint64_t permute(uint64_t in, const uint8_t* table, int outBits, int inBits)
     return out;
 }
 
-// Lookup tables derived once from the standard's: the S-boxes combined with P, and the
-// initial and final permutations split by input byte. Immutable after construction.
+uint32_t rotl(uint32_t x, unsigned n)
+{
+    n &= 31;
+    return n ? (x << n) | (x >> (32 - n)) : x;
+}
+
+uint32_t rotr(uint32_t x, unsigned n)
+{
+    return rotl(x, 32 - (n & 31));
+}
+
+// Lookup tables derived once from the standard's: the S-boxes combined with P (output
+// rotated left by one, as the halves are kept during the rounds), and the initial and final
+// permutations split by input byte. Immutable after construction.
 struct Tables {
     uint32_t sp[8][64];
     uint64_t ip[8][256];
@@ -82,7 +94,7 @@ struct Tables {
                 int row = ((v >> 4) & 2) | (v & 1);
                 int col = (v >> 1) & 15;
                 uint64_t s = static_cast<uint64_t>(kS[box][row][col]) << (28 - 4 * box);
-                sp[box][v] = static_cast<uint32_t>(permute(s, kP, 32, 32));
+                sp[box][v] = rotl(static_cast<uint32_t>(permute(s, kP, 32, 32)), 1);
             }
         uint8_t inverse[64];
         for (int i = 0; i < 64; ++i)
@@ -110,10 +122,64 @@ uint64_t applyByteTable(const uint64_t (&table)[8][256], uint64_t x)
     return out;
 }
 
-uint32_t rotl(uint32_t x, unsigned n)
+uint64_t load64(const uint8_t* p)
 {
-    n &= 31;
-    return n ? (x << n) | (x >> (32 - n)) : x;
+    uint64_t x = 0;
+    for (int i = 0; i < 8; ++i)
+        x = (x << 8) | p[i];
+    return x;
+}
+
+void store64(uint8_t* p, uint64_t x)
+{
+    for (int i = 7; i >= 0; --i) {
+        p[i] = static_cast<uint8_t>(x);
+        x >>= 8;
+    }
+}
+
+// N blocks side by side, so that the table look-ups of one block overlap those of the
+// others. Each half is kept rotated left by one bit: the expansion's eight 6-bit groups are
+// then bytes 0 to 3 of that word (groups 8, 6, 4, 2) and of the word rotated right by four
+// (groups 7, 5, 3, 1), which the round keys are laid out to match.
+template <int N>
+void cryptBlocks(uint8_t* blocks, const std::array<uint32_t, 32>& keys, bool decipher)
+{
+    const Tables& t = tables();
+    uint32_t l[N], r[N];
+    for (int n = 0; n < N; ++n) {
+        const uint64_t x = applyByteTable(t.ip, load64(blocks + 8 * n));
+        l[n] = rotl(static_cast<uint32_t>(x >> 32), 1);
+        r[n] = rotl(static_cast<uint32_t>(x), 1);
+    }
+    for (int round = 0; round < 16; ++round) {
+        const int i = decipher ? 15 - round : round;
+        const uint32_t ka = keys[2 * i], kb = keys[2 * i + 1];
+        for (int n = 0; n < N; ++n) {
+            const uint32_t a = r[n] ^ ka, b = rotr(r[n], 4) ^ kb;
+            const uint32_t f = t.sp[7][a & 0x3F] | t.sp[5][(a >> 8) & 0x3F] | t.sp[3][(a >> 16) & 0x3F] |
+                               t.sp[1][(a >> 24) & 0x3F] | t.sp[6][b & 0x3F] | t.sp[4][(b >> 8) & 0x3F] |
+                               t.sp[2][(b >> 16) & 0x3F] | t.sp[0][(b >> 24) & 0x3F];
+            const uint32_t next = l[n] ^ f;
+            l[n] = r[n];
+            r[n] = next;
+        }
+    }
+    for (int n = 0; n < N; ++n) {
+        const uint64_t x = (static_cast<uint64_t>(rotr(r[n], 1)) << 32) | rotr(l[n], 1);
+        store64(blocks + 8 * n, applyByteTable(t.fp, x));
+    }
+}
+
+void cryptBuffer(uint8_t* buffer, size_t len, const std::array<uint32_t, 32>& keys, bool decipher)
+{
+    if (!buffer)
+        return;
+    size_t i = 0;
+    for (; i + 32 <= len; i += 32)
+        cryptBlocks<4>(buffer + i, keys, decipher);
+    for (; i + 8 <= len; i += 8)
+        cryptBlocks<1>(buffer + i, keys, decipher);
 }
 
 } // namespace
@@ -125,8 +191,8 @@ FOLDes::~FOLDes()
 
 void FOLDes::clear()
 {
-    volatile uint8_t* p = &m_subkeys[0][0];
-    for (size_t i = 0; i < sizeof(m_subkeys); ++i)
+    volatile uint32_t* p = m_keys.data();
+    for (size_t i = 0; i < m_keys.size(); ++i)
         p[i] = 0;
 }
 
@@ -136,6 +202,7 @@ void FOLDes::initkey(const uint8_t key[8])
     for (int i = 0; i < 8; ++i)
         k = (k << 8) | key[i];
     uint64_t cd = permute(k, kPC1, 56, 64);
+    uint8_t groups[8];
     uint32_t c = static_cast<uint32_t>(cd >> 28) & 0x0FFFFFFF;
     uint32_t d = static_cast<uint32_t>(cd) & 0x0FFFFFFF;
     for (int round = 0; round < 16; ++round) {
@@ -145,34 +212,19 @@ void FOLDes::initkey(const uint8_t key[8])
         }
         uint64_t sub = permute((static_cast<uint64_t>(c) << 28) | d, kPC2, 48, 56);
         for (int g = 0; g < 8; ++g)
-            m_subkeys[round][g] = static_cast<uint8_t>((sub >> (42 - 6 * g)) & 0x3F);
+            groups[g] = static_cast<uint8_t>((sub >> (42 - 6 * g)) & 0x3F);
+        m_keys[2 * round] = groups[7] | uint32_t(groups[5]) << 8 | uint32_t(groups[3]) << 16 | uint32_t(groups[1]) << 24;
+        m_keys[2 * round + 1] =
+            groups[6] | uint32_t(groups[4]) << 8 | uint32_t(groups[2]) << 16 | uint32_t(groups[0]) << 24;
     }
+    volatile uint8_t* wiped = groups;
+    for (size_t i = 0; i < sizeof(groups); ++i)
+        wiped[i] = 0;
 }
 
 void FOLDes::crypt(uint8_t block[8], bool decipher) const
 {
-    const Tables& t = tables();
-    uint64_t x = 0;
-    for (int i = 0; i < 8; ++i)
-        x = (x << 8) | block[i];
-    x = applyByteTable(t.ip, x);
-    uint32_t l = static_cast<uint32_t>(x >> 32);
-    uint32_t r = static_cast<uint32_t>(x);
-    for (int round = 0; round < 16; ++round) {
-        const auto& k = m_subkeys[decipher ? 15 - round : round];
-        // The expansion's g-th 6-bit group is R's bits 4g .. 4g+5 (cyclic, from 1).
-        uint32_t f = 0;
-        for (int g = 0; g < 8; ++g)
-            f |= t.sp[g][((rotl(r, 4 * g + 31) >> 26) ^ k[g]) & 0x3F];
-        uint32_t next = l ^ f;
-        l = r;
-        r = next;
-    }
-    x = applyByteTable(t.fp, (static_cast<uint64_t>(r) << 32) | l);
-    for (int i = 7; i >= 0; --i) {
-        block[i] = static_cast<uint8_t>(x);
-        x >>= 8;
-    }
+    cryptBlocks<1>(block, m_keys, decipher);
 }
 
 void FOLDes::encryptBlock(uint8_t block[8]) const
@@ -187,12 +239,10 @@ void FOLDes::decryptBlock(uint8_t block[8]) const
 
 void FOLDes::encryptMac(uint8_t* buffer, size_t len) const
 {
-    for (size_t i = 0; buffer && i + 8 <= len; i += 8)
-        crypt(buffer + i, false);
+    cryptBuffer(buffer, len, m_keys, false);
 }
 
 void FOLDes::decrypt(uint8_t* buffer, size_t len) const
 {
-    for (size_t i = 0; buffer && i + 8 <= len; i += 8)
-        crypt(buffer + i, true);
+    cryptBuffer(buffer, len, m_keys, true);
 }

@@ -27,8 +27,9 @@ public:
     void clear();
 
 private:
-    // 16 round keys, each as eight 6-bit groups, one per S-box.
-    std::array<std::array<uint8_t, 8>, 16> m_subkeys{};
+    // 16 round keys, two words each: the 6-bit groups of S-boxes 8, 6, 4, 2 and of 7, 5,
+    // 3, 1 in bytes 0 to 3, laid out as the rounds expand the right half.
+    std::array<uint32_t, 32> m_keys{};
 
     void crypt(uint8_t block[8], bool decipher) const;
 };

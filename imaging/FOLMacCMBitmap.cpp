@@ -1,5 +1,6 @@
 #include "FOLMacCMBitmap.h"
 #include "FOLImageKeys.h"
+#include "FOLPixelSwap.h"
 #include "CxImage.h"
 #include "FOLQImageBridge.h"
 #include "FOLTextHelpers.h"
@@ -14,10 +15,6 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -58,65 +55,13 @@ std::string lowered(std::string text)
     return text;
 }
 
-// One row of pixels copied with the first and third byte of each pixel exchanged; source
-// and destination may be the same row.
-void copyRowSwappingRBPlain(const uint8_t* s, uint8_t* d, size_t span, uint32_t bytesPerPixel)
-{
-    if (bytesPerPixel == 4) {
-        for (size_t i = 0; i + 4 <= span; i += 4) {
-            const uint8_t first = s[i], third = s[i + 2];
-            d[i] = third;
-            d[i + 1] = s[i + 1];
-            d[i + 2] = first;
-            d[i + 3] = s[i + 3];
-        }
-    } else {
-        for (size_t i = 0; i + 3 <= span; i += 3) {
-            const uint8_t first = s[i], third = s[i + 2];
-            d[i] = third;
-            d[i + 1] = s[i + 1];
-            d[i + 2] = first;
-        }
-    }
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// The same sixteen bytes at a time. 3-byte pixels advance by 15 bytes (five pixels); the
-// sixteenth byte is written back unchanged, so the swap also works in place.
-__attribute__((target("ssse3"))) void copyRowSwappingRBSsse3(const uint8_t* s, uint8_t* d, size_t span,
-                                                             uint32_t bytesPerPixel)
-{
-    const __m128i swap3 = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
-    const __m128i swap4 = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-    const size_t step = bytesPerPixel == 4 ? 16 : 15;
-    const __m128i mask = bytesPerPixel == 4 ? swap4 : swap3;
-    size_t i = 0;
-    for (; i + 16 <= span; i += step) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_shuffle_epi8(v, mask));
-    }
-    copyRowSwappingRBPlain(s + i, d + i, span - i, bytesPerPixel);
-}
-
-bool haveSsse3()
-{
-    static const bool have = __builtin_cpu_supports("ssse3");
-    return have;
-}
-#endif
-
 // Exchanges the first and third byte of each pixel of every row in place.
 void swapRowsRB(uint8_t* rows, size_t stride, uint32_t width, uint32_t height, uint32_t bytesPerPixel)
 {
     const size_t span = static_cast<size_t>(width) * bytesPerPixel;
-    auto swapRow = &copyRowSwappingRBPlain;
-#if defined(__x86_64__) || defined(__i386__)
-    if (haveSsse3())
-        swapRow = &copyRowSwappingRBSsse3;
-#endif
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* row = rows + y * stride;
-        swapRow(row, row, span, bytesPerPixel);
+        FOLCopyRowSwappingRB(row, row, span, bytesPerPixel);
     }
 }
 
@@ -552,15 +497,18 @@ bool FOLMacCMBitmap::encode(const std::string& path, uint32_t unFormat, int nQua
 {
     m_strLastError.clear();
     CxImage image(CXIMAGE_FORMAT_UNKNOWN);
-    // The kit copies the rows; the R/B swap is then made in the kit's copy, so the bitmap's
-    // own bytes are never touched.
-    if (!image.CreateFromArray(bitmapData(), static_cast<uint32_t>(pixelsWide()), static_cast<uint32_t>(pixelsHigh()),
-                               static_cast<uint32_t>(getBitsPerPixel()), static_cast<uint32_t>(bytesPerRow()),
-                               false)) {
+    const auto w = static_cast<uint32_t>(pixelsWide()), h = static_cast<uint32_t>(pixelsHigh());
+    const auto stride = static_cast<uint32_t>(bytesPerRow());
+    // The QVZ coder reads 24-bit R, G, B rows where they are; every other save works on the
+    // kit's own B, G, R copy, made in one pass. The bitmap's bytes are never touched.
+    const bool lend = unFormat == CXIMAGE_FORMAT_QVZ && bitsPerPixel() == 24;
+    const bool made = lend ? image.LendRows(bitmapData(), w, h, stride, true)
+                           : image.CreateFromRgbArray(bitmapData(), w, h, static_cast<uint32_t>(getBitsPerPixel()),
+                                                      stride);
+    if (!made) {
         m_strLastError = image.GetLastError()[0] ? image.GetLastError() : "the bitmap has no pixels to save";
         return false;
     }
-    swapRAndBComponents(image.GetBits(), image.GetWidth(), image.GetHeight(), image.GetEffWidth(), false);
     image.SetXDPI(static_cast<int32_t>(m_lXDpi));
     image.SetYDPI(static_cast<int32_t>(m_lYDpi));
     image.SetJpegQuality(static_cast<uint8_t>(std::clamp(nQuality, 0, 100)));

@@ -174,6 +174,84 @@ TEST(CxImageCore, CreateFromArrayRefusesBadArguments)
     EXPECT_FALSE(img.CreateFromArray(rows, 0, 2, 24, 8, false));
 }
 
+// --- rows in the bitmap's R, G, B order ----------------------------------------------------------
+
+// Caller rows of three pixels, R = 10x + y, G = 100 + x, B = 200 + y (A = 50 + x), two bytes
+// of padding (0xEE) after each.
+std::vector<uint8_t> rgbRows(uint32_t bytesPerPixel, uint32_t stride)
+{
+    std::vector<uint8_t> rows(stride * 2, 0xEE);
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 3; ++x) {
+            uint8_t* p = rows.data() + y * stride + x * bytesPerPixel;
+            p[0] = uint8_t(10 * x + y);
+            p[1] = uint8_t(100 + x);
+            p[2] = uint8_t(200 + y);
+            if (bytesPerPixel == 4)
+                p[3] = uint8_t(50 + x);
+        }
+    return rows;
+}
+
+TEST(CxImageCore, CreateFromRgbArrayGivesTheKitsOrder)
+{
+    for (uint32_t bpp : {24u, 32u}) {
+        SCOPED_TRACE(bpp);
+        const uint32_t stride = 3 * bpp / 8 + 2;
+        const auto rows = rgbRows(bpp / 8, stride);
+        CxImage img;
+        ASSERT_TRUE(img.CreateFromRgbArray(rows.data(), 3, 2, bpp, stride)) << img.GetLastError();
+        EXPECT_EQ(img.AlphaIsValid(), bpp == 32);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 3; ++x) {
+                const RGBQUAD want{uint8_t(200 + y), uint8_t(100 + x), uint8_t(10 * x + y),
+                                   uint8_t(bpp == 32 ? 50 + x : 255)};
+                EXPECT_EQ(colourText(img.GetPixelColor(x, y)), colourText(want)) << "at " << x << "," << y;
+            }
+    }
+    const auto rows = rgbRows(3, 11);
+    CxImage img;
+    EXPECT_FALSE(img.CreateFromRgbArray(rows.data(), 3, 2, 8, 11)) << "grey rows have no red and blue";
+    EXPECT_FALSE(img.CreateFromRgbArray(rows.data(), 4, 2, 24, 11)) << "rows shorter than four pixels";
+}
+
+TEST(CxImageCore, LentRowsAreReadInPlaceAndCopiedByACopy)
+{
+    const auto rows = rgbRows(3, 11);
+    CxImage lent;
+    ASSERT_TRUE(lent.LendRows(rows.data(), 3, 2, 11, true));
+    EXPECT_TRUE(lent.IsValid());
+    EXPECT_TRUE(lent.HasLentRows());
+    EXPECT_TRUE(lent.IsRgbOrder());
+    EXPECT_EQ(lent.GetBits(1), rows.data() + 11);
+    EXPECT_EQ(lent.GetBits(2), nullptr);
+    EXPECT_EQ(lent.GetBpp(), 24u);
+    EXPECT_EQ(lent.GetHeader().biSizeImage, CxRowStride(3, 24) * 2) << "as the kit's own rows would record";
+
+    // A copy owns its rows, in the kit's layout and the same byte order.
+    CxImage copy(lent);
+    EXPECT_FALSE(copy.HasLentRows());
+    EXPECT_TRUE(copy.IsRgbOrder());
+    EXPECT_EQ(copy.GetEffWidth(), CxRowStride(3, 24));
+    for (uint32_t y = 0; y < 2; ++y)
+        EXPECT_EQ(std::memcmp(copy.GetBits(y), rows.data() + y * 11, 9), 0);
+    copy.Clear(0);
+    EXPECT_EQ(rows, rgbRows(3, 11)) << "clearing the copy leaves the lent rows alone";
+
+    // Only the QVZ coder takes R, G, B rows; the block cannot be taken away.
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(lent.Encode(out, CXIMAGE_FORMAT_BMP));
+    EXPECT_STRNE(lent.GetLastError(), "");
+    BitmapImageRep::PixelBlock block;
+    size_t offset = 0;
+    EXPECT_FALSE(lent.DetachBits(block, offset, false));
+    EXPECT_TRUE(lent.HasLentRows());
+
+    EXPECT_FALSE(lent.LendRows(rows.data(), 4, 2, 11, true)) << "rows shorter than four pixels";
+    EXPECT_FALSE(lent.IsValid());
+    EXPECT_FALSE(lent.LendRows(nullptr, 3, 2, 11, true));
+}
+
 // --- pixel and alpha access -----------------------------------------------------------------------
 
 TEST(CxImageCore, GetPixelColorGivesBlueGreenRedAndAlpha)

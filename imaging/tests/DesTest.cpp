@@ -73,6 +73,29 @@ TEST(DesTest, EcbBufferLeavesTheTailAsItIs)
     EXPECT_EQ(buffer, plain);
 }
 
+// Buffers are enciphered several blocks side by side: whatever the length, each block comes
+// out as it does alone, in both directions.
+TEST(DesTest, LongBuffersEqualBlockByBlock)
+{
+    FOLDes des;
+    auto key = hex8("0123456789ABCDEF");
+    des.initkey(key.data());
+    for (size_t length : {size_t(32), size_t(40), size_t(93), size_t(256)}) {
+        SCOPED_TRACE(length);
+        std::vector<uint8_t> buffer(length);
+        for (size_t i = 0; i < length; ++i)
+            buffer[i] = static_cast<uint8_t>(i * 29 + 7);
+        auto byBlock = buffer;
+        for (size_t i = 0; i + 8 <= length; i += 8)
+            des.encryptBlock(byBlock.data() + i);
+        const auto plain = buffer;
+        des.encryptMac(buffer.data(), buffer.size());
+        EXPECT_EQ(buffer, byBlock);
+        des.decrypt(buffer.data(), buffer.size());
+        EXPECT_EQ(buffer, plain);
+    }
+}
+
 TEST(DesTest, KeySchedulesArePerObject)
 {
     FOLDes a, b;

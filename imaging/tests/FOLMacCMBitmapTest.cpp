@@ -360,6 +360,113 @@ TEST_F(BitmapFileTest, FilterTextChoosesTheFormat)
     EXPECT_EQ(tlb.GetType(), CXIMAGE_FORMAT_TLB);
 }
 
+// --- the bytes a save writes ----------------------------------------------------------------
+
+// Every row of the bitmap ends in padding bytes (0xEE) beyond its pixels. With noise, so
+// that the JPEG stream of a large one spans several of the QVZ writer's chunks.
+std::unique_ptr<FOLMacCMBitmap> paddedBitmap(int w, int h, bool alpha, bool noisy)
+{
+    const int spp = alpha ? 4 : 3, stride = w * spp + 3;
+    auto bitmap = std::make_unique<FOLMacCMBitmap>();
+    if (!bitmap->createBitmapImageRep(nullptr, w, h, 8, spp, alpha, stride, spp * 8))
+        return nullptr;
+    uint32_t noise = 2463534242u;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = bitmap->bitmapData() + size_t(y) * stride;
+        for (int i = 0; i < stride; ++i) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            const int x = i / spp, c = i % spp;
+            const int grain = noisy ? int(noise & 63) : 0;
+            row[i] = i < w * spp ? uint8_t(((x * 37 + y * 91 + c * 53) ^ (x * y)) + grain) : 0xEE;
+        }
+    }
+    bitmap->setXDpi(300);
+    bitmap->setYDpi(150);
+    return bitmap;
+}
+
+size_t firstDifference(const std::string& a, const std::string& b)
+{
+    return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+}
+
+// The QVZ files kept under testdata were written by the save as it was before it read the
+// bitmap's rows in place: a 203 × 6 strip (its thumbnail a reduction), no noise.
+TEST_F(BitmapFileTest, QvzSavesWriteTheKeptFilesByteForByte)
+{
+    struct Case {
+        bool alpha;
+        int option;
+        const char* file;
+    };
+    for (const Case& c : {Case{false, 0, "strip24-raw.qvz"}, Case{false, 1, "strip24-jpeg.qvz"},
+                          Case{true, 0, "strip32-raw.qvz"}, Case{true, 1, "strip32-jpeg.qvz"}}) {
+        SCOPED_TRACE(c.file);
+        auto bitmap = paddedBitmap(203, 6, c.alpha, false);
+        ASSERT_TRUE(bitmap);
+        const std::string file = path(c.file);
+        ASSERT_TRUE(bitmap->saveImageToFile(file, 8u, 100, FOLSaveOptions{c.option, ""})) << bitmap->lastError();
+        const std::string kept = readFile(std::string(FOL_TEST_SOURCE_DIR) + "/testdata/" + c.file);
+        ASSERT_FALSE(kept.empty());
+        const std::string written = readFile(file);
+        EXPECT_TRUE(written == kept) << "first difference at byte " << firstDifference(written, kept) << " of "
+                                     << kept.size();
+    }
+}
+
+// What every save wrote before: the kit's own copy of the rows, swapped to B, G, R in a
+// second pass, saved with the bitmap's settings.
+bool saveThroughKitCopy(const FOLMacCMBitmap& bitmap, const std::string& file, uint32_t format, int quality,
+                        int option)
+{
+    const auto w = static_cast<uint32_t>(bitmap.pixelsWide()), h = static_cast<uint32_t>(bitmap.pixelsHigh());
+    CxImage image;
+    if (!image.CreateFromArray(bitmap.bitmapData(), w, h, static_cast<uint32_t>(bitmap.getBitsPerPixel()),
+                               static_cast<uint32_t>(bitmap.bytesPerRow()), false))
+        return false;
+    FOLMacCMBitmap::swapRAndBComponents(image.GetBits(), w, h, image.GetEffWidth(), false);
+    image.SetXDPI(static_cast<int32_t>(bitmap.getXDpi()));
+    image.SetYDPI(static_cast<int32_t>(bitmap.getYDpi()));
+    image.SetJpegQuality(static_cast<uint8_t>(quality));
+    image.SetNvxSaveOption(static_cast<uint16_t>(option));
+    if (format == CXIMAGE_FORMAT_TIF)
+        image.SetCodecOption(5, CXIMAGE_FORMAT_TIF);
+    else if (format == CXIMAGE_FORMAT_BMP)
+        image.SetCodecOption(0, CXIMAGE_FORMAT_BMP);
+    image.SetEncryptOnSave(1);
+    if (format == CXIMAGE_FORMAT_QVZ)
+        return image.Save(file.c_str(), "", 1u, CXIMAGE_FORMAT_QVZ);
+    return image.Save(file.c_str(), format);
+}
+
+TEST_F(BitmapFileTest, EverySaveWritesWhatTheKitsOwnCopyWrote)
+{
+    struct Case {
+        uint32_t format;
+        int option;
+        int w, h;
+    };
+    const Case cases[] = {{1, 0, 61, 37}, {2, 0, 61, 37}, {3, 0, 61, 37}, {4, 0, 61, 37},  {5, 0, 61, 37},
+                          {6, 0, 61, 37}, {7, 0, 61, 37}, {8, 0, 61, 37}, {8, 1, 61, 37}, {8, 1, 480, 360}};
+    for (const Case& c : cases)
+        for (bool alpha : {false, true}) {
+            SCOPED_TRACE("format " + std::to_string(c.format) + " option " + std::to_string(c.option) + " " +
+                         std::to_string(c.w) + " wide" + (alpha ? " with alpha" : ""));
+            auto bitmap = paddedBitmap(c.w, c.h, alpha, true);
+            ASSERT_TRUE(bitmap);
+            const std::vector<uint8_t> before = bytesOf(*bitmap);
+            const std::string ours = path("ours"), theirs = path("theirs");
+            ASSERT_TRUE(bitmap->saveImageToFile(ours, c.format, 90, FOLSaveOptions{c.option, ""}))
+                << bitmap->lastError();
+            EXPECT_EQ(bytesOf(*bitmap), before);
+            ASSERT_TRUE(saveThroughKitCopy(*bitmap, theirs, c.format, 90, c.option));
+            const std::string a = readFile(ours), b = readFile(theirs);
+            EXPECT_TRUE(a == b) << "first difference at byte " << firstDifference(a, b) << " of " << b.size();
+        }
+}
+
 // --- the save state ----------------------------------------------------------------------
 
 TEST(BitmapSaveState, CreatingABitmapResetsOnlyThisThreadsState)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -271,6 +272,26 @@ PlainStream readStream(const Bytes& f, uint32_t version)
     return p;
 }
 
+// Puts the head block's 16 bytes, deciphered with the built-in head key, in place of the
+// zeros at the start of the stream.
+void restoreHead(const Bytes& f, Bytes& stream)
+{
+    char text[9] = {};
+    std::string headKey = FOLImageKeys::GetHeadKey();
+    std::memcpy(text, headKey.data(), headKey.size());
+    auto key = CxImageQVZ::FormKey(text, 2);
+    FOLDes des;
+    des.initkey(key.data());
+    Bytes head(f.begin() + 206, f.begin() + 222);
+    des.decrypt(head.data(), head.size());
+    std::copy(head.begin(), head.end(), stream.begin());
+}
+
+size_t firstDifference(const Bytes& a, const Bytes& b)
+{
+    return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+}
+
 TEST_F(QvzCodecTest, JpegStreamLayoutHeadAndUnencipheredTail)
 {
     // Find a picture whose stream length is not a multiple of 8.
@@ -290,15 +311,7 @@ TEST_F(QvzCodecTest, JpegStreamLayoutHeadAndUnencipheredTail)
         EXPECT_NE(0, std::memcmp(c.stream.data() + 16, e.stream.data() + 16, 8));
 
         // The head, deciphered with the head key, is the start of a JPEG stream.
-        char text[9] = {};
-        std::string headKey = FOLImageKeys::GetHeadKey();
-        std::memcpy(text, headKey.data(), headKey.size());
-        auto key = CxImageQVZ::FormKey(text, 2);
-        FOLDes des;
-        des.initkey(key.data());
-        Bytes head(clear.begin() + 206, clear.begin() + 222);
-        des.decrypt(head.data(), head.size());
-        std::copy(head.begin(), head.end(), c.stream.begin());
+        restoreHead(clear, c.stream);
         ASSERT_EQ(c.stream[0], 0xFF);
         ASSERT_EQ(c.stream[1], 0xD8);
 
@@ -325,6 +338,72 @@ TEST_F(QvzCodecTest, JpegStreamLayoutHeadAndUnencipheredTail)
         return;
     }
     FAIL() << "no stream length found that is not a multiple of 8";
+}
+
+// The stream is written a chunk at a time as libjpeg makes it: a noisy picture whose stream
+// spans several chunks, deciphered, is byte for byte libjpeg's own stream of the same rows.
+TEST_F(QvzCodecTest, StoredStreamIsLibjpegsOwnAcrossChunks)
+{
+    const uint32_t w = 701, h = 479;
+    CxImage img;
+    img.Create(w, h, 24);
+    uint32_t noise = 2463534242u;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t i = 0; i < w * 3; ++i) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            img.GetBits(y)[i] = static_cast<uint8_t>(noise);
+        }
+    img.SetXDPI(300);
+    img.SetYDPI(150);
+    const Bytes f = encode(img, {1, "secret12", 2, 1});
+    PlainStream p = readStream(f, 2);
+    ASSERT_GT(p.length, 2u << 18) << "the stream must span several chunks";
+    char text[9] = {};
+    std::memcpy(text, "secret12", 8);
+    auto key = CxImageQVZ::FormKey(text, 2);
+    FOLDes des;
+    des.initkey(key.data());
+    des.decrypt(p.stream.data(), p.stream.size());
+    EXPECT_EQ(Bytes(p.stream.begin(), p.stream.begin() + 16), Bytes(16, 0));
+    restoreHead(f, p.stream);
+
+    // libjpeg alone: the same rows, top row first, as R, G, B.
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = w;
+    cinfo.image_height = h;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    cinfo.density_unit = 1;
+    cinfo.X_density = 300;
+    cinfo.Y_density = 150;
+    jpeg_start_compress(&cinfo, TRUE);
+    Bytes row(size_t(w) * 3);
+    for (uint32_t y = h; y-- > 0;) {
+        const uint8_t* bgr = img.GetBits(y);
+        for (uint32_t x = 0; x < w; ++x) {
+            row[3 * x] = bgr[3 * x + 2];
+            row[3 * x + 1] = bgr[3 * x + 1];
+            row[3 * x + 2] = bgr[3 * x];
+        }
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&cinfo, &pointer, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const Bytes plain(out, out + outSize);
+    std::free(out);
+    ASSERT_EQ(p.stream.size(), plain.size());
+    EXPECT_TRUE(p.stream == plain) << "first difference at byte " << firstDifference(p.stream, plain);
 }
 
 TEST_F(QvzCodecTest, ThumbnailDecodeReadsOnlyTheStoredThumbnail)
