@@ -3,6 +3,7 @@
 // core (Qt's smooth scaling uses its own thread pool; it is limited to the same count),
 // alternating round by round. The last line is the worst ratio.
 #include "BenchSupport.h"
+#include "BenchThreads.h"
 #include "CxImage.h"
 #include "FOLThreadPool.h"
 
@@ -47,27 +48,9 @@ const QImage& qpicture()
     return img;
 }
 
-unsigned threadsOf(const benchmark::State& state, int arg)
-{
-    const unsigned all = std::max(1u, std::thread::hardware_concurrency());
-    return state.range(arg) ? static_cast<unsigned>(state.range(arg)) : all;
-}
-
-std::string label(const char* what, unsigned threads)
-{
-    return std::string(what) + ", " + std::to_string(threads) + (threads == 1 ? " thread" : " threads");
-}
-
-// Both sides limited to the same number of threads for the time of one comparison.
-struct SameThreads {
-    FOLWorkScope scope;
-    int qtBefore;
-    explicit SameThreads(unsigned n) : scope(n), qtBefore(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        QThreadPool::globalInstance()->setMaxThreadCount(int(n));
-    }
-    ~SameThreads() { QThreadPool::globalInstance()->setMaxThreadCount(qtBefore); }
-};
+using bench::label;
+using bench::SameThreads;
+using bench::threadsOf;
 
 void BM_Resample(benchmark::State& state)
 {
