@@ -123,6 +123,10 @@ void resampleCases(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Resample)->Apply(resampleCases);
 BENCHMARK(BM_Rotate90)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(21);
+// An even count of rounds: each side runs after itself in half the rounds and after the
+// other in the rest, and both medians mix the two alike. With an odd count our median
+// would fall among the rounds after Qt's (whose result evicts our picture from the cache)
+// and Qt's among the rounds after its own.
 BENCHMARK(BM_MirrorFlip)
     ->Args({0, 1})
     ->Args({1, 1})
@@ -130,7 +134,7 @@ BENCHMARK(BM_MirrorFlip)
     ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(21);
+    ->Iterations(22);
 
 } // namespace
 
