@@ -3,12 +3,13 @@
 // the same pixels at quality 100 into a file. Ours also makes the thumbnail, enciphers the
 // stream and writes through a temporary file. The files go to /dev/shm when there is one,
 // so no disk is timed. Peak memory is reported in full-size buffers (width × height × 3
-// bytes). Ours runs on one thread, as the library does, and then with the shared pool at
-// every core (the thumbnail's resampling uses it). The last line is the worst ratio.
+// bytes). Both sides run at 1 thread and at every core (ours uses the shared pool for the
+// thumbnail and the enciphering; libjpeg has one thread whatever the limit). The last line
+// is the worst ratio.
 #include "BenchSupport.h"
+#include "BenchThreads.h"
 #include "CxImage.h"
 #include "FOLMacCMBitmap.h"
-#include "FOLThreadPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -122,15 +123,13 @@ void BM_SaveQvzJpeg(benchmark::State& state)
         state.SkipWithError("the test photograph could not be read");
         return;
     }
-    const unsigned threads = static_cast<unsigned>(state.range(0));
-    FOLWorkScope scope(threads);
+    const unsigned threads = bench::threadsOf(state, 0);
+    bench::SameThreads same(threads);
     const std::string ours = (f.dir / "spread.qvz").string(), plain = (f.dir / "spread.jpg").string();
     const FOLSaveOptions options{1, ""};
     bool failed = false;
     bench::compare(
-        state,
-        std::string("4800 x 1800 QVZ (JPEG 100) vs libjpeg-turbo q100, ") +
-            (threads == 1 ? "1 thread" : "every core"),
+        state, bench::label("4800 x 1800 QVZ (JPEG 100) vs libjpeg-turbo q100", threads),
         [&] { failed |= !f.spread->saveImageToFile(ours, kQvz, 100, options); },
         [&] { failed |= !libraryJpeg(*f.spread, plain); }, {}, kFullBuffer);
     if (failed)
@@ -140,7 +139,7 @@ void BM_SaveQvzJpeg(benchmark::State& state)
 }
 
 // 1: one thread; 0: every core.
-BENCHMARK(BM_SaveQvzJpeg)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_SaveQvzJpeg)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(16);
 
 } // namespace
 
