@@ -549,7 +549,7 @@ bool CxImageQVZ::RGBToJpegFile(CxFile* hFile)
     // The stream's first scanline is the top row: the image object's last row.
     ctx->rows.resize(h);
     for (uint32_t i = 0; i < h; ++i)
-        ctx->rows[i] = const_cast<JSAMPROW>(GetBits(h - 1 - i));
+        ctx->rows[i] = GetBits(h - 1 - i);
     ctx->cinfo.err = jpeg_std_error(&ctx->err.pub);
     ctx->err.pub.error_exit = &CxImageQVZ::my_error_exit;
     ctx->err.pub.output_message = silentOutput;
