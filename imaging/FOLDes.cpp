@@ -80,21 +80,23 @@ uint32_t rotr(uint32_t x, unsigned n)
 }
 
 // Lookup tables derived once from the standard's: the S-boxes combined with P (output
-// rotated left by one, as the halves are kept during the rounds), and the initial and final
-// permutations split by input byte. Immutable after construction.
+// rotated left by one, as the halves are kept during the rounds; indexed by a whole byte
+// whose top two bits do not matter, so a round takes bytes without masking them), and the
+// initial and final permutations split by input byte. Immutable after construction.
 struct Tables {
-    uint32_t sp[8][64];
+    uint32_t sp[8][256];
     uint64_t ip[8][256];
     uint64_t fp[8][256];
 
     Tables()
     {
         for (int box = 0; box < 8; ++box)
-            for (int v = 0; v < 64; ++v) {
+            for (int w = 0; w < 256; ++w) {
+                int v = w & 63;
                 int row = ((v >> 4) & 2) | (v & 1);
                 int col = (v >> 1) & 15;
                 uint64_t s = static_cast<uint64_t>(kS[box][row][col]) << (28 - 4 * box);
-                sp[box][v] = rotl(static_cast<uint32_t>(permute(s, kP, 32, 32)), 1);
+                sp[box][w] = rotl(static_cast<uint32_t>(permute(s, kP, 32, 32)), 1);
             }
         uint8_t inverse[64];
         for (int i = 0; i < 64; ++i)
@@ -157,9 +159,9 @@ void cryptBlocks(uint8_t* blocks, const std::array<uint32_t, 32>& keys, bool dec
         const uint32_t ka = keys[2 * i], kb = keys[2 * i + 1];
         for (int n = 0; n < N; ++n) {
             const uint32_t a = r[n] ^ ka, b = rotr(r[n], 4) ^ kb;
-            const uint32_t f = t.sp[7][a & 0x3F] | t.sp[5][(a >> 8) & 0x3F] | t.sp[3][(a >> 16) & 0x3F] |
-                               t.sp[1][(a >> 24) & 0x3F] | t.sp[6][b & 0x3F] | t.sp[4][(b >> 8) & 0x3F] |
-                               t.sp[2][(b >> 16) & 0x3F] | t.sp[0][(b >> 24) & 0x3F];
+            const uint32_t f = t.sp[7][a & 0xFF] | t.sp[5][(a >> 8) & 0xFF] | t.sp[3][(a >> 16) & 0xFF] |
+                               t.sp[1][a >> 24] | t.sp[6][b & 0xFF] | t.sp[4][(b >> 8) & 0xFF] |
+                               t.sp[2][(b >> 16) & 0xFF] | t.sp[0][b >> 24];
             const uint32_t next = l[n] ^ f;
             l[n] = r[n];
             r[n] = next;
