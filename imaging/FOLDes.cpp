@@ -1,5 +1,8 @@
 #include "FOLDes.h"
 
+#include "FOLThreadPool.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -185,14 +188,34 @@ void FOLDes::decryptBlock(uint8_t block[8]) const
     crypt(block, true);
 }
 
+// Every 8-byte block is ciphered on its own, so a long buffer is split into stretches
+// that the thread pool works on side by side.
+void FOLDes::cryptBuffer(uint8_t* buffer, size_t len, bool decipher) const
+{
+    if (!buffer)
+        return;
+    constexpr size_t kStretch = size_t(64) << 10;
+    const size_t blocks = len / 8;
+    const size_t stretches = (blocks * 8 + kStretch - 1) / kStretch;
+    auto run = [&](size_t stretch) {
+        const size_t end = std::min(blocks * 8, (stretch + 1) * kStretch);
+        for (size_t i = stretch * kStretch; i < end; i += 8)
+            crypt(buffer + i, decipher);
+    };
+    if (stretches <= 1) {
+        for (size_t i = 0; i < stretches; ++i)
+            run(i);
+        return;
+    }
+    FOLThreadPool::shared().parallelFor(stretches, run);
+}
+
 void FOLDes::encryptMac(uint8_t* buffer, size_t len) const
 {
-    for (size_t i = 0; buffer && i + 8 <= len; i += 8)
-        crypt(buffer + i, false);
+    cryptBuffer(buffer, len, false);
 }
 
 void FOLDes::decrypt(uint8_t* buffer, size_t len) const
 {
-    for (size_t i = 0; buffer && i + 8 <= len; i += 8)
-        crypt(buffer + i, true);
+    cryptBuffer(buffer, len, true);
 }

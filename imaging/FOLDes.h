@@ -31,4 +31,5 @@ private:
     std::array<std::array<uint8_t, 8>, 16> m_subkeys{};
 
     void crypt(uint8_t block[8], bool decipher) const;
+    void cryptBuffer(uint8_t* buffer, size_t len, bool decipher) const;
 };
