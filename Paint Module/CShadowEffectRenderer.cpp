@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 int CShadowEffectRenderer::shadowMargin(int depth, int bitmapWidth, bool text)
 {
@@ -87,26 +89,36 @@ bool CShadowEffectRenderer::applyShadow(CShadowData& record, CEffectLayers& laye
             painter.fillRect(QRectF(d, d, W, H), white);  // the opacity holds here too
         }
     }
+    // Only the silhouette's alpha makes the shadow (the colour is the record's), so only
+    // the alpha is blurred: a quarter of the work of blurring every channel.
+    std::vector<uint8_t> alpha(static_cast<size_t>(SW) * SH);
+    for (int y = 0; y < SH; ++y) {
+        const uchar* row = shape.constScanLine(y);
+        uint8_t* out = alpha.data() + static_cast<size_t>(y) * SW;
+        for (int x = 0; x < SW; ++x)
+            out[x] = row[4 * x + 3];
+    }
     if (blur != 0)
-        GBlur(shape.bits(), SW, SH, blur, blur, static_cast<int>(shape.bytesPerLine()), 4);
+        GBlur(alpha.data(), SW, SH, blur, blur, SW, 1);
 
-    // The colour everywhere, the silhouette's alpha.
-    shape.reinterpretAsFormat(QImage::Format_RGBA8888);
-    const std::unique_ptr<FOLMacCMBitmap> mask = FOLBitmapFromImage(shape);
-    FOLMacCMBitmap colour;
-    if (!mask || !colour.createBitmapImageRep(nullptr, SW, SH, 8, 4, true, 4 * SW, 32))
+    // The colour everywhere, the silhouette's alpha; the bitmap's first row is the
+    // picture's bottom row.
+    auto shadow = std::make_unique<FOLMacCMBitmap>();
+    if (!shadow->createBitmapImageRep(nullptr, SW, SH, 8, 4, true, 4 * SW, 32))
         return false;
     const QColor& c = record.m_clShadowColor;
-    const uint8_t rgba[4] = {static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
-                             static_cast<uint8_t>(c.blue()), 255};
+    const uint8_t red = static_cast<uint8_t>(c.red()), green = static_cast<uint8_t>(c.green()),
+                  blue = static_cast<uint8_t>(c.blue());
     for (int y = 0; y < SH; ++y) {
-        uint8_t* row = colour.bitmapData() + static_cast<size_t>(y) * colour.bytesPerRow();
-        for (int x = 0; x < SW; ++x)
-            std::copy(rgba, rgba + 4, row + 4 * x);
+        uint8_t* row = shadow->bitmapData() + static_cast<size_t>(y) * shadow->bytesPerRow();
+        const uint8_t* a = alpha.data() + static_cast<size_t>(SH - 1 - y) * SW;
+        for (int x = 0; x < SW; ++x) {
+            row[4 * x] = red;
+            row[4 * x + 1] = green;
+            row[4 * x + 2] = blue;
+            row[4 * x + 3] = a[x];
+        }
     }
-    std::unique_ptr<FOLMacCMBitmap> shadow;
-    if (!SetMaskImage(colour, *mask, false, shadow))
-        return false;
     FOLPremultiplyOnce(*shadow);
     layers.shadow = std::move(shadow);
     record.m_bShadowValueChanged = false;

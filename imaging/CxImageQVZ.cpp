@@ -2,7 +2,6 @@
 #include "CCustomFileStructure.h"
 #include "FOLImageKeys.h"
 #include "FOLPixelSwap.h"
-#include "FOLThreadPool.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -112,8 +111,7 @@ void silentOutput(j_common_ptr)
 // The JPEG stream is enciphered and written in chunks of this many bytes (whole DES
 // blocks), so it never sits in memory whole.
 constexpr size_t kJpegChunkBytes = size_t(1) << 18;
-constexpr size_t kCipherPieceBytes = size_t(1) << 14;
-static_assert(kJpegChunkBytes % 8 == 0 && kCipherPieceBytes % 8 == 0, "whole DES blocks");
+static_assert(kJpegChunkBytes % 8 == 0, "whole DES blocks");
 
 struct JpegEncodeContext {
     jpeg_compress_struct cinfo;
@@ -493,18 +491,8 @@ bool flushChunk(JpegEncodeContext& ctx, size_t n)
         std::memcpy(ctx.head.data(), p, ctx.head.size());
         std::memset(p, 0, ctx.head.size());
     }
-    // Blocks are enciphered apart, so a chunk's pieces go to the shared pool.
-    if (ctx.des) {
-        const size_t pieces = (n + kCipherPieceBytes - 1) / kCipherPieceBytes;
-        const bool done = FOLThreadPool::shared().parallelFor(pieces, [&](size_t i) {
-            const size_t at = i * kCipherPieceBytes;
-            ctx.des->encryptMac(p + at, std::min(kCipherPieceBytes, n - at));
-        });
-        if (!done) {
-            ctx.failure = "Cancelled";
-            return false;
-        }
-    }
+    if (ctx.des)
+        ctx.des->encryptMac(p, n);
     ctx.length += n;
     if (!ctx.file->WriteExact(p, n)) {
         ctx.failure = "QVZ write error";

@@ -1,5 +1,8 @@
 #include "FOLDes.h"
 
+#include "FOLThreadPool.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -173,14 +176,13 @@ void cryptBlocks(uint8_t* blocks, const std::array<uint32_t, 32>& keys, bool dec
     }
 }
 
-void cryptBuffer(uint8_t* buffer, size_t len, const std::array<uint32_t, 32>& keys, bool decipher)
+// The whole blocks of [begin, end), four at a time while there are four.
+void cryptRange(uint8_t* buffer, size_t begin, size_t end, const std::array<uint32_t, 32>& keys, bool decipher)
 {
-    if (!buffer)
-        return;
-    size_t i = 0;
-    for (; i + 32 <= len; i += 32)
+    size_t i = begin;
+    for (; i + 32 <= end; i += 32)
         cryptBlocks<4>(buffer + i, keys, decipher);
-    for (; i + 8 <= len; i += 8)
+    for (; i + 8 <= end; i += 8)
         cryptBlocks<1>(buffer + i, keys, decipher);
 }
 
@@ -239,12 +241,33 @@ void FOLDes::decryptBlock(uint8_t block[8]) const
     crypt(block, true);
 }
 
+// Every 8-byte block is ciphered on its own, so a long buffer is split into stretches
+// that the thread pool works on side by side. The stretches are short enough for the
+// QVZ writer's 256 KiB chunks to keep every core busy.
+void FOLDes::cryptBuffer(uint8_t* buffer, size_t len, bool decipher) const
+{
+    if (!buffer)
+        return;
+    constexpr size_t kStretch = size_t(16) << 10;
+    const size_t whole = len / 8 * 8;
+    const size_t stretches = (whole + kStretch - 1) / kStretch;
+    auto run = [&](size_t stretch) {
+        cryptRange(buffer, stretch * kStretch, std::min(whole, (stretch + 1) * kStretch), m_keys, decipher);
+    };
+    if (stretches <= 1) {
+        for (size_t i = 0; i < stretches; ++i)
+            run(i);
+        return;
+    }
+    FOLThreadPool::shared().parallelFor(stretches, run);
+}
+
 void FOLDes::encryptMac(uint8_t* buffer, size_t len) const
 {
-    cryptBuffer(buffer, len, m_keys, false);
+    cryptBuffer(buffer, len, false);
 }
 
 void FOLDes::decrypt(uint8_t* buffer, size_t len) const
 {
-    cryptBuffer(buffer, len, m_keys, true);
+    cryptBuffer(buffer, len, true);
 }

@@ -32,4 +32,5 @@ private:
     std::array<uint32_t, 32> m_keys{};
 
     void crypt(uint8_t block[8], bool decipher) const;
+    void cryptBuffer(uint8_t* buffer, size_t len, bool decipher) const;
 };

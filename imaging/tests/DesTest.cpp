@@ -73,24 +73,26 @@ TEST(DesTest, EcbBufferLeavesTheTailAsItIs)
     EXPECT_EQ(buffer, plain);
 }
 
-// Buffers are enciphered several blocks side by side: whatever the length, each block comes
-// out as it does alone, in both directions.
-TEST(DesTest, LongBuffersEqualBlockByBlock)
+// Buffers are ciphered several blocks side by side, and a long one is split among threads:
+// whatever the length (one group of four blocks, a group and a block, a tail that is no
+// whole block, a buffer of several stretches), every block comes out as the block cipher
+// gives it and the tail is untouched, in both directions.
+TEST(DesTest, BuffersAreCipheredBlockByBlock)
 {
     FOLDes des;
     auto key = hex8("0123456789ABCDEF");
     des.initkey(key.data());
-    for (size_t length : {size_t(32), size_t(40), size_t(93), size_t(256)}) {
+    for (size_t length : {size_t(32), size_t(40), size_t(93), size_t(256), size_t(300) << 10 | 5}) {
         SCOPED_TRACE(length);
         std::vector<uint8_t> buffer(length);
-        for (size_t i = 0; i < length; ++i)
-            buffer[i] = static_cast<uint8_t>(i * 29 + 7);
-        auto byBlock = buffer;
-        for (size_t i = 0; i + 8 <= length; i += 8)
-            des.encryptBlock(byBlock.data() + i);
+        for (size_t i = 0; i < buffer.size(); ++i)
+            buffer[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
+        auto expected = buffer;
+        for (size_t i = 0; i + 8 <= expected.size(); i += 8)
+            des.encryptBlock(expected.data() + i);
         const auto plain = buffer;
         des.encryptMac(buffer.data(), buffer.size());
-        EXPECT_EQ(buffer, byBlock);
+        EXPECT_EQ(buffer, expected);
         des.decrypt(buffer.data(), buffer.size());
         EXPECT_EQ(buffer, plain);
     }

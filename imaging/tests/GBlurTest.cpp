@@ -231,6 +231,24 @@ TEST(GBlur, PaddedRowsGiveThePackedResultAndKeepTheirPadding)
         }
 }
 
+// Channels are blurred apart: one plane blurred alone equals the same channel blurred with
+// the others (the shadow blurs its alpha alone for that reason).
+TEST(GBlur, AChannelAloneBlursAsAmongOthers)
+{
+    for (double r : {1.0, 3.7, 12.0, 40.0}) {
+        Image four = randomImage(57, 41, 4, 0, 11u);
+        Image one(57, 41, 1, 0, 0);
+        for (int y = 0; y < 41; ++y)
+            for (int x = 0; x < 57; ++x)
+                one.at(x, y, 0) = four.at(x, y, 3);
+        four.blur(r, r);
+        one.blur(r, r);
+        for (int y = 0; y < 41; ++y)
+            for (int x = 0; x < 57; ++x)
+                ASSERT_EQ(one.at(x, y, 0), four.at(x, y, 3)) << "r " << r << " at " << x << "," << y;
+    }
+}
+
 TEST(GBlur, SecondValueBelowTwoBlursColumnsOnly)
 {
     // Columns uniform, rows varying: a column-only blur leaves it alone.
