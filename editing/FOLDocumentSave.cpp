@@ -1,5 +1,6 @@
 #include "FOLDocument.h"
 
+#include "CUndoManager.h"
 #include "FOLPagePreviewTrailer.h"
 #include "FOLXmlArchiver.h"
 
@@ -57,9 +58,12 @@ bool FOLDocument::saveDocument(const std::string& path, std::string& error)
     if (!previewError.empty())
         std::fprintf(stderr, "%s\n", previewError.c_str());  // the page itself is saved
 
-    // Only a page safely on disk counts as saved.
+    // Only a page safely on disk counts as saved: its history ends here, and only then is
+    // it clean. A failed save above keeps both, so the user can still undo or save again.
+    if (CUndoManager* undo = undoManager())
+        undo->ClearTarget(this);
+    markSavedState();
     m_blIsFirst = false;
-    m_bModified = false;
     m_blTemplateFlag = false;
     m_fileURL = QString::fromStdString(path);
     return true;

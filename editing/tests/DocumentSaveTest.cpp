@@ -6,12 +6,14 @@
 
 #include "CCanvasData.h"
 #include "CFillPattern.h"
+#include "CPaintLine.h"
 #include "CPaintPhoto.h"
 #include "CxImage.h"
 #include "FOLDocument.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLQImageBridge.h"
 #include "FOLXmlUnarchiver.h"
+#include "PageUndo.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +119,77 @@ TEST_F(DocumentSave, AFailedSaveLeavesThePreviousFileAndThePageDirty)
 
     // No temporary file is left beside the page.
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".saving").size(), 0);
+}
+
+// The page as the application edits it: an undo target of the process's undo manager.
+class DocumentSaveUndo : public DocumentSave {
+protected:
+    static long undoSize(const FOLDocument& doc) { return gUndoManager->GetStackSize(&doc, CUndoManager::UNDO); }
+    static long redoSize(const FOLDocument& doc) { return gUndoManager->GetStackSize(&doc, CUndoManager::REDO); }
+    static void edit(FOLDocument& doc) { AddObjectAction::record(doc, std::make_shared<CPaintLine>(FOLMakeRect(0, 0, 20, 20))); }
+
+    UndoManagerScope m_undo;
+};
+
+TEST_F(DocumentSaveUndo, ASuccessfulSaveEndsTheHistoryAndOnlyThenMarksThePageClean)
+{
+    auto doc = page();
+    edit(*doc);
+    edit(*doc);
+    gUndoManager->Undo(doc.get(), 1);
+    std::string error;
+    ASSERT_TRUE(doc->saveDocument(path("Page001.xpg"), error)) << error;
+    EXPECT_EQ(undoSize(*doc), 0);
+    EXPECT_EQ(redoSize(*doc), 0);
+    EXPECT_FALSE(gUndoManager->CanUndo(doc.get(), 1));
+    EXPECT_FALSE(doc->isDocumentEdited());
+
+    // The saved page is the clean state: an edit makes it dirty, undoing it clean again.
+    edit(*doc);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    gUndoManager->Undo(doc.get(), 1);
+    EXPECT_FALSE(doc->isDocumentEdited());
+}
+
+TEST_F(DocumentSaveUndo, AFailedSaveKeepsTheHistoryAndThePageDirty)
+{
+    auto doc = page();
+    const std::string file = path("Page001.xpg");
+    std::string error;
+    ASSERT_TRUE(doc->saveDocument(file, error)) << error;
+    const QByteArray before = contents(file);
+    edit(*doc);
+    edit(*doc);
+    ASSERT_TRUE(doc->isDocumentEdited());
+
+    {
+        FullDisk full(2000);
+        EXPECT_FALSE(doc->saveDocument(file, error));
+    }
+    EXPECT_FALSE(doc->saveDocument(path("photo.png") + "/Page001.xpg", error));
+    EXPECT_EQ(contents(file), before);
+    EXPECT_EQ(undoSize(*doc), 2);
+    EXPECT_TRUE(doc->isDocumentEdited());
+
+    // Still undoable, back to exactly the page on disk.
+    gUndoManager->Undo(doc.get(), 1);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    gUndoManager->Undo(doc.get(), 1);
+    EXPECT_FALSE(doc->isDocumentEdited());
+    gUndoManager->Redo(doc.get(), 2);
+    EXPECT_TRUE(doc->isDocumentEdited());
+
+    // A refused save in crop mode leaves the crop steps alone too.
+    doc->setEditMode(FOLDocument::kEditModeCrop);
+    edit(*doc);
+    EXPECT_FALSE(doc->saveDocument(file, error));
+    EXPECT_EQ(undoSize(*doc), 1);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    doc->setEditMode(FOLDocument::kEditModeNormal);
+
+    ASSERT_TRUE(doc->saveDocument(file, error)) << error;
+    EXPECT_FALSE(doc->isDocumentEdited());
+    EXPECT_NE(contents(file), before);
 }
 
 } // namespace
