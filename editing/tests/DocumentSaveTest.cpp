@@ -46,6 +46,14 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // One undoable edit, as the canvas records it.
+    static void edit(FOLDocument& doc) { AddObjectAction::record(doc, std::make_shared<CPaintLine>(FOLMakeRect(0, 0, 20, 20))); }
+    static long undoSize(const FOLDocument& doc) { return gUndoManager->GetStackSize(&doc, CUndoManager::UNDO); }
+    static long redoSize(const FOLDocument& doc) { return gUndoManager->GetStackSize(&doc, CUndoManager::REDO); }
+
+    // The pages are undo targets, as in the application.
+    UndoManagerScope m_undo;
+
 };
 
 TEST_F(DocumentSave, WritesTheXmlAndOneTrailerThenMarksThePageClean)
@@ -93,15 +101,19 @@ TEST_F(DocumentSave, AFailedSaveLeavesThePreviousFileAndThePageDirty)
     std::string error;
     ASSERT_TRUE(doc->saveDocument(file, error)) << error;
     const QByteArray before = contents(file);
-    doc->setModifiedFlag(true);
+    edit(*doc);
+    edit(*doc);
+    ASSERT_TRUE(doc->isDocumentEdited());
 
-    // The disk fills up while the page is written: the previous page stays whole.
+    // The disk fills up while the page is written: the previous page stays whole, and the
+    // page keeps its edits and their history.
     {
         FullDisk full(2000);
         EXPECT_FALSE(doc->saveDocument(file, error));
     }
     EXPECT_EQ(contents(file), before);
     EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_EQ(undoSize(*doc), 2);
 
     // A page that cannot be written: its folder is a file.
     const std::string impossible = path("photo.png") + "/Page001.xpg";
@@ -109,11 +121,22 @@ TEST_F(DocumentSave, AFailedSaveLeavesThePreviousFileAndThePageDirty)
     EXPECT_NE(error.find("Page001.xpg"), std::string::npos) << error;
     EXPECT_TRUE(doc->isDocumentEdited());
     EXPECT_EQ(doc->fileURL().toStdString(), file);
+    EXPECT_EQ(undoSize(*doc), 2);
 
-    // Crop mode refuses and touches nothing.
+    // Still undoable, back to exactly the page on disk.
+    gUndoManager->Undo(doc.get(), 1);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    gUndoManager->Undo(doc.get(), 1);
+    EXPECT_FALSE(doc->isDocumentEdited());
+    gUndoManager->Redo(doc.get(), 2);
+    EXPECT_TRUE(doc->isDocumentEdited());
+
+    // Crop mode refuses and touches nothing, its own steps included.
     doc->setEditMode(FOLDocument::kEditModeCrop);
+    edit(*doc);
     EXPECT_FALSE(doc->saveDocument(file, error));
     EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_EQ(undoSize(*doc), 1);
     EXPECT_EQ(contents(file), before);
     doc->setEditMode(FOLDocument::kEditModeNormal);
 
@@ -121,17 +144,7 @@ TEST_F(DocumentSave, AFailedSaveLeavesThePreviousFileAndThePageDirty)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".saving").size(), 0);
 }
 
-// The page as the application edits it: an undo target of the process's undo manager.
-class DocumentSaveUndo : public DocumentSave {
-protected:
-    static long undoSize(const FOLDocument& doc) { return gUndoManager->GetStackSize(&doc, CUndoManager::UNDO); }
-    static long redoSize(const FOLDocument& doc) { return gUndoManager->GetStackSize(&doc, CUndoManager::REDO); }
-    static void edit(FOLDocument& doc) { AddObjectAction::record(doc, std::make_shared<CPaintLine>(FOLMakeRect(0, 0, 20, 20))); }
-
-    UndoManagerScope m_undo;
-};
-
-TEST_F(DocumentSaveUndo, ASuccessfulSaveEndsTheHistoryAndOnlyThenMarksThePageClean)
+TEST_F(DocumentSave, ASuccessfulSaveEndsTheHistoryAndMarksThePageClean)
 {
     auto doc = page();
     edit(*doc);
@@ -149,47 +162,6 @@ TEST_F(DocumentSaveUndo, ASuccessfulSaveEndsTheHistoryAndOnlyThenMarksThePageCle
     EXPECT_TRUE(doc->isDocumentEdited());
     gUndoManager->Undo(doc.get(), 1);
     EXPECT_FALSE(doc->isDocumentEdited());
-}
-
-TEST_F(DocumentSaveUndo, AFailedSaveKeepsTheHistoryAndThePageDirty)
-{
-    auto doc = page();
-    const std::string file = path("Page001.xpg");
-    std::string error;
-    ASSERT_TRUE(doc->saveDocument(file, error)) << error;
-    const QByteArray before = contents(file);
-    edit(*doc);
-    edit(*doc);
-    ASSERT_TRUE(doc->isDocumentEdited());
-
-    {
-        FullDisk full(2000);
-        EXPECT_FALSE(doc->saveDocument(file, error));
-    }
-    EXPECT_FALSE(doc->saveDocument(path("photo.png") + "/Page001.xpg", error));
-    EXPECT_EQ(contents(file), before);
-    EXPECT_EQ(undoSize(*doc), 2);
-    EXPECT_TRUE(doc->isDocumentEdited());
-
-    // Still undoable, back to exactly the page on disk.
-    gUndoManager->Undo(doc.get(), 1);
-    EXPECT_TRUE(doc->isDocumentEdited());
-    gUndoManager->Undo(doc.get(), 1);
-    EXPECT_FALSE(doc->isDocumentEdited());
-    gUndoManager->Redo(doc.get(), 2);
-    EXPECT_TRUE(doc->isDocumentEdited());
-
-    // A refused save in crop mode leaves the crop steps alone too.
-    doc->setEditMode(FOLDocument::kEditModeCrop);
-    edit(*doc);
-    EXPECT_FALSE(doc->saveDocument(file, error));
-    EXPECT_EQ(undoSize(*doc), 1);
-    EXPECT_TRUE(doc->isDocumentEdited());
-    doc->setEditMode(FOLDocument::kEditModeNormal);
-
-    ASSERT_TRUE(doc->saveDocument(file, error)) << error;
-    EXPECT_FALSE(doc->isDocumentEdited());
-    EXPECT_NE(contents(file), before);
 }
 
 } // namespace
