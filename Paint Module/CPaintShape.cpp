@@ -249,23 +249,25 @@ double CPaintShape::exportToWorkingScale() const
     return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }
 
-bool CPaintShape::getBitmap(bool bExport, int iMapMode)
+QSize CPaintShape::bitmapPixelSize(bool bExport) const
 {
-    setBmpImage(nullptr);
-    setBmpCanvasImage(nullptr);
-
     const float scale = bitmapScale(bExport, m_bIsForCanvas);
     const FOLRect base = Normalized(m_rcBaseRect);
     const float fw = scale * base.size.width, fh = scale * base.size.height;
     if (!std::isfinite(fw) || !std::isfinite(fh) || fw > kMaxBitmapSide || fh > kMaxBitmapSide)
-        return false;
-    const int width = bitmapSide(fw);
-    const int height = bitmapSide(fh);
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return false;
-    image.fill(Qt::transparent);
+        return QSize();
+    return QSize(bitmapSide(fw), bitmapSide(fh));
+}
 
+bool CPaintShape::picturesItsFillAlone() const
+{
+    const bool alpha = m_pAlphaData && !m_pAlphaData->checkForNullity();
+    return !m_iFlipH && !m_iFlipV && !m_pColorData && !m_pBlurSharpData && !alpha && !m_pFrameData &&
+           !m_pSkewPerspectiveObj && !m_pRotationData;
+}
+
+void CPaintShape::paintFill(QPainter& painter, int width, int height, bool bExport) const
+{
     const FOLMac_DrawCanvas gr;
     const CPatternManager manager;
     const FOLRect area = FOLMakeRect(0, 0, static_cast<float>(width), static_cast<float>(height));
@@ -283,21 +285,41 @@ bool CPaintShape::getBitmap(bool bExport, int iMapMode)
         brush = manager.GetPatternBrush(area, &plain, FILL_TYPE_SOLID, true, kBitmapMapMode);
     }
 
+    // The fill is painted as into a bitmap of its own, whatever the caller's painter does.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QRectF rect(0, 0, width, height);
+    switch (m_enumShape) {
+    case SHAPE_RECTANGLE:
+        gr.fillRectangle(painter, brush.get(), m_bIsForCanvas && m_blIsHalfSize ? leftHalfOf(width, height) : rect);
+        break;
+    case SHAPE_ROUND_RECTANGLE: {
+        const FOLPoint handle = getHandle(kRoundnessHandle);
+        gr.fillRoundRectPath(painter, brush.get(), rect, QPointF(handle.x, handle.y), *this);
+        break;
+    }
+    case SHAPE_ELLIPSE: gr.fillEllipse(painter, brush.get(), rect); break;
+    default: break;  // kinds 3, 4 and unknown ones keep the empty bitmap
+    }
+    painter.restore();
+}
+
+bool CPaintShape::getBitmap(bool bExport, int iMapMode)
+{
+    setBmpImage(nullptr);
+    setBmpCanvasImage(nullptr);
+
+    const QSize size = bitmapPixelSize(bExport);
+    if (size.isEmpty())
+        return false;
+    QImage image = FOLNewImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return false;
+    image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        const QRectF rect(0, 0, width, height);
-        switch (m_enumShape) {
-        case SHAPE_RECTANGLE:
-            gr.fillRectangle(painter, brush.get(), m_bIsForCanvas && m_blIsHalfSize ? leftHalfOf(width, height) : rect);
-            break;
-        case SHAPE_ROUND_RECTANGLE: {
-            const FOLPoint handle = getHandle(kRoundnessHandle);
-            gr.fillRoundRectPath(painter, brush.get(), rect, QPointF(handle.x, handle.y), *this);
-            break;
-        }
-        case SHAPE_ELLIPSE: gr.fillEllipse(painter, brush.get(), rect); break;
-        default: break;  // kinds 3, 4 and unknown ones keep the empty bitmap
-        }
+        paintFill(painter, size.width(), size.height(), bExport);
     }
 
     const QImage straight = image.convertToFormat(QImage::Format_RGBA8888);

@@ -4,10 +4,13 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QSize>
 
 #include <memory>
 #include <optional>
 #include <string>
+
+class QPainter;
 
 class CxFile;
 
@@ -83,6 +86,13 @@ public:
     bool getBitmap(bool bExport, int iMapMode) override;
     // The scale getBitmap draws at.
     static float bitmapScale(bool bExport, bool bIsForCanvas);
+    // The size of the bitmap getBitmap makes; empty when it would refuse.
+    QSize bitmapPixelSize(bool bExport) const;
+    // Whether the shape's picture is its fill and nothing else (no effect changes its
+    // pixels), so that a caller may paint the fill straight onto its own picture.
+    bool picturesItsFillAlone() const;
+    // Paints the fill into (0, 0, width, height) as getBitmap paints it into its bitmap.
+    void paintFill(QPainter& painter, int width, int height, bool bExport) const;
     // The export's bitmap is drawn at full size, the page view's at bitmapScale.
     double exportToWorkingScale() const override;
     // The side-file record (the cached bitmap); reading a texture-filled shape then checks

@@ -71,8 +71,9 @@ inline std::vector<Result>& results()
     return all;
 }
 
-// Runs `rounds` rounds per benchmark iteration, the anchor and ours in turn (the anchor
-// first in even rounds, ours first in odd ones), after one untimed warm-up of each.
+// Runs one round per benchmark iteration, the anchor and ours in turn (the anchor first
+// in even rounds, ours first in odd ones), after one untimed warm-up of each; an even
+// number of rounds in all.
 // `prepare` runs before every timed call of ours, untimed (restoring the input of an
 // in-place operation).
 inline void compare(benchmark::State& state, const std::string& name, const std::function<void()>& ours,
@@ -101,6 +102,15 @@ inline void compare(benchmark::State& state, const std::string& name, const std:
             runAnchor();
             runOurs();
         }
+    }
+    // Each side must run as often after the other as after itself: with an odd count the
+    // median of one side would fall among its runs in a cache the other side has just
+    // emptied. One more round evens the count.
+    if (round % 2) {
+        if (prepare)
+            prepare();
+        mine.push_back(seconds(ours));
+        theirs.push_back(seconds(anchor));
     }
     r.oursSeconds = median(mine);
     r.anchorSeconds = median(theirs);

@@ -1,6 +1,8 @@
 // Composing and writing one 300-DPI spread of ten photos with effects (the export of an
-// order page) against its floor: decoding the same ten JPEG photos and encoding a JPEG of
-// the composed size with libjpeg alone. The last line is the ratio.
+// order page) against its floor: decoding the same ten JPEG photos and encoding the
+// composed page as a JPEG of the same quality with libjpeg alone. Both sides run at the
+// same thread count: the floor decodes its photos side by side when it has threads. The
+// last line is the ratio.
 #include "BenchSupport.h"
 
 #include "CCanvasData.h"
@@ -13,6 +15,8 @@
 #include "CShadowData.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLQImageBridge.h"
+#include "BenchThreads.h"
+#include "FOLThreadPool.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -21,7 +25,9 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +55,15 @@ Scene& scene()
             for (int k = 0; k < 40; ++k)
                 painter.fillRect((k * 97) % 1900, (k * 53) % 1250, 100, 80, QColor::fromHsv((k * 29) % 360, 200, 150));
             painter.end();
+            // Fine texture over the blocks, as a photo has, so the codecs have real work.
+            uint32_t noise = 12345u + uint32_t(i);
+            for (int y = 0; y < image.height(); ++y) {
+                uint8_t* row = image.scanLine(y);
+                for (int x = 0; x < image.width() * 3; ++x) {
+                    noise = noise * 1664525u + 1013904223u;
+                    row[x] = uint8_t(std::clamp(int(row[x]) + int(noise >> 28) - 8, 0, 255));
+                }
+            }
             const std::string file = sc.dir.path().toStdString() + "/photo" + std::to_string(i) + ".jpg";
             FOLBitmapFromImage(image)->saveImageToFile(file, 3, 90);
             sc.photos.push_back(file);
@@ -139,17 +154,45 @@ void encodeJpeg(const std::string& file, const std::vector<uint8_t>& rgb, int w,
     std::fclose(out);
 }
 
+// The composed page's pixels, top row first, for the floor to encode.
+std::vector<uint8_t> composedPage(const CPageObjects& objects, const CCanvasData& canvas, int& w, int& h)
+{
+    CExportManager manager;
+    CExportJob job;
+    job.iExportDPI = kExportDPI;
+    std::string error;
+    std::vector<uint8_t> rgb;
+    const std::unique_ptr<FOLMacCMBitmap> page = manager.composeFinalPage(objects, canvas, false, false, job, error);
+    if (!page)
+        return rgb;
+    w = page->pixelsWide();
+    h = page->pixelsHigh();
+    const size_t row = size_t(w) * 3;
+    rgb.resize(row * h);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(rgb.data() + row * y, page->bitmapData() + size_t(h - 1 - y) * page->bytesPerRow(), row);
+    return rgb;
+}
+
 void BM_ComposeSpread(benchmark::State& state)
 {
     Scene& s = scene();
-    const int W = kPageWidth / kPageDPI * kExportDPI, H = kPageHeight / kPageDPI * kExportDPI;
+    const unsigned threads = bench::threadsOf(state, 0);
+    bench::SameThreads same(threads);
     const std::string ours = s.dir.path().toStdString() + "/page.qvz";
     const std::string floor = s.dir.path().toStdString() + "/floor.jpg";
     CPageObjects objects;
     for (const auto& o : s.objects)
         objects.push_back(o.get());
+    int W = 0, H = 0;
+    const std::vector<uint8_t> page = composedPage(objects, *s.canvas, W, H);
+    if (page.empty()) {
+        state.SkipWithError("the page could not be composed");
+        return;
+    }
     bench::compare(
-        state, "compose and write a 300-DPI spread of ten photos",
+        state,
+        bench::label("compose and write a 300-DPI spread of ten photos", threads),
         [&] {
             CExportManager manager;
             CExportJob job;
@@ -159,16 +202,15 @@ void BM_ComposeSpread(benchmark::State& state)
                 state.SkipWithError(error.c_str());
         },
         [&] {
-            std::vector<uint8_t> page(size_t(W) * H * 3, 240);
-            for (const std::string& photo : s.photos) {
+            FOLThreadPool::shared().parallelFor(s.photos.size(), [&](size_t i) {
                 int w = 0, h = 0;
-                benchmark::DoNotOptimize(decodeJpeg(photo, w, h).data());
-            }
+                benchmark::DoNotOptimize(decodeJpeg(s.photos[i], w, h).data());
+            });
             encodeJpeg(floor, page, W, H);
         });
 }
 
-BENCHMARK(BM_ComposeSpread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ComposeSpread)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

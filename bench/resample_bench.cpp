@@ -3,6 +3,7 @@
 // core (Qt's smooth scaling uses its own thread pool; it is limited to the same count),
 // alternating round by round. The last line is the worst ratio.
 #include "BenchSupport.h"
+#include "BenchThreads.h"
 #include "CxImage.h"
 #include "FOLThreadPool.h"
 
@@ -47,27 +48,9 @@ const QImage& qpicture()
     return img;
 }
 
-unsigned threadsOf(const benchmark::State& state, int arg)
-{
-    const unsigned all = std::max(1u, std::thread::hardware_concurrency());
-    return state.range(arg) ? static_cast<unsigned>(state.range(arg)) : all;
-}
-
-std::string label(const char* what, unsigned threads)
-{
-    return std::string(what) + ", " + std::to_string(threads) + (threads == 1 ? " thread" : " threads");
-}
-
-// Both sides limited to the same number of threads for the time of one comparison.
-struct SameThreads {
-    FOLWorkScope scope;
-    int qtBefore;
-    explicit SameThreads(unsigned n) : scope(n), qtBefore(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        QThreadPool::globalInstance()->setMaxThreadCount(int(n));
-    }
-    ~SameThreads() { QThreadPool::globalInstance()->setMaxThreadCount(qtBefore); }
-};
+using bench::label;
+using bench::SameThreads;
+using bench::threadsOf;
 
 void BM_Resample(benchmark::State& state)
 {
@@ -140,6 +123,10 @@ void resampleCases(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Resample)->Apply(resampleCases);
 BENCHMARK(BM_Rotate90)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(21);
+// An even count of rounds: each side runs after itself in half the rounds and after the
+// other in the rest, and both medians mix the two alike. With an odd count our median
+// would fall among the rounds after Qt's (whose result evicts our picture from the cache)
+// and Qt's among the rounds after its own.
 BENCHMARK(BM_MirrorFlip)
     ->Args({0, 1})
     ->Args({1, 1})
@@ -147,7 +134,7 @@ BENCHMARK(BM_MirrorFlip)
     ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(21);
+    ->Iterations(22);
 
 } // namespace
 

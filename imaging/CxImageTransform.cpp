@@ -622,13 +622,23 @@ __attribute__((target_clones("avx512f", "avx2", "default")))
 void swapMirrorRows(uint8_t* base, size_t stride, uint32_t h, uint32_t t0, uint32_t t1)
 {
     // Each pair of rows is exchanged in one pass of wide loads and stores: both rows are
-    // read once and written once, with no buffer in between.
+    // read once and written once, with no buffer in between. The lower row walks backwards
+    // through memory a row at a time, which the processor's own prefetcher does not follow,
+    // so the pair a few kilobytes ahead is fetched while this one is exchanged.
     constexpr size_t kChunk = 64;
+    const uint32_t ahead = static_cast<uint32_t>(std::max<size_t>(1, 8192 / std::max<size_t>(1, stride)));
     for (uint32_t top = t0; top < t1; ++top) {
         uint8_t* a = base + top * stride;
         uint8_t* b = base + (h - 1 - top) * stride;
+        const bool fetch = top + ahead < t1;
+        const uint8_t* nextA = base + (fetch ? top + ahead : top) * stride;
+        const uint8_t* nextB = base + (fetch ? h - 1 - top - ahead : top) * stride;
         size_t i = 0;
         for (; i + kChunk <= stride; i += kChunk) {
+            if (fetch) {
+                __builtin_prefetch(nextA + i, 0, 3);
+                __builtin_prefetch(nextB + i, 0, 3);
+            }
             uint8_t ta[kChunk], tb[kChunk];
             std::memcpy(ta, a + i, kChunk);
             std::memcpy(tb, b + i, kChunk);

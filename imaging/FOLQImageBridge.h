@@ -16,7 +16,13 @@ class FOLMacCMBitmap;
 // QImage for an empty or unsupported bitmap.
 QImage FOLImageFromBitmap(const BitmapImageRep& bitmap);
 
-// A 32-bit bitmap when the picture has an alpha channel, else 24-bit; packed rows. The
-// resolution comes from the dots per metre (96 when the picture has none). Null for a
+// A 32-bit bitmap when the picture has an alpha channel (and bDropAlpha is false), else
+// 24-bit, the colours as QImage's conversion to Format_RGB888 gives them; packed rows.
+// The resolution comes from the dots per metre (96 when the picture has none). Null for a
 // null picture.
-std::unique_ptr<FOLMacCMBitmap> FOLBitmapFromImage(const QImage& image);
+std::unique_ptr<FOLMacCMBitmap> FOLBitmapFromImage(const QImage& image, bool bDropAlpha = false);
+
+// A picture of this size and format in the pixel memory (huge pages for a large one),
+// its pixels not initialised; the rows are laid out as QImage(w, h, format) lays them.
+// Null when the memory is not there or the size is not a picture's.
+QImage FOLNewImage(int w, int h, QImage::Format format);

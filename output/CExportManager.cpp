@@ -15,6 +15,7 @@
 #include "CPatternManager.h"
 #include "FOLFontLookup.h"
 #include "FOLQImageBridge.h"
+#include "FOLThreadPool.h"
 #include "FOLUnits.h"
 #include "TEDrawGradient.h"
 
@@ -24,6 +25,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -208,7 +210,7 @@ struct CExportManager::Composition {
     const CExportJob* job = nullptr;
     QImage image;
     QPainter* painter = nullptr;
-    bool cancelled = false;
+    std::atomic<bool> cancelled{false};
 
     bool checkCancel()
     {
@@ -242,39 +244,45 @@ bool CExportManager::compose(Composition& c, const CPageObjects& objects, const 
     if (right)
         main->setBlHalf(true);
     // A background that cannot be painted fails the export; a preview shows white paper.
-    CObjectRendering mainRendering, rightRendering;
+    const int half = c.W / 2;
     std::string backgroundError;
-    const bool mainOk = renderObject(*main, m_bExportFlag, mainRendering, backgroundError);
-    const bool rightOk = !right || renderObject(*right, m_bExportFlag, rightRendering, backgroundError);
+    const bool mainOk = drawBackground(c, *main, QRect(0, 0, c.W, c.H), backgroundError);
+    // The right page fills exactly the right half, whatever the size of its bitmap.
+    const bool rightOk = !right || drawBackground(c, *right, QRect(half, 0, c.W - half, c.H), backgroundError);
     if (c.full && (!mainOk || !rightOk)) {
         error = "The page background cannot be drawn: " + backgroundError;
         return false;
     }
     if (c.checkCancel())
         return false;
-    const int half = c.W / 2;
-    if (mainOk)
-        painter.drawImage(QRectF(0, 0, c.W, c.H), mainRendering.image);
-    else
-        painter.fillRect(QRectF(0, 0, c.W, c.H), Qt::white);
-    // The right page fills exactly the right half, whatever the size of its bitmap.
-    if (right && rightOk)
-        painter.drawImage(QRectF(half, 0, c.W - half, c.H), rightRendering.image);
-    else if (right)
-        painter.fillRect(QRectF(half, 0, c.W - half, c.H), Qt::white);
     c.progress();
 
-    for (const CPaintObj* source : objects) {
-        if (!source)
-            continue;
-        std::unique_ptr<CPaintObj> obj = source->Clone1();
-        if (!obj)
-            continue;
-        obj->m_bValueChanged = true;
-        if (!drawObject(c, *obj, error))
-            return false;
-        if (c.cancelled)
-            return false;
+    // The objects' pictures and effect layers are made side by side on the thread pool, a
+    // window of objects at a time (so a page of many photos does not hold them all), and
+    // drawn in page order; the first object that cannot be drawn ends the page as before.
+    // Texts are made on this thread: their glyphs would fill a font cache in every worker.
+    const size_t window = 2 * std::max(1u, FOLThreadPool::shared().threadsForCaller());
+    auto madeHere = [](const CPaintObj& obj) { return obj.objectKind() == PaintObjectKind::Text; };
+    for (size_t first = 0; first < objects.size(); first += window) {
+        std::vector<PreparedObject> prepared(std::min(window, objects.size() - first));
+        FOLThreadPool::shared().parallelFor(prepared.size(), [&](size_t i) {
+            const CPaintObj* source = objects[first + i];
+            if (source && (prepared[i].obj = source->Clone1())) {
+                prepared[i].obj->m_bValueChanged = true;
+                if (!madeHere(*prepared[i].obj))
+                    prepareObject(c, prepared[i]);
+            }
+        });
+        for (PreparedObject& p : prepared) {
+            if (!p.obj)
+                continue;
+            if (madeHere(*p.obj))
+                prepareObject(c, p);
+            if (!drawObject(c, p, error))
+                return false;
+            if (c.cancelled)
+                return false;
+        }
     }
 
     const std::shared_ptr<COutLineData>& border = main->innerOutlineData();
@@ -285,8 +293,70 @@ bool CExportManager::compose(Composition& c, const CPageObjects& objects, const 
     return true;
 }
 
-bool CExportManager::drawObject(Composition& c, CPaintObj& obj, std::string& error)
+bool CExportManager::drawBackground(Composition& c, CPaintShape& page, const QRect& area, std::string& error)
 {
+    QPainter& painter = *c.painter;
+    // A plain fill of the area's own size is painted straight onto the page: the same
+    // pixels as its bitmap drawn there, without a page-size bitmap made, converted and
+    // copied on the way.
+    if (page.picturesItsFillAlone() && page.bitmapPixelSize(m_bExportFlag) == area.size()) {
+        if (m_bExportFlag && !checkObjectFiles(page, error))
+            return false;
+        painter.save();
+        painter.translate(area.topLeft());
+        painter.setClipRect(QRect(QPoint(0, 0), area.size()));
+        page.paintFill(painter, area.width(), area.height(), m_bExportFlag);
+        painter.restore();
+        return true;
+    }
+    CObjectRendering rendering;
+    if (renderObject(page, m_bExportFlag, rendering, error)) {
+        painter.drawImage(QRectF(area), rendering.image);
+        return true;
+    }
+    painter.fillRect(QRectF(area), Qt::white);
+    return false;
+}
+
+void CExportManager::prepareObject(Composition& c, PreparedObject& p) const
+{
+    CPaintObj& obj = *p.obj;
+    const PaintObjectKind kind = obj.objectKind();
+    if (kind == PaintObjectKind::MultiLineText || kind == PaintObjectKind::Line)
+        return;  // drawn straight onto the page
+    if (c.full && (obj.centerOutlineData() || obj.innerOutlineData() || obj.outerOutlineData() || obj.glowData()))
+        obj.notifyOutline();
+    if (!renderObject(obj, m_bExportFlag, p.r, p.error))
+        return;
+    p.rendered = true;
+    CObjectRendering& r = p.r;
+    const std::shared_ptr<const CEffectRenderers> renderers = CEffectRenderers::current();
+    const bool text = kind == PaintObjectKind::Text;
+    const int angle = obj.getIntPropertyValue(PROP_ROTATION_ANGLE);
+    const std::shared_ptr<CShadowData>& shadow = obj.shadowData();
+    if (shadow && !c.checkCancel() && obj.getIntPropertyValue(PROP_SHADOW_DEPTH) != 0 && renderers->shadow) {
+        bool drawImage = true;
+        if (!c.full && !text)
+            drawImage = !(obj.getIntPropertyValue(PROP_INNER_OUTLINE_SIZE) ||
+                          obj.getIntPropertyValue(PROP_OUTER_OUTLINE_SIZE) ||
+                          obj.getIntPropertyValue(PROP_CENTER_OUTLINE_SIZE));
+        renderers->shadow->applyShadow(*shadow, r.layers, r.bitmap, r.position, obj, drawImage, r.path, angle);
+        p.shadowMade = true;
+    }
+    // One pass makes the outer and the inner glow.
+    const std::shared_ptr<CGlowData>& glow = obj.glowData();
+    if (glow && !c.checkCancel() &&
+        (obj.getIntPropertyValue(PROP_OUTER_GLOW_SIZE) != 0 || obj.getIntPropertyValue(PROP_INNER_GLOW_SIZE) != 0) &&
+        renderers->glow) {
+        renderers->glow->applyGlow(*glow, r.layers, *r.bitmap, obj, r.path, r.iBmpHeight_B4_Rotation,
+                                   r.iBmpWidth_B4_Rotation, m_bExportFlag);
+        p.glowMade = true;
+    }
+}
+
+bool CExportManager::drawObject(Composition& c, PreparedObject& p, std::string& error)
+{
+    CPaintObj& obj = *p.obj;
     QPainter& painter = *c.painter;
     const PaintObjectKind kind = obj.objectKind();
     if (kind == PaintObjectKind::MultiLineText) {
@@ -339,15 +409,13 @@ bool CExportManager::drawObject(Composition& c, CPaintObj& obj, std::string& err
         return true;
     }
 
-    if (c.full && (obj.centerOutlineData() || obj.innerOutlineData() || obj.outerOutlineData() || obj.glowData()))
-        obj.notifyOutline();
-    CObjectRendering r;
-    if (!renderObject(obj, m_bExportFlag, r, error)) {
-        if (c.full)
-            return false;
-        error.clear();
-        return true;  // a preview leaves out what it cannot draw
+    if (!p.rendered) {
+        if (!c.full)
+            return true;  // a preview leaves out what it cannot draw
+        error = p.error;
+        return false;
     }
+    CObjectRendering& r = p.r;
     const std::shared_ptr<const CEffectRenderers> renderers = CEffectRenderers::current();
     const bool text = kind == PaintObjectKind::Text;
     const FOLRect A = Normalized(c.map.map(r.baseRect));
@@ -372,13 +440,7 @@ bool CExportManager::drawObject(Composition& c, CPaintObj& obj, std::string& err
 
     // shadow
     const std::shared_ptr<CShadowData>& shadow = obj.shadowData();
-    if (shadow && !c.checkCancel() && obj.getIntPropertyValue(PROP_SHADOW_DEPTH) != 0 && renderers->shadow) {
-        bool drawImage = true;
-        if (!c.full && !text)
-            drawImage = !(obj.getIntPropertyValue(PROP_INNER_OUTLINE_SIZE) ||
-                          obj.getIntPropertyValue(PROP_OUTER_OUTLINE_SIZE) ||
-                          obj.getIntPropertyValue(PROP_CENTER_OUTLINE_SIZE));
-        renderers->shadow->applyShadow(*shadow, r.layers, r.bitmap, r.position, obj, drawImage, r.path, angle);
+    if (p.shadowMade && !c.checkCancel()) {
         if (r.layers.shadow && !r.layers.shadow->isEmpty())
             painter.drawImage(toQRect(c.place(renderers->shadow->getShadowRect(*shadow, r.layers, r.position,
                                                                                *r.bitmap))),
@@ -395,11 +457,7 @@ bool CExportManager::drawObject(Composition& c, CPaintObj& obj, std::string& err
     }
     // outer glow
     const std::shared_ptr<CGlowData>& glow = obj.glowData();
-    bool glowRendered = false;
-    if (glow && !c.checkCancel() && obj.getIntPropertyValue(PROP_OUTER_GLOW_SIZE) != 0 && renderers->glow) {
-        renderers->glow->applyGlow(*glow, r.layers, *r.bitmap, obj, r.path, r.iBmpHeight_B4_Rotation,
-                                   r.iBmpWidth_B4_Rotation, m_bExportFlag);
-        glowRendered = true;
+    if (p.glowMade && !c.checkCancel() && obj.getIntPropertyValue(PROP_OUTER_GLOW_SIZE) != 0) {
         if (r.layers.outerGlow && !r.layers.outerGlow->isEmpty())
             painter.drawImage(toQRect(c.place(renderers->glow->getOuterGlowRect(*glow, r.layers, r.position,
                                                                                  *r.bitmap))),
@@ -422,10 +480,7 @@ bool CExportManager::drawObject(Composition& c, CPaintObj& obj, std::string& err
     if (c.bWaterMark && kind == PaintObjectKind::Photo && obj.paintImageKind() == 0)
         drawWatermark(c, B);
     // inner glow
-    if (glow && !c.checkCancel() && obj.getIntPropertyValue(PROP_INNER_GLOW_SIZE) != 0 && renderers->glow) {
-        if (!r.layers.innerGlow && !glowRendered)
-            renderers->glow->applyGlow(*glow, r.layers, *r.bitmap, obj, r.path, r.iBmpHeight_B4_Rotation,
-                                       r.iBmpWidth_B4_Rotation, m_bExportFlag);
+    if (p.glowMade && !c.checkCancel() && obj.getIntPropertyValue(PROP_INNER_GLOW_SIZE) != 0) {
         if (r.layers.innerGlow && !r.layers.innerGlow->isEmpty())
             painter.drawImage(toQRect(B), layerImage(*r.layers.innerGlow));
     }
@@ -493,7 +548,7 @@ std::unique_ptr<FOLMacCMBitmap> CExportManager::composeFinalPage(const CPageObje
     c.pageDPI = pageDPI;
     c.job = &job;
     c.map = CPageToOutputMap::forFinalPage(pageSize, canvas.getWidth(), canvas.getHeight(), out);
-    c.image = QImage(c.W, c.H, QImage::Format_ARGB32_Premultiplied);
+    c.image = FOLNewImage(c.W, c.H, QImage::Format_ARGB32_Premultiplied);
     if (c.image.isNull()) {
         error = "There is not enough memory to compose the page.";
         return nullptr;
@@ -503,7 +558,7 @@ std::unique_ptr<FOLMacCMBitmap> CExportManager::composeFinalPage(const CPageObje
     tempBMP = nullptr;
     if (!done)
         return nullptr;  // cancelled (no error) or failed
-    std::unique_ptr<FOLMacCMBitmap> result = FOLBitmapFromImage(c.image.convertToFormat(QImage::Format_RGB888));
+    std::unique_ptr<FOLMacCMBitmap> result = FOLBitmapFromImage(c.image, true);
     if (!result) {
         error = "There is not enough memory to compose the page.";
         return nullptr;

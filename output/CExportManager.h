@@ -4,6 +4,7 @@
 #include "FOLMacCMBitmap.h"
 
 #include <QImage>
+#include <QRect>
 #include <QPainterPath>
 #include <QTransform>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 class CCanvasData;
+class CPaintShape;
 class COutLineData;
 class FOLDocument;
 class QPainter;
@@ -26,8 +28,9 @@ using CPageObjects = std::vector<const CPaintObj*>;
 struct CExportJob {
     int iExportDPI = 300;                // the export's resolution (not read for print)
     int nPageIndex = -1;                 // the page's index in its album: the cover has its own size
-    std::function<bool()> isCancelled;   // true once the user has cancelled the export
-    std::function<void()> progress;      // told after each drawing step
+    // True once the user has cancelled the export; asked from the pool's threads too.
+    std::function<bool()> isCancelled;
+    std::function<void()> progress;      // told after each drawing step, on the calling thread
 };
 
 // Where a page lies in its album; the preview picture of a lone page is half a spread.
@@ -159,7 +162,21 @@ public:
 private:
     struct Composition;
     bool compose(Composition& c, const CPageObjects& objects, const CCanvasData& canvas, std::string& error);
-    bool drawObject(Composition& c, CPaintObj& obj, std::string& error);
+    // Paints one page's background into area; false (with error) when it cannot be drawn.
+    bool drawBackground(Composition& c, CPaintShape& page, const QRect& area, std::string& error);
+    // An object's picture with its effects and its shadow and glow layers, made on any
+    // thread before the object is drawn.
+    struct PreparedObject {
+        std::unique_ptr<CPaintObj> obj;
+        CObjectRendering r;
+        bool rendered = false;
+        std::string error;  // why it was not
+        bool shadowMade = false;
+        bool glowMade = false;
+    };
+    void prepareObject(Composition& c, PreparedObject& p) const;
+    // Draws a prepared object into the composition, in page order.
+    bool drawObject(Composition& c, PreparedObject& p, std::string& error);
     void drawWatermark(Composition& c, const FOLRect& b);
     // The page at the fitted size (an opaque picture); fitted receives that size.
     QImage composeSmall(const FOLSize& size, const CPageObjects& objects, const CCanvasData& canvas, bool waterMark,

@@ -2,13 +2,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
+
+#include "FOLPixelMemory.h"
 
 // The platform's plain bitmap: one plane of meshed 8-bit samples in device RGB (or a
 // calibrated white plane for 1-sample masks), rows bytesPerRow apart. The pixels are
 // owned by the bitmap. A size in points carries the resolution (72 points an inch).
 class BitmapImageRep {
-    // Allocates without value-initialising, so large bitmaps are not written twice.
+    // Allocates without value-initialising, so large bitmaps are not written twice, and
+    // takes large blocks from the pixel memory (huge pages).
     template <typename T>
     struct DefaultInitAllocator : std::allocator<T> {
         template <typename U>
@@ -16,6 +20,15 @@ class BitmapImageRep {
             using other = DefaultInitAllocator<U>;
         };
         using std::allocator<T>::allocator;
+        T* allocate(size_t n)
+        {
+            if (n > SIZE_MAX / sizeof(T))
+                throw std::bad_array_new_length();
+            if (void* block = FOLAllocatePixels(n * sizeof(T)))
+                return static_cast<T*>(block);
+            throw std::bad_alloc();
+        }
+        void deallocate(T* p, size_t n) noexcept { FOLFreePixels(p, n * sizeof(T)); }
         template <typename U>
         void construct(U* p) noexcept
         {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -102,6 +103,78 @@ TEST(QImageBridge, ResolutionTravelsAsDotsPerMetre)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->getXDpi(), 300);
     EXPECT_EQ(back->getYDpi(), 72);
+}
+
+// The bitmap's rows, top row first, as tightly packed bytes.
+std::vector<uint8_t> rowsTopFirst(const FOLMacCMBitmap& bitmap)
+{
+    const int h = bitmap.pixelsHigh();
+    const size_t row = size_t(bitmap.pixelsWide()) * bitmap.samplesPerPixel();
+    std::vector<uint8_t> bytes(row * h);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(bytes.data() + row * y, bitmap.bitmapData() + size_t(h - 1 - y) * bitmap.bytesPerRow(), row);
+    return bytes;
+}
+
+std::vector<uint8_t> rowsOf(const QImage& image)
+{
+    const size_t row = size_t(image.width()) * (image.depth() / 8);
+    std::vector<uint8_t> bytes(row * image.height());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(bytes.data() + row * y, image.constScanLine(y), row);
+    return bytes;
+}
+
+// Every alpha with every colour value a premultiplied pixel can hold, in rows of odd
+// widths (the vector groups and their tails), over many bands: the bytes must be Qt's.
+TEST(QImageBridge, ConversionsGiveQtsBytes)
+{
+    for (int width : {257, 1031}) {
+        QImage premultiplied(width, 300, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < premultiplied.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(premultiplied.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                // Opaque runs with some translucent pixels among them, as a page has.
+                const int a = (x / 7 + y) % 5 == 0 ? (x * 13 + y) % 256 : 255;
+                const int c = a == 0 ? 0 : (x * 31 + y * 7) % (a + 1);
+                row[x] = qRgba(c, a - c, (c * 3) % (a + 1), a);
+            }
+        }
+        SCOPED_TRACE(width);
+        auto opaque = FOLBitmapFromImage(premultiplied, true);
+        ASSERT_TRUE(opaque);
+        EXPECT_EQ(opaque->getBitsPerPixel(), 24);
+        EXPECT_EQ(rowsTopFirst(*opaque), rowsOf(premultiplied.convertToFormat(QImage::Format_RGB888)));
+        auto straight = FOLBitmapFromImage(premultiplied);
+        ASSERT_TRUE(straight);
+        EXPECT_EQ(rowsTopFirst(*straight), rowsOf(premultiplied.convertToFormat(QImage::Format_RGBA8888)));
+        const QImage rgb32 = premultiplied.convertToFormat(QImage::Format_RGB32);
+        auto fromRgb32 = FOLBitmapFromImage(rgb32);
+        ASSERT_TRUE(fromRgb32);
+        EXPECT_EQ(rowsTopFirst(*fromRgb32), rowsOf(rgb32.convertToFormat(QImage::Format_RGB888)));
+    }
+}
+
+TEST(QImageBridge, NewImageIsLaidOutAsQtsOwn)
+{
+    for (QImage::Format format : {QImage::Format_RGB888, QImage::Format_ARGB32_Premultiplied,
+                                  QImage::Format_Grayscale8}) {
+        const QImage ours = FOLNewImage(1001, 3, format);
+        const QImage qts(1001, 3, format);
+        ASSERT_FALSE(ours.isNull());
+        EXPECT_EQ(ours.format(), format);
+        EXPECT_EQ(ours.bytesPerLine(), qts.bytesPerLine());
+    }
+    // A large picture (pixel memory with huge pages) can be painted on and copied.
+    QImage large = FOLNewImage(2000, 1000, QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(large.isNull());
+    large.fill(Qt::red);
+    const QImage copy = large;
+    large.setPixelColor(0, 0, Qt::blue);
+    EXPECT_EQ(copy.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(large.pixelColor(1999, 999), QColor(Qt::red));
+    EXPECT_TRUE(FOLNewImage(0, 5, QImage::Format_RGB888).isNull());
+    EXPECT_TRUE(FOLNewImage(5, 5, QImage::Format_Invalid).isNull());
 }
 
 TEST(QImageBridge, EmptyInputsGiveEmptyResults)

@@ -1,0 +1,9 @@
+#pragma once
+#include <cstddef>
+
+// Memory for large pictures. A picture's first touch faults its memory in page by page;
+// a block of 2 MB or more asks the kernel for huge pages, so a 35 MB page composition
+// takes a few dozen faults instead of thousands. Smaller blocks come from the heap.
+// Both return null when the memory is not there.
+void* FOLAllocatePixels(size_t bytes);
+void FOLFreePixels(void* block, size_t bytes);
