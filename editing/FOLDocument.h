@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CAction;
 class CPaintPhoto;
 class CPaintShape;
 class CUndoManager;
@@ -33,6 +34,9 @@ public:
     // The page's background rectangle in view coordinates, and the page size to show.
     virtual FOLRect getBgRect() const = 0;
     virtual void setPageSize(const FOLSize& size) = 0;
+    // The view's pending undo action (not owned). The page sets it to null whenever it
+    // drops its undo history, which destroys the action the view may still point to.
+    virtual void setLastAction(CAction* action) = 0;
 };
 
 // One album page (or one template while templates are edited) held open: its canvas
@@ -214,6 +218,8 @@ private:
     // gUndoManager when this page is registered with it, else null.
     CUndoManager* undoManager() const;
     void registerUndoTarget();
+    // Destroys the actions of both stacks; the view lets go of its pending one.
+    void clearUndoStacks();
     // Empties both stacks; a page with unsaved changes can no longer undo back to clean.
     void dropUndoHistory();
     // The current undo depth is the saved state, and the page is clean.

@@ -1,6 +1,5 @@
 #include "FOLDocument.h"
 
-#include "CUndoManager.h"
 #include "FOLPagePreviewTrailer.h"
 #include "FOLXmlArchiver.h"
 
@@ -60,8 +59,7 @@ bool FOLDocument::saveDocument(const std::string& path, std::string& error)
 
     // Only a page safely on disk counts as saved: its history ends here, and only then is
     // it clean. A failed save above keeps both, so the user can still undo or save again.
-    if (CUndoManager* undo = undoManager())
-        undo->ClearTarget(this);
+    clearUndoStacks();
     markSavedState();
     m_blIsFirst = false;
     m_blTemplateFlag = false;

@@ -86,10 +86,17 @@ void FOLDocument::markSavedState()
     updateChangeCount(kChangeCleared);
 }
 
-void FOLDocument::dropUndoHistory()
+void FOLDocument::clearUndoStacks()
 {
     if (CUndoManager* undo = undoManager())
         undo->ClearTarget(this);
+    if (m_pView)
+        m_pView->setLastAction(nullptr);
+}
+
+void FOLDocument::dropUndoHistory()
+{
+    clearUndoStacks();
     if (m_bModified)
         m_bUndoReachesSaved = false;
     else

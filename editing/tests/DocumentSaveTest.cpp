@@ -13,7 +13,7 @@
 #include "FOLMacCMBitmap.h"
 #include "FOLQImageBridge.h"
 #include "FOLXmlUnarchiver.h"
-#include "PageUndo.h"
+#include "PageTestDoubles.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +96,9 @@ TEST_F(DocumentSave, WritesTheXmlAndOneTrailerThenMarksThePageClean)
 
 TEST_F(DocumentSave, AFailedSaveLeavesThePreviousFileAndThePageDirty)
 {
+    RecordingView view;
     auto doc = page();
+    doc->setDrawView(&view);
     const std::string file = path("Page001.xpg");
     std::string error;
     ASSERT_TRUE(doc->saveDocument(file, error)) << error;
@@ -104,6 +106,7 @@ TEST_F(DocumentSave, AFailedSaveLeavesThePreviousFileAndThePageDirty)
     edit(*doc);
     edit(*doc);
     ASSERT_TRUE(doc->isDocumentEdited());
+    CAction* pending = view.lastAction;
 
     // The disk fills up while the page is written: the previous page stays whole, and the
     // page keeps its edits and their history.
@@ -122,6 +125,7 @@ TEST_F(DocumentSave, AFailedSaveLeavesThePreviousFileAndThePageDirty)
     EXPECT_TRUE(doc->isDocumentEdited());
     EXPECT_EQ(doc->fileURL().toStdString(), file);
     EXPECT_EQ(undoSize(*doc), 2);
+    EXPECT_EQ(view.lastAction, pending);
 
     // Still undoable, back to exactly the page on disk.
     gUndoManager->Undo(doc.get(), 1);
@@ -146,12 +150,15 @@ TEST_F(DocumentSave, AFailedSaveLeavesThePreviousFileAndThePageDirty)
 
 TEST_F(DocumentSave, ASuccessfulSaveEndsTheHistoryAndMarksThePageClean)
 {
+    RecordingView view;
     auto doc = page();
+    doc->setDrawView(&view);
     edit(*doc);
     edit(*doc);
     gUndoManager->Undo(doc.get(), 1);
     std::string error;
     ASSERT_TRUE(doc->saveDocument(path("Page001.xpg"), error)) << error;
+    EXPECT_EQ(view.lastAction, nullptr);  // the view holds nothing the save destroyed
     EXPECT_EQ(undoSize(*doc), 0);
     EXPECT_EQ(redoSize(*doc), 0);
     EXPECT_FALSE(gUndoManager->CanUndo(doc.get(), 1));

@@ -6,7 +6,7 @@
 #include "FOLApplicationFolder.h"
 #include "FOLDocument.h"
 #include "GridLine.h"
-#include "PageUndo.h"
+#include "PageTestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -41,16 +41,6 @@ protected:
     QTemporaryDir m_dir;
     CHeadlessApplicationContext m_context{{.applicationFolder = FOL_TEST_APP_DIR,
                                            .profileFolder = m_dir.path().toStdString()}};
-};
-
-struct RecordingView : FOLDocumentView {
-    void Remove(CPaintObj* object) override { removed.push_back(object); }
-    void Deselect(CPaintObj* object) override { deselected.push_back(object); }
-    FOLRect getBgRect() const override { return FOLMakeRect(-50, -25, 100, 50); }
-    void setPageSize(const FOLSize& size) override { pageSize = size; }
-    std::vector<CPaintObj*> removed;
-    std::vector<CPaintObj*> deselected;
-    FOLSize pageSize;
 };
 
 } // namespace
@@ -282,11 +272,15 @@ TEST_F(DocumentUndoTest, UndoAndRedoDriveThePagesChangeState)
 TEST_F(DocumentUndoTest, CropModeStartsAndEndsWithAnEmptyHistory)
 {
     m_context.writeProfileInt("Preferences", "UndoLevel", 8);
+    RecordingView view;
     FOLDocument doc;
+    doc.setDrawView(&view);
     add(doc);
     add(doc);
     gUndoManager->Undo(&doc, 1);
+    ASSERT_NE(view.lastAction, nullptr);
     doc.setEditMode(FOLDocument::kEditModeCrop);
+    EXPECT_EQ(view.lastAction, nullptr);  // it was destroyed with the history
     EXPECT_EQ(undoSize(doc), 0);
     EXPECT_EQ(redoSize(doc), 0);
     EXPECT_EQ(gUndoManager->GetStackCapacity(&doc), 5);
@@ -312,14 +306,18 @@ TEST_F(DocumentUndoTest, CropModeStartsAndEndsWithAnEmptyHistory)
 
 TEST_F(DocumentUndoTest, EmptyingOrDestroyingAPageDropsItsHistory)
 {
+    RecordingView view;
     auto doc = std::make_unique<FOLDocument>();
+    doc->setDrawView(&view);
     auto line = std::make_shared<CPaintLine>();
     std::weak_ptr<CPaintObj> held = line;
     AddObjectAction::record(*doc, std::move(line));
     add(*doc);
     gUndoManager->Undo(doc.get(), 1);
 
+    ASSERT_NE(view.lastAction, nullptr);
     doc->clearDocData();
+    EXPECT_EQ(view.lastAction, nullptr);
     EXPECT_EQ(undoSize(*doc), 0);
     EXPECT_EQ(redoSize(*doc), 0);
     EXPECT_TRUE(held.expired());  // the actions let go of the objects

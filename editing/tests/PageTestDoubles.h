@@ -5,6 +5,7 @@
 #include "FOLDocument.h"
 
 #include <memory>
+#include <vector>
 
 // The process-wide undo manager for the length of one test, as the application makes it
 // at start-up.
@@ -45,13 +46,35 @@ public:
         m_page.Add(m_object, false);
     }
 
-    // Adds object to page as one undoable step.
+    // Adds object to page as one undoable step; the page's view, if any, keeps it as its
+    // pending action, as the canvas does.
     static void record(FOLDocument& page, std::shared_ptr<CPaintObj> object)
     {
-        (new AddObjectAction(page, std::move(object)))->Do();
+        auto* action = new AddObjectAction(page, std::move(object));
+        if (page.drawView())
+            page.drawView()->setLastAction(action);
+        action->Do();
     }
 
 private:
     FOLDocument& m_page;
     std::shared_ptr<CPaintObj> m_object;
+};
+
+// The page's canvas view as far as the page talks to it; remembers what it was told.
+struct RecordingView : FOLDocumentView {
+    void Remove(CPaintObj* object) override { removed.push_back(object); }
+    void Deselect(CPaintObj* object) override { deselected.push_back(object); }
+    FOLRect getBgRect() const override { return FOLMakeRect(-50, -25, 100, 50); }
+    void setPageSize(const FOLSize& size) override { pageSize = size; }
+    void setLastAction(CAction* action) override
+    {
+        lastAction = action;
+        ++lastActionSets;
+    }
+    std::vector<CPaintObj*> removed;
+    std::vector<CPaintObj*> deselected;
+    FOLSize pageSize;
+    CAction* lastAction = nullptr;
+    int lastActionSets = 0;
 };
