@@ -173,7 +173,9 @@ bool CPaintPhoto::getBitmap(bool bExport, int iMapMode)
         m_dExportToWorkingScale = std::sqrt(sx * sy);
         setBmpImage(std::shared_ptr<FOLMacCMBitmap>(std::move(full)));
     }
-    setPImage(FOLImageFromBitmap(*m_pBmpImage));
+    // The platform picture is made once the effects are applied; a copy of the bare photo
+    // here would only be thrown away.
+    setPImage(QImage());
 
     if (m_iRotateAngelB4Crop != 0) {
         if (m_iFlipH)
@@ -232,7 +234,6 @@ bool CPaintPhoto::cropPhotoBitmap()
     if (m_iRotateAngelB4Crop != 0) {
         if (std::unique_ptr<FOLMacCMBitmap> turned = applyRotationB4Crop(m_pBmpImage.get())) {
             setBmpImage(std::shared_ptr<FOLMacCMBitmap>(std::move(turned)));
-            setPImage(FOLImageFromBitmap(*m_pBmpImage));
         }
     }
     const float W = static_cast<float>(m_pBmpImage->pixelsWide()), H = static_cast<float>(m_pBmpImage->pixelsHigh());

@@ -1,5 +1,8 @@
 #include "FOLDes.h"
 
+#include "FOLThreadPool.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -125,7 +128,7 @@ FOLDes::~FOLDes()
 
 void FOLDes::clear()
 {
-    volatile uint8_t* p = &m_subkeys[0][0];
+    volatile uint8_t* p = reinterpret_cast<volatile uint8_t*>(m_subkeys.data());
     for (size_t i = 0; i < sizeof(m_subkeys); ++i)
         p[i] = 0;
 }
@@ -144,8 +147,9 @@ void FOLDes::initkey(const uint8_t key[8])
             d = ((d << 1) | (d >> 27)) & 0x0FFFFFFF;
         }
         uint64_t sub = permute((static_cast<uint64_t>(c) << 28) | d, kPC2, 48, 56);
+        m_subkeys[round] = {0, 0};
         for (int g = 0; g < 8; ++g)
-            m_subkeys[round][g] = static_cast<uint8_t>((sub >> (42 - 6 * g)) & 0x3F);
+            m_subkeys[round][g & 1] |= static_cast<uint32_t>((sub >> (42 - 6 * g)) & 0x3F) << (26 - 8 * (g / 2));
     }
 }
 
@@ -160,10 +164,15 @@ void FOLDes::crypt(uint8_t block[8], bool decipher) const
     uint32_t r = static_cast<uint32_t>(x);
     for (int round = 0; round < 16; ++round) {
         const auto& k = m_subkeys[decipher ? 15 - round : round];
-        // The expansion's g-th 6-bit group is R's bits 4g .. 4g+5 (cyclic, from 1).
-        uint32_t f = 0;
-        for (int g = 0; g < 8; ++g)
-            f |= t.sp[g][((rotl(r, 4 * g + 31) >> 26) ^ k[g]) & 0x3F];
+        // The expansion's g-th 6-bit group is R's bits 4g .. 4g+5 (cyclic, from 1): with R
+        // turned right by one, the groups of the odd-numbered boxes lie 8 bits apart at
+        // 26, 18, 10 and 2, and those of the even-numbered ones too once it is turned
+        // left by four more, so each half of the round key is applied with one XOR.
+        const uint32_t a = rotl(r, 31) ^ k[0];
+        const uint32_t b = rotl(r, 3) ^ k[1];
+        const uint32_t f = t.sp[0][(a >> 26) & 0x3F] | t.sp[2][(a >> 18) & 0x3F] | t.sp[4][(a >> 10) & 0x3F] |
+                           t.sp[6][(a >> 2) & 0x3F] | t.sp[1][(b >> 26) & 0x3F] | t.sp[3][(b >> 18) & 0x3F] |
+                           t.sp[5][(b >> 10) & 0x3F] | t.sp[7][(b >> 2) & 0x3F];
         uint32_t next = l ^ f;
         l = r;
         r = next;
@@ -185,14 +194,34 @@ void FOLDes::decryptBlock(uint8_t block[8]) const
     crypt(block, true);
 }
 
+// Every 8-byte block is ciphered on its own, so a long buffer is split into stretches
+// that the thread pool works on side by side.
+void FOLDes::cryptBuffer(uint8_t* buffer, size_t len, bool decipher) const
+{
+    if (!buffer)
+        return;
+    constexpr size_t kStretch = size_t(64) << 10;
+    const size_t blocks = len / 8;
+    const size_t stretches = (blocks * 8 + kStretch - 1) / kStretch;
+    auto run = [&](size_t stretch) {
+        const size_t end = std::min(blocks * 8, (stretch + 1) * kStretch);
+        for (size_t i = stretch * kStretch; i < end; i += 8)
+            crypt(buffer + i, decipher);
+    };
+    if (stretches <= 1) {
+        for (size_t i = 0; i < stretches; ++i)
+            run(i);
+        return;
+    }
+    FOLThreadPool::shared().parallelFor(stretches, run);
+}
+
 void FOLDes::encryptMac(uint8_t* buffer, size_t len) const
 {
-    for (size_t i = 0; buffer && i + 8 <= len; i += 8)
-        crypt(buffer + i, false);
+    cryptBuffer(buffer, len, false);
 }
 
 void FOLDes::decrypt(uint8_t* buffer, size_t len) const
 {
-    for (size_t i = 0; buffer && i + 8 <= len; i += 8)
-        crypt(buffer + i, true);
+    cryptBuffer(buffer, len, true);
 }

@@ -27,8 +27,11 @@ public:
     void clear();
 
 private:
-    // 16 round keys, each as eight 6-bit groups, one per S-box.
-    std::array<std::array<uint8_t, 8>, 16> m_subkeys{};
+    // 16 round keys, each as its eight 6-bit groups (one per S-box) in two words: the
+    // groups of the odd-numbered boxes and of the even-numbered ones, each group placed
+    // where the round function takes the matching bits of R from one word.
+    std::array<std::array<uint32_t, 2>, 16> m_subkeys{};
 
     void crypt(uint8_t block[8], bool decipher) const;
+    void cryptBuffer(uint8_t* buffer, size_t len, bool decipher) const;
 };

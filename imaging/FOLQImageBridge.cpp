@@ -112,13 +112,27 @@ QImage FOLNewImage(int w, int h, QImage::Format format)
     if (qsizetype(h) > std::numeric_limits<qsizetype>::max() / bytesPerLine)
         return QImage();
     const size_t bytes = size_t(bytesPerLine) * size_t(h);
-    void* block = FOLAllocatePixels(bytes);
-    if (!block)
+    struct Pixels {
+        void* block;
+        size_t bytes;
+    };
+    auto* pixels = new Pixels{FOLAllocatePixels(bytes), bytes};
+    if (!pixels->block) {
+        delete pixels;
         return QImage();
-    QImage image(static_cast<uchar*>(block), w, h, bytesPerLine, format,
-                 [](void* memory) { FOLFreePixels(memory, 0); }, block);
-    if (image.isNull())
-        FOLFreePixels(block, bytes);
+    }
+    QImage image(
+        static_cast<uchar*>(pixels->block), w, h, bytesPerLine, format,
+        [](void* info) {
+            auto* p = static_cast<Pixels*>(info);
+            FOLFreePixels(p->block, p->bytes);
+            delete p;
+        },
+        pixels);
+    if (image.isNull()) {
+        FOLFreePixels(pixels->block, pixels->bytes);
+        delete pixels;
+    }
     return image;
 }
 

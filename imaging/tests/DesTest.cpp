@@ -73,6 +73,26 @@ TEST(DesTest, EcbBufferLeavesTheTailAsItIs)
     EXPECT_EQ(buffer, plain);
 }
 
+// A buffer long enough to be split among threads, with a tail that is no whole block:
+// every block as the block cipher gives it, the tail untouched.
+TEST(DesTest, LongBufferIsCipheredBlockByBlock)
+{
+    FOLDes des;
+    auto key = hex8("0123456789ABCDEF");
+    des.initkey(key.data());
+    std::vector<uint8_t> buffer(size_t(300) << 10 | 5);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
+    auto expected = buffer;
+    for (size_t i = 0; i + 8 <= expected.size(); i += 8)
+        des.encryptBlock(expected.data() + i);
+    const auto plain = buffer;
+    des.encryptMac(buffer.data(), buffer.size());
+    EXPECT_EQ(buffer, expected);
+    des.decrypt(buffer.data(), buffer.size());
+    EXPECT_EQ(buffer, plain);
+}
+
 TEST(DesTest, KeySchedulesArePerObject)
 {
     FOLDes a, b;
