@@ -3,6 +3,7 @@
 #include "CApplicationContext.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CUndoManager.h"
 #include "GridLine.h"
 
 #include <algorithm>
@@ -11,12 +12,15 @@
 
 namespace {
 
+// The preferences window keeps the level within 1 to 10; a profile edited by hand is held
+// to the same range, since the undo stacks cannot hold fewer than one step.
 long profileUndoLevel()
 {
     CApplicationContext* context = CApplicationContext::shared();
     if (!context)
         return FOLDocument::kDefaultUndoLevel;
-    return context->getProfileInt("Preferences", "UndoLevel", FOLDocument::kDefaultUndoLevel);
+    const int level = context->getProfileInt("Preferences", "UndoLevel", FOLDocument::kDefaultUndoLevel);
+    return std::clamp(level, 1, FOLDocument::kMaxUndoLevel);
 }
 
 // What stays usable while a photo is cropped: viewing, guides, rulers and the crop
@@ -34,9 +38,8 @@ FOLDocument::FOLDocument()
     : m_undoCapacity(profileUndoLevel())
 {
     m_objects.reserve(2);
+    registerUndoTarget();
 }
-
-FOLDocument::~FOLDocument() = default;
 
 void FOLDocument::setObjects(FOLObjectList objects)
 {
@@ -129,8 +132,14 @@ int FOLDocument::getNoOfPhotos() const
 
 void FOLDocument::setEditMode(int mode)
 {
+    // Steps taken while cropping cannot be undone outside it, nor the other way round.
+    const bool cropSwitch = (mode == kEditModeCrop) != (m_nDocumentEditMode == kEditModeCrop);
     m_nDocumentEditMode = mode;
     m_undoCapacity = mode == kEditModeCrop ? kCropUndoCapacity : profileUndoLevel();
+    if (cropSwitch)
+        dropUndoHistory();
+    if (CUndoManager* undo = undoManager())
+        undo->SetStackCapacity(this, m_undoCapacity);
 }
 
 FOLPoint FOLDocument::getImageOrigin() const
@@ -196,4 +205,7 @@ void FOLDocument::clearDocData()
     m_CropRect.reset();
     m_ObjPosition = 0;
     setEditMode(kEditModeNormal);
+    dropUndoHistory();
+    // The page lost its objects outside the history: no undo depth is its file any more.
+    m_bUndoReachesSaved = false;
 }

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+class CAction;
 class CPaintPhoto;
 class CPaintShape;
+class CUndoManager;
 class GridLine;
 
 // The page's objects in drawing order: index 0 is drawn first (backmost), the last index
@@ -32,6 +34,9 @@ public:
     // The page's background rectangle in view coordinates, and the page size to show.
     virtual FOLRect getBgRect() const = 0;
     virtual void setPageSize(const FOLSize& size) = 0;
+    // The view's pending undo action (not owned). The page sets it to null whenever it
+    // drops its undo history, which destroys the action the view may still point to.
+    virtual void setLastAction(CAction* action) = 0;
 };
 
 // One album page (or one template while templates are edited) held open: its canvas
@@ -48,9 +53,11 @@ public:
     // Undo capacity in crop mode; outside it "Preferences"/"UndoLevel" (default 10).
     static constexpr long kCropUndoCapacity = 5;
     static constexpr int kDefaultUndoLevel = 10;
+    static constexpr int kMaxUndoLevel = 10;
 
     // init: page count -1, map mode 8, current page 1, edit mode 0, transparent black
-    // paper, no canvas data, empty lists, undo capacity from the profile store.
+    // paper, no canvas data, empty lists, undo capacity from the profile store; an undo
+    // target of gUndoManager when it exists.
     FOLDocument();
     ~FOLDocument() override;
     FOLDocument(const FOLDocument&) = delete;
@@ -86,7 +93,8 @@ public:
     int getPageCnt() const { return iPageCount; }
     void setPageCnt(int count) { iPageCount = count; }
     int getEditMode() const { return m_nDocumentEditMode; }
-    // Crop mode keeps a shorter undo history; leaving it restores "UndoLevel".
+    // Entering or leaving crop mode drops the undo history; crop mode keeps a shorter one,
+    // leaving it restores "UndoLevel".
     void setEditMode(int mode);
     CCanvasData* getCanvasData() const { return m_pCanvasData.get(); }
     void setCanvasData(std::unique_ptr<CCanvasData> canvas) { m_pCanvasData = std::move(canvas); }
@@ -97,11 +105,26 @@ public:
     int getDocVersion() const { return m_nDocVersion; }
     void setDocVersion(int version) { m_nDocVersion = version; }
     bool isModified() const { return m_bModified; }
-    void setModifiedFlag(bool modified) { m_bModified = modified; }
+    // A change made outside the undo history (true) or the page declared saved (false).
+    void setModifiedFlag(bool modified);
     const QString& getFileTitle() const { return szFileTitle; }
     void setFileTitle(const QString& title) override { szFileTitle = title; }
     // Undo capacity of this page's undo stack (what the undo manager is given).
     long undoCapacity() const { return m_undoCapacity; }
+
+    // --- undo target ------------------------------------------------------------------------------
+    // The page is its own undo target, registered with gUndoManager when one exists at
+    // construction; undo and redo drive its change state through UMCmdTargetNotifier.
+    static constexpr int kChangeDone = 0;
+    static constexpr int kChangeCleared = 2;
+    // The platform's change count: kChangeDone marks the page edited, kChangeCleared clean.
+    void updateChangeCount(int change);
+    // Whether undoing back to the saved depth really gives the saved page: not after a
+    // change the history does not hold, nor after the history was dropped while edited.
+    bool undoReachesSavedState() const { return m_bUndoReachesSaved; }
+    // The page behind an undo target, null for any other target (and for a page already
+    // destroyed).
+    static FOLDocument* fromUndoTarget(const void* target);
 
     // Display sides and rectangles of the page (copies of the chosen product's).
     CDisplaySidesList& displaySides() { return m_listDisplaySidesDoc; }
@@ -130,7 +153,7 @@ public:
     // Removes the entry's current line; the last remaining line becomes current.
     bool removeGridLine();
 
-    // Lets go of the objects and crop state; edit mode 0.
+    // Lets go of the objects, crop state and undo history; edit mode 0.
     void clearDocData() override;
 
     // --- saving --------------------------------------------------------------------------------
@@ -144,7 +167,8 @@ public:
     // Saves only a page with unsaved changes; true when nothing needed saving.
     bool customSave(const QString& path, std::string& error);
     bool isDocumentEdited() const override { return m_bModified; }
-    void clearChangeCount() override { m_bModified = false; }
+    // The page as it stands is its file's content: the undo depth here is the clean one.
+    void clearChangeCount() override { markSavedState(); }
     // The page file the page was last saved to.
     const QString& fileURL() const { return m_fileURL; }
     // --- new page, open page, re-layout (defined with the page reader, FOLArchiving) ------------
@@ -191,8 +215,18 @@ public:
 
 private:
     CActiveAlbumPage* albumEntry() const;
+    // gUndoManager when this page is registered with it, else null.
+    CUndoManager* undoManager() const;
+    void registerUndoTarget();
+    // Destroys the actions of both stacks; the view lets go of its pending one.
+    void clearUndoStacks();
+    // Empties both stacks; a page with unsaved changes can no longer undo back to clean.
+    void dropUndoHistory();
+    // The current undo depth is the saved state, and the page is clean.
+    void markSavedState();
 
     bool m_bModified = false;
+    bool m_bUndoReachesSaved = true;
     int iPageCount = -1;
     int m_nDocVersion = 0;
     int m_nCurrentPage = 1;

@@ -57,9 +57,11 @@ bool FOLDocument::saveDocument(const std::string& path, std::string& error)
     if (!previewError.empty())
         std::fprintf(stderr, "%s\n", previewError.c_str());  // the page itself is saved
 
-    // Only a page safely on disk counts as saved.
+    // Only a page safely on disk counts as saved: its history ends here, and only then is
+    // it clean. A failed save above keeps both, so the user can still undo or save again.
+    clearUndoStacks();
+    markSavedState();
     m_blIsFirst = false;
-    m_bModified = false;
     m_blTemplateFlag = false;
     m_fileURL = QString::fromStdString(path);
     return true;

@@ -6,12 +6,14 @@
 
 #include "CCanvasData.h"
 #include "CFillPattern.h"
+#include "CPaintLine.h"
 #include "CPaintPhoto.h"
 #include "CxImage.h"
 #include "FOLDocument.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLQImageBridge.h"
 #include "FOLXmlUnarchiver.h"
+#include "PageTestDoubles.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +45,14 @@ protected:
         QFile f(QString::fromStdString(file));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+
+    // One undoable edit, as the canvas records it.
+    static void edit(FOLDocument& doc) { AddObjectAction::record(doc, std::make_shared<CPaintLine>(FOLMakeRect(0, 0, 20, 20))); }
+    static long undoSize(const FOLDocument& doc) { return gUndoManager->GetStackSize(&doc, CUndoManager::UNDO); }
+    static long redoSize(const FOLDocument& doc) { return gUndoManager->GetStackSize(&doc, CUndoManager::REDO); }
+
+    // The pages are undo targets, as in the application.
+    UndoManagerScope m_undo;
 
 };
 
@@ -86,20 +96,27 @@ TEST_F(DocumentSave, WritesTheXmlAndOneTrailerThenMarksThePageClean)
 
 TEST_F(DocumentSave, AFailedSaveLeavesThePreviousFileAndThePageDirty)
 {
+    RecordingView view;
     auto doc = page();
+    doc->setDrawView(&view);
     const std::string file = path("Page001.xpg");
     std::string error;
     ASSERT_TRUE(doc->saveDocument(file, error)) << error;
     const QByteArray before = contents(file);
-    doc->setModifiedFlag(true);
+    edit(*doc);
+    edit(*doc);
+    ASSERT_TRUE(doc->isDocumentEdited());
+    CAction* pending = view.lastAction;
 
-    // The disk fills up while the page is written: the previous page stays whole.
+    // The disk fills up while the page is written: the previous page stays whole, and the
+    // page keeps its edits and their history.
     {
         FullDisk full(2000);
         EXPECT_FALSE(doc->saveDocument(file, error));
     }
     EXPECT_EQ(contents(file), before);
     EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_EQ(undoSize(*doc), 2);
 
     // A page that cannot be written: its folder is a file.
     const std::string impossible = path("photo.png") + "/Page001.xpg";
@@ -107,16 +124,51 @@ TEST_F(DocumentSave, AFailedSaveLeavesThePreviousFileAndThePageDirty)
     EXPECT_NE(error.find("Page001.xpg"), std::string::npos) << error;
     EXPECT_TRUE(doc->isDocumentEdited());
     EXPECT_EQ(doc->fileURL().toStdString(), file);
+    EXPECT_EQ(undoSize(*doc), 2);
+    EXPECT_EQ(view.lastAction, pending);
 
-    // Crop mode refuses and touches nothing.
+    // Still undoable, back to exactly the page on disk.
+    gUndoManager->Undo(doc.get(), 1);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    gUndoManager->Undo(doc.get(), 1);
+    EXPECT_FALSE(doc->isDocumentEdited());
+    gUndoManager->Redo(doc.get(), 2);
+    EXPECT_TRUE(doc->isDocumentEdited());
+
+    // Crop mode refuses and touches nothing, its own steps included.
     doc->setEditMode(FOLDocument::kEditModeCrop);
+    edit(*doc);
     EXPECT_FALSE(doc->saveDocument(file, error));
     EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_EQ(undoSize(*doc), 1);
     EXPECT_EQ(contents(file), before);
     doc->setEditMode(FOLDocument::kEditModeNormal);
 
     // No temporary file is left beside the page.
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".saving").size(), 0);
+}
+
+TEST_F(DocumentSave, ASuccessfulSaveEndsTheHistoryAndMarksThePageClean)
+{
+    RecordingView view;
+    auto doc = page();
+    doc->setDrawView(&view);
+    edit(*doc);
+    edit(*doc);
+    gUndoManager->Undo(doc.get(), 1);
+    std::string error;
+    ASSERT_TRUE(doc->saveDocument(path("Page001.xpg"), error)) << error;
+    EXPECT_EQ(view.lastAction, nullptr);  // the view holds nothing the save destroyed
+    EXPECT_EQ(undoSize(*doc), 0);
+    EXPECT_EQ(redoSize(*doc), 0);
+    EXPECT_FALSE(gUndoManager->CanUndo(doc.get(), 1));
+    EXPECT_FALSE(doc->isDocumentEdited());
+
+    // The saved page is the clean state: an edit makes it dirty, undoing it clean again.
+    edit(*doc);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    gUndoManager->Undo(doc.get(), 1);
+    EXPECT_FALSE(doc->isDocumentEdited());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "FOLApplicationFolder.h"
 #include "FOLDocument.h"
 #include "GridLine.h"
+#include "PageTestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -42,16 +43,6 @@ protected:
                                            .profileFolder = m_dir.path().toStdString()}};
 };
 
-struct RecordingView : FOLDocumentView {
-    void Remove(CPaintObj* object) override { removed.push_back(object); }
-    void Deselect(CPaintObj* object) override { deselected.push_back(object); }
-    FOLRect getBgRect() const override { return FOLMakeRect(-50, -25, 100, 50); }
-    void setPageSize(const FOLSize& size) override { pageSize = size; }
-    std::vector<CPaintObj*> removed;
-    std::vector<CPaintObj*> deselected;
-    FOLSize pageSize;
-};
-
 } // namespace
 
 TEST_F(DocumentTest, ANewDocumentStartsAsTheEditorExpects)
@@ -66,14 +57,17 @@ TEST_F(DocumentTest, ANewDocumentStartsAsTheEditorExpects)
     EXPECT_EQ(doc.getImageOrigin(), FOLPoint{});
     EXPECT_EQ(doc.undoCapacity(), 10);
 
-    // The undo capacity follows the profile, and crop mode keeps five steps.
-    m_context.writeProfileInt("Preferences", "UndoLevel", 25);
+    // The undo capacity follows the profile, held to 1 to 10, and crop mode keeps five
+    // steps.
+    m_context.writeProfileInt("Preferences", "UndoLevel", 7);
     FOLDocument configured;
-    EXPECT_EQ(configured.undoCapacity(), 25);
+    EXPECT_EQ(configured.undoCapacity(), 7);
     configured.setEditMode(FOLDocument::kEditModeCrop);
     EXPECT_EQ(configured.undoCapacity(), 5);
     configured.setEditMode(FOLDocument::kEditModeNormal);
-    EXPECT_EQ(configured.undoCapacity(), 25);
+    EXPECT_EQ(configured.undoCapacity(), 7);
+    m_context.writeProfileInt("Preferences", "UndoLevel", 25);
+    EXPECT_EQ(FOLDocument().undoCapacity(), 10);
 }
 
 TEST_F(DocumentTest, AddPutsObjectsWhereTheDrawingOrderNeedsThem)
@@ -195,4 +189,147 @@ TEST_F(DocumentTest, PageGeometryComesFromTheCanvas)
     doc.computePageSize();
     EXPECT_EQ(view.pageSize, (FOLSize{400, 300}));
     EXPECT_EQ(doc.getCanvasData()->getCanvasRect(), FOLMakeRect(-50, -25, 100, 50));
+}
+
+namespace {
+
+class DocumentUndoTest : public DocumentTest {
+protected:
+    static long undoSize(const FOLDocument& doc) { return gUndoManager->GetStackSize(&doc, CUndoManager::UNDO); }
+    static long redoSize(const FOLDocument& doc) { return gUndoManager->GetStackSize(&doc, CUndoManager::REDO); }
+    static void add(FOLDocument& doc) { AddObjectAction::record(doc, std::make_shared<CPaintLine>()); }
+
+    UndoManagerScope m_undo;
+};
+
+} // namespace
+
+TEST_F(DocumentUndoTest, APageRegistersWithTheProfilesUndoLevel)
+{
+    struct Case {
+        int level;  // 0: no entry
+        long capacity;
+    };
+    for (const Case c : {Case{0, 10}, Case{4, 4}, Case{25, 10}, Case{-3, 1}}) {
+        if (c.level)
+            m_context.writeProfileInt("Preferences", "UndoLevel", c.level);
+        FOLDocument doc;
+        EXPECT_EQ(gUndoManager->GetStackCapacity(&doc), c.capacity) << c.level;
+        EXPECT_EQ(gUndoManager->GetNotifyFn(&doc), gUMDefaultNotifier);
+    }
+    EXPECT_EQ(gUMDefaultNotifier, &UMCmdTargetNotifier);
+
+    // A page made before the undo manager existed is no target, and switching crop mode
+    // does not ask for one.
+    delete gUndoManager;
+    gUndoManager = nullptr;
+    FOLDocument early;
+    gUndoManager = new CUndoManager;
+    EXPECT_EQ(gUndoManager->FindActionManager(&early), nullptr);
+    early.setEditMode(FOLDocument::kEditModeCrop);
+    early.setEditMode(FOLDocument::kEditModeNormal);
+    early.setModifiedFlag(false);
+}
+
+TEST_F(DocumentUndoTest, UndoAndRedoDriveThePagesChangeState)
+{
+    FOLDocument doc;
+    add(doc);
+    EXPECT_TRUE(doc.isDocumentEdited());
+    gUndoManager->Undo(&doc, 1);
+    EXPECT_FALSE(doc.isDocumentEdited());  // back to the page as it was
+    EXPECT_TRUE(doc.isDocumentEmpty());
+    gUndoManager->Redo(&doc, 1);
+    EXPECT_TRUE(doc.isDocumentEdited());
+    EXPECT_EQ(doc.getObjects().size(), 1u);
+
+    // A page saved elsewhere is clean at this depth and edited on either side of it.
+    doc.clearChangeCount();
+    gUndoManager->Undo(&doc, 1);
+    EXPECT_TRUE(doc.isDocumentEdited());
+    gUndoManager->Redo(&doc, 1);
+    EXPECT_FALSE(doc.isDocumentEdited());
+
+    // A change the history does not hold (a re-layout) keeps the page edited whatever is
+    // undone.
+    auto canvas = std::make_unique<CCanvasData>();
+    canvas->setWidth(400);
+    canvas->setHeight(300);
+    doc.setCanvasData(std::move(canvas));
+    doc.flipTheObjectArrangements(0);
+    add(doc);
+    gUndoManager->Undo(&doc, 1);
+    EXPECT_TRUE(doc.isDocumentEdited());
+
+    // Targets that are not pages are left alone by the pages' notify function.
+    int other = 0;
+    gUndoManager->RegisterTarget(&other, 2, gUMDefaultNotifier);
+    (new CAction(&other, 33009, true))->Do();
+    gUndoManager->Undo(&other, 1);
+    EXPECT_EQ(other, 0);
+}
+
+TEST_F(DocumentUndoTest, CropModeStartsAndEndsWithAnEmptyHistory)
+{
+    m_context.writeProfileInt("Preferences", "UndoLevel", 8);
+    RecordingView view;
+    FOLDocument doc;
+    doc.setDrawView(&view);
+    add(doc);
+    add(doc);
+    gUndoManager->Undo(&doc, 1);
+    ASSERT_NE(view.lastAction, nullptr);
+    doc.setEditMode(FOLDocument::kEditModeCrop);
+    EXPECT_EQ(view.lastAction, nullptr);  // it was destroyed with the history
+    EXPECT_EQ(undoSize(doc), 0);
+    EXPECT_EQ(redoSize(doc), 0);
+    EXPECT_EQ(gUndoManager->GetStackCapacity(&doc), 5);
+    // The page keeps its unsaved edit: undoing the crop steps cannot make it clean.
+    EXPECT_TRUE(doc.isDocumentEdited());
+    add(doc);
+    gUndoManager->Undo(&doc, 1);
+    EXPECT_TRUE(doc.isDocumentEdited());
+    add(doc);
+    doc.setEditMode(FOLDocument::kEditModeNormal);
+    EXPECT_EQ(undoSize(doc), 0);
+    EXPECT_EQ(redoSize(doc), 0);
+    EXPECT_EQ(gUndoManager->GetStackCapacity(&doc), 8);
+
+    // A clean page stays clean through crop mode and can still undo back to clean.
+    FOLDocument clean;
+    clean.setEditMode(FOLDocument::kEditModeCrop);
+    EXPECT_FALSE(clean.isDocumentEdited());
+    add(clean);
+    gUndoManager->Undo(&clean, 1);
+    EXPECT_FALSE(clean.isDocumentEdited());
+}
+
+TEST_F(DocumentUndoTest, EmptyingOrDestroyingAPageDropsItsHistory)
+{
+    RecordingView view;
+    auto doc = std::make_unique<FOLDocument>();
+    doc->setDrawView(&view);
+    auto line = std::make_shared<CPaintLine>();
+    std::weak_ptr<CPaintObj> held = line;
+    AddObjectAction::record(*doc, std::move(line));
+    add(*doc);
+    gUndoManager->Undo(doc.get(), 1);
+
+    ASSERT_NE(view.lastAction, nullptr);
+    doc->clearDocData();
+    EXPECT_EQ(view.lastAction, nullptr);
+    EXPECT_EQ(undoSize(*doc), 0);
+    EXPECT_EQ(redoSize(*doc), 0);
+    EXPECT_TRUE(held.expired());  // the actions let go of the objects
+
+    add(*doc);
+    const void* address = doc.get();
+    doc.reset();
+    EXPECT_EQ(gUndoManager->FindActionManager(address), nullptr);
+    // Its stale history cannot reach a later page, and nothing is sent to the old one.
+    FOLDocument later;
+    EXPECT_EQ(undoSize(later), 0);
+    add(later);
+    gUndoManager->Undo(&later, 1);
+    EXPECT_FALSE(later.isDocumentEdited());
 }
