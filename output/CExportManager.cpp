@@ -65,6 +65,25 @@ QImage layerImage(const FOLMacCMBitmap& bitmap)
     return image;
 }
 
+// The picture scaled into a transparent picture of the size of its place, drawn as the
+// page's painter would draw it there; the page then takes it pixel for pixel. Null when
+// the picture already has that size or the place is not whole pixels.
+QImage scaledForPlace(const QImage& image, const QRectF& place)
+{
+    const QRect whole = place.toRect();
+    if (image.isNull() || QRectF(whole) != place || image.size() == whole.size() || whole.isEmpty())
+        return QImage();
+    QImage out = FOLNewImage(whole.width(), whole.height(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return QImage();
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(0, 0), whole.size()), image);
+    return out;
+}
+
 std::string lowerCase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -352,6 +371,14 @@ void CExportManager::prepareObject(Composition& c, PreparedObject& p) const
                                    r.iBmpWidth_B4_Rotation, m_bExportFlag);
         p.glowMade = true;
     }
+    // The scaling of the largest drawings is done here, side by side with the other objects.
+    if (c.checkCancel())
+        return;
+    p.placedImage = scaledForPlace(r.image, toQRect(Normalized(c.map.map(r.position))));
+    if (p.shadowMade && r.layers.shadow && !r.layers.shadow->isEmpty())
+        p.placedShadow = scaledForPlace(layerImage(*r.layers.shadow),
+                                        toQRect(c.place(renderers->shadow->getShadowRect(*shadow, r.layers, r.position,
+                                                                                          *r.bitmap))));
 }
 
 bool CExportManager::drawObject(Composition& c, PreparedObject& p, std::string& error)
@@ -441,10 +468,12 @@ bool CExportManager::drawObject(Composition& c, PreparedObject& p, std::string& 
     // shadow
     const std::shared_ptr<CShadowData>& shadow = obj.shadowData();
     if (p.shadowMade && !c.checkCancel()) {
-        if (r.layers.shadow && !r.layers.shadow->isEmpty())
-            painter.drawImage(toQRect(c.place(renderers->shadow->getShadowRect(*shadow, r.layers, r.position,
-                                                                               *r.bitmap))),
-                              layerImage(*r.layers.shadow));
+        const QRectF place =
+            toQRect(c.place(renderers->shadow->getShadowRect(*shadow, r.layers, r.position, *r.bitmap)));
+        if (!p.placedShadow.isNull())
+            painter.drawImage(place.topLeft(), p.placedShadow);
+        else if (r.layers.shadow && !r.layers.shadow->isEmpty())
+            painter.drawImage(place, layerImage(*r.layers.shadow));
     }
     // the shape under a photo: one filled outline
     if (kind == PaintObjectKind::Photo && r.path) {
@@ -475,7 +504,10 @@ bool CExportManager::drawObject(Composition& c, PreparedObject& p, std::string& 
     const double opacity =
         text || obj.frameData() ? 1.0 : std::clamp(obj.getIntPropertyValue(PROP_ALPHA_OPACITY), 0, 100) / 100.0;
     painter.setOpacity(opacity);
-    painter.drawImage(toQRect(B), r.image);
+    if (!p.placedImage.isNull())
+        painter.drawImage(toQRect(B).topLeft(), p.placedImage);
+    else
+        painter.drawImage(toQRect(B), r.image);
     painter.restore();
     if (c.bWaterMark && kind == PaintObjectKind::Photo && obj.paintImageKind() == 0)
         drawWatermark(c, B);

@@ -173,6 +173,10 @@ private:
         std::string error;  // why it was not
         bool shadowMade = false;
         bool glowMade = false;
+        // The picture and the shadow already drawn at the size of their place on the page,
+        // when that differs from their own (null otherwise).
+        QImage placedImage;
+        QImage placedShadow;
     };
     void prepareObject(Composition& c, PreparedObject& p) const;
     // Draws a prepared object into the composition, in page order.
