@@ -216,14 +216,14 @@ TEST(BlurSharpRenderer, SharpeningKeepsAlphaAndHueAndIgnoresTransparentNeighbour
 
 // --- the blur between the page view and the export ------------------------------------------
 
-class BlurScale : public ::testing::Test {
+class BlurScale : public HeadlessTestWith<RecordingContext> {
 protected:
     void SetUp() override
     {
         EnsureGuiApplication();
-        ASSERT_TRUE(m_dir.isValid());
-        m_context = std::make_unique<RecordingContext>(TestContextOptions(m_dir));
-        CApplicationContext::setShared(m_context.get());
+        HeadlessTestWith::SetUp();
+        if (HasFatalFailure())
+            return;
         m_context->writeProfileInt("Preferences", "WorkingBitmapSize", 3);
         g_ExportDetails().SetWorkingImageSize();
         FOLInstallDefaultEffectRenderers();
@@ -231,7 +231,7 @@ protected:
     void TearDown() override
     {
         CEffectRenderers::install({});
-        CApplicationContext::setShared(nullptr);
+        HeadlessTestWith::TearDown();
     }
 
     // A 600 × 300 photo of vertical stripes 30 pixels wide: a blur shows in their edges.
@@ -245,9 +245,6 @@ protected:
         EXPECT_TRUE(FOLBitmapFromImage(image)->saveImageToFile(path, 4, 95));
         return path;
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<RecordingContext> m_context;
 };
 
 // The steepest step between neighbours along the middle row, per pixel of the page view's

@@ -13,16 +13,8 @@
 
 namespace {
 
-class Handles : public ::testing::Test {
+class Handles : public HeadlessTestWith<RecordingContext> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_context = std::make_unique<RecordingContext>(TestContextOptions(m_dir));
-        CApplicationContext::setShared(m_context.get());
-    }
-    void TearDown() override { CApplicationContext::setShared(nullptr); }
-
     // A plain page object with a small bitmap, so that it can be moved and resized.
     static std::unique_ptr<CPaintObj> object(const FOLRect& rect, int bitmapSide = 5)
     {
@@ -32,9 +24,6 @@ protected:
         obj->setBmpImage(std::shared_ptr<FOLMacCMBitmap>(FOLBitmapFromImage(image)));
         return obj;
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<RecordingContext> m_context;
 };
 
 void expectRect(const FOLRect& r, float x, float y, float w, float h)

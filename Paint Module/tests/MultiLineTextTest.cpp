@@ -13,16 +13,13 @@
 
 namespace {
 
-class MultiLineText : public ::testing::Test {
+class MultiLineText : public HeadlessTestWith<RecordingContext> {
 protected:
     void SetUp() override
     {
         EnsureGuiApplication();
-        ASSERT_TRUE(m_dir.isValid());
-        m_context = std::make_unique<RecordingContext>(TestContextOptions(m_dir));
-        CApplicationContext::setShared(m_context.get());
+        HeadlessTestWith::SetUp();
     }
-    void TearDown() override { CApplicationContext::setShared(nullptr); }
 
     QImage drawn(CPaintMultiLineText& block, int dpi)
     {
@@ -32,9 +29,6 @@ protected:
         block.Burn(painter, 8, dpi);
         return image;
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<RecordingContext> m_context;
 };
 
 } // namespace

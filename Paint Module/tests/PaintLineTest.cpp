@@ -11,19 +11,7 @@
 
 namespace {
 
-class PaintLine : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_context = std::make_unique<RecordingContext>(TestContextOptions(m_dir));
-        CApplicationContext::setShared(m_context.get());
-    }
-    void TearDown() override { CApplicationContext::setShared(nullptr); }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<RecordingContext> m_context;
-};
+class PaintLine : public HeadlessTestWith<RecordingContext> {};
 
 // Dark pixels along one image column.
 int darkRun(const QImage& image, int x)

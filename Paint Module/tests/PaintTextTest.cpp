@@ -16,16 +16,13 @@
 
 namespace {
 
-class PaintText : public ::testing::Test {
+class PaintText : public HeadlessTestWith<RecordingContext> {
 protected:
     void SetUp() override
     {
         EnsureGuiApplication();
-        ASSERT_TRUE(m_dir.isValid());
-        m_context = std::make_unique<RecordingContext>(TestContextOptions(m_dir));
-        CApplicationContext::setShared(m_context.get());
+        HeadlessTestWith::SetUp();
     }
-    void TearDown() override { CApplicationContext::setShared(nullptr); }
 
     static std::unique_ptr<CPaintText> text(const std::string& s, float points = 72, int dpi = 300)
     {
@@ -35,9 +32,6 @@ protected:
         t->setPageDPI(dpi);
         return t;
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<RecordingContext> m_context;
 };
 
 QImage pictureOf(const CPaintObj& obj)

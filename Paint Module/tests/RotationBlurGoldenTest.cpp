@@ -35,14 +35,14 @@ const FOLRect kSharpened = FOLMakeRect(20, -70, 150, 100);
 const FOLRect kPlain = FOLMakeRect(220, -70, 150, 100);
 constexpr int kAngle = 30;
 
-class RotationBlurGolden : public ::testing::Test {
+class RotationBlurGolden : public HeadlessTestWith<RecordingContext> {
 protected:
     void SetUp() override
     {
         EnsureGuiApplication();
-        ASSERT_TRUE(m_dir.isValid());
-        m_context = std::make_unique<RecordingContext>(TestContextOptions(m_dir));
-        CApplicationContext::setShared(m_context.get());
+        HeadlessTestWith::SetUp();
+        if (HasFatalFailure())
+            return;
         m_context->writeProfileInt("Preferences", "WorkingBitmapSize", 2);
         g_ExportDetails().SetWorkingImageSize();
         FOLInstallDefaultEffectRenderers();
@@ -60,7 +60,7 @@ protected:
     {
         m_context->setCurrentCanvas(nullptr);
         CEffectRenderers::install({});
-        CApplicationContext::setShared(nullptr);
+        HeadlessTestWith::TearDown();
     }
 
     void add(const std::string& path, const FOLRect& rect, PaintPropertyId id, int value)
@@ -109,8 +109,6 @@ protected:
         return image;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<RecordingContext> m_context;
     std::unique_ptr<CCanvasData> m_canvas;
     std::vector<std::unique_ptr<CPaintPhoto>> m_photos;
 };

@@ -19,17 +19,20 @@ inline CHeadlessApplicationContext::Options TestContextOptions(const QTemporaryD
     return options;
 }
 
-// A test run under such an application, installed for the test's duration.
-class HeadlessTest : public ::testing::Test {
+// A test run under such an application (the headless one, or a subclass of it that the
+// test needs), installed for the test's duration.
+template <typename Context = CHeadlessApplicationContext>
+class HeadlessTestWith : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_context = std::make_unique<CHeadlessApplicationContext>(TestContextOptions(m_dir));
+        m_context = std::make_unique<Context>(TestContextOptions(m_dir));
         CApplicationContext::setShared(m_context.get());
     }
     void TearDown() override { CApplicationContext::setShared(nullptr); }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<CHeadlessApplicationContext> m_context;
+    std::unique_ptr<Context> m_context;
 };
+using HeadlessTest = HeadlessTestWith<>;
