@@ -4,6 +4,7 @@
 #include "CPaintPhoto.h"
 #include "FOLQImageBridge.h"
 #include "support/Golden.h"
+#include "support/Pictures.h"
 #include "support/TestContext.h"
 
 #include <QImage>
@@ -18,25 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Grey, with a red block in the top-left corner as the picture is shown.
-QImage markedPicture(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB888);
-    image.fill(Qt::gray);
-    QPainter(&image).fillRect(0, 0, w / 4, h / 4, Qt::red);
-    return image;
-}
-
-FOLBitmapPtr bitmapOf(const QImage& image)
-{
-    return FOLBitmapPtr(FOLBitmapFromImage(image));
-}
-
-QImage pictureOf(const FOLBitmapPtr& bitmap)
-{
-    return bitmap ? FOLImageFromBitmap(*bitmap).convertToFormat(QImage::Format_RGBA8888) : QImage();
-}
 
 // A landscape frame: a dark green border with a yellow block in its top-left corner,
 // the window inside at alpha 128.

@@ -4,6 +4,7 @@
 #include "CPaintPhoto.h"
 #include "FOLQImageBridge.h"
 #include "support/Golden.h"
+#include "support/Pictures.h"
 #include "support/TestContext.h"
 
 #include <QImage>
@@ -17,25 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Grey, with a red block in the top-left corner as the picture is shown.
-QImage markedPicture(int w, int h, QImage::Format format = QImage::Format_RGB888)
-{
-    QImage image(w, h, format);
-    image.fill(Qt::gray);
-    QPainter(&image).fillRect(0, 0, w / 4, h / 4, Qt::red);
-    return image;
-}
-
-FOLBitmapPtr bitmapOf(const QImage& image)
-{
-    return FOLBitmapPtr(FOLBitmapFromImage(image));
-}
-
-QImage pictureOf(const FOLBitmapPtr& bitmap)
-{
-    return bitmap ? FOLImageFromBitmap(*bitmap).convertToFormat(QImage::Format_RGBA8888) : QImage();
-}
 
 // A row of pixels, one alpha each, colour (10, 20, 30).
 QImage alphaRow(std::initializer_list<int> alphas)

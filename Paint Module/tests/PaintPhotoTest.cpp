@@ -4,6 +4,7 @@
 #include "CxFile.h"
 #include "FOLArchiver.h"
 #include "FOLQImageBridge.h"
+#include "support/Pictures.h"
 #include "support/RecordingContext.h"
 #include "support/TestContext.h"
 
@@ -27,23 +28,6 @@ QImage rampPicture(int w, int h)
         for (int x = 0; x < w; ++x)
             image.setPixelColor(x, y, QColor(x * 255 / (w - 1), y * 255 / (h - 1), 0));
     return image;
-}
-
-// Grey, with a red block in the top-left corner as the picture is shown.
-QImage markedPicture(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB888);
-    image.fill(Qt::gray);
-    for (int y = 0; y < h / 4; ++y)
-        for (int x = 0; x < w / 4; ++x)
-            image.setPixelColor(x, y, Qt::red);
-    return image;
-}
-
-QImage pictureOf(const CPaintObj& obj)
-{
-    return obj.m_pBmpImage ? FOLImageFromBitmap(*obj.m_pBmpImage).convertToFormat(QImage::Format_RGBA8888)
-                           : QImage();
 }
 
 bool near(const QColor& a, const QColor& b, int tolerance = 6)

@@ -4,6 +4,7 @@
 #include "FOLFontLookup.h"
 #include "FOLQImageBridge.h"
 #include "support/GuiApplication.h"
+#include "support/Pictures.h"
 #include "support/RecordingContext.h"
 #include "support/TestContext.h"
 
@@ -33,12 +34,6 @@ protected:
         return t;
     }
 };
-
-QImage pictureOf(const CPaintObj& obj)
-{
-    return obj.m_pBmpImage ? FOLImageFromBitmap(*obj.m_pBmpImage).convertToFormat(QImage::Format_RGBA8888)
-                           : QImage();
-}
 
 } // namespace
 
