@@ -164,7 +164,8 @@ public:
     // nothing changed, in an edit mode or when the page could not be written.
     bool saveDocument(const std::string& path, std::string& error);
     // The album's save of this page. `second`: the page file was written elsewhere, and
-    // only the page strip takes its new thumbnail from it; true always.
+    // only the page strip takes its new thumbnail from it; false (nothing done) while the
+    // page still has unsaved changes, which no save elsewhere has written.
     bool onSaveDocument(const QString& path, bool second) override;
     // Saves only a page with unsaved changes; true when nothing needed saving.
     bool customSave(const QString& path, std::string& error);

@@ -101,7 +101,11 @@ bool FOLDocument::onSaveDocument(const QString& path, bool second)
 {
     if (second) {
         // Saved elsewhere: only what the page strip shows follows, made anew from the file.
-        // The strip cell is this page's, whichever page is active.
+        // The strip cell is this page's, whichever page is active. A page with unsaved
+        // changes was saved by nobody: the album must not take it for saved and mark it
+        // clean, or the changes would be lost without a question.
+        if (m_bModified)
+            return false;
         refreshStoryBoardAfterSave(path.toStdString(), true);
         m_blTemplateFlag = false;
         return true;

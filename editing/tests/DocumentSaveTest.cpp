@@ -211,8 +211,10 @@ TEST_F(DocumentSave, ThePageStripGetsTheStoredThumbnailOnlyOnceThePageIsOnDisk)
     enter(*doc, album, 1);
     std::string error;
 
-    // A page that could not be saved shows nothing new.
-    EXPECT_FALSE(doc->saveDocument(path("photo.png") + "/Page002.xpg", error));
+    // A page that could not be saved shows nothing new: here everything is written but the
+    // page cannot take the place of what is there (a folder).
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("Busy.xpg"));
+    EXPECT_FALSE(doc->saveDocument(path("Busy.xpg"), error));
     EXPECT_TRUE(m_context->updatedCatalogs().empty());
     EXPECT_TRUE(m_context->storyBoardRefreshes().empty());
 
@@ -270,11 +272,19 @@ TEST_F(DocumentSave, ASaveMadeElsewhereRefreshesTheStripCellOfThisPage)
     enter(*doc, album, 2);
     const QString file = QString::fromStdString(path("Page003.xpg"));
 
+    // Unsaved changes are not on disk: the album's second save path must not take the page
+    // for saved and mark it clean.
+    EXPECT_FALSE(album.getActiveAlbumPage(2)->saveAlbumPage2(album));
+    EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_TRUE(m_context->storyBoardRefreshes().empty());
+
     // Never saved here: the strip has no cell of its own for it yet.
+    doc->setModifiedFlag(false);
     EXPECT_TRUE(doc->onSaveDocument(file, true));
     EXPECT_TRUE(m_context->storyBoardRefreshes().empty());
 
     std::string error;
+    doc->setModifiedFlag(true);
     ASSERT_TRUE(doc->saveDocument(file.toStdString(), error)) << error;
     doc->m_blTemplateFlag = true;
     EXPECT_TRUE(doc->onSaveDocument(file, true));
