@@ -81,7 +81,12 @@ QImage scaledForPlace(const QImage& image, const QRectF& place)
     QPainter painter(&out);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), whole.size()), image);
+    // The painter's own scaling is fast from its native format only; the bitmap's byte
+    // order takes a generic path that converts every sample it reads. The pixels are the same.
+    if (image.format() == QImage::Format_ARGB32_Premultiplied)
+        painter.drawImage(QRect(QPoint(0, 0), whole.size()), image);
+    else
+        painter.drawImage(QRect(QPoint(0, 0), whole.size()), image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     return out;
 }
 
