@@ -267,7 +267,7 @@ bool CExportManager::compose(Composition& c, const CPageObjects& objects, const 
     const QRect whole(0, 0, c.W, c.H);
     const std::optional<QColor> plain =
         !right && paintsStraight(*main, whole) ? main->opaqueFillColour(m_bExportFlag) : std::nullopt;
-    c.image.fill(plain ? *plain : QColor(Qt::transparent));
+    FOLFillImage(c.image, plain ? *plain : QColor(Qt::transparent));
 
     QPainter painter(&c.image);
     painter.setRenderHint(QPainter::Antialiasing);
