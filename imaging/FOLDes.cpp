@@ -1,9 +1,15 @@
 #include "FOLDes.h"
 
+#include "FOLDesPaths.h"
 #include "FOLThreadPool.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -186,7 +192,514 @@ void cryptRange(uint8_t* buffer, size_t begin, size_t end, const std::array<uint
         cryptBlocks<1>(buffer + i, keys, decipher);
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FOL_DES_WIDE 1
+
+// ---- The wide path: 512 blocks side by side, one 512-bit register per bit position ----
+//
+// The blocks of a batch are turned so that register s holds bit s of every block; the
+// permutations then only say which register to take, and each S-box output bit becomes a
+// small network of 3-input functions (AVX-512 takes any of them as one instruction)
+// chosen by multiplexers, derived here from the S-box tables at compile time.
+
+// Each S-box output bit is a function of six inputs. Split on one input, it is two functions
+// of five (F0, F1), and so on down to functions of three, which one instruction computes.
+// Each split is joined by one 3-input instruction of the split input and two others: the
+// multiplexer of F0 and F1; F0 alone where F1 is a function of F0 and one more input (or the
+// same); or F0 ^ (s & (F0 ^ F1)) where the difference is cheaper than F1. The order of the
+// inputs and the join of each split are chosen for the fewest instructions.
+
+// A truth table of n inputs: bit i is the value where input k has bit k of i.
+constexpr uint64_t tableMask(int n)
+{
+    return n >= 6 ? ~uint64_t(0) : (uint64_t(1) << (1 << n)) - 1;
+}
+
+// The truth table of input k alone, on n inputs.
+constexpr uint64_t inputTable(int k, int n)
+{
+    constexpr uint64_t kInputs[6] = {0xAAAAAAAAAAAAAAAAull, 0xCCCCCCCCCCCCCCCCull, 0xF0F0F0F0F0F0F0F0ull,
+                                     0xFF00FF00FF00FF00ull, 0xFFFF0000FFFF0000ull, 0xFFFFFFFF00000000ull};
+    return kInputs[k] & tableMask(n);
+}
+
+// Whether f1 is a function of f0 and input v (v == n: of f0 alone), on n inputs: f1 is the
+// same wherever f0 and v are. Fills the function's table, index f0 << 1 | v (-1: never met).
+constexpr bool derives(uint64_t f1, uint64_t f0, int n, int v, int (&h)[4])
+{
+    const uint64_t all = tableMask(n), in = v < n ? inputTable(v, n) : 0;
+    for (int key = 0; key < 4; ++key) {
+        const uint64_t where = ((key & 2) ? f0 : ~f0 & all) & ((key & 1) ? in : ~in & all);
+        const uint64_t ones = f1 & where;
+        if (ones != 0 && ones != where)
+            return false;
+        h[key] = where == 0 ? -1 : ones != 0;
+    }
+    return true;
+}
+
+// The input (n: none) that f1 derives from with f0, or -1.
+constexpr int derivingInput(uint64_t f1, uint64_t f0, int n)
+{
+    int h[4] = {};
+    for (int v = 0; v <= n; ++v)
+        if (derives(f1, f0, n, v, h))
+            return v;
+    return -1;
+}
+
+// The joins of a split, for the cost search and the build.
+enum Join : uint8_t { Same, Mux, From0, From1, Diff0, Diff1 };
+
+struct Split {
+    uint64_t f0, f1, diff;
+    int n; // inputs of the halves
+};
+
+constexpr Split split(uint64_t f, int level)
+{
+    const int n = 2 + level;
+    const int half = 1 << n;
+    const uint64_t f0 = f & tableMask(n), f1 = (f >> half) & tableMask(n);
+    return {f0, f1, f0 ^ f1, n};
+}
+
+constexpr bool isLeafInput(uint64_t f)
+{
+    return f == 0xAA || f == 0xCC || f == 0xF0;
+}
+
+struct Cost {
+    int ops;
+    Join join;
+};
+
+// Instructions for f, a function of 3 + level inputs.
+constexpr Cost cheapest(uint64_t f, int level)
+{
+    if (level == 0)
+        return {isLeafInput(f) ? 0 : 1, Same};
+    const Split s = split(f, level);
+    const int k0 = cheapest(s.f0, level - 1).ops, k1 = cheapest(s.f1, level - 1).ops;
+    Cost best{k0 + k1 + 1, Mux};
+    const auto consider = [&best](int ops, Join join) {
+        if (ops < best.ops)
+            best = {ops, join};
+    };
+    if (s.f0 == s.f1)
+        consider(k0, Same);
+    if (derivingInput(s.f1, s.f0, s.n) >= 0)
+        consider(k0 + 1, From0);
+    if (derivingInput(s.f0, s.f1, s.n) >= 0)
+        consider(k1 + 1, From1);
+    const int kd = cheapest(s.diff, level - 1).ops;
+    consider(k0 + kd + 1, Diff0);
+    consider(k1 + kd + 1, Diff1);
+    return best;
+}
+
+// One instruction of a network. Inputs are S-box inputs (0 = first).
+struct Node {
+    enum Kind : uint8_t { Input, Leaf, Tern } kind = Input;
+    uint8_t in[3] = {}; // Input: in[0]; Leaf: its three inputs as the instruction's c, b, a
+    uint8_t imm = 0;
+    uint8_t select = 0; // Tern: ternlog(select, node a, node b or input bInput)
+    int8_t a = -1, b = -1;
+    uint8_t bInput = 0;
+};
+
+struct BitNet {
+    Node node[40];
+    int count = 0;
+    int root = 0;
+    int cost = 1 << 20;
+};
+
+constexpr uint8_t ternImm(int (&table)[2][2][2])
+{
+    unsigned imm = 0;
+    for (int s = 0; s < 2; ++s)
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b)
+                imm |= unsigned(table[s][a][b] & 1) << (s << 2 | a << 1 | b);
+    return static_cast<uint8_t>(imm);
+}
+
+// Builds f (3 + level inputs, local input k being S-box input order[k]) into net; returns
+// its node.
+constexpr int buildNet(BitNet& net, uint64_t f, int level, const uint8_t (&order)[6])
+{
+    if (level == 0) {
+        Node n;
+        if (isLeafInput(f)) {
+            n.in[0] = order[f == 0xAA ? 0 : f == 0xCC ? 1 : 2];
+        } else {
+            n.kind = Node::Leaf;
+            n.in[0] = order[0];
+            n.in[1] = order[1];
+            n.in[2] = order[2];
+            n.imm = static_cast<uint8_t>(f);
+        }
+        net.node[net.count] = n;
+        return net.count++;
+    }
+    const Split s = split(f, level);
+    const Join join = cheapest(f, level).join;
+    if (join == Same)
+        return buildNet(net, s.f0, level - 1, order);
+    Node n;
+    n.kind = Node::Tern;
+    n.select = order[2 + level];
+    int t[2][2][2] = {};
+    if (join == Mux) {
+        n.a = static_cast<int8_t>(buildNet(net, s.f1, level - 1, order));
+        n.b = static_cast<int8_t>(buildNet(net, s.f0, level - 1, order));
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) {
+                t[0][a][b] = b;
+                t[1][a][b] = a;
+            }
+    } else if (join == From0 || join == From1) {
+        // The other half as a function h of this one and one more input.
+        const uint64_t base = join == From0 ? s.f0 : s.f1, other = join == From0 ? s.f1 : s.f0;
+        const int v = derivingInput(other, base, s.n);
+        int h[4] = {};
+        derives(other, base, s.n, v, h);
+        n.a = static_cast<int8_t>(buildNet(net, base, level - 1, order));
+        n.bInput = v < s.n ? order[v] : n.select;
+        const int baseSide = join == From0 ? 0 : 1;
+        for (int sel = 0; sel < 2; ++sel)
+            for (int a = 0; a < 2; ++a)
+                for (int b = 0; b < 2; ++b) {
+                    const int derived = h[a << 1 | (v < s.n ? b : 0)];
+                    t[sel][a][b] = sel == baseSide ? a : (derived < 0 ? 0 : derived);
+                }
+    } else {
+        // One half, and the difference where the select picks the other.
+        const uint64_t base = join == Diff0 ? s.f0 : s.f1;
+        n.a = static_cast<int8_t>(buildNet(net, base, level - 1, order));
+        n.b = static_cast<int8_t>(buildNet(net, s.diff, level - 1, order));
+        const int baseSide = join == Diff0 ? 0 : 1;
+        for (int sel = 0; sel < 2; ++sel)
+            for (int a = 0; a < 2; ++a)
+                for (int b = 0; b < 2; ++b)
+                    t[sel][a][b] = sel == baseSide ? a : a ^ b;
+    }
+    n.imm = ternImm(t);
+    net.node[net.count] = n;
+    return net.count++;
+}
+
+// The truth table of one S-box output bit (0 = most significant): bit x is the output for
+// input x, whose bit p is input p (0 = first).
+constexpr uint64_t sboxTruth(int box, int out)
+{
+    uint64_t table = 0;
+    for (unsigned x = 0; x < 64; ++x) {
+        const unsigned row = (x & 1) << 1 | ((x >> 5) & 1);
+        const unsigned col = ((x >> 1) & 1) << 3 | ((x >> 2) & 1) << 2 | ((x >> 3) & 1) << 1 | ((x >> 4) & 1);
+        table |= uint64_t((kS[box][row][col] >> (3 - out)) & 1) << x;
+    }
+    return table;
+}
+
+// The same table with the inputs taken in the given order: bit i is the output where S-box
+// input order[k] has bit k of i.
+constexpr uint64_t reorder(uint64_t truth, const uint8_t (&order)[6])
+{
+    unsigned x[64] = {};
+    uint64_t table = truth & 1;
+    for (unsigned i = 1; i < 64; ++i) {
+        x[i] = x[i & (i - 1)] | 1u << order[std::countr_zero(i)];
+        table |= ((truth >> x[i]) & 1) << i;
+    }
+    return table;
+}
+
+// The cheapest network over every choice of the three inputs of the functions at the
+// bottom, with each of the other three split first once (trying every order of them as
+// well would take twice the compile time for 2 % fewer instructions).
+constexpr BitNet bestNet(int box, int out)
+{
+    constexpr int kOrders[3][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}};
+    const uint64_t truth = sboxTruth(box, out);
+    uint8_t bestOrder[6] = {};
+    int bestOps = 1 << 20;
+    for (uint8_t a = 0; a < 6; ++a)
+        for (uint8_t b = a + 1; b < 6; ++b)
+            for (uint8_t c = b + 1; c < 6; ++c) {
+                uint8_t rest[3] = {};
+                int k = 0;
+                for (uint8_t v = 0; v < 6; ++v)
+                    if (v != a && v != b && v != c)
+                        rest[k++] = v;
+                for (const auto& o : kOrders) {
+                    const uint8_t order[6] = {a, b, c, rest[o[0]], rest[o[1]], rest[o[2]]};
+                    const int ops = cheapest(reorder(truth, order), 3).ops;
+                    if (ops < bestOps) {
+                        bestOps = ops;
+                        for (int i = 0; i < 6; ++i)
+                            bestOrder[i] = order[i];
+                    }
+                }
+            }
+    BitNet net;
+    net.cost = bestOps;
+    net.root = buildNet(net, reorder(truth, bestOrder), 3, bestOrder);
+    return net;
+}
+
+// Each one its own constant, so that each search stays within the compilers' limits on
+// compile-time evaluation.
+template <int Box, int Out>
+constexpr BitNet kBitNet = bestNet(Box, Out);
+
+struct Wiring {
+    uint8_t expand[8][6]; // right-half bit (0 = first) feeding each S-box input
+    uint8_t target[8][4]; // position after P of each S-box output bit
+};
+
+constexpr Wiring makeWiring()
+{
+    Wiring w{};
+    for (int box = 0; box < 8; ++box)
+        for (int p = 0; p < 6; ++p)
+            w.expand[box][p] = static_cast<uint8_t>((4 * box + p + 31) % 32);
+    for (int i = 0; i < 32; ++i)
+        w.target[(kP[i] - 1) / 4][(kP[i] - 1) % 4] = static_cast<uint8_t>(i);
+    return w;
+}
+
+constexpr Wiring kWiring = makeWiring();
+
+// The 64 x 64 byte transpose as six swaps of one register-number bit with one byte-number
+// bit; each swap is a pair of two-register byte permutes. Index tables for both halves.
+struct SwapIndex {
+    alignas(64) uint8_t low[6][64];
+    alignas(64) uint8_t high[6][64];
+};
+
+constexpr SwapIndex makeSwapIndex()
+{
+    SwapIndex x{};
+    for (int t = 0; t < 6; ++t) {
+        const int bit = 1 << t;
+        for (int s = 0; s < 64; ++s) {
+            x.low[t][s] = static_cast<uint8_t>(s & bit ? 64 | (s ^ bit) : s);
+            x.high[t][s] = static_cast<uint8_t>(s & bit ? 64 | s : s | bit);
+        }
+    }
+    return x;
+}
+
+constexpr SwapIndex kSwap = makeSwapIndex();
+
+// Eight blocks of eight bytes turned into eight rows of one byte from each block.
+struct ByteTurn {
+    alignas(64) uint8_t index[64];
+};
+
+constexpr ByteTurn makeByteTurn()
+{
+    ByteTurn t{};
+    for (int k = 0; k < 8; ++k)
+        for (int j = 0; j < 8; ++j)
+            t.index[8 * k + j] = static_cast<uint8_t>(8 * j + k);
+    return t;
+}
+
+constexpr ByteTurn kByteTurn = makeByteTurn();
+
+// One key bit for each S-box input of each round, as a mask of all zeros or all ones, in the
+// order the rounds use them.
+using RoundMasks = uint64_t[16][48];
+
+void makeRoundMasks(const std::array<uint32_t, 32>& keys, bool decipher, RoundMasks& masks)
+{
+    for (int round = 0; round < 16; ++round) {
+        const int i = decipher ? 15 - round : round;
+        for (int box = 0; box < 8; ++box) {
+            // Odd boxes (counting from 0) sit in the first word, 7 5 3 1 from byte 0 up.
+            const uint32_t word = keys[2 * i + (box % 2 ? 0 : 1)];
+            const int byte = box % 2 ? (7 - box) / 2 : (6 - box) / 2;
+            const uint32_t group = (word >> (8 * byte)) & 0x3F;
+            for (int p = 0; p < 6; ++p)
+                masks[round][6 * box + p] = ((group >> (5 - p)) & 1) ? ~uint64_t(0) : 0;
+        }
+    }
+}
+
+void wipe(void* p, size_t bytes)
+{
+    volatile uint8_t* v = static_cast<uint8_t*>(p);
+    for (size_t i = 0; i < bytes; ++i)
+        v[i] = 0;
+}
+
+#define FOL_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni")))
+#define FOL_WIDE_INLINE __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni"), always_inline)) inline
+
+using V = __m512i;
+
+template <int Box, int Out, int I>
+FOL_WIDE_INLINE V netNode(const V (&x)[6])
+{
+    constexpr Node n = kBitNet<Box, Out>.node[I];
+    if constexpr (n.kind == Node::Input) {
+        return x[n.in[0]];
+    } else if constexpr (n.kind == Node::Leaf) {
+        return _mm512_ternarylogic_epi64(x[n.in[2]], x[n.in[1]], x[n.in[0]], n.imm);
+    } else {
+        const V a = netNode<Box, Out, n.a>(x);
+        V b;
+        if constexpr (n.b >= 0)
+            b = netNode<Box, Out, n.b>(x);
+        else
+            b = x[n.bInput];
+        return _mm512_ternarylogic_epi64(x[n.select], a, b, n.imm);
+    }
+}
+
+template <int Box, int Out>
+FOL_WIDE_INLINE V sboxBit(const V (&x)[6])
+{
+    return netNode<Box, Out, kBitNet<Box, Out>.root>(x);
+}
+
+template <int Box>
+FOL_WIDE_INLINE void sbox(const V* right, V* left, const uint64_t* masks)
+{
+    V x[6];
+#pragma GCC unroll 6
+    for (int p = 0; p < 6; ++p)
+        x[p] = _mm512_xor_si512(right[kWiring.expand[Box][p]], _mm512_set1_epi64(static_cast<long long>(masks[6 * Box + p])));
+    left[kWiring.target[Box][0]] = _mm512_xor_si512(left[kWiring.target[Box][0]], sboxBit<Box, 0>(x));
+    left[kWiring.target[Box][1]] = _mm512_xor_si512(left[kWiring.target[Box][1]], sboxBit<Box, 1>(x));
+    left[kWiring.target[Box][2]] = _mm512_xor_si512(left[kWiring.target[Box][2]], sboxBit<Box, 2>(x));
+    left[kWiring.target[Box][3]] = _mm512_xor_si512(left[kWiring.target[Box][3]], sboxBit<Box, 3>(x));
+}
+
+// left ^= f(right, key)
+FOL_WIDE void wideRound(const V* right, V* left, const uint64_t* masks)
+{
+    sbox<0>(right, left, masks);
+    sbox<1>(right, left, masks);
+    sbox<2>(right, left, masks);
+    sbox<3>(right, left, masks);
+    sbox<4>(right, left, masks);
+    sbox<5>(right, left, masks);
+    sbox<6>(right, left, masks);
+    sbox<7>(right, left, masks);
+}
+
+// The eight bytes of each block into rows of one byte from each of eight blocks; its own
+// inverse. (The masked form, as the plain one trips GCC 12's uninitialised-value warning.)
+FOL_WIDE_INLINE V turnBytes(V turn, V v)
+{
+    return _mm512_maskz_permutexvar_epi8(~__mmask64(0), turn, v);
+}
+
+// v[s].byte[q] <-> v[q].byte[s]; its own inverse.
+FOL_WIDE_INLINE void transpose64(V* v)
+{
+#pragma GCC unroll 6
+    for (int t = 0; t < 6; ++t) {
+        const int bit = 1 << t;
+        const V low = _mm512_load_si512(kSwap.low[t]), high = _mm512_load_si512(kSwap.high[t]);
+        for (int q = 0; q < 64; ++q)
+            if (!(q & bit)) {
+                const V a = v[q], b = v[q | bit];
+                v[q] = _mm512_permutex2var_epi8(a, low, b);
+                v[q | bit] = _mm512_permutex2var_epi8(a, high, b);
+            }
+    }
+}
+
+// 4096 bytes, 512 blocks, in place. Register s holds bit s of every block, counted from the
+// least significant bit of byte 0 (that is, standard bit number (s ^ 7) + 1); the order of
+// the blocks within a register is the transposes' own, undone on the way out.
+FOL_WIDE void wideBatch(uint8_t* data, const RoundMasks& masks)
+{
+    V s[64];
+    const V turn = _mm512_load_si512(kByteTurn.index);
+    // Byte j of each 64-bit row becomes bit j of the eight blocks' bytes in that row.
+    const V bitsOut = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ull));
+    const V bitsBack = _mm512_set1_epi64(static_cast<long long>(0x0102040810204080ull));
+    for (int q = 0; q < 64; ++q)
+        s[q] = _mm512_gf2p8affine_epi64_epi8(bitsOut, turnBytes(turn, _mm512_loadu_si512(data + 64 * q)), 0);
+    transpose64(s);
+
+    V left[32], right[32];
+    for (int i = 0; i < 32; ++i) {
+        left[i] = s[(kIP[i] - 1) ^ 7];
+        right[i] = s[(kIP[32 + i] - 1) ^ 7];
+    }
+    for (int round = 0; round < 16; round += 2) {
+        wideRound(right, left, masks[round]);
+        wideRound(left, right, masks[round + 1]);
+    }
+    // The output takes the halves swapped, through the inverse initial permutation; the
+    // registers go back with the bits of each byte in the opposite order, which the way
+    // back out of the transposes expects.
+    for (int i = 0; i < 64; ++i)
+        s[kIP[i] - 1] = i < 32 ? right[i] : left[i - 32];
+    transpose64(s);
+    for (int q = 0; q < 64; ++q)
+        _mm512_storeu_si512(data + 64 * q,
+                            turnBytes(turn, _mm512_gf2p8affine_epi64_epi8(bitsBack, s[q], 0)));
+}
+
+constexpr size_t kBatch = 4096;
+
+void cryptRangeWide(uint8_t* buffer, size_t begin, size_t end, const std::array<uint32_t, 32>& keys, bool decipher)
+{
+    RoundMasks masks;
+    makeRoundMasks(keys, decipher, masks);
+    size_t i = begin;
+    for (; i + kBatch <= end; i += kBatch)
+        wideBatch(buffer + i, masks);
+    wipe(masks, sizeof(masks));
+    cryptRange(buffer, i, end, keys, decipher);
+}
+#endif
+
+bool wideSupported()
+{
+#ifdef FOL_DES_WIDE
+    static const bool supported = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                  __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni");
+    return supported;
+#else
+    return false;
+#endif
+}
+
+void cryptPath(uint8_t* buffer, size_t begin, size_t end, const std::array<uint32_t, 32>& keys, bool decipher,
+               FOLDesPaths::Path path)
+{
+#ifdef FOL_DES_WIDE
+    if (path == FOLDesPaths::Path::Wide) {
+        cryptRangeWide(buffer, begin, end, keys, decipher);
+        return;
+    }
+#endif
+    (void)path;
+    cryptRange(buffer, begin, end, keys, decipher);
+}
+
 } // namespace
+
+bool FOLDesPaths::wideAvailable()
+{
+    return wideSupported();
+}
+
+void FOLDesPaths::crypt(const FOLDes& des, uint8_t* buffer, size_t len, bool decipher, Path path)
+{
+    if (!buffer || (path == Path::Wide && !wideSupported()))
+        return;
+    cryptPath(buffer, 0, len / 8 * 8, des.m_keys, decipher, path);
+}
 
 FOLDes::~FOLDes()
 {
@@ -251,8 +764,9 @@ void FOLDes::cryptBuffer(uint8_t* buffer, size_t len, bool decipher) const
     constexpr size_t kStretch = size_t(16) << 10;
     const size_t whole = len / 8 * 8;
     const size_t stretches = (whole + kStretch - 1) / kStretch;
+    const auto path = wideSupported() ? FOLDesPaths::Path::Wide : FOLDesPaths::Path::Table;
     auto run = [&](size_t stretch) {
-        cryptRange(buffer, stretch * kStretch, std::min(whole, (stretch + 1) * kStretch), m_keys, decipher);
+        cryptPath(buffer, stretch * kStretch, std::min(whole, (stretch + 1) * kStretch), m_keys, decipher, path);
     };
     if (stretches <= 1) {
         for (size_t i = 0; i < stretches; ++i)

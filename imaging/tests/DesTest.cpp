@@ -1,5 +1,6 @@
 #include "CxImageQVZ.h"
 #include "FOLDes.h"
+#include "FOLDesPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,95 @@ TEST(DesTest, BuffersAreCipheredBlockByBlock)
         des.decrypt(buffer.data(), buffer.size());
         EXPECT_EQ(buffer, plain);
     }
+}
+
+// The two buffer paths, each held against the block cipher and against the other: the wide
+// one works on batches of 512 blocks, so the lengths sit around batch boundaries, with and
+// without a tail that is no whole block.
+using Path = FOLDesPaths::Path;
+constexpr size_t kBatch = 4096;
+
+struct PathCase {
+    Path path;
+    const char* name;
+};
+
+const PathCase kPaths[] = {{Path::Table, "table"}, {Path::Wide, "wide"}};
+
+bool runs(Path path)
+{
+    return path == Path::Table || FOLDesPaths::wideAvailable();
+}
+
+TEST(DesTest, BothPathsMatchTheBlockCipherAroundBatchBoundaries)
+{
+    const size_t lengths[] = {0, 5, 8, kBatch - 8, kBatch, kBatch + 8, kBatch + 13, 3 * kBatch + 1, 3 * kBatch + 7,
+                              2 * kBatch + 8 * 37 + 3};
+    const char* keys[] = {"133457799BBCDFF1", "0123456789ABCDEF", "FEDCBA9876543210", "0000000000000000",
+                          "FFFFFFFFFFFFFFFF"};
+    for (const PathCase& p : kPaths) {
+        if (!runs(p.path))
+            continue;
+        for (const char* k : keys)
+            for (size_t length : lengths) {
+                SCOPED_TRACE(std::string(p.name) + " key " + k + " length " + std::to_string(length));
+                FOLDes des;
+                auto key = hex8(k);
+                des.initkey(key.data());
+                std::vector<uint8_t> plain(length);
+                uint32_t noise = 0x9E3779B9u ^ static_cast<uint32_t>(length);
+                for (auto& byte : plain) {
+                    noise = noise * 1664525u + 1013904223u;
+                    byte = static_cast<uint8_t>(noise >> 24);
+                }
+                auto expected = plain;
+                for (size_t i = 0; i + 8 <= expected.size(); i += 8)
+                    des.encryptBlock(expected.data() + i);
+                auto buffer = plain;
+                FOLDesPaths::crypt(des, buffer.data(), buffer.size(), false, p.path);
+                ASSERT_EQ(buffer, expected);
+                FOLDesPaths::crypt(des, buffer.data(), buffer.size(), true, p.path);
+                ASSERT_EQ(buffer, plain);
+                // Deciphering what was never enciphered matches the block cipher too.
+                auto back = plain;
+                for (size_t i = 0; i + 8 <= back.size(); i += 8)
+                    des.decryptBlock(back.data() + i);
+                FOLDesPaths::crypt(des, buffer.data(), buffer.size(), true, p.path);
+                ASSERT_EQ(buffer, back);
+            }
+    }
+    if (!FOLDesPaths::wideAvailable())
+        GTEST_SKIP() << "no AVX-512 here: the table path alone was checked";
+}
+
+// Every block position of a batch (and the blocks after it) carries the known answers: a
+// block that lands in the wrong place, or a bit that the transposes send astray, shows.
+TEST(DesTest, BothPathsGiveTheKnownAnswersInEveryBlockOfABatch)
+{
+    for (const PathCase& p : kPaths) {
+        if (!runs(p.path))
+            continue;
+        for (const auto& v : kVectors) {
+            SCOPED_TRACE(std::string(p.name) + " key " + v.key);
+            FOLDes des;
+            auto key = hex8(v.key);
+            des.initkey(key.data());
+            const auto plain = hex8(v.plain), cipher = hex8(v.cipher);
+            std::vector<uint8_t> buffer(kBatch + 24);
+            for (size_t i = 0; i < buffer.size(); i += 8)
+                std::copy(plain.begin(), plain.end(), buffer.begin() + static_cast<std::ptrdiff_t>(i));
+            FOLDesPaths::crypt(des, buffer.data(), buffer.size(), false, p.path);
+            for (size_t i = 0; i < buffer.size(); i += 8)
+                ASSERT_TRUE(std::equal(cipher.begin(), cipher.end(), buffer.begin() + static_cast<std::ptrdiff_t>(i)))
+                    << "block " << i / 8;
+            FOLDesPaths::crypt(des, buffer.data(), buffer.size(), true, p.path);
+            for (size_t i = 0; i < buffer.size(); i += 8)
+                ASSERT_TRUE(std::equal(plain.begin(), plain.end(), buffer.begin() + static_cast<std::ptrdiff_t>(i)))
+                    << "block " << i / 8;
+        }
+    }
+    if (!FOLDesPaths::wideAvailable())
+        GTEST_SKIP() << "no AVX-512 here: the table path alone was checked";
 }
 
 TEST(DesTest, KeySchedulesArePerObject)
