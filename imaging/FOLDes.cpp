@@ -529,10 +529,10 @@ void makeRoundMasks(const std::array<uint32_t, 32>& keys, bool decipher, RoundMa
     }
 }
 
-void wipe(void* p, size_t bytes)
+void wipe(RoundMasks& masks)
 {
-    volatile uint8_t* v = static_cast<uint8_t*>(p);
-    for (size_t i = 0; i < bytes; ++i)
+    volatile uint64_t* v = &masks[0][0];
+    for (size_t i = 0; i < sizeof(RoundMasks) / sizeof(uint64_t); ++i)
         v[i] = 0;
 }
 
@@ -649,19 +649,10 @@ FOL_WIDE void wideBatch(uint8_t* data, const RoundMasks& masks)
                             turnBytes(turn, _mm512_gf2p8affine_epi64_epi8(bitsBack, s[q], 0)));
 }
 
-constexpr size_t kBatch = 4096;
-
-void cryptRangeWide(uint8_t* buffer, size_t begin, size_t end, const std::array<uint32_t, 32>& keys, bool decipher)
-{
-    RoundMasks masks;
-    makeRoundMasks(keys, decipher, masks);
-    size_t i = begin;
-    for (; i + kBatch <= end; i += kBatch)
-        wideBatch(buffer + i, masks);
-    wipe(masks, sizeof(masks));
-    cryptRange(buffer, i, end, keys, decipher);
-}
 #endif
+
+// Bytes in one batch of the wide path: 512 blocks.
+constexpr size_t kBatch = 4096;
 
 bool wideSupported()
 {
@@ -674,18 +665,50 @@ bool wideSupported()
 #endif
 }
 
-void cryptPath(uint8_t* buffer, size_t begin, size_t end, const std::array<uint32_t, 32>& keys, bool decipher,
-               FOLDesPaths::Path path)
-{
+// One buffer's cipher, shared by its stretches: the key schedule, the direction, the path
+// and, for the wide path, the round keys as masks, made once and forgotten afterwards. A
+// buffer of less than one batch (the row codec's short runs) is left to the table code.
+class BufferCipher {
+public:
+    BufferCipher(const std::array<uint32_t, 32>& keys, bool decipher, FOLDesPaths::Path path, size_t bytes)
+        : m_keys(keys), m_decipher(decipher),
+          m_wide(path == FOLDesPaths::Path::Wide && bytes >= kBatch && wideSupported())
+    {
 #ifdef FOL_DES_WIDE
-    if (path == FOLDesPaths::Path::Wide) {
-        cryptRangeWide(buffer, begin, end, keys, decipher);
-        return;
-    }
+        if (m_wide)
+            makeRoundMasks(keys, decipher, m_masks);
 #endif
-    (void)path;
-    cryptRange(buffer, begin, end, keys, decipher);
-}
+    }
+    ~BufferCipher()
+    {
+#ifdef FOL_DES_WIDE
+        if (m_wide)
+            wipe(m_masks);
+#endif
+    }
+    BufferCipher(const BufferCipher&) = delete;
+    BufferCipher& operator=(const BufferCipher&) = delete;
+
+    // The whole blocks of [begin, end): whole batches on the wide path, the rest by table.
+    void run(uint8_t* buffer, size_t begin, size_t end) const
+    {
+        size_t i = begin;
+#ifdef FOL_DES_WIDE
+        if (m_wide)
+            for (; i + kBatch <= end; i += kBatch)
+                wideBatch(buffer + i, m_masks);
+#endif
+        cryptRange(buffer, i, end, m_keys, m_decipher);
+    }
+
+private:
+    const std::array<uint32_t, 32>& m_keys;
+    bool m_decipher;
+    bool m_wide;
+#ifdef FOL_DES_WIDE
+    RoundMasks m_masks;
+#endif
+};
 
 } // namespace
 
@@ -696,9 +719,10 @@ bool FOLDesPaths::wideAvailable()
 
 void FOLDesPaths::crypt(const FOLDes& des, uint8_t* buffer, size_t len, bool decipher, Path path)
 {
-    if (!buffer || (path == Path::Wide && !wideSupported()))
+    if (!buffer)
         return;
-    cryptPath(buffer, 0, len / 8 * 8, des.m_keys, decipher, path);
+    const size_t whole = len / 8 * 8;
+    BufferCipher(des.m_keys, decipher, path, whole).run(buffer, 0, whole);
 }
 
 FOLDes::~FOLDes()
@@ -755,18 +779,18 @@ void FOLDes::decryptBlock(uint8_t block[8]) const
 }
 
 // Every 8-byte block is ciphered on its own, so a long buffer is split into stretches
-// that the thread pool works on side by side. The stretches are short enough for the
-// QVZ writer's 256 KiB chunks to keep every core busy.
+// that the thread pool works on side by side. A stretch is whole batches of the wide path,
+// and a QVZ writer's 256 KiB chunk still gives each of eight cores one.
 void FOLDes::cryptBuffer(uint8_t* buffer, size_t len, bool decipher) const
 {
     if (!buffer)
         return;
-    constexpr size_t kStretch = size_t(16) << 10;
+    constexpr size_t kStretch = size_t(32) << 10;
     const size_t whole = len / 8 * 8;
     const size_t stretches = (whole + kStretch - 1) / kStretch;
-    const auto path = wideSupported() ? FOLDesPaths::Path::Wide : FOLDesPaths::Path::Table;
+    const BufferCipher cipher(m_keys, decipher, FOLDesPaths::Path::Wide, whole);
     auto run = [&](size_t stretch) {
-        cryptPath(buffer, stretch * kStretch, std::min(whole, (stretch + 1) * kStretch), m_keys, decipher, path);
+        cipher.run(buffer, stretch * kStretch, std::min(whole, (stretch + 1) * kStretch));
     };
     if (stretches <= 1) {
         for (size_t i = 0; i < stretches; ++i)

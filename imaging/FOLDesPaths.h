@@ -14,7 +14,7 @@ struct FOLDesPaths {
 
     // Whether this processor runs the wide path.
     static bool wideAvailable();
-    // The buffer cipher of FOLDes on one thread, on the path given (Wide only where
-    // wideAvailable()).
+    // The buffer cipher of FOLDes on one thread, on the path given (the table path where
+    // the processor lacks the wide one).
     static void crypt(const FOLDes& des, uint8_t* buffer, size_t len, bool decipher, Path path);
 };
