@@ -199,8 +199,8 @@ void cryptRange(uint8_t* buffer, size_t begin, size_t end, const std::array<uint
 //
 // The blocks of a batch are turned so that register s holds bit s of every block; the
 // permutations then only say which register to take, and each S-box output bit becomes a
-// small network of 3-input functions (AVX-512 takes any of them as one instruction)
-// chosen by multiplexers, derived here from the S-box tables at compile time.
+// small network of 3-input functions (AVX-512 takes any of them as one instruction),
+// derived here from the S-box tables at compile time.
 
 // Each S-box output bit is a function of six inputs. Split on one input, it is two functions
 // of five (F0, F1), and so on down to functions of three, which one instruction computes.
