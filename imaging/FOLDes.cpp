@@ -606,6 +606,7 @@ FOL_WIDE_INLINE void transpose64(V* v)
     for (int t = 0; t < 6; ++t) {
         const int bit = 1 << t;
         const V low = _mm512_load_si512(kSwap.low[t]), high = _mm512_load_si512(kSwap.high[t]);
+#pragma GCC unroll 64
         for (int q = 0; q < 64; ++q)
             if (!(q & bit)) {
                 const V a = v[q], b = v[q | bit];
@@ -625,11 +626,13 @@ FOL_WIDE void wideBatch(uint8_t* data, const RoundMasks& masks)
     // Byte j of each 64-bit row becomes bit j of the eight blocks' bytes in that row.
     const V bitsOut = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ull));
     const V bitsBack = _mm512_set1_epi64(static_cast<long long>(0x0102040810204080ull));
+#pragma GCC unroll 64
     for (int q = 0; q < 64; ++q)
         s[q] = _mm512_gf2p8affine_epi64_epi8(bitsOut, turnBytes(turn, _mm512_loadu_si512(data + 64 * q)), 0);
     transpose64(s);
 
     V left[32], right[32];
+#pragma GCC unroll 64
     for (int i = 0; i < 32; ++i) {
         left[i] = s[(kIP[i] - 1) ^ 7];
         right[i] = s[(kIP[32 + i] - 1) ^ 7];
@@ -641,9 +644,11 @@ FOL_WIDE void wideBatch(uint8_t* data, const RoundMasks& masks)
     // The output takes the halves swapped, through the inverse initial permutation; the
     // registers go back with the bits of each byte in the opposite order, which the way
     // back out of the transposes expects.
+#pragma GCC unroll 64
     for (int i = 0; i < 64; ++i)
         s[kIP[i] - 1] = i < 32 ? right[i] : left[i - 32];
     transpose64(s);
+#pragma GCC unroll 64
     for (int q = 0; q < 64; ++q)
         _mm512_storeu_si512(data + 64 * q,
                             turnBytes(turn, _mm512_gf2p8affine_epi64_epi8(bitsBack, s[q], 0)));
