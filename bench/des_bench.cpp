@@ -1,5 +1,5 @@
 // Enciphering a 5 MB buffer with DES in ECB mode, as the QVZ writer does with a 300-DPI
-// page's JPEG stream: ours (FOLDes::encryptMac, the wide path where the processor has it)
+// page's JPEG stream: ours (FOLDes::encryptMac, the fastest vector path the processor runs)
 // against OpenSSL's DES_ecb_encrypt, and against our own table code, each anchor split into
 // the same stretches on the same thread pool, at 1 thread and at every core. The last line
 // is the worst ratio.
@@ -116,7 +116,7 @@ void BM_DesEncipher(benchmark::State& state)
         [&] { inStretches(theirs.data(), theirs.size(), anchor.encipher); });
     state.counters["ours_MB_s"] = double(kBytes) / 1e6 / (state.counters["ours_ms"] / 1e3);
     state.counters["anchor_MB_s"] = double(kBytes) / 1e6 / (state.counters["anchor_ms"] / 1e3);
-    state.counters["wide"] = FOLDesPaths::wideAvailable();
+    state.counters["avx512"] = FOLDesPaths::available(FOLDesPaths::Path::Avx512);
 }
 
 // Threads (1: one; 0: every core) by anchor (OpenSSL when built with it, then the table code).

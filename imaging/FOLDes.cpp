@@ -654,54 +654,310 @@ FOL_WIDE void wideBatch(uint8_t* data, const RoundMasks& masks)
                             turnBytes(turn, _mm512_gf2p8affine_epi64_epi8(bitsBack, s[q], 0)));
 }
 
+
+// ---- The same rounds on AVX2: 256 blocks side by side, for processors without AVX-512 ----
+//
+// AVX2 has no 3-input instruction: each of the networks' 3-input functions becomes one to
+// four 2-input ones, chosen at compile time from its truth table. Without GFNI and byte
+// permutes across a register, the bits are gathered with movemask and spread back with
+// compares.
+
+#define FOL_AVX2 __attribute__((target("avx2")))
+#define FOL_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+using W = __m256i;
+
+FOL_AVX2_INLINE W ones2()
+{
+    return _mm256_set1_epi32(-1);
+}
+
+// Any function of b and c; truth table bit b << 1 | c.
+template <unsigned T>
+FOL_AVX2_INLINE W function2(W b, W c)
+{
+    if constexpr (T == 0x0)
+        return _mm256_setzero_si256();
+    else if constexpr (T == 0xF)
+        return ones2();
+    else if constexpr (T == 0xC)
+        return b;
+    else if constexpr (T == 0xA)
+        return c;
+    else if constexpr (T == 0x3 || T == 0x5)
+        return _mm256_xor_si256(T == 0x3 ? b : c, ones2());
+    else if constexpr (T == 0x8)
+        return _mm256_and_si256(b, c);
+    else if constexpr (T == 0xE)
+        return _mm256_or_si256(b, c);
+    else if constexpr (T == 0x6)
+        return _mm256_xor_si256(b, c);
+    else if constexpr (T == 0x4)
+        return _mm256_andnot_si256(c, b);
+    else if constexpr (T == 0x2)
+        return _mm256_andnot_si256(b, c);
+    else // the complements of 6, E, 8, 4, 2
+        return _mm256_xor_si256(function2<T ^ 0xF>(b, c), ones2());
+}
+
+// Any function of a, b and c, truth table bit a << 2 | b << 1 | c (as vpternlog's immediate):
+// the halves for a = 0 and a = 1, joined as cheaply as their relation allows.
+template <unsigned Imm>
+FOL_AVX2_INLINE W function3x(W a, W b, W c)
+{
+    constexpr unsigned f0 = Imm & 0xF, f1 = Imm >> 4, diff = f0 ^ f1;
+    if constexpr (diff == 0)
+        return function2<f0>(b, c);
+    else if constexpr (f0 == 0)
+        return _mm256_and_si256(a, function2<f1>(b, c));
+    else if constexpr (f1 == 0)
+        return _mm256_andnot_si256(a, function2<f0>(b, c));
+    else if constexpr (f1 == 0xF)
+        return _mm256_or_si256(a, function2<f0>(b, c));
+    else if constexpr (f0 == 0xF)
+        return _mm256_xor_si256(_mm256_andnot_si256(function2<f1>(b, c), a), ones2());
+    else if constexpr (diff == 0xF)
+        return _mm256_xor_si256(a, function2<f0>(b, c));
+    else
+        return _mm256_xor_si256(function2<f0>(b, c), _mm256_and_si256(a, function2<diff>(b, c)));
+}
+
+template <int Box, int Out, int I>
+FOL_AVX2_INLINE W netNode2(const W (&x)[6])
+{
+    constexpr Node n = kBitNet<Box, Out>.node[I];
+    if constexpr (n.kind == Node::Input) {
+        return x[n.in[0]];
+    } else if constexpr (n.kind == Node::Leaf) {
+        return function3x<n.imm>(x[n.in[2]], x[n.in[1]], x[n.in[0]]);
+    } else {
+        const W a = netNode2<Box, Out, n.a>(x);
+        W b;
+        if constexpr (n.b >= 0)
+            b = netNode2<Box, Out, n.b>(x);
+        else
+            b = x[n.bInput];
+        return function3x<n.imm>(x[n.select], a, b);
+    }
+}
+
+template <int Box>
+FOL_AVX2_INLINE void sbox2(const W* right, W* left, const uint64_t* masks)
+{
+    W x[6];
+#pragma GCC unroll 6
+    for (int p = 0; p < 6; ++p)
+        x[p] = _mm256_xor_si256(right[kWiring.expand[Box][p]],
+                                _mm256_set1_epi64x(static_cast<long long>(masks[6 * Box + p])));
+    left[kWiring.target[Box][0]] =
+        _mm256_xor_si256(left[kWiring.target[Box][0]], netNode2<Box, 0, kBitNet<Box, 0>.root>(x));
+    left[kWiring.target[Box][1]] =
+        _mm256_xor_si256(left[kWiring.target[Box][1]], netNode2<Box, 1, kBitNet<Box, 1>.root>(x));
+    left[kWiring.target[Box][2]] =
+        _mm256_xor_si256(left[kWiring.target[Box][2]], netNode2<Box, 2, kBitNet<Box, 2>.root>(x));
+    left[kWiring.target[Box][3]] =
+        _mm256_xor_si256(left[kWiring.target[Box][3]], netNode2<Box, 3, kBitNet<Box, 3>.root>(x));
+}
+
+FOL_AVX2 void avx2Round(const W* right, W* left, const uint64_t* masks)
+{
+    sbox2<0>(right, left, masks);
+    sbox2<1>(right, left, masks);
+    sbox2<2>(right, left, masks);
+    sbox2<3>(right, left, masks);
+    sbox2<4>(right, left, masks);
+    sbox2<5>(right, left, masks);
+    sbox2<6>(right, left, masks);
+    sbox2<7>(right, left, masks);
+}
+
+// w[r].word[k] <-> w[k].word[r] for the eight 16-bit words of each 128-bit lane; its own
+// inverse. Three stages, each swapping one register-number bit with one word-number bit.
+FOL_AVX2_INLINE void transpose8x8Words(W* w)
+{
+#pragma GCC unroll 4
+    for (int r = 0; r < 8; r += 2) {
+        const W a = w[r], b = w[r + 1];
+        w[r] = _mm256_blend_epi16(a, _mm256_slli_epi32(b, 16), 0xAA);
+        w[r + 1] = _mm256_blend_epi16(_mm256_srli_epi32(a, 16), b, 0xAA);
+    }
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r)
+        if (!(r & 2)) {
+            const W a = w[r], b = w[r + 2];
+            w[r] = _mm256_blend_epi32(a, _mm256_slli_epi64(b, 32), 0xAA);
+            w[r + 2] = _mm256_blend_epi32(_mm256_srli_epi64(a, 32), b, 0xAA);
+        }
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r) {
+        const W a = w[r], b = w[r + 4];
+        w[r] = _mm256_unpacklo_epi64(a, b);
+        w[r + 4] = _mm256_unpackhi_epi64(a, b);
+    }
+}
+
+// Each lane's two blocks into eight 16-bit rows, one per byte number, and back; and for the
+// way back from the registers, the byte of a 32-bit word that each byte takes and its bit.
+struct PairTurn {
+    alignas(32) uint8_t out[32];
+    alignas(32) uint8_t back[32];
+    alignas(32) uint8_t byteOf[32];
+    alignas(32) uint8_t bitOf[32];
+};
+
+constexpr PairTurn makePairTurn()
+{
+    PairTurn t{};
+    for (int lane = 0; lane < 2; ++lane)
+        for (int k = 0; k < 8; ++k) {
+            t.out[16 * lane + 2 * k] = static_cast<uint8_t>(k);
+            t.out[16 * lane + 2 * k + 1] = static_cast<uint8_t>(8 + k);
+            t.back[16 * lane + k] = static_cast<uint8_t>(2 * k);
+            t.back[16 * lane + 8 + k] = static_cast<uint8_t>(2 * k + 1);
+        }
+    for (int p = 0; p < 32; ++p) {
+        t.byteOf[p] = static_cast<uint8_t>(p / 8);
+        t.bitOf[p] = static_cast<uint8_t>(1u << (p % 8));
+    }
+    return t;
+}
+
+constexpr PairTurn kPairTurn = makePairTurn();
+
+// 2048 bytes, 256 blocks, in place; registers numbered as on the 512-bit path. Groups of 32
+// blocks become one 32-bit word of each register.
+FOL_AVX2 void avx2Batch(uint8_t* data, const RoundMasks& masks)
+{
+    alignas(32) uint32_t bits[64][8];
+    const W out = _mm256_load_si256(reinterpret_cast<const W*>(kPairTurn.out));
+    for (int g = 0; g < 8; ++g) {
+        W w[8];
+#pragma GCC unroll 8
+        for (int r = 0; r < 8; ++r)
+            w[r] = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const W*>(data + 256 * g + 32 * r)), out);
+        transpose8x8Words(w);
+        // w[k] holds byte k of the group's 32 blocks; movemask takes their top bits.
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) {
+            W v = w[k];
+#pragma GCC unroll 8
+            for (int j = 7; j >= 0; --j) {
+                bits[8 * k + j][g] = static_cast<uint32_t>(_mm256_movemask_epi8(v));
+                v = _mm256_add_epi8(v, v);
+            }
+        }
+    }
+    W left[32], right[32];
+#pragma GCC unroll 32
+    for (int i = 0; i < 32; ++i) {
+        left[i] = _mm256_load_si256(reinterpret_cast<const W*>(bits[(kIP[i] - 1) ^ 7]));
+        right[i] = _mm256_load_si256(reinterpret_cast<const W*>(bits[(kIP[32 + i] - 1) ^ 7]));
+    }
+    for (int round = 0; round < 16; round += 2) {
+        avx2Round(right, left, masks[round]);
+        avx2Round(left, right, masks[round + 1]);
+    }
+#pragma GCC unroll 64
+    for (int i = 0; i < 64; ++i)
+        _mm256_store_si256(reinterpret_cast<W*>(bits[(kIP[i] - 1) ^ 7]), i < 32 ? right[i] : left[i - 32]);
+
+    // Back: each bit of a word to its byte (a compare against the byte's own bit), the
+    // bytes built up from the top bit down.
+    const W spread = _mm256_load_si256(reinterpret_cast<const W*>(kPairTurn.byteOf));
+    const W select = _mm256_load_si256(reinterpret_cast<const W*>(kPairTurn.bitOf));
+    const W back = _mm256_load_si256(reinterpret_cast<const W*>(kPairTurn.back));
+    for (int g = 0; g < 8; ++g) {
+        W w[8];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) {
+            W v = _mm256_setzero_si256();
+#pragma GCC unroll 8
+            for (int j = 7; j >= 0; --j) {
+                const W word = _mm256_set1_epi32(static_cast<int>(bits[8 * k + j][g]));
+                const W set = _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(word, spread), select), select);
+                v = _mm256_sub_epi8(_mm256_add_epi8(v, v), set);
+            }
+            w[k] = v;
+        }
+        transpose8x8Words(w);
+#pragma GCC unroll 8
+        for (int r = 0; r < 8; ++r)
+            _mm256_storeu_si256(reinterpret_cast<W*>(data + 256 * g + 32 * r), _mm256_shuffle_epi8(w[r], back));
+    }
+}
 #endif
 
-// Bytes in one batch of the wide path: 512 blocks.
-constexpr size_t kBatch = 4096;
-
-bool wideSupported()
+// Whether this processor runs a path.
+bool supported(FOLDesPaths::Path path)
 {
 #ifdef FOL_DES_WIDE
-    static const bool supported = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                                  __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni");
-    return supported;
-#else
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                               __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    switch (path) {
+    case FOLDesPaths::Path::Table:
+        return true;
+    case FOLDesPaths::Path::Avx2:
+        return avx2;
+    case FOLDesPaths::Path::Avx512:
+        return avx512;
+    }
     return false;
+#else
+    return path == FOLDesPaths::Path::Table;
 #endif
 }
 
+FOLDesPaths::Path bestPath()
+{
+    using Path = FOLDesPaths::Path;
+    return supported(Path::Avx512) ? Path::Avx512 : supported(Path::Avx2) ? Path::Avx2 : Path::Table;
+}
+
+// Bytes in one batch of a vector path.
+size_t batchBytes(FOLDesPaths::Path path)
+{
+    return path == FOLDesPaths::Path::Avx512 ? 4096 : path == FOLDesPaths::Path::Avx2 ? 2048 : 0;
+}
+
 // One buffer's cipher, shared by its stretches: the key schedule, the direction, the path
-// and, for the wide path, the round keys as masks, made once and forgotten afterwards. A
+// and, for a vector path, the round keys as masks, made once and forgotten afterwards. A
 // buffer of less than one batch (the row codec's short runs) is left to the table code.
 class BufferCipher {
 public:
     BufferCipher(const std::array<uint32_t, 32>& keys, bool decipher, FOLDesPaths::Path path, size_t bytes)
-        : m_keys(keys), m_decipher(decipher),
-          m_wide(path == FOLDesPaths::Path::Wide && bytes >= kBatch && wideSupported())
+        : m_keys(keys), m_decipher(decipher), m_path(supported(path) ? path : FOLDesPaths::Path::Table),
+          m_batch(batchBytes(m_path))
     {
+        if (m_batch == 0 || bytes < m_batch)
+            m_batch = 0;
 #ifdef FOL_DES_WIDE
-        if (m_wide)
+        if (m_batch)
             makeRoundMasks(keys, decipher, m_masks);
 #endif
     }
     ~BufferCipher()
     {
 #ifdef FOL_DES_WIDE
-        if (m_wide)
+        if (m_batch)
             wipe(m_masks);
 #endif
     }
     BufferCipher(const BufferCipher&) = delete;
     BufferCipher& operator=(const BufferCipher&) = delete;
 
-    // The whole blocks of [begin, end): whole batches on the wide path, the rest by table.
+    // The whole blocks of [begin, end): whole batches on the vector path, the rest by table.
     void run(uint8_t* buffer, size_t begin, size_t end) const
     {
         size_t i = begin;
 #ifdef FOL_DES_WIDE
-        if (m_wide)
-            for (; i + kBatch <= end; i += kBatch)
-                wideBatch(buffer + i, m_masks);
+        if (m_batch)
+            for (; i + m_batch <= end; i += m_batch) {
+                if (m_path == FOLDesPaths::Path::Avx512)
+                    wideBatch(buffer + i, m_masks);
+                else
+                    avx2Batch(buffer + i, m_masks);
+            }
 #endif
         cryptRange(buffer, i, end, m_keys, m_decipher);
     }
@@ -709,7 +965,8 @@ public:
 private:
     const std::array<uint32_t, 32>& m_keys;
     bool m_decipher;
-    bool m_wide;
+    FOLDesPaths::Path m_path;
+    size_t m_batch;
 #ifdef FOL_DES_WIDE
     RoundMasks m_masks;
 #endif
@@ -717,9 +974,9 @@ private:
 
 } // namespace
 
-bool FOLDesPaths::wideAvailable()
+bool FOLDesPaths::available(Path path)
 {
-    return wideSupported();
+    return supported(path);
 }
 
 void FOLDesPaths::crypt(const FOLDes& des, uint8_t* buffer, size_t len, bool decipher, Path path)
@@ -793,7 +1050,7 @@ void FOLDes::cryptBuffer(uint8_t* buffer, size_t len, bool decipher) const
     constexpr size_t kStretch = size_t(32) << 10;
     const size_t whole = len / 8 * 8;
     const size_t stretches = (whole + kStretch - 1) / kStretch;
-    const BufferCipher cipher(m_keys, decipher, FOLDesPaths::Path::Wide, whole);
+    const BufferCipher cipher(m_keys, decipher, bestPath(), whole);
     auto run = [&](size_t stretch) {
         cipher.run(buffer, stretch * kStretch, std::min(whole, (stretch + 1) * kStretch));
     };

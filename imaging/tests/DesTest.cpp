@@ -99,28 +99,34 @@ TEST(DesTest, BuffersAreCipheredBlockByBlock)
     }
 }
 
-// The two buffer paths, each held against the block cipher and against the other: the wide
-// one works on batches of 512 blocks, so the lengths sit around batch boundaries, with and
+// The buffer paths, each held against the block cipher: the vector ones work on batches of
+// 256 (AVX2) and 512 blocks (AVX-512), so the lengths sit around batch boundaries, with and
 // without a tail that is no whole block.
 using Path = FOLDesPaths::Path;
-constexpr size_t kBatch = 4096;
+constexpr size_t kBatch = 4096; // the larger batch; the smaller is half of it
 
 struct PathCase {
     Path path;
     const char* name;
 };
 
-const PathCase kPaths[] = {{Path::Table, "table"}, {Path::Wide, "wide"}};
+const PathCase kPaths[] = {{Path::Table, "table"}, {Path::Avx2, "AVX2"}, {Path::Avx512, "AVX-512"}};
 
 bool runs(Path path)
 {
-    return path == Path::Table || FOLDesPaths::wideAvailable();
+    return FOLDesPaths::available(path);
 }
 
-TEST(DesTest, BothPathsMatchTheBlockCipherAroundBatchBoundaries)
+bool allRun()
 {
-    const size_t lengths[] = {0, 5, 8, kBatch - 8, kBatch, kBatch + 8, kBatch + 13, 3 * kBatch + 1, 3 * kBatch + 7,
-                              2 * kBatch + 8 * 37 + 3};
+    return runs(Path::Avx2) && runs(Path::Avx512);
+}
+
+TEST(DesTest, EveryPathMatchesTheBlockCipherAroundBatchBoundaries)
+{
+    const size_t lengths[] = {0,          5,          8,          kBatch / 2 - 8, kBatch / 2, kBatch / 2 + 8,
+                              kBatch - 8, kBatch,     kBatch + 8, kBatch + 13,    3 * kBatch / 2 + 5,
+                              3 * kBatch + 1,         3 * kBatch + 7,             2 * kBatch + 8 * 37 + 3};
     const char* keys[] = {"133457799BBCDFF1", "0123456789ABCDEF", "FEDCBA9876543210", "0000000000000000",
                           "FFFFFFFFFFFFFFFF"};
     for (const PathCase& p : kPaths) {
@@ -154,13 +160,13 @@ TEST(DesTest, BothPathsMatchTheBlockCipherAroundBatchBoundaries)
                 ASSERT_EQ(buffer, back);
             }
     }
-    if (!FOLDesPaths::wideAvailable())
-        GTEST_SKIP() << "no AVX-512 here: the table path alone was checked";
+    if (!allRun())
+        GTEST_SKIP() << "this processor lacks a vector path; the others were checked";
 }
 
 // Every block position of a batch (and the blocks after it) carries the known answers: a
 // block that lands in the wrong place, or a bit that the transposes send astray, shows.
-TEST(DesTest, BothPathsGiveTheKnownAnswersInEveryBlockOfABatch)
+TEST(DesTest, EveryPathGivesTheKnownAnswersInEveryBlockOfABatch)
 {
     for (const PathCase& p : kPaths) {
         if (!runs(p.path))
@@ -184,8 +190,8 @@ TEST(DesTest, BothPathsGiveTheKnownAnswersInEveryBlockOfABatch)
                     << "block " << i / 8;
         }
     }
-    if (!FOLDesPaths::wideAvailable())
-        GTEST_SKIP() << "no AVX-512 here: the table path alone was checked";
+    if (!allRun())
+        GTEST_SKIP() << "this processor lacks a vector path; the others were checked";
 }
 
 TEST(DesTest, KeySchedulesArePerObject)
