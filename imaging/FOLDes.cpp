@@ -536,61 +536,77 @@ void wipe(RoundMasks& masks)
         v[i] = 0;
 }
 
+// The rounds for one instruction set, stamped out once for each (a target attribute cannot
+// depend on a template parameter): its vector type VEC, any 3-input function TERN<imm>(a, b,
+// c) with vpternlog's immediate, XOR, and BROADCAST of a key mask. NAME##Round does
+// left ^= f(right, key), each S-box output bit through its network.
+#define FOL_DES_ROUNDS(NAME, ATTR, ATTR_INLINE, VEC, TERN, XOR, BROADCAST)                                   \
+    template <int Box, int Out, int I>                                                                       \
+    ATTR_INLINE VEC NAME##Node(const VEC(&x)[6])                                                             \
+    {                                                                                                        \
+        constexpr Node n = kBitNet<Box, Out>.node[I];                                                        \
+        if constexpr (n.kind == Node::Input) {                                                               \
+            return x[n.in[0]];                                                                               \
+        } else if constexpr (n.kind == Node::Leaf) {                                                         \
+            return TERN<n.imm>(x[n.in[2]], x[n.in[1]], x[n.in[0]]);                                          \
+        } else {                                                                                             \
+            const VEC a = NAME##Node<Box, Out, n.a>(x);                                                      \
+            VEC b;                                                                                           \
+            if constexpr (n.b >= 0)                                                                          \
+                b = NAME##Node<Box, Out, n.b>(x);                                                            \
+            else                                                                                             \
+                b = x[n.bInput];                                                                             \
+            return TERN<n.imm>(x[n.select], a, b);                                                           \
+        }                                                                                                    \
+    }                                                                                                        \
+    template <int Box, int Out>                                                                              \
+    ATTR_INLINE void NAME##Bit(const VEC(&x)[6], VEC* left)                                                  \
+    {                                                                                                        \
+        VEC& target = left[kWiring.target[Box][Out]];                                                        \
+        target = XOR(target, NAME##Node<Box, Out, kBitNet<Box, Out>.root>(x));                               \
+    }                                                                                                        \
+    template <int Box>                                                                                       \
+    ATTR_INLINE void NAME##Sbox(const VEC* right, VEC* left, const uint64_t* masks)                          \
+    {                                                                                                        \
+        const uint8_t* e = kWiring.expand[Box];                                                              \
+        const uint64_t* k = masks + 6 * Box;                                                                 \
+        const VEC x[6] = {XOR(right[e[0]], BROADCAST(k[0])), XOR(right[e[1]], BROADCAST(k[1])),              \
+                          XOR(right[e[2]], BROADCAST(k[2])), XOR(right[e[3]], BROADCAST(k[3])),              \
+                          XOR(right[e[4]], BROADCAST(k[4])), XOR(right[e[5]], BROADCAST(k[5]))};             \
+        NAME##Bit<Box, 0>(x, left);                                                                          \
+        NAME##Bit<Box, 1>(x, left);                                                                          \
+        NAME##Bit<Box, 2>(x, left);                                                                          \
+        NAME##Bit<Box, 3>(x, left);                                                                          \
+    }                                                                                                        \
+    ATTR void NAME##Round(const VEC* right, VEC* left, const uint64_t* masks)                                \
+    {                                                                                                        \
+        NAME##Sbox<0>(right, left, masks);                                                                   \
+        NAME##Sbox<1>(right, left, masks);                                                                   \
+        NAME##Sbox<2>(right, left, masks);                                                                   \
+        NAME##Sbox<3>(right, left, masks);                                                                   \
+        NAME##Sbox<4>(right, left, masks);                                                                   \
+        NAME##Sbox<5>(right, left, masks);                                                                   \
+        NAME##Sbox<6>(right, left, masks);                                                                   \
+        NAME##Sbox<7>(right, left, masks);                                                                   \
+    }
+
 #define FOL_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni")))
 #define FOL_WIDE_INLINE __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni"), always_inline)) inline
 
 using V = __m512i;
 
-template <int Box, int Out, int I>
-FOL_WIDE_INLINE V netNode(const V (&x)[6])
+template <unsigned Imm>
+FOL_WIDE_INLINE V ternary512(V a, V b, V c)
 {
-    constexpr Node n = kBitNet<Box, Out>.node[I];
-    if constexpr (n.kind == Node::Input) {
-        return x[n.in[0]];
-    } else if constexpr (n.kind == Node::Leaf) {
-        return _mm512_ternarylogic_epi64(x[n.in[2]], x[n.in[1]], x[n.in[0]], n.imm);
-    } else {
-        const V a = netNode<Box, Out, n.a>(x);
-        V b;
-        if constexpr (n.b >= 0)
-            b = netNode<Box, Out, n.b>(x);
-        else
-            b = x[n.bInput];
-        return _mm512_ternarylogic_epi64(x[n.select], a, b, n.imm);
-    }
+    return _mm512_ternarylogic_epi64(a, b, c, Imm);
 }
 
-template <int Box, int Out>
-FOL_WIDE_INLINE V sboxBit(const V (&x)[6])
+FOL_WIDE_INLINE V broadcast512(uint64_t mask)
 {
-    return netNode<Box, Out, kBitNet<Box, Out>.root>(x);
+    return _mm512_set1_epi64(static_cast<long long>(mask));
 }
 
-template <int Box>
-FOL_WIDE_INLINE void sbox(const V* right, V* left, const uint64_t* masks)
-{
-    V x[6];
-#pragma GCC unroll 6
-    for (int p = 0; p < 6; ++p)
-        x[p] = _mm512_xor_si512(right[kWiring.expand[Box][p]], _mm512_set1_epi64(static_cast<long long>(masks[6 * Box + p])));
-    left[kWiring.target[Box][0]] = _mm512_xor_si512(left[kWiring.target[Box][0]], sboxBit<Box, 0>(x));
-    left[kWiring.target[Box][1]] = _mm512_xor_si512(left[kWiring.target[Box][1]], sboxBit<Box, 1>(x));
-    left[kWiring.target[Box][2]] = _mm512_xor_si512(left[kWiring.target[Box][2]], sboxBit<Box, 2>(x));
-    left[kWiring.target[Box][3]] = _mm512_xor_si512(left[kWiring.target[Box][3]], sboxBit<Box, 3>(x));
-}
-
-// left ^= f(right, key)
-FOL_WIDE void wideRound(const V* right, V* left, const uint64_t* masks)
-{
-    sbox<0>(right, left, masks);
-    sbox<1>(right, left, masks);
-    sbox<2>(right, left, masks);
-    sbox<3>(right, left, masks);
-    sbox<4>(right, left, masks);
-    sbox<5>(right, left, masks);
-    sbox<6>(right, left, masks);
-    sbox<7>(right, left, masks);
-}
+FOL_DES_ROUNDS(wide, FOL_WIDE, FOL_WIDE_INLINE, V, ternary512, _mm512_xor_si512, broadcast512)
 
 // The eight bytes of each block into rows of one byte from each of eight blocks; its own
 // inverse. (The masked form, as the plain one trips GCC 12's uninitialised-value warning.)
@@ -722,54 +738,12 @@ FOL_AVX2_INLINE W function3x(W a, W b, W c)
         return _mm256_xor_si256(function2<f0>(b, c), _mm256_and_si256(a, function2<diff>(b, c)));
 }
 
-template <int Box, int Out, int I>
-FOL_AVX2_INLINE W netNode2(const W (&x)[6])
+FOL_AVX2_INLINE W broadcast256(uint64_t mask)
 {
-    constexpr Node n = kBitNet<Box, Out>.node[I];
-    if constexpr (n.kind == Node::Input) {
-        return x[n.in[0]];
-    } else if constexpr (n.kind == Node::Leaf) {
-        return function3x<n.imm>(x[n.in[2]], x[n.in[1]], x[n.in[0]]);
-    } else {
-        const W a = netNode2<Box, Out, n.a>(x);
-        W b;
-        if constexpr (n.b >= 0)
-            b = netNode2<Box, Out, n.b>(x);
-        else
-            b = x[n.bInput];
-        return function3x<n.imm>(x[n.select], a, b);
-    }
+    return _mm256_set1_epi64x(static_cast<long long>(mask));
 }
 
-template <int Box>
-FOL_AVX2_INLINE void sbox2(const W* right, W* left, const uint64_t* masks)
-{
-    W x[6];
-#pragma GCC unroll 6
-    for (int p = 0; p < 6; ++p)
-        x[p] = _mm256_xor_si256(right[kWiring.expand[Box][p]],
-                                _mm256_set1_epi64x(static_cast<long long>(masks[6 * Box + p])));
-    left[kWiring.target[Box][0]] =
-        _mm256_xor_si256(left[kWiring.target[Box][0]], netNode2<Box, 0, kBitNet<Box, 0>.root>(x));
-    left[kWiring.target[Box][1]] =
-        _mm256_xor_si256(left[kWiring.target[Box][1]], netNode2<Box, 1, kBitNet<Box, 1>.root>(x));
-    left[kWiring.target[Box][2]] =
-        _mm256_xor_si256(left[kWiring.target[Box][2]], netNode2<Box, 2, kBitNet<Box, 2>.root>(x));
-    left[kWiring.target[Box][3]] =
-        _mm256_xor_si256(left[kWiring.target[Box][3]], netNode2<Box, 3, kBitNet<Box, 3>.root>(x));
-}
-
-FOL_AVX2 void avx2Round(const W* right, W* left, const uint64_t* masks)
-{
-    sbox2<0>(right, left, masks);
-    sbox2<1>(right, left, masks);
-    sbox2<2>(right, left, masks);
-    sbox2<3>(right, left, masks);
-    sbox2<4>(right, left, masks);
-    sbox2<5>(right, left, masks);
-    sbox2<6>(right, left, masks);
-    sbox2<7>(right, left, masks);
-}
+FOL_DES_ROUNDS(avx2, FOL_AVX2, FOL_AVX2_INLINE, W, function3x, _mm256_xor_si256, broadcast256)
 
 // w[r].word[k] <-> w[k].word[r] for the eight 16-bit words of each 128-bit lane; its own
 // inverse. Three stages, each swapping one register-number bit with one word-number bit.
