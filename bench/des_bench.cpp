@@ -25,7 +25,7 @@
 namespace {
 
 constexpr size_t kBytes = 5'000'000;
-constexpr size_t kStretch = size_t(32) << 10;
+constexpr size_t kStretch = size_t(256) << 10;
 const uint8_t kKey[8] = {0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1};
 
 std::vector<uint8_t> makeBuffer()

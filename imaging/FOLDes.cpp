@@ -1015,13 +1015,15 @@ void FOLDes::decryptBlock(uint8_t block[8]) const
 }
 
 // Every 8-byte block is ciphered on its own, so a long buffer is split into stretches
-// that the thread pool works on side by side. A stretch is whole batches of the wide path,
-// and a QVZ writer's 256 KiB chunk still gives each of eight cores one.
+// that the thread pool works on side by side. The vector paths cipher 256 KiB in well under
+// a tenth of a millisecond, less than handing out pieces to the pool costs: a stretch is
+// that long, so the QVZ writer's 256 KiB chunks stay on the calling thread and only longer
+// buffers are shared.
 void FOLDes::cryptBuffer(uint8_t* buffer, size_t len, bool decipher) const
 {
     if (!buffer)
         return;
-    constexpr size_t kStretch = size_t(32) << 10;
+    constexpr size_t kStretch = size_t(256) << 10;
     const size_t whole = len / 8 * 8;
     const size_t stretches = (whole + kStretch - 1) / kStretch;
     const BufferCipher cipher(m_keys, decipher, bestPath(), whole);
