@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QTransform>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -151,17 +152,27 @@ bool CPaintPhoto::getBitmap(bool bExport, int iMapMode)
         }
         setBmpImage(std::shared_ptr<FOLMacCMBitmap>(std::move(copy)));
     } else {
-        std::unique_ptr<FOLMacCMBitmap> full = loadFullImage();
+        // An uncropped image far larger than it is shown is reduced to twice its shown size
+        // before any effect runs; the decoder may take the first steps of that reduction.
+        const FOLRect base = Normalized(m_rcBaseRect);
+        const long w = static_cast<long>(2 * base.size.width), h = static_cast<long>(2 * base.size.height);
+        int fullWidth = 0, fullHeight = 0;
+        std::unique_ptr<FOLMacCMBitmap> full;
+        if (m_iShape == 0 && w > 0 && h > 0 && w <= INT_MAX && h <= INT_MAX) {
+            const std::string password = g_CommonInterface().GetLMCPassword();
+            full = FOLMacCMBitmap::fromFileAtLeast(m_strPhotoFileName, password.c_str(), static_cast<int>(w),
+                                                   static_cast<int>(h), fullWidth, fullHeight);
+        } else if ((full = loadFullImage())) {
+            fullWidth = full->pixelsWide();
+            fullHeight = full->pixelsHigh();
+        }
         m_bExportImg = true;
         if (!full || full->isEmpty()) {
             failFetch("The image cannot be read");
             return false;
         }
-        const FOLRect base = Normalized(m_rcBaseRect);
-        const int fullWidth = full->pixelsWide(), fullHeight = full->pixelsHigh();
-        // An uncropped image far larger than it is shown is reduced before any effect runs.
-        if (m_iShape == 0 && (full->pixelsWide() > 2 * base.size.width || full->pixelsHigh() > 2 * base.size.height)) {
-            const long w = static_cast<long>(2 * base.size.width), h = static_cast<long>(2 * base.size.height);
+        if (m_iShape == 0 && (fullWidth > 2 * base.size.width || fullHeight > 2 * base.size.height) &&
+            (full->pixelsWide() != w || full->pixelsHigh() != h)) {
             if (std::unique_ptr<FOLMacCMBitmap> reduced = CCommonInterface::GetThumbnailImage(w, h, full.get()))
                 full = std::move(reduced);
         }

@@ -305,6 +305,19 @@ void CPaintShape::paintFill(QPainter& painter, int width, int height, bool bExpo
     painter.restore();
 }
 
+std::optional<QColor> CPaintShape::opaqueFillColour(bool bExport) const
+{
+    if (!picturesItsFillAlone() || m_enumShape != SHAPE_RECTANGLE || (m_bIsForCanvas && m_blIsHalfSize) ||
+        m_enumFillType != FILL_TYPE_SOLID)
+        return std::nullopt;
+    const std::unique_ptr<Brush> brush = CPatternManager().GetPatternBrush(
+        FOLMakeRect(0, 0, 1, 1), m_pFillPattern.get(), m_enumFillType, bExport, kBitmapMapMode);
+    const auto* solid = dynamic_cast<const SolidBrush*>(brush.get());
+    if (!solid || !solid->solidColor().isValid() || solid->solidColor().alpha() != 255)
+        return std::nullopt;
+    return solid->solidColor();
+}
+
 bool CPaintShape::getBitmap(bool bExport, int iMapMode)
 {
     setBmpImage(nullptr);

@@ -93,6 +93,9 @@ public:
     bool picturesItsFillAlone() const;
     // Paints the fill into (0, 0, width, height) as getBitmap paints it into its bitmap.
     void paintFill(QPainter& painter, int width, int height, bool bExport) const;
+    // The one colour paintFill gives every pixel, when the fill is a plain opaque colour
+    // over the whole rectangle; nothing otherwise.
+    std::optional<QColor> opaqueFillColour(bool bExport) const;
     // The export's bitmap is drawn at full size, the page view's at bitmapScale.
     double exportToWorkingScale() const override;
     // The side-file record (the cached bitmap); reading a texture-filled shape then checks

@@ -16,6 +16,7 @@ class CAction;
 class CPaintPhoto;
 class CPaintShape;
 class CUndoManager;
+class FOLMacCMBitmap;
 class GridLine;
 
 // The page's objects in drawing order: index 0 is drawn first (backmost), the last index
@@ -162,7 +163,9 @@ public:
     // ".jpg" preview beside it. Only then is the page marked clean. False, with error and
     // nothing changed, in an edit mode or when the page could not be written.
     bool saveDocument(const std::string& path, std::string& error);
-    // The album's save of this page; `second` refreshes after a save made elsewhere.
+    // The album's save of this page. `second`: the page file was written elsewhere, and
+    // only the page strip takes its new thumbnail from it; false (nothing done) while the
+    // page still has unsaved changes, which no save elsewhere has written.
     bool onSaveDocument(const QString& path, bool second) override;
     // Saves only a page with unsaved changes; true when nothing needed saving.
     bool customSave(const QString& path, std::string& error);
@@ -171,6 +174,12 @@ public:
     void clearChangeCount() override { markSavedState(); }
     // The page file the page was last saved to.
     const QString& fileURL() const { return m_fileURL; }
+    // Hands the thumbnail stored in the page file at path (100 x 100, bytes B, G, R as
+    // stored) with the page's description to the list that shows the page: the template
+    // list in template mode, else the page strip. The thumbnail itself is not changed; the
+    // list gets a copy. Nothing for a null thumbnail, nor for a page in no album outside
+    // template mode (no page strip shows it).
+    void updatePageThumb(const QString& path, const FOLMacCMBitmap* thmBmp);
     // --- new page, open page, re-layout (defined with the page reader, FOLArchiving) ------------
     // Sets up an empty page for the album (getAlbum()) at the application's current index:
     // canvas from the album, background from the application settings, entered in the
@@ -224,6 +233,10 @@ private:
     void dropUndoHistory();
     // The current undo depth is the saved state, and the page is clean.
     void markSavedState();
+    // After a save (bMakeNewThumb false) or a save made elsewhere (true): the page strip
+    // shows the page file again, when the album lists the page and the strip has a cell
+    // for it; not in template mode.
+    void refreshStoryBoardAfterSave(const std::string& path, bool bMakeNewThumb) const;
 
     bool m_bModified = false;
     bool m_bUndoReachesSaved = true;

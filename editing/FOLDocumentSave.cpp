@@ -1,5 +1,7 @@
 #include "FOLDocument.h"
 
+#include "CApplicationContext.h"
+#include "FOLMacCMBitmap.h"
 #include "FOLPagePreviewTrailer.h"
 #include "FOLXmlArchiver.h"
 
@@ -41,8 +43,9 @@ bool FOLDocument::saveDocument(const std::string& path, std::string& error)
     std::string previewError;
     options.previewError = &previewError;
     std::error_code ec;
+    std::unique_ptr<FOLMacCMBitmap> stripThumbnail;
     if (!FOLArchiver().archivePage(temporary, this, &error) ||
-        !writeThumbImageInDocFile(*this, temporary, 1, options, nullptr, error)) {
+        !writeThumbImageInDocFile(*this, temporary, 1, options, &stripThumbnail, error)) {
         std::filesystem::remove(temporary, ec);
         if (error.find(path) == std::string::npos)
             error = "The page \"" + path + "\" could not be saved: " + error;
@@ -61,16 +64,49 @@ bool FOLDocument::saveDocument(const std::string& path, std::string& error)
     // it clean. A failed save above keeps both, so the user can still undo or save again.
     clearUndoStacks();
     markSavedState();
+
+    // The lists show the thumbnail as the file stores it, blue byte first; the swap is
+    // made in this copy, so nothing the page or the file writer keeps changes colour.
+    if (stripThumbnail && stripThumbnail->bitmapData())
+        FOLMacCMBitmap::swapRAndBComponents(stripThumbnail->bitmapData(), stripThumbnail->pixelsWide(),
+                                            stripThumbnail->pixelsHigh(), stripThumbnail->bytesPerRow(),
+                                            stripThumbnail->hasAlpha());
+    const QString savedPath = QString::fromStdString(path);
+    updatePageThumb(savedPath, stripThumbnail.get());
+    refreshStoryBoardAfterSave(path, false);
+
     m_blIsFirst = false;
     m_blTemplateFlag = false;
-    m_fileURL = QString::fromStdString(path);
+    m_fileURL = savedPath;
     return true;
+}
+
+void FOLDocument::refreshStoryBoardAfterSave(const std::string& path, bool bMakeNewThumb) const
+{
+    CApplicationContext* app = CApplicationContext::shared();
+    if (!app || !m_pAlbum || app->isTemplateMode())
+        return;
+    const int index = m_pAlbum->getIndex(this);
+    const std::shared_ptr<CActiveAlbumPage> entry = m_pAlbum->getActiveAlbumPage(index);
+    if (!entry)
+        return;
+    // A page the strip does not show yet (a new entry, or after a save made elsewhere a
+    // page never saved here) gets its cell when the strip is built again.
+    if (bMakeNewThumb ? m_blIsFirst : entry->isNew())
+        return;
+    app->refreshStoryBoardPage(path, index, bMakeNewThumb);
 }
 
 bool FOLDocument::onSaveDocument(const QString& path, bool second)
 {
     if (second) {
-        // Saved elsewhere: only what the page strip shows follows.
+        // Saved elsewhere: only what the page strip shows follows, made anew from the file.
+        // The strip cell is this page's, whichever page is active. A page with unsaved
+        // changes was saved by nobody: the album must not take it for saved and mark it
+        // clean, or the changes would be lost without a question.
+        if (m_bModified)
+            return false;
+        refreshStoryBoardAfterSave(path.toStdString(), true);
         m_blTemplateFlag = false;
         return true;
     }

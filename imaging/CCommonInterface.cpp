@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -97,18 +99,29 @@ std::unique_ptr<FOLMacCMBitmap> CCommonInterface::GetThumbnailImage(long width, 
     if (!result->createBitmapImageRep(nullptr, w, h, 8, samples, samples == 4, w * samples, bitsPerPixel))
         return nullptr;
 
+    // The source columns are worked out once for all rows; the copy of one pixel is of a
+    // fixed size, so it is a move of a few bytes rather than a call.
     const NearestIndex column(bitmap->pixelsWide(), w), row(bitmap->pixelsHigh(), h);
+    std::vector<uint32_t> offsets(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x)
+        offsets[static_cast<size_t>(x)] = static_cast<uint32_t>(column(x)) * static_cast<uint32_t>(samples);
     const size_t sourceStride = static_cast<size_t>(bitmap->bytesPerRow());
     const size_t targetStride = static_cast<size_t>(result->bytesPerRow());
     const uint8_t* source = bitmap->bitmapData();
     uint8_t* target = result->bitmapData();
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* sourceRow = source + static_cast<size_t>(row(y)) * sourceStride;
-        uint8_t* targetRow = target + static_cast<size_t>(y) * targetStride;
-        for (int x = 0; x < w; ++x)
-            std::memcpy(targetRow + static_cast<size_t>(x) * samples,
-                        sourceRow + static_cast<size_t>(column(x)) * samples, samples);
-    }
+    auto copyRows = [&](auto sampleCount) {
+        constexpr size_t n = decltype(sampleCount)::value;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* sourceRow = source + static_cast<size_t>(row(y)) * sourceStride;
+            uint8_t* targetRow = target + static_cast<size_t>(y) * targetStride;
+            for (int x = 0; x < w; ++x)
+                std::memcpy(targetRow + static_cast<size_t>(x) * n, sourceRow + offsets[static_cast<size_t>(x)], n);
+        }
+    };
+    if (samples == 4)
+        copyRows(std::integral_constant<size_t, 4>());
+    else
+        copyRows(std::integral_constant<size_t, 3>());
     return result;
 }
 

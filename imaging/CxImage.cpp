@@ -945,6 +945,8 @@ bool CxImage::Decode(CxFile* hFile, uint32_t imagetype, bool bThumbnail)
     }
     codec->info.b32BitRequest = info.b32BitRequest;
     codec->info.bRgbRequest = info.bRgbRequest;
+    codec->info.dwLeastWidth = info.dwLeastWidth;
+    codec->info.dwLeastHeight = info.dwLeastHeight;
     codec->m_escapeLink = &m_escape;
     codec->info.nFrame = info.nFrame;
     codec->info.dwCodecOpt[imagetype] = info.dwCodecOpt[imagetype];

@@ -49,6 +49,10 @@ public:
         // 24-bit rows in that order does so and sets bRgbOrder. Create clears bRgbOrder.
         bool bRgbRequest = false;
         bool bRgbOrder = false;
+        // The smallest picture the loader will use: a decoder that can reduce while it
+        // decodes (JPEG) may deliver any size down to this one. 0 asks for the full size.
+        uint32_t dwLeastWidth = 0;
+        uint32_t dwLeastHeight = 0;
     };
 
     explicit CxImage(uint32_t imagetype = CXIMAGE_FORMAT_UNKNOWN);
@@ -194,6 +198,11 @@ public:
 
     // --- handing the pixels over ---------------------------------------------------------
     void SetRgbRequest(bool request) { info.bRgbRequest = request; }
+    void SetLeastSize(uint32_t width, uint32_t height)
+    {
+        info.dwLeastWidth = width;
+        info.dwLeastHeight = height;
+    }
     // True when the 24-bit rows hold R, G, B instead of the kit's B, G, R (see bRgbRequest).
     bool IsRgbOrder() const { return info.bRgbOrder; }
     // Moves the block that GetImageDataWithAlpha would point at (with bWithAlpha) or the

@@ -285,6 +285,17 @@ unsigned CxImageJPG::ReducedScale(uint32_t width, uint32_t height, uint32_t side
     return 1;
 }
 
+// Only halving steps: libjpeg's other factors cost more than the full decode.
+unsigned CxImageJPG::LeastScale(uint32_t width, uint32_t height, uint32_t leastWidth, uint32_t leastHeight)
+{
+    if (leastWidth == 0 || leastHeight == 0)
+        return 1;
+    for (unsigned denom : {8u, 4u, 2u})
+        if ((width + denom - 1) / denom >= leastWidth && (height + denom - 1) / denom >= leastHeight)
+            return denom;
+    return 1;
+}
+
 bool CxImageJPG::DecodePixels(DecodeContext& ctx, uint32_t thumbnailSide)
 {
     jpeg_decompress_struct& c = ctx.cinfo;
@@ -305,9 +316,11 @@ bool CxImageJPG::DecodePixels(DecodeContext& ctx, uint32_t thumbnailSide)
     // A loader that takes the rows over gets them in its own R, G, B order straight away.
     const bool rgb = info.bRgbRequest && !grey;
     c.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : rgb ? JCS_EXT_RGB : JCS_EXT_BGR;
-    // A thumbnail needs far fewer pixels than the photo: let the DCT do the reduction.
+    // A thumbnail, or a picture the caller reduces anyway, needs fewer pixels than the
+    // photo: let the DCT do (part of) the reduction.
     c.scale_num = 1;
-    c.scale_denom = ReducedScale(c.image_width, c.image_height, thumbnailSide);
+    c.scale_denom = thumbnailSide ? ReducedScale(c.image_width, c.image_height, thumbnailSide)
+                                  : LeastScale(c.image_width, c.image_height, info.dwLeastWidth, info.dwLeastHeight);
     jpeg_start_decompress(&c);
 
     // Every row is written below (a short read clears what is left), so the picture is

@@ -21,6 +21,9 @@ public:
     // its fit into side × side; the full size is then recorded. Without the option the
     // whole picture is decoded, as for any other format.
     static unsigned ReducedScale(uint32_t width, uint32_t height, uint32_t side);
+    // Otherwise, with a least size asked for (SetLeastSize), the largest of those reductions
+    // that still covers it in both directions; the full size is then recorded as well.
+    static unsigned LeastScale(uint32_t width, uint32_t height, uint32_t leastWidth, uint32_t leastHeight);
 
 private:
     struct DecodeContext;

@@ -139,7 +139,8 @@ bool raiseTo24Bits(CxImage& image)
 }
 
 // The loaders take the decoded rows over, so they ask the codecs for R, G, B rows.
-std::unique_ptr<CxImage> openImage(const std::string& path, uint32_t format, const char* pcszPassword, bool b32Bit)
+std::unique_ptr<CxImage> openImage(const std::string& path, uint32_t format, const char* pcszPassword, bool b32Bit,
+                                   int leastWidth = 0, int leastHeight = 0)
 {
     auto image = std::make_unique<CxImage>(format);
     if (format == CXIMAGE_FORMAT_QVZ) {
@@ -152,6 +153,8 @@ std::unique_ptr<CxImage> openImage(const std::string& path, uint32_t format, con
     }
     image->Set32BitRequest(b32Bit);
     image->SetRgbRequest(true);
+    if (leastWidth > 0 && leastHeight > 0)
+        image->SetLeastSize(static_cast<uint32_t>(leastWidth), static_cast<uint32_t>(leastHeight));
     image->Load(path.c_str(), format, false);
     return image;
 }
@@ -342,16 +345,37 @@ std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::fromCompressedFile(const std::st
     return load(path, pcszPassword, false);
 }
 
-std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::load(const std::string& path, const char* pcszPassword, bool bLimit)
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::fromFileAtLeast(const std::string& path, const char* pcszPassword,
+                                                                int leastWidth, int leastHeight, int& fileWidth,
+                                                                int& fileHeight)
+{
+    return load(path, pcszPassword, true, leastWidth, leastHeight, &fileWidth, &fileHeight);
+}
+
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::load(const std::string& path, const char* pcszPassword, bool bLimit,
+                                                     int leastWidth, int leastHeight, int* fileWidth, int* fileHeight)
 {
     t_lastLoadError.clear();
     const uint32_t format = getImageFormat(path, false);
-    if (lowered(CxImage::FindExtension(path)) == "prf")
-        return FromFilePVF(path);
-    auto image = openImage(path, format, pcszPassword, true);
-    if (!image)
-        return nullptr;
-    return bitmapFromImage(*image, bLimit);
+    std::unique_ptr<FOLMacCMBitmap> bitmap;
+    uint32_t recordedWidth = 0, recordedHeight = 0;
+    if (lowered(CxImage::FindExtension(path)) == "prf") {
+        bitmap = FromFilePVF(path);
+    } else {
+        auto image = openImage(path, format, pcszPassword, true, leastWidth, leastHeight);
+        if (!image)
+            return nullptr;
+        // A picture reduced while decoding records the size of the file's own.
+        recordedWidth = image->GetImageWidth();
+        recordedHeight = image->GetImageHeight();
+        bitmap = bitmapFromImage(*image, bLimit);
+    }
+    if (bitmap && fileWidth && fileHeight) {
+        const bool reduced = recordedWidth > 0 && recordedHeight > 0;
+        *fileWidth = reduced ? static_cast<int>(recordedWidth) : bitmap->pixelsWide();
+        *fileHeight = reduced ? static_cast<int>(recordedHeight) : bitmap->pixelsHigh();
+    }
+    return bitmap;
 }
 
 std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::bitmapFromImage(CxImage& image, bool bLimit)

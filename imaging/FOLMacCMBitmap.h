@@ -90,6 +90,13 @@ public:
     // The 24-bit loader; b24Bit becomes the image object's 32-bit request. Records the
     // file's colour space and QVZ save option in the thread's state.
     static std::unique_ptr<FOLMacCMBitmap> fromFile(const std::string& path, const char* pcszPassword, bool b24Bit);
+    // As fromFile(path, password) for a caller that reduces the picture to leastWidth ×
+    // leastHeight or smaller anyway: a decoder that can reduce while decoding (JPEG) may
+    // deliver a smaller picture that still covers that size. The file's own picture size
+    // goes to fileWidth and fileHeight.
+    static std::unique_ptr<FOLMacCMBitmap> fromFileAtLeast(const std::string& path, const char* pcszPassword,
+                                                           int leastWidth, int leastHeight, int& fileWidth,
+                                                           int& fileHeight);
     // As fromFile without the pixel-count limit.
     static std::unique_ptr<FOLMacCMBitmap> fromCompressedFile(const std::string& path, const char* pcszPassword);
     // A preview file: 30,080-byte lead, an image the platform decodes, 19-byte tail.
@@ -131,7 +138,9 @@ private:
     // The platform's plain initialiser: leaves the thread's save state alone.
     explicit FOLMacCMBitmap(PlainInit) {}
 
-    static std::unique_ptr<FOLMacCMBitmap> load(const std::string& path, const char* pcszPassword, bool bLimit);
+    static std::unique_ptr<FOLMacCMBitmap> load(const std::string& path, const char* pcszPassword, bool bLimit,
+                                                int leastWidth = 0, int leastHeight = 0, int* fileWidth = nullptr,
+                                                int* fileHeight = nullptr);
     static std::unique_ptr<FOLMacCMBitmap> bitmapFromImage(CxImage& image, bool bLimit);
     bool encode(const std::string& path, uint32_t unFormat, int nQuality, const FOLSaveOptions& options);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 // The recursions run in single precision, many byte columns (or rows) side by side so that
@@ -318,6 +319,26 @@ void columnPass(uint8_t* data, int height, size_t stride, size_t rowBytes, const
     });
 }
 
+// `count` pixels of Size bytes from steps of `from` bytes to steps of `to` bytes. The size
+// is fixed at compile time so that each pixel is a plain move, not a call.
+template <size_t Size>
+void copyPixels(const uint8_t* src, size_t from, uint8_t* dst, size_t to, int count)
+{
+    for (int i = 0; i < count; ++i, src += from, dst += to)
+        std::memcpy(dst, src, Size);
+}
+
+template <typename Body>
+void withPixelSize(int bpp, Body&& body)
+{
+    switch (bpp) {
+    case 1: body(std::integral_constant<size_t, 1>()); break;
+    case 2: body(std::integral_constant<size_t, 2>()); break;
+    case 3: body(std::integral_constant<size_t, 3>()); break;
+    default: body(std::integral_constant<size_t, 4>()); break;
+    }
+}
+
 // Row pass: blocks of rows laid out side by side (a tile transpose), filtered as columns,
 // and put back.
 template <typename T>
@@ -333,19 +354,17 @@ void rowPass(uint8_t* data, int width, int height, size_t stride, int bpp, const
         const int y0 = static_cast<int>(piece) * block;
         const int rows = std::min(block, height - y0);
         const size_t used = static_cast<size_t>(rows) * bpp;
-        for (int r = 0; r < rows; ++r) {
-            const uint8_t* src = data + static_cast<size_t>(y0 + r) * stride;
-            uint8_t* dst = tile + static_cast<size_t>(r) * bpp;
-            for (int i = 0; i < width; ++i, src += bpp, dst += lineBytes)
-                std::memcpy(dst, src, static_cast<size_t>(bpp));
-        }
+        withPixelSize(bpp, [&](auto size) {
+            for (int r = 0; r < rows; ++r)
+                copyPixels<decltype(size)::value>(data + static_cast<size_t>(y0 + r) * stride, size,
+                                                  tile + static_cast<size_t>(r) * size, lineBytes, width);
+        });
         filterColumns(tile, lineBytes, used, width, f, lease.set->values.data());
-        for (int r = 0; r < rows; ++r) {
-            uint8_t* dst = data + static_cast<size_t>(y0 + r) * stride;
-            const uint8_t* src = tile + static_cast<size_t>(r) * bpp;
-            for (int i = 0; i < width; ++i, dst += bpp, src += lineBytes)
-                std::memcpy(dst, src, static_cast<size_t>(bpp));
-        }
+        withPixelSize(bpp, [&](auto size) {
+            for (int r = 0; r < rows; ++r)
+                copyPixels<decltype(size)::value>(tile + static_cast<size_t>(r) * size, lineBytes,
+                                                  data + static_cast<size_t>(y0 + r) * stride, size, width);
+        });
     });
 }
 

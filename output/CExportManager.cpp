@@ -29,6 +29,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -80,7 +81,12 @@ QImage scaledForPlace(const QImage& image, const QRectF& place)
     QPainter painter(&out);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), whole.size()), image);
+    // The painter's own scaling is fast from its native format only; the bitmap's byte
+    // order takes a generic path that converts every sample it reads. The pixels are the same.
+    if (image.format() == QImage::Format_ARGB32_Premultiplied)
+        painter.drawImage(QRect(QPoint(0, 0), whole.size()), image);
+    else
+        painter.drawImage(QRect(QPoint(0, 0), whole.size()), image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     return out;
 }
 
@@ -249,12 +255,6 @@ struct CExportManager::Composition {
 bool CExportManager::compose(Composition& c, const CPageObjects& objects, const CCanvasData& canvas,
                              std::string& error)
 {
-    QPainter painter(&c.image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    c.painter = &painter;
-    tempBMP = &c.image;
-
     std::unique_ptr<CCanvasData> page = canvas.clone1();
     if (c.full)
         page->setCanvasSize(FOLSize{float(c.W), float(c.H)});
@@ -262,10 +262,22 @@ bool CExportManager::compose(Composition& c, const CPageObjects& objects, const 
     CPaintShape* right = page->getShapeObjRight();
     if (right)
         main->setBlHalf(true);
+    // A page of one plain opaque colour is filled with it once, instead of being cleared
+    // and then painted over.
+    const QRect whole(0, 0, c.W, c.H);
+    const std::optional<QColor> plain =
+        !right && paintsStraight(*main, whole) ? main->opaqueFillColour(m_bExportFlag) : std::nullopt;
+    c.image.fill(plain ? *plain : QColor(Qt::transparent));
+
+    QPainter painter(&c.image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    c.painter = &painter;
+    tempBMP = &c.image;
     // A background that cannot be painted fails the export; a preview shows white paper.
     const int half = c.W / 2;
     std::string backgroundError;
-    const bool mainOk = drawBackground(c, *main, QRect(0, 0, c.W, c.H), backgroundError);
+    const bool mainOk = plain || drawBackground(c, *main, whole, backgroundError);
     // The right page fills exactly the right half, whatever the size of its bitmap.
     const bool rightOk = !right || drawBackground(c, *right, QRect(half, 0, c.W - half, c.H), backgroundError);
     if (c.full && (!mainOk || !rightOk)) {
@@ -315,10 +327,7 @@ bool CExportManager::compose(Composition& c, const CPageObjects& objects, const 
 bool CExportManager::drawBackground(Composition& c, CPaintShape& page, const QRect& area, std::string& error)
 {
     QPainter& painter = *c.painter;
-    // A plain fill of the area's own size is painted straight onto the page: the same
-    // pixels as its bitmap drawn there, without a page-size bitmap made, converted and
-    // copied on the way.
-    if (page.picturesItsFillAlone() && page.bitmapPixelSize(m_bExportFlag) == area.size()) {
+    if (paintsStraight(page, area)) {
         if (m_bExportFlag && !checkObjectFiles(page, error))
             return false;
         painter.save();
@@ -335,6 +344,14 @@ bool CExportManager::drawBackground(Composition& c, CPaintShape& page, const QRe
     }
     painter.fillRect(QRectF(area), Qt::white);
     return false;
+}
+
+// A plain fill of the area's own size is painted straight onto the page: the same pixels
+// as its bitmap drawn there, without a page-size bitmap made, converted and copied on the
+// way.
+bool CExportManager::paintsStraight(const CPaintShape& page, const QRect& area) const
+{
+    return page.picturesItsFillAlone() && page.bitmapPixelSize(m_bExportFlag) == area.size();
 }
 
 void CExportManager::prepareObject(Composition& c, PreparedObject& p) const
@@ -585,7 +602,6 @@ std::unique_ptr<FOLMacCMBitmap> CExportManager::composeFinalPage(const CPageObje
         error = "There is not enough memory to compose the page.";
         return nullptr;
     }
-    c.image.fill(Qt::transparent);
     const bool done = compose(c, objects, canvas, error);
     tempBMP = nullptr;
     if (!done)
@@ -719,7 +735,6 @@ QImage CExportManager::composeSmall(const FOLSize& size, const CPageObjects& obj
     c.image = QImage(c.W, c.H, QImage::Format_ARGB32_Premultiplied);
     if (c.image.isNull())
         return QImage();
-    c.image.fill(Qt::transparent);
     std::string ignored;
     compose(c, objects, canvas, ignored);
     tempBMP = nullptr;

@@ -164,6 +164,7 @@ private:
     bool compose(Composition& c, const CPageObjects& objects, const CCanvasData& canvas, std::string& error);
     // Paints one page's background into area; false (with error) when it cannot be drawn.
     bool drawBackground(Composition& c, CPaintShape& page, const QRect& area, std::string& error);
+    bool paintsStraight(const CPaintShape& page, const QRect& area) const;
     // An object's picture with its effects and its shadow and glow layers, made on any
     // thread before the object is drawn.
     struct PreparedObject {

@@ -3,13 +3,36 @@
 
 #include <QColor>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
+class BitmapImageRep;
 class CPaintObj;
 class CCanvasData;
 class I_UI_Object_Info_Updater;
+struct _tag_FILESLIST;
+
+// The thumbnail lists of the main program that show page files.
+enum class CPageThumbList {
+    AlbumPages,  // the page strip's album-pages list
+    Templates,   // the template palette's list
+};
+
+// A saved page's thumbnail as the page document hands it to the list that shows the page.
+// The entry and the thumbnail are shared, so a receiver may keep them past the call.
+struct catalogdata_type {
+    std::shared_ptr<const _tag_FILESLIST> pFileList;  // the page file: path, time, size in pixels, 24 bits
+    std::shared_ptr<const BitmapImageRep> pThmBmp;    // 100 x 100, 24 bits, bytes in the stored order B, G, R
+    CPageThumbList list = CPageThumbList::AlbumPages;
+    int nPageIndex = -1;  // the page's index in its album; -1 when the album does not list it
+    int nReserved = 0;
+    // What the list is told about the album ("ISPANAROMIC", "HASCOVERPAGE", "TOTALPAGES",
+    // "ISTEMPLATE", "FIRSTPAGEPOSITION"), given to it before the thumbnail.
+    QVariantMap albDict;
+};
 
 // The one interface through which model code (image layer, page objects, effects, the
 // compositor) asks the application for what it owns. The main program, the export
@@ -101,6 +124,14 @@ public:
     virtual void effectsBoxDeselect() {}
     // The Shift key is held in the current mouse event (a handle drag is then symmetric).
     virtual bool isShiftKeyDown() const { return false; }
+
+    // A page was saved: its thumbnail goes to the list the record names (stored in the
+    // thumbnail cache of the page's folder). Nothing without those lists.
+    virtual void onUpdateprjCatalog(const catalogdata_type& record) {}
+    // The page strip shows the page file at index again (its thumbnail made anew from the
+    // file when bMakeNewThumb, else taken from the cache), redraws, and marks the page's
+    // cell with a red border of width 1. Nothing without a page strip.
+    virtual void refreshStoryBoardPage(const std::string& path, int index, bool bMakeNewThumb) {}
 
     // The process's context; null until one is installed.
     static CApplicationContext* shared();

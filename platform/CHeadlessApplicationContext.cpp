@@ -149,3 +149,27 @@ void CHeadlessApplicationContext::clearInvalidatedRects()
     std::lock_guard guard(m_lock);
     m_invalidated.clear();
 }
+
+void CHeadlessApplicationContext::onUpdateprjCatalog(const catalogdata_type& record)
+{
+    std::lock_guard guard(m_lock);
+    m_catalogs.push_back(record);
+}
+
+void CHeadlessApplicationContext::refreshStoryBoardPage(const std::string& path, int index, bool bMakeNewThumb)
+{
+    std::lock_guard guard(m_lock);
+    m_storyBoardRefreshes.push_back({path, index, bMakeNewThumb});
+}
+
+std::vector<catalogdata_type> CHeadlessApplicationContext::updatedCatalogs() const
+{
+    std::lock_guard guard(m_lock);
+    return m_catalogs;
+}
+
+std::vector<CHeadlessApplicationContext::StoryBoardRefresh> CHeadlessApplicationContext::storyBoardRefreshes() const
+{
+    std::lock_guard guard(m_lock);
+    return m_storyBoardRefreshes;
+}

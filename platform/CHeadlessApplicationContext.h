@@ -118,17 +118,31 @@ public:
     std::vector<FOLRect> invalidatedRects() const;
     void clearInvalidatedRects();
 
+    // No lists to show them: the page thumbnails and page strip refreshes handed over are
+    // kept, oldest first.
+    struct StoryBoardRefresh {
+        std::string path;
+        int index = -1;
+        bool bMakeNewThumb = false;
+    };
+    void onUpdateprjCatalog(const catalogdata_type& record) override;
+    void refreshStoryBoardPage(const std::string& path, int index, bool bMakeNewThumb) override;
+    std::vector<catalogdata_type> updatedCatalogs() const;
+    std::vector<StoryBoardRefresh> storyBoardRefreshes() const;
+
 private:
     void storeDefaultColors();
 
     const std::filesystem::path m_applicationFolder;
     FOLProfileStore m_profile;
 
-    mutable std::mutex m_lock;  // guards the password, the preference map and the view records
+    mutable std::mutex m_lock;  // guards the password, the preference map and the view and list records
     std::string m_imagePassword;
     QVariantMap m_preferences;
     std::set<const CPaintObj*> m_selected;
     std::vector<FOLRect> m_invalidated;
+    std::vector<catalogdata_type> m_catalogs;
+    std::vector<StoryBoardRefresh> m_storyBoardRefreshes;
     QColor m_albumOutlineColor;
 
     std::atomic<bool> m_exportRunning{false};

@@ -1,6 +1,7 @@
 #include "CCommonInterface.h"
 #include "CExportDetails.h"
 #include "CPaintPhoto.h"
+#include "CxDefs.h"
 #include "CxFile.h"
 #include "FOLArchiver.h"
 #include "FOLQImageBridge.h"
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <map>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -74,27 +77,47 @@ protected:
 
 TEST_F(PaintPhoto, ExportReducesOnlyUncroppedImagesFarLargerThanTheirPlace)
 {
+    // JPEG files are partly reduced while they are decoded: the result is the same size and
+    // the same picture, upright.
     const struct {
         int w, h;
         bool cropped;
         int expectW, expectH;
+        bool jpeg;
     } cases[] = {
-        {400, 300, false, 100, 75},  // more than twice the 50 x 37.5 base: exactly twice it
-        {100, 75, false, 100, 75},   // exactly twice: left alone
-        {101, 40, false, 100, 75},   // too wide only
-        {400, 300, true, 400, 300},  // a cropped photo is never reduced
+        {400, 300, false, 100, 75, false},  // more than twice the 50 x 37.5 base: exactly twice it
+        {100, 75, false, 100, 75, false},   // exactly twice: left alone
+        {101, 40, false, 100, 75, false},   // too wide only
+        {400, 300, true, 400, 300, false},  // a cropped photo is never reduced
+        {400, 300, false, 100, 75, true},   // a quarter of the file is exactly twice the base
+        {800, 600, false, 100, 75, true},   // an eighth is
+        {1000, 700, false, 100, 75, true},  // an eighth, then reduced
+        {150, 300, false, 100, 75, true},   // no halving covers both sides
+        {400, 300, true, 400, 300, true},
     };
+    std::map<std::pair<int, bool>, double> pngScales;  // by width and crop
     for (const auto& c : cases) {
-        const std::string path = save(rampPicture(c.w, c.h), "export.png");
+        const std::string path = c.jpeg ? save(rampPicture(c.w, c.h), "export.jpg", CXIMAGE_FORMAT_JPG)
+                                         : save(rampPicture(c.w, c.h), "export.png");
         auto p = photo(path, FOLMakeRect(0, 0, 50, 37.5f));
         if (c.cropped) {
             p->m_iShape = 1;
             p->m_rcShapeRect = FOLMakeRect(0, 0, static_cast<float>(c.w), static_cast<float>(c.h));
         }
         ASSERT_TRUE(p->getBitmap(true, 8)) << c.w;
-        EXPECT_EQ(p->m_pBmpImage->pixelsWide(), c.expectW) << c.w << "x" << c.h;
-        EXPECT_EQ(p->m_pBmpImage->pixelsHigh(), c.expectH) << c.w << "x" << c.h;
+        EXPECT_EQ(p->m_pBmpImage->pixelsWide(), c.expectW) << c.w << "x" << c.h << " jpeg " << c.jpeg;
+        EXPECT_EQ(p->m_pBmpImage->pixelsHigh(), c.expectH) << c.w << "x" << c.h << " jpeg " << c.jpeg;
         EXPECT_TRUE(p->m_bExportImg);
+        // The scale to the page view's copy counts from the file's size, not the decoded one.
+        if (!c.jpeg)
+            pngScales[{c.w, c.cropped}] = p->exportToWorkingScale();
+        else if (pngScales.count({c.w, c.cropped}))
+            EXPECT_DOUBLE_EQ(p->exportToWorkingScale(), (pngScales[{c.w, c.cropped}])) << c.w;
+        const QImage picture = pictureOf(*p);
+        const int x = picture.width() * 3 / 4, y = picture.height() / 4;
+        EXPECT_TRUE(near(picture.pixelColor(x, y), QColor(x * 255 / (picture.width() - 1),
+                                                          y * 255 / (picture.height() - 1), 0), 8))
+            << c.w << "x" << c.h << " jpeg " << c.jpeg;
     }
 }
 

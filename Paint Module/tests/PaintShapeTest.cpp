@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -352,6 +354,49 @@ TEST_F(PaintShape, HalfSizeBackgroundFillsOnlyItsLeftHalf)
     shape.setBlHalf(true);
     ASSERT_TRUE(shape.getBitmap(true, 8));
     EXPECT_GT(pictureOf(shape).pixelColor(390, 190).alpha(), 0);
+}
+
+// A caller may fill a picture with the one colour instead of painting the fill: only
+// when the fill's own bitmap is that colour everywhere.
+TEST_F(PaintShape, OnlyAPlainOpaqueRectangleNamesItsOneColour)
+{
+    const QColor translucent = QColor::fromRgbF(0, 0, 1, 0.5f);
+    struct Case {
+        const char* what;
+        bool background;
+        std::function<void(CPaintShape&)> set;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"opaque background", true, [](CPaintShape&) {}, true},
+        {"opaque rectangle", false, [](CPaintShape&) {}, true},
+        {"translucent colour", true, [&](CPaintShape& s) { s.setPatternArgumentForFill(translucent); }, false},
+        {"gradient", true,
+         [](CPaintShape& s) {
+             s.setPatternTypeForFill(FILL_TYPE_GRADIENT);
+             s.setPatternArgumentForFill(GRADIENT_HORIZONTAL, kRed, kBlue, BRUSH_MODE_NORMAL, 0, 0);
+         },
+         false},
+        {"left half of a spread", true, [](CPaintShape& s) { s.setBlHalf(true); }, false},
+        {"ellipse", false, [](CPaintShape& s) { s.setEnumShape(SHAPE_ELLIPSE); }, false},
+        {"mirrored", true, [](CPaintShape& s) { s.m_iFlipH = true; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPaintShape shape(FOLMakeRect(-60, -40, 120, 80), c.background);
+        shape.setPatternTypeForFill(FILL_TYPE_SOLID);
+        shape.setPatternArgumentForFill(kBlue);
+        c.set(shape);
+        const std::optional<QColor> colour = shape.opaqueFillColour(true);
+        ASSERT_EQ(colour.has_value(), c.plain);
+        if (!colour)
+            continue;
+        ASSERT_TRUE(shape.getBitmap(true, 8));
+        const QImage picture = pictureOf(shape);
+        for (QPoint p : {QPoint(0, 0), QPoint(picture.width() - 1, 0), QPoint(0, picture.height() - 1),
+                         QPoint(picture.width() - 1, picture.height() - 1), QPoint(60, 40)})
+            EXPECT_EQ(picture.pixelColor(p).rgba(), colour->rgba()) << p.x() << "," << p.y();
+    }
 }
 
 TEST_F(PaintShape, ShapeWithoutBrushIsDrawnPlain)
