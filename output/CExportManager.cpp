@@ -77,8 +77,10 @@ QImage scaledForPlace(const QImage& image, const QRectF& place)
     QImage out = FOLNewImage(whole.width(), whole.height(), QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
         return QImage();
-    out.fill(Qt::transparent);
+    // The drawing covers every pixel of the picture whole, so it is written as drawn
+    // (the same as drawn over transparency) and the picture is not cleared first.
     QPainter painter(&out);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // The painter's own scaling is fast from its native format only; the bitmap's byte
