@@ -74,7 +74,13 @@ QImage scaledForPlace(const QImage& image, const QRectF& place)
     const QRect whole = place.toRect();
     if (image.isNull() || QRectF(whole) != place || image.size() == whole.size() || whole.isEmpty())
         return QImage();
-    QImage out = FOLNewImage(whole.width(), whole.height(), QImage::Format_ARGB32_Premultiplied);
+    // The painter's own scaling is fast from its native formats only; the bitmap's byte
+    // order takes a generic path that converts every sample it reads. The pixels are the
+    // same. A picture without alpha stays marked opaque, so the page copies it instead of
+    // blending it.
+    const QImage::Format native =
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    QImage out = FOLNewImage(whole.width(), whole.height(), native);
     if (out.isNull())
         return QImage();
     // The drawing covers every pixel of the picture whole, so it is written as drawn
@@ -83,12 +89,8 @@ QImage scaledForPlace(const QImage& image, const QRectF& place)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // The painter's own scaling is fast from its native format only; the bitmap's byte
-    // order takes a generic path that converts every sample it reads. The pixels are the same.
-    if (image.format() == QImage::Format_ARGB32_Premultiplied)
-        painter.drawImage(QRect(QPoint(0, 0), whole.size()), image);
-    else
-        painter.drawImage(QRect(QPoint(0, 0), whole.size()), image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    painter.drawImage(QRect(QPoint(0, 0), whole.size()),
+                      image.format() == native ? image : image.convertToFormat(native));
     return out;
 }
 
