@@ -77,8 +77,10 @@ QImage scaledForPlace(const QImage& image, const QRectF& place)
     QImage out = FOLNewImage(whole.width(), whole.height(), QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
         return QImage();
-    out.fill(Qt::transparent);
+    // The drawing covers every pixel of the picture whole, so it is written as drawn
+    // (the same as drawn over transparency) and the picture is not cleared first.
     QPainter painter(&out);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // The painter's own scaling is fast from its native format only; the bitmap's byte
@@ -267,7 +269,7 @@ bool CExportManager::compose(Composition& c, const CPageObjects& objects, const 
     const QRect whole(0, 0, c.W, c.H);
     const std::optional<QColor> plain =
         !right && paintsStraight(*main, whole) ? main->opaqueFillColour(m_bExportFlag) : std::nullopt;
-    c.image.fill(plain ? *plain : QColor(Qt::transparent));
+    FOLFillImage(c.image, plain ? *plain : QColor(Qt::transparent));
 
     QPainter painter(&c.image);
     painter.setRenderHint(QPainter::Antialiasing);
