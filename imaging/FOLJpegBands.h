@@ -27,12 +27,15 @@ class FOLJpegBands {
 public:
     // libjpeg's defaults sample the colour planes 2 × 2 (4:2:0): an MCU is 16 × 16 pixels.
     static constexpr uint32_t kMcuSide = 16;
-    // A fixed band height, never derived from the machine, so that a file's bytes are the
-    // same everywhere.
-    static constexpr uint32_t kBandMcuRows = 8;
-    // Pictures lower than this many bands stay in one piece: below it the bands barely
-    // shorten the encoding, and small files keep the bytes they always had.
-    static constexpr uint32_t kMinBands = 4;
+    // A fixed band height (64 rows), never derived from the machine, so that a file's bytes
+    // are the same everywhere. Measured on a 4800 × 1800 spread: bands of 2, 4 and 8 MCU
+    // rows cost the same on one thread; 4 keeps 2 to 8 threads evenly busy, 8 leaves
+    // threads idle at the end.
+    static constexpr uint32_t kBandMcuRows = 4;
+    // Pictures lower than this many bands (512 rows) stay in one piece: they encode in a few
+    // milliseconds, where handing out bands gains little, and small files keep the bytes
+    // they always had.
+    static constexpr uint32_t kMinBands = 8;
     // The restart interval is a 16-bit count of MCUs.
     static constexpr uint32_t kMaxRestartInterval = 65535;
 
