@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -96,12 +98,14 @@ void endBuffer(j_compress_ptr cinfo)
 bool compress(BandStream& s, const FOLJpegSettings& settings, uint32_t height, unsigned restartInterval,
               const uint8_t* const* rows, uint32_t count, size_t firstCapacity)
 {
-    s.data = static_cast<uint8_t*>(std::malloc(firstCapacity));
     if (!s.data) {
-        std::snprintf(s.err.message, sizeof(s.err.message), "not enough memory");
-        return false;
+        s.data = static_cast<uint8_t*>(std::malloc(firstCapacity));
+        if (!s.data) {
+            std::snprintf(s.err.message, sizeof(s.err.message), "not enough memory");
+            return false;
+        }
+        s.capacity = firstCapacity;
     }
-    s.capacity = firstCapacity;
     s.cinfo.err = jpeg_std_error(&s.err.pub);
     s.err.pub.error_exit = keepMessageAndLeave;
     s.err.pub.output_message = silentOutput;
@@ -140,10 +144,22 @@ struct BandQueue {
     std::mutex mutex;
     std::condition_variable handedOn;
     std::vector<std::unique_ptr<BandStream>> finished;
+    // Buffers of bands handed on, for the next bands: grown already and their pages
+    // touched, so later bands neither reallocate nor fault.
+    std::vector<std::pair<uint8_t*, size_t>> spare;
     size_t next = 0; // the first band not handed to the sink yet
     bool failed = false;
     bool sinkStopped = false;
     std::string error;
+
+    BandQueue() = default;
+    BandQueue(const BandQueue&) = delete;
+    BandQueue& operator=(const BandQueue&) = delete;
+    ~BandQueue()
+    {
+        for (auto& buffer : spare)
+            std::free(buffer.first);
+    }
 
     void fail(const std::string& text)
     {
@@ -213,6 +229,7 @@ bool FOLJpegBands::encode(const FOLJpegSettings& settings, const uint8_t* const*
     const size_t window = std::max<size_t>(2, size_t(pool.threadsForCaller()) * 2);
     BandQueue queue;
     queue.finished.resize(bands);
+    queue.spare.reserve(window + 1); // never grows while a buffer waits to be put back
     const size_t firstCapacity = std::max<size_t>(4096, size_t(w) * bandRows);
 
     auto handOn = [&](BandStream& band, size_t index) {
@@ -222,15 +239,19 @@ bool FOLJpegBands::encode(const FOLJpegSettings& settings, const uint8_t* const*
 
     auto piece = [&](size_t index) {
         try {
+            auto band = std::make_unique<BandStream>();
             {
                 std::unique_lock<std::mutex> lock(queue.mutex);
                 queue.handedOn.wait(lock, [&] { return queue.failed || index < queue.next + window; });
                 if (queue.failed)
                     return;
+                if (!queue.spare.empty()) {
+                    std::tie(band->data, band->capacity) = queue.spare.back();
+                    queue.spare.pop_back();
+                }
             }
             const uint32_t first = static_cast<uint32_t>(index * bandRows);
             const uint32_t count = std::min<uint32_t>(bandRows, h - first);
-            auto band = std::make_unique<BandStream>();
             const bool encoded = compress(*band, settings, count, 0, rows + first, count, firstCapacity);
 
             std::unique_lock<std::mutex> lock(queue.mutex);
@@ -248,8 +269,10 @@ bool FOLJpegBands::encode(const FOLJpegSettings& settings, const uint8_t* const*
                 std::unique_ptr<BandStream> ready = std::move(queue.finished[next]);
                 lock.unlock();
                 const bool taken = handOn(*ready, next);
+                const std::pair<uint8_t*, size_t> buffer(std::exchange(ready->data, nullptr), ready->capacity);
                 ready.reset();
                 lock.lock();
+                queue.spare.push_back(buffer);
                 if (!taken) {
                     queue.sinkStopped = true;
                     queue.fail(std::string());
