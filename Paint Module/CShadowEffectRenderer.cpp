@@ -7,9 +7,77 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <vector>
+
+namespace {
+
+// The alpha an opaque pixel gets when the painter draws it at this opacity.
+uint8_t opaqueLevelAt(float opacity)
+{
+    QImage one(1, 1, QImage::Format_RGBA8888_Premultiplied);
+    one.fill(Qt::transparent);
+    QImage white(1, 1, QImage::Format_RGB888);
+    white.fill(Qt::white);
+    {
+        QPainter painter(&one);
+        painter.setOpacity(opacity);
+        painter.drawImage(QPointF(0, 0), white);
+    }
+    return static_cast<uint8_t>(qAlpha(one.pixel(0, 0)));
+}
+
+// The silhouette (the picture drawn at the opacity, its outline filled, or its rectangle)
+// painted into an SW × SH picture with a margin of d, its alpha into alpha. Only the
+// alpha makes the shadow (the colour is the record's), so only the alpha is kept.
+bool paintSilhouette(std::vector<uint8_t>& alpha, int SW, int SH, int d, int W, int H, float f,
+                     const FOLMacCMBitmap& bitmap, bool drawImage, const std::optional<QPainterPath>& path,
+                     int rotation)
+{
+    QImage shape(SW, SH, QImage::Format_RGBA8888_Premultiplied);
+    if (shape.isNull())
+        return false;
+    shape.fill(Qt::transparent);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QColor white(Qt::white);
+        white.setAlphaF(f);
+        if (drawImage) {
+            painter.setOpacity(f);
+            painter.drawImage(QRectF(d, d, W, H), FOLImageFromBitmap(bitmap));
+        } else if (path) {
+            QPainterPath silhouette = *path;
+            if (rotation == 0) {
+                silhouette.translate(d, d);
+            } else {
+                // Centred by its bounds, origin included, so that a path not starting at
+                // (0, 0) still turns about its own middle.
+                const QRectF bounds = silhouette.boundingRect();
+                silhouette.translate(SW / 2 - bounds.width() / 2 - bounds.x(), SH / 2 - bounds.height() / 2 - bounds.y());
+                const QPointF centre(SW / 2, SH / 2);
+                silhouette = (QTransform::fromTranslate(-centre.x(), -centre.y()) * QTransform().rotate(rotation) *
+                              QTransform::fromTranslate(centre.x(), centre.y()))
+                                 .map(silhouette);
+            }
+            painter.fillPath(silhouette, white);
+        } else {
+            painter.fillRect(QRectF(d, d, W, H), white);  // the opacity holds here too
+        }
+    }
+    for (int y = 0; y < SH; ++y) {
+        const uchar* row = shape.constScanLine(y);
+        uint8_t* out = alpha.data() + static_cast<size_t>(y) * SW;
+        for (int x = 0; x < SW; ++x)
+            out[x] = row[4 * x + 3];
+    }
+    return true;
+}
+
+} // namespace
 
 int CShadowEffectRenderer::shadowMargin(int depth, int bitmapWidth, bool text)
 {
@@ -57,46 +125,15 @@ bool CShadowEffectRenderer::applyShadow(CShadowData& record, CEffectLayers& laye
     if (SW <= 0 || SH <= 0)
         return false;
 
-    QImage shape(SW, SH, QImage::Format_RGBA8888_Premultiplied);
-    if (shape.isNull())
-        return false;
-    shape.fill(Qt::transparent);
-    {
-        QPainter painter(&shape);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QColor white(Qt::white);
-        white.setAlphaF(f);
-        if (drawImage) {
-            painter.setOpacity(f);
-            painter.drawImage(QRectF(d, d, W, H), FOLImageFromBitmap(*bitmap));
-        } else if (path) {
-            QPainterPath silhouette = *path;
-            if (rotation == 0) {
-                silhouette.translate(d, d);
-            } else {
-                // Centred by its bounds, origin included, so that a path not starting at
-                // (0, 0) still turns about its own middle.
-                const QRectF bounds = silhouette.boundingRect();
-                silhouette.translate(SW / 2 - bounds.width() / 2 - bounds.x(), SH / 2 - bounds.height() / 2 - bounds.y());
-                const QPointF centre(SW / 2, SH / 2);
-                silhouette = (QTransform::fromTranslate(-centre.x(), -centre.y()) * QTransform().rotate(rotation) *
-                              QTransform::fromTranslate(centre.x(), centre.y()))
-                                 .map(silhouette);
-            }
-            painter.fillPath(silhouette, white);
-        } else {
-            painter.fillRect(QRectF(d, d, W, H), white);  // the opacity holds here too
-        }
-    }
-    // Only the silhouette's alpha makes the shadow (the colour is the record's), so only
-    // the alpha is blurred: a quarter of the work of blurring every channel.
     std::vector<uint8_t> alpha(static_cast<size_t>(SW) * SH);
-    for (int y = 0; y < SH; ++y) {
-        const uchar* row = shape.constScanLine(y);
-        uint8_t* out = alpha.data() + static_cast<size_t>(y) * SW;
-        for (int x = 0; x < SW; ++x)
-            out[x] = row[4 * x + 3];
+    if (drawImage && bitmap->samplesPerPixel() == 3 && !bitmap->hasAlpha()) {
+        // An opaque picture's silhouette is its rectangle, every pixel at the level the
+        // painter gives one opaque pixel drawn at this opacity.
+        const uint8_t level = opaqueLevelAt(f);
+        for (int y = d; y < d + H; ++y)
+            std::memset(alpha.data() + static_cast<size_t>(y) * SW + d, level, static_cast<size_t>(W));
+    } else if (!paintSilhouette(alpha, SW, SH, d, W, H, f, *bitmap, drawImage, path, rotation)) {
+        return false;
     }
     if (blur != 0)
         GBlur(alpha.data(), SW, SH, blur, blur, SW, 1);

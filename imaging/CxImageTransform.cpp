@@ -252,6 +252,32 @@ inline void filterRowToBytes(const uint16_t* mrow, uint8_t* drow, uint32_t dw, c
     }
 }
 
+// The `count` source rows from s0 weighted by w into one row of n values × 256 (acc is
+// scratch of n values). Built for the widest vectors the processor has; the sums are in
+// integers, so every path gives the same values.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void columnsToValues(const uint8_t* s0, size_t sstride, uint32_t count, const int32_t* w, int32_t* acc, uint16_t* mid,
+                     size_t n)
+{
+    if (count == 2) {
+        const uint8_t* s1 = s0 + sstride;
+        const int32_t w0 = w[0];
+        for (size_t i = 0; i < n; ++i)
+            mid[i] = static_cast<uint16_t>(
+                ((int32_t(s1[i]) << kWeightBits) + w0 * (int32_t(s0[i]) - int32_t(s1[i])) + 8) >> (kWeightBits - 8));
+        return;
+    }
+    std::fill(acc, acc + n, 0);
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint8_t* srow = s0 + k * sstride;
+        const int32_t wk = w[k];
+        for (size_t i = 0; i < n; ++i)
+            acc[i] += wk * srow[i];
+    }
+    for (size_t i = 0; i < n; ++i)
+        mid[i] = static_cast<uint16_t>((acc[i] + 8) >> (kWeightBits - 8));
+}
+
 // A plane that loses rows is filtered down its columns first, so the costlier pass along
 // the row runs over the fewer rows: each destination row is made from the source rows it
 // covers into one row of values × 256, then along that row.
@@ -269,25 +295,8 @@ void filterPlaneColumnsFirst(const uint8_t* src, size_t sstride, uint32_t sw, ui
         uint16_t* const mid = midBuffer.data();
         int32_t* const acc = accBuffer.data();
         for (uint32_t y = y0; y < y1; ++y) {
-            const int32_t* w = ty.weights.data() + ty.offset[y];
-            const uint8_t* s0 = src + ty.first[y] * sstride;
-            if (ty.count[y] == 2) {
-                const uint8_t* s1 = s0 + sstride;
-                const int32_t w0 = w[0];
-                for (size_t i = 0; i < midStride; ++i)
-                    mid[i] = static_cast<uint16_t>(
-                        ((int32_t(s1[i]) << kWeightBits) + w0 * (int32_t(s0[i]) - int32_t(s1[i])) + 8) >> (kWeightBits - 8));
-            } else {
-                std::fill(acc, acc + midStride, 0);
-                for (uint32_t k = 0; k < ty.count[y]; ++k) {
-                    const uint8_t* srow = s0 + k * sstride;
-                    const int32_t wk = w[k];
-                    for (size_t i = 0; i < midStride; ++i)
-                        acc[i] += wk * srow[i];
-                }
-                for (size_t i = 0; i < midStride; ++i)
-                    mid[i] = static_cast<uint16_t>((acc[i] + 8) >> (kWeightBits - 8));
-            }
+            columnsToValues(src + ty.first[y] * sstride, sstride, ty.count[y], ty.weights.data() + ty.offset[y], acc,
+                            mid, midStride);
             if (nc == 3)
                 filterRowToBytes<3>(mid, dst + y * dstride, dw, tx);
             else

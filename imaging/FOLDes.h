@@ -27,6 +27,8 @@ public:
     void clear();
 
 private:
+    friend struct FOLDesPaths;
+
     // 16 round keys, two words each: the 6-bit groups of S-boxes 8, 6, 4, 2 and of 7, 5,
     // 3, 1 in bytes 0 to 3, laid out as the rounds expand the right half.
     std::array<uint32_t, 32> m_keys{};

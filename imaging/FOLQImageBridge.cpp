@@ -103,6 +103,25 @@ void premultipliedRowToRgb(const uchar* row, uint8_t* dst, int w)
 
 } // namespace
 
+void FOLFillImage(QImage& image, const QColor& colour)
+{
+    if (image.isNull() || image.depth() != 32 || image.sizeInBytes() < (qsizetype(1) << 21)) {
+        image.fill(colour);
+        return;
+    }
+    // The pixel value exactly as QImage's own fill converts the colour to the format.
+    QImage one(1, 1, image.format());
+    one.fill(colour);
+    const uint32_t value = *reinterpret_cast<const uint32_t*>(one.constBits());
+    const int w = image.width();
+    uchar* bits = image.bits();  // detaches here, not in the workers
+    const qsizetype stride = image.bytesPerLine();
+    forBands(image.height(), w * 4, [&](int y0, int rows) {
+        for (int y = y0; y < y0 + rows; ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(bits + y * stride), w, value);
+    });
+}
+
 QImage FOLNewImage(int w, int h, QImage::Format format)
 {
     const int bits = QImage::toPixelFormat(format).bitsPerPixel();

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include <QColor>
 #include <QImage>
 
 class BitmapImageRep;
@@ -26,3 +27,7 @@ std::unique_ptr<FOLMacCMBitmap> FOLBitmapFromImage(const QImage& image, bool bDr
 // its pixels not initialised; the rows are laid out as QImage(w, h, format) lays them.
 // Null when the memory is not there or the size is not a picture's.
 QImage FOLNewImage(int w, int h, QImage::Format format);
+
+// QImage::fill with the colour, the rows of a large 32-bit picture filled side by side on
+// the thread pool.
+void FOLFillImage(QImage& image, const QColor& colour);

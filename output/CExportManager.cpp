@@ -74,14 +74,23 @@ QImage scaledForPlace(const QImage& image, const QRectF& place)
     const QRect whole = place.toRect();
     if (image.isNull() || QRectF(whole) != place || image.size() == whole.size() || whole.isEmpty())
         return QImage();
-    QImage out = FOLNewImage(whole.width(), whole.height(), QImage::Format_ARGB32_Premultiplied);
+    // The painter's own scaling is fast from its native formats only; the bitmap's byte
+    // order takes a generic path that converts every sample it reads. The pixels are the
+    // same. A picture without alpha stays marked opaque, so the page copies it instead of
+    // blending it.
+    const QImage::Format native =
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    QImage out = FOLNewImage(whole.width(), whole.height(), native);
     if (out.isNull())
         return QImage();
-    out.fill(Qt::transparent);
+    // The drawing covers every pixel of the picture whole, so it is written as drawn
+    // (the same as drawn over transparency) and the picture is not cleared first.
     QPainter painter(&out);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), whole.size()), image);
+    painter.drawImage(QRect(QPoint(0, 0), whole.size()),
+                      image.format() == native ? image : image.convertToFormat(native));
     return out;
 }
 
@@ -262,7 +271,7 @@ bool CExportManager::compose(Composition& c, const CPageObjects& objects, const 
     const QRect whole(0, 0, c.W, c.H);
     const std::optional<QColor> plain =
         !right && paintsStraight(*main, whole) ? main->opaqueFillColour(m_bExportFlag) : std::nullopt;
-    c.image.fill(plain ? *plain : QColor(Qt::transparent));
+    FOLFillImage(c.image, plain ? *plain : QColor(Qt::transparent));
 
     QPainter painter(&c.image);
     painter.setRenderHint(QPainter::Antialiasing);

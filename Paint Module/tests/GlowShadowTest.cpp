@@ -534,6 +534,32 @@ TEST_F(Shadow, SilhouetteOfImagePathOrRectangleAtTheOpacity)
     }
 }
 
+// A photo without alpha casts the shadow of its rectangle: the same layer, byte for byte,
+// as the same photo with an alpha channel that is opaque everywhere.
+TEST_F(Shadow, OpaquePhotoCastsTheShadowOfTheSamePictureWithOpaqueAlpha)
+{
+    GlowObject object(PaintObjectKind::Photo, 90, 50);
+    QImage rgb(90, 50, QImage::Format_RGB888);
+    rgb.fill(QColor(20, 200, 90));
+    const FOLBitmapPtr opaque = FOLBitmapFromImage(rgb);
+    const FOLBitmapPtr withAlpha = FOLBitmapFromImage(rgb.convertToFormat(QImage::Format_RGBA8888));
+    ASSERT_EQ(opaque->samplesPerPixel(), 3);
+    ASSERT_EQ(withAlpha->samplesPerPixel(), 4);
+    for (int opacity : {0, 1, 37, 60, 99, 100})
+        for (int softness : {0, 30, 100}) {
+            SCOPED_TRACE(std::to_string(opacity) + " / " + std::to_string(softness));
+            CShadowData record;
+            record.setProperty(PROP_SHADOW_DEPTH, 16);
+            record.setProperty(PROP_SHADOW_SOFTNESS, softness);
+            record.setProperty(PROP_SHADOW_OPACITY, opacity);
+            record.setProperty(PROP_SHADOW_COLOR, QColor(60, 10, 200));
+            const QImage fromOpaque = build(record, object, opaque, true);
+            const QImage fromAlpha = build(record, object, withAlpha, true);
+            ASSERT_EQ(fromOpaque.size(), fromAlpha.size());
+            EXPECT_EQ(fromOpaque, fromAlpha);
+        }
+}
+
 TEST_F(Shadow, SoftnessBlursAndItsAbsenceKeepsAHardEdge)
 {
     GlowObject object(PaintObjectKind::Photo, 100, 60);

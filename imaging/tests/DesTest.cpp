@@ -1,5 +1,6 @@
 #include "CxImageQVZ.h"
 #include "FOLDes.h"
+#include "FOLDesPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,101 @@ TEST(DesTest, BuffersAreCipheredBlockByBlock)
         des.decrypt(buffer.data(), buffer.size());
         EXPECT_EQ(buffer, plain);
     }
+}
+
+// The buffer paths, each held against the block cipher: the vector ones work on batches of
+// 256 (AVX2) and 512 blocks (AVX-512), so the lengths sit around batch boundaries, with and
+// without a tail that is no whole block.
+using Path = FOLDesPaths::Path;
+constexpr size_t kBatch = 4096; // the larger batch; the smaller is half of it
+
+struct PathCase {
+    Path path;
+    const char* name;
+};
+
+const PathCase kPaths[] = {{Path::Table, "table"}, {Path::Avx2, "AVX2"}, {Path::Avx512, "AVX-512"}};
+
+bool runs(Path path)
+{
+    return FOLDesPaths::available(path);
+}
+
+bool allRun()
+{
+    return runs(Path::Avx2) && runs(Path::Avx512);
+}
+
+TEST(DesTest, EveryPathMatchesTheBlockCipherAroundBatchBoundaries)
+{
+    const size_t lengths[] = {0,          5,          8,          kBatch / 2 - 8, kBatch / 2, kBatch / 2 + 8,
+                              kBatch - 8, kBatch,     kBatch + 8, kBatch + 13,    3 * kBatch / 2 + 5,
+                              3 * kBatch + 1,         3 * kBatch + 7,             2 * kBatch + 8 * 37 + 3};
+    const char* keys[] = {"133457799BBCDFF1", "0123456789ABCDEF", "FEDCBA9876543210", "0000000000000000",
+                          "FFFFFFFFFFFFFFFF"};
+    for (const PathCase& p : kPaths) {
+        if (!runs(p.path))
+            continue;
+        for (const char* k : keys)
+            for (size_t length : lengths) {
+                SCOPED_TRACE(std::string(p.name) + " key " + k + " length " + std::to_string(length));
+                FOLDes des;
+                auto key = hex8(k);
+                des.initkey(key.data());
+                std::vector<uint8_t> plain(length);
+                uint32_t noise = 0x9E3779B9u ^ static_cast<uint32_t>(length);
+                for (auto& byte : plain) {
+                    noise = noise * 1664525u + 1013904223u;
+                    byte = static_cast<uint8_t>(noise >> 24);
+                }
+                auto expected = plain;
+                for (size_t i = 0; i + 8 <= expected.size(); i += 8)
+                    des.encryptBlock(expected.data() + i);
+                auto buffer = plain;
+                FOLDesPaths::crypt(des, buffer.data(), buffer.size(), false, p.path);
+                ASSERT_EQ(buffer, expected);
+                FOLDesPaths::crypt(des, buffer.data(), buffer.size(), true, p.path);
+                ASSERT_EQ(buffer, plain);
+                // Deciphering what was never enciphered matches the block cipher too.
+                auto back = plain;
+                for (size_t i = 0; i + 8 <= back.size(); i += 8)
+                    des.decryptBlock(back.data() + i);
+                FOLDesPaths::crypt(des, buffer.data(), buffer.size(), true, p.path);
+                ASSERT_EQ(buffer, back);
+            }
+    }
+    if (!allRun())
+        GTEST_SKIP() << "this processor lacks a vector path; the others were checked";
+}
+
+// Every block position of a batch (and the blocks after it) carries the known answers: a
+// block that lands in the wrong place, or a bit that the transposes send astray, shows.
+TEST(DesTest, EveryPathGivesTheKnownAnswersInEveryBlockOfABatch)
+{
+    for (const PathCase& p : kPaths) {
+        if (!runs(p.path))
+            continue;
+        for (const auto& v : kVectors) {
+            SCOPED_TRACE(std::string(p.name) + " key " + v.key);
+            FOLDes des;
+            auto key = hex8(v.key);
+            des.initkey(key.data());
+            const auto plain = hex8(v.plain), cipher = hex8(v.cipher);
+            std::vector<uint8_t> buffer(kBatch + 24);
+            for (size_t i = 0; i < buffer.size(); i += 8)
+                std::copy(plain.begin(), plain.end(), buffer.begin() + static_cast<std::ptrdiff_t>(i));
+            FOLDesPaths::crypt(des, buffer.data(), buffer.size(), false, p.path);
+            for (size_t i = 0; i < buffer.size(); i += 8)
+                ASSERT_TRUE(std::equal(cipher.begin(), cipher.end(), buffer.begin() + static_cast<std::ptrdiff_t>(i)))
+                    << "block " << i / 8;
+            FOLDesPaths::crypt(des, buffer.data(), buffer.size(), true, p.path);
+            for (size_t i = 0; i < buffer.size(); i += 8)
+                ASSERT_TRUE(std::equal(plain.begin(), plain.end(), buffer.begin() + static_cast<std::ptrdiff_t>(i)))
+                    << "block " << i / 8;
+        }
+    }
+    if (!allRun())
+        GTEST_SKIP() << "this processor lacks a vector path; the others were checked";
 }
 
 TEST(DesTest, KeySchedulesArePerObject)

@@ -177,6 +177,24 @@ TEST(QImageBridge, NewImageIsLaidOutAsQtsOwn)
     EXPECT_TRUE(FOLNewImage(5, 5, QImage::Format_Invalid).isNull());
 }
 
+// Large pictures are filled band by band: every row, and the value Qt's own fill gives.
+TEST(QImageBridge, FillGivesQtsPixelsOnEveryRow)
+{
+    const QColor colours[] = {QColor(Qt::transparent), QColor(12, 200, 99), QColor(200, 100, 50, 128)};
+    for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32,
+                                  QImage::Format_RGBA8888_Premultiplied, QImage::Format_RGB888})
+        for (QSize size : {QSize(7, 3), QSize(1201, 700)})
+            for (const QColor& colour : colours) {
+                QImage ours = FOLNewImage(size.width(), size.height(), format);
+                ASSERT_FALSE(ours.isNull());
+                ours.fill(Qt::blue);
+                FOLFillImage(ours, colour);
+                QImage qts(size, format);
+                qts.fill(colour);
+                EXPECT_EQ(ours, qts) << format << " " << size.width() << " " << colour.name(QColor::HexArgb).toStdString();
+            }
+}
+
 TEST(QImageBridge, EmptyInputsGiveEmptyResults)
 {
     EXPECT_FALSE(FOLBitmapFromImage(QImage()));
