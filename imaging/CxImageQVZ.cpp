@@ -1,6 +1,7 @@
 #include "CxImageQVZ.h"
 #include "CCustomFileStructure.h"
 #include "FOLImageKeys.h"
+#include "FOLJpegBands.h"
 #include "FOLPixelSwap.h"
 
 #include <algorithm>
@@ -113,16 +114,81 @@ void silentOutput(j_common_ptr)
 constexpr size_t kJpegChunkBytes = size_t(1) << 18;
 static_assert(kJpegChunkBytes % 8 == 0, "whole DES blocks");
 
+// Takes the stream in order, in pieces of any length, and stores it: its head is kept
+// apart with zeros stored in its place, every whole 8-byte block is enciphered where it
+// falls in the stream (a block split between pieces waits for its end), and the last
+// length mod 8 bytes stay as they are.
+struct QvzStreamSink {
+    CxFile* file = nullptr;
+    const FOLDes* des = nullptr; // null: the stream is stored plain
+    std::array<uint8_t, 16> head{};
+    uint64_t length = 0; // bytes taken so far
+    std::array<uint8_t, 8> carry{};
+    size_t carried = 0;
+    const char* failure = nullptr;
+
+    ~QvzStreamSink()
+    {
+        wipe(head.data(), head.size());
+    }
+
+    bool store(uint8_t* p, size_t n)
+    {
+        if (des)
+            des->encryptMac(p, n);
+        if (!file->WriteExact(p, n)) {
+            failure = "QVZ write error";
+            return false;
+        }
+        return true;
+    }
+
+    bool put(uint8_t* p, size_t n)
+    {
+        if (length < head.size()) {
+            const size_t k = std::min<size_t>(n, head.size() - size_t(length));
+            std::memcpy(head.data() + length, p, k);
+            std::memset(p, 0, k);
+        }
+        length += n;
+        if (carried) {
+            const size_t k = std::min(n, carry.size() - carried);
+            std::memcpy(carry.data() + carried, p, k);
+            carried += k;
+            p += k;
+            n -= k;
+            if (carried < carry.size())
+                return true;
+            carried = 0;
+            if (!store(carry.data(), carry.size()))
+                return false;
+        }
+        const size_t whole = n / 8 * 8;
+        if (whole && !store(p, whole))
+            return false;
+        carried = n - whole;
+        std::memcpy(carry.data(), p + whole, carried);
+        return true;
+    }
+
+    bool finish()
+    {
+        if (length < head.size()) {
+            failure = "QVZ stream length";
+            return false;
+        }
+        const size_t tail = carried;
+        carried = 0;
+        return store(carry.data(), tail);
+    }
+};
+
 struct JpegEncodeContext {
     jpeg_compress_struct cinfo;
     QvzJpegError err;
     jpeg_destination_mgr dest;
-    CxFile* file = nullptr;
-    const FOLDes* des = nullptr; // null: the stream is stored plain
+    QvzStreamSink* sink = nullptr;
     std::vector<uint8_t> chunk;
-    std::vector<JSAMPROW> rows;
-    std::array<uint8_t, 16> head{};
-    uint64_t length = 0; // bytes written so far
     const char* failure = nullptr;
 };
 
@@ -477,30 +543,6 @@ JpegEncodeContext& contextOf(j_compress_ptr cinfo)
     return *static_cast<JpegEncodeContext*>(cinfo->client_data);
 }
 
-// Enciphers and writes the first n bytes of the chunk. The stream's head is kept apart and
-// zeros are stored in its place. Chunks are whole DES blocks, all but the last, so the
-// blocks fall where they would in the whole stream.
-bool flushChunk(JpegEncodeContext& ctx, size_t n)
-{
-    uint8_t* p = ctx.chunk.data();
-    if (ctx.length == 0) {
-        if (n < ctx.head.size()) {
-            ctx.failure = "QVZ stream length";
-            return false;
-        }
-        std::memcpy(ctx.head.data(), p, ctx.head.size());
-        std::memset(p, 0, ctx.head.size());
-    }
-    if (ctx.des)
-        ctx.des->encryptMac(p, n);
-    ctx.length += n;
-    if (!ctx.file->WriteExact(p, n)) {
-        ctx.failure = "QVZ write error";
-        return false;
-    }
-    return true;
-}
-
 void startChunks(j_compress_ptr cinfo)
 {
     JpegEncodeContext& ctx = contextOf(cinfo);
@@ -511,8 +553,10 @@ void startChunks(j_compress_ptr cinfo)
 boolean chunkFull(j_compress_ptr cinfo)
 {
     JpegEncodeContext& ctx = contextOf(cinfo);
-    if (!flushChunk(ctx, ctx.chunk.size()))
+    if (!ctx.sink->put(ctx.chunk.data(), ctx.chunk.size())) {
+        ctx.failure = ctx.sink->failure;
         longjmp(ctx.err.jump, 1);
+    }
     startChunks(cinfo);
     return TRUE;
 }
@@ -520,63 +564,94 @@ boolean chunkFull(j_compress_ptr cinfo)
 void lastChunk(j_compress_ptr cinfo)
 {
     JpegEncodeContext& ctx = contextOf(cinfo);
-    if (!flushChunk(ctx, ctx.chunk.size() - ctx.dest.free_in_buffer))
+    if (!ctx.sink->put(ctx.chunk.data(), ctx.chunk.size() - ctx.dest.free_in_buffer)) {
+        ctx.failure = ctx.sink->failure;
         longjmp(ctx.err.jump, 1);
+    }
+}
+
+// The whole stream from one compressor, written a chunk at a time as libjpeg makes it.
+// False with message set (to a text that lives as long as ctx or is static).
+bool encodeOnePiece(JpegEncodeContext& ctx, const FOLJpegSettings& settings, const uint8_t* const* rows,
+                    void (*errorExit)(j_common_ptr))
+{
+    ctx.chunk.resize(kJpegChunkBytes);
+    ctx.cinfo.err = jpeg_std_error(&ctx.err.pub);
+    ctx.err.pub.error_exit = errorExit;
+    ctx.err.pub.output_message = silentOutput;
+    ctx.err.message[0] = '\0';
+    if (setjmp(ctx.err.jump)) {
+        jpeg_destroy_compress(&ctx.cinfo);
+        if (!ctx.failure)
+            ctx.failure = ctx.err.message;
+        return false;
+    }
+    jpeg_create_compress(&ctx.cinfo);
+    ctx.cinfo.client_data = &ctx;
+    ctx.dest.init_destination = startChunks;
+    ctx.dest.empty_output_buffer = chunkFull;
+    ctx.dest.term_destination = lastChunk;
+    ctx.cinfo.dest = &ctx.dest;
+    FOLJpegBands::configure(ctx.cinfo, settings);
+    jpeg_start_compress(&ctx.cinfo, TRUE);
+    const uint32_t h = settings.height;
+    while (ctx.cinfo.next_scanline < h)
+        jpeg_write_scanlines(&ctx.cinfo, const_cast<JSAMPARRAY>(rows + ctx.cinfo.next_scanline),
+                             h - ctx.cinfo.next_scanline);
+    jpeg_finish_compress(&ctx.cinfo);
+    jpeg_destroy_compress(&ctx.cinfo);
+    return true;
 }
 
 } // namespace
 
-// The stream is written as libjpeg makes it, a chunk at a time, straight from the rows.
+// The stream is written as libjpeg makes it, straight from the rows: in one piece, or, for
+// a picture high enough, in bands encoded side by side and written in order.
 bool CxImageQVZ::RGBToJpegFile(CxFile* hFile)
 {
-    auto ctx = std::make_unique<JpegEncodeContext>();
     const uint32_t w = GetWidth(), h = GetHeight();
-    ctx->file = hFile;
-    ctx->des = m_dwEncrypt ? &m_des : nullptr; // holds the picture's key (Encode set it up)
-    ctx->chunk.resize(kJpegChunkBytes);
+    FOLJpegSettings settings;
+    settings.width = w;
+    settings.height = h;
+    settings.bgr = !IsRgbOrder();
+    settings.xDensity = static_cast<uint16_t>(std::clamp<int32_t>(GetXDPI(), 1, 65535));
+    settings.yDensity = static_cast<uint16_t>(std::clamp<int32_t>(GetYDPI(), 1, 65535));
     // The stream's first scanline is the top row: the image object's last row.
-    ctx->rows.resize(h);
+    std::vector<const uint8_t*> rows(h);
     for (uint32_t i = 0; i < h; ++i)
-        ctx->rows[i] = GetBits(h - 1 - i);
-    ctx->cinfo.err = jpeg_std_error(&ctx->err.pub);
-    ctx->err.pub.error_exit = &CxImageQVZ::my_error_exit;
-    ctx->err.pub.output_message = silentOutput;
-    ctx->err.message[0] = '\0';
-    if (setjmp(ctx->err.jump)) {
-        jpeg_destroy_compress(&ctx->cinfo);
-        Fail(ctx->failure ? ctx->failure : ctx->err.message);
+        rows[i] = GetBits(h - 1 - i);
+
+    QvzStreamSink sink;
+    sink.file = hFile;
+    sink.des = m_dwEncrypt ? &m_des : nullptr; // holds the picture's key (Encode set it up)
+    if (const uint32_t bandRows = FOLJpegBands::bandRows(w, h)) {
+        std::string error;
+        if (!FOLJpegBands::encode(
+                settings, rows.data(), bandRows, [&](uint8_t* p, size_t n) { return sink.put(p, n); }, error)) {
+            Fail(sink.failure ? sink.failure : error.c_str());
+            return false;
+        }
+    } else {
+        auto ctx = std::make_unique<JpegEncodeContext>();
+        ctx->sink = &sink;
+        if (!encodeOnePiece(*ctx, settings, rows.data(), &CxImageQVZ::my_error_exit)) {
+            Fail(ctx->failure);
+            return false;
+        }
+    }
+    if (!sink.finish()) {
+        Fail(sink.failure);
         return false;
     }
-    jpeg_create_compress(&ctx->cinfo);
-    ctx->cinfo.client_data = ctx.get();
-    ctx->dest.init_destination = startChunks;
-    ctx->dest.empty_output_buffer = chunkFull;
-    ctx->dest.term_destination = lastChunk;
-    ctx->cinfo.dest = &ctx->dest;
-    ctx->cinfo.image_width = w;
-    ctx->cinfo.image_height = h;
-    ctx->cinfo.input_components = 3;
-    ctx->cinfo.in_color_space = IsRgbOrder() ? JCS_RGB : JCS_EXT_BGR;
-    jpeg_set_defaults(&ctx->cinfo);
-    jpeg_set_quality(&ctx->cinfo, 100, TRUE);
-    ctx->cinfo.density_unit = 1;
-    ctx->cinfo.X_density = static_cast<UINT16>(std::clamp<int32_t>(GetXDPI(), 1, 65535));
-    ctx->cinfo.Y_density = static_cast<UINT16>(std::clamp<int32_t>(GetYDPI(), 1, 65535));
-    jpeg_start_compress(&ctx->cinfo, TRUE);
-    while (ctx->cinfo.next_scanline < h)
-        jpeg_write_scanlines(&ctx->cinfo, ctx->rows.data() + ctx->cinfo.next_scanline, h - ctx->cinfo.next_scanline);
-    jpeg_finish_compress(&ctx->cinfo);
-    jpeg_destroy_compress(&ctx->cinfo);
-    if (ctx->length > UINT32_MAX) {
+    if (sink.length > UINT32_MAX) {
         Fail("QVZ stream length");
         return false;
     }
-    m_dwStreamLength = static_cast<uint32_t>(ctx->length);
+    m_dwStreamLength = static_cast<uint32_t>(sink.length);
 
     // The stream's head travels apart, under the built-in head key.
     SetUpHeadKey();
-    std::memcpy(m_head.data(), ctx->head.data(), m_head.size());
-    wipe(ctx->head.data(), ctx->head.size());
+    std::memcpy(m_head.data(), sink.head.data(), m_head.size());
     m_des.encryptMac(m_head.data(), m_head.size());
     uint8_t block[kHeadBlockSize] = {};
     std::memcpy(block, m_head.data(), m_head.size());

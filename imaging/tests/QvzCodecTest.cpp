@@ -2,6 +2,9 @@
 #include "CxImageQVZ.h"
 #include "FOLDes.h"
 #include "FOLImageKeys.h"
+#include "FOLJpegBands.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLThreadPool.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +12,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <jpeglib.h>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
 
 uint32_t get32(const Bytes& b, size_t at)
 {
@@ -274,12 +281,12 @@ PlainStream readStream(const Bytes& f, uint32_t version)
 
 // Puts the head block's 16 bytes, deciphered with the built-in head key, in place of the
 // zeros at the start of the stream.
-void restoreHead(const Bytes& f, Bytes& stream)
+void restoreHead(const Bytes& f, Bytes& stream, uint32_t version = 2)
 {
     char text[9] = {};
     std::string headKey = FOLImageKeys::GetHeadKey();
     std::memcpy(text, headKey.data(), headKey.size());
-    auto key = CxImageQVZ::FormKey(text, 2);
+    auto key = CxImageQVZ::FormKey(text, version);
     FOLDes des;
     des.initkey(key.data());
     Bytes head(f.begin() + 206, f.begin() + 222);
@@ -290,6 +297,134 @@ void restoreHead(const Bytes& f, Bytes& stream)
 size_t firstDifference(const Bytes& a, const Bytes& b)
 {
     return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+}
+
+// The picture's rows, top row first, as R, G, B without padding.
+Bytes rgbRowsOf(const CxImage& img)
+{
+    const uint32_t w = img.GetWidth(), h = img.GetHeight();
+    Bytes rgb(size_t(w) * h * 3);
+    for (uint32_t i = 0; i < h; ++i) {
+        const uint8_t* bgr = img.GetBits(h - 1 - i);
+        uint8_t* row = rgb.data() + size_t(i) * w * 3;
+        for (uint32_t x = 0; x < w; ++x) {
+            row[3 * x] = bgr[3 * x + 2];
+            row[3 * x + 1] = bgr[3 * x + 1];
+            row[3 * x + 2] = bgr[3 * x];
+        }
+    }
+    return rgb;
+}
+
+// libjpeg alone over R, G, B rows (top row first): its defaults, quality 100 baseline, the
+// density in dots per inch, and the given restart interval in MCUs (0: none).
+Bytes libjpegStream(const Bytes& rgb, uint32_t w, uint32_t h, unsigned restartInterval, uint16_t xdpi = 300,
+                    uint16_t ydpi = 300)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = w;
+    cinfo.image_height = h;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    cinfo.density_unit = 1;
+    cinfo.X_density = xdpi;
+    cinfo.Y_density = ydpi;
+    cinfo.restart_interval = restartInterval;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < h) {
+        JSAMPROW row = const_cast<uint8_t*>(rgb.data()) + size_t(cinfo.next_scanline) * w * 3;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes stream(out, out + outSize);
+    std::free(out);
+    return stream;
+}
+
+// libjpeg's decoding of a stream: R, G, B rows, top row first; empty when libjpeg had
+// anything to complain about.
+Bytes decodedPixels(const Bytes& stream)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, stream.data(), static_cast<unsigned long>(stream.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    const size_t rowBytes = size_t(cinfo.output_width) * cinfo.output_components;
+    Bytes pixels(rowBytes * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels.data() + rowBytes * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    const bool clean = jerr.num_warnings == 0;
+    jpeg_destroy_decompress(&cinfo);
+    return clean ? pixels : Bytes();
+}
+
+// Where the restart markers RST0 … RST7 stand in a stream (entropy-coded data never holds
+// 0xFF followed by 0xD0 … 0xD7).
+std::vector<size_t> restartMarkers(const Bytes& stream, size_t from = 0)
+{
+    std::vector<size_t> at;
+    for (size_t i = from; i + 1 < stream.size(); ++i)
+        if (stream[i] == 0xFF && stream[i + 1] >= 0xD0 && stream[i + 1] <= 0xD7)
+            at.push_back(i);
+    return at;
+}
+
+// A photo-like picture, R, G, B rows top row first: gradients under fine noise (so every
+// band's DC predictions and Huffman codes matter), the top-left MCU marked pure red.
+Bytes texturedRows(uint32_t w, uint32_t h)
+{
+    Bytes rgb(size_t(w) * h * 3);
+    uint32_t noise = 2463534242u;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            uint8_t* px = rgb.data() + (size_t(y) * w + x) * 3;
+            const int grain = int(noise % 13) - 6;
+            px[0] = static_cast<uint8_t>(std::clamp(int(x * 255 / std::max(1u, w - 1)) + grain, 0, 255));
+            px[1] = static_cast<uint8_t>(std::clamp(int((y * 7) % 256) + grain, 0, 255));
+            px[2] = static_cast<uint8_t>(std::clamp(128 + int((x ^ y) % 64) + grain, 0, 255));
+            if (x < 16 && y < 16) {
+                px[0] = 255;
+                px[1] = px[2] = 0;
+            }
+        }
+    return rgb;
+}
+
+// The picture as an image object: rows bottom row first, B, G, R.
+CxImage imageFromRows(const Bytes& rgb, uint32_t w, uint32_t h)
+{
+    CxImage img;
+    img.Create(w, h, 24);
+    for (uint32_t i = 0; i < h; ++i) {
+        const uint8_t* src = rgb.data() + size_t(i) * w * 3;
+        uint8_t* dst = img.GetBits(h - 1 - i);
+        for (uint32_t x = 0; x < w; ++x) {
+            dst[3 * x] = src[3 * x + 2];
+            dst[3 * x + 1] = src[3 * x + 1];
+            dst[3 * x + 2] = src[3 * x];
+        }
+    }
+    img.SetXDPI(300);
+    img.SetYDPI(300);
+    return img;
 }
 
 TEST_F(QvzCodecTest, JpegStreamLayoutHeadAndUnencipheredTail)
@@ -370,38 +505,7 @@ TEST_F(QvzCodecTest, StoredStreamIsLibjpegsOwnAcrossChunks)
     restoreHead(f, p.stream);
 
     // libjpeg alone: the same rows, top row first, as R, G, B.
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = w;
-    cinfo.image_height = h;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    cinfo.density_unit = 1;
-    cinfo.X_density = 300;
-    cinfo.Y_density = 150;
-    jpeg_start_compress(&cinfo, TRUE);
-    Bytes row(size_t(w) * 3);
-    for (uint32_t y = h; y-- > 0;) {
-        const uint8_t* bgr = img.GetBits(y);
-        for (uint32_t x = 0; x < w; ++x) {
-            row[3 * x] = bgr[3 * x + 2];
-            row[3 * x + 1] = bgr[3 * x + 1];
-            row[3 * x + 2] = bgr[3 * x];
-        }
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&cinfo, &pointer, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    const Bytes plain(out, out + outSize);
-    std::free(out);
+    const Bytes plain = libjpegStream(rgbRowsOf(img), w, h, 0, 300, 150);
     ASSERT_EQ(p.stream.size(), plain.size());
     EXPECT_TRUE(p.stream == plain) << "first difference at byte " << firstDifference(p.stream, plain);
 }
@@ -630,6 +734,247 @@ TEST_F(QvzCodecTest, HugeAndWrongValues)
             set32(f, c.at, c.value);
         CxImage out;
         EXPECT_FALSE(decode(f, out, "secret12", c.thumbnail));
+        EXPECT_STRNE(out.GetLastError(), "");
+        EXPECT_FALSE(out.IsValid());
+    }
+}
+
+// The banded encoder's stream is libjpeg's own stream with a restart interval of one band,
+// byte for byte (so the splice puts every segment, marker and header where libjpeg would),
+// and it decodes to exactly the pixels of the one-piece stream. Heights around the band
+// boundaries, odd widths; the thread count changes no byte.
+TEST_F(QvzCodecTest, BandedStreamIsLibjpegsRestartStreamAndDecodesAsOnePiece)
+{
+    const uint32_t writerBand = FOLJpegBands::kMcuSide * FOLJpegBands::kBandMcuRows;
+    struct Case {
+        const char* name;
+        uint32_t w, h, bandRows;
+    };
+    const Case cases[] = {
+        {"exactly one band", 203, 32, 32},
+        {"one band and one row", 203, 33, 32},
+        {"three bands and a partial MCU row", 57, 3 * 32 + 5, 32},
+        {"lower than one MCU row", 17, 7, 16},
+        {"one pixel wide, restart numbers wrap past 7", 1, 16 * 10, 16},
+        {"the writer's band height", 203, 2 * writerBand + 40, writerBand},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes rgb = texturedRows(c.w, c.h);
+        std::vector<const uint8_t*> rows(c.h);
+        for (uint32_t i = 0; i < c.h; ++i)
+            rows[i] = rgb.data() + size_t(i) * c.w * 3;
+        FOLJpegSettings settings;
+        settings.width = c.w;
+        settings.height = c.h;
+        settings.xDensity = settings.yDensity = 300;
+        auto banded = [&] {
+            Bytes stream;
+            std::string error;
+            EXPECT_TRUE(FOLJpegBands::encode(
+                settings, rows.data(), c.bandRows,
+                [&](uint8_t* p, size_t n) {
+                    stream.insert(stream.end(), p, p + n);
+                    return true;
+                },
+                error))
+                << error;
+            return stream;
+        };
+        const Bytes stream = banded();
+        {
+            FOLWorkScope oneThread(1);
+            EXPECT_TRUE(banded() == stream);
+        }
+        const unsigned interval = (c.w + 15) / 16 * (c.bandRows / 16);
+        const Bytes own = libjpegStream(rgb, c.w, c.h, interval);
+        ASSERT_EQ(stream.size(), own.size());
+        EXPECT_TRUE(stream == own) << "first difference at byte " << firstDifference(stream, own);
+        const std::vector<size_t> markers = restartMarkers(stream);
+        ASSERT_EQ(markers.size(), (c.h + c.bandRows - 1) / c.bandRows - 1);
+        for (size_t i = 0; i < markers.size(); ++i)
+            EXPECT_EQ(stream[markers[i] + 1], 0xD0 + i % 8);
+
+        const Bytes pixels = decodedPixels(stream);
+        ASSERT_EQ(pixels.size(), rgb.size());
+        EXPECT_TRUE(pixels == decodedPixels(libjpegStream(rgb, c.w, c.h, 0)));
+    }
+}
+
+// Bands only where they pay and where the restart interval can count them.
+TEST_F(QvzCodecTest, BandPlanKeepsSmallPicturesInOnePiece)
+{
+    struct Case {
+        uint32_t w, h, bandMcuRows, rows;
+    };
+    const uint32_t m = FOLJpegBands::kBandMcuRows;
+    const Case cases[] = {
+        {203, 6, m, 0},             // the kept strip files
+        {701, 479, m, 0},           // below eight bands
+        {1000, 511, m, 0},
+        {1000, 512, m, 64},         // eight bands of 64 rows
+        {4800, 1800, m, 64},        // a 300-DPI spread
+        {65535, 65535, m, 64},      // 4096 MCUs a row × 4 = 16384 a band
+        {65535, 65535, 16, 0},      // 65536 MCUs a band: more than a restart interval counts
+        {65520, 65535, 16, 256},    // 4095 × 16 = 65520
+        {0, 1000, m, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " in " + std::to_string(c.bandMcuRows) +
+                     " MCU rows");
+        EXPECT_EQ(FOLJpegBands::bandRows(c.w, c.h, c.bandMcuRows), c.rows);
+    }
+    // A band the restart interval cannot count is refused, never written wrong.
+    const Bytes row(size_t(65535) * 3, 0x80);
+    std::vector<const uint8_t*> rows(256, row.data());
+    FOLJpegSettings settings;
+    settings.width = 65535;
+    settings.height = 256;
+    std::string error;
+    EXPECT_FALSE(FOLJpegBands::encode(settings, rows.data(), 256, [](uint8_t*, size_t) { return true; }, error));
+    EXPECT_FALSE(error.empty());
+}
+
+// A sink that stops (a full disk) stops the bands: nothing more is handed to it, the
+// encoding reports failure, and no thread is left waiting for a band that never comes.
+TEST_F(QvzCodecTest, StoppedSinkStopsTheBands)
+{
+    const uint32_t w = 64, h = 16 * 40;
+    const Bytes rgb = texturedRows(w, h);
+    std::vector<const uint8_t*> rows(h);
+    for (uint32_t i = 0; i < h; ++i)
+        rows[i] = rgb.data() + size_t(i) * w * 3;
+    FOLJpegSettings settings;
+    settings.width = w;
+    settings.height = h;
+    for (size_t stopAt : {size_t(0), size_t(1), size_t(7), size_t(40)}) {
+        SCOPED_TRACE("stops at piece " + std::to_string(stopAt));
+        size_t pieces = 0;
+        bool handedAfterStop = false;
+        std::string error;
+        EXPECT_FALSE(FOLJpegBands::encode(
+            settings, rows.data(), 16,
+            [&](uint8_t*, size_t) {
+                handedAfterStop |= pieces > stopAt;
+                return pieces++ < stopAt;
+            },
+            error));
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(pieces, stopAt + 1);
+        EXPECT_FALSE(handedAfterStop);
+    }
+}
+
+// A page-sized save through the bitmap, as the export writes it: the file holds a banded
+// stream, and what loads back is byte for byte the one-piece stream's decoding, upright.
+TEST_F(QvzCodecTest, LargeBitmapSaveIsBandedAndLoadsAsTheOnePieceStream)
+{
+    const uint32_t w = 1000, h = 700;
+    const Bytes rgb = texturedRows(w, h);
+    FOLMacCMBitmap bitmap;
+    ASSERT_TRUE(bitmap.createBitmapImageRep(nullptr, int(w), int(h), 8, 3, false, int(w) * 3 + 4, 24));
+    for (uint32_t i = 0; i < h; ++i) // the bitmap's rows run bottom row first
+        std::memcpy(bitmap.bitmapData() + size_t(h - 1 - i) * bitmap.bytesPerRow(), rgb.data() + size_t(i) * w * 3,
+                    size_t(w) * 3);
+    bitmap.setXDpi(300);
+    bitmap.setYDpi(300);
+
+    const fs::path dir = fs::temp_directory_path() / ("fol-qvz-bands-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "page.qvz").string();
+    const std::string password = FOLImageKeys::GetImagePassword();
+    ASSERT_TRUE(bitmap.saveImageToFile(file, CXIMAGE_FORMAT_QVZ, 100, FOLSaveOptions{1, password}))
+        << bitmap.lastError();
+    std::unique_ptr<FOLMacCMBitmap> loaded = FOLMacCMBitmap::fromFile(file, password.c_str());
+    Bytes f;
+    {
+        std::FILE* fp = std::fopen(file.c_str(), "rb");
+        ASSERT_NE(fp, nullptr);
+        f.resize(size_t(fs::file_size(file)));
+        EXPECT_EQ(std::fread(f.data(), 1, f.size(), fp), f.size());
+        std::fclose(fp);
+    }
+    fs::remove_all(dir);
+    ASSERT_TRUE(loaded) << FOLMacCMBitmap::lastLoadError();
+    ASSERT_EQ(loaded->pixelsWide(), int(w));
+    ASSERT_EQ(loaded->pixelsHigh(), int(h));
+    EXPECT_EQ(loaded->getXDpi(), 300);
+
+    const Bytes onePiece = decodedPixels(libjpegStream(rgb, w, h, 0));
+    ASSERT_EQ(onePiece.size(), rgb.size());
+    for (uint32_t i = 0; i < h; ++i) {
+        const uint8_t* row = loaded->bitmapData() + size_t(h - 1 - i) * loaded->bytesPerRow();
+        ASSERT_EQ(0, std::memcmp(row, onePiece.data() + size_t(i) * w * 3, size_t(w) * 3)) << "row " << i;
+    }
+    // The marked corner is the top left: not mirrored, not upside down.
+    const uint8_t* top = loaded->bitmapData() + size_t(h - 1) * loaded->bytesPerRow();
+    const uint8_t* bottom = loaded->bitmapData();
+    EXPECT_GT(top[0], 240);
+    EXPECT_LT(top[1], 16);
+    EXPECT_GT(top[3 * (w - 1) + 2], 64);
+    EXPECT_LT(bottom[0], 16);
+
+    // Deciphered, the stored stream counts one band of 63 MCU columns between restarts.
+    PlainStream p = readStream(f, 1);
+    char text[9] = {};
+    const std::string v1 = FOLImageKeys::GetVersion1Key();
+    std::memcpy(text, v1.data(), std::min<size_t>(v1.size(), 8));
+    auto key = CxImageQVZ::FormKey(text, 1);
+    FOLDes des;
+    des.initkey(key.data());
+    des.decrypt(p.stream.data(), p.stream.size());
+    restoreHead(f, p.stream, 1);
+    const uint32_t bandRows = FOLJpegBands::kMcuSide * FOLJpegBands::kBandMcuRows;
+    const uint32_t interval = 63 * FOLJpegBands::kBandMcuRows;
+    const uint8_t dri[] = {0xFF, 0xDD, 0x00, 0x04, uint8_t(interval >> 8), uint8_t(interval & 0xFF)};
+    EXPECT_NE(std::search(p.stream.begin(), p.stream.end(), std::begin(dri), std::end(dri)), p.stream.end());
+    EXPECT_EQ(restartMarkers(p.stream).size(), (h + bandRows - 1) / bandRows - 1);
+}
+
+// A damaged banded stream is refused with an error text (the container's own where
+// libjpeg only warns); nothing is read outside the stream and no picture comes back.
+TEST_F(QvzCodecTest, DamagedBandedStreamIsRefused)
+{
+    const uint32_t w = 48, h = 640;
+    CxImage img = imageFromRows(texturedRows(w, h), w, h);
+    const Bytes f = encode(img, {1, "secret12", 2, 0}); // stored plain, head apart
+    const uint32_t pixels = get32(f, 14 + 15 * 12 + 8);
+    const uint32_t length = get32(f, 206 + 16);
+    ASSERT_EQ(pixels + length, f.size());
+    const Bytes stored(f.begin() + pixels, f.end());
+    const std::vector<size_t> rst = restartMarkers(stored, 16);
+    ASSERT_GE(rst.size(), 4u) << "the stream must be banded";
+    CxImage good;
+    ASSERT_TRUE(decode(f, good)) << good.GetLastError();
+
+    // Takes out n bytes at stream offset at and keeps the stored length right.
+    auto cut = [&](Bytes g, size_t at, size_t n) {
+        g.erase(g.begin() + long(pixels + at), g.begin() + long(pixels + at + n));
+        set32(g, 206 + 16, length - uint32_t(n));
+        return g;
+    };
+    auto with = [&](size_t at, std::initializer_list<uint8_t> bytes) {
+        Bytes g = f;
+        std::copy(bytes.begin(), bytes.end(), g.begin() + long(pixels + at));
+        return g;
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"restart renumbered", with(rst[1] + 1, {0xD5})},
+        {"restart missing", cut(f, rst[1], 2)},
+        {"restart replaced by another marker", with(rst[2], {0xFF, 0xC4})},
+        {"marker inside a band", with(rst[0] + 40, {0xFF, 0xD3})},
+        {"cut inside a band", cut(f, rst[2] + 9, length - rst[2] - 9)},
+        {"cut right after a restart", cut(f, rst[3] + 2, length - rst[3] - 2)},
+        {"end marker missing", cut(f, length - 2, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CxImage out;
+        EXPECT_FALSE(decode(c.file, out));
         EXPECT_STRNE(out.GetLastError(), "");
         EXPECT_FALSE(out.IsValid());
     }
