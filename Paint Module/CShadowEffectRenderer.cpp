@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <cmath>
 #include <memory>
@@ -14,19 +15,33 @@
 
 namespace {
 
-// The alpha an opaque pixel gets when the painter draws it at this opacity.
-uint8_t opaqueLevelAt(float opacity)
+// The alpha the painter gives a pixel of each alpha value (its colour does not change it)
+// of a picture in this format drawn at this opacity over transparency, as the silhouette
+// is drawn: one drawing of every value.
+std::array<uint8_t, 256> alphaLevelsAt(float opacity, QImage::Format format)
 {
-    QImage one(1, 1, QImage::Format_RGBA8888_Premultiplied);
-    one.fill(Qt::transparent);
-    QImage white(1, 1, QImage::Format_RGB888);
-    white.fill(Qt::white);
-    {
-        QPainter painter(&one);
-        painter.setOpacity(opacity);
-        painter.drawImage(QPointF(0, 0), white);
+    const bool opaque = format == QImage::Format_RGB888;
+    QImage probe(opaque ? 1 : 256, 1, format);
+    for (int a = 0; a < probe.width(); ++a) {
+        uchar* p = probe.scanLine(0) + (opaque ? 3 : 4) * a;
+        const uchar colour = format == QImage::Format_RGBA8888_Premultiplied ? uchar(a) : uchar(255);
+        p[0] = p[1] = p[2] = colour;
+        if (!opaque)
+            p[3] = uchar(a);
     }
-    return static_cast<uint8_t>(qAlpha(one.pixel(0, 0)));
+    QImage drawn(probe.size(), QImage::Format_RGBA8888_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(opacity);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(probe.size())), probe);
+    }
+    std::array<uint8_t, 256> levels{};
+    for (int a = 0; a < 256; ++a)
+        levels[static_cast<size_t>(a)] = drawn.constScanLine(0)[4 * (opaque ? 0 : a) + 3];
+    return levels;
 }
 
 // The silhouette (the picture drawn at the opacity, its outline filled, or its rectangle)
@@ -126,12 +141,26 @@ bool CShadowEffectRenderer::applyShadow(CShadowData& record, CEffectLayers& laye
         return false;
 
     std::vector<uint8_t> alpha(static_cast<size_t>(SW) * SH);
-    if (drawImage && bitmap->samplesPerPixel() == 3 && !bitmap->hasAlpha()) {
-        // An opaque picture's silhouette is its rectangle, every pixel at the level the
-        // painter gives one opaque pixel drawn at this opacity.
-        const uint8_t level = opaqueLevelAt(f);
-        for (int y = d; y < d + H; ++y)
-            std::memset(alpha.data() + static_cast<size_t>(y) * SW + d, level, static_cast<size_t>(W));
+    const int samples = bitmap->samplesPerPixel();
+    if (drawImage && bitmap->bitsPerSample() == 8 && (samples == 3 || samples == 4)) {
+        // The picture drawn at the opacity, straight into the alpha plane: each pixel's
+        // alpha becomes the level the painter gives it. An opaque picture's silhouette is
+        // its rectangle at one level.
+        const std::array<uint8_t, 256> levels = alphaLevelsAt(
+            f, samples == 3 ? QImage::Format_RGB888
+                            : bitmap->isPremultiplied() ? QImage::Format_RGBA8888_Premultiplied
+                                                        : QImage::Format_RGBA8888);
+        for (int y = 0; y < H; ++y) {
+            uint8_t* out = alpha.data() + static_cast<size_t>(y + d) * SW + d;
+            if (samples == 3) {
+                std::memset(out, levels[255], static_cast<size_t>(W));
+                continue;
+            }
+            // Bitmap row 0 is the picture's bottom row.
+            const uint8_t* row = bitmap->bitmapData() + static_cast<size_t>(H - 1 - y) * bitmap->bytesPerRow();
+            for (int x = 0; x < W; ++x)
+                out[x] = levels[row[4 * x + 3]];
+        }
     } else if (!paintSilhouette(alpha, SW, SH, d, W, H, f, *bitmap, drawImage, path, rotation)) {
         return false;
     }

@@ -560,6 +560,41 @@ TEST_F(Shadow, OpaquePhotoCastsTheShadowOfTheSamePictureWithOpaqueAlpha)
         }
 }
 
+// The silhouette of a picture is its alpha as the painter draws the picture at the
+// opacity, for every alpha value, from straight and premultiplied bitmaps.
+TEST_F(Shadow, SilhouetteIsThePicturesAlphaAsThePainterDrawsIt)
+{
+    GlowObject object(PaintObjectKind::Photo, 256, 2);
+    QImage ramp(256, 2, QImage::Format_RGBA8888);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 256; ++x)
+            ramp.setPixelColor(x, y, QColor(200, 100, 50, y == 0 ? x : 255 - x));
+    for (bool premultiplied : {false, true})
+        for (int opacity : {0, 13, 37, 60, 99, 100}) {
+            SCOPED_TRACE(std::to_string(opacity) + (premultiplied ? " premultiplied" : " straight"));
+            const FOLBitmapPtr bitmap = FOLBitmapFromImage(ramp);
+            if (premultiplied)
+                FOLPremultiplyOnce(*bitmap);
+            ASSERT_EQ(bitmap->isPremultiplied(), premultiplied);
+            // What the painter makes of the picture at the opacity over transparency.
+            QImage painted(256, 2, QImage::Format_RGBA8888_Premultiplied);
+            painted.fill(Qt::transparent);
+            {
+                QPainter painter(&painted);
+                painter.setOpacity(opacity / 100.0f);
+                painter.drawImage(QPointF(0, 0), FOLImageFromBitmap(*bitmap));
+            }
+            CShadowData record;
+            record.setProperty(PROP_SHADOW_OPACITY, opacity);
+            record.setProperty(PROP_SHADOW_SOFTNESS, 0);
+            const QImage shadow = build(record, object, bitmap, true);
+            ASSERT_EQ(shadow.size(), QSize(256, 2));  // depth 0: no margin
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 256; ++x)
+                    ASSERT_EQ(alphaAt(shadow, x, y), alphaAt(painted, x, y)) << x << "," << y;
+        }
+}
+
 TEST_F(Shadow, SoftnessBlursAndItsAbsenceKeepsAHardEdge)
 {
     GlowObject object(PaintObjectKind::Photo, 100, 60);
