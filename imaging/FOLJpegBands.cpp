@@ -290,7 +290,14 @@ bool FOLJpegBands::encode(const FOLJpegSettings& settings, const uint8_t* const*
             queue.fail("JPEG band failed");
         }
     };
-    const bool complete = pool.parallelFor(bands, piece);
+    bool complete = false;
+    try {
+        complete = pool.parallelFor(bands, piece);
+    } catch (const std::bad_alloc&) {
+        // The pieces catch their own; this is the pool failing to start the job.
+        error = "not enough memory";
+        return false;
+    }
     if (queue.failed) {
         if (!queue.sinkStopped)
             error = queue.error.empty() ? std::string("JPEG band failed") : queue.error;
