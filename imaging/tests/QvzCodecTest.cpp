@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -862,6 +863,24 @@ TEST_F(QvzCodecTest, StoppedSinkStopsTheBands)
         EXPECT_EQ(error, "");
         EXPECT_EQ(pieces, stopAt + 1);
         EXPECT_FALSE(handedAfterStop);
+    }
+    // Cancelling the work the save runs under drops the bands not started yet.
+    for (unsigned threads : {1u, 0u}) {
+        SCOPED_TRACE(threads == 1 ? "one thread" : "every core");
+        std::atomic<bool> cancel{false};
+        FOLWorkScope scope(threads, &cancel);
+        size_t pieces = 0;
+        std::string error;
+        EXPECT_FALSE(FOLJpegBands::encode(
+            settings, rows.data(), 16,
+            [&](uint8_t*, size_t) {
+                if (++pieces == 3)
+                    cancel = true;
+                return true;
+            },
+            error));
+        EXPECT_EQ(error, "Cancelled");
+        EXPECT_LT(pieces, 81u);
     }
 }
 
