@@ -216,6 +216,12 @@ bool FOLJpegBands::encode(const FOLJpegSettings& settings, const uint8_t* const*
             error = headers->err.message;
             return false;
         }
+        // The bands and the restart interval are counted in 16 × 16 MCUs.
+        if (headers->cinfo.max_h_samp_factor * DCTSIZE != int(kMcuSide) ||
+            headers->cinfo.max_v_samp_factor * DCTSIZE != int(kMcuSide)) {
+            error = "JPEG bands need 16 x 16 MCUs";
+            return false;
+        }
         if (!sink(headers->data, headers->entropyStart))
             return false;
     } catch (const std::bad_alloc&) {
