@@ -195,12 +195,12 @@ void cryptRange(uint8_t* buffer, size_t begin, size_t end, const std::array<uint
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define FOL_DES_WIDE 1
 
-// ---- The wide path: 512 blocks side by side, one 512-bit register per bit position ----
+// ---- The vector paths: a batch of blocks side by side, one register per bit position ----
 //
-// The blocks of a batch are turned so that register s holds bit s of every block; the
-// permutations then only say which register to take, and each S-box output bit becomes a
-// small network of 3-input functions (AVX-512 takes any of them as one instruction),
-// derived here from the S-box tables at compile time.
+// The blocks of a batch (512 for AVX-512, 256 for AVX2) are turned so that register s holds
+// bit s of every block; the permutations then only say which register to take, and each
+// S-box output bit becomes a small network of 3-input functions (AVX-512 takes any of them as
+// one instruction), derived here from the S-box tables at compile time.
 
 // Each S-box output bit is a function of six inputs. Split on one input, it is two functions
 // of five (F0, F1), and so on down to functions of three, which one instruction computes.

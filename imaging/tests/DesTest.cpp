@@ -164,8 +164,9 @@ TEST(DesTest, EveryPathMatchesTheBlockCipherAroundBatchBoundaries)
         GTEST_SKIP() << "this processor lacks a vector path; the others were checked";
 }
 
-// Every block position of a batch (and the blocks after it) carries the known answers: a
-// block that lands in the wrong place, or a bit that the transposes send astray, shows.
+// Every block position of a batch (and the blocks after it) carries the known answers, so a
+// position whose bits the transposes or the rounds send astray shows by its number. (Blocks
+// swapped between positions show in the test above, where every block differs.)
 TEST(DesTest, EveryPathGivesTheKnownAnswersInEveryBlockOfABatch)
 {
     for (const PathCase& p : kPaths) {
