@@ -4,8 +4,8 @@
 // stream and writes through a temporary file. The files go to /dev/shm when there is one,
 // so no disk is timed. Peak memory is reported in full-size buffers (width × height × 3
 // bytes). Both sides run at 1 thread and at every core (ours uses the shared pool for the
-// thumbnail and the enciphering; libjpeg has one thread whatever the limit). The last line
-// is the worst ratio.
+// thumbnail, the JPEG encoding, in bands of 64 rows, and the enciphering; libjpeg has one
+// thread whatever the limit). The last line is the worst ratio.
 #include "BenchSupport.h"
 #include "BenchThreads.h"
 #include "CxImage.h"

@@ -216,6 +216,12 @@ bool FOLJpegBands::encode(const FOLJpegSettings& settings, const uint8_t* const*
             error = headers->err.message;
             return false;
         }
+        // The bands and the restart interval are counted in 16 × 16 MCUs.
+        if (headers->cinfo.max_h_samp_factor * DCTSIZE != int(kMcuSide) ||
+            headers->cinfo.max_v_samp_factor * DCTSIZE != int(kMcuSide)) {
+            error = "JPEG bands need 16 x 16 MCUs";
+            return false;
+        }
         if (!sink(headers->data, headers->entropyStart))
             return false;
     } catch (const std::bad_alloc&) {
@@ -290,7 +296,14 @@ bool FOLJpegBands::encode(const FOLJpegSettings& settings, const uint8_t* const*
             queue.fail("JPEG band failed");
         }
     };
-    const bool complete = pool.parallelFor(bands, piece);
+    bool complete = false;
+    try {
+        complete = pool.parallelFor(bands, piece);
+    } catch (const std::bad_alloc&) {
+        // The pieces catch their own; this is the pool failing to start the job.
+        error = "not enough memory";
+        return false;
+    }
     if (queue.failed) {
         if (!queue.sinkStopped)
             error = queue.error.empty() ? std::string("JPEG band failed") : queue.error;

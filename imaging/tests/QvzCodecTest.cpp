@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -749,6 +750,7 @@ TEST_F(QvzCodecTest, BandedStreamIsLibjpegsRestartStreamAndDecodesAsOnePiece)
     struct Case {
         const char* name;
         uint32_t w, h, bandRows;
+        bool bgr = false;
     };
     const Case cases[] = {
         {"exactly one band", 203, 32, 32},
@@ -757,16 +759,22 @@ TEST_F(QvzCodecTest, BandedStreamIsLibjpegsRestartStreamAndDecodesAsOnePiece)
         {"lower than one MCU row", 17, 7, 16},
         {"one pixel wide, restart numbers wrap past 7", 1, 16 * 10, 16},
         {"the writer's band height", 203, 2 * writerBand + 40, writerBand},
+        {"rows in B, G, R order (the image object's own)", 75, 2 * 32 + 3, 32, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes rgb = texturedRows(c.w, c.h);
+        Bytes input = rgb;
+        if (c.bgr)
+            for (size_t i = 0; i < input.size(); i += 3)
+                std::swap(input[i], input[i + 2]);
         std::vector<const uint8_t*> rows(c.h);
         for (uint32_t i = 0; i < c.h; ++i)
-            rows[i] = rgb.data() + size_t(i) * c.w * 3;
+            rows[i] = input.data() + size_t(i) * c.w * 3;
         FOLJpegSettings settings;
         settings.width = c.w;
         settings.height = c.h;
+        settings.bgr = c.bgr;
         settings.xDensity = settings.yDensity = 300;
         auto banded = [&] {
             Bytes stream;
@@ -862,6 +870,24 @@ TEST_F(QvzCodecTest, StoppedSinkStopsTheBands)
         EXPECT_EQ(error, "");
         EXPECT_EQ(pieces, stopAt + 1);
         EXPECT_FALSE(handedAfterStop);
+    }
+    // Cancelling the work the save runs under drops the bands not started yet.
+    for (unsigned threads : {1u, 0u}) {
+        SCOPED_TRACE(threads == 1 ? "one thread" : "every core");
+        std::atomic<bool> cancel{false};
+        FOLWorkScope scope(threads, &cancel);
+        size_t pieces = 0;
+        std::string error;
+        EXPECT_FALSE(FOLJpegBands::encode(
+            settings, rows.data(), 16,
+            [&](uint8_t*, size_t) {
+                if (++pieces == 3)
+                    cancel = true;
+                return true;
+            },
+            error));
+        EXPECT_EQ(error, "Cancelled");
+        EXPECT_LT(pieces, 81u);
     }
 }
 
