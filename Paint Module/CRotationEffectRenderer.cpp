@@ -54,7 +54,11 @@ FOLBitmapPtr drawTurned(const FOLMacCMBitmap& input, const QImage& source, const
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setTransform(transform);
-        painter.drawImage(target, source, QRectF(source.rect()));
+        // Turned pictures are sampled pixel by pixel; a 24-bit picture is read much faster
+        // from 32-bit opaque pixels, which sample to the same values.
+        const QImage sampled =
+            source.format() == QImage::Format_RGB888 ? source.convertToFormat(QImage::Format_RGBX8888) : source;
+        painter.drawImage(target, sampled, QRectF(sampled.rect()));
     }
     return bitmapInInputsForm(std::move(canvas), input, source);
 }
