@@ -22,13 +22,19 @@
 #include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 #include <QtDebug>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -350,6 +356,68 @@ bool CExportManager::drawBackground(Composition& c, CPaintShape& page, const QRe
     return false;
 }
 
+// Qt's painter hands each large drawing and conversion to Qt's own thread pool and waits
+// for it, unless it already runs on a thread of that pool. With one thread to work with,
+// that hand-over is pure cost (a wake-up, and the pictures moved to another core, for every
+// drawing), so the composition then runs on a thread of Qt's pool, where Qt draws inline.
+// The caller waits; the job's progress still reaches it on its own thread.
+void CExportManager::runWhereQtDrawsInline(const CExportJob& job, const std::function<void(const CExportJob&)>& work)
+{
+    QThreadPool* qtPool = QThreadPool::globalInstance();
+    if (FOLThreadPool::shared().threadsForCaller() > 1 || qtPool->contains(QThread::currentThread())) {
+        work(job);
+        return;
+    }
+    struct Handover {
+        std::mutex mutex;
+        std::condition_variable changed;
+        unsigned steps = 0;
+        bool done = false;
+        std::exception_ptr failure;
+    } h;
+    CExportJob relayed = job;
+    if (job.progress)
+        relayed.progress = [&h] {
+            std::lock_guard<std::mutex> lock(h.mutex);
+            ++h.steps;
+            h.changed.notify_one();
+        };
+    const FOLWorkScope::State scope = FOLWorkScope::current();
+    const bool started = qtPool->tryStart([&] {
+        std::exception_ptr failure;
+        try {
+            FOLWorkScope inherited(scope);
+            work(relayed);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Told under the lock: once the caller sees it, nothing here touches h again.
+        std::lock_guard<std::mutex> lock(h.mutex);
+        h.failure = failure;
+        h.done = true;
+        h.changed.notify_one();
+    });
+    if (!started) {  // Qt's threads are all busy: draw here, with the hand-overs
+        work(job);
+        return;
+    }
+    unsigned told = 0;
+    std::unique_lock<std::mutex> lock(h.mutex);
+    for (;;) {
+        h.changed.wait(lock, [&] { return h.done || h.steps > told; });
+        while (told < h.steps) {
+            ++told;
+            lock.unlock();
+            job.progress();
+            lock.lock();
+        }
+        if (h.done)
+            break;
+    }
+    if (h.failure)
+        std::rethrow_exception(h.failure);
+}
+
 // A plain fill of the area's own size is painted straight onto the page: the same pixels
 // as its bitmap drawn there, without a page-size bitmap made, converted and copied on the
 // way.
@@ -637,7 +705,10 @@ bool CExportManager::exportPage(const CPageObjects& objects, const CCanvasData& 
                                 std::string& error)
 {
     m_bExportFlag = true;
-    std::unique_ptr<FOLMacCMBitmap> bitmap = composeFinalPage(objects, canvas, bWaterMark, bForPrint, job, error);
+    std::unique_ptr<FOLMacCMBitmap> bitmap;
+    runWhereQtDrawsInline(job, [&](const CExportJob& here) {
+        bitmap = composeFinalPage(objects, canvas, bWaterMark, bForPrint, here, error);
+    });
     if (!bitmap)
         return false;
     // The file says the resolution the pixels were composed at.

@@ -165,6 +165,7 @@ private:
     // Paints one page's background into area; false (with error) when it cannot be drawn.
     bool drawBackground(Composition& c, CPaintShape& page, const QRect& area, std::string& error);
     bool paintsStraight(const CPaintShape& page, const QRect& area) const;
+    static void runWhereQtDrawsInline(const CExportJob& job, const std::function<void(const CExportJob&)>& work);
     // An object's picture with its effects and its shadow and glow layers, made on any
     // thread before the object is drawn.
     struct PreparedObject {

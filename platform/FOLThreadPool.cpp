@@ -26,6 +26,16 @@ FOLWorkScope::FOLWorkScope(unsigned maxThreads, const std::atomic<bool>* cancel)
         t_scope.cancels.push_back(cancel);
 }
 
+FOLWorkScope::FOLWorkScope(const State& inherited) : m_saved(t_scope)
+{
+    t_scope = inherited;
+}
+
+FOLWorkScope::State FOLWorkScope::current()
+{
+    return t_scope;
+}
+
 FOLWorkScope::~FOLWorkScope()
 {
     t_scope = std::move(m_saved);

@@ -26,6 +26,10 @@ class FOLThreadPool;
 class FOLWorkScope {
 public:
     explicit FOLWorkScope(unsigned maxThreads, const std::atomic<bool>* cancel = nullptr);
+    struct State;
+    // Puts another thread's scope in force on this one, for work handed to a thread that
+    // is not the pool's.
+    explicit FOLWorkScope(const State& inherited);
     ~FOLWorkScope();
     FOLWorkScope(const FOLWorkScope&) = delete;
     FOLWorkScope& operator=(const FOLWorkScope&) = delete;
@@ -34,6 +38,8 @@ public:
     static unsigned maxThreads();
     // True when a cancel flag in force on this thread has been raised.
     static bool cancelled();
+    // The scope in force on this thread.
+    static State current();
 
     struct State {
         unsigned maxThreads = 0;

@@ -3,8 +3,10 @@
 #include "support/OutputFixtures.h"
 
 #include "FOLMacCMBitmap.h"
+#include "FOLThreadPool.h"
 
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -120,6 +122,52 @@ TEST_F(ExportFile, WritesThePageAtTheResolutionItWasComposedAt)
     ASSERT_TRUE(read);
     EXPECT_EQ(read->pixelsWide(), 200);
     EXPECT_EQ(read->getXDpi(), 100);
+}
+
+// With one thread the page is drawn on a thread of Qt's own pool: the same file as with
+// every core, the progress told on the caller's thread, a cancel still heard.
+TEST_F(ExportFile, OneThreadWritesTheSameFileAndTellsProgressOnTheCallersThread)
+{
+    auto canvas = page(300, 200, 100, QColor(240, 230, 200));
+    std::vector<std::unique_ptr<CPaintObj>> objects;
+    objects.push_back(photo(FOLMakeRect(-140, -90, 120, 90), solidPicture(Qt::red, "a.png", 300, 200)));
+    objects.push_back(photo(FOLMakeRect(10, -20, 100, 100), solidPicture(Qt::blue, "b.png", 90, 120)));
+    const std::thread::id caller = std::this_thread::get_id();
+    auto exportWith = [&](unsigned threads, const std::string& file, int& steps, bool& elsewhere) {
+        FOLWorkScope scope(threads);
+        CExportManager manager;
+        CExportJob job;
+        job.iExportDPI = 150;
+        job.progress = [&] {
+            ++steps;
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        };
+        std::string error;
+        EXPECT_TRUE(manager.exportPage(list(objects), *canvas, path(file), "image/png", false, false, false, false,
+                                       job, error))
+            << error;
+    };
+    int allSteps = 0, oneSteps = 0;
+    bool allElsewhere = false, oneElsewhere = false;
+    exportWith(0, "all.png", allSteps, allElsewhere);
+    exportWith(1, "one.png", oneSteps, oneElsewhere);
+    auto all = FOLMacCMBitmap::fromFile(path("all.png"), "");
+    auto one = FOLMacCMBitmap::fromFile(path("one.png"), "");
+    ASSERT_TRUE(all && one);
+    EXPECT_EQ(FOLImageFromBitmap(*one), FOLImageFromBitmap(*all));
+    EXPECT_GT(oneSteps, 0);
+    EXPECT_EQ(oneSteps, allSteps);
+    EXPECT_FALSE(oneElsewhere);
+    EXPECT_FALSE(allElsewhere);
+
+    FOLWorkScope scope(1);
+    CExportManager manager;
+    CExportJob job;
+    job.isCancelled = [] { return true; };
+    std::string error;
+    EXPECT_FALSE(manager.exportPage(list(objects), *canvas, path("cancelled.png"), "image/png", false, false, false,
+                                    false, job, error));
+    EXPECT_FALSE(fs::exists(path("cancelled.png")));
 }
 
 TEST_F(ExportFile, SplitWinsOverFoldMarksAndFailedSavesAreReported)
