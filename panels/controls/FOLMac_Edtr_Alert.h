@@ -5,7 +5,7 @@
 
 class QWidget;
 
-// The editor's modal critical alert: title "OSTREL Editor" (or another key), the text of a
+// The programs' modal critical alert: title "OSTREL Editor" (or another key), the text of a
 // string-table key, and buttons given by keys, default first. Answers the index of the
 // button pressed. Tests install an answerer instead of the dialog.
 namespace FOLMac_Edtr_Alert {
