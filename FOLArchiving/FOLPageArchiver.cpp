@@ -7,7 +7,7 @@
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
-#include "FOLDocument.h"
+#include "FOLPageModel.h"
 #include "FOLPageFileParts.h"
 #include "FOLXmlFile.h"
 #include "FOLXmlArchiver.h"
@@ -95,7 +95,7 @@ std::string texturePathOf(const CFillPattern* pattern)
 
 // --- the file --------------------------------------------------------------------------------------
 
-std::string FOLArchiver::archivePageText(const FOLDocument& document) const
+std::string FOLArchiver::archivePageText(const FOLPageModel& document) const
 {
     TiXmlDocument xml;
     xml.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
@@ -110,7 +110,7 @@ std::string FOLArchiver::archivePageText(const FOLDocument& document) const
     return FOLXmlDocumentText(xml);
 }
 
-bool FOLArchiver::archivePage(const std::filesystem::path& path, const FOLDocument* document,
+bool FOLArchiver::archivePage(const std::filesystem::path& path, const FOLPageModel* document,
                               std::string* error) const
 {
     const auto fail = [&](const std::string& why) {
@@ -126,7 +126,7 @@ bool FOLArchiver::archivePage(const std::filesystem::path& path, const FOLDocume
     return FOLWriteFileSafely(path, text, error);
 }
 
-void FOLArchiver::addDocument(TiXmlElement* element, const FOLDocument& document) const
+void FOLArchiver::addDocument(TiXmlElement* element, const FOLPageModel& document) const
 {
     if (!element)
         return;

@@ -8,7 +8,7 @@
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
-#include "FOLDocument.h"
+#include "FOLPageModel.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLNumberText.h"
 #include "FOLPageFileParts.h"
@@ -209,7 +209,7 @@ std::string xmlPart(std::string text)
 
 // --- the file --------------------------------------------------------------------------------------
 
-bool FOLUnarchiver::unarchivePage(const char* path, FOLDocument* document, std::string* error) const
+bool FOLUnarchiver::unarchivePage(const char* path, FOLPageModel* document, std::string* error) const
 {
     const std::string name = path ? path : "";
     const auto fail = [&](const std::string& why) {
@@ -234,7 +234,7 @@ bool FOLUnarchiver::unarchivePage(const char* path, FOLDocument* document, std::
     return unarchivePageText(text, name, document, error);
 }
 
-bool FOLUnarchiver::unarchivePageText(const std::string& text, const std::string& name, FOLDocument* document,
+bool FOLUnarchiver::unarchivePageText(const std::string& text, const std::string& name, FOLPageModel* document,
                                       std::string* error) const
 {
     const auto fail = [&](const std::string& why) {
@@ -260,7 +260,7 @@ bool FOLUnarchiver::unarchivePageText(const std::string& text, const std::string
     return true;
 }
 
-void FOLUnarchiver::loadDocument(FOLDocument& document, const TiXmlElement* element) const
+void FOLUnarchiver::loadDocument(FOLPageModel& document, const TiXmlElement* element) const
 {
     readInt(element, "DocVersion", [&](int v) { document.setDocVersion(v); });
     readColor(element, "PaperColor", [&](const QColor& c) { document.setPaperColor(c); });
@@ -273,7 +273,7 @@ void FOLUnarchiver::loadDocument(FOLDocument& document, const TiXmlElement* elem
     loadDispRectsTo(document.displayRects(), child(element, "DisplayRectangle"));
 }
 
-void FOLUnarchiver::loadCanvasDataTo(FOLDocument& document, const TiXmlElement* element) const
+void FOLUnarchiver::loadCanvasDataTo(FOLPageModel& document, const TiXmlElement* element) const
 {
     CCanvasData* canvas = document.getCanvasData();
     if (!canvas || !element)
@@ -309,7 +309,7 @@ void FOLUnarchiver::loadCanvasDataTo(FOLDocument& document, const TiXmlElement* 
 
 // --- objects ---------------------------------------------------------------------------------------
 
-void FOLUnarchiver::loadObjectsTo(FOLDocument& document, const TiXmlElement* element) const
+void FOLUnarchiver::loadObjectsTo(FOLPageModel& document, const TiXmlElement* element) const
 {
     if (!element)
         return;

@@ -42,7 +42,7 @@ class CGlowData;
 class COutLineData;
 class CBlurSharpData;
 class CEffectRecord;
-class FOLDocument;
+class FOLPageModel;
 
 class FOLArchiver {
 public:
@@ -82,19 +82,19 @@ public:
     void addAccessories(TiXmlElement* element, const CAccessories& accessory) const;
 
     // --- page and template files -----------------------------------------------------------
-    // Writes the page document as a page file (root PageOrTemplate > Document). The file
+    // Writes the page as a page file (root PageOrTemplate > Document). The file
     // is written beside the target and renamed over it only once it is whole, so a failed
     // write leaves the previous file as it was; false (with error naming the file) on any
     // failure, and for a null document.
     //
     // Writing also records on each object the modification times it stores (photo, mask,
     // frame, texture), as the page editor compares them later.
-    bool archivePage(const std::filesystem::path& path, const FOLDocument* document,
+    bool archivePage(const std::filesystem::path& path, const FOLPageModel* document,
                      std::string* error = nullptr) const;
     // The page file's text, for a caller that writes it together with a trailer.
-    std::string archivePageText(const FOLDocument& document) const;
+    std::string archivePageText(const FOLPageModel& document) const;
     // The Document element's children for the document.
-    void addDocument(TiXmlElement* element, const FOLDocument& document) const;
+    void addDocument(TiXmlElement* element, const FOLPageModel& document) const;
     void addCanvasData(TiXmlElement* element, const CCanvasData* cnvsData) const;
     // One element per object, back to front; objects of no known class are skipped, and
     // a single-line text without text too.

@@ -35,7 +35,7 @@ class CPaintFrameData;
 class CGlowData;
 class COutLineData;
 class CBlurSharpData;
-class FOLDocument;
+class FOLPageModel;
 class QPainterPath;
 class GridLine;
 
@@ -88,16 +88,16 @@ public:
     // without Document, and a null document; the document is then left as it was.
     // The parser keeps white space (FOLLoadXmlFile's per-parse setting), so text keeps its
     // spaces and line breaks, and pages may be read on any thread.
-    bool unarchivePage(const char* path, FOLDocument* document, std::string* error = nullptr) const;
+    bool unarchivePage(const char* path, FOLPageModel* document, std::string* error = nullptr) const;
     // The same for the file's text in memory (name stands for the file in errors).
-    bool unarchivePageText(const std::string& text, const std::string& name, FOLDocument* document,
+    bool unarchivePageText(const std::string& text, const std::string& name, FOLPageModel* document,
                            std::string* error = nullptr) const;
     // The Document element's children into the document.
-    void loadDocument(FOLDocument& document, const TiXmlElement* documentElement) const;
+    void loadDocument(FOLPageModel& document, const TiXmlElement* documentElement) const;
     // Fills the document's existing canvas data (nothing without one).
-    void loadCanvasDataTo(FOLDocument& document, const TiXmlElement* element) const;
+    void loadCanvasDataTo(FOLPageModel& document, const TiXmlElement* element) const;
     // Appends the objects of an Objects element in file order (the first at the back).
-    void loadObjectsTo(FOLDocument& document, const TiXmlElement* element) const;
+    void loadObjectsTo(FOLPageModel& document, const TiXmlElement* element) const;
 
     // Object elements: a new object, its BaseObj applied first. Never null.
     static std::unique_ptr<CPaintText> getTextObjectFromElem(const TiXmlElement* element);

@@ -3,8 +3,8 @@
 #include "CCanvasData.h"
 #include "CExportManager.h"
 #include "FOLApplicationFolder.h"
-#include "FOLDocument.h"
 #include "FOLMacCMBitmap.h"
+#include "FOLPageModel.h"
 #include "FOLXmlFile.h"
 #include "FOLXmlUnarchiver.h"
 
@@ -22,7 +22,7 @@ constexpr int kSlideShowWidth = 1024, kSlideShowHeight = 768;
 
 // The page as the reader leaves it: an unreadable or malformed file is an error naming
 // it, never an empty page composed in its place.
-bool loadPage(const std::string& pagePath, FOLDocument& document, std::string& error)
+bool loadPage(const std::string& pagePath, FOLPageModel& document, std::string& error)
 {
     document.setCanvasData(std::make_unique<CCanvasData>());
     if (!FOLUnarchiver().unarchivePage(pagePath.c_str(), &document, &error)) {
@@ -79,7 +79,7 @@ int ExportDPIFromSettings(const std::filesystem::path& settingsFile, std::string
 
 bool ExportController::ExportPage(const std::string& pagePath, const std::string& exportPath, std::string& error)
 {
-    FOLDocument document;
+    FOLPageModel document;
     if (!loadPage(pagePath, document, error))
         return false;
     const int exportDPI =
@@ -96,7 +96,7 @@ bool ExportController::ExportPage(const std::string& pagePath, const std::string
 bool ExportController::CreateJPGForSlideShow(const std::string& pagePath, const std::string& exportPath,
                                              std::string& error)
 {
-    FOLDocument document;
+    FOLPageModel document;
     if (!loadPage(pagePath, document, error))
         return false;
     CExportManager manager;

@@ -13,7 +13,6 @@
 #include <vector>
 
 class QPainter;
-class FOLDocument;
 class FOLArchiveWriter;
 class FOLArchiveReader;
 
@@ -158,14 +157,6 @@ public:
     // new: addActiveDoc, then saveProject; else setActiveAlbumPage. False when the album
     // file could not be saved (see lastSaveError).
     bool insertDocument(int index, CAlbumPageDoc* doc, bool newDoc);
-
-    // The page document of an entry for reading: the loaded one (owned stays empty), or a
-    // new document read from the page file, which the caller then owns and which the
-    // entry does not know. False, with error naming the file, when the page file cannot
-    // be read: an export never renders an empty page in its place. (Defined with the
-    // page document.)
-    bool returnUpdatedDocument(int index, FOLDocument*& document, std::unique_ptr<FOLDocument>& owned,
-                               std::string* error = nullptr) const;
 
     // Files on disk. P is the project path, N the project name, S a page name.
     QString get_LBM_FilePath() const;                                 // P/N.xlb

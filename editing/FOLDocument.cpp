@@ -41,40 +41,6 @@ FOLDocument::FOLDocument()
     registerUndoTarget();
 }
 
-void FOLDocument::setObjects(FOLObjectList objects)
-{
-    m_objects = std::move(objects);
-}
-
-void FOLDocument::Add(std::shared_ptr<CPaintObj> object, bool p_blShouldAddHead)
-{
-    if (!object)
-        return;
-    if (p_blShouldAddHead)
-        m_objects.insert(m_objects.begin(), std::move(object));
-    else
-        m_objects.push_back(std::move(object));
-}
-
-void FOLDocument::Add(std::shared_ptr<CPaintObj> object, const CPaintObj* pAfter)
-{
-    if (!object)
-        return;
-    // A reference that is not on this page must not pick an index out of the list.
-    const int at = pAfter ? indexOf(pAfter) : -1;
-    if (at < 0)
-        m_objects.push_back(std::move(object));
-    else
-        m_objects.insert(m_objects.begin() + at, std::move(object));
-}
-
-int FOLDocument::indexOf(const CPaintObj* object) const
-{
-    const auto it = std::find_if(m_objects.begin(), m_objects.end(),
-                                 [object](const std::shared_ptr<CPaintObj>& o) { return o.get() == object; });
-    return it == m_objects.end() ? -1 : static_cast<int>(it - m_objects.begin());
-}
-
 bool FOLDocument::Remove(const CPaintObj* object)
 {
     const int at = indexOf(object);

@@ -1,9 +1,7 @@
 #pragma once
 #include "CAlbumManager.h"
-#include "CCanvasData.h"
-#include "CCover.h"
-#include "CPaintObj.h"
 #include "FOLGeometry.h"
+#include "FOLPageModel.h"
 
 #include <QColor>
 #include <QString>
@@ -18,10 +16,6 @@ class CPaintShape;
 class CUndoManager;
 class FOLMacCMBitmap;
 class GridLine;
-
-// The page's objects in drawing order: index 0 is drawn first (backmost), the last index
-// is frontmost. The document owns them; an undo step that takes one out keeps it alive.
-using FOLObjectList = std::vector<std::shared_ptr<CPaintObj>>;
 
 // What a page document asks of the canvas view that shows it. The page window provides
 // one; a document without a window has none and skips these steps.
@@ -46,7 +40,7 @@ public:
 // view reach it through FOLDocumentView, and everything here runs without widgets.
 //
 // Main thread only, except that the export worker may read a page it loaded itself.
-class FOLDocument : public CAlbumPageDoc {
+class FOLDocument : public CAlbumPageDoc, public FOLPageModel {
 public:
     // Edit modes.
     static constexpr int kEditModeNormal = 0;
@@ -64,16 +58,7 @@ public:
     FOLDocument(const FOLDocument&) = delete;
     FOLDocument& operator=(const FOLDocument&) = delete;
 
-    // --- object list ------------------------------------------------------------------------
-    const FOLObjectList& getObjects() const { return m_objects; }
-    FOLObjectList& getObjects() { return m_objects; }
-    // Replaces the whole list.
-    void setObjects(FOLObjectList objects);
-    // Head: index 0 (backmost); else appended (frontmost).
-    void Add(std::shared_ptr<CPaintObj> object, bool p_blShouldAddHead);
-    // Directly behind the reference (at its index); appended when the reference is null or
-    // not on this page.
-    void Add(std::shared_ptr<CPaintObj> object, const CPaintObj* pAfter);
+    // --- object list (kept by the page model: getObjects, setObjects, Add, indexOf) ------------
     // Takes the object out of the view's selection and then off the page; true always.
     bool Remove(const CPaintObj* object);
     // Takes the object off the page, then the view deselects it; true always.
@@ -87,8 +72,6 @@ public:
     bool isDocumentEmpty() const { return m_objects.empty(); }
     // Photos of image kind 0 (clip-art and titles are not counted).
     int getNoOfPhotos() const override;
-    // The index of the object, -1 when it is not on the page.
-    int indexOf(const CPaintObj* object) const;
 
     // --- accessors ----------------------------------------------------------------------------
     int getPageCnt() const { return iPageCount; }
@@ -97,14 +80,6 @@ public:
     // Entering or leaving crop mode drops the undo history; crop mode keeps a shorter one,
     // leaving it restores "UndoLevel".
     void setEditMode(int mode);
-    CCanvasData* getCanvasData() const { return m_pCanvasData.get(); }
-    void setCanvasData(std::unique_ptr<CCanvasData> canvas) { m_pCanvasData = std::move(canvas); }
-    const QColor& getPaperColor() const { return m_paperColor; }
-    void setPaperColor(const QColor& color) { m_paperColor = color; }
-    int getCurrentPage() const { return m_nCurrentPage; }
-    void setCurrentPage(int page) { m_nCurrentPage = page; }
-    int getDocVersion() const { return m_nDocVersion; }
-    void setDocVersion(int version) { m_nDocVersion = version; }
     bool isModified() const { return m_bModified; }
     // A change made outside the undo history (true) or the page declared saved (false).
     void setModifiedFlag(bool modified);
@@ -126,12 +101,6 @@ public:
     // The page behind an undo target, null for any other target (and for a page already
     // destroyed).
     static FOLDocument* fromUndoTarget(const void* target);
-
-    // Display sides and rectangles of the page (copies of the chosen product's).
-    CDisplaySidesList& displaySides() { return m_listDisplaySidesDoc; }
-    const CDisplaySidesList& displaySides() const { return m_listDisplaySidesDoc; }
-    CDisplayRectList& displayRects() { return m_listDisplayRectsDoc; }
-    const CDisplayRectList& displayRects() const { return m_listDisplayRectsDoc; }
 
     // --- window and geometry -------------------------------------------------------------------
     FOLDocumentView* drawView() const { return m_pView; }
@@ -180,7 +149,7 @@ public:
     // list gets a copy. Nothing for a null thumbnail, nor for a page in no album outside
     // template mode (no page strip shows it).
     void updatePageThumb(const QString& path, const FOLMacCMBitmap* thmBmp);
-    // --- new page, open page, re-layout (defined with the page reader, FOLArchiving) ------------
+    // --- new page, open page, re-layout -----------------------------------------------------------
     // Sets up an empty page for the album (getAlbum()) at the application's current index:
     // canvas from the album, background from the application settings, entered in the
     // album. False without an album.
@@ -241,17 +210,17 @@ private:
     bool m_bModified = false;
     bool m_bUndoReachesSaved = true;
     int iPageCount = -1;
-    int m_nDocVersion = 0;
-    int m_nCurrentPage = 1;
     int m_nDocumentEditMode = kEditModeNormal;
-    QColor m_paperColor = QColor::fromRgbF(0, 0, 0, 0);
-    FOLObjectList m_objects;
-    std::unique_ptr<CCanvasData> m_pCanvasData;
     QString szFileTitle = QStringLiteral("");
-    CDisplaySidesList m_listDisplaySidesDoc;
-    CDisplayRectList m_listDisplayRectsDoc;
     long m_undoCapacity = kDefaultUndoLevel;
     FOLDocumentView* m_pView = nullptr;
     CAlbumManager* m_pAlbum = nullptr;
     QString m_fileURL;
 };
+
+// The page document of an album entry for reading: the loaded one (owned stays empty), or
+// a new document read from the page file, which the caller then owns and which the entry
+// does not know. False, with error naming the file, when the page file cannot be read: an
+// export never renders an empty page in its place.
+bool returnUpdatedDocument(const CAlbumManager& album, int index, FOLDocument*& document,
+                           std::unique_ptr<FOLDocument>& owned, std::string* error = nullptr);

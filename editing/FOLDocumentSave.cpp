@@ -1,8 +1,8 @@
 #include "FOLDocument.h"
 
 #include "CApplicationContext.h"
+#include "FOLDocumentPreview.h"
 #include "FOLMacCMBitmap.h"
-#include "FOLPagePreviewTrailer.h"
 #include "FOLXmlArchiver.h"
 
 #include <cstdio>

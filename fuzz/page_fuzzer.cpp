@@ -3,7 +3,7 @@
 // again, until the page text settles.
 #include "CCanvasData.h"
 #include "CHeadlessApplicationContext.h"
-#include "FOLDocument.h"
+#include "FOLPageModel.h"
 #include "FOLErrorSink.h"
 #include "FOLXmlArchiver.h"
 #include "FOLXmlUnarchiver.h"
@@ -21,9 +21,9 @@ public:
     void showAlert(const FOLAlert&) override {}
 };
 
-std::unique_ptr<FOLDocument> newDocument()
+std::unique_ptr<FOLPageModel> newDocument()
 {
-    auto document = std::make_unique<FOLDocument>();
+    auto document = std::make_unique<FOLPageModel>();
     document->setCanvasData(std::make_unique<CCanvasData>());
     return document;
 }

@@ -16,7 +16,7 @@
 class CCanvasData;
 class CPaintShape;
 class COutLineData;
-class FOLDocument;
+class FOLPageModel;
 class QPainter;
 
 // The page's objects in drawing order, backmost first. The compositor draws copies of
@@ -86,11 +86,11 @@ public:
     std::unique_ptr<FOLMacCMBitmap> composeFinalPage(const CPageObjects& objects, const CCanvasData& canvas,
                                                      bool bWaterMark, bool bForPrint, const CExportJob& job,
                                                      std::string& error);
-    // The same for an open or loaded page document (its objects and canvas data).
-    std::unique_ptr<FOLMacCMBitmap> composeFinalPage(const FOLDocument& document, bool bWaterMark, bool bForPrint,
+    // The same for a page (its objects and canvas data).
+    std::unique_ptr<FOLMacCMBitmap> composeFinalPage(const FOLPageModel& document, bool bWaterMark, bool bForPrint,
                                                      const CExportJob& job, std::string& error);
     // The page's objects in drawing order, as the compositions take them.
-    static CPageObjects pageObjectsOf(const FOLDocument& document);
+    static CPageObjects pageObjectsOf(const FOLPageModel& document);
 
     // Composes the page and writes it to path in the file type (a MIME type of the image
     // layer), stamped with the composition's resolution: whole, with the centre fold marks
@@ -100,7 +100,7 @@ public:
     bool exportPage(const CPageObjects& objects, const CCanvasData& canvas, const std::string& strFinalPath,
                     const std::string& strFileType, bool bWaterMark, bool bCenterFoldMark, bool bSplit,
                     bool bForPrint, const CExportJob& job, std::string& error);
-    bool exportPage(const FOLDocument& document, const std::string& strFinalPath, const std::string& strFileType,
+    bool exportPage(const FOLPageModel& document, const std::string& strFinalPath, const std::string& strFileType,
                     bool bWaterMark, bool bCenterFoldMark, bool bSplit, bool bForPrint, const CExportJob& job,
                     std::string& error);
     // Two strips at the horizontal middle, at the bottom and the top, black to white

@@ -1,9 +1,9 @@
-// The compositions of a page document: its object list and canvas data.
+// The compositions of a page: its object list and canvas data.
 #include "CExportManager.h"
 
-#include "FOLDocument.h"
+#include "FOLPageModel.h"
 
-CPageObjects CExportManager::pageObjectsOf(const FOLDocument& document)
+CPageObjects CExportManager::pageObjectsOf(const FOLPageModel& document)
 {
     CPageObjects objects;
     objects.reserve(document.getObjects().size());
@@ -12,7 +12,7 @@ CPageObjects CExportManager::pageObjectsOf(const FOLDocument& document)
     return objects;
 }
 
-std::unique_ptr<FOLMacCMBitmap> CExportManager::composeFinalPage(const FOLDocument& document, bool bWaterMark,
+std::unique_ptr<FOLMacCMBitmap> CExportManager::composeFinalPage(const FOLPageModel& document, bool bWaterMark,
                                                                  bool bForPrint, const CExportJob& job,
                                                                  std::string& error)
 {
@@ -23,7 +23,7 @@ std::unique_ptr<FOLMacCMBitmap> CExportManager::composeFinalPage(const FOLDocume
     return composeFinalPage(pageObjectsOf(document), *document.getCanvasData(), bWaterMark, bForPrint, job, error);
 }
 
-bool CExportManager::exportPage(const FOLDocument& document, const std::string& strFinalPath,
+bool CExportManager::exportPage(const FOLPageModel& document, const std::string& strFinalPath,
                                 const std::string& strFileType, bool bWaterMark, bool bCenterFoldMark, bool bSplit,
                                 bool bForPrint, const CExportJob& job, std::string& error)
 {

@@ -9,7 +9,7 @@
 #include "CPaintText.h"
 #include "FOLApplicationFolder.h"
 #include "FOLArchiver.h"
-#include "FOLDocument.h"
+#include "FOLPageModel.h"
 #include "FOLPageFileParts.h"
 #include "FOLStringTable.h"
 #include "FOLXmlArchiver.h"
@@ -117,14 +117,14 @@ protected:
         return path;
     }
 
-    static std::unique_ptr<FOLDocument> newDocument()
+    static std::unique_ptr<FOLPageModel> newDocument()
     {
-        auto doc = std::make_unique<FOLDocument>();
+        auto doc = std::make_unique<FOLPageModel>();
         doc->setCanvasData(std::make_unique<CCanvasData>());
         return doc;
     }
 
-    std::unique_ptr<FOLDocument> read(const std::string& text, std::string* error = nullptr)
+    std::unique_ptr<FOLPageModel> read(const std::string& text, std::string* error = nullptr)
     {
         auto doc = newDocument();
         std::string why;
@@ -134,7 +134,7 @@ protected:
         return doc;
     }
 
-    std::string write(const FOLDocument& doc) { return FOLArchiver().archivePageText(doc); }
+    std::string write(const FOLPageModel& doc) { return FOLArchiver().archivePageText(doc); }
 
     // Every effect record an object can carry, with values that are none of the defaults.
     void giveEveryRecord(CPaintObj& object) const
@@ -242,7 +242,7 @@ protected:
     }
 
     // One page holding every object kind, every effect record and every kind of fill.
-    std::unique_ptr<FOLDocument> everything() const
+    std::unique_ptr<FOLPageModel> everything() const
     {
         auto doc = newDocument();
         doc->setDocVersion(2);
@@ -838,7 +838,7 @@ TEST_F(PageFileTest, PagesReadOnSeveralThreadsKeepTheirWhiteSpace)
     for (int t = 0; t < 3; ++t)
         threads.emplace_back([&] {
             for (int i = 0; i < 15; ++i) {
-                FOLDocument doc;
+                FOLPageModel doc;
                 doc.setCanvasData(std::make_unique<CCanvasData>());
                 if (!FOLUnarchiver().unarchivePageText(text, "t.xpg", &doc)
                     || static_cast<const CPaintText&>(*doc.getObjects().at(0)).getTextString()

@@ -79,7 +79,7 @@ TEST(OutpressSettings, ExportDPIRule)
 #include "CPaintPhoto.h"
 #include "CPaintText.h"
 #include "FOLMacCMBitmap.h"
-#include "FOLDocument.h"
+#include "FOLPageModel.h"
 #include "FOLQImageBridge.h"
 #include "FOLXmlArchiver.h"
 
@@ -97,7 +97,7 @@ protected:
     // a text at the right.
     QString writePage(const QString& photoFile, const QString& name = "page.xpg")
     {
-        auto doc = std::make_unique<FOLDocument>();
+        auto doc = std::make_unique<FOLPageModel>();
         doc->setCanvasData(page(400, 300, 100, Qt::white));
         doc->Add(OutputTest::photo(FOLMakeRect(-180, -100, 160, 120), photoFile.toStdString()), false);
         auto text = std::make_shared<CPaintText>();

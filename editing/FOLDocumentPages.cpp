@@ -1,7 +1,7 @@
 // A page document gets its content: a new page set up for the open album, or a page or
 // template file opened into it; its display configuration from the chosen product; and
-// the re-layout of its objects when the page size changes. Kept with the page reader,
-// which the page document itself does not link.
+// the re-layout of its objects when the page size changes; and a closed album page read
+// from its file for the export.
 #include "FOLDocument.h"
 
 #include "CAlbumConfigData.h"
@@ -330,12 +330,12 @@ void FOLDocument::flipTheObjectArrangements(unsigned vertical)
     setModifiedFlag(true);
 }
 
-bool CAlbumManager::returnUpdatedDocument(int index, FOLDocument*& document, std::unique_ptr<FOLDocument>& owned,
-                                          std::string* error) const
+bool returnUpdatedDocument(const CAlbumManager& album, int index, FOLDocument*& document,
+                           std::unique_ptr<FOLDocument>& owned, std::string* error)
 {
     document = nullptr;
     owned.reset();
-    const auto entry = getActiveAlbumPage(index);
+    const auto entry = album.getActiveAlbumPage(index);
     if (!entry) {
         if (error)
             *error = "There is no album page " + std::to_string(index + 1) + ".";
@@ -347,7 +347,7 @@ bool CAlbumManager::returnUpdatedDocument(int index, FOLDocument*& document, std
     }
     auto loaded = std::make_unique<FOLDocument>();
     loaded->setCanvasData(std::make_unique<CCanvasData>());
-    if (!FOLUnarchiver().unarchivePage(getAbsolutePathOfPage(index).toUtf8().constData(), loaded.get(), error))
+    if (!FOLUnarchiver().unarchivePage(album.getAbsolutePathOfPage(index).toUtf8().constData(), loaded.get(), error))
         return false;
     owned = std::move(loaded);
     document = owned.get();

@@ -1,9 +1,10 @@
 // The previews a page save leaves for a page document: the JPEG beside the page file, the
 // preview block the thumbnail lists read, and the fold line of a spine page.
-#include "support/OutputFixtures.h"
+#include "../../output/tests/support/OutputFixtures.h"
 
 #include "CxImage.h"
 #include "FOLDocument.h"
+#include "FOLDocumentPreview.h"
 #include "FOLPagePreviewTrailer.h"
 
 #include <QFile>

@@ -1,10 +1,11 @@
 // The previews a page save leaves: the JPEG beside the page file and the preview block
 // appended to it.
-#include "FOLPagePreviewTrailer.h"
+#include "FOLDocumentPreview.h"
 
 #include "CExportManager.h"
 #include "FOLDocument.h"
 #include "FOLMacCMBitmap.h"
+#include "FOLPagePreviewTrailer.h"
 
 #include <filesystem>
 #include <system_error>
