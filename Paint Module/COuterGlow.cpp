@@ -1,5 +1,6 @@
 #include "COuterGlow.h"
 
+#include "CEffectSourceImage.h"
 #include "CInnerGlow.h"
 #include "CPaintObj.h"
 #include "FOLQImageBridge.h"
@@ -30,7 +31,7 @@ int COuterGlow::marginFor(int hB4Rot, int wB4Rot)
 
 FOLBitmapPtr COuterGlow::applyOuterGlow(const FOLMacCMBitmap& enlarged, const tagOUTERGLOWPARAMETERS& param,
                                         const CPaintObj& obj, QPainterPath& path, int hB4Rot, int wB4Rot,
-                                        bool /*bExport*/, int incrSize)
+                                        bool bExport, int incrSize)
 {
     m_pInputBitmap = CInnerGlow::workingCopy(enlarged);
     if (m_pInputBitmap.isNull())
@@ -52,7 +53,9 @@ FOLBitmapPtr COuterGlow::applyOuterGlow(const FOLMacCMBitmap& enlarged, const ta
     }
     const FOLGlowSizes sizes = sizesFor(referenceWidth, referenceHeight, param, incrSize);
     m_iSizeInternal = sizes.sizeInternal;
-    m_iOutlineSize = static_cast<int>(sizes.outlineSize);
+    // The band counts in the page view's pixels: on export it keeps its size against the
+    // object (the margin and the blur follow the bitmap's size already).
+    m_iOutlineSize = static_cast<int>(std::lround(sizes.outlineSize * (bExport ? obj.exportToWorkingScale() : 1.0)));
     m_iSigma = sizes.sigma;
 
     FOLBitmapPtr result = CInnerGlow::glowLayer(m_uiWidth, m_uiHeight, [this](QImage& output) { constructOuterGlowBitmap(output); });
@@ -135,7 +138,7 @@ void COuterGlow::constructImageForGBlur(uint8_t* band, int stride)
             const uint8_t z = l[4 * x];
             int glow = z;
             if (outlined)
-                glow = z & (255 - mask[x]);  // nothing inside the outline
+                glow = FOLMulDiv255(z, 255 - mask[x]);  // nothing inside the outline
             else if (!fullOpacity)
                 glow = z >= a[x] ? z - a[x] : 0;  // only what the object's own alpha lets through
             out[4 * x] = rgb[0];

@@ -3,6 +3,7 @@
 #include "CApplicationContext.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CPaintText.h"
 #include "CUndoManager.h"
 #include "GridLine.h"
 
@@ -32,6 +33,14 @@ constexpr std::array<std::string_view, 16> kCropModeActions = {
     "onSelectPhotoInCrop:", "onSelectCropInCrop:", "onCropResetRotation:", "onExitCrop:",
 };
 
+// A text is laid out at the resolution of the page it lies on, however it got there (read,
+// pasted, from a template, cloned), so that a point is a point on every page.
+void takePageResolution(CPaintObj& object, const CCanvasData* canvas)
+{
+    if (object.objectKind() == PaintObjectKind::Text && canvas && canvas->getDPI() > 0)
+        static_cast<CPaintText&>(object).setPageDPI(canvas->getDPI());
+}
+
 } // namespace
 
 FOLDocument::FOLDocument()
@@ -44,12 +53,16 @@ FOLDocument::FOLDocument()
 void FOLDocument::setObjects(FOLObjectList objects)
 {
     m_objects = std::move(objects);
+    for (const std::shared_ptr<CPaintObj>& object : m_objects)
+        if (object)
+            takePageResolution(*object, m_pCanvasData.get());
 }
 
 void FOLDocument::Add(std::shared_ptr<CPaintObj> object, bool p_blShouldAddHead)
 {
     if (!object)
         return;
+    takePageResolution(*object, m_pCanvasData.get());
     if (p_blShouldAddHead)
         m_objects.insert(m_objects.begin(), std::move(object));
     else
@@ -60,6 +73,7 @@ void FOLDocument::Add(std::shared_ptr<CPaintObj> object, const CPaintObj* pAfter
 {
     if (!object)
         return;
+    takePageResolution(*object, m_pCanvasData.get());
     // A reference that is not on this page must not pick an index out of the list.
     const int at = pAfter ? indexOf(pAfter) : -1;
     if (at < 0)
