@@ -75,7 +75,7 @@ void CInnerGlow::colourBytes(const QColor& colour, uint8_t rgb[3])
 
 FOLBitmapPtr CInnerGlow::applyInnerGlow(const FOLMacCMBitmap& bitmap, const tagINNERGLOWPARAMETERS& parameters,
                                         const CPaintObj& obj, QPainterPath& path, int hB4Rot, int wB4Rot,
-                                        bool bExport)
+                                        bool /*bExport*/)
 {
     m_pInputBitmap = workingCopy(bitmap);
     if (m_pInputBitmap.isNull())
@@ -91,10 +91,10 @@ FOLBitmapPtr CInnerGlow::applyInnerGlow(const FOLMacCMBitmap& bitmap, const tagI
     const bool turned = obj.getIntPropertyValue(PROP_ROTATION_ANGLE) != 0;
     const FOLGlowSizes sizes = turned ? sizesFor(wB4Rot, hB4Rot, parameters) : sizesFor(m_uiWidth, m_uiHeight, parameters);
     m_iSizeInternal = sizes.sizeInternal;
-    // The band counts in the page view's pixels: on export it keeps its size against the
-    // object.
-    m_iOutlineSize = static_cast<decltype(m_iOutlineSize)>(sizes.outlineSize *
-                                                           (bExport ? obj.exportToWorkingScale() : 1.0));
+    // A text's export bitmap is drawn at the output's scale: its band keeps its size
+    // against the letters.
+    const bool text = obj.objectKind() == PaintObjectKind::Text;
+    m_iOutlineSize = static_cast<decltype(m_iOutlineSize)>(sizes.outlineSize * (text ? obj.exportToWorkingScale() : 1.0));
     m_iSigma = sizes.sigma;
 
     FOLBitmapPtr result = glowLayer(m_uiWidth, m_uiHeight, [this](QImage& output) { constructInnerGlowBitmap(output); });

@@ -31,7 +31,7 @@ int COuterGlow::marginFor(int hB4Rot, int wB4Rot)
 
 FOLBitmapPtr COuterGlow::applyOuterGlow(const FOLMacCMBitmap& enlarged, const tagOUTERGLOWPARAMETERS& param,
                                         const CPaintObj& obj, QPainterPath& path, int hB4Rot, int wB4Rot,
-                                        bool bExport, int incrSize)
+                                        bool /*bExport*/, int incrSize)
 {
     m_pInputBitmap = CInnerGlow::workingCopy(enlarged);
     if (m_pInputBitmap.isNull())
@@ -53,9 +53,10 @@ FOLBitmapPtr COuterGlow::applyOuterGlow(const FOLMacCMBitmap& enlarged, const ta
     }
     const FOLGlowSizes sizes = sizesFor(referenceWidth, referenceHeight, param, incrSize);
     m_iSizeInternal = sizes.sizeInternal;
-    // The band counts in the page view's pixels: on export it keeps its size against the
-    // object (the margin and the blur follow the bitmap's size already).
-    m_iOutlineSize = static_cast<int>(std::lround(sizes.outlineSize * (bExport ? obj.exportToWorkingScale() : 1.0)));
+    // A text's export bitmap is drawn at the output's scale: its band keeps its size
+    // against the letters.
+    const bool text = obj.objectKind() == PaintObjectKind::Text;
+    m_iOutlineSize = static_cast<int>(std::lround(sizes.outlineSize * (text ? obj.exportToWorkingScale() : 1.0)));
     m_iSigma = sizes.sigma;
 
     FOLBitmapPtr result = CInnerGlow::glowLayer(m_uiWidth, m_uiHeight, [this](QImage& output) { constructOuterGlowBitmap(output); });

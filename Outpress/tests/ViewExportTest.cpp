@@ -381,9 +381,9 @@ TEST_F(ViewAndOutput, OutlinesAndGlowsReachEveryOutput)
             const QImage v = seen.copy(left ? 0 : half, 0, half, seen.height());
             const QImage p = o.picture.copy(left ? 0 : half, 0, half, seen.height());
             expectSameRect(inkWhere(v, black), inkWhere(p, black), "outline");
-            // The faint edge of a text's glow (a few per cent of its colour) may reach a few
-            // page pixels less far in the export.
-            expectSameRect(inkWhere(v, glow), inkWhere(p, glow), "glow", left ? int(10 * o.zoom) : 3);
+            // The glow's edge band keeps its pixel width in the object's bitmap, so the page
+            // view's (from a reduced bitmap) reaches a few page pixels further.
+            expectSameRect(inkWhere(v, glow), inkWhere(p, glow), "glow", int(10 * o.zoom));
         }
     }
 }
