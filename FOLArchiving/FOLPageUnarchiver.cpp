@@ -116,9 +116,10 @@ std::string locatedFileName(const TiXmlElement* parent, const char* name, int ki
 
 // The glow keeps opacity and spread in one byte each: larger values are held at the top
 // instead of wrapping round to a faint glow.
+// Glow spread and opacity are percentages.
 int glowByte(int value)
 {
-    return std::clamp(value, 0, 255);
+    return std::clamp(value, 0, 100);
 }
 
 // The index of a path node named "Node:<i>", -1 for any other name.
@@ -343,11 +344,12 @@ void FOLUnarchiver::setBaseMembersForObj(CPaintObj& obj, const TiXmlElement* ele
     readBool(element, "FlipV", [&](bool b) { obj.m_iFlipV = b; });
     readInt(element, "BmpHeightB4Rotation", [&](int v) { obj.setBmpHtB4Rotation(v); });
     readInt(element, "BmpWidthB4Rotation", [&](int v) { obj.setBmpWdB4Rotation(v); });
-    readBool(element, "FlipObjectFlag", [&](bool b) { obj.setFlipObjectFlag(b); });
     readDate(element, "AlphaModifiedTime", [&](std::optional<FOLFileTime> t) { obj.setAlphaModifiedTime(t); });
     readDate(element, "FrameModifiedTime", [&](std::optional<FOLFileTime> t) { obj.setFrameModifiedTime(t); });
     if (const TiXmlElement* properties = child(element, "ObjectProperties"))
         setPropertiesForObj(obj, properties);
+    // After the records: a mirrored object's mask and frame are mirrored with it.
+    readBool(element, "FlipObjectFlag", [&](bool b) { obj.setFlipObjectFlag(b); });
     if (const TiXmlElement* path = child(element, "Path"))
         obj.setPath(getPath(path));
 }

@@ -1,6 +1,7 @@
 #include "ExportController.h"
 
 #include "CDefaultEffectRenderers.h"
+#include "CExportDetails.h"
 #include "FOLMacCMBitmap.h"
 
 #include <QGuiApplication>
@@ -25,6 +26,8 @@ int main(int argc, char* argv[])
     COutpressApplicationContext context(options);
     CApplicationContext::setShared(&context);
     FOLInstallDefaultEffectRenderers();
+    // The slideshow frame draws from reduced copies, made in memory only.
+    g_ExportDetails().SetKeepsWorkingCopies(false);
 
     std::string error;
     bool ok = false;

@@ -12,6 +12,10 @@ public:
     int32_t m_iSoftness = 0;
     int32_t m_iFeather = 0;
     bool m_bIsForPhoto = false;        // set by the drawing pipeline before each render
+    // On export, how many pixels of the bitmap rendered stand for one pixel of the page
+    // view's bitmap of the object (CPaintObj::exportToWorkingScale); 1 on the screen. Set by
+    // the drawing pipeline before each render, so softness and feather keep their size.
+    double m_dExportScale = 1.0;
     uint8_t m_byTransparency = 0;
     int32_t m_iDocVersion = 0;
     bool m_bAlphaDataChanged = true;   // cleared by the renderer

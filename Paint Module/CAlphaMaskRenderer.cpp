@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -63,6 +64,9 @@ FOLBitmapPtr CAlphaMaskRenderer::processAlpha(CAlphaData& record, const FOLBitma
     if (record.m_iFeather != 0) {
         if (std::unique_ptr<FOLMacCMBitmap> feathered = applyFeather(record, *mask, bExport))
             mask = std::move(feathered);
+        // The feathered alpha reaches past the picture's own edge: there it shows the
+        // picture's edge colours, not the black of its transparent pixels.
+        FOLBleedColours(*bitmap);
     }
     std::shared_ptr<FOLMacCMBitmap> result = FOLMacCMBitmap::setMaskImage(*bitmap, *mask);
     if (!result)
@@ -95,15 +99,24 @@ void CAlphaMaskRenderer::applyMask(CAlphaData& record, FOLMacCMBitmap& mask, boo
     multiplyInto(mask, *sized);
 }
 
-CAlphaMaskRenderer::SoftnessGeometry CAlphaMaskRenderer::softnessGeometry(int W, int H, int S)
+CAlphaMaskRenderer::SoftnessGeometry CAlphaMaskRenderer::softnessGeometry(int W, int H, int S, double scale)
 {
-    // Computed in double, kept as float.
-    const int half = S / 2;
+    // Computed in double, kept as float. The band's inset counts in the page view's pixels,
+    // so it grows with the export's scale; the inner rectangle is a share of the sides.
+    const int P = exportPixels(S, scale);
+    const int half = P / 2;
     const float innerW = static_cast<float>(W / 100.0 * (100 - S));
     const float innerH = static_cast<float>((100 - S) * (H / 100.0));
-    const float innerX = static_cast<float>(0.5 * (W - S) + half - 0.5 * innerW);
-    const float innerY = static_cast<float>(0.5 * (H - S) + half - 0.5 * innerH);
-    return {QRectF(half, half, W - S, H - S), QRectF(innerX, innerY, innerW, innerH)};
+    const float innerX = static_cast<float>(0.5 * (W - P) + half - 0.5 * innerW);
+    const float innerY = static_cast<float>(0.5 * (H - P) + half - 0.5 * innerH);
+    return {QRectF(half, half, W - P, H - P), QRectF(innerX, innerY, innerW, innerH)};
+}
+
+int CAlphaMaskRenderer::exportPixels(int amount, double scale)
+{
+    if (!std::isfinite(scale) || scale <= 0)
+        scale = 1;
+    return static_cast<int>(std::lround(amount * scale));
 }
 
 void CAlphaMaskRenderer::applySoftness(const CAlphaData& record, FOLMacCMBitmap& mask, bool bExport) const
@@ -112,12 +125,13 @@ void CAlphaMaskRenderer::applySoftness(const CAlphaData& record, FOLMacCMBitmap&
     const int W = mask.pixelsWide(), H = mask.pixelsHigh();
     if (S == 0 || W < 1 || H < 1)
         return;
+    const double scale = bExport ? record.m_dExportScale : 1.0;
     QImage drawing(W, H, QImage::Format_RGB888);
     if (drawing.isNull())
         return;
     drawing.fill(Qt::black);
     {
-        const SoftnessGeometry g = softnessGeometry(W, H, S);
+        const SoftnessGeometry g = softnessGeometry(W, H, S, scale);
         QPainter painter(&drawing);
         if (g.inner.width() > 0 && g.inner.height() > 0)
             painter.fillRect(fromBottomLeft(g.inner, H), Qt::white);
@@ -130,15 +144,19 @@ void CAlphaMaskRenderer::applySoftness(const CAlphaData& record, FOLMacCMBitmap&
     std::unique_ptr<FOLMacCMBitmap> soft = FOLBitmapFromImage(drawing);
     if (!soft || soft->getBitsPerPixel() != 24)
         return;
-    const double sigma = bExport ? 3.0 * S : S;
+    // The blur keeps its size against the object: on export it grows with the bitmap.
+    const double sigma = exportPixels(S, scale);
     GBlur(soft->bitmapData(), W, H, sigma, sigma, soft->bytesPerRow(), soft->samplesPerPixel());
     multiplyInto(mask, *soft);
 }
 
 std::unique_ptr<FOLMacCMBitmap> CAlphaMaskRenderer::applyFeather(const CAlphaData& record,
-                                                                 const FOLMacCMBitmap& mask, bool) const
+                                                                 const FOLMacCMBitmap& mask, bool bExport) const
 {
-    const int F = record.m_iFeather;
+    if (record.m_iFeather <= 0)
+        return nullptr;
+    // In the page view's pixels: on export the inset and the blur grow with the bitmap.
+    const int F = exportPixels(std::min(record.m_iFeather, kMaxFeather), bExport ? record.m_dExportScale : 1.0);
     const int W = mask.pixelsWide(), H = mask.pixelsHigh();
     if (F <= 0 || W < 1 || H < 1)
         return nullptr;

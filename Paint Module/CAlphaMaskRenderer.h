@@ -33,9 +33,14 @@ public:
         QRectF outer;
         QRectF inner;
     };
-    static SoftnessGeometry softnessGeometry(int width, int height, int softness);
+    // scale: export pixels per page-view pixel (1 on the screen).
+    static SoftnessGeometry softnessGeometry(int width, int height, int softness, double scale = 1.0);
+    // An amount in the page view's pixels as pixels of a bitmap scale times as large.
+    static int exportPixels(int amount, double scale);
+    // The feather panel's largest value: a page file's larger one is held to it.
+    static constexpr int kMaxFeather = 100;
     // The mask drawn into a rectangle inset by half the feather and blurred: a new 32-bit
-    // mask, or null for no feather.
+    // mask, or null for no feather. On export both grow by the record's export scale.
     std::unique_ptr<FOLMacCMBitmap> applyFeather(const CAlphaData& record, const FOLMacCMBitmap& mask,
                                                  bool bExport) const;
 };

@@ -1,6 +1,7 @@
 #include "CBlurSharpEffectRenderer.h"
 
 #include "CBlurSharpData.h"
+#include "CEffectSourceImage.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLThreadPool.h"
 #include "GBlur.h"
@@ -122,7 +123,8 @@ void sharpenBand(const LumaSource& src, FOLMacCMBitmap& out, float strength, boo
 
 double CBlurSharpEffectRenderer::blurRadius(int amount, bool bExport, double exportScale)
 {
-    double radius = -static_cast<double>(amount);
+    // Held to the filter panel's range: a page file's larger amount asks for no more.
+    double radius = -static_cast<double>(std::clamp(amount, -kMaxBlurSharpAmount, kMaxBlurSharpAmount));
     if (bExport && std::isfinite(exportScale) && exportScale > 0) {
         // The scale is a ratio of pixel counts; a product a rounding step below a whole
         // number still counts as that number.
@@ -133,7 +135,7 @@ double CBlurSharpEffectRenderer::blurRadius(int amount, bool bExport, double exp
 
 float CBlurSharpEffectRenderer::sharpness(int amount)
 {
-    return static_cast<float>(amount / 50.0);
+    return static_cast<float>(std::clamp(amount, -kMaxBlurSharpAmount, kMaxBlurSharpAmount) / 50.0);
 }
 
 void CBlurSharpEffectRenderer::applyGaussianBlur(FOLMacCMBitmap& bitmap, double radius)
@@ -145,7 +147,10 @@ void CBlurSharpEffectRenderer::applyGaussianBlur(FOLMacCMBitmap& bitmap, double 
         GBlur(bitmap.bitmapData(), width, height, radius, radius, bitmap.bytesPerRow(), bitmap.samplesPerPixel());
         return;
     }
-    // The alpha is left out of the blur: a soft edge comes only from the colours.
+    // The alpha is left out of the blur: a soft edge comes only from the colours. The
+    // transparent pixels first take their neighbours' colours, so that the black they hold
+    // does not darken the picture's edge.
+    FOLBleedColours(bitmap);
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     copyColours(bitmap, rgb, false);
     GBlur(rgb.data(), width, height, radius, radius, width * 3, 3);

@@ -13,6 +13,8 @@ public:
     // bitmap, grown on export by exportScale (export pixels per page-view pixel) and then
     // truncated toward zero, so that the blur keeps its size relative to the object.
     static double blurRadius(int amount, bool bExport, double exportScale);
+    // The filter panel's range is -100 to 100.
+    static constexpr int kMaxBlurSharpAmount = 100;
     // The sharpening strength for a sharpen amount: amount / 50, in single precision.
     static float sharpness(int amount);
 

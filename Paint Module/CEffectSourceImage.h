@@ -16,6 +16,13 @@ std::unique_ptr<FOLMacCMBitmap> FOLLoadEffectSource(const std::string& path, boo
 // on every redraw; the export names it in its error.
 void FOLNoteUnreadableSource(std::string& unreadableFile, const std::string& path);
 
+// Gives every fully transparent pixel of a straight (not premultiplied) 32-bit bitmap the
+// colour of the nearest pixel that is not transparent; alpha is left as it is. A blur of
+// the colours, or an alpha that grows past the picture's edge (a feather), then mixes in
+// the picture's own colours instead of the black that transparent pixels hold. Other
+// bitmaps, and bitmaps without a transparent or without a visible pixel, are left alone.
+void FOLBleedColours(FOLMacCMBitmap& bitmap);
+
 // One 8-bit grey value weighted by another: a × b / 255.
 inline uint8_t FOLMulDiv255(unsigned a, unsigned b)
 {

@@ -4,6 +4,8 @@
 
 #include "FOLArchiver.h"
 
+#include <algorithm>
+
 namespace {
 // A preference colour is taken apart and made again as a calibrated colour.
 QColor glowColor(const char* key, const QColor& fallback)
@@ -32,8 +34,8 @@ bool decodeSet(FOLArchiveReader& coder, tagINNERGLOWPARAMETERS& set)
         return false;
     if (set.Size < 0 || set.Size > CGlowData::kMaxGlowSize)
         return false;
-    set.Opacity = static_cast<uint8_t>(opacityWord & 0xff);
-    set.Spread = static_cast<uint8_t>(spreadWord & 0xff);
+    set.Opacity = static_cast<uint8_t>(std::min(opacityWord & 0xff, 100));
+    set.Spread = static_cast<uint8_t>(std::min(spreadWord & 0xff, 100));
     return true;
 }
 }  // namespace
@@ -49,14 +51,18 @@ CGlowData::CGlowData()
 void CGlowData::setProperty(PaintPropertyId id, int value)
 {
     const auto lowByte = static_cast<uint8_t>(value & 0xff);
+    // Spread and opacity are percentages and the size is held to the glow panel's range:
+    // a page file's 200 % would otherwise wrap into a faint ring when turned into bytes.
+    const auto percent = static_cast<uint8_t>(std::clamp(value, 0, 100));
+    const int size = std::clamp(value, 0, kMaxGlowSize);
     m_byGlowType_1IG_2OG = 0;
     switch (id) {
-    case PROP_INNER_GLOW_SIZE: m_stInnerGlowParameters.Size = value; break;
-    case PROP_INNER_GLOW_SPREAD: m_stInnerGlowParameters.Spread = lowByte; break;
-    case PROP_INNER_GLOW_OPACITY: m_stInnerGlowParameters.Opacity = lowByte; break;
-    case PROP_OUTER_GLOW_SIZE: m_stOuterGlowParameters.Size = value; break;
-    case PROP_OUTER_GLOW_SPREAD: m_stOuterGlowParameters.Spread = lowByte; break;
-    case PROP_OUTER_GLOW_OPACITY: m_stOuterGlowParameters.Opacity = lowByte; break;
+    case PROP_INNER_GLOW_SIZE: m_stInnerGlowParameters.Size = size; break;
+    case PROP_INNER_GLOW_SPREAD: m_stInnerGlowParameters.Spread = percent; break;
+    case PROP_INNER_GLOW_OPACITY: m_stInnerGlowParameters.Opacity = percent; break;
+    case PROP_OUTER_GLOW_SIZE: m_stOuterGlowParameters.Size = size; break;
+    case PROP_OUTER_GLOW_SPREAD: m_stOuterGlowParameters.Spread = percent; break;
+    case PROP_OUTER_GLOW_OPACITY: m_stOuterGlowParameters.Opacity = percent; break;
     case PROP_GLOW_RESET: m_byCheckForReset_1IG_2OG = lowByte; break;
     default: break;
     }

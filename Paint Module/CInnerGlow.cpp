@@ -1,5 +1,6 @@
 #include "CInnerGlow.h"
 
+#include "CEffectSourceImage.h"
 #include "CPaintObj.h"
 #include "FOLQImageBridge.h"
 #include "GBlur.h"
@@ -90,7 +91,10 @@ FOLBitmapPtr CInnerGlow::applyInnerGlow(const FOLMacCMBitmap& bitmap, const tagI
     const bool turned = obj.getIntPropertyValue(PROP_ROTATION_ANGLE) != 0;
     const FOLGlowSizes sizes = turned ? sizesFor(wB4Rot, hB4Rot, parameters) : sizesFor(m_uiWidth, m_uiHeight, parameters);
     m_iSizeInternal = sizes.sizeInternal;
-    m_iOutlineSize = sizes.outlineSize;
+    // A text's export bitmap is drawn at the output's scale: its band keeps its size
+    // against the letters.
+    const bool text = obj.objectKind() == PaintObjectKind::Text;
+    m_iOutlineSize = static_cast<decltype(m_iOutlineSize)>(sizes.outlineSize * (text ? obj.exportToWorkingScale() : 1.0));
     m_iSigma = sizes.sigma;
 
     FOLBitmapPtr result = glowLayer(m_uiWidth, m_uiHeight, [this](QImage& output) { constructInnerGlowBitmap(output); });
@@ -186,7 +190,9 @@ void CInnerGlow::constructImageForGBlur(uint8_t* band, int stride)
         const uint8_t* a = alpha.Alpha(y);
         for (int x = 0; x < m_uiWidth; ++x) {
             const auto v = static_cast<uint8_t>(static_cast<int>(l[4 * x] * f));
-            uint8_t glow = mask[x] & v;
+            // Mask and layer combine by multiplication, as the mask renderer's do, so soft
+            // values stay soft where they meet.
+            uint8_t glow = FOLMulDiv255(mask[x], v);
             if (!outlined && a[x] < v)
                 glow = a[x];
             out[4 * x] = rgb[0];

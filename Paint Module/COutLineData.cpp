@@ -11,6 +11,19 @@ COutLineData::COutLineData(int outlineType) : m_iOutlineType(outlineType) {}
 
 COutLineData::~COutLineData() = default;
 
+float COutLineData::strokeWidth(int thickness, bool text, int outlineType)
+{
+    if (thickness <= 0)
+        return float(std::max(thickness, 0));
+    const float width = float(thickness) + 5;
+    return text && outlineType != 103 ? 2 * width : width;
+}
+
+float COutLineData::pageBorderBand(int thickness)
+{
+    return thickness > 0 ? float(thickness) / 2 + strokeWidth(thickness, false, 101) / 2 : 0;
+}
+
 PaintPropertyId COutLineData::keyForOutlineType(int outlineType)
 {
     switch (outlineType) {

@@ -53,6 +53,14 @@ public:
     std::unique_ptr<COutLineData> clone() const;
 
     // The dictionary key of an outline type (0 for other types), and the way back.
+    // The width an outline of the given thickness is stroked with, in page pixels, on the
+    // page view and in every composition alike (types 101 inner, 102 outer, 103 centre):
+    // thickness + 5; a text's inner and outer halves twice that.
+    static float strokeWidth(int thickness, bool text, int outlineType);
+    // How far the page border reaches in from the page's edge, in page pixels: the inner
+    // outline of the background, thickness + 5 wide, on the edge moved in by half the
+    // thickness.
+    static float pageBorderBand(int thickness);
     static PaintPropertyId keyForOutlineType(int outlineType);
     static int outlineTypeForKey(PaintPropertyId key);
 

@@ -27,7 +27,8 @@ std::optional<QPainterPath> COutLineData::prepareOutlinePath(const FOLMacCMBitma
             return prepareOutlinePathBasedOnAlphaLayer(bitmap);
         // Laid out anew, then mirrored within the bitmap as the bitmap already is, so that
         // outlines follow a flipped text.
-        const std::optional<QPainterPath> glyphs = static_cast<const CPaintText&>(object).layoutGlyphs().path;
+        const std::optional<QPainterPath> glyphs =
+            static_cast<const CPaintText&>(object).glyphPathInBitmap(width, height);
         if (!glyphs)
             return QPainterPath();
         QTransform mirror;

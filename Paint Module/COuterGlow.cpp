@@ -1,5 +1,6 @@
 #include "COuterGlow.h"
 
+#include "CEffectSourceImage.h"
 #include "CInnerGlow.h"
 #include "CPaintObj.h"
 #include "FOLQImageBridge.h"
@@ -52,7 +53,10 @@ FOLBitmapPtr COuterGlow::applyOuterGlow(const FOLMacCMBitmap& enlarged, const ta
     }
     const FOLGlowSizes sizes = sizesFor(referenceWidth, referenceHeight, param, incrSize);
     m_iSizeInternal = sizes.sizeInternal;
-    m_iOutlineSize = static_cast<int>(sizes.outlineSize);
+    // A text's export bitmap is drawn at the output's scale: its band keeps its size
+    // against the letters.
+    const bool text = obj.objectKind() == PaintObjectKind::Text;
+    m_iOutlineSize = static_cast<int>(std::lround(sizes.outlineSize * (text ? obj.exportToWorkingScale() : 1.0)));
     m_iSigma = sizes.sigma;
 
     FOLBitmapPtr result = CInnerGlow::glowLayer(m_uiWidth, m_uiHeight, [this](QImage& output) { constructOuterGlowBitmap(output); });
@@ -135,7 +139,7 @@ void COuterGlow::constructImageForGBlur(uint8_t* band, int stride)
             const uint8_t z = l[4 * x];
             int glow = z;
             if (outlined)
-                glow = z & (255 - mask[x]);  // nothing inside the outline
+                glow = FOLMulDiv255(z, 255 - mask[x]);  // nothing inside the outline
             else if (!fullOpacity)
                 glow = z >= a[x] ? z - a[x] : 0;  // only what the object's own alpha lets through
             out[4 * x] = rgb[0];

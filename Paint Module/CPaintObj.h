@@ -159,7 +159,12 @@ public:
     bool isImageInProportion() const;
 
     bool getFlipObjectFlag() const { return m_bFlipObjectFlag; }
-    void setFlipObjectFlag(bool flag) { m_bFlipObjectFlag = flag; }
+    // The mask and frame records follow the object's mirror flag.
+    void setFlipObjectFlag(bool flag)
+    {
+        m_bFlipObjectFlag = flag;
+        applyFlipObjectFlagToRecords(flag);
+    }
     void updateFlipObjectFlag();
     void setAlphaModifiedTime(std::optional<FOLFileTime> time) { m_tmAlphaModifiedTimeFlag = time; }
     void setFrameModifiedTime(std::optional<FOLFileTime> time) { m_tmFrameModifiedTimeFlag = time; }
@@ -372,6 +377,8 @@ private:
     void wrapPlatformImage(const std::shared_ptr<FOLMacCMBitmap>& bitmap);
     void replaceBitmap(std::shared_ptr<FOLMacCMBitmap> bitmap);
     bool hasOutlineOrGlow() const;
+    // An outline or glow needs the outline path, and it has changed or is missing.
+    bool outlinePathWanted() const;
     void applyBitmapEffects(const CEffectRenderers& renderers, bool bExport);
     void applyGeometryEffects(const CEffectRenderers& renderers);
     void refreshSelectionLook();

@@ -112,6 +112,11 @@ bool CPaintObj::hasOutlineOrGlow() const
     return m_pCenterOutlineData || m_pInnerOutlineData || m_pOuterOutlineData || m_pGlowData;
 }
 
+bool CPaintObj::outlinePathWanted() const
+{
+    return (m_bOutlineValueChanged || !m_pOutlineGrPath) && hasOutlineOrGlow();
+}
+
 // ---------------------------------------------------------------------------------------
 // rebuilding the object bitmap
 
@@ -234,12 +239,15 @@ void CPaintObj::applyBitmapEffects(const CEffectRenderers& renderers, bool bExpo
                                                           bExport ? exportToWorkingScale() : 1.0));
     if (m_pAlphaData) {  // 7
         m_pAlphaData->m_bIsForPhoto = photo || text;
+        m_pAlphaData->m_dExportScale = bExport ? exportToWorkingScale() : 1.0;
         if (m_pBmpImage->pixelsWide() > 0 && m_pBmpImage->pixelsHigh() > 0 && renderers.mask)
             replaceBitmap(renderers.mask->processAlpha(*m_pAlphaData, m_pBmpImage, bExport));
         if (bExport && !m_pAlphaData->m_strUnreadableFile.empty())
             m_strLastError = "The mask file \"" + m_pAlphaData->m_strUnreadableFile + "\" cannot be read.";
     }
-    if (!m_pSkewPerspectiveObj && !m_pFrameData && m_bOutlineValueChanged && hasOutlineOrGlow())  // 8
+    // The path is traced when it has changed or is missing (a text read from a page, a
+    // clone), whenever an outline or glow needs it.
+    if (!m_pSkewPerspectiveObj && !m_pFrameData && outlinePathWanted())  // 8
         detectOutline();
     if (text && m_pAlphaData && m_pAlphaData->m_iOpacity < 100 && renderers.mask)  // 9
         renderers.mask->applyOpacity(*m_pAlphaData, m_pBmpImage);
@@ -250,8 +258,10 @@ void CPaintObj::applyBitmapEffects(const CEffectRenderers& renderers, bool bExpo
         if (bExport && !m_pFrameData->m_strUnreadableFile.empty())
             m_strLastError = "The frame file \"" + m_pFrameData->m_strUnreadableFile + "\" cannot be read.";
     }
-    // 11. Step 8 clears the flag when it traced, so this traces after a frame or a skew.
-    if (m_bOutlineValueChanged && hasOutlineOrGlow()) {
+    // 11. Step 8 clears the flag when it traced, so this traces after a frame or a skew. A
+    // skewed text or shape is traced once it is warped (step 12).
+    const bool tracedWhenWarped = m_pSkewPerspectiveObj && (text || kind == PaintObjectKind::Shape);
+    if (outlinePathWanted() && !tracedWhenWarped) {
         m_iBmpWidth_B4_Rotation = m_pBmpImage->pixelsWide();
         m_iBmpHeight_B4_Rotation = m_pBmpImage->pixelsHigh();
         detectOutline();
@@ -266,10 +276,15 @@ void CPaintObj::applyGeometryEffects(const CEffectRenderers& renderers)
         const bool traced = hasOutlineOrGlow();
         const bool textOutline = traced && (text || kind == PaintObjectKind::Shape);
         const bool photoOutline = traced && kind == PaintObjectKind::Photo;
-        if (renderers.skew)
+        if (renderers.skew) {
             replaceBitmap(renderers.skew->applySkewPerspective(*m_pSkewPerspectiveObj, m_pBmpImage, m_rcPosition,
                                                                m_rcBaseRect, m_pOutlineGrPath, textOutline,
                                                                photoOutline));
+            // A text or shape is outlined along its warped letters or shape, traced from
+            // the warped bitmap, not along the unwarped ones.
+            if (textOutline)
+                detectOutline();
+        }
         m_bOutlineValueChanged = false;
         if (!text)
             updateBaseRect();
@@ -571,7 +586,7 @@ void CPaintObj::drawOutline(QPainter& painter, const QPainterPath& path, COutLin
         // Mitre joins and flat ends, the path default these outlines were drawn with. That
         // default limits a mitre to 10 stroke widths from tip to inner corner; Qt measures
         // from the join point, so half of it.
-        QPen pen(color, t > 0 ? t + 5 : t, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        QPen pen(color, COutLineData::strokeWidth(t, false, outlinetype), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         pen.setMiterLimit(5);
         painter.strokePath(mapped, pen);
     }
@@ -588,7 +603,7 @@ void CPaintObj::drawTextOutline(QPainter& painter, const QPainterPath& path, COu
     if (!color.isValid())
         return;
     const int t = outline.m_iOutline;
-    const int width = outlinetype == kOutlineCentre ? t + (t >= 1 ? 5 : 0) : 2 * t + (t >= 1 ? 10 : 0);
+    const float width = COutLineData::strokeWidth(t, true, outlinetype);
     const QPainterPath mapped = transform.map(path);
     QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.save();

@@ -215,8 +215,10 @@ std::unique_ptr<FOLMacCMBitmap> CPaintPhoto::applyRotationB4Crop(const FOLMacCMB
         return nullptr;
     const QImage source = rgbaPicture(*bitmap);
     const double w = source.width(), h = source.height();
-    // The page turns counter-clockwise for a positive angle; the picture's rows run down.
-    const QTransform turn = QTransform().rotate(-m_iRotateAngelB4Crop);
+    // A positive angle turns clockwise as shown, the way the rotation effect turns an
+    // object on the page (y grows downward there, as down the picture's rows), so that crop
+    // mode turns a photo the way the rotation panel does.
+    const QTransform turn = QTransform().rotate(m_iRotateAngelB4Crop);
     const QRectF box = turn.mapRect(QRectF(0, 0, w, h));
     const int bw = std::max(1, static_cast<int>(std::ceil(box.width() - 1e-3)));
     const int bh = std::max(1, static_cast<int>(std::ceil(box.height() - 1e-3)));
@@ -228,7 +230,7 @@ std::unique_ptr<FOLMacCMBitmap> CPaintPhoto::applyRotationB4Crop(const FOLMacCMB
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.translate(bw / 2.0, bh / 2.0);
-        painter.rotate(-m_iRotateAngelB4Crop);
+        painter.rotate(m_iRotateAngelB4Crop);
         painter.translate(-w / 2.0, -h / 2.0);
         painter.drawImage(QPointF(0, 0), source);
     }

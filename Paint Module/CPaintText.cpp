@@ -111,6 +111,28 @@ int CPaintText::pageDPI() const
     return canvas && canvas->getDPI() > 0 ? canvas->getDPI() : kDefaultTextDPI;
 }
 
+void CPaintText::setExportScale(float sx, float sy)
+{
+    const bool usable = std::isfinite(sx) && std::isfinite(sy) && sx > 0 && sy > 0;
+    m_fExportScaleX = usable ? sx : 1;
+    m_fExportScaleY = usable ? sy : 1;
+}
+
+double CPaintText::exportToWorkingScale() const
+{
+    return m_bRasterScaled ? std::sqrt(double(m_fExportScaleX) * m_fExportScaleY) : 1.0;
+}
+
+std::optional<QPainterPath> CPaintText::glyphPathInBitmap(int width, int height) const
+{
+    CTextGlyphs glyphs = layoutGlyphs();
+    if (!glyphs.path || !m_bRasterScaled || !glyphs.textRect || !(glyphs.textRect->size.width > 0) ||
+        !(glyphs.textRect->size.height > 0))
+        return glyphs.path;
+    return QTransform::fromScale(width / glyphs.textRect->size.width, height / glyphs.textRect->size.height)
+        .map(*glyphs.path);
+}
+
 // --- fill ----------------------------------------------------------------------------------------
 
 void CPaintText::setPatternTypeForFill(int fillType)
@@ -323,11 +345,17 @@ bool CPaintText::getBitmap(bool bExport, int iMapMode)
     const float w = m_textRect.size.width, h = m_textRect.size.height;
     m_rcPosition.size = FOLSize{w, h};
     m_rcBaseRect.size = FOLSize{w, h};
-    if (!std::isfinite(w) || !std::isfinite(h) || w > kMaxBitmapSide || h > kMaxBitmapSide)
+    // On export the letters are drawn at the output's scale; the page view draws them in
+    // page pixels.
+    const bool scaled = bExport && (m_fExportScaleX != 1 || m_fExportScaleY != 1);
+    const float fw = scaled ? w * m_fExportScaleX : w, fh = scaled ? h * m_fExportScaleY : h;
+    if (!std::isfinite(fw) || !std::isfinite(fh) || fw > kMaxBitmapSide || fh > kMaxBitmapSide)
         return false;
-    const int W = static_cast<int>(w), H = static_cast<int>(h);
+    const int W = static_cast<int>(fw), H = static_cast<int>(fh);
     if (W < 1 || H < 1 || !m_Path)
         return false;
+    const QTransform toBitmap = scaled ? QTransform::fromScale(W / w, H / h) : QTransform();
+    const QPainterPath letters = toBitmap.map(*m_Path);
 
     QImage image(W, H, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -337,7 +365,7 @@ bool CPaintText::getBitmap(bool bExport, int iMapMode)
     const FOLMac_DrawCanvas canvas;
     // The brush is laid over the bitmap itself, so gradients and textures line up with the
     // letters wherever the text stands on the page.
-    const FOLRect area = FOLMakeRect(0, 0, w, h);
+    const FOLRect area = FOLMakeRect(0, 0, static_cast<float>(scaled ? W : w), static_cast<float>(scaled ? H : h));
     std::unique_ptr<Brush> brush = manager.GetPatternBrush(area, m_pFillPattern.get(), m_enumFillType, bExport, iMapMode);
     const QRectF full(0, 0, W, H);
     const int feather = getIntPropertyValue(PROP_ALPHA_FEATHER);
@@ -345,7 +373,7 @@ bool CPaintText::getBitmap(bool bExport, int iMapMode)
     if (feather == 0) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setClipPath(*m_Path);
+        painter.setClipPath(letters);
         canvas.fillRectangle(painter, brush.get(), full);
         painter.end();
         result = image.convertToFormat(QImage::Format_RGBA8888);
@@ -356,16 +384,16 @@ bool CPaintText::getBitmap(bool bExport, int iMapMode)
             QPainter painter(&image);
             canvas.fillRectangle(painter, brush.get(), full);
         }
-        QImage letters(W, H, QImage::Format_ARGB32_Premultiplied);
-        letters.fill(Qt::transparent);
+        QImage coverage(W, H, QImage::Format_ARGB32_Premultiplied);
+        coverage.fill(Qt::transparent);
         {
-            QPainter painter(&letters);
+            QPainter painter(&coverage);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setClipPath(*m_Path);
+            painter.setClipPath(letters);
             canvas.fillRectangle(painter, brush.get(), full);
         }
         result = image.convertToFormat(QImage::Format_RGBA8888);
-        const QImage alpha = letters.convertToFormat(QImage::Format_RGBA8888);
+        const QImage alpha = coverage.convertToFormat(QImage::Format_RGBA8888);
         for (int y = 0; y < H; ++y) {
             uchar* out = result.scanLine(y);
             const uchar* a = alpha.constScanLine(y);
@@ -376,6 +404,7 @@ bool CPaintText::getBitmap(bool bExport, int iMapMode)
     std::unique_ptr<FOLMacCMBitmap> bitmap = FOLBitmapFromImage(result);
     if (!bitmap)
         return false;
+    m_bRasterScaled = scaled;
     setBmpImage(std::shared_ptr<FOLMacCMBitmap>(std::move(bitmap)));
     return true;
 }
@@ -406,6 +435,8 @@ std::unique_ptr<CPaintObj> CPaintText::Clone1() const
     copy->m_enumFillType = m_enumFillType;
     copy->m_tmModifiedTimeFlagForTextureFile = m_tmModifiedTimeFlagForTextureFile;
     copy->m_iPageDPI = m_iPageDPI;
+    copy->m_fExportScaleX = m_fExportScaleX;
+    copy->m_fExportScaleY = m_fExportScaleY;
     return copy;
 }
 

@@ -37,6 +37,15 @@ public:
     // current document's, and 300 without one.
     void setPageDPI(int dpi) { m_iPageDPI = dpi; }
     int pageDPI() const;
+    // Output pixels per page pixel of an export: the letters are rasterised at the output's
+    // own scale there, so their edges, and the seam to their outline, stay sharp. The text
+    // rectangle, position and base rectangle stay in page pixels.
+    void setExportScale(float sx, float sy);
+    // Export pixels per page pixel of the bitmap last made (1 in the page view's bitmap).
+    double exportToWorkingScale() const override;
+    // The glyph path laid out anew, in the pixels of the bitmap last made (width x height),
+    // unmirrored: what the outlines and glows follow.
+    std::optional<QPainterPath> glyphPathInBitmap(int width, int height) const;
 
     // --- fill ------------------------------------------------------------------------------------
     using CPaintObj::setPatternArgumentForFill;
@@ -113,4 +122,8 @@ private:
     std::optional<QFont> fontForPixelSize(float pixelSize) const;
 
     int m_iPageDPI = 0;
+    float m_fExportScaleX = 1;
+    float m_fExportScaleY = 1;
+    // Whether the bitmap last made was rasterised at the export scale.
+    bool m_bRasterScaled = false;
 };

@@ -130,12 +130,17 @@ bool CShadowEffectRenderer::applyShadow(CShadowData& record, CEffectLayers& laye
     if (!bitmap || bitmap->isEmpty())
         return false;
     const int W = bitmap->pixelsWide(), H = bitmap->pixelsHigh();
-    // Depth, softness and opacity within the shadow panel's ranges (0 to 100), so that a
-    // damaged value can ask neither for a giant bitmap nor for a blur beyond reason.
+    // Depth, softness and opacity within the shadow panel's ranges (0 to 100, 0 to 200 and
+    // 0 to 100), so that a damaged value can ask neither for a giant bitmap nor for a blur
+    // beyond reason.
     const float f = static_cast<float>(std::clamp(record.m_iShadowOpacity, 0, 100)) / 100;
     const int depth = std::clamp(record.m_iShadowDepth, 0, kMaxShadowDepth);
-    const int d = shadowMargin(depth, W, object.objectKind() == PaintObjectKind::Text);
-    const int blur = blurAmount(d, std::clamp(record.m_iShadowSoftness, 0, 100));
+    const bool text = object.objectKind() == PaintObjectKind::Text;
+    int d = shadowMargin(depth, W, text);
+    // A text's margin counts in page pixels; its export bitmap may be drawn at a finer scale.
+    if (text)
+        d = static_cast<int>(std::lround(d * object.exportToWorkingScale()));
+    const int blur = blurAmount(d, std::clamp(record.m_iShadowSoftness, 0, kMaxShadowSoftness));
     const int SW = W + 2 * d, SH = H + 2 * d;
     if (SW <= 0 || SH <= 0)
         return false;

@@ -19,6 +19,7 @@ public:
     // The largest depth the shadow panel offers; the renderer takes a larger one as this (and
     // softness and opacity within 0 to 100 likewise).
     static constexpr int kMaxShadowDepth = 100;
+    static constexpr int kMaxShadowSoftness = 200;
     // The border around the silhouette in pixels: the depth for text, else
     // (width × (depth / 2)) / 100, in integers.
     static int shadowMargin(int depth, int bitmapWidth, bool text);

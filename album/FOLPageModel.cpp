@@ -1,11 +1,34 @@
 #include "FOLPageModel.h"
 
+#include "CPaintText.h"
+
 #include <algorithm>
+
+namespace {
+
+// A text is laid out at the resolution of the page it lies on, however it got there (read,
+// pasted, from a template, cloned), so that a point is a point on every page.
+void takePageResolution(CPaintObj& object, const CCanvasData* canvas)
+{
+    if (object.objectKind() == PaintObjectKind::Text && canvas && canvas->getDPI() > 0)
+        static_cast<CPaintText&>(object).setPageDPI(canvas->getDPI());
+}
+
+} // namespace
+
+void FOLPageModel::setObjects(FOLObjectList objects)
+{
+    m_objects = std::move(objects);
+    for (const std::shared_ptr<CPaintObj>& object : m_objects)
+        if (object)
+            takePageResolution(*object, m_pCanvasData.get());
+}
 
 void FOLPageModel::Add(std::shared_ptr<CPaintObj> object, bool p_blShouldAddHead)
 {
     if (!object)
         return;
+    takePageResolution(*object, m_pCanvasData.get());
     if (p_blShouldAddHead)
         m_objects.insert(m_objects.begin(), std::move(object));
     else
@@ -16,6 +39,7 @@ void FOLPageModel::Add(std::shared_ptr<CPaintObj> object, const CPaintObj* pAfte
 {
     if (!object)
         return;
+    takePageResolution(*object, m_pCanvasData.get());
     // A reference that is not on this page must not pick an index out of the list.
     const int at = pAfter ? indexOf(pAfter) : -1;
     if (at < 0)

@@ -26,7 +26,7 @@ public:
     const FOLObjectList& getObjects() const { return m_objects; }
     FOLObjectList& getObjects() { return m_objects; }
     // Replaces the whole list.
-    void setObjects(FOLObjectList objects) { m_objects = std::move(objects); }
+    void setObjects(FOLObjectList objects);
     // Head: index 0 (backmost); else appended (frontmost).
     void Add(std::shared_ptr<CPaintObj> object, bool p_blShouldAddHead);
     // Directly behind the reference (at its index); appended when the reference is null or

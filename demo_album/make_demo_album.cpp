@@ -183,7 +183,7 @@ std::unique_ptr<FOLDocument> spread(const Pictures& p)
     auto clip = photo(p.clipArt[0], -330, 30, 150, 180, true);
     auto glow = std::make_shared<CGlowData>();
     glow->setProperty(PROP_OUTER_GLOW_COLOR, QColor(255, 200, 40));
-    glow->setProperty(PROP_OUTER_GLOW_OPACITY, 200);
+    glow->setProperty(PROP_OUTER_GLOW_OPACITY, 100);
     glow->setProperty(PROP_OUTER_GLOW_SIZE, 12);
     glow->setProperty(PROP_OUTER_GLOW_SPREAD, 30);
     clip->setGlowData(glow);
@@ -242,7 +242,7 @@ std::unique_ptr<FOLDocument> effectsPage(const Pictures& p)
     perspective->setSkewPerspective(both);
     auto glow = std::make_shared<CGlowData>();
     glow->setProperty(PROP_INNER_GLOW_COLOR, QColor(255, 255, 255));
-    glow->setProperty(PROP_INNER_GLOW_OPACITY, 200);
+    glow->setProperty(PROP_INNER_GLOW_OPACITY, 100);
     glow->setProperty(PROP_INNER_GLOW_SIZE, 14);
     glow->setProperty(PROP_INNER_GLOW_SPREAD, 20);
     perspective->setGlowData(glow);

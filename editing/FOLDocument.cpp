@@ -3,6 +3,7 @@
 #include "CApplicationContext.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CPaintText.h"
 #include "CUndoManager.h"
 #include "GridLine.h"
 

@@ -59,6 +59,12 @@ std::filesystem::path CExportDetails::workFolder()
     return folder / "Temp";
 }
 
+void CExportDetails::SetKeepsWorkingCopies(bool keep)
+{
+    std::lock_guard lock(m_lock);
+    m_bKeepsWorkingCopies = keep;
+}
+
 float CExportDetails::GetReductionFactor() const
 {
     std::lock_guard lock(m_lock);
@@ -140,8 +146,8 @@ std::unique_ptr<FOLMacCMBitmap> CExportDetails::makeCopy(const std::string& path
         reduced = CCommonInterface::GetThumbnailImage(reducedSide(full->pixelsWide(), m_fFactor),
                                                       reducedSide(full->pixelsHigh(), m_fFactor), full.get());
     }
-    if (!reduced)
-        return nullptr;
+    if (!reduced || !m_bKeepsWorkingCopies)
+        return reduced;
 
     const std::filesystem::path folder = workFolder();
     std::error_code ec;

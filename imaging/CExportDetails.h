@@ -58,6 +58,12 @@ public:
     // The working-copy file known for path; empty when there is none.
     std::string GetWorkingCopyPath(const std::string& path) const;
 
+    // Whether the copies are kept as files in "Temp" under the profile's running number (the
+    // main program). Off, every request reduces the image afresh and nothing is written: a
+    // helper program must neither fill the main program's work folder nor race it for the
+    // number, whose read, increment and write is not atomic across processes.
+    void SetKeepsWorkingCopies(bool keep);
+
 private:
     struct WorkingCopy {
         std::string copyPath;
@@ -76,6 +82,7 @@ private:
     mutable std::mutex m_lock;
     Map m_workingCopies; // keyed by the path asked for
     float m_fFactor;
+    bool m_bKeepsWorkingCopies = true;
 };
 
 // The one process-wide instance.

@@ -368,6 +368,15 @@ void rowPass(uint8_t* data, int width, int height, size_t stride, int bpp, const
     });
 }
 
+bool usable(const Coefficients& c)
+{
+    for (int i = 0; i < 5; ++i)
+        if (!std::isfinite(c.P[i]) || !std::isfinite(c.M[i]) || !std::isfinite(c.D[i]) || !std::isfinite(c.BP[i]) ||
+            !std::isfinite(c.BM[i]))
+            return false;
+    return true;
+}
+
 bool singlePrecisionServes(double R)
 {
     return GBlurSigma(R) <= kFloatSigmaLimit;
@@ -463,10 +472,15 @@ void GBlur(unsigned char* data, int width, int height, double sigmaX, double sig
     const size_t stride = static_cast<size_t>(bytesPerRow);
 
     const double columnR = std::fabs(std::trunc(sigmaX)) + 1.0;
-    const Coefficients columnCoefficients = coefficientsFor(columnR);
     const bool rows = sigmaY >= 2.0;
     const double rowR = std::fabs(sigmaY) + 1.0;
+    // A radius beyond what the recursion computes faithfully is refused, not smeared.
+    if (columnR > kGBlurMaxRadius || (rows && rowR > kGBlurMaxRadius))
+        return;
+    const Coefficients columnCoefficients = coefficientsFor(columnR);
     const Coefficients rowCoefficients = !rows || rowR == columnR ? columnCoefficients : coefficientsFor(rowR);
+    if (!usable(columnCoefficients) || !usable(rowCoefficients))
+        return;
     try {
         if (singlePrecisionServes(columnR))
             columnPass(data, height, stride, rowBytes, filterFor<float>(columnCoefficients));

@@ -10,8 +10,13 @@
 // the rows with the second when it is at least 2.0. Rows are bytesPerRow apart; padding
 // bytes are left as they are. Samples of 1 to 4 bytes per pixel; anything else (or a
 // null image, an empty size, a row shorter than width × bytesPerPixel) is left alone.
+// A radius above kGBlurMaxRadius (or one whose recursion has no finite coefficients) is
+// refused: the image is left as it is.
 void GBlur(unsigned char* data, int width, int height, double sigmaX, double sigmaY, int bytesPerRow,
            int bytesPerPixel);
+// The largest radius value (|radius| + 1) the blur computes; far beyond any blur of a page
+// object (the panels' largest amounts at the export's scale).
+inline constexpr double kGBlurMaxRadius = 65536.0;
 
 // Fourth-order coefficients of the causal and anti-causal recursions for one standard
 // deviation: numerators P and M, denominators D1 and D2 (equal), border terms BP and BM.

@@ -31,6 +31,7 @@
 #include <cctype>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -137,6 +138,48 @@ bool checkObjectFiles(const CPaintObj& obj, std::string& error)
     return true;
 }
 
+// A text with nothing to show: the page leaves it out, as the page view draws nothing of it.
+bool isBlankText(const CPaintObj& obj)
+{
+    if (obj.objectKind() != PaintObjectKind::Text)
+        return false;
+    const std::optional<std::string>& text = static_cast<const CPaintText&>(obj).getTextString();
+    return !text || QString::fromStdString(*text).trimmed().isEmpty();
+}
+
+// Which object a failure is about: its kind, where it lies on the page (page pixels, the
+// origin at the page's centre) and the file it is drawn from, if any.
+std::string describeObject(const CPaintObj& obj)
+{
+    std::string kind = "page object";
+    std::string file;
+    switch (obj.objectKind()) {
+    case PaintObjectKind::Photo: {
+        const auto& photo = static_cast<const CPaintPhoto&>(obj);
+        kind = photo.paintImageKind() == 0 ? "photo" : "clip-art";
+        file = photo.getPhotoFileName();
+        break;
+    }
+    case PaintObjectKind::Text: {
+        const std::optional<std::string>& text = static_cast<const CPaintText&>(obj).getTextString();
+        kind = "text \"" + (text ? *text : std::string()) + "\"";
+        break;
+    }
+    case PaintObjectKind::Shape: kind = "shape"; break;
+    case PaintObjectKind::Line: kind = "line"; break;
+    case PaintObjectKind::MultiLineText: kind = "text block"; break;
+    default: break;
+    }
+    const FOLRect& r = obj.m_rcPosition;
+    char where[128];
+    std::snprintf(where, sizeof where, " at (%g, %g), %g x %g", double(r.origin.x), double(r.origin.y),
+                  double(r.size.width), double(r.size.height));
+    std::string description = "The " + kind + where;
+    if (!file.empty())
+        description += ", file \"" + file + "\"";
+    return description;
+}
+
 // Builds the object's bitmap with its effects. The copy the compositor draws then holds
 // the geometry it was rendered with, so that the shadow and glow see the same object.
 bool renderObject(CPaintObj& obj, bool bExport, CObjectRendering& r, std::string& error)
@@ -241,6 +284,7 @@ struct CExportManager::Composition {
     int W = 0;
     int H = 0;
     int pageDPI = 300;         // text blocks are laid out at the page's resolution
+    int canvasDPI = 0;         // the page's own resolution, 0 when it has none
     CPageToOutputMap map;
     const CExportJob* job = nullptr;
     QImage image;
@@ -329,7 +373,7 @@ bool CExportManager::compose(Composition& c, const CPageObjects& objects, const 
     const std::shared_ptr<COutLineData>& border = main->innerOutlineData();
     if (border && main->getIntPropertyValue(PROP_INNER_OUTLINE_SIZE) != 0)
         drawOutLineForCanvas(painter, FOLMakeRect(0, 0, float(c.W), float(c.H)), *main, *border, kInner,
-                             m_bExportFlag);
+                             m_bExportFlag, c.map.output.width / c.map.page.width);
     c.progress();
     return true;
 }
@@ -432,6 +476,19 @@ void CExportManager::prepareObject(Composition& c, PreparedObject& p) const
     const PaintObjectKind kind = obj.objectKind();
     if (kind == PaintObjectKind::MultiLineText || kind == PaintObjectKind::Line)
         return;  // drawn straight onto the page
+    if (kind == PaintObjectKind::Text) {
+        // A text is laid out at its page's resolution wherever it came from, and an export
+        // rasterises it at the output's scale.
+        auto& text = static_cast<CPaintText&>(obj);
+        if (c.canvasDPI > 0)
+            text.setPageDPI(c.canvasDPI);
+        if (c.full && m_bExportFlag)
+            text.setExportScale(c.map.output.width / c.map.page.width, c.map.output.height / c.map.page.height);
+    }
+    if (isBlankText(obj)) {
+        p.blank = true;
+        return;
+    }
     if (c.full && (obj.centerOutlineData() || obj.innerOutlineData() || obj.outerOutlineData() || obj.glowData()))
         obj.notifyOutline();
     if (!renderObject(obj, m_bExportFlag, p.r, p.error))
@@ -443,11 +500,10 @@ void CExportManager::prepareObject(Composition& c, PreparedObject& p) const
     const int angle = obj.getIntPropertyValue(PROP_ROTATION_ANGLE);
     const std::shared_ptr<CShadowData>& shadow = obj.shadowData();
     if (shadow && !c.checkCancel() && obj.getIntPropertyValue(PROP_SHADOW_DEPTH) != 0 && renderers->shadow) {
-        bool drawImage = true;
-        if (!c.full && !text)
-            drawImage = !(obj.getIntPropertyValue(PROP_INNER_OUTLINE_SIZE) ||
-                          obj.getIntPropertyValue(PROP_OUTER_OUTLINE_SIZE) ||
-                          obj.getIntPropertyValue(PROP_CENTER_OUTLINE_SIZE));
+        // An outlined object casts the shadow of its outline path, as in the page view.
+        const bool drawImage = text || !(obj.getIntPropertyValue(PROP_INNER_OUTLINE_SIZE) ||
+                                         obj.getIntPropertyValue(PROP_OUTER_OUTLINE_SIZE) ||
+                                         obj.getIntPropertyValue(PROP_CENTER_OUTLINE_SIZE));
         renderers->shadow->applyShadow(*shadow, r.layers, r.bitmap, r.position, obj, drawImage, r.path, angle);
         p.shadowMade = true;
     }
@@ -526,9 +582,9 @@ bool CExportManager::drawObject(Composition& c, PreparedObject& p, std::string& 
     }
 
     if (!p.rendered) {
-        if (!c.full)
-            return true;  // a preview leaves out what it cannot draw
-        error = p.error;
+        if (!c.full || p.blank)
+            return true;  // a preview leaves out what it cannot draw; a blank text is no loss
+        error = describeObject(obj) + " cannot be drawn: " + p.error;
         return false;
     }
     CObjectRendering& r = p.r;
@@ -539,14 +595,9 @@ bool CExportManager::drawObject(Composition& c, PreparedObject& p, std::string& 
     const int angle = obj.getIntPropertyValue(PROP_ROTATION_ANGLE);
     const OutlineObject geometry{text, r.baseRect.size.width, r.iBmpWidth_B4_Rotation, r.iBmpHeight_B4_Rotation,
                                  angle};
-    // The outline path, mirrored with the mask and frame it follows.
-    QPainterPath path;
-    if (r.path) {
-        path = *r.path;
-        if (obj.getFlipObjectFlag() && (!obj.getStringPropertyValue(PROP_ALPHA_MASK_FILE).empty() ||
-                                        !obj.getStringPropertyValue(PROP_FRAME_FILE).empty()))
-            path = flipGraphicsHorizontalPath(path, r.iBmpWidth_B4_Rotation);
-    }
+    // The outline path as the page view draws it: traced from the object's bitmap, where a
+    // mirrored mask or frame is mirrored already.
+    const QPainterPath path = r.path ? *r.path : QPainterPath();
     auto outline = [&](const std::shared_ptr<COutLineData>& record, PaintPropertyId sizeId, unsigned type,
                        bool bFill) {
         if (!record || obj.getIntPropertyValue(sizeId) == 0 || !r.path || c.checkCancel())
@@ -667,6 +718,7 @@ std::unique_ptr<FOLMacCMBitmap> CExportManager::composeFinalPage(const CPageObje
     c.W = int(out.width);
     c.H = int(out.height);
     c.pageDPI = pageDPI;
+    c.canvasDPI = pageDPI;
     c.job = &job;
     c.map = CPageToOutputMap::forFinalPage(pageSize, canvas.getWidth(), canvas.getHeight(), out);
     c.image = FOLNewImage(c.W, c.H, QImage::Format_ARGB32_Premultiplied);
@@ -804,6 +856,7 @@ QImage CExportManager::composeSmall(const FOLSize& size, const CPageObjects& obj
     c.W = int(fitted.width);
     c.H = int(fitted.height);
     c.pageDPI = canvas.getDPI() > 0 ? canvas.getDPI() : 300;
+    c.canvasDPI = canvas.getDPI();
     c.map = CPageToOutputMap::forThumbnail(pageSize, fitted);
     if (c.W < 1 || c.H < 1 || pageSize.width <= 0 || pageSize.height <= 0)
         return QImage();

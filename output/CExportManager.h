@@ -148,8 +148,9 @@ public:
                      COutLineData& outline, unsigned type, bool bFill);
     void drawOutlineForText(QPainter& painter, const QPainterPath& path, const OutlineObject& obj,
                             const FOLRect& rect, COutLineData& outline, unsigned type);
+    // pageScale: output pixels per page pixel.
     static void drawOutLineForCanvas(QPainter& painter, const FOLRect& rect, const CPaintObj& obj,
-                                     COutLineData& outline, unsigned type, bool bExport);
+                                     COutLineData& outline, unsigned type, bool bExport, float pageScale);
     // The path mirrored left to right within width.
     static QPainterPath flipGraphicsHorizontalPath(const QPainterPath& path, int width);
     // Where the outline path lies in rect for a type: scale, then translation, then the
@@ -173,6 +174,7 @@ private:
         CObjectRendering r;
         bool rendered = false;
         std::string error;  // why it was not
+        bool blank = false;  // a text with nothing to show, left out of the page
         bool shadowMade = false;
         bool glowMade = false;
         // The picture and the shadow already drawn at the size of their place on the page,

@@ -62,7 +62,7 @@ void CExportManager::drawOutline(QPainter& painter, const QPainterPath& path, co
     if (bFill)
         painter.fillPath(placed, color);
     else
-        painter.strokePath(placed, outlinePen(color, t * s + 1));
+        painter.strokePath(placed, outlinePen(color, COutLineData::strokeWidth(outline.m_iOutline, false, int(type)) * s));
     painter.restore();
 }
 
@@ -80,9 +80,10 @@ void CExportManager::drawOutlineForText(QPainter& painter, const QPainterPath& p
     const QColor color = outline.getPatternBrush(rect, false);
     if (!color.isValid())
         return;
-    const float width = type == kCentre ? t * s + 1 : 2 * (t * s + 1);
+    const float width = COutLineData::strokeWidth(int(t), true, int(type)) * s;
     const QPainterPath placed = placement.map(path);
-    const QPen pen = outlinePen(color, width);
+    // Round ends and joins, as the page view strokes a text's outlines.
+    const QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     if (type == kCentre) {
         painter.strokePath(placed, pen);
         return;
@@ -116,12 +117,14 @@ void CExportManager::drawOutlineForText(QPainter& painter, const QPainterPath& p
 }
 
 void CExportManager::drawOutLineForCanvas(QPainter& painter, const FOLRect& rect, const CPaintObj& obj,
-                                          COutLineData& outline, unsigned type, bool bExport)
+                                          COutLineData& outline, unsigned type, bool bExport, float pageScale)
 {
-    if (type != kInner || obj.m_rcBaseRect.size.width == 0)
+    if (type != kInner || !(pageScale > 0))
         return;
     const QColor color = outline.getPatternBrush(obj.m_rcPosition, bExport);
-    const float width = 2 * float(outline.m_iOutline) * rect.size.width / obj.m_rcBaseRect.size.width + 0.5f;
+    // Stroked on the edge, so only its inner half lands on the page: the band the page
+    // view shows, in output pixels.
+    const float width = 2 * COutLineData::pageBorderBand(outline.m_iOutline) * pageScale;
     if (!color.isValid() || !(width > 0))
         return;
     QPainterPath border;

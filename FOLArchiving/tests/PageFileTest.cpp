@@ -577,18 +577,19 @@ TEST_F(PageFileTest, EveryObjectReadHasADictionaryOfJustWhatTheFileHolds)
     EXPECT_TRUE(second.m_bRotation);
 }
 
-TEST_F(PageFileTest, GlowOpacityAndSpreadAboveAByteAreHeldAtTheTop)
+// Opacity and spread are percentages, the size within the glow panel's range.
+TEST_F(PageFileTest, GlowOpacitySpreadAndSizeAreHeldToTheirRanges)
 {
     const auto doc = read(objects("<PaintLine><BaseObj><ObjectProperties><GlowData>"
                                   "<InnerOpacity>300</InnerOpacity><InnerSpread>256</InnerSpread>"
                                   "<OuterOpacity>-4</OuterOpacity><OuterSpread>90</OuterSpread>"
                                   "<OuterSize>1000</OuterSize></GlowData></ObjectProperties></BaseObj></PaintLine>"));
     const CGlowData& glow = *doc->getObjects().at(0)->glowData();
-    EXPECT_EQ(glow.getIntPropertyValue(PROP_INNER_GLOW_OPACITY), 255);
-    EXPECT_EQ(glow.getIntPropertyValue(PROP_INNER_GLOW_SPREAD), 255);
+    EXPECT_EQ(glow.getIntPropertyValue(PROP_INNER_GLOW_OPACITY), 100);
+    EXPECT_EQ(glow.getIntPropertyValue(PROP_INNER_GLOW_SPREAD), 100);
     EXPECT_EQ(glow.getIntPropertyValue(PROP_OUTER_GLOW_OPACITY), 0);
     EXPECT_EQ(glow.getIntPropertyValue(PROP_OUTER_GLOW_SPREAD), 90);
-    EXPECT_EQ(glow.getIntPropertyValue(PROP_OUTER_GLOW_SIZE), 1000);
+    EXPECT_EQ(glow.getIntPropertyValue(PROP_OUTER_GLOW_SIZE), 250);
 }
 
 TEST_F(PageFileTest, FillPatternsReadAsTheirElementsSay)

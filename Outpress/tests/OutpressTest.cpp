@@ -84,6 +84,7 @@ TEST(OutpressSettings, ExportDPIRule)
 #include "FOLXmlArchiver.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QPainter>
 #include <QProcess>
 
@@ -193,6 +194,31 @@ TEST_F(OutpressProgram, SlideshowFrameIs1024By768AndLeavesOutWhatItCannotDraw)
     const Run withoutPhoto = outpress({missing, path("frame2.jpg"), "Slideshow"});
     EXPECT_EQ(withoutPhoto.exitCode, 0) << withoutPhoto.stdErr.toStdString();
     EXPECT_EQ(QImage(path("frame2.jpg")).size(), QSize(1024, 768));
+}
+
+// The frame draws from reduced copies, but Outpress keeps them in memory: the main
+// program's work folder gets no file and its profile's running number is not touched.
+TEST_F(OutpressProgram, SlideshowMakesNoWorkingCopiesAndLeavesTheProfileAlone)
+{
+    QDir().mkpath(path("app"));
+    ASSERT_TRUE(QFile::copy(FOL_OUTPRESS, path("app/Outpress")));
+    QFile(path("app/Outpress")).setPermissions(QFile::permissions(FOL_OUTPRESS));
+    const QString page = writePage(writePhoto());
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", path("config"));
+    process.setProcessEnvironment(environment);
+    process.start(path("app/Outpress"), {page, path("frame.jpg"), "Slideshow"});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(QImage(path("frame.jpg")).size(), QSize(1024, 768));
+    EXPECT_TRUE(QDir(path("app/Temp")).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+    QDirIterator settings(path("config"), QDir::Files, QDirIterator::Subdirectories);
+    while (settings.hasNext()) {
+        QFile file(settings.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("LastWorkingBitmapNo")) << file.fileName().toStdString();
+    }
 }
 
 TEST_F(OutpressProgram, FailuresExitNonZeroNameTheCauseAndWriteNothing)

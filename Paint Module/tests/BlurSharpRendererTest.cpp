@@ -3,6 +3,7 @@
 // page view's working bitmaps and the export's own.
 #include "CBlurSharpData.h"
 #include "CBlurSharpEffectRenderer.h"
+#include "CEffectSourceImage.h"
 #include "CDefaultEffectRenderers.h"
 #include "CExportDetails.h"
 #include "CPaintPhoto.h"
@@ -120,10 +121,15 @@ TEST(BlurSharpRenderer, BlurIsGBlurOfTheColoursAndKeepsTheAlphaAndPadding)
         const FOLBitmapPtr bitmap = noisyBitmap(40, 30, padding);
         const std::vector<uint8_t> before = pixelsOf(*bitmap);
 
-        // What GBlur makes of the colours alone.
+        // What GBlur makes of the colours alone, once the transparent border has taken the
+        // colours of the nearest visible pixels (so that its black does not darken the edge).
+        FOLMacCMBitmap bled(*bitmap);
+        FOLBleedColours(bled);
+        const std::vector<uint8_t> colours = pixelsOf(bled);
+        EXPECT_NE(colours, before) << "the border took colours";
         std::vector<uint8_t> rgb;
-        for (size_t i = 0; i < before.size(); i += 4)
-            rgb.insert(rgb.end(), before.begin() + i, before.begin() + i + 3);
+        for (size_t i = 0; i < colours.size(); i += 4)
+            rgb.insert(rgb.end(), colours.begin() + i, colours.begin() + i + 3);
         GBlur(rgb.data(), 40, 30, 5, 5, 40 * 3, 3);
 
         const FOLBitmapPtr result = renderer.applyBlurSharp(record(-5), bitmap, false, 1.0);

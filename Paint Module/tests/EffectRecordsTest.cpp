@@ -90,7 +90,7 @@ const ValueCase kValueCases[] = {
     {PROP_SKEW_PERSPECTIVE, PROP_SKEW_DELTA_Y, -20, -20, false},
     {PROP_SKEW_PERSPECTIVE, PROP_SKEW_DELTA_Y, 0, 0, true},
     {PROP_GLOW, PROP_INNER_GLOW_SIZE, 4, 4, false},
-    {PROP_GLOW, PROP_INNER_GLOW_SPREAD, 300, 44, false},  // the low byte is kept
+    {PROP_GLOW, PROP_INNER_GLOW_SPREAD, 300, 100, false},  // a percentage: held at 100
     {PROP_GLOW, PROP_OUTER_GLOW_OPACITY, 0, 0, false},
     {PROP_GLOW, PROP_GLOW_RESET, 1, CGlowData::kNoResetValue, false},
     {PROP_CENTER_OUTLINE, PROP_CENTER_OUTLINE_SIZE, 5, 5, false},

@@ -211,13 +211,14 @@ TEST_F(MaskRenderer, SoftnessGeometry)
     }
 }
 
-// White inside, fading across the band to black outside, blurred three times wider on
-// export; a softness of 100 leaves white only about the centre.
+// White inside, fading across the band to black outside; on export the band and the blur
+// grow by the export's scale; a softness of 100 leaves white only about the centre.
 TEST_F(MaskRenderer, SoftnessFadesTowardsTheBorder)
 {
     const FOLBitmapPtr object = bitmapOf(markedPicture(200, 100));
     CAlphaData record;
     record.m_iSoftness = 20;
+    record.m_dExportScale = 3;  // not used on the screen
     const QImage screen = pictureOf(m_renderer.processAlpha(record, object, false));
     const QImage exported = pictureOf(m_renderer.processAlpha(record, object, true));
     auto alphaAt = [](const QImage& image, int x) { return image.pixelColor(x, 50).alpha(); };
@@ -257,6 +258,46 @@ TEST_F(MaskRenderer, FeatherInsetsAndBlursTheEdge)
     EXPECT_LT(photo.pixelColor(12, 30).alpha(), shape.pixelColor(12, 30).alpha());
 }
 
+// On export the feather keeps its size against the object: a bitmap three times as large,
+// at the export scale 3, is the page view's feather three times as large.
+TEST_F(MaskRenderer, ExportFeatherGrowsWithTheExportScale)
+{
+    CAlphaData record;
+    record.m_iFeather = 6;
+    const QImage screen = pictureOf(m_renderer.processAlpha(record, bitmapOf(markedPicture(60, 60)), false));
+    record.m_dExportScale = 3;
+    const QImage exported = pictureOf(m_renderer.processAlpha(record, bitmapOf(markedPicture(180, 180)), true));
+    for (int x = 0; x < 30; ++x)
+        EXPECT_NEAR(exported.pixelColor(3 * x + 1, 90).alpha(), screen.pixelColor(x, 30).alpha(), 12) << x;
+}
+
+// A feathered picture with transparency fades into its own colours, not into the black its
+// transparent pixels hold.
+TEST_F(MaskRenderer, FeatherShowsNoBlackPastThePicturesEdge)
+{
+    QImage disc(80, 80, QImage::Format_RGBA8888);
+    disc.fill(Qt::transparent);
+    {
+        QPainter painter(&disc);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::red);
+        painter.drawEllipse(QRectF(10, 10, 60, 60));
+    }
+    CAlphaData record;
+    record.m_iFeather = 8;
+    const QImage result = pictureOf(m_renderer.processAlpha(record, bitmapOf(disc), false));
+    int seen = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const QColor c = result.pixelColor(x, y);
+            if (c.alpha() < 8)
+                continue;
+            ++seen;
+            ASSERT_GT(c.red(), 240) << x << ", " << y;
+        }
+    EXPECT_GT(seen, 2000);
+}
+
 // The mask (black top-right quarter) with a little softness and feather on a photo whose
 // top-left corner is marked red, at the page view's size and at three times it for export.
 TEST_F(MaskRenderer, GoldenMaskOnMarkedPhoto)
@@ -277,6 +318,7 @@ TEST_F(MaskRenderer, GoldenMaskOnMarkedPhoto)
     for (const auto& run : runs) {
         SCOPED_TRACE(run.golden);
         const int w = 80 * run.scale, h = 60 * run.scale;
+        record.m_dExportScale = run.scale;
         const QImage result = pictureOf(m_renderer.processAlpha(record, bitmapOf(markedPicture(w, h)), run.exportFlag));
         ASSERT_EQ(result.size(), QSize(w, h));
         // Upright and not mirrored: the red corner shows at the top left, the cut at the top right.

@@ -158,12 +158,12 @@ void expectUpright(const QImage& picture, float scale)
 {
     auto at = [&](int x, int y) { return picture.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale)); };
     // Photo at (20, 20) 120 x 176 in page pixels from the top-left: turned a quarter
-    // counter-clockwise, the red quarter lies bottom-left, the yellow bar along the top,
-    // the blue bar along the right.
-    EXPECT_TRUE(NearColour(at(40, 170), Qt::red)) << "photo turned";
-    EXPECT_TRUE(NearColour(at(80, 23), Qt::yellow)) << "photo top";
-    EXPECT_TRUE(NearColour(at(134, 100), Qt::blue)) << "photo right";
-    EXPECT_TRUE(NearColour(at(100, 60), QColor(128, 128, 128))) << "photo middle";
+    // clockwise, the red quarter lies top-right, the yellow bar along the bottom, the blue
+    // bar along the left.
+    EXPECT_TRUE(NearColour(at(110, 60), Qt::red)) << "photo turned";
+    EXPECT_TRUE(NearColour(at(80, 192), Qt::yellow)) << "photo bottom";
+    EXPECT_TRUE(NearColour(at(23, 150), Qt::blue)) << "photo left";
+    EXPECT_TRUE(NearColour(at(60, 150), QColor(128, 128, 128))) << "photo middle";
     // Clip-art at (180, 20), mirrored: the L's stem on the right, its foot at the bottom,
     // the page showing through its empty corner.
     EXPECT_TRUE(NearColour(at(285, 40), QColor(0, 160, 0))) << "clip-art stem";

@@ -1,6 +1,8 @@
 #include "CCommonInterface.h"
 #include "CExportDetails.h"
 #include "CPaintPhoto.h"
+#include "CRotationData.h"
+#include "CRotationEffectRenderer.h"
 #include "CxDefs.h"
 #include "CxFile.h"
 #include "FOLArchiver.h"
@@ -172,7 +174,8 @@ TEST_F(PaintPhoto, CropBeyondTheImageIsTransparentAndAWholeCropUncrops)
     EXPECT_FALSE(p->cropPhotoBitmap());
 }
 
-TEST_F(PaintPhoto, RotationBeforeCropTurnsCounterClockwiseAfterTheFlips)
+// Clockwise as shown for a positive angle, as the rotation effect turns an object.
+TEST_F(PaintPhoto, RotationBeforeCropTurnsLikeTheRotationEffectAfterTheFlips)
 {
     const std::string path = save(markedPicture(80, 40), "turn.png");
     const struct {
@@ -181,9 +184,9 @@ TEST_F(PaintPhoto, RotationBeforeCropTurnsCounterClockwiseAfterTheFlips)
         QSize size;
         QPoint red, grey;
     } cases[] = {
-        {90, false, {40, 80}, {5, 75}, {35, 5}},   // top-left corner goes to the bottom-left
-        {-90, false, {40, 80}, {35, 5}, {5, 75}},  // ... or, turned the other way, the top-right
-        {90, true, {40, 80}, {5, 5}, {5, 75}},     // mirrored first: the marked corner was top-right
+        {90, false, {40, 80}, {35, 5}, {5, 75}},   // top-left corner goes to the top-right
+        {-90, false, {40, 80}, {5, 75}, {35, 5}},  // ... or, turned the other way, the bottom-left
+        {90, true, {40, 80}, {35, 75}, {5, 5}},    // mirrored first: the marked corner was top-right
         {180, false, {80, 40}, {75, 35}, {5, 5}},
     };
     for (const auto& c : cases) {
@@ -198,6 +201,16 @@ TEST_F(PaintPhoto, RotationBeforeCropTurnsCounterClockwiseAfterTheFlips)
         ASSERT_EQ(turned.size(), c.size);
         EXPECT_TRUE(near(turned.pixelColor(c.red), QColor(Qt::red), 30));
         EXPECT_TRUE(near(turned.pixelColor(c.grey), QColor(Qt::gray), 30));
+    }
+    // The rotation effect turns the same picture by the same angle the same way.
+    for (const int angle : {90, -90}) {
+        CRotationData turn;
+        turn.setProperty(PROP_ROTATION_ANGLE, angle);
+        FOLRect position = FOLMakeRect(0, 0, 80, 40);
+        const QImage effect = pictureOf(CRotationEffectRenderer().applyRotation(
+            turn, bitmapOf(markedPicture(80, 40)), position, FOLMakeRect(0, 0, 80, 40)));
+        ASSERT_EQ(effect.size(), QSize(40, 80));
+        EXPECT_TRUE(near(effect.pixelColor(angle == 90 ? QPoint(35, 5) : QPoint(5, 75)), QColor(Qt::red), 30)) << angle;
     }
 }
 

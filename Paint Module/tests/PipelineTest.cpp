@@ -213,12 +213,26 @@ TEST_F(Pipeline, RebuildRunsTheStepsInOrderWithTheirArguments)
              o.m_iFlipV = true;
          },
          {"getBitmap e0 m3", "mask w10 photo1 e0", "opacity 60 pm0", "flipTextH", "flipTextV", "rotateText w11"}},
+        // Traced once warped, so that the outline follows the warped shape.
         {"shape with skew: text-outline flag", PaintObjectKind::Shape, false,
          [](CPaintObj& o) {
              o.setProperty(PROP_INNER_OUTLINE_SIZE, 2);
              o.setProperty(PROP_SKEW_DELTA_Y, 5);
          },
-         {"getBitmap e0 m3", "outline 10x8", "skew w10 path1 t1 p0"}},
+         {"getBitmap e0 m3", "skew w10 path0 t1 p0", "outline 10x8"}},
+        // A text read from a page or cloned has no path and no change flag: traced anyway.
+        {"text with a glow and no path", PaintObjectKind::Text, false,
+         [](CPaintObj& o) {
+             o.setProperty(PROP_OUTER_GLOW_SIZE, 4);
+             o.m_bOutlineValueChanged = false;
+         },
+         {"getBitmap e0 m3", "outline 10x8"}},
+        {"shape with an outline and no path, on export", PaintObjectKind::Shape, true,
+         [](CPaintObj& o) {
+             o.setProperty(PROP_CENTER_OUTLINE_SIZE, 2);
+             o.m_bOutlineValueChanged = false;
+         },
+         {"getBitmap e1 m3", "outline 10x8"}},
     };
     for (const RebuildCase& c : cases) {
         SCOPED_TRACE(c.name);

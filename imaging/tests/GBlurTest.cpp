@@ -307,6 +307,13 @@ TEST(GBlur, RefusesGeometryItCannotWalk)
     GBlur(img.data.data(), 8, 8, NAN, NAN, 8 * 3, 3);
     GBlur(nullptr, 8, 8, 5, 5, 8 * 3, 3);
     EXPECT_EQ(img.data, before);
+    // Radii beyond what the recursion computes (a page file's absurd amount), either way.
+    for (const auto& [sx, sy] : {std::pair{1e9, 5.0}, std::pair{5.0, 1e9}, std::pair{-1e12, 0.0},
+                                 std::pair{kGBlurMaxRadius, 5.0}})
+        GBlur(img.data.data(), 8, 8, sx, sy, 8 * 3, 3);
+    EXPECT_EQ(img.data, before);
+    GBlur(img.data.data(), 8, 8, kGBlurMaxRadius - 1, 5, 8 * 3, 3);  // the largest it takes
+    EXPECT_NE(img.data, before);
 }
 
 TEST(ImageLines, RowsAndColumnsUseTheirLayoutAndIgnoreOutsideIndices)

@@ -125,7 +125,8 @@ TEST_F(EffectLayers, ShadowAndOuterGlowUnderTheObjectInnerGlowAndOutlineOver)
         QPoint at;
         QColor colour;
     } points[] = {
-        {"outer glow beside the photo", {47, 100}, Qt::magenta},
+        // The inner outline, 2 + 5 wide on the edge moved in by 1, reaches 2.5 beyond it.
+        {"outer glow beside the photo", {46, 100}, Qt::magenta},
         {"shadow beyond the glow", {158, 158}, Qt::black},
         {"photo at full opacity under a frame", {70, 100}, Qt::green},
         {"inner glow over the photo", {100, 100}, Qt::yellow},

@@ -41,14 +41,15 @@ TEST(OutlineDrawing, StrokesEachTypeWhereTheTableSays)
 {
     EnsureGuiApplication();
     // A 50 x 50 outline path drawn into (10, 10, 100, 100) for an object 50 page pixels
-    // wide: s = 2, thickness 4, so o = 8 and the line width 9 (18 for text outside the centre).
+    // wide: s = 2, thickness 4, so o = 8; the line is as wide as the page view strokes it,
+    // 4 + 5 page pixels, so 18 (36 for text outside the centre).
     const StrokeCase cases[] = {
-        {"inner: shrunk by 8, moved by 4, 9 wide", false, CExportManager::kInner, 10, 17},
-        {"outer: grown by 8, moved back by 4", false, CExportManager::kOuter, 2, 9},
-        {"centre: on the rectangle", false, CExportManager::kCentre, 6, 13},
-        {"text inner: 18 wide, inside the glyph", true, CExportManager::kInner, 10, 18},
-        {"text outer: 18 wide, outside the glyph", true, CExportManager::kOuter, 1, 9},
-        {"text centre: 9 wide", true, CExportManager::kCentre, 6, 13},
+        {"inner: shrunk by 8, moved by 4, 18 wide", false, CExportManager::kInner, 5, 22},
+        {"outer: grown by 8, moved back by 4", false, CExportManager::kOuter, 0, 14},
+        {"centre: on the rectangle", false, CExportManager::kCentre, 1, 18},
+        {"text inner: 36 wide, inside the glyph", true, CExportManager::kInner, 10, 27},
+        {"text outer: 36 wide, outside the glyph", true, CExportManager::kOuter, 0, 9},
+        {"text centre: 18 wide", true, CExportManager::kCentre, 1, 18},
     };
     QPainterPath path;
     path.addRect(0, 0, 50, 50);
@@ -108,17 +109,18 @@ TEST(OutlineDrawing, PageBorderIsTheInnerTypeOnly)
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
             CExportManager::drawOutLineForCanvas(painter, FOLMakeRect(0, 0, 100, 100), background, outline, type,
-                                                 true);
+                                                 true, 2);
         }
         if (type != CExportManager::kInner) {
             EXPECT_EQ(qAlpha(image.pixel(0, 50)), 0) << type;
             continue;
         }
-        // 2 × 3 + 0.5 wide along the edges: its inner half, 3.25 pixels, lands in the bitmap.
+        // The band the page view shows, 3 / 2 + (3 + 5) / 2 = 5.5 page pixels in from the
+        // edge, at 2 output pixels a page pixel: 11.
         const auto [first, last] = inkBand(image, 50);
         EXPECT_EQ(first, 0);
-        EXPECT_EQ(last, 2);
-        EXPECT_EQ(qAlpha(image.pixel(5, 50)), 0);
+        EXPECT_EQ(last, 10);
+        EXPECT_EQ(qAlpha(image.pixel(12, 50)), 0);
         EXPECT_GT(qAlpha(image.pixel(50, 1)), 200) << "top edge";
         EXPECT_GT(qAlpha(image.pixel(98, 50)), 200) << "right edge";
     }
