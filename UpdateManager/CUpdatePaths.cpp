@@ -26,6 +26,54 @@ bool CIsInside(const fs::path& base, const fs::path& path)
     return true;
 }
 
+bool CIsStrictlyInside(const fs::path& base, const fs::path& path)
+{
+    std::error_code ec;
+    const fs::path b = fs::weakly_canonical(base, ec);
+    if (ec)
+        return false;
+    const fs::path p = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    const fs::path relative = p.lexically_relative(b);
+    return !relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
+fs::path CDownloadFolder(const fs::path& temporary)
+{
+    return temporary / "download";
+}
+
+fs::path CPartialFolder(const fs::path& temporary)
+{
+    return temporary / "partial";
+}
+
+fs::path CBackupFolder(const fs::path& temporary)
+{
+    return temporary / "backup";
+}
+
+fs::path CUnpackFolder(const fs::path& temporary)
+{
+    return temporary / "unpack";
+}
+
+bool CClearFolder(const fs::path& temporary, const fs::path& folder)
+{
+    if (!CIsStrictlyInside(temporary, folder))
+        return false;
+    // The resolved folder, so that "unpack/." names the folder and not a "." inside it.
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(folder, ec);
+    if (ec)
+        return false;
+    if (!resolved.has_filename())
+        resolved = resolved.parent_path();
+    fs::remove_all(resolved, ec);
+    return !ec;
+}
+
 std::optional<fs::path> CConfinedPath(const fs::path& base, const std::string& relative)
 {
     if (relative.find('\0') != std::string::npos)
