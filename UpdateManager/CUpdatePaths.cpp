@@ -7,36 +7,34 @@
 
 namespace fs = std::filesystem;
 
-bool CIsInside(const fs::path& base, const fs::path& path)
+namespace {
+
+// The path relative to base, both with links and ".." resolved; nothing when either
+// cannot be resolved.
+std::optional<fs::path> resolvedRelative(const fs::path& base, const fs::path& path)
 {
     std::error_code ec;
     const fs::path b = fs::weakly_canonical(base, ec);
     if (ec)
-        return false;
+        return std::nullopt;
     const fs::path p = fs::weakly_canonical(path, ec);
     if (ec)
-        return false;
-    auto bi = b.begin(), pi = p.begin();
-    for (; bi != b.end(); ++bi, ++pi) {
-        if (bi->empty())  // a trailing separator
-            continue;
-        if (pi == p.end() || *bi != *pi)
-            return false;
-    }
-    return true;
+        return std::nullopt;
+    return p.lexically_relative(b);
+}
+
+} // namespace
+
+bool CIsInside(const fs::path& base, const fs::path& path)
+{
+    const std::optional<fs::path> relative = resolvedRelative(base, path);
+    return relative && !relative->empty() && *relative->begin() != "..";
 }
 
 bool CIsStrictlyInside(const fs::path& base, const fs::path& path)
 {
-    std::error_code ec;
-    const fs::path b = fs::weakly_canonical(base, ec);
-    if (ec)
-        return false;
-    const fs::path p = fs::weakly_canonical(path, ec);
-    if (ec)
-        return false;
-    const fs::path relative = p.lexically_relative(b);
-    return !relative.empty() && relative != "." && *relative.begin() != "..";
+    const std::optional<fs::path> relative = resolvedRelative(base, path);
+    return relative && !relative->empty() && *relative != "." && *relative->begin() != "..";
 }
 
 fs::path CDownloadFolder(const fs::path& temporary)

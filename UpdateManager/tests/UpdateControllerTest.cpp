@@ -432,6 +432,16 @@ TEST_F(UpdateControllerTest, ADownloadStopsAsSoonAsItExceedsItsListedSize)
     }
 }
 
+// Serves a release description at path listing one file of the given name; its address.
+QString listing(LocalHttpServer& server, const QString& path, const std::string& file)
+{
+    server.put(path, QByteArray::fromStdString("<R><UpdateVersion>9</UpdateVersion><ReleaseHistory><Release>"
+                                               "<FileList><Directory Name=\"&lt;ApplicationDir&gt;\">"
+                                               "<File Name=\"" + file + "\" Size=\"1\"/></Directory></FileList>"
+                                               "</Release></ReleaseHistory></R>"));
+    return server.base() + path;
+}
+
 TEST_F(UpdateControllerTest, FailedChecksAreReportedInManualRunsAndQuitInAutomaticOnes)
 {
     struct Case {
@@ -446,20 +456,10 @@ TEST_F(UpdateControllerTest, FailedChecksAreReportedInManualRunsAndQuitInAutomat
              s.put("/junk/release.xml", QByteArray("<html>sorry</html>"));
              return s.base() + "/junk/release.xml";
          }, "IDS_MSGTEXT_UPDATEFAIL"},
-        {"names a package \"...zip\"", [](LocalHttpServer& s) {
-             s.put("/y/release.xml", QByteArray("<R><UpdateVersion>9</UpdateVersion><ReleaseHistory><Release>"
-                                                "<FileList><Directory Name=\"&lt;ApplicationDir&gt;\">"
-                                                "<File Name=\"...zip\" Size=\"1\"/></Directory></FileList>"
-                                                "</Release></ReleaseHistory></R>"));
-             return s.base() + "/y/release.xml";
-         }, "IDS_MSGTEXT_UPDATEFAIL"},
-        {"names the description as a file", [](LocalHttpServer& s) {
-             s.put("/x/release.xml", QByteArray("<R><UpdateVersion>9</UpdateVersion><ReleaseHistory><Release>"
-                                                "<FileList><Directory Name=\"&lt;ApplicationDir&gt;\">"
-                                                "<File Name=\"release.xml\" Size=\"1\"/></Directory></FileList>"
-                                                "</Release></ReleaseHistory></R>"));
-             return s.base() + "/x/release.xml";
-         }, "IDS_MSGTEXT_UPDATEFAIL"},
+        {"names a package \"...zip\"", [](LocalHttpServer& s) { return listing(s, "/y/release.xml", "...zip"); },
+         "IDS_MSGTEXT_UPDATEFAIL"},
+        {"names the description as a file",
+         [](LocalHttpServer& s) { return listing(s, "/x/release.xml", "release.xml"); }, "IDS_MSGTEXT_UPDATEFAIL"},
     };
     for (const Case& k : cases) {
         for (const char* indicator : {"manual", "auto"}) {
