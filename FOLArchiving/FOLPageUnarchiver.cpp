@@ -177,33 +177,12 @@ long pathCount(const TiXmlElement* element, const TiXmlElement** countElement)
     return text ? std::max(0, FOLIntValue(*text)) : 0;
 }
 
-// The XML part of a page file: up to its first zero byte (as the parser would stop) and
-// no further than the root's end tag, so that a preview trailer after it is never parsed.
-std::string xmlPart(std::string text)
+// Appends a verb and its coordinates to a path read from a file.
+void addPathVerb(FOLPathComponents& path, const char* verb, const float* v, int n)
 {
-    const size_t zero = text.find('\0');
-    if (zero != std::string::npos)
-        text.resize(zero);
-    size_t open = 0;
-    while ((open = text.find('<', open)) != std::string::npos && open + 1 < text.size()
-           && (text[open + 1] == '?' || text[open + 1] == '!'))
-        ++open;
-    if (open == std::string::npos)
-        return text;
-    size_t nameEnd = open + 1;
-    while (nameEnd < text.size() && !std::strchr(" \t\r\n/>", text[nameEnd]))
-        ++nameEnd;
-    const std::string endTag = "</" + text.substr(open + 1, nameEnd - open - 1);
-    for (size_t at = text.rfind(endTag); at != std::string::npos && at > open; at = text.rfind(endTag, at - 1)) {
-        size_t close = at + endTag.size();
-        while (close < text.size() && std::strchr(" \t\r\n", text[close]))
-            ++close;
-        if (close < text.size() && text[close] == '>') {
-            text.resize(close + 1);
-            break;
-        }
-    }
-    return text;
+    path.emplace_back(std::string(verb));
+    for (int i = 0; i < n; ++i)
+        path.emplace_back(v[i]);
 }
 
 } // namespace
@@ -247,8 +226,10 @@ bool FOLUnarchiver::unarchivePageText(const std::string& text, const std::string
         return fail("no page document to fill");
     TiXmlDocument xml;
     // White space is kept exactly, for this parse only (the setting is never left changed).
+    // The parse ends at the first zero byte, which is where the preview trailer's first
+    // header begins; the parser stops at the byte before it, which is no markup.
     std::string parseError;
-    if (!FOLParseXmlText(xml, xmlPart(text), name, false, &parseError)) {
+    if (!FOLParseXmlText(xml, text, name, false, &parseError)) {
         if (error)
             *error = parseError;
         return false;
@@ -350,8 +331,9 @@ void FOLUnarchiver::setBaseMembersForObj(CPaintObj& obj, const TiXmlElement* ele
         setPropertiesForObj(obj, properties);
     // After the records: a mirrored object's mask and frame are mirrored with it.
     readBool(element, "FlipObjectFlag", [&](bool b) { obj.setFlipObjectFlag(b); });
+    // Taken verb by verb, so that the path keeps its own closing.
     if (const TiXmlElement* path = child(element, "Path"))
-        obj.setPath(getPath(path));
+        obj.extractPathComponents(getPathComponents(path));
 }
 
 std::unique_ptr<CPaintText> FOLUnarchiver::getTextObjectFromElem(const TiXmlElement* element)
@@ -507,10 +489,17 @@ void FOLUnarchiver::persistRatio(const FOLSize* src, FOLSize* dest, FOLPoint* re
 QPainterPath FOLUnarchiver::getPath(const TiXmlElement* element)
 {
     QPainterPath path;
+    FOLPathFromComponents(getPathComponents(element), path, false);
+    return path;
+}
+
+FOLPathComponents FOLUnarchiver::getPathComponents(const TiXmlElement* element)
+{
+    FOLPathComponents path;
     if (!element)
         return path;
     if (const auto win = textIn(element, "WinPath"); win && FOLIntValue(*win) == 1)
-        return getPathWin(element);
+        return getPathWinComponents(element);
     const TiXmlElement* countElement = nullptr;
     const long count = pathCount(element, &countElement);
     if (count <= 0)
@@ -531,13 +520,13 @@ QPainterPath FOLUnarchiver::getPath(const TiXmlElement* element)
         };
         static const char* const kPoint[] = {"X", "Y"};
         if (sameVerb(verb, "MoveTo") && take(kPoint, 2))
-            path.moveTo(v[0], v[1]);
+            addPathVerb(path, "MoveTo", v.data(), 2);
         else if (sameVerb(verb, "LineTo") && take(kPoint, 2))
-            path.lineTo(v[0], v[1]);
+            addPathVerb(path, "LineTo", v.data(), 2);
         else if (sameVerb(verb, "CurveTo") && take(kCurve, 6))
-            path.cubicTo(v[0], v[1], v[2], v[3], v[4], v[5]);
+            addPathVerb(path, "CurveTo", v.data(), 6);
         else if (sameVerb(verb, "ClosePath"))
-            path.closeSubpath();
+            addPathVerb(path, "ClosePath", v.data(), 0);
     }
     return path;
 }
@@ -545,6 +534,13 @@ QPainterPath FOLUnarchiver::getPath(const TiXmlElement* element)
 QPainterPath FOLUnarchiver::getPathWin(const TiXmlElement* element)
 {
     QPainterPath path;
+    FOLPathFromComponents(getPathWinComponents(element), path, false);
+    return path;
+}
+
+FOLPathComponents FOLUnarchiver::getPathWinComponents(const TiXmlElement* element)
+{
+    FOLPathComponents path;
     const auto win = textIn(element, "WinPath");
     if (!win || FOLIntValue(*win) != 1)
         return path;
@@ -566,7 +562,7 @@ QPainterPath FOLUnarchiver::getPathWin(const TiXmlElement* element)
         const bool line = sameVerb(verb, "LineTo");
         const bool curve = sameVerb(verb, "CurveTo");
         if (sameVerb(verb, "ClosePath")) {
-            path.closeSubpath();
+            addPathVerb(path, "ClosePath", nullptr, 0);
             continue;
         }
         if (!move && !line && !curve)
@@ -584,12 +580,7 @@ QPainterPath FOLUnarchiver::getPathWin(const TiXmlElement* element)
         }
         if (read < n)
             continue;
-        if (move)
-            path.moveTo(v[0], v[1]);
-        else if (line)
-            path.lineTo(v[0], v[1]);
-        else
-            path.cubicTo(v[0], v[1], v[2], v[3], v[4], v[5]);
+        addPathVerb(path, move ? "MoveTo" : line ? "LineTo" : "CurveTo", v.data(), n);
     }
     return path;
 }

@@ -5,6 +5,7 @@
 // unchanged when its element is missing.
 #include "CAlbumManager.h"
 #include "CCover.h"
+#include "CPaintObj.h"
 #include "FOLGeometry.h"
 
 #include <QColor>
@@ -110,6 +111,9 @@ public:
     // is 1. Empty when nothing can be read.
     static QPainterPath getPath(const TiXmlElement* element);
     static QPainterPath getPathWin(const TiXmlElement* element);
+    // The same paths as the verbs and coordinates the file gives (closing included).
+    static FOLPathComponents getPathComponents(const TiXmlElement* element);
+    static FOLPathComponents getPathWinComponents(const TiXmlElement* element);
     // Shrinks one side of dest to the aspect ratio of src (whole units); remainder gets
     // what was cut off. Nothing changes for equal ratios or a zero side.
     static void persistRatio(const FOLSize* src, FOLSize* dest, FOLPoint* remainder);

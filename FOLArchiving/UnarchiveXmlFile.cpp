@@ -1,6 +1,7 @@
 #include "UnarchiveXmlFile.h"
 
 #include "CApplicationContext.h"
+#include "CCover.h"
 #include "ConfigAlbumData.h"
 #include "FOLApplicationFolder.h"
 #include "FOLErrorSink.h"
@@ -9,6 +10,8 @@
 #include "FOLXmlUnarchiver.h"
 
 #include <tinyxml.h>
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -111,6 +114,23 @@ void UnarchiveXmlFile::fail(const TiXmlElement* element, const QString& what)
                         .arg(element ? element->Row() : 0)
                         .arg(element ? QString::fromUtf8(element->Value()) : QString())
                         .arg(what));
+}
+
+void UnarchiveXmlFile::checkMoney(const TiXmlElement* element, int tiers)
+{
+    const QString value = text(element);
+    if (value.isEmpty())
+        return;  // read as absent
+    static const QRegularExpression plainDecimal(QStringLiteral("^\\s*([0-9]+(\\.[0-9]*)?|\\.[0-9]+)\\s*$"));
+    const QStringList entries = FOLSplitCommaList(value);
+    for (const QString& entry : entries) {
+        if (!plainDecimal.match(entry).hasMatch()) {
+            fail(element, QStringLiteral("\"%1\" is not a plain decimal amount").arg(entry));
+            return;
+        }
+    }
+    if (tiers >= 0 && entries.size() != tiers)
+        fail(element, QStringLiteral("holds %1 amounts instead of %2").arg(entries.size()).arg(tiers));
 }
 
 QString UnarchiveXmlFile::text(const TiXmlElement* element)
@@ -232,6 +252,8 @@ QVariantMap UnarchiveXmlFile::accessoriesCategoryDictionary(const TiXmlElement* 
             for (const TiXmlElement* a = e->FirstChildElement(); a; a = a->NextSiblingElement()) {
                 if (isOneOf(a, kAccessoryTexts))
                     putText(accessory, QString::fromUtf8(a->Value()), a);
+                if (is(a, "Price"))
+                    checkMoney(a, 1);
             }
             accessories.insert(numbered("Accessories", n++), accessory);
         }
@@ -304,6 +326,11 @@ QVariantMap UnarchiveXmlFile::coverDictionary(const TiXmlElement* element)
     dict.insert(QStringLiteral("Display_Sides"), sides);
     dict.insert(QStringLiteral("Display_Rectangle"), rects);
     dict.insert(QStringLiteral("Accessories_Category"), categories);
+    const TiXmlElement* tierList = element->FirstChildElement("Page_Quantity");
+    const int tiers = text(tierList).isEmpty() ? -1 : static_cast<int>(FOLSplitCommaList(text(tierList)).size());
+    checkMoney(element->FirstChildElement("Price"), tiers);
+    checkMoney(element->FirstChildElement("Per_Page_Price"), tiers);
+    checkMoney(element->FirstChildElement("Tax_Amount"));
     return dict;
 }
 

@@ -49,6 +49,9 @@ private:
     QString text(const TiXmlElement* element);
     QString attribute(const TiXmlElement* element, const char* name);
     void fail(const TiXmlElement* element, const QString& what);
+    // Money is a plain decimal ("29.90"); a list of tier prices has one entry per tier
+    // (tiers < 0: not counted). A malformed amount fails the category.
+    void checkMoney(const TiXmlElement* element, int tiers = -1);
     void putText(QVariantMap& dict, const QString& key, const TiXmlElement* element);
     QVariantMap fillDictionary(const TiXmlElement* fill, bool colourInFirstChild);
     QVariantMap outlineDictionary(const TiXmlElement* outline, bool colourInFirstChild);

@@ -531,13 +531,19 @@ FOLPathComponents CPaintObj::pathComponents() const
 {
     if (!m_pOutlineGrPath)
         return {};
+    if (!m_pathAsGiven.empty()) {
+        QPainterPath given;
+        FOLPathFromComponents(m_pathAsGiven, given, false);
+        if (given == *m_pOutlineGrPath)
+            return m_pathAsGiven;
+    }
     return FOLPathToComponents(*m_pOutlineGrPath);
 }
 
 void CPaintObj::extractPathComponents(const FOLPathComponents& components)
 {
     QPainterPath path;
-    FOLPathFromComponents(components, path, false);
+    FOLPathFromComponents(components, path, false, &m_pathAsGiven);
     m_pOutlineGrPath = path;
 }
 
@@ -692,6 +698,7 @@ void CPaintObj::copyBaseDataTo(CPaintObj& copy) const
     for (const auto& [key, record] : m_MapWordToObProperties)
         copy.adoptRecord(key, std::shared_ptr<CEffectRecord>(record->cloneRecord()));
     copy.m_pOutlineGrPath = m_pOutlineGrPath;
+    copy.m_pathAsGiven = m_pathAsGiven;
     copy.iImageBPP = iImageBPP;
     copy.m_rcPosition = m_rcPosition;
     copy.m_rcBaseRect = m_rcBaseRect;
@@ -799,7 +806,7 @@ static void encodePath(FOLArchiveWriter& coder, const FOLPathComponents& compone
     coder.endObject();
 }
 
-static bool decodePath(FOLArchiveReader& coder, std::optional<QPainterPath>& path)
+static bool decodePath(FOLArchiveReader& coder, std::optional<QPainterPath>& path, FOLPathComponents& given)
 {
     if (coder.nextType() == FOLArchiveType::Nil) {
         path.reset();
@@ -819,7 +826,7 @@ static bool decodePath(FOLArchiveReader& coder, std::optional<QPainterPath>& pat
             return false;
     }
     QPainterPath built;
-    if (!coder.endObject() || !FOLPathFromComponents(components, built, true))
+    if (!coder.endObject() || !FOLPathFromComponents(components, built, true, &given))
         return false;
     path = built;
     return true;
@@ -857,9 +864,10 @@ bool CPaintObj::initWithCoder(FOLArchiveReader& coder)
     PaintPropertyMap map;
     int32_t heightB4 = 0, widthB4 = 0;
     std::optional<QPainterPath> path;
+    FOLPathComponents given;
     if (!coder.decodeBool(lock) || !coder.decodeBool(flipH) || !coder.decodeBool(flipV) ||
         !decodeDictionary(coder, map) || !coder.decodeInt32(heightB4) || !coder.decodeInt32(widthB4) ||
-        heightB4 < 0 || widthB4 < 0 || !coder.decodeBool(flipObject) || !decodePath(coder, path))
+        heightB4 < 0 || widthB4 < 0 || !coder.decodeBool(flipObject) || !decodePath(coder, path, given))
         return false;
 
     m_rcPosition = rects[0];
@@ -885,6 +893,7 @@ bool CPaintObj::initWithCoder(FOLArchiveReader& coder)
     // The records' mirror flags are not archived; they follow the object's flip.
     applyFlipObjectFlagToRecords(flipObject);
     m_pOutlineGrPath = path;
+    m_pathAsGiven = std::move(given);
     return true;
 }
 
@@ -892,18 +901,10 @@ bool CPaintObj::initWithCoder(FOLArchiveReader& coder)
 
 FOLPathComponents FOLPathToComponents(const QPainterPath& path)
 {
+    // Only what the elements say: a subpath that ends where it began is not taken for a
+    // closed one (a path keeps its closing in the form it was given in).
     FOLPathComponents out;
     const int count = path.elementCount();
-    int start = -1;  // first element of the current subpath
-    auto closeIfNeeded = [&](int last) {
-        // Qt keeps a closed subpath as one that ends where it began.
-        if (start >= 0 && last > start) {
-            const QPainterPath::Element a = path.elementAt(start);
-            const QPainterPath::Element b = path.elementAt(last);
-            if (a.x == b.x && a.y == b.y)
-                out.emplace_back(std::string("ClosePath"));
-        }
-    };
     auto point = [&](const QPainterPath::Element& e) {
         out.emplace_back(static_cast<float>(e.x));
         out.emplace_back(static_cast<float>(e.y));
@@ -911,8 +912,6 @@ FOLPathComponents FOLPathToComponents(const QPainterPath& path)
     for (int i = 0; i < count; ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         if (e.isMoveTo()) {
-            closeIfNeeded(i - 1);
-            start = i;
             out.emplace_back(std::string("MoveTo"));
             point(e);
         } else if (e.isLineTo()) {
@@ -926,15 +925,24 @@ FOLPathComponents FOLPathToComponents(const QPainterPath& path)
             i += 2;
         }
     }
-    closeIfNeeded(count - 1);
     if (count == 0 || path.isEmpty())
         out.clear();
     return out;
 }
 
-bool FOLPathFromComponents(const FOLPathComponents& components, QPainterPath& path, bool bStrict)
+bool FOLPathFromComponents(const FOLPathComponents& components, QPainterPath& path, bool bStrict,
+                           FOLPathComponents* applied)
 {
     QPainterPath built;
+    FOLPathComponents taken;
+    const auto takeVerb = [&](const std::string& tag, const float* c) {
+        const bool curve = strcasecmp(tag.c_str(), "CurveTo") == 0;
+        const bool close = strcasecmp(tag.c_str(), "ClosePath") == 0;
+        taken.emplace_back(curve ? std::string("CurveTo") : close ? std::string("ClosePath")
+                           : strcasecmp(tag.c_str(), "MoveTo") == 0 ? std::string("MoveTo") : std::string("LineTo"));
+        for (int k = 0; k < (curve ? 6 : close ? 0 : 2); ++k)
+            taken.emplace_back(c[k]);
+    };
     size_t i = 0;
     const size_t n = components.size();
     // Takes `count` finite numbers after the tag; false (nothing taken) when they are not there.
@@ -966,9 +974,13 @@ bool FOLPathFromComponents(const FOLPathComponents& components, QPainterPath& pa
             built.closeSubpath();
         else if (complete)
             known = false;
+        if (known && complete)
+            takeVerb(*tag, c);
         if (bStrict && (!known || !complete))
             return false;
     }
     path = built;
+    if (applied)
+        *applied = std::move(taken);
     return true;
 }

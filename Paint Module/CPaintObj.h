@@ -280,6 +280,10 @@ public:
 
     // --- fields ----------------------------------------------------------------------------
     std::optional<QPainterPath> m_pOutlineGrPath;  // empty: not yet computed
+    // The path's verbs as a file or an archive gave them: Qt keeps no closing of a
+    // subpath (it adds a line back to the start, or nothing when the subpath ends there),
+    // so these are handed out while the path is still the one they made.
+    FOLPathComponents m_pathAsGiven;
     int iImageBPP = 0;
     bool bMDrag = false;
     FOLRect m_rcPosition;
@@ -427,4 +431,7 @@ private:
 // The outline path as its flat form and back; false when the components do not form a path
 // (unknown tag or missing coordinates).
 FOLPathComponents FOLPathToComponents(const QPainterPath& path);
-bool FOLPathFromComponents(const FOLPathComponents& components, QPainterPath& path, bool bStrict);
+// Builds the path; applied (when given) receives the verbs and coordinates taken, without
+// what was skipped.
+bool FOLPathFromComponents(const FOLPathComponents& components, QPainterPath& path, bool bStrict,
+                           FOLPathComponents* applied = nullptr);

@@ -544,6 +544,7 @@ std::unique_ptr<CPaintObj> CPaintPhoto::Clone1() const
     copy->m_nPaintImg = m_nPaintImg;
     copy->setPhotoFileName(m_strPhotoFileName);
     copy->m_pOutlineGrPath = m_pOutlineGrPath;
+    copy->m_pathAsGiven = m_pathAsGiven;
     copy->m_tmModifiedTimeFlag = m_tmModifiedTimeFlag;
     copy->m_bIsClipArt = m_bIsClipArt;
     copy->m_bSetAsBG = m_bSetAsBG;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -15,14 +15,15 @@ std::string attribute(const TiXmlElement* element, const char* name)
     return value ? value : "";
 }
 
-double sizeOf(const TiXmlElement* file)
+// A whole number of bytes, digits only; nothing for any other text.
+std::optional<std::uint64_t> wholeNumber(const std::string& text)
 {
-    const std::string text = attribute(file, "Size");
-    double size = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
-    if (ec != std::errc() || !std::isfinite(size) || size < 0)
-        return 0;
-    return size;
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || ec != std::errc()
+        || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 bool isHexDigest(const std::string& text)
@@ -126,8 +127,20 @@ private:
 
     void addDownload(const TiXmlElement* file)
     {
-        CReleaseFile f{attribute(file, "Name"), sizeOf(file), attribute(file, "SHA256")};
+        CReleaseFile f{attribute(file, "Name"), false, 0, attribute(file, "SHA256")};
         checkName(f.name, "file");
+        // A package is unpacked into a folder of the installer's naming, but its own name
+        // without ".zip" still names the folder it may hold; "." and ".." name none.
+        const std::filesystem::path package(f.name);
+        if (package.extension() == ".zip" && !CIsPlainName(package.stem().string()))
+            refuse("the package name \"" + f.name + "\" is not a plain name without \".zip\"");
+        if (const char* size = file->Attribute("Size")) {
+            const std::optional<std::uint64_t> bytes = wholeNumber(size);
+            if (!bytes)
+                refuse("the Size \"" + std::string(size) + "\" of \"" + f.name + "\" is not a whole number of bytes");
+            f.hasSize = true;
+            f.size = bytes.value_or(0);
+        }
         std::transform(f.sha256.begin(), f.sha256.end(), f.sha256.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (!f.sha256.empty() && !isHexDigest(f.sha256))
@@ -143,6 +156,12 @@ private:
             refuse("\"" + f.name + "\" is listed with two different SHA-256 values");
         if (same->sha256.empty())
             same->sha256 = f.sha256;
+        if (f.hasSize && same->hasSize && f.size != same->size)
+            refuse("\"" + f.name + "\" is listed with two different sizes");
+        if (!same->hasSize) {
+            same->hasSize = f.hasSize;
+            same->size = f.size;
+        }
     }
 
     void programs(const TiXmlElement* list, const char* name, std::vector<std::string>& out)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -6,7 +7,8 @@
 // One file of a release, fetched from the release's download folder.
 struct CReleaseFile {
     std::string name;    // a plain file name
-    double size = 0;     // bytes, from "Size"; a text that is no number counts 0
+    bool hasSize = false;    // the release lists a "Size"
+    std::uint64_t size = 0;  // bytes, a whole number
     std::string sha256;  // lower-case hex from "SHA256", empty when the release gives none
 };
 

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -16,6 +17,7 @@ struct CUpdateDownloader::Transfer {
     fs::path partial;
     FILE* file = nullptr;
     CDownloadExpectation expect;
+    std::optional<std::uint64_t> limit;  // refused as soon as more arrives
     QCryptographicHash hash{QCryptographicHash::Sha256};
     std::uint64_t received = 0;
     std::size_t pendingData = 0;
@@ -51,7 +53,7 @@ std::size_t CUpdateDownloader::writeBody(char* data, std::size_t size, std::size
     const std::size_t length = size * count;
     t->received += length;
     t->pendingData += length;
-    if (t->expect.maxBytes && t->received > t->expect.maxBytes) {
+    if (t->limit && t->received > *t->limit) {
         t->tooLarge = true;
         return 0;  // aborts the transfer
     }
@@ -72,9 +74,15 @@ CUpdateDownloader::Id CUpdateDownloader::start(const std::string& url, const fs:
     t->url = url;
     t->destination = destination;
     t->expect = expect;
+    if (expect.maxBytes)
+        t->limit = expect.maxBytes;
+    // A file listed with its size is refused as soon as it grows past it.
+    if (expect.checkSize && (!t->limit || expect.size < *t->limit))
+        t->limit = expect.size;
     if (!destination.empty()) {
         // Partial files lie apart, so that no listed name can meet one.
-        t->partial = destination.parent_path() / ".partial" / destination.filename();
+        const fs::path folder = m_partialFolder.empty() ? destination.parent_path() / ".partial" : m_partialFolder;
+        t->partial = folder / destination.filename();
         std::error_code ec;
         fs::create_directories(t->partial.parent_path(), ec);
         t->file = std::fopen(t->partial.c_str(), "wb");
@@ -105,8 +113,9 @@ CUpdateDownloader::Id CUpdateDownloader::start(const std::string& url, const fs:
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CUpdateDownloader::writeBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Folianto-Updater");
-    if (expect.maxBytes)
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(expect.maxBytes));
+    // A length announced beyond the limit ends the transfer before any byte is stored.
+    if (t->limit && *t->limit > 0)
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*t->limit));
 
     const Id id = m_nextId++;
     curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
@@ -218,7 +227,7 @@ void CUpdateDownloader::finish(Id id, int curlCode)
         r.error = "HTTP status " + std::to_string(r.httpStatus);
     else if (announced >= 0 && static_cast<std::uint64_t>(announced) != t.received)
         r.error = "received " + std::to_string(t.received) + " of " + std::to_string(announced) + " bytes";
-    else if (announced < 0 && t.expect.checkSize && t.expect.size != t.received)
+    else if (t.expect.checkSize && t.expect.size != t.received)
         r.error = "received " + std::to_string(t.received) + " bytes, the release lists " +
                   std::to_string(t.expect.size);
     else if (!t.expect.sha256.empty() && t.hash.result().toHex().toStdString() != t.expect.sha256)

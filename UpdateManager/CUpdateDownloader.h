@@ -11,16 +11,17 @@
 
 // What a finished file must match before it is kept.
 struct CDownloadExpectation {
-    bool checkSize = false;   // when the server announces no length, the size must be this
+    bool checkSize = false;   // the file must be exactly this size; more is refused as it arrives
     std::uint64_t size = 0;
     std::string sha256;       // lower-case hex; empty: not checked
     std::uint64_t maxBytes = 0;  // refuse anything larger; 0: no limit
 };
 
 // HTTP(S) transfers that run side by side on the calling thread's event loop (libcurl's
-// multi interface, driven by a timer). Each file is written to ".partial/<name>" beside
-// its destination and renamed to it only when it arrived complete, with a success status
-// and the expected size and hash; otherwise the partial file is deleted.
+// multi interface, driven by a timer). Each file is written to "<partial folder>/<name>"
+// (".partial" beside its destination unless set) and renamed to its destination only
+// when it arrived complete, with a success status and the expected size and hash;
+// otherwise the partial file is deleted.
 class CUpdateDownloader : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +40,8 @@ public:
     // Only http and https are spoken; a transfer begun over https never follows a
     // redirect to plain http. A transfer that receives nothing for `idleSeconds` fails.
     void setIdleTimeout(int idleSeconds) { m_idleSeconds = idleSeconds; }
+    // Where partial files lie, apart from the destinations, for transfers started later.
+    void setPartialFolder(const std::filesystem::path& folder) { m_partialFolder = folder; }
 
     // Starts a transfer; an empty destination discards the body (a reachability check).
     // Returns 0 when the transfer cannot be set up.
@@ -64,6 +67,7 @@ private:
     void* m_multi = nullptr;
     QTimer m_timer;
     int m_idleSeconds = 120;
+    std::filesystem::path m_partialFolder;
     Id m_nextId = 1;
     std::map<Id, std::unique_ptr<Transfer>> m_transfers;
 };

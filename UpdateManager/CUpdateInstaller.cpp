@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 CUpdateInstaller::CUpdateInstaller(fs::path appFolder, fs::path tempFolder)
     : m_appFolder(std::move(appFolder)), m_tempFolder(std::move(tempFolder)),
-      m_backupFolder(m_tempFolder / ".replaced")
+      m_downloadFolder(CDownloadFolder(m_tempFolder)), m_backupFolder(CBackupFolder(m_tempFolder))
 {
 }
 
@@ -21,8 +21,7 @@ bool CUpdateInstaller::install(const CReleaseDescription& d, std::string& error)
         error = d.refusal;
         return false;
     }
-    std::error_code ec;
-    fs::remove_all(m_backupFolder, ec);
+    CClearFolder(m_tempFolder, m_backupFolder);
     if (!installEntries(d, error)) {
         rollBack();
         return false;
@@ -54,7 +53,7 @@ bool CUpdateInstaller::installEntries(const CReleaseDescription& d, std::string&
     }
     for (const CInstallEntry& entry : d.entries) {
         if (entry.kind == CInstallEntry::Kind::File) {
-            const fs::path source = m_tempFolder / entry.name;
+            const fs::path source = m_downloadFolder / entry.name;
             std::error_code ec;
             if (!fs::is_regular_file(source, ec))
                 continue;  // not part of this download
@@ -72,7 +71,7 @@ bool CUpdateInstaller::installEntries(const CReleaseDescription& d, std::string&
         if (!makeFolder(inner, error))
             return false;
         for (const std::string& name : entry.files) {
-            const fs::path source = m_tempFolder / name;
+            const fs::path source = m_downloadFolder / name;
             std::error_code ec;
             if (fs::is_regular_file(source, ec) && !replace(source, inner / name, error))
                 return false;
@@ -142,11 +141,16 @@ bool CUpdateInstaller::replace(const fs::path& source, const fs::path& destinati
 
 bool CUpdateInstaller::installPackage(const fs::path& package, std::string& error)
 {
-    // Unpacked beside the package into a folder named like it; a package whose only
-    // top-level item is that folder unpacks into it directly.
-    const fs::path staging = package.parent_path() / package.stem();
+    // Unpacked into a folder of the installer's own naming (the package's name could be
+    // "..zip" or name another folder); a package whose only top-level item is a folder
+    // named like the package unpacks into it directly.
+    const fs::path staging = CUnpackFolder(m_tempFolder) / std::to_string(m_changes.size());
     std::error_code ec;
-    fs::remove_all(staging, ec);
+    if (fs::exists(staging, ec) && !CClearFolder(m_tempFolder, staging)) {
+        error = "cannot clear " + staging.string();
+        return false;
+    }
+    fs::create_directories(staging.parent_path(), ec);
     std::string why;
     const bool unpacked = CUnpackZip(package, staging, m_unpackTimeoutMs, why);
     fs::remove(package, ec);
@@ -186,12 +190,11 @@ void CUpdateInstaller::rollBack()
     }
     m_changes.clear();
     m_installed.clear();
-    fs::remove_all(m_backupFolder, ec);
+    CClearFolder(m_tempFolder, m_backupFolder);
 }
 
 void CUpdateInstaller::discardBackups()
 {
-    std::error_code ec;
-    fs::remove_all(m_backupFolder, ec);
+    CClearFolder(m_tempFolder, m_backupFolder);
     m_changes.clear();
 }

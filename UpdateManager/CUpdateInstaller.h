@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// Copies a downloaded release from the temporary folder into the application folder, as
+// Copies a downloaded release from the temporary folder's download folder into the
+// application folder, as
 // its description lays out, unpacking zip packages into the application folder. Nothing
 // is written outside the application folder. Everything that is replaced is kept aside
 // until the end; when any step fails, the installation is undone as a whole.
@@ -44,6 +45,7 @@ private:
 
     std::filesystem::path m_appFolder;
     std::filesystem::path m_tempFolder;
+    std::filesystem::path m_downloadFolder;
     std::filesystem::path m_backupFolder;
     int m_unpackTimeoutMs = 120000;
     std::vector<Change> m_changes;

@@ -7,23 +7,69 @@
 
 namespace fs = std::filesystem;
 
-bool CIsInside(const fs::path& base, const fs::path& path)
+namespace {
+
+// The path relative to base, both with links and ".." resolved; nothing when either
+// cannot be resolved.
+std::optional<fs::path> resolvedRelative(const fs::path& base, const fs::path& path)
 {
     std::error_code ec;
     const fs::path b = fs::weakly_canonical(base, ec);
     if (ec)
-        return false;
+        return std::nullopt;
     const fs::path p = fs::weakly_canonical(path, ec);
     if (ec)
+        return std::nullopt;
+    return p.lexically_relative(b);
+}
+
+} // namespace
+
+bool CIsInside(const fs::path& base, const fs::path& path)
+{
+    const std::optional<fs::path> relative = resolvedRelative(base, path);
+    return relative && !relative->empty() && *relative->begin() != "..";
+}
+
+bool CIsStrictlyInside(const fs::path& base, const fs::path& path)
+{
+    const std::optional<fs::path> relative = resolvedRelative(base, path);
+    return relative && !relative->empty() && *relative != "." && *relative->begin() != "..";
+}
+
+fs::path CDownloadFolder(const fs::path& temporary)
+{
+    return temporary / "download";
+}
+
+fs::path CPartialFolder(const fs::path& temporary)
+{
+    return temporary / "partial";
+}
+
+fs::path CBackupFolder(const fs::path& temporary)
+{
+    return temporary / "backup";
+}
+
+fs::path CUnpackFolder(const fs::path& temporary)
+{
+    return temporary / "unpack";
+}
+
+bool CClearFolder(const fs::path& temporary, const fs::path& folder)
+{
+    if (!CIsStrictlyInside(temporary, folder))
         return false;
-    auto bi = b.begin(), pi = p.begin();
-    for (; bi != b.end(); ++bi, ++pi) {
-        if (bi->empty())  // a trailing separator
-            continue;
-        if (pi == p.end() || *bi != *pi)
-            return false;
-    }
-    return true;
+    // The resolved folder, so that "unpack/." names the folder and not a "." inside it.
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(folder, ec);
+    if (ec)
+        return false;
+    if (!resolved.has_filename())
+        resolved = resolved.parent_path();
+    fs::remove_all(resolved, ec);
+    return !ec;
 }
 
 std::optional<fs::path> CConfinedPath(const fs::path& base, const std::string& relative)

@@ -227,12 +227,13 @@ void UpdateController::startDescriptionDownload()
     open = false;
     const std::string name = CLastComponent(xmlFilePath.toStdString());
     std::error_code ec;
-    fs::create_directories(temporaryFolder(), ec);
+    fs::create_directories(CDownloadFolder(temporaryFolder()), ec);
+    m_downloader.setPartialFolder(CPartialFolder(temporaryFolder()));
     if (name.empty()) {
         presentDownloadError();
         return;
     }
-    downloadPath = temporaryFolder() / name;
+    downloadPath = CDownloadFolder(temporaryFolder()) / name;
     CDownloadExpectation expect;
     expect.maxBytes = kCMaxXmlFileSize;
     m_descriptionDownload = m_downloader.start(urlText, downloadPath, expect);
@@ -298,7 +299,7 @@ void UpdateController::getXmlData()
             m_release.refusal = "a file of the release is named like the release description";
     for (const CReleaseFile& f : m_release.downloads) {
         arrayOfDowloadfile << QString::fromStdString(f.name);
-        m_TotalDownloadsize += f.size;
+        m_TotalDownloadsize += static_cast<double>(f.size);
     }
     for (const std::string& p : m_release.terminateApps)
         terminateApps << QString::fromStdString(p);
@@ -354,7 +355,8 @@ void UpdateController::onNextButtonClk()
     m_outcome = Outcome::Downloading;
     m_downloadClock.start();
     std::error_code ec;
-    fs::create_directories(temporaryFolder(), ec);
+    fs::create_directories(CDownloadFolder(temporaryFolder()), ec);
+    m_downloader.setPartialFolder(CPartialFolder(temporaryFolder()));
     for (const QString& name : arrayOfDowloadfile) {
         const QString url = folder + "/" + QString::fromLatin1(QUrl::toPercentEncoding(name));
         startUpdateDownload(name, url.toStdString());
@@ -369,12 +371,12 @@ void UpdateController::startUpdateDownload(const QString& name, const std::strin
     CDownloadExpectation expect;
     for (const CReleaseFile& f : m_release.downloads)
         if (f.name == file) {
-            expect.checkSize = true;
-            expect.size = static_cast<std::uint64_t>(f.size);
+            expect.checkSize = f.hasSize;
+            expect.size = f.size;
             expect.sha256 = f.sha256;
         }
     // Each file lies under its own name from the list, whatever the server suggests.
-    const CUpdateDownloader::Id id = m_downloader.start(url, temporaryFolder() / file, expect);
+    const CUpdateDownloader::Id id = m_downloader.start(url, CDownloadFolder(temporaryFolder()) / file, expect);
     if (!id) {
         m_downloader.cancelAll();
         m_fileDownloads.clear();
@@ -398,9 +400,11 @@ void UpdateController::fileDidReceiveData(std::size_t length)
     downloadBytes += length;
     if (m_TotalDownloadsize <= 0)
         return;
-    chkPercent = static_cast<float>(double(downloadBytes) / m_TotalDownloadsize * 100.0);
+    // A file listed without its size may bring more than the total: the share is held
+    // where a float and the bar can take it.
+    chkPercent = static_cast<float>(std::min(double(downloadBytes) / m_TotalDownloadsize * 100.0, 1e6));
     progressIndicator->setRange(0, 100);
-    progressIndicator->setValue(std::min(100, static_cast<int>(chkPercent)));
+    progressIndicator->setValue(static_cast<int>(std::min(100.0f, chkPercent)));
     char amount[96];
     std::snprintf(amount, sizeof amount, "%.2f KB of %.2f KB", double(downloadBytes) / 1024.0,
                   m_TotalDownloadsize / 1024.0);
@@ -500,7 +504,7 @@ void UpdateController::showFinishOnly(const char* statusKey)
 
 bool UpdateController::setDowloadcontentWithRefPath(std::string& error)
 {
-    const fs::path description = temporaryFolder() / CLastComponent(xmlFilePath.toStdString());
+    const fs::path description = CDownloadFolder(temporaryFolder()) / CLastComponent(xmlFilePath.toStdString());
     CReleaseDescription release = CReadReleaseDescriptionFile(description);
     if (!release.readable || !release.hasVersion) {
         error = "the release description in the temporary folder cannot be read";

@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,56 +27,169 @@ void setError(std::string* error, const std::string& text)
         *error = text;
 }
 
-// Index just past the terminator, or the text's end when it is missing.
-size_t skipPast(const std::string& text, size_t from, const char* terminator)
+// The parser's own steps (white space, names, characters with their entities, tag
+// comparison), so the nesting scan moves through the text exactly as the parser does.
+struct ParserSteps : TiXmlBase {
+    using TiXmlBase::GetChar;
+    using TiXmlBase::IsAlpha;
+    using TiXmlBase::IsWhiteSpace;
+    using TiXmlBase::ReadName;
+    using TiXmlBase::SkipWhiteSpace;
+    using TiXmlBase::StringEqual;
+};
+constexpr TiXmlEncoding kUtf8 = TIXML_ENCODING_UTF8;
+
+bool startsWith(const char* p, const char* tag, bool ignoreCase = false)
 {
-    const size_t at = text.find(terminator, from);
-    return at == std::string::npos ? text.size() : at + std::char_traits<char>::length(terminator);
+    return *p && ParserSteps::StringEqual(p, tag, ignoreCase, kUtf8);
+}
+
+// Past the end tag, reading characters (and entities) as the parser's text reader does;
+// null where the parser gives up.
+const char* readText(const char* p, const char* endTag)
+{
+    char value[4];
+    int length = 0;
+    while (p && *p && !ParserSteps::StringEqual(p, endTag, false, kUtf8))
+        p = ParserSteps::GetChar(p, value, &length, kUtf8);
+    if (p && *p)
+        p += std::char_traits<char>::length(endTag);
+    return p && *p ? p : nullptr;
+}
+
+// One attribute, name = value, quoted or not; null where the parser gives up.
+const char* readAttribute(const char* p)
+{
+    std::string name;
+    p = ParserSteps::SkipWhiteSpace(p, kUtf8);
+    if (!p || !*p)
+        return nullptr;
+    p = ParserSteps::ReadName(p, &name, kUtf8);
+    if (!p || !*p)
+        return nullptr;
+    p = ParserSteps::SkipWhiteSpace(p, kUtf8);
+    if (!p || *p != '=')
+        return nullptr;
+    p = ParserSteps::SkipWhiteSpace(p + 1, kUtf8);
+    if (!p || !*p)
+        return nullptr;
+    if (*p == '\'' || *p == '"') {
+        const char endTag[2] = {*p, 0};
+        return readText(p + 1, endTag);
+    }
+    while (*p && !ParserSteps::IsWhiteSpace(*p) && *p != '/' && *p != '>') {
+        if (*p == '\'' || *p == '"')
+            return nullptr;
+        ++p;
+    }
+    return p;
+}
+
+// "<?xml …>": the parser reads its version, encoding and standalone as quoted
+// attributes, which may hold a ">", and steps over anything else up to white space.
+const char* readDeclaration(const char* p)
+{
+    p += 5;
+    while (p && *p) {
+        if (*p == '>')
+            return p + 1;
+        p = ParserSteps::SkipWhiteSpace(p, kUtf8);
+        if (!p || !*p)
+            break;
+        if (startsWith(p, "version", true) || startsWith(p, "encoding", true) || startsWith(p, "standalone", true)) {
+            p = readAttribute(p);
+        } else {
+            while (*p && *p != '>' && !ParserSteps::IsWhiteSpace(*p))
+                ++p;
+        }
+    }
+    return nullptr;
+}
+
+// A start tag, from its "<" to past its ">"; opened tells whether content follows
+// (not "/>"). Null where the parser gives up.
+const char* readStartTag(const char* p, bool& opened)
+{
+    std::string name;
+    p = ParserSteps::SkipWhiteSpace(p + 1, kUtf8);
+    p = p ? ParserSteps::ReadName(p, &name, kUtf8) : nullptr;
+    while (p && *p) {
+        p = ParserSteps::SkipWhiteSpace(p, kUtf8);
+        if (!p || !*p)
+            return nullptr;
+        if (*p == '/') {
+            opened = false;
+            return p[1] == '>' ? p + 2 : nullptr;
+        }
+        if (*p == '>') {
+            opened = true;
+            return p + 1;
+        }
+        p = readAttribute(p);
+    }
+    return nullptr;
+}
+
+// Past the first ">" (what the parser calls an unknown node, and an end tag); the
+// text's end when there is none.
+const char* pastBracket(const char* p)
+{
+    const char* close = std::strchr(p + 1, '>');
+    return close ? close + 1 : p + std::strlen(p);
+}
+
+// Past the terminator; the text's end when it is missing.
+const char* pastTerminator(const char* p, const char* terminator)
+{
+    const char* at = std::strstr(p, terminator);
+    return at ? at + std::strlen(terminator) : p + std::strlen(p);
 }
 
 } // namespace
 
 int FOLXmlNestingDepth(const std::string& text, int limit)
 {
+    // The parser steps over a multi-byte sequence by the length its first byte announces;
+    // past a broken one only the text before it is walked (the parser never sees such text).
+    if (const char* bad = FOLFirstInvalidUtf8(text.c_str()))
+        return FOLXmlNestingDepth(std::string(text.c_str(), bad), limit);
+    // Walks the parser's way through the text (up to its first zero byte, where the parser
+    // stops) without building anything. Where the parser would give up, so does the walk:
+    // nothing after that point is parsed.
     int depth = 0;
     int deepest = 0;
-    size_t i = 0;
-    while (i < text.size() && deepest <= limit) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
-        }
-        if (text.compare(i, 4, "<!--") == 0) {
-            i = skipPast(text, i + 4, "-->");
-        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
-            i = skipPast(text, i + 9, "]]>");
-        } else if (i + 1 < text.size() && (text[i + 1] == '?' || text[i + 1] == '!')) {
-            i = skipPast(text, i + 2, ">");
-        } else if (i + 1 < text.size() && text[i + 1] == '/') {
-            depth = depth > 0 ? depth - 1 : 0;
-            i = skipPast(text, i + 2, ">");
-        } else {
-            // A start tag: find its end outside quoted attribute values.
-            char quote = 0;
-            size_t j = i + 1;
-            for (; j < text.size(); ++j) {
-                const char c = text[j];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
-            }
-            const bool selfClosing = j < text.size() && j > i + 1 && text[j - 1] == '/';
-            // An empty element is one level for the parser too, just not a lasting one.
+    const char* p = ParserSteps::SkipWhiteSpace(text.c_str(), kUtf8);
+    while (p && *p && deepest <= limit) {
+        if (depth > 0 && *p != '<') {
+            // Text inside an element, read up to the next "<" (entities may hide one).
+            p = readText(p, "<");
+            p = p ? p - 1 : nullptr;
+        } else if (*p != '<') {
+            break;  // nothing more the parser reads after the last top-level node
+        } else if (depth > 0 && startsWith(p, "</")) {
+            p = pastBracket(p);
+            --depth;
+        } else if (startsWith(p, "<?xml", true)) {
+            p = readDeclaration(p);
+        } else if (startsWith(p, "<!--")) {
+            p = pastTerminator(p + 4, "-->");
+        } else if (startsWith(p, "<![CDATA[")) {
+            p = pastTerminator(p + 9, "]]>");
+        } else if (startsWith(p, "<!")) {
+            p = pastBracket(p);
+        } else if (ParserSteps::IsAlpha(static_cast<unsigned char>(p[1]), kUtf8) || p[1] == '_') {
+            // The parser makes the element before it reads the tag, and keeps it when the
+            // tag is broken; an empty element is one level too, just not a lasting one.
             deepest = std::max(deepest, depth + 1);
-            if (!selfClosing)
+            bool opened = false;
+            p = readStartTag(p, opened);
+            if (p && opened)
                 ++depth;
-            i = j + 1;
+        } else {
+            p = pastBracket(p);
         }
+        if (p)
+            p = ParserSteps::SkipWhiteSpace(p, kUtf8);
     }
     return deepest;
 }
@@ -120,19 +234,38 @@ const char* FOLFirstInvalidUtf8(const char* text)
     return nullptr;
 }
 
-bool FOLParseXmlText(TiXmlDocument& document, const std::string& text, const std::string& name,
+std::string FOLXmlWithLineFeeds(const std::string& text)
+{
+    const size_t end = std::min(text.find('\0'), text.size());
+    if (text.find('\r') >= end)
+        return text.substr(0, end);
+    std::string out;
+    out.reserve(end);
+    for (size_t i = 0; i < end; ++i) {
+        if (text[i] != '\r')
+            out += text[i];
+        else if (i + 1 >= end || text[i + 1] != '\n')
+            out += '\n';
+    }
+    return out;
+}
+
+bool FOLParseXmlText(TiXmlDocument& document, const std::string& rawText, const std::string& name,
                      bool condenseWhiteSpace, std::string* error)
 {
     document.Clear();
-    if (FOLXmlNestingDepth(text) > kFOLXmlMaxDepth) {
-        setError(error, name + ": elements nested deeper than " + std::to_string(kFOLXmlMaxDepth) + " levels");
-        return false;
-    }
+    // The parser reads up to the first zero byte; CR LF and lone CR end lines as LF, as
+    // they do when the library loads a file itself.
+    const std::string text = FOLXmlWithLineFeeds(rawText);
     // The library's UTF-8 mode steps over a broken multi-byte sequence by the length its
     // first byte announces, past the end of the text; such text never reaches it.
     if (const char* bad = FOLFirstInvalidUtf8(text.c_str())) {
         const auto line = 1 + std::count(text.c_str(), bad, '\n');
         setError(error, name + ": not valid UTF-8 at line " + std::to_string(line));
+        return false;
+    }
+    if (FOLXmlNestingDepth(text) > kFOLXmlMaxDepth) {
+        setError(error, name + ": elements nested deeper than " + std::to_string(kFOLXmlMaxDepth) + " levels");
         return false;
     }
     {

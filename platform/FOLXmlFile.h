@@ -11,6 +11,7 @@ class TiXmlDocument;
 // that changes it, under a lock held for the whole parse, so readers that want different
 // settings can run on several threads. Every reader of the suite parses through here.
 //
+// The text parsed is the file up to its first zero byte, its line ends turned into LF.
 // Before parsing, the file's size and element nesting are bounded: the library parses
 // and frees elements recursively, so hostile nesting could otherwise exhaust the stack.
 // Text that is not valid UTF-8 is refused before parsing too.
@@ -38,10 +39,13 @@ bool FOLWriteFileSafely(const std::filesystem::path& file, const std::string& by
 inline constexpr int kFOLXmlMaxDepth = 256;
 inline constexpr std::uintmax_t kFOLXmlMaxFileSize = 64u * 1024 * 1024;
 
-// The deepest element nesting of the text (start tags not yet closed), scanning past
-// comments, CDATA, declarations and quoted attribute values; stops counting once the
-// limit is exceeded.
+// The deepest element nesting the library reaches parsing the text (up to its first zero
+// byte): the text is walked with the parser's own rules for comments, CDATA, declarations,
+// quoted values and entities, so nothing the parser reads as a tag is hidden from the
+// count. Stops counting once the limit is exceeded.
 int FOLXmlNestingDepth(const std::string& text, int limit = kFOLXmlMaxDepth);
+// The text up to its first zero byte, with CR LF and lone CR turned into LF.
+std::string FOLXmlWithLineFeeds(const std::string& text);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values
 // above U+10FFFF).

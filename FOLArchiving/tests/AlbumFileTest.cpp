@@ -1,4 +1,5 @@
 #include "AlbumFixture.h"
+#include "../../platform/tests/FOLHostileXml.h"
 #include "CAlbumConfigData.h"
 #include "FOLXmlArchiver.h"
 #include "FOLXmlUnarchiver.h"
@@ -319,4 +320,14 @@ TEST_F(AlbumFile, TheChosenProductIsReplacedOnlyWhenAnAlbumIsOpened)
     EXPECT_FALSE(reader.unarchiveAlbum(albumPath(), &chosen));
     EXPECT_NE(reader.lastError().find("Trip.xlb"), std::string::npos);
     EXPECT_EQ(chosen.GetProduct(), "Open album");
+}
+
+// Nesting hidden from a plain scan is refused before parsing, without a crash.
+TEST_F(AlbumFile, HiddenDeepNestingIsRefused)
+{
+    for (const std::string& text : FOLHostileXmlTexts()) {
+        FOLUnarchiver reader;
+        EXPECT_EQ(readText(QByteArray::fromStdString(text), reader, nullptr), nullptr);
+        EXPECT_NE(reader.lastError().find("nested deeper"), std::string::npos) << reader.lastError();
+    }
 }

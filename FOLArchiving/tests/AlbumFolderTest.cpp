@@ -1,4 +1,5 @@
 #include "AlbumFixture.h"
+#include "../../platform/tests/FOLHostileXml.h"
 #include "CAlbumConfigData.h"
 #include "CxImageBMP.h"
 #include "FOLPagePreviewBlocks.h"
@@ -295,4 +296,17 @@ TEST_F(AlbumFolder, APageIsMarkedCleanOnlyAfterItWasSaved)
     // Nothing to save.
     EXPECT_TRUE(album.getActiveAlbumPage(0)->saveAlbumPage(album));
     EXPECT_EQ(doc.saved.size(), 2);
+}
+
+// The album check refuses a page whose nesting is hidden from a plain scan, without a crash.
+TEST_F(AlbumFolder, HiddenDeepNestingIsRefused)
+{
+    CAlbumManager album;
+    makeAlbum(album, 1);
+    for (const std::string& text : FOLHostileXmlTexts()) {
+        writeFile(page(album, 0), QByteArray::fromStdString(text));
+        QString error;
+        EXPECT_FALSE(album.readxmlforvalidation(page(album, 0), &error).has_value());
+        EXPECT_TRUE(error.contains("nested deeper")) << error.toStdString();
+    }
 }

@@ -2,6 +2,7 @@
 #include "ConfigAlbumData.h"
 #include "FOLErrorSink.h"
 #include "UnarchiveXmlFile.h"
+#include "../../platform/tests/FOLHostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,52 @@ TEST_F(CatalogueReaderTest, AMalformedCategoryIsLeftOutAndNamed)
     EXPECT_EQ(m_sink->alerts[0].informativeText.rfind("Error: ", 0), 0u);
 }
 
+// Money is a plain decimal, one price per page-count tier: a decimal comma, which a comma
+// list would split into two prices, refuses the category and names the line.
+TEST_F(CatalogueReaderTest, MalformedMoneyRefusesTheCategoryAtItsLine)
+{
+    const std::string accessory = "<Accessories_Category><Index>1</Index><Description>Boxes</Description>"
+                                  "<Accessories><Index>1</Index><Price>%</Price></Accessories></Accessories_Category>";
+    const auto withPrice = [&](const std::string& price) {
+        std::string text = accessory;
+        return text.replace(text.find('%'), 1, price);
+    };
+    struct Case {
+        std::string cover;
+        const char* error;  // empty: read
+    };
+    const Case cases[] = {
+        {"<Page_Quantity>20</Page_Quantity><Price>29,90</Price>", "element \"Price\": holds 2 amounts instead of 1"},
+        {"<Page_Quantity>20,40</Page_Quantity><Price>29.90</Price>", "element \"Price\": holds 1 amounts instead of 2"},
+        {"<Price>29.9O</Price>", "element \"Price\": \"29.9O\" is not a plain decimal amount"},
+        {"<Price>-5</Price>", "\"-5\" is not a plain decimal amount"},
+        {"<Page_Quantity>20</Page_Quantity><Per_Page_Price>1e3</Per_Page_Price>",
+         "element \"Per_Page_Price\": \"1e3\" is not"},
+        {"<Tax_Amount>7,5%</Tax_Amount>", "element \"Tax_Amount\": \"5%\" is not"},
+        {withPrice("4,50"), "element \"Price\": holds 2 amounts instead of 1"},
+        {withPrice("4.50"), ""},
+        {"<Page_Quantity>20,40</Page_Quantity><Price> 29.90,39 </Price><Per_Page_Price>.5,0.45</Per_Page_Price>"
+         "<Tax_Amount>19</Tax_Amount>",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cover);
+        m_holder = ConfigAlbumData();
+        ASSERT_TRUE(read(book("1", c.cover) + "\n<Later mode=\"6\" Description=\"Cards\" image=\"c.png\"/>"));
+        const QVariantMap cats = categories();
+        if (!*c.error) {
+            EXPECT_EQ(cats.size(), 2);
+            EXPECT_TRUE(m_reader.errors().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(cats.size(), 1);
+        EXPECT_EQ(at(cats, "Product_Category0").value("Description"), "Cards");
+        ASSERT_EQ(m_reader.errors().size(), 1);
+        EXPECT_TRUE(m_reader.errors()[0].startsWith("Config/software_config.xml: line 6: ")) << m_reader.errors()[0].toStdString();
+        EXPECT_TRUE(m_reader.errors()[0].contains(c.error)) << m_reader.errors()[0].toStdString();
+    }
+}
+
 TEST_F(CatalogueReaderTest, AnUnreadableFileIsRefusedAndTheHolderKept)
 {
     ASSERT_TRUE(read(book("1")));
@@ -220,4 +267,14 @@ TEST_F(CatalogueReaderTest, AnUnreadableFileIsRefusedAndTheHolderKept)
     EXPECT_TRUE(m_reader.unarchiveSoftwareConfigText("<other/>", "other.xml", m_holder));
     EXPECT_TRUE(categories().isEmpty());
     EXPECT_TRUE(m_holder.getConfigDictionary().isEmpty());
+}
+
+// Nesting hidden from a plain scan is refused before parsing, without a crash.
+TEST_F(CatalogueReaderTest, HiddenDeepNestingIsRefused)
+{
+    for (const std::string& text : FOLHostileXmlTexts()) {
+        EXPECT_FALSE(m_reader.unarchiveSoftwareConfigText(text, "deep.xml", m_holder));
+        ASSERT_EQ(m_reader.errors().size(), 1);
+        EXPECT_TRUE(m_reader.errors()[0].contains("nested deeper"));
+    }
 }

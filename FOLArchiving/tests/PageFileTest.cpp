@@ -15,6 +15,7 @@
 #include "FOLXmlArchiver.h"
 #include "FOLXmlFile.h"
 #include "FOLXmlUnarchiver.h"
+#include "../../platform/tests/FOLHostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -319,12 +320,10 @@ protected:
         photo->m_iRotateAngelB4Crop = 90;
         photo->m_rcBaseRectB4Crop = FOLMakeRect(1, 2, 3, 4);
         photo->m_rcBackupBaseRect = FOLMakeRect(5, 6, 7, 8);
-        QPainterPath path;
-        path.moveTo(0, 0);
-        path.lineTo(10, 0);
-        path.cubicTo(12, 4, 8, 10, 0, 0);
-        path.closeSubpath();
-        photo->setPath(path);
+        // A path as a page file gives it, closed by its own verb.
+        photo->extractPathComponents({std::string("MoveTo"), 0.0f, 0.0f, std::string("LineTo"), 10.0f, 0.0f,
+                                      std::string("CurveTo"), 12.0f, 4.0f, 8.0f, 10.0f, 0.0f, 0.0f,
+                                      std::string("ClosePath")});
         doc->Add(photo, false);
 
         auto clipArt = std::make_shared<CPaintPhoto>();
@@ -472,6 +471,54 @@ TEST_F(PageFileTest, ReaderAcceptsWhatThePageFileMayHold)
     std::string error;
     ASSERT_TRUE(FOLUnarchiver().unarchivePage(file.c_str(), read.get(), &error)) << error;
     EXPECT_EQ(read->getObjects().size(), everything()->getObjects().size());
+}
+
+// Pages written by other tools: line ends of other systems, a byte order mark, a comment
+// before the root that names page elements. Each reads field by field as its original,
+// and is written again as the original is.
+TEST_F(PageFileTest, PagesFromOtherWritersReadLikeTheirOriginals)
+{
+    const std::string original = write(*everything());
+    const std::string expected = write(*read(original));
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const size_t root = original.find("<PageOrTemplate");
+    const std::string comment = "<!-- <Objects><Document><PaintPhoto> written by hand </PaintPhoto></Objects> -->\n";
+    const std::string trailer("\x28\0\0\0\x64\0\0\0<\xff\xfe</Objects>", 22);
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"CR LF line ends", replaced(original, "\n", "\r\n")},
+        {"CR line ends", replaced(original, "\n", "\r")},
+        {"a comment before the root", original.substr(0, root) + comment + original.substr(root)},
+        {"a byte order mark", "\xEF\xBB\xBF" + original},
+        {"all of them", "\xEF\xBB\xBF" + replaced(original.substr(0, root) + comment + original.substr(root), "\n", "\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = read(c.text);
+        EXPECT_EQ(firstDifference(write(*doc), expected), "");
+        ASSERT_EQ(doc->getObjects().size(), everything()->getObjects().size());
+        const auto& photo = static_cast<const CPaintPhoto&>(*doc->getObjects()[6]);
+        ASSERT_TRUE(photo.getPath().has_value());
+        EXPECT_EQ(photo.getPath()->elementCount(), 5);
+        EXPECT_EQ(static_cast<const CPaintText&>(*doc->getObjects()[0]).getTextString(),
+                  std::optional<std::string>(" Grüße,  Æsir\nzweite Zeile "));
+        EXPECT_EQ(doc->getCanvasData()->getDescription(), QString::fromUtf8("Übersicht  Seite\n2 "));
+
+        // The same from a saved file, its preview trailer after it.
+        const std::filesystem::path file = m_folder / "other.xpg";
+        writeFile(file, c.text + trailer);
+        auto fromFile = newDocument();
+        std::string error;
+        ASSERT_TRUE(FOLUnarchiver().unarchivePage(file.c_str(), fromFile.get(), &error)) << error;
+        EXPECT_EQ(firstDifference(write(*fromFile), expected), "");
+    }
 }
 
 TEST_F(PageFileTest, AnUnreadablePageIsAnErrorNamingTheFileAndLeavesTheDocument)
@@ -677,6 +724,68 @@ TEST_F(PageFileTest, PathsReadInBothForms)
     }
 }
 
+// Closing belongs to the path: a closed path is written with its ClosePath whether or not
+// it ends where it began, and an open path that ends there gains none.
+TEST_F(PageFileTest, PathsAreWrittenWithTheirOwnClosing)
+{
+    const auto node = [](int i, const std::string& verb, const std::string& coordinates = "") {
+        const std::string name = "Node:" + std::to_string(i);
+        return "<" + name + ">" + verb + (coordinates.empty() ? "" : "\n" + coordinates) + "</" + name + ">";
+    };
+    const auto point = [](int x, int y) {
+        return "<X>" + std::to_string(x) + "</X><Y>" + std::to_string(y) + "</Y>";
+    };
+    const std::string curveHome = "<X1>12</X1><Y1>4</Y1><X2>8</X2><Y2>10</Y2><X3>0</X3><Y3>0</Y3>";
+    const std::string curveAway = "<X1>12</X1><Y1>4</Y1><X2>8</X2><Y2>10</Y2><X3>5</X3><Y3>5</Y3>";
+    struct Case {
+        const char* name;
+        std::vector<std::string> nodes;  // verb and coordinates per node
+        std::vector<std::string> verbs;
+    };
+    const Case cases[] = {
+        {"closed, ending where it began",
+         {node(0, "MoveTo", point(0, 0)), node(1, "LineTo", point(10, 0)), node(2, "CurveTo", curveHome),
+          node(3, "ClosePath")},
+         {"MoveTo", "LineTo", "CurveTo", "ClosePath"}},
+        {"closed, ending elsewhere",
+         {node(0, "MoveTo", point(0, 0)), node(1, "LineTo", point(10, 0)), node(2, "CurveTo", curveAway),
+          node(3, "ClosePath")},
+         {"MoveTo", "LineTo", "CurveTo", "ClosePath"}},
+        {"open, ending where it began",
+         {node(0, "MoveTo", point(0, 0)), node(1, "LineTo", point(10, 0)), node(2, "LineTo", point(0, 0))},
+         {"MoveTo", "LineTo", "LineTo"}},
+        {"a closed and an open subpath",
+         {node(0, "MoveTo", point(0, 0)), node(1, "LineTo", point(10, 0)), node(2, "LineTo", point(0, 0)),
+          node(3, "ClosePath"), node(4, "MoveTo", point(20, 20)), node(5, "LineTo", point(30, 20)),
+          node(6, "LineTo", point(20, 20))},
+         {"MoveTo", "LineTo", "LineTo", "ClosePath", "MoveTo", "LineTo", "LineTo"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string nodes;
+        for (const std::string& n : c.nodes)
+            nodes += n;
+        const auto doc = read(objects("<PaintLine><BaseObj><Path><Count>" + std::to_string(c.nodes.size()) +
+                                      "</Count>" + nodes + "</Path></BaseObj></PaintLine>"));
+        const std::string text = write(*doc);
+        EXPECT_NE(text.find("<Count>" + std::to_string(c.verbs.size()) + "</Count>"), std::string::npos) << text;
+        size_t at = 0;
+        for (size_t i = 0; i < c.verbs.size(); ++i) {
+            at = text.find("<Node:" + std::to_string(i) + ">" + c.verbs[i], at);
+            EXPECT_NE(at, std::string::npos) << i;
+        }
+        EXPECT_EQ(text.find("<Node:" + std::to_string(c.verbs.size()) + ">"), std::string::npos);
+        // Read again, the path and its element stay as they are.
+        const auto pathElement = [](const std::string& page) {
+            const size_t from = page.rfind("<Path>");
+            return from == std::string::npos ? std::string() : page.substr(from, page.find("</Path>", from) - from);
+        };
+        const auto again = read(text);
+        EXPECT_EQ(again->getObjects().at(0)->getPath(), doc->getObjects().at(0)->getPath());
+        EXPECT_EQ(pathElement(write(*again)), pathElement(text));
+    }
+}
+
 TEST_F(PageFileTest, PersistRatioFitsTheDestinationToTheSource)
 {
     struct Case {
@@ -878,5 +987,16 @@ TEST_F(PageFileTest, DatesReadInWholeSecondsAndOnlyWhereAFileCanHaveThem)
         EXPECT_EQ(date.has_value(), c.present);
         if (date)
             EXPECT_EQ(FOLDateFromFileTime(date), QDateTime::fromString("2020-01-02T02:04:05Z", Qt::ISODate));
+    }
+}
+
+// Nesting hidden from a plain scan is refused before parsing, without a crash.
+TEST_F(PageFileTest, HiddenDeepNestingIsRefused)
+{
+    for (const std::string& text : FOLHostileXmlTexts()) {
+        auto doc = newDocument();
+        std::string error;
+        EXPECT_FALSE(FOLUnarchiver().unarchivePageText(text, "deep.xpg", doc.get(), &error));
+        EXPECT_NE(error.find("deep.xpg: elements nested deeper"), std::string::npos) << error;
     }
 }

@@ -1,5 +1,6 @@
 #include "CSuitePrograms.h"
 #include "CUpdateInstaller.h"
+#include "CUpdatePaths.h"
 #include "CUpdateStatusFile.h"
 #include "support/TestFiles.h"
 #include "support/ZipWriter.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -38,7 +40,8 @@ protected:
 
     void download(const std::string& name, const QByteArray& bytes)
     {
-        ASSERT_TRUE(WriteFile(QString::fromStdString((m_temp / name).string()), bytes));
+        fs::create_directories(CDownloadFolder(m_temp));
+        ASSERT_TRUE(WriteFile(QString::fromStdString((CDownloadFolder(m_temp) / name).string()), bytes));
     }
 
     fs::path m_root, m_app, m_temp;
@@ -60,7 +63,7 @@ TEST_F(InstallerTest, SubRootWithParentStepAndNestedFolders)
     EXPECT_EQ(readAll(m_app / "Contents" / "Config" / "Lab" / "b.xml"), "bee");
     EXPECT_EQ(readAll(m_app / "Contents" / "Config" / "Lab" / "c.txt"), "sea");
     EXPECT_FALSE(fs::exists(m_app / "Contents" / "gone.txt"));  // not downloaded: skipped
-    EXPECT_FALSE(fs::exists(m_temp / ".replaced"));
+    EXPECT_FALSE(fs::exists(CBackupFolder(m_temp)));
 }
 
 TEST_F(InstallerTest, ZipPackageUnpacksIntoTheApplicationFolderAndIsDeleted)
@@ -76,8 +79,8 @@ TEST_F(InstallerTest, ZipPackageUnpacksIntoTheApplicationFolderAndIsDeleted)
     EXPECT_EQ(readAll(m_app / "X.app" / "run"), "x");
     EXPECT_EQ(readAll(m_app / "Y"), "y");
     EXPECT_EQ(readAll(m_app / "Z"), "z");
-    EXPECT_FALSE(fs::exists(m_temp / "Pack.zip"));
-    EXPECT_FALSE(fs::exists(m_temp / "Flat.zip"));
+    EXPECT_FALSE(fs::exists(CDownloadFolder(m_temp) / "Pack.zip"));
+    EXPECT_FALSE(fs::exists(CDownloadFolder(m_temp) / "Flat.zip"));
     EXPECT_EQ(progress, (std::vector<double>{-1, 50, -1, 100, -1, 100}));
 }
 
@@ -116,6 +119,88 @@ TEST_F(InstallerTest, AFailedStepRollsBackEverythingItReplaced)
     ASSERT_TRUE(installer.install(description("<File Name=\"a.txt\"/><File Name=\"Folianto\"/>"), error)) << error;
     EXPECT_EQ(readAll(m_app / "Folianto"), "new program");
     EXPECT_EQ(fs::status(m_app / "Folianto").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+}
+
+namespace {
+
+// Every file below the folder with its bytes, the updater's temporary folder left out.
+std::map<fs::path, std::string> contents(const fs::path& folder)
+{
+    std::map<fs::path, std::string> out;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->path().filename() == "#Updatetemp") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        out[fs::relative(it->path(), folder)] = it->is_regular_file() ? readAll(it->path()) : "<folder>";
+    }
+    return out;
+}
+
+} // namespace
+
+// Package names that would, unpacked beside the package under their own name, meet the
+// temporary folder itself, its parent or one of the installer's own folders.
+TEST_F(InstallerTest, PackagesNamedLikeDotsOrTheInstallersFoldersHarmNothing)
+{
+    writeText(m_app / "a.txt", "old a");
+    writeText(m_app / "Config" / "lab.xml", "lab");
+    const auto before = contents(m_app);
+    const QByteArray pack = MakeZip({{"inside", "x"}});
+
+    // "." and ".." are no package names: the release is refused and nothing is touched.
+    for (const std::string name : {"..zip", "...zip"}) {
+        SCOPED_TRACE(name);
+        download(name, pack);
+        const auto d = description("<File Name=\"" + name + "\"/>");
+        EXPECT_NE(d.refusal.find("package name"), std::string::npos) << d.refusal;
+        std::string error;
+        EXPECT_FALSE(CUpdateInstaller(m_app, m_temp).install(d, error));
+        EXPECT_EQ(contents(m_app), before);
+        EXPECT_TRUE(fs::exists(CDownloadFolder(m_temp) / name));
+    }
+
+    // Packages named after the installer's folders unpack like any other; when a later
+    // step fails, what they and the rest replaced comes back from intact backups.
+    const std::string named[] = {"download", "partial", "backup", "unpack", ".replaced", ".partial", "#Updatetemp"};
+    std::string entries = "<File Name=\"a.txt\"/>";
+    for (const std::string& name : named)
+        entries += "<File Name=\"" + name + ".zip\"/>";
+    const auto load = [&] {
+        download("a.txt", "new a");
+        for (const std::string& name : named)
+            download(name + ".zip", MakeZip({{QByteArray::fromStdString(name + ".txt"), QByteArray::fromStdString(name)},
+                                              {"a.txt", QByteArray::fromStdString("packed " + name)}}));
+    };
+    load();
+    download("Bad.zip", MakeZip({{"ok", "1"}, {"../escaped", "x"}}));
+    std::string error;
+    EXPECT_FALSE(CUpdateInstaller(m_app, m_temp).install(description(entries + "<File Name=\"Bad.zip\"/>"), error));
+    EXPECT_EQ(contents(m_app), before);
+    EXPECT_FALSE(fs::exists(m_root / "escaped"));
+
+    load();
+    ASSERT_TRUE(CUpdateInstaller(m_app, m_temp).install(description(entries), error)) << error;
+    for (const std::string& name : named)
+        EXPECT_EQ(readAll(m_app / (name + ".txt")), name);
+    EXPECT_EQ(readAll(m_app / "a.txt"), "packed #Updatetemp");  // the last package's copy
+    EXPECT_EQ(readAll(m_app / "Config" / "lab.xml"), "lab");
+    EXPECT_FALSE(fs::exists(CBackupFolder(m_temp)));
+}
+
+// The installer clears only folders strictly inside its temporary folder.
+TEST_F(InstallerTest, OnlyFoldersInsideTheTemporaryFolderAreCleared)
+{
+    writeText(m_temp / "unpack" / "0" / "f", "x");
+    writeText(m_app / "keep", "k");
+    for (const fs::path& folder : {m_temp, m_temp / "unpack" / "..", m_temp / "unpack" / ".." / "..", m_app,
+                                   m_root, fs::path("/")})
+        EXPECT_FALSE(CClearFolder(m_temp, folder)) << folder;
+    EXPECT_EQ(readAll(m_app / "keep"), "k");
+    EXPECT_EQ(readAll(m_temp / "unpack" / "0" / "f"), "x");
+    EXPECT_TRUE(CClearFolder(m_temp, m_temp / "unpack" / "."));
+    EXPECT_FALSE(fs::exists(m_temp / "unpack"));
+    EXPECT_TRUE(fs::exists(m_temp));
 }
 
 TEST_F(InstallerTest, RootsOutsideTheApplicationFolderAreRefused)

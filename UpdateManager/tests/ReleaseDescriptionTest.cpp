@@ -1,6 +1,7 @@
 #include "CReleaseDescription.h"
 #include "CUpdatePaths.h"
 #include "CZipPackage.h"
+#include "../../platform/tests/FOLHostileXml.h"
 #include "support/ZipWriter.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TEST(ReleaseDescription, WalksFilesFoldersAndProgramLists)
         fileList("<File Name=\"a.txt\" Size=\"100\"/>"
                  "<File Name=\"a.txt\" Size=\"100\"/>"  // named twice: fetched and counted once
                  "<Directory Name=\"Config\"><Directory Name=\"Lab\">"
-                 "<File Name=\"b.xml\" Size=\"20\"/><Other Name=\"c.xml\" Size=\"x\"/></Directory></Directory>"
+                 "<File Name=\"b.xml\" Size=\"20\"/><Other Name=\"c.xml\"/></Directory></Directory>"
                  "<Directory Name=\"Empty\"/><Skipped Name=\"d\"/>") +
         "<Terminate><List><Terminate Name=\"Folianto.app\"/><Terminate Name=\"Retintor.app\"/></List></Terminate>"
         "<Execute><List><Execute Name=\"..\\Folianto.app\"/></List></Execute>"));
@@ -42,10 +43,11 @@ TEST(ReleaseDescription, WalksFilesFoldersAndProgramLists)
     EXPECT_TRUE(d.refusal.empty()) << d.refusal;
     EXPECT_EQ(d.version, "2.1");
     EXPECT_EQ(names(d), (Strings{"a.txt", "b.xml", "c.xml"}));
-    double total = 0;
+    std::uint64_t total = 0;
     for (const auto& f : d.downloads)
         total += f.size;
-    EXPECT_EQ(total, 120);  // "x" is no number and counts 0
+    EXPECT_EQ(total, 120u);
+    EXPECT_FALSE(d.downloads[2].hasSize);  // listed without a size: none is checked
     EXPECT_EQ(d.terminateApps, (Strings{"Folianto", "Retintor"}));
     EXPECT_EQ(d.launchApps, (Strings{"Folianto"}));
     EXPECT_EQ(d.rootName, "<ApplicationDir>");
@@ -194,3 +196,40 @@ TEST(ZipPackage, EntriesThatCouldLeaveTheFolderAreRefused)
 }
 
 } // namespace
+
+// Nesting hidden from a plain scan is refused before parsing, without a crash.
+TEST(ReleaseDescription, HiddenDeepNestingIsRefused)
+{
+    for (const std::string& text : FOLHostileXmlTexts())
+        EXPECT_FALSE(CReadReleaseDescription(text).readable);
+}
+
+// A listed Size is a whole number of bytes; anything else refuses the release.
+TEST(ReleaseDescription, SizesAreWholeNumbers)
+{
+    struct Case {
+        const char* files;
+        bool refused;
+        std::uint64_t size;
+    };
+    const Case cases[] = {
+        {"<File Name=\"a\" Size=\"12\"/>", false, 12},
+        {"<File Name=\"a\" Size=\"18446744073709551615\"/>", false, 18446744073709551615u},
+        {"<File Name=\"a\" Size=\"18446744073709551616\"/>", true, 0},
+        {"<File Name=\"a\" Size=\"x\"/>", true, 0},
+        {"<File Name=\"a\" Size=\"1.5\"/>", true, 0},
+        {"<File Name=\"a\" Size=\"-1\"/>", true, 0},
+        {"<File Name=\"a\" Size=\"+1\"/>", true, 0},
+        {"<File Name=\"a\" Size=\"1e3\"/>", true, 0},
+        {"<File Name=\"a\" Size=\"\"/>", true, 0},
+        {"<File Name=\"a\" Size=\"5\"/><File Name=\"a\" Size=\"6\"/>", true, 5},
+        {"<File Name=\"a\"/><File Name=\"a\" Size=\"6\"/>", false, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files);
+        const auto d = CReadReleaseDescription(release(fileList(c.files)));
+        EXPECT_EQ(!d.refusal.empty(), c.refused) << d.refusal;
+        ASSERT_EQ(d.downloads.size(), 1u);
+        EXPECT_EQ(d.downloads[0].size, c.size);
+    }
+}

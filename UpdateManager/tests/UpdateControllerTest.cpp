@@ -1,5 +1,7 @@
 #include "UpdateController.h"
 
+#include "CUpdateDownloader.h"
+#include "CUpdatePaths.h"
 #include "CUpdateStatusFile.h"
 #include "FOLApplicationFolder.h"
 #include "FOLDistributedNotificationCenter.h"
@@ -252,7 +254,7 @@ TEST_F(UpdateControllerTest, ChecksDownloadsInstallsAndRestartsAManualContentUpd
     EXPECT_EQ(readAll(m_app / "b c.txt"), "bee");
     EXPECT_EQ(readAll(m_app / "X.app" / "run"), "x");
     EXPECT_EQ(readAll(m_app / "Y"), "y");
-    EXPECT_FALSE(fs::exists(c.temporaryFolder() / "Pack.zip"));
+    EXPECT_FALSE(fs::exists(CDownloadFolder(c.temporaryFolder()) / "Pack.zip"));
     const std::string status = readAll(m_app / "Updater" / "UpdateClient_Status.xml");
     EXPECT_EQ(CReadInstalledVersion(m_app / "Updater" / "UpdateClient_Status.xml"), "2.1");
     EXPECT_NE(status.find("<UpdatePostponeTick>4</UpdatePostponeTick>"), std::string::npos);
@@ -359,6 +361,16 @@ TEST_F(UpdateControllerTest, IncompleteOrWrongDownloadsAreNeverInstalled)
              s.put("/lab/a/b/4/f", r);
          }},
         {"not found", [](LocalHttpServer& s) { s.put("/lab/a/b/4/f", LocalHttpServer::Resource{"", 404}); }},
+        // The server's own length agrees with what it sent; the release's does not.
+        {"shorter than listed, with a short Content-Length",
+         [](LocalHttpServer& s) { s.put("/lab/a/b/4/f", QByteArray("1234")); }},
+        {"longer than listed", [](LocalHttpServer& s) { s.put("/lab/a/b/4/f", QByteArray("123456789")); }},
+        {"longer than listed, unannounced",
+         [](LocalHttpServer& s) {
+             LocalHttpServer::Resource r{QByteArray(1 << 20, 'x')};
+             r.announceLength = false;
+             s.put("/lab/a/b/4/f", r);
+         }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -371,9 +383,12 @@ TEST_F(UpdateControllerTest, IncompleteOrWrongDownloadsAreNeverInstalled)
         EXPECT_EQ(c.outcome(), UpdateController::Outcome::Failed);
         EXPECT_EQ(c.label("progressField"), text("IDS_MSGTEXT_UPDATEFAIL"));
         EXPECT_FALSE(c.button("otlFinishBtn")->isVisible());
-        EXPECT_FALSE(fs::exists(c.temporaryFolder() / "f"));
-        EXPECT_FALSE(fs::exists(c.temporaryFolder() / ".partial" / "f"));
+        EXPECT_FALSE(fs::exists(CDownloadFolder(c.temporaryFolder()) / "f"));
+        EXPECT_FALSE(fs::exists(CPartialFolder(c.temporaryFolder()) / "f"));
         EXPECT_FALSE(fs::exists(m_app / "Updater" / "UpdateClient_Status.xml"));
+        c.onCancelButtonClk();
+        EXPECT_EQ(c.exitStatus, 1);
+        EXPECT_EQ(readAll(m_app / "Magnata.sys"), readAll(fs::path(FOL_TEST_APP_DIR) / "Magnata.sys"));
     }
 
     // Without an announced length, the listed size is what counts.
@@ -386,6 +401,45 @@ TEST_F(UpdateControllerTest, IncompleteOrWrongDownloadsAreNeverInstalled)
     TestController c(1);
     ASSERT_NO_FATAL_FAILURE(checkAndDownload(c));
     EXPECT_EQ(c.outcome(), UpdateController::Outcome::Downloaded);
+}
+
+// A file listed with its size stops as soon as it grows past it: nothing near the
+// server's whole body is written, announced or not.
+TEST_F(UpdateControllerTest, ADownloadStopsAsSoonAsItExceedsItsListedSize)
+{
+    const QByteArray big(16 << 20, 'x');
+    LocalHttpServer::Resource unannounced{big};
+    unannounced.announceLength = false;
+    m_server.put("/announced", big);
+    m_server.put("/unannounced", unannounced);
+    const fs::path folder = m_root / "downloads";
+    fs::create_directories(folder);
+    for (const char* path : {"/announced", "/unannounced"}) {
+        SCOPED_TRACE(path);
+        CUpdateDownloader downloader;
+        downloader.setPartialFolder(m_root / "partial");
+        std::optional<CUpdateDownloader::Result> result;
+        downloader.onFinished = [&](CUpdateDownloader::Id, const CUpdateDownloader::Result& r) { result = r; };
+        CDownloadExpectation expect;
+        expect.checkSize = true;
+        expect.size = 16;
+        ASSERT_NE(downloader.start((m_server.base() + path).toStdString(), folder / "f", expect), 0);
+        ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+        EXPECT_FALSE(result->ok);
+        EXPECT_LT(result->received, std::uint64_t(4 << 20)) << result->error;
+        EXPECT_FALSE(fs::exists(folder / "f"));
+        EXPECT_TRUE(fs::is_empty(m_root / "partial"));
+    }
+}
+
+// Serves a release description at path listing one file of the given name; its address.
+QString listing(LocalHttpServer& server, const QString& path, const std::string& file)
+{
+    server.put(path, QByteArray::fromStdString("<R><UpdateVersion>9</UpdateVersion><ReleaseHistory><Release>"
+                                               "<FileList><Directory Name=\"&lt;ApplicationDir&gt;\">"
+                                               "<File Name=\"" + file + "\" Size=\"1\"/></Directory></FileList>"
+                                               "</Release></ReleaseHistory></R>"));
+    return server.base() + path;
 }
 
 TEST_F(UpdateControllerTest, FailedChecksAreReportedInManualRunsAndQuitInAutomaticOnes)
@@ -402,13 +456,10 @@ TEST_F(UpdateControllerTest, FailedChecksAreReportedInManualRunsAndQuitInAutomat
              s.put("/junk/release.xml", QByteArray("<html>sorry</html>"));
              return s.base() + "/junk/release.xml";
          }, "IDS_MSGTEXT_UPDATEFAIL"},
-        {"names the description as a file", [](LocalHttpServer& s) {
-             s.put("/x/release.xml", QByteArray("<R><UpdateVersion>9</UpdateVersion><ReleaseHistory><Release>"
-                                                "<FileList><Directory Name=\"&lt;ApplicationDir&gt;\">"
-                                                "<File Name=\"release.xml\" Size=\"1\"/></Directory></FileList>"
-                                                "</Release></ReleaseHistory></R>"));
-             return s.base() + "/x/release.xml";
-         }, "IDS_MSGTEXT_UPDATEFAIL"},
+        {"names a package \"...zip\"", [](LocalHttpServer& s) { return listing(s, "/y/release.xml", "...zip"); },
+         "IDS_MSGTEXT_UPDATEFAIL"},
+        {"names the description as a file",
+         [](LocalHttpServer& s) { return listing(s, "/x/release.xml", "release.xml"); }, "IDS_MSGTEXT_UPDATEFAIL"},
     };
     for (const Case& k : cases) {
         for (const char* indicator : {"manual", "auto"}) {
@@ -453,20 +504,20 @@ TEST_F(UpdateControllerTest, CancelAsksFirstAndRemovesPartialDownloads)
     c.awakeFromNib();
     ASSERT_TRUE(waitFor([&] { return settled(c); }));
     c.onNextButtonClk();
-    ASSERT_TRUE(waitFor([&] { return fs::exists(c.temporaryFolder() / ".partial" / "h") &&
+    ASSERT_TRUE(waitFor([&] { return fs::exists(CPartialFolder(c.temporaryFolder()) / "h") &&
                                      c.label("otlPercentofDownload").startsWith("0.10 KB"); }));
 
     c.answerOK = false;
     c.onCancelButtonClk();
     EXPECT_EQ(c.asked, 1);
     EXPECT_FALSE(c.exitStatus);
-    EXPECT_TRUE(fs::exists(c.temporaryFolder() / ".partial" / "h"));
+    EXPECT_TRUE(fs::exists(CPartialFolder(c.temporaryFolder()) / "h"));
 
     c.answerOK = true;
     c.onCancelButtonClk();
     EXPECT_EQ(c.asked, 2);
     EXPECT_EQ(c.exitStatus, 0);
-    EXPECT_FALSE(fs::exists(c.temporaryFolder() / ".partial" / "h"));
+    EXPECT_FALSE(fs::exists(CPartialFolder(c.temporaryFolder()) / "h"));
     m_server.release("/lab/a/b/5/h");
 }
 
@@ -518,7 +569,7 @@ TEST_F(UpdateControllerTest, BothProgramsRunFromTheirApplicationFolder)
         EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
         EXPECT_EQ(m_server.requests().mid(before), (QStringList{"/lab/a/b/release.xml", "/lab/a/b/release.xml"}));
         EXPECT_TRUE(fs::exists(m_app / (std::string(k.program) == "Nuvello" ? "#UpdateProductTemp" : "#Updatetemp") /
-                               "release.xml"));
+                               "download" / "release.xml"));
 
         // Without the hand-over file it ends at once with a failure status.
         fs::remove(m_app / "Updater" / "UpdateXMLPath.xml");
