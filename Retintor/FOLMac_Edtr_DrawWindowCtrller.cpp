@@ -13,11 +13,11 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 
@@ -49,6 +49,14 @@ FOLMac_Edtr_DrawWindowCtrller::FOLMac_Edtr_DrawWindowCtrller(FOLMac_Edtr_Documen
     , m_controller(controller)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // A window of its own, kept above the background window by any window manager: a click
+    // on the pages or the menus there no longer buries the photo. The window system marks
+    // only secondary windows as transient for another, so it is one, with every button of
+    // a document window.
+    if (QWidget* background = controller->backgroundWindow())
+        setParent(background, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                  | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    keepAboveBackground();
     setWindowTitle(QFileInfo(document->fileName()).fileName());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor::fromRgbF(0.745f, 0.745f, 0.745f));
@@ -133,6 +141,24 @@ FOLMac_Edtr_DrawWindowCtrller::FOLMac_Edtr_DrawWindowCtrller(FOLMac_Edtr_Documen
 
 FOLMac_Edtr_DrawWindowCtrller::~FOLMac_Edtr_DrawWindowCtrller() = default;
 
+void FOLMac_Edtr_DrawWindowCtrller::keepAboveBackground()
+{
+    // Transient for the background window: the window manager keeps it above that window.
+    QWidget* background = m_controller->backgroundWindow();
+    if (!background)
+        return;
+    background->winId();
+    winId();
+    if (windowHandle() && background->windowHandle())
+        windowHandle()->setTransientParent(background->windowHandle());
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::showEvent(QShowEvent* event)
+{
+    keepAboveBackground();
+    QWidget::showEvent(event);
+}
+
 void FOLMac_Edtr_DrawWindowCtrller::setImageToDraw()
 {
     if (const FOLMacCMBitmap* image = m_document->activeImage())
@@ -151,10 +177,8 @@ void FOLMac_Edtr_DrawWindowCtrller::setImageInfo()
     m_before->setImage(FOLImageFromBitmap(*image));
     m_texts[0]->setText(FOLMac_Edtr_Alert::text("Dimensions", QString::number(image->pixelsWide()), QString::number(image->pixelsHigh())));
     m_texts[1]->setText(FOLMac_Edtr_Alert::text("Bpp", QString::number(m_document->bpp())));
-    // The resolution as the photo's file states it.
-    QImageReader reader(QFileInfo(m_document->fileName()).canonicalFilePath());
-    const QImage header = reader.canRead() ? reader.read() : QImage();
-    const int dpi = header.dotsPerMeterY() > 0 ? static_cast<int>(std::lround(header.dotsPerMeterY() * 0.0254)) : 0;
+    // The resolution as the photo's file states it, read with the picture itself.
+    const int dpi = static_cast<int>(std::lround(image->getYDpi()));
     m_texts[2]->setText(QStringLiteral("dpi:- ") + (dpi > 0 ? QString::number(dpi) : QStringLiteral(" --")));
     writeZoomText(m_after->getZoomRatio());
 }
@@ -234,6 +258,10 @@ void FOLMac_Edtr_DrawWindowCtrller::runAutomatic(Auto which)
         flag = true;
     if (!flag || !m_document->activeImage())
         return;
+    // The manual pages' result is what the correction works on; their values go back to neutral.
+    m_document->setRefereceImage();
+    if (m_controller->currentDocument() == m_document)
+        m_controller->resetControls();
     FOLMac_Edtr_Histogramdata record;
     record.calculateFreq(*m_document->activeImage());
     if (which == Auto::Color)

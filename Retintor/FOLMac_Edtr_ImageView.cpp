@@ -32,8 +32,21 @@ void FOLMac_Edtr_ImageView::scaleFrameBy(float factor)
 
 void FOLMac_Edtr_ImageView::setZoomRatio(float factor)
 {
+    // The point of the picture at the middle of the view stays there.
+    QScrollArea* area = scrollArea();
+    auto middle = [&](QScrollBar* bar, int viewport, int size) {
+        return size > viewport ? (bar->value() + viewport / 2.0) / size : 0.5;
+    };
+    QPointF centre(0.5, 0.5);
+    if (area)
+        centre = QPointF(middle(area->horizontalScrollBar(), area->viewport()->width(), width()),
+                         middle(area->verticalScrollBar(), area->viewport()->height(), height()));
     m_scaleZoom = factor;
     scaleFrameBy(factor);
+    if (area) {
+        area->horizontalScrollBar()->setValue(static_cast<int>(std::lround(centre.x() * width() - area->viewport()->width() / 2.0)));
+        area->verticalScrollBar()->setValue(static_cast<int>(std::lround(centre.y() * height() - area->viewport()->height() / 2.0)));
+    }
 }
 
 void FOLMac_Edtr_ImageView::DoZoomIn(float step)
