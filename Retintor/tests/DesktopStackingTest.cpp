@@ -211,6 +211,20 @@ TEST(DesktopStacking, PhotoWindowStaysAboveTheBackgroundThroughClicks)
     QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-stacking.png");
     controller.toolbar()->grab().save("desktop-toolbar.png");
     window->grab().save("desktop-photo-window.png");
+
+    // The menu's keys work from the photo window, which has no menu bar of its own.
+    const QString saved = dir.path() + "/saved.tlb";
+    FOLMac_Edtr_Document::setSavePanel([&](const QString&, const QString&) { return saved; });
+    click(window, QPoint(window->width() / 2, 10));
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }, 3000));
+    run("xdotool", {"key", "--clearmodifiers", "ctrl+s"});
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(saved); }, 3000)) << "Ctrl+S";
+    run("xdotool", {"key", "--clearmodifiers", "ctrl+w"});
+    EXPECT_TRUE(waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return controller.documents().empty();
+    }, 3000)) << "Ctrl+W";
+    FOLMac_Edtr_Document::setSavePanel(nullptr);
     FOLMac_Edtr_Alert::setAnswerer(nullptr);
     FOLStringTable::resetShared();
 }

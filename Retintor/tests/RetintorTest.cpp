@@ -6,6 +6,7 @@
 #include "FOLMac_Edtr_Geometry.h"
 #include "FOLMac_Edtr_ImageView.h"
 #include "FOLMac_Edtr_Toolbar.h"
+#include <QPushButton>
 #include "FOLMac_PCConfigObj.h"
 #include "support/TestApplication.h"
 
@@ -779,4 +780,79 @@ TEST_F(RetintorProgram, EveryTextComesFromTheStringTable)
     for (const QString& key : keys)
         EXPECT_TRUE(FOLStringTable::shared().contains(key.toStdString())) << key.toStdString();
     FOLStringTable::resetShared();
+}
+
+// Zooming keeps the point of the photo at the middle of the view where it was.
+TEST_F(RetintorProgram, ZoomKeepsTheViewsCentre)
+{
+    const QString photo = dir.path() + "/large.png";
+    writePhoto(photo, 1600, 1200);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_DrawWindowCtrller* window = controller.currentDocument()->windowController();
+    window->resize(700, 500);
+    window->show();
+    window->onActualSizeRightImage();
+    QCoreApplication::processEvents();
+    FOLMac_Edtr_ImageView* view = window->graphicView();
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = view->parentWidget(); w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(scroll);
+    scroll->horizontalScrollBar()->setValue(500);
+    scroll->verticalScrollBar()->setValue(300);
+    auto centre = [&] {
+        const QSize vp = scroll->viewport()->size();
+        return QPointF((scroll->horizontalScrollBar()->value() + vp.width() / 2.0) / view->getZoomRatio(),
+                       (scroll->verticalScrollBar()->value() + vp.height() / 2.0) / view->getZoomRatio());
+    };
+    const QPointF before = centre();
+    for (auto zoom : {&FOLMac_Edtr_DrawWindowCtrller::onZoomInRightImage, &FOLMac_Edtr_DrawWindowCtrller::onZoomInRightImage,
+                      &FOLMac_Edtr_DrawWindowCtrller::onZoomOutRightImage, &FOLMac_Edtr_DrawWindowCtrller::onZoomOutRightImage,
+                      &FOLMac_Edtr_DrawWindowCtrller::onZoomOutRightImage}) {
+        (window->*zoom)();
+        const QPointF now = centre();
+        EXPECT_NEAR(now.x(), before.x(), 2.0 / view->getZoomRatio() + 1);
+        EXPECT_NEAR(now.y(), before.y(), 2.0 / view->getZoomRatio() + 1);
+    }
+}
+
+// A preset runs off the main thread with the busy indicator and Cancel shown; a cancelled
+// preset leaves the photo as it was.
+TEST_F(RetintorProgram, PresetsRunOnThePoolAndCancel)
+{
+    ASSERT_TRUE(QFile::copy(QString(FOL_TEST_APP_DIR) + "/OSTREL_EDITOR_PC_CONFIG.txt", app + "/OSTREL_EDITOR_PC_CONFIG.txt"));
+    const QString photo = dir.path() + "/p.png";
+    writePhoto(photo, 400, 300);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_GE(controller.presets().size(), 2u);
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    const QImage original = FOLImageFromBitmap(*doc->activeImage());
+
+    controller.onModeSelectionChanged(2);
+    ASSERT_TRUE(controller.presetRunning());
+    EXPECT_FALSE(controller.toolbar()->cancelButton()->isHidden());
+    controller.cancelPreset();
+    EXPECT_FALSE(controller.presetRunning());
+    EXPECT_TRUE(controller.toolbar()->cancelButton()->isHidden());
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(FOLImageFromBitmap(*doc->activeImage()), original);
+    EXPECT_FALSE(doc->isDocumentEdited());
+    EXPECT_EQ(doc->getConfig(), 0);
+
+    controller.onModeSelectionChanged(1);
+    timer.restart();
+    while (controller.presetRunning() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(controller.presetRunning());
+    EXPECT_NE(FOLImageFromBitmap(*doc->activeImage()), original);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_EQ(doc->getConfig(), 1);
+    EXPECT_TRUE(controller.toolbar()->cancelButton()->isHidden());
 }
