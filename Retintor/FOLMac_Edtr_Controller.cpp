@@ -64,6 +64,15 @@ FOLuBitmapButton* navButton(const char* strip, const char* tip, QWidget* parent)
 }
 } // namespace
 
+// A preset's run on the shared pool: the photo read again from its file and corrected there,
+// handed to the main thread when done.
+struct FOLMac_Edtr_Controller::PresetRun {
+    FOLMac_Edtr_Document* document = nullptr;
+    int index = 0;
+    std::atomic<bool> cancel{false};
+    std::unique_ptr<FOLMacCMBitmap> result;
+};
+
 FOLMac_Edtr_Controller::FOLMac_Edtr_Controller()
 {
     m_launcher = [](const QString& program) { return QProcess::startDetached(program, {}); };
@@ -469,10 +478,30 @@ void FOLMac_Edtr_Controller::bringForward(FOLMac_Edtr_Document* document)
 // Brings the listed photo's window forward, opening the photo when it is not open yet.
 void FOLMac_Edtr_Controller::showListedPhoto(QString path)
 {
+    FOLMac_Edtr_Document* previous = m_documents.empty() ? nullptr : currentDocument();
     if (FOLMac_Edtr_Document* d = findDocument(path, Qt::CaseInsensitive))
         bringForward(d);
     else
         openPhotoFile(path);
+    // Only the photos in view stay in memory: one stepped away from, unchanged and never
+    // saved, reopens from its file when stepped back to.
+    if (previous && previous != currentDocument() && !previous->isDocumentEdited() && !previous->isSavedOnce())
+        releaseDocument(previous);
+}
+
+void FOLMac_Edtr_Controller::releaseDocument(FOLMac_Edtr_Document* document)
+{
+    if (m_presetRun && m_presetRun->document == document)
+        cancelPreset();
+    auto it = std::find_if(m_documents.begin(), m_documents.end(), [&](const auto& d) { return d.get() == document; });
+    if (it == m_documents.end())
+        return;
+    std::unique_ptr<FOLMac_Edtr_Document> released = std::move(*it);
+    m_documents.erase(it);
+    if (m_currentDocument == document)
+        m_currentDocument = nullptr;
+    released->windowController()->hide();
+    released.release()->deleteLater();
 }
 
 void FOLMac_Edtr_Controller::onFirst()
@@ -822,15 +851,6 @@ void FOLMac_Edtr_Controller::setConfigData()
     for (const auto& preset : m_arrConfigObj)
         m_otlConfigSelection->addItem(preset->getConfigName());
 }
-
-// A preset's run on the shared pool: the photo read again from its file and corrected there,
-// handed to the main thread when done.
-struct FOLMac_Edtr_Controller::PresetRun {
-    FOLMac_Edtr_Document* document = nullptr;
-    int index = 0;
-    std::atomic<bool> cancel{false};
-    std::unique_ptr<FOLMacCMBitmap> result;
-};
 
 void FOLMac_Edtr_Controller::onModeSelectionChanged(int index)
 {

@@ -140,6 +140,7 @@ private:
     void bringForward(FOLMac_Edtr_Document* document);
     void showListedPhoto(QString path);  // a copy: opening may change the list
     void showNeighbour(int step);
+    void releaseDocument(FOLMac_Edtr_Document* document);
     void writeEditorFileList(const QStringList& lines);
     FOLMac_Edtr_Document* findDocument(const QString& path, Qt::CaseSensitivity cs) const;
     void postNotification(const QString& name);

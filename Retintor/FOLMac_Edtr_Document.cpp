@@ -74,10 +74,13 @@ void FOLMac_Edtr_Document::makeWindowControllers()
 
 bool FOLMac_Edtr_Document::LoadBackgroundImage()
 {
-    auto bitmap = FOLMac_Edtr_Bitmap::fromFile(m_path.toStdString());
+    bool refused = false;
+    auto bitmap = FOLMac_Edtr_Bitmap::fromFile(m_path.toStdString(), &refused);
     if (!bitmap) {
-        FOLMac_Edtr_Alert::run(nullptr,
-                               FOLMac_Edtr_Alert::text("FileCorrupted", QFileInfo(m_path).fileName()), {"Ok"});
+        // A photo refused for its size has had its one message.
+        if (!refused)
+            FOLMac_Edtr_Alert::run(nullptr,
+                                   FOLMac_Edtr_Alert::text("FileCorrupted", QFileInfo(m_path).fileName()), {"Ok"});
         return false;
     }
     m_isSavedOnce = false;
@@ -122,8 +125,11 @@ void FOLMac_Edtr_Document::applyAdjustments(const FOLEdtrCombinedTables& tables)
 {
     if (!m_reference)
         return;
-    copyInto(m_activeImage, *m_reference);
-    FOLEdtrApplyCombined(*m_activeImage, tables);
+    // The reference is read once and the shown image written once, in place.
+    if (!m_activeImage || !FOLEdtrApplyCombined(*m_reference, *m_activeImage, tables)) {
+        copyInto(m_activeImage, *m_reference);
+        FOLEdtrApplyCombined(*m_activeImage, tables);
+    }
     m_adjusted = true;
     emit activeImageChanged();
 }

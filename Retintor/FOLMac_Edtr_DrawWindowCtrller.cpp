@@ -22,6 +22,8 @@
 #include <cmath>
 
 namespace {
+constexpr int kBeforeSide = 3000;
+
 FOLuBitmapButton* toolButton(const char* name, const char* tip, QWidget* parent)
 {
     auto* button = new FOLuBitmapButton(QString::fromLatin1(name), parent);
@@ -161,8 +163,11 @@ void FOLMac_Edtr_DrawWindowCtrller::showEvent(QShowEvent* event)
 
 void FOLMac_Edtr_DrawWindowCtrller::setImageToDraw()
 {
-    if (const FOLMacCMBitmap* image = m_document->activeImage())
-        m_after->setImage(FOLImageFromBitmap(*image));
+    // The after side draws the photo's own pixels: no third full-size copy.
+    if (const FOLMacCMBitmap* image = m_document->activeImage()) {
+        m_after->setImage(FOLImageViewOfBitmap(*image), true);
+        m_after->update();
+    }
     if (m_bShouldArrangeWindow) {
         m_bShouldArrangeWindow = false;
         setImageInfo();
@@ -174,7 +179,15 @@ void FOLMac_Edtr_DrawWindowCtrller::setImageInfo()
     const FOLMacCMBitmap* image = m_document->activeImage();
     if (!image)
         return;
-    m_before->setImage(FOLImageFromBitmap(*image));
+    // The before side keeps a copy of the photo as opened, at most twice a large screen's
+    // size: the photo's two full-size copies are the shown one and the reference.
+    const QSize photo(image->pixelsWide(), image->pixelsHigh());
+    if (photo.width() > kBeforeSide || photo.height() > kBeforeSide)
+        m_before->setImage(FOLImageViewOfBitmap(*image)
+                               .scaled(kBeforeSide, kBeforeSide, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                           true, photo);
+    else
+        m_before->setImage(FOLImageFromBitmap(*image));
     m_texts[0]->setText(FOLMac_Edtr_Alert::text("Dimensions", QString::number(image->pixelsWide()), QString::number(image->pixelsHigh())));
     m_texts[1]->setText(FOLMac_Edtr_Alert::text("Bpp", QString::number(m_document->bpp())));
     // The resolution as the photo's file states it, read with the picture itself.
@@ -225,7 +238,7 @@ void FOLMac_Edtr_DrawWindowCtrller::onZoomOutLeftImage()
 void FOLMac_Edtr_DrawWindowCtrller::onFitToScreenLeftImage()
 {
     m_leftImageZoomCounter = 0;
-    sideZoom(true, FOLMac_Edtr_Geometry::fitFactor(m_before->image().size(), m_beforeArea->viewport()->size()));
+    sideZoom(true, FOLMac_Edtr_Geometry::fitFactor(m_before->photoSize(), m_beforeArea->viewport()->size()));
 }
 
 void FOLMac_Edtr_DrawWindowCtrller::onActualSizeLeftImage()
@@ -246,7 +259,7 @@ void FOLMac_Edtr_DrawWindowCtrller::onZoomOutRightImage()
 
 void FOLMac_Edtr_DrawWindowCtrller::onFitToScreenRightImage()
 {
-    sideZoom(false, FOLMac_Edtr_Geometry::fitFactor(m_after->image().size(), m_afterArea->viewport()->size()));
+    sideZoom(false, FOLMac_Edtr_Geometry::fitFactor(m_after->photoSize(), m_afterArea->viewport()->size()));
 }
 
 void FOLMac_Edtr_DrawWindowCtrller::onActualSizeRightImage() { sideZoom(false, 1.001f); }

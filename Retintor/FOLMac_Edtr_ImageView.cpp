@@ -15,17 +15,19 @@ FOLMac_Edtr_ImageView::FOLMac_Edtr_ImageView(bool graphicView, QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
 }
 
-void FOLMac_Edtr_ImageView::setImage(const QImage& image)
+void FOLMac_Edtr_ImageView::setImage(const QImage& image, bool upsideDown, QSize photoSize)
 {
     m_image = image;
+    m_upsideDown = upsideDown;
+    m_photoSize = photoSize.isValid() ? photoSize : image.size();
     scaleFrameBy(m_scaleZoom);
     update();
 }
 
 void FOLMac_Edtr_ImageView::scaleFrameBy(float factor)
 {
-    const QSize size(std::max(1, static_cast<int>(std::lround(m_image.width() * factor))),
-                     std::max(1, static_cast<int>(std::lround(m_image.height() * factor))));
+    const QSize size(std::max(1, static_cast<int>(std::lround(m_photoSize.width() * factor))),
+                     std::max(1, static_cast<int>(std::lround(m_photoSize.height() * factor))));
     resize(size);
     update();
 }
@@ -79,15 +81,22 @@ void FOLMac_Edtr_ImageView::DoZoomFitToScreen(float)
 
 void FOLMac_Edtr_ImageView::DoZoomFitToScreenForSize(QSizeF size)
 {
-    setZoomRatio(FOLMac_Edtr_Geometry::fitFactor(m_image.size(), size));
+    setZoomRatio(FOLMac_Edtr_Geometry::fitFactor(m_photoSize, size));
 }
 
 void FOLMac_Edtr_ImageView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!m_image.isNull())
-        painter.drawImage(rect(), m_image);
+    if (!m_image.isNull()) {
+        painter.save();
+        if (m_upsideDown) {
+            painter.translate(0, height());
+            painter.scale(1, -1);
+        }
+        painter.drawImage(QRect(0, 0, width(), height()), m_image);
+        painter.restore();
+    }
     if (m_graphicView) {
         QPen pen(QColor::fromRgbF(0.3f, 0.5f, 0.8f));
         pen.setWidthF(5.0);

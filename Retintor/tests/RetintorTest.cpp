@@ -856,3 +856,35 @@ TEST_F(RetintorProgram, PresetsRunOnThePoolAndCancel)
     EXPECT_EQ(doc->getConfig(), 1);
     EXPECT_TRUE(controller.toolbar()->cancelButton()->isHidden());
 }
+
+// Stepping through photos keeps only the photo in view and the changed ones in memory; a
+// released photo reopens from its file.
+TEST_F(RetintorProgram, SteppingKeepsOnlyThePhotosInView)
+{
+    QStringList photos;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        photos << dir.path() + "/" + name;
+        writePhoto(photos.back(), 40, 30);
+    }
+    {
+        QFile handOver(app + "/EdtrTempfile");
+        ASSERT_TRUE(handOver.open(QIODevice::WriteOnly));
+        handOver.write((photos.join("\n") + "\n").toUtf8());
+    }
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_EQ(controller.documents().size(), 1u);
+    controller.currentDocument()->windowController()->onAutoLevels(); // a.png changed
+    controller.onNext();
+    controller.onNext();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList open;
+    for (const auto& d : controller.documents())
+        open << QFileInfo(d->fileName()).fileName();
+    open.sort();
+    EXPECT_EQ(open, (QStringList{"a.png", "c.png"})); // b.png, unchanged, was let go
+    controller.onPrevious();
+    EXPECT_EQ(QFileInfo(controller.currentDocument()->fileName()).fileName(), "b.png");
+    EXPECT_NE(controller.currentDocument()->activeImage(), nullptr);
+    EXPECT_EQ(controller.fileList().size(), 3);
+}
