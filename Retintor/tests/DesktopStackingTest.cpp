@@ -211,6 +211,15 @@ TEST(DesktopStacking, PhotoWindowStaysAboveTheBackgroundThroughClicks)
     QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-stacking.png");
     controller.toolbar()->grab().save("desktop-toolbar.png");
     window->grab().save("desktop-photo-window.png");
+    const QRect column(0, 0, 320, background->height());
+    controller.outerTabs()->setCurrentIndex(0);
+    background->grab(column).save("desktop-page-auto.png");
+    const char* pages[] = {"levels", "curve", "color"};
+    for (int i = 0; i < 3; ++i) {
+        controller.outerTabs()->setCurrentIndex(1);
+        controller.innerTabs()->setCurrentIndex(i);
+        background->grab(column).save(QString("desktop-page-%1.png").arg(pages[i]));
+    }
 
     // The menu's keys work from the photo window, which has no menu bar of its own.
     const QString saved = dir.path() + "/saved.tlb";
