@@ -18,6 +18,7 @@
 #include "FOLMac_Edtr_Histogramdata.h"
 
 #include "FOLApplicationFolder.h"
+#include "FOLThreadPool.h"
 
 #include <QApplication>
 #include <QDir>
@@ -145,6 +146,8 @@ void BM_Open24MegapixelJpegVsLibjpeg(benchmark::State& state)
     bench::compare(
         state, "opening a 24 MP JPEG as the editor does vs libjpeg",
         [&] {
+            // One thread, as the anchor decodes.
+            FOLWorkScope one(1);
             FOLMac_Edtr_Document document(nullptr, path);
             benchmark::DoNotOptimize(document.LoadBackgroundImage());
         },

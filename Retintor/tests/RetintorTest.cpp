@@ -166,6 +166,24 @@ void writePhoto(const QString& path, int w, int h)
     ASSERT_TRUE(image.save(path));
 }
 
+// A 1600 × 1200 photo in a 700 × 500 window, its after side at actual size.
+void showLargePhotoAtActualSize(FOLMac_Edtr_Controller& controller, FOLMac_Edtr_DrawWindowCtrller*& window,
+                                QScrollArea*& scroll)
+{
+    const QString photo = QString::fromStdString(FOLTempFolder().string()) + "/large.png";
+    writePhoto(photo, 1600, 1200);
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_TRUE(controller.openFile(photo));
+    window = controller.currentDocument()->windowController();
+    window->resize(700, 500);
+    window->show();
+    window->onActualSizeRightImage();
+    QCoreApplication::processEvents();
+    for (QWidget* w = window->graphicView()->parentWidget(); w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(scroll);
+}
+
 class RetintorProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -425,21 +443,11 @@ TEST_F(RetintorProgram, StatusBarItemFollowsTheCurrentWindow)
 
 TEST_F(RetintorProgram, SpaceBarDragScrollsThePhoto)
 {
-    const QString photo = dir.path() + "/large.png";
-    writePhoto(photo, 1600, 1200);
     FOLMac_Edtr_Controller controller;
-    ASSERT_TRUE(controller.start(false));
-    ASSERT_TRUE(controller.openFile(photo));
-    FOLMac_Edtr_DrawWindowCtrller* window = controller.currentDocument()->windowController();
-    window->resize(700, 500);
-    window->show();
-    window->onActualSizeRightImage();
-    QCoreApplication::processEvents();
-    FOLMac_Edtr_ImageView* view = window->graphicView();
+    FOLMac_Edtr_DrawWindowCtrller* window = nullptr;
     QScrollArea* scroll = nullptr;
-    for (QWidget* w = view->parentWidget(); w && !scroll; w = w->parentWidget())
-        scroll = qobject_cast<QScrollArea*>(w);
-    ASSERT_TRUE(scroll);
+    ASSERT_NO_FATAL_FAILURE(showLargePhotoAtActualSize(controller, window, scroll));
+    FOLMac_Edtr_ImageView* view = window->graphicView();
     ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 300);  // the opened photo is shown at once
     scroll->horizontalScrollBar()->setValue(200);
     scroll->verticalScrollBar()->setValue(150);
@@ -785,21 +793,11 @@ TEST_F(RetintorProgram, EveryTextComesFromTheStringTable)
 // Zooming keeps the point of the photo at the middle of the view where it was.
 TEST_F(RetintorProgram, ZoomKeepsTheViewsCentre)
 {
-    const QString photo = dir.path() + "/large.png";
-    writePhoto(photo, 1600, 1200);
     FOLMac_Edtr_Controller controller;
-    ASSERT_TRUE(controller.start(false));
-    ASSERT_TRUE(controller.openFile(photo));
-    FOLMac_Edtr_DrawWindowCtrller* window = controller.currentDocument()->windowController();
-    window->resize(700, 500);
-    window->show();
-    window->onActualSizeRightImage();
-    QCoreApplication::processEvents();
-    FOLMac_Edtr_ImageView* view = window->graphicView();
+    FOLMac_Edtr_DrawWindowCtrller* window = nullptr;
     QScrollArea* scroll = nullptr;
-    for (QWidget* w = view->parentWidget(); w && !scroll; w = w->parentWidget())
-        scroll = qobject_cast<QScrollArea*>(w);
-    ASSERT_TRUE(scroll);
+    ASSERT_NO_FATAL_FAILURE(showLargePhotoAtActualSize(controller, window, scroll));
+    FOLMac_Edtr_ImageView* view = window->graphicView();
     scroll->horizontalScrollBar()->setValue(500);
     scroll->verticalScrollBar()->setValue(300);
     auto centre = [&] {
