@@ -13,6 +13,7 @@
 #include "BitmapImageRep.h"
 #include "FOLMac_Edtr_Adjustments.h"
 #include "FOLMac_Edtr_ColorBalance.h"
+#include "FOLMac_Edtr_Alert.h"
 #include "FOLMac_Edtr_Controller.h"
 #include "FOLMac_Edtr_Document.h"
 #include "FOLMac_Edtr_Histogramdata.h"
@@ -159,6 +160,8 @@ void BM_SixPhotosPeakMemory(benchmark::State& state)
 {
     QTemporaryDir app;
     FOLSetApplicationFolder(app.path().toStdString());
+    // The hand-over's note on several photos is answered at once.
+    FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
     QStringList paths;
     for (int i = 0; i < 6; ++i) {
         paths << photos().dir->path() + QString("/photo%1.jpg").arg(i);
