@@ -21,3 +21,8 @@ bool FOLEdtrApplyCombined(BitmapImageRep& bitmap, const FOLEdtrCombinedTables& t
 {
     return FOLEdtrApplyTables(bitmap, tables.red, tables.green, tables.blue);
 }
+
+bool FOLEdtrApplyCombined(const BitmapImageRep& from, BitmapImageRep& to, const FOLEdtrCombinedTables& tables)
+{
+    return FOLEdtrApplyTables(from, to, tables.red, tables.green, tables.blue);
+}

@@ -13,3 +13,5 @@ struct FOLEdtrCombinedTables {
 FOLEdtrCombinedTables FOLEdtrCombine(const FOLMac_Edtr_Histogramdata& levels, const BSPCurveModel curves[4],
                                      const FOLMac_Edtr_ColorBalance& balance);
 bool FOLEdtrApplyCombined(BitmapImageRep& bitmap, const FOLEdtrCombinedTables& tables);
+// From the untouched `from` into `to` of the same layout, in the one pass.
+bool FOLEdtrApplyCombined(const BitmapImageRep& from, BitmapImageRep& to, const FOLEdtrCombinedTables& tables);

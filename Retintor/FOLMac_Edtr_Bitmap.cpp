@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <new>
 
 namespace FOLMac_Edtr_Bitmap {
 
@@ -69,24 +70,38 @@ uint32_t getImageFormat(const std::string& text, bool bExtension)
 
 bool overSizeLimit(uint64_t width, uint64_t height) { return width * height > kMaxPixels; }
 
-std::unique_ptr<FOLMacCMBitmap> fromFile(const std::string& path)
+std::unique_ptr<FOLMacCMBitmap> fromFile(const std::string& path, bool* refused)
 {
-    // The header first, so that a huge picture is refused before it is decoded.
-    tagCxImageHeader header;
-    CxImage probe(path.c_str(), header);
-    if (header.width > 0 && header.height > 0
-        && overSizeLimit(static_cast<uint64_t>(header.width), static_cast<uint64_t>(header.height))) {
+    if (refused)
+        *refused = false;
+    auto refuse = [&] {
         reportOverSize();
+        if (refused)
+            *refused = true;
         return nullptr;
+    };
+    // Camera photos come as JPEG or TIFF, which have no limit.
+    const uint32_t format = getImageFormat(path, false);
+    const bool limited = format != 3 && format != 5;
+    // The header first, so that a huge picture is refused before it is decoded.
+    if (limited) {
+        tagCxImageHeader header;
+        CxImage probe(path.c_str(), header);
+        if (header.width > 0 && header.height > 0
+            && overSizeLimit(static_cast<uint64_t>(header.width), static_cast<uint64_t>(header.height)))
+            return refuse();
     }
     const std::string password = FOLImagePassword();
-    auto bitmap = FOLMacCMBitmap::fromCompressedFile(path, password.c_str());
+    std::unique_ptr<FOLMacCMBitmap> bitmap;
+    try {
+        bitmap = FOLMacCMBitmap::fromCompressedFile(path, password.c_str());
+    } catch (const std::bad_alloc&) {
+        return refuse();
+    }
     if (!bitmap)
         return nullptr;
-    if (overSizeLimit(static_cast<uint64_t>(bitmap->pixelsWide()), static_cast<uint64_t>(bitmap->pixelsHigh()))) {
-        reportOverSize();
-        return nullptr;
-    }
+    if (limited && overSizeLimit(static_cast<uint64_t>(bitmap->pixelsWide()), static_cast<uint64_t>(bitmap->pixelsHigh())))
+        return refuse();
     return bitmap;
 }
 

@@ -19,10 +19,12 @@ uint32_t getImageFormat(const std::string& text, bool bExtension);
 // More pixels than 8000 × 5335, counted in 64 bits.
 bool overSizeLimit(uint64_t width, uint64_t height);
 
-// Reads a photo with the image password. A picture over the limit is refused with the
-// alert "IMG_MAX_LIMIT_ERR" before its pixels are decoded when its header tells the size,
-// and after decoding otherwise. Null when nothing could be read.
-std::unique_ptr<FOLMacCMBitmap> fromFile(const std::string& path);
+// Reads a photo with the image password. JPEG and TIFF photos have no size limit; a
+// picture of another format over the limit is refused with the alert "IMG_MAX_LIMIT_ERR"
+// before its pixels are decoded when its header tells the size, and after decoding
+// otherwise. A photo too large for the memory left gets the same alert. Null when nothing
+// could be read; `refused` then tells whether the alert was given already.
+std::unique_ptr<FOLMacCMBitmap> fromFile(const std::string& path, bool* refused = nullptr);
 
 // Writes the bitmap (unchanged by the write) in the format of `formatPath`'s extension
 // at the given quality, with encode option 0 and the image password.

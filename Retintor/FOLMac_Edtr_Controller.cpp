@@ -12,9 +12,13 @@
 
 #include "FOLApplicationFolder.h"
 #include "FOLDistributedNotificationCenter.h"
+#include "FOLInstanceBusName.h"
+#include "FOLThreadPool.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -42,6 +46,15 @@ QSettings editorSettings()
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("dov.UVEDUVAVA"));
 }
 
+// Places a window so that its frame, title bar included, fills `frame`. A window's position
+// is its frame's; the decorations the window manager adds are known once it was shown.
+void placeFrame(QWidget* w, const QRect& frame)
+{
+    const QSize extra = w->frameGeometry().size() - w->geometry().size();
+    w->resize(frame.size() - extra);
+    w->move(frame.topLeft());
+}
+
 FOLuBitmapButton* navButton(const char* strip, const char* tip, QWidget* parent)
 {
     auto* b = new FOLuBitmapButton(QString::fromLatin1(strip), parent);
@@ -51,6 +64,15 @@ FOLuBitmapButton* navButton(const char* strip, const char* tip, QWidget* parent)
 }
 } // namespace
 
+// A preset's run on the shared pool: the photo read again from its file and corrected there,
+// handed to the main thread when done.
+struct FOLMac_Edtr_Controller::PresetRun {
+    FOLMac_Edtr_Document* document = nullptr;
+    int index = 0;
+    std::atomic<bool> cancel{false};
+    std::unique_ptr<FOLMacCMBitmap> result;
+};
+
 FOLMac_Edtr_Controller::FOLMac_Edtr_Controller()
 {
     m_launcher = [](const QString& program) { return QProcess::startDetached(program, {}); };
@@ -58,6 +80,8 @@ FOLMac_Edtr_Controller::FOLMac_Edtr_Controller()
 
 FOLMac_Edtr_Controller::~FOLMac_Edtr_Controller()
 {
+    cancelPreset();
+    m_presetJob.wait();
     m_documents.clear();
     m_toolbar.reset();
     m_bkGnd.reset();
@@ -74,6 +98,7 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
         }
     }
     m_toolbar = std::make_unique<FOLMac_Edtr_ToolbarController>(this);
+    m_toolbar->installEventFilter(this);
     buildBackgroundWindow();
     setConfigData();
     resetConfigEnable(false);
@@ -86,16 +111,9 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
             takeHandOver();
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        // Quitting while the album designer runs hands the results back first.
-        const QDir proc(QStringLiteral("/proc"));
-        for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-            if (comm.open(QIODevice::ReadOnly)
-                && QString::fromUtf8(comm.readAll()).trimmed().compare(QStringLiteral("Folianto"), Qt::CaseInsensitive) == 0) {
-                onFOL();
-                break;
-            }
-        }
+        // Ended another way than Quit (the session ends): the results still go back.
+        if (!m_quitting && isFoliantoRunning())
+            onFOL();
     });
     takeHandOver();
     return true;
@@ -105,6 +123,7 @@ void FOLMac_Edtr_Controller::buildBackgroundWindow()
 {
     m_bkGnd = std::make_unique<QWidget>();
     m_bkGnd->setWindowTitle(QStringLiteral("Retintor"));
+    m_bkGnd->installEventFilter(this);
     QPalette palette = m_bkGnd->palette();
     palette.setColor(QPalette::Window, QColor::fromRgbF(0.69f, 0.69f, 0.69f));
     m_bkGnd->setPalette(palette);
@@ -138,7 +157,10 @@ void FOLMac_Edtr_Controller::buildBackgroundWindow()
     file->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_CLOSEALL"), this, [this] { onCloseAll(); });
     file->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_RESET"), this, [this] { onResetImage(); });
     file->addSeparator();
-    file->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_QITRTN"), QKeySequence::Quit, qApp, &QApplication::quit);
+    file->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_QITRTN"), QKeySequence::Quit, this, [this] { onQuit(); });
+    // The menu bar lives in the background window; its keys work from the photo windows too.
+    for (QAction* action : file->actions())
+        action->setShortcutContext(Qt::ApplicationShortcut);
     QMenu* modules = m_menuBar->addMenu(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_MODULES"));
     modules->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_MODFOLIANTO"), this, [this] { onFOL(); });
     modules->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_MODVIEWER"), this, [this] { onViewer(); });
@@ -210,11 +232,6 @@ void FOLMac_Edtr_Controller::buildBackgroundWindow()
     m_otlTabView->addTab(autoPage, FOLMac_Edtr_Alert::text("Auto"));
     m_otlTabView->addTab(m_otlTTabview, FOLMac_Edtr_Alert::text("Manual"));
     connect(m_otlTabView, &QTabWidget::currentChanged, this, [this](int index) { selectManualPage(index == 1); });
-    connect(m_otlTTabview, &QTabWidget::currentChanged, this, [this](int) {
-        // Each manual page starts from the result of the pages used before it.
-        if (auto* d = currentDocument(); d && !m_fileList.isEmpty())
-            d->setRefereceImage();
-    });
     columnLayout->addWidget(m_otlTabView, 1);
 
     auto* navRow = new QHBoxLayout;
@@ -289,8 +306,47 @@ void FOLMac_Edtr_Controller::onFOL()
     }
     lines << QStringLiteral("EOF");
     writeEditorFileList(lines);
-    m_launcher(appFolder() + QStringLiteral("/Folianto"));
+    // A running album designer comes forward on the notification; a second one on the same
+    // album would fight the first over its files.
+    if (!isFoliantoRunning())
+        m_launcher(appFolder() + QStringLiteral("/Folianto"));
     postNotification(QStringLiteral("SwitchToFOLFromEditor"));
+}
+
+bool FOLMac_Edtr_Controller::isFoliantoRunning() const
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    return bus.interface()->isServiceRegistered(FOLInstanceBusName(appFolder(), QStringLiteral("Folianto"))).value();
+}
+
+bool FOLMac_Edtr_Controller::onQuit()
+{
+    // Every photo with changes asks once; a Cancel keeps the program and all its photos.
+    for (const auto& d : m_documents)
+        if (!d->canCloseDocument())
+            return false;
+    m_quitting = true;
+    if (isFoliantoRunning())
+        onFOL();
+    QCoreApplication::exit(0);
+    return true;
+}
+
+bool FOLMac_Edtr_Controller::eventFilter(QObject* watched, QEvent* event)
+{
+    // Once the window manager has framed the toolbar, the windows below it move under its frame.
+    if (m_toolbar && watched == m_toolbar.get() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && toolbarFrameHeight() != m_arrangedToolbarHeight)
+        QMetaObject::invokeMethod(this, [this] { reArrangeWindows(); }, Qt::QueuedConnection);
+    // Closing the background window is quitting the program.
+    if (watched == m_bkGnd.get() && event->type() == QEvent::Close && !m_quitting) {
+        event->ignore();
+        onQuit();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QString FOLMac_Edtr_Controller::savedPathFor(const QString& original) const
@@ -301,13 +357,14 @@ QString FOLMac_Edtr_Controller::savedPathFor(const QString& original) const
 
 bool FOLMac_Edtr_Controller::isOriginalPhoto(const QString& absolutePath) const
 {
-    for (const QString& p : m_arrOriginalFilesPath)
-        if (QFileInfo(p).absoluteFilePath() == absolutePath)
-            return true;
-    for (const QString& p : m_fileList)
-        if (QFileInfo(p).absoluteFilePath() == absolutePath)
-            return true;
-    return false;
+    // A photo reached through a link is the same photo as its target.
+    const QString target = QFileInfo(absolutePath).canonicalFilePath();
+    auto same = [&](const QString& p) {
+        const QFileInfo info(p);
+        return info.absoluteFilePath() == absolutePath || (!target.isEmpty() && info.canonicalFilePath() == target);
+    };
+    return std::any_of(m_arrOriginalFilesPath.begin(), m_arrOriginalFilesPath.end(), same)
+        || std::any_of(m_fileList.begin(), m_fileList.end(), same);
 }
 
 void FOLMac_Edtr_Controller::documentSaved(const QString& original, const QString& written)
@@ -350,17 +407,16 @@ void FOLMac_Edtr_Controller::openLastFileInArray(const QStringList& paths, bool 
     for (const QString& p : paths)
         if (m_fileList.isEmpty() || !m_fileList.contains(p))
             fresh << p;
-    for (const QString& p : fresh) {
-        const QString resolved = QFileInfo(p).canonicalFilePath();
-        m_fileList << (resolved.isEmpty() ? p : resolved);
-    }
+    // The handed path is the photo's identity, links included: the saved path is reported
+    // back against it.
+    for (const QString& p : fresh)
+        m_fileList << p;
     std::sort(m_fileList.begin(), m_fileList.end());
     if (fromMenu && fresh.size() > 1)
-        FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text("ViewFiles2"), {"Ok"});
-    const QString first = QFileInfo(paths.front()).canonicalFilePath();
-    openPhotoFile(first.isEmpty() ? paths.front() : first);
+        FOLMac_Edtr_Alert::inform(nullptr, FOLMac_Edtr_Alert::text("ViewFiles2"), {"Ok"});
+    openPhotoFile(paths.front());
     if (!fromMenu && fresh.size() > 1)
-        FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text("ViewFiles1"), {"Ok"});
+        FOLMac_Edtr_Alert::inform(nullptr, FOLMac_Edtr_Alert::text("ViewFiles1"), {"Ok"});
     updateForCount();
 }
 
@@ -380,11 +436,9 @@ FOLMac_Edtr_Document* FOLMac_Edtr_Controller::openPhotoFile(const QString& path)
         document = fresh.get();
         m_documents.push_back(std::move(fresh));
         addRecent(path);
-        QWidget* window = document->windowController();
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen)
-            window->setGeometry(FOLMac_Edtr_Geometry::photoWindowFrame(screen->availableGeometry(),
-                                                                       m_toolbar ? m_toolbar->height() : 60));
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            placeFrame(document->windowController(),
+                       FOLMac_Edtr_Geometry::photoWindowFrame(screen->availableGeometry(), toolbarFrameHeight()));
     }
     if (m_otlConfigSelection)
         m_otlConfigSelection->setCurrentIndex(0);
@@ -411,6 +465,8 @@ bool FOLMac_Edtr_Controller::openFile(const QString& path)
 
 void FOLMac_Edtr_Controller::bringForward(FOLMac_Edtr_Document* document)
 {
+    if (document != currentDocument())
+        resetControls();
     m_currentDocument = document;
     QWidget* window = document->windowController();
     window->show();
@@ -422,10 +478,30 @@ void FOLMac_Edtr_Controller::bringForward(FOLMac_Edtr_Document* document)
 // Brings the listed photo's window forward, opening the photo when it is not open yet.
 void FOLMac_Edtr_Controller::showListedPhoto(QString path)
 {
+    FOLMac_Edtr_Document* previous = m_documents.empty() ? nullptr : currentDocument();
     if (FOLMac_Edtr_Document* d = findDocument(path, Qt::CaseInsensitive))
         bringForward(d);
     else
         openPhotoFile(path);
+    // Only the photos in view stay in memory: one stepped away from, unchanged and never
+    // saved, reopens from its file when stepped back to.
+    if (previous && previous != currentDocument() && !previous->isDocumentEdited() && !previous->isSavedOnce())
+        releaseDocument(previous);
+}
+
+void FOLMac_Edtr_Controller::releaseDocument(FOLMac_Edtr_Document* document)
+{
+    if (m_presetRun && m_presetRun->document == document)
+        cancelPreset();
+    auto it = std::find_if(m_documents.begin(), m_documents.end(), [&](const auto& d) { return d.get() == document; });
+    if (it == m_documents.end())
+        return;
+    std::unique_ptr<FOLMac_Edtr_Document> released = std::move(*it);
+    m_documents.erase(it);
+    if (m_currentDocument == document)
+        m_currentDocument = nullptr;
+    released->windowController()->hide();
+    released.release()->deleteLater();
 }
 
 void FOLMac_Edtr_Controller::onFirst()
@@ -517,6 +593,9 @@ void FOLMac_Edtr_Controller::documentWillClose(FOLMac_Edtr_Document* document)
 
 void FOLMac_Edtr_Controller::documentBecameMain(FOLMac_Edtr_Document* document)
 {
+    // The pages' values belong to the photo they were set on.
+    if (document != currentDocument())
+        resetControls();
     m_currentDocument = document;
     if (m_otlStatusBar)
         m_otlStatusBar->setChecked(document->windowController() && document->windowController()->isStatusBarVisible());
@@ -661,8 +740,27 @@ bool FOLMac_Edtr_Controller::hasPreferences() const
 
 // --- adjustments -----------------------------------------------------------------------------------
 
+void FOLMac_Edtr_Controller::applyManualAdjustments()
+{
+    FOLMac_Edtr_Document* d = currentDocument();
+    if (!d || !m_pLevelControl || !m_pCurveControl || !m_pRGBControl)
+        return;
+    BSPCurveModel curves[4];
+    for (int c = 0; c < 4; ++c)
+        curves[c] = m_pCurveControl->curve(c)->model();
+    // The tables as the values stand now, whatever each page last computed.
+    FOLMac_Edtr_Histogramdata levels = m_pLevelControl->HistogramData();
+    levels.CalculateLUT();
+    FOLMac_Edtr_ColorBalance balance = m_pRGBControl->balance();
+    balance.CreateRGBLUT();
+    d->applyAdjustments(FOLEdtrCombine(levels, curves, balance));
+}
+
 void FOLMac_Edtr_Controller::resetControls()
 {
+    // What the pages applied stays in the photo; their values start again from neutral.
+    if (FOLMac_Edtr_Document* d = currentDocument())
+        d->setRefereceImage();
     if (m_pLevelControl)
         m_pLevelControl->doReset();
     if (m_pRGBControl)
@@ -714,8 +812,9 @@ void FOLMac_Edtr_Controller::selectManualPage(bool manual)
     FOLMac_Edtr_Document* d = currentDocument();
     if (!manual || !d)
         return;
-    d->setRefereceImage();
-    m_pLevelControl->onEditDialog();
+    // The pages keep their values: they stand on the reference, which only a change made
+    // outside them replaces.
+    m_pLevelControl->CalcHistData();
 }
 
 void FOLMac_Edtr_Controller::onResetImage()
@@ -725,6 +824,7 @@ void FOLMac_Edtr_Controller::onResetImage()
         return;
     if (FOLMac_Edtr_Alert::run(d->windowController(), FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0)
         return;
+    resetControls();
     if (d->LoadBackgroundImage()) {
         d->updateChangeCount(2);
         m_bAutoLevel = m_bAutoColor = m_bAutoContrast = true;
@@ -761,21 +861,66 @@ void FOLMac_Edtr_Controller::onModeSelectionChanged(int index)
     FOLMac_Edtr_Document* d = currentDocument();
     if (!d || index - 1 >= static_cast<int>(m_arrConfigObj.size()))
         return;
-    // Every preset starts from the photo on disk, so presets never stack.
-    auto fresh = FOLMac_Edtr_Bitmap::fromFile(d->fileName().toStdString());
-    if (!fresh)
-        return;
-    if (fresh->getBitsPerPixel() == 32) {
-        uint8_t* data = fresh->bitmapData();
-        for (int y = 0; y < fresh->pixelsHigh(); ++y)
-            for (int x = 0; x < fresh->pixelsWide(); ++x)
-                data[static_cast<size_t>(y) * fresh->bytesPerRow() + x * 4 + 3] = 255;
-    }
-    FOLMac_PerfectlyClearCall::PerfectlyClearFuctionCall(*m_arrConfigObj[index - 1], *fresh);
-    d->setActiveImage(std::move(fresh));
-    d->updateChangeCount(0);
-    d->setconfig(index);
+    cancelPreset();
+    auto run = std::make_shared<PresetRun>();
+    run->document = d;
+    run->index = index;
+    const std::string path = d->fileName().toStdString();
+    // The preset is copied: the list may be read again while the work runs.
+    auto preset = std::make_shared<FOLMac_PCConfigObj>(*m_arrConfigObj[index - 1]);
+    m_presetRun = run;
+    if (m_toolbar)
+        m_toolbar->setWorking(true);
+    m_presetJob = FOLThreadPool::shared().submit(1, [this, run, path, preset](size_t) {
+        // Every preset starts from the photo on disk, so presets never stack.
+        auto fresh = run->cancel ? nullptr : FOLMac_Edtr_Bitmap::fromFile(path);
+        if (fresh && !run->cancel) {
+            if (fresh->getBitsPerPixel() == 32) {
+                uint8_t* data = fresh->bitmapData();
+                for (int y = 0; y < fresh->pixelsHigh(); ++y)
+                    for (int x = 0; x < fresh->pixelsWide(); ++x)
+                        data[static_cast<size_t>(y) * fresh->bytesPerRow() + x * 4 + 3] = 255;
+            }
+            FOLMac_PerfectlyClearCall::PerfectlyClearFuctionCall(*preset, *fresh);
+            run->result = std::move(fresh);
+        }
+        QMetaObject::invokeMethod(this, [this, run] { finishPreset(run); }, Qt::QueuedConnection);
+    });
 }
+
+void FOLMac_Edtr_Controller::finishPreset(const std::shared_ptr<PresetRun>& run)
+{
+    if (run != m_presetRun)
+        return; // cancelled, or replaced by a later choice
+    m_presetRun.reset();
+    if (m_toolbar)
+        m_toolbar->setWorking(false);
+    const bool open = std::any_of(m_documents.begin(), m_documents.end(),
+                                  [&](const auto& d) { return d.get() == run->document; });
+    if (run->cancel || !run->result || !open)
+        return;
+    if (run->document == currentDocument())
+        resetControls();
+    run->document->setActiveImage(std::move(run->result));
+    run->document->updateChangeCount(0);
+    run->document->setconfig(run->index);
+}
+
+void FOLMac_Edtr_Controller::cancelPreset()
+{
+    if (!m_presetRun)
+        return;
+    m_presetRun->cancel = true;
+    m_presetRun.reset();
+    m_presetJob.cancel();
+    if (m_toolbar)
+        m_toolbar->setWorking(false);
+    // The pop-up shows the preset the photo carries.
+    if (FOLMac_Edtr_Document* d = currentDocument(); d && m_otlConfigSelection)
+        m_otlConfigSelection->setCurrentIndex(d->getConfig());
+}
+
+bool FOLMac_Edtr_Controller::presetRunning() const { return static_cast<bool>(m_presetRun); }
 
 void FOLMac_Edtr_Controller::onResetAutoMode()
 {
@@ -785,8 +930,10 @@ void FOLMac_Edtr_Controller::onResetAutoMode()
     if (!d)
         return;
     d->setconfig(0);
-    d->LoadBackgroundImage();
-    d->updateChangeCount(2);
+    resetControls();
+    // A photo that could not be read again keeps its changes, and stays unsaved.
+    if (d->LoadBackgroundImage())
+        d->updateChangeCount(2);
 }
 
 // --- windows -----------------------------------------------------------------------------------------
@@ -797,11 +944,20 @@ void FOLMac_Edtr_Controller::reArrangeWindows()
     if (!screen || !m_toolbar || !m_bkGnd)
         return;
     const QRect v = screen->availableGeometry();
-    const int t = m_toolbar->sizeHint().height();
-    m_toolbar->setGeometry(FOLMac_Edtr_Geometry::toolbarFrame(v, t));
-    m_bkGnd->setGeometry(FOLMac_Edtr_Geometry::backgroundFrame(v, t));
+    const int t = toolbarFrameHeight();
+    m_arrangedToolbarHeight = t;
+    placeFrame(m_toolbar.get(), FOLMac_Edtr_Geometry::toolbarFrame(v, t));
+    placeFrame(m_bkGnd.get(), FOLMac_Edtr_Geometry::backgroundFrame(v, t));
     for (const auto& d : m_documents)
-        d->windowController()->setGeometry(FOLMac_Edtr_Geometry::photoWindowFrame(v, t));
+        placeFrame(d->windowController(), FOLMac_Edtr_Geometry::photoWindowFrame(v, t));
+}
+
+int FOLMac_Edtr_Controller::toolbarFrameHeight() const
+{
+    if (!m_toolbar)
+        return 60;
+    // The toolbar's frame, title bar included, once the window manager has framed it.
+    return m_toolbar->sizeHint().height() + m_toolbar->frameGeometry().height() - m_toolbar->geometry().height();
 }
 
 void FOLMac_Edtr_Controller::onCascade()
@@ -816,10 +972,10 @@ void FOLMac_Edtr_Controller::onCascade()
             order.push_back(d.get());
     order.push_back(current);
     const auto frames = FOLMac_Edtr_Geometry::cascadeFrames(static_cast<int>(order.size()), screen->availableGeometry(),
-                                                            m_toolbar->height());
+                                                            toolbarFrameHeight());
     for (size_t i = 0; i < order.size(); ++i) {
         QWidget* w = order[i]->windowController();
-        w->setGeometry(frames[i]);
+        placeFrame(w, frames[i]);
         w->raise();
         order[i]->windowController()->onFitToScreenRightImage();
     }
@@ -831,9 +987,9 @@ void FOLMac_Edtr_Controller::onTile()
     if (!screen || m_documents.empty())
         return;
     const auto frames = FOLMac_Edtr_Geometry::tileFrames(static_cast<int>(m_documents.size()),
-                                                         screen->availableGeometry(), m_toolbar->height());
+                                                         screen->availableGeometry(), toolbarFrameHeight());
     for (size_t i = 0; i < m_documents.size(); ++i) {
-        m_documents[i]->windowController()->setGeometry(frames[i]);
+        placeFrame(m_documents[i]->windowController(), frames[i]);
         m_documents[i]->windowController()->onFitToScreenRightImage();
     }
 }

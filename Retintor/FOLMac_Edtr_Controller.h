@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include "FOLThreadPool.h"
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,6 +44,11 @@ public:
     // How the album designer is started; QProcess by default, tests record it.
     using Launcher = std::function<bool(const QString& program)>;
     void setLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
+    // Whether the album designer of this application folder runs (it holds its bus name).
+    bool isFoliantoRunning() const;
+    // Asks about each changed photo once, hands the results back to a running album
+    // designer and ends the program; false when the user cancelled.
+    bool onQuit();
 
     // --- photos ------------------------------------------------------------------------
     void openLastFileInArray(const QStringList& paths, bool fromMenu);
@@ -72,6 +79,8 @@ public:
     bool hasPreferences() const;
 
     // --- adjustments -------------------------------------------------------------------------
+    // The photo as the three manual pages' values make it from its reference, in one pass.
+    void applyManualAdjustments();
     void resetControls();
     void resetConfigEnable(bool enable);
     void setControlsEnabled(bool enable);
@@ -80,7 +89,11 @@ public:
     void onClickColor();
     void selectManualPage(bool manual);
     void onResetImage();
+    // Runs the preset of pop-up item `index` on the shared thread pool; the photo changes
+    // when it is done, unless cancelled first.
     void onModeSelectionChanged(int index);
+    void cancelPreset();
+    bool presetRunning() const;
     void onResetAutoMode();
     void onGetOriginal();
     void setConfigData();
@@ -88,6 +101,8 @@ public:
 
     // --- windows -------------------------------------------------------------------------------
     void reArrangeWindows();
+    // The height of the toolbar window's frame: where the windows below it begin.
+    int toolbarFrameHeight() const;
     void onCascade();
     void onTile();
     void onShowHelp();
@@ -116,12 +131,16 @@ public:
     static QStringList openFormatTitles();
     static QStringList openFormatExtensions(int index);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildBackgroundWindow();
     void setNavigationEnabled(bool enable);
     void bringForward(FOLMac_Edtr_Document* document);
     void showListedPhoto(QString path);  // a copy: opening may change the list
     void showNeighbour(int step);
+    void releaseDocument(FOLMac_Edtr_Document* document);
     void writeEditorFileList(const QStringList& lines);
     FOLMac_Edtr_Document* findDocument(const QString& path, Qt::CaseSensitivity cs) const;
     void postNotification(const QString& name);
@@ -150,6 +169,13 @@ private:
     FOLuBitmapButton* m_otlGetOriginal = nullptr;
     bool m_bAutoLevel = true, m_bAutoColor = true, m_bAutoContrast = true;
     Launcher m_launcher;
+    bool m_quitting = false;
+    int m_arrangedToolbarHeight = -1;
+    struct PresetRun;
+    void finishPreset(const std::shared_ptr<PresetRun>& run);
+    std::shared_ptr<PresetRun> m_presetRun;
     // Saved paths of photos opened by the user rather than handed over.
     QHash<QString, QString> m_lastSaved;
+    // Last, so it is the first to go: its work has finished before anything it uses does.
+    FOLThreadJob m_presetJob;
 };

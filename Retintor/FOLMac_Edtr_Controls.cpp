@@ -198,13 +198,7 @@ void FOLMac_Edtr_LevelControl::OnCopyData()
     m_histdata.high_output_level[c] = m_sliders[3]->value();
     m_histdata.fGamma[c] = gamma;
     m_histdata.CalculateLUT();
-    FOLMac_Edtr_Document* d = m_controller->currentDocument();
-    if (!d)
-        return;
-    if (auto image = d->referenceImage()) {
-        m_histdata.ApplyLevels(*image);
-        d->setActiveImage(std::move(image));
-    }
+    m_controller->applyManualAdjustments();
     CalcHistData();
 }
 
@@ -581,14 +575,7 @@ void FOLMac_Edtr_CurveControl::UpdateImage()
     FOLMac_Edtr_Document* d = m_controller->currentDocument();
     if (!d)
         return;
-    auto image = d->referenceImage();
-    if (!image)
-        return;
-    const FOLEdtrTable master = m_curves[0]->model().table();
-    FOLEdtrApplyTables(*image, FOLEdtrCompose(master, m_curves[1]->model().table()),
-                       FOLEdtrCompose(master, m_curves[2]->model().table()),
-                       FOLEdtrCompose(master, m_curves[3]->model().table()));
-    d->setActiveImage(std::move(image));
+    m_controller->applyManualAdjustments();
     d->updateChangeCount(0);
 }
 
@@ -676,13 +663,7 @@ void FOLMac_Edtr_RGBControl::setControls(bool enable)
 void FOLMac_Edtr_RGBControl::applyToImage()
 {
     m_balance.CreateRGBLUT();
-    FOLMac_Edtr_Document* d = m_controller->currentDocument();
-    if (!d)
-        return;
-    if (auto image = d->referenceImage()) {
-        FOLEdtrApplyTables(*image, m_balance.r_lookup, m_balance.g_lookup, m_balance.b_lookup);
-        d->setActiveImage(std::move(image));
-    }
+    m_controller->applyManualAdjustments();
 }
 
 void FOLMac_Edtr_RGBControl::CopySliderValue()

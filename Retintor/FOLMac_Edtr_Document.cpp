@@ -6,10 +6,11 @@
 
 #include "FOLApplicationFolder.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+
+#include <cstring>
 
 namespace {
 FOLMac_Edtr_Document::SavePanel& savePanel()
@@ -56,16 +57,11 @@ FOLMac_Edtr_Document::FOLMac_Edtr_Document(FOLMac_Edtr_Controller* controller, c
     : m_controller(controller)
     , m_path(path)
 {
-    const QByteArray key = QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8(),
-                                                    QCryptographicHash::Sha1).toHex().left(12);
-    m_referencePath = QString::fromStdString(FOLTempFolder().string()) + QStringLiteral("/Temp")
-        + QString::fromLatin1(key) + QLatin1Char('_') + QFileInfo(path).completeBaseName() + QStringLiteral(".tlb");
 }
 
 FOLMac_Edtr_Document::~FOLMac_Edtr_Document()
 {
     m_window.reset();
-    QFile::remove(m_referencePath);
 }
 
 void FOLMac_Edtr_Document::setSavePanel(SavePanel panel) { savePanel() = std::move(panel); }
@@ -78,13 +74,16 @@ void FOLMac_Edtr_Document::makeWindowControllers()
 
 bool FOLMac_Edtr_Document::LoadBackgroundImage()
 {
-    m_isSavedOnce = false;
-    auto bitmap = FOLMac_Edtr_Bitmap::fromFile(m_path.toStdString());
+    bool refused = false;
+    auto bitmap = FOLMac_Edtr_Bitmap::fromFile(m_path.toStdString(), &refused);
     if (!bitmap) {
-        FOLMac_Edtr_Alert::run(nullptr,
-                               FOLMac_Edtr_Alert::text("FileCorrupted", QFileInfo(m_path).fileName()), {"Ok"});
+        // A photo refused for its size has had its one message.
+        if (!refused)
+            FOLMac_Edtr_Alert::run(nullptr,
+                                   FOLMac_Edtr_Alert::text("FileCorrupted", QFileInfo(m_path).fileName()), {"Ok"});
         return false;
     }
+    m_isSavedOnce = false;
     m_bpp = bitmap->getBitsPerPixel();
     m_nBytesPerRow = bitmap->bytesPerRow();
     m_alpha = CAlphaProcessing();
@@ -93,16 +92,45 @@ bool FOLMac_Edtr_Document::LoadBackgroundImage()
         m_alpha.BYTEToARGB(bitmap->bitmapData(), bitmap->bytesPerRow(), 1);
     }
     setActiveImage(std::move(bitmap));
-    setRefereceImage();
     updateChangeCount(2);
     return true;
 }
+
+namespace {
+// Copies `from` into `into`, reusing its pixel memory when the two have the same layout.
+void copyInto(std::unique_ptr<FOLMacCMBitmap>& into, const FOLMacCMBitmap& from)
+{
+    if (into && into->pixelsWide() == from.pixelsWide() && into->pixelsHigh() == from.pixelsHigh()
+        && into->bytesPerRow() == from.bytesPerRow() && into->bitsPerPixel() == from.bitsPerPixel()
+        && into->dataSize() == from.dataSize()) {
+        std::memcpy(into->bitmapData(), from.bitmapData(), from.dataSize());
+        return;
+    }
+    into.reset(); // the old copy goes before the new one is made
+    into = copyOf(from);
+}
+} // namespace
 
 void FOLMac_Edtr_Document::setActiveImage(std::unique_ptr<FOLMacCMBitmap> image)
 {
     if (!image)
         return;
     m_activeImage = std::move(image);
+    copyInto(m_reference, *m_activeImage);
+    m_adjusted = false;
+    emit activeImageChanged();
+}
+
+void FOLMac_Edtr_Document::applyAdjustments(const FOLEdtrCombinedTables& tables)
+{
+    if (!m_reference)
+        return;
+    // The reference is read once and the shown image written once, in place.
+    if (!m_activeImage || !FOLEdtrApplyCombined(*m_reference, *m_activeImage, tables)) {
+        copyInto(m_activeImage, *m_reference);
+        FOLEdtrApplyCombined(*m_activeImage, tables);
+    }
+    m_adjusted = true;
     emit activeImageChanged();
 }
 
@@ -110,17 +138,10 @@ bool FOLMac_Edtr_Document::setRefereceImage()
 {
     if (!m_activeImage)
         return false;
-    m_reference = copyOf(*m_activeImage);
-    // The file keeps the state for a later reset; the adjustments read the copy in memory.
-    return FOLMac_Edtr_Bitmap::saveImageToPath(*m_activeImage, m_referencePath.toStdString(),
-                                               m_referencePath.toStdString());
-}
-
-std::unique_ptr<FOLMacCMBitmap> FOLMac_Edtr_Document::referenceImage() const
-{
-    if (!m_reference)
-        return nullptr;
-    return copyOf(*m_reference);
+    if (m_adjusted)
+        copyInto(m_reference, *m_activeImage);
+    m_adjusted = false;
+    return true;
 }
 
 void FOLMac_Edtr_Document::updateChangeCount(int kind)

@@ -1,5 +1,6 @@
 #pragma once
 #include "FOLMacCMBitmap.h"
+#include "FOLMac_Edtr_Adjustments.h"
 
 #include <QObject>
 #include <QString>
@@ -23,9 +24,9 @@ private:
     uint8_t m_mode = 0;
 };
 
-// One photo open in the editor: the photo as read from its file, the current "after" image,
-// and the reference copy the manual adjustments start from. Saves always write TLB files
-// beside — never over — the user's photo.
+// One photo open in the editor: the current "after" image and the reference copy the manual
+// adjustments start from — the two full-size copies a photo keeps. Saves always write TLB
+// files beside — never over — the user's photo.
 class FOLMac_Edtr_Document : public QObject {
     Q_OBJECT
 public:
@@ -39,16 +40,18 @@ public:
     // (Re)reads the photo; false (after the "FileCorrupted" alert) when it cannot be read.
     bool LoadBackgroundImage();
     const FOLMacCMBitmap* activeImage() const { return m_activeImage.get(); }
+    // A change made outside the manual pages (load, preset, automatic correction): the
+    // image becomes both the shown image and the reference the manual pages start from.
     void setActiveImage(std::unique_ptr<FOLMacCMBitmap> image);
     int bpp() const { return m_bpp; }
 
-    // The reference copy: a file in the application's "Temp" named after this photo's full
-    // path, so photos of the same name never share one; removed with the document.
-    QString getreferenceImagePath() const { return m_referencePath; }
+    // The manual pages' result: the reference passed once through the combined tables, so
+    // the shown values are applied exactly once however often the pages are visited.
+    void applyAdjustments(const FOLEdtrCombinedTables& tables);
+    // Takes the manual pages' result into the reference, before their values go back to
+    // neutral (another photo, navigation, an automatic correction).
     bool setRefereceImage();
-    // A fresh copy of the reference state, opaque.
-    std::unique_ptr<FOLMacCMBitmap> referenceImage() const;
-
+    const FOLMacCMBitmap* reference() const { return m_reference.get(); }
     void setconfig(int index) { m_appliedConfig = index; }
     int getConfig() const { return m_appliedConfig; }
 
@@ -78,7 +81,6 @@ private:
 
     FOLMac_Edtr_Controller* m_controller;
     QString m_path;
-    QString m_referencePath;
     std::unique_ptr<FOLMac_Edtr_DrawWindowCtrller> m_window;
     std::unique_ptr<FOLMacCMBitmap> m_activeImage;
     std::unique_ptr<FOLMacCMBitmap> m_reference;
@@ -88,4 +90,6 @@ private:
     bool m_isSavedOnce = false;
     bool m_edited = false;
     int m_appliedConfig = 0;
+    // The active image holds manual adjustments not yet in the reference.
+    bool m_adjusted = false;
 };

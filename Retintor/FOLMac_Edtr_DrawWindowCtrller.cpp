@@ -13,15 +13,17 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 
 namespace {
+constexpr int kBeforeSide = 3000;
+
 FOLuBitmapButton* toolButton(const char* name, const char* tip, QWidget* parent)
 {
     auto* button = new FOLuBitmapButton(QString::fromLatin1(name), parent);
@@ -49,6 +51,14 @@ FOLMac_Edtr_DrawWindowCtrller::FOLMac_Edtr_DrawWindowCtrller(FOLMac_Edtr_Documen
     , m_controller(controller)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // A window of its own, kept above the background window by any window manager: a click
+    // on the pages or the menus there no longer buries the photo. The window system marks
+    // only secondary windows as transient for another, so it is one, with every button of
+    // a document window.
+    if (QWidget* background = controller->backgroundWindow())
+        setParent(background, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                  | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    keepAboveBackground();
     setWindowTitle(QFileInfo(document->fileName()).fileName());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor::fromRgbF(0.745f, 0.745f, 0.745f));
@@ -133,10 +143,31 @@ FOLMac_Edtr_DrawWindowCtrller::FOLMac_Edtr_DrawWindowCtrller(FOLMac_Edtr_Documen
 
 FOLMac_Edtr_DrawWindowCtrller::~FOLMac_Edtr_DrawWindowCtrller() = default;
 
+void FOLMac_Edtr_DrawWindowCtrller::keepAboveBackground()
+{
+    // Transient for the background window: the window manager keeps it above that window.
+    QWidget* background = m_controller->backgroundWindow();
+    if (!background)
+        return;
+    background->winId();
+    winId();
+    if (windowHandle() && background->windowHandle())
+        windowHandle()->setTransientParent(background->windowHandle());
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::showEvent(QShowEvent* event)
+{
+    keepAboveBackground();
+    QWidget::showEvent(event);
+}
+
 void FOLMac_Edtr_DrawWindowCtrller::setImageToDraw()
 {
-    if (const FOLMacCMBitmap* image = m_document->activeImage())
-        m_after->setImage(FOLImageFromBitmap(*image));
+    // The after side draws the photo's own pixels: no third full-size copy.
+    if (const FOLMacCMBitmap* image = m_document->activeImage()) {
+        m_after->setImage(FOLImageViewOfBitmap(*image), true);
+        m_after->update();
+    }
     if (m_bShouldArrangeWindow) {
         m_bShouldArrangeWindow = false;
         setImageInfo();
@@ -148,13 +179,19 @@ void FOLMac_Edtr_DrawWindowCtrller::setImageInfo()
     const FOLMacCMBitmap* image = m_document->activeImage();
     if (!image)
         return;
-    m_before->setImage(FOLImageFromBitmap(*image));
+    // The before side keeps a copy of the photo as opened, at most twice a large screen's
+    // size: the photo's two full-size copies are the shown one and the reference.
+    const QSize photo(image->pixelsWide(), image->pixelsHigh());
+    if (photo.width() > kBeforeSide || photo.height() > kBeforeSide)
+        m_before->setImage(FOLImageViewOfBitmap(*image)
+                               .scaled(kBeforeSide, kBeforeSide, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                           true, photo);
+    else
+        m_before->setImage(FOLImageFromBitmap(*image));
     m_texts[0]->setText(FOLMac_Edtr_Alert::text("Dimensions", QString::number(image->pixelsWide()), QString::number(image->pixelsHigh())));
     m_texts[1]->setText(FOLMac_Edtr_Alert::text("Bpp", QString::number(m_document->bpp())));
-    // The resolution as the photo's file states it.
-    QImageReader reader(QFileInfo(m_document->fileName()).canonicalFilePath());
-    const QImage header = reader.canRead() ? reader.read() : QImage();
-    const int dpi = header.dotsPerMeterY() > 0 ? static_cast<int>(std::lround(header.dotsPerMeterY() * 0.0254)) : 0;
+    // The resolution as the photo's file states it, read with the picture itself.
+    const int dpi = static_cast<int>(std::lround(image->getYDpi()));
     m_texts[2]->setText(QStringLiteral("dpi:- ") + (dpi > 0 ? QString::number(dpi) : QStringLiteral(" --")));
     writeZoomText(m_after->getZoomRatio());
 }
@@ -201,7 +238,7 @@ void FOLMac_Edtr_DrawWindowCtrller::onZoomOutLeftImage()
 void FOLMac_Edtr_DrawWindowCtrller::onFitToScreenLeftImage()
 {
     m_leftImageZoomCounter = 0;
-    sideZoom(true, FOLMac_Edtr_Geometry::fitFactor(m_before->image().size(), m_beforeArea->viewport()->size()));
+    sideZoom(true, FOLMac_Edtr_Geometry::fitFactor(m_before->photoSize(), m_beforeArea->viewport()->size()));
 }
 
 void FOLMac_Edtr_DrawWindowCtrller::onActualSizeLeftImage()
@@ -222,7 +259,7 @@ void FOLMac_Edtr_DrawWindowCtrller::onZoomOutRightImage()
 
 void FOLMac_Edtr_DrawWindowCtrller::onFitToScreenRightImage()
 {
-    sideZoom(false, FOLMac_Edtr_Geometry::fitFactor(m_after->image().size(), m_afterArea->viewport()->size()));
+    sideZoom(false, FOLMac_Edtr_Geometry::fitFactor(m_after->photoSize(), m_afterArea->viewport()->size()));
 }
 
 void FOLMac_Edtr_DrawWindowCtrller::onActualSizeRightImage() { sideZoom(false, 1.001f); }
@@ -234,6 +271,10 @@ void FOLMac_Edtr_DrawWindowCtrller::runAutomatic(Auto which)
         flag = true;
     if (!flag || !m_document->activeImage())
         return;
+    // The manual pages' result is what the correction works on; their values go back to neutral.
+    m_document->setRefereceImage();
+    if (m_controller->currentDocument() == m_document)
+        m_controller->resetControls();
     FOLMac_Edtr_Histogramdata record;
     record.calculateFreq(*m_document->activeImage());
     if (which == Auto::Color)

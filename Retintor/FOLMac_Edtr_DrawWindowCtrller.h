@@ -54,10 +54,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     enum class Auto { Color, Contrast, Levels };
     void runAutomatic(Auto which);
+    void keepAboveBackground();
     void sideZoom(bool left, float factor);
     void writeZoomText(float factor);
 

@@ -15,25 +15,40 @@ FOLMac_Edtr_ImageView::FOLMac_Edtr_ImageView(bool graphicView, QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
 }
 
-void FOLMac_Edtr_ImageView::setImage(const QImage& image)
+void FOLMac_Edtr_ImageView::setImage(const QImage& image, bool upsideDown, QSize photoSize)
 {
     m_image = image;
+    m_upsideDown = upsideDown;
+    m_photoSize = photoSize.isValid() ? photoSize : image.size();
     scaleFrameBy(m_scaleZoom);
     update();
 }
 
 void FOLMac_Edtr_ImageView::scaleFrameBy(float factor)
 {
-    const QSize size(std::max(1, static_cast<int>(std::lround(m_image.width() * factor))),
-                     std::max(1, static_cast<int>(std::lround(m_image.height() * factor))));
+    const QSize size(std::max(1, static_cast<int>(std::lround(m_photoSize.width() * factor))),
+                     std::max(1, static_cast<int>(std::lround(m_photoSize.height() * factor))));
     resize(size);
     update();
 }
 
 void FOLMac_Edtr_ImageView::setZoomRatio(float factor)
 {
+    // The point of the picture at the middle of the view stays there.
+    QScrollArea* area = scrollArea();
+    auto middle = [&](QScrollBar* bar, int viewport, int size) {
+        return size > viewport ? (bar->value() + viewport / 2.0) / size : 0.5;
+    };
+    QPointF centre(0.5, 0.5);
+    if (area)
+        centre = QPointF(middle(area->horizontalScrollBar(), area->viewport()->width(), width()),
+                         middle(area->verticalScrollBar(), area->viewport()->height(), height()));
     m_scaleZoom = factor;
     scaleFrameBy(factor);
+    if (area) {
+        area->horizontalScrollBar()->setValue(static_cast<int>(std::lround(centre.x() * width() - area->viewport()->width() / 2.0)));
+        area->verticalScrollBar()->setValue(static_cast<int>(std::lround(centre.y() * height() - area->viewport()->height() / 2.0)));
+    }
 }
 
 void FOLMac_Edtr_ImageView::DoZoomIn(float step)
@@ -66,15 +81,22 @@ void FOLMac_Edtr_ImageView::DoZoomFitToScreen(float)
 
 void FOLMac_Edtr_ImageView::DoZoomFitToScreenForSize(QSizeF size)
 {
-    setZoomRatio(FOLMac_Edtr_Geometry::fitFactor(m_image.size(), size));
+    setZoomRatio(FOLMac_Edtr_Geometry::fitFactor(m_photoSize, size));
 }
 
 void FOLMac_Edtr_ImageView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!m_image.isNull())
-        painter.drawImage(rect(), m_image);
+    if (!m_image.isNull()) {
+        painter.save();
+        if (m_upsideDown) {
+            painter.translate(0, height());
+            painter.scale(1, -1);
+        }
+        painter.drawImage(QRect(0, 0, width(), height()), m_image);
+        painter.restore();
+    }
     if (m_graphicView) {
         QPen pen(QColor::fromRgbF(0.3f, 0.5f, 0.8f));
         pen.setWidthF(5.0);

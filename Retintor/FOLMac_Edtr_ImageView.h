@@ -13,8 +13,11 @@ class FOLMac_Edtr_ImageView : public QWidget {
 public:
     explicit FOLMac_Edtr_ImageView(bool graphicView, QWidget* parent = nullptr);
 
-    void setImage(const QImage& image);
+    // `upsideDown`: the picture's rows run from the bottom (a view of a bitmap's own rows).
+    // `photoSize`: the size of the photo a reduced picture stands for (the zoom counts in it).
+    void setImage(const QImage& image, bool upsideDown = false, QSize photoSize = QSize());
     const QImage& image() const { return m_image; }
+    QSize photoSize() const { return m_photoSize; }
 
     void scaleFrameBy(float factor);
     void DoZoomIn(float step);
@@ -39,6 +42,8 @@ private:
     QScrollArea* scrollArea() const;
 
     QImage m_image;
+    bool m_upsideDown = false;
+    QSize m_photoSize;
     float m_scaleZoom = 1.0f;
     bool m_graphicView;
     bool m_bIsSpaceBarPressed = false;

@@ -16,3 +16,8 @@ FOLEdtrTable FOLEdtrCompose(const FOLEdtrTable& first, const FOLEdtrTable& secon
 // bytesPerRow. Bitmaps of other layouts are left unchanged (false).
 bool FOLEdtrApplyTables(BitmapImageRep& bitmap, const FOLEdtrTable& red, const FOLEdtrTable& green,
                         const FOLEdtrTable& blue);
+
+// The same mapping from `from` into `to`, which must have from's layout (false otherwise):
+// one pass that reads the source once and writes the target once; a fourth byte is copied.
+bool FOLEdtrApplyTables(const BitmapImageRep& from, BitmapImageRep& to, const FOLEdtrTable& red,
+                        const FOLEdtrTable& green, const FOLEdtrTable& blue);

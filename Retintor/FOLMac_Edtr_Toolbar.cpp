@@ -6,10 +6,13 @@
 #include "FOLMac_Edtr_ImageView.h"
 #include "FOLuBitmapButton.h"
 
+#include "FOLApplicationFolder.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 
 void FOLMac_Edtr_RegisterStrips()
 {
@@ -30,9 +33,13 @@ void FOLMac_Edtr_RegisterStrips()
     const QColor inks[5] = {Qt::black, QColor(150, 150, 150), Qt::white, Qt::black, Qt::black};
     QFont font = QApplication::font();
     font.setPointSizeF(8);
+    const QString icons = QString::fromStdString((FOLApplicationFolder() / "Resources" / "RetintorIcons").string());
     for (const auto& s : strips) {
-        const int w = std::max(26, QFontMetrics(font).horizontalAdvance(QString::fromLatin1(s.label)) + 12);
-        const int h = 24;
+        // The button's picture; its word (the tooltip says it in full) where there is none.
+        const QPixmap icon(icons + QLatin1Char('/') + QString::fromLatin1(s.name) + QStringLiteral(".png"));
+        const int h = icon.isNull() ? 24 : 32;
+        const int w = icon.isNull() ? std::max(26, QFontMetrics(font).horizontalAdvance(QString::fromLatin1(s.label)) + 12)
+                                    : 34;
         QPixmap strip(w, h * 5);
         strip.fill(Qt::transparent);
         QPainter painter(&strip);
@@ -43,6 +50,16 @@ void FOLMac_Edtr_RegisterStrips()
             painter.setPen(QColor(90, 90, 90));
             painter.setBrush(faces[frame]);
             painter.drawRoundedRect(band, 4, 4);
+            if (!icon.isNull()) {
+                // Disabled: faded; pressed: a pixel down and right.
+                painter.setOpacity(frame == 1 ? 0.35 : 1.0);
+                const QSizeF size = QSizeF(icon.size()).scaled(band.size() - QSizeF(6, 6), Qt::KeepAspectRatio);
+                QRectF target(QPointF(), size);
+                target.moveCenter(band.center() + (frame == 2 ? QPointF(1, 1) : QPointF()));
+                painter.drawPixmap(target, icon, icon.rect());
+                painter.setOpacity(1.0);
+                continue;
+            }
             painter.setPen(inks[frame]);
             painter.drawText(band, Qt::AlignCenter, QString::fromLatin1(s.label));
         }
@@ -114,6 +131,10 @@ FOLMac_Edtr_ToolbarController::FOLMac_Edtr_ToolbarController(FOLMac_Edtr_Control
     m_progress->setFixedWidth(80);
     m_progress->setVisible(false);
     layout->addWidget(m_progress);
+    m_cancel = new QPushButton(FOLMac_Edtr_Alert::text("Cancel"));
+    m_cancel->setVisible(false);
+    layout->addWidget(m_cancel);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_controller->cancelPreset(); });
 
     m_close->setEnabled(false);
     setSaveEnabled(false);
@@ -141,6 +162,12 @@ void FOLMac_Edtr_ToolbarController::setSaveEnabled(bool e) { for (auto* b : m_sa
 void FOLMac_Edtr_ToolbarController::setEditingEnabled(bool e) { for (auto* b : m_editing) b->setEnabled(e); }
 void FOLMac_Edtr_ToolbarController::setZoomingEnabled(bool e) { for (auto* b : m_zooming) b->setEnabled(e); }
 void FOLMac_Edtr_ToolbarController::setNavigationEnabled(bool e) { for (auto* b : m_navigation) b->setEnabled(e); }
+
+void FOLMac_Edtr_ToolbarController::setWorking(bool working)
+{
+    m_progress->setVisible(working);
+    m_cancel->setVisible(working);
+}
 
 void FOLMac_Edtr_ToolbarController::setBusy(bool busy)
 {

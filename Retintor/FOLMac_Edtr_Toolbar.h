@@ -4,6 +4,7 @@
 class FOLMac_Edtr_Controller;
 class FOLuBitmapButton;
 class QProgressBar;
+class QPushButton;
 
 // The pictures of the editor's bitmap buttons: a five-frame strip per button name, drawn
 // by the program (normal, on, pressed, disabled and hover looks of a labelled key).
@@ -24,6 +25,9 @@ public:
     FOLuBitmapButton* button(const QString& name) const;
     // Shows the busy indicator while a photo opens.
     void setBusy(bool busy);
+    // The indicator of work running off the main thread, with a Cancel button while it runs.
+    void setWorking(bool working);
+    QPushButton* cancelButton() const { return m_cancel; }
 
 private:
     FOLuBitmapButton* add(const char* strip, const char* tip, void (*action)(FOLMac_Edtr_Controller*));
@@ -32,4 +36,5 @@ private:
     QList<FOLuBitmapButton*> m_save, m_editing, m_zooming, m_navigation;
     FOLuBitmapButton* m_close = nullptr;
     QProgressBar* m_progress = nullptr;
+    QPushButton* m_cancel = nullptr;
 };

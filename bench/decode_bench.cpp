@@ -3,6 +3,7 @@
 // R, G, B buffer, alternating round by round. The files lie in memory (/dev/shm when there
 // is one, so no disk is read). Peak memory is reported in full-size buffers
 // (width × height × 3 bytes), so "one buffer" reads as 1. The last line is the worst ratio.
+#include "BenchJpeg.h"
 #include "BenchSupport.h"
 #include "FOLMacCMBitmap.h"
 
@@ -48,26 +49,7 @@ std::vector<uint8_t> makePicture()
 
 void writeJpeg(const std::string& path, const std::vector<uint8_t>& rgb)
 {
-    FILE* fp = std::fopen(path.c_str(), "wb");
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, fp);
-    c.image_width = kWidth;
-    c.image_height = kHeight;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(c.next_scanline) * kWidth * 3]);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::fclose(fp);
+    bench::writeJpeg(path, rgb, kWidth, kHeight);
 }
 
 void writePng(const std::string& path, const std::vector<uint8_t>& rgb)
@@ -124,29 +106,7 @@ Fixtures& fixtures()
 
 // --- the plain library decodes ------------------------------------------------------------
 
-size_t libraryJpeg(const std::string& path)
-{
-    FILE* fp = std::fopen(path.c_str(), "rb");
-    jpeg_decompress_struct d;
-    jpeg_error_mgr err;
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_stdio_src(&d, fp);
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&d);
-    const size_t stride = size_t(d.output_width) * 3;
-    std::vector<uint8_t> rows(stride * d.output_height);
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW row = &rows[d.output_scanline * stride];
-        jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    std::fclose(fp);
-    benchmark::DoNotOptimize(rows.data());
-    return rows.size();
-}
+size_t libraryJpeg(const std::string& path) { return bench::libraryJpeg(path); }
 
 size_t libraryPng(const std::string& path)
 {

@@ -1,15 +1,33 @@
-// The photo editor's levels, curves and colour balance applied to a 24-megapixel photo,
-// against the floor: one plain lookup-table pass over the same pixels.
-// The last line is the ratio of our median time to the plain pass.
+// The photo editor on 24-megapixel photos, each against its floor:
+// - levels, curves and colour balance folded and applied in place, and one slider step as
+//   the pages make it (the reference read once into the shown image), against one plain
+//   lookup-table pass over the same pixels (goal for the step: at most 1.5 times);
+// - opening a 24-MP JPEG as the editor does (decode, resolution, reference copy) against the
+//   plain libjpeg decode (goal: at most 1.3 times);
+// - the peak memory of six photos handed over and stepped through, in MB (goal: under 1 GB).
+// The last lines are the ratios of our median times to the floors.
+#include "BenchJpeg.h"
 #include "BenchSupport.h"
 
 #include "BSPCurveModel.h"
 #include "BitmapImageRep.h"
 #include "FOLMac_Edtr_Adjustments.h"
 #include "FOLMac_Edtr_ColorBalance.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMac_Edtr_Controller.h"
+#include "FOLMac_Edtr_Document.h"
 #include "FOLMac_Edtr_Histogramdata.h"
 
+#include "FOLApplicationFolder.h"
+#include "FOLThreadPool.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -62,14 +80,125 @@ void BM_LevelsCurvesColourVsPlainTable(benchmark::State& state)
 }
 BENCHMARK(BM_LevelsCurvesColourVsPlainTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+void BM_SliderStepVsPlainTable(benchmark::State& state)
+{
+    FOLMac_Edtr_Histogramdata levels;
+    BSPCurveModel curves[4];
+    FOLMac_Edtr_ColorBalance balance;
+    BitmapImageRep shown = source();
+    FOLEdtrTable plain{};
+    for (int i = 0; i < 256; ++i)
+        plain[i] = static_cast<uint8_t>(255 - i);
+    int step = 0;
+    bench::compare(
+        state, "24 MP, one colour-balance slider step",
+        [&] {
+            // What the pages do for one step: the tables as the values stand, then one pass
+            // from the reference into the shown image.
+            balance.crsval[1] = ++step % 100;
+            FOLMac_Edtr_Histogramdata l = levels;
+            l.CalculateLUT();
+            FOLMac_Edtr_ColorBalance b = balance;
+            b.CreateRGBLUT();
+            FOLEdtrApplyCombined(source(), shown, FOLEdtrCombine(l, curves, b));
+        },
+        [&] {
+            uint8_t* p = shown.bitmapData();
+            const size_t n = shown.dataSize();
+            for (size_t i = 0; i < n; ++i)
+                p[i] = plain[p[i]];
+        },
+        {}, double(shown.dataSize()));
+}
+BENCHMARK(BM_SliderStepVsPlainTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+
+struct Photos {
+    std::unique_ptr<QTemporaryDir> dir;
+    QString jpeg;
+    Photos()
+    {
+        std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+        uint32_t noise = 12345;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                noise = noise * 1664525u + 1013904223u;
+                uint8_t* p = &rgb[(size_t(y) * kWidth + x) * 3];
+                p[0] = uint8_t((x * 255 / kWidth + (noise >> 28)) & 0xFF);
+                p[1] = uint8_t((y * 255 / kHeight + (noise >> 28)) & 0xFF);
+                p[2] = uint8_t(((x + y) / 40) & 0xFF);
+            }
+        // In memory when the system has a memory file system: no disk is read.
+        dir = QDir("/dev/shm").exists() ? std::make_unique<QTemporaryDir>("/dev/shm/retintor_bench_XXXXXX")
+                                        : std::make_unique<QTemporaryDir>();
+        jpeg = dir->path() + "/photo24.jpg";
+        bench::writeJpeg(jpeg.toStdString(), rgb, kWidth, kHeight);
+    }
+};
+
+Photos& photos()
+{
+    static Photos p;
+    return p;
+}
+
+void BM_Open24MegapixelJpegVsLibjpeg(benchmark::State& state)
+{
+    const QString path = photos().jpeg;
+    bench::compare(
+        state, "opening a 24 MP JPEG as the editor does vs libjpeg",
+        [&] {
+            // One thread, as the anchor decodes.
+            FOLWorkScope one(1);
+            FOLMac_Edtr_Document document(nullptr, path);
+            benchmark::DoNotOptimize(document.LoadBackgroundImage());
+        },
+        [&] { bench::libraryJpeg(path.toStdString()); }, {}, double(kWidth) * kHeight * 3);
+}
+BENCHMARK(BM_Open24MegapixelJpegVsLibjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+
+void BM_SixPhotosPeakMemory(benchmark::State& state)
+{
+    QTemporaryDir app;
+    FOLSetApplicationFolder(app.path().toStdString());
+    // The hand-over's note on several photos is answered at once.
+    FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
+    QStringList paths;
+    for (int i = 0; i < 6; ++i) {
+        paths << photos().dir->path() + QString("/photo%1.jpg").arg(i);
+        QFile::remove(paths.back());
+        QFile::copy(photos().jpeg, paths.back());
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        peak = bench::peakExtraBytes([&] {
+            QFile handOver(app.path() + "/EdtrTempfile");
+            if (handOver.open(QIODevice::WriteOnly))
+                handOver.write((paths.join("\n") + "\n").toUtf8());
+            handOver.close();
+            FOLMac_Edtr_Controller controller;
+            controller.start(false);
+            for (int i = 0; i < 5; ++i)
+                controller.onNext();
+            QCoreApplication::processEvents();
+        });
+    }
+    state.counters["peak_MB"] = peak / 1e6;
+    std::printf("six 24 MP photos handed over and stepped through: peak %.0f MB above the start (goal: under 1000)\n",
+                peak / 1e6);
+}
+BENCHMARK(BM_SixPhotosPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The editor's windows for the memory round, on no screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     source();
     benchmark::RunSpecifiedBenchmarks();
-    bench::printRatios("levels + curves + colour balance / plain table pass");
+    bench::printRatios("ours / floor");
     benchmark::Shutdown();
     return 0;
 }

@@ -17,6 +17,11 @@ class FOLMacCMBitmap;
 // QImage for an empty or unsupported bitmap.
 QImage FOLImageFromBitmap(const BitmapImageRep& bitmap);
 
+// A picture over the bitmap's own rows, without a copy, for drawing a large bitmap: it is
+// upside down (row 0 is the bitmap's, the picture's bottom row), so it is drawn mirrored top
+// to bottom. Valid while the bitmap keeps its pixel memory. Null as above.
+QImage FOLImageViewOfBitmap(const BitmapImageRep& bitmap);
+
 // A 32-bit bitmap when the picture has an alpha channel (and bDropAlpha is false), else
 // 24-bit, the colours as QImage's conversion to Format_RGB888 gives them; packed rows.
 // The resolution comes from the dots per metre (96 when the picture has none). Null for a

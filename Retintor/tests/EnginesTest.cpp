@@ -7,6 +7,7 @@
 #include "BitmapImageRep.h"
 #include "FOLErrorSink.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
 #include <filesystem>
@@ -258,8 +259,27 @@ TEST(EditorBitmap, SizeLimitAndFormatIds)
     EXPECT_EQ(sink->alerts[0].informativeText, "IMG_MAX_LIMIT_ERR");
     const std::string fits = (dir.path() + "/fits.bmp").toStdString();
     writeBmpHeader(fits, 8000, 5335);
-    EXPECT_EQ(FOLMac_Edtr_Bitmap::fromFile(fits), nullptr); // no pixels, but not refused for its size
+    bool refused = true;
+    EXPECT_EQ(FOLMac_Edtr_Bitmap::fromFile(fits, &refused), nullptr); // no pixels, but not refused for its size
+    EXPECT_FALSE(refused);
     EXPECT_EQ(sink->alerts.size(), 1u);
+    EXPECT_EQ(FOLMac_Edtr_Bitmap::fromFile(big, &refused), nullptr);
+    EXPECT_TRUE(refused); // the caller adds no second message
+    sink->alerts.clear();
+
+    // A 45-megapixel camera JPEG has no limit.
+    const QString camera = dir.path() + "/camera.jpg";
+    {
+        QImage photo(8256, 5504, QImage::Format_RGB888);
+        photo.fill(QColor(120, 80, 40));
+        ASSERT_TRUE(photo.save(camera, "JPEG", 50));
+    }
+    auto loaded = FOLMac_Edtr_Bitmap::fromFile(camera.toStdString(), &refused);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(loaded->pixelsWide(), 8256);
+    EXPECT_EQ(loaded->pixelsHigh(), 5504);
+    EXPECT_TRUE(sink->alerts.empty());
     FOLSetErrorSink(nullptr);
 }
 

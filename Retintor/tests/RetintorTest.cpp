@@ -6,17 +6,22 @@
 #include "FOLMac_Edtr_Geometry.h"
 #include "FOLMac_Edtr_ImageView.h"
 #include "FOLMac_Edtr_Toolbar.h"
+#include <QPushButton>
 #include "FOLMac_PCConfigObj.h"
 #include "support/TestApplication.h"
 
 #include "FOLApplicationFolder.h"
 #include "FOLDistributedNotificationCenter.h"
+#include "FOLInstanceBusName.h"
 #include "FOLQImageBridge.h"
+#include "FOLStringTable.h"
 #include "FOLSteppedFields.h"
 #include "TECustomSlider.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +29,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QSet>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -159,6 +166,24 @@ void writePhoto(const QString& path, int w, int h)
     ASSERT_TRUE(image.save(path));
 }
 
+// A 1600 × 1200 photo in a 700 × 500 window, its after side at actual size.
+void showLargePhotoAtActualSize(FOLMac_Edtr_Controller& controller, FOLMac_Edtr_DrawWindowCtrller*& window,
+                                QScrollArea*& scroll)
+{
+    const QString photo = QString::fromStdString(FOLTempFolder().string()) + "/large.png";
+    writePhoto(photo, 1600, 1200);
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_TRUE(controller.openFile(photo));
+    window = controller.currentDocument()->windowController();
+    window->resize(700, 500);
+    window->show();
+    window->onActualSizeRightImage();
+    QCoreApplication::processEvents();
+    for (QWidget* w = window->graphicView()->parentWidget(); w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(scroll);
+}
+
 class RetintorProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -226,7 +251,7 @@ TEST_F(RetintorProgram, HandOverRoundTrip)
     ASSERT_EQ(controller.documents().size(), 1u);
     FOLMac_Edtr_Document* doc = controller.currentDocument();
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->fileName(), QFileInfo(one).canonicalFilePath());
+    EXPECT_EQ(doc->fileName(), one);
 
     // Colour balance on the photo, then Save: the panel picks the target.
     controller.onClickColor();
@@ -242,11 +267,10 @@ TEST_F(RetintorProgram, HandOverRoundTrip)
 
     controller.onNext();
     EXPECT_EQ(controller.documents().size(), 2u);
-    const QString ref1 = controller.documents()[0]->getreferenceImagePath();
-    const QString ref2 = controller.documents()[1]->getreferenceImagePath();
-    EXPECT_NE(ref1, ref2);
-    EXPECT_TRUE(QFile::exists(ref1));
-    EXPECT_TRUE(QFile::exists(ref2));
+    // The reference copies live in memory only: nothing is written beside the program.
+    controller.onClickLevel();
+    controller.onClickCurve();
+    EXPECT_TRUE(QDir(QString::fromStdString(FOLTempFolder().string())).entryList(QDir::Files).isEmpty());
 
     controller.onFOL();
     QFile list(app + "/EditorfileList");
@@ -273,8 +297,6 @@ TEST_F(RetintorProgram, HandOverRoundTrip)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(controller.documents().empty());
-    EXPECT_FALSE(QFile::exists(ref1));
-    EXPECT_FALSE(QFile::exists(ref2));
 }
 
 TEST_F(RetintorProgram, FailedSaveAndCancelledCloseKeepThePhoto)
@@ -421,21 +443,11 @@ TEST_F(RetintorProgram, StatusBarItemFollowsTheCurrentWindow)
 
 TEST_F(RetintorProgram, SpaceBarDragScrollsThePhoto)
 {
-    const QString photo = dir.path() + "/large.png";
-    writePhoto(photo, 1600, 1200);
     FOLMac_Edtr_Controller controller;
-    ASSERT_TRUE(controller.start(false));
-    ASSERT_TRUE(controller.openFile(photo));
-    FOLMac_Edtr_DrawWindowCtrller* window = controller.currentDocument()->windowController();
-    window->resize(700, 500);
-    window->show();
-    window->onActualSizeRightImage();
-    QCoreApplication::processEvents();
-    FOLMac_Edtr_ImageView* view = window->graphicView();
+    FOLMac_Edtr_DrawWindowCtrller* window = nullptr;
     QScrollArea* scroll = nullptr;
-    for (QWidget* w = view->parentWidget(); w && !scroll; w = w->parentWidget())
-        scroll = qobject_cast<QScrollArea*>(w);
-    ASSERT_TRUE(scroll);
+    ASSERT_NO_FATAL_FAILURE(showLargePhotoAtActualSize(controller, window, scroll));
+    FOLMac_Edtr_ImageView* view = window->graphicView();
     ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 300);  // the opened photo is shown at once
     scroll->horizontalScrollBar()->setValue(200);
     scroll->verticalScrollBar()->setValue(150);
@@ -507,3 +519,370 @@ TEST(EditorPresets, DemoFileReadsAndPresetsNeverStack)
     }
 }
 } // namespace
+
+// Whatever order the pages are visited and their values moved in, the photo is its
+// reference passed once through the values the pages show.
+TEST_F(RetintorProgram, TabRoundTripsApplyTheShownValuesOnce)
+{
+    const QString photo = dir.path() + "/grey.png";
+    {
+        QImage grey(8, 8, QImage::Format_RGB888);
+        grey.fill(QColor(127, 127, 127));
+        ASSERT_TRUE(grey.save(photo));
+    }
+    struct Case {
+        const char* name;
+        const char* steps; // L C K page, A M outer tab, r colour slider +50, g -30, l low input 40, u curve point
+    };
+    const Case cases[] = {
+        {"colour, round trip, colour again", "KrAMKr"},
+        {"colour, then levels visited", "KrL"},
+        {"colour, levels visited, colour moved", "KrLKg"},
+        {"levels, colour, curve, back and forth", "LlKrCuLKCAM"},
+        {"every page twice with moves between", "LlCuKrLlCuKgAMLKC"},
+        {"levels, then a move on the colour page after the Auto tab", "LlAMKr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FOLMac_Edtr_Controller controller;
+        ASSERT_TRUE(controller.start(false));
+        ASSERT_TRUE(controller.openFile(photo));
+        FOLMac_Edtr_Document* doc = controller.currentDocument();
+        for (const char* s = c.steps; *s; ++s) {
+            switch (*s) {
+            case 'L': controller.onClickLevel(); break;
+            case 'C': controller.onClickCurve(); break;
+            case 'K': controller.onClickColor(); break;
+            case 'A': controller.outerTabs()->setCurrentIndex(0); break;
+            case 'M': controller.outerTabs()->setCurrentIndex(1); break;
+            case 'r': controller.rgbControl()->slider(0)->setValue(50); break;
+            case 'g': controller.rgbControl()->slider(1)->setValue(-30); break;
+            case 'l': controller.levelControl()->slider(0)->setValue(40); break;
+            case 'u':
+                controller.curveControl()->curve(0)->model().insertPoint(-1, QPointF(100, 110));
+                controller.curveControl()->UpdateImage();
+                break;
+            }
+        }
+        // One application of the shown values to the photo as read.
+        FOLMacCMBitmap expected = *doc->reference();
+        uint8_t* p = expected.bitmapData();
+        p[0] = p[1] = p[2] = 127;
+        BSPCurveModel curves[4];
+        for (int k = 0; k < 4; ++k)
+            curves[k] = controller.curveControl()->curve(k)->model();
+        FOLMac_Edtr_Histogramdata levels = controller.levelControl()->HistogramData();
+        levels.CalculateLUT();
+        FOLMac_Edtr_ColorBalance balance = controller.rgbControl()->balance();
+        balance.CreateRGBLUT();
+        FOLEdtrApplyCombined(expected, FOLEdtrCombine(levels, curves, balance));
+        const uint8_t* got = doc->activeImage()->bitmapData();
+        EXPECT_EQ(got[0], p[0]);
+        EXPECT_EQ(got[1], p[1]);
+        EXPECT_EQ(got[2], p[2]);
+        EXPECT_EQ(doc->reference()->bitmapData()[0], 127); // nothing applied has reached the reference
+    }
+
+    // The grey with cyan-red +50 keeps its one-time red through tab round trips.
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    controller.onClickColor();
+    controller.rgbControl()->slider(0)->setValue(50);
+    const int red = doc->activeImage()->bitmapData()[0];
+    EXPECT_GT(red, 127);
+    controller.outerTabs()->setCurrentIndex(0);
+    controller.outerTabs()->setCurrentIndex(1);
+    controller.onClickLevel();
+    controller.onClickColor();
+    controller.rgbControl()->slider(1)->setValue(1);
+    controller.rgbControl()->slider(1)->setValue(0);
+    EXPECT_EQ(doc->activeImage()->bitmapData()[0], red);
+    EXPECT_EQ(controller.rgbControl()->slider(0)->value(), 50);
+
+    // An automatic correction takes what the pages applied and sets them back to neutral.
+    doc->windowController()->onAutoContrast();
+    EXPECT_EQ(controller.rgbControl()->slider(0)->value(), 0);
+    const std::vector<uint8_t> corrected(doc->activeImage()->bitmapData(), doc->activeImage()->bitmapData() + 3);
+    controller.onClickLevel();
+    controller.onClickColor();
+    controller.rgbControl()->slider(0)->setValue(1);
+    controller.rgbControl()->slider(0)->setValue(0);
+    EXPECT_EQ(std::vector<uint8_t>(doc->activeImage()->bitmapData(), doc->activeImage()->bitmapData() + 3), corrected);
+}
+
+// A photo handed over through a folder link is reported back under the path it came by.
+TEST_F(RetintorProgram, AHandedPathThroughALinkIsReportedBack)
+{
+    const QString real = dir.path() + "/real/photo.png";
+    writePhoto(real, 40, 30);
+    ASSERT_TRUE(QFile::link(dir.path() + "/real", dir.path() + "/linked"));
+    const QString handed = dir.path() + "/linked/photo.png";
+    {
+        QFile handOver(app + "/EdtrTempfile");
+        ASSERT_TRUE(handOver.open(QIODevice::WriteOnly));
+        handOver.write((handed + "\n").toUtf8());
+    }
+    FOLMac_Edtr_Controller controller;
+    controller.setLauncher([](const QString&) { return true; });
+    ASSERT_TRUE(controller.start(false));
+    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->fileName(), handed);
+    doc->windowController()->onAutoLevels();
+
+    // The photo's own file, by its real path, is never written over.
+    EXPECT_FALSE(doc->onSaveDocument(real));
+    savePath = dir.path() + "/out.tlb";
+    ASSERT_TRUE(doc->onSave());
+    EXPECT_EQ(controller.savedFilesPath(), QStringList{savePath});
+    controller.onFOL();
+    QFile list(app + "/EditorfileList");
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(list.readAll()).split('\n'), (QStringList{handed, savePath, "EOF", ""}));
+}
+
+// A reset whose reload fails leaves the photo's changes, and the photo unsaved.
+TEST_F(RetintorProgram, AFailedReloadKeepsThePhotoUnsaved)
+{
+    const QString photo = dir.path() + "/p.png";
+    writePhoto(photo, 40, 30);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    doc->windowController()->onAutoLevels();
+    ASSERT_TRUE(doc->isDocumentEdited());
+    {
+        QFile damaged(photo);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("not a picture");
+    }
+    answer = 0; // "Yes"
+    const std::function<void()> resets[] = {[&] { controller.onResetImage(); },
+                                            [&] { controller.onResetAutoMode(); },
+                                            [&] { doc->windowController()->onResetAll(); }};
+    for (const auto& reset : resets) {
+        alerts.clear();
+        reset();
+        EXPECT_TRUE(alerts.contains(FOLMac_Edtr_Alert::text("FileCorrupted", "p.png")));
+        EXPECT_TRUE(doc->isDocumentEdited());
+        EXPECT_NE(doc->activeImage(), nullptr);
+    }
+}
+
+// Quit asks once for the one changed photo of three and ends the program; Cancel keeps it.
+TEST_F(RetintorProgram, QuitAsksOnceAndEnds)
+{
+    QStringList photos;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        photos << dir.path() + "/" + name;
+        writePhoto(photos.back(), 40, 30);
+    }
+    FOLMac_Edtr_Controller controller;
+    QStringList launched;
+    controller.setLauncher([&](const QString& program) {
+        launched << program;
+        return true;
+    });
+    ASSERT_TRUE(controller.start(false));
+    for (const QString& p : photos)
+        ASSERT_TRUE(controller.openFile(p));
+    ASSERT_EQ(controller.documents().size(), 3u);
+    controller.documents()[1]->windowController()->onAutoLevels();
+
+    alerts.clear();
+    answer = 2; // Cancel
+    EXPECT_FALSE(controller.onQuit());
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_EQ(controller.documents().size(), 3u);
+
+    // The album designer runs: the results go back to it, and no second one is started.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    const QString name = FOLInstanceBusName(app, "Folianto");
+    ASSERT_TRUE(bus.registerService(name));
+    ASSERT_TRUE(controller.isFoliantoRunning());
+    QFile::remove(app + "/EditorfileList");
+    alerts.clear();
+    answer = 1; // Don't Save
+    QTimer::singleShot(0, &controller, [&] { controller.onQuit(); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); }); // only if Quit did not end it
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(QFile::exists(app + "/EditorfileList"));
+    EXPECT_TRUE(launched.isEmpty());
+    bus.unregisterService(name);
+}
+
+TEST_F(RetintorProgram, BackStartsTheAlbumDesignerOnlyWhenItIsNotRunning)
+{
+    FOLMac_Edtr_Controller controller;
+    QStringList launched;
+    controller.setLauncher([&](const QString& program) {
+        launched << program;
+        return true;
+    });
+    ASSERT_TRUE(controller.start(false));
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    const QString name = FOLInstanceBusName(app, "Folianto");
+    ASSERT_TRUE(bus.registerService(name));
+    controller.onFOL();
+    EXPECT_TRUE(launched.isEmpty());
+    // Another installation's album designer is not this one.
+    bus.unregisterService(name);
+    ASSERT_TRUE(bus.registerService(FOLInstanceBusName(dir.path(), "Folianto")));
+    controller.onFOL();
+    EXPECT_EQ(launched, QStringList{app + "/Folianto"});
+    bus.unregisterService(FOLInstanceBusName(dir.path(), "Folianto"));
+}
+
+// Every label, tooltip, menu item and message of the program comes from the string table;
+// messages that only inform carry the information icon.
+TEST_F(RetintorProgram, EveryTextComesFromTheStringTable)
+{
+    QDir().mkpath(app + "/Resources");
+    ASSERT_TRUE(QFile::copy(QString(FOL_TEST_APP_DIR) + "/Resources/English.strings",
+                            app + "/Resources/English.strings"));
+    FOLStringTable::resetShared();
+    QSet<QString> keys;
+    FOLMac_Edtr_Alert::setKeyObserver([&](const QString& key) { keys.insert(key); });
+    QList<bool> informs;
+    FOLMac_Edtr_Alert::setIconAnswerer([&](const QString& text, const QStringList& buttons, bool information) {
+        for (const QString& b : buttons)
+            FOLMac_Edtr_Alert::text(b);
+        alerts << text;
+        informs << information;
+        return 1; // "Don't Save" for the close question
+    });
+    {
+        const QString a = dir.path() + "/a.png", b = dir.path() + "/b.png";
+        writePhoto(a, 40, 30);
+        writePhoto(b, 40, 30);
+        {
+            QFile handOver(app + "/EdtrTempfile");
+            ASSERT_TRUE(handOver.open(QIODevice::WriteOnly));
+            handOver.write((a + "\n" + b + "\n").toUtf8());
+        }
+        FOLMac_Edtr_Controller controller;
+        controller.setLauncher([](const QString&) { return true; });
+        ASSERT_TRUE(controller.start(false));
+        ASSERT_EQ(informs, QList<bool>{true}); // "ViewFiles1"
+        controller.onClickLevel();
+        controller.onClickCurve();
+        controller.onClickColor();
+        controller.outerTabs()->setCurrentIndex(0);
+        for (QMenu* menu : controller.backgroundWindow()->findChildren<QMenu*>())
+            emit menu->aboutToShow();
+        controller.onAbout();
+        controller.onShowHelp(); // no help document: a critical alert
+        EXPECT_FALSE(informs.back());
+        controller.currentDocument()->windowController()->onAutoLevels();
+        controller.onQuit();
+    }
+    FOLMac_Edtr_Alert::setKeyObserver(nullptr);
+    FOLMac_Edtr_Alert::setIconAnswerer(nullptr);
+    EXPECT_GT(keys.size(), 60);
+    for (const QString& key : keys)
+        EXPECT_TRUE(FOLStringTable::shared().contains(key.toStdString())) << key.toStdString();
+    FOLStringTable::resetShared();
+}
+
+// Zooming keeps the point of the photo at the middle of the view where it was.
+TEST_F(RetintorProgram, ZoomKeepsTheViewsCentre)
+{
+    FOLMac_Edtr_Controller controller;
+    FOLMac_Edtr_DrawWindowCtrller* window = nullptr;
+    QScrollArea* scroll = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showLargePhotoAtActualSize(controller, window, scroll));
+    FOLMac_Edtr_ImageView* view = window->graphicView();
+    scroll->horizontalScrollBar()->setValue(500);
+    scroll->verticalScrollBar()->setValue(300);
+    auto centre = [&] {
+        const QSize vp = scroll->viewport()->size();
+        return QPointF((scroll->horizontalScrollBar()->value() + vp.width() / 2.0) / view->getZoomRatio(),
+                       (scroll->verticalScrollBar()->value() + vp.height() / 2.0) / view->getZoomRatio());
+    };
+    const QPointF before = centre();
+    for (auto zoom : {&FOLMac_Edtr_DrawWindowCtrller::onZoomInRightImage, &FOLMac_Edtr_DrawWindowCtrller::onZoomInRightImage,
+                      &FOLMac_Edtr_DrawWindowCtrller::onZoomOutRightImage, &FOLMac_Edtr_DrawWindowCtrller::onZoomOutRightImage,
+                      &FOLMac_Edtr_DrawWindowCtrller::onZoomOutRightImage}) {
+        (window->*zoom)();
+        const QPointF now = centre();
+        EXPECT_NEAR(now.x(), before.x(), 2.0 / view->getZoomRatio() + 1);
+        EXPECT_NEAR(now.y(), before.y(), 2.0 / view->getZoomRatio() + 1);
+    }
+}
+
+// A preset runs off the main thread with the busy indicator and Cancel shown; a cancelled
+// preset leaves the photo as it was.
+TEST_F(RetintorProgram, PresetsRunOnThePoolAndCancel)
+{
+    ASSERT_TRUE(QFile::copy(QString(FOL_TEST_APP_DIR) + "/OSTREL_EDITOR_PC_CONFIG.txt", app + "/OSTREL_EDITOR_PC_CONFIG.txt"));
+    const QString photo = dir.path() + "/p.png";
+    writePhoto(photo, 400, 300);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_GE(controller.presets().size(), 2u);
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    const QImage original = FOLImageFromBitmap(*doc->activeImage());
+
+    controller.onModeSelectionChanged(2);
+    ASSERT_TRUE(controller.presetRunning());
+    EXPECT_FALSE(controller.toolbar()->cancelButton()->isHidden());
+    controller.cancelPreset();
+    EXPECT_FALSE(controller.presetRunning());
+    EXPECT_TRUE(controller.toolbar()->cancelButton()->isHidden());
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(FOLImageFromBitmap(*doc->activeImage()), original);
+    EXPECT_FALSE(doc->isDocumentEdited());
+    EXPECT_EQ(doc->getConfig(), 0);
+
+    controller.onModeSelectionChanged(1);
+    timer.restart();
+    while (controller.presetRunning() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(controller.presetRunning());
+    EXPECT_NE(FOLImageFromBitmap(*doc->activeImage()), original);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_EQ(doc->getConfig(), 1);
+    EXPECT_TRUE(controller.toolbar()->cancelButton()->isHidden());
+}
+
+// Stepping through photos keeps only the photo in view and the changed ones in memory; a
+// released photo reopens from its file.
+TEST_F(RetintorProgram, SteppingKeepsOnlyThePhotosInView)
+{
+    QStringList photos;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        photos << dir.path() + "/" + name;
+        writePhoto(photos.back(), 40, 30);
+    }
+    {
+        QFile handOver(app + "/EdtrTempfile");
+        ASSERT_TRUE(handOver.open(QIODevice::WriteOnly));
+        handOver.write((photos.join("\n") + "\n").toUtf8());
+    }
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_EQ(controller.documents().size(), 1u);
+    controller.currentDocument()->windowController()->onAutoLevels(); // a.png changed
+    controller.onNext();
+    controller.onNext();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList open;
+    for (const auto& d : controller.documents())
+        open << QFileInfo(d->fileName()).fileName();
+    open.sort();
+    EXPECT_EQ(open, (QStringList{"a.png", "c.png"})); // b.png, unchanged, was let go
+    controller.onPrevious();
+    EXPECT_EQ(QFileInfo(controller.currentDocument()->fileName()).fileName(), "b.png");
+    EXPECT_NE(controller.currentDocument()->activeImage(), nullptr);
+    EXPECT_EQ(controller.fileList().size(), 3);
+}

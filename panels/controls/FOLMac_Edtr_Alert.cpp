@@ -13,9 +13,47 @@ Answerer& answerer()
     static Answerer a;
     return a;
 }
+
+IconAnswerer& iconAnswerer()
+{
+    static IconAnswerer a;
+    return a;
+}
+
+KeyObserver& keyObserver()
+{
+    static KeyObserver o;
+    return o;
+}
+
+int show(QWidget* parent, const QString& informative, const QStringList& buttonKeys, const QString& titleKey,
+         QMessageBox::Icon icon)
+{
+    if (iconAnswerer())
+        return iconAnswerer()(informative, buttonKeys, icon == QMessageBox::Information);
+    if (answerer())
+        return answerer()(informative, buttonKeys);
+    QMessageBox box(parent);
+    box.setIcon(icon);
+    box.setWindowTitle(text(titleKey));
+    box.setText(text(titleKey));
+    box.setInformativeText(informative);
+    QList<QAbstractButton*> buttons;
+    for (const QString& key : buttonKeys)
+        buttons.append(box.addButton(text(key), QMessageBox::AcceptRole));
+    if (!buttons.isEmpty())
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+    box.exec();
+    return std::max<qsizetype>(0, buttons.indexOf(box.clickedButton()));
+}
 } // namespace
 
-QString text(const QString& key) { return QString::fromStdString(FOLLocalizedString(key.toStdString())); }
+QString text(const QString& key)
+{
+    if (keyObserver())
+        keyObserver()(key);
+    return QString::fromStdString(FOLLocalizedString(key.toStdString()));
+}
 
 QString text(const QString& key, const QString& a1, const QString& a2)
 {
@@ -36,20 +74,15 @@ void setAnswerer(Answerer a) { answerer() = std::move(a); }
 
 int run(QWidget* parent, const QString& informative, const QStringList& buttonKeys, const QString& titleKey)
 {
-    if (answerer())
-        return answerer()(informative, buttonKeys);
-    QMessageBox box(parent);
-    box.setIcon(QMessageBox::Critical);
-    box.setWindowTitle(text(titleKey));
-    box.setText(text(titleKey));
-    box.setInformativeText(informative);
-    QList<QAbstractButton*> buttons;
-    for (const QString& key : buttonKeys)
-        buttons.append(box.addButton(text(key), QMessageBox::AcceptRole));
-    if (!buttons.isEmpty())
-        box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
-    box.exec();
-    return std::max<qsizetype>(0, buttons.indexOf(box.clickedButton()));
+    return show(parent, informative, buttonKeys, titleKey, QMessageBox::Critical);
 }
+
+int inform(QWidget* parent, const QString& informative, const QStringList& buttonKeys, const QString& titleKey)
+{
+    return show(parent, informative, buttonKeys, titleKey, QMessageBox::Information);
+}
+
+void setIconAnswerer(IconAnswerer a) { iconAnswerer() = std::move(a); }
+void setKeyObserver(KeyObserver o) { keyObserver() = std::move(o); }
 
 } // namespace FOLMac_Edtr_Alert

@@ -1,4 +1,5 @@
 #include "FOLSteppedFields.h"
+#include "FOLFormatters.h"
 
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -6,6 +7,17 @@
 #include <cmath>
 
 namespace {
+// The formatter finds the user's edit by comparing with the text it last accepted; a text
+// the program sets (a slider moved, a step) becomes that reference, so the next keystroke
+// is judged against what the field shows.
+void followProgramChanges(QLineEdit* field)
+{
+    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
+        if (auto* formatter = qobject_cast<const FOLFormatter*>(field->validator()))
+            const_cast<FOLFormatter*>(formatter)->setAcceptedText(text);
+    });
+}
+
 // One notch of an ordinary wheel is 120 eighths of a degree: a delta of 1.
 constexpr double kNotch = 120.0;
 } // namespace
@@ -14,6 +26,7 @@ TextField::TextField(QWidget* parent)
     : QLineEdit(parent)
 {
     connect(this, &QLineEdit::editingFinished, this, &TextField::action);
+    followProgramChanges(this);
 }
 
 bool TextField::ignoresSteps() const
@@ -60,6 +73,7 @@ FOLMac_Edtr_TextField::FOLMac_Edtr_TextField(QWidget* parent)
     : QLineEdit(parent)
 {
     connect(this, &QLineEdit::editingFinished, this, &FOLMac_Edtr_TextField::action);
+    followProgramChanges(this);
 }
 
 void FOLMac_Edtr_TextField::setMyState(float fMin, float fMax, float fStep, bool bType)

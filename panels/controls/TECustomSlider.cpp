@@ -2,7 +2,9 @@
 
 #include "FOLApplicationFolder.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionSlider>
@@ -84,6 +86,8 @@ void TECustomSlider::paintEvent(QPaintEvent*)
     const QRectF r = QRectF(k).adjusted(1, 1, -1, -1);
     painter.setRenderHint(QPainter::Antialiasing);
     static const QPixmap picture(QString::fromStdString((FOLApplicationFolder() / "Resources" / "smallBlueKnob.tiff").string()));
+    if (!m_bIsEnabled)
+        painter.setOpacity(0.4); // a disabled slider's knob looks faded, as its groove does
     if (!picture.isNull()) {
         painter.drawPixmap(r, picture, picture.rect());
     } else {
@@ -152,4 +156,20 @@ void TECustomSlider::mouseReleaseEvent(QMouseEvent* event)
         emit sliderAction();
     }
     emit mouseUpOnSlider(this);
+}
+
+void TECustomSlider::wheelEvent(QWheelEvent* event)
+{
+    if (m_bIsEnabled)
+        QSlider::wheelEvent(event);
+    else
+        event->ignore();
+}
+
+void TECustomSlider::keyPressEvent(QKeyEvent* event)
+{
+    if (m_bIsEnabled)
+        QSlider::keyPressEvent(event);
+    else
+        event->ignore();
 }

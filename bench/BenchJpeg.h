@@ -1,0 +1,67 @@
+#pragma once
+// JPEG files for the benchmarks: written with libjpeg at quality 90, and the plain
+// libjpeg decode into one R, G, B buffer that serves as the anchor of every JPEG reader.
+#include <benchmark/benchmark.h>
+
+#include <jpeglib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline void writeJpeg(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height)
+{
+    FILE* fp = std::fopen(path.c_str(), "wb");
+    if (!fp)
+        return;
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, fp);
+    c.image_width = static_cast<JDIMENSION>(width);
+    c.image_height = static_cast<JDIMENSION>(height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(c.next_scanline) * size_t(width) * 3]);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(fp);
+}
+
+inline size_t libraryJpeg(const std::string& path)
+{
+    FILE* fp = std::fopen(path.c_str(), "rb");
+    if (!fp)
+        return 0;
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_stdio_src(&d, fp);
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d);
+    const size_t stride = size_t(d.output_width) * 3;
+    std::vector<uint8_t> rows(stride * d.output_height);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW row = &rows[d.output_scanline * stride];
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    std::fclose(fp);
+    benchmark::DoNotOptimize(rows.data());
+    return rows.size();
+}
+
+} // namespace bench
