@@ -43,13 +43,19 @@ int run(QWidget* parent, const QString& informative, const QStringList& buttonKe
     box.setWindowTitle(text(titleKey));
     box.setText(text(titleKey));
     box.setInformativeText(informative);
+    // A button without a title is not shown; the others keep their indexes.
     QList<QAbstractButton*> buttons;
     for (const QString& key : buttonKeys)
-        buttons.append(box.addButton(text(key), QMessageBox::AcceptRole));
-    if (!buttons.isEmpty())
-        box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+        buttons.append(key.isEmpty() ? nullptr : box.addButton(text(key), QMessageBox::AcceptRole));
+    for (QAbstractButton* button : buttons) {
+        if (button) {
+            box.setDefaultButton(static_cast<QPushButton*>(button));
+            break;
+        }
+    }
     box.exec();
-    return std::max<qsizetype>(0, buttons.indexOf(box.clickedButton()));
+    QAbstractButton* clicked = box.clickedButton();
+    return clicked ? std::max<qsizetype>(0, buttons.indexOf(clicked)) : 0;
 }
 
 } // namespace FOLMac_Edtr_Alert

@@ -6,8 +6,8 @@
 class QWidget;
 
 // The editor's modal critical alert: title "OSTREL Editor" (or another key), the text of a
-// string-table key, and buttons given by keys, default first. Answers the index of the
-// button pressed. Tests install an answerer instead of the dialog.
+// string-table key, and buttons given by keys, default first; a button with an empty key is
+// not shown. Answers the index of the button pressed. Tests install an answerer instead of the dialog.
 namespace FOLMac_Edtr_Alert {
 
 int run(QWidget* parent, const QString& informative, const QStringList& buttonKeys = {"OK"},
