@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <system_error>
 
 namespace {
