@@ -138,7 +138,9 @@ TEST_F(ProcessTest, SecondStartLeavesTheFirstAloneAndTerminateFOLEndsIt)
 
 TEST_F(ProcessTest, DamagedSettingsAreKeptAsideAndTheRunStartsAfresh)
 {
-    const QByteArray damaged("FOLA\x01\x00\x00\x0b\xff\xff\xff\x7f garbage", 24);
+    // The archive's list claims more bytes than the file holds.
+    static const char bytes[] = "FOLA\x01\x00\x00\x0b\xff\xff\xff\x7f garbage";
+    const QByteArray damaged(bytes, sizeof bytes - 1);
     {
         QFile f(QString::fromStdString(CAppInfo::settingsPath(m_app).string()));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
