@@ -94,6 +94,12 @@ QWidget* FOLWindowLayout::dualPageWindow(int index) const
     return pages->openPageForDualView(index);
 }
 
+std::pair<FOLScreenRect, FOLScreenRect> FOLWindowLayout::dualHalves(const FOLScreenRect& r)
+{
+    const double half = wholeHalf(r.width);
+    return {{r.x, r.y, half, r.height}, {std::trunc(r.x) + half, r.y, half, r.height}};
+}
+
 FOLScreenRect FOLWindowLayout::getClientRect() const
 {
     FOLScreenRect r = m_bFullScreenMode ? visibleFrame() : backdropFrame();
@@ -172,9 +178,9 @@ void FOLWindowLayout::reArrangeWindows()
             left = window(FOLPanel::DualBackdrop);
         if (!right)
             right = window(FOLPanel::DualBackdrop);
-        const double half = wholeHalf(r.width);
-        FOLSetWindowFrame(left, {r.x, r.y, half, r.height});
-        FOLSetWindowFrame(right, {r.x + half, r.y, half, r.height});
+        const auto [leftFrame, rightFrame] = dualHalves(r);
+        FOLSetWindowFrame(left, leftFrame);
+        FOLSetWindowFrame(right, rightFrame);
     } else if (QWidget* page = currentPage()) {
         FOLToolbarRole* toolbar = m_roles.toolbar();
         if (toolbar && toolbar->buttonState(FOLToolbarButton::ActualSize))
@@ -199,25 +205,24 @@ void FOLWindowLayout::arrangeWindowsAsDualPage(int left, int right)
                 w->hide();
         }
     }
-    const double half = std::trunc(r.width * 0.5);
+    const auto [leftFrame, rightFrame] = dualHalves(r);
     QWidget* dualBackdrop = window(FOLPanel::DualBackdrop);
     QWidget* leftPage = dualPageWindow(left);
     if (leftPage) {
-        FOLSetWindowFrame(leftPage, {r.x, r.y, half, r.height});
+        FOLSetWindowFrame(leftPage, leftFrame);
         bringToFront(leftPage, true);
         pages->zoomToFit(leftPage);
     } else {
-        FOLSetWindowFrame(dualBackdrop, {r.x, r.y, half, r.height});
+        FOLSetWindowFrame(dualBackdrop, leftFrame);
         bringToFront(dualBackdrop, true);
     }
-    const double x = std::trunc(r.x) + half;
     QWidget* rightPage = dualPageWindow(right);
     if (rightPage) {
-        FOLSetWindowFrame(rightPage, {x, r.y, half, r.height});
+        FOLSetWindowFrame(rightPage, rightFrame);
         bringToFront(rightPage, true);
         pages->zoomToFit(rightPage);
     } else {
-        FOLSetWindowFrame(dualBackdrop, {x, r.y, half, r.height});
+        FOLSetWindowFrame(dualBackdrop, rightFrame);
         bringToFront(dualBackdrop, true);
         bringToFront(leftPage, true);
     }

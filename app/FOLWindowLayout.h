@@ -2,6 +2,8 @@
 #include "FOLScreenGeometry.h"
 #include "FOLWindowRoles.h"
 
+#include <utility>
+
 // The tiling of the album designer's windows over the main screen: the backdrop, the
 // toolbar along the top, the storyboard under it, the gallery panel along the bottom, a
 // panel on the left and the page window (or two, in the dual-page view) in the rest; the
@@ -37,6 +39,9 @@ public:
     void setBackdropFrame(const FOLScreenRect& frame, bool display);
 
     FOLScreenRect getClientRect() const;
+    // The two halves of the dual-page view in a client rectangle: each trunc(width) / 2
+    // wide in whole points, the right one starting that far from the left edge.
+    static std::pair<FOLScreenRect, FOLScreenRect> dualHalves(const FOLScreenRect& client);
     void reArrangeWindows();
     void arrangeWindowsAsDualPage(int left, int right);
     void fullScreenModeOn();
