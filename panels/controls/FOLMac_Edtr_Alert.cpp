@@ -1,18 +1,51 @@
 #include "FOLMac_Edtr_Alert.h"
 
+#include "FOLErrorSink.h"
 #include "FOLStringTable.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace FOLMac_Edtr_Alert {
 
 namespace {
-Answerer& answerer()
+FullAnswerer& answerer()
 {
-    static Answerer a;
+    static FullAnswerer a;
     return a;
 }
+
+QMessageBox::Icon iconOf(Style style)
+{
+    switch (style) {
+    case Style::Warning:
+        return QMessageBox::Warning;
+    case Style::Informational:
+        return QMessageBox::Information;
+    case Style::Critical:
+        break;
+    }
+    return QMessageBox::Critical;
+}
+
+// Shows what shared code reports through the alert; only ever called on the main thread.
+class AlertSink final : public FOLErrorSink {
+public:
+    void showAlert(const FOLAlert& alert) override
+    {
+        Style style = Style::Critical;
+        if (alert.style == FOLAlertStyle::Warning)
+            style = Style::Warning;
+        else if (alert.style == FOLAlertStyle::Informational)
+            style = Style::Informational;
+        // The texts arrive localised; the key lookup leaves them as they are.
+        const QString title = QString::fromStdString(alert.messageText);
+        const QString button = alert.defaultButton.empty() ? QStringLiteral("OK")
+                                                           : QString::fromStdString(alert.defaultButton);
+        run(QApplication::activeWindow(), QString::fromStdString(alert.informativeText), {button}, title, style);
+    }
+};
 } // namespace
 
 QString text(const QString& key) { return QString::fromStdString(FOLLocalizedString(key.toStdString())); }
@@ -32,30 +65,57 @@ QString text(const QString& key, const QString& a1, const QString& a2)
     return t;
 }
 
-void setAnswerer(Answerer a) { answerer() = std::move(a); }
+void setAnswerer(Answerer a)
+{
+    if (!a) {
+        answerer() = nullptr;
+        return;
+    }
+    answerer() = [a = std::move(a)](const Shown& shown) { return a(shown.informative, shown.buttons); };
+}
 
-int run(QWidget* parent, const QString& informative, const QStringList& buttonKeys, const QString& titleKey)
+void setFullAnswerer(FullAnswerer a) { answerer() = std::move(a); }
+
+int run(QWidget* parent, const QString& informative, const QStringList& buttonKeys, const QString& titleKey,
+        Style style)
 {
     if (answerer())
-        return answerer()(informative, buttonKeys);
+        return answerer()(Shown{text(titleKey), informative, buttonKeys, style});
     QMessageBox box(parent);
-    box.setIcon(QMessageBox::Critical);
+    box.setIcon(iconOf(style));
     box.setWindowTitle(text(titleKey));
     box.setText(text(titleKey));
     box.setInformativeText(informative);
-    // A button without a title is not shown; the others keep their indexes.
-    QList<QAbstractButton*> buttons;
-    for (const QString& key : buttonKeys)
-        buttons.append(key.isEmpty() ? nullptr : box.addButton(text(key), QMessageBox::AcceptRole));
-    for (QAbstractButton* button : buttons) {
-        if (button) {
-            box.setDefaultButton(static_cast<QPushButton*>(button));
+    QList<QAbstractButton*> buttons;  // parallel to buttonKeys; null for a hidden button
+    QAbstractButton* lastShown = nullptr;
+    for (const QString& key : buttonKeys) {
+        if (key.isEmpty()) {
+            buttons.append(nullptr);
+            continue;
+        }
+        lastShown = box.addButton(text(key), QMessageBox::AcceptRole);
+        buttons.append(lastShown);
+    }
+    for (QAbstractButton* b : buttons) {
+        if (b) {
+            box.setDefaultButton(static_cast<QPushButton*>(b));
             break;
         }
     }
+    if (lastShown)
+        box.setEscapeButton(lastShown);
     box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    return clicked ? std::max<qsizetype>(0, buttons.indexOf(clicked)) : 0;
+    qsizetype pressed = box.clickedButton() ? buttons.indexOf(box.clickedButton()) : -1;
+    if (pressed < 0)
+        pressed = lastShown ? buttons.indexOf(lastShown) : 0;
+    return int(pressed);
 }
+
+int runError(QWidget* parent, const QString& informativeKey, const QStringList& buttonKeys)
+{
+    return run(parent, text(informativeKey), buttonKeys, QStringLiteral("Error"), Style::Critical);
+}
+
+void installErrorSink() { FOLSetErrorSink(std::make_shared<AlertSink>()); }
 
 } // namespace FOLMac_Edtr_Alert
