@@ -3,6 +3,7 @@
 #include "CDefaultEffectRenderers.h"
 #include "FOLController.h"
 #include "FOLErrorSink.h"
+#include "FOLMainWindows.h"
 #include "FOLMac_Edtr_Alert.h"
 
 #include <QApplication>
@@ -30,6 +31,10 @@ int FOLRunFolianto(QApplication& app, const QStringList& arguments,
     int status = 0;
     {
         FOLController controller;
+        // The splash, the backdrop with its menu bars and the layout; they go before the
+        // controller they serve.
+        FOLMainWindows windows(controller);
+        controller.setWindows(&windows);
         QObject::connect(&controller, &FOLController::terminated, &app, [&app] { app.exit(0); },
                          Qt::QueuedConnection);
         switch (controller.start()) {

@@ -86,11 +86,20 @@ protected:
         return false;
     }
 
-    void terminate()
+    // Posts "terminateFOL" until the program ends: a notification reaches only those who
+    // observe it at that moment, and the program observes it once its start-up is through.
+    bool terminateAndWait(QProcess& process)
     {
         FOLDistributedNotificationCenter poster(*m_connection);
-        ASSERT_TRUE(poster.postNotificationName(QStringLiteral("terminateFOL"), QString(),
-                                                {{QStringLiteral("LabName"), QStringLiteral("Demo Lab")}}));
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 60000) {
+            EXPECT_TRUE(poster.postNotificationName(QStringLiteral("terminateFOL"), QString(),
+                                                    {{QStringLiteral("LabName"), QStringLiteral("Demo Lab")}}));
+            if (process.waitForFinished(500))
+                return true;
+        }
+        return false;
     }
 
     CAppInfo::ReadResult readSettings(CAppInfo& settings)
@@ -127,8 +136,7 @@ TEST_F(ProcessTest, SecondStartLeavesTheFirstAloneAndTerminateFOLEndsIt)
     EXPECT_TRUE(std::filesystem::exists(marker)) << "the running copy's work folder was not emptied";
     EXPECT_EQ(m_first.state(), QProcess::Running);
 
-    terminate();
-    ASSERT_TRUE(m_first.waitForFinished(60000));
+    ASSERT_TRUE(terminateAndWait(m_first));
     EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_first.exitCode(), 0);
     CAppInfo settings;
@@ -148,8 +156,7 @@ TEST_F(ProcessTest, DamagedSettingsAreKeptAsideAndTheRunStartsAfresh)
     }
     start(m_first);
     ASSERT_TRUE(waitUntilRunning(m_first));
-    terminate();
-    ASSERT_TRUE(m_first.waitForFinished(60000));
+    ASSERT_TRUE(terminateAndWait(m_first));
     EXPECT_EQ(m_first.exitCode(), 0);
 
     QFile aside(QString::fromStdString(CAppInfo::damagedSettingsPath(m_app).string()));
