@@ -48,8 +48,7 @@ bool CAlbmPrjInfo::initWithCoder(FOLArchiveReader& coder)
 namespace {
 
 // The eight values a text style shares with a background fill.
-template <typename Fill>
-void putFill(FOLArchiveWriter& coder, const Fill& f)
+void putFill(FOLArchiveWriter& coder, const CLastFillInfo& f)
 {
     coder.encodeInt32(f.m_nBrushType);
     coder.encodeInt32(f.m_nStretchmode);
@@ -61,8 +60,7 @@ void putFill(FOLArchiveWriter& coder, const Fill& f)
     coder.encodeInt32(f.m_GradientInfo.m_nLinearMode);
 }
 
-template <typename Fill>
-bool takeFill(FOLArchiveReader& coder, Fill& f)
+bool takeFill(FOLArchiveReader& coder, CLastFillInfo& f)
 {
     int32_t v[5] = {};
     const bool ok = take(coder, v[0]) && take(coder, v[1]) && take(coder, v[2]) && take(coder, v[3])

@@ -44,26 +44,28 @@ struct CGradientInfo {
     int m_nLinearMode = 0;
 };
 
-// The last background fill (kept for the run only).
-class CLastBgInfo {
-public:
+// The fill a background or a text style remembers: brush, stretch, hatch, to-centre,
+// texture file and gradient.
+struct CLastFillInfo {
+    explicit CLastFillInfo(const QColor& gradient) : m_GradientInfo{gradient, gradient, 0} {}
     int m_nBrushType = 0;
     int m_nStretchmode = 0;
     int m_nHatchStyle = 0;
     int m_nToCenter = 0;
     QString m_szTextureFile = QStringLiteral("");
-    CGradientInfo m_GradientInfo{QColor(Qt::white), QColor(Qt::white), 0};
+    CGradientInfo m_GradientInfo;
+};
+
+// The last background fill (kept for the run only).
+class CLastBgInfo : public CLastFillInfo {
+public:
+    CLastBgInfo() : CLastFillInfo(QColor(Qt::white)) {}
 };
 
 // The last single-line text style.
-class CLastTextInfo {
+class CLastTextInfo : public CLastFillInfo {
 public:
-    int m_nBrushType = 0;
-    int m_nStretchmode = 0;
-    int m_nHatchStyle = 0;
-    int m_nToCenter = 0;
-    QString m_szTextureFile = QStringLiteral("");
-    CGradientInfo m_GradientInfo{QColor(Qt::black), QColor(Qt::black), 0};
+    CLastTextInfo() : CLastFillInfo(QColor(Qt::black)) {}
     QColor m_ClrOutline = QColor(Qt::black);
     QColor m_ClrShadow = QColor(Qt::black);
     QString m_szFontName = QStringLiteral("Arial");
