@@ -1,5 +1,7 @@
 #include "CHeadlessApplicationContext.h"
 
+#include "FOLDefaultEffectColors.h"
+
 #include <QColor>
 
 #include <system_error>
@@ -28,16 +30,11 @@ CHeadlessApplicationContext::CHeadlessApplicationContext(Options options)
     storeDefaultColors();
 }
 
-// The glow and shadow colours the settings hold from the start when nothing was stored.
+// The default effect colours the settings hold from the start when nothing was stored.
 void CHeadlessApplicationContext::storeDefaultColors()
 {
-    const std::pair<const char*, QColor> defaults[] = {
-        {"DefaultColorInnerGlow", QColor::fromRgbF(0, 0, 1, 1)},
-        {"DefaultColorOuterGlow", QColor::fromRgbF(1, 0, 0, 1)},
-        {"DefaultColorForShadow", QColor::fromRgbF(0, 0, 0, 1)},
-    };
     std::lock_guard guard(m_lock);
-    for (const auto& [key, color] : defaults) {
+    for (const auto& [key, color] : FOLDefaultEffectColors()) {
         if (!m_preferences.contains(QLatin1String(key)))
             m_preferences.insert(QLatin1String(key), color);
     }

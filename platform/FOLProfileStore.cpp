@@ -292,3 +292,73 @@ bool FOLProfileStore::write(const std::string& section, const std::string& entry
         snapshot.filled = false;
     return written;
 }
+
+const QVariant* FOLProfileStore::Section::find(const std::string& entry) const
+{
+    for (const auto& [name, value] : entries) {
+        if (name == entry)
+            return &value;
+    }
+    return nullptr;
+}
+
+namespace {
+std::string decodedName(const QString& encoded)
+{
+    if (encoded == QLatin1String("%"))
+        return {};
+    return QUrl::fromPercentEncoding(encoded.toLatin1()).toStdString();
+}
+} // namespace
+
+std::vector<FOLProfileStore::Section> FOLProfileStore::sections() const
+{
+    QString group = profileGroup();
+    std::lock_guard guard(storeLock());
+    const ProfileSnapshot& snapshot = currentSnapshot(filePath());
+    SectionArray array(snapshot, group);
+    std::vector<Section> result;
+    for (int i = 0; i < array.size(); ++i) {
+        Section section;
+        section.name = snapshot.value(array.key(i, QStringLiteral("_name"))).toString().toStdString();
+        const QString prefix = array.key(i, QString());
+        QStringList keys;
+        for (auto it = snapshot.values.begin(); it != snapshot.values.end(); ++it) {
+            if (it.key().startsWith(prefix) && it.key().indexOf(u'/', prefix.size()) < 0 &&
+                it.key() != prefix + QLatin1String("_name"))
+                keys.append(it.key());
+        }
+        keys.sort();
+        for (const QString& key : keys) {
+            const QString encoded = key.mid(prefix.size());
+            const std::string name = encoded == QLatin1String("%5Fname") ? std::string("_name") : decodedName(encoded);
+            section.entries.emplace_back(name, QVariant(textOf(snapshot.value(key))));
+        }
+        result.push_back(std::move(section));
+    }
+    return result;
+}
+
+bool FOLProfileStore::writeSections(const std::vector<Section>& sections)
+{
+    QString group = profileGroup();
+    std::lock_guard guard(storeLock());
+    std::error_code ec;
+    std::filesystem::create_directories(m_folder, ec);
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.remove(group);
+    SectionArray array(settings, group);
+    for (const Section& section : sections) {
+        array.append(QString::fromStdString(section.name));
+        for (const auto& [entry, value] : section.entries)
+            settings.setValue(array.key(array.size() - 1, encodedEntry(entry)), value);
+    }
+    settings.sync();
+    const bool written = settings.status() == QSettings::NoError;
+    ProfileSnapshot& snapshot = snapshots()[filePath().string()];
+    if (written)
+        takeSnapshot(snapshot, settings, FOLFileStamp::of(filePath()));
+    else
+        snapshot.filled = false;
+    return written;
+}

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The main program's store of small persistent settings: named sections of named
 // integer and text entries, one profile per lab.
@@ -31,6 +33,14 @@ class FOLProfileStore {
 public:
     using KeyFunction = std::function<std::string()>;
 
+    // One section dictionary of the profile's value, as a whole: its name and its entries
+    // by name (values as stored, i.e. as text).
+    struct Section {
+        std::string name;
+        std::vector<std::pair<std::string, QVariant>> entries;
+        const QVariant* find(const std::string& entry) const;
+    };
+
     static constexpr const char* kApplicationId = "ruv.Folianto";
 
     // The user's configuration folder for Folianto (…/.config/Folianto on Linux).
@@ -44,6 +54,12 @@ public:
                                  const std::string& defaultString) const;
     bool writeProfileString(const std::string& section, const std::string& entry,
                             const std::string& value);
+
+    // The profile's whole value: its section dictionaries in order; none when the profile
+    // holds no value.
+    std::vector<Section> sections() const;
+    // Replaces the profile's value by these sections and writes it through.
+    bool writeSections(const std::vector<Section>& sections);
 
     // The INI file of the domain.
     std::filesystem::path filePath() const;

@@ -1,22 +1,18 @@
 #include "FOLMac_Edtr_Alert.h"
 
+#include "FOLErrorSink.h"
 #include "FOLStringTable.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace FOLMac_Edtr_Alert {
 
 namespace {
-Answerer& answerer()
+FullAnswerer& answerer()
 {
-    static Answerer a;
-    return a;
-}
-
-IconAnswerer& iconAnswerer()
-{
-    static IconAnswerer a;
+    static FullAnswerer a;
     return a;
 }
 
@@ -26,26 +22,36 @@ KeyObserver& keyObserver()
     return o;
 }
 
-int show(QWidget* parent, const QString& informative, const QStringList& buttonKeys, const QString& titleKey,
-         QMessageBox::Icon icon)
+QMessageBox::Icon iconOf(Style style)
 {
-    if (iconAnswerer())
-        return iconAnswerer()(informative, buttonKeys, icon == QMessageBox::Information);
-    if (answerer())
-        return answerer()(informative, buttonKeys);
-    QMessageBox box(parent);
-    box.setIcon(icon);
-    box.setWindowTitle(text(titleKey));
-    box.setText(text(titleKey));
-    box.setInformativeText(informative);
-    QList<QAbstractButton*> buttons;
-    for (const QString& key : buttonKeys)
-        buttons.append(box.addButton(text(key), QMessageBox::AcceptRole));
-    if (!buttons.isEmpty())
-        box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
-    box.exec();
-    return std::max<qsizetype>(0, buttons.indexOf(box.clickedButton()));
+    switch (style) {
+    case Style::Warning:
+        return QMessageBox::Warning;
+    case Style::Informational:
+        return QMessageBox::Information;
+    case Style::Critical:
+        break;
+    }
+    return QMessageBox::Critical;
 }
+
+// Shows what shared code reports through the alert; only ever called on the main thread.
+class AlertSink final : public FOLErrorSink {
+public:
+    void showAlert(const FOLAlert& alert) override
+    {
+        Style style = Style::Critical;
+        if (alert.style == FOLAlertStyle::Warning)
+            style = Style::Warning;
+        else if (alert.style == FOLAlertStyle::Informational)
+            style = Style::Informational;
+        // The texts arrive localised; the key lookup leaves them as they are.
+        const QString title = QString::fromStdString(alert.messageText);
+        const QString button = alert.defaultButton.empty() ? QStringLiteral("OK")
+                                                           : QString::fromStdString(alert.defaultButton);
+        run(QApplication::activeWindow(), QString::fromStdString(alert.informativeText), {button}, title, style);
+    }
+};
 } // namespace
 
 QString text(const QString& key)
@@ -70,19 +76,75 @@ QString text(const QString& key, const QString& a1, const QString& a2)
     return t;
 }
 
-void setAnswerer(Answerer a) { answerer() = std::move(a); }
-
-int run(QWidget* parent, const QString& informative, const QStringList& buttonKeys, const QString& titleKey)
+void setAnswerer(Answerer a)
 {
-    return show(parent, informative, buttonKeys, titleKey, QMessageBox::Critical);
+    if (!a) {
+        answerer() = nullptr;
+        return;
+    }
+    answerer() = [a = std::move(a)](const Shown& shown) { return a(shown.informative, shown.buttons); };
 }
+
+void setFullAnswerer(FullAnswerer a) { answerer() = std::move(a); }
+
+int run(QWidget* parent, const QString& informative, const QStringList& buttonKeys, const QString& titleKey,
+        Style style)
+{
+    if (answerer())
+        return answerer()(Shown{text(titleKey), informative, buttonKeys, style});
+    QMessageBox box(parent);
+    box.setIcon(iconOf(style));
+    box.setWindowTitle(text(titleKey));
+    box.setText(text(titleKey));
+    box.setInformativeText(informative);
+    QList<QAbstractButton*> buttons;  // parallel to buttonKeys; null for a hidden button
+    QAbstractButton* lastShown = nullptr;
+    for (const QString& key : buttonKeys) {
+        if (key.isEmpty()) {
+            buttons.append(nullptr);
+            continue;
+        }
+        lastShown = box.addButton(text(key), QMessageBox::AcceptRole);
+        buttons.append(lastShown);
+    }
+    for (QAbstractButton* b : buttons) {
+        if (b) {
+            box.setDefaultButton(static_cast<QPushButton*>(b));
+            break;
+        }
+    }
+    if (lastShown)
+        box.setEscapeButton(lastShown);
+    box.exec();
+    qsizetype pressed = box.clickedButton() ? buttons.indexOf(box.clickedButton()) : -1;
+    if (pressed < 0)
+        pressed = lastShown ? buttons.indexOf(lastShown) : 0;
+    return int(pressed);
+}
+
+int runError(QWidget* parent, const QString& informativeKey, const QStringList& buttonKeys)
+{
+    return run(parent, text(informativeKey), buttonKeys, QStringLiteral("Error"), Style::Critical);
+}
+
+void installErrorSink() { FOLSetErrorSink(std::make_shared<AlertSink>()); }
 
 int inform(QWidget* parent, const QString& informative, const QStringList& buttonKeys, const QString& titleKey)
 {
-    return show(parent, informative, buttonKeys, titleKey, QMessageBox::Information);
+    return run(parent, informative, buttonKeys, titleKey, Style::Informational);
 }
 
-void setIconAnswerer(IconAnswerer a) { iconAnswerer() = std::move(a); }
+void setIconAnswerer(IconAnswerer a)
+{
+    if (!a) {
+        answerer() = nullptr;
+        return;
+    }
+    answerer() = [a = std::move(a)](const Shown& shown) {
+        return a(shown.informative, shown.buttons, shown.style == Style::Informational);
+    };
+}
+
 void setKeyObserver(KeyObserver o) { keyObserver() = std::move(o); }
 
 } // namespace FOLMac_Edtr_Alert

@@ -53,15 +53,16 @@ TEST_F(HeadlessContextTest, StartsWithoutDocumentOrRunningWork)
     EXPECT_TRUE(context.invalidatedRects().empty());
 }
 
-TEST_F(HeadlessContextTest, DefaultGlowAndShadowColoursAreStored)
+TEST_F(HeadlessContextTest, DefaultEffectColoursAreStored)
 {
     CHeadlessApplicationContext context(options());
     struct Case {
         const char* key;
         float r, g, b;
     };
-    for (const Case& c : {Case{"DefaultColorInnerGlow", 0, 0, 1}, Case{"DefaultColorOuterGlow", 1, 0, 0},
-                          Case{"DefaultColorForShadow", 0, 0, 0}}) {
+    for (const Case& c : {Case{"DefaultInsideOutlineColor", 1, 0, 0}, Case{"DefaultCenterOutlineColor", 0, 0, 1},
+                          Case{"DefaultOutsideOutlineColor", 0, 0, 0}, Case{"DefaultColorInnerGlow", 0, 0, 1},
+                          Case{"DefaultColorOuterGlow", 1, 0, 0}, Case{"DefaultColorForShadow", 0, 0, 0}}) {
         QVariant value = context.getPrefrenceInfo(c.key);
         ASSERT_EQ(value.typeId(), QMetaType::QColor) << c.key;
         QColor color = value.value<QColor>();

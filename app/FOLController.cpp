@@ -1,0 +1,627 @@
+#include "FOLController.h"
+
+#include "CAlbumManager.h"
+#include "FOLApplicationFolder.h"
+#include "CUndoManager.h"
+#include "FOLContentCategories.h"
+#include "FOLDistributedNotificationCenter.h"
+#include "FOLDocument.h"
+#include "FOLDocumentController.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLSingleInstance.h"
+#include "FOLStringTable.h"
+#include "FOLXmlUnarchiver.h"
+#include "NVXProfileKey.h"
+#include "PatcherXMLData.h"
+#include "UnarchiveXmlFile.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <system_error>
+
+namespace {
+
+FOLController* g_controller = nullptr;
+
+const QString kUntitledAlbum = QStringLiteral("$Untitled_Album");
+
+// The controller's questions and notices: the alert titled "Error" with the given
+// buttons; answers the index of the button pressed.
+int ask(const char* informativeKey, const QStringList& buttonKeys)
+{
+    return FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text(QLatin1String(informativeKey)), buttonKeys,
+                                  QStringLiteral("Error"));
+}
+
+void notice(const QString& informative)
+{
+    FOLMac_Edtr_Alert::run(nullptr, informative, {QStringLiteral("OK")}, QStringLiteral("Error"));
+}
+
+std::filesystem::path folderOf(const FOLController::Options& options)
+{
+    return options.applicationFolder.empty() ? FOLApplicationFolder() : options.applicationFolder;
+}
+
+std::filesystem::path profileFolderOf(const FOLController::Options& options)
+{
+    return options.profileFolder.empty() ? FOLProfileStore::defaultFolder() : options.profileFolder;
+}
+
+} // namespace
+
+FOLController::FOLController()
+    : FOLController(Options{})
+{
+}
+
+FOLController::FOLController(Options options)
+    : m_applicationFolder(folderOf(options)),
+      m_options(options),
+      m_profile([] { return NVXProfileKey(); }, profileFolderOf(options)),
+      m_ptrAlbumData(std::make_unique<CAlbumManager>()),
+      m_documents(std::make_unique<FOLDocumentController>(*this))
+{
+}
+
+FOLController::~FOLController()
+{
+    for (int token : m_observers)
+        FOLDistributedNotificationCenter::defaultCenter().removeObserver(token);
+    // The pages go before the album that lists them.
+    m_documents.reset();
+    m_ptrAlbumData.reset();
+    if (CApplicationContext::shared() == this)
+        CApplicationContext::setShared(nullptr);
+    if (g_controller == this)
+        g_controller = nullptr;
+}
+
+FOLController* FOLController::sharedController()
+{
+    return g_controller;
+}
+
+// --- start-up ----------------------------------------------------------------------------------
+
+FOLController::StartResult FOLController::start()
+{
+    // The running copy's name is taken before anything else, above all before the work
+    // folder is emptied: a second start must leave the first one's files alone.
+    if (m_options.singleInstance) {
+        m_instance = std::make_unique<FOLSingleInstance>(m_applicationFolder);
+        switch (m_instance->claim()) {
+        case FOLSingleInstance::Result::OtherRunning:
+            m_instance.reset();
+            return StartResult::AlreadyRunning;
+        case FOLSingleInstance::Result::NoBus:
+            qWarning() << "Folianto: no session bus; a second copy in this folder cannot be detected";
+            break;
+        case FOLSingleInstance::Result::Owner:
+            m_instance->setOnComeForward([this] {
+                if (m_windows)
+                    m_windows->bringForward();
+            });
+            break;
+        }
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = m_options.screenSize.isValid() ? m_options.screenSize
+                                                            : (screen ? screen->geometry().size() : QSize());
+    if (m_options.checkScreen && !isScreenLargeEnough(screenSize)) {
+        ask("IDS_RESTRIC_800x600", {QStringLiteral("OK"), QString(), QString()});
+        return StartResult::Refused;
+    }
+
+    g_controller = this;
+    CApplicationContext::setShared(this);
+    // The readers of the lab file, the catalogue and the string table look in the
+    // application folder too.
+    if (FOLApplicationFolder() != m_applicationFolder) {
+        FOLSetApplicationFolder(m_applicationFolder);
+        FOLStringTable::resetShared();
+    }
+    m_AppInfo.readAppSettings(m_applicationFolder, *this);
+    if (!initInstance())
+        return StartResult::Refused;
+    if (m_windows)
+        m_windows->showSplashScreen();
+
+    m_blShouldClosealbum = true;
+    m_bSaveAs = true;
+    m_bIsEnhancementRunning = false;
+    m_AppInfo.blGridShow = true;
+    m_AppInfo.lastRuler().nMode = static_cast<unsigned>(getProfileInt("Talbrook", "RulerIsInchesCms", 0));
+
+    registerNotifications();
+    if (m_windows)
+        m_windows->setAllMenuTitle();
+    return StartResult::Running;
+}
+
+bool FOLController::initInstance()
+{
+    PatcherXMLData::sharedPatcherXMLData().getXmlData();
+    // The reader has told the user what is wrong with the catalogue; without products
+    // the program cannot make or open an album.
+    if (!UnarchiveXmlFile::sharedXMLFile().unarchiveSoftwareConfigFile()) {
+        qWarning().noquote() << "Folianto: the product catalogue cannot be read:"
+                             << UnarchiveXmlFile::sharedXMLFile().errors().join(QStringLiteral("; "));
+        return false;
+    }
+    copyPlaceholderPhotos();
+    if (!gUndoManager)
+        gUndoManager = new CUndoManager;
+    updateAllCategoriesForPath(QString::fromStdString(m_applicationFolder.string()));
+    emptyWorkFolder();
+    writeProfileInt("WorkingBitmapFileName", "LastWorkingBitmapNo", 0);
+    updatePresets(1);
+    return true;
+}
+
+void FOLController::copyPlaceholderPhotos()
+{
+    for (const char* key : {"IDS_DUMMY_PHOTO1", "IDS_DUMMY_PHOTO2"}) {
+        const std::string name = FOLLocalizedString(key);
+        const std::filesystem::path target = m_applicationFolder / name;
+        std::error_code ec;
+        if (name.empty() || std::filesystem::exists(target, ec))
+            continue;
+        std::filesystem::copy_file(m_applicationFolder / "Resources" / name, target, ec);
+        if (ec)
+            qWarning().noquote() << "Folianto: placeholder photo" << QString::fromStdString(name)
+                                 << "cannot be copied:" << QString::fromStdString(ec.message());
+    }
+}
+
+std::filesystem::path FOLController::workFolder()
+{
+    const std::string configured = getProfileString("Talbrook", "ConfigPath", "");
+    return (configured.empty() ? m_applicationFolder : std::filesystem::path(configured)) / "Temp";
+}
+
+void FOLController::emptyWorkFolder()
+{
+    // remove_all takes links away without following them, so nothing outside the work
+    // folder is deleted; a failed deletion leaves the old folder as it is.
+    const std::filesystem::path folder = workFolder();
+    std::error_code ec;
+    std::error_code missing;
+    if (std::filesystem::exists(std::filesystem::symlink_status(folder, missing)))
+        std::filesystem::remove_all(folder, ec);
+    if (ec) {
+        qWarning().noquote() << "Folianto: the work folder cannot be emptied:" << QString::fromStdString(ec.message());
+        return;
+    }
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        qWarning().noquote() << "Folianto: the work folder cannot be created:" << QString::fromStdString(ec.message());
+}
+
+void FOLController::registerNotifications()
+{
+    auto& center = FOLDistributedNotificationCenter::defaultCenter();
+    const int token = center.addObserver(QStringLiteral("terminateFOL"), QString(),
+                                         [this](const FOLDistributedNotification&) { onQuitFOL(); });
+    if (token)
+        m_observers.push_back(token);
+}
+
+void FOLController::applicationDidFinishLaunching()
+{
+    if (m_windows) {
+        m_windows->reArrangeWindows();
+        m_windows->showBackdrop();
+        m_windows->closeSplashScreen();
+    }
+    std::error_code ec;
+    std::filesystem::remove(m_applicationFolder / "MyBasket.xml", ec);
+}
+
+bool FOLController::openAlbumFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable()) {
+        notice(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FILENOT_FOUND")) + QLatin1Char(' ') + path);
+        return false;
+    }
+    FOLUnarchiver reader;
+    std::unique_ptr<CAlbumManager> album = reader.unarchiveAlbum(file.absoluteFilePath());
+    if (!album) {
+        notice(QString::fromStdString(reader.lastError()));
+        return false;
+    }
+    album->setProjPath(file.absolutePath());
+    album->setProjName(file.completeBaseName());
+    if (album->getNoOfAlbumPages() == 0) {
+        notice(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FILENOT_FOUND")) + QLatin1Char(' ') + path);
+        return false;
+    }
+    // The album check: every page is read for the files it uses; files that moved and are
+    // found again are written back, files still missing are logged.
+    for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
+        QString error;
+        const auto missing = album->readxmlforvalidation(album->getAbsolutePathOfPage(i), &error);
+        if (!missing) {
+            qWarning().noquote() << "Folianto: album page" << i << "cannot be checked:" << error;
+            if (i == 0) {
+                notice(error);
+                return false;
+            }
+        } else if (!missing->isEmpty()) {
+            qWarning().noquote() << "Folianto: album page" << i << "misses" << missing->join(QString());
+        }
+    }
+    setAlbumData(std::move(album));
+    m_blIsTemplateMode = false;
+    m_ptrAlbumData->setSavedFile(true);
+    openPage(0);
+    return m_ptrAlbumData && m_ptrAlbumData->getDocPtr(0) != nullptr;
+}
+
+// --- shutdown -----------------------------------------------------------------------------------
+
+bool FOLController::applicationShouldTerminate()
+{
+    if (m_bIsEnhancementRunning)
+        return false;
+    m_bSaveAs = true;
+    closeAlbum();
+    return m_blShouldClosealbum && m_bSaveAs;
+}
+
+void FOLController::applicationWillTerminate()
+{
+    m_AppInfo.writeAppSettings(m_applicationFolder);
+    for (const auto& document : m_documents->documents())
+        document->updateChangeCount(FOLDocument::kChangeCleared);
+}
+
+void FOLController::onQuitFOL()
+{
+    if (m_terminating || !applicationShouldTerminate())
+        return;
+    m_terminating = true;
+    applicationWillTerminate();
+    emit terminated();
+}
+
+// --- content folders -------------------------------------------------------------------------------
+
+void FOLController::updateAllCategoriesForPath(const QString& path)
+{
+    FOLContentCategories::updateAllCategoriesForPath(m_AppInfo, path);
+}
+
+void FOLController::createEntries(const QString& path, const QString& type, int kind, bool createSelf)
+{
+    FOLContentCategories::createEntries(m_AppInfo, path, type, kind, createSelf);
+}
+
+void FOLController::updatePresets(int n)
+{
+    FOLContentCategories::updatePresets(m_AppInfo, n);
+}
+
+// --- the album ----------------------------------------------------------------------------------------
+
+void FOLController::setAlbumData(std::unique_ptr<CAlbumManager> album)
+{
+    // Loaded pages belong to the album they were read for; they do not outlive it.
+    if (album.get() != m_ptrAlbumData.get())
+        m_documents->closeAllDocumentsWithDelegate({});
+    m_ptrAlbumData = std::move(album);
+}
+
+FOLDocument* FOLController::getActiveDoc() const
+{
+    return m_documents->currentDocument();
+}
+
+void FOLController::storeLastAlbumPage()
+{
+    m_AppInfo.setLastSelInfo(QStringLiteral("Last Album Page"), m_nCurrentAlbIdx);
+}
+
+void FOLController::closeAlbum()
+{
+    if (m_bFullScreenMode)
+        return;
+    FOLDocument* active = getActiveDoc();
+    // Without a page window nothing is on screen to close; loaded pages with changes are
+    // still asked about, so that quitting never drops them.
+    if (!active && !isAlbumSaveRequired())
+        return;
+    if (active && active->getEditMode() == FOLDocument::kEditModeCrop)
+        return;
+    if (active && active->getEditMode() == 2) {
+        m_blShouldClosealbum = false;
+        storeLastAlbumPage();
+        return;
+    }
+    const bool quiet = blisAddmorePdt || m_parentAlbumMode;
+    if (!quiet) {
+        switch (ask("IDS_PROMPTMSG", {QStringLiteral("Yes"), QStringLiteral("No"), QString()})) {
+        case 0:
+            break;
+        case 1:
+            m_blShouldClosealbum = false;
+            return;
+        default:
+            // The third button keeps the album open with the default colours back; the
+            // album stays, so a quit waiting for this answer does not go on.
+            m_blShouldClosealbum = false;
+            defaultColorSettingForBG();
+            defaultColorSetting();
+            defaultColorSettingForShadow();
+            defaultColorSettingForShapeFill();
+            defaultColorSettingForTextFill();
+            return;
+        }
+    }
+    storeLastAlbumPage();
+    m_blShouldClosealbum = true;
+
+    const bool untitled = m_ptrAlbumData && m_ptrAlbumData->getProjectName() == kUntitledAlbum;
+    if (!isAlbumSaveRequired() && !untitled) {
+        closeDown('A');
+        return;
+    }
+    const int answer = quiet ? 0 : ask("IDS_SAVE_EXALBUM", {QStringLiteral("Save"), QStringLiteral("Don't Save"),
+                                                           QStringLiteral("Cancel")});
+    if (answer == 1) {
+        setModifiedFlagOfAlbum(FOLDocument::kChangeCleared);
+        closeDown('B');
+        return;
+    }
+    if (answer != 0) {
+        setModifiedFlagOfAlbum(FOLDocument::kChangeDone);
+        m_blShouldClosealbum = false;
+        storeLastAlbumPage();
+        return;
+    }
+    if (!saveAlbum()) {
+        // A cancelled save panel leaves m_bSaveAs NO; a failed write keeps the album open
+        // so that nothing is lost.
+        if (m_bSaveAs)
+            m_blShouldClosealbum = false;
+        return;
+    }
+    closeDown('C');
+}
+
+void FOLController::closeDown(char variant)
+{
+    m_documents->closeAllDocumentsWithDelegate([this](bool all) { documentControllerDidCloseAll(all); });
+    m_blShouldClosealbum = true;
+    m_ptrAlbumData.reset();
+    if (m_windows)
+        m_windows->showLabNameOnWindow();
+    g_ImportAlbumList.clear();
+    defaultColorSettingForBG();
+    defaultColorSetting();
+    defaultColorSettingForShadow();
+    defaultColorSettingForShapeFill();
+    defaultColorSettingForTextFill();
+    if (m_windows) {
+        m_windows->installMenuBar(false);
+        m_windows->showBackdrop();
+    }
+    if (variant == 'A' || variant == 'B')
+        m_bSaveAs = true;
+}
+
+bool FOLController::saveAlbum()
+{
+    CAlbumManager* album = m_ptrAlbumData.get();
+    if (!album)
+        return true;
+    if (album->getProjectName() == kUntitledAlbum || album->get_LBM_ParentPath().isEmpty()) {
+        // The save panel saves the album under its new name, or the user cancels it.
+        if (!m_saveAsPanel || !m_saveAsPanel(*album)) {
+            m_bSaveAs = false;
+            return false;
+        }
+        return true;
+    }
+    QStringList failed;
+    for (const auto& [index, page] : album->getActiveAlbumPages()) {
+        auto* document = dynamic_cast<FOLDocument*>(page->m_ptrDoc());
+        std::string error;
+        if (document && !document->customSave(album->getAbsolutePathOfPage(index), error))
+            failed << QString::fromStdString(error);
+    }
+    if (failed.isEmpty() && album->saveProject())
+        return true;
+    const QString what = failed.isEmpty() ? album->lastSaveError() : failed.join(QStringLiteral(", "));
+    qWarning().noquote() << "Folianto: the album cannot be saved:" << what;
+    notice(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ALBUM_SAVE_FAILED")) + QLatin1Char(' ') + what);
+    return false;
+}
+
+void FOLController::openPage(int index)
+{
+    if (!m_ptrAlbumData)
+        return;
+    m_nCurrentAlbIdx = index;
+    m_blIsNew = false;
+    setDocName(m_ptrAlbumData->getPagePath(index, QString::fromStdString(getPageExt())));
+    if (m_documents->newDocument() && m_windows)
+        m_windows->installMenuBar(true);
+}
+
+void FOLController::closeDocWhenVirtualMemoryIsLow()
+{
+    CAlbumManager* album = m_ptrAlbumData.get();
+    if (!album || album->getOpenDocumentCount() < 3)
+        return;
+    const int n = album->getNoOfAlbumPages();
+    const int a = std::max(0, album->getIndex(getActiveDoc()));
+    int forward = 0, f = 0, backward = 0, b = 0;
+    for (int i = a; i < n; ++i)
+        if (album->getDocPtr(i)) {
+            ++forward;
+            f = i;
+        }
+    for (int i = std::min(a, n - 1); i >= 0; --i)
+        if (album->getDocPtr(i)) {
+            ++backward;
+            b = i;
+        }
+    const int victim = forward < backward ? b : f;
+    auto* document = dynamic_cast<FOLDocument*>(album->getDocPtr(victim));
+    if (!document)
+        return;
+    // A changed page is saved before it is let go; one that cannot be saved stays open.
+    if (document->isDocumentEdited()) {
+        std::string error;
+        if (!document->customSave(album->getAbsolutePathOfPage(victim), error)) {
+            qWarning().noquote() << "Folianto: page" << victim << "stays open; it cannot be saved:"
+                                 << QString::fromStdString(error);
+            return;
+        }
+    }
+    album->removeDocument(victim);
+    m_documents->closeDocument(document);
+}
+
+bool FOLController::isAlbumSaveRequired() const
+{
+    if (!m_ptrAlbumData)
+        return false;
+    for (const auto& [index, page] : m_ptrAlbumData->getActiveAlbumPages())
+        if (page->m_ptrDoc() && page->m_ptrDoc()->isDocumentEdited())
+            return true;
+    return false;
+}
+
+void FOLController::setModifiedFlagOfAlbum(int changeType)
+{
+    if (!m_ptrAlbumData)
+        return;
+    for (const auto& [index, page] : m_ptrAlbumData->getActiveAlbumPages())
+        if (auto* document = dynamic_cast<FOLDocument*>(page->m_ptrDoc()))
+            document->updateChangeCount(changeType);
+}
+
+void FOLController::documentControllerDidCloseAll(bool allClosed)
+{
+    // The gallery's grey borders and the templates' red indicators belong to those
+    // windows; nothing else is left to do here.
+    Q_UNUSED(allClosed);
+}
+
+// --- services ----------------------------------------------------------------------------------------
+
+std::string FOLController::findInFileVector(const std::string& path) const
+{
+    for (const auto& [recorded, found] : m_ScanFileVector)
+        if (recorded == path)
+            return found;
+    return {};
+}
+
+void FOLController::addSearchRecord(const std::string& recorded, const std::string& found)
+{
+    m_ScanFileVector.emplace_back(recorded, found);
+}
+
+// --- application context ---------------------------------------------------------------------------
+
+std::string FOLController::GetLMCPassword() const
+{
+    return FOLImagePassword();
+}
+
+int FOLController::getProfileInt(const std::string& section, const std::string& entry, int defaultVal)
+{
+    return m_profile.getProfileInt(section, entry, defaultVal);
+}
+
+bool FOLController::writeProfileInt(const std::string& section, const std::string& entry, int value)
+{
+    return m_profile.writeProfileInt(section, entry, value);
+}
+
+std::string FOLController::getProfileString(const std::string& section, const std::string& entry,
+                                            const std::string& defaultString)
+{
+    return m_profile.getProfileString(section, entry, defaultString);
+}
+
+bool FOLController::writeProfileString(const std::string& section, const std::string& entry, const std::string& value)
+{
+    return m_profile.writeProfileString(section, entry, value);
+}
+
+QVariant FOLController::getPrefrenceInfo(const std::string& key) const
+{
+    return m_AppInfo.getPrefrenceInfo(QString::fromStdString(key));
+}
+
+void FOLController::setPrefrenceInfo(const std::string& key, const QVariant& value)
+{
+    m_AppInfo.setPrefrenceInfo(QString::fromStdString(key), value);
+}
+
+std::string FOLController::browseImageFile(const std::string& path, int flag, FOLSize size,
+                                           const std::string& tempFileName, bool isProjectLoading)
+{
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::is_regular_file(path, ec))
+        return path;
+    return findInFileVector(path);
+}
+
+bool FOLController::isAlbumOpen() const
+{
+    return m_ptrAlbumData && m_ptrAlbumData->getNoOfAlbumPages() > 0;
+}
+
+bool FOLController::hasCoverPage() const
+{
+    return m_ptrAlbumData && m_ptrAlbumData->hasCoverPage();
+}
+
+int FOLController::coverPageWidth() const
+{
+    return m_ptrAlbumData ? m_ptrAlbumData->coverPageWidth() : 0;
+}
+
+int FOLController::coverPageHeight() const
+{
+    return m_ptrAlbumData ? m_ptrAlbumData->coverPageHeight() : 0;
+}
+
+int FOLController::albumOutlineWidth() const
+{
+    return m_ptrAlbumData ? m_ptrAlbumData->getAlbumOutlineWidth() : 0;
+}
+
+QColor FOLController::albumOutlineColor() const
+{
+    return m_ptrAlbumData ? m_ptrAlbumData->getAlbumOutlineColor() : QColor();
+}
+
+std::string FOLController::applicationVersion() const
+{
+    return FOL_PROGRAM_VERSION;
+}
+
+std::string FOLController::getPageExt() const
+{
+    if (m_blIsTemplateMode)
+        return FOLLocalizedString("IDS_TEMPLATEFILE_EXT");
+    return FOLLocalizedString(m_bISThumbPreview ? "IDS_THUMBFILE_EXT" : "IDS_PAGEFILE_EXT");
+}
+
+int FOLController::editMode() const
+{
+    const FOLDocument* active = getActiveDoc();
+    return active ? active->getEditMode() : 0;
+}

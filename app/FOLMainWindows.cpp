@@ -1,0 +1,344 @@
+#include "FOLMainWindows.h"
+
+#include "CAlbumConfigData.h"
+#include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "CCover.h"
+#include "FOLDocument.h"
+#include "FOLDummyWindowController.h"
+#include "FOLInformationCommands.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMacInfoPanels.h"
+#include "FOLMacPreferencesController.h"
+#include "FOLSplashScreen.h"
+#include "FOLStringTable.h"
+#include "FOLUnits.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+template <class Panel>
+void centre(Panel& panel)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        panel.move(screen->geometry().center() - panel.rect().center());
+}
+} // namespace
+
+FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(controller)
+{
+    m_backdrop = FOLDummyWindowController::sharedDummyWindowController();
+    m_roles.setWindow(FOLPanel::Backdrop, m_backdrop);
+    m_menus.attach(m_backdrop->menuBar());
+    m_menus.setStateSource([this] { return menuState(); });
+    m_backdrop->setClickHandler([this] {
+        // The current page's window comes to the front without becoming key.
+        if (FOLPageWindowsRole* pages = m_roles.pageWindows()) {
+            if (QWidget* page = pages->currentPageWindow())
+                page->raise();
+        }
+    });
+    registerCommands();
+}
+
+FOLMainWindows::~FOLMainWindows()
+{
+    m_preferences.reset();
+    m_splash.reset();
+    FOLDummyWindowController::releaseShared();
+}
+
+void FOLMainWindows::showSplashScreen()
+{
+    m_splash = FOLShowSplashScreen(m_controller.getApplicationPath(),
+                                   QString::fromStdString(m_controller.applicationVersion()));
+}
+
+void FOLMainWindows::closeSplashScreen() { m_splash.reset(); }
+
+void FOLMainWindows::showBackdrop()
+{
+    m_backdrop->showLabNameOnWindow(m_controller.albumData() != nullptr);
+    m_backdrop->showWindow();
+}
+
+void FOLMainWindows::showLabNameOnWindow() { m_backdrop->showLabNameOnWindow(m_controller.albumData() != nullptr); }
+
+void FOLMainWindows::installMenuBar(bool albumOpen)
+{
+    if (albumOpen)
+        m_menus.installMainMenu();
+    else
+        m_menus.installNoAlbumMenu();
+}
+
+void FOLMainWindows::setAllMenuTitle() { m_menus.setAllMenuTitle(); }
+
+void FOLMainWindows::reArrangeWindows()
+{
+    withLayout([](FOLWindowLayout& layout) { layout.reArrangeWindows(); });
+}
+
+void FOLMainWindows::bringForward()
+{
+    QWidget* front = m_roles.pageWindows() ? m_roles.pageWindows()->currentPageWindow() : nullptr;
+    if (!front)
+        front = m_backdrop;
+    front->show();
+    front->raise();
+    front->activateWindow();
+}
+
+void FOLMainWindows::pullLayoutFlags()
+{
+    FOLWindowLayout& l = m_layout;
+    const FOLController& c = m_controller;
+    l.m_bIsStoryboardVisible = c.m_bIsStoryboardVisible;
+    l.m_bIsTemplateVisible = c.m_bIsTemplateVisible;
+    l.m_bIsGalleryVisible = c.m_bIsGalleryVisible;
+    l.m_bIsEffectsBoxVisible = c.m_bIsEffectsBoxVisible;
+    l.m_bIsBigGalleryVisible = c.m_bIsBigGalleryVisible;
+    l.m_bIsBigTemplateVisible = c.m_bIsBigTemplateVisible;
+    l.m_bFullScreenMode = c.m_bFullScreenMode;
+}
+
+void FOLMainWindows::pushLayoutFlags()
+{
+    const FOLWindowLayout& l = m_layout;
+    FOLController& c = m_controller;
+    c.m_bIsStoryboardVisible = l.m_bIsStoryboardVisible;
+    c.m_bIsTemplateVisible = l.m_bIsTemplateVisible;
+    c.m_bIsGalleryVisible = l.m_bIsGalleryVisible;
+    c.m_bIsEffectsBoxVisible = l.m_bIsEffectsBoxVisible;
+    c.m_bIsBigGalleryVisible = l.m_bIsBigGalleryVisible;
+    c.m_bIsBigTemplateVisible = l.m_bIsBigTemplateVisible;
+}
+
+void FOLMainWindows::registerPanel(FOLPanel panel, QWidget* window)
+{
+    m_roles.setWindow(panel, window);
+    auto toggle = [this](const char* selector, void (FOLWindowLayout::*step)()) {
+        m_menus.registerCommand(selector, [this, step](QAction*) { withLayout([step](FOLWindowLayout& l) { (l.*step)(); }); });
+    };
+    switch (panel) {
+    case FOLPanel::Gallery:
+        toggle("showHideGallery:", &FOLWindowLayout::showHideGallery);
+        break;
+    case FOLPanel::Template:
+        toggle("showHideTemplate:", &FOLWindowLayout::showHideTemplate);
+        break;
+    case FOLPanel::Storyboard:
+        toggle("showHideStoryboard:", &FOLWindowLayout::showHideStoryboard);
+        break;
+    default:
+        break;
+    }
+}
+
+void FOLMainWindows::setToolbar(FOLToolbarRole* toolbar) { m_roles.setToolbar(toolbar); }
+
+void FOLMainWindows::setPageWindows(FOLPageWindowsRole* pages) { m_roles.setPageWindows(pages); }
+
+void FOLMainWindows::setLibraryPanels(FOLLibraryPanelsRole* panels)
+{
+    m_roles.setLibraryPanels(panels);
+    if (!panels) {
+        m_menus.unregisterCommand("onMinMaxGallery:");
+        m_menus.unregisterCommand("onMinMaxTempGallery:");
+        return;
+    }
+    m_menus.registerCommand("onMinMaxGallery:", [this](QAction*) {
+        withLayout([](FOLWindowLayout& l) { l.onMinMaxGallery(); });
+    });
+    m_menus.registerCommand("onMinMaxTempGallery:", [this](QAction*) {
+        withLayout([](FOLWindowLayout& l) { l.onMinMaxTempGallery(); });
+    });
+}
+
+FOLMenuState FOLMainWindows::menuState() const
+{
+    FOLMenuState s;
+    const FOLController& c = m_controller;
+    FOLDocument* doc = c.getActiveDoc();
+    s.hasDocument = doc != nullptr;
+    s.editMode = doc ? const_cast<FOLController&>(c).editMode() : 0;
+    // The page view, its selection and the undo manager's answers come with the page window.
+    s.hasView = false;
+    if (doc) {
+        s.documentObjectCount = int(doc->getObjects().size());
+        if (CCanvasData* canvas = doc->getCanvasData())
+            s.canvasFillType = canvas->getFillType();
+    }
+    // Start-up sets the application mode to 1, and nothing changes it.
+    s.appMode = 1;
+    CAlbumConfigData& product = CAlbumConfigData::sharedInstance();
+    s.albumRepresentation = product.GetAlbumReprestation();
+    if (const CAlbumManager* album = c.albumData()) {
+        s.albumPageCount = album->getNoOfAlbumPages();
+        s.projectPageCount = album->noOfPages();
+        s.hasCoverPage = album->hasCoverPage();
+        s.firstPageOnRight = album->isFirstPagePosInRight();
+        s.panoramic = album->isPanaromic();
+        if (std::shared_ptr<CCover> cover = product.getSelectedCoverObject(); cover && !cover->getPageQty().isEmpty())
+            s.minimumPageQuantity = cover->getPageQty().first().toInt();
+    }
+    s.showGridLine = c.m_blShowGridLine;
+    s.showSafeArea = c.m_blShowSafeArea;
+    s.showTracker = c.m_blShowTracker;
+    s.storyboardVisible = c.m_bIsStoryboardVisible;
+    s.templateVisible = c.m_bIsTemplateVisible;
+    s.galleryVisible = c.m_bIsGalleryVisible;
+    s.bigGalleryVisible = c.m_bIsBigGalleryVisible;
+    s.bigTemplateVisible = c.m_bIsBigTemplateVisible;
+    CAppInfo& settings = const_cast<FOLController&>(c).appInfo();
+    s.gridShow = settings.blGridShow;
+    s.snapToGrid = settings.blSnapToGrid;
+    const CLastRulerInfo& ruler = settings.lastRuler();
+    s.rulersVisible = ruler.blVisible;
+    s.rulerZeroFromCenter = ruler.bl0FromCenter;
+    s.rulerMode = int(ruler.nMode);
+    s.showCursorPosition = ruler.m_bCutCurrentPos;
+    s.gridOnOff = ruler.blGridOnOff;
+    if (FOLLibraryPanelsRole* panels = m_roles.libraryPanels())
+        s.viewMode = panels->viewMode();
+    return s;
+}
+
+void FOLMainWindows::registerCommands()
+{
+    FOLMenuBars& m = m_menus;
+    m.registerCommand("onQuitFOL:", [this](QAction*) { m_controller.onQuitFOL(); });
+    m.registerCommand("closeAlbum:", [this](QAction*) {
+        m_controller.m_bSaveAs = true;
+        m_controller.closeAlbum();
+    });
+    m.registerCommand("onFileSave:", [this](QAction*) {
+        if (m_controller.albumData())
+            m_controller.saveAlbum();
+    });
+    m.registerCommand("showPrefsDlg:", [this](QAction*) { showPrefsDlg(); });
+    m.registerCommand("onViewProjectInfo:", [this](QAction*) { onViewProjectInfo(); });
+    m.registerCommand("onViewPageInfo:", [this](QAction*) { onViewPageInfo(); });
+    m.registerCommand("onScaleRulerInInches:", [this](QAction*) { onScaleRulerInUnit(0); });
+    m.registerCommand("onScaleRulerInCms:", [this](QAction*) { onScaleRulerInUnit(1); });
+    m.registerCommand("onSnapToGrid:", [this](QAction*) { onSnapToGrid(); });
+    m.registerCommand("onGridOnOff:", [this](QAction*) { onGridOnOff(); });
+    m.registerCommand("onGridShow:", [this](QAction*) { onGridShow(); });
+    m.registerCommand("onShowSafeArea:", [this](QAction*) { onShowSafeArea(); });
+    m.registerCommand("onShowGridLine:", [this](QAction*) { onShowGridLine(); });
+    m.registerCommand("onShowHelp:", [this](QAction*) { onShowHelp(); });
+    m.registerCommand("hide:", [](QAction*) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->isWindow())
+                w->showMinimized();
+        }
+    });
+}
+
+void FOLMainWindows::showPrefsDlg()
+{
+    if (!m_preferences)
+        m_preferences = std::make_unique<FOLMacPreferencesController>(m_controller.profileStore(),
+                                                                      m_controller.getApplicationPath());
+    m_preferences->showPreferences();
+}
+
+void FOLMainWindows::onViewProjectInfo()
+{
+    FOLProjectInfoTexts texts;
+    QString version;
+    if (const CAlbumManager* album = m_controller.albumData()) {
+        texts = projectInformation(*album);
+        version = album->getPrevoiusProjVersion();
+    }
+    FOLMacProjectInfoPanel panel;
+    panel.setAlbumVersion(version);
+    panel.showWindow();
+    centre(panel);
+    panel.showProjectInfo(texts.name, texts.path, texts.pages, texts.photos, texts.size, texts.dimensions, texts.dpi);
+}
+
+void FOLMainWindows::onViewPageInfo()
+{
+    FOLPageInfoTexts texts;
+    const CAlbumManager* album = m_controller.albumData();
+    const FOLDocument* page = m_controller.getActiveDoc();
+    if (album && page)
+        texts = pageInformation(*album, *page);
+    FOLMacPageInfoPanel panel;
+    panel.showWindow();
+    centre(panel);
+    panel.showPageInfo(texts.name, texts.path, texts.pageNumber, texts.photos, texts.dimensions, texts.dpi);
+}
+
+void FOLMainWindows::onScaleRulerInUnit(unsigned mode)
+{
+    CLastRulerInfo& ruler = m_controller.appInfo().lastRuler();
+    if (ruler.nMode == mode)
+        return;  // the rulers are brought up to date by the page view
+    ruler.nMode = mode;
+    m_controller.writeProfileInt("Talbrook", "RulerIsInchesCms", int(mode));
+    CAlbumManager* album = m_controller.albumData();
+    if (!album)
+        return;
+    const FOLSize size = album->getAlbumSize();
+    const int dpi = album->getDPI();
+    const int unit = mode == 0 ? 1 : 3;
+    const float width = convert_Units(0, unit, size.width, float(dpi), false);
+    const float height = convert_Units(0, unit, size.height, float(dpi), false);
+    const QString label = QString::fromStdString(FOLLocalizedString(mode == 0 ? "Inches" : "Cms"));
+    m_controller.setProjectDescription(
+        QString::asprintf("%1.2f X %1.2f ( %d ) - ", double(width), double(height), dpi) + label);
+}
+
+void FOLMainWindows::onSnapToGrid()
+{
+    CAppInfo& settings = m_controller.appInfo();
+    settings.blSnapToGrid = !settings.blSnapToGrid;
+    m_controller.writeProfileInt("Preferences", "Snap To Grid", settings.blSnapToGrid ? 1 : 0);
+}
+
+void FOLMainWindows::onGridOnOff()
+{
+    CLastRulerInfo& ruler = m_controller.appInfo().lastRuler();
+    ruler.blGridOnOff = !ruler.blGridOnOff;
+    m_controller.writeProfileInt("Preferences", "Grid On/Off", ruler.blGridOnOff ? 1 : 0);
+}
+
+void FOLMainWindows::onGridShow()
+{
+    CAppInfo& settings = m_controller.appInfo();
+    settings.blGridShow = !settings.blGridShow;
+    m_controller.writeProfileInt("Preferences", "Grid Show/Hide", settings.blGridShow ? 1 : 0);
+}
+
+void FOLMainWindows::onShowSafeArea()
+{
+    if (!m_controller.getActiveDoc())
+        return;
+    m_controller.m_blShowSafeArea = !m_controller.m_blShowSafeArea;
+    m_controller.appInfo().setPrefrenceInfo(QStringLiteral("Show SafeArea"), m_controller.m_blShowSafeArea ? 2 : 1);
+}
+
+void FOLMainWindows::onShowGridLine()
+{
+    if (!m_controller.getActiveDoc())
+        return;
+    m_controller.m_blShowGridLine = !m_controller.m_blShowGridLine;
+    m_controller.appInfo().setPrefrenceInfo(QStringLiteral("Show GridLine"), m_controller.m_blShowGridLine ? 2 : 1);
+}
+
+void FOLMainWindows::onShowHelp()
+{
+    const QString help = QString::fromStdString((m_controller.getApplicationPath() / "Help" / "Folianto.pdf").string());
+    if (QFileInfo::exists(help) && QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+        return;
+    FOLMac_Edtr_Alert::runError(nullptr, QStringLiteral("IDS_HELP"));
+}

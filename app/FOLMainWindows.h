@@ -1,0 +1,84 @@
+#pragma once
+#include "FOLController.h"
+#include "FOLMenuBars.h"
+#include "FOLWindowLayout.h"
+#include "FOLWindowRoles.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class FOLDummyWindowController;
+class FOLMacPreferencesController;
+
+// The application controller's own windows: the splash, the grey backdrop with the two
+// menu bars, the window layout over the windows that register their roles, the
+// preferences and the information windows, and the menu commands that reach them. The
+// program gives one to its controller (setWindows) before the controller starts.
+class FOLMainWindows : public QObject, public FOLControllerWindows {
+    Q_OBJECT
+public:
+    explicit FOLMainWindows(FOLController& controller);
+    ~FOLMainWindows() override;
+
+    // FOLControllerWindows
+    void showSplashScreen() override;
+    void closeSplashScreen() override;
+    void showBackdrop() override;
+    void showLabNameOnWindow() override;
+    void installMenuBar(bool albumOpen) override;
+    void setAllMenuTitle() override;
+    void reArrangeWindows() override;
+    void bringForward() override;
+
+    FOLMenuBars& menus() { return m_menus; }
+    FOLWindowRoles& roles() { return m_roles; }
+    FOLDummyWindowController* backdrop() const { return m_backdrop; }
+    QWidget* splashWindow() const { return m_splash.get(); }
+    FOLMacPreferencesController* preferencesWindow() const { return m_preferences.get(); }
+
+    // A panel window of a later part registers here; the commands that need it come with it.
+    void registerPanel(FOLPanel panel, QWidget* window);
+    // The toolbar, the page windows and the library panels register their roles here.
+    void setToolbar(FOLToolbarRole* toolbar);
+    void setPageWindows(FOLPageWindowsRole* pages);
+    void setLibraryPanels(FOLLibraryPanelsRole* panels);
+
+    // What the menu rules read now.
+    FOLMenuState menuState() const;
+
+    // Commands of the controller that live here.
+    void showPrefsDlg();
+    void onViewProjectInfo();
+    void onViewPageInfo();
+    void onScaleRulerInUnit(unsigned mode);
+    void onSnapToGrid();
+    void onGridOnOff();
+    void onGridShow();
+    void onShowSafeArea();
+    void onShowGridLine();
+    void onShowHelp();
+
+    // Runs a layout step on the controller's panel flags.
+    template <class Step>
+    void withLayout(Step step)
+    {
+        pullLayoutFlags();
+        step(m_layout);
+        pushLayoutFlags();
+    }
+
+private:
+    void registerCommands();
+    void pullLayoutFlags();
+    void pushLayoutFlags();
+
+    FOLController& m_controller;
+    FOLMenuBars m_menus;
+    FOLWindowRoles m_roles;
+    FOLWindowLayout m_layout{m_roles};
+    FOLDummyWindowController* m_backdrop = nullptr;
+    std::unique_ptr<QWidget> m_splash;
+    std::unique_ptr<FOLMacPreferencesController> m_preferences;
+};

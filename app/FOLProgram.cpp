@@ -1,0 +1,60 @@
+#include "FOLProgram.h"
+
+#include "CDefaultEffectRenderers.h"
+#include "FOLController.h"
+#include "FOLErrorSink.h"
+#include "FOLMainWindows.h"
+#include "FOLMac_Edtr_Alert.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+// Errors raised below the windows (page reader, codecs, size limits) reach the user as
+// the program's modal alert.
+class AlertSink : public FOLErrorSink {
+public:
+    void showAlert(const FOLAlert& alert) override
+    {
+        FOLMac_Edtr_Alert::run(nullptr, QString::fromStdString(alert.informativeText),
+                               {QString::fromStdString(alert.defaultButton.empty() ? "OK" : alert.defaultButton)},
+                               QString::fromStdString(alert.messageText.empty() ? "Error" : alert.messageText));
+    }
+};
+} // namespace
+
+int FOLRunFolianto(QApplication& app, const QStringList& arguments,
+                   const std::function<void(FOLController&)>& onRunning)
+{
+    FOLSetErrorSink(std::make_shared<AlertSink>());
+    FOLInstallDefaultEffectRenderers();
+    int status = 0;
+    {
+        FOLController controller;
+        // The splash, the backdrop with its menu bars and the layout; they go before the
+        // controller they serve.
+        FOLMainWindows windows(controller);
+        controller.setWindows(&windows);
+        QObject::connect(&controller, &FOLController::terminated, &app, [&app] { app.exit(0); },
+                         Qt::QueuedConnection);
+        switch (controller.start()) {
+        case FOLController::StartResult::Refused:
+            status = 1;
+            break;
+        case FOLController::StartResult::AlreadyRunning:
+            status = 0;
+            break;
+        case FOLController::StartResult::Running:
+            controller.applicationDidFinishLaunching();
+            // "Folianto album.xlb" opens that album in place of the new-album dialog.
+            if (arguments.size() > 1)
+                controller.openAlbumFile(arguments.at(1));
+            if (onRunning)
+                QTimer::singleShot(0, &controller, [&] { onRunning(controller); });
+            status = app.exec();
+            break;
+        }
+    }
+    FOLSetErrorSink(nullptr);
+    return status;
+}

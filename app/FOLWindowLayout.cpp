@@ -1,0 +1,549 @@
+#include "FOLWindowLayout.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+
+#include <cmath>
+
+namespace {
+// Page windows get this much more height than the area left for them: the title bar
+// the rules count in (21 in the normal arrangement, 22 in full-screen and the toggles).
+constexpr double kTitleAllowance = 21;
+constexpr double kFullScreenAllowance = 22;
+
+double wholeHalf(double width) { return double(static_cast<long long>(std::trunc(width)) / 2); }
+
+// The height of the backdrop's menu bar, which takes the top of the backdrop.
+double menuBarHeight(QWidget* backdrop)
+{
+    auto* main = qobject_cast<QMainWindow*>(backdrop);
+    if (!main || !main->menuWidget() || main->menuWidget()->isHidden())
+        return 0;
+    return main->menuWidget()->sizeHint().height();
+}
+} // namespace
+
+FOLScreenRect FOLWindowLayout::visibleFrame() const
+{
+    FOLScreenRect s = FOLMainScreenAvailableFrame();
+    s.height -= menuBarHeight(window(FOLPanel::Backdrop));
+    return s;
+}
+
+FOLScreenRect FOLWindowLayout::backdropFrame() const
+{
+    QWidget* backdrop = window(FOLPanel::Backdrop);
+    if (!backdrop)
+        return visibleFrame();
+    FOLScreenRect f = FOLWindowFrame(backdrop);
+    f.height -= menuBarHeight(backdrop);
+    return f;
+}
+
+void FOLWindowLayout::setBackdropFrame(const FOLScreenRect& frame, bool display)
+{
+    QWidget* backdrop = window(FOLPanel::Backdrop);
+    if (!backdrop)
+        return;
+    FOLScreenRect f = frame;
+    f.height += menuBarHeight(backdrop);
+    FOLSetWindowFrame(backdrop, f, display);
+}
+
+void FOLWindowLayout::setButton(FOLToolbarButton button, bool on)
+{
+    if (FOLToolbarRole* toolbar = m_roles.toolbar())
+        toolbar->setButtonState(button, on);
+}
+
+bool FOLWindowLayout::dualView() const
+{
+    FOLToolbarRole* toolbar = m_roles.toolbar();
+    return toolbar && toolbar->viewModeSelected();
+}
+
+QWidget* FOLWindowLayout::currentPage() const
+{
+    FOLPageWindowsRole* pages = m_roles.pageWindows();
+    return pages ? pages->currentPageWindow() : nullptr;
+}
+
+int FOLWindowLayout::editMode() const
+{
+    FOLPageWindowsRole* pages = m_roles.pageWindows();
+    return pages ? pages->currentEditMode() : 0;
+}
+
+void FOLWindowLayout::bringToFront(QWidget* w, bool key)
+{
+    if (!w)
+        return;
+    w->show();
+    w->raise();
+    if (key)
+        w->activateWindow();
+}
+
+QWidget* FOLWindowLayout::dualPageWindow(int index) const
+{
+    FOLPageWindowsRole* pages = m_roles.pageWindows();
+    if (!pages || index < 0 || index > pages->pageCount() - 1)
+        return nullptr;
+    if (QWidget* loaded = pages->loadedPageWindow(index))
+        return loaded;
+    return pages->openPageForDualView(index);
+}
+
+std::pair<FOLScreenRect, FOLScreenRect> FOLWindowLayout::dualHalves(const FOLScreenRect& r)
+{
+    const double half = wholeHalf(r.width);
+    return {{r.x, r.y, half, r.height}, {std::trunc(r.x) + half, r.y, half, r.height}};
+}
+
+FOLScreenRect FOLWindowLayout::getClientRect() const
+{
+    FOLScreenRect r = m_bFullScreenMode ? visibleFrame() : backdropFrame();
+    if (onScreen(FOLPanel::BigGallery)) {
+        const FOLScreenRect bg = FOLWindowFrame(window(FOLPanel::BigGallery));
+        r.x += bg.width;
+        r.width -= bg.width;
+        r.height = bg.height + kTitleAllowance;
+        return r;
+    }
+    r.height = r.height - height(FOLPanel::Toolbar) + kTitleAllowance;
+    if (onScreen(FOLPanel::Storyboard))
+        r.height -= height(FOLPanel::Storyboard);
+    FOLPanel left = onScreen(FOLPanel::Template) ? FOLPanel::Template
+                    : onScreen(FOLPanel::BigTemplate) ? FOLPanel::BigTemplate
+                                                       : FOLPanel::Count;
+    if (left != FOLPanel::Count) {
+        const FOLScreenRect t = FOLWindowFrame(window(left));
+        r.x = t.x + t.width;
+        r.width -= t.width;
+    }
+    if (onScreen(FOLPanel::Gallery)) {
+        const FOLScreenRect g = FOLWindowFrame(window(FOLPanel::Gallery));
+        r.y = g.y + g.height;
+        r.height -= g.height;
+    }
+    return r;
+}
+
+void FOLWindowLayout::reArrangeWindows()
+{
+    const FOLScreenRect s = visibleFrame();
+    const double tb = height(FOLPanel::Toolbar);
+    const double sb = height(FOLPanel::Storyboard);
+    FOLSetWindowFrame(window(FOLPanel::Toolbar), {s.x, s.y + s.height - tb, s.width, tb});
+    m_rcStoryboardRect = {s.x, s.y + s.height - (tb + sb), s.width, sb};
+    setBackdropFrame(s, false);
+
+    auto placeStoryboard = [&] {
+        if (!m_bIsStoryboardVisible)
+            return;
+        FOLSetWindowFrame(window(FOLPanel::Storyboard), m_rcStoryboardRect);
+        bringToFront(window(FOLPanel::Storyboard));
+        setButton(FOLToolbarButton::ShowHideStoryBoard, true);
+    };
+    if (m_bIsBigGalleryVisible) {
+        const double h = s.height - tb - (m_bIsStoryboardVisible ? sb : 0);
+        FOLSetWindowFrame(window(FOLPanel::BigGallery), {s.x, s.y, width(FOLPanel::BigGallery), h});
+        bringToFront(window(FOLPanel::BigGallery));
+        placeStoryboard();
+    } else {
+        const double g = m_bIsGalleryVisible ? height(FOLPanel::Gallery) : 0;
+        const double st = m_bIsStoryboardVisible ? sb : 0;
+        const double leftHeight = s.height - tb - st - g;
+        if (m_bIsTemplateVisible) {
+            FOLSetWindowFrame(window(FOLPanel::Template), {s.x, s.y + g, width(FOLPanel::Template), leftHeight});
+            bringToFront(window(FOLPanel::Template));
+            setButton(FOLToolbarButton::ShowHideTemplateBox, true);
+        } else if (m_bIsBigTemplateVisible) {
+            FOLSetWindowFrame(window(FOLPanel::BigTemplate), {s.x, s.y + g, width(FOLPanel::BigTemplate), leftHeight});
+            bringToFront(window(FOLPanel::BigTemplate));
+        }
+        placeStoryboard();
+        if (m_bIsGalleryVisible) {
+            FOLSetWindowFrame(window(FOLPanel::Gallery), {s.x, s.y, s.width, height(FOLPanel::Gallery)});
+            bringToFront(window(FOLPanel::Gallery));
+            setButton(FOLToolbarButton::ShowHideGallery, true);
+        }
+    }
+
+    const FOLScreenRect r = getClientRect();
+    if (dualView()) {
+        QWidget* left = dualPageWindow(m_nDualLeftIndex);
+        QWidget* right = dualPageWindow(m_nDualRightIndex);
+        if (!left)
+            left = window(FOLPanel::DualBackdrop);
+        if (!right)
+            right = window(FOLPanel::DualBackdrop);
+        const auto [leftFrame, rightFrame] = dualHalves(r);
+        FOLSetWindowFrame(left, leftFrame);
+        FOLSetWindowFrame(right, rightFrame);
+    } else if (QWidget* page = currentPage()) {
+        FOLToolbarRole* toolbar = m_roles.toolbar();
+        if (toolbar && toolbar->buttonState(FOLToolbarButton::ActualSize))
+            toolbar->setButtonState(FOLToolbarButton::ActualSize, false);
+        FOLSetWindowFrame(page, r);
+        m_roles.pageWindows()->zoomToFit(page);
+        bringToFront(page, true);
+    }
+    if (m_bIsEffectsBoxVisible)
+        bringToFront(window(FOLPanel::EffectsBox));
+}
+
+void FOLWindowLayout::arrangeWindowsAsDualPage(int left, int right)
+{
+    m_nDualLeftIndex = left;
+    m_nDualRightIndex = right;
+    const FOLScreenRect r = getClientRect();
+    FOLPageWindowsRole* pages = m_roles.pageWindows();
+    if (pages) {
+        for (int i = 0; i < pages->pageCount(); ++i) {
+            if (QWidget* w = pages->loadedPageWindow(i))
+                w->hide();
+        }
+    }
+    const auto [leftFrame, rightFrame] = dualHalves(r);
+    QWidget* dualBackdrop = window(FOLPanel::DualBackdrop);
+    QWidget* leftPage = dualPageWindow(left);
+    if (leftPage) {
+        FOLSetWindowFrame(leftPage, leftFrame);
+        bringToFront(leftPage, true);
+        pages->zoomToFit(leftPage);
+    } else {
+        FOLSetWindowFrame(dualBackdrop, leftFrame);
+        bringToFront(dualBackdrop, true);
+    }
+    QWidget* rightPage = dualPageWindow(right);
+    if (rightPage) {
+        FOLSetWindowFrame(rightPage, rightFrame);
+        bringToFront(rightPage, true);
+        pages->zoomToFit(rightPage);
+    } else {
+        FOLSetWindowFrame(dualBackdrop, rightFrame);
+        bringToFront(dualBackdrop, true);
+        bringToFront(leftPage, true);
+    }
+    if (FOLLibraryPanelsRole* libraries = m_roles.libraryPanels()) {
+        const bool rightValid = pages && right >= 0 && right < pages->pageCount();
+        libraries->setDualPageIndex(rightValid ? right : left);
+        libraries->refreshStoryBoard();
+    }
+}
+
+void FOLWindowLayout::fullScreenModeOn()
+{
+    if (editMode() != 0)
+        return;
+    m_bIsStoryboardVisible = m_bIsTemplateVisible = m_bIsBigTemplateVisible = false;
+    m_bIsGalleryVisible = m_bIsBigGalleryVisible = false;
+    tm_bIsStoryboardVisible = tm_bIsStoryboardVisible || onScreen(FOLPanel::Storyboard);
+    tm_bIsTemplateVisible = tm_bIsTemplateVisible || onScreen(FOLPanel::Template);
+    tm_bIsBigTemplateVisible = tm_bIsBigTemplateVisible || onScreen(FOLPanel::BigTemplate);
+    tm_bIsGalleryVisible = tm_bIsGalleryVisible || onScreen(FOLPanel::Gallery);
+    tm_bIsBigGalleryVisible = tm_bIsBigGalleryVisible || onScreen(FOLPanel::BigGallery);
+    setButton(FOLToolbarButton::ShowHideGallery, false);
+    setButton(FOLToolbarButton::ShowHideStoryBoard, false);
+    setButton(FOLToolbarButton::ShowHideTemplateBox, false);
+
+    // All of the system's interface hidden: here the backdrop's menu bar.
+    if (auto* main = qobject_cast<QMainWindow*>(window(FOLPanel::Backdrop)); main && main->menuWidget())
+        main->menuWidget()->hide();
+    const FOLScreenRect f = FOLMainScreenFrame();
+    const double t = height(FOLPanel::Toolbar);
+    const FOLScreenRect toolbarFrame{f.x, f.y + f.height - t, f.width, t};
+    if (!dualView()) {
+        if (QWidget* page = currentPage()) {
+            FOLSetWindowFrame(page, {f.x, f.y, f.width, f.height - t + kFullScreenAllowance});
+            m_roles.pageWindows()->updateFrame(page);
+            FOLSetWindowFrame(window(FOLPanel::Toolbar), toolbarFrame);
+            bringToFront(page, true);
+        } else {
+            FOLSetWindowFrame(window(FOLPanel::Toolbar), toolbarFrame);
+        }
+    } else {
+        QWidget* left = dualPageWindow(m_nDualLeftIndex);
+        QWidget* right = dualPageWindow(m_nDualRightIndex);
+        FOLPageWindowsRole* pages = m_roles.pageWindows();
+        const bool hidden = (left && !left->isVisible()) || (right && !right->isVisible());
+        if (hidden && pages && pages->currentAlbumIndex() != pages->pageCount() - 1 && m_roles.toolbar()) {
+            m_roles.toolbar()->switchOnToDualPageMode();
+            left = dualPageWindow(m_nDualLeftIndex);
+            right = dualPageWindow(m_nDualRightIndex);
+        }
+        if (!left)
+            left = window(FOLPanel::DualBackdrop);
+        if (!right)
+            right = window(FOLPanel::DualBackdrop);
+        const double half = std::trunc(f.width * 0.5);
+        const double h = f.height - t + kFullScreenAllowance;
+        FOLSetWindowFrame(left, {f.x, f.y, half, h});
+        FOLSetWindowFrame(right, {f.x + half, f.y, half, h});
+        FOLSetWindowFrame(window(FOLPanel::Toolbar), toolbarFrame);
+    }
+    if (FOLLibraryPanelsRole* libraries = m_roles.libraryPanels())
+        libraries->setBigGalleryButtonEnabled(false);
+    setBackdropFrame(f, false);
+}
+
+void FOLWindowLayout::fullScreenModeOff()
+{
+    auto restore = [this](FOLPanel panel, bool& visible, bool& was) {
+        if (onScreen(panel) || was) {
+            visible = true;
+            was = false;
+            return true;
+        }
+        return false;
+    };
+    restore(FOLPanel::Storyboard, m_bIsStoryboardVisible, tm_bIsStoryboardVisible);
+    restore(FOLPanel::Template, m_bIsTemplateVisible, tm_bIsTemplateVisible);
+    if (!restore(FOLPanel::Gallery, m_bIsGalleryVisible, tm_bIsGalleryVisible))
+        restore(FOLPanel::BigGallery, m_bIsBigGalleryVisible, tm_bIsBigGalleryVisible);
+    if (onScreen(FOLPanel::BigTemplate) || tm_bIsBigTemplateVisible) {
+        m_bIsBigTemplateVisible = true;
+        tm_bIsBigTemplateVisible = false;
+        if (QWidget* w = window(FOLPanel::BigTemplate))
+            w->hide();
+        if (FOLLibraryPanelsRole* libraries = m_roles.libraryPanels())
+            libraries->setSmallTemplateMode();
+    }
+    if (auto* main = qobject_cast<QMainWindow*>(window(FOLPanel::Backdrop)); main && main->menuWidget())
+        main->menuWidget()->show();
+    // The arrangement measures from the backdrop again.
+    const bool wasFullScreen = m_bFullScreenMode;
+    m_bFullScreenMode = false;
+    reArrangeWindows();
+    m_bFullScreenMode = wasFullScreen;
+    if (FOLLibraryPanelsRole* libraries = m_roles.libraryPanels())
+        libraries->setBigGalleryButtonEnabled(true);
+    FOLPageWindowsRole* pages = m_roles.pageWindows();
+    if (dualView() && pages && m_roles.toolbar()) {
+        QWidget* left = (m_nDualLeftIndex >= 0 && m_nDualLeftIndex < pages->pageCount())
+                            ? pages->loadedPageWindow(m_nDualLeftIndex)
+                            : nullptr;
+        QWidget* right = dualPageWindow(m_nDualRightIndex);
+        const bool hidden = (left && !left->isVisible()) || (right && !right->isVisible());
+        if (hidden && pages->currentAlbumIndex() + 1 != pages->pageCount())
+            m_roles.toolbar()->switchOnToDualPageMode();
+    }
+}
+
+FOLScreenRect FOLWindowLayout::toggleArea() const
+{
+    return m_bFullScreenMode ? FOLMainScreenFrame() : backdropFrame();
+}
+
+QWidget* FOLWindowLayout::leftPanel() const
+{
+    if (onScreen(FOLPanel::Template))
+        return window(FOLPanel::Template);
+    if (onScreen(FOLPanel::BigTemplate))
+        return window(FOLPanel::BigTemplate);
+    return nullptr;
+}
+
+// The dual-page pair with its left window at `left` and each window w2 wide.
+void FOLWindowLayout::placeDualPair(const FOLScreenRect& left, double w2)
+{
+    QWidget* l = dualPageWindow(m_nDualLeftIndex);
+    QWidget* r = dualPageWindow(m_nDualRightIndex);
+    if (!l)
+        l = window(FOLPanel::DualBackdrop);
+    if (!r)
+        r = window(FOLPanel::DualBackdrop);
+    FOLSetWindowFrame(l, {left.x, left.y, w2, left.height});
+    FOLSetWindowFrame(r, {left.x + w2, left.y, w2, left.height});
+}
+
+void FOLWindowLayout::onViewShowGallery()
+{
+    if (onScreen(FOLPanel::BigGallery))
+        return;
+    const FOLScreenRect a = toggleArea();
+    QWidget* gallery = window(FOLPanel::Gallery);
+    const double gh = height(FOLPanel::Gallery);
+    QWidget* left = leftPanel();
+    QWidget* page = currentPage();
+    const bool dual = dualView();
+    FOLScreenRect L, Rt;
+    if (dual) {
+        QWidget* l = dualPageWindow(m_nDualLeftIndex);
+        QWidget* r = dualPageWindow(m_nDualRightIndex);
+        L = FOLWindowFrame(l ? l : window(FOLPanel::DualBackdrop));
+        Rt = FOLWindowFrame(r ? r : window(FOLPanel::DualBackdrop));
+    }
+    const double w2 = wholeHalf(L.width + Rt.width);
+    if (!onScreen(FOLPanel::Gallery)) {
+        FOLSetWindowFrame(gallery, {a.x, a.y, a.width, gh});
+        bringToFront(gallery, true);
+        m_bIsGalleryVisible = true;
+        if (left) {
+            const FOLScreenRect f = FOLWindowFrame(left);
+            FOLSetWindowFrame(left, {f.x, a.y + gh, f.width, f.height - gh});
+        }
+        if (page && !dual) {
+            const FOLScreenRect p = FOLWindowFrame(page);
+            FOLSetWindowFrame(page, {p.x, p.y + gh, p.width, p.height - gh});
+        } else if (page) {
+            placeDualPair({L.x, L.y + gh, w2, L.height - gh}, w2);
+        }
+        return;
+    }
+    double x = a.x;
+    if (left) {
+        const FOLScreenRect f = FOLWindowFrame(left);
+        FOLSetWindowFrame(left, {a.x, a.y, f.width, f.height + gh});
+        x = a.x + f.width;
+    }
+    if (page && !dual) {
+        const FOLScreenRect p = FOLWindowFrame(page);
+        FOLSetWindowFrame(page, {x, a.y, p.width, p.height + gh});
+    } else if (page) {
+        placeDualPair({x, a.y, w2, L.height + gh}, w2);
+    }
+    if (gallery)
+        gallery->hide();
+    m_bIsGalleryVisible = false;
+}
+
+void FOLWindowLayout::onViewShowTemplates()
+{
+    if (onScreen(FOLPanel::BigGallery))
+        return;
+    const FOLScreenRect a = toggleArea();
+    const bool galleryShown = onScreen(FOLPanel::Gallery);
+    const double h = a.height - height(FOLPanel::Toolbar) - (onScreen(FOLPanel::Storyboard) ? height(FOLPanel::Storyboard) : 0) -
+                     (galleryShown ? height(FOLPanel::Gallery) : 0);
+    const double y = a.y + (galleryShown ? height(FOLPanel::Gallery) : 0);
+    QWidget* page = currentPage();
+    const bool dual = dualView();
+    FOLScreenRect L, Rt;
+    if (dual) {
+        QWidget* l = dualPageWindow(m_nDualLeftIndex);
+        QWidget* r = dualPageWindow(m_nDualRightIndex);
+        L = FOLWindowFrame(l ? l : window(FOLPanel::DualBackdrop));
+        Rt = FOLWindowFrame(r ? r : window(FOLPanel::DualBackdrop));
+    }
+    const bool templateShown = onScreen(FOLPanel::Template);
+    if (templateShown || onScreen(FOLPanel::BigTemplate)) {
+        if (page && !dual) {
+            const FOLScreenRect p = FOLWindowFrame(page);
+            FOLSetWindowFrame(page, {a.x, p.y, a.width, p.height});
+        } else if (page) {
+            placeDualPair({a.x, L.y, 0, L.height}, wholeHalf(a.width));
+        }
+        if (templateShown) {
+            window(FOLPanel::Template)->hide();
+            m_bIsTemplateVisible = false;
+        } else {
+            window(FOLPanel::BigTemplate)->hide();
+            m_bIsBigTemplateVisible = false;
+        }
+        return;
+    }
+    QWidget* tmpl = window(FOLPanel::Template);
+    const double tw = width(FOLPanel::Template);
+    FOLSetWindowFrame(tmpl, {a.x, y, tw, h});
+    bringToFront(tmpl, true);
+    m_bIsTemplateVisible = true;
+    if (page && !dual) {
+        const FOLScreenRect p = FOLWindowFrame(page);
+        FOLSetWindowFrame(page, {a.x + tw, y, p.width - tw, h + kFullScreenAllowance});
+    } else if (page) {
+        const double w3 = wholeHalf(L.width + Rt.width - tw);
+        placeDualPair({a.x + tw, y, w3, h + kFullScreenAllowance}, w3);
+    }
+}
+
+void FOLWindowLayout::onViewShowStoryBoard()
+{
+    const FOLScreenRect a = toggleArea();
+    const double top = a.y + a.height;
+    const double sb = height(FOLPanel::Storyboard);
+    QWidget* storyboard = window(FOLPanel::Storyboard);
+    QWidget* page = currentPage();
+    const bool dual = dualView();
+    FOLScreenRect L, Rt;
+    if (dual) {
+        QWidget* l = dualPageWindow(m_nDualLeftIndex);
+        QWidget* r = dualPageWindow(m_nDualRightIndex);
+        L = FOLWindowFrame(l ? l : window(FOLPanel::DualBackdrop));
+        Rt = FOLWindowFrame(r ? r : window(FOLPanel::DualBackdrop));
+    }
+    const double w2 = wholeHalf(L.width + Rt.width);
+    QWidget* firstPanel = nullptr;
+    for (FOLPanel p : {FOLPanel::Template, FOLPanel::BigTemplate, FOLPanel::BigGallery}) {
+        if (onScreen(p)) {
+            firstPanel = window(p);
+            break;
+        }
+    }
+    const double change = onScreen(FOLPanel::Storyboard) ? sb : -sb;
+    if (change < 0) {
+        FOLSetWindowFrame(storyboard, {a.x, top - height(FOLPanel::Toolbar) - sb, a.width, sb});
+        bringToFront(storyboard, true);
+        m_bIsStoryboardVisible = true;
+    }
+    if (firstPanel) {
+        const FOLScreenRect f = FOLWindowFrame(firstPanel);
+        FOLSetWindowFrame(firstPanel, {f.x, f.y, f.width, f.height + change});
+    }
+    if (page && !dual) {
+        const FOLScreenRect p = FOLWindowFrame(page);
+        FOLSetWindowFrame(page, {p.x, p.y, p.width, p.height + change});
+    } else if (page) {
+        placeDualPair({L.x, L.y, w2, L.height + change}, w2);
+    }
+    if (change < 0) {
+        if (page && onScreen(FOLPanel::SizePanel))
+            bringToFront(window(FOLPanel::SizePanel));
+    } else {
+        if (storyboard)
+            storyboard->hide();
+        m_bIsStoryboardVisible = false;
+    }
+}
+
+void FOLWindowLayout::showHideGallery()
+{
+    const bool shown = onScreen(FOLPanel::Gallery);
+    setButton(FOLToolbarButton::ShowHideGallery, !shown);
+    m_bIsGalleryVisible = !shown;
+    onViewShowGallery();
+}
+
+void FOLWindowLayout::showHideTemplate()
+{
+    setButton(FOLToolbarButton::ShowHideTemplateBox, !onScreen(FOLPanel::Template));
+    onViewShowTemplates();
+}
+
+void FOLWindowLayout::showHideStoryboard()
+{
+    setButton(FOLToolbarButton::ShowHideStoryBoard, !onScreen(FOLPanel::Storyboard));
+    onViewShowStoryBoard();
+}
+
+void FOLWindowLayout::onMinMaxGallery()
+{
+    FOLLibraryPanelsRole* libraries = m_roles.libraryPanels();
+    if (!libraries || editMode() != 0 || m_bFullScreenMode)
+        return;
+    if (libraries->viewMode() == 0)
+        libraries->showBigGallery(true);
+    else if (libraries->viewMode() == 1)
+        libraries->showBigGallery(false);
+}
+
+void FOLWindowLayout::onMinMaxTempGallery()
+{
+    FOLLibraryPanelsRole* libraries = m_roles.libraryPanels();
+    if (!libraries || editMode() == 2)
+        return;
+    if ((libraries->viewMode() == 1 || editMode() == 1) && m_bFullScreenMode)
+        return;
+    libraries->showBigTemplate(onScreen(FOLPanel::Template));
+}

@@ -1,0 +1,81 @@
+#pragma once
+#include "FOLScreenGeometry.h"
+#include "FOLWindowRoles.h"
+
+#include <utility>
+
+// The tiling of the album designer's windows over the main screen: the backdrop, the
+// toolbar along the top, the storyboard under it, the gallery panel along the bottom, a
+// panel on the left and the page window (or two, in the dual-page view) in the rest; the
+// full-screen layout; and the panel toggles that move only the windows next to a panel.
+// Nothing is stored: every frame is computed from the screen and the panels' own sizes.
+class FOLWindowLayout {
+public:
+    explicit FOLWindowLayout(FOLWindowRoles& roles) : m_roles(roles) {}
+
+    // The panels the normal arrangement shows.
+    bool m_bIsStoryboardVisible = true;
+    bool m_bIsTemplateVisible = true;
+    bool m_bIsGalleryVisible = true;
+    bool m_bIsEffectsBoxVisible = false;
+    bool m_bIsBigGalleryVisible = false;
+    bool m_bIsBigTemplateVisible = false;
+    // The panels on screen when full-screen mode began.
+    bool tm_bIsStoryboardVisible = false;
+    bool tm_bIsTemplateVisible = false;
+    bool tm_bIsGalleryVisible = false;
+    bool tm_bIsBigGalleryVisible = false;
+    bool tm_bIsBigTemplateVisible = false;
+    bool m_bFullScreenMode = false;
+    FOLScreenRect m_rcStoryboardRect;
+    int m_nDualLeftIndex = -1;
+    int m_nDualRightIndex = -1;
+
+    // The main screen's visible frame: the available area below the backdrop's menu bar
+    // (which stands for the system's).
+    FOLScreenRect visibleFrame() const;
+    // The backdrop's frame: its area below the menu bar.
+    FOLScreenRect backdropFrame() const;
+    void setBackdropFrame(const FOLScreenRect& frame, bool display);
+
+    FOLScreenRect getClientRect() const;
+    // The two halves of the dual-page view in a client rectangle: each trunc(width) / 2
+    // wide in whole points, the right one starting that far from the left edge.
+    static std::pair<FOLScreenRect, FOLScreenRect> dualHalves(const FOLScreenRect& client);
+    void reArrangeWindows();
+    void arrangeWindowsAsDualPage(int left, int right);
+    void fullScreenModeOn();
+    void fullScreenModeOff();
+
+    // Panel toggles.
+    void onViewShowGallery();
+    void onViewShowTemplates();
+    void onViewShowStoryBoard();
+    void showHideGallery();
+    void showHideTemplate();
+    void showHideStoryboard();
+    void onMinMaxGallery();
+    void onMinMaxTempGallery();
+
+    // The page window of an album index for the dual-page view: loaded, or opened now;
+    // null when the index is outside the album or the page does not open.
+    QWidget* dualPageWindow(int index) const;
+
+private:
+    QWidget* window(FOLPanel panel) const { return m_roles.window(panel); }
+    bool onScreen(FOLPanel panel) const { return m_roles.isOnScreen(panel); }
+    double height(FOLPanel panel) const { return FOLWindowFrame(window(panel)).height; }
+    double width(FOLPanel panel) const { return FOLWindowFrame(window(panel)).width; }
+    void setButton(FOLToolbarButton button, bool on);
+    bool dualView() const;
+    QWidget* currentPage() const;
+    int editMode() const;
+    // The area the toggles measure against: the backdrop, or the whole screen in full-screen mode.
+    FOLScreenRect toggleArea() const;
+    // The left panel: the template panel if on screen, else the big template window if on screen.
+    QWidget* leftPanel() const;
+    void placeDualPair(const FOLScreenRect& left, double w2);
+    void bringToFront(QWidget* w, bool key = false);
+
+    FOLWindowRoles& m_roles;
+};

@@ -1,0 +1,218 @@
+#include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "CPaintPhoto.h"
+#include "FOLDocument.h"
+#include "FOLInformationCommands.h"
+#include "FOLMacInfoPanels.h"
+#include "FOLXmlUnarchiver.h"
+#include "WindowTestApplication.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class InformationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WindowTestApplication();
+        QDir().mkpath(QStringLiteral("grabs"));
+    }
+    static void writeFile(const QString& path, qint64 size)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(size));
+    }
+    static QString demoFolder() { return QStringLiteral(FOL_TEST_APP_DIR "/Demo Album"); }
+};
+
+TEST_F(InformationTest, AlbumSizeCountsOnlyThePageFilesInWholeMegabytes)
+{
+    struct Case {
+        std::vector<std::pair<const char*, qint64>> files;  // in the page folder
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {{{"Page001.xpg", 1500000}, {"Page002.xpg", 600000}}, 2},
+        {{{"Page001.xpg", 999999}}, 0},
+        {{{"Page001.xpg", 500000}, {"Page001.xbi", 500000}}, 1},
+        // Other extensions, and the extension's case, count for nothing.
+        {{{"Page001.XPG", 5000000}, {"Page001.jpg", 5000000}, {"notes.txt", 9000000}}, 0},
+        {{}, 0},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir album;
+        QDir(album.path()).mkpath(QStringLiteral("Trip"));
+        writeFile(album.filePath(QStringLiteral("Trip.xlb")), 3000000);  // the album file is not counted
+        for (const auto& [name, size] : c.files)
+            writeFile(album.filePath(QStringLiteral("Trip/") + QLatin1String(name)), size);
+        EXPECT_EQ(calculateAlbumSize(album.path(), QStringLiteral("Trip")), c.expected) << c.files.size();
+    }
+    EXPECT_EQ(calculateAlbumSize(QStringLiteral("/no/such/folder"), QStringLiteral("Trip")), 0u);
+    EXPECT_EQ(getFileSize(nullptr), 0);
+}
+
+TEST_F(InformationTest, DimensionTextLosesItsBracketedPart)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"30 x 20 cm (A4)", "30 x 20 cm"},
+        {"10.00 X 12.00 (300) - Inches", "10.00 X 12.00 - Inches"},
+        {"20 x 20 cm", "20 x 20 cm"},  // without brackets: shown as it is
+        {"", ""},
+        {"odd ) text (", "odd ) text ("},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(calculateDimension(text), shown) << text.toStdString();
+}
+
+TEST_F(InformationTest, PagePhotosCountDistinctFilesOfPhotosOnly)
+{
+    FOLDocument page;
+    auto a = std::make_shared<CPaintPhoto>(FOLMakeRect(0, 0, 10, 10));
+    a->setPhotoFileName("/photos/one.jpg");
+    auto b = std::make_shared<CPaintPhoto>(FOLMakeRect(20, 0, 10, 10));
+    b->setPhotoFileName("/photos/one.jpg");
+    page.Add(a, false);
+    page.Add(b, false);
+    PAGE_PHOTO_INFO info;
+    findPhotoDetailsOfPage(page, &info);
+    EXPECT_EQ(info.nPhotoCount, 2);
+    EXPECT_EQ(info.nFileCount, 1);
+    EXPECT_EQ(info.nReserved, 0);
+    EXPECT_EQ(info.files, QStringList{"/photos/one.jpg"});
+
+    // A demo page with clip-art: the clip-art is not a photo.
+    FOLDocument demo;
+    demo.setCanvasData(std::make_unique<CCanvasData>());
+    ASSERT_TRUE(FOLUnarchiver().unarchivePage((demoFolder() + "/Demo/Page001.xpg").toUtf8().constData(), &demo));
+    int photos = 0, clipart = 0;
+    for (const auto& object : demo.getObjects()) {
+        if (auto* p = dynamic_cast<CPaintPhoto*>(object.get()))
+            (p->paintImageKind() == 0 ? photos : clipart)++;
+    }
+    findPhotoDetailsOfPage(demo, &info);
+    EXPECT_GT(clipart, 0);
+    EXPECT_EQ(info.nPhotoCount, photos);
+}
+
+TEST_F(InformationTest, ImageInformationGivesSizeDepthAndTheStatedResolution)
+{
+    QTemporaryDir folder;
+    QImage photo(300, 200, QImage::Format_RGB32);
+    photo.fill(QColor(80, 120, 160));
+    photo.setDotsPerMeterX(11811);  // 300 dpi
+    photo.setDotsPerMeterY(11811);
+    const QString path = folder.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(photo.save(path, "JPEG"));
+    const auto info = imageInformation(path, "");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->dimensions, "300 X 200 24 bpp");
+    EXPECT_EQ(info->dpi, std::optional<QString>("300 dpi"));
+    EXPECT_FALSE(imageInformation(folder.filePath(QStringLiteral("missing.jpg")), ""));
+}
+
+TEST_F(InformationTest, ImageWindowWidensForLongNames)
+{
+    const double h = 16;
+    struct Case {
+        double width;
+        double windowGrowth, fieldGrowth;
+        int lines;
+    };
+    for (const Case& c : {Case{250, 0, 0, 0}, Case{400, 120, 120, 0}, Case{1260, 300, 300, 1}, Case{1300, 300, 300, 2}}) {
+        FOLImageInfoSizing s;
+        s.frame = {0, 0, 430, 190};
+        s.imagefileName = {150, 160, 280, 20};
+        s.sizeFileName(c.width, h);
+        EXPECT_EQ(s.frame.width, 430 + c.windowGrowth) << c.width;
+        EXPECT_EQ(s.imagefileName.width, 280 + c.fieldGrowth) << c.width;
+        EXPECT_EQ(s.iMulfact, c.lines) << c.width;
+        EXPECT_EQ(s.frame.height, 190 + c.lines * h) << c.width;
+    }
+    // A 600-point mask widens the window by 300; a frame and a file name of 450 then
+    // widen only their fields, by 300.
+    FOLImageInfoSizing s;
+    s.frame = {0, 0, 430, 190};
+    s.alphapath = s.frmPath = s.imagefileName = {150, 100, 280, 20};
+    s.sizeAlpha(600, h);
+    EXPECT_EQ(s.frame.width, 730);
+    s.sizeFrame(450, h);
+    s.sizeFileName(450, h);
+    EXPECT_EQ(s.frame.width, 730);
+    EXPECT_EQ(s.frmPath.width, 580);
+    EXPECT_EQ(s.imagefileName.width, 580);
+    // The frame line moves below the wrapped mask line.
+    EXPECT_EQ(s.iMulfactalpha, 0);
+}
+
+TEST_F(InformationTest, PageWindowWidensOnceForNameAndPath)
+{
+    auto measure = [](const QString& text) { return QSizeF(text.size() * 10.0, 16); };  // 10 points a letter
+    FOLMacPageInfoPanel panel(nullptr, measure);
+    const double width = panel.sizing().window.width;
+    const QString name(40, u'n'), path(40, u'p');  // 400 points each
+    panel.fillPageInfo(name, path, QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("20 x 20 cm"), QStringLiteral("300"));
+    EXPECT_EQ(panel.sizing().window.width, width + 170);
+    EXPECT_EQ(panel.sizing().projName.width, 400);
+    EXPECT_EQ(panel.sizing().projPath.width, 230) << "the path does not widen again";
+    EXPECT_EQ(panel.value(QStringLiteral("projPageNo")), "7") << "the page number as the caller passes it";
+    // A long path wraps onto more lines and lifts its caption.
+    FOLMacProjectInfoPanel project(nullptr, measure);
+    project.fillProjectInfo(QStringLiteral("Trip"), QString(116, u'p'), "3", "4", "2  MB", "a", "300");
+    EXPECT_EQ(project.sizing().projPath.width, 530);
+    EXPECT_EQ(project.sizing().projPath.height, 20 + 16);
+    EXPECT_EQ(project.sizing().otlProjPath.y, 16);
+}
+
+TEST_F(InformationTest, TheDemoAlbumsWindows)
+{
+    FOLUnarchiver reader;
+    std::unique_ptr<CAlbumManager> album = reader.unarchiveAlbumForLists(demoFolder() + "/Demo.xlb");
+    ASSERT_TRUE(album);
+    const FOLProjectInfoTexts project = projectInformation(*album);
+    EXPECT_EQ(project.name, "Demo");
+    EXPECT_EQ(project.pages, "3");
+    EXPECT_EQ(project.size, "0  MB");
+    EXPECT_EQ(project.dpi, QString::number(album->getDPI()));
+    FOLMacProjectInfoPanel projectPanel;
+    projectPanel.setAlbumVersion(album->getPrevoiusProjVersion());
+    projectPanel.fillProjectInfo(project.name, project.path, project.pages, project.photos, project.size,
+                                 project.dimensions, project.dpi);
+    projectPanel.show();
+    ASSERT_TRUE(GrabWindowToPng(projectPanel, QStringLiteral("info-project")));
+
+    FOLDocument page;
+    page.setCanvasData(std::make_unique<CCanvasData>());
+    ASSERT_TRUE(reader.unarchivePage((demoFolder() + "/Demo/Page002.xpg").toUtf8().constData(), &page));
+    album->getActiveAlbumPage(1)->setDoc(&page);
+    const FOLPageInfoTexts info = pageInformation(*album, page);
+    album->getActiveAlbumPage(1)->setDoc(nullptr);
+    EXPECT_EQ(info.pageNumber, "2");
+    FOLDocument stray;
+    EXPECT_EQ(pageInformation(*album, stray).pageNumber, "0") << "a page the album does not hold";
+    FOLMacPageInfoPanel pagePanel;
+    pagePanel.fillPageInfo(info.name, info.path, info.pageNumber, info.photos, info.dimensions, info.dpi);
+    pagePanel.show();
+    ASSERT_TRUE(GrabWindowToPng(pagePanel, QStringLiteral("info-page")));
+
+    // The image window on one of the demo's photos, with a mask and a frame.
+    const QString photo = demoFolder() + "/Pictures/photo1.jpg";
+    const auto image = imageInformation(photo, "");
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(image->dimensions.endsWith(" 24 bpp")) << image->dimensions.toStdString();
+    FOLMacImageInfoPanel imagePanel;
+    imagePanel.setAlpha(demoFolder() + "/Oval mask.png");
+    imagePanel.setFrameData(demoFolder() + "/Gold frame.png");
+    imagePanel.fillImageInfo(image->path, image->dimensions, image->dpi.value_or(QString()));
+    imagePanel.show();
+    ASSERT_TRUE(GrabWindowToPng(imagePanel, QStringLiteral("info-image")));
+}
+
+} // namespace

@@ -1,0 +1,315 @@
+#include "FOLDummyWindowController.h"
+#include "FOLScreenGeometry.h"
+#include "FOLWindowLayout.h"
+#include "WindowTestApplication.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// A plain window standing in for a panel: a coloured surface with its name.
+std::unique_ptr<QLabel> standIn(const QString& name, QColor colour, int width, int height)
+{
+    auto w = std::make_unique<QLabel>(name);
+    w->setWindowFlag(Qt::FramelessWindowHint);
+    w->setAlignment(Qt::AlignCenter);
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+    w->setFrameStyle(QFrame::Box);
+    w->resize(width, height);
+    return w;
+}
+
+class Toolbar : public FOLToolbarRole {
+public:
+    bool viewModeSelected() const override { return dual; }
+    bool buttonState(FOLToolbarButton b) const override { return buttons.count(b) && buttons.at(b); }
+    void setButtonState(FOLToolbarButton b, bool on) override { buttons[b] = on; }
+    void switchOnToDualPageMode() override { ++pairsLaidOut; }
+    bool dual = false;
+    int pairsLaidOut = 0;
+    std::map<FOLToolbarButton, bool> buttons;
+};
+
+class Pages : public FOLPageWindowsRole {
+public:
+    QWidget* currentPageWindow() override { return current; }
+    int currentEditMode() const override { return editMode; }
+    int pageCount() const override { return count; }
+    int currentAlbumIndex() const override { return index; }
+    QWidget* loadedPageWindow(int i) override { return loaded.count(i) ? loaded[i] : nullptr; }
+    QWidget* openPageForDualView(int i) override { return openable.count(i) ? (loaded[i] = openable[i]) : nullptr; }
+    void zoomToFit(QWidget*) override { ++zooms; }
+    void updateFrame(QWidget*) override {}
+    QWidget* current = nullptr;
+    int editMode = 0, count = 0, index = 0, zooms = 0;
+    std::map<int, QWidget*> loaded, openable;
+};
+
+class WindowLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WindowTestApplication();
+        QDir().mkpath(QStringLiteral("grabs"));
+        backdrop = FOLDummyWindowController::sharedDummyWindowController();
+        backdrop->menuBar()->addMenu(QStringLiteral("File"));
+        backdrop->menuBar()->addMenu(QStringLiteral("Edit"));
+        backdrop->showWindow();
+        roles.setWindow(FOLPanel::Backdrop, backdrop);
+        roles.setWindow(FOLPanel::Toolbar, toolbar.get());
+        roles.setWindow(FOLPanel::Storyboard, storyboard.get());
+        roles.setWindow(FOLPanel::Gallery, gallery.get());
+        roles.setWindow(FOLPanel::Template, templates.get());
+        roles.setWindow(FOLPanel::BigGallery, bigGallery.get());
+        roles.setWindow(FOLPanel::BigTemplate, bigTemplate.get());
+        roles.setWindow(FOLPanel::DualBackdrop, dualBackdrop.get());
+        roles.setToolbar(&toolbarRole);
+        roles.setPageWindows(&pages);
+        pages.current = page0.get();
+        pages.count = 4;
+        pages.loaded[0] = page0.get();
+        pages.openable[1] = page1.get();
+    }
+    void TearDown() override { FOLDummyWindowController::releaseShared(); }
+
+    // The screen as the windows cover it, back to front.
+    QImage screen(std::initializer_list<QWidget*> order)
+    {
+        QImage image(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        for (QWidget* w : order) {
+            if (w && w->isVisible())
+                painter.drawPixmap(w->frameGeometry().topLeft(), w->grab());
+        }
+        return image;
+    }
+    QImage screen()
+    {
+        return screen({backdrop, dualBackdrop.get(), page0.get(), page1.get(), templates.get(), bigGallery.get(),
+                       bigTemplate.get(), gallery.get(), storyboard.get(), toolbar.get()});
+    }
+
+    FOLDummyWindowController* backdrop = nullptr;
+    std::unique_ptr<QLabel> toolbar = standIn("toolbar", QColor(90, 110, 160), 100, 60);
+    std::unique_ptr<QLabel> storyboard = standIn("storyboard", QColor(200, 170, 90), 100, 120);
+    std::unique_ptr<QLabel> gallery = standIn("gallery", QColor(120, 180, 120), 100, 150);
+    std::unique_ptr<QLabel> templates = standIn("templates", QColor(190, 120, 150), 201, 100);
+    std::unique_ptr<QLabel> bigGallery = standIn("big gallery", QColor(110, 170, 170), 400, 100);
+    std::unique_ptr<QLabel> bigTemplate = standIn("big templates", QColor(170, 130, 200), 300, 100);
+    std::unique_ptr<QLabel> dualBackdrop = standIn("no page", QColor(100, 100, 100), 100, 100);
+    std::unique_ptr<QLabel> page0 = standIn("page 1", QColor(250, 250, 245), 300, 300);
+    std::unique_ptr<QLabel> page1 = standIn("page 2", QColor(245, 245, 250), 300, 300);
+    FOLWindowRoles roles;
+    Toolbar toolbarRole;
+    Pages pages;
+    FOLWindowLayout layout{roles};
+};
+
+TEST(WindowLayoutMaths, FlippingMeetsQtsTopLeftOrigin)
+{
+    WindowTestApplication();
+    const double h = QGuiApplication::primaryScreen()->geometry().height();
+    const FOLScreenRect upper{10, h - 60, 300, 60};  // the top strip, y-up
+    EXPECT_EQ(FOLToQtRect(upper), QRect(10, 0, 300, 60));
+    EXPECT_EQ(FOLFromQtRect(QRect(10, 0, 300, 60)), upper);
+    EXPECT_EQ(FOLFlipScreenRect(FOLFlipScreenRect({1, 2, 3, 4})), (FOLScreenRect{1, 2, 3, 4}));
+}
+
+TEST(WindowLayoutMaths, DualPageHalves)
+{
+    struct Case {
+        double x, width, half;
+    };
+    for (const Case& c : {Case{0, 1001.6, 500}, Case{201, 1001.6, 500}, Case{0, 1000, 500}, Case{0, 999, 499},
+                          Case{12.5, 800.9, 400}}) {
+        const auto [left, right] = FOLWindowLayout::dualHalves({c.x, 40, c.width, 700});
+        EXPECT_EQ(left.width, c.half) << c.width;
+        EXPECT_EQ(right.width, c.half) << c.width;
+        EXPECT_EQ(left.x, c.x);
+        EXPECT_EQ(right.x, std::trunc(c.x) + c.half) << c.width;
+        EXPECT_EQ(right.y, 40);
+        EXPECT_EQ(right.height, 700);
+    }
+}
+
+TEST_F(WindowLayoutTest, NormalArrangementTilesTheScreenBelowTheMenuBar)
+{
+    layout.reArrangeWindows();
+    const FOLScreenRect s = layout.visibleFrame();
+    const double menu = backdrop->menuBar()->sizeHint().height();
+    EXPECT_EQ(s.height, 1024 - menu);
+    EXPECT_EQ(FOLWindowFrame(toolbar.get()), (FOLScreenRect{0, s.height - 60, 1280, 60}));
+    EXPECT_EQ(FOLWindowFrame(storyboard.get()), (FOLScreenRect{0, s.height - 180, 1280, 120}));
+    EXPECT_EQ(FOLWindowFrame(gallery.get()), (FOLScreenRect{0, 0, 1280, 150}));
+    EXPECT_EQ(FOLWindowFrame(templates.get()), (FOLScreenRect{0, 150, 201, s.height - 60 - 120 - 150}));
+    // The page takes the rest, 21 points higher for its title bar.
+    EXPECT_EQ(layout.getClientRect(), (FOLScreenRect{201, 150, 1280 - 201, s.height - 60 + 21 - 120 - 150}));
+    EXPECT_EQ(FOLWindowFrame(page0.get()), layout.getClientRect());
+    EXPECT_EQ(pages.zooms, 1);
+    EXPECT_TRUE(toolbarRole.buttonState(FOLToolbarButton::ShowHideGallery));
+    EXPECT_TRUE(toolbarRole.buttonState(FOLToolbarButton::ShowHideTemplateBox));
+    EXPECT_TRUE(toolbarRole.buttonState(FOLToolbarButton::ShowHideStoryBoard));
+    // The backdrop lies under its menu bar over the screen's available area.
+    EXPECT_EQ(backdrop->frameGeometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    ASSERT_TRUE(screen().save(QStringLiteral("grabs/layout-normal.png")));
+}
+
+TEST_F(WindowLayoutTest, BigGalleryRulesTheClientRectangle)
+{
+    layout.m_bIsBigGalleryVisible = true;
+    layout.reArrangeWindows();
+    const FOLScreenRect bg = FOLWindowFrame(bigGallery.get());
+    EXPECT_EQ(bg.width, 400);
+    // Template panel and gallery are left alone; they are still on screen only if they were.
+    templates->show();
+    gallery->show();
+    const FOLScreenRect r = layout.getClientRect();
+    EXPECT_EQ(r.x, 400);
+    EXPECT_EQ(r.width, 1280 - 400);
+    EXPECT_EQ(r.height, bg.height + 21);
+    // The gallery and template toggles do nothing now; the storyboard still shortens it.
+    const FOLScreenRect galleryBefore = FOLWindowFrame(gallery.get());
+    layout.onViewShowGallery();
+    layout.onViewShowTemplates();
+    EXPECT_TRUE(gallery->isVisible());
+    EXPECT_EQ(FOLWindowFrame(gallery.get()), galleryBefore);
+    templates->hide();  // the big gallery stands in for the small panels
+    layout.onViewShowStoryBoard();
+    EXPECT_FALSE(storyboard->isVisible());
+    EXPECT_EQ(FOLWindowFrame(bigGallery.get()).height, bg.height + 120);
+}
+
+TEST_F(WindowLayoutTest, DualPageViewPutsTheBackdropWhereAPageIsMissing)
+{
+    toolbarRole.dual = true;
+    layout.reArrangeWindows();
+    layout.arrangeWindowsAsDualPage(-1, 0);
+    const FOLScreenRect r = layout.getClientRect();
+    const auto [left, right] = FOLWindowLayout::dualHalves(r);
+    EXPECT_EQ(FOLWindowFrame(dualBackdrop.get()), left);
+    EXPECT_EQ(FOLWindowFrame(page0.get()), right);
+    EXPECT_EQ(layout.m_nDualLeftIndex, -1);
+    EXPECT_EQ(layout.m_nDualRightIndex, 0);
+
+    layout.arrangeWindowsAsDualPage(0, 1);  // page 1 is opened for the view
+    EXPECT_EQ(FOLWindowFrame(page0.get()), left);
+    EXPECT_EQ(FOLWindowFrame(page1.get()), right);
+    EXPECT_EQ(right.x, left.x + left.width);
+    dualBackdrop->hide();
+    // The normal arrangement keeps the pair.
+    layout.reArrangeWindows();
+    EXPECT_EQ(FOLWindowFrame(page1.get()), right);
+    ASSERT_TRUE(screen().save(QStringLiteral("grabs/layout-dual.png")));
+
+    layout.arrangeWindowsAsDualPage(3, -1);  // page 3 does not open
+    EXPECT_EQ(FOLWindowFrame(dualBackdrop.get()), right) << "both sides without a page end on the right";
+}
+
+TEST_F(WindowLayoutTest, PanelTogglesMoveOnlyTheirNeighbours)
+{
+    layout.reArrangeWindows();
+    const FOLScreenRect pageBefore = FOLWindowFrame(page0.get());
+    const FOLScreenRect templateBefore = FOLWindowFrame(templates.get());
+    // Hiding the gallery: the template panel goes down to the bottom and lengthens, the
+    // page starts at the template's right edge.
+    layout.showHideGallery();
+    EXPECT_FALSE(gallery->isVisible());
+    EXPECT_FALSE(layout.m_bIsGalleryVisible);
+    EXPECT_FALSE(toolbarRole.buttonState(FOLToolbarButton::ShowHideGallery));
+    EXPECT_EQ(FOLWindowFrame(templates.get()), (FOLScreenRect{0, 0, 201, templateBefore.height + 150}));
+    EXPECT_EQ(FOLWindowFrame(page0.get()), (FOLScreenRect{201, 0, pageBefore.width, pageBefore.height + 150}));
+    // Showing a gallery 150 high moves the page up by 150 and shortens it by 150.
+    layout.showHideGallery();
+    EXPECT_TRUE(gallery->isVisible());
+    EXPECT_EQ(FOLWindowFrame(page0.get()), pageBefore);
+    EXPECT_EQ(FOLWindowFrame(templates.get()), templateBefore);
+    // Hiding the template panel gives the page the area's full width.
+    layout.showHideTemplate();
+    EXPECT_FALSE(templates->isVisible());
+    EXPECT_EQ(FOLWindowFrame(page0.get()), (FOLScreenRect{0, pageBefore.y, 1280, pageBefore.height}));
+    // The storyboard gives its height to the page and back.
+    layout.showHideStoryboard();
+    EXPECT_EQ(FOLWindowFrame(page0.get()).height, pageBefore.height + 120);
+    layout.showHideStoryboard();
+    EXPECT_EQ(FOLWindowFrame(page0.get()).height, pageBefore.height);
+    EXPECT_TRUE(layout.m_bIsStoryboardVisible);
+}
+
+TEST_F(WindowLayoutTest, TemplatePanelInTheDualViewSharesTheRestEvenly)
+{
+    toolbarRole.dual = true;
+    layout.m_bIsTemplateVisible = false;
+    layout.reArrangeWindows();
+    templates->hide();
+    layout.arrangeWindowsAsDualPage(0, 1);
+    // Two page windows of 500 points.
+    const FOLScreenRect r = layout.getClientRect();
+    FOLSetWindowFrame(page0.get(), {r.x, r.y, 500, r.height});
+    FOLSetWindowFrame(page1.get(), {r.x + 500, r.y, 500, r.height});
+    layout.onViewShowTemplates();
+    EXPECT_EQ(FOLWindowFrame(page0.get()).width, 399);
+    EXPECT_EQ(FOLWindowFrame(page1.get()).width, 399);
+    EXPECT_EQ(FOLWindowFrame(page0.get()).x, 201);
+    EXPECT_EQ(FOLWindowFrame(page1.get()).x, 201 + 399);
+}
+
+TEST_F(WindowLayoutTest, FullScreenHidesTheSystemsBarAndComesBack)
+{
+    layout.reArrangeWindows();
+    layout.showHideStoryboard();  // hidden before full-screen mode: stays hidden
+    pages.editMode = 1;           // cropping: nothing changes
+    const FOLScreenRect before = FOLWindowFrame(page0.get());
+    layout.fullScreenModeOn();
+    EXPECT_EQ(FOLWindowFrame(page0.get()), before);
+    EXPECT_FALSE(backdrop->menuBar()->isHidden());
+
+    pages.editMode = 0;
+    layout.fullScreenModeOn();
+    layout.m_bFullScreenMode = true;
+    // The page view hides the panels that were on screen.
+    for (QWidget* w : {templates.get(), gallery.get()})
+        w->hide();
+    EXPECT_TRUE(backdrop->menuBar()->isHidden());
+    EXPECT_EQ(FOLWindowFrame(page0.get()), (FOLScreenRect{0, 0, 1280, 1024 - 60 + 22}));
+    EXPECT_EQ(FOLWindowFrame(toolbar.get()), (FOLScreenRect{0, 1024 - 60, 1280, 60}));
+    EXPECT_TRUE(layout.tm_bIsGalleryVisible && layout.tm_bIsTemplateVisible);
+    EXPECT_FALSE(layout.tm_bIsStoryboardVisible);
+    EXPECT_FALSE(layout.m_bIsGalleryVisible);
+    ASSERT_TRUE(screen().save(QStringLiteral("grabs/layout-full-screen.png")));
+
+    layout.fullScreenModeOff();
+    layout.m_bFullScreenMode = false;
+    EXPECT_FALSE(backdrop->menuBar()->isHidden());
+    EXPECT_TRUE(layout.m_bIsGalleryVisible && layout.m_bIsTemplateVisible);
+    EXPECT_FALSE(layout.m_bIsStoryboardVisible);
+    EXPECT_FALSE(layout.tm_bIsGalleryVisible);
+    EXPECT_TRUE(gallery->isVisible());
+    EXPECT_EQ(FOLWindowFrame(page0.get()), layout.getClientRect());
+}
+
+TEST_F(WindowLayoutTest, WithoutRolesNothingMovesButThePanels)
+{
+    FOLWindowRoles bare;
+    bare.setWindow(FOLPanel::Gallery, gallery.get());
+    FOLWindowLayout alone(bare);
+    alone.reArrangeWindows();
+    EXPECT_EQ(FOLWindowFrame(gallery.get()).width, 1280);
+    alone.onMinMaxGallery();
+    alone.onMinMaxTempGallery();
+    alone.arrangeWindowsAsDualPage(0, 1);
+    SUCCEED();
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+#include "AppTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <system_error>
+
+namespace AppTestSupport {
+
+void copyApplicationFolder(const std::filesystem::path& folder)
+{
+    const std::filesystem::path source = FOL_TEST_APP_DIR;
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(source)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "Temp" || name == "settings.cfg" || name == "settings.cfg.damaged")
+            continue;
+        std::error_code ec;
+        if (entry.is_directory()) {
+            std::filesystem::copy(entry.path(), folder / name, std::filesystem::copy_options::recursive, ec);
+        } else if (name == "Folianto") {
+            // The program finds its application folder from its own path, so it is a file of
+            // the copy; a hard link saves copying it.
+            std::filesystem::create_hard_link(entry.path(), folder / name, ec);
+            if (ec)
+                std::filesystem::copy_file(entry.path(), folder / name, ec);
+        } else if (entry.is_regular_file()) {
+            std::filesystem::copy_file(entry.path(), folder / name, ec);
+        }
+    }
+}
+
+PrivateBus::PrivateBus()
+{
+    const QString tmp = QDir::tempPath();
+    m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                   QStringLiteral("--address=unix:tmpdir=") + tmp,
+                                                   QStringLiteral("--print-address=1")});
+    if (!m_daemon.waitForStarted(5000))
+        return;
+    while (m_daemon.state() == QProcess::Running && !m_daemon.canReadLine())
+        m_daemon.waitForReadyRead(5000);
+    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+}
+
+PrivateBus::~PrivateBus()
+{
+    if (m_daemon.state() != QProcess::NotRunning) {
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5000)) {
+            m_daemon.kill();
+            m_daemon.waitForFinished(5000);
+        }
+    }
+}
+
+QString offscreenPlatform(const std::filesystem::path& folder, int width, int height)
+{
+    const QString file = QString::fromStdString((folder / "screen.json").string());
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(QStringLiteral(R"({"screens": [{"name": "main", "x": 0, "y": 0, "width": %1, "height": %2,
+            "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                      .arg(width)
+                      .arg(height)
+                      .toUtf8());
+    return QStringLiteral("offscreen:configfile=") + file;
+}
+
+} // namespace AppTestSupport

@@ -1,0 +1,33 @@
+#pragma once
+#include <QProcess>
+#include <QString>
+
+#include <filesystem>
+
+class QCoreApplication;
+
+namespace AppTestSupport {
+
+// A copy of the built application folder (resources, catalogue, demo album; the work
+// folder left out) in `folder`, with the album designer itself linked in when it is built.
+void copyApplicationFolder(const std::filesystem::path& folder);
+
+// The test's own session bus, so that the notifications a test posts ("terminateFOL")
+// reach only its own program. Ended by its pid when the object goes.
+class PrivateBus {
+public:
+    PrivateBus();
+    ~PrivateBus();
+    // The bus address, empty when the bus could not be started.
+    const QString& address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+// Writes the offscreen platform's configuration of one screen of that size; answers the
+// QT_QPA_PLATFORM value that uses it.
+QString offscreenPlatform(const std::filesystem::path& folder, int width, int height);
+
+} // namespace AppTestSupport

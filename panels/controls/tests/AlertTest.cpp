@@ -1,0 +1,92 @@
+#include "FOLErrorSink.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "support/TestApplication.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers the alert the way a user would, once it is on screen, and keeps what it showed.
+struct Presser {
+    QStringList shownButtons;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QImage picture;
+
+    void pressLater(int which)  // -1: close the alert without a button
+    {
+        QTimer::singleShot(0, [this, which] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->text();
+            icon = box->icon();
+            QList<QAbstractButton*> visible;
+            for (QAbstractButton* b : box->buttons()) {
+                visible.append(b);
+                shownButtons.append(b->text());
+            }
+            picture = box->grab().toImage();
+            if (which < 0)
+                box->reject();
+            else
+                visible.at(which)->click();
+        });
+    }
+};
+
+TEST(Alert, ButtonsWithoutTitleAreNotShownAndKeepTheirIndexes)
+{
+    TestApplication();
+    Presser presser;
+    presser.pressLater(0);
+    EXPECT_EQ(FOLMac_Edtr_Alert::run(nullptr, QStringLiteral("The screen is too small."), {"OK", "", ""},
+                                     QStringLiteral("Error")),
+              0);
+    EXPECT_EQ(presser.shownButtons, QStringList{"OK"});
+    EXPECT_EQ(presser.title, "Error");
+    EXPECT_EQ(presser.icon, QMessageBox::Critical);
+    QDir().mkpath(QStringLiteral("grabs"));
+    EXPECT_TRUE(presser.picture.save(QStringLiteral("grabs/alert-ok-only.png")));
+
+    // Yes, No and a third button without a title: "No" is the second index.
+    Presser second;
+    second.pressLater(1);
+    EXPECT_EQ(FOLMac_Edtr_Alert::run(nullptr, QStringLiteral("Close?"), {"Yes", "No", ""}, QStringLiteral("Error")), 1);
+    EXPECT_EQ(second.shownButtons.size(), 2);
+    // Closing the alert answers its last shown button, never the default.
+    Presser closer;
+    closer.pressLater(-1);
+    EXPECT_EQ(FOLMac_Edtr_Alert::run(nullptr, QStringLiteral("Save?"), {"FileSave", "Don't Save", "Cancel"},
+                                     QStringLiteral("Error")),
+              2);
+}
+
+TEST(Alert, TheAnswererSeesTitleStyleAndEveryButton)
+{
+    TestApplication();
+    FOLMac_Edtr_Alert::Shown seen;
+    FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& alert) {
+        seen = alert;
+        return 1;
+    });
+    EXPECT_EQ(FOLMac_Edtr_Alert::runError(nullptr, QStringLiteral("No such key"), {"Yes", "No", ""}), 1);
+    EXPECT_EQ(seen.title, "Error");
+    EXPECT_EQ(seen.informative, "No such key");
+    EXPECT_EQ(seen.buttons, (QStringList{"Yes", "No", ""}));
+    EXPECT_EQ(seen.style, FOLMac_Edtr_Alert::Style::Critical);
+
+    // Behind the error sink, what shared code reports reaches the same alert.
+    FOLMac_Edtr_Alert::installErrorSink();
+    FOLReportError("The file is damaged.");
+    EXPECT_EQ(seen.informative, "The file is damaged.");
+    EXPECT_EQ(seen.buttons, QStringList{"OK"});
+    FOLSetErrorSink(nullptr);
+    FOLMac_Edtr_Alert::setFullAnswerer({});
+}
+
+} // namespace

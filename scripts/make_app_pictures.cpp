@@ -1,0 +1,278 @@
+// Draws the album designer's own pictures into Resources/: the splash, the two
+// placeholder photos and the cursors. Run once by hand when a picture changes:
+//   g++ -std=c++20 -fPIC scripts/make_app_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o make_app_pictures
+//   QT_QPA_PLATFORM=offscreen ./make_app_pictures Resources
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QFile>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// An uncompressed RGBA TIFF (little-endian, one strip): the cursor files are TIFFs.
+bool writeTiff(const QImage& source, const QString& path)
+{
+    const QImage img = source.convertToFormat(QImage::Format_RGBA8888);
+    const quint32 w = img.width(), h = img.height();
+    const quint32 dataSize = w * h * 4;
+    QByteArray out;
+    auto u16 = [&out](quint16 v) { out.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto u32 = [&out](quint32 v) { for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xff)); };
+    out.append("II", 2);
+    u16(42);
+    u32(8);  // the directory follows the header
+    const int entries = 11;
+    const quint32 after = 8 + 2 + entries * 12 + 4;
+    const quint32 bitsAt = after, dataAt = after + 8;
+    u16(entries);
+    auto entry = [&](quint16 tag, quint16 type, quint32 count, quint32 value) { u16(tag); u16(type); u32(count); u32(value); };
+    entry(256, 4, 1, w);
+    entry(257, 4, 1, h);
+    entry(258, 3, 4, bitsAt);
+    entry(259, 3, 1, 1);        // no compression
+    entry(262, 3, 1, 2);        // RGB
+    entry(273, 4, 1, dataAt);
+    entry(277, 3, 1, 4);
+    entry(278, 4, 1, h);
+    entry(279, 4, 1, dataSize);
+    entry(284, 3, 1, 1);
+    entry(338, 3, 1, 2);        // unassociated alpha
+    u32(0);
+    for (int i = 0; i < 4; ++i)
+        u16(8);
+    for (quint32 y = 0; y < h; ++y)
+        out.append(reinterpret_cast<const char*>(img.constScanLine(int(y))), int(w * 4));
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(out) == out.size();
+}
+
+QImage canvas(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+void outlined(QPainter& p, const QPainterPath& path)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(path);
+    p.setPen(QPen(Qt::black, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(path);
+}
+
+// A double arrow through the centre of a 24 x 24 cursor, at an angle in degrees.
+QImage arrowCursor(double angle)
+{
+    QImage img = canvas(24, 24);
+    QPainter p(&img);
+    p.translate(12, 12);
+    p.rotate(angle);
+    QPainterPath path;
+    path.moveTo(-9, 0);
+    path.lineTo(9, 0);
+    path.moveTo(-5, -4);
+    path.lineTo(-9, 0);
+    path.lineTo(-5, 4);
+    path.moveTo(5, -4);
+    path.lineTo(9, 0);
+    path.lineTo(5, 4);
+    outlined(p, path);
+    return img;
+}
+
+// A quarter-circle arrow, turned to one of the four corners.
+QImage rotateCursor(int quarter)
+{
+    QImage img = canvas(24, 24);
+    QPainter p(&img);
+    p.translate(12, 12);
+    p.rotate(90.0 * quarter);
+    QPainterPath path;
+    path.arcMoveTo(-8, -8, 16, 16, 10);
+    path.arcTo(-8, -8, 16, 16, 10, 160);
+    const QPointF end = path.currentPosition();
+    path.moveTo(end + QPointF(-1, -5));
+    path.lineTo(end);
+    path.lineTo(end + QPointF(5, -1));
+    outlined(p, path);
+    return img;
+}
+
+QImage denyCursor()
+{
+    QImage img = canvas(24, 24);
+    QPainter p(&img);
+    QPainterPath path;
+    path.addEllipse(QPointF(12, 12), 8, 8);
+    path.moveTo(6.5, 17.5);
+    path.lineTo(17.5, 6.5);
+    outlined(p, path);
+    return img;
+}
+
+QImage ninthHandleCursor()
+{
+    QImage img = canvas(24, 24);
+    QPainter p(&img);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(5, 5, 14, 14), 5, 5);
+    path.moveTo(12, 9);
+    path.lineTo(12, 15);
+    path.moveTo(9, 12);
+    path.lineTo(15, 12);
+    outlined(p, path);
+    return img;
+}
+
+QImage lockCursor()
+{
+    QImage img = canvas(24, 24);
+    QPainter p(&img);
+    QPainterPath shackle;
+    shackle.moveTo(8, 11);
+    shackle.lineTo(8, 8);
+    shackle.arcTo(8, 4, 8, 8, 180, -180);
+    shackle.lineTo(16, 11);
+    outlined(p, shackle);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(230, 190, 60));
+    p.drawRoundedRect(QRectF(6, 11, 12, 9), 2, 2);
+    return img;
+}
+
+QImage guideCursor(bool horizontal)
+{
+    QImage img = canvas(24, 24);
+    QPainter p(&img);
+    if (!horizontal) {
+        p.translate(12, 12);
+        p.rotate(90);
+        p.translate(-12, -12);
+    }
+    QPainterPath path;
+    path.moveTo(3, 12);
+    path.lineTo(21, 12);
+    path.moveTo(12, 4);
+    path.lineTo(12, 9);
+    path.moveTo(9.5, 6.5);
+    path.lineTo(12, 4);
+    path.lineTo(14.5, 6.5);
+    path.moveTo(12, 20);
+    path.lineTo(12, 15);
+    path.moveTo(9.5, 17.5);
+    path.lineTo(12, 20);
+    path.lineTo(14.5, 17.5);
+    outlined(p, path);
+    return img;
+}
+
+// A placeholder photo: a soft landscape of hills under a sky, with a frame that says
+// "put a photo here".
+QImage placeholder(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0, QColor(170, 200, 225));
+    sky.setColorAt(1, QColor(225, 235, 240));
+    p.fillRect(img.rect(), sky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(245, 215, 120));
+    p.drawEllipse(QPointF(w * 0.75, h * 0.28), w * 0.07, w * 0.07);
+    QPainterPath back;
+    back.moveTo(0, h * 0.72);
+    back.cubicTo(w * 0.25, h * 0.5, w * 0.45, h * 0.62, w * 0.6, h * 0.58);
+    back.cubicTo(w * 0.75, h * 0.54, w * 0.9, h * 0.62, w, h * 0.6);
+    back.lineTo(w, h);
+    back.lineTo(0, h);
+    p.setBrush(QColor(140, 170, 140));
+    p.drawPath(back);
+    QPainterPath front;
+    front.moveTo(0, h * 0.85);
+    front.cubicTo(w * 0.3, h * 0.7, w * 0.6, h * 0.9, w, h * 0.78);
+    front.lineTo(w, h);
+    front.lineTo(0, h);
+    p.setBrush(QColor(105, 140, 110));
+    p.drawPath(front);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 255, 255, 200), std::max(2.0, w / 120.0), Qt::DashLine));
+    const double m = w / 16.0;
+    p.drawRect(QRectF(m, m, w - 2 * m, h - 2 * m));
+    return img;
+}
+
+// The splash: a book opening over a warm background, the program's name and room for the
+// version text, which the program draws at (w/2 + 100, h/2 + 24) from the bottom left.
+QImage splash()
+{
+    const int w = 520, h = 320;
+    QImage img = canvas(w, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient bg(0, 0, w, h);
+    bg.setColorAt(0, QColor(62, 84, 120));
+    bg.setColorAt(1, QColor(28, 40, 66));
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    p.drawRoundedRect(QRectF(0, 0, w, h), 18, 18);
+    // Two open pages, each with a photo on it.
+    for (int side : {-1, 1}) {
+        QPainterPath page;
+        const double cx = w / 2.0;
+        page.moveTo(cx, 70);
+        page.cubicTo(cx + side * 60, 55, cx + side * 120, 60, cx + side * 170, 66);
+        page.lineTo(cx + side * 170, 196);
+        page.cubicTo(cx + side * 120, 190, cx + side * 60, 186, cx, 200);
+        page.closeSubpath();
+        p.setBrush(QColor(248, 244, 234));
+        p.drawPath(page);
+        // The right page keeps its lower half free for the version text.
+        const QRectF photo = side < 0 ? QRectF(cx - 150, 84, 110, 80) : QRectF(cx + 40, 80, 100, 40);
+        p.drawImage(photo, placeholder(220, 160));
+    }
+    p.setPen(QColor(250, 230, 180));
+    QFont title("DejaVu Sans", 30, QFont::Bold);
+    p.setFont(title);
+    p.drawText(QRectF(0, 212, w, 44), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Folianto"));
+    p.setPen(QColor(200, 210, 230));
+    QFont sub("DejaVu Sans", 11);
+    p.setFont(sub);
+    p.drawText(QRectF(0, 252, w, 24), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Photo albums, page by page"));
+    return img;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("Resources");
+    bool ok = true;
+    auto tiff = [&](const QImage& img, const char* name) { ok = writeTiff(img, dir + u'/' + QLatin1String(name)) && ok; };
+    tiff(arrowCursor(45), "Arrow_Left-Dg.tif");
+    tiff(arrowCursor(-45), "Arrow_Right-Dg.tif");
+    tiff(arrowCursor(90), "Arrow_Ver.tif");
+    tiff(arrowCursor(0), "Arrow_Hori.tif");
+    tiff(rotateCursor(0), "Arrow_Rotate1.tif");
+    tiff(rotateCursor(1), "Arrow_Rotate2.tif");
+    tiff(rotateCursor(2), "Arrow_Rotate3.tif");
+    tiff(rotateCursor(3), "Arrow_Rotate4.tif");
+    tiff(denyCursor(), "Cursor_Deny.tif");
+    tiff(ninthHandleCursor(), "roundrectcursor.tif");
+    tiff(lockCursor(), "Lock.tif");
+    tiff(guideCursor(true), "ruler_Horizontal.tif");
+    tiff(guideCursor(false), "ruler_Verticle.tif");
+    ok = placeholder(1200, 800).save(dir + QStringLiteral("/H.jpg"), "JPEG", 88) && ok;
+    ok = placeholder(800, 1200).save(dir + QStringLiteral("/V.jpg"), "JPEG", 88) && ok;
+    ok = splash().save(dir + QStringLiteral("/FoliantoSplash.png")) && ok;
+    std::printf("%s\n", ok ? "pictures written" : "a picture could not be written");
+    return ok ? 0 : 1;
+}
