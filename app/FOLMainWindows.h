@@ -17,7 +17,6 @@ class FOLMacPreferencesController;
 // preferences and the information windows, and the menu commands that reach them. The
 // program gives one to its controller (setWindows) before the controller starts.
 class FOLMainWindows : public QObject, public FOLControllerWindows {
-    Q_OBJECT
 public:
     explicit FOLMainWindows(FOLController& controller);
     ~FOLMainWindows() override;
