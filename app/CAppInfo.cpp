@@ -1,6 +1,7 @@
 #include "CAppInfo.h"
 
 #include "CApplicationContext.h"
+#include "FOLDefaultEffectColors.h"
 #include "FOLSafeFile.h"
 #include "FOLSettingsCoding.h"
 
@@ -341,7 +342,7 @@ void CAppInfo::readAppSettings(const std::filesystem::path& applicationFolder, C
 
 void CAppInfo::storeDefaultColors()
 {
-    for (const auto& [key, color] : CApplicationContext::defaultEffectColors()) {
+    for (const auto& [key, color] : FOLDefaultEffectColors()) {
         if (!m_MapPreferenceInfo.contains(QLatin1String(key)))
             m_MapPreferenceInfo.insert(QLatin1String(key), color);
     }

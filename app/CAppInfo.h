@@ -8,9 +8,11 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CApplicationContext;
 class FOLArchiveWriter;

@@ -5,10 +5,14 @@
 #include <QHash>
 
 #include <algorithm>
-#include <filesystem>
+#include <cstring>
 #include <set>
 #include <string>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -34,18 +38,45 @@ struct Entry {
     bool isFolder;
 };
 
+// A folder's identity, so that a folder met twice (through a link) is entered once.
+using FolderId = std::pair<dev_t, ino_t>;
+
 // The folder's entries sorted by name, so that categories come in the same order on every
-// machine; empty when it cannot be listed.
-std::vector<Entry> listFolder(const std::string& folder)
+// machine, and the folder's identity. False when it cannot be listed. The folder is read
+// through one descriptor: its identity and the type of a linked entry come from it
+// without looking the path up again.
+bool listFolder(const std::string& folder, std::vector<Entry>& entries, FolderId* id = nullptr)
 {
-    std::vector<Entry> entries;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        entries.push_back({it->path().filename().string(), it->is_directory(typeError)});
+    entries.clear();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
     }
+    if (id)
+        *id = {st.st_dev, st.st_ino};
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat target {};
+            isFolder = ::fstatat(::dirfd(dir), name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        }
+        entries.push_back({name, isFolder});
+    }
+    ::closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    return entries;
+    return true;
 }
 
 // One content folder's walk: the group it fills, the names the group holds with their
@@ -61,13 +92,7 @@ public:
     }
 
     // Enters a folder once: false for a folder met before (a link loop or a second link).
-    bool enter(const std::string& folder)
-    {
-        struct stat st {};
-        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return false;
-        return m_entered.emplace(st.st_dev, st.st_ino).second;
-    }
+    bool enter(const FolderId& id) { return m_entered.insert(id).second; }
 
     // The group's validated insertion; a name the group does not hold yet is appended
     // directly, which is what the validation would decide for a folder just listed.
@@ -97,21 +122,22 @@ private:
 
     CCategoryInfoGrp* m_group;
     QHash<QString, QStringList> m_names;
-    std::set<std::pair<dev_t, ino_t>> m_entered;
+    std::set<FolderId> m_entered;
 };
 
-void walk(Scan& scan, const std::string& folder, int kind)
+void walk(Scan& scan, const std::string& folder)
 {
-    if (!scan.enter(folder))
+    std::vector<Entry> entries;
+    FolderId id;
+    if (!listFolder(folder, entries, &id) || !scan.enter(id))
         return;
-    const std::vector<Entry> entries = listFolder(folder);
     for (const Entry& entry : entries) {
-        if (!entry.isFolder || entry.name == "." || entry.name == "..")
+        if (!entry.isFolder)
             continue;
         const std::string child = folder + "/" + entry.name;
         // An empty sub-folder is still a category; only its own walk adds nothing.
         scan.insert(QString::fromStdString(entry.name), QString::fromStdString(child), QStringLiteral("*.*"));
-        walk(scan, child, kind);
+        walk(scan, child);
     }
 }
 
@@ -122,10 +148,10 @@ void updateAllCategoriesForPath(CAppInfo& settings, const QString& path)
     if (path.isEmpty())
         return;
     const std::string folder = path.toStdString();
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec))
+    std::vector<Entry> entries;
+    if (!listFolder(folder, entries))
         return;
-    for (const Entry& entry : listFolder(folder)) {
+    for (const Entry& entry : entries) {
         if (!entry.isFolder)
             continue;
         const QString name = QString::fromStdString(entry.name);
@@ -142,7 +168,8 @@ void updateAllCategoriesForPath(CAppInfo& settings, const QString& path)
 void createEntries(CAppInfo& settings, const QString& path, const QString& type, int kind, bool createSelf)
 {
     const std::string folder = path.toStdString();
-    if (listFolder(folder).empty())
+    std::vector<Entry> entries;
+    if (!listFolder(folder, entries) || entries.empty())
         return;  // an empty content folder adds nothing
     CCategoryInfoGrp* group = settings.getCategoryGrp(kind);
     const bool projects = type.compare(QLatin1String("Projects"), Qt::CaseInsensitive) == 0;
@@ -157,7 +184,7 @@ void createEntries(CAppInfo& settings, const QString& path, const QString& type,
     if (projects)
         return;
     Scan scan(group);
-    walk(scan, folder, kind);
+    walk(scan, folder);
 }
 
 void updatePresets(CAppInfo& settings, int n)

@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <system_error>
 
 namespace {
@@ -190,8 +191,8 @@ void FOLController::emptyWorkFolder()
     // folder is deleted; a failed deletion leaves the old folder as it is.
     const std::filesystem::path folder = workFolder();
     std::error_code ec;
-    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(folder, ec));
-    if (existed)
+    std::error_code missing;
+    if (std::filesystem::exists(std::filesystem::symlink_status(folder, missing)))
         std::filesystem::remove_all(folder, ec);
     if (ec) {
         qWarning().noquote() << "Folianto: the work folder cannot be emptied:" << QString::fromStdString(ec.message());
@@ -430,8 +431,10 @@ bool FOLController::saveAlbum()
     }
     QStringList failed;
     for (const auto& [index, page] : album->getActiveAlbumPages()) {
-        if (page->m_ptrDoc() && page->m_ptrDoc()->isDocumentEdited() && !page->saveAlbumPage2(*album))
-            failed << album->getAbsolutePathOfPage(index);
+        auto* document = dynamic_cast<FOLDocument*>(page->m_ptrDoc());
+        std::string error;
+        if (document && !document->customSave(album->getAbsolutePathOfPage(index), error))
+            failed << QString::fromStdString(error);
     }
     if (failed.isEmpty() && album->saveProject())
         return true;

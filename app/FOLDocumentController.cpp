@@ -47,9 +47,7 @@ FOLDocument* FOLDocumentController::newDocument()
 
 void FOLDocumentController::setCurrentDocument(FOLDocument* document)
 {
-    const bool known = std::any_of(m_documents.begin(), m_documents.end(),
-                                   [&](const auto& owned) { return owned.get() == document; });
-    m_current = known ? document : nullptr;
+    m_current = document;
 }
 
 void FOLDocumentController::closeDocument(FOLDocument* document)

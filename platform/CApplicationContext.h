@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 class BitmapImageRep;
 class CPaintObj;
@@ -133,15 +132,6 @@ public:
     // file when bMakeNewThumb, else taken from the cache), redraws, and marks the page's
     // cell with a red border of width 1. Nothing without a page strip.
     virtual void refreshStoryBoardPage(const std::string& path, int index, bool bMakeNewThumb) {}
-
-    // The default effect colours every context's preference map holds when nothing else
-    // was stored, in the order they are added: outlines inside, centre, outside, glows
-    // inner and outer, shadow.
-    struct DefaultColor {
-        const char* key;
-        QColor color;
-    };
-    static const std::vector<DefaultColor>& defaultEffectColors();
 
     // The process's context; null until one is installed.
     static CApplicationContext* shared();

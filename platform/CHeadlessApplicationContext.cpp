@@ -1,5 +1,7 @@
 #include "CHeadlessApplicationContext.h"
 
+#include "FOLDefaultEffectColors.h"
+
 #include <QColor>
 
 #include <system_error>
@@ -32,7 +34,7 @@ CHeadlessApplicationContext::CHeadlessApplicationContext(Options options)
 void CHeadlessApplicationContext::storeDefaultColors()
 {
     std::lock_guard guard(m_lock);
-    for (const auto& [key, color] : defaultEffectColors()) {
+    for (const auto& [key, color] : FOLDefaultEffectColors()) {
         if (!m_preferences.contains(QLatin1String(key)))
             m_preferences.insert(QLatin1String(key), color);
     }

@@ -1,4 +1,4 @@
-#include "AppTestSupport.h"
+#include "support/AppTestSupport.h"
 
 #include "CAlbumManager.h"
 #include "FOLApplicationFolder.h"
@@ -202,12 +202,16 @@ TEST_F(ControllerTest, CloseDecisionsForEveryAnswer)
         {"Yes, Don't Save", true, {0, 1}, both, true, false, false},
         {"Yes, Cancel", true, {0, 2}, both, false, false, true},
     };
+    const std::filesystem::path page1File = m_app / "Demo Album" / "Demo" / "Page002.xpg";
+    const std::filesystem::path page1Copy = m_app / "Page002.xpg";
+    std::filesystem::copy_file(page1File, page1Copy);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_controller.reset();
         m_asked.clear();
+        std::filesystem::copy_file(page1Copy, page1File, std::filesystem::copy_options::overwrite_existing);
         openDemo();
-        // The page file is taken away: a save writes it anew.
+        // The page file is taken away once the page is loaded: a save writes it anew.
         const QString page1 = pagePath(1);
         ASSERT_TRUE(QFile::remove(page1));
         if (c.changed)
