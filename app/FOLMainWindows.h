@@ -1,5 +1,6 @@
 #pragma once
 #include "FOLController.h"
+#include "FOLCursorTable.h"
 #include "FOLMenuBars.h"
 #include "FOLWindowLayout.h"
 #include "FOLWindowRoles.h"
@@ -44,6 +45,9 @@ public:
     void setPageWindows(FOLPageWindowsRole* pages);
     void setLibraryPanels(FOLLibraryPanelsRole* panels);
 
+    // The cursors the canvas and its tools ask for by number (made with the windows).
+    std::optional<QCursor> getCursor(int number) const { return m_cursors.getCursor(number); }
+
     // What the menu rules read now.
     FOLMenuState menuState() const;
 
@@ -79,5 +83,6 @@ private:
     FOLWindowLayout m_layout{m_roles};
     FOLDummyWindowController* m_backdrop = nullptr;
     std::unique_ptr<QWidget> m_splash;
+    FOLCursorTable m_cursors;
     std::unique_ptr<FOLMacPreferencesController> m_preferences;
 };
