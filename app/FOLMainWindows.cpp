@@ -46,10 +46,13 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
         }
     });
     registerCommands();
+    m_cursors.createCursors(m_controller.getApplicationPath());
 }
 
 FOLMainWindows::~FOLMainWindows()
 {
+    if (m_controller.windows() == this)
+        m_controller.setWindows(nullptr);
     m_preferences.reset();
     m_splash.reset();
     FOLDummyWindowController::releaseShared();

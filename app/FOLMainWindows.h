@@ -1,5 +1,6 @@
 #pragma once
 #include "FOLController.h"
+#include "FOLCursorTable.h"
 #include "FOLMenuBars.h"
 #include "FOLWindowLayout.h"
 #include "FOLWindowRoles.h"
@@ -17,7 +18,6 @@ class FOLMacPreferencesController;
 // preferences and the information windows, and the menu commands that reach them. The
 // program gives one to its controller (setWindows) before the controller starts.
 class FOLMainWindows : public QObject, public FOLControllerWindows {
-    Q_OBJECT
 public:
     explicit FOLMainWindows(FOLController& controller);
     ~FOLMainWindows() override;
@@ -44,6 +44,9 @@ public:
     void setToolbar(FOLToolbarRole* toolbar);
     void setPageWindows(FOLPageWindowsRole* pages);
     void setLibraryPanels(FOLLibraryPanelsRole* panels);
+
+    // The cursors the canvas and its tools ask for by number (made with the windows).
+    std::optional<QCursor> getCursor(int number) const { return m_cursors.getCursor(number); }
 
     // What the menu rules read now.
     FOLMenuState menuState() const;
@@ -80,5 +83,6 @@ private:
     FOLWindowLayout m_layout{m_roles};
     FOLDummyWindowController* m_backdrop = nullptr;
     std::unique_ptr<QWidget> m_splash;
+    FOLCursorTable m_cursors;
     std::unique_ptr<FOLMacPreferencesController> m_preferences;
 };

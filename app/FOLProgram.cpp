@@ -3,30 +3,18 @@
 #include "CDefaultEffectRenderers.h"
 #include "FOLController.h"
 #include "FOLErrorSink.h"
-#include "FOLMainWindows.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLMainWindows.h"
 
 #include <QApplication>
 #include <QTimer>
 
-namespace {
-// Errors raised below the windows (page reader, codecs, size limits) reach the user as
-// the program's modal alert.
-class AlertSink : public FOLErrorSink {
-public:
-    void showAlert(const FOLAlert& alert) override
-    {
-        FOLMac_Edtr_Alert::run(nullptr, QString::fromStdString(alert.informativeText),
-                               {QString::fromStdString(alert.defaultButton.empty() ? "OK" : alert.defaultButton)},
-                               QString::fromStdString(alert.messageText.empty() ? "Error" : alert.messageText));
-    }
-};
-} // namespace
-
 int FOLRunFolianto(QApplication& app, const QStringList& arguments,
                    const std::function<void(FOLController&)>& onRunning)
 {
-    FOLSetErrorSink(std::make_shared<AlertSink>());
+    // Errors raised below the windows (page reader, codecs, size limits) reach the user as
+    // the program's modal alert.
+    FOLMac_Edtr_Alert::installErrorSink();
     FOLInstallDefaultEffectRenderers();
     int status = 0;
     {

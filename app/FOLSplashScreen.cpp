@@ -2,7 +2,7 @@
 
 #include "FOLStringTable.h"
 
-#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -18,13 +18,15 @@ QImage FOLSplashImage(const std::filesystem::path& applicationFolder, const QStr
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (QFontDatabase::families().contains(QStringLiteral("Arial"))) {
-        QFont arial(QStringLiteral("Arial"));
-        arial.setPixelSize(13);
+    // Arial, or the font fontconfig gives for it (Liberation Sans has its metrics).
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(13);
+    const QString found = QFontInfo(arial).family();
+    if (found.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0 ||
+        found.compare(QLatin1String("Liberation Sans"), Qt::CaseInsensitive) == 0)
         painter.setFont(arial);
-    } else {
+    else
         qWarning("Arial font is missing in system");
-    }
     painter.setPen(QColor(60, 60, 70));
     // The point is given from the picture's bottom left, as the text's baseline origin.
     const QPointF at(image.width() / 2.0 + 100, image.height() - (image.height() / 2.0 + 24));

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 // Page windows get this much more height than the area left for them: the title bar
@@ -346,14 +347,22 @@ QWidget* FOLWindowLayout::leftPanel() const
 }
 
 // The dual-page pair with its left window at `left` and each window w2 wide.
-void FOLWindowLayout::placeDualPair(const FOLScreenRect& left, double w2)
+std::pair<QWidget*, QWidget*> FOLWindowLayout::dualPairWindows() const
 {
     QWidget* l = dualPageWindow(m_nDualLeftIndex);
     QWidget* r = dualPageWindow(m_nDualRightIndex);
-    if (!l)
-        l = window(FOLPanel::DualBackdrop);
-    if (!r)
-        r = window(FOLPanel::DualBackdrop);
+    return {l ? l : window(FOLPanel::DualBackdrop), r ? r : window(FOLPanel::DualBackdrop)};
+}
+
+std::pair<FOLScreenRect, FOLScreenRect> FOLWindowLayout::dualPairFrames() const
+{
+    const auto [l, r] = dualPairWindows();
+    return {FOLWindowFrame(l), FOLWindowFrame(r)};
+}
+
+void FOLWindowLayout::placeDualPair(const FOLScreenRect& left, double w2)
+{
+    const auto [l, r] = dualPairWindows();
     FOLSetWindowFrame(l, {left.x, left.y, w2, left.height});
     FOLSetWindowFrame(r, {left.x + w2, left.y, w2, left.height});
 }
@@ -369,12 +378,8 @@ void FOLWindowLayout::onViewShowGallery()
     QWidget* page = currentPage();
     const bool dual = dualView();
     FOLScreenRect L, Rt;
-    if (dual) {
-        QWidget* l = dualPageWindow(m_nDualLeftIndex);
-        QWidget* r = dualPageWindow(m_nDualRightIndex);
-        L = FOLWindowFrame(l ? l : window(FOLPanel::DualBackdrop));
-        Rt = FOLWindowFrame(r ? r : window(FOLPanel::DualBackdrop));
-    }
+    if (dual)
+        std::tie(L, Rt) = dualPairFrames();
     const double w2 = wholeHalf(L.width + Rt.width);
     if (!onScreen(FOLPanel::Gallery)) {
         FOLSetWindowFrame(gallery, {a.x, a.y, a.width, gh});
@@ -421,12 +426,8 @@ void FOLWindowLayout::onViewShowTemplates()
     QWidget* page = currentPage();
     const bool dual = dualView();
     FOLScreenRect L, Rt;
-    if (dual) {
-        QWidget* l = dualPageWindow(m_nDualLeftIndex);
-        QWidget* r = dualPageWindow(m_nDualRightIndex);
-        L = FOLWindowFrame(l ? l : window(FOLPanel::DualBackdrop));
-        Rt = FOLWindowFrame(r ? r : window(FOLPanel::DualBackdrop));
-    }
+    if (dual)
+        std::tie(L, Rt) = dualPairFrames();
     const bool templateShown = onScreen(FOLPanel::Template);
     if (templateShown || onScreen(FOLPanel::BigTemplate)) {
         if (page && !dual) {
@@ -467,12 +468,8 @@ void FOLWindowLayout::onViewShowStoryBoard()
     QWidget* page = currentPage();
     const bool dual = dualView();
     FOLScreenRect L, Rt;
-    if (dual) {
-        QWidget* l = dualPageWindow(m_nDualLeftIndex);
-        QWidget* r = dualPageWindow(m_nDualRightIndex);
-        L = FOLWindowFrame(l ? l : window(FOLPanel::DualBackdrop));
-        Rt = FOLWindowFrame(r ? r : window(FOLPanel::DualBackdrop));
-    }
+    if (dual)
+        std::tie(L, Rt) = dualPairFrames();
     const double w2 = wholeHalf(L.width + Rt.width);
     QWidget* firstPanel = nullptr;
     for (FOLPanel p : {FOLPanel::Template, FOLPanel::BigTemplate, FOLPanel::BigGallery}) {

@@ -74,6 +74,9 @@ private:
     FOLScreenRect toggleArea() const;
     // The left panel: the template panel if on screen, else the big template window if on screen.
     QWidget* leftPanel() const;
+    // The two windows of the dual-page view (the dual backdrop where a page is missing).
+    std::pair<QWidget*, QWidget*> dualPairWindows() const;
+    std::pair<FOLScreenRect, FOLScreenRect> dualPairFrames() const;
     void placeDualPair(const FOLScreenRect& left, double w2);
     void bringToFront(QWidget* w, bool key = false);
 

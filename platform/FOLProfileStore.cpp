@@ -225,6 +225,20 @@ QVariant FOLProfileStore::lastValue(const std::string& section, const std::strin
     return result;
 }
 
+// Writes the settings through; what was just written is what the next read would find,
+// so the snapshot takes it without reading the file back. The caller holds storeLock.
+bool FOLProfileStore::finishWrite(QSettings& settings) const
+{
+    settings.sync();
+    const bool written = settings.status() == QSettings::NoError;
+    ProfileSnapshot& snapshot = snapshots()[filePath().string()];
+    if (written)
+        takeSnapshot(snapshot, settings, FOLFileStamp::of(filePath()));
+    else
+        snapshot.filled = false;
+    return written;
+}
+
 std::uint64_t FOLProfileStore::fileReadCount()
 {
     std::lock_guard guard(storeLock());
@@ -282,15 +296,7 @@ bool FOLProfileStore::write(const std::string& section, const std::string& entry
         sections.append(sectionName);
         settings.setValue(sections.key(sections.size() - 1, entryName), value);
     }
-    settings.sync();
-    const bool written = settings.status() == QSettings::NoError;
-    // What was just written is what the next read would find; no need to read it back.
-    ProfileSnapshot& snapshot = snapshots()[filePath().string()];
-    if (written)
-        takeSnapshot(snapshot, settings, FOLFileStamp::of(filePath()));
-    else
-        snapshot.filled = false;
-    return written;
+    return finishWrite(settings);
 }
 
 const QVariant* FOLProfileStore::Section::find(const std::string& entry) const
@@ -353,12 +359,5 @@ bool FOLProfileStore::writeSections(const std::vector<Section>& sections)
         for (const auto& [entry, value] : section.entries)
             settings.setValue(array.key(array.size() - 1, encodedEntry(entry)), value);
     }
-    settings.sync();
-    const bool written = settings.status() == QSettings::NoError;
-    ProfileSnapshot& snapshot = snapshots()[filePath().string()];
-    if (written)
-        takeSnapshot(snapshot, settings, FOLFileStamp::of(filePath()));
-    else
-        snapshot.filled = false;
-    return written;
+    return finishWrite(settings);
 }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+class QSettings;
+
 // The main program's store of small persistent settings: named sections of named
 // integer and text entries, one profile per lab.
 //
@@ -70,6 +72,7 @@ public:
 
 private:
     bool write(const std::string& section, const std::string& entry, const QVariant& value);
+    bool finishWrite(QSettings& settings) const;
     QVariant lastValue(const std::string& section, const std::string& entry) const;
     QString profileGroup() const;
     QString settingsPath() const;

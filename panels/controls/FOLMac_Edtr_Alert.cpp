@@ -46,7 +46,7 @@ public:
         else if (alert.style == FOLAlertStyle::Informational)
             style = Style::Informational;
         // The texts arrive localised; the key lookup leaves them as they are.
-        const QString title = QString::fromStdString(alert.messageText);
+        const QString title = alert.messageText.empty() ? QStringLiteral("Error") : QString::fromStdString(alert.messageText);
         const QString button = alert.defaultButton.empty() ? QStringLiteral("OK")
                                                            : QString::fromStdString(alert.defaultButton);
         run(QApplication::activeWindow(), QString::fromStdString(alert.informativeText), {button}, title, style);
