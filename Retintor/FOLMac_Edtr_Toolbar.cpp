@@ -24,31 +24,8 @@ void FOLMac_Edtr_RegisterStrips()
         {"Viewer", "Viewer"}, {"Help", "?"}, {"Close", "Close"}, {"Reset", "Reset"}, {"ResetAll", "Reset All"},
         {"GetOriginal", "Original"}, {"ResetImage", "Reset"},
     };
-    // Frames from the bottom of the strip: hover, disabled, pressed, on, normal.
-    const QColor faces[5] = {QColor(214, 228, 250), QColor(200, 200, 200), QColor(120, 140, 170),
-                             QColor(160, 190, 235), QColor(236, 236, 236)};
-    const QColor inks[5] = {Qt::black, QColor(150, 150, 150), Qt::white, Qt::black, Qt::black};
-    QFont font = QApplication::font();
-    font.setPointSizeF(8);
-    for (const auto& s : strips) {
-        const int w = std::max(26, QFontMetrics(font).horizontalAdvance(QString::fromLatin1(s.label)) + 12);
-        const int h = 24;
-        QPixmap strip(w, h * 5);
-        strip.fill(Qt::transparent);
-        QPainter painter(&strip);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setFont(font);
-        for (int frame = 0; frame < 5; ++frame) {
-            const QRectF band(1, (4 - frame) * h + 1, w - 2, h - 2);
-            painter.setPen(QColor(90, 90, 90));
-            painter.setBrush(faces[frame]);
-            painter.drawRoundedRect(band, 4, 4);
-            painter.setPen(inks[frame]);
-            painter.drawText(band, Qt::AlignCenter, QString::fromLatin1(s.label));
-        }
-        painter.end();
-        FOLuBitmapButton::registerStrip(QString::fromLatin1(s.name), strip);
-    }
+    for (const auto& s : strips)
+        FOLuBitmapButton::registerTextStrip(QString::fromLatin1(s.name), QString::fromLatin1(s.label));
 }
 
 namespace {

@@ -2,17 +2,27 @@
 
 #include "FOLApplicationFolder.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 QString& imageFolder()
 {
     static QString folder;
     return folder;
+}
+
+FOLuBitmapButton::InputGuard& inputGuard()
+{
+    static FOLuBitmapButton::InputGuard guard;
+    return guard;
 }
 
 QHash<QString, QPixmap>& registeredStrips()
@@ -34,6 +44,37 @@ FOLuBitmapButton::FOLuBitmapButton(const QString& title, QWidget* parent)
 }
 
 void FOLuBitmapButton::setImageFolder(const QString& folder) { imageFolder() = folder; }
+
+void FOLuBitmapButton::registerTextStrip(const QString& name, const QString& label, int height)
+{
+    // Frames from the bottom of the strip: hover, disabled, pressed, on, normal.
+    const QColor faces[5] = {QColor(214, 228, 250), QColor(200, 200, 200), QColor(120, 140, 170),
+                             QColor(160, 190, 235), QColor(236, 236, 236)};
+    const QColor inks[5] = {Qt::black, QColor(150, 150, 150), Qt::white, Qt::black, Qt::black};
+    QFont font = QApplication::font();
+    font.setPointSizeF(8);
+    const int w = std::max(26, QFontMetrics(font).horizontalAdvance(label) + 12);
+    const int h = height;
+    QPixmap strip(w, h * 5);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(font);
+    for (int frame = 0; frame < 5; ++frame) {
+        const QRectF band(1, (4 - frame) * h + 1, w - 2, h - 2);
+        painter.setPen(QColor(90, 90, 90));
+        painter.setBrush(faces[frame]);
+        painter.drawRoundedRect(band, 4, 4);
+        painter.setPen(inks[frame]);
+        painter.drawText(band, Qt::AlignCenter, label);
+    }
+    painter.end();
+    registerStrip(name, strip);
+}
+
+void FOLuBitmapButton::setInputGuard(InputGuard guard) { inputGuard() = std::move(guard); }
+
+bool FOLuBitmapButton::inputBlocked() { return inputGuard() && inputGuard()(); }
 
 void FOLuBitmapButton::registerStrip(const QString& name, const QPixmap& strip) { registeredStrips().insert(name, strip); }
 
@@ -129,7 +170,7 @@ void FOLuBitmapButton::setBorder(bool border)
 
 bool FOLuBitmapButton::performKeyEquivalent()
 {
-    if (!m_bIsEnabled || (m_buttonType == Radio && m_state != 0))
+    if (inputBlocked() || !m_bIsEnabled || (m_buttonType == Radio && m_state != 0))
         return false;
     click();
     return true;
@@ -151,7 +192,7 @@ void FOLuBitmapButton::paintEvent(QPaintEvent*)
 
 void FOLuBitmapButton::mousePressEvent(QMouseEvent* event)
 {
-    if (!m_bIsEnabled || event->button() != Qt::LeftButton)
+    if (inputBlocked() || !m_bIsEnabled || event->button() != Qt::LeftButton)
         return;
     const bool radioOnResponds = m_buttonType == Radio && m_state == 1 && m_bRespondClickInONState;
     if (m_buttonType == Push || isOffToggleOrRadio() || radioOnResponds) {
@@ -165,7 +206,7 @@ void FOLuBitmapButton::mousePressEvent(QMouseEvent* event)
 
 void FOLuBitmapButton::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_bPressed || !m_bIsEnabled || m_buttonType > Radio || (m_buttonType != Push && m_state != 0))
+    if (inputBlocked() || !m_bPressed || !m_bIsEnabled || m_buttonType > Radio || (m_buttonType != Push && m_state != 0))
         return;
     const bool inside = rect().contains(event->position().toPoint());
     if (inside && !m_bIsPrevPtInside) {
@@ -179,7 +220,7 @@ void FOLuBitmapButton::mouseMoveEvent(QMouseEvent* event)
 
 void FOLuBitmapButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!m_bIsEnabled || event->button() != Qt::LeftButton || !m_bPressed)
+    if (inputBlocked() || !m_bIsEnabled || event->button() != Qt::LeftButton || !m_bPressed)
         return;
     m_bPressed = false;
     if (!rect().contains(event->position().toPoint()))
@@ -205,7 +246,7 @@ void FOLuBitmapButton::mouseReleaseEvent(QMouseEvent* event)
 
 void FOLuBitmapButton::enterEvent(QEnterEvent*)
 {
-    if (!m_bIsEnabled)
+    if (inputBlocked() || !m_bIsEnabled)
         return;
     if (m_buttonType == Push || isOffToggleOrRadio())
         useBitmapImageType(Hover);
@@ -213,13 +254,13 @@ void FOLuBitmapButton::enterEvent(QEnterEvent*)
 
 void FOLuBitmapButton::leaveEvent(QEvent*)
 {
-    if (m_bIsEnabled && (m_buttonType == Push || isOffToggleOrRadio()))
+    if (!inputBlocked() && m_bIsEnabled && (m_buttonType == Push || isOffToggleOrRadio()))
         useBitmapImageType(Normal);
 }
 
 void FOLuBitmapButton::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_bIsEnabled)
+    if (inputBlocked() || !m_bIsEnabled)
         return;
     QAbstractButton::keyPressEvent(event);
 }
