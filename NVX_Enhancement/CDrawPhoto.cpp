@@ -144,8 +144,8 @@ bool CDrawPhoto::createPhotoObject()
                         work->bitmapData() + static_cast<size_t>(y) * work->bytesPerRow(), static_cast<size_t>(w) * 4);
         stock = packed.data();
     }
-    work.reset();
     processBitmap(combined->bitmapData(), stock, w, h, combined->bytesPerRow() - w * 4, 4);
+    work.reset();
     FOLPremultiplyOnce(*combined);
     pImg = std::move(combined);
     return true;
