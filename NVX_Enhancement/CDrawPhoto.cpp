@@ -65,7 +65,10 @@ void CDrawPhoto::burn(CEnhancementCanvas* pView, QPainter& painter, const FOLRec
     }
     if (m_shown.isNull())
         m_shown = FOLImageFromBitmap(*pImg);
-    painter.drawImage(QRectF(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height), m_shown);
+    // The corrected bitmap covers the photo's own rectangle (the region's crop with its
+    // margin), not the region's shape that the region passes on.
+    (void)rect;
+    painter.drawImage(QRectF(m_position.origin.x, m_position.origin.y, m_position.size.width, m_position.size.height), m_shown);
 }
 
 bool CDrawPhoto::burnInto(FOLMacCMBitmap& image)

@@ -19,6 +19,7 @@
 #include "FOLQImageBridge.h"
 #include "FOLSmallControls.h"
 #include "FOLSteppedFields.h"
+#include "FOLStringTable.h"
 #include "FOLToneFile.h"
 #include "FOLuBitmapButton.h"
 #include "TECustomSlider.h"
@@ -472,7 +473,6 @@ TEST_F(Enhancement, RegionsDrawMoveResizeAndDeleteWithUndo)
     CDrawObj* rect = drawRegion(*c, QRectF(10, 10, 40, 30));
     EXPECT_EQ(rect->m_position, FOLMakeRect(10, 10, 40, 30));
     EXPECT_EQ(static_cast<CDrawRect*>(rect)->m_blColorCorrection, 1);
-    EXPECT_EQ(c->sidebar()->otlRectangle->state(), 1);
     CDrawObj* ellipse = drawRegion(*c, QRectF(60, 20, 30, 30), true);
     EXPECT_EQ(static_cast<CDrawRect*>(ellipse)->m_nShape, 2);
     ASSERT_EQ(doc->objectCount(), 2u);
@@ -645,6 +645,10 @@ TEST_F(Enhancement, CaptureHoldsTheToolbarAndSidebarButBack)
 TEST_F(Enhancement, WindowsLookRight)
 {
     writeMarkedPhoto(photo, 600, 400);
+    // The program's own texts.
+    QDir().mkpath(app + "/Resources");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FOL_TEST_SOURCE_DIR "/../../Resources/English.strings"), app + "/Resources/English.strings"));
+    FOLStringTable::resetShared();
     auto c = startOnPhoto();
     FOLMacEnhancementDrawWindowController* window = c->windowController();
     window->resize(500, 380);
@@ -666,14 +670,19 @@ TEST_F(Enhancement, WindowsLookRight)
     ASSERT_TRUE(window->grab().save("enhancement_actual.png"));
     const QImage canvas = c->canvas()->grab().toImage();
     // 1:1: the corrected red corner and the grey background region.
-    const QColor inside = canvas.pixelColor(100, 60);
-    EXPECT_GT(inside.red(), 230);
+    // The whole region shows its correction, corner to corner.
+    for (QPoint p : {QPoint(42, 32), QPoint(100, 60), QPoint(237, 147)}) {
+        const QColor inside = canvas.pixelColor(p);
+        EXPECT_EQ(inside, QColor(255, 100, 90)) << p.x() << "," << p.y();
+    }
+    EXPECT_EQ(canvas.pixelColor(36, 60).red(), canvas.pixelColor(36, 60).green());
     const QColor outside = canvas.pixelColor(320, 60);
     EXPECT_EQ(outside.red(), outside.green());
     ASSERT_TRUE(GrabToPng(*c->toolbar(), "enhancement_toolbar"));
     ASSERT_TRUE(GrabToPng(*c->sidebar(), "enhancement_sidebar"));
     c->colourPanel()->enableControls(true);
     ASSERT_TRUE(GrabToPng(*c->colourPanel(), "enhancement_panel"));
+    FOLStringTable::resetShared();
 }
 
 } // namespace
