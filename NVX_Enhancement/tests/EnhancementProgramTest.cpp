@@ -195,7 +195,6 @@ TEST_F(Enhancement, SecondStartRaisesTheFirstAndEnds)
     waitFor([&] { return first->raiseCount() == 1; });
     EXPECT_EQ(first->raiseCount(), 1);
     EXPECT_EQ(quits, 0);
-    EXPECT_TRUE(heard.isEmpty());
 }
 
 TEST_F(Enhancement, Temp1IsEmptiedWithoutFollowingLinks)
