@@ -27,44 +27,14 @@ void FOLMac_Edtr_RegisterStrips()
         {"Viewer", "Viewer"}, {"Help", "?"}, {"Close", "Close"}, {"Reset", "Reset"}, {"ResetAll", "Reset All"},
         {"GetOriginal", "Original"}, {"ResetImage", "Reset"},
     };
-    // Frames from the bottom of the strip: hover, disabled, pressed, on, normal.
-    const QColor faces[5] = {QColor(214, 228, 250), QColor(200, 200, 200), QColor(120, 140, 170),
-                             QColor(160, 190, 235), QColor(236, 236, 236)};
-    const QColor inks[5] = {Qt::black, QColor(150, 150, 150), Qt::white, Qt::black, Qt::black};
-    QFont font = QApplication::font();
-    font.setPointSizeF(8);
     const QString icons = QString::fromStdString((FOLApplicationFolder() / "Resources" / "RetintorIcons").string());
     for (const auto& s : strips) {
         // The button's picture; its word (the tooltip says it in full) where there is none.
         const QPixmap icon(icons + QLatin1Char('/') + QString::fromLatin1(s.name) + QStringLiteral(".png"));
-        const int h = icon.isNull() ? 24 : 32;
-        const int w = icon.isNull() ? std::max(26, QFontMetrics(font).horizontalAdvance(QString::fromLatin1(s.label)) + 12)
-                                    : 34;
-        QPixmap strip(w, h * 5);
-        strip.fill(Qt::transparent);
-        QPainter painter(&strip);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setFont(font);
-        for (int frame = 0; frame < 5; ++frame) {
-            const QRectF band(1, (4 - frame) * h + 1, w - 2, h - 2);
-            painter.setPen(QColor(90, 90, 90));
-            painter.setBrush(faces[frame]);
-            painter.drawRoundedRect(band, 4, 4);
-            if (!icon.isNull()) {
-                // Disabled: faded; pressed: a pixel down and right.
-                painter.setOpacity(frame == 1 ? 0.35 : 1.0);
-                const QSizeF size = QSizeF(icon.size()).scaled(band.size() - QSizeF(6, 6), Qt::KeepAspectRatio);
-                QRectF target(QPointF(), size);
-                target.moveCenter(band.center() + (frame == 2 ? QPointF(1, 1) : QPointF()));
-                painter.drawPixmap(target, icon, icon.rect());
-                painter.setOpacity(1.0);
-                continue;
-            }
-            painter.setPen(inks[frame]);
-            painter.drawText(band, Qt::AlignCenter, QString::fromLatin1(s.label));
-        }
-        painter.end();
-        FOLuBitmapButton::registerStrip(QString::fromLatin1(s.name), strip);
+        if (icon.isNull())
+            FOLuBitmapButton::registerTextStrip(QString::fromLatin1(s.name), QString::fromLatin1(s.label));
+        else
+            FOLuBitmapButton::registerIconStrip(QString::fromLatin1(s.name), icon);
     }
 }
 

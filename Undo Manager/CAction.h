@@ -21,6 +21,10 @@ public:
     virtual bool IsUndone() const;
 
     const std::string& GetName() const { return name; }
+    void* GetTarget() const { return target; }
+    uint32_t GetCommandId() const { return commandId; }
+    bool IsFinished() const { return finished; }
+    bool IsDone() const { return done; }
     // The hand-over of Do() without marking the action done.
     void NotifyUndoManager();
 

@@ -181,3 +181,60 @@ FOL_Mac_SavePanel* FOL_Mac_SavePanel::sharedSavePanel()
         sharedPanel() = new FOL_Mac_SavePanel();
     return sharedPanel();
 }
+
+namespace {
+FOL_Mac_OpenPanel*& sharedOpen()
+{
+    static FOL_Mac_OpenPanel* panel = nullptr;
+    return panel;
+}
+
+FOL_Mac_OpenPanel::Answerer& openAnswerer()
+{
+    static FOL_Mac_OpenPanel::Answerer answerer;
+    return answerer;
+}
+} // namespace
+
+FOL_Mac_OpenPanel::FOL_Mac_OpenPanel() { setAcceptMode(QFileDialog::AcceptOpen); }
+
+FOL_Mac_OpenPanel::~FOL_Mac_OpenPanel()
+{
+    if (sharedOpen() == this)
+        sharedOpen() = nullptr;
+}
+
+FOL_Mac_OpenPanel* FOL_Mac_OpenPanel::sharedOpenPanel()
+{
+    if (!sharedOpen())
+        sharedOpen() = new FOL_Mac_OpenPanel();
+    return sharedOpen();
+}
+
+void FOL_Mac_OpenPanel::setCanChooseDirectories(bool can) { m_bChooseDirectories = can; }
+
+void FOL_Mac_OpenPanel::setCanChooseFiles(bool can) { m_bChooseFiles = can; }
+
+void FOL_Mac_OpenPanel::setAnswerer(Answerer answerer) { openAnswerer() = std::move(answerer); }
+
+int FOL_Mac_OpenPanel::runModalForDirectory(const QString& folder, const QString& file, const QStringList& types)
+{
+    m_filename.clear();
+    if (openAnswerer()) {
+        m_filename = openAnswerer()(folder, types);
+        return m_filename.isEmpty() ? 0 : 1;
+    }
+    setFileMode(m_bChooseDirectories && !m_bChooseFiles ? QFileDialog::Directory : QFileDialog::ExistingFile);
+    setOption(QFileDialog::ShowDirsOnly, m_bChooseDirectories && !m_bChooseFiles);
+    QStringList patterns;
+    for (const QString& type : types)
+        patterns << QStringLiteral("*.") + type;
+    setNameFilters(patterns.isEmpty() ? QStringList{QStringLiteral("*")} : QStringList{patterns.join(QLatin1Char(' '))});
+    setDirectory(folder);
+    if (!file.isEmpty())
+        selectFile(file);
+    if (exec() != QDialog::Accepted || selectedFiles().isEmpty())
+        return 0;
+    m_filename = selectedFiles().constFirst();
+    return 1;
+}

@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QFileDialog>
 #include <QPushButton>
+#include <functional>
 
 // A push button that looks different while the pointer is over it and can widen itself by
 // 10 points to the left (its right edge stays).
@@ -85,4 +86,30 @@ public:
 
 private:
     FOL_Mac_SavePanel();
+};
+
+// The one open panel the programs share, so its choices (files or folders) persist between
+// uses. Tests answer it without a dialog.
+class FOL_Mac_OpenPanel : public QFileDialog {
+    Q_OBJECT
+public:
+    static FOL_Mac_OpenPanel* sharedOpenPanel();
+    ~FOL_Mac_OpenPanel() override;
+
+    void setCanChooseDirectories(bool can);
+    void setCanChooseFiles(bool can);
+    // Runs modally in the folder, offering the file name and the types (extensions without
+    // the dot; all when empty). 1 for OK, 0 for Cancel; filename() then gives the choice.
+    int runModalForDirectory(const QString& folder, const QString& file, const QStringList& types);
+    QString filename() const { return m_filename; }
+
+    // Instead of the dialog: answers the chosen path, or an empty text for Cancel.
+    using Answerer = std::function<QString(const QString& folder, const QStringList& types)>;
+    static void setAnswerer(Answerer answerer);
+
+private:
+    FOL_Mac_OpenPanel();
+    bool m_bChooseDirectories = false;
+    bool m_bChooseFiles = true;
+    QString m_filename;
 };

@@ -100,10 +100,20 @@ void FOLMac_Edtr_TextField::stepWheel(double deltaX, double deltaY, double delta
     if (isReadOnly() || deltaX != 0 || deltaZ != 0)
         return;
     double value = floatValue();
-    if (deltaY <= -1)
+    if (m_bWheelWraps) {
+        const int v = intValue();
+        if (deltaY <= -1) {
+            const int r = static_cast<int>(std::trunc(v + deltaY));
+            value = v == 0 ? std::trunc(256 + deltaY) : (r < 0 ? r + 256 : r);
+        } else if (deltaY >= 1) {
+            const int r = static_cast<int>(std::trunc(v + deltaY));
+            value = v == 255 ? std::trunc(deltaY - 1) : (r >= 256 ? r - 256 : r);
+        }
+    } else if (deltaY <= -1) {
         value = std::max<double>(m_fMinimum, value + deltaY);
-    else if (deltaY >= 1)
+    } else if (deltaY >= 1) {
         value = std::min<double>(m_fMaximum, value + deltaY);
+    }
     writeValue(value);
 }
 

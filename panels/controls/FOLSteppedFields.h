@@ -42,6 +42,9 @@ class FOLMac_Edtr_TextField : public QLineEdit {
 public:
     explicit FOLMac_Edtr_TextField(QWidget* parent = nullptr);
     void setMyState(float fMin, float fMax, float fStep, bool bType);
+    // The wheel then steps through 0..255 and wraps around (255 up gives 0, 0 down gives
+    // 255) instead of stopping at the range; the keys keep the range.
+    void setWheelWraps(bool wraps) { m_bWheelWraps = wraps; }
     float floatValue() const { return text().toFloat(); }
     int intValue() const { return text().toInt(); }
     void setFloatValue(float value);
@@ -64,4 +67,5 @@ private:
     float m_fMaximum = 0;
     float m_fStepSize = 0;
     bool m_bFloatType = false;
+    bool m_bWheelWraps = false;
 };

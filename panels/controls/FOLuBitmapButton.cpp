@@ -2,17 +2,28 @@
 
 #include "FOLApplicationFolder.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 QString& imageFolder()
 {
     static QString folder;
     return folder;
+}
+
+FOLuBitmapButton::InputGuard& inputGuard()
+{
+    static FOLuBitmapButton::InputGuard guard;
+    return guard;
 }
 
 QHash<QString, QPixmap>& registeredStrips()
@@ -34,6 +45,60 @@ FOLuBitmapButton::FOLuBitmapButton(const QString& title, QWidget* parent)
 }
 
 void FOLuBitmapButton::setImageFolder(const QString& folder) { imageFolder() = folder; }
+
+namespace {
+
+// A strip of five rounded button faces, from the bottom: hover, disabled, pressed, on,
+// normal; `content` draws the word or picture into each.
+QPixmap faceStrip(int w, int h, const std::function<void(QPainter&, const QRectF&, int frame)>& content)
+{
+    const QColor faces[5] = {QColor(214, 228, 250), QColor(200, 200, 200), QColor(120, 140, 170),
+                             QColor(160, 190, 235), QColor(236, 236, 236)};
+    QPixmap strip(w, h * 5);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int frame = 0; frame < 5; ++frame) {
+        const QRectF band(1, (4 - frame) * h + 1, w - 2, h - 2);
+        painter.setPen(QColor(90, 90, 90));
+        painter.setBrush(faces[frame]);
+        painter.drawRoundedRect(band, 4, 4);
+        content(painter, band, frame);
+    }
+    return strip;
+}
+
+} // namespace
+
+void FOLuBitmapButton::registerTextStrip(const QString& name, const QString& label, int height)
+{
+    const QColor inks[5] = {Qt::black, QColor(150, 150, 150), Qt::white, Qt::black, Qt::black};
+    QFont font = QApplication::font();
+    font.setPointSizeF(8);
+    const int w = std::max(26, QFontMetrics(font).horizontalAdvance(label) + 12);
+    registerStrip(name, faceStrip(w, height, [&](QPainter& painter, const QRectF& band, int frame) {
+                      painter.setFont(font);
+                      painter.setPen(inks[frame]);
+                      painter.drawText(band, Qt::AlignCenter, label);
+                  }));
+}
+
+void FOLuBitmapButton::registerIconStrip(const QString& name, const QPixmap& icon, QSize size)
+{
+    registerStrip(name, faceStrip(size.width(), size.height(), [&](QPainter& painter, const QRectF& band, int frame) {
+                      // Disabled: faded; pressed: a pixel down and right.
+                      painter.setOpacity(frame == 1 ? 0.35 : 1.0);
+                      const QSizeF fitted = QSizeF(icon.size()).scaled(band.size() - QSizeF(6, 6), Qt::KeepAspectRatio);
+                      QRectF target(QPointF(), fitted);
+                      target.moveCenter(band.center() + (frame == 2 ? QPointF(1, 1) : QPointF()));
+                      painter.drawPixmap(target, icon, icon.rect());
+                      painter.setOpacity(1.0);
+                  }));
+}
+
+void FOLuBitmapButton::setInputGuard(InputGuard guard) { inputGuard() = std::move(guard); }
+
+bool FOLuBitmapButton::inputBlocked() { return inputGuard() && inputGuard()(); }
 
 void FOLuBitmapButton::registerStrip(const QString& name, const QPixmap& strip) { registeredStrips().insert(name, strip); }
 
@@ -129,7 +194,7 @@ void FOLuBitmapButton::setBorder(bool border)
 
 bool FOLuBitmapButton::performKeyEquivalent()
 {
-    if (!m_bIsEnabled || (m_buttonType == Radio && m_state != 0))
+    if (inputBlocked() || !m_bIsEnabled || (m_buttonType == Radio && m_state != 0))
         return false;
     click();
     return true;
@@ -151,7 +216,7 @@ void FOLuBitmapButton::paintEvent(QPaintEvent*)
 
 void FOLuBitmapButton::mousePressEvent(QMouseEvent* event)
 {
-    if (!m_bIsEnabled || event->button() != Qt::LeftButton)
+    if (inputBlocked() || !m_bIsEnabled || event->button() != Qt::LeftButton)
         return;
     const bool radioOnResponds = m_buttonType == Radio && m_state == 1 && m_bRespondClickInONState;
     if (m_buttonType == Push || isOffToggleOrRadio() || radioOnResponds) {
@@ -165,7 +230,7 @@ void FOLuBitmapButton::mousePressEvent(QMouseEvent* event)
 
 void FOLuBitmapButton::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_bPressed || !m_bIsEnabled || m_buttonType > Radio || (m_buttonType != Push && m_state != 0))
+    if (inputBlocked() || !m_bPressed || !m_bIsEnabled || m_buttonType > Radio || (m_buttonType != Push && m_state != 0))
         return;
     const bool inside = rect().contains(event->position().toPoint());
     if (inside && !m_bIsPrevPtInside) {
@@ -179,7 +244,7 @@ void FOLuBitmapButton::mouseMoveEvent(QMouseEvent* event)
 
 void FOLuBitmapButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!m_bIsEnabled || event->button() != Qt::LeftButton || !m_bPressed)
+    if (inputBlocked() || !m_bIsEnabled || event->button() != Qt::LeftButton || !m_bPressed)
         return;
     m_bPressed = false;
     if (!rect().contains(event->position().toPoint()))
@@ -205,7 +270,7 @@ void FOLuBitmapButton::mouseReleaseEvent(QMouseEvent* event)
 
 void FOLuBitmapButton::enterEvent(QEnterEvent*)
 {
-    if (!m_bIsEnabled)
+    if (inputBlocked() || !m_bIsEnabled)
         return;
     if (m_buttonType == Push || isOffToggleOrRadio())
         useBitmapImageType(Hover);
@@ -213,13 +278,13 @@ void FOLuBitmapButton::enterEvent(QEnterEvent*)
 
 void FOLuBitmapButton::leaveEvent(QEvent*)
 {
-    if (m_bIsEnabled && (m_buttonType == Push || isOffToggleOrRadio()))
+    if (!inputBlocked() && m_bIsEnabled && (m_buttonType == Push || isOffToggleOrRadio()))
         useBitmapImageType(Normal);
 }
 
 void FOLuBitmapButton::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_bIsEnabled)
+    if (inputBlocked() || !m_bIsEnabled)
         return;
     QAbstractButton::keyPressEvent(event);
 }

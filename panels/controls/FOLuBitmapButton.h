@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractButton>
 #include <QPixmap>
+#include <functional>
 
 // The button of every palette, panel and dialog: drawn from a strip of five equal frames
 // stacked vertically (read from the top down: normal, on, pressed, disabled, hover), found
@@ -19,6 +20,17 @@ public:
     static void setImageFolder(const QString& folder);
     // A strip made by the program itself, found by name before the folder is searched.
     static void registerStrip(const QString& name, const QPixmap& strip);
+    // Registers a plain strip drawn with a text label, for buttons whose pictures the
+    // program draws itself: five rounded faces of the given height.
+    static void registerTextStrip(const QString& name, const QString& label, int height = 24);
+    // A strip of the same faces with a picture in each, fitted and centred.
+    static void registerIconStrip(const QString& name, const QPixmap& icon, QSize size = QSize(34, 32));
+    // A program may hold every button still (the enhancement editor while a path is open):
+    // while the guard answers true, presses, drags, releases, hovering and key equivalents
+    // change nothing and send nothing. None by default.
+    using InputGuard = std::function<bool()>;
+    static void setInputGuard(InputGuard guard);
+    static bool inputBlocked();
 
     void useBitmapImageType(int frame);
     void setButtonType(unsigned short type) { m_buttonType = type; }

@@ -1,4 +1,5 @@
 #include "FOLFormatters.h"
+#include "FOLSmallControls.h"
 #include "FOLSteppedFields.h"
 #include "FOLuBitmapButton.h"
 #include "TECustomSlider.h"
@@ -276,6 +277,120 @@ TEST_F(ControlsTest, SteppedFields)
     edtr.setText("9.8");
     edtr.stepKey(Qt::Key_Up);
     EXPECT_FLOAT_EQ(edtr.floatValue(), 9.99f);
+}
+
+TEST_F(ControlsTest, WrappingWheelField)
+{
+    FOLMac_Edtr_TextField field;
+    field.setMyState(0, 255, 1, false);
+    field.setWheelWraps(true);
+    int actions = 0;
+    QObject::connect(&field, &FOLMac_Edtr_TextField::action, [&] { ++actions; });
+    const struct {
+        const char* start;
+        double dy;
+        const char* expected;
+    } cases[] = {
+        {"254", 1, "255"}, {"255", 1, "0"}, {"0", 1, "1"},  {"1", -1, "0"},   {"0", -1, "255"},
+        {"255", -1, "254"}, {"254", 2, "0"}, {"1", -2, "255"}, {"100", 0.5, "100"},
+    };
+    for (const auto& c : cases) {
+        field.setText(c.start);
+        field.stepWheel(0, c.dy);
+        EXPECT_EQ(field.text().toStdString(), std::string(c.expected)) << c.start << " " << c.dy;
+    }
+    EXPECT_EQ(actions, 9);
+    // The keys keep the range.
+    field.setText("255");
+    field.stepKey(Qt::Key_Up);
+    EXPECT_EQ(field.text(), "255");
+
+    // Without the option a -100..100 field stops at its ends.
+    FOLMac_Edtr_TextField ranged;
+    ranged.setMyState(-100, 100, 1, false);
+    ranged.setText("99");
+    ranged.stepWheel(0, 5);
+    EXPECT_EQ(ranged.text(), "100");
+    ranged.setText("-98");
+    ranged.stepWheel(0, -5);
+    EXPECT_EQ(ranged.text(), "-100");
+}
+
+TEST_F(ControlsTest, InputGuardHoldsEveryButton)
+{
+    QPixmap strip(10, 50);
+    strip.fill(Qt::gray);
+    FOLuBitmapButton::registerStrip("GuardStrip", strip);
+    FOLuBitmapButton push("GuardStrip");
+    FOLuBitmapButton radio("GuardStrip");
+    radio.setButtonType(FOLuBitmapButton::Radio);
+    push.resize(10, 10);
+    radio.resize(10, 10);
+    int clicks = 0;
+    QObject::connect(&push, &QAbstractButton::clicked, [&] { ++clicks; });
+    QObject::connect(&radio, &QAbstractButton::clicked, [&] { ++clicks; });
+    auto click = [](QWidget* w) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(w, &release);
+    };
+    bool captured = true;
+    FOLuBitmapButton::setInputGuard([&] { return captured; });
+    for (FOLuBitmapButton* b : {&push, &radio}) {
+        click(b);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(b, &enter);
+        EXPECT_EQ(b->currentFrame(), FOLuBitmapButton::Normal);
+        EXPECT_FALSE(b->performKeyEquivalent());
+    }
+    EXPECT_EQ(radio.state(), 0);
+    EXPECT_EQ(clicks, 0);
+    captured = false;
+    click(&radio);
+    EXPECT_EQ(radio.state(), 1);
+    EXPECT_TRUE(push.performKeyEquivalent());
+    EXPECT_EQ(clicks, 2);
+    FOLuBitmapButton::setInputGuard(nullptr);
+}
+
+TEST_F(ControlsTest, FortyPixelStripGivesEightPixelPicturesFromTheBottom)
+{
+    // Five bands of 8 pixels, each its own grey; band 0 is the lowest.
+    QImage strip(6, 40, QImage::Format_RGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 6; ++x)
+            strip.setPixel(x, y, qRgb(y / 8 * 40, 0, 0));
+    FOLuBitmapButton::registerStrip("FortyStrip", QPixmap::fromImage(strip));
+    FOLuBitmapButton button("FortyStrip");
+    for (int frame = 0; frame < 5; ++frame) {
+        button.useBitmapImageType(frame);
+        ASSERT_EQ(button.sizeHint(), QSize(6, 8));
+        button.resize(6, 8);
+        const QImage shown = button.grab().toImage();
+        EXPECT_EQ(qRed(shown.pixel(3, 0)), (4 - frame) * 40) << frame;
+        EXPECT_EQ(qRed(shown.pixel(3, 7)), (4 - frame) * 40) << frame;
+    }
+}
+
+TEST_F(ControlsTest, SharedOpenPanel)
+{
+    FOL_Mac_OpenPanel* panel = FOL_Mac_OpenPanel::sharedOpenPanel();
+    EXPECT_EQ(panel, FOL_Mac_OpenPanel::sharedOpenPanel());
+    QStringList seen;
+    FOL_Mac_OpenPanel::setAnswerer([&](const QString& folder, const QStringList& types) {
+        seen << folder << types;
+        return folder + "/a.ton";
+    });
+    panel->setCanChooseDirectories(false);
+    panel->setCanChooseFiles(true);
+    EXPECT_EQ(panel->runModalForDirectory("/x/Tone", QString(), {"ton"}), 1);
+    EXPECT_EQ(panel->filename(), "/x/Tone/a.ton");
+    EXPECT_EQ(seen, (QStringList{"/x/Tone", "ton"}));
+    FOL_Mac_OpenPanel::setAnswerer([](const QString&, const QStringList&) { return QString(); });
+    EXPECT_EQ(panel->runModalForDirectory("/x", QString(), {}), 0);
+    EXPECT_TRUE(panel->filename().isEmpty());
+    FOL_Mac_OpenPanel::setAnswerer(nullptr);
 }
 
 } // namespace

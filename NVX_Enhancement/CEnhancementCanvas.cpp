@@ -1,0 +1,194 @@
+#include "CEnhancementCanvas.h"
+
+#include "CDrawObj.h"
+#include "CDrawRect.h"
+#include "CEnhancementActions.h"
+#include "CEnhancementContext.h"
+#include "CUndoManager.h"
+#include "FOLEnhancementZoom.h"
+#include "FOLMacEnhancementDocument.h"
+
+#include <algorithm>
+
+CEnhancementCanvas::CEnhancementCanvas() = default;
+
+CEnhancementCanvas::~CEnhancementCanvas()
+{
+    if (m_pDocument && m_pDocument->canvas() == this)
+        m_pDocument->setCanvas(nullptr);
+    m_lastAction = nullptr;
+    if (gUndoManager && m_actionTarget && gUndoManager->FindActionManager(m_actionTarget))
+        gUndoManager->ClearTarget(m_actionTarget);
+}
+
+void CEnhancementCanvas::setEnhancementDocument(FOLMacEnhancementDocument* document)
+{
+    m_pDocument = document;
+    if (document) {
+        document->setCanvas(this);
+        setActionTarget(document);
+    }
+}
+
+void CEnhancementCanvas::setActionTarget(void* target)
+{
+    if (target)
+        m_actionTarget = target;
+}
+
+bool CEnhancementCanvas::canAddNewAction() const
+{
+    return !m_lastAction || m_lastAction->IsFinished();
+}
+
+void CEnhancementCanvas::removeLastAction()
+{
+    if (!gUndoManager || !m_actionTarget || !gUndoManager->CanUndo(m_actionTarget, 1))
+        return;
+    std::unique_ptr<CAction> dropped = gUndoManager->RemoveLastAction(m_actionTarget);
+    if (dropped.get() == m_lastAction)
+        m_lastAction = nullptr;
+}
+
+bool CEnhancementCanvas::canDoUndo() const
+{
+    return gUndoManager && m_actionTarget && gUndoManager->FindActionManager(m_actionTarget) &&
+           gUndoManager->CanUndo(m_actionTarget, 1);
+}
+
+bool CEnhancementCanvas::canDoRedo() const
+{
+    return gUndoManager && m_actionTarget && gUndoManager->FindActionManager(m_actionTarget) &&
+           gUndoManager->CanRedo(m_actionTarget, 1);
+}
+
+void CEnhancementCanvas::onEditUndo()
+{
+    if (canDoUndo())
+        gUndoManager->Undo(getActionTarget(), 1);
+}
+
+void CEnhancementCanvas::onEditRedo()
+{
+    if (canDoRedo())
+        gUndoManager->Redo(getActionTarget(), 1);
+}
+
+void CEnhancementCanvas::onEditDelete()
+{
+    if (m_selected.empty() || !m_pDocument)
+        return;
+    if (auto* rect = dynamic_cast<CDrawRect*>(m_selected.front()); rect && rect->m_bIsBg == 1)
+        return;
+    auto* action = new CDeleteAction(this, kActionDelete, m_selected);
+    m_lastAction = action;
+    action->Do();
+    action->Finish();
+    setNeedsDisplay();
+}
+
+int CEnhancementCanvas::onBezierMessage(int, int)
+{
+    CEnhancementContext& context = FOLEnhancementContext();
+    if (!m_pDocument || context.currentMode() != kModeColorCorrect) {
+        context.pathMessageOutsideCorrection();
+        return 1;
+    }
+    for (const auto& object : m_pDocument->getObjects())
+        if (auto* rect = dynamic_cast<CDrawRect*>(object.get()); rect && rect->m_bIsBg)
+            return 0;
+    auto region = std::make_unique<CDrawRect>();
+    const FOLPoint origin = m_pDocument->getImageOrigin();
+    const FOLSize size = m_pDocument->getSize();
+    region->m_position = FOLMakeRect(origin.x, origin.y, size.width, size.height);
+    region->m_blcanColorCorrect = 1;
+    region->m_blColorCorrection = 1;
+    region->m_PhotoTone.IsGrayscale = true;
+    region->m_blValueChanged = true;
+    region->m_penWidth = 0;
+    auto* background = static_cast<CDrawRect*>(m_pDocument->insertObject(std::move(region), 0));
+    background->m_bIsBg = 1;
+    setNeedsDisplay();
+    background->m_blLock = true;
+    background->createPhotoObjForCorrection();
+    context.correctionStarted();
+    return 1;
+}
+
+void CEnhancementCanvas::select(CDrawObj* object, bool add)
+{
+    if (!add) {
+        onUpdate(2, nullptr);
+        m_selected.clear();
+    }
+    if (object && !isSelected(object)) {
+        m_selected.push_back(object);
+        object->onSelect();
+        invalidateObject(object);
+    }
+}
+
+void CEnhancementCanvas::deselect(CDrawObj* object)
+{
+    auto it = std::find(m_selected.begin(), m_selected.end(), object);
+    if (it != m_selected.end()) {
+        m_selected.erase(it);
+        invalidateObject(object);
+    }
+}
+
+bool CEnhancementCanvas::isSelected(const CDrawObj* object) const
+{
+    return std::find(m_selected.begin(), m_selected.end(), object) != m_selected.end();
+}
+
+void CEnhancementCanvas::removeSelObject(CDrawObj* object)
+{
+    auto it = std::find(m_selected.begin(), m_selected.end(), object);
+    if (it != m_selected.end())
+        m_selected.erase(it);
+}
+
+void CEnhancementCanvas::removeAllSelObj()
+{
+    m_selected.clear();
+}
+
+void CEnhancementCanvas::invalidateObject(CDrawObj* object)
+{
+    if (object)
+        setNeedsDisplayInRect(object->GetBoundRect());
+}
+
+void CEnhancementCanvas::onUpdate(int hint, const std::vector<CDrawObj*>* list)
+{
+    switch (hint) {
+    case 0:
+        setNeedsDisplay();
+        break;
+    case 1:
+        if (list && !list->empty())
+            invalidateObject(list->front());
+        break;
+    case 2:
+        for (CDrawObj* object : list ? *list : m_selected)
+            invalidateObject(object);
+        break;
+    case 3:
+        if (list && *list != m_selected) {
+            for (CDrawObj* object : *list) {
+                invalidateObject(object);
+                removeSelObject(object);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CEnhancementCanvas::setZoomScale(float zoom)
+{
+    m_zoomScale = zoom;
+    m_count = FOLDashPeriod(zoom);
+}

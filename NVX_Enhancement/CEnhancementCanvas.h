@@ -1,0 +1,87 @@
+#pragma once
+#include "CMAction.h"
+#include "FOLGeometry.h"
+
+#include <string>
+#include <vector>
+
+class CDrawObj;
+class FOLMacEnhancementDocument;
+
+// The model half of the enhancement canvas: the selected objects, the pending undo action,
+// the action target and the zoom. The canvas widget derives from it and supplies the
+// drawing hooks; the tests use a headless one. Main thread only.
+class CEnhancementCanvas : public CMActionView {
+public:
+    CEnhancementCanvas();
+    // Clears the target's history first, so no action outlives the canvas it refers to.
+    ~CEnhancementCanvas() override;
+    CEnhancementCanvas(const CEnhancementCanvas&) = delete;
+    CEnhancementCanvas& operator=(const CEnhancementCanvas&) = delete;
+
+    // --- the widget's hooks ------------------------------------------------------------
+    // Marks a rectangle of image pixels for redrawing.
+    virtual void setNeedsDisplayInRect(const FOLRect& rect) { (void)rect; }
+    // Marks the whole canvas.
+    virtual void setNeedsDisplay() {}
+    void makeKeyWindow() override {}
+    // The canvas cursor: a cursor image's name, or "ARROW".
+    virtual void setCursor(const std::string& name) { (void)name; }
+    // The marching ants of a pixel selection: whether they run, and stopping and erasing them.
+    virtual bool marchingAntsRunning() const { return false; }
+    virtual void clearSelection() {}
+
+    // --- document and undo -----------------------------------------------------------------
+    void setEnhancementDocument(FOLMacEnhancementDocument* document);
+    FOLMacEnhancementDocument* enhancementDocument() const { return m_pDocument; }
+    // A null target is ignored.
+    void setActionTarget(void* target);
+    void* getActionTarget() const override { return m_actionTarget; }
+    CMAction* lastAction() const override { return m_lastAction; }
+    void setLastAction(CMAction* action) override { m_lastAction = action; }
+    // No pending action, or it is finished.
+    bool canAddNewAction() const;
+    // Drops the newest action of the target's history without undoing it.
+    void removeLastAction();
+    bool canDoUndo() const;
+    bool canDoRedo() const;
+    void onEditUndo();
+    void onEditRedo();
+    // Deletes the selection as one undo step, unless it is empty or starts with the
+    // background region.
+    void onEditDelete();
+
+    // A path was closed or a region switched into correction. In the colour-correction
+    // mode the first time makes the background region (the whole image, behind every
+    // object, correction on, grayscale); 0 when it already exists, else 1.
+    int onBezierMessage(int wparam, int lparam);
+
+    // --- selection ---------------------------------------------------------------------------
+    const std::vector<CDrawObj*>& m_selection() const { return m_selected; }
+    // Without add, empties the selection first; then appends the object (when not yet
+    // selected), tells it onSelect and redraws it.
+    void select(CDrawObj* object, bool add);
+    void deselect(CDrawObj* object);
+    bool isSelected(const CDrawObj* object) const;
+    void removeSelObject(CDrawObj* object);
+    void removeAllSelObj();
+    void invalidateObject(CDrawObj* object);
+    // 0 the whole canvas; 1 the list's first object; 2 every object of the list (of the
+    // selection when null); 3 the list's objects redrawn and deselected, unless the list
+    // is the selection.
+    void onUpdate(int hint, const std::vector<CDrawObj*>* list);
+
+    // --- zoom --------------------------------------------------------------------------------
+    float mZoomScale() const { return m_zoomScale; }
+    // Sets the zoom and the dash period that follows it.
+    void setZoomScale(float zoom);
+    int dashPeriod() const { return m_count; }
+
+private:
+    FOLMacEnhancementDocument* m_pDocument = nullptr;
+    void* m_actionTarget = nullptr;
+    CMAction* m_lastAction = nullptr;
+    std::vector<CDrawObj*> m_selected;
+    float m_zoomScale = 1.0f;
+    int m_count = 4;
+};

@@ -1,0 +1,376 @@
+#include "FOLDrawView.h"
+
+#include "CAppModeManager.h"
+#include "CDrawObj.h"
+#include "CDrawTool.h"
+#include "FOLEnhancementZoom.h"
+#include "FOLMacEnhancementController.h"
+#include "FOLMacEnhancementDocument.h"
+#include "FOLMacEnhancementDrawWindowController.h"
+#include "FOLMacEnhancementToolbarController.h"
+
+#include "FOLKeyTable.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLQImageBridge.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cmath>
+
+// ---------------------------------------------------------------------------------------------
+CenteringClipView::CenteringClipView(QWidget* parent)
+    : QScrollArea(parent)
+{
+    setAlignment(Qt::AlignCenter);
+    setWidgetResizable(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+}
+
+QPointF CenteringClipView::centerPoint() const
+{
+    const QWidget* document = widget();
+    if (!document)
+        return {};
+    const QSize d = document->size();
+    const QSize b = viewport()->size();
+    const double x = d.width() > b.width() ? horizontalScrollBar()->value() + b.width() / 2.0 : d.width() / 2.0;
+    const double y = d.height() > b.height() ? verticalScrollBar()->value() + b.height() / 2.0 : d.height() / 2.0;
+    return {std::round(x), std::round(y)};
+}
+
+void CenteringClipView::setCenterPoint(const QPointF&)
+{
+    // Qt centres a smaller document itself (the alignment); a larger one is scrolled to
+    // its middle.
+    horizontalScrollBar()->setValue((horizontalScrollBar()->maximum() + horizontalScrollBar()->minimum()) / 2);
+    verticalScrollBar()->setValue((verticalScrollBar()->maximum() + verticalScrollBar()->minimum()) / 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+FOLToolEvent toolEvent(Qt::KeyboardModifiers modifiers, int keyCode = -1)
+{
+    FOLToolEvent e;
+    e.modifierFlags = FOLMacFlagsFromQtModifiers(modifiers);
+    e.keyCode = keyCode;
+    return e;
+}
+
+int currentModeNumber() { return g_AppModeManager ? g_AppModeManager->currentModeNumber() : kModeNone; }
+} // namespace
+
+FOLDrawView::FOLDrawView(QWidget* parent)
+    : QWidget(parent)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+FOLDrawView::~FOLDrawView() = default;
+
+CenteringClipView* FOLDrawView::clipView() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* clip = qobject_cast<CenteringClipView*>(w))
+            return clip;
+    return nullptr;
+}
+
+void FOLDrawView::imageChanged()
+{
+    m_imageStale = true;
+    update();
+}
+
+const QImage& FOLDrawView::shownImage()
+{
+    FOLMacEnhancementDocument* document = enhancementDocument();
+    const FOLMacCMBitmap* bitmap = document ? document->mCMBitmap() : nullptr;
+    if (m_imageStale || bitmap != m_imageSource) {
+        m_image = bitmap ? FOLImageFromBitmap(*bitmap) : QImage();
+        m_imageSource = bitmap;
+        m_imageStale = false;
+    }
+    return m_image;
+}
+
+void FOLDrawView::setNeedsDisplayInRect(const FOLRect& rect)
+{
+    FOLRect r = rect;
+    if (r.size.width <= 0 || r.size.height <= 0)
+        r = FOLMakeRect(r.origin.x, r.origin.y, 2, 2);
+    const float z = mZoomScale();
+    update(QRectF(r.origin.x * z, r.origin.y * z, r.size.width * z, r.size.height * z).toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+void FOLDrawView::setNeedsDisplay() { update(); }
+
+void FOLDrawView::makeKeyWindow()
+{
+    if (window())
+        window()->activateWindow();
+}
+
+void FOLDrawView::setCursor(const std::string& name)
+{
+    m_cursorName = name;
+    updateCursor();
+}
+
+void FOLDrawView::updateCursor()
+{
+    QWidget* target = clipView() ? clipView()->viewport() : static_cast<QWidget*>(this);
+    const std::string& n = m_cursorName;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (n == "Open_hand")
+        shape = Qt::OpenHandCursor;
+    else if (n == "Cross" || n.rfind("Pen_", 0) == 0)
+        shape = Qt::CrossCursor;
+    else if (n == "Arrow_Ver")
+        shape = Qt::SizeVerCursor;
+    else if (n == "Arrow_Hori")
+        shape = Qt::SizeHorCursor;
+    else if (n == "Arrow_Left_Dg")
+        shape = Qt::SizeBDiagCursor;
+    else if (n == "Arrow_Right_Dg")
+        shape = Qt::SizeFDiagCursor;
+    target->setCursor(shape);
+    QWidget::setCursor(shape);
+}
+
+// --- zoom ------------------------------------------------------------------------------------
+void FOLDrawView::applyZoom(float zoom)
+{
+    setZoomScale(zoom);
+    resize(QSize(int(std::lround(m_bounds.width() * zoom)), int(std::lround(m_bounds.height() * zoom))));
+    update();
+}
+
+void FOLDrawView::zoomInToPoint(const QPointF& point)
+{
+    if (const auto zoom = FOLZoomIn(mZoomScale())) {
+        applyZoom(*zoom);
+        if (CenteringClipView* clip = clipView())
+            clip->setCenterPoint(point);
+    }
+}
+
+void FOLDrawView::zoomOutFromPoint(const QPointF& point)
+{
+    if (const auto zoom = FOLZoomOut(mZoomScale())) {
+        applyZoom(*zoom);
+        if (CenteringClipView* clip = clipView())
+            clip->setCenterPoint(point);
+    }
+}
+
+void FOLDrawView::zoomToActualSizeFromPoint(const QPointF& point)
+{
+    if (FOLMacEnhancementDocument* document = enhancementDocument()) {
+        const FOLSize size = document->getSize();
+        m_bounds = QSizeF(size.width + 5, size.height + 5);
+    }
+    applyZoom(1.0f);
+    if (CenteringClipView* clip = clipView())
+        clip->setCenterPoint(point);
+}
+
+void FOLDrawView::DoZoomFitToScreen(float)
+{
+    CenteringClipView* clip = clipView();
+    FOLMacEnhancementDocument* document = enhancementDocument();
+    if (!clip || !document)
+        return;
+    const QSize area = clip->maximumViewportSize();
+    DoZoomFitToScreenForSize(float(area.width()), float(area.height()) + 22);
+}
+
+void FOLDrawView::DoZoomFitToScreenForSize(float width, float height)
+{
+    FOLMacEnhancementDocument* document = enhancementDocument();
+    if (!document || document->getSize().width <= 0 || document->getSize().height <= 0)
+        return;
+    applyZoom(FOLFitZoom(document->getSize(), FOLSize{width, height - 22}));
+    if (CenteringClipView* clip = clipView())
+        clip->setCenterPoint({});
+}
+
+// --- drawing ---------------------------------------------------------------------------------
+void FOLDrawView::paintEvent(QPaintEvent*)
+{
+    // Undo and redo follow the history at every redraw.
+    if (FOLMacEnhancementController* app = FOLMacEnhancementController::shared(); app && app->toolbar())
+        app->toolbar()->windowUpdated();
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(64, 64, 64));
+    FOLMacEnhancementDocument* document = enhancementDocument();
+    if (!document)
+        return;
+    const float z = mZoomScale();
+    painter.scale(z, z);
+    const QImage& image = shownImage();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, z < 1.0f);
+    if (!image.isNull())
+        painter.drawImage(QRectF(0, 0, image.width(), image.height()), image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const auto& object : document->getObjects()) {
+        object->draw(this, painter);
+        if (isSelected(object.get()))
+            object->drawTracker(this, painter);
+    }
+}
+
+// --- events ------------------------------------------------------------------------------------
+FOLPoint FOLDrawView::toImage(const QPointF& position) const
+{
+    const float z = mZoomScale() > 0 ? mZoomScale() : 1.0f;
+    return FOLPoint{float(position.x() / z), float(position.y() / z)};
+}
+
+void FOLDrawView::onLButtonDown(const FOLToolEvent& event, const FOLPoint& point)
+{
+    CDrawTool* tool = GetTheTools().GetActiveTool();
+    if (tool && tool->mDrawAction() == kDrawSelect && currentModeNumber() == kModeLasso)
+        return;
+    if (tool)
+        tool->onLButtonDown(this, event, point);
+    if (FOLMacEnhancementDocument* document = enhancementDocument())
+        document->updateChangeCount(true);
+}
+
+void FOLDrawView::onLButtonUp(const FOLToolEvent& event, const FOLPoint& point)
+{
+    CDrawTool* tool = GetTheTools().GetActiveTool();
+    if (g_AppModeManager && g_AppModeManager->currentMode()
+        && (g_AppModeManager->currentMode()->m_nDisplayFlags & kFlagPenBorrowed)) {
+        g_AppModeManager->SelectTool(kDrawSelect);
+        g_AppModeManager->currentMode()->m_nDisplayFlags &= ~kFlagPenBorrowed;
+    }
+    if (tool)
+        tool->onLButtonUp(this, event, point);
+}
+
+void FOLDrawView::onRButtonDown(const FOLToolEvent& event, const FOLPoint& point)
+{
+    if (CDrawTool* tool = GetTheTools().GetActiveTool())
+        tool->onRButtonDown(this, event, point);
+}
+
+void FOLDrawView::onMouseMove(const FOLToolEvent& event, const FOLPoint& point)
+{
+    if (CDrawTool* tool = GetTheTools().GetActiveTool())
+        tool->onMouseMove(this, event, point);
+}
+
+void FOLDrawView::onMouseDrag(const FOLToolEvent& event, const FOLPoint& point)
+{
+    if (CDrawTool* tool = GetTheTools().GetActiveTool())
+        tool->onMouseDrag(this, event, point);
+}
+
+void FOLDrawView::mousePressEvent(QMouseEvent* event)
+{
+    setFocus();
+    if (m_isKeyHand) {
+        m_startPt = event->globalPosition().toPoint();
+        if (CenteringClipView* clip = clipView())
+            m_startOrigin = QPoint(clip->horizontalScrollBar()->value(), clip->verticalScrollBar()->value());
+        return;
+    }
+    const FOLPoint point = toImage(event->position());
+    const FOLToolEvent e = toolEvent(event->modifiers());
+    if (FOLIsRightButtonPress(event->button())) {
+        onRButtonDown(e, point);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_bLeftDown = true;
+    // Control-click is the right button (Control is Qt's Meta).
+    if (event->modifiers() & Qt::MetaModifier)
+        onRButtonDown(e, point);
+    else
+        onLButtonDown(e, point);
+}
+
+void FOLDrawView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The tools take a double click as a second press.
+    mousePressEvent(event);
+}
+
+void FOLDrawView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_isKeyHand && (event->buttons() & Qt::LeftButton)) {
+        if (CenteringClipView* clip = clipView()) {
+            const QPoint delta = event->globalPosition().toPoint() - m_startPt;
+            clip->horizontalScrollBar()->setValue(m_startOrigin.x() - delta.x());
+            clip->verticalScrollBar()->setValue(m_startOrigin.y() - delta.y());
+        }
+        return;
+    }
+    const FOLToolEvent e = toolEvent(event->modifiers());
+    if (m_bLeftDown && (event->buttons() & Qt::LeftButton))
+        onMouseDrag(e, toImage(event->position()));
+    else
+        onMouseMove(e, toImage(event->position()));
+}
+
+void FOLDrawView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_bLeftDown)
+        return;
+    m_bLeftDown = false;
+    if (!m_isKeyHand)
+        onLButtonUp(toolEvent(event->modifiers()), toImage(event->position()));
+}
+
+void FOLDrawView::keyPressEvent(QKeyEvent* event)
+{
+    const int code = FOLMacKeyCodeFromQtKey(event->key());
+    if ((event->modifiers() & Qt::ControlModifier) && (event->key() == Qt::Key_Equal || event->key() == Qt::Key_Plus)) {
+        if (CenteringClipView* clip = clipView())
+            zoomInToPoint(clip->centerPoint());
+        return;
+    }
+    if (code == kFOLKeySpace) {
+        if (!event->isAutoRepeat()) {
+            m_isKeyHand = true;
+            setCursor("Open_hand");
+        }
+        return;
+    }
+    if (code == kFOLKeyForwardDelete || code == kFOLKeyDelete) {
+        onEditDelete();
+        return;
+    }
+    if (CDrawTool* tool = GetTheTools().GetActiveTool())
+        tool->onKeyDown(this, toolEvent(event->modifiers(), code));
+    QWidget::keyPressEvent(event);
+}
+
+void FOLDrawView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat())
+        return;
+    if (m_isKeyHand) {
+        m_isKeyHand = false;
+        setCursor("ARROW");
+    }
+    if (CDrawTool* tool = GetTheTools().GetActiveTool())
+        tool->onKeyUp(this, toolEvent(event->modifiers(), FOLMacKeyCodeFromQtKey(event->key())));
+    QWidget::keyReleaseEvent(event);
+}
+
+void FOLDrawView::enterEvent(QEnterEvent* event)
+{
+    if (window() && window()->isVisible())
+        window()->activateWindow();
+    QWidget::enterEvent(event);
+}

@@ -1,0 +1,614 @@
+#include "FOLMacEnhancementController.h"
+
+#include "CAppModeManager.h"
+#include "CDrawPhoto.h"
+#include "CDrawRect.h"
+#include "CDrawTool.h"
+#include "FOLDrawView.h"
+#include "FOLEnhancementLayout.h"
+#include "FOLMacColourCorrectionSettingsController.h"
+#include "FOLMacEnhancementDocument.h"
+#include "FOLMacEnhancementDrawWindowController.h"
+#include "FOLMacEnhancementSidebarController.h"
+#include "FOLMacEnhancementToolbarController.h"
+
+#include "CUndoManager.h"
+#include "FOLApplicationFolder.h"
+#include "FOLDistributedNotificationCenter.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLSmallControls.h"
+#include "FOLSteppedFields.h"
+#include "FOLuBitmapButton.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QSaveFile>
+#include <QScreen>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+FOLMacEnhancementController* g_shared = nullptr;
+
+FOLMacEnhancementController::SavePanel& savePanelHook()
+{
+    static FOLMacEnhancementController::SavePanel panel;
+    return panel;
+}
+
+std::function<void()>& quitter()
+{
+    static std::function<void()> quit;
+    return quit;
+}
+
+QString appFolder() { return QString::fromStdString(FOLApplicationFolder().string()); }
+QString handOverFile() { return QString::fromStdString((FOLApplicationFolder() / "tempfile").string()); }
+const QString kInstancePath = QStringLiteral("/Deduzizivuz");
+const QString kInstanceInterface = QStringLiteral("org.folianto.Deduzizivuz");
+} // namespace
+
+FOLMacEnhancementController::FOLMacEnhancementController()
+{
+    g_shared = this;
+    FOLSetEnhancementContext(this);
+    FOLuBitmapButton::setInputGuard([] { return g_shared && g_shared->isCaptured(); });
+    m_modes = std::make_unique<CAppModeManager>(*this);
+    g_AppModeManager = m_modes.get();
+    m_toolbar = std::make_unique<FOLMacEnhancementToolbarController>(*this);
+    m_sidebar = std::make_unique<FOLMacEnhancementSidebarController>(*this);
+    m_colour = std::make_unique<FOLMacColourCorrectionSettingsController>(*this);
+    // The program starts in the colour-correction mode, before its document exists.
+    m_modes->ChangeMode(kModeColorCorrect);
+    if (!gUndoManager) {
+        gUndoManager = new CUndoManager();
+        m_bUndoOwned = true;
+    }
+}
+
+FOLMacEnhancementController::~FOLMacEnhancementController()
+{
+    GetTheTools().SetActiveTool(-1);
+    m_window.reset();
+    m_document.reset();
+    m_modes.reset();
+    g_AppModeManager = nullptr;
+    m_colour.reset();
+    m_sidebar.reset();
+    m_toolbar.reset();
+    if (!m_busName.isEmpty()) {
+        QDBusConnection bus(m_busName);
+        bus.unregisterObject(kInstancePath);
+        if (!m_instanceName.isEmpty())
+            bus.interface()->unregisterService(m_instanceName);
+        QDBusConnection::disconnectFromBus(m_busName);
+    }
+    if (m_bUndoOwned) {
+        delete gUndoManager;
+        gUndoManager = nullptr;
+    }
+    FOLuBitmapButton::setInputGuard(nullptr);
+    FOLSetEnhancementContext(nullptr);
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+FOLMacEnhancementController* FOLMacEnhancementController::shared() { return g_shared; }
+
+void FOLMacEnhancementController::setQuitter(std::function<void()> quit) { quitter() = std::move(quit); }
+
+void FOLMacEnhancementController::setSavePanel(SavePanel panel) { savePanelHook() = std::move(panel); }
+
+FOLDrawView* FOLMacEnhancementController::canvas() const { return m_window ? m_window->otlDrawView() : nullptr; }
+
+bool FOLMacEnhancementController::isCaptured() const { return m_window && m_window->capture() != 0; }
+
+// --- start-up ------------------------------------------------------------------------------------
+QString FOLMacEnhancementController::instanceServiceName()
+{
+    const QByteArray hash = QCryptographicHash::hash(appFolder().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("org.folianto.Deduzizivuz.i") + QString::fromLatin1(hash);
+}
+
+bool FOLMacEnhancementController::takeInstance()
+{
+    // A connection of its own, so the name goes with this controller.
+    static int serial = 0;
+    m_busName = QStringLiteral("deduzizivuz-%1").arg(++serial);
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_busName);
+    if (!bus.isConnected())
+        return true; // without a session bus there is nobody to ask: run
+    const QString name = instanceServiceName();
+    const auto reply = bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                                        QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        m_instanceName = name;
+        m_instanceObject = std::make_unique<FOLEnhancementInstance>([this] {
+            ++m_nRaised;
+            for (QWidget* w : {static_cast<QWidget*>(m_window.get()), static_cast<QWidget*>(m_toolbar.get())})
+                if (w && w->isVisible()) {
+                    w->raise();
+                    w->activateWindow();
+                }
+        });
+        bus.registerObject(kInstancePath, m_instanceObject.get(), QDBusConnection::ExportAllSlots);
+        return true;
+    }
+    // Another copy runs: bring it forward without waiting for its answer.
+    bus.send(QDBusMessage::createMethodCall(name, kInstancePath, kInstanceInterface, QStringLiteral("raise")));
+    return false;
+}
+
+bool FOLMacEnhancementController::createTemp1Folder()
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = FOLApplicationFolder() / "Temp1";
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(folder, ec);
+    if (fs::is_symlink(status)) {
+        // A link is replaced by a folder of our own; what it points at is not touched.
+        if (!fs::remove(folder, ec))
+            return false;
+    } else if (fs::is_directory(status)) {
+        // remove_all deletes links inside, never what they point at.
+        fs::remove_all(folder, ec);
+        if (ec)
+            return false;
+    } else if (fs::exists(status)) {
+        return false;
+    }
+    return fs::create_directories(folder, ec) || fs::is_directory(folder, ec);
+}
+
+QString FOLMacEnhancementController::readHandOverPath()
+{
+    QFile file(handOverFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+FOLMacEnhancementController::Start FOLMacEnhancementController::start(bool checkScreen)
+{
+    if (!takeInstance())
+        return Start::AlreadyRunning;
+    createTemp1Folder();
+    if (checkScreen) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen || screen->geometry().width() < 1024 || screen->geometry().height() < 768) {
+            FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text("IDS_ENH_SCREEN_TOO_SMALL"), {"OK"}, QStringLiteral("Error"));
+            terminate();
+            return Start::Failed;
+        }
+    }
+    m_toolbar->showEnhancementToolbar();
+    const QString path = readHandOverPath();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        FOLMac_Edtr_Alert::run(nullptr, path + FOLMac_Edtr_Alert::text("IDS_FILE_NOTFOUND"), {"OK"}, QStringLiteral("Error"));
+        terminate();
+        return Start::Failed;
+    }
+    auto document = std::make_unique<FOLMacEnhancementDocument>();
+    if (!document->initWithPhoto(path.toStdString())) {
+        FOLMac_Edtr_Alert::run(nullptr, path + QLatin1Char(' ') + FOLMac_Edtr_Alert::text("IDS_ENH_CANNOT_OPEN"), {"OK"},
+                               QStringLiteral("Error"));
+        terminate();
+        return Start::Failed;
+    }
+    m_handedPhoto = path;
+    m_document = std::move(document);
+    m_window = std::make_unique<FOLMacEnhancementDrawWindowController>(*this, *m_document);
+    buildMenus();
+    m_toolbar->otlDocName()->setText(path);
+    m_window->show();
+    if (IAppMode* mode = m_modes->currentMode())
+        mode->ConfigTool();
+    m_sidebar->showEnhancementSidebar();
+    reArrangeWindows();
+    return Start::Running;
+}
+
+bool FOLMacEnhancementController::application_openFile(const QString& path)
+{
+    // The open photo stays; the request is accepted.
+    m_PhotoFileName = path;
+    return true;
+}
+
+bool FOLMacEnhancementController::loadImage()
+{
+    if (!m_document)
+        return false;
+    FOL_Mac_OpenPanel* panel = FOL_Mac_OpenPanel::sharedOpenPanel();
+    panel->setCanChooseDirectories(false);
+    panel->setCanChooseFiles(true);
+    const QString folder = QFileInfo(QString::fromStdString(m_document->docName())).absolutePath();
+    if (panel->runModalForDirectory(folder, QString(), {"jpg", "bmp", "tlb", "tga"}) != 1)
+        return false;
+    if (!m_document->LoadBgImage(panel->filename().toStdString())) {
+        FOLMac_Edtr_Alert::run(m_window.get(), panel->filename() + QLatin1Char(' ') + FOLMac_Edtr_Alert::text("IDS_ENH_CANNOT_LOAD"),
+                               {"OK"}, QStringLiteral("Error"));
+        return false;
+    }
+    if (FOLDrawView* view = canvas()) {
+        view->imageChanged();
+        view->zoomToActualSizeFromPoint({});
+    }
+    reArrangeWindows();
+    return true;
+}
+
+// --- layout -----------------------------------------------------------------------------------------
+void FOLMacEnhancementController::reArrangeWindows()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect v = screen->availableGeometry();
+    FOLEnhancementLayoutInput in;
+    in.visible = FOLMakeRect(float(v.x()), 0, float(v.width()), float(v.height()));
+    in.toolbarHeight = float(m_toolbar->sizeHint().height());
+    in.sidebarWidth = float(m_sidebar->sizeHint().width());
+    in.colourPanelHeight = float(m_colour->sizeHint().height());
+    in.touchUpPanelHeight = 0;
+    in.mode = m_modes->currentModeNumber();
+    in.colordlg = m_colordlg;
+    in.touchupdlg = 0; // the touch-up panel comes with the clone brush
+    in.sidebarConvert = m_sidebar->m_iConvert;
+    in.hasDocument = m_document != nullptr;
+    const FOLEnhancementLayout layout = FOLArrangeEnhancementWindows(in);
+    // The layout is in y-up coordinates from the bottom of the visible area.
+    auto toQt = [&](const FOLRect& r) {
+        return QRect(int(r.origin.x), v.y() + int(v.height() - (r.origin.y + r.size.height)), int(r.size.width),
+                     int(r.size.height));
+    };
+    auto fit = [this](const std::optional<FOLEnhancementFit>& f) {
+        FOLDrawView* view = canvas();
+        if (!f || !view)
+            return;
+        if (f->forSize)
+            view->DoZoomFitToScreenForSize(f->size.width, f->size.height);
+        else
+            view->DoZoomFitToScreen(1.25f);
+    };
+    m_toolbar->setGeometry(toQt(layout.toolbar));
+    if (m_modes->currentModeNumber() != kModeNormal)
+        m_sidebar->setGeometry(toQt(layout.sidebar));
+    if (!m_window)
+        return;
+    fit(layout.fitBefore);
+    if (layout.colourPanel) {
+        m_colour->setGeometry(toQt(*layout.colourPanel));
+        m_colour->show();
+    }
+    if (layout.document)
+        m_window->setGeometry(toQt(*layout.document));
+    if (m_window->centralWidget() && m_window->centralWidget()->layout())
+        m_window->centralWidget()->layout()->activate();
+    fit(layout.fitAfter);
+}
+
+// --- leaving -------------------------------------------------------------------------------------------
+void FOLMacEnhancementController::terminate()
+{
+    if (m_bTerminated)
+        return;
+    m_bTerminated = true;
+    FOLDistributedNotificationCenter::defaultCenter().postNotificationName(QStringLiteral("EnhancementTermination"),
+                                                                          QStringLiteral("myObj"));
+    if (quitter())
+        quitter()();
+    else
+        QCoreApplication::quit();
+}
+
+bool FOLMacEnhancementController::onBackToFOL()
+{
+    if (m_bTerminated)
+        return true;
+    if (m_document && m_document->isDocumentEdited()) {
+        const int answer = FOLMac_Edtr_Alert::run(m_window.get(), FOLMac_Edtr_Alert::text("IDS_BACK_MSG"), {"Yes", "No"},
+                                                  QStringLiteral("Error"));
+        if (answer == 0 && !m_modes->OnSave())
+            return false;
+    }
+    if (m_document)
+        m_document->updateChangeCount(false);
+    terminate();
+    if (m_window)
+        m_window->hide();
+    m_toolbar->hide();
+    m_sidebar->hide();
+    m_colour->hide();
+    return true;
+}
+
+// --- saving ----------------------------------------------------------------------------------------------
+QString FOLMacEnhancementController::runSavePanel(const QString& folder, const QString& requiredType)
+{
+    QString path;
+    if (savePanelHook()) {
+        path = savePanelHook()(folder, requiredType);
+    } else {
+        FOL_Mac_SavePanel* panel = FOL_Mac_SavePanel::sharedSavePanel();
+        panel->setDirectory(folder);
+        panel->setNameFilters({QStringLiteral("*.") + requiredType});
+        panel->setDefaultSuffix(requiredType);
+        panel->selectFile(QString());
+        if (panel->exec() == QDialog::Accepted && !panel->selectedFiles().isEmpty())
+            path = panel->selectedFiles().constFirst();
+    }
+    if (path.isEmpty())
+        return path;
+    // The required type wins over whatever extension was typed.
+    const QFileInfo info(path);
+    if (info.suffix().compare(requiredType, Qt::CaseInsensitive) != 0)
+        path = info.path() + QLatin1Char('/') + (info.suffix().isEmpty() ? info.fileName() : info.completeBaseName())
+             + QLatin1Char('.') + requiredType;
+    return path;
+}
+
+bool FOLMacEnhancementController::saveResult(const std::function<bool(const std::string& path, std::string& error)>& write)
+{
+    if (!m_document)
+        return false;
+    const QString folder = QFileInfo(QString::fromStdString(m_document->docName())).absolutePath();
+    const QString path = runSavePanel(folder, QStringLiteral("tlb"));
+    if (m_window)
+        m_window->raise();
+    if (path.isEmpty())
+        return false;
+    // The album designer's photo is never written over.
+    const QFileInfo target(path), handed(m_handedPhoto);
+    if (target.absoluteFilePath() == handed.absoluteFilePath()
+        || (target.exists() && target.canonicalFilePath() == handed.canonicalFilePath())) {
+        FOLMac_Edtr_Alert::run(m_window.get(), FOLMac_Edtr_Alert::text("IDS_ENH_OVERWRITE_PHOTO"), {"OK"},
+                               QStringLiteral("Error"));
+        return false;
+    }
+    std::string error;
+    if (!write(path.toStdString(), error)) {
+        FOLMac_Edtr_Alert::run(m_window.get(), FOLMac_Edtr_Alert::text("IDS_ENH_SAVE_FAILED", path, QString::fromStdString(error)),
+                               {"OK"}, QStringLiteral("Error"));
+        return false;
+    }
+    // Only a written image is handed back.
+    QSaveFile handOver(handOverFile());
+    if (!handOver.open(QIODevice::WriteOnly) || handOver.write(path.toUtf8()) != path.toUtf8().size() || !handOver.commit()) {
+        FOLMac_Edtr_Alert::run(m_window.get(), FOLMac_Edtr_Alert::text("IDS_ENH_SAVE_FAILED", handOverFile(), handOver.errorString()),
+                               {"OK"}, QStringLiteral("Error"));
+        return false;
+    }
+    m_document->setDocName(path.toStdString());
+    m_toolbar->otlDocName()->setText(path);
+    m_toolbar->otlDocName()->setStyleSheet(QStringLiteral("color: white"));
+    return true;
+}
+
+// --- menus ---------------------------------------------------------------------------------------------------
+void FOLMacEnhancementController::buildMenus()
+{
+    m_menuBar = m_window->menuBar();
+    auto item = [this](QMenu* menu, const char* key, const char* action, const QKeySequence& keys = {}) {
+        QAction* a = menu->addAction(FOLMac_Edtr_Alert::text(QString::fromLatin1(key)));
+        a->setObjectName(QString::fromLatin1(action));
+        if (!keys.isEmpty())
+            a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, [this, name = QString::fromLatin1(action)] { performMenuAction(name); });
+        return a;
+    };
+    QMenu* mode = m_menuBar->addMenu(FOLMac_Edtr_Alert::text("ID_MENU_ENHANCE_MODE"));
+    item(mode, "ID_MENU_MODE_ENHANCE", "goToEnhancementMode");
+    item(mode, "ID_MENU_MODE_LASSO", "goToLassoMode");
+    item(mode, "ID_MENU_MODE_TOUCHUP", "goToTouchupMode");
+    QMenu* edit = m_menuBar->addMenu(FOLMac_Edtr_Alert::text("ID_MENU_EDITIMAGE"));
+    item(edit, "ID_MENU_EDIT_LOADIMAGE", "loadImage", QKeySequence::Open);
+    item(edit, "ID_MENU_EDIT_UNDO", "doUndo", QKeySequence::Undo);
+    item(edit, "ID_MENU_EDIT_REDO", "doRedo", QKeySequence::Redo);
+    item(edit, "ID_MENU_EDIT_SAVEAS", "doSaveAs", QKeySequence::SaveAs);
+    item(edit, "ID_MENU_EDIT_LOADSELCT", "doLoadSelection");
+    item(edit, "ID_MENU_EDIT_SAVESELCT", "doSaveSelection");
+    item(edit, "ID_MENU_EDIT_CONVERSELCT", "doConvertSelection");
+    item(edit, "ID_MENU_EDIT_DELETE", "doDeleteObject");
+    edit->addSeparator();
+    item(edit, "ID_MENU_EDIT_BACK", "doBack", QKeySequence::Quit);
+    QMenu* view = m_menuBar->addMenu(FOLMac_Edtr_Alert::text("ID_MENU_ENHANCEMENT_VIEW"));
+    item(view, "ID_MENU_ENHANCE_VZoomin", "doZoomIn");
+    item(view, "ID_MENU_ENHANCE_VZoomout", "doZoomOut");
+    item(view, "ID_MENU_VIEW_FITTOSCREEN", "doFitToScreen");
+    item(view, "ID_MENU_ENHANCE_VActualsize", "doActualSize");
+    item(view, "ID_MENU_VIEW_SOHIDESELECT", "doSHSelection");
+    item(view, "ID_MENU_VIEW_SHOWPROP", "doShowProperties");
+    for (QMenu* menu : {mode, edit, view})
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator())
+                    a->setEnabled(validateMenuItem(a->objectName()));
+        });
+}
+
+bool FOLMacEnhancementController::validateMenuItem(const QString& action) const
+{
+    const int mode = m_modes->currentModeNumber();
+    const FOLDrawView* view = canvas();
+    if (action == QLatin1String("goToLassoMode")) return mode != kModeLasso;
+    if (action == QLatin1String("goToEnhancementMode")) return mode != kModeColorCorrect;
+    if (action == QLatin1String("goToTouchupMode")) return mode != kModeNormal;
+    if (action == QLatin1String("doUndo")) return view && view->canDoUndo() && mode != kModeLasso;
+    if (action == QLatin1String("doRedo")) return view && view->canDoRedo() && mode != kModeLasso;
+    if (action == QLatin1String("doLoadSelection")) return mode == kModeLasso || mode == kModeColorCorrect;
+    if (action == QLatin1String("doSaveSelection"))
+        return (mode == kModeColorCorrect && m_sidebar->m_iEnhSaveSel) || (mode == kModeLasso && m_sidebar->m_iLassoSaveSel);
+    if (action == QLatin1String("doConvertSelection")) return mode == kModeColorCorrect && m_sidebar->m_iConvertStat;
+    if (action == QLatin1String("doShowProperties")) return mode == kModeColorCorrect;
+    if (action == QLatin1String("doSHSelection")) return mode == kModeColorCorrect && m_sidebar->m_iSHSel;
+    return true;
+}
+
+void FOLMacEnhancementController::performMenuAction(const QString& action)
+{
+    const int mode = m_modes->currentModeNumber();
+    using T = FOLMacEnhancementToolbarController;
+    const struct {
+        const char* name;
+        void (T::*handler)();
+    } toolbarActions[] = {
+        {"goToEnhancementMode", &T::onEnhancementModeSelected}, {"goToLassoMode", &T::onLassoModeSelected},
+        {"goToTouchupMode", &T::onTouchUpModeSelected},         {"doUndo", &T::onUndoSelected},
+        {"doRedo", &T::onRedoSelected},                         {"doZoomIn", &T::onZoomInSelected},
+        {"doZoomOut", &T::onZoomOutSelected},                   {"doActualSize", &T::onActualSizeSelected},
+        {"doFitToScreen", &T::onFitToScreenSelected},           {"doSaveAs", &T::onSaveAsSelected},
+        {"doBack", &T::onBackToFOLSelected},
+    };
+    for (const auto& t : toolbarActions)
+        if (action == QLatin1String(t.name)) {
+            (m_toolbar.get()->*t.handler)();
+            return;
+        }
+    if (action == QLatin1String("doLoadSelection")) {
+        if (mode == kModeColorCorrect) m_sidebar->onLoadSelectionInEnhancementModeSelected();
+        if (mode == kModeLasso) m_sidebar->onLoadSelectionInLassoModeSelected();
+    } else if (action == QLatin1String("doSaveSelection")) {
+        if (mode == kModeColorCorrect) m_sidebar->onSaveSelectionInEnhancementModeSelected();
+        if (mode == kModeLasso) m_sidebar->onSaveSelectionInLassoModeSelected();
+    } else if (action == QLatin1String("doConvertSelection")) {
+        if (mode == kModeColorCorrect) m_sidebar->onConvertSelectionInEnhancementModeSelected();
+    } else if (action == QLatin1String("doShowProperties")) {
+        m_sidebar->onShowPropertiesSelected();
+    } else if (action == QLatin1String("doSHSelection")) {
+        m_sidebar->onShowHideSelectionSelected();
+    } else if (action == QLatin1String("loadImage")) {
+        loadImage();
+    } else if (action == QLatin1String("doDeleteObject")) {
+        if (FOLDrawView* view = canvas())
+            view->onEditDelete();
+    }
+}
+
+// --- what the model asks ----------------------------------------------------------------------------------------
+int FOLMacEnhancementController::currentMode() const { return m_modes ? m_modes->currentModeNumber() : kModeNone; }
+
+int FOLMacEnhancementController::displayFlags() const
+{
+    return m_modes && m_modes->currentMode() ? m_modes->currentMode()->m_nDisplayFlags : 0;
+}
+
+void FOLMacEnhancementController::objectSelected(CDrawObj* object)
+{
+    if (auto* photo = dynamic_cast<CDrawPhoto*>(object)) {
+        m_colour->setValue(*photo);
+        return;
+    }
+    auto* rect = dynamic_cast<CDrawRect*>(object);
+    if (!rect || currentMode() != kModeColorCorrect)
+        return;
+    const bool live = rect->correctionPhoto() != nullptr;
+    m_sidebar->otlConvSelE->setEnabled(true);
+    m_sidebar->setEnhConvertStatus(1);
+    m_sidebar->setEnter(0);
+    m_colour->enableControls(live);
+    m_sidebar->otlShowProp->setState(live ? 1 : 0);
+    m_sidebar->otlConvSelE->setState(live ? 1 : 0);
+}
+
+void FOLMacEnhancementController::objectDeselected(CDrawObj*) {}
+
+void FOLMacEnhancementController::selectTool(int drawAction)
+{
+    if (m_modes)
+        m_modes->SelectTool(drawAction);
+}
+
+void FOLMacEnhancementController::setCapture(int capture)
+{
+    if (m_window)
+        m_window->setCapture(capture);
+}
+
+void FOLMacEnhancementController::toolSelected(int drawAction)
+{
+    switch (drawAction) {
+    case kDrawSelect:
+        m_sidebar->setEnter(0);
+        m_sidebar->otlSelectE->setState(1);
+        m_sidebar->otlSelectL->setState(1);
+        break;
+    case kDrawRect:
+        m_sidebar->setEnter(0);
+        m_sidebar->otlRectangle->setState(1);
+        break;
+    case kDrawEllipse:
+        m_sidebar->setEnter(0);
+        m_sidebar->otlEllipse->setState(1);
+        break;
+    default:
+        break;
+    }
+}
+
+void FOLMacEnhancementController::toolDeselected(int drawAction)
+{
+    switch (drawAction) {
+    case kDrawSelect:
+        m_sidebar->otlSelectE->setState(0);
+        m_sidebar->otlSelectL->setState(0);
+        break;
+    case kDrawRect:
+        m_sidebar->otlRectangle->setState(0);
+        break;
+    case kDrawEllipse:
+        m_sidebar->otlEllipse->setState(0);
+        break;
+    default:
+        break;
+    }
+}
+
+void FOLMacEnhancementController::pathMessageOutsideCorrection()
+{
+    m_sidebar->otlSaveSelL->setEnabled(true);
+    m_sidebar->m_iLassoSaveSel = 1;
+    m_sidebar->m_iViewMask = 1;
+    m_sidebar->m_iAlphaInvert = 1;
+}
+
+void FOLMacEnhancementController::correctionStarted()
+{
+    // The panel is shown now; the sidebar's Settings button closes it next.
+    m_sidebar->m_bShowProperties = false;
+    m_sidebar->otlShowProp->setEnabled(true);
+    m_sidebar->otlShowProp->setState(1);
+    m_colordlg = 1;
+    m_colour->otlColorDialog()->show();
+    m_colour->showColourCorrectionPanel();
+    m_sidebar->otlSelSH->setEnabled(true);
+    m_sidebar->otlSaveSelE->setEnabled(true);
+    m_sidebar->otlConvSelE->setEnabled(true);
+    m_sidebar->setSHSelStatus(1);
+    m_sidebar->m_iEnhSaveSel = 1;
+}
+
+void FOLMacEnhancementController::selectionFileLoaded(int mode)
+{
+    if (mode == kModeColorCorrect) {
+        m_sidebar->otlSaveSelE->setEnabled(true);
+        m_sidebar->m_iEnhSaveSel = 1;
+    } else if (mode == kModeLasso) {
+        m_sidebar->otlSaveSelL->setEnabled(true);
+        m_sidebar->m_iLassoSaveSel = m_sidebar->m_iAlphaInvert = m_sidebar->m_iViewMask = 1;
+    }
+}
+
+void FOLMacEnhancementController::reportError(const std::string& message)
+{
+    FOLMac_Edtr_Alert::run(m_window.get(), QString::fromStdString(message), {"OK"}, QStringLiteral("Error"));
+}

@@ -1,0 +1,156 @@
+#pragma once
+#include "CEnhancementContext.h"
+
+#include <QObject>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+class CAppModeManager;
+class FOLDrawView;
+class FOLMacColourCorrectionSettingsController;
+class FOLMacEnhancementDocument;
+class FOLMacEnhancementDrawWindowController;
+class FOLMacEnhancementSidebarController;
+class FOLMacEnhancementToolbarController;
+class QMenuBar;
+class QAction;
+
+// The object the running copy offers on the session bus: a second start asks it to raise
+// the windows.
+class FOLEnhancementInstance : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.folianto.Deduzizivuz")
+public:
+    explicit FOLEnhancementInstance(std::function<void()> raise) : m_raise(std::move(raise)) {}
+public slots:
+    void raise()
+    {
+        if (m_raise)
+            m_raise();
+    }
+
+private:
+    std::function<void()> m_raise;
+};
+
+// The enhancement editor's application: one instance per user, the hand-over with the album
+// designer ("tempfile" in, "EnhancementTermination" out), the one document and its windows,
+// the menus, the window layout, and what the document model asks of the program.
+class FOLMacEnhancementController : public QObject, public CEnhancementContext {
+    Q_OBJECT
+public:
+    FOLMacEnhancementController();
+    ~FOLMacEnhancementController() override;
+    // The running program's controller (null before one exists).
+    static FOLMacEnhancementController* shared();
+
+    enum class Start { Running, AlreadyRunning, Failed };
+    // Takes the per-user instance name (a second start raises the first and answers
+    // AlreadyRunning), prepares "Temp1", reads "tempfile" and opens its photo with the
+    // windows. Failed when the photo is missing: the alert, then "EnhancementTermination".
+    Start start(bool checkScreen = true);
+    // The session-bus name of the running copy for this application folder.
+    static QString instanceServiceName();
+    // Empties "Temp1" of the application folder without following links; false when it
+    // could not be prepared (it is then used as it is).
+    static bool createTemp1Folder();
+    // The path "tempfile" holds (its whole content as UTF-8); empty when unreadable.
+    static QString readHandOverPath();
+
+    // --- the document and its windows -----------------------------------------------------
+    FOLMacEnhancementDocument* document() const { return m_document.get(); }
+    FOLMacEnhancementDrawWindowController* windowController() const { return m_window.get(); }
+    FOLDrawView* canvas() const;
+    FOLMacEnhancementToolbarController* toolbar() const { return m_toolbar.get(); }
+    FOLMacEnhancementSidebarController* sidebar() const { return m_sidebar.get(); }
+    FOLMacColourCorrectionSettingsController* colourPanel() const { return m_colour.get(); }
+    CAppModeManager* modeManager() const { return m_modes.get(); }
+    // The photo the album designer handed over; never written over.
+    const QString& handedPhoto() const { return m_handedPhoto; }
+
+    int colordlg() const { return m_colordlg; }
+    void set_colordlg(int value) { m_colordlg = value; }
+    int touchupdlg() const { return m_touchupdlg; }
+    void set_touchupdlg(int value) { m_touchupdlg = value; }
+    int sidebardlg() const { return m_sidebardlg; }
+    void set_sidebardlg(int value) { m_sidebardlg = value; }
+    // The capture flag of the document window (a path is open).
+    bool isCaptured() const;
+    // Replaces the photo by another image once it has loaded (the open-file request keeps
+    // the photo: that request is accepted and ignored).
+    bool application_openFile(const QString& path);
+
+    // The window's Open Image command: another image replaces the photo once it has
+    // loaded; a file that does not load is reported and the photo stays.
+    bool loadImage();
+
+    // Frames of every window from the screen's visible area.
+    void reArrangeWindows();
+
+    // --- leaving ----------------------------------------------------------------------------
+    // Back (and closing the window, and quitting): the save question when edited; false
+    // when the program goes on (a cancelled save). Posts "EnhancementTermination", then
+    // quits the event loop.
+    bool onBackToFOL();
+    bool hasTerminated() const { return m_bTerminated; }
+    // How the program quits (the event loop's quit by default; tests count it).
+    static void setQuitter(std::function<void()> quitter);
+    // How often a second start asked this copy to come forward.
+    int raiseCount() const { return m_nRaised; }
+
+    // --- saving -----------------------------------------------------------------------------
+    // The save panel: the chosen path for the folder, or empty for Cancel. Tests install one.
+    using SavePanel = std::function<QString(const QString& folder, const QString& requiredType)>;
+    static void setSavePanel(SavePanel panel);
+    // Runs the shared save panel with the required type; the answer carries that extension
+    // whatever the user typed. Empty for Cancel.
+    static QString runSavePanel(const QString& folder, const QString& requiredType);
+    // The save flow of a mode: the panel, the image written by `write`, then "tempfile",
+    // docName and the toolbar's name field. False for Cancel or a failed write (alerted).
+    bool saveResult(const std::function<bool(const std::string& path, std::string& error)>& write);
+    // The menus (on the document window).
+    QMenuBar* menuBar() const { return m_menuBar; }
+    // Whether a menu command is available now (the menu validation).
+    bool validateMenuItem(const QString& action) const;
+    void performMenuAction(const QString& action);
+
+    // --- what the model asks ------------------------------------------------------------------
+    int currentMode() const override;
+    int displayFlags() const override;
+    void objectSelected(CDrawObj* object) override;
+    void objectDeselected(CDrawObj* object) override;
+    void selectTool(int drawAction) override;
+    void setCapture(int capture) override;
+    void toolSelected(int drawAction) override;
+    void toolDeselected(int drawAction) override;
+    void pathMessageOutsideCorrection() override;
+    void correctionStarted() override;
+    void selectionFileLoaded(int mode) override;
+    void reportError(const std::string& message) override;
+
+private:
+    bool takeInstance();
+    void buildMenus();
+    void terminate();
+
+    std::unique_ptr<CAppModeManager> m_modes;
+    std::unique_ptr<FOLMacEnhancementToolbarController> m_toolbar;
+    std::unique_ptr<FOLMacEnhancementSidebarController> m_sidebar;
+    std::unique_ptr<FOLMacColourCorrectionSettingsController> m_colour;
+    std::unique_ptr<FOLMacEnhancementDocument> m_document;
+    std::unique_ptr<FOLMacEnhancementDrawWindowController> m_window;
+    std::unique_ptr<FOLEnhancementInstance> m_instanceObject;
+    QString m_busName;
+    QMenuBar* m_menuBar = nullptr;
+    QString m_handedPhoto;
+    QString m_PhotoFileName;
+    QString m_instanceName;
+    int m_colordlg = 0;
+    int m_touchupdlg = 0;
+    int m_sidebardlg = 1;
+    bool m_bTerminated = false;
+    bool m_bUndoOwned = false;
+    int m_nRaised = 0;
+};

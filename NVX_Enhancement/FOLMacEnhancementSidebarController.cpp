@@ -1,0 +1,266 @@
+#include "FOLMacEnhancementSidebarController.h"
+
+#include "CAppModeManager.h"
+#include "CDrawObj.h"
+#include "CDrawTool.h"
+#include "FOLDrawView.h"
+#include "FOLMacColourCorrectionSettingsController.h"
+#include "FOLMacEnhancementController.h"
+#include "FOLMacEnhancementDocument.h"
+#include "FOLMacEnhancementDrawWindowController.h"
+
+#include "FOLApplicationFolder.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLSmallControls.h"
+#include "FOLuBitmapButton.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+FOLMacEnhancementSidebarController::FOLMacEnhancementSidebarController(FOLMacEnhancementController& app)
+    : QWidget(nullptr, Qt::Tool)
+    , m_app(app)
+{
+    setObjectName(QStringLiteral("FOLMacEnhancementSidebar"));
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor::fromRgbF(0.74f, 0.74f, 0.74f));
+    setPalette(grey);
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 6, 6, 6);
+    m_otlEnhTools = new QWidget(this);
+    m_otlLassoTools = new QWidget(this);
+    column->addWidget(m_otlEnhTools);
+    column->addWidget(m_otlLassoTools);
+    column->addStretch();
+
+    using S = FOLMacEnhancementSidebarController;
+    otlSelectE = add(m_otlEnhTools, "EnhSelectE", "Select", "IDS_TOOLTIPS_LASO_SELCTTOOL", &S::onArrowInEnhancementModeSelected);
+    otlRectangle = add(m_otlEnhTools, "EnhRectangle", "Rectangle", "IDS_TOOLTIPS_LASO_RECTANGLE", &S::onRectangleSelected);
+    otlEllipse = add(m_otlEnhTools, "EnhEllipse", "Ellipse", "IDS_TOOLTIPS_LASO_ELLIPSE", &S::onEllipseSelected);
+    otlConvSelE = add(m_otlEnhTools, "EnhConvSelE", "Correct", "IDS_TOOLTIPS_LASO_CONRTSELECTION",
+                      &S::onConvertSelectionInEnhancementModeSelected);
+    otlLoadSelE = add(m_otlEnhTools, "EnhLoadSelE", "Load Sel.", "IDS_TOOLTIPS_LASO_LOADSELECT",
+                      &S::onLoadSelectionInEnhancementModeSelected);
+    otlSaveSelE = add(m_otlEnhTools, "EnhSaveSelE", "Save Sel.", "IDS_TOOLTIPS_LASO_SAVESELECT",
+                      &S::onSaveSelectionInEnhancementModeSelected);
+    otlShowProp = add(m_otlEnhTools, "EnhShowProp", "Settings", "IDS_TOOLTIPS_LASO_SOPROP", &S::onShowPropertiesSelected);
+    otlSelSH = add(m_otlEnhTools, "EnhSelSH", "Outlines", "IDS_TOOLTIPS_LASO_SELECTSOHIDE", &S::onShowHideSelectionSelected);
+    otlSelectL = add(m_otlLassoTools, "EnhSelectL", "Select", "IDS_TOOLTIPS_LASO_SELCTTOOL", &S::onArrowInLassoModeSelected);
+    otlLoadSelL = add(m_otlLassoTools, "EnhLoadSelL", "Load Sel.", "IDS_TOOLTIPS_LASO_LOADSELECT",
+                      &S::onLoadSelectionInLassoModeSelected);
+    otlSaveSelL = add(m_otlLassoTools, "EnhSaveSelL", "Save Sel.", "IDS_TOOLTIPS_LASO_SAVESELECT",
+                      &S::onSaveSelectionInLassoModeSelected);
+    for (QWidget* box : {m_otlEnhTools, m_otlLassoTools}) {
+        auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(0, 0, 0, 0);
+        int i = 0;
+        for (QObject* child : box->children())
+            if (auto* b = qobject_cast<FOLuBitmapButton*>(child))
+                grid->addWidget(b, i / 2, i % 2), ++i;
+    }
+
+    for (FOLuBitmapButton* b : {otlSelectE, otlSelectL, otlRectangle, otlEllipse, otlShowProp, otlSelSH, otlConvSelE})
+        b->setButtonType(FOLuBitmapButton::Radio);
+    m_otlEnhTools->show();
+    m_otlLassoTools->hide();
+    otlConvSelE->setEnabled(false);
+    otlSaveSelE->setEnabled(true);
+    otlShowProp->setEnabled(false);
+    otlSelSH->setEnabled(false);
+    otlSaveSelL->setEnabled(false);
+    for (FOLuBitmapButton* b : {otlShowProp, otlSelSH, otlConvSelE})
+        b->setRespondFlag(true);
+    m_bShowProperties = true;
+}
+
+FOLMacEnhancementSidebarController* FOLMacEnhancementSidebarController::sharedEnhancementSidebarController()
+{
+    FOLMacEnhancementController* app = FOLMacEnhancementController::shared();
+    return app ? app->sidebar() : nullptr;
+}
+
+FOLuBitmapButton* FOLMacEnhancementSidebarController::add(QWidget* box, const char* strip, const char* label, const char* tipKey,
+                                                          void (FOLMacEnhancementSidebarController::*action)())
+{
+    FOLuBitmapButton::registerTextStrip(QString::fromLatin1(strip), QString::fromLatin1(label), 28);
+    auto* b = new FOLuBitmapButton(QString::fromLatin1(strip), box);
+    b->setFixedSize(qMax(b->sizeHint().width(), 76), b->sizeHint().height());
+    b->setToolTip(FOLMac_Edtr_Alert::text(QString::fromLatin1(tipKey)));
+    connect(b, &QAbstractButton::clicked, this, action);
+    return b;
+}
+
+bool FOLMacEnhancementSidebarController::captured() const { return m_app.isCaptured(); }
+
+void FOLMacEnhancementSidebarController::setEnter(int state)
+{
+    for (FOLuBitmapButton* b : {otlRectangle, otlEllipse, otlSelectE, otlSelectL, otlLoadSelE, otlLoadSelL, otlSaveSelE,
+                                otlSaveSelL, otlSelSH})
+        b->setState(state);
+}
+
+void FOLMacEnhancementSidebarController::updateColorCorrectCtrls(bool on)
+{
+    if (on)
+        otlRectangle->setState(1);
+}
+
+void FOLMacEnhancementSidebarController::updateLassoCtrls(bool on)
+{
+    if (on) {
+        otlSelectL->setState(1);
+        otlConvSelE->setEnabled(false);
+    }
+}
+
+void FOLMacEnhancementSidebarController::onArrowInEnhancementModeSelected()
+{
+    if (captured())
+        return;
+    if (g_AppModeManager)
+        g_AppModeManager->SelectTool(kDrawSelect);
+    if (FOLDrawView* canvas = m_app.canvas())
+        canvas->setCursor("ARROW");
+}
+
+void FOLMacEnhancementSidebarController::onArrowInLassoModeSelected() { onArrowInEnhancementModeSelected(); }
+
+void FOLMacEnhancementSidebarController::onRectangleSelected()
+{
+    if (captured())
+        return;
+    setEnter(0);
+    if (g_AppModeManager)
+        g_AppModeManager->SelectTool(kDrawRect);
+    if (FOLDrawView* canvas = m_app.canvas())
+        canvas->setCursor(CDrawTool::creationCursor());
+}
+
+void FOLMacEnhancementSidebarController::onEllipseSelected()
+{
+    if (captured())
+        return;
+    setEnter(0);
+    otlEllipse->setState(1);
+    if (g_AppModeManager)
+        g_AppModeManager->SelectTool(kDrawEllipse);
+    if (FOLDrawView* canvas = m_app.canvas())
+        canvas->setCursor(CDrawTool::creationCursor());
+}
+
+void FOLMacEnhancementSidebarController::onConvertSelectionInEnhancementModeSelected()
+{
+    otlConvSelE->setState(otlConvSelE->state() == 1 ? 0 : 1);
+    m_iConvert = 1;
+    m_iEnhSaveSel = 1;
+    if (FOLMacEnhancementDocument* document = m_app.document())
+        document->updateColorCorrectObj();
+    m_app.reArrangeWindows();
+    if (FOLMacColourCorrectionSettingsController* panel = m_app.colourPanel())
+        panel->otlColorDialog()->show();
+    otlSelSH->setEnabled(true);
+    if (FOLDrawView* canvas = m_app.canvas())
+        canvas->update();
+}
+
+QString FOLMacEnhancementSidebarController::maskFolder() const
+{
+    const QString folder = QString::fromStdString((FOLApplicationFolder() / "Mask").string());
+    if (!QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+    return folder;
+}
+
+QString FOLMacEnhancementSidebarController::chooseMaskFile(bool save)
+{
+    const QString folder = maskFolder();
+    if (m_filePanel)
+        return m_filePanel(save, folder);
+    if (save)
+        return FOLMacEnhancementController::runSavePanel(folder, QStringLiteral("msk"));
+    FOL_Mac_OpenPanel* panel = FOL_Mac_OpenPanel::sharedOpenPanel();
+    panel->setCanChooseDirectories(false);
+    panel->setCanChooseFiles(true);
+    return panel->runModalForDirectory(folder, QString(), {QStringLiteral("msk")}) == 1 ? panel->filename() : QString();
+}
+
+void FOLMacEnhancementSidebarController::loadSelection(int mode)
+{
+    m_bIsLoadSelection = true;
+    if (!captured()) {
+        const QString path = chooseMaskFile(false);
+        FOLMacEnhancementDocument* document = m_app.document();
+        if (!path.isEmpty() && document) {
+            std::string error;
+            if (!document->loadLSOFile(path.toStdString(), &error))
+                FOLMac_Edtr_Alert::run(m_app.windowController(), path + QLatin1Char(' ') + FOLMac_Edtr_Alert::text("IDS_MSG_ERROR"),
+                                       {"Ok"}, QStringLiteral("Error"));
+            else if (mode == kModeLasso)
+                document->updateChangeCount(true);
+        }
+        if (mode == kModeColorCorrect) {
+            otlSaveSelE->setEnabled(true);
+            m_iEnhSaveSel = 1;
+        } else {
+            otlSaveSelL->setEnabled(true);
+            m_iLassoSaveSel = 1;
+        }
+    }
+    if (FOLDrawView* canvas = m_app.canvas())
+        canvas->update();
+    if (mode == kModeColorCorrect)
+        onArrowInEnhancementModeSelected();
+}
+
+void FOLMacEnhancementSidebarController::onLoadSelectionInEnhancementModeSelected() { loadSelection(kModeColorCorrect); }
+
+void FOLMacEnhancementSidebarController::onLoadSelectionInLassoModeSelected() { loadSelection(kModeLasso); }
+
+void FOLMacEnhancementSidebarController::saveSelection()
+{
+    if (captured())
+        return;
+    const QString path = chooseMaskFile(true);
+    FOLMacEnhancementDocument* document = m_app.document();
+    if (path.isEmpty() || !document)
+        return;
+    std::string error;
+    if (!document->saveLSOFile(path.toStdString(), 1, &error))
+        FOLMac_Edtr_Alert::run(m_app.windowController(), QString::fromStdString(error), {"OK"}, QStringLiteral("Error"));
+}
+
+void FOLMacEnhancementSidebarController::onSaveSelectionInEnhancementModeSelected() { saveSelection(); }
+
+void FOLMacEnhancementSidebarController::onSaveSelectionInLassoModeSelected() { saveSelection(); }
+
+void FOLMacEnhancementSidebarController::onShowPropertiesSelected()
+{
+    m_bShowProperties = !m_bShowProperties;
+    m_app.set_colordlg(m_bShowProperties ? 0 : 1);
+    otlShowProp->setState(m_bShowProperties ? 0 : 1);
+    FOLMacColourCorrectionSettingsController* panel = m_app.colourPanel();
+    if (m_bShowProperties) {
+        if (panel) {
+            panel->otlColorDialog()->hide();
+            panel->hide();
+        }
+        m_app.reArrangeWindows();
+        return;
+    }
+    if (panel) {
+        panel->otlColorDialog()->show();
+        panel->showColourCorrectionPanel();
+    }
+    m_app.reArrangeWindows();
+}
+
+void FOLMacEnhancementSidebarController::onShowHideSelectionSelected()
+{
+    if (g_AppModeManager && g_AppModeManager->currentMode())
+        g_AppModeManager->currentMode()->m_nDisplayFlags ^= kFlagHideSelection;
+    if (FOLDrawView* canvas = m_app.canvas())
+        canvas->update();
+}

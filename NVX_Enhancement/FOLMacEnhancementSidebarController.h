@@ -1,0 +1,83 @@
+#pragma once
+#include <QWidget>
+#include <functional>
+
+class FOLMacEnhancementController;
+class FOLuBitmapButton;
+
+// The floating tool window down the left: the colour-correction box (select, rectangle,
+// ellipse, convert to correction, load and save a mask file, the settings panel, show or
+// hide the outlines) and the cut-out box (select, load and save a mask file). The tool
+// buttons ignore clicks while the capture flag is set.
+class FOLMacEnhancementSidebarController : public QWidget {
+    Q_OBJECT
+public:
+    explicit FOLMacEnhancementSidebarController(FOLMacEnhancementController& app);
+    static FOLMacEnhancementSidebarController* sharedEnhancementSidebarController();
+
+    void showEnhancementSidebar() { show(); }
+    QWidget* Window() { return this; }
+    QWidget* otlEnhTools() const { return m_otlEnhTools; }
+    QWidget* otlLassoTools() const { return m_otlLassoTools; }
+
+    // --- actions ----------------------------------------------------------------------------
+    void onArrowInEnhancementModeSelected();
+    void onArrowInLassoModeSelected();
+    void onRectangleSelected();
+    void onEllipseSelected();
+    void onConvertSelectionInEnhancementModeSelected();
+    void onLoadSelectionInEnhancementModeSelected();
+    void onLoadSelectionInLassoModeSelected();
+    void onSaveSelectionInEnhancementModeSelected();
+    void onSaveSelectionInLassoModeSelected();
+    void onShowPropertiesSelected();
+    void onShowHideSelectionSelected();
+
+    // Turns the tool buttons off (before one of them is turned on).
+    void setEnter(int state);
+    void updateColorCorrectCtrls(bool on);
+    void updateLassoCtrls(bool on);
+
+    // --- state numbers the menus read ---------------------------------------------------------
+    int m_iConvert = 0;
+    int m_iEnhSaveSel = 0;
+    int m_iLassoSaveSel = 0;
+    int m_iSHSel = 0;
+    int m_iConvertStat = 0;
+    int m_iViewMask = 0;
+    int m_iAlphaInvert = 0;
+    int m_iInvertStatus = 0;
+    bool m_bShowProperties = true;
+    bool m_bIsLoadSelection = false;
+    void change_convert(int value) { m_iConvert = value; }
+    void setSHSelStatus(int value) { m_iSHSel = value; }
+    void setEnhConvertStatus(int value) { m_iConvertStat = value; }
+
+    FOLuBitmapButton* otlSelectE = nullptr;
+    FOLuBitmapButton* otlRectangle = nullptr;
+    FOLuBitmapButton* otlEllipse = nullptr;
+    FOLuBitmapButton* otlConvSelE = nullptr;
+    FOLuBitmapButton* otlLoadSelE = nullptr;
+    FOLuBitmapButton* otlSaveSelE = nullptr;
+    FOLuBitmapButton* otlShowProp = nullptr;
+    FOLuBitmapButton* otlSelSH = nullptr;
+    FOLuBitmapButton* otlSelectL = nullptr;
+    FOLuBitmapButton* otlLoadSelL = nullptr;
+    FOLuBitmapButton* otlSaveSelL = nullptr;
+
+    // Instead of the dialogs: the chosen mask file, empty for Cancel (tests).
+    void setFilePanel(std::function<QString(bool save, const QString& folder)> panel) { m_filePanel = std::move(panel); }
+
+private:
+    FOLuBitmapButton* add(QWidget* box, const char* strip, const char* label, const char* tipKey, void (FOLMacEnhancementSidebarController::*action)());
+    bool captured() const;
+    QString maskFolder() const;
+    QString chooseMaskFile(bool save);
+    void loadSelection(int mode);
+    void saveSelection();
+
+    FOLMacEnhancementController& m_app;
+    QWidget* m_otlEnhTools = nullptr;
+    QWidget* m_otlLassoTools = nullptr;
+    std::function<QString(bool save, const QString& folder)> m_filePanel;
+};

@@ -1,0 +1,687 @@
+#include "CAppModeManager.h"
+#include "CDrawPhoto.h"
+#include "CDrawRect.h"
+#include "CDrawTool.h"
+#include "FOLDrawView.h"
+#include "FOLMacColourCorrectionSettingsController.h"
+#include "FOLMacEnhancementController.h"
+#include "FOLMacEnhancementDocument.h"
+#include "FOLMacEnhancementDrawWindowController.h"
+#include "FOLMacEnhancementSidebarController.h"
+#include "FOLMacEnhancementToolbarController.h"
+#include "../../panels/controls/tests/support/TestApplication.h"
+
+#include "CUndoManager.h"
+#include "FOLApplicationFolder.h"
+#include "FOLDistributedNotificationCenter.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLQImageBridge.h"
+#include "FOLSmallControls.h"
+#include "FOLSteppedFields.h"
+#include "FOLStringTable.h"
+#include "FOLToneFile.h"
+#include "FOLuBitmapButton.h"
+#include "TECustomSlider.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// fontconfig keeps its font cache until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+namespace {
+
+// A photo whose top-left quarter is red and whose bottom-right eighth is green: a region
+// in the top-left must come out top-left, neither flipped nor mirrored.
+void writeMarkedPhoto(const QString& path, int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(QColor(90, 120, 160));
+    QPainter painter(&image);
+    painter.fillRect(0, 0, w / 2, h / 2, QColor(200, 40, 30));
+    painter.fillRect(w * 3 / 4, h * 3 / 4, w / 4, h / 4, QColor(30, 200, 60));
+    painter.end();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(image.save(path));
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+class Enhancement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        ASSERT_TRUE(dir.isValid());
+        app = dir.path() + "/app";
+        QDir().mkpath(app);
+        FOLSetApplicationFolder(app.toStdString());
+        FOLMac_Edtr_Alert::setAnswerer([this](const QString& text, const QStringList&) {
+            alerts << text;
+            return answers.isEmpty() ? 0 : answers.takeFirst();
+        });
+        FOLMacEnhancementController::setSavePanel([this](const QString& folder, const QString& type) {
+            panelFolders << folder;
+            panelTypes << type;
+            return savePath;
+        });
+        FOLMacEnhancementController::setQuitter([this] { ++quits; });
+        listener.addObserver(QString(), QString(), [this](const FOLDistributedNotification& n) {
+            heard << n.name + "/" + n.object;
+        });
+        photo = dir.path() + QString::fromUtf8("/Fotos \xc3\xa9t\xc3\xa9/Stra\xc3\x9f" "e.png");
+        writeMarkedPhoto(photo, 120, 80);
+    }
+    void TearDown() override
+    {
+        FOLMac_Edtr_Alert::setAnswerer(nullptr);
+        FOLMacEnhancementController::setSavePanel(nullptr);
+        FOLMacEnhancementController::setQuitter(nullptr);
+    }
+
+    void handOver(const QByteArray& bytes)
+    {
+        QFile f(app + "/tempfile");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QString tempfile() const { return QString::fromUtf8(readAll(app + "/tempfile")); }
+
+    // Starts on the photo.
+    std::unique_ptr<FOLMacEnhancementController> startOnPhoto()
+    {
+        handOver(photo.toUtf8());
+        auto controller = std::make_unique<FOLMacEnhancementController>();
+        EXPECT_EQ(controller->start(false), FOLMacEnhancementController::Start::Running);
+        return controller;
+    }
+
+    // Drags a region with the rectangle (or ellipse) tool.
+    static CDrawObj* drawRegion(FOLMacEnhancementController& c, QRectF r, bool ellipse = false)
+    {
+        if (ellipse)
+            c.sidebar()->onEllipseSelected();
+        else
+            c.sidebar()->onRectangleSelected();
+        FOLDrawView* view = c.canvas();
+        view->onLButtonDown({}, FOLPoint{float(r.left()), float(r.top())});
+        view->onMouseDrag({}, FOLPoint{float(r.center().x()), float(r.center().y())});
+        view->onMouseDrag({}, FOLPoint{float(r.right()), float(r.bottom())});
+        view->onLButtonUp({}, FOLPoint{float(r.right()), float(r.bottom())});
+        return c.document()->getObjects().back().get();
+    }
+
+    // Switches the selected regions' correction on.
+    static void correct(FOLMacEnhancementController& c, CDrawObj* region)
+    {
+        c.canvas()->select(region, false);
+        c.sidebar()->onConvertSelectionInEnhancementModeSelected();
+    }
+
+    QTemporaryDir dir;
+    QString app;
+    QString photo;
+    QStringList alerts;
+    QList<int> answers;
+    QString savePath;
+    QStringList panelFolders, panelTypes;
+    int quits = 0;
+    FOLDistributedNotificationCenter listener;
+    QStringList heard;
+};
+
+// --- hand-over ---------------------------------------------------------------------------------------
+
+TEST_F(Enhancement, NonAsciiPathOpensAndBackWithoutSaveHandsNothingBack)
+{
+    auto c = startOnPhoto();
+    ASSERT_NE(c->document(), nullptr);
+    EXPECT_EQ(QString::fromStdString(c->document()->docName()), photo);
+    EXPECT_EQ(c->document()->getSize().width, 120);
+    EXPECT_EQ(c->toolbar()->otlDocName()->text(), photo);
+    EXPECT_EQ(c->modeManager()->currentModeNumber(), kModeColorCorrect);
+    // Another photo offered while running is accepted and the photo stays.
+    EXPECT_TRUE(c->application_openFile(dir.path() + "/other.png"));
+    EXPECT_EQ(QString::fromStdString(c->document()->docName()), photo);
+
+    EXPECT_TRUE(c->onBackToFOL());
+    EXPECT_TRUE(alerts.isEmpty()); // nothing edited: no question
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(tempfile(), photo);
+    waitFor([&] { return heard.contains("EnhancementTermination/myObj"); });
+    EXPECT_TRUE(heard.contains("EnhancementTermination/myObj"));
+}
+
+TEST_F(Enhancement, MissingPhotoAlertsTellsTheAlbumDesignerAndQuits)
+{
+    // A line end after the path names a file that does not exist.
+    handOver(photo.toUtf8() + "\n");
+    FOLMacEnhancementController c;
+    EXPECT_EQ(c.start(false), FOLMacEnhancementController::Start::Failed);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0], photo + "\n" + FOLMac_Edtr_Alert::text("IDS_FILE_NOTFOUND"));
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(c.document(), nullptr);
+    waitFor([&] { return heard.contains("EnhancementTermination/myObj"); });
+    EXPECT_TRUE(heard.contains("EnhancementTermination/myObj"));
+}
+
+TEST_F(Enhancement, SecondStartRaisesTheFirstAndEnds)
+{
+    auto first = startOnPhoto();
+    FOLMacEnhancementController second;
+    EXPECT_EQ(second.start(false), FOLMacEnhancementController::Start::AlreadyRunning);
+    waitFor([&] { return first->raiseCount() == 1; });
+    EXPECT_EQ(first->raiseCount(), 1);
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(Enhancement, Temp1IsEmptiedWithoutFollowingLinks)
+{
+    const QString outside = dir.path() + "/outside";
+    QDir().mkpath(outside);
+    QFile(outside + "/keep.txt").open(QIODevice::WriteOnly);
+    QDir().mkpath(app + "/Temp1/old");
+    QFile(app + "/Temp1/old/1.tga").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(outside, app + "/Temp1/link"));
+    EXPECT_TRUE(FOLMacEnhancementController::createTemp1Folder());
+    EXPECT_TRUE(QDir(app + "/Temp1").isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden));
+    EXPECT_TRUE(QFile::exists(outside + "/keep.txt"));
+
+    // "Temp1" itself a link: the link goes, a folder comes, the target stays.
+    QDir(app + "/Temp1").removeRecursively();
+    ASSERT_TRUE(QFile::link(outside, app + "/Temp1"));
+    EXPECT_TRUE(FOLMacEnhancementController::createTemp1Folder());
+    EXPECT_FALSE(QFileInfo(app + "/Temp1").isSymLink());
+    EXPECT_TRUE(QFileInfo(app + "/Temp1").isDir());
+    EXPECT_TRUE(QFile::exists(outside + "/keep.txt"));
+
+    // A plain file there is left alone.
+    QDir(app + "/Temp1").removeRecursively();
+    QFile(app + "/Temp1").open(QIODevice::WriteOnly);
+    EXPECT_FALSE(FOLMacEnhancementController::createTemp1Folder());
+    EXPECT_TRUE(QFileInfo(app + "/Temp1").isFile());
+}
+
+TEST_F(Enhancement, AnotherImageReplacesThePhotoOnlyOnceLoaded)
+{
+    auto c = startOnPhoto();
+    const QString broken = dir.path() + "/broken.jpg";
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    QString choice = broken;
+    FOL_Mac_OpenPanel::setAnswerer([&](const QString&, const QStringList& types) {
+        EXPECT_EQ(types, (QStringList{"jpg", "bmp", "tlb", "tga"}));
+        return choice;
+    });
+    EXPECT_FALSE(c->loadImage());
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_EQ(c->document()->getSize().width, 120);
+    ASSERT_NE(c->document()->mCMBitmap(), nullptr);
+    EXPECT_EQ(c->document()->mCMBitmap()->pixelsWide(), 120);
+
+    choice = dir.path() + "/bigger.bmp";
+    writeMarkedPhoto(choice, 200, 150);
+    EXPECT_TRUE(c->loadImage());
+    EXPECT_EQ(c->document()->getSize().width, 200);
+    EXPECT_EQ(c->document()->getSize().height, 150);
+    EXPECT_EQ(c->canvas()->boundsSize(), QSizeF(205, 155));
+    FOL_Mac_OpenPanel::setAnswerer(nullptr);
+}
+
+// --- saving ---------------------------------------------------------------------------------------------
+
+TEST_F(Enhancement, SaveWritesTheImageThenTheHandOverAndSavesTwiceTheSame)
+{
+    auto c = startOnPhoto();
+    CDrawObj* region = drawRegion(*c, QRectF(5, 5, 40, 25));
+    correct(*c, region);
+    c->colourPanel()->applyObjProperties(FOLMacColourCorrectionSettingsController::kBrightness, 60);
+    ASSERT_TRUE(c->document()->isDocumentEdited());
+
+    // ".jpg" typed: the file is a TLB file named ".tlb".
+    savePath = dir.path() + "/out one.jpg";
+    answers = {0}; // "Yes" to saving
+    c->toolbar()->onSaveAsSelected();
+    const QString one = dir.path() + "/out one.tlb";
+    ASSERT_TRUE(QFile::exists(one)) << alerts.join("|").toStdString();
+    EXPECT_FALSE(QFile::exists(savePath));
+    EXPECT_EQ(panelTypes.last(), "tlb");
+    EXPECT_EQ(panelFolders.last(), QFileInfo(photo).absolutePath());
+    EXPECT_EQ(tempfile(), one);
+    EXPECT_EQ(QString::fromStdString(c->document()->docName()), one);
+    EXPECT_EQ(c->toolbar()->otlDocName()->text(), one);
+    EXPECT_FALSE(c->document()->isDocumentEdited());
+    EXPECT_EQ(FOLMacCMBitmap::getImageFormat(one.toStdString(), false), FOLMacCMBitmap::getImageFormat("x.tlb", false));
+
+    // Upright, not mirrored: the corrected red corner is top-left in the file; the rest
+    // shows through the grey background region.
+    std::unique_ptr<FOLMacCMBitmap> saved = FOLMacCMBitmap::fromFile(one.toStdString(), "");
+    ASSERT_NE(saved, nullptr);
+    const QImage out = FOLImageFromBitmap(*saved);
+    ASSERT_EQ(out.size(), QSize(120, 80));
+    const QColor topLeft = out.pixelColor(20, 15);
+    EXPECT_EQ(topLeft, QColor(255, 100, 90)) << topLeft.name().toStdString();
+    for (QPoint p : {QPoint(100, 10), QPoint(10, 70), QPoint(50, 35)}) {
+        const QColor c2 = out.pixelColor(p);
+        EXPECT_EQ(c2.red(), c2.green()) << p.x() << "," << p.y();
+        EXPECT_EQ(c2.green(), c2.blue()) << p.x() << "," << p.y();
+    }
+    // The green corner, grey now, is still bottom-right: (30 + 200 + 60) / 3.
+    EXPECT_NEAR(out.pixelColor(110, 75).red(), 96, 1);
+
+    // A second save gives the same file: the corrections are not burnt in twice.
+    c->document()->updateChangeCount(true);
+    savePath = dir.path() + "/out two.tlb";
+    answers = {0};
+    c->toolbar()->onSaveAsSelected();
+    EXPECT_EQ(readAll(dir.path() + "/out two.tlb"), readAll(one));
+    EXPECT_EQ(tempfile(), savePath);
+    // The handed photo is untouched.
+    EXPECT_EQ(QImage(photo).pixelColor(20, 15), QColor(200, 40, 30));
+}
+
+TEST_F(Enhancement, FailedWriteAlertsAndKeepsTheHandOver)
+{
+    auto c = startOnPhoto();
+    drawRegion(*c, QRectF(10, 10, 30, 20));
+    ASSERT_TRUE(c->document()->isDocumentEdited());
+    savePath = dir.path() + "/no such folder/out.tlb";
+    alerts.clear();
+    EXPECT_FALSE(c->modeManager()->OnSave());
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].contains("out.tlb"));
+    EXPECT_TRUE(c->document()->isDocumentEdited());
+    EXPECT_EQ(tempfile(), photo);
+
+    // The panel's type wins: a ".png" name writes a ".tlb" beside it.
+    savePath = photo;
+    EXPECT_TRUE(c->modeManager()->OnSave());
+    EXPECT_TRUE(QFile::exists(QFileInfo(photo).absolutePath() + "/" + QFileInfo(photo).completeBaseName() + ".tlb"));
+    EXPECT_EQ(QImage(photo).pixelColor(20, 15), QColor(200, 40, 30));
+}
+
+TEST_F(Enhancement, TheHandedPhotoIsNeverWrittenOver)
+{
+    // A TLB photo from the album: saving under its own name is refused.
+    const QString handed = dir.path() + "/handed.tlb";
+    {
+        std::unique_ptr<FOLMacCMBitmap> bitmap = FOLBitmapFromImage(QImage(photo));
+        ASSERT_TRUE(bitmap->saveImageToFile(handed.toStdString(), FOLMacCMBitmap::getImageFormat(handed.toStdString(), false), 100));
+    }
+    const QByteArray before = readAll(handed);
+    handOver(handed.toUtf8());
+    FOLMacEnhancementController c;
+    ASSERT_EQ(c.start(false), FOLMacEnhancementController::Start::Running);
+    drawRegion(c, QRectF(10, 10, 30, 20));
+    savePath = handed;
+    EXPECT_FALSE(c.modeManager()->OnSave());
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_EQ(readAll(handed), before);
+    EXPECT_EQ(tempfile(), handed);
+    EXPECT_TRUE(c.document()->isDocumentEdited());
+}
+
+TEST_F(Enhancement, BackAsksAndACancelledSaveStays)
+{
+    auto c = startOnPhoto();
+    drawRegion(*c, QRectF(10, 10, 30, 20));
+    // "Yes", then Cancel in the panel: the program goes on, edited.
+    answers = {0};
+    savePath.clear();
+    EXPECT_FALSE(c->onBackToFOL());
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(c->document()->isDocumentEdited());
+    // Closing the window asks the same; "No" leaves without saving.
+    answers = {1};
+    c->windowController()->close();
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(c->hasTerminated());
+    EXPECT_EQ(tempfile(), photo);
+    waitFor([&] { return heard.contains("EnhancementTermination/myObj"); });
+    EXPECT_EQ(heard.count("EnhancementTermination/myObj"), 1);
+}
+
+// --- modes ----------------------------------------------------------------------------------------------
+
+TEST_F(Enhancement, ModeChangesAskWhenEdited)
+{
+    auto c = startOnPhoto();
+    CAppModeManager& modes = *c->modeManager();
+    FOLMacEnhancementToolbarController& tb = *c->toolbar();
+    // Unedited: no question.
+    EXPECT_TRUE(modes.ChangeMode(kModeLasso));
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(modes.currentModeNumber(), kModeLasso);
+    EXPECT_EQ(tb.otlLassoMode()->state(), 1);
+    EXPECT_EQ(tb.otlEnhancementMode()->state(), 0);
+    EXPECT_TRUE(tb.otlUndo()->isHidden());
+    EXPECT_TRUE(c->sidebar()->otlEnhTools()->isHidden());
+    EXPECT_TRUE(modes.ChangeMode(kModeColorCorrect));
+    EXPECT_FALSE(tb.otlUndo()->isHidden());
+
+    drawRegion(*c, QRectF(10, 10, 30, 20));
+    drawRegion(*c, QRectF(50, 30, 30, 20), true);
+    ASSERT_EQ(c->document()->objectCount(), 2u);
+    ASSERT_TRUE(c->canvas()->canDoUndo());
+    // Cancel: mode, objects and history stay; only the current mode's button is on.
+    answers = {2};
+    tb.otlTouchUpMode()->setState(1);
+    EXPECT_FALSE(modes.ChangeMode(kModeNormal));
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_EQ(modes.currentModeNumber(), kModeColorCorrect);
+    EXPECT_EQ(c->document()->objectCount(), 2u);
+    EXPECT_TRUE(c->canvas()->canDoUndo());
+    EXPECT_EQ(tb.otlTouchUpMode()->state(), 0);
+    EXPECT_EQ(tb.otlEnhancementMode()->state(), 1);
+    // "Yes" and a cancelled panel: the same.
+    answers = {0};
+    savePath.clear();
+    EXPECT_FALSE(modes.ChangeMode(kModeNormal));
+    EXPECT_EQ(modes.currentModeNumber(), kModeColorCorrect);
+    EXPECT_EQ(c->document()->objectCount(), 2u);
+    EXPECT_TRUE(c->document()->isDocumentEdited());
+    // "No": the regions go, the history starts again.
+    answers = {1};
+    EXPECT_TRUE(modes.ChangeMode(kModeNormal));
+    EXPECT_EQ(modes.currentModeNumber(), kModeNormal);
+    EXPECT_EQ(c->document()->objectCount(), 0u);
+    EXPECT_FALSE(c->canvas()->canDoUndo());
+    EXPECT_FALSE(c->document()->isDocumentEdited());
+    EXPECT_TRUE(c->sidebar()->isHidden());
+    // "Yes" with a file: saved, then switched.
+    c->document()->updateChangeCount(true);
+    answers = {0};
+    savePath = dir.path() + "/touched.tlb";
+    EXPECT_TRUE(modes.ChangeMode(kModeColorCorrect));
+    EXPECT_TRUE(QFile::exists(savePath));
+    EXPECT_EQ(tempfile(), savePath);
+    EXPECT_EQ(modes.currentModeNumber(), kModeColorCorrect);
+    EXPECT_FALSE(c->sidebar()->isHidden());
+    // The menu follows the mode.
+    EXPECT_FALSE(c->validateMenuItem("goToEnhancementMode"));
+    EXPECT_TRUE(c->validateMenuItem("goToLassoMode"));
+}
+
+// --- canvas, regions and undo ------------------------------------------------------------------------
+
+TEST_F(Enhancement, ZoomStepsAndDashPeriod)
+{
+    auto c = startOnPhoto();
+    FOLDrawView* view = c->canvas();
+    view->zoomToActualSizeFromPoint({});
+    EXPECT_EQ(view->size(), QSize(125, 85));
+    for (int i = 0; i < 6; ++i)
+        c->toolbar()->onZoomInSelected();
+    EXPECT_NEAR(view->mZoomScale(), 3.8147, 1e-4);
+    EXPECT_EQ(view->dashPeriod(), 4);
+    c->toolbar()->onZoomInSelected();
+    EXPECT_NEAR(view->mZoomScale(), 3.8147, 1e-4);
+    EXPECT_EQ(view->size(), QSize(int(std::lround(125 * view->mZoomScale())), int(std::lround(85 * view->mZoomScale()))));
+    c->toolbar()->onActualSizeSelected();
+    for (int i = 0; i < 11; ++i)
+        c->toolbar()->onZoomOutSelected();
+    EXPECT_NEAR(view->mZoomScale(), 0.0859, 1e-4);
+    EXPECT_EQ(view->dashPeriod(), 93);
+    c->toolbar()->onZoomOutSelected();
+    EXPECT_NEAR(view->mZoomScale(), 0.0859, 1e-4);
+    // Fitting 120 x 80 into 66 wide: 66 / 120 / 1.1.
+    view->DoZoomFitToScreenForSize(66, 1000);
+    EXPECT_NEAR(view->mZoomScale(), 0.5, 1e-4);
+    EXPECT_EQ(view->size().width(), int(std::lround(125 * view->mZoomScale())));
+    view->setZoomScale(0.5f);
+    EXPECT_EQ(view->dashPeriod(), 16);
+    // The space bar holds the hand; any key release ends it.
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &space);
+    EXPECT_TRUE(view->isKeyHand());
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &up);
+    EXPECT_FALSE(view->isKeyHand());
+}
+
+TEST_F(Enhancement, RegionsDrawMoveResizeAndDeleteWithUndo)
+{
+    auto c = startOnPhoto();
+    FOLDrawView* view = c->canvas();
+    FOLMacEnhancementDocument* doc = c->document();
+    CDrawObj* rect = drawRegion(*c, QRectF(10, 10, 40, 30));
+    EXPECT_EQ(rect->m_position, FOLMakeRect(10, 10, 40, 30));
+    EXPECT_EQ(static_cast<CDrawRect*>(rect)->m_blColorCorrection, 1);
+    CDrawObj* ellipse = drawRegion(*c, QRectF(60, 20, 30, 30), true);
+    EXPECT_EQ(static_cast<CDrawRect*>(ellipse)->m_nShape, 2);
+    ASSERT_EQ(doc->objectCount(), 2u);
+    EXPECT_TRUE(c->toolbar()->otlUndo()->isEnabled() || view->canDoUndo());
+
+    // A click without a drag leaves nothing and ends with the select tool.
+    c->sidebar()->onRectangleSelected();
+    view->onLButtonDown({}, FOLPoint{100, 70});
+    view->onLButtonUp({}, FOLPoint{100, 70});
+    EXPECT_EQ(doc->objectCount(), 2u);
+    EXPECT_EQ(GetTheTools().GetActiveTool()->mDrawAction(), kDrawSelect);
+    EXPECT_EQ(c->sidebar()->otlSelectE->state(), 1);
+    EXPECT_EQ(c->sidebar()->otlRectangle->state(), 0);
+
+    // Move the rectangle with the select tool, then undo.
+    view->onLButtonDown({}, FOLPoint{20, 20});
+    view->onMouseDrag({}, FOLPoint{25, 22});
+    view->onMouseDrag({}, FOLPoint{30, 24});
+    view->onLButtonUp({}, FOLPoint{30, 24});
+    EXPECT_EQ(rect->m_position, FOLMakeRect(20, 14, 40, 30));
+    c->toolbar()->onUndoSelected();
+    EXPECT_EQ(rect->m_position, FOLMakeRect(10, 10, 40, 30));
+    c->toolbar()->onRedoSelected();
+    EXPECT_EQ(rect->m_position, FOLMakeRect(20, 14, 40, 30));
+
+    // Delete the selected rectangle with the key, undo brings it back in place.
+    view->select(rect, false);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &del);
+    ASSERT_EQ(doc->objectCount(), 1u);
+    EXPECT_EQ(doc->objectAtIndex(0), ellipse);
+    c->toolbar()->onUndoSelected();
+    ASSERT_EQ(doc->objectCount(), 2u);
+    EXPECT_EQ(doc->objectAtIndex(0), rect);
+
+    // Undo back to the start: no regions, undo disabled.
+    while (view->canDoUndo())
+        c->toolbar()->onUndoSelected();
+    EXPECT_EQ(doc->objectCount(), 0u);
+    c->toolbar()->windowUpdated();
+    EXPECT_FALSE(c->toolbar()->otlUndo()->isEnabled());
+    EXPECT_TRUE(c->toolbar()->otlRedo()->isEnabled());
+}
+
+// --- the colour-correction panel -------------------------------------------------------------------------
+
+TEST_F(Enhancement, PanelAppliesToEverySelectedRegionAsOneStepEach)
+{
+    auto c = startOnPhoto();
+    FOLMacColourCorrectionSettingsController& panel = *c->colourPanel();
+    FOLDrawView* view = c->canvas();
+    CDrawObj* a = drawRegion(*c, QRectF(5, 5, 30, 20));
+    CDrawObj* b = drawRegion(*c, QRectF(60, 40, 30, 20));
+    correct(*c, a);
+    correct(*c, b);
+    ASSERT_NE(a->correctionPhoto(), nullptr);
+    ASSERT_NE(b->correctionPhoto(), nullptr);
+    EXPECT_EQ(c->colordlg(), 1);
+    EXPECT_TRUE(panel.slider(0)->isEnabled());
+
+    // Ready tone 4: yellowish grey; the grayscale button keeps its state.
+    view->select(a, false);
+    panel.onSelectingReadyTone(4);
+    CDrawPhoto& pa = *a->correctionPhoto();
+    EXPECT_EQ(pa.m_nBlue, -36);
+    EXPECT_EQ(pa.m_nRed, 0);
+    EXPECT_EQ(pa.m_nGreen, 0);
+    EXPECT_EQ(pa.m_nGrayscale, 1);
+    EXPECT_FALSE(panel.m_bIsGreyScale);
+    EXPECT_EQ(panel.slider(8)->value(), -36);
+    EXPECT_EQ(panel.field(8)->text(), "-36");
+
+    // Typed values are clamped, shown and applied.
+    panel.field(4)->setText("250");
+    panel.onFieldEntered(4);
+    EXPECT_EQ(panel.field(4)->text(), "100");
+    EXPECT_EQ(panel.slider(4)->value(), 100);
+    EXPECT_EQ(pa.m_nContrast, 100);
+    panel.field(5)->setText("-20");
+    panel.onFieldEntered(5);
+    EXPECT_EQ(panel.field(5)->text(), "-10");
+    EXPECT_EQ(pa.m_nGamma, -10);
+
+    // A right-click on the opacity knob puts 100 back and applies it.
+    panel.slider(2)->setIntValue(40);
+    panel.onSliderMouseUp(2);
+    EXPECT_EQ(pa.m_nOpacity, 40);
+    panel.show();
+    panel.slider(2)->grab(); // lays the knob out
+    const QPointF knob = panel.slider(2)->rcKnobPos().center();
+    QMouseEvent right(QEvent::MouseButtonPress, knob, panel.slider(2)->mapToGlobal(knob), Qt::RightButton, Qt::RightButton, {});
+    QCoreApplication::sendEvent(panel.slider(2), &right);
+    EXPECT_EQ(panel.slider(2)->value(), 100);
+    EXPECT_EQ(pa.m_nOpacity, 100);
+
+    // Two regions: two edits, each its own undo step.
+    view->select(a, false);
+    view->select(b, true);
+    const long before = gUndoManager->GetStackSize(c->document(), CUndoManager::UNDO);
+    panel.applyObjProperties(FOLMacColourCorrectionSettingsController::kBrightness, 50);
+    EXPECT_EQ(gUndoManager->GetStackSize(c->document(), CUndoManager::UNDO), before + 2);
+    EXPECT_EQ(a->correctionPhoto()->m_nBrightness, 50);
+    EXPECT_EQ(b->correctionPhoto()->m_nBrightness, 50);
+    c->toolbar()->onUndoSelected();
+    EXPECT_EQ(a->correctionPhoto()->m_nBrightness, 50);
+    EXPECT_EQ(b->correctionPhoto()->m_nBrightness, 0);
+    c->toolbar()->onUndoSelected();
+    EXPECT_EQ(a->correctionPhoto()->m_nBrightness, 0);
+
+    // The wheel keeps a -100..100 field in range.
+    panel.field(3)->setText("99");
+    panel.field(3)->stepWheel(0, 5);
+    EXPECT_EQ(panel.field(3)->text(), "100");
+
+    // Tone files: the sliders are written, and a loaded tone is applied.
+    panel.setFilePanel([](bool, const QString& folder) { return folder + "/warm.ton"; });
+    view->select(a, false);
+    panel.onSelectingSaveTone();
+    image_tone_type tone;
+    ASSERT_TRUE(FOLReadToneFile((app + "/Tone/warm.ton").toStdString(), tone));
+    EXPECT_EQ(tone.blue, -36);
+    EXPECT_EQ(tone.contrast, 100);
+    tone.red = 25;
+    ASSERT_TRUE(FOLWriteToneFile((app + "/Tone/warm.ton").toStdString(), tone));
+    panel.onSelectingLoadTone();
+    EXPECT_EQ(a->correctionPhoto()->m_nRed, 25);
+    EXPECT_EQ(panel.slider(6)->value(), 25);
+}
+
+TEST_F(Enhancement, ToleranceFieldWrapsOnlyUnderTheWheel)
+{
+    auto c = startOnPhoto();
+    FOLMac_Edtr_TextField* tol = c->toolbar()->otlTolText();
+    tol->setText("300");
+    c->toolbar()->onToleranceTxt();
+    EXPECT_EQ(tol->text(), "255");
+    tol->setText("254");
+    QStringList seen;
+    for (int i = 0; i < 3; ++i) {
+        tol->stepWheel(0, 1);
+        seen << tol->text();
+    }
+    EXPECT_EQ(seen, (QStringList{"255", "0", "1"}));
+}
+
+TEST_F(Enhancement, CaptureHoldsTheToolbarAndSidebarButBack)
+{
+    auto c = startOnPhoto();
+    c->setCapture(1);
+    EXPECT_TRUE(c->isCaptured());
+    const float zoom = c->canvas()->mZoomScale();
+    c->toolbar()->onZoomInSelected();
+    EXPECT_FLOAT_EQ(c->canvas()->mZoomScale(), zoom);
+    c->toolbar()->onLassoModeSelected();
+    EXPECT_EQ(c->modeManager()->currentModeNumber(), kModeColorCorrect);
+    const int active = GetTheTools().GetActiveTool() ? GetTheTools().GetActiveTool()->mDrawAction() : -1;
+    c->sidebar()->onEllipseSelected();
+    EXPECT_EQ(GetTheTools().GetActiveTool() ? GetTheTools().GetActiveTool()->mDrawAction() : -1, active);
+    EXPECT_TRUE(FOLuBitmapButton::inputBlocked());
+    // A key release ends the capture.
+    QKeyEvent key(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(c->canvas(), &key);
+    EXPECT_FALSE(c->isCaptured());
+    c->toolbar()->onBackToFOLSelected();
+    EXPECT_EQ(quits, 1);
+}
+
+// --- how it looks ------------------------------------------------------------------------------------
+
+TEST_F(Enhancement, WindowsLookRight)
+{
+    writeMarkedPhoto(photo, 600, 400);
+    // The program's own texts.
+    QDir().mkpath(app + "/Resources");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FOL_TEST_SOURCE_DIR "/../../Resources/English.strings"), app + "/Resources/English.strings"));
+    FOLStringTable::resetShared();
+    auto c = startOnPhoto();
+    FOLMacEnhancementDrawWindowController* window = c->windowController();
+    window->resize(500, 380);
+    window->show();
+    CDrawObj* a = drawRegion(*c, QRectF(40, 30, 200, 120));
+    drawRegion(*c, QRectF(350, 220, 180, 120), true);
+    correct(*c, a);
+    c->colourPanel()->applyObjProperties(FOLMacColourCorrectionSettingsController::kBrightness, 60);
+    CDrawObj* b = c->document()->getObjects().back().get();
+    c->canvas()->select(b, false);
+    c->canvas()->DoZoomFitToScreen(1.25f);
+    QCoreApplication::processEvents();
+    const QImage fit = window->grab().toImage();
+    ASSERT_TRUE(fit.save("enhancement_fit.png"));
+    // The grey ground around the photo, the photo inside.
+    EXPECT_EQ(fit.pixelColor(2, fit.height() - 3), QColor(64, 64, 64));
+    c->canvas()->zoomToActualSizeFromPoint({});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->grab().save("enhancement_actual.png"));
+    const QImage canvas = c->canvas()->grab().toImage();
+    // 1:1: the corrected red corner and the grey background region.
+    // The whole region shows its correction, corner to corner.
+    for (QPoint p : {QPoint(42, 32), QPoint(100, 60), QPoint(237, 147)}) {
+        const QColor inside = canvas.pixelColor(p);
+        EXPECT_EQ(inside, QColor(255, 100, 90)) << p.x() << "," << p.y();
+    }
+    EXPECT_EQ(canvas.pixelColor(36, 60).red(), canvas.pixelColor(36, 60).green());
+    const QColor outside = canvas.pixelColor(320, 60);
+    EXPECT_EQ(outside.red(), outside.green());
+    ASSERT_TRUE(GrabToPng(*c->toolbar(), "enhancement_toolbar"));
+    ASSERT_TRUE(GrabToPng(*c->sidebar(), "enhancement_sidebar"));
+    c->colourPanel()->enableControls(true);
+    ASSERT_TRUE(GrabToPng(*c->colourPanel(), "enhancement_panel"));
+    FOLStringTable::resetShared();
+}
+
+} // namespace

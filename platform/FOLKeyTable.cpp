@@ -1,0 +1,77 @@
+#include "FOLKeyTable.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr std::array<std::pair<int, int>, 20> kKeys{{
+    {kFOLKey1, Qt::Key_1},
+    {kFOLKeyEqual, Qt::Key_Equal},
+    {kFOLKeyRightBracket, Qt::Key_BracketRight},
+    {kFOLKeyU, Qt::Key_U},
+    {kFOLKeyLeftBracket, Qt::Key_BracketLeft},
+    {kFOLKeyReturn, Qt::Key_Return},
+    {kFOLKeyTab, Qt::Key_Tab},
+    {kFOLKeySpace, Qt::Key_Space},
+    {kFOLKeyDelete, Qt::Key_Backspace},
+    {kFOLKeyEscape, Qt::Key_Escape},
+    {kFOLKeyEnter, Qt::Key_Enter},
+    {kFOLKeyHome, Qt::Key_Home},
+    {kFOLKeyPageUp, Qt::Key_PageUp},
+    {kFOLKeyForwardDelete, Qt::Key_Delete},
+    {kFOLKeyEnd, Qt::Key_End},
+    {kFOLKeyPageDown, Qt::Key_PageDown},
+    {kFOLKeyLeftArrow, Qt::Key_Left},
+    {kFOLKeyRightArrow, Qt::Key_Right},
+    {kFOLKeyDownArrow, Qt::Key_Down},
+    {kFOLKeyUpArrow, Qt::Key_Up},
+}};
+
+constexpr std::array<std::pair<unsigned long, Qt::KeyboardModifier>, 4> kModifiers{{
+    {kFOLShiftKeyMask, Qt::ShiftModifier},
+    {kFOLControlKeyMask, Qt::MetaModifier},
+    {kFOLAlternateKeyMask, Qt::AltModifier},
+    {kFOLCommandKeyMask, Qt::ControlModifier},
+}};
+
+} // namespace
+
+int FOLQtKeyFromMacKeyCode(int macKeyCode)
+{
+    for (const auto& [mac, qt] : kKeys)
+        if (mac == macKeyCode)
+            return qt;
+    return 0;
+}
+
+int FOLMacKeyCodeFromQtKey(int qtKey)
+{
+    for (const auto& [mac, qt] : kKeys)
+        if (qt == qtKey)
+            return mac;
+    return -1;
+}
+
+unsigned long FOLMacFlagsFromQtModifiers(Qt::KeyboardModifiers modifiers)
+{
+    unsigned long flags = 0;
+    for (const auto& [flag, qt] : kModifiers)
+        if (modifiers.testFlag(qt))
+            flags |= flag;
+    return flags;
+}
+
+Qt::KeyboardModifiers FOLQtModifiersFromMacFlags(unsigned long flags)
+{
+    Qt::KeyboardModifiers modifiers;
+    for (const auto& [flag, qt] : kModifiers)
+        if (flags & flag)
+            modifiers |= qt;
+    return modifiers;
+}
+
+bool FOLIsRightButtonPress(Qt::MouseButton button)
+{
+    return button == Qt::RightButton;
+}

@@ -1,0 +1,34 @@
+#include "FOLKeyTable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(KeyTable, KeyCodesMapBothWays)
+{
+    const std::pair<int, int> keys[] = {
+        {53, Qt::Key_Escape},       {49, Qt::Key_Space}, {51, Qt::Key_Backspace}, {117, Qt::Key_Delete},
+        {24, Qt::Key_Equal},        {33, Qt::Key_BracketLeft}, {30, Qt::Key_BracketRight}, {36, Qt::Key_Return},
+        {48, Qt::Key_Tab},          {123, Qt::Key_Left}, {126, Qt::Key_Up},     {115, Qt::Key_Home},
+    };
+    for (const auto& [mac, qt] : keys) {
+        EXPECT_EQ(FOLQtKeyFromMacKeyCode(mac), qt) << mac;
+        EXPECT_EQ(FOLMacKeyCodeFromQtKey(qt), mac) << mac;
+    }
+    EXPECT_EQ(FOLQtKeyFromMacKeyCode(999), 0);
+    EXPECT_EQ(FOLMacKeyCodeFromQtKey(Qt::Key_F35), -1);
+}
+
+TEST(KeyTable, CommandIsCtrlOptionIsAltControlClickIsTheRightButton)
+{
+    EXPECT_EQ(FOLMacFlagsFromQtModifiers(Qt::ControlModifier), kFOLCommandKeyMask);
+    EXPECT_EQ(FOLMacFlagsFromQtModifiers(Qt::AltModifier | Qt::ShiftModifier),
+              kFOLAlternateKeyMask | kFOLShiftKeyMask);
+    EXPECT_EQ(FOLQtModifiersFromMacFlags(kFOLCommandKeyMask | kFOLShiftKeyMask),
+              Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(FOLMacFlagsFromQtModifiers(Qt::NoModifier), 0ul);
+    EXPECT_TRUE(FOLIsRightButtonPress(Qt::RightButton));
+    EXPECT_FALSE(FOLIsRightButtonPress(Qt::LeftButton));
+}
+
+} // namespace
