@@ -154,7 +154,7 @@ void CDrawObj::draw(CEnhancementCanvas*, QPainter&) {}
 void CDrawObj::drawTracker(CEnhancementCanvas* pView, QPainter& painter)
 {
     painter.save();
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setCompositionMode(QPainter::CompositionMode_Difference);
     const int count = getHandleCount();
     for (int n = 1; n <= count; ++n) {
         const FOLRect r = getHandleRect(n, pView);

@@ -63,12 +63,13 @@ void CDrawPhoto::burn(CEnhancementCanvas* pView, QPainter& painter, const FOLRec
             m_pDocument->setmBitamp(flattened);
         return;
     }
+    // The region image covers the photo's own rectangle (the shape with its margin), not
+    // the shape's.
+    (void)rect;
     if (m_shown.isNull())
         m_shown = FOLImageFromBitmap(*pImg);
-    // The corrected bitmap covers the photo's own rectangle (the region's crop with its
-    // margin), not the region's shape that the region passes on.
-    (void)rect;
-    painter.drawImage(QRectF(m_position.origin.x, m_position.origin.y, m_position.size.width, m_position.size.height), m_shown);
+    painter.drawImage(QRectF(m_position.origin.x, m_position.origin.y, m_position.size.width, m_position.size.height),
+                      m_shown);
 }
 
 bool CDrawPhoto::burnInto(FOLMacCMBitmap& image)

@@ -24,7 +24,8 @@ public:
     const char* className() const override { return "CDrawPhoto"; }
 
     void draw(CEnhancementCanvas* pView, QPainter& painter) override;
-    // Builds when needed, then draws the corrected bitmap into rect.
+    // Builds when needed, then draws the corrected bitmap over its own rectangle (rect, the
+    // region's, is not used).
     void burn(CEnhancementCanvas* pView, QPainter& painter, const FOLRect& rect);
     // Builds when needed, then composes the corrected bitmap over the image at the
     // position's origin (rows stepped by each bitmap's stride). False when nothing was built.

@@ -1,7 +1,10 @@
 #include "support/ModelFixture.h"
 
 #include "CDrawPhoto.h"
+#include "FOLQImageBridge.h"
 #include "GBlur.h"
+
+#include <QPainter>
 
 #include <array>
 #include <fstream>
@@ -213,6 +216,30 @@ TEST_F(PhotoTest, RegionImagesAreNumberedAcrossRegions)
     EXPECT_EQ(a->m_pPhoto->m_szPhotoFileName, (context.folder / "1.tga").string());
     EXPECT_EQ(b->m_pPhoto->m_szPhotoFileName, (context.folder / "2.tga").string());
     EXPECT_TRUE(std::filesystem::exists(b->m_pPhoto->m_szPhotoFileName));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PhotoTest, DrawingShowsTheCorrectionInsideTheRegionOnly)
+{
+    CDrawRect* rect = correctedRegion(200, 160, 40, 30);
+    rect->m_pPhoto->m_nBrightness = 100;
+    rect->m_pPhoto->m_nContrast = -100; // every corrected channel 227
+    QImage canvasImage = FOLImageFromBitmap(*doc->mCMBitmap()).convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter painter(&canvasImage);
+        context.flags = kFlagHideSelection; // no outlines over the pixels checked
+        for (const auto& object : doc->getObjects())
+            object->draw(canvas.get(), painter);
+    }
+    EXPECT_EQ(canvasImage.pixel(210, 170), qRgb(227, 227, 227));
+    EXPECT_EQ(canvasImage.pixel(238, 188), qRgb(227, 227, 227));
+    const uint8_t* outside = pixelAt(*doc->mCMBitmap(), 250, 170);
+    EXPECT_EQ(canvasImage.pixel(250, 170), qRgb(outside[0], outside[1], outside[2]));
+    const uint8_t* above = pixelAt(*doc->mCMBitmap(), 210, 150);
+    EXPECT_EQ(canvasImage.pixel(210, 150), qRgb(above[0], above[1], above[2]));
 }
 
 } // namespace
