@@ -9,7 +9,7 @@
 #include "CPaintShape.h"
 #include "CPaintText.h"
 #include "ExportController.h"
-#include "FOLDocument.h"
+#include "FOLPageModel.h"
 #include "FOLXmlArchiver.h"
 
 #include <QPainter>
@@ -135,7 +135,7 @@ protected:
     // The page saved as a page file (a copy of each object, the page's own stay as they are).
     std::string save()
     {
-        auto doc = std::make_unique<FOLDocument>();
+        auto doc = std::make_unique<FOLPageModel>();
         doc->setCanvasData(m_canvas->clone1());
         for (const auto& object : m_objects)
             doc->Add(std::shared_ptr<CPaintObj>(object->Clone1()), false);

@@ -42,6 +42,7 @@ protected:
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
         m_env.insert("XDG_CONFIG_HOME", QString::fromStdString((m_root / "config").string()));
+        m_env.insert("XDG_RUNTIME_DIR", AppTestSupport::runtimeFolder(m_root));
         m_env.insert("QT_QPA_PLATFORM", AppTestSupport::offscreenPlatform(m_root, 1280, 1024));
         // The profile file the program writes once its work folder is fresh.
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((m_root / "config").string()));

@@ -31,6 +31,7 @@ TEST(ProgramTest, StartsWithTheDemoAlbumAndEndsOnTerminateFOL)
     ASSERT_FALSE(bus.address().isEmpty());
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").string()));
+    qputenv("XDG_RUNTIME_DIR", AppTestSupport::runtimeFolder(root).toUtf8());
     qputenv("QT_QPA_PLATFORM", AppTestSupport::offscreenPlatform(root, 1280, 1024).toUtf8());
     FOLSetApplicationFolder(app);
     FOLStringTable::resetShared();

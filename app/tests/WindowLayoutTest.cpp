@@ -60,7 +60,6 @@ class WindowLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WindowTestApplication();
         QDir().mkpath(QStringLiteral("grabs"));
         backdrop = FOLDummyWindowController::sharedDummyWindowController();
         backdrop->menuBar()->addMenu(QStringLiteral("File"));
@@ -101,6 +100,8 @@ protected:
                        bigTemplate.get(), gallery.get(), storyboard.get(), toolbar.get()});
     }
 
+    // Before the stand-in windows below, which need the application.
+    QApplication& application = WindowTestApplication();
     FOLDummyWindowController* backdrop = nullptr;
     std::unique_ptr<QLabel> toolbar = standIn("toolbar", QColor(90, 110, 160), 100, 60);
     std::unique_ptr<QLabel> storyboard = standIn("storyboard", QColor(200, 170, 90), 100, 120);

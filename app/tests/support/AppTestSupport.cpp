@@ -67,4 +67,12 @@ QString offscreenPlatform(const std::filesystem::path& folder, int width, int he
     return QStringLiteral("offscreen:configfile=") + file;
 }
 
+QString runtimeFolder(const std::filesystem::path& folder)
+{
+    const std::filesystem::path runtime = folder / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    return QString::fromStdString(runtime.string());
+}
+
 } // namespace AppTestSupport

@@ -30,4 +30,8 @@ private:
 // QT_QPA_PLATFORM value that uses it.
 QString offscreenPlatform(const std::filesystem::path& folder, int width, int height);
 
+// A private runtime folder (mode 0700) in `folder` for XDG_RUNTIME_DIR, so that Qt makes
+// none of its own in the shared temporary folder; answers its path.
+QString runtimeFolder(const std::filesystem::path& folder);
+
 } // namespace AppTestSupport
