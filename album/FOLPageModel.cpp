@@ -8,7 +8,7 @@ namespace {
 
 // A text is laid out at the resolution of the page it lies on, however it got there (read,
 // pasted, from a template, cloned), so that a point is a point on every page.
-void takePageResolution(CPaintObj& object, const CCanvasData* canvas)
+void takeResolutionOf(CPaintObj& object, const CCanvasData* canvas)
 {
     if (object.objectKind() == PaintObjectKind::Text && canvas && canvas->getDPI() > 0)
         static_cast<CPaintText&>(object).setPageDPI(canvas->getDPI());
@@ -19,16 +19,21 @@ void takePageResolution(CPaintObj& object, const CCanvasData* canvas)
 void FOLPageModel::setObjects(FOLObjectList objects)
 {
     m_objects = std::move(objects);
+    takePageResolution();
+}
+
+void FOLPageModel::takePageResolution()
+{
     for (const std::shared_ptr<CPaintObj>& object : m_objects)
         if (object)
-            takePageResolution(*object, m_pCanvasData.get());
+            takeResolutionOf(*object, m_pCanvasData.get());
 }
 
 void FOLPageModel::Add(std::shared_ptr<CPaintObj> object, bool p_blShouldAddHead)
 {
     if (!object)
         return;
-    takePageResolution(*object, m_pCanvasData.get());
+    takeResolutionOf(*object, m_pCanvasData.get());
     if (p_blShouldAddHead)
         m_objects.insert(m_objects.begin(), std::move(object));
     else
@@ -39,7 +44,7 @@ void FOLPageModel::Add(std::shared_ptr<CPaintObj> object, const CPaintObj* pAfte
 {
     if (!object)
         return;
-    takePageResolution(*object, m_pCanvasData.get());
+    takeResolutionOf(*object, m_pCanvasData.get());
     // A reference that is not on this page must not pick an index out of the list.
     const int at = pAfter ? indexOf(pAfter) : -1;
     if (at < 0)

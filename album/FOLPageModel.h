@@ -27,6 +27,8 @@ public:
     FOLObjectList& getObjects() { return m_objects; }
     // Replaces the whole list.
     void setObjects(FOLObjectList objects);
+    // Every text takes the page's resolution again, after the canvas data's has changed.
+    void takePageResolution();
     // Head: index 0 (backmost); else appended (frontmost).
     void Add(std::shared_ptr<CPaintObj> object, bool p_blShouldAddHead);
     // Directly behind the reference (at its index); appended when the reference is null or

@@ -194,6 +194,7 @@ bool FOLDocument::onOpenDocument(const QString& path, std::string* error)
         canvas.setCanvasOutlineWidth(album->getAlbumOutlineWidth());
         if (canvas.getDPI() != album->getDPI()) {
             canvas.setDPI(album->getDPI());
+            takePageResolution();
             canvas.setShapeModifiedFlag(true);
             setModifiedFlag(true);
         }
