@@ -160,6 +160,11 @@ public:
     bool onOpenDocument(const QString& path, std::string* error = nullptr);
     // The page's display sides and rectangles from the chosen product.
     void SaveDocument();
+    // A cover page's display sides and rectangles, rebuilt from the chosen product's cover:
+    // its sides, the cameo cover's placeholders and picture (cover types 3, 4 and 5), its
+    // rectangles, then the spine edges, spine and centre marks and whole-page pictures the
+    // sides ask for.
+    void SetCoverDisplayConfig_ForAll();
     // Every photo (not clip-art) shows the horizontal or vertical placeholder picture of
     // the application folder, by the shape of its frame.
     void replaceWithHVPhoto();
