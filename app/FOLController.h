@@ -106,6 +106,7 @@ public:
     void setWindows(FOLControllerWindows* windows) { m_windows = windows; }  // not owned
     FOLControllerWindows* windows() const { return m_windows; }
     void setSaveAsPanel(FOLSaveAsPanel panel) { m_saveAsPanel = std::move(panel); }
+    const FOLSaveAsPanel& saveAsPanel() const { return m_saveAsPanel; }
 
     // --- settings ----------------------------------------------------------------------------
     CAppInfo& appInfo() { return m_AppInfo; }
@@ -141,7 +142,8 @@ public:
     // The close-all callback of an album's close.
     void documentControllerDidCloseAll(bool allClosed);
     // Saves the album and its changed pages (the save panel first for an unnamed album);
-    // false when the user cancelled the save panel or a file could not be written.
+    // false when the user cancelled the save panel or a file could not be written
+    // (FOLSaveAlbumCommand).
     bool saveAlbum();
 
     const QString& getDocName() const { return m_szDocName; }
