@@ -208,7 +208,9 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
         alertKey("IDS_SAVEAS_COPY_FAILED", QString::fromStdString(error));
         return false;
     }
-    const bool hadFolder = fs::exists(fs::symlink_status(newFolder, ec));
+    std::error_code statusError;
+    const bool hadFolder = fs::exists(fs::symlink_status(newFolder, statusError));
+    ec.clear();
     if (hadFolder)
         fs::rename(newFolder, replaced, ec);
     if (!ec)
