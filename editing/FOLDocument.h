@@ -147,7 +147,7 @@ public:
     bool isDocumentEdited() const override { return m_bModified; }
     // The page as it stands is its file's content: the undo depth here is the clean one.
     void clearChangeCount() override { markSavedState(); }
-    // The page file the page was last saved to.
+    // The page file the page was opened from or last saved to.
     const QString& fileURL() const { return m_fileURL; }
     // Hands the thumbnail stored in the page file at path (100 x 100, bytes B, G, R as
     // stored) with the page's description to the list that shows the page: the template

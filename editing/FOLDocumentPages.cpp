@@ -217,6 +217,7 @@ bool FOLDocument::onOpenDocument(const QString& path, std::string* error)
             FOLReportError(relayoutError);
     }
     m_blIsFirst = true;
+    m_fileURL = path;
     return true;
 }
 

@@ -300,3 +300,119 @@ TEST_F(AlbumSaving, SaveAsRefusalsAndFailuresLeaveEverythingAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+class PageClosing : public AlbumSaving {
+protected:
+    // The crop steps of a page window: taking the crop edits the page and leaves crop mode.
+    FOLCropCloseSteps steps(bool cropTaken = true)
+    {
+        return {[this, cropTaken] {
+                    ++m_applied;
+                    if (!cropTaken)
+                        return false;
+                    doc(1)->setEditMode(FOLDocument::kEditModeNormal);
+                    edit(1);
+                    return true;
+                },
+                [this] {
+                    ++m_cancelled;
+                    doc(1)->setEditMode(FOLDocument::kEditModeNormal);
+                }};
+    }
+    int m_applied = 0;
+    int m_cancelled = 0;
+};
+
+TEST_F(PageClosing, CropModeAsksSaveDontSaveOrCancel)
+{
+    const fs::path page = demoFolder() / "Demo" / "Page002.xpg";
+    const std::string before = readAll(page);
+    struct Case {
+        const char* name;
+        int answer;
+        bool cropTaken;
+        bool closes;
+        int applied, cancelled;
+        bool written;
+    };
+    const Case cases[] = {
+        {"Cancel keeps crop mode", 2, true, false, 0, 0, false},
+        {"Save with a crop that cannot be taken", 0, false, false, 1, 0, false},
+        {"Don't Save drops the crop and closes", 1, true, true, 0, 1, false},
+        {"Save takes the crop, saves and closes", 0, true, true, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        if (!doc(1))
+            controller().openPage(1);
+        FOLDocument* page1 = doc(1);
+        page1->setEditMode(FOLDocument::kEditModeCrop);
+        m_applied = m_cancelled = 0;
+        m_shown.clear();
+        m_buttons.clear();
+        m_answers = {c.answer};
+        EXPECT_EQ(FOLCanCloseDocument(controller(), *page1, steps(c.cropTaken)), c.closes) << c.name;
+        EXPECT_EQ(m_buttons, QStringList{"Save/Don't Save/Cancel"}) << c.name;
+        EXPECT_TRUE(m_shown.value(0).contains("Page002.xpg")) << c.name << ": " << m_shown.value(0).toStdString();
+        EXPECT_EQ(m_applied, c.applied) << c.name;
+        EXPECT_EQ(m_cancelled, c.cancelled) << c.name;
+        EXPECT_EQ(readAll(page) != before, c.written) << c.name;
+        EXPECT_EQ(doc(1) == nullptr, c.closes) << c.name << ": the page document is closed with its window";
+        if (!c.closes)
+            EXPECT_EQ(doc(1)->getEditMode(), FOLDocument::kEditModeCrop) << c.name;
+    }
+    EXPECT_NE(controller().albumData(), nullptr) << "closing a page leaves the album open";
+}
+
+TEST_F(PageClosing, OutsideCropModeAChangedPageAsksTheAlbumsCloseQuestion)
+{
+    // Unchanged: closes without a question.
+    EXPECT_TRUE(FOLCanCloseDocument(controller(), *doc(2), steps()));
+    EXPECT_EQ(doc(2), nullptr);
+    EXPECT_TRUE(m_buttons.isEmpty());
+
+    edit(1);
+    m_answers = {1};  // "No" to closing the album
+    EXPECT_FALSE(FOLCanCloseDocument(controller(), *doc(1), steps()));
+    EXPECT_EQ(m_buttons, QStringList{"Yes/No/"});
+    ASSERT_NE(doc(1), nullptr);
+    EXPECT_TRUE(doc(1)->isDocumentEdited());
+
+    m_buttons.clear();
+    m_answers = {0, 2};  // "Yes", then "Cancel" to saving
+    EXPECT_FALSE(FOLCanCloseDocument(controller(), *doc(1), steps()));
+    EXPECT_EQ(m_buttons, (QStringList{"Yes/No/", "Save/Don't Save/Cancel"}));
+    ASSERT_NE(doc(1), nullptr);
+    EXPECT_TRUE(doc(1)->isDocumentEdited());
+
+    m_answers = {0, 0};  // "Yes", "Save": the album is saved and closed with its pages
+    const fs::path page = demoFolder() / "Demo" / "Page002.xpg";
+    const std::string before = readAll(page);
+    controller().m_blShouldClosealbum = true;
+    EXPECT_TRUE(FOLCanCloseDocument(controller(), *doc(1), steps()));
+    EXPECT_EQ(controller().albumData(), nullptr);
+    EXPECT_NE(readAll(page), before);
+}
+
+TEST_F(PageClosing, PageSavesToItsOwnEntryAndChecksItsFiles)
+{
+    // The page's own save writes its own entry's file, whichever page the album shows.
+    controller().m_nCurrentAlbIdx = 0;
+    edit(2);
+    const fs::path pages = demoFolder() / "Demo";
+    const std::string page1 = readAll(pages / "Page001.xpg");
+    std::string error;
+    EXPECT_TRUE(doc(2)->onFileSave(error)) << error;
+    EXPECT_FALSE(doc(2)->isDocumentEdited());
+    EXPECT_EQ(readAll(pages / "Page001.xpg"), page1);
+    EXPECT_NE(readAll(pages / "Page003.xpg").find("PageOrTemplate"), std::string::npos);
+    edit(2);
+    doc(2)->setEditMode(FOLDocument::kEditModeCrop);
+    const std::string page3 = readAll(pages / "Page003.xpg");
+    EXPECT_TRUE(doc(2)->onFileSave(error)) << "nothing is saved in crop mode";
+    EXPECT_TRUE(doc(2)->isDocumentEdited());
+    EXPECT_EQ(readAll(pages / "Page003.xpg"), page3);
+}
+
+} // namespace
