@@ -117,12 +117,10 @@ bool FOLSaveAlbumCommand(FOLController& controller)
         return true;
     if (!album->isSavedFile() || album->getProjectName() == kUntitledAlbum || album->get_LBM_ParentPath().isEmpty()) {
         // The save panel saves the album under its new name, or the user cancels it.
-        const FOLSaveAsPanel& panel = controller.saveAsPanel();
-        if (!panel || !panel(*album)) {
-            controller.m_bSaveAs = false;
-            return false;
-        }
-        return true;
+        if (FOLSaveAsCommand(controller))
+            return true;
+        controller.m_bSaveAs = false;
+        return false;
     }
     // The album file first: when it cannot be written, no page is marked saved and the
     // album keeps every change.
@@ -137,6 +135,18 @@ bool FOLSaveAlbumCommand(FOLController& controller)
         return true;
     qWarning().noquote() << "Folianto: pages cannot be saved:" << failed.join(QStringLiteral(", "));
     alertKey("IDS_ALBUM_SAVE_FAILED", failed.join(QStringLiteral(", ")));
+    return false;
+}
+
+bool FOLSaveAsCommand(FOLController& controller)
+{
+    CAlbumManager* album = controller.albumData();
+    const FOLSaveAsPanel& panel = controller.saveAsPanel();
+    if (!album || !panel)
+        return false;
+    if (panel(*album))
+        return true;
+    controller.m_bSaveAs = false;
     return false;
 }
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class CAlbumManager;
 class FOLDummyWindowController;
 class FOLMacPreferencesController;
 
@@ -74,6 +75,8 @@ public:
 
 private:
     void registerCommands();
+    // The save panel of Save As: a new album file in the album's parent folder.
+    bool runSaveAsPanel(CAlbumManager& album);
     void pullLayoutFlags();
     void pushLayoutFlags();
 
