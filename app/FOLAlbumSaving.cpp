@@ -1,6 +1,7 @@
 #include "FOLAlbumSaving.h"
 
 #include "CAlbumManager.h"
+#include "CAlbumManagerFiles.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
@@ -124,7 +125,7 @@ bool FOLSaveAlbumCommand(FOLController& controller)
     }
     // The album file first: when it cannot be written, no page is marked saved and the
     // album keeps every change.
-    if (!album->saveProject()) {
+    if (!saveProject(*album)) {
         qWarning().noquote() << "Folianto: the album cannot be saved:" << album->lastSaveError();
         alertKey("IDS_ALBUM_SAVE_FAILED", album->lastSaveError());
         return false;
@@ -247,7 +248,7 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
     album->setProjName(fromPath(newFolder.filename()));
     album->setSavedFile(true);
     controller.m_bSaveAs = true;
-    if (!album->saveProject()) {
+    if (!saveProject(*album)) {
         const QString why = album->lastSaveError();
         album->setProjPath(oldPath);
         album->setProjName(oldName);

@@ -1,6 +1,7 @@
 #include "FOLController.h"
 
 #include "CAlbumManager.h"
+#include "CAlbumManagerFiles.h"
 #include "FOLAlbumSaving.h"
 #include "FOLApplicationFolder.h"
 #include "CUndoManager.h"
@@ -247,7 +248,7 @@ bool FOLController::openAlbumFile(const QString& path)
     // found again are written back, files still missing are logged.
     for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
         QString error;
-        const auto missing = album->readxmlforvalidation(album->getAbsolutePathOfPage(i), &error);
+        const auto missing = readxmlforvalidation(*album, album->getAbsolutePathOfPage(i), &error);
         if (!missing) {
             qWarning().noquote() << "Folianto: album page" << i << "cannot be checked:" << error;
             if (i == 0) {
