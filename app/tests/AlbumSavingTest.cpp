@@ -48,38 +48,18 @@ std::vector<std::string> filesOf(const fs::path& folder)
 // from m_answers and recorded as "key-free text" in m_shown.
 class AlbumSaving : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "AlbumSavingTest";
-        static char* argv[] = {name, nullptr};
-        static QTemporaryDir runtime;
-        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-            QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        }
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { AppTestSupport::ensureGuiApplication("AlbumSavingTest"); }
 
     void SetUp() override
     {
         m_app = fs::path(m_dir.path().toStdString()) / "Folianto";
-        AppTestSupport::copyApplicationFolder(m_app);
-        FOLSetApplicationFolder(m_app);
-        FOLStringTable::resetShared();
         FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList& buttons) {
             m_shown << informative;
             m_buttons << buttons.join(QLatin1Char('/'));
             return m_answers.isEmpty() ? 0 : m_answers.takeFirst();
         });
-        FOLController::Options options;
-        options.applicationFolder = m_app;
-        options.profileFolder = m_app / "profile";
-        options.checkScreen = false;
-        options.singleInstance = false;
-        m_controller = std::make_unique<FOLController>(options);
-        ASSERT_EQ(m_controller->start(), FOLController::StartResult::Running);
+        m_controller = AppTestSupport::startedController(m_app);
+        ASSERT_TRUE(m_controller);
         ASSERT_TRUE(m_controller->openAlbumFile(QString::fromStdString((demoFolder() / "Demo.xlb").string())));
         m_controller->openPage(1);
         m_controller->openPage(2);

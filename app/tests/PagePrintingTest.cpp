@@ -63,36 +63,15 @@ TEST(PrintLayout, MarginsAreaAndTheFitQuestion)
 // Prints pages to PDF through QPrinter and reads the files back with poppler's tools.
 class PagePrinting : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "PagePrintingTest";
-        static char* argv[] = {name, nullptr};
-        static QTemporaryDir runtime;
-        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-            QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        }
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { AppTestSupport::ensureGuiApplication("PagePrintingTest"); }
     void SetUp() override
     {
-        m_app = fs::path(m_dir.path().toStdString()) / "Folianto";
-        AppTestSupport::copyApplicationFolder(m_app);
-        FOLSetApplicationFolder(m_app);
-        FOLStringTable::resetShared();
         FOLMac_Edtr_Alert::setAnswerer([this](const QString&, const QStringList& buttons) {
             m_asked << buttons.join('/');
             return m_answer;
         });
-        FOLController::Options options;
-        options.applicationFolder = m_app;
-        options.profileFolder = m_app / "profile";
-        options.checkScreen = false;
-        options.singleInstance = false;
-        m_controller = std::make_unique<FOLController>(options);
-        ASSERT_EQ(m_controller->start(), FOLController::StartResult::Running);
+        m_controller = AppTestSupport::startedController(fs::path(m_dir.path().toStdString()) / "Folianto");
+        ASSERT_TRUE(m_controller);
     }
     void TearDown() override
     {
@@ -158,7 +137,6 @@ protected:
     static bool near(const QColor& c, int r, int g, int b) { return std::abs(c.red() - r) < 40 && std::abs(c.green() - g) < 40 && std::abs(c.blue() - b) < 40; }
 
     QTemporaryDir m_dir;
-    fs::path m_app;
     std::unique_ptr<FOLController> m_controller;
     QStringList m_asked;
     int m_answer = 0;

@@ -1,7 +1,13 @@
 #include "AppTestSupport.h"
 
+#include "FOLApplicationFolder.h"
+#include "FOLController.h"
+#include "FOLStringTable.h"
+
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <system_error>
 
@@ -73,6 +79,36 @@ QString runtimeFolder(const std::filesystem::path& folder)
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     return QString::fromStdString(runtime.string());
+}
+
+void ensureGuiApplication(const char* name)
+{
+    static int argc = 1;
+    static char* argv[] = {const_cast<char*>(name), nullptr};
+    // Qt would otherwise make its runtime folder in the shared temporary folder and leave it.
+    static QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    }
+    if (!QGuiApplication::instance())
+        new QGuiApplication(argc, argv);
+}
+
+std::unique_ptr<FOLController> startedController(const std::filesystem::path& app)
+{
+    copyApplicationFolder(app);
+    FOLSetApplicationFolder(app);
+    FOLStringTable::resetShared();
+    FOLController::Options options;
+    options.applicationFolder = app;
+    options.profileFolder = app / "profile";
+    options.checkScreen = false;
+    options.singleInstance = false;
+    auto controller = std::make_unique<FOLController>(options);
+    if (controller->start() != FOLController::StartResult::Running)
+        return nullptr;
+    return controller;
 }
 
 } // namespace AppTestSupport

@@ -3,7 +3,9 @@
 #include <QString>
 
 #include <filesystem>
+#include <memory>
 
+class FOLController;
 class QCoreApplication;
 
 namespace AppTestSupport {
@@ -33,5 +35,14 @@ QString offscreenPlatform(const std::filesystem::path& folder, int width, int he
 // A private runtime folder (mode 0700) in `folder` for XDG_RUNTIME_DIR, so that Qt makes
 // none of its own in the shared temporary folder; answers its path.
 QString runtimeFolder(const std::filesystem::path& folder);
+
+// The test program's QGuiApplication, made once, with a private Qt runtime folder when
+// the environment has none.
+void ensureGuiApplication(const char* name);
+
+// A controller on a copy of the application folder made at `app`, with its profile inside
+// it, started without the screen check and the single-instance name. Null when it does
+// not start.
+std::unique_ptr<FOLController> startedController(const std::filesystem::path& app);
 
 } // namespace AppTestSupport
