@@ -2,7 +2,9 @@
 
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
+#include "CAlbumSetupState.h"
 #include "CCanvasData.h"
+#include "CCommonInterface.h"
 #include "CCover.h"
 #include "FOLDocument.h"
 #include "FOLDummyWindowController.h"
@@ -179,8 +181,8 @@ FOLMenuState FOLMainWindows::menuState() const
         if (CCanvasData* canvas = doc->getCanvasData())
             s.canvasFillType = canvas->getFillType();
     }
-    // Start-up sets the application mode to 1, and nothing changes it.
-    s.appMode = 1;
+    s.appMode = int(CCommonInterface::GetAppMode());
+    s.userDefined = CAlbumSetupState::sharedInstance().m_blUserDefined;
     CAlbumConfigData& product = CAlbumConfigData::sharedInstance();
     s.albumRepresentation = product.GetAlbumReprestation();
     if (const CAlbumManager* album = c.albumData()) {
