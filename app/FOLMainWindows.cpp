@@ -250,8 +250,9 @@ void FOLMainWindows::registerCommands()
 void FOLMainWindows::showPrefsDlg()
 {
     if (!m_preferences)
+        // Transient to the backdrop, so that a click on the backdrop never buries it.
         m_preferences = std::make_unique<FOLMacPreferencesController>(m_controller.profileStore(),
-                                                                      m_controller.getApplicationPath());
+                                                                      m_controller.getApplicationPath(), m_backdrop);
     m_preferences->showPreferences();
 }
 
@@ -263,7 +264,8 @@ void FOLMainWindows::onViewProjectInfo()
         texts = projectInformation(*album);
         version = album->getPrevoiusProjVersion();
     }
-    FOLMacProjectInfoPanel panel;
+    FOLMacProjectInfoPanel panel(m_backdrop);
+    panel.setWindowModality(Qt::ApplicationModal);
     panel.setAlbumVersion(version);
     panel.showWindow();
     centre(panel);
@@ -277,7 +279,8 @@ void FOLMainWindows::onViewPageInfo()
     const FOLDocument* page = m_controller.getActiveDoc();
     if (album && page)
         texts = pageInformation(*album, *page);
-    FOLMacPageInfoPanel panel;
+    FOLMacPageInfoPanel panel(m_backdrop);
+    panel.setWindowModality(Qt::ApplicationModal);
     panel.showWindow();
     centre(panel);
     panel.showPageInfo(texts.name, texts.path, texts.pageNumber, texts.photos, texts.dimensions, texts.dpi);

@@ -97,20 +97,17 @@ void DlgNewCategoryController::setCategoryInfo(const QString& name, const QStrin
 QStringList DlgNewCategoryController::fileTypesForKind(int kind)
 {
     switch (kind) {
-    case CAppInfo::kBackgrounds:
-    case CAppInfo::kPhotos:
-    case CAppInfo::kClipArt:
-    case CAppInfo::kTextures:
-    case CAppInfo::kMasks:
-    case CAppInfo::kBorders:
-        return {QStringLiteral("*.JPG"), QStringLiteral("*.BMP"), QStringLiteral("*.GIF"), QStringLiteral("*.TIF"),
-                QStringLiteral("*.TGA"), QStringLiteral("*.PNG"), QStringLiteral("*.QVZ"), QStringLiteral("*.TLB"),
-                QStringLiteral("*.PRF"), QStringLiteral("All format")};
     case CAppInfo::kProjects: return {QStringLiteral("*.xlb")};
     case CAppInfo::kSlideShows: return {QStringLiteral("*.app")};
     case 1: return {QStringLiteral("*.mtl")};
-    default: return {};
+    default: break;
     }
+    // The other kinds with a category group are the image libraries.
+    if (!FOLLibraryKinds::hasCategoryGroup(kind))
+        return {};
+    return {QStringLiteral("*.JPG"), QStringLiteral("*.BMP"), QStringLiteral("*.GIF"), QStringLiteral("*.TIF"),
+            QStringLiteral("*.TGA"), QStringLiteral("*.PNG"), QStringLiteral("*.QVZ"), QStringLiteral("*.TLB"),
+            QStringLiteral("*.PRF"), QStringLiteral("All format")};
 }
 
 QString DlgNewCategoryController::defaultFileType(int kind)

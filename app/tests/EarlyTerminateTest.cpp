@@ -2,11 +2,9 @@
 // A program of its own, so that its session bus is private from the first connection.
 #include "support/AppTestSupport.h"
 
-#include "FOLApplicationFolder.h"
 #include "FOLController.h"
 #include "FOLDistributedNotificationCenter.h"
 #include "FOLMac_Edtr_Alert.h"
-#include "FOLStringTable.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -48,15 +46,9 @@ private:
 TEST(EarlyTerminateTest, ATerminateFOLPostedDuringStartUpEndsTheRunAfterIt)
 {
     QTemporaryDir dir;
-    const std::filesystem::path root = dir.path().toStdString();
-    const std::filesystem::path app = root / "Folianto";
-    AppTestSupport::copyApplicationFolder(app);
-    AppTestSupport::PrivateBus bus;
-    ASSERT_FALSE(bus.address().isEmpty());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", AppTestSupport::runtimeFolder(root).toUtf8());
-    FOLSetApplicationFolder(app);
-    FOLStringTable::resetShared();
+    AppTestSupport::OwnRun run(dir.path().toStdString());
+    ASSERT_FALSE(run.busAddress().isEmpty());
+    const std::filesystem::path& app = run.app();
     FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
     int argc = 1;
     char name[] = "Folianto";
@@ -64,13 +56,8 @@ TEST(EarlyTerminateTest, ATerminateFOLPostedDuringStartUpEndsTheRunAfterIt)
     QGuiApplication application(argc, argv);
 
     for (bool spinDuringStart : {false, true}) {
-        FOLController::Options options;
-        options.applicationFolder = app;
-        options.profileFolder = app / "profile";
-        options.checkScreen = false;
-        options.singleInstance = false;
-        FOLController controller(options);
-        PostingWindows windows(bus.address(), spinDuringStart);
+        FOLController controller(AppTestSupport::controllerOptions(app));
+        PostingWindows windows(run.busAddress(), spinDuringStart);
         controller.setWindows(&windows);
         int ended = 0;
         QObject::connect(&controller, &FOLController::terminated, [&] { ++ended; });

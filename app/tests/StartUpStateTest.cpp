@@ -13,7 +13,6 @@
 #include "FOLStringTable.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,17 +21,7 @@ namespace {
 
 class StartUpStateTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "StartUpStateTest";
-        static char* argv[] = {name, nullptr};
-        static QTemporaryDir runtime;
-        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-            qputenv("XDG_RUNTIME_DIR", AppTestSupport::runtimeFolder(runtime.path().toStdString()).toUtf8());
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { AppTestSupport::guiApplication("StartUpStateTest"); }
     void SetUp() override
     {
         m_app = std::filesystem::path(m_dir.path().toStdString()) / "Folianto";
@@ -49,12 +38,7 @@ protected:
     }
     FOLController& startedController()
     {
-        FOLController::Options options;
-        options.applicationFolder = m_app;
-        options.profileFolder = m_app / "profile";
-        options.checkScreen = false;
-        options.singleInstance = false;
-        m_controller = std::make_unique<FOLController>(options);
+        m_controller = std::make_unique<FOLController>(AppTestSupport::controllerOptions(m_app));
         EXPECT_EQ(m_controller->start(), FOLController::StartResult::Running);
         return *m_controller;
     }

@@ -1,7 +1,12 @@
 #include "AppTestSupport.h"
 
+#include "FOLApplicationFolder.h"
+#include "FOLStringTable.h"
+
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <system_error>
 
@@ -73,6 +78,39 @@ QString runtimeFolder(const std::filesystem::path& folder)
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     return QString::fromStdString(runtime.string());
+}
+
+FOLController::Options controllerOptions(const std::filesystem::path& app)
+{
+    FOLController::Options options;
+    options.applicationFolder = app;
+    options.profileFolder = app / "profile";
+    options.checkScreen = false;
+    options.singleInstance = false;
+    return options;
+}
+
+void guiApplication(const char* name)
+{
+    static int argc = 1;
+    static QByteArray program(name);
+    static char* argv[] = {program.data(), nullptr};
+    // Qt would otherwise make its runtime folder in the shared temporary folder and leave it.
+    static QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", runtimeFolder(runtime.path().toStdString()).toUtf8());
+    if (!QGuiApplication::instance())
+        new QGuiApplication(argc, argv);
+}
+
+OwnRun::OwnRun(const std::filesystem::path& root) : m_app(root / "Folianto")
+{
+    copyApplicationFolder(m_app);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").string()));
+    qputenv("XDG_RUNTIME_DIR", runtimeFolder(root).toUtf8());
+    FOLSetApplicationFolder(m_app);
+    FOLStringTable::resetShared();
 }
 
 } // namespace AppTestSupport
