@@ -1,8 +1,11 @@
 #include "FOLController.h"
 
+#include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
 #include "CAlbumManagerFiles.h"
 #include "FOLAlbumSaving.h"
+#include "CAlbumSetupState.h"
+#include "CCommonInterface.h"
 #include "FOLApplicationFolder.h"
 #include "CUndoManager.h"
 #include "FOLContentCategories.h"
@@ -22,6 +25,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <system_error>
@@ -112,6 +116,10 @@ FOLController::StartResult FOLController::start()
             break;
         }
     }
+    // An updater may ask the program to quit while it is still starting: the bus is
+    // listened to from here on, and a request heard early is carried out once start-up
+    // has registered for it.
+    listenForTerminateFOL();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screenSize = m_options.screenSize.isValid() ? m_options.screenSize
                                                             : (screen ? screen->geometry().size() : QSize());
@@ -156,6 +164,8 @@ bool FOLController::initInstance()
                              << UnarchiveXmlFile::sharedXMLFile().errors().join(QStringLiteral("; "));
         return false;
     }
+    CAlbumSetupState::sharedInstance().setCurrenyPos(m_applicationFolder);
+    CCommonInterface::SetAppMode(1);
     copyPlaceholderPhotos();
     if (!gUndoManager)
         gUndoManager = new CUndoManager;
@@ -205,13 +215,30 @@ void FOLController::emptyWorkFolder()
         qWarning().noquote() << "Folianto: the work folder cannot be created:" << QString::fromStdString(ec.message());
 }
 
+void FOLController::listenForTerminateFOL()
+{
+    if (m_terminateToken)
+        return;
+    auto& center = FOLDistributedNotificationCenter::defaultCenter();
+    m_terminateToken = center.addObserver(QStringLiteral("terminateFOL"), QString(), [this](const FOLDistributedNotification&) {
+        if (m_terminateRegistered)
+            onQuitFOL();
+        else
+            m_terminateHeardEarly = true;
+    });
+    if (m_terminateToken)
+        m_observers.push_back(m_terminateToken);
+}
+
 void FOLController::registerNotifications()
 {
-    auto& center = FOLDistributedNotificationCenter::defaultCenter();
-    const int token = center.addObserver(QStringLiteral("terminateFOL"), QString(),
-                                         [this](const FOLDistributedNotification&) { onQuitFOL(); });
-    if (token)
-        m_observers.push_back(token);
+    listenForTerminateFOL();
+    m_terminateRegistered = true;
+    // Carried out from the event loop, after start-up has returned.
+    if (m_terminateHeardEarly) {
+        m_terminateHeardEarly = false;
+        QTimer::singleShot(0, this, [this] { onQuitFOL(); });
+    }
 }
 
 void FOLController::applicationDidFinishLaunching()
@@ -260,6 +287,8 @@ bool FOLController::openAlbumFile(const QString& path)
         }
     }
     setAlbumData(std::move(album));
+    // The album reader chose the album's product: a user-defined page size is mode 5.
+    CAlbumSetupState::sharedInstance().m_blUserDefined = CAlbumConfigData::sharedInstance().GetProductMode() == 5;
     m_blIsTemplateMode = false;
     m_ptrAlbumData->setSavedFile(true);
     openPage(0);

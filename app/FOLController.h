@@ -229,6 +229,7 @@ private:
     void emptyWorkFolder();
     void copyPlaceholderPhotos();
     void registerNotifications();
+    void listenForTerminateFOL();
     void storeLastAlbumPage();
     void closeDown(char variant);
 
@@ -246,4 +247,7 @@ private:
     std::vector<std::pair<std::string, std::string>> m_ScanFileVector;
     std::vector<int> m_observers;
     bool m_terminating = false;
+    int m_terminateToken = 0;
+    bool m_terminateRegistered = false;
+    bool m_terminateHeardEarly = false;
 };

@@ -2,7 +2,9 @@
 
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
+#include "CAlbumSetupState.h"
 #include "CCanvasData.h"
+#include "CCommonInterface.h"
 #include "CCover.h"
 #include "FOLAlbumSaving.h"
 #include "FOLDocument.h"
@@ -182,8 +184,8 @@ FOLMenuState FOLMainWindows::menuState() const
         if (CCanvasData* canvas = doc->getCanvasData())
             s.canvasFillType = canvas->getFillType();
     }
-    // Start-up sets the application mode to 1, and nothing changes it.
-    s.appMode = 1;
+    s.appMode = int(CCommonInterface::GetAppMode());
+    s.userDefined = CAlbumSetupState::sharedInstance().m_blUserDefined;
     CAlbumConfigData& product = CAlbumConfigData::sharedInstance();
     s.albumRepresentation = product.GetAlbumReprestation();
     if (const CAlbumManager* album = c.albumData()) {
@@ -271,8 +273,9 @@ bool FOLMainWindows::runSaveAsPanel(CAlbumManager& album)
 void FOLMainWindows::showPrefsDlg()
 {
     if (!m_preferences)
+        // Transient to the backdrop, so that a click on the backdrop never buries it.
         m_preferences = std::make_unique<FOLMacPreferencesController>(m_controller.profileStore(),
-                                                                      m_controller.getApplicationPath());
+                                                                      m_controller.getApplicationPath(), m_backdrop);
     m_preferences->showPreferences();
 }
 
@@ -284,7 +287,8 @@ void FOLMainWindows::onViewProjectInfo()
         texts = projectInformation(*album);
         version = album->getPrevoiusProjVersion();
     }
-    FOLMacProjectInfoPanel panel;
+    FOLMacProjectInfoPanel panel(m_backdrop);
+    panel.setWindowModality(Qt::ApplicationModal);
     panel.setAlbumVersion(version);
     panel.showWindow();
     centre(panel);
@@ -298,7 +302,8 @@ void FOLMainWindows::onViewPageInfo()
     const FOLDocument* page = m_controller.getActiveDoc();
     if (album && page)
         texts = pageInformation(*album, *page);
-    FOLMacPageInfoPanel panel;
+    FOLMacPageInfoPanel panel(m_backdrop);
+    panel.setWindowModality(Qt::ApplicationModal);
     panel.showWindow();
     centre(panel);
     panel.showPageInfo(texts.name, texts.path, texts.pageNumber, texts.photos, texts.dimensions, texts.dpi);

@@ -2,6 +2,7 @@
 
 #include "FOLStringTable.h"
 
+#include <QBitmap>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -42,6 +43,10 @@ std::unique_ptr<QWidget> FOLShowSplashScreen(const std::filesystem::path& applic
     window->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setPixmap(QPixmap::fromImage(image));
+    // Without a compositing window manager the transparent corners would show black: the
+    // window takes the picture's shape instead.
+    if (image.hasAlphaChannel())
+        window->setMask(QBitmap::fromImage(image.createAlphaMask()));
     window->setScaledContents(true);
     window->resize(image.size());
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

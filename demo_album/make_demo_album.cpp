@@ -102,6 +102,23 @@ std::shared_ptr<CPaintPhoto> photo(const std::string& file, float x, float y, fl
     return p;
 }
 
+// What the album's used-file lists hold of a page, as placing the objects by hand records
+// it: photos as photos; clip-art, masks and frames as other files.
+void recordUsedFiles(CAlbumManager& album, const FOLDocument& page)
+{
+    for (const std::shared_ptr<CPaintObj>& object : page.getObjects()) {
+        if (auto* ph = dynamic_cast<const CPaintPhoto*>(object.get()); ph && !ph->getPhotoFileName().empty())
+            album.addToFileList(QString::fromStdString(ph->getPhotoFileName()), !ph->m_bIsClipArt);
+        if (const auto& frame = object->frameData(); frame && !frame->m_strFrameFileName.empty())
+            album.addToFileList(QString::fromStdString(frame->m_strFrameFileName), false);
+        if (const auto& alpha = object->alphaData()) {
+            const std::string mask = alpha->getStringPropertyValue(PROP_ALPHA_MASK_FILE);
+            if (!mask.empty())
+                album.addToFileList(QString::fromStdString(mask), false);
+        }
+    }
+}
+
 std::shared_ptr<CPaintText> text(const std::string& string, float x, float y, float w, float h, float size)
 {
     auto t = std::make_shared<CPaintText>();
@@ -306,11 +323,19 @@ int main(int argc, char* argv[])
     album.setDPI(kDPI);
     album.setAlbumWidth(kPageWidth);
     album.setAlbumHeight(kPageHeight);
+    // The page-size text the information windows show, as album creation writes it.
+    album.setDescription(QStringLiteral("%1 X %2 ( %3 ) - Pixels")
+                             .arg(double(kPageWidth), 0, 'f', 2)
+                             .arg(double(kPageHeight), 0, 'f', 2)
+                             .arg(kDPI));
     const std::unique_ptr<FOLDocument> pages[] = {spread(p), effectsPage(p), outlinesPage(p)};
     int pageIndex = 0;
+    int photos = 0;
     for (const auto& page : pages) {
         album.addActiveDoc(nullptr, pageIndex);
         album.setNoOfPhotosAt(pageIndex, page->getNoOfPhotos());
+        photos += page->getNoOfPhotos();
+        recordUsedFiles(album, *page);
         const QString path = album.getPagePath(pageIndex, QStringLiteral(".xpg"));
         std::string error;
         if (!FOLArchiver().archivePage(path.toStdString(), page.get(), &error)) {
@@ -320,6 +345,7 @@ int main(int argc, char* argv[])
         ++pageIndex;
     }
     album.setNoOfPages(pageIndex);
+    album.setNoOfPhotos(photos);
     if (!FOLArchiver().archiveAlbum(album)) {
         std::fprintf(stderr, "make_demo_album: the album file could not be written\n");
         return 1;

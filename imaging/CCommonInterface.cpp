@@ -5,6 +5,7 @@
 #include "FOLImageKeys.h"
 #include "FOLStringTable.h"
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <type_traits>
@@ -171,6 +172,20 @@ void CCommonInterface::InvalRect(const FOLRect& paintRect, bool selectedInActive
 
 // ---------------------------------------------------------------------------------------
 // the application
+
+namespace {
+std::atomic<unsigned int> g_appMode{0};
+}
+
+unsigned int CCommonInterface::GetAppMode()
+{
+    return g_appMode.load();
+}
+
+void CCommonInterface::SetAppMode(unsigned int mode)
+{
+    g_appMode.store(mode);
+}
 
 std::string CCommonInterface::GetLMCPassword() const
 {

@@ -47,6 +47,10 @@ public:
     }
 
     // --- the application -----------------------------------------------------------------
+    // The application mode: 0 when a program starts; the album designer sets 1 during its
+    // start-up, which enables its converter and e-mail commands. Process-wide.
+    static unsigned int GetAppMode();
+    static void SetAppMode(unsigned int mode);
     std::string GetLMCPassword() const;
     std::string Get_H_Dummy_Path() const;
     std::string Get_V_Dummy_Path() const;

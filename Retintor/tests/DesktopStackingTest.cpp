@@ -1,6 +1,4 @@
-// The editor on a real X11 desktop: an X server of its own (Xvfb) with a small window
-// manager (openbox), both started here and ended by their process ids. Clicks go through
-// the X server (xdotool), so the window manager sees and answers them as it would a user's.
+// The editor on a real X11 desktop (Xvfb and openbox, started and ended by the test).
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMac_Edtr_Controller.h"
 #include "FOLMac_Edtr_Controls.h"
@@ -8,6 +6,7 @@
 #include "FOLMac_Edtr_DrawWindowCtrller.h"
 #include "FOLMac_Edtr_Toolbar.h"
 #include "support/TestApplication.h"
+#include "support/XDesktop.h"
 
 #include "FOLApplicationFolder.h"
 #include "FOLStringTable.h"
@@ -32,94 +31,12 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        if (qApp)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(5000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The X server and the window manager of one test run.
-class Desktop {
-public:
-    ~Desktop()
-    {
-        for (QProcess* p : {&m_wm, &m_server})
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(3000))
-                    p->kill();
-                p->waitForFinished(1000);
-            }
-    }
-
-    // Empty when it works; otherwise why not.
-    QString start()
-    {
-        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-        const QString openbox = QStandardPaths::findExecutable("openbox");
-        if (xvfb.isEmpty() || openbox.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()
-            || QStandardPaths::findExecutable("xprop").isEmpty())
-            return "Xvfb, openbox, xdotool or xprop missing";
-        int n = 200 + getpid() % 500;
-        while (QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
-            ++n;
-        m_display = QString(":%1").arg(n);
-        m_server.start(xvfb, {m_display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        if (!m_server.waitForStarted(3000)
-            || !waitFor([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }, 5000))
-            return "Xvfb did not start";
-        qputenv("DISPLAY", m_display.toUtf8());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        m_wm.setProcessEnvironment(env);
-        m_wm.start(openbox, {"--sm-disable"});
-        if (!m_wm.waitForStarted(3000)
-            || !waitFor([] { return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); }, 5000))
-            return "openbox did not start";
-        return QString();
-    }
-
-private:
-    QProcess m_server, m_wm;
-    QString m_display;
-};
-
-// Client windows from the bottom of the stack to the top, as the window manager keeps them.
-QList<quint64> stacking()
-{
-    QList<quint64> ids;
-    const QString out = run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
-    const qsizetype hash = out.indexOf('#');
-    if (hash < 0)
-        return ids;
-    for (const QString& part : out.mid(hash + 1).split(',', Qt::SkipEmptyParts))
-        ids << part.trimmed().toULongLong(nullptr, 16);
-    return ids;
-}
-
-void click(QWidget* w, QPoint local)
-{
-    const QPoint at = w->mapToGlobal(local);
-    run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
-
-void settle() { waitFor([] { return false; }, 250); }
+using XDesktop::click;
+using XDesktop::Desktop;
+using XDesktop::run;
+using XDesktop::settle;
+using XDesktop::stacking;
+using XDesktop::waitFor;
 
 TEST(DesktopStacking, PhotoWindowStaysAboveTheBackgroundThroughClicks)
 {

@@ -48,7 +48,7 @@ std::vector<std::string> filesOf(const fs::path& folder)
 // from m_answers and recorded as "key-free text" in m_shown.
 class AlbumSaving : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { AppTestSupport::ensureGuiApplication("AlbumSavingTest"); }
+    static void SetUpTestSuite() { AppTestSupport::guiApplication("AlbumSavingTest"); }
 
     void SetUp() override
     {

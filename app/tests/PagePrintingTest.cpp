@@ -63,7 +63,7 @@ TEST(PrintLayout, MarginsAreaAndTheFitQuestion)
 // Prints pages to PDF through QPrinter and reads the files back with poppler's tools.
 class PagePrinting : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { AppTestSupport::ensureGuiApplication("PagePrintingTest"); }
+    static void SetUpTestSuite() { AppTestSupport::guiApplication("PagePrintingTest"); }
     void SetUp() override
     {
         FOLMac_Edtr_Alert::setAnswerer([this](const QString&, const QStringList& buttons) {

@@ -81,18 +81,37 @@ QString runtimeFolder(const std::filesystem::path& folder)
     return QString::fromStdString(runtime.string());
 }
 
-void ensureGuiApplication(const char* name)
+FOLController::Options controllerOptions(const std::filesystem::path& app)
+{
+    FOLController::Options options;
+    options.applicationFolder = app;
+    options.profileFolder = app / "profile";
+    options.checkScreen = false;
+    options.singleInstance = false;
+    return options;
+}
+
+void guiApplication(const char* name)
 {
     static int argc = 1;
-    static char* argv[] = {const_cast<char*>(name), nullptr};
+    static QByteArray program(name);
+    static char* argv[] = {program.data(), nullptr};
     // Qt would otherwise make its runtime folder in the shared temporary folder and leave it.
     static QTemporaryDir runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    }
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", runtimeFolder(runtime.path().toStdString()).toUtf8());
     if (!QGuiApplication::instance())
         new QGuiApplication(argc, argv);
+}
+
+OwnRun::OwnRun(const std::filesystem::path& root) : m_app(root / "Folianto")
+{
+    copyApplicationFolder(m_app);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").string()));
+    qputenv("XDG_RUNTIME_DIR", runtimeFolder(root).toUtf8());
+    FOLSetApplicationFolder(m_app);
+    FOLStringTable::resetShared();
 }
 
 std::unique_ptr<FOLController> startedController(const std::filesystem::path& app)
@@ -100,12 +119,7 @@ std::unique_ptr<FOLController> startedController(const std::filesystem::path& ap
     copyApplicationFolder(app);
     FOLSetApplicationFolder(app);
     FOLStringTable::resetShared();
-    FOLController::Options options;
-    options.applicationFolder = app;
-    options.profileFolder = app / "profile";
-    options.checkScreen = false;
-    options.singleInstance = false;
-    auto controller = std::make_unique<FOLController>(options);
+    auto controller = std::make_unique<FOLController>(controllerOptions(app));
     if (controller->start() != FOLController::StartResult::Running)
         return nullptr;
     return controller;

@@ -1,4 +1,6 @@
 #pragma once
+#include "FOLController.h"
+
 #include <QProcess>
 #include <QString>
 
@@ -36,9 +38,27 @@ QString offscreenPlatform(const std::filesystem::path& folder, int width, int he
 // none of its own in the shared temporary folder; answers its path.
 QString runtimeFolder(const std::filesystem::path& folder);
 
-// The test program's QGuiApplication, made once, with a private Qt runtime folder when
-// the environment has none.
-void ensureGuiApplication(const char* name);
+// The options of a controller on that application folder, with its profile inside it,
+// without the screen check and the single-copy name.
+FOLController::Options controllerOptions(const std::filesystem::path& app);
+
+// The one GUI application of a test program that makes none of its own windows, with a
+// private runtime folder.
+void guiApplication(const char* name);
+
+// A run of the program that is the test's own: a copy of the application folder in
+// root/"Folianto", a private session bus, and configuration and runtime folders below root,
+// all set in the environment; the string table reads the copy.
+class OwnRun {
+public:
+    explicit OwnRun(const std::filesystem::path& root);
+    const std::filesystem::path& app() const { return m_app; }
+    const QString& busAddress() const { return m_bus.address(); }
+
+private:
+    std::filesystem::path m_app;
+    PrivateBus m_bus;
+};
 
 // A controller on a copy of the application folder made at `app`, with its profile inside
 // it, started without the screen check and the single-instance name. Null when it does

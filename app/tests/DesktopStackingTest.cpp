@@ -1,0 +1,115 @@
+// The album designer's windows on a real X11 desktop (Xvfb and openbox, started and ended
+// by the test): what only a window manager shows, stacking, raising and focus.
+#include "../../panels/controls/tests/support/XDesktop.h"
+#include "support/AppTestSupport.h"
+
+#include "FOLController.h"
+#include "FOLDummyWindowController.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMacPreferencesController.h"
+#include "FOLMainWindows.h"
+#include "FOLProgram.h"
+#include "FOLStringTable.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace XDesktop;
+
+// Runs open(), which shows a modal window, and check() on that window once it is up;
+// then closes it.
+void whileModal(const std::function<void()>& open, const std::function<void(QWidget*)>& check)
+{
+    QTimer::singleShot(0, [check] {
+        QWidget* modal = nullptr;
+        const bool shown = waitFor([&] { return (modal = QApplication::activeModalWidget()) && modal->isVisible(); }, 5000);
+        EXPECT_TRUE(shown) << "the modal window never showed";
+        if (!shown)
+            return;
+        check(modal);
+        modal->close();
+    });
+    open();
+}
+
+void screenshot(const QString& name)
+{
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("desktop-%1.png").arg(name));
+}
+
+TEST(DesktopStacking, SplashPreferencesAndInformationStayAboveTheBackdrop)
+{
+    Desktop desktop;
+    if (const QString why = desktop.start(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
+    AppTestSupport::OwnRun run(dir.path().toStdString());
+    ASSERT_FALSE(run.busAddress().isEmpty());
+    const std::filesystem::path& app = run.app();
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 1; });
+
+    int argc = 1;
+    char name[] = "Folianto";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    const QString album = QString::fromStdString((app / "Demo Album" / "Demo.xlb").string());
+
+    bool ran = false;
+    FOLRunFolianto(application, {QStringLiteral("Folianto"), album}, [&](FOLController& controller) {
+        ran = true;
+        auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+        ASSERT_NE(windows, nullptr);
+        QWidget* backdrop = windows->backdrop();
+        const quint64 backdropId = backdrop->winId();
+
+        // After launch the backdrop is up and has the focus.
+        EXPECT_TRUE(waitFor([&] { return stacking().contains(backdropId) && activeWindow() == backdropId; }, 5000))
+            << "active " << activeWindow() << " backdrop " << backdropId;
+        settle();
+        screenshot(QStringLiteral("backdrop"));
+
+        // The splash shows above the backdrop.
+        windows->showSplashScreen();
+        QWidget* splash = windows->splashWindow();
+        ASSERT_NE(splash, nullptr);
+        EXPECT_TRUE(waitFor([&] { return isAbove(splash, backdrop); }, 5000)) << "splash";
+        settle();
+        screenshot(QStringLiteral("splash"));
+        windows->closeSplashScreen();
+
+        // Preferences and the project information: above the backdrop, focused, and still
+        // above it after a click on the backdrop's empty part; the focus returns after.
+        auto staysAbove = [&](QWidget* window, const QString& what) {
+            EXPECT_TRUE(waitFor([&] { return isAbove(window, backdrop) && activeWindow() == xid(window); }, 5000))
+                << what.toStdString() << " shown";
+            settle();
+            screenshot(what);
+            click(backdrop, QPoint(backdrop->width() - 30, backdrop->height() - 30));
+            settle();
+            EXPECT_TRUE(isAbove(window, backdrop)) << what.toStdString() << " after a click on the backdrop";
+            screenshot(what + QStringLiteral("-after-click"));
+        };
+        windows->showPrefsDlg();
+        QWidget* preferences = windows->preferencesWindow();
+        staysAbove(preferences, QStringLiteral("preferences"));
+        windows->preferencesWindow()->close();
+        whileModal([&] { windows->onViewProjectInfo(); },
+                   [&](QWidget* info) { staysAbove(info, QStringLiteral("project-info")); });
+        settle();
+        EXPECT_TRUE(waitFor([&] { return activeWindow() == backdropId; }, 5000)) << "focus back on the backdrop";
+        application.exit(0);
+    });
+    EXPECT_TRUE(ran);
+    FOLMac_Edtr_Alert::setAnswerer({});
+    FOLStringTable::resetShared();
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#pragma once
+// A real X11 desktop for the window tests that need a window manager: an X server of its
+// own (Xvfb) with a small window manager (openbox), both started by the test and ended by
+// their process ids. Clicks go through the X server (xdotool), so the window manager sees
+// and answers them as it would a user's.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+#include <QPoint>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include <functional>
+
+#include <unistd.h>
+
+namespace XDesktop {
+
+inline bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// Lets the window manager and the program answer what just happened.
+inline void settle()
+{
+    waitFor([] { return false; }, 250);
+}
+
+inline QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(5000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The X server and the window manager of one test run.
+class Desktop {
+public:
+    ~Desktop()
+    {
+        for (QProcess* p : {&m_wm, &m_server})
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(3000))
+                    p->kill();
+                p->waitForFinished(1000);
+            }
+    }
+
+    // Empty when it works; otherwise why not. Sets DISPLAY for the process.
+    QString start(const QString& screen = QStringLiteral("1280x1024x24"))
+    {
+        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+        const QString openbox = QStandardPaths::findExecutable("openbox");
+        if (xvfb.isEmpty() || openbox.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()
+            || QStandardPaths::findExecutable("xprop").isEmpty())
+            return "Xvfb, openbox, xdotool or xprop missing";
+        int n = 200 + getpid() % 500;
+        while (QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
+            ++n;
+        m_display = QString(":%1").arg(n);
+        m_server.start(xvfb, {m_display, "-screen", "0", screen, "-nolisten", "tcp"});
+        if (!m_server.waitForStarted(3000)
+            || !waitFor([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }, 5000))
+            return "Xvfb did not start";
+        qputenv("DISPLAY", m_display.toUtf8());
+        m_wm.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        m_wm.start(openbox, {"--sm-disable"});
+        if (!m_wm.waitForStarted(3000)
+            || !waitFor([] { return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); }, 5000))
+            return "openbox did not start";
+        return QString();
+    }
+
+private:
+    QProcess m_server, m_wm;
+    QString m_display;
+};
+
+// Client windows from the bottom of the stack to the top, as the window manager keeps them.
+inline QList<quint64> stacking()
+{
+    QList<quint64> ids;
+    const QString out = run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    const qsizetype hash = out.indexOf('#');
+    if (hash < 0)
+        return ids;
+    for (const QString& part : out.mid(hash + 1).split(',', Qt::SkipEmptyParts))
+        ids << part.trimmed().toULongLong(nullptr, 16);
+    return ids;
+}
+
+// The window the window manager holds active (0 when none).
+inline quint64 activeWindow()
+{
+    const QString out = run("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+    const qsizetype hash = out.indexOf('#');
+    return hash < 0 ? 0 : out.mid(hash + 1).trimmed().toULongLong(nullptr, 16);
+}
+
+// The X window of a top-level widget now: the widget's own id goes stale when changing its
+// window flags made Qt create the window anew.
+inline quint64 xid(const QWidget* w)
+{
+    return w->windowHandle() ? w->windowHandle()->winId() : w->winId();
+}
+
+// Both windows are managed and upper lies above lower.
+inline bool isAbove(const QWidget* upper, const QWidget* lower)
+{
+    const QList<quint64> ids = stacking();
+    const quint64 u = xid(upper), l = xid(lower);
+    return ids.contains(u) && ids.contains(l) && ids.indexOf(u) > ids.indexOf(l);
+}
+
+inline void click(QWidget* w, QPoint local)
+{
+    const QPoint at = w->mapToGlobal(local);
+    run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+} // namespace XDesktop
