@@ -716,6 +716,40 @@ TEST_F(RetintorProgram, QuitAsksOnceAndEnds)
     bus.unregisterService(name);
 }
 
+// One editor per application folder: a second start hands its photos to the running one,
+// which takes in the album designer's hand-over as when it is activated, and then ends.
+TEST_F(RetintorProgram, ASecondStartHandsItsPhotosToTheRunningEditor)
+{
+    const QString handed = dir.path() + "/handed.png", named = dir.path() + "/named.png";
+    writePhoto(handed, 64, 48);
+    writePhoto(named, 48, 64);
+    {
+        FOLMac_Edtr_Controller first;
+        first.setLauncher([](const QString&) { return true; });
+        ASSERT_TRUE(first.takeInstance());
+        ASSERT_TRUE(first.start(false));
+        EXPECT_TRUE(first.fileList().isEmpty());
+        {
+            QFile handOver(app + "/EdtrTempfile");
+            ASSERT_TRUE(handOver.open(QIODevice::WriteOnly));
+            handOver.write((handed + "\n").toUtf8());
+        }
+        FOLMac_Edtr_Controller second;
+        EXPECT_FALSE(second.takeInstance({named}));
+        EXPECT_FALSE(QFile::exists(app + "/EdtrTempfile"));
+        EXPECT_EQ(first.fileList(), (QStringList{handed, named}));
+        EXPECT_EQ(first.originalFilesPath(), QStringList{handed});
+        // Another installation's editor is another program.
+        FOLSetApplicationFolder((dir.path() + "/other").toStdString());
+        FOLMac_Edtr_Controller elsewhere;
+        EXPECT_TRUE(elsewhere.takeInstance());
+        FOLSetApplicationFolder(app.toStdString());
+    }
+    // The name goes with the editor that held it.
+    FOLMac_Edtr_Controller later;
+    EXPECT_TRUE(later.takeInstance());
+}
+
 TEST_F(RetintorProgram, BackStartsTheAlbumDesignerOnlyWhenItIsNotRunning)
 {
     FOLMac_Edtr_Controller controller;
