@@ -375,6 +375,39 @@ TEST_F(RetintorProgram, ManualPagesStartFromTheReferenceAndResetShowsWhatIsAppli
     EXPECT_NE(FOLImageFromBitmap(*doc->activeImage()), reference);
 }
 
+// The resolution shown is the one the photo's file states; a file that states none shows
+// "--", not the 96 the decoder takes for it.
+TEST_F(RetintorProgram, TheResolutionIsTheOneTheFileStates)
+{
+    const QString stated = dir.path() + "/stated.jpg", unstated = dir.path() + "/unstated.jpg";
+    QImage image(64, 48, QImage::Format_RGB888);
+    image.fill(QColor(90, 120, 160));
+    image.setDotsPerMeterX(11811);  // 300 per inch
+    image.setDotsPerMeterY(11811);
+    ASSERT_TRUE(image.save(stated, "JPEG"));
+    {
+        // The same picture with the JFIF density unit 0: an aspect ratio, no resolution.
+        QFile in(stated);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        ASSERT_EQ(bytes.mid(6, 5), QByteArray("JFIF\0", 5));
+        bytes[13] = 0;
+        QFile out(unstated);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    for (const auto& [path, text] : {std::pair{stated, QStringLiteral("dpi:- 300")},
+                                     std::pair{unstated, QStringLiteral("dpi:-  --")}}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(controller.openFile(path));
+        FOLMac_Edtr_DrawWindowCtrller* window = controller.currentDocument()->windowController();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->statusText(2), text);
+    }
+}
+
 TEST_F(RetintorProgram, WindowsLookRight)
 {
     const QString photo = dir.path() + "/look.png";
