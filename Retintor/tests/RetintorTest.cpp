@@ -281,7 +281,9 @@ TEST_F(RetintorProgram, HandOverRoundTrip)
 
     QElapsedTimer timer;
     timer.start();
-    while (!heard.contains("SwitchToFOLFromEditor") && timer.elapsed() < 5000)
+    // Both notices, however busy the bus: each comes on its own.
+    while (!(heard.contains("SwitchToFOLFromEditor") && heard.contains("FileUpdatedInEditor")) &&
+           timer.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(heard.contains("SwitchToFOLFromEditor"));
     EXPECT_TRUE(heard.contains("FileUpdatedInEditor"));
