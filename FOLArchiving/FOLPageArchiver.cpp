@@ -412,6 +412,8 @@ void FOLArchiver::addAlphaData(TiXmlElement* element, const CAlphaData* alphaDat
     addInt(element, "Opacity", alphaData->getIntPropertyValue(PROP_ALPHA_OPACITY));
     addInt(element, "Softness", alphaData->getIntPropertyValue(PROP_ALPHA_SOFTNESS));
     addInt(element, "Feather", alphaData->getIntPropertyValue(PROP_ALPHA_FEATHER));
+    // The mask's own mirror: one set after the object was flipped is not mirrored with it.
+    addBoolean(addElement(element, "FlipObjectFlag"), alphaData->getFlipObjectFlag());
 }
 
 void FOLArchiver::addSkewPerspective(TiXmlElement* element, const CSkewPerspective* skewPerspective) const
@@ -428,6 +430,7 @@ void FOLArchiver::addPaintFrameData(TiXmlElement* element, const CPaintFrameData
         return;
     addText(element, "FileName", utf8(paintFrameData->getStringPropertyValue(PROP_FRAME_FILE)));
     addInt(element, "Rotate", paintFrameData->getIntPropertyValue(PROP_FRAME_ROTATE));
+    addBoolean(addElement(element, "FlipObjectFlag"), paintFrameData->getFlipObjectFlag());
 }
 
 void FOLArchiver::addGlowData(TiXmlElement* element, const CGlowData* glowData) const

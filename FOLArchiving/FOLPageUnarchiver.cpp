@@ -329,8 +329,18 @@ void FOLUnarchiver::setBaseMembersForObj(CPaintObj& obj, const TiXmlElement* ele
     readDate(element, "FrameModifiedTime", [&](std::optional<FOLFileTime> t) { obj.setFrameModifiedTime(t); });
     if (const TiXmlElement* properties = child(element, "ObjectProperties"))
         setPropertiesForObj(obj, properties);
-    // After the records: a mirrored object's mask and frame are mirrored with it.
+    // After the records: a mirrored object's mask and frame are mirrored with it, unless the
+    // record keeps a mirror of its own (a mask or frame set after the flip). Files without
+    // the records' own flags read as they always did.
     readBool(element, "FlipObjectFlag", [&](bool b) { obj.setFlipObjectFlag(b); });
+    if (const TiXmlElement* properties = child(element, "ObjectProperties")) {
+        if (obj.alphaData())
+            readBool(child(properties, "AlphaData"), "FlipObjectFlag",
+                     [&](bool b) { obj.alphaData()->m_bFlipObjectFlag = b; });
+        if (obj.frameData())
+            readBool(child(properties, "FrameData"), "FlipObjectFlag",
+                     [&](bool b) { obj.frameData()->m_bFlipObjectFlag = b; });
+    }
     // Taken verb by verb, so that the path keeps its own closing.
     if (const TiXmlElement* path = child(element, "Path"))
         obj.extractPathComponents(getPathComponents(path));

@@ -11,15 +11,23 @@
 #include <algorithm>
 #include <cmath>
 
-FOLGlowSizes CInnerGlow::sizesFor(int referenceWidth, int referenceHeight, const tagINNERGLOWPARAMETERS& parameters)
+FOLGlowSizes CInnerGlow::sizesFor(int referenceWidth, int referenceHeight, const tagINNERGLOWPARAMETERS& parameters,
+                                  double edgeScale)
 {
     FOLGlowSizes sizes;
     const double half = std::ceil(std::min(referenceWidth, referenceHeight) * 0.5);
     sizes.sizeInternal = static_cast<int>(guardedSize(parameters.Size) / 2.5 / 100 * half);
     const float t = static_cast<float>(sizes.sizeInternal * (100 - parameters.Spread)) / 100;
-    sizes.outlineSize = t > 1 ? t + 3 : 5;
+    const auto edge = static_cast<float>(edgeScale);
+    sizes.outlineSize = t > 1 ? t + 3 * edge : 5 * edge;
     sizes.sigma = (parameters.Spread * sizes.sizeInternal) / 100;
     return sizes;
+}
+
+double CInnerGlow::edgeScaleFor(const CPaintObj& obj, bool bExport)
+{
+    const double scale = bExport ? obj.exportToWorkingScale() : 1.0;
+    return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }
 
 int CInnerGlow::guardedSize(int size)
@@ -75,7 +83,7 @@ void CInnerGlow::colourBytes(const QColor& colour, uint8_t rgb[3])
 
 FOLBitmapPtr CInnerGlow::applyInnerGlow(const FOLMacCMBitmap& bitmap, const tagINNERGLOWPARAMETERS& parameters,
                                         const CPaintObj& obj, QPainterPath& path, int hB4Rot, int wB4Rot,
-                                        bool /*bExport*/)
+                                        bool bExport)
 {
     m_pInputBitmap = workingCopy(bitmap);
     if (m_pInputBitmap.isNull())
@@ -89,12 +97,13 @@ FOLBitmapPtr CInnerGlow::applyInnerGlow(const FOLMacCMBitmap& bitmap, const tagI
     m_iBmpWidthB4Rotation = wB4Rot;
     m_bShaped = isTransparencyShaped(obj);
     const bool turned = obj.getIntPropertyValue(PROP_ROTATION_ANGLE) != 0;
-    const FOLGlowSizes sizes = turned ? sizesFor(wB4Rot, hB4Rot, parameters) : sizesFor(m_uiWidth, m_uiHeight, parameters);
+    // The proportional part of the band follows the bitmap's size already; its fixed part
+    // is scaled to the export's bitmap.
+    const double edge = edgeScaleFor(obj, bExport);
+    const FOLGlowSizes sizes =
+        turned ? sizesFor(wB4Rot, hB4Rot, parameters, edge) : sizesFor(m_uiWidth, m_uiHeight, parameters, edge);
     m_iSizeInternal = sizes.sizeInternal;
-    // A text's export bitmap is drawn at the output's scale: its band keeps its size
-    // against the letters.
-    const bool text = obj.objectKind() == PaintObjectKind::Text;
-    m_iOutlineSize = static_cast<decltype(m_iOutlineSize)>(sizes.outlineSize * (text ? obj.exportToWorkingScale() : 1.0));
+    m_iOutlineSize = sizes.outlineSize;
     m_iSigma = sizes.sigma;
 
     FOLBitmapPtr result = glowLayer(m_uiWidth, m_uiHeight, [this](QImage& output) { constructInnerGlowBitmap(output); });

@@ -27,14 +27,19 @@ public:
     // The glow of the object bitmap for the parameters: premultiplied 32-bit RGBA of the
     // bitmap's size, or null when it cannot be made. The path (the object's outline in the
     // pixels of its bitmap before rotation, y downward) is transformed in place. The export
-    // flag changes nothing: screen and export render alike.
+    // flag scales the band's fixed part by the object's exportToWorkingScale.
     FOLBitmapPtr applyInnerGlow(const FOLMacCMBitmap& bitmap, const tagINNERGLOWPARAMETERS& parameters,
                                 const CPaintObj& obj, QPainterPath& path, int hB4Rot, int wB4Rot, bool bExport);
 
     // Internal size trunc(Size / 2.5 / 100 × ceil(min side / 2)); band t + 3 with
     // t = (internal × (100 − Spread)) / 100, or 5 when t is not above 1; blur
-    // (Spread × internal) / 100.
-    static FOLGlowSizes sizesFor(int referenceWidth, int referenceHeight, const tagINNERGLOWPARAMETERS& parameters);
+    // (Spread × internal) / 100. The fixed 3 and 5 are pixels of the page view's bitmap:
+    // edgeScale is how many pixels of this bitmap stand for one of them, so that the band
+    // is as wide on the page in print as on screen.
+    static FOLGlowSizes sizesFor(int referenceWidth, int referenceHeight, const tagINNERGLOWPARAMETERS& parameters,
+                                 double edgeScale = 1.0);
+    // The band's edgeScale: the object's exportToWorkingScale on export, 1 on screen.
+    static double edgeScaleFor(const CPaintObj& obj, bool bExport);
     // A glow size as the renderers take it: the glow panel's range 0 to 250.
     static int guardedSize(int size);
     // A photo or clip-art without outline whose picture has its own transparency (32-bit

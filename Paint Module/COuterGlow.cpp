@@ -12,13 +12,13 @@
 #include <cmath>
 
 FOLGlowSizes COuterGlow::sizesFor(int referenceWidth, int referenceHeight, const tagOUTERGLOWPARAMETERS& param,
-                                  int margin)
+                                  int margin, double edgeScale)
 {
     FOLGlowSizes sizes;
     const double half = std::ceil(std::min(referenceWidth, referenceHeight) * 0.5);
     sizes.sizeInternal = static_cast<int>(CInnerGlow::guardedSize(param.Size) / 2.5 / 100 * half);
     const int o = (sizes.sizeInternal * (100 - param.Spread)) / 100;
-    sizes.outlineSize = static_cast<float>(o > 1 ? o + 3 : 5);
+    sizes.outlineSize = static_cast<float>(o > 1 ? o + 3 * edgeScale : 5 * edgeScale);
     sizes.sigma = std::min(margin, (param.Spread * sizes.sizeInternal) / 100);
     return sizes;
 }
@@ -31,7 +31,7 @@ int COuterGlow::marginFor(int hB4Rot, int wB4Rot)
 
 FOLBitmapPtr COuterGlow::applyOuterGlow(const FOLMacCMBitmap& enlarged, const tagOUTERGLOWPARAMETERS& param,
                                         const CPaintObj& obj, QPainterPath& path, int hB4Rot, int wB4Rot,
-                                        bool /*bExport*/, int incrSize)
+                                        bool bExport, int incrSize)
 {
     m_pInputBitmap = CInnerGlow::workingCopy(enlarged);
     if (m_pInputBitmap.isNull())
@@ -51,12 +51,10 @@ FOLBitmapPtr COuterGlow::applyOuterGlow(const FOLMacCMBitmap& enlarged, const ta
         referenceWidth = wB4Rot + 2 * m;
         referenceHeight = hB4Rot + 2 * m;
     }
-    const FOLGlowSizes sizes = sizesFor(referenceWidth, referenceHeight, param, incrSize);
+    const FOLGlowSizes sizes =
+        sizesFor(referenceWidth, referenceHeight, param, incrSize, CInnerGlow::edgeScaleFor(obj, bExport));
     m_iSizeInternal = sizes.sizeInternal;
-    // A text's export bitmap is drawn at the output's scale: its band keeps its size
-    // against the letters.
-    const bool text = obj.objectKind() == PaintObjectKind::Text;
-    m_iOutlineSize = static_cast<int>(std::lround(sizes.outlineSize * (text ? obj.exportToWorkingScale() : 1.0)));
+    m_iOutlineSize = static_cast<int>(std::lround(sizes.outlineSize));
     m_iSigma = sizes.sigma;
 
     FOLBitmapPtr result = CInnerGlow::glowLayer(m_uiWidth, m_uiHeight, [this](QImage& output) { constructOuterGlowBitmap(output); });

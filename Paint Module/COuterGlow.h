@@ -18,7 +18,7 @@ public:
     // The glow for the enlarged bitmap (the object bitmap at (margin, margin)):
     // premultiplied 32-bit RGBA of the enlarged size, or null when it cannot be made. The
     // path (the object's outline in the pixels of its bitmap before rotation) is
-    // transformed in place. The export flag changes nothing.
+    // transformed in place. On export the band's fixed part is scaled as the inner glow's.
     FOLBitmapPtr applyOuterGlow(const FOLMacCMBitmap& enlarged, const tagOUTERGLOWPARAMETERS& param,
                                 const CPaintObj& obj, QPainterPath& path, int hB4Rot, int wB4Rot, bool bExport,
                                 int incrSize);
@@ -26,7 +26,7 @@ public:
     // As the inner glow, but the band is o + 3 with o = (internal × (100 − Spread)) / 100
     // in integers, and the blur never exceeds the margin.
     static FOLGlowSizes sizesFor(int referenceWidth, int referenceHeight, const tagOUTERGLOWPARAMETERS& param,
-                                 int margin);
+                                 int margin, double edgeScale = 1.0);
     // The margin around the object bitmap: ceil(half the smaller side before rotation).
     static int marginFor(int hB4Rot, int wB4Rot);
 

@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -40,6 +42,7 @@
 
 namespace {
 QString appFolder() { return QString::fromStdString(FOLApplicationFolder().string()); }
+const char* const kInstancePath = "/org/folianto/Retintor/Instance";
 
 QSettings editorSettings()
 {
@@ -82,9 +85,67 @@ FOLMac_Edtr_Controller::~FOLMac_Edtr_Controller()
 {
     cancelPreset();
     m_presetJob.wait();
+    if (!m_busConnection.isEmpty()) {
+        QDBusConnection bus(m_busConnection);
+        if (m_instance) {
+            bus.unregisterObject(QString::fromLatin1(kInstancePath));
+            bus.interface()->unregisterService(m_instanceName);
+        }
+        QDBusConnection::disconnectFromBus(m_busConnection);
+    }
+    m_instance.reset();
     m_documents.clear();
     m_toolbar.reset();
     m_bkGnd.reset();
+}
+
+QString FOLMac_Edtr_Controller::instanceServiceName()
+{
+    return FOLInstanceBusName(appFolder(), QStringLiteral("Retintor"));
+}
+
+bool FOLMac_Edtr_Controller::takeInstance(const QStringList& files)
+{
+    // A connection of its own, so that the name goes with this controller.
+    static int serial = 0;
+    m_busConnection = QStringLiteral("retintor-%1").arg(++serial);
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_busConnection);
+    if (!bus.isConnected() || !bus.interface())
+        return true;
+    const QString name = instanceServiceName();
+    const auto reply = bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                                        QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        m_instanceName = name;
+        m_instance = std::make_unique<FOLMac_Edtr_Instance>([this](const QStringList& handed) { activate(handed); });
+        bus.registerObject(QString::fromLatin1(kInstancePath), m_instance.get(), QDBusConnection::ExportAllSlots);
+        return true;
+    }
+    if (!reply.isValid())
+        return true;  // the bus would not say: run rather than refuse to start
+    QDBusMessage call = QDBusMessage::createMethodCall(name, QString::fromLatin1(kInstancePath),
+                                                       QStringLiteral("org.folianto.Retintor.Instance"),
+                                                       QStringLiteral("activate"));
+    call << files;
+    // Waits with the events running: the running editor may be this very process.
+    const QDBusMessage answer = bus.call(call, QDBus::BlockWithGui, 5000);
+    if (answer.type() == QDBusMessage::ErrorMessage)
+        qWarning().noquote() << "Retintor: the running editor did not answer:" << answer.errorMessage();
+    return false;
+}
+
+void FOLMac_Edtr_Controller::activate(const QStringList& files)
+{
+    // In their stacking order: the background, the photo, the toolbar over both.
+    QWidget* photo = m_currentDocument ? m_currentDocument->windowController() : nullptr;
+    for (QWidget* window : {m_bkGnd.get(), photo, static_cast<QWidget*>(m_toolbar.get())})
+        if (window && window->isVisible())
+            window->raise();
+    if (photo && photo->isVisible())
+        photo->activateWindow();
+    takeHandOver();
+    for (const QString& file : files)
+        openFile(file);
 }
 
 bool FOLMac_Edtr_Controller::start(bool checkScreen)

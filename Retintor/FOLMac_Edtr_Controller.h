@@ -23,6 +23,24 @@ class QAction;
 class QTabWidget;
 class QWidget;
 
+// The object the running editor offers on the session bus: a second start hands it the
+// photos it was given and activates it, as the desktop would activate a running program.
+class FOLMac_Edtr_Instance : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.folianto.Retintor.Instance")
+public:
+    explicit FOLMac_Edtr_Instance(std::function<void(const QStringList&)> activate) : m_activate(std::move(activate)) {}
+public slots:
+    void activate(const QStringList& files)
+    {
+        if (m_activate)
+            m_activate(files);
+    }
+
+private:
+    std::function<void(const QStringList&)> m_activate;
+};
+
 // The photo editor's application controller: takes photos handed over by the album
 // designer, keeps the navigation list and the hand-over lists, opens, steps through and
 // closes photos, hands the results back, and owns the background window (the Auto and
@@ -35,6 +53,15 @@ public:
 
     // Screen check, presets, windows, first hand-over. False when the program must quit.
     bool start(bool checkScreen = true);
+    // Takes the editor's bus name for this application folder. False when another copy
+    // holds it: that copy is then handed the files and activated (it takes in the
+    // hand-over file), and this start ends. Without a session bus the editor just runs.
+    bool takeInstance(const QStringList& files = {});
+    // The session-bus name of the running editor of this application folder.
+    static QString instanceServiceName();
+    // What a later start asks of the running editor: bring its windows forward, take in
+    // the hand-over file, open the files.
+    void activate(const QStringList& files);
 
     // --- hand-over ---------------------------------------------------------------------
     // Reads "EdtrTempfile" (UTF-8, one path a line) when present, opens it, deletes it.
@@ -176,6 +203,10 @@ private:
     std::shared_ptr<PresetRun> m_presetRun;
     // Saved paths of photos opened by the user rather than handed over.
     QHash<QString, QString> m_lastSaved;
+    // The bus name, on a connection of this controller's own.
+    QString m_busConnection;
+    QString m_instanceName;
+    std::unique_ptr<FOLMac_Edtr_Instance> m_instance;
     // Last, so it is the first to go: its work has finished before anything it uses does.
     FOLThreadJob m_presetJob;
 };

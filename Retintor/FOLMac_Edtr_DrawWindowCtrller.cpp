@@ -7,6 +7,7 @@
 #include "FOLMac_Edtr_ImageView.h"
 #include "FOLuBitmapButton.h"
 
+#include "CxImage.h"
 #include "FOLQImageBridge.h"
 
 #include <QAction>
@@ -190,9 +191,15 @@ void FOLMac_Edtr_DrawWindowCtrller::setImageInfo()
         m_before->setImage(FOLImageFromBitmap(*image));
     m_texts[0]->setText(FOLMac_Edtr_Alert::text("Dimensions", QString::number(image->pixelsWide()), QString::number(image->pixelsHigh())));
     m_texts[1]->setText(FOLMac_Edtr_Alert::text("Bpp", QString::number(m_document->bpp())));
-    // The resolution as the photo's file states it, read with the picture itself.
-    const int dpi = static_cast<int>(std::lround(image->getYDpi()));
-    m_texts[2]->setText(QStringLiteral("dpi:- ") + (dpi > 0 ? QString::number(dpi) : QStringLiteral(" --")));
+    // The resolution as the photo's file states it, from its header (links followed); the
+    // decoded picture's would be the decoder's 96 for a file that states none. A file
+    // that cannot be read keeps the text as it was.
+    const QString file = QFileInfo(m_document->fileName()).canonicalFilePath();
+    tagCxImageHeader header;
+    const CxImage probe(file.toStdString().c_str(), header);
+    if (!file.isEmpty() && (header.width > 0 || header.height > 0))
+        m_texts[2]->setText(QStringLiteral("dpi:- ")
+                            + (header.ydpi > 0 ? QString::number(header.ydpi) : QStringLiteral(" --")));
     writeZoomText(m_after->getZoomRatio());
 }
 

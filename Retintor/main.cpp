@@ -27,10 +27,16 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     FOLSetErrorSink(std::make_shared<AlertSink>());
     FOLMac_Edtr_Controller controller;
+    // Photos named on the command line open like photos from the file manager.
+    QStringList files;
+    for (int i = 1; i < argc; ++i)
+        files << QString::fromLocal8Bit(argv[i]);
+    // One editor per application folder: a second start hands its photos to the first.
+    if (!controller.takeInstance(files))
+        return 0;
     if (!controller.start())
         return 1;
-    // Photos named on the command line open like photos from the file manager.
-    for (int i = 1; i < argc; ++i)
-        controller.openFile(QString::fromLocal8Bit(argv[i]));
+    for (const QString& file : files)
+        controller.openFile(file);
     return app.exec();
 }

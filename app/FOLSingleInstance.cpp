@@ -1,11 +1,11 @@
 #include "FOLSingleInstance.h"
 
-#include <QCryptographicHash>
+#include "FOLInstanceBusName.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDebug>
 
-#include <system_error>
 
 namespace {
 const char* const kObjectPath = "/org/folianto/Folianto/Instance";
@@ -27,16 +27,8 @@ FOLSingleInstance::~FOLSingleInstance()
 
 QString FOLSingleInstance::serviceName(const std::filesystem::path& applicationFolder)
 {
-    std::error_code ec;
-    std::filesystem::path folder = std::filesystem::weakly_canonical(applicationFolder, ec);
-    if (ec)
-        folder = applicationFolder.lexically_normal();
-    std::string text = folder.string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256);
-    // A bus name element may not start with a digit.
-    return QStringLiteral("org.folianto.Folianto.f") + QString::fromLatin1(hash.toHex().left(32));
+    // The name the suite's other programs look for (the photo editor's Back and Quit).
+    return FOLInstanceBusName(QString::fromStdString(applicationFolder.string()), QStringLiteral("Folianto"));
 }
 
 FOLSingleInstance::Result FOLSingleInstance::claim()

@@ -177,8 +177,12 @@ void BM_SixPhotosPeakMemory(benchmark::State& state)
             handOver.close();
             FOLMac_Edtr_Controller controller;
             controller.start(false);
-            for (int i = 0; i < 5; ++i)
+            // A user's steps come from the event loop, which frees a photo let go at one step
+            // before the next: its window may still be in the middle of its own event then.
+            for (int i = 0; i < 5; ++i) {
                 controller.onNext();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
             QCoreApplication::processEvents();
         });
     }

@@ -393,7 +393,8 @@ bool CxImageJPG::Decode(CxFile* hFile, tagCxImageHeader& header)
         SetLastError("JPEG: the file holds no image");
         return false;
     }
-    long xdpi = info.xDPI, ydpi = info.yDPI;
+    // What the file states; 0 when it states nothing (the decoded picture takes 96 then).
+    long xdpi = 0, ydpi = 0;
     ReadResolution(c, xdpi, ydpi);
     header.xdpi = xdpi;
     header.ydpi = ydpi;

@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -999,4 +1000,43 @@ TEST_F(PageFileTest, HiddenDeepNestingIsRefused)
         EXPECT_FALSE(FOLUnarchiver().unarchivePageText(text, "deep.xpg", doc.get(), &error));
         EXPECT_NE(error.find("deep.xpg: elements nested deeper"), std::string::npos) << error;
     }
+}
+
+// A mask set after the object was flipped is shown unmirrored and reopens so; the frame set
+// before the flip stays mirrored with the object. A file without the records' own flags
+// (an older one) mirrors both with the object, as it always did.
+TEST_F(PageFileTest, AMaskSetAfterAFlipReopensUnmirrored)
+{
+    auto doc = newDocument();
+    auto shape = std::make_shared<CPaintShape>(FOLMakeRect(-50, -50, 100, 100), false);
+    shape->setProperty(PROP_FRAME_FILE, m_frame);
+    shape->updateFlipObjectFlag();
+    shape->setProperty(PROP_ALPHA_MASK_FILE, m_mask);
+    ASSERT_TRUE(shape->frameData() && shape->alphaData());
+    ASSERT_TRUE(shape->frameData()->getFlipObjectFlag());
+    ASSERT_FALSE(shape->alphaData()->getFlipObjectFlag());
+    doc->Add(shape, false);
+
+    const std::string text = write(*doc);
+    const auto reopened = read(text);
+    ASSERT_EQ(reopened->getObjects().size(), 1u);
+    const CPaintObj& again = *reopened->getObjects()[0];
+    EXPECT_TRUE(again.getFlipObjectFlag());
+    EXPECT_TRUE(again.frameData()->getFlipObjectFlag());
+    EXPECT_FALSE(again.alphaData()->getFlipObjectFlag());
+
+    // The same page as a writer without the records' flags would have saved it.
+    std::string older = text;
+    for (const char* record : {"</AlphaData>", "</FrameData>"}) {
+        const size_t end = older.find(record);
+        ASSERT_NE(end, std::string::npos);
+        const size_t flag = older.rfind("<FlipObjectFlag>", end);
+        const size_t flagEnd = older.find("</FlipObjectFlag>", flag);
+        ASSERT_TRUE(flag != std::string::npos && flagEnd < end);
+        older.erase(flag, flagEnd + std::strlen("</FlipObjectFlag>") - flag);
+    }
+    const auto old = read(older);
+    ASSERT_EQ(old->getObjects().size(), 1u);
+    EXPECT_TRUE(old->getObjects()[0]->frameData()->getFlipObjectFlag());
+    EXPECT_TRUE(old->getObjects()[0]->alphaData()->getFlipObjectFlag());
 }

@@ -685,3 +685,59 @@ TEST_F(Enhancement, WindowsLookRight)
 }
 
 } // namespace
+
+// The sidebar's Save Sel. writes the regions to the chosen mask file and Load Sel. adds
+// the file's regions to the photo; a damaged file adds nothing and says so, a cancelled
+// panel does nothing.
+TEST_F(Enhancement, SidebarSavesAndLoadsSelectionFiles)
+{
+    auto c = startOnPhoto();
+    FOLMacEnhancementDocument* doc = c->document();
+    drawRegion(*c, QRectF(10, 10, 40, 30));
+    drawRegion(*c, QRectF(60, 20, 30, 30), true);
+    ASSERT_EQ(doc->objectCount(), 2u);
+    QString chosen;
+    QList<bool> asked;
+    c->sidebar()->setFilePanel([&](bool save, const QString&) {
+        asked << save;
+        return chosen;
+    });
+
+    chosen = dir.path() + "/regions.msk";
+    c->sidebar()->onSaveSelectionInEnhancementModeSelected();
+    ASSERT_TRUE(QFile::exists(chosen));
+    const QByteArray saved = readAll(chosen);
+
+    c->sidebar()->onLoadSelectionInEnhancementModeSelected();
+    EXPECT_EQ(asked, (QList<bool>{true, false}));
+    ASSERT_EQ(doc->objectCount(), 4u);
+    for (size_t i = 0; i < 2; ++i) {
+        const auto* before = static_cast<const CDrawRect*>(doc->getObjects()[i].get());
+        const auto* loaded = static_cast<const CDrawRect*>(doc->getObjects()[i + 2].get());
+        EXPECT_EQ(loaded->m_position, before->m_position) << i;
+        EXPECT_EQ(loaded->m_nShape, before->m_nShape) << i;
+    }
+    EXPECT_TRUE(alerts.isEmpty());
+
+    // Cut short: nothing is added, and the user is told which file.
+    const QString damaged = dir.path() + "/damaged.msk";
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(saved.left(saved.size() / 2));
+    }
+    chosen = damaged;
+    c->sidebar()->onLoadSelectionInEnhancementModeSelected();
+    EXPECT_EQ(doc->objectCount(), 4u);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].startsWith(damaged)) << alerts[0].toStdString();
+    EXPECT_TRUE(alerts[0].contains(FOLMac_Edtr_Alert::text("IDS_MSG_ERROR")));
+
+    // A cancelled panel writes and reads nothing.
+    chosen.clear();
+    QFile::remove(dir.path() + "/regions.msk");
+    c->sidebar()->onSaveSelectionInEnhancementModeSelected();
+    c->sidebar()->onLoadSelectionInEnhancementModeSelected();
+    EXPECT_EQ(doc->objectCount(), 4u);
+    EXPECT_EQ(alerts.size(), 1);
+}

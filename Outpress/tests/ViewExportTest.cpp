@@ -348,6 +348,7 @@ TEST_F(ViewAndOutput, OutlinesAndGlowsReachEveryOutput)
     title.setProperty(PROP_OUTER_OUTLINE_SIZE, 1);
     title.setPatternArgumentForOutline(PROP_OUTER_OUTLINE, QColor(Qt::black));
     title.setProperty(PROP_OUTER_GLOW_SIZE, 250);
+    title.setProperty(PROP_OUTER_GLOW_SPREAD, 50);  // a band that grows with the bitmap
     title.setProperty(PROP_OUTER_GLOW_COLOR, QColor(255, 200, 0));
     auto& disc = add(shape(FOLMakeRect(50, -40, 90, 90), QColor(0, 160, 0), 2));
     disc.setProperty(PROP_CENTER_OUTLINE_SIZE, 4);
@@ -381,9 +382,7 @@ TEST_F(ViewAndOutput, OutlinesAndGlowsReachEveryOutput)
             const QImage v = seen.copy(left ? 0 : half, 0, half, seen.height());
             const QImage p = o.picture.copy(left ? 0 : half, 0, half, seen.height());
             expectSameRect(inkWhere(v, black), inkWhere(p, black), "outline");
-            // The glow's edge band keeps its pixel width in the object's bitmap, so the page
-            // view's (from a reduced bitmap) reaches a few page pixels further.
-            expectSameRect(inkWhere(v, glow), inkWhere(p, glow), "glow", int(10 * o.zoom));
+            expectSameRect(inkWhere(v, glow), inkWhere(p, glow), "glow");
         }
     }
 }

@@ -139,6 +139,23 @@ TEST(GlowSizes, OuterGlowSizeBandAndBlurCappedByTheMargin)
     EXPECT_EQ(COuterGlow::marginFor(0, 301), 0);
 }
 
+// An export bitmap four times the page view's: the proportional part of the band grows
+// with the bitmap, the fixed part is scaled to it, so both bands cover the same page.
+TEST(GlowSizes, TheBandsFixedPartIsScaledToTheExportBitmap)
+{
+    const auto outer = [](int side, int spread, double edge) {
+        const int margin = COuterGlow::marginFor(side, side);
+        return COuterGlow::sizesFor(side + 2 * margin, side + 2 * margin, glowSet(100, spread), margin, edge);
+    };
+    EXPECT_EQ(outer(200, 100, 1.0).outlineSize, 5);
+    EXPECT_EQ(outer(800, 100, 4.0).outlineSize, 20);
+    EXPECT_EQ(outer(200, 50, 1.0).outlineSize, 43);
+    EXPECT_EQ(outer(800, 50, 4.0).outlineSize, 172);
+    EXPECT_FLOAT_EQ(CInnerGlow::sizesFor(200, 200, glowSet(100, 100), 1.0).outlineSize, 5);
+    EXPECT_FLOAT_EQ(CInnerGlow::sizesFor(800, 800, glowSet(100, 100), 4.0).outlineSize, 20);
+    EXPECT_FLOAT_EQ(CInnerGlow::sizesFor(800, 800, glowSet(100, 0), 4.0).outlineSize, 172);
+}
+
 // --- which glow renders ------------------------------------------------------------------------
 
 TEST_F(Glow, OnlyTheChangedSetRendersAgain)

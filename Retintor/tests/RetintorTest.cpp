@@ -281,7 +281,9 @@ TEST_F(RetintorProgram, HandOverRoundTrip)
 
     QElapsedTimer timer;
     timer.start();
-    while (!heard.contains("SwitchToFOLFromEditor") && timer.elapsed() < 5000)
+    // Both notices, however busy the bus: each comes on its own.
+    while (!(heard.contains("SwitchToFOLFromEditor") && heard.contains("FileUpdatedInEditor")) &&
+           timer.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(heard.contains("SwitchToFOLFromEditor"));
     EXPECT_TRUE(heard.contains("FileUpdatedInEditor"));
@@ -373,6 +375,39 @@ TEST_F(RetintorProgram, ManualPagesStartFromTheReferenceAndResetShowsWhatIsAppli
     EXPECT_EQ(rgb->field(0)->text(), "100");
     EXPECT_EQ(rgb->balance().crsval[1], 100);
     EXPECT_NE(FOLImageFromBitmap(*doc->activeImage()), reference);
+}
+
+// The resolution shown is the one the photo's file states; a file that states none shows
+// "--", not the 96 the decoder takes for it.
+TEST_F(RetintorProgram, TheResolutionIsTheOneTheFileStates)
+{
+    const QString stated = dir.path() + "/stated.jpg", unstated = dir.path() + "/unstated.jpg";
+    QImage image(64, 48, QImage::Format_RGB888);
+    image.fill(QColor(90, 120, 160));
+    image.setDotsPerMeterX(11811);  // 300 per inch
+    image.setDotsPerMeterY(11811);
+    ASSERT_TRUE(image.save(stated, "JPEG"));
+    {
+        // The same picture with the JFIF density unit 0: an aspect ratio, no resolution.
+        QFile in(stated);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        ASSERT_EQ(bytes.mid(6, 5), QByteArray("JFIF\0", 5));
+        bytes[13] = 0;
+        QFile out(unstated);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    for (const auto& [path, text] : {std::pair{stated, QStringLiteral("dpi:- 300")},
+                                     std::pair{unstated, QStringLiteral("dpi:-  --")}}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(controller.openFile(path));
+        FOLMac_Edtr_DrawWindowCtrller* window = controller.currentDocument()->windowController();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->statusText(2), text);
+    }
 }
 
 TEST_F(RetintorProgram, WindowsLookRight)
@@ -714,6 +749,40 @@ TEST_F(RetintorProgram, QuitAsksOnceAndEnds)
     EXPECT_TRUE(QFile::exists(app + "/EditorfileList"));
     EXPECT_TRUE(launched.isEmpty());
     bus.unregisterService(name);
+}
+
+// One editor per application folder: a second start hands its photos to the running one,
+// which takes in the album designer's hand-over as when it is activated, and then ends.
+TEST_F(RetintorProgram, ASecondStartHandsItsPhotosToTheRunningEditor)
+{
+    const QString handed = dir.path() + "/handed.png", named = dir.path() + "/named.png";
+    writePhoto(handed, 64, 48);
+    writePhoto(named, 48, 64);
+    {
+        FOLMac_Edtr_Controller first;
+        first.setLauncher([](const QString&) { return true; });
+        ASSERT_TRUE(first.takeInstance());
+        ASSERT_TRUE(first.start(false));
+        EXPECT_TRUE(first.fileList().isEmpty());
+        {
+            QFile handOver(app + "/EdtrTempfile");
+            ASSERT_TRUE(handOver.open(QIODevice::WriteOnly));
+            handOver.write((handed + "\n").toUtf8());
+        }
+        FOLMac_Edtr_Controller second;
+        EXPECT_FALSE(second.takeInstance({named}));
+        EXPECT_FALSE(QFile::exists(app + "/EdtrTempfile"));
+        EXPECT_EQ(first.fileList(), (QStringList{handed, named}));
+        EXPECT_EQ(first.originalFilesPath(), QStringList{handed});
+        // Another installation's editor is another program.
+        FOLSetApplicationFolder((dir.path() + "/other").toStdString());
+        FOLMac_Edtr_Controller elsewhere;
+        EXPECT_TRUE(elsewhere.takeInstance());
+        FOLSetApplicationFolder(app.toStdString());
+    }
+    // The name goes with the editor that held it.
+    FOLMac_Edtr_Controller later;
+    EXPECT_TRUE(later.takeInstance());
 }
 
 TEST_F(RetintorProgram, BackStartsTheAlbumDesignerOnlyWhenItIsNotRunning)

@@ -5,6 +5,7 @@
 #include "CAppInfo.h"
 #include "FOLDistributedNotificationCenter.h"
 #include "FOLProfileStore.h"
+#include "FOLInstanceBusName.h"
 #include "FOLSingleInstance.h"
 
 #include <QCoreApplication>
@@ -76,7 +77,8 @@ protected:
     // the profile), or it ended.
     bool waitUntilRunning(QProcess& process)
     {
-        const QString name = FOLSingleInstance::serviceName(m_app);
+        // The name the other programs of the suite look for.
+        const QString name = FOLInstanceBusName(QString::fromStdString(m_app.string()), QStringLiteral("Folianto"));
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 60000 && process.state() == QProcess::Running) {
