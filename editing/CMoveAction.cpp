@@ -20,6 +20,14 @@ void CPositionSwapAction::Do()
     Finish();
 }
 
+bool CPositionSwapAction::hasMoved() const
+{
+    for (size_t i = 0; i < m_objects.size(); ++i)
+        if (!(m_objects[i]->getPosition() == m_rects[i]))
+            return true;
+    return false;
+}
+
 void CPositionSwapAction::swapPositions()
 {
     for (size_t i = 0; i < m_objects.size(); ++i) {

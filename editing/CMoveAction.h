@@ -16,6 +16,8 @@ public:
 
     const FOLObjectList& objects() const { return m_objects; }
     const std::vector<FOLRect>& rects() const { return m_rects; }
+    // Whether any object stands elsewhere than its kept position.
+    bool hasMoved() const;
 
 protected:
     void swapPositions();
