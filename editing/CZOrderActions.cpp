@@ -71,18 +71,23 @@ CMoveStepsAction::CMoveStepsAction(FOLDocumentView* view, unsigned int commandId
 {
 }
 
-void CMoveStepsAction::jump() const
+FOLObjectList* CMoveStepsAction::takeOutOfPage() const
 {
     FOLDocument* doc = page();
-    if (!doc || !m_object)
-        return;
-    FOLObjectList& list = doc->getObjects();
-    if (takeOut(list, m_object.get()) < 0)
+    if (!doc || !m_object || takeOut(doc->getObjects(), m_object.get()) < 0)
+        return nullptr;
+    return &doc->getObjects();
+}
+
+void CMoveStepsAction::jump() const
+{
+    FOLObjectList* list = takeOutOfPage();
+    if (!list)
         return;
     if (m_toFront)
-        list.push_back(m_object);
+        list->push_back(m_object);
     else
-        list.insert(list.begin(), m_object);
+        list->insert(list->begin(), m_object);
     pageView()->InvalObj(m_object.get());
 }
 
@@ -96,17 +101,14 @@ void CMoveStepsAction::Do()
 void CMoveStepsAction::Undo()
 {
     CPageAction::Undo();
-    FOLDocument* doc = page();
-    if (!doc || !m_object)
+    FOLObjectList* list = takeOutOfPage();
+    if (!list)
         return;
-    FOLObjectList& list = doc->getObjects();
-    if (takeOut(list, m_object.get()) < 0)
-        return;
-    const int below = m_neighbour ? GetObjectPosition(list, m_neighbour.get()) : -1;
+    const int below = m_neighbour ? GetObjectPosition(*list, m_neighbour.get()) : -1;
     if (below >= 0)
-        list.insert(list.begin() + below, m_object);
+        list->insert(list->begin() + below, m_object);
     else
-        list.push_back(m_object);
+        list->push_back(m_object);
     pageView()->InvalObj(m_object.get());
 }
 

@@ -30,6 +30,8 @@ public:
     void Redo() override;
 
 private:
+    // Takes the object off the page and answers the page's list; null when it was not there.
+    FOLObjectList* takeOutOfPage() const;
     void jump() const;
 
     std::shared_ptr<CPaintObj> m_object;

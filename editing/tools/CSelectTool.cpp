@@ -515,22 +515,48 @@ void FOLCanvasArrowKey(FOLDocumentView& view, const FOLToolEvent& event)
     auto* tool = dynamic_cast<CSelectTool*>(CDrawTool::selectTool());
     if (!tool)
         return;
-    if (GridLine* guide = currentGuide(view)) {
-        auto* edit = new CGuideEditAction(&view, kEditCommand, sharedGuide(view, guide));
-        view.setLastAction(edit);
-        tool->moveSelection(view, event);
-        edit->Do();
-        edit->Finish();
-        return;
-    }
+    // Each step enters the history only when it moved something (a locked selection or a
+    // key that is no arrow leaves the page as it was).
+    CMoveAction* move = nullptr;
     if (!view.selection().empty() && view.canAddNewAction()) {
-        auto* move = new CMoveAction(&view, kMoveCommand, view.selection());
+        move = new CMoveAction(&view, kMoveCommand, view.selection());
         view.setLastAction(move);
-        move->Do();
-        move->Finish();
     }
-    tool->changeMode(2);
+    GridLine* guide = currentGuide(view);
+    std::shared_ptr<GridLine> shared = sharedGuide(view, guide);
+    const GridLine before = guide ? *guide : GridLine();
+    CGuideEditAction* edit = nullptr;
+    if (shared) {
+        edit = new CGuideEditAction(&view, kEditCommand, shared);
+        if (!move)
+            view.setLastAction(edit);
+    }
+    if (move || !guide)
+        tool->changeMode(2);
     tool->moveSelection(view, event);
+
+    if (move) {
+        if (move->hasMoved()) {
+            move->Do();
+            move->Finish();
+        } else {
+            view.setLastAction(nullptr);
+            delete move;
+        }
+    }
+    if (edit) {
+        const bool moved = !(guide->getGirddLine_Start_Point() == before.getGirddLine_Start_Point()) ||
+                           !(guide->getGirddLine_End_Point() == before.getGirddLine_End_Point());
+        if (moved) {
+            view.setLastAction(edit);
+            edit->Do();
+            edit->Finish();
+        } else {
+            if (view.lastAction() == edit)
+                view.setLastAction(nullptr);
+            delete edit;
+        }
+    }
 }
 
 bool FOLBeginRotationMode(FOLDocumentView& view)

@@ -52,13 +52,14 @@ private:
     FOLPoint m_ptLBPoint{};
 };
 
-// The canvas's side of an arrow key: the current guide line's move or the selection's move
-// is recorded, then the select tool nudges.
+// The canvas's side of an arrow key: the select tool nudges the selection and the current
+// guide line, and each move that changed something is one undo step.
 void FOLCanvasArrowKey(FOLDocumentView& view, const FOLToolEvent& event);
 
 // Rotation mode of the canvas. Begin: for the single selected object, a property edit is
 // made the pending action and the tracker is placed on the object; false (nothing done)
 // without exactly one unlocked object. End (at the release): the tracker's angle goes to
-// every selected object and the edit is recorded, unless no angle changed.
+// every selected object and the edit is recorded, unless no angle changed. The canvas
+// calls End at a release in rotation mode, before it hands the release to the tool.
 bool FOLBeginRotationMode(FOLDocumentView& view);
 void FOLEndRotationMode(FOLDocumentView& view, const FOLToolEvent& event, const FOLPoint& point);

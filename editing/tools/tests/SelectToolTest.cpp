@@ -175,6 +175,13 @@ TEST_F(ToolTest, ArrowKeysMoveOneScreenUnitAndGuidesOnePageUnit)
     EXPECT_FLOAT_EQ(a->getPosition().origin.x, 0.5f);
     EXPECT_FLOAT_EQ(a->getPosition().origin.y, 0.5f);
     EXPECT_EQ(undoDepth(), 2);
+    // A locked object stays, and no step is recorded.
+    a->m_bLock = true;
+    FOLCanvasArrowKey(m_view, FOLToolEvent{0, kFOLKeyRightArrow});
+    EXPECT_FLOAT_EQ(a->getPosition().origin.x, 0.5f);
+    EXPECT_EQ(undoDepth(), 2);
+    EXPECT_EQ(m_view.lastAction(), nullptr);
+    m_view.select(nullptr, false);
 
     auto guide = std::make_shared<GridLine>();
     guide->setGirddLine_Start_Point(FOLPoint{-500, 40});

@@ -63,11 +63,9 @@ protected:
     void hover(FOLPoint p) { tool()->onMouseMove(m_view, FOLToolEvent{}, p); }
     void release(FOLPoint p, unsigned long flags = 0)
     {
-        CDrawTool* current = tool();
         if (m_view.rotateMode() != 0)
             FOLEndRotationMode(m_view, FOLToolEvent{flags, -1}, p);
-        else
-            current->onLButtonUp(m_view, FOLToolEvent{flags, -1}, p);
+        tool()->onLButtonUp(m_view, FOLToolEvent{flags, -1}, p);
     }
     long undoDepth() const { return gUndoManager->GetStackSize(m_page.get(), CUndoManager::UNDO); }
 
