@@ -1,6 +1,7 @@
 #include "FOLController.h"
 
 #include "CAlbumManager.h"
+#include "CAlbumManagerFiles.h"
 #include "FOLApplicationFolder.h"
 #include "CUndoManager.h"
 #include "FOLContentCategories.h"
@@ -247,7 +248,7 @@ bool FOLController::openAlbumFile(const QString& path)
     // found again are written back, files still missing are logged.
     for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
         QString error;
-        const auto missing = album->readxmlforvalidation(album->getAbsolutePathOfPage(i), &error);
+        const auto missing = readxmlforvalidation(*album, album->getAbsolutePathOfPage(i), &error);
         if (!missing) {
             qWarning().noquote() << "Folianto: album page" << i << "cannot be checked:" << error;
             if (i == 0) {
@@ -437,7 +438,7 @@ bool FOLController::saveAlbum()
         if (document && !document->customSave(album->getAbsolutePathOfPage(index), error))
             failed << QString::fromStdString(error);
     }
-    if (failed.isEmpty() && album->saveProject())
+    if (failed.isEmpty() && saveProject(*album))
         return true;
     const QString what = failed.isEmpty() ? album->lastSaveError() : failed.join(QStringLiteral(", "));
     qWarning().noquote() << "Folianto: the album cannot be saved:" << what;
