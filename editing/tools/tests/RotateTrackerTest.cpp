@@ -2,13 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 
 namespace {
+
+// Fonts need the application; Qt's runtime folder goes to a folder of the test's own,
+// which it removes at the end.
+struct RuntimeFolder {
+    RuntimeFolder()
+    {
+        static QTemporaryDir runtime;
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        }
+    }
+};
+struct GuiApplication : RuntimeFolder {
+    int argc = 0;
+    QGuiApplication app{argc, nullptr};
+};
 
 // The object: 100 x 60 with its centre at (100, 80); a quarter turn about the centre.
 const FOLRect kObject = FOLMakeRect(50, 50, 100, 60);
@@ -98,8 +117,7 @@ TEST(RotateTracker, PositionsPressesAndReadsTheAngle)
 
 TEST(RotateTracker, DrawsOnlyWhileTracking)
 {
-    int argc = 0;
-    QGuiApplication app(argc, nullptr);
+    GuiApplication app;
     CRotateTracker tracker;
     tracker.SetPosition(kObject, kObject, 0);
     tracker.OnLButtonDown(0, FOLPoint{150, 80});
@@ -115,8 +133,7 @@ TEST(RotateTracker, DrawsOnlyWhileTracking)
 
 TEST(RotateTracker, TheTurnedOutlineAndItsAngleKeepTheirScreenSize)
 {
-    int argc = 0;
-    QGuiApplication app(argc, nullptr);
+    GuiApplication app;
     const CRotateTracker tracker = quarterTurn();
     const QImage one = render(tracker, 1);
     const QImage two = render(tracker, 2);
