@@ -16,6 +16,7 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLSingleInstance.h"
 #include "FOLStringTable.h"
+#include "FOLUsedFiles.h"
 #include "FOLXmlUnarchiver.h"
 #include "NVXProfileKey.h"
 #include "PatcherXMLData.h"
@@ -632,4 +633,16 @@ int FOLController::editMode() const
 {
     const FOLDocument* active = getActiveDoc();
     return active ? active->getEditMode() : 0;
+}
+
+void FOLController::updateFilListFromUndoManager(const CPaintObj* oldObj, const CPaintObj* newObj, bool blDelete)
+{
+    if (m_ptrAlbumData)
+        updateUsedFiles(*m_ptrAlbumData, oldObj, newObj, blDelete);
+}
+
+void FOLController::updateFilListFromUndoManager(const std::string& strAdd, const std::string& strRemove)
+{
+    if (m_ptrAlbumData)
+        updateUsedFiles(*m_ptrAlbumData, strAdd, strRemove);
 }

@@ -194,6 +194,9 @@ public:
     bool isViewActive() const override { return false; }
     bool isSelected(const CPaintObj*) const override { return false; }
     void setNeedsDisplayInRect(const FOLRect&) override {}
+    // The open album's used-file list follows the undo actions; nothing without an album.
+    void updateFilListFromUndoManager(const CPaintObj* oldObj, const CPaintObj* newObj, bool blDelete) override;
+    void updateFilListFromUndoManager(const std::string& strAdd, const std::string& strRemove) override;
 
     // --- state (the names the menus and commands read) ------------------------------------------
     int m_nCurrentAlbIdx = 0;

@@ -163,6 +163,50 @@ bool FOLDocument::removeGridLine()
     return true;
 }
 
+bool FOLDocument::removeGridLine(const GridLine* line)
+{
+    CActiveAlbumPage* entry = albumEntry();
+    if (!entry || !line)
+        return false;
+    bool removed = false;
+    for (int i = 0; i < entry->getPageGridLinesCount() && !removed; ++i) {
+        if (entry->getGridLineObject(i).get() == line) {
+            entry->removePageGridLineIndex(i);
+            removed = true;
+        }
+    }
+    if (!removed && isAlbumGridLine(line)) {
+        m_pAlbum->removeAlbumGridLine(line);
+        removed = true;
+    }
+    if (removed && (entry->currentActiveGridLine() == line || !entry->currentActiveGridLine())) {
+        const int count = entry->getPageGridLinesCount();
+        entry->setCurrentActiveGridLine(count > 0 ? entry->getGridLineObject(count - 1).get() : nullptr);
+    }
+    return removed;
+}
+
+bool FOLDocument::addAlbumGridLine(std::shared_ptr<GridLine> line)
+{
+    CActiveAlbumPage* entry = albumEntry();
+    if (!entry || !line)
+        return false;
+    GridLine* current = line.get();
+    m_pAlbum->addAlbumGridLine(std::move(line));
+    entry->setCurrentActiveGridLine(current);
+    return true;
+}
+
+bool FOLDocument::isAlbumGridLine(const GridLine* line) const
+{
+    if (!m_pAlbum || !line)
+        return false;
+    for (int i = 0; i < m_pAlbum->getAlbumGridLinesCount(); ++i)
+        if (m_pAlbum->getGridLineObject(i).get() == line)
+            return true;
+    return false;
+}
+
 void FOLDocument::clearDocData()
 {
     m_objects.clear();

@@ -1,5 +1,6 @@
 #pragma once
 #include "CAlbumManager.h"
+#include "CMAction.h"
 #include "FOLGeometry.h"
 #include "FOLPageModel.h"
 
@@ -13,27 +14,119 @@
 #include <vector>
 
 class CAction;
+class CRotateTracker;
+class FOLDocument;
 class CPaintPhoto;
 class CPaintShape;
 class CUndoManager;
 class FOLMacCMBitmap;
 class GridLine;
 
-// What a page document asks of the canvas view that shows it. The page window provides
-// one; a document without a window has none and skips these steps.
-class FOLDocumentView {
+// The settings the canvas tools read on every gesture (the application settings' guide,
+// snap and ruler options).
+struct FOLCanvasToolSettings {
+    bool gridShown = false;       // blGridShow: guide lines are shown
+    bool snapToGrid = false;      // blSnapToGrid
+    int toleranceLevel = 40;      // iToleranceLevel: snap distance in page pixels
+    bool rulerVisible = false;    // the rulers are shown
+    bool cutCurrentPos = false;   // the rulers mark the selection's position
+};
+
+// The page canvas as the page document, its undo actions and the canvas tools see it.
+// The page window's canvas implements it; a document without a window has none and skips
+// these steps. All coordinates are page coordinates (page pixels, origin at the page
+// centre, y down). Main thread only.
+class FOLDocumentView : public CMActionView {
 public:
-    virtual ~FOLDocumentView() = default;
-    // The object leaves the view's selection (before it leaves the page).
-    virtual void Remove(CPaintObj* object) = 0;
-    // The object is deselected (after it left the page).
-    virtual void Deselect(CPaintObj* object) = 0;
+    ~FOLDocumentView() override = default;
+
+    // --- the page -------------------------------------------------------------------------
+    // The page document shown (also the undo target, getActionTarget); null when none.
+    virtual FOLDocument* folDocument() const = 0;
     // The page's background rectangle in view coordinates, and the page size to show.
     virtual FOLRect getBgRect() const = 0;
     virtual void setPageSize(const FOLSize& size) = 0;
-    // The view's pending undo action (not owned). The page sets it to null whenever it
-    // drops its undo history, which destroys the action the view may still point to.
-    virtual void setLastAction(CAction* action) = 0;
+    // The visible part of the view (its bounds), in page coordinates.
+    virtual FOLRect viewBounds() const = 0;
+    virtual float zoomScale() const = 0;
+    // The canvas becomes the active page (onActivateView: YES): the page number, page
+    // strip, panels and drawing are refreshed.
+    virtual void onActivateView(bool activate) = 0;
+
+    // --- selection (m_selection: most recently selected last) ----------------------------
+    virtual const std::vector<CPaintObj*>& selection() const = 0;
+    // Without bAdd the selection is cleared first; the object is appended when it is not
+    // selected yet; null only clears.
+    virtual void select(CPaintObj* object, bool bAdd) = 0;
+    // The object is deselected (after it left the page); its area is redrawn.
+    virtual void Deselect(CPaintObj* object) = 0;
+    // The object leaves the view's selection (before it leaves the page).
+    virtual void Remove(CPaintObj* object) = 0;
+    virtual bool isSelected(const CPaintObj* object) const = 0;
+    // Adds every object of the page inside the rectangle (nothing in crop mode).
+    virtual void selectWithInRect(const FOLRect& rect, bool bAdd) = 0;
+    // The selection rectangle being dragged (mc_NetSelection); empty when none.
+    virtual FOLRect netSelection() const = 0;
+    virtual void setNetSelection(const FOLRect& rect) = 0;
+
+    // --- redrawing ------------------------------------------------------------------------
+    // The object's area (grown for its handles when selected) is redrawn.
+    virtual void InvalObj(CPaintObj* object) = 0;
+    // Hint 0 redraws the whole view; other hints redraw the objects given (the selection
+    // when null).
+    virtual void onUpdate(int hint, const std::vector<CPaintObj*>* objects) = 0;
+    virtual void setNeedsDisplayInRect(const FOLRect& rect) = 0;
+    // The rulers' position markers (m_rcHorPosRect, m_rcVerPosRect) are redrawn.
+    virtual void redrawRulerMarkers() = 0;
+
+    // --- undo -------------------------------------------------------------------------------
+    // (CMActionView: getActionTarget, lastAction, setLastAction, makeKeyWindow.)
+    // No pending action, or it is finished.
+    virtual bool canAddNewAction() const = 0;
+    // The newest action of the page's history is taken off (not undone) and dropped: the
+    // page's removeLastAction, so that the page's change state follows.
+    virtual void removeLastAction() = 0;
+    // m_nAddAction: undo recording is on (compound commands switch it off).
+    virtual bool isUndoRecording() const = 0;
+
+    // --- rotation ---------------------------------------------------------------------------
+    // m_rotate: the canvas is in rotation mode (0 off).
+    virtual int rotateMode() const = 0;
+    virtual void setRotateMode(int mode) = 0;
+    // The canvas's tracker (created with it, never null).
+    virtual CRotateTracker* rotateTracker() = 0;
+    // m_blRotateFlag: the pointer is in the rotation zone of a corner handle.
+    virtual bool rotateFlag() const = 0;
+    virtual void setRotateFlag(bool inZone) = 0;
+
+    // --- paste --------------------------------------------------------------------------------
+    // n_Copies: how many pastes were made.
+    virtual int pasteCount() const = 0;
+    virtual void setPasteCount(int count) = 0;
+    // pasteNative: the program's own objects on the general pasteboard, unarchived, now the
+    // selection; empty (selection unchanged) when the pasteboard holds none.
+    virtual std::vector<std::shared_ptr<CPaintObj>> pasteNative() = 0;
+
+    // --- cursors and the windows around the canvas ---------------------------------------
+    // The document cursor made from the named picture of Resources, hot spot at its centre;
+    // "ARROW" the arrow, "CLOSEDHAND" the closed hand.
+    virtual void setCursor(const std::string& name) = 0;
+    // A cursor of the application's cursor table by number (kArrowCursor: the arrow).
+    virtual void setCursorNumber(int number) = 0;
+    // The mouse is over the effects box window while it is on screen.
+    virtual bool isMouseInVisibleEffectsBox() const = 0;
+    // The gallery's shapes box shows the select tool again (its arrow button pressed).
+    virtual void showSelectToolInShapesBox() = 0;
+    virtual FOLCanvasToolSettings toolSettings() const = 0;
+    // oFlagStart: a guide line is being dragged from the ruler or the page.
+    virtual bool isGuideDragging() const = 0;
+    // oFlagShape and oFlagArrow of the application controller.
+    virtual void setShapeArrowFlags(bool shape, bool arrow) = 0;
+    // The size and position panel: whether it is open, and showing a point (or, with
+    // refreshInfoPanel, the selection or current guide again).
+    virtual bool isInfoPanelOpen() const = 0;
+    virtual void showPointInInfoPanel(const FOLPoint& point) = 0;
+    virtual void refreshInfoPanel() = 0;
 };
 
 // One album page (or one template while templates are edited) held open: its canvas
@@ -103,6 +196,9 @@ public:
     // The page behind an undo target, null for any other target (and for a page already
     // destroyed).
     static FOLDocument* fromUndoTarget(const void* target);
+    // The newest action leaves the history without being undone (and is destroyed); the
+    // page's change state follows the history again.
+    void removeLastAction();
 
     // --- window and geometry -------------------------------------------------------------------
     FOLDocumentView* drawView() const { return m_pView; }
@@ -124,6 +220,17 @@ public:
     bool addGridLine(std::shared_ptr<GridLine> line);
     // Removes the entry's current line; the last remaining line becomes current.
     bool removeGridLine();
+    // Removes that very line from the entry's lines or, when it is album-wide, from the
+    // album's; when it was the entry's current line, the entry's last remaining line
+    // becomes current. False when neither list holds it.
+    bool removeGridLine(const GridLine* line);
+    // Adds the line to the album-wide lines and makes it this page's current line; false
+    // when the page is in no album.
+    bool addAlbumGridLine(std::shared_ptr<GridLine> line);
+    // Whether the album-wide lines hold the line.
+    bool isAlbumGridLine(const GridLine* line) const;
+    // This page's entry of its album: its guide lines and current line; null in no album.
+    CActiveAlbumPage* pageEntry() const { return albumEntry(); }
 
     // Lets go of the objects, crop state and undo history; edit mode 0.
     void clearDocData() override;

@@ -3,6 +3,7 @@
 #include "CPaintObj.h"
 #include "CUndoManager.h"
 #include "FOLDocument.h"
+#include "support/FakeDocumentView.h"
 
 #include <memory>
 #include <vector>
@@ -20,30 +21,40 @@ struct UndoManagerScope {
     UndoManagerScope& operator=(const UndoManagerScope&) = delete;
 };
 
+// The undo target of an action made without a canvas: the page itself.
+struct PageOnlyView : CMActionView {
+    explicit PageOnlyView(FOLDocument& page) : page(page) {}
+    void* getActionTarget() const override { return &page; }
+    CMAction* lastAction() const override { return nullptr; }
+    void setLastAction(CMAction*) override {}
+    void makeKeyWindow() override {}
+    FOLDocument& page;
+};
+
 // A page edit recorded the way the canvas records one: the object joins the page on Do
 // and Redo and leaves it on Undo.
-class AddObjectAction : public CAction {
+class AddObjectAction : private PageOnlyView, public CMAction {
 public:
     AddObjectAction(FOLDocument& page, std::shared_ptr<CPaintObj> object)
-        : CAction(&page, 33009, true)
-        , m_page(page)
+        : PageOnlyView(page)
+        , CMAction(static_cast<PageOnlyView*>(this), 33009)
         , m_object(std::move(object))
     {
     }
     void Do() override
     {
-        CAction::Do();
-        m_page.Add(m_object, false);
+        CMAction::Do();
+        page.Add(m_object, false);
     }
     void Undo() override
     {
-        CAction::Undo();
-        m_page.Remove(m_object.get());
+        CMAction::Undo();
+        page.Remove(m_object.get());
     }
     void Redo() override
     {
-        CAction::Redo();
-        m_page.Add(m_object, false);
+        CMAction::Redo();
+        page.Add(m_object, false);
     }
 
     // Adds object to page as one undoable step; the page's view, if any, keeps it as its
@@ -57,24 +68,16 @@ public:
     }
 
 private:
-    FOLDocument& m_page;
     std::shared_ptr<CPaintObj> m_object;
 };
 
 // The page's canvas view as far as the page talks to it; remembers what it was told.
-struct RecordingView : FOLDocumentView {
-    void Remove(CPaintObj* object) override { removed.push_back(object); }
-    void Deselect(CPaintObj* object) override { deselected.push_back(object); }
-    FOLRect getBgRect() const override { return FOLMakeRect(-50, -25, 100, 50); }
-    void setPageSize(const FOLSize& size) override { pageSize = size; }
-    void setLastAction(CAction* action) override
+struct RecordingView : FakeDocumentView {
+    void setLastAction(CMAction* action) override
     {
         lastAction = action;
         ++lastActionSets;
     }
-    std::vector<CPaintObj*> removed;
-    std::vector<CPaintObj*> deselected;
-    FOLSize pageSize;
     CAction* lastAction = nullptr;
     int lastActionSets = 0;
 };
