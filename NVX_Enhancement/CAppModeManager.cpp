@@ -228,12 +228,7 @@ bool CLassoMode::OnEnter()
     FOLMacEnhancementDocument* document = m_app.document();
     if (FOLDrawView* canvas = m_app.canvas(); canvas && document) {
         canvas->clearSelection();
-        if (const FOLMacCMBitmap* image = document->mCMBitmap()) {
-            auto mask = std::make_unique<FOLMacCMBitmap>();
-            if (mask->createBitmapImageRep(nullptr, image->pixelsWide(), image->pixelsHigh(), 8, image->samplesPerPixel(),
-                                           image->hasAlpha(), image->bytesPerRow(), image->bitsPerPixel()))
-                document->setmBmpSelImage(std::move(mask));
-        }
+        document->newSelectionImage();
     }
     if (document) {
         // The cut-out file beside the photo, unless it is older than the photo.

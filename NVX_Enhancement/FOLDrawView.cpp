@@ -70,6 +70,20 @@ FOLDrawView::FOLDrawView(QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_antsTimer.setInterval(200);
+    connect(&m_antsTimer, &QTimer::timeout, this, [this] { onTimer(); });
+}
+
+void FOLDrawView::startMarchingAnts()
+{
+    CEnhancementCanvas::startMarchingAnts();
+    m_antsTimer.start();
+}
+
+void FOLDrawView::stopMarchingAnts()
+{
+    CEnhancementCanvas::stopMarchingAnts();
+    m_antsTimer.stop();
 }
 
 FOLDrawView::~FOLDrawView() = default;
@@ -224,6 +238,36 @@ void FOLDrawView::paintEvent(QPaintEvent*)
         if (isSelected(object.get()))
             object->drawTracker(this, painter);
     }
+    drawMarchingAnts(painter);
+    drawLassoTrail(painter);
+}
+
+void FOLDrawView::drawMarchingAnts(QPainter& painter)
+{
+    if (pthBlack().isEmpty() && pthWhite().isEmpty())
+        return;
+    if (FOLEnhancementContext().displayFlags() & kFlagHideSelection)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const qreal width = 1.0 / (mZoomScale() > 0 ? mZoomScale() : 1.0f);
+    painter.strokePath(pthBlack(), QPen(Qt::black, width));
+    painter.strokePath(pthWhite(), QPen(Qt::white, width));
+    painter.restore();
+}
+
+void FOLDrawView::drawLassoTrail(QPainter& painter)
+{
+    const std::vector<FOLPoint>& trail = lassoTrail();
+    if (trail.size() < 2)
+        return;
+    QPolygonF line;
+    for (const FOLPoint& p : trail)
+        line << QPointF(p.x, p.y);
+    painter.save();
+    painter.setPen(QPen(Qt::black, 1.0 / (mZoomScale() > 0 ? mZoomScale() : 1.0f)));
+    painter.drawPolyline(line);
+    painter.restore();
 }
 
 // --- events ------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
 
 class FOLMacEnhancementDrawWindowController;
@@ -44,6 +45,9 @@ public:
     void makeKeyWindow() override;
     void setCursor(const std::string& name) override;
     std::string cursorName() const { return m_cursorName; }
+    void startMarchingAnts() override;
+    void stopMarchingAnts() override;
+    const QTimer& marchingAntsTimer() const { return m_antsTimer; }
 
     // --- zoom ------------------------------------------------------------------------------------
     void zoomInToPoint(const QPointF& point);
@@ -76,6 +80,8 @@ protected:
 
 private:
     void applyZoom(float zoom);
+    void drawMarchingAnts(QPainter& painter);
+    void drawLassoTrail(QPainter& painter);
     void updateCursor();
     const QImage& shownImage();
 
@@ -89,4 +95,5 @@ private:
     QPoint m_startPt;
     QPoint m_startOrigin;
     std::string m_cursorName = "ARROW";
+    QTimer m_antsTimer;
 };

@@ -102,6 +102,33 @@ void FOLMacEnhancementDocument::setmBitamp(std::unique_ptr<FOLMacCMBitmap> bitma
 void FOLMacEnhancementDocument::setmBmpSelImage(std::unique_ptr<FOLMacCMBitmap> bitmap)
 {
     m_ptrBmpSelImage = std::move(bitmap);
+    if (!m_ptrBmpSelImage)
+        m_selRgnManager.eraseAll();
+}
+
+FOLMacCMBitmap* FOLMacEnhancementDocument::newSelectionImage()
+{
+    const FOLMacCMBitmap* image = m_mCMBitmap.get();
+    if (!image)
+        return nullptr;
+    auto mask = std::make_unique<FOLMacCMBitmap>();
+    if (!mask->createBitmapImageRep(nullptr, image->pixelsWide(), image->pixelsHigh(), 8, image->samplesPerPixel(),
+                                    image->hasAlpha(), image->bytesPerRow(), image->bitsPerPixel()))
+        return nullptr;
+    setmBmpSelImage(std::move(mask));
+    return m_ptrBmpSelImage.get();
+}
+
+void FOLMacEnhancementDocument::updateSelPts(CEnhancementCanvas*)
+{
+    CEnhancementContext& context = FOLEnhancementContext();
+    if (context.currentMode() != kModeLasso)
+        return;
+    if (m_ptrBmpSelImage)
+        m_selRgnManager.traceSelectionImage(*m_ptrBmpSelImage);
+    else
+        m_selRgnManager.eraseAll();
+    context.selectionTraced(!m_selRgnManager.empty());
 }
 
 void FOLMacEnhancementDocument::updateChangeCount(bool changeDone)
