@@ -27,6 +27,8 @@ public:
     virtual void setNeedsDisplayInRect(const FOLRect& rect) { (void)rect; }
     // Marks the whole canvas.
     virtual void setNeedsDisplay() {}
+    // The document's image changed inside the rectangle (image pixels): what is shown follows.
+    virtual void imageChangedInRect(const FOLRect& rect) { setNeedsDisplayInRect(rect); }
     void makeKeyWindow() override {}
     // The canvas cursor: a cursor image's name, or "ARROW".
     virtual void setCursor(const std::string& name) { (void)name; }

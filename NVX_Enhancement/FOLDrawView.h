@@ -42,6 +42,7 @@ public:
     // --- CEnhancementCanvas hooks --------------------------------------------------------------
     void setNeedsDisplayInRect(const FOLRect& rect) override;
     void setNeedsDisplay() override;
+    void imageChangedInRect(const FOLRect& rect) override;
     void makeKeyWindow() override;
     void setCursor(const std::string& name) override;
     std::string cursorName() const { return m_cursorName; }
@@ -82,6 +83,7 @@ private:
     void applyZoom(float zoom);
     void drawMarchingAnts(QPainter& painter);
     void drawLassoTrail(QPainter& painter);
+    void drawCloneBrush(QPainter& painter);
     void updateCursor();
     const QImage& shownImage();
 

@@ -23,6 +23,8 @@ public:
     // --- actions ----------------------------------------------------------------------------
     void onArrowInEnhancementModeSelected();
     void onArrowInLassoModeSelected();
+    void onMagicwandToolSelected();
+    void onFreehandToolSelected();
     void onRectangleSelected();
     void onEllipseSelected();
     void onConvertSelectionInEnhancementModeSelected();
@@ -62,6 +64,8 @@ public:
     FOLuBitmapButton* otlShowProp = nullptr;
     FOLuBitmapButton* otlSelSH = nullptr;
     FOLuBitmapButton* otlSelectL = nullptr;
+    FOLuBitmapButton* otlMagicwand = nullptr;
+    FOLuBitmapButton* otlFreehand = nullptr;
     FOLuBitmapButton* otlLoadSelL = nullptr;
     FOLuBitmapButton* otlSaveSelL = nullptr;
 
