@@ -49,6 +49,8 @@ void CCloneTool::initTool()
     m_IsSelectedClone = false;
     m_IsSelectedPaint = false;
     m_blStrokeMade = false;
+    m_blIsBrushChanging = false;
+    m_nKeyCnt = 0;
 }
 
 void CCloneTool::setImage(FOLMacCMBitmap* documentBitmap)
