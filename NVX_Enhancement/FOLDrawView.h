@@ -1,10 +1,14 @@
 #pragma once
 #include "CEnhancementCanvas.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
+#include <string>
 
 class FOLMacEnhancementDrawWindowController;
 class FOLMacCMBitmap;
@@ -46,6 +50,9 @@ public:
     void makeKeyWindow() override;
     void setCursor(const std::string& name) override;
     std::string cursorName() const { return m_cursorName; }
+    // The cursor made from the application picture "<name>.tif" in Resources, with the hot
+    // spot of its kind; none for "ARROW" or a name without a picture.
+    static std::optional<QCursor> namedCursor(const std::string& name);
     void startMarchingAnts() override;
     void stopMarchingAnts() override;
     const QTimer& marchingAntsTimer() const { return m_antsTimer; }
