@@ -3,6 +3,7 @@
 #include "CCloneAction.h"
 #include "CEnhancementCanvas.h"
 #include "CEnhancementContext.h"
+#include "FOLMacEnhancementDocument.h"
 #include "FOLPictureRows.h"
 
 #include "FOLKeyTable.h"
@@ -179,6 +180,16 @@ void CCloneTool::onLButtonDown(CEnhancementCanvas* pView, const FOLToolEvent& ev
     }
     if (!m_IsEnabled)
         return;
+    // The document's picture may have been replaced (another image opened): start again
+    // from the one it shows now.
+    if (FOLMacEnhancementDocument* document = pView->enhancementDocument()) {
+        FOLMacCMBitmap* shown = document->mCMBitmap();
+        if (shown != m_MainImgTo || !shown || shown->pixelsWide() != m_MainImgFrom->pixelsWide() ||
+            shown->pixelsHigh() != m_MainImgFrom->pixelsHigh())
+            setImage(shown);
+        if (!m_MainImgFrom)
+            return;
+    }
     if (m_blAlign && m_blStrokeMade) {
         m_ClonePoint.x -= m_PaintPoint.x - point.x;
         m_ClonePoint.y -= m_PaintPoint.y - point.y;

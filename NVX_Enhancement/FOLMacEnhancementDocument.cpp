@@ -119,6 +119,26 @@ FOLMacCMBitmap* FOLMacEnhancementDocument::newSelectionImage()
     return m_ptrBmpSelImage.get();
 }
 
+bool FOLMacEnhancementDocument::invertSelection(CEnhancementCanvas* canvas)
+{
+    if (m_selRgnManager.empty() || !m_ptrBmpSelImage || m_ptrBmpSelImage->bitsPerPixel() < 24)
+        return false;
+    FOLMacCMBitmap& mask = *m_ptrBmpSelImage;
+    const size_t bpp = size_t(mask.bitsPerPixel() / 8);
+    for (int row = 0; row < mask.pixelsHigh(); ++row) {
+        uint8_t* p = mask.bitmapData() + size_t(row) * mask.bytesPerRow();
+        for (int x = 0; x < mask.pixelsWide(); ++x, p += bpp)
+            p[0] = p[1] = p[2] = p[0] ? 0 : 255;
+    }
+    m_selRgnManager.eraseAll();
+    if (canvas && canvas->marchingAntsRunning())
+        canvas->stopMarchingAnts();
+    updateSelPts(canvas);
+    if (canvas)
+        canvas->selectionProduced();
+    return true;
+}
+
 void FOLMacEnhancementDocument::updateSelPts(CEnhancementCanvas*)
 {
     CEnhancementContext& context = FOLEnhancementContext();

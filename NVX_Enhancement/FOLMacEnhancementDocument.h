@@ -54,6 +54,10 @@ public:
     // A new, empty (black) selection image of the image's geometry replaces the old one;
     // null without an image.
     FOLMacCMBitmap* newSelectionImage();
+    // Invert Selection's work: unless there are no regions (false then, nothing changed),
+    // every pixel whose first byte is not 0 becomes black and every other white (the first
+    // three bytes), the selection is traced again and the canvas's marching ants restart.
+    bool invertSelection(CEnhancementCanvas* canvas);
     // The outlines of the selection image, traced anew by updateSelPts.
     const CSelRegionManager& selectionRegions() const { return m_selRgnManager; }
     // In the cut-out mode: traces the selection image into closed regions and tells the

@@ -131,23 +131,18 @@ void FOLMacEnhancementSidebarController::onArrowInEnhancementModeSelected()
 
 void FOLMacEnhancementSidebarController::onArrowInLassoModeSelected() { onArrowInEnhancementModeSelected(); }
 
-void FOLMacEnhancementSidebarController::onMagicwandToolSelected()
+void FOLMacEnhancementSidebarController::selectPaintingTool(int drawAction)
 {
     if (captured())
         return;
     setEnter(0);
     if (g_AppModeManager)
-        g_AppModeManager->SelectTool(kDrawMagicWand);
+        g_AppModeManager->SelectTool(drawAction);
 }
 
-void FOLMacEnhancementSidebarController::onFreehandToolSelected()
-{
-    if (captured())
-        return;
-    setEnter(0);
-    if (g_AppModeManager)
-        g_AppModeManager->SelectTool(kDrawFreehand);
-}
+void FOLMacEnhancementSidebarController::onMagicwandToolSelected() { selectPaintingTool(kDrawMagicWand); }
+
+void FOLMacEnhancementSidebarController::onFreehandToolSelected() { selectPaintingTool(kDrawFreehand); }
 
 void FOLMacEnhancementSidebarController::onRectangleSelected()
 {

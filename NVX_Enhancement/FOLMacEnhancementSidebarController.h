@@ -73,6 +73,8 @@ public:
     void setFilePanel(std::function<QString(bool save, const QString& folder)> panel) { m_filePanel = std::move(panel); }
 
 private:
+    // The magic wand and the freehand lasso: chosen through the mode, which prepares them.
+    void selectPaintingTool(int drawAction);
     FOLuBitmapButton* add(QWidget* box, const char* strip, const char* label, const char* tipKey, void (FOLMacEnhancementSidebarController::*action)());
     bool captured() const;
     QString maskFolder() const;

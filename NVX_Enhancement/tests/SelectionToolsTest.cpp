@@ -310,4 +310,33 @@ TEST_F(SelectionTest, WandSeedsWithThePressedPixelAndReportsItsStatuses)
     EXPECT_EQ(wand.getStatus(), CMagicWandTool::kNoPixels);
 }
 
+// --- invert ----------------------------------------------------------------------------------------------
+TEST_F(SelectionTest, InvertTurnsAnySetFirstByteBlackAndBlackWhite)
+{
+    // A 32-bit selection image: only the first three bytes of a pixel are written.
+    auto picture = paintPicture(8, 6, [](int, int) { return Rgb{9, 9, 9}; });
+    doc->setmBitamp(std::move(picture));
+    auto mask = std::make_unique<FOLMacCMBitmap>();
+    mask->createBitmapImageRep(nullptr, 8, 6, 8, 4, true, 8 * 4 + 4, 32);
+    FOLMacCMBitmap* m = mask.get();
+    doc->setmBmpSelImage(std::move(mask));
+    EXPECT_FALSE(doc->invertSelection(canvas.get())); // no regions yet: untouched
+    uint8_t* a = FOLPictureRow(*m, 1) + 2 * 4;
+    a[0] = 1;
+    a[3] = 77;
+    FOLPictureRow(*m, 4)[5 * 4] = 255;
+    FOLPictureRow(*m, 1)[6 * 4] = 255;
+    // The tracer sees 255 but not 1.
+    doc->updateSelPts(canvas.get());
+    ASSERT_EQ(doc->selectionRegions().count(), 2u);
+    EXPECT_TRUE(doc->invertSelection(canvas.get()));
+    EXPECT_EQ((std::array<int, 4>{a[0], a[1], a[2], a[3]}), (std::array<int, 4>{0, 0, 0, 77}));
+    const uint8_t* b = FOLPictureRow(*m, 0);
+    EXPECT_EQ((std::array<int, 4>{b[0], b[1], b[2], b[3]}), (std::array<int, 4>{255, 255, 255, 0}));
+    EXPECT_EQ(FOLPictureRow(*m, 4)[5 * 4], 0);
+    // The outer border and the three holes.
+    EXPECT_EQ(doc->selectionRegions().count(), 4u);
+    EXPECT_TRUE(canvas->marchingAntsRunning());
+}
+
 } // namespace

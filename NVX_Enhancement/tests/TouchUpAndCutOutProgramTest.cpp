@@ -171,6 +171,26 @@ TEST_F(ProgramModes, HeldBracketKeysResizeTheBrushThroughThePanel)
     EXPECT_EQ(clone->m_nBrushSize, 64);
 }
 
+TEST_F(ProgramModes, TheToolsCursorsAreTheApplicationsPicturesWithTheirHotSpots)
+{
+    QDir().mkpath(app + "/Resources");
+    for (const char* name : {"Free_Hand", "Magicwand_Del", "Clone"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FOL_TEST_SOURCE_DIR "/../../Resources/") + name + ".tif",
+                                app + "/Resources/" + name + ".tif"));
+    struct Case {
+        const char* name;
+        QPoint hotSpot;
+    };
+    for (const Case& c : {Case{"Free_Hand", {8, 16}}, Case{"Magicwand_Del", {12, 12}}, Case{"Clone", {12, 4}}}) {
+        const std::optional<QCursor> cursor = FOLDrawView::namedCursor(c.name);
+        ASSERT_TRUE(cursor.has_value()) << c.name;
+        EXPECT_EQ(cursor->shape(), Qt::BitmapCursor);
+        EXPECT_EQ(cursor->hotSpot(), c.hotSpot) << c.name;
+    }
+    EXPECT_FALSE(FOLDrawView::namedCursor("ARROW").has_value());
+    EXPECT_FALSE(FOLDrawView::namedCursor("NoSuchPicture").has_value());
+}
+
 TEST_F(ProgramModes, TheWandAndTheLassoSelectUprightFromTheSidebar)
 {
     ASSERT_TRUE(c->modeManager()->ChangeMode(kModeLasso));
