@@ -6,6 +6,7 @@
 // clone strokes on the same photo keep. The last line is the worst time ratio.
 #include "BenchSupport.h"
 
+#include "CCloneAction.h"
 #include "CCloneTool.h"
 #include "CDrawTool.h"
 #include "CEnhancementCanvas.h"
@@ -45,22 +46,22 @@ std::unique_ptr<FOLMacCMBitmap> makePhoto()
     return photo;
 }
 
-bool withinTolerance(const uint8_t* p, const uint8_t* seed)
-{
-    for (int c = 0; c < 3; ++c)
-        if (p[c] < std::max(0, seed[c] - kTolerance) || p[c] > std::min(255, seed[c] + kTolerance))
-            return false;
-    return true;
-}
-
-// The floor: one queue of 32-bit indexes, one visited byte per pixel, one read at the end.
+// The floor: one queue of 32-bit indexes (one allocation, as large as the picture), one
+// visited byte per pixel, the seed's window computed once, one read at the end.
 size_t floorFill(const FOLMacCMBitmap& photo, int sx, int sy)
 {
     const size_t w = size_t(photo.pixelsWide()), h = size_t(photo.pixelsHigh());
     std::vector<uint8_t> visited(w * h, 0);
     std::vector<uint32_t> queue;
-    const uint8_t* seed = FOLPictureRow(photo, sy) + size_t(sx) * 3;
-    uint8_t colour[3] = {seed[0], seed[1], seed[2]};
+    queue.reserve(w * h);
+    const long stride = photo.bytesPerRow();
+    const uint8_t* top = FOLPictureRow(photo, 0);
+    const uint8_t* seed = top - long(sy) * stride + long(sx) * 3;
+    int lo[3], hi[3];
+    for (int c = 0; c < 3; ++c) {
+        lo[c] = std::max(0, seed[c] - kTolerance);
+        hi[c] = std::min(255, seed[c] + kTolerance);
+    }
     const size_t start = size_t(sy) * w + size_t(sx);
     visited[start] = 1;
     queue.push_back(uint32_t(start));
@@ -68,7 +69,9 @@ size_t floorFill(const FOLMacCMBitmap& photo, int sx, int sy)
         const size_t index = queue[i], y = index / w, x = index - y * w;
         auto visit = [&](size_t nx, size_t ny) {
             const size_t n = ny * w + nx;
-            if (!visited[n] && withinTolerance(FOLPictureRow(photo, int(ny)) + nx * 3, colour)) {
+            const uint8_t* p = top - long(ny) * stride + long(nx * 3);
+            if (!visited[n] && p[0] >= lo[0] && p[0] <= hi[0] && p[1] >= lo[1] && p[1] <= hi[1] && p[2] >= lo[2] &&
+                p[2] <= hi[2]) {
                 visited[n] = 1;
                 queue.push_back(uint32_t(n));
             }
@@ -124,7 +127,7 @@ void BM_TwentyCloneStrokesMemory(benchmark::State& state)
     if (!GetTheTools().FindTool(kDrawClone))
         GetTheTools().AddTool(std::make_unique<CCloneTool>());
     auto* tool = dynamic_cast<CCloneTool*>(GetTheTools().FindTool(kDrawClone));
-    double kept = 0, peak = 0;
+    double kept = 0, peak = 0, patches = 0;
     for (auto _ : state) {
         auto document = std::make_unique<FOLMacEnhancementDocument>();
         document->setmBitamp(makePhoto());
@@ -142,6 +145,8 @@ void BM_TwentyCloneStrokesMemory(benchmark::State& state)
                 for (int d = 1; d <= 40; ++d)
                     tool->onMouseDrag(&canvas, FOLToolEvent{}, FOLPoint{2000.0f + 20.0f * float(d), y});
                 tool->onLButtonUp(&canvas, FOLToolEvent{}, FOLPoint{2800, y});
+                if (auto* action = dynamic_cast<CCloneAction*>(canvas.lastAction()))
+                    patches += double(action->patchBytes());
             }
         });
         kept = double(bench::statusKiB("VmRSS:") - before) * 1024.0;
@@ -149,9 +154,10 @@ void BM_TwentyCloneStrokesMemory(benchmark::State& state)
     }
     state.counters["kept_MB"] = kept / 1e6;
     state.counters["peak_MB"] = peak / 1e6;
-    std::printf("20 clone strokes (brush 200, 800 px long) on a 24 MP photo: %.1f MB kept, peak %.1f MB above the start "
-                "(one picture is %.0f MB)\n",
-                kept / 1e6, peak / 1e6, double(kWidth) * kHeight * 3 / 1e6);
+    state.counters["patches_MB"] = patches / 1e6;
+    std::printf("20 clone strokes (brush 200, 800 px long) on a 24 MP photo: the undo steps hold %.1f MB of patches; "
+                "resident memory grew by %.1f MB, peak %.1f MB above the start (one picture is %.0f MB)\n",
+                patches / 1e6, kept / 1e6, peak / 1e6, double(kWidth) * kHeight * 3 / 1e6);
 }
 BENCHMARK(BM_TwentyCloneStrokesMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
