@@ -52,6 +52,9 @@ public:
     void SelectTool(int drawAction) override;
     void ConfigTool() override;
     void UpdateModeCtrls(bool on);
+    // Gives the freehand lasso the selection image, and the magic wand a fresh copy of the
+    // image, the selection image and the toolbar's tolerance.
+    void ConfigOnClick();
 };
 
 // The touch-up mode (0): retouching the photo.

@@ -1,6 +1,7 @@
 #include "FOLDrawView.h"
 
 #include "CAppModeManager.h"
+#include "CCloneTool.h"
 #include "CDrawObj.h"
 #include "CDrawTool.h"
 #include "FOLEnhancementZoom.h"
@@ -8,7 +9,9 @@
 #include "FOLMacEnhancementDocument.h"
 #include "FOLMacEnhancementDrawWindowController.h"
 #include "FOLMacEnhancementToolbarController.h"
+#include "FOLPictureRows.h"
 
+#include "FOLApplicationFolder.h"
 #include "FOLKeyTable.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLQImageBridge.h"
@@ -16,9 +19,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
 
 // ---------------------------------------------------------------------------------------------
 CenteringClipView::CenteringClipView(QWidget* parent)
@@ -70,6 +78,20 @@ FOLDrawView::FOLDrawView(QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_antsTimer.setInterval(200);
+    connect(&m_antsTimer, &QTimer::timeout, this, [this] { onTimer(); });
+}
+
+void FOLDrawView::startMarchingAnts()
+{
+    CEnhancementCanvas::startMarchingAnts();
+    m_antsTimer.start();
+}
+
+void FOLDrawView::stopMarchingAnts()
+{
+    CEnhancementCanvas::stopMarchingAnts();
+    m_antsTimer.stop();
 }
 
 FOLDrawView::~FOLDrawView() = default;
@@ -111,6 +133,26 @@ void FOLDrawView::setNeedsDisplayInRect(const FOLRect& rect)
 
 void FOLDrawView::setNeedsDisplay() { update(); }
 
+void FOLDrawView::imageChangedInRect(const FOLRect& rect)
+{
+    FOLMacEnhancementDocument* document = enhancementDocument();
+    const FOLMacCMBitmap* bitmap = document ? document->mCMBitmap() : nullptr;
+    // The shown copy takes the changed rows only; any other change makes it anew.
+    if (!bitmap || m_imageStale || bitmap != m_imageSource || m_image.format() != QImage::Format_RGB888 ||
+        bitmap->samplesPerPixel() != 3 || m_image.width() != bitmap->pixelsWide() ||
+        m_image.height() != bitmap->pixelsHigh()) {
+        m_imageStale = true;
+    } else {
+        const int x0 = std::max(0, int(std::floor(rect.origin.x)));
+        const int y0 = std::max(0, int(std::floor(rect.origin.y)));
+        const int x1 = std::min(m_image.width(), int(std::ceil(rect.origin.x + rect.size.width)));
+        const int y1 = std::min(m_image.height(), int(std::ceil(rect.origin.y + rect.size.height)));
+        for (int y = y0; y < y1 && x1 > x0; ++y)
+            std::memcpy(m_image.scanLine(y) + x0 * 3, FOLPictureRow(*bitmap, y) + x0 * 3, size_t(x1 - x0) * 3);
+    }
+    setNeedsDisplayInRect(rect);
+}
+
 void FOLDrawView::makeKeyWindow()
 {
     if (window())
@@ -123,10 +165,40 @@ void FOLDrawView::setCursor(const std::string& name)
     updateCursor();
 }
 
+std::optional<QCursor> FOLDrawView::namedCursor(const std::string& name)
+{
+    // The pictures are read once; a name without a picture keeps the platform's shape.
+    static std::map<std::pair<std::string, std::string>, std::optional<QCursor>> made;
+    if (name == "ARROW")
+        return std::nullopt;
+    const std::filesystem::path picture = FOLApplicationFolder() / "Resources" / (name + ".tif");
+    const auto key = std::make_pair(picture.string(), name);
+    if (auto it = made.find(key); it != made.end())
+        return it->second;
+    std::optional<QCursor> cursor;
+    if (std::unique_ptr<FOLMacCMBitmap> bitmap = FOLMacCMBitmap::fromFile(picture.string(), "")) {
+        const QImage image = FOLImageFromBitmap(*bitmap);
+        const int w = image.width(), h = image.height();
+        QPoint hotSpot(w / 2, h / 2);
+        if (name.rfind("Pen_", 0) == 0 || name == "Clone")
+            hotSpot = QPoint(w / 2, int(h / 5.0));
+        else if (name.rfind("Free_Hand", 0) == 0)
+            hotSpot = QPoint(w / 3, int(h / 1.5));
+        cursor = QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y());
+    }
+    made[key] = cursor;
+    return cursor;
+}
+
 void FOLDrawView::updateCursor()
 {
     QWidget* target = clipView() ? clipView()->viewport() : static_cast<QWidget*>(this);
     const std::string& n = m_cursorName;
+    if (const std::optional<QCursor> picture = namedCursor(n)) {
+        target->setCursor(*picture);
+        QWidget::setCursor(*picture);
+        return;
+    }
     Qt::CursorShape shape = Qt::ArrowCursor;
     if (n == "Open_hand")
         shape = Qt::OpenHandCursor;
@@ -224,6 +296,53 @@ void FOLDrawView::paintEvent(QPaintEvent*)
         if (isSelected(object.get()))
             object->drawTracker(this, painter);
     }
+    drawMarchingAnts(painter);
+    drawLassoTrail(painter);
+    drawCloneBrush(painter);
+}
+
+void FOLDrawView::drawCloneBrush(QPainter& painter)
+{
+    if (m_isKeyHand || FOLEnhancementContext().currentMode() != kModeNormal)
+        return;
+    const auto* clone = dynamic_cast<const CCloneTool*>(GetTheTools().FindTool(kDrawClone));
+    if (!clone)
+        return;
+    const FOLPoint last = clone->m_lastpoint;
+    if (!clone->m_IsSelectedPaint) {
+        if (last.x >= 0 && last.y >= 0 && last.x < m_bounds.width() && last.y < m_bounds.height())
+            clone->drawCursor(painter, mZoomScale(), last);
+    } else {
+        CCloneTool::drawPlus(painter, mZoomScale(), clone->currentSource());
+    }
+}
+
+void FOLDrawView::drawMarchingAnts(QPainter& painter)
+{
+    if (pthBlack().isEmpty() && pthWhite().isEmpty())
+        return;
+    if (FOLEnhancementContext().displayFlags() & kFlagHideSelection)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const qreal width = 1.0 / (mZoomScale() > 0 ? mZoomScale() : 1.0f);
+    painter.strokePath(pthBlack(), QPen(Qt::black, width));
+    painter.strokePath(pthWhite(), QPen(Qt::white, width));
+    painter.restore();
+}
+
+void FOLDrawView::drawLassoTrail(QPainter& painter)
+{
+    const std::vector<FOLPoint>& trail = lassoTrail();
+    if (trail.size() < 2)
+        return;
+    QPolygonF line;
+    for (const FOLPoint& p : trail)
+        line << QPointF(p.x, p.y);
+    painter.save();
+    painter.setPen(QPen(Qt::black, 1.0 / (mZoomScale() > 0 ? mZoomScale() : 1.0f)));
+    painter.drawPolyline(line);
+    painter.restore();
 }
 
 // --- events ------------------------------------------------------------------------------------

@@ -1,9 +1,14 @@
 #pragma once
 #include "CEnhancementCanvas.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
+#include <string>
 
 class FOLMacEnhancementDrawWindowController;
 class FOLMacCMBitmap;
@@ -41,9 +46,16 @@ public:
     // --- CEnhancementCanvas hooks --------------------------------------------------------------
     void setNeedsDisplayInRect(const FOLRect& rect) override;
     void setNeedsDisplay() override;
+    void imageChangedInRect(const FOLRect& rect) override;
     void makeKeyWindow() override;
     void setCursor(const std::string& name) override;
     std::string cursorName() const { return m_cursorName; }
+    // The cursor made from the application picture "<name>.tif" in Resources, with the hot
+    // spot of its kind; none for "ARROW" or a name without a picture.
+    static std::optional<QCursor> namedCursor(const std::string& name);
+    void startMarchingAnts() override;
+    void stopMarchingAnts() override;
+    const QTimer& marchingAntsTimer() const { return m_antsTimer; }
 
     // --- zoom ------------------------------------------------------------------------------------
     void zoomInToPoint(const QPointF& point);
@@ -76,6 +88,9 @@ protected:
 
 private:
     void applyZoom(float zoom);
+    void drawMarchingAnts(QPainter& painter);
+    void drawLassoTrail(QPainter& painter);
+    void drawCloneBrush(QPainter& painter);
     void updateCursor();
     const QImage& shownImage();
 
@@ -89,4 +104,5 @@ private:
     QPoint m_startPt;
     QPoint m_startOrigin;
     std::string m_cursorName = "ARROW";
+    QTimer m_antsTimer;
 };

@@ -1,6 +1,9 @@
 #include "FOLMacEnhancementController.h"
 
 #include "CAppModeManager.h"
+#include "CCloneTool.h"
+#include "CFreeHandTool.h"
+#include "CMagicWandTool.h"
 #include "CDrawPhoto.h"
 #include "CDrawRect.h"
 #include "CDrawTool.h"
@@ -11,6 +14,7 @@
 #include "FOLMacEnhancementDrawWindowController.h"
 #include "FOLMacEnhancementSidebarController.h"
 #include "FOLMacEnhancementToolbarController.h"
+#include "FOLMacTouchUpPropertiesController.h"
 
 #include "CUndoManager.h"
 #include "FOLApplicationFolder.h"
@@ -67,6 +71,15 @@ FOLMacEnhancementController::FOLMacEnhancementController()
     m_toolbar = std::make_unique<FOLMacEnhancementToolbarController>(*this);
     m_sidebar = std::make_unique<FOLMacEnhancementSidebarController>(*this);
     m_colour = std::make_unique<FOLMacColourCorrectionSettingsController>(*this);
+    m_touchUp = std::make_unique<FOLMacTouchUpPropertiesController>(*this);
+    // The tools of the cut-out and touch-up modes join the process's tool box once.
+    CToolBox& tools = GetTheTools();
+    if (!tools.FindTool(kDrawFreehand))
+        tools.AddTool(std::make_unique<CFreeHandTool>());
+    if (!tools.FindTool(kDrawMagicWand))
+        tools.AddTool(std::make_unique<CMagicWandTool>());
+    if (!tools.FindTool(kDrawClone))
+        tools.AddTool(std::make_unique<CCloneTool>());
     // The program starts in the colour-correction mode, before its document exists.
     m_modes->ChangeMode(kModeColorCorrect);
     if (!gUndoManager) {
@@ -83,6 +96,7 @@ FOLMacEnhancementController::~FOLMacEnhancementController()
     m_modes.reset();
     g_AppModeManager = nullptr;
     m_colour.reset();
+    m_touchUp.reset();
     m_sidebar.reset();
     m_toolbar.reset();
     if (!m_busName.isEmpty()) {
@@ -259,10 +273,10 @@ void FOLMacEnhancementController::reArrangeWindows()
     in.toolbarHeight = float(m_toolbar->sizeHint().height());
     in.sidebarWidth = float(m_sidebar->sizeHint().width());
     in.colourPanelHeight = float(m_colour->sizeHint().height());
-    in.touchUpPanelHeight = 0;
+    in.touchUpPanelHeight = float(m_touchUp->sizeHint().height());
     in.mode = m_modes->currentModeNumber();
     in.colordlg = m_colordlg;
-    in.touchupdlg = 0; // the touch-up panel comes with the clone brush
+    in.touchupdlg = m_touchupdlg;
     in.sidebarConvert = m_sidebar->m_iConvert;
     in.hasDocument = m_document != nullptr;
     const FOLEnhancementLayout layout = FOLArrangeEnhancementWindows(in);
@@ -289,6 +303,10 @@ void FOLMacEnhancementController::reArrangeWindows()
     if (layout.colourPanel) {
         m_colour->setGeometry(toQt(*layout.colourPanel));
         m_colour->show();
+    }
+    if (layout.touchUpPanel) {
+        m_touchUp->setGeometry(toQt(*layout.touchUpPanel));
+        m_touchUp->show();
     }
     if (layout.document)
         m_window->setGeometry(toQt(*layout.document));
@@ -329,6 +347,7 @@ bool FOLMacEnhancementController::onBackToFOL()
     m_toolbar->hide();
     m_sidebar->hide();
     m_colour->hide();
+    m_touchUp->hide();
     return true;
 }
 
@@ -550,6 +569,18 @@ void FOLMacEnhancementController::toolSelected(int drawAction)
         m_sidebar->setEnter(0);
         m_sidebar->otlEllipse->setState(1);
         break;
+    case kDrawMagicWand:
+        m_toolbar->otlTolerance()->show();
+        m_toolbar->otlTolText()->show();
+        if (auto* wand = dynamic_cast<CMagicWandTool*>(GetTheTools().FindTool(kDrawMagicWand)))
+            m_toolbar->otlTolText()->setText(QString::asprintf("%d", wand->tolerance()));
+        m_sidebar->setEnter(0);
+        m_sidebar->otlMagicwand->setState(1);
+        break;
+    case kDrawFreehand:
+        m_sidebar->setEnter(0);
+        m_sidebar->otlFreehand->setState(1);
+        break;
     default:
         break;
     }
@@ -567,6 +598,14 @@ void FOLMacEnhancementController::toolDeselected(int drawAction)
         break;
     case kDrawEllipse:
         m_sidebar->otlEllipse->setState(0);
+        break;
+    case kDrawMagicWand:
+        m_toolbar->otlTolerance()->hide();
+        m_toolbar->otlTolText()->hide();
+        m_sidebar->otlMagicwand->setState(0);
+        break;
+    case kDrawFreehand:
+        m_sidebar->otlFreehand->setState(0);
         break;
     default:
         break;
@@ -606,6 +645,11 @@ void FOLMacEnhancementController::selectionFileLoaded(int mode)
         m_sidebar->otlSaveSelL->setEnabled(true);
         m_sidebar->m_iLassoSaveSel = m_sidebar->m_iAlphaInvert = m_sidebar->m_iViewMask = 1;
     }
+}
+
+int FOLMacEnhancementController::magicWandTolerance(int fallback) const
+{
+    return m_toolbar ? m_toolbar->otlTolText()->intValue() : fallback;
 }
 
 void FOLMacEnhancementController::reportError(const std::string& message)

@@ -102,6 +102,53 @@ void FOLMacEnhancementDocument::setmBitamp(std::unique_ptr<FOLMacCMBitmap> bitma
 void FOLMacEnhancementDocument::setmBmpSelImage(std::unique_ptr<FOLMacCMBitmap> bitmap)
 {
     m_ptrBmpSelImage = std::move(bitmap);
+    if (!m_ptrBmpSelImage)
+        m_selRgnManager.eraseAll();
+}
+
+FOLMacCMBitmap* FOLMacEnhancementDocument::newSelectionImage()
+{
+    const FOLMacCMBitmap* image = m_mCMBitmap.get();
+    if (!image)
+        return nullptr;
+    auto mask = std::make_unique<FOLMacCMBitmap>();
+    if (!mask->createBitmapImageRep(nullptr, image->pixelsWide(), image->pixelsHigh(), 8, image->samplesPerPixel(),
+                                    image->hasAlpha(), image->bytesPerRow(), image->bitsPerPixel()))
+        return nullptr;
+    setmBmpSelImage(std::move(mask));
+    return m_ptrBmpSelImage.get();
+}
+
+bool FOLMacEnhancementDocument::invertSelection(CEnhancementCanvas* canvas)
+{
+    if (m_selRgnManager.empty() || !m_ptrBmpSelImage || m_ptrBmpSelImage->bitsPerPixel() < 24)
+        return false;
+    FOLMacCMBitmap& mask = *m_ptrBmpSelImage;
+    const size_t bpp = size_t(mask.bitsPerPixel() / 8);
+    for (int row = 0; row < mask.pixelsHigh(); ++row) {
+        uint8_t* p = mask.bitmapData() + size_t(row) * mask.bytesPerRow();
+        for (int x = 0; x < mask.pixelsWide(); ++x, p += bpp)
+            p[0] = p[1] = p[2] = p[0] ? 0 : 255;
+    }
+    m_selRgnManager.eraseAll();
+    if (canvas && canvas->marchingAntsRunning())
+        canvas->stopMarchingAnts();
+    updateSelPts(canvas);
+    if (canvas)
+        canvas->selectionProduced();
+    return true;
+}
+
+void FOLMacEnhancementDocument::updateSelPts(CEnhancementCanvas*)
+{
+    CEnhancementContext& context = FOLEnhancementContext();
+    if (context.currentMode() != kModeLasso)
+        return;
+    if (m_ptrBmpSelImage)
+        m_selRgnManager.traceSelectionImage(*m_ptrBmpSelImage);
+    else
+        m_selRgnManager.eraseAll();
+    context.selectionTraced(!m_selRgnManager.empty());
 }
 
 void FOLMacEnhancementDocument::updateChangeCount(bool changeDone)

@@ -1,4 +1,5 @@
 #pragma once
+#include "CSelRegion.h"
 #include "FOLGeometry.h"
 #include "FOLMacCMBitmap.h"
 
@@ -50,6 +51,18 @@ public:
     void setmBitamp(std::unique_ptr<FOLMacCMBitmap> bitmap);
     FOLMacCMBitmap* mBmpSelImage() const { return m_ptrBmpSelImage.get(); }
     void setmBmpSelImage(std::unique_ptr<FOLMacCMBitmap> bitmap);
+    // A new, empty (black) selection image of the image's geometry replaces the old one;
+    // null without an image.
+    FOLMacCMBitmap* newSelectionImage();
+    // Invert Selection's work: unless there are no regions (false then, nothing changed),
+    // every pixel whose first byte is not 0 becomes black and every other white (the first
+    // three bytes), the selection is traced again and the canvas's marching ants restart.
+    bool invertSelection(CEnhancementCanvas* canvas);
+    // The outlines of the selection image, traced anew by updateSelPts.
+    const CSelRegionManager& selectionRegions() const { return m_selRgnManager; }
+    // In the cut-out mode: traces the selection image into closed regions and tells the
+    // program whether there are any (the cut-out box's buttons follow). Nothing in other modes.
+    void updateSelPts(CEnhancementCanvas* canvas);
     const std::string& docName() const { return m_docName; }
     void setDocName(const std::string& name) { m_docName = name; }
     FOLSize getSize() const { return m_size; }
@@ -104,6 +117,7 @@ public:
 private:
     std::unique_ptr<FOLMacCMBitmap> m_mCMBitmap;
     std::unique_ptr<FOLMacCMBitmap> m_ptrBmpSelImage;
+    CSelRegionManager m_selRgnManager;
     std::vector<std::unique_ptr<CDrawObj>> m_objects;
     FOLSize m_size{};
     std::string m_docName;

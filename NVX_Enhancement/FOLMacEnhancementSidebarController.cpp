@@ -49,6 +49,8 @@ FOLMacEnhancementSidebarController::FOLMacEnhancementSidebarController(FOLMacEnh
     otlShowProp = add(m_otlEnhTools, "EnhShowProp", "Settings", "IDS_TOOLTIPS_LASO_SOPROP", &S::onShowPropertiesSelected);
     otlSelSH = add(m_otlEnhTools, "EnhSelSH", "Outlines", "IDS_TOOLTIPS_LASO_SELECTSOHIDE", &S::onShowHideSelectionSelected);
     otlSelectL = add(m_otlLassoTools, "EnhSelectL", "Select", "IDS_TOOLTIPS_LASO_SELCTTOOL", &S::onArrowInLassoModeSelected);
+    otlMagicwand = add(m_otlLassoTools, "EnhMagicwand", "Magic Wand", "IDS_TOOLTIPS_EHN_MAGICWAND", &S::onMagicwandToolSelected);
+    otlFreehand = add(m_otlLassoTools, "EnhFreehand", "Freehand", "IDS_TOOLTIPS_EHN_FREEHAND", &S::onFreehandToolSelected);
     otlLoadSelL = add(m_otlLassoTools, "EnhLoadSelL", "Load Sel.", "IDS_TOOLTIPS_LASO_LOADSELECT",
                       &S::onLoadSelectionInLassoModeSelected);
     otlSaveSelL = add(m_otlLassoTools, "EnhSaveSelL", "Save Sel.", "IDS_TOOLTIPS_LASO_SAVESELECT",
@@ -62,7 +64,8 @@ FOLMacEnhancementSidebarController::FOLMacEnhancementSidebarController(FOLMacEnh
                 grid->addWidget(b, i / 2, i % 2), ++i;
     }
 
-    for (FOLuBitmapButton* b : {otlSelectE, otlSelectL, otlRectangle, otlEllipse, otlShowProp, otlSelSH, otlConvSelE})
+    for (FOLuBitmapButton* b : {otlSelectE, otlSelectL, otlRectangle, otlEllipse, otlShowProp, otlSelSH, otlConvSelE,
+                                otlMagicwand, otlFreehand})
         b->setButtonType(FOLuBitmapButton::Radio);
     m_otlEnhTools->show();
     m_otlLassoTools->hide();
@@ -127,6 +130,19 @@ void FOLMacEnhancementSidebarController::onArrowInEnhancementModeSelected()
 }
 
 void FOLMacEnhancementSidebarController::onArrowInLassoModeSelected() { onArrowInEnhancementModeSelected(); }
+
+void FOLMacEnhancementSidebarController::selectPaintingTool(int drawAction)
+{
+    if (captured())
+        return;
+    setEnter(0);
+    if (g_AppModeManager)
+        g_AppModeManager->SelectTool(drawAction);
+}
+
+void FOLMacEnhancementSidebarController::onMagicwandToolSelected() { selectPaintingTool(kDrawMagicWand); }
+
+void FOLMacEnhancementSidebarController::onFreehandToolSelected() { selectPaintingTool(kDrawFreehand); }
 
 void FOLMacEnhancementSidebarController::onRectangleSelected()
 {

@@ -23,6 +23,8 @@ public:
     // --- actions ----------------------------------------------------------------------------
     void onArrowInEnhancementModeSelected();
     void onArrowInLassoModeSelected();
+    void onMagicwandToolSelected();
+    void onFreehandToolSelected();
     void onRectangleSelected();
     void onEllipseSelected();
     void onConvertSelectionInEnhancementModeSelected();
@@ -62,6 +64,8 @@ public:
     FOLuBitmapButton* otlShowProp = nullptr;
     FOLuBitmapButton* otlSelSH = nullptr;
     FOLuBitmapButton* otlSelectL = nullptr;
+    FOLuBitmapButton* otlMagicwand = nullptr;
+    FOLuBitmapButton* otlFreehand = nullptr;
     FOLuBitmapButton* otlLoadSelL = nullptr;
     FOLuBitmapButton* otlSaveSelL = nullptr;
 
@@ -69,6 +73,8 @@ public:
     void setFilePanel(std::function<QString(bool save, const QString& folder)> panel) { m_filePanel = std::move(panel); }
 
 private:
+    // The magic wand and the freehand lasso: chosen through the mode, which prepares them.
+    void selectPaintingTool(int drawAction);
     FOLuBitmapButton* add(QWidget* box, const char* strip, const char* label, const char* tipKey, void (FOLMacEnhancementSidebarController::*action)());
     bool captured() const;
     QString maskFolder() const;

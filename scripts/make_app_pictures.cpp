@@ -1,5 +1,6 @@
 // Draws the album designer's own pictures into Resources/: the splash, the two
-// placeholder photos and the cursors. Run once by hand when a picture changes:
+// placeholder photos and the cursors (the enhancement editor's selection and clone
+// cursors too). Run once by hand when a picture changes:
 //   g++ -std=c++20 -fPIC scripts/make_app_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o make_app_pictures
 //   QT_QPA_PLATFORM=offscreen ./make_app_pictures Resources
 #include <QGuiApplication>
@@ -113,6 +114,67 @@ QImage denyCursor()
     path.addEllipse(QPointF(12, 12), 8, 8);
     path.moveTo(6.5, 17.5);
     path.lineTo(17.5, 6.5);
+    outlined(p, path);
+    return img;
+}
+
+// The small plus or minus of the selection tools' add and remove cursors, bottom right.
+void modeBadge(QPainter& p, int mode)
+{
+    if (mode == 0)
+        return;
+    QPainterPath badge;
+    badge.moveTo(15, 20);
+    badge.lineTo(21, 20);
+    if (mode == 1) {
+        badge.moveTo(18, 17);
+        badge.lineTo(18, 23);
+    }
+    outlined(p, badge);
+}
+
+// The lasso loop with its tail; the hot spot (8, 16) is the tail's end.
+QImage freehandCursor(int mode)
+{
+    QImage img = canvas(24, 24);
+    QPainter p(&img);
+    QPainterPath path;
+    path.addEllipse(QPointF(13, 8), 8, 5);
+    path.moveTo(9, 12.5);
+    path.cubicTo(7, 14, 10, 15, 8, 16);
+    outlined(p, path);
+    modeBadge(p, mode);
+    return img;
+}
+
+// A sparkle at the centre (the hot spot) with the wand's stick to the lower left.
+QImage magicwandCursor(int mode)
+{
+    QImage img = canvas(24, 24);
+    QPainter p(&img);
+    QPainterPath path;
+    for (int i = 0; i < 4; ++i) {
+        const double a = i * M_PI / 4;
+        path.moveTo(12 + 4 * std::cos(a), 12 + 4 * std::sin(a));
+        path.lineTo(12 - 4 * std::cos(a), 12 - 4 * std::sin(a));
+    }
+    path.moveTo(9.5, 14.5);
+    path.lineTo(3, 21);
+    outlined(p, path);
+    modeBadge(p, mode);
+    return img;
+}
+
+// A rubber stamp whose tip is the hot spot (12, 4).
+QImage cloneCursor()
+{
+    QImage img = canvas(24, 24);
+    QPainter p(&img);
+    QPainterPath path;
+    path.moveTo(12, 4);
+    path.lineTo(12, 9);
+    path.addRoundedRect(QRectF(7, 9, 10, 5), 2, 2);
+    path.addRect(QRectF(4, 14, 16, 5));
     outlined(p, path);
     return img;
 }
@@ -303,6 +365,13 @@ int main(int argc, char** argv)
     tiff(shapeCursor(2), "Squre1.tif");
     tiff(shapeCursor(3), "round-racy.tif");
     tiff(shapeCursor(4), "Circlecursor.tif");
+    tiff(freehandCursor(0), "Free_Hand.tif");
+    tiff(freehandCursor(1), "Free_Hand_Add.tif");
+    tiff(freehandCursor(2), "Free_Hand_Del.tif");
+    tiff(magicwandCursor(0), "Magicwand.tif");
+    tiff(magicwandCursor(1), "Magicwand_Add.tif");
+    tiff(magicwandCursor(2), "Magicwand_Del.tif");
+    tiff(cloneCursor(), "Clone.tif");
     ok = placeholder(1200, 800).save(dir + QStringLiteral("/H.jpg"), "JPEG", 88) && ok;
     ok = placeholder(800, 1200).save(dir + QStringLiteral("/V.jpg"), "JPEG", 88) && ok;
     ok = splash().save(dir + QStringLiteral("/FoliantoSplash.png")) && ok;
