@@ -205,17 +205,7 @@ bool CLassoMode::OnSave(bool)
     if (!document || !document->mCMBitmap())
         return false;
     return m_app.saveResult([document](const std::string& path, std::string& error) {
-        // Without a closed cut-out path the image is written without transparency.
-        if (!document->mCMBitmap()->saveImageToFile(path, FOLMacCMBitmap::getImageFormat(path, false), 100)) {
-            error = document->mCMBitmap()->lastError();
-            return false;
-        }
-        std::string lsoError;
-        if (!document->saveLSOFile(withExtension(path, ".lso"), 2, &lsoError) && !lsoError.empty()) {
-            error = lsoError;
-            return false;
-        }
-        return true;
+        return ExportImage(*document, path, error);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "FOLMacEnhancementController.h"
 
 #include "CAppModeManager.h"
+#include "CDrawBezier.h"
 #include "CDrawPhoto.h"
 #include "CDrawRect.h"
 #include "CDrawTool.h"
@@ -508,10 +509,10 @@ void FOLMacEnhancementController::objectSelected(CDrawObj* object)
         m_colour->setValue(*photo);
         return;
     }
-    auto* rect = dynamic_cast<CDrawRect*>(object);
-    if (!rect || currentMode() != kModeColorCorrect)
+    const bool region = dynamic_cast<CDrawRect*>(object) || dynamic_cast<CDrawBezier*>(object);
+    if (!region || currentMode() != kModeColorCorrect)
         return;
-    const bool live = rect->correctionPhoto() != nullptr;
+    const bool live = object->correctionPhoto() != nullptr;
     m_sidebar->otlConvSelE->setEnabled(true);
     m_sidebar->setEnhConvertStatus(1);
     m_sidebar->setEnter(0);

@@ -1,6 +1,7 @@
 #pragma once
 #include "FOLGeometry.h"
 #include "FOLMacCMBitmap.h"
+#include "FOLSelectionOutlines.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -88,6 +89,13 @@ public:
     // Switches the canvas's selected regions into or out of colour correction; each
     // rectangle region's switch is one undo step.
     void updateColorCorrectObj();
+
+    // --- cut-out paths -------------------------------------------------------------------------
+    // The outlines of the selection mask (none without a mask).
+    std::vector<FOLOutline> traceSelectionOutlines() const;
+    // Adds one closed cut-out path per outline (outlines too small for a curve give none),
+    // then empties the selection mask (black, 24 bits, the mask's size). The paths made.
+    int convertToBezier(const std::vector<FOLOutline>& outlines);
 
     // --- selection files ---------------------------------------------------------------------------
     // Writes the version text (maskVer 1 "MASK_VERSION_5", 2 "LASSO_VERSION_5") and every
