@@ -1,5 +1,6 @@
 #include "CAppModeManager.h"
 
+#include "CBezierTool.h"
 #include "CDrawPhoto.h"
 #include "CDrawTool.h"
 #include "FOLDrawView.h"
@@ -25,6 +26,24 @@ namespace {
 // The default tool of the region modes is the pen; a program without it starts with the
 // tool that draws (colour correction) or selects (cut-out) instead.
 int defaultRegionTool(int fallback) { return GetTheTools().FindTool(kDrawPen) ? int(kDrawPen) : fallback; }
+
+CBezierTool* pen() { return dynamic_cast<CBezierTool*>(GetTheTools().FindTool(kDrawPen)); }
+
+// Makes the tool active; the pen learns which kind of path this mode draws.
+void selectRegionTool(int drawAction, bool colourCorrection)
+{
+    GetTheTools().SetActiveTool(drawAction);
+    if (CBezierTool* tool = pen(); tool && drawAction == kDrawPen)
+        tool->m_blIsClrCorrect = colourCorrection;
+}
+
+// Entering a region mode: the pen, holding no path.
+void configRegionTool(IAppMode& mode, int fallback)
+{
+    mode.SelectTool(defaultRegionTool(fallback));
+    if (CBezierTool* tool = pen())
+        tool->m_bzObj = nullptr;
+}
 
 std::string withExtension(const std::string& path, const char* extension)
 {
@@ -191,12 +210,12 @@ bool CColorCorrectMode::OnExit(bool save)
 
 void CColorCorrectMode::SelectTool(int drawAction)
 {
-    GetTheTools().SetActiveTool(drawAction);
+    selectRegionTool(drawAction, true);
     if (FOLDrawView* canvas = m_app.canvas())
         canvas->setCursor(drawAction == kDrawSelect ? "ARROW" : drawAction == kDrawPen ? "Pen_1" : CDrawTool::creationCursor());
 }
 
-void CColorCorrectMode::ConfigTool() { SelectTool(defaultRegionTool(kDrawRect)); }
+void CColorCorrectMode::ConfigTool() { configRegionTool(*this, kDrawRect); }
 
 // --- cut-out ----------------------------------------------------------------------------------------
 bool CLassoMode::OnSave(bool)
@@ -269,6 +288,8 @@ bool CLassoMode::OnExit(bool save)
     OnLeave();
     if (FOLMacEnhancementSidebarController* sidebar = m_app.sidebar()) {
         sidebar->otlSaveSelL->setEnabled(false);
+        sidebar->otlViewMask->setEnabled(false);
+        sidebar->otlAlphaInv->setEnabled(false);
         sidebar->m_iViewMask = sidebar->m_iAlphaInvert = sidebar->m_iLassoSaveSel = sidebar->m_iInvertStatus = 0;
     }
     if (FOLMacEnhancementToolbarController* toolbar = m_app.toolbar()) {
@@ -285,12 +306,12 @@ bool CLassoMode::OnExit(bool save)
 
 void CLassoMode::SelectTool(int drawAction)
 {
-    GetTheTools().SetActiveTool(drawAction);
+    selectRegionTool(drawAction, false);
     if (FOLDrawView* canvas = m_app.canvas())
         canvas->setCursor(drawAction == kDrawPen ? "Pen_2" : "ARROW");
 }
 
-void CLassoMode::ConfigTool() { SelectTool(defaultRegionTool(kDrawSelect)); }
+void CLassoMode::ConfigTool() { configRegionTool(*this, kDrawSelect); }
 
 // --- touch-up ---------------------------------------------------------------------------------------
 bool CNormalMode::OnSave(bool)

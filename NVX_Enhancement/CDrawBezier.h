@@ -35,6 +35,15 @@ public:
     int getHandleCount() const override { return nHandles; }
     int m_nPts() const { return static_cast<int>(m_nArrPts.size()); }
     const std::vector<FOLPoint>& points() const { return m_nArrPts; }
+    // A stored point; (0, 0) for an index outside the points.
+    FOLPoint pointAt(int index) const { return validIndex(index) ? m_nArrPts[static_cast<size_t>(index)] : FOLPoint{}; }
+    // Moves a stored point; an index outside the points changes nothing.
+    void setPointAt(int index, const FOLPoint& point)
+    {
+        if (validIndex(index))
+            m_nArrPts[static_cast<size_t>(index)] = point;
+    }
+    bool validIndex(int index) const { return index >= 0 && index < m_nPts(); }
     // Replaces the points and the node count together (a converted outline, an undo copy).
     void setPoints(std::vector<FOLPoint> points, int handles, bool finished);
     // Whether the point count matches the node count: 3n - 2 closed (n >= 2), 3n - 1 open.
@@ -104,7 +113,6 @@ public:
 private:
     // The half side of a hit square in image units, from the handle size and the zoom.
     float hitHalfSide(int extra) const;
-    bool validIndex(int index) const { return index >= 0 && index < m_nPts(); }
     void drawTangent(QPainter& painter, int node, int control, float zoom, int half);
 
     std::vector<FOLPoint> m_nArrPts;

@@ -56,6 +56,22 @@ public:
     // object, correction on, grayscale); 0 when it already exists, else 1.
     int onBezierMessage(int wparam, int lparam);
 
+    // --- paths ---------------------------------------------------------------------------------
+    // In the region modes, before a press reaches the active tool: the first path with a
+    // node or control point under the point is handed to the pen. A left press borrows the
+    // pen from another tool (display flag 4) or gives a finished pen the path; a right press
+    // makes the pen active and keeps the point for the node menu. A miss lets go of a
+    // finished path the pen holds.
+    void penTakeOver(const FOLPoint& point, bool rightButton);
+    // After a left release: a borrowed pen goes back to the select tool.
+    void penRelease();
+    // The node menu ("Add Node", "Delete Node") at a point of the canvas.
+    virtual void showNodeMenu(const FOLPoint& point) { (void)point; }
+    // The node menu's commands on every selected path, at the node point.
+    void addNode();
+    void deleteNode();
+    FOLPoint m_lassoNode{};
+
     // --- selection ---------------------------------------------------------------------------
     const std::vector<CDrawObj*>& m_selection() const { return m_selected; }
     // Without add, empties the selection first; then appends the object (when not yet

@@ -10,10 +10,12 @@
 #include "FOLMacEnhancementToolbarController.h"
 
 #include "FOLKeyTable.h"
+#include "FOLMac_Edtr_Alert.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLQImageBridge.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -236,10 +238,15 @@ FOLPoint FOLDrawView::toImage(const QPointF& position) const
 void FOLDrawView::onLButtonDown(const FOLToolEvent& event, const FOLPoint& point)
 {
     CDrawTool* tool = GetTheTools().GetActiveTool();
+    // The pen takes a double click as one press.
+    if (tool && tool->mDrawAction() == kDrawPen && m_clickCount > 1)
+        return;
     if (tool && tool->mDrawAction() == kDrawSelect && currentModeNumber() == kModeLasso)
         return;
     if (tool)
-        tool->onLButtonDown(this, event, point);
+        penTakeOver(point, false);
+    if (CDrawTool* active = GetTheTools().GetActiveTool())
+        active->onLButtonDown(this, event, point);
     if (FOLMacEnhancementDocument* document = enhancementDocument())
         document->updateChangeCount(true);
 }
@@ -247,19 +254,29 @@ void FOLDrawView::onLButtonDown(const FOLToolEvent& event, const FOLPoint& point
 void FOLDrawView::onLButtonUp(const FOLToolEvent& event, const FOLPoint& point)
 {
     CDrawTool* tool = GetTheTools().GetActiveTool();
-    if (g_AppModeManager && g_AppModeManager->currentMode()
-        && (g_AppModeManager->currentMode()->m_nDisplayFlags & kFlagPenBorrowed)) {
-        g_AppModeManager->SelectTool(kDrawSelect);
-        g_AppModeManager->currentMode()->m_nDisplayFlags &= ~kFlagPenBorrowed;
-    }
+    penRelease();
     if (tool)
         tool->onLButtonUp(this, event, point);
 }
 
 void FOLDrawView::onRButtonDown(const FOLToolEvent& event, const FOLPoint& point)
 {
+    penTakeOver(point, true);
     if (CDrawTool* tool = GetTheTools().GetActiveTool())
         tool->onRButtonDown(this, event, point);
+}
+
+void FOLDrawView::showNodeMenu(const FOLPoint& point)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("NodeMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(FOLMac_Edtr_Alert::text(QStringLiteral("Add Node"))), &QAction::triggered, this,
+            [this] { addNode(); });
+    connect(menu->addAction(FOLMac_Edtr_Alert::text(QStringLiteral("Delete Node"))), &QAction::triggered, this,
+            [this] { deleteNode(); });
+    const float z = mZoomScale() > 0 ? mZoomScale() : 1.0f;
+    menu->popup(mapToGlobal(QPointF(point.x * z, point.y * z).toPoint()));
 }
 
 void FOLDrawView::onMouseMove(const FOLToolEvent& event, const FOLPoint& point)
@@ -285,6 +302,7 @@ void FOLDrawView::mousePressEvent(QMouseEvent* event)
     }
     const FOLPoint point = toImage(event->position());
     const FOLToolEvent e = toolEvent(event->modifiers());
+    m_clickCount = event->type() == QEvent::MouseButtonDblClick ? 2 : 1;
     if (FOLIsRightButtonPress(event->button())) {
         onRButtonDown(e, point);
         return;

@@ -44,6 +44,8 @@ public:
     void makeKeyWindow() override;
     void setCursor(const std::string& name) override;
     std::string cursorName() const { return m_cursorName; }
+    // Pops up the node menu (it deletes itself when closed).
+    void showNodeMenu(const FOLPoint& point) override;
 
     // --- zoom ------------------------------------------------------------------------------------
     void zoomInToPoint(const QPointF& point);
@@ -86,6 +88,7 @@ private:
     bool m_imageStale = true;
     bool m_isKeyHand = false;
     bool m_bLeftDown = false;
+    int m_clickCount = 1;
     QPoint m_startPt;
     QPoint m_startOrigin;
     std::string m_cursorName = "ARROW";

@@ -503,6 +503,12 @@ int FOLMacEnhancementController::displayFlags() const
     return m_modes && m_modes->currentMode() ? m_modes->currentMode()->m_nDisplayFlags : 0;
 }
 
+void FOLMacEnhancementController::setDisplayFlags(int flags)
+{
+    if (m_modes && m_modes->currentMode())
+        m_modes->currentMode()->m_nDisplayFlags = flags;
+}
+
 void FOLMacEnhancementController::objectSelected(CDrawObj* object)
 {
     if (auto* photo = dynamic_cast<CDrawPhoto*>(object)) {
@@ -551,6 +557,11 @@ void FOLMacEnhancementController::toolSelected(int drawAction)
         m_sidebar->setEnter(0);
         m_sidebar->otlEllipse->setState(1);
         break;
+    case kDrawPen:
+        m_sidebar->setEnter(0);
+        m_sidebar->otlPen->setState(1);
+        m_sidebar->otlLasso->setState(1);
+        break;
     default:
         break;
     }
@@ -568,6 +579,11 @@ void FOLMacEnhancementController::toolDeselected(int drawAction)
         break;
     case kDrawEllipse:
         m_sidebar->otlEllipse->setState(0);
+        break;
+    case kDrawPen:
+        m_sidebar->setEnter(0);
+        m_sidebar->otlPen->setState(0);
+        m_sidebar->otlLasso->setState(0);
         break;
     default:
         break;

@@ -119,6 +119,7 @@ public:
     // --- what the model asks ------------------------------------------------------------------
     int currentMode() const override;
     int displayFlags() const override;
+    void setDisplayFlags(int flags) override;
     void objectSelected(CDrawObj* object) override;
     void objectDeselected(CDrawObj* object) override;
     void selectTool(int drawAction) override;

@@ -233,6 +233,21 @@ std::vector<FOLOutline> FOLMacEnhancementDocument::traceSelectionOutlines() cons
     return m_ptrBmpSelImage ? FOLTraceSelection(FOLByteMaskOf(*m_ptrBmpSelImage)) : std::vector<FOLOutline>{};
 }
 
+bool FOLMacEnhancementDocument::invertSelection()
+{
+    if (!m_ptrBmpSelImage || traceSelectionOutlines().empty())
+        return false;
+    FOLMacCMBitmap& mask = *m_ptrBmpSelImage;
+    const int step = mask.bitsPerPixel() / 8;
+    const int samples = std::min(step, 3);
+    for (int y = 0; y < mask.pixelsHigh(); ++y) {
+        uint8_t* p = mask.bitmapData() + static_cast<size_t>(y) * static_cast<size_t>(mask.bytesPerRow());
+        for (int x = 0; x < mask.pixelsWide(); ++x, p += step)
+            std::memset(p, p[0] != 0 ? 0 : 255, static_cast<size_t>(samples));
+    }
+    return true;
+}
+
 int FOLMacEnhancementDocument::convertToBezier(const std::vector<FOLOutline>& outlines)
 {
     int made = 0;

@@ -91,6 +91,10 @@ public:
     void updateColorCorrectObj();
 
     // --- cut-out paths -------------------------------------------------------------------------
+    // Turns every selected pixel of the mask unselected and every other one selected (the
+    // first three bytes of each pixel, 0 or 255). False, nothing changed, when the mask has
+    // no outline.
+    bool invertSelection();
     // The outlines of the selection mask (none without a mask).
     std::vector<FOLOutline> traceSelectionOutlines() const;
     // Adds one closed cut-out path per outline (outlines too small for a curve give none),
