@@ -117,6 +117,48 @@ int CEnhancementCanvas::onBezierMessage(int, int)
     return 1;
 }
 
+void CEnhancementCanvas::onLButtonDown(const FOLToolEvent& event, const FOLPoint& point)
+{
+    CDrawTool* tool = GetTheTools().GetActiveTool();
+    if (tool && tool->mDrawAction() == kDrawPen && m_clickCount > 1)
+        return;
+    if (tool && tool->mDrawAction() == kDrawSelect && FOLEnhancementContext().currentMode() == kModeLasso)
+        return;
+    if (tool)
+        penTakeOver(point, false);
+    if (CDrawTool* active = GetTheTools().GetActiveTool())
+        active->onLButtonDown(this, event, point);
+    if (m_pDocument)
+        m_pDocument->updateChangeCount(true);
+}
+
+void CEnhancementCanvas::onLButtonUp(const FOLToolEvent& event, const FOLPoint& point)
+{
+    CDrawTool* tool = GetTheTools().GetActiveTool();
+    penRelease();
+    if (tool)
+        tool->onLButtonUp(this, event, point);
+}
+
+void CEnhancementCanvas::onRButtonDown(const FOLToolEvent& event, const FOLPoint& point)
+{
+    penTakeOver(point, true);
+    if (CDrawTool* tool = GetTheTools().GetActiveTool())
+        tool->onRButtonDown(this, event, point);
+}
+
+void CEnhancementCanvas::onMouseMove(const FOLToolEvent& event, const FOLPoint& point)
+{
+    if (CDrawTool* tool = GetTheTools().GetActiveTool())
+        tool->onMouseMove(this, event, point);
+}
+
+void CEnhancementCanvas::onMouseDrag(const FOLToolEvent& event, const FOLPoint& point)
+{
+    if (CDrawTool* tool = GetTheTools().GetActiveTool())
+        tool->onMouseDrag(this, event, point);
+}
+
 void CEnhancementCanvas::penTakeOver(const FOLPoint& point, bool rightButton)
 {
     CEnhancementContext& context = FOLEnhancementContext();

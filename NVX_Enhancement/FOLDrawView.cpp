@@ -62,8 +62,6 @@ FOLToolEvent toolEvent(Qt::KeyboardModifiers modifiers, int keyCode = -1)
     e.keyCode = keyCode;
     return e;
 }
-
-int currentModeNumber() { return g_AppModeManager ? g_AppModeManager->currentModeNumber() : kModeNone; }
 } // namespace
 
 FOLDrawView::FOLDrawView(QWidget* parent)
@@ -235,37 +233,6 @@ FOLPoint FOLDrawView::toImage(const QPointF& position) const
     return FOLPoint{float(position.x() / z), float(position.y() / z)};
 }
 
-void FOLDrawView::onLButtonDown(const FOLToolEvent& event, const FOLPoint& point)
-{
-    CDrawTool* tool = GetTheTools().GetActiveTool();
-    // The pen takes a double click as one press.
-    if (tool && tool->mDrawAction() == kDrawPen && m_clickCount > 1)
-        return;
-    if (tool && tool->mDrawAction() == kDrawSelect && currentModeNumber() == kModeLasso)
-        return;
-    if (tool)
-        penTakeOver(point, false);
-    if (CDrawTool* active = GetTheTools().GetActiveTool())
-        active->onLButtonDown(this, event, point);
-    if (FOLMacEnhancementDocument* document = enhancementDocument())
-        document->updateChangeCount(true);
-}
-
-void FOLDrawView::onLButtonUp(const FOLToolEvent& event, const FOLPoint& point)
-{
-    CDrawTool* tool = GetTheTools().GetActiveTool();
-    penRelease();
-    if (tool)
-        tool->onLButtonUp(this, event, point);
-}
-
-void FOLDrawView::onRButtonDown(const FOLToolEvent& event, const FOLPoint& point)
-{
-    penTakeOver(point, true);
-    if (CDrawTool* tool = GetTheTools().GetActiveTool())
-        tool->onRButtonDown(this, event, point);
-}
-
 void FOLDrawView::showNodeMenu(const FOLPoint& point)
 {
     auto* menu = new QMenu(this);
@@ -277,18 +244,6 @@ void FOLDrawView::showNodeMenu(const FOLPoint& point)
             [this] { deleteNode(); });
     const float z = mZoomScale() > 0 ? mZoomScale() : 1.0f;
     menu->popup(mapToGlobal(QPointF(point.x * z, point.y * z).toPoint()));
-}
-
-void FOLDrawView::onMouseMove(const FOLToolEvent& event, const FOLPoint& point)
-{
-    if (CDrawTool* tool = GetTheTools().GetActiveTool())
-        tool->onMouseMove(this, event, point);
-}
-
-void FOLDrawView::onMouseDrag(const FOLToolEvent& event, const FOLPoint& point)
-{
-    if (CDrawTool* tool = GetTheTools().GetActiveTool())
-        tool->onMouseDrag(this, event, point);
 }
 
 void FOLDrawView::mousePressEvent(QMouseEvent* event)

@@ -56,12 +56,6 @@ public:
     // The bounds in image pixels (the image plus 5 each way after actual size).
     QSizeF boundsSize() const { return m_bounds; }
 
-    // --- events as the tools see them (also the tests' entry) ---------------------------
-    void onLButtonDown(const FOLToolEvent& event, const FOLPoint& point);
-    void onLButtonUp(const FOLToolEvent& event, const FOLPoint& point);
-    void onRButtonDown(const FOLToolEvent& event, const FOLPoint& point);
-    void onMouseMove(const FOLToolEvent& event, const FOLPoint& point);
-    void onMouseDrag(const FOLToolEvent& event, const FOLPoint& point);
     bool isKeyHand() const { return m_isKeyHand; }
     // The image point under a widget position.
     FOLPoint toImage(const QPointF& position) const;
@@ -88,7 +82,6 @@ private:
     bool m_imageStale = true;
     bool m_isKeyHand = false;
     bool m_bLeftDown = false;
-    int m_clickCount = 1;
     QPoint m_startPt;
     QPoint m_startOrigin;
     std::string m_cursorName = "ARROW";
