@@ -1,6 +1,10 @@
 #include "CAppModeManager.h"
 
 #include "CBezierTool.h"
+#include "CCloneTool.h"
+#include "CFreeHandTool.h"
+#include "CMagicWandTool.h"
+#include "FOLMacTouchUpPropertiesController.h"
 #include "CDrawPhoto.h"
 #include "CDrawTool.h"
 #include "FOLDrawView.h"
@@ -237,12 +241,7 @@ bool CLassoMode::OnEnter()
     FOLMacEnhancementDocument* document = m_app.document();
     if (FOLDrawView* canvas = m_app.canvas(); canvas && document) {
         canvas->clearSelection();
-        if (const FOLMacCMBitmap* image = document->mCMBitmap()) {
-            auto mask = std::make_unique<FOLMacCMBitmap>();
-            if (mask->createBitmapImageRep(nullptr, image->pixelsWide(), image->pixelsHigh(), 8, image->samplesPerPixel(),
-                                           image->hasAlpha(), image->bytesPerRow(), image->bitsPerPixel()))
-                document->setmBmpSelImage(std::move(mask));
-        }
+        document->newSelectionImage();
     }
     if (document) {
         // The cut-out file beside the photo, unless it is older than the photo.
@@ -307,8 +306,31 @@ bool CLassoMode::OnExit(bool save)
 void CLassoMode::SelectTool(int drawAction)
 {
     selectRegionTool(drawAction, false);
+    ConfigOnClick();
     if (FOLDrawView* canvas = m_app.canvas())
-        canvas->setCursor(drawAction == kDrawPen ? "Pen_2" : "ARROW");
+        canvas->setCursor(drawAction == kDrawPen           ? "Pen_2"
+                          : drawAction == kDrawFreehand    ? "Free_Hand"
+                          : drawAction == kDrawMagicWand   ? "Magicwand"
+                                                           : "ARROW");
+}
+
+void CLassoMode::ConfigOnClick()
+{
+    FOLMacEnhancementDocument* document = m_app.document();
+    if (!document || !m_app.canvas())
+        return;
+    if (auto* freehand = dynamic_cast<CFreeHandTool*>(GetTheTools().FindTool(kDrawFreehand)))
+        freehand->setToolParam(document->mBmpSelImage());
+    auto* wand = dynamic_cast<CMagicWandTool*>(GetTheTools().FindTool(kDrawMagicWand));
+    const FOLMacCMBitmap* image = document->mCMBitmap();
+    if (!wand || !image)
+        return;
+    std::unique_ptr<FOLMacCMBitmap> copy =
+        FOLMacCMBitmap::cloneImage(*image, FOLPixelRect{0, 0, image->pixelsWide(), image->pixelsHigh()});
+    if (!copy)
+        return;
+    const int tolerance = m_app.magicWandTolerance(wand->tolerance());
+    wand->configure(std::move(copy), document->mBmpSelImage(), tolerance);
 }
 
 void CLassoMode::ConfigTool() { configRegionTool(*this, kDrawSelect); }
@@ -337,6 +359,8 @@ bool CNormalMode::OnEnter()
 {
     UpdateModeCtrls(true);
     ConfigTool();
+    if (FOLMacTouchUpPropertiesController* panel = m_app.touchUpPanel())
+        panel->drawBrushImage();
     return true;
 }
 
@@ -356,6 +380,8 @@ void CNormalMode::UpdateModeCtrls(bool on)
         m_app.reArrangeWindows();
     } else {
         m_app.set_touchupdlg(0);
+        if (m_app.touchUpPanel())
+            m_app.touchUpPanel()->hide();
         m_app.set_sidebardlg(1);
         if (m_app.sidebar())
             m_app.sidebar()->showEnhancementSidebar();
@@ -383,9 +409,10 @@ void CNormalMode::SelectTool(int drawAction)
     // Only the clone tool works here.
     FOLMacEnhancementDocument* document = m_app.document();
     if (drawAction == kDrawClone && document && document->mCMBitmap()) {
-        if (CDrawTool* clone = GetTheTools().FindTool(kDrawClone)) {
+        if (auto* clone = dynamic_cast<CCloneTool*>(GetTheTools().FindTool(kDrawClone))) {
             GetTheTools().SetActiveTool(kDrawClone);
             clone->initTool();
+            clone->setImage(document->mCMBitmap());
         }
     }
     if (FOLDrawView* canvas = m_app.canvas())
@@ -394,6 +421,9 @@ void CNormalMode::SelectTool(int drawAction)
 
 void CNormalMode::ConfigTool()
 {
-    if (m_app.document() && m_app.document()->mCMBitmap())
+    if (m_app.document() && m_app.document()->mCMBitmap()) {
         SelectTool(kDrawClone);
+        if (FOLMacTouchUpPropertiesController* panel = m_app.touchUpPanel())
+            panel->showTouchUpDlg();
+    }
 }

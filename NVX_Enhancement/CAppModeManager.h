@@ -65,6 +65,9 @@ public:
     // beside it. False with the image's error when the image was not written; a failed
     // ".lso" is reported through the context and the save goes on.
     static bool ExportImage(FOLMacEnhancementDocument& document, const std::string& path, std::string& error);
+    // Gives the freehand lasso the selection image, and the magic wand a fresh copy of the
+    // image, the selection image and the toolbar's tolerance.
+    void ConfigOnClick();
 };
 
 // The touch-up mode (0): retouching the photo.

@@ -11,6 +11,7 @@
 #include "FOLMacEnhancementDocument.h"
 
 #include <algorithm>
+#include <cmath>
 
 CEnhancementCanvas::CEnhancementCanvas() = default;
 
@@ -304,4 +305,81 @@ void CEnhancementCanvas::setZoomScale(float zoom)
 {
     m_zoomScale = zoom;
     m_count = FOLDashPeriod(zoom);
+    m_SelCount = 0;
+    m_SelShift = 0;
+}
+
+// --- marching ants ---------------------------------------------------------------------------------
+void CEnhancementCanvas::selectionProduced()
+{
+    m_blConvertPts = true;
+    setNeedsDisplay();
+    drawSelection();
+    startMarchingAnts();
+}
+
+void CEnhancementCanvas::clearSelection()
+{
+    if (m_valid)
+        stopMarchingAnts();
+    m_selRgnManager.eraseAll();
+    m_pthBlack.clear();
+    m_pthWhite.clear();
+    setNeedsDisplay();
+}
+
+void CEnhancementCanvas::onTimer()
+{
+    if (++m_SelShift >= m_count)
+        m_SelShift = 0;
+    drawSelection();
+}
+
+void CEnhancementCanvas::drawSelection()
+{
+    m_pthBlack.clear();
+    m_pthWhite.clear();
+    if (!m_pDocument)
+        return;
+    if (m_blConvertPts) {
+        m_selRgnManager = m_pDocument->selectionRegions();
+        m_blConvertPts = false;
+    }
+    m_SelCount = m_SelShift;
+    for (const CSelRegion& region : m_selRgnManager.regions()) {
+        const std::vector<FOLPoint>& points = region.points();
+        for (size_t i = 1; i < points.size(); ++i)
+            LineDDA(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    }
+    setNeedsDisplay();
+}
+
+void CEnhancementCanvas::LineDDA(float x0, float y0, float x1, float y1)
+{
+    const float dx = x1 - x0;
+    const float dy = y1 - y0;
+    const bool alongX = std::fabs(dx) >= std::fabs(dy);
+    const float longer = alongX ? dx : dy;
+    // The step count is fixed before walking, so a distance that is not a whole number
+    // still ends the walk.
+    const long steps = std::lround(std::fabs(longer));
+    if (steps == 0)
+        return;
+    const float s = longer >= 0 ? 1.0f : -1.0f;
+    const float stepX = alongX ? s : s * dx / dy;
+    const float stepY = alongX ? s * dy / dx : s;
+    float x = alongX ? x0 : x0 + 0.3f;
+    float y = alongX ? y0 + 0.3f : y0;
+    for (long i = 0; i < steps; ++i) {
+        const float nx = x + stepX;
+        const float ny = y + stepY;
+        ++m_SelCount;
+        QPainterPath& path = m_SelCount > m_count / 2 ? m_pthBlack : m_pthWhite;
+        path.moveTo(x, y);
+        path.lineTo(nx, ny);
+        if (m_SelCount == m_count)
+            m_SelCount = 0;
+        x = nx;
+        y = ny;
+    }
 }

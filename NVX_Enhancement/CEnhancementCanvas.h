@@ -1,6 +1,9 @@
 #pragma once
 #include "CMAction.h"
+#include "CSelRegion.h"
 #include "FOLGeometry.h"
+
+#include <QPainterPath>
 
 #include <string>
 #include <vector>
@@ -25,12 +28,15 @@ public:
     virtual void setNeedsDisplayInRect(const FOLRect& rect) { (void)rect; }
     // Marks the whole canvas.
     virtual void setNeedsDisplay() {}
+    // The document's image changed inside the rectangle (image pixels): what is shown follows.
+    virtual void imageChangedInRect(const FOLRect& rect) { setNeedsDisplayInRect(rect); }
     void makeKeyWindow() override {}
     // The canvas cursor: a cursor image's name, or "ARROW".
     virtual void setCursor(const std::string& name) { (void)name; }
-    // The marching ants of a pixel selection: whether they run, and stopping and erasing them.
-    virtual bool marchingAntsRunning() const { return false; }
-    virtual void clearSelection() {}
+    // Starts the marching ants' repeating 0.2-second timer (the widget's; onTimer at each
+    // tick) and stops it. The model only keeps whether it runs.
+    virtual void startMarchingAnts() { m_valid = true; }
+    virtual void stopMarchingAnts() { m_valid = false; }
 
     // --- document and undo -----------------------------------------------------------------
     void setEnhancementDocument(FOLMacEnhancementDocument* document);
@@ -100,6 +106,34 @@ public:
     // is the selection.
     void onUpdate(int hint, const std::vector<CDrawObj*>* list);
 
+    // --- marching ants ------------------------------------------------------------------------
+    bool marchingAntsRunning() const { return m_valid; }
+    // A selection producer's ending: the regions are copied again, drawn, and the timer runs.
+    void selectionProduced();
+    // Stops the timer and erases the canvas's regions.
+    void clearSelection();
+    // One tick: the dash phase moves one image pixel along the outline.
+    void onTimer();
+    // Builds the two dash paths from the canvas's copy of the regions (copied again first
+    // when m_blConvertPts is set) and asks for a redraw.
+    void drawSelection();
+    // One dash walk from (x0, y0) to (x1, y1) into the two paths: one step per image pixel
+    // along the longer axis, as many steps as that distance rounded, whatever the points.
+    void LineDDA(float x0, float y0, float x1, float y1);
+    const CSelRegionManager& selectionRegions() const { return m_selRgnManager; }
+    const QPainterPath& pthBlack() const { return m_pthBlack; }
+    const QPainterPath& pthWhite() const { return m_pthWhite; }
+    // The lasso being drawn (drawn over everything until it is emptied).
+    void setLassoTrail(std::vector<FOLPoint> points)
+    {
+        m_lassoTrail = std::move(points);
+        setNeedsDisplay();
+    }
+    const std::vector<FOLPoint>& lassoTrail() const { return m_lassoTrail; }
+    bool m_blConvertPts = false;
+    long m_SelCount = 0;
+    long m_SelShift = 0;
+
     // --- zoom --------------------------------------------------------------------------------
     float mZoomScale() const { return m_zoomScale; }
     // Sets the zoom and the dash period that follows it.
@@ -113,4 +147,9 @@ private:
     std::vector<CDrawObj*> m_selected;
     float m_zoomScale = 1.0f;
     int m_count = 4;
+    bool m_valid = false;
+    CSelRegionManager m_selRgnManager;
+    QPainterPath m_pthBlack;
+    QPainterPath m_pthWhite;
+    std::vector<FOLPoint> m_lassoTrail;
 };

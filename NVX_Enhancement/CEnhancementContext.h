@@ -43,6 +43,11 @@ public:
     // region exists, the correction's buttons and the settings panel.
     virtual void pathMessageOutsideCorrection() {}
     virtual void correctionStarted() {}
+    // The selection image was traced again: the cut-out box's Convert and Invert Selection
+    // buttons and its invert status follow whether any region exists.
+    virtual void selectionTraced(bool hasRegions) {}
+    // The toolbar's tolerance field for the magic wand; the fallback without a toolbar.
+    virtual int magicWandTolerance(int fallback) const { return fallback; }
     // A selection file was loaded into the document in this mode: the sidebar's buttons.
     virtual void selectionFileLoaded(int mode) {}
     // A failure the user must hear of (an alert), with the message the user sees.

@@ -1,6 +1,7 @@
 #include "FOLDrawView.h"
 
 #include "CAppModeManager.h"
+#include "CCloneTool.h"
 #include "CDrawObj.h"
 #include "CDrawTool.h"
 #include "FOLEnhancementZoom.h"
@@ -8,6 +9,7 @@
 #include "FOLMacEnhancementDocument.h"
 #include "FOLMacEnhancementDrawWindowController.h"
 #include "FOLMacEnhancementToolbarController.h"
+#include "FOLPictureRows.h"
 
 #include "FOLKeyTable.h"
 #include "FOLMac_Edtr_Alert.h"
@@ -20,7 +22,9 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // ---------------------------------------------------------------------------------------------
 CenteringClipView::CenteringClipView(QWidget* parent)
@@ -70,6 +74,20 @@ FOLDrawView::FOLDrawView(QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_antsTimer.setInterval(200);
+    connect(&m_antsTimer, &QTimer::timeout, this, [this] { onTimer(); });
+}
+
+void FOLDrawView::startMarchingAnts()
+{
+    CEnhancementCanvas::startMarchingAnts();
+    m_antsTimer.start();
+}
+
+void FOLDrawView::stopMarchingAnts()
+{
+    CEnhancementCanvas::stopMarchingAnts();
+    m_antsTimer.stop();
 }
 
 FOLDrawView::~FOLDrawView() = default;
@@ -110,6 +128,26 @@ void FOLDrawView::setNeedsDisplayInRect(const FOLRect& rect)
 }
 
 void FOLDrawView::setNeedsDisplay() { update(); }
+
+void FOLDrawView::imageChangedInRect(const FOLRect& rect)
+{
+    FOLMacEnhancementDocument* document = enhancementDocument();
+    const FOLMacCMBitmap* bitmap = document ? document->mCMBitmap() : nullptr;
+    // The shown copy takes the changed rows only; any other change makes it anew.
+    if (!bitmap || m_imageStale || bitmap != m_imageSource || m_image.format() != QImage::Format_RGB888 ||
+        bitmap->samplesPerPixel() != 3 || m_image.width() != bitmap->pixelsWide() ||
+        m_image.height() != bitmap->pixelsHigh()) {
+        m_imageStale = true;
+    } else {
+        const int x0 = std::max(0, int(std::floor(rect.origin.x)));
+        const int y0 = std::max(0, int(std::floor(rect.origin.y)));
+        const int x1 = std::min(m_image.width(), int(std::ceil(rect.origin.x + rect.size.width)));
+        const int y1 = std::min(m_image.height(), int(std::ceil(rect.origin.y + rect.size.height)));
+        for (int y = y0; y < y1 && x1 > x0; ++y)
+            std::memcpy(m_image.scanLine(y) + x0 * 3, FOLPictureRow(*bitmap, y) + x0 * 3, size_t(x1 - x0) * 3);
+    }
+    setNeedsDisplayInRect(rect);
+}
 
 void FOLDrawView::makeKeyWindow()
 {
@@ -224,6 +262,53 @@ void FOLDrawView::paintEvent(QPaintEvent*)
         if (isSelected(object.get()))
             object->drawTracker(this, painter);
     }
+    drawMarchingAnts(painter);
+    drawLassoTrail(painter);
+    drawCloneBrush(painter);
+}
+
+void FOLDrawView::drawCloneBrush(QPainter& painter)
+{
+    if (m_isKeyHand || FOLEnhancementContext().currentMode() != kModeNormal)
+        return;
+    const auto* clone = dynamic_cast<const CCloneTool*>(GetTheTools().FindTool(kDrawClone));
+    if (!clone)
+        return;
+    const FOLPoint last = clone->m_lastpoint;
+    if (!clone->m_IsSelectedPaint) {
+        if (last.x >= 0 && last.y >= 0 && last.x < m_bounds.width() && last.y < m_bounds.height())
+            clone->drawCursor(painter, mZoomScale(), last);
+    } else {
+        CCloneTool::drawPlus(painter, mZoomScale(), clone->currentSource());
+    }
+}
+
+void FOLDrawView::drawMarchingAnts(QPainter& painter)
+{
+    if (pthBlack().isEmpty() && pthWhite().isEmpty())
+        return;
+    if (FOLEnhancementContext().displayFlags() & kFlagHideSelection)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const qreal width = 1.0 / (mZoomScale() > 0 ? mZoomScale() : 1.0f);
+    painter.strokePath(pthBlack(), QPen(Qt::black, width));
+    painter.strokePath(pthWhite(), QPen(Qt::white, width));
+    painter.restore();
+}
+
+void FOLDrawView::drawLassoTrail(QPainter& painter)
+{
+    const std::vector<FOLPoint>& trail = lassoTrail();
+    if (trail.size() < 2)
+        return;
+    QPolygonF line;
+    for (const FOLPoint& p : trail)
+        line << QPointF(p.x, p.y);
+    painter.save();
+    painter.setPen(QPen(Qt::black, 1.0 / (mZoomScale() > 0 ? mZoomScale() : 1.0f)));
+    painter.drawPolyline(line);
+    painter.restore();
 }
 
 // --- events ------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
 
 class FOLMacEnhancementDrawWindowController;
@@ -41,11 +42,15 @@ public:
     // --- CEnhancementCanvas hooks --------------------------------------------------------------
     void setNeedsDisplayInRect(const FOLRect& rect) override;
     void setNeedsDisplay() override;
+    void imageChangedInRect(const FOLRect& rect) override;
     void makeKeyWindow() override;
     void setCursor(const std::string& name) override;
     std::string cursorName() const { return m_cursorName; }
     // Pops up the node menu (it deletes itself when closed).
     void showNodeMenu(const FOLPoint& point) override;
+    void startMarchingAnts() override;
+    void stopMarchingAnts() override;
+    const QTimer& marchingAntsTimer() const { return m_antsTimer; }
 
     // --- zoom ------------------------------------------------------------------------------------
     void zoomInToPoint(const QPointF& point);
@@ -72,6 +77,9 @@ protected:
 
 private:
     void applyZoom(float zoom);
+    void drawMarchingAnts(QPainter& painter);
+    void drawLassoTrail(QPainter& painter);
+    void drawCloneBrush(QPainter& painter);
     void updateCursor();
     const QImage& shownImage();
 
@@ -85,4 +93,5 @@ private:
     QPoint m_startPt;
     QPoint m_startOrigin;
     std::string m_cursorName = "ARROW";
+    QTimer m_antsTimer;
 };

@@ -2,6 +2,9 @@
 
 #include "CAppModeManager.h"
 #include "CDrawBezier.h"
+#include "CCloneTool.h"
+#include "CFreeHandTool.h"
+#include "CMagicWandTool.h"
 #include "CDrawPhoto.h"
 #include "CDrawRect.h"
 #include "CDrawTool.h"
@@ -12,6 +15,7 @@
 #include "FOLMacEnhancementDrawWindowController.h"
 #include "FOLMacEnhancementSidebarController.h"
 #include "FOLMacEnhancementToolbarController.h"
+#include "FOLMacTouchUpPropertiesController.h"
 
 #include "CUndoManager.h"
 #include "FOLApplicationFolder.h"
@@ -68,6 +72,15 @@ FOLMacEnhancementController::FOLMacEnhancementController()
     m_toolbar = std::make_unique<FOLMacEnhancementToolbarController>(*this);
     m_sidebar = std::make_unique<FOLMacEnhancementSidebarController>(*this);
     m_colour = std::make_unique<FOLMacColourCorrectionSettingsController>(*this);
+    m_touchUp = std::make_unique<FOLMacTouchUpPropertiesController>(*this);
+    // The tools of the cut-out and touch-up modes join the process's tool box once.
+    CToolBox& tools = GetTheTools();
+    if (!tools.FindTool(kDrawFreehand))
+        tools.AddTool(std::make_unique<CFreeHandTool>());
+    if (!tools.FindTool(kDrawMagicWand))
+        tools.AddTool(std::make_unique<CMagicWandTool>());
+    if (!tools.FindTool(kDrawClone))
+        tools.AddTool(std::make_unique<CCloneTool>());
     // The program starts in the colour-correction mode, before its document exists.
     m_modes->ChangeMode(kModeColorCorrect);
     if (!gUndoManager) {
@@ -84,6 +97,7 @@ FOLMacEnhancementController::~FOLMacEnhancementController()
     m_modes.reset();
     g_AppModeManager = nullptr;
     m_colour.reset();
+    m_touchUp.reset();
     m_sidebar.reset();
     m_toolbar.reset();
     if (!m_busName.isEmpty()) {
@@ -260,10 +274,10 @@ void FOLMacEnhancementController::reArrangeWindows()
     in.toolbarHeight = float(m_toolbar->sizeHint().height());
     in.sidebarWidth = float(m_sidebar->sizeHint().width());
     in.colourPanelHeight = float(m_colour->sizeHint().height());
-    in.touchUpPanelHeight = 0;
+    in.touchUpPanelHeight = float(m_touchUp->sizeHint().height());
     in.mode = m_modes->currentModeNumber();
     in.colordlg = m_colordlg;
-    in.touchupdlg = 0; // the touch-up panel comes with the clone brush
+    in.touchupdlg = m_touchupdlg;
     in.sidebarConvert = m_sidebar->m_iConvert;
     in.hasDocument = m_document != nullptr;
     const FOLEnhancementLayout layout = FOLArrangeEnhancementWindows(in);
@@ -290,6 +304,10 @@ void FOLMacEnhancementController::reArrangeWindows()
     if (layout.colourPanel) {
         m_colour->setGeometry(toQt(*layout.colourPanel));
         m_colour->show();
+    }
+    if (layout.touchUpPanel) {
+        m_touchUp->setGeometry(toQt(*layout.touchUpPanel));
+        m_touchUp->show();
     }
     if (layout.document)
         m_window->setGeometry(toQt(*layout.document));
@@ -330,6 +348,7 @@ bool FOLMacEnhancementController::onBackToFOL()
     m_toolbar->hide();
     m_sidebar->hide();
     m_colour->hide();
+    m_touchUp->hide();
     return true;
 }
 
@@ -562,6 +581,18 @@ void FOLMacEnhancementController::toolSelected(int drawAction)
         m_sidebar->otlPen->setState(1);
         m_sidebar->otlLasso->setState(1);
         break;
+    case kDrawMagicWand:
+        m_toolbar->otlTolerance()->show();
+        m_toolbar->otlTolText()->show();
+        if (auto* wand = dynamic_cast<CMagicWandTool*>(GetTheTools().FindTool(kDrawMagicWand)))
+            m_toolbar->otlTolText()->setText(QString::asprintf("%d", wand->tolerance()));
+        m_sidebar->setEnter(0);
+        m_sidebar->otlMagicwand->setState(1);
+        break;
+    case kDrawFreehand:
+        m_sidebar->setEnter(0);
+        m_sidebar->otlFreehand->setState(1);
+        break;
     default:
         break;
     }
@@ -584,6 +615,14 @@ void FOLMacEnhancementController::toolDeselected(int drawAction)
         m_sidebar->setEnter(0);
         m_sidebar->otlPen->setState(0);
         m_sidebar->otlLasso->setState(0);
+        break;
+    case kDrawMagicWand:
+        m_toolbar->otlTolerance()->hide();
+        m_toolbar->otlTolText()->hide();
+        m_sidebar->otlMagicwand->setState(0);
+        break;
+    case kDrawFreehand:
+        m_sidebar->otlFreehand->setState(0);
         break;
     default:
         break;
@@ -614,6 +653,11 @@ void FOLMacEnhancementController::correctionStarted()
     m_sidebar->m_iEnhSaveSel = 1;
 }
 
+void FOLMacEnhancementController::selectionTraced(bool hasRegions)
+{
+    m_sidebar->selectionTraced(hasRegions);
+}
+
 void FOLMacEnhancementController::selectionFileLoaded(int mode)
 {
     if (mode == kModeColorCorrect) {
@@ -623,6 +667,11 @@ void FOLMacEnhancementController::selectionFileLoaded(int mode)
         m_sidebar->otlSaveSelL->setEnabled(true);
         m_sidebar->m_iLassoSaveSel = m_sidebar->m_iAlphaInvert = m_sidebar->m_iViewMask = 1;
     }
+}
+
+int FOLMacEnhancementController::magicWandTolerance(int fallback) const
+{
+    return m_toolbar ? m_toolbar->otlTolText()->intValue() : fallback;
 }
 
 void FOLMacEnhancementController::reportError(const std::string& message)

@@ -14,6 +14,7 @@ class FOLMacEnhancementDocument;
 class FOLMacEnhancementDrawWindowController;
 class FOLMacEnhancementSidebarController;
 class FOLMacEnhancementToolbarController;
+class FOLMacTouchUpPropertiesController;
 class QMenuBar;
 class QAction;
 
@@ -66,6 +67,7 @@ public:
     FOLMacEnhancementToolbarController* toolbar() const { return m_toolbar.get(); }
     FOLMacEnhancementSidebarController* sidebar() const { return m_sidebar.get(); }
     FOLMacColourCorrectionSettingsController* colourPanel() const { return m_colour.get(); }
+    FOLMacTouchUpPropertiesController* touchUpPanel() const { return m_touchUp.get(); }
     CAppModeManager* modeManager() const { return m_modes.get(); }
     // The photo the album designer handed over; never written over.
     const QString& handedPhoto() const { return m_handedPhoto; }
@@ -129,6 +131,8 @@ public:
     void pathMessageOutsideCorrection() override;
     void correctionStarted() override;
     void selectionFileLoaded(int mode) override;
+    void selectionTraced(bool hasRegions) override;
+    int magicWandTolerance(int fallback) const override;
     void reportError(const std::string& message) override;
 
 private:
@@ -140,6 +144,7 @@ private:
     std::unique_ptr<FOLMacEnhancementToolbarController> m_toolbar;
     std::unique_ptr<FOLMacEnhancementSidebarController> m_sidebar;
     std::unique_ptr<FOLMacColourCorrectionSettingsController> m_colour;
+    std::unique_ptr<FOLMacTouchUpPropertiesController> m_touchUp;
     std::unique_ptr<FOLMacEnhancementDocument> m_document;
     std::unique_ptr<FOLMacEnhancementDrawWindowController> m_window;
     std::unique_ptr<FOLEnhancementInstance> m_instanceObject;

@@ -103,6 +103,33 @@ void FOLMacEnhancementDocument::setmBitamp(std::unique_ptr<FOLMacCMBitmap> bitma
 void FOLMacEnhancementDocument::setmBmpSelImage(std::unique_ptr<FOLMacCMBitmap> bitmap)
 {
     m_ptrBmpSelImage = std::move(bitmap);
+    if (!m_ptrBmpSelImage)
+        m_selRgnManager.eraseAll();
+}
+
+FOLMacCMBitmap* FOLMacEnhancementDocument::newSelectionImage()
+{
+    const FOLMacCMBitmap* image = m_mCMBitmap.get();
+    if (!image)
+        return nullptr;
+    auto mask = std::make_unique<FOLMacCMBitmap>();
+    if (!mask->createBitmapImageRep(nullptr, image->pixelsWide(), image->pixelsHigh(), 8, image->samplesPerPixel(),
+                                    image->hasAlpha(), image->bytesPerRow(), image->bitsPerPixel()))
+        return nullptr;
+    setmBmpSelImage(std::move(mask));
+    return m_ptrBmpSelImage.get();
+}
+
+void FOLMacEnhancementDocument::updateSelPts(CEnhancementCanvas*)
+{
+    CEnhancementContext& context = FOLEnhancementContext();
+    if (context.currentMode() != kModeLasso)
+        return;
+    if (m_ptrBmpSelImage)
+        m_selRgnManager.traceSelectionImage(*m_ptrBmpSelImage);
+    else
+        m_selRgnManager.eraseAll();
+    context.selectionTraced(!m_selRgnManager.empty());
 }
 
 void FOLMacEnhancementDocument::updateChangeCount(bool changeDone)
@@ -228,14 +255,9 @@ void FOLMacEnhancementDocument::updateColorCorrectObj()
     m_pCanvas->setNeedsDisplay();
 }
 
-std::vector<FOLOutline> FOLMacEnhancementDocument::traceSelectionOutlines() const
-{
-    return m_ptrBmpSelImage ? FOLTraceSelection(FOLByteMaskOf(*m_ptrBmpSelImage)) : std::vector<FOLOutline>{};
-}
-
 bool FOLMacEnhancementDocument::invertSelection()
 {
-    if (!m_ptrBmpSelImage || traceSelectionOutlines().empty())
+    if (!m_ptrBmpSelImage || m_selRgnManager.empty())
         return false;
     FOLMacCMBitmap& mask = *m_ptrBmpSelImage;
     const int step = mask.bitsPerPixel() / 8;
@@ -245,20 +267,24 @@ bool FOLMacEnhancementDocument::invertSelection()
         for (int x = 0; x < mask.pixelsWide(); ++x, p += step)
             std::memset(p, p[0] != 0 ? 0 : 255, static_cast<size_t>(samples));
     }
+    m_selRgnManager.eraseAll();
     return true;
 }
 
-int FOLMacEnhancementDocument::convertToBezier(const std::vector<FOLOutline>& outlines)
+int FOLMacEnhancementDocument::convertToBezier()
 {
     int made = 0;
-    for (const FOLOutline& outline : outlines) {
-        std::unique_ptr<CDrawBezier> path = FOLPathFromOutline(outline);
+    for (const CSelRegion& region : m_selRgnManager.regions()) {
+        std::unique_ptr<CDrawBezier> path = FOLPathFromOutline(region.points());
         if (!path)
             continue;
         CDrawObj* added = addDrawObject(std::move(path));
         ++made;
         invalidateObject(added);
     }
+    m_selRgnManager.eraseAll();
+    if (m_pCanvas)
+        m_pCanvas->clearSelection();
     if (m_ptrBmpSelImage) {
         auto empty = std::make_unique<FOLMacCMBitmap>();
         const int w = m_ptrBmpSelImage->pixelsWide(), h = m_ptrBmpSelImage->pixelsHigh();

@@ -1,4 +1,5 @@
 #pragma once
+#include "CSelRegion.h"
 #include "FOLGeometry.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLSelectionOutlines.h"
@@ -51,6 +52,14 @@ public:
     void setmBitamp(std::unique_ptr<FOLMacCMBitmap> bitmap);
     FOLMacCMBitmap* mBmpSelImage() const { return m_ptrBmpSelImage.get(); }
     void setmBmpSelImage(std::unique_ptr<FOLMacCMBitmap> bitmap);
+    // A new, empty (black) selection image of the image's geometry replaces the old one;
+    // null without an image.
+    FOLMacCMBitmap* newSelectionImage();
+    // The outlines of the selection image, traced anew by updateSelPts.
+    const CSelRegionManager& selectionRegions() const { return m_selRgnManager; }
+    // In the cut-out mode: traces the selection image into closed regions and tells the
+    // program whether there are any (the cut-out box's buttons follow). Nothing in other modes.
+    void updateSelPts(CEnhancementCanvas* canvas);
     const std::string& docName() const { return m_docName; }
     void setDocName(const std::string& name) { m_docName = name; }
     FOLSize getSize() const { return m_size; }
@@ -91,15 +100,14 @@ public:
     void updateColorCorrectObj();
 
     // --- cut-out paths -------------------------------------------------------------------------
-    // Turns every selected pixel of the mask unselected and every other one selected (the
-    // first three bytes of each pixel, 0 or 255). False, nothing changed, when the mask has
-    // no outline.
+    // Turns every pixel of the selection image whose first byte is not 0 black and every
+    // other one white (the first three bytes), and drops the regions. False, nothing
+    // changed, while there is no region.
     bool invertSelection();
-    // The outlines of the selection mask (none without a mask).
-    std::vector<FOLOutline> traceSelectionOutlines() const;
-    // Adds one closed cut-out path per outline (outlines too small for a curve give none),
-    // then empties the selection mask (black, 24 bits, the mask's size). The paths made.
-    int convertToBezier(const std::vector<FOLOutline>& outlines);
+    // Adds one closed cut-out path per selection region (a region too small for a curve
+    // gives none), drops the regions (the canvas's copy too) and empties the selection image
+    // (black, 24 bits, its size). The paths made.
+    int convertToBezier();
 
     // --- selection files ---------------------------------------------------------------------------
     // Writes the version text (maskVer 1 "MASK_VERSION_5", 2 "LASSO_VERSION_5") and every
@@ -116,6 +124,7 @@ public:
 private:
     std::unique_ptr<FOLMacCMBitmap> m_mCMBitmap;
     std::unique_ptr<FOLMacCMBitmap> m_ptrBmpSelImage;
+    CSelRegionManager m_selRgnManager;
     std::vector<std::unique_ptr<CDrawObj>> m_objects;
     FOLSize m_size{};
     std::string m_docName;

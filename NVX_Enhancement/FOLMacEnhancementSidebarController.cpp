@@ -55,6 +55,8 @@ FOLMacEnhancementSidebarController::FOLMacEnhancementSidebarController(FOLMacEnh
     otlInvSel = add(m_otlLassoTools, "EnhInvSel", "Invert", "IDS_TOOLTIPS_EHN_INVRSELECT", &S::onInvertSelectionSelected);
     otlConvSelL = add(m_otlLassoTools, "EnhConvSelL", "To Paths", "IDS_TOOLTIPS_EHN_CONVRTSELECT",
                       &S::onConvertSelectionInLassoModeSelected);
+    otlMagicwand = add(m_otlLassoTools, "EnhMagicwand", "Magic Wand", "IDS_TOOLTIPS_EHN_MAGICWAND", &S::onMagicwandToolSelected);
+    otlFreehand = add(m_otlLassoTools, "EnhFreehand", "Freehand", "IDS_TOOLTIPS_EHN_FREEHAND", &S::onFreehandToolSelected);
     otlLoadSelL = add(m_otlLassoTools, "EnhLoadSelL", "Load Sel.", "IDS_TOOLTIPS_LASO_LOADSELECT",
                       &S::onLoadSelectionInLassoModeSelected);
     otlSaveSelL = add(m_otlLassoTools, "EnhSaveSelL", "Save Sel.", "IDS_TOOLTIPS_LASO_SAVESELECT",
@@ -71,7 +73,7 @@ FOLMacEnhancementSidebarController::FOLMacEnhancementSidebarController(FOLMacEnh
     }
 
     for (FOLuBitmapButton* b : {otlSelectE, otlSelectL, otlPen, otlRectangle, otlEllipse, otlShowProp, otlSelSH, otlLasso,
-                                otlConvSelE, otlConvSelL, otlViewMask, otlAlphaInv})
+                                otlMagicwand, otlFreehand, otlConvSelE, otlConvSelL, otlViewMask, otlAlphaInv})
         b->setButtonType(FOLuBitmapButton::Radio);
     m_otlEnhTools->show();
     m_otlLassoTools->hide();
@@ -166,15 +168,18 @@ void FOLMacEnhancementSidebarController::onInvertSelectionSelected()
     FOLMacEnhancementDocument* document = m_app.document();
     if (!document || !document->invertSelection())
         return;
-    selectionTraced(!document->traceSelectionOutlines().empty());
-    if (FOLDrawView* canvas = m_app.canvas())
-        canvas->update();
+    FOLDrawView* canvas = m_app.canvas();
+    if (canvas && canvas->marchingAntsRunning())
+        canvas->stopMarchingAnts();
+    document->updateSelPts(canvas);
+    if (canvas)
+        canvas->selectionProduced();
 }
 
 void FOLMacEnhancementSidebarController::onConvertSelectionInLassoModeSelected()
 {
     if (FOLMacEnhancementDocument* document = m_app.document())
-        document->convertToBezier(document->traceSelectionOutlines());
+        document->convertToBezier();
     otlConvSelL->setEnabled(false);
     otlInvSel->setEnabled(false);
     otlViewMask->setEnabled(true);
@@ -220,6 +225,24 @@ void FOLMacEnhancementSidebarController::onArrowInEnhancementModeSelected()
 }
 
 void FOLMacEnhancementSidebarController::onArrowInLassoModeSelected() { onArrowInEnhancementModeSelected(); }
+
+void FOLMacEnhancementSidebarController::onMagicwandToolSelected()
+{
+    if (captured())
+        return;
+    setEnter(0);
+    if (g_AppModeManager)
+        g_AppModeManager->SelectTool(kDrawMagicWand);
+}
+
+void FOLMacEnhancementSidebarController::onFreehandToolSelected()
+{
+    if (captured())
+        return;
+    setEnter(0);
+    if (g_AppModeManager)
+        g_AppModeManager->SelectTool(kDrawFreehand);
+}
 
 void FOLMacEnhancementSidebarController::onRectangleSelected()
 {

@@ -30,6 +30,8 @@ public:
     void onConvertSelectionInLassoModeSelected();
     void onAlphaInvertSelected();
     void onViewMaskSelected();
+    void onMagicwandToolSelected();
+    void onFreehandToolSelected();
     void onRectangleSelected();
     void onEllipseSelected();
     void onConvertSelectionInEnhancementModeSelected();
@@ -82,6 +84,8 @@ public:
     FOLuBitmapButton* otlConvSelL = nullptr;
     FOLuBitmapButton* otlAlphaInv = nullptr;
     FOLuBitmapButton* otlViewMask = nullptr;
+    FOLuBitmapButton* otlMagicwand = nullptr;
+    FOLuBitmapButton* otlFreehand = nullptr;
     FOLuBitmapButton* otlLoadSelL = nullptr;
     FOLuBitmapButton* otlSaveSelL = nullptr;
 

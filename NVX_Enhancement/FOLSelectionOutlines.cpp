@@ -4,6 +4,7 @@
 #include "CBezierPath.h"
 #include "CBoundryMaker.h"
 #include "CDrawBezier.h"
+#include "FOLPictureRows.h"
 
 #include <cmath>
 
@@ -20,8 +21,9 @@ FOLByteMask FOLByteMaskOf(const BitmapImageRep& bitmap)
     mask.width = bitmap.pixelsWide();
     mask.height = bitmap.pixelsHigh();
     mask.bytesPerPixel = bitmap.bitsPerPixel() / 8;
-    mask.stride = -static_cast<ptrdiff_t>(bitmap.bytesPerRow());
-    mask.topRow = bitmap.bitmapData() + static_cast<size_t>(mask.height - 1) * static_cast<size_t>(bitmap.bytesPerRow());
+    // The next picture row is the storage row before.
+    mask.topRow = FOLPictureRow(bitmap, 0);
+    mask.stride = FOLPictureRow(bitmap, 1 % mask.height) - mask.topRow;
     return mask;
 }
 

@@ -21,8 +21,8 @@ struct FOLByteMask {
     int bytesPerPixel = 0;
 };
 
-// The one place where a bitmap's storage order (the picture's bottom row first) meets the
-// canvas's (top row first): canvas pixel (x, y) is the mask's pixel (x, y) from the top.
+// The bitmap's pixels from its top row (FOLPictureRows.h turns the rows): canvas pixel
+// (x, y) is the mask's pixel (x, y) from the top.
 FOLByteMask FOLByteMaskOf(const BitmapImageRep& bitmap);
 
 // One closed outline: the corners of its boundary pieces, two points a piece.

@@ -190,6 +190,14 @@ QImage FOLImageViewOfBitmap(const BitmapImageRep& bitmap)
     return QImage(bitmap.bitmapData(), bitmap.pixelsWide(), bitmap.pixelsHigh(), bitmap.bytesPerRow(), format);
 }
 
+QImage FOLImageViewOfBitmap(BitmapImageRep& bitmap)
+{
+    const QImage::Format format = imageFormatFor(bitmap);
+    if (bitmap.isEmpty() || format == QImage::Format_Invalid)
+        return QImage();
+    return QImage(bitmap.bitmapData(), bitmap.pixelsWide(), bitmap.pixelsHigh(), bitmap.bytesPerRow(), format);
+}
+
 std::unique_ptr<FOLMacCMBitmap> FOLBitmapFromImage(const QImage& image, bool bDropAlpha)
 {
     if (image.isNull())

@@ -21,6 +21,8 @@ QImage FOLImageFromBitmap(const BitmapImageRep& bitmap);
 // upside down (row 0 is the bitmap's, the picture's bottom row), so it is drawn mirrored top
 // to bottom. Valid while the bitmap keeps its pixel memory. Null as above.
 QImage FOLImageViewOfBitmap(const BitmapImageRep& bitmap);
+// The same view over a bitmap that may be painted on: painting writes the bitmap's rows.
+QImage FOLImageViewOfBitmap(BitmapImageRep& bitmap);
 
 // A 32-bit bitmap when the picture has an alpha channel (and bDropAlpha is false), else
 // 24-bit, the colours as QImage's conversion to Format_RGB888 gives them; packed rows.

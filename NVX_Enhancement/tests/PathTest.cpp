@@ -166,16 +166,20 @@ TEST_F(ModelTest, OutlinesBecomeClosedPathsAndTheMaskIsEmptied)
     context.mode = kModeLasso;
     // Too small for one curve (6 steps round a 1 × 2 area): no path, and the mask empties.
     doc->setmBmpSelImage(boxes(400, 300, {QRect(5, 5, 1, 2)}));
-    EXPECT_EQ(doc->traceSelectionOutlines().size(), 1u);
-    EXPECT_EQ(doc->convertToBezier(doc->traceSelectionOutlines()), 0);
+    doc->updateSelPts(canvas.get());
+    EXPECT_EQ(doc->selectionRegions().count(), 1u);
+    EXPECT_EQ(doc->convertToBezier(), 0);
     EXPECT_TRUE(doc->getObjects().empty());
+    EXPECT_TRUE(doc->selectionRegions().empty());
     ASSERT_NE(doc->mBmpSelImage(), nullptr);
-    EXPECT_TRUE(doc->traceSelectionOutlines().empty());
     EXPECT_EQ(pixelAt(*doc->mBmpSelImage(), 5, 5)[0], 0);
+    doc->updateSelPts(canvas.get());
+    EXPECT_TRUE(doc->selectionRegions().empty());
 
     // Two areas: two closed, locked, plain cut-out paths whose nodes lie on their areas.
     doc->setmBmpSelImage(boxes(400, 300, {QRect(10, 20, 30, 40), QRect(200, 100, 50, 20)}));
-    ASSERT_EQ(doc->convertToBezier(doc->traceSelectionOutlines()), 2);
+    doc->updateSelPts(canvas.get());
+    ASSERT_EQ(doc->convertToBezier(), 2);
     ASSERT_EQ(doc->objectCount(), 2u);
     const QRect areas[] = {QRect(10, 20, 30, 40), QRect(200, 100, 50, 20)};
     for (size_t i = 0; i < 2; ++i) {
@@ -197,20 +201,25 @@ TEST_F(ModelTest, OutlinesBecomeClosedPathsAndTheMaskIsEmptied)
         EXPECT_TRUE(path->intersects(FOLMakeRect(areas[i].center().x(), areas[i].center().y(), 1, 1)));
         EXPECT_FALSE(path->intersects(FOLMakeRect(areas[i].right() + 20, areas[i].center().y(), 1, 1)));
     }
-    EXPECT_TRUE(doc->traceSelectionOutlines().empty());
+    doc->updateSelPts(canvas.get());
+    EXPECT_TRUE(doc->selectionRegions().empty());
 }
 
 TEST_F(ModelTest, InvertingTheSelectionFlipsEveryPixelOrNothing)
 {
-    // No outline: nothing changes.
+    context.mode = kModeLasso;
+    // No region: nothing changes.
     doc->setmBmpSelImage(boxes(6, 4, {}));
+    doc->updateSelPts(canvas.get());
     EXPECT_FALSE(doc->invertSelection());
     std::vector<std::string> rows{"......", ".#....", "......", "......"};
     auto mask = makeSelection(rows);
     // A first byte of 1 counts as selected when inverting (it turns black).
     const_cast<uint8_t*>(pixelAt(*mask, 4, 2))[0] = 1;
     doc->setmBmpSelImage(std::move(mask));
+    doc->updateSelPts(canvas.get());
     ASSERT_TRUE(doc->invertSelection());
+    EXPECT_TRUE(doc->selectionRegions().empty());
     const FOLMacCMBitmap& m = *doc->mBmpSelImage();
     for (const auto& [x, y, v] : {std::tuple{1, 1, 0}, std::tuple{4, 2, 0}, std::tuple{0, 0, 255}, std::tuple{5, 3, 255}})
         for (int s = 0; s < 3; ++s)
