@@ -11,6 +11,7 @@
 #include "FOLMacEnhancementToolbarController.h"
 #include "FOLPictureRows.h"
 
+#include "FOLApplicationFolder.h"
 #include "FOLKeyTable.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacCMBitmap.h"
@@ -20,11 +21,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <map>
 
 // ---------------------------------------------------------------------------------------------
 CenteringClipView::CenteringClipView(QWidget* parent)
@@ -161,10 +165,40 @@ void FOLDrawView::setCursor(const std::string& name)
     updateCursor();
 }
 
+std::optional<QCursor> FOLDrawView::namedCursor(const std::string& name)
+{
+    // The pictures are read once; a name without a picture keeps the platform's shape.
+    static std::map<std::pair<std::string, std::string>, std::optional<QCursor>> made;
+    if (name == "ARROW")
+        return std::nullopt;
+    const std::filesystem::path picture = FOLApplicationFolder() / "Resources" / (name + ".tif");
+    const auto key = std::make_pair(picture.string(), name);
+    if (auto it = made.find(key); it != made.end())
+        return it->second;
+    std::optional<QCursor> cursor;
+    if (std::unique_ptr<FOLMacCMBitmap> bitmap = FOLMacCMBitmap::fromFile(picture.string(), "")) {
+        const QImage image = FOLImageFromBitmap(*bitmap);
+        const int w = image.width(), h = image.height();
+        QPoint hotSpot(w / 2, h / 2);
+        if (name.rfind("Pen_", 0) == 0 || name == "Clone")
+            hotSpot = QPoint(w / 2, int(h / 5.0));
+        else if (name.rfind("Free_Hand", 0) == 0)
+            hotSpot = QPoint(w / 3, int(h / 1.5));
+        cursor = QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y());
+    }
+    made[key] = cursor;
+    return cursor;
+}
+
 void FOLDrawView::updateCursor()
 {
     QWidget* target = clipView() ? clipView()->viewport() : static_cast<QWidget*>(this);
     const std::string& n = m_cursorName;
+    if (const std::optional<QCursor> picture = namedCursor(n)) {
+        target->setCursor(*picture);
+        QWidget::setCursor(*picture);
+        return;
+    }
     Qt::CursorShape shape = Qt::ArrowCursor;
     if (n == "Open_hand")
         shape = Qt::OpenHandCursor;

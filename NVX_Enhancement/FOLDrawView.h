@@ -1,10 +1,14 @@
 #pragma once
 #include "CEnhancementCanvas.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
+#include <string>
 
 class FOLMacEnhancementDrawWindowController;
 class FOLMacCMBitmap;
@@ -48,6 +52,9 @@ public:
     std::string cursorName() const { return m_cursorName; }
     // Pops up the node menu (it deletes itself when closed).
     void showNodeMenu(const FOLPoint& point) override;
+    // The cursor made from the application picture "<name>.tif" in Resources, with the hot
+    // spot of its kind; none for "ARROW" or a name without a picture.
+    static std::optional<QCursor> namedCursor(const std::string& name);
     void startMarchingAnts() override;
     void stopMarchingAnts() override;
     const QTimer& marchingAntsTimer() const { return m_antsTimer; }

@@ -109,7 +109,14 @@ FOLMacTouchUpPropertiesController::FOLMacTouchUpPropertiesController(FOLMacEnhan
     });
 }
 
-FOLMacTouchUpPropertiesController::~FOLMacTouchUpPropertiesController() { CCloneTool::setSizeApplier(nullptr); }
+FOLMacTouchUpPropertiesController::~FOLMacTouchUpPropertiesController()
+{
+    CCloneTool::setSizeApplier(nullptr);
+    // The controls go after the panel's own part: none of them may reach it then.
+    for (QObject* control : std::initializer_list<QObject*>{m_otlBrushSize, m_otlFeather, m_otlOpacity, m_otltxtBrush,
+                                                            m_otltxtFeather, m_otltxtOpacity, m_otlAlign, m_otlTalign})
+        control->disconnect(this);
+}
 
 FOLMacTouchUpPropertiesController* FOLMacTouchUpPropertiesController::sharedTouchUpPropertiesController()
 {
