@@ -631,6 +631,8 @@ void FOLMacEnhancementController::toolDeselected(int drawAction)
 
 void FOLMacEnhancementController::pathMessageOutsideCorrection()
 {
+    m_sidebar->otlViewMask->setEnabled(true);
+    m_sidebar->otlAlphaInv->setEnabled(true);
     m_sidebar->otlSaveSelL->setEnabled(true);
     m_sidebar->m_iLassoSaveSel = 1;
     m_sidebar->m_iViewMask = 1;
