@@ -139,7 +139,7 @@ void FOLMacEnhancementSidebarController::selectionTraced(bool anyOutline)
     setInvertStatus(anyOutline ? 1 : 0);
 }
 
-void FOLMacEnhancementSidebarController::onPenToolSelected()
+void FOLMacEnhancementSidebarController::selectPen(const char* cursor)
 {
     if (captured())
         return;
@@ -147,19 +147,12 @@ void FOLMacEnhancementSidebarController::onPenToolSelected()
     if (g_AppModeManager)
         g_AppModeManager->SelectTool(kDrawPen);
     if (FOLDrawView* canvas = m_app.canvas())
-        canvas->setCursor("Pen_1");
+        canvas->setCursor(cursor);
 }
 
-void FOLMacEnhancementSidebarController::onLassoToolSelected()
-{
-    if (captured())
-        return;
-    setEnter(0);
-    if (g_AppModeManager)
-        g_AppModeManager->SelectTool(kDrawPen);
-    if (FOLDrawView* canvas = m_app.canvas())
-        canvas->setCursor("Pen_2");
-}
+void FOLMacEnhancementSidebarController::onPenToolSelected() { selectPen("Pen_1"); }
+
+void FOLMacEnhancementSidebarController::onLassoToolSelected() { selectPen("Pen_2"); }
 
 void FOLMacEnhancementSidebarController::onInvertSelectionSelected()
 {

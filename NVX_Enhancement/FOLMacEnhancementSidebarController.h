@@ -95,6 +95,8 @@ public:
 private:
     FOLuBitmapButton* add(QWidget* box, const char* strip, const char* label, const char* tipKey, void (FOLMacEnhancementSidebarController::*action)());
     bool captured() const;
+    // The pen from either box, with that box's cursor.
+    void selectPen(const char* cursor);
     QString maskFolder() const;
     QString chooseMaskFile(bool save);
     void loadSelection(int mode);

@@ -10,6 +10,7 @@
 #include "FOLMacEnhancementDrawWindowController.h"
 #include "FOLMacEnhancementSidebarController.h"
 #include "../../panels/controls/tests/support/TestApplication.h"
+#include "support/FPhoto.h"
 
 #include "FOLApplicationFolder.h"
 #include "FOLKeyTable.h"
@@ -63,16 +64,8 @@ protected:
         });
         FOLMacEnhancementController::setSavePanel([this](const QString&, const QString&) { return savePath; });
         FOLMacEnhancementController::setQuitter([] {});
-        // A grey photo with a red "F" in its top-left corner.
-        QImage image(240, 160, QImage::Format_RGB888);
-        image.fill(QColor(90, 120, 160));
-        QPainter painter(&image);
-        painter.fillRect(10, 10, 12, 60, QColor(200, 40, 30));
-        painter.fillRect(10, 10, 40, 12, QColor(200, 40, 30));
-        painter.fillRect(10, 34, 30, 10, QColor(200, 40, 30));
-        painter.end();
         photo = dir.path() + "/photo.png";
-        ASSERT_TRUE(image.save(photo));
+        ASSERT_TRUE(FPhoto().save(photo));
         writeTempfile(photo);
         c = std::make_unique<FOLMacEnhancementController>();
         ASSERT_EQ(c->start(false), FOLMacEnhancementController::Start::Running);
