@@ -5,6 +5,7 @@
 #include "CDrawBezier.h"
 #include "CDrawTool.h"
 #include "FOLDrawView.h"
+#include "FOLMacColourCorrectionSettingsController.h"
 #include "FOLMacEnhancementController.h"
 #include "FOLMacEnhancementDocument.h"
 #include "FOLMacEnhancementDrawWindowController.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -249,6 +251,68 @@ TEST_F(CutOut, RightClickDroppingAnOpenPathFreesTheSidebar)
     EXPECT_TRUE(paths().empty());
     EXPECT_FALSE(c->isCaptured());
     EXPECT_FALSE(FOLuBitmapButton::inputBlocked());
+}
+
+TEST_F(CutOut, TheNodeMenuAddsAndDeletesNodes)
+{
+    CDrawBezier* p = penPath({{100, 40}, {200, 40}, {200, 120}, {100, 120}});
+    ASSERT_EQ(p->nHandles, 5);
+    auto menuAt = [&](FOLPoint point) -> QMenu* {
+        view->onRButtonDown({}, point);
+        QMenu* menu = view->findChild<QMenu*>(QStringLiteral("NodeMenu"));
+        return menu && menu->isVisible() ? menu : nullptr;
+    };
+    QMenu* menu = menuAt({200, 40});
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "Add Node");
+    EXPECT_EQ(menu->actions()[1]->text(), "Delete Node");
+    EXPECT_EQ(GetTheTools().GetActiveTool()->mDrawAction(), int(kDrawSelect));
+    menu->actions()[0]->trigger();
+    menu->close();
+    QCoreApplication::processEvents();
+    // A corner node half way along the top edge, before node 1.
+    ASSERT_EQ(p->nHandles, 6);
+    EXPECT_EQ(p->pointAt(3).x, 150);
+    EXPECT_EQ(p->pointAt(3).y, 40);
+    menu = menuAt({150, 40});
+    ASSERT_NE(menu, nullptr);
+    menu->actions()[1]->trigger();
+    menu->close();
+    EXPECT_EQ(p->nHandles, 5);
+    EXPECT_EQ(p->pointAt(3).x, 200);
+}
+
+TEST_F(CutOut, APenRegionCorrectsOnlyInsideItsPath)
+{
+    ASSERT_TRUE(c->modeManager()->ChangeMode(kModeColorCorrect));
+    EXPECT_EQ(GetTheTools().GetActiveTool()->mDrawAction(), int(kDrawPen));
+    for (FOLPoint p : {FOLPoint{100, 40}, FOLPoint{200, 40}, FOLPoint{200, 120}, FOLPoint{100, 120}, FOLPoint{100, 40}}) {
+        view->onLButtonDown({}, p);
+        view->onLButtonUp({}, p);
+    }
+    ASSERT_EQ(paths().size(), 1u);
+    CDrawBezier* region = paths()[0];
+    EXPECT_TRUE(region->m_blColorCorrection);
+    ASSERT_NE(region->correctionPhoto(), nullptr);
+    ASSERT_TRUE(view->isSelected(region));
+    c->colourPanel()->applyObjProperties(FOLMacColourCorrectionSettingsController::kBrightness, 60);
+    savePath = dir.path() + "/corrected.tlb";
+    ASSERT_TRUE(c->modeManager()->OnSave()) << alerts.join("|").toStdString();
+    std::unique_ptr<FOLMacCMBitmap> saved = FOLMacCMBitmap::fromFile(savePath.toStdString(), "");
+    ASSERT_NE(saved, nullptr);
+    const QImage out = FOLImageFromBitmap(*saved);
+    // Inside the path the ground is brighter and keeps its colour; outside, the background
+    // region turns it grey; the F stays at the top-left.
+    const QColor inside = out.pixelColor(150, 80), outside = out.pixelColor(220, 140), f = out.pixelColor(15, 15);
+    EXPECT_GT(inside.red(), 90);
+    EXPECT_GT(inside.blue(), inside.red());
+    EXPECT_EQ(outside.red(), outside.blue());
+    EXPECT_EQ(f.red(), f.blue());
+    // Switching the correction off keeps the path and drops its photo.
+    c->sidebar()->onConvertSelectionInEnhancementModeSelected();
+    EXPECT_EQ(region->correctionPhoto(), nullptr);
+    EXPECT_EQ(region->getCurrentPt({200, 40}), 3);
 }
 
 TEST_F(CutOut, PathsTangentsAndTheMaskViewLookRight)
