@@ -377,18 +377,9 @@ void CDrawBezier::drawTracker(CEnhancementCanvas* pView, QPainter& painter)
 
 // --- selection, copies, archive ---------------------------------------------------------------------
 
-void CDrawBezier::onSelect()
-{
-    if (m_pPhoto)
-        m_pPhoto->onSelect();
-    FOLEnhancementContext().objectSelected(this);
-}
+void CDrawBezier::onSelect() { regionSelected(); }
 
-void CDrawBezier::onDeSelect()
-{
-    if (m_pPhoto)
-        m_pPhoto->onDeSelect();
-}
+void CDrawBezier::onDeSelect() { regionDeselected(); }
 
 std::unique_ptr<CDrawObj> CDrawBezier::clone(FOLMacEnhancementDocument*) const
 {

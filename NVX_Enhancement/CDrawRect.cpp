@@ -307,18 +307,9 @@ void CDrawRect::retrieveData(const CDrawObj& other)
     m_pPhoto.reset();
 }
 
-void CDrawRect::onSelect()
-{
-    if (m_pPhoto)
-        m_pPhoto->onSelect();
-    FOLEnhancementContext().objectSelected(this);
-}
+void CDrawRect::onSelect() { regionSelected(); }
 
-void CDrawRect::onDeSelect()
-{
-    if (m_pPhoto)
-        m_pPhoto->onDeSelect();
-}
+void CDrawRect::onDeSelect() { regionDeselected(); }
 
 void CDrawRect::encodeWithCoder(FOLArchiveWriter& coder) const
 {
