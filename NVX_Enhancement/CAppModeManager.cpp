@@ -1,10 +1,10 @@
 #include "CAppModeManager.h"
 
+#include "CBezierTool.h"
 #include "CCloneTool.h"
 #include "CFreeHandTool.h"
 #include "CMagicWandTool.h"
 #include "FOLMacTouchUpPropertiesController.h"
-
 #include "CDrawPhoto.h"
 #include "CDrawTool.h"
 #include "FOLDrawView.h"
@@ -30,6 +30,24 @@ namespace {
 // The default tool of the region modes is the pen; a program without it starts with the
 // tool that draws (colour correction) or selects (cut-out) instead.
 int defaultRegionTool(int fallback) { return GetTheTools().FindTool(kDrawPen) ? int(kDrawPen) : fallback; }
+
+CBezierTool* pen() { return dynamic_cast<CBezierTool*>(GetTheTools().FindTool(kDrawPen)); }
+
+// Makes the tool active; the pen learns which kind of path this mode draws.
+void selectRegionTool(int drawAction, bool colourCorrection)
+{
+    GetTheTools().SetActiveTool(drawAction);
+    if (CBezierTool* tool = pen(); tool && drawAction == kDrawPen)
+        tool->m_blIsClrCorrect = colourCorrection;
+}
+
+// Entering a region mode: the pen, holding no path.
+void configRegionTool(IAppMode& mode, int fallback)
+{
+    mode.SelectTool(defaultRegionTool(fallback));
+    if (CBezierTool* tool = pen())
+        tool->m_bzObj = nullptr;
+}
 
 std::string withExtension(const std::string& path, const char* extension)
 {
@@ -196,12 +214,12 @@ bool CColorCorrectMode::OnExit(bool save)
 
 void CColorCorrectMode::SelectTool(int drawAction)
 {
-    GetTheTools().SetActiveTool(drawAction);
+    selectRegionTool(drawAction, true);
     if (FOLDrawView* canvas = m_app.canvas())
         canvas->setCursor(drawAction == kDrawSelect ? "ARROW" : drawAction == kDrawPen ? "Pen_1" : CDrawTool::creationCursor());
 }
 
-void CColorCorrectMode::ConfigTool() { SelectTool(defaultRegionTool(kDrawRect)); }
+void CColorCorrectMode::ConfigTool() { configRegionTool(*this, kDrawRect); }
 
 // --- cut-out ----------------------------------------------------------------------------------------
 bool CLassoMode::OnSave(bool)
@@ -210,17 +228,7 @@ bool CLassoMode::OnSave(bool)
     if (!document || !document->mCMBitmap())
         return false;
     return m_app.saveResult([document](const std::string& path, std::string& error) {
-        // Without a closed cut-out path the image is written without transparency.
-        if (!document->mCMBitmap()->saveImageToFile(path, FOLMacCMBitmap::getImageFormat(path, false), 100)) {
-            error = document->mCMBitmap()->lastError();
-            return false;
-        }
-        std::string lsoError;
-        if (!document->saveLSOFile(withExtension(path, ".lso"), 2, &lsoError) && !lsoError.empty()) {
-            error = lsoError;
-            return false;
-        }
-        return true;
+        return ExportImage(*document, path, error);
     });
 }
 
@@ -279,6 +287,8 @@ bool CLassoMode::OnExit(bool save)
     OnLeave();
     if (FOLMacEnhancementSidebarController* sidebar = m_app.sidebar()) {
         sidebar->otlSaveSelL->setEnabled(false);
+        sidebar->otlViewMask->setEnabled(false);
+        sidebar->otlAlphaInv->setEnabled(false);
         sidebar->m_iViewMask = sidebar->m_iAlphaInvert = sidebar->m_iLassoSaveSel = sidebar->m_iInvertStatus = 0;
     }
     if (FOLMacEnhancementToolbarController* toolbar = m_app.toolbar()) {
@@ -295,7 +305,7 @@ bool CLassoMode::OnExit(bool save)
 
 void CLassoMode::SelectTool(int drawAction)
 {
-    GetTheTools().SetActiveTool(drawAction);
+    selectRegionTool(drawAction, false);
     ConfigOnClick();
     if (FOLDrawView* canvas = m_app.canvas())
         canvas->setCursor(drawAction == kDrawPen           ? "Pen_2"
@@ -323,7 +333,7 @@ void CLassoMode::ConfigOnClick()
     wand->configure(std::move(copy), document->mBmpSelImage(), tolerance);
 }
 
-void CLassoMode::ConfigTool() { SelectTool(defaultRegionTool(kDrawSelect)); }
+void CLassoMode::ConfigTool() { configRegionTool(*this, kDrawSelect); }
 
 // --- touch-up ---------------------------------------------------------------------------------------
 bool CNormalMode::OnSave(bool)

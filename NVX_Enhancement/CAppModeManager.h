@@ -2,8 +2,11 @@
 #include "CEnhancementContext.h"
 
 #include <memory>
+#include <string>
 
+class FOLMacCMBitmap;
 class FOLMacEnhancementController;
+class FOLMacEnhancementDocument;
 
 // One edit mode: its panels, buttons and tools, and how it saves. The mode manager makes a
 // mode object at every entry and deletes it at every switch.
@@ -52,6 +55,16 @@ public:
     void SelectTool(int drawAction) override;
     void ConfigTool() override;
     void UpdateModeCtrls(bool on);
+
+    // The cut-out's transparency in the first byte of each pixel (24-bit, the document
+    // image's size): the closed cut-out paths in list order, white inside a plain path and
+    // black inside an inverted one, over black (white when every path is inverted). Null
+    // when there is no closed cut-out path.
+    static std::unique_ptr<FOLMacCMBitmap> PrepareAlphaData(const FOLMacEnhancementDocument& document);
+    // Writes the image (with the cut-out as alpha when there is one), then its ".lso" file
+    // beside it. False with the image's error when the image was not written; a failed
+    // ".lso" is reported through the context and the save goes on.
+    static bool ExportImage(FOLMacEnhancementDocument& document, const std::string& path, std::string& error);
     // Gives the freehand lasso the selection image, and the magic wand a fresh copy of the
     // image, the selection image and the toolbar's tolerance.
     void ConfigOnClick();

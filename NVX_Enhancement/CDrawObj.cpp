@@ -1,6 +1,8 @@
 #include "CDrawObj.h"
 
+#include "CDrawPhoto.h"
 #include "CEnhancementCanvas.h"
+#include "CEnhancementContext.h"
 #include "FOLArchiver.h"
 #include "FOLMacEnhancementDocument.h"
 
@@ -191,6 +193,19 @@ void CDrawObj::retrieveData(const CDrawObj&) {}
 void CDrawObj::onSelect() {}
 
 void CDrawObj::onDeSelect() {}
+
+void CDrawObj::regionSelected()
+{
+    if (CDrawPhoto* photo = correctionPhoto())
+        photo->onSelect();
+    FOLEnhancementContext().objectSelected(this);
+}
+
+void CDrawObj::regionDeselected()
+{
+    if (CDrawPhoto* photo = correctionPhoto())
+        photo->onDeSelect();
+}
 
 void CDrawObj::encodeWithCoder(FOLArchiveWriter& coder) const
 {

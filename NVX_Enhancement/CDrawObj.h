@@ -114,6 +114,9 @@ public:
     char bFlip = 0;
 
 protected:
+    // A region's selection: its correction photo first, then the program's object updater.
+    void regionSelected();
+    void regionDeselected();
     // The fields every copy carries (position, document, the unused drawing fields, tracker
     // size, lock and visibility).
     void copyBaseFields(const CDrawObj& other);

@@ -1,5 +1,7 @@
 #include "CDrawPhoto.h"
 
+#include "CDrawBezier.h"
+
 #include "CBlurSharpEffectRenderer.h"
 #include "CDrawRect.h"
 #include "CEffectRenderers.h"
@@ -307,6 +309,9 @@ std::unique_ptr<FOLMacCMBitmap> FOLFlattenLayers(FOLMacEnhancementDocument& docu
         if (auto* rect = dynamic_cast<CDrawRect*>(object.get());
             rect && rect->m_blColorCorrection == 1 && rect->m_blcanColorCorrect == 1 && !rect->m_pPhoto)
             rect->createPhotoObjForCorrection();
+        if (auto* path = dynamic_cast<CDrawBezier*>(object.get());
+            path && path->IsFinished && path->isLiveRegion() && !path->m_pPhoto)
+            path->createPhotoObjForCorrection();
         CDrawPhoto* photo = object->correctionPhoto();
         if (!photo)
             continue;

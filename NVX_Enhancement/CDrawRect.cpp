@@ -70,6 +70,26 @@ FOLRegionCrop FOLRegionCropFor(const FOLRect& position, int imageWidth, int imag
 std::unique_ptr<FOLMacCMBitmap> FOLMakeRegionImage(const FOLMacCMBitmap& image, const FOLRect& position, int nShape,
                                                    FOLRegionCrop* cropOut)
 {
+    return FOLMakeRegionImage(
+        image, position,
+        [&position, nShape](QPainter& painter, const FOLRegionCrop& crop) {
+            const float w = position.size.width, h = position.size.height;
+            if (nShape == 2) {
+                painter.setRenderHint(QPainter::Antialiasing, true);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(255, 255, 255, 255));
+                painter.drawEllipse(QRectF(crop.ox, crop.oy, w, h));
+            } else {
+                painter.fillRect(QRectF(crop.ox, crop.oy, w - 1, h), QColor(255, 255, 255, 255));
+                painter.fillRect(QRectF(crop.ox + w - 1, crop.oy, 1, h), QColor::fromRgbF(1, 1, 1, 0.99f));
+            }
+        },
+        cropOut);
+}
+
+std::unique_ptr<FOLMacCMBitmap> FOLMakeRegionImage(const FOLMacCMBitmap& image, const FOLRect& position,
+                                                   const FOLRegionShapePainter& drawShape, FOLRegionCrop* cropOut)
+{
     const FOLRegionCrop crop = FOLRegionCropFor(position, image.pixelsWide(), image.pixelsHigh());
     if (cropOut)
         *cropOut = crop;
@@ -86,16 +106,7 @@ std::unique_ptr<FOLMacCMBitmap> FOLMakeRegionImage(const FOLMacCMBitmap& image, 
     shape.fill(Qt::transparent);
     {
         QPainter painter(&shape);
-        const float w = position.size.width, h = position.size.height;
-        if (nShape == 2) {
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(255, 255, 255, 255));
-            painter.drawEllipse(QRectF(crop.ox, crop.oy, w, h));
-        } else {
-            painter.fillRect(QRectF(crop.ox, crop.oy, w - 1, h), QColor(255, 255, 255, 255));
-            painter.fillRect(QRectF(crop.ox + w - 1, crop.oy, 1, h), QColor::fromRgbF(1, 1, 1, 0.99f));
-        }
+        drawShape(painter, crop);
     }
     std::unique_ptr<FOLMacCMBitmap> region = FOLBitmapFromImage(shape);
     if (!region || region->samplesPerPixel() != 4 || region->pixelsWide() != part->pixelsWide() ||
@@ -113,6 +124,35 @@ std::unique_ptr<FOLMacCMBitmap> FOLMakeRegionImage(const FOLMacCMBitmap& image, 
         }
     }
     return region;
+}
+
+std::unique_ptr<CDrawPhoto> FOLMakeCorrectionPhoto(FOLMacEnhancementDocument* document, FOLMacCMBitmap& region,
+                                                   const FOLRegionCrop& crop, const image_filter_type& filter,
+                                                   const image_tone_type& tone, bool& failureReported)
+{
+    CEnhancementContext& context = FOLEnhancementContext();
+    const std::filesystem::path folder = context.workFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string file = (folder / (std::to_string(context.nextRegionImageNumber()) + ".tga")).string();
+    if (!region.saveImageToFile(file, "image/targa", 100, false)) {
+        if (!failureReported) {
+            failureReported = true;
+            context.reportError("The region image " + file + " could not be written: " + region.lastError());
+        }
+        return nullptr;
+    }
+    failureReported = false;
+    auto photo = std::make_unique<CDrawPhoto>();
+    photo->m_position = FOLMakeRect(static_cast<float>(crop.cx), static_cast<float>(crop.cy),
+                                    static_cast<float>(crop.cw), static_cast<float>(crop.ch));
+    photo->m_szPhotoFileName = file;
+    photo->m_nImg = 0;
+    photo->m_blLock = true;
+    photo->m_pDocument = document;
+    photo->takeSettings(filter, tone);
+    photo->m_blValueChanged = true;
+    return photo;
 }
 
 CDrawRect::CDrawRect() = default;
@@ -267,18 +307,9 @@ void CDrawRect::retrieveData(const CDrawObj& other)
     m_pPhoto.reset();
 }
 
-void CDrawRect::onSelect()
-{
-    if (m_pPhoto)
-        m_pPhoto->onSelect();
-    FOLEnhancementContext().objectSelected(this);
-}
+void CDrawRect::onSelect() { regionSelected(); }
 
-void CDrawRect::onDeSelect()
-{
-    if (m_pPhoto)
-        m_pPhoto->onDeSelect();
-}
+void CDrawRect::onDeSelect() { regionDeselected(); }
 
 void CDrawRect::encodeWithCoder(FOLArchiveWriter& coder) const
 {
@@ -309,28 +340,10 @@ bool CDrawRect::createPhotoObjForCorrection()
     std::unique_ptr<FOLMacCMBitmap> region = FOLMakeRegionImage(*image, m_position, m_nShape, &crop);
     if (!region)
         return false;
-    CEnhancementContext& context = FOLEnhancementContext();
-    const std::filesystem::path folder = context.workFolder();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    const std::string file = (folder / (std::to_string(context.nextRegionImageNumber()) + ".tga")).string();
-    if (!region->saveImageToFile(file, "image/targa", 100, false)) {
-        if (!m_bFailureReported) {
-            m_bFailureReported = true;
-            context.reportError("The region image " + file + " could not be written: " + region->lastError());
-        }
+    std::unique_ptr<CDrawPhoto> photo =
+        FOLMakeCorrectionPhoto(m_pDocument, *region, crop, m_PhotoFilter, m_PhotoTone, m_bFailureReported);
+    if (!photo)
         return false;
-    }
-    m_bFailureReported = false;
-    auto photo = std::make_unique<CDrawPhoto>();
-    photo->m_position = FOLMakeRect(static_cast<float>(crop.cx), static_cast<float>(crop.cy),
-                                    static_cast<float>(crop.cw), static_cast<float>(crop.ch));
-    photo->m_szPhotoFileName = file;
-    photo->m_nImg = 0;
-    photo->m_blLock = true;
-    photo->m_pDocument = m_pDocument;
-    photo->takeSettings(m_PhotoFilter, m_PhotoTone);
-    photo->m_blValueChanged = true;
     m_pPhoto = std::move(photo);
     return true;
 }

@@ -2,11 +2,13 @@
 #include "CDrawObj.h"
 #include "EnhancementSettings.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class CDrawPhoto;
 class FOLMacCMBitmap;
+class QPainter;
 
 // Where a region's region image is cut from the document image: the crop (the shape with
 // a margin of 150 pixels, kept inside the image) and the shape's offset inside it.
@@ -22,6 +24,17 @@ FOLRegionCrop FOLRegionCropFor(const FOLRect& position, int imageWidth, int imag
 // whose last column is 0.99 opaque). Null when the crop leaves nothing.
 std::unique_ptr<FOLMacCMBitmap> FOLMakeRegionImage(const FOLMacCMBitmap& image, const FOLRect& position, int nShape,
                                                    FOLRegionCrop* crop = nullptr);
+// The same for any shape: drawShape paints the covered part white into the crop's picture
+// (y downward, the crop's origin at 0, 0).
+using FOLRegionShapePainter = std::function<void(QPainter& painter, const FOLRegionCrop& crop)>;
+std::unique_ptr<FOLMacCMBitmap> FOLMakeRegionImage(const FOLMacCMBitmap& image, const FOLRect& position,
+                                                   const FOLRegionShapePainter& drawShape, FOLRegionCrop* crop);
+// Writes a region image into the work folder and makes the correction photo over it (the
+// crop's rectangle, locked, the region's settings). Null when the file cannot be written:
+// reported once while failureReported stays set.
+std::unique_ptr<CDrawPhoto> FOLMakeCorrectionPhoto(FOLMacEnhancementDocument* document, FOLMacCMBitmap& region,
+                                                   const FOLRegionCrop& crop, const image_filter_type& filter,
+                                                   const image_tone_type& tone, bool& failureReported);
 
 // A rectangle or ellipse region. In the colour-correction mode its inside is corrected
 // through its correction photo; the background region covers the whole image. In the

@@ -1,5 +1,6 @@
 #include "CDrawTool.h"
 
+#include "CBezierTool.h"
 #include "CDrawRect.h"
 #include "CEnhancementActions.h"
 #include "CEnhancementCanvas.h"
@@ -85,6 +86,7 @@ void CToolBox::InitialiseTools()
     AddTool(std::make_unique<CSelectTool>());
     AddTool(std::make_unique<CRectTool>());
     AddTool(std::make_unique<CEllipseTool>());
+    AddTool(std::make_unique<CBezierTool>());
 }
 
 void CToolBox::AddTool(std::unique_ptr<CDrawTool> tool)

@@ -61,9 +61,9 @@ class CToolBox {
 public:
     CToolBox();
     virtual ~CToolBox();
-    // Adds the select, rectangle and ellipse tools, then whatever the program adds.
+    // Adds the select, rectangle, ellipse and pen tools, then whatever the program adds.
     void InitialiseTools();
-    // Appends a tool (the program adds the pen, freehand, magic wand and clone tools).
+    // Appends a tool (the program adds the freehand, magic wand and clone tools).
     void AddTool(std::unique_ptr<CDrawTool> tool);
     CDrawTool* FindTool(int action) const;
     void SetEnableTool(int action, bool enabled);

@@ -1,5 +1,7 @@
 #include "CEnhancementCanvas.h"
 
+#include "CBezierTool.h"
+#include "CDrawBezier.h"
 #include "CDrawObj.h"
 #include "CDrawRect.h"
 #include "CEnhancementActions.h"
@@ -114,6 +116,117 @@ int CEnhancementCanvas::onBezierMessage(int, int)
     background->createPhotoObjForCorrection();
     context.correctionStarted();
     return 1;
+}
+
+void CEnhancementCanvas::onLButtonDown(const FOLToolEvent& event, const FOLPoint& point)
+{
+    CDrawTool* tool = GetTheTools().GetActiveTool();
+    if (tool && tool->mDrawAction() == kDrawPen && m_clickCount > 1)
+        return;
+    if (tool && tool->mDrawAction() == kDrawSelect && FOLEnhancementContext().currentMode() == kModeLasso)
+        return;
+    if (tool)
+        penTakeOver(point, false);
+    if (CDrawTool* active = GetTheTools().GetActiveTool())
+        active->onLButtonDown(this, event, point);
+    if (m_pDocument)
+        m_pDocument->updateChangeCount(true);
+}
+
+void CEnhancementCanvas::onLButtonUp(const FOLToolEvent& event, const FOLPoint& point)
+{
+    CDrawTool* tool = GetTheTools().GetActiveTool();
+    penRelease();
+    if (tool)
+        tool->onLButtonUp(this, event, point);
+}
+
+void CEnhancementCanvas::onRButtonDown(const FOLToolEvent& event, const FOLPoint& point)
+{
+    penTakeOver(point, true);
+    if (CDrawTool* tool = GetTheTools().GetActiveTool())
+        tool->onRButtonDown(this, event, point);
+}
+
+void CEnhancementCanvas::onMouseMove(const FOLToolEvent& event, const FOLPoint& point)
+{
+    if (CDrawTool* tool = GetTheTools().GetActiveTool())
+        tool->onMouseMove(this, event, point);
+}
+
+void CEnhancementCanvas::onMouseDrag(const FOLToolEvent& event, const FOLPoint& point)
+{
+    if (CDrawTool* tool = GetTheTools().GetActiveTool())
+        tool->onMouseDrag(this, event, point);
+}
+
+void CEnhancementCanvas::penTakeOver(const FOLPoint& point, bool rightButton)
+{
+    CEnhancementContext& context = FOLEnhancementContext();
+    const int mode = context.currentMode();
+    CDrawTool* active = GetTheTools().GetActiveTool();
+    if (!m_pDocument || !active || (mode != kModeLasso && mode != kModeColorCorrect))
+        return;
+    auto* pen = dynamic_cast<CBezierTool*>(GetTheTools().FindTool(kDrawPen));
+    if (!pen)
+        return;
+    for (const auto& object : m_pDocument->getObjects()) {
+        auto* path = dynamic_cast<CDrawBezier*>(object.get());
+        if (!path)
+            continue;
+        if (path->getCurrentPt(point) == -1) {
+            if (active == pen && pen->m_bzObj && pen->IsFinished)
+                pen->letGo();
+            continue;
+        }
+        if (rightButton) {
+            GetTheTools().SetActiveTool(kDrawPen);
+            pen->takeOver(path, false);
+            m_lassoNode = point;
+        } else if (active != pen) {
+            context.selectTool(kDrawPen);
+            pen->takeOver(path, true);
+            context.setDisplayFlags(context.displayFlags() | kFlagPenBorrowed);
+        } else if (pen->IsFinished) {
+            pen->takeOver(path, true);
+        } else {
+            return;
+        }
+        m_selected.clear();
+        m_selected.push_back(path);
+        return;
+    }
+}
+
+void CEnhancementCanvas::penRelease()
+{
+    CEnhancementContext& context = FOLEnhancementContext();
+    if (!(context.displayFlags() & kFlagPenBorrowed))
+        return;
+    if (auto* pen = dynamic_cast<CBezierTool*>(GetTheTools().GetActiveTool()); pen && pen->IsFinished && pen->m_bzObj) {
+        pen->m_bzObj->m_nCurPt = -1;
+        pen->m_bzObj->nCurHandle = -1;
+    }
+    context.selectTool(kDrawSelect);
+    context.setDisplayFlags(context.displayFlags() & ~kFlagPenBorrowed);
+}
+
+void CEnhancementCanvas::addNode()
+{
+    const std::vector<CDrawObj*> selection = m_selected;
+    for (auto it = selection.rbegin(); it != selection.rend(); ++it)
+        if (auto* path = dynamic_cast<CDrawBezier*>(*it))
+            path->AddPointBefore(m_lassoNode);
+    setNeedsDisplay();
+}
+
+void CEnhancementCanvas::deleteNode()
+{
+    const std::vector<CDrawObj*> selection = m_selected;
+    for (auto it = selection.rbegin(); it != selection.rend(); ++it)
+        if (auto* path = dynamic_cast<CDrawBezier*>(*it))
+            path->RemoveNodeAt(m_lassoNode);
+    setNeedsDisplay();
 }
 
 void CEnhancementCanvas::select(CDrawObj* object, bool add)

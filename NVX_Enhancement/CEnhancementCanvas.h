@@ -10,6 +10,7 @@
 
 class CDrawObj;
 class FOLMacEnhancementDocument;
+struct FOLToolEvent;
 
 // The model half of the enhancement canvas: the selected objects, the pending undo action,
 // the action target and the zoom. The canvas widget derives from it and supplies the
@@ -61,6 +62,34 @@ public:
     // mode the first time makes the background region (the whole image, behind every
     // object, correction on, grayscale); 0 when it already exists, else 1.
     int onBezierMessage(int wparam, int lparam);
+
+    // --- events as the tools see them (the widget's and the tests' entry) -------------------
+    // A left press: the pen ignores a second click; the select tool does nothing in the
+    // cut-out mode; a path under the point may go to the pen first; the document is marked
+    // changed.
+    void onLButtonDown(const FOLToolEvent& event, const FOLPoint& point);
+    void onLButtonUp(const FOLToolEvent& event, const FOLPoint& point);
+    void onRButtonDown(const FOLToolEvent& event, const FOLPoint& point);
+    void onMouseMove(const FOLToolEvent& event, const FOLPoint& point);
+    void onMouseDrag(const FOLToolEvent& event, const FOLPoint& point);
+    // The click count of the press being handled (2 and more for a double click).
+    int m_clickCount = 1;
+
+    // --- paths ---------------------------------------------------------------------------------
+    // In the region modes, before a press reaches the active tool: the first path with a
+    // node or control point under the point is handed to the pen. A left press borrows the
+    // pen from another tool (display flag 4) or gives a finished pen the path; a right press
+    // makes the pen active and keeps the point for the node menu. A miss lets go of a
+    // finished path the pen holds.
+    void penTakeOver(const FOLPoint& point, bool rightButton);
+    // After a left release: a borrowed pen goes back to the select tool.
+    void penRelease();
+    // The node menu ("Add Node", "Delete Node") at a point of the canvas.
+    virtual void showNodeMenu(const FOLPoint& point) { (void)point; }
+    // The node menu's commands on every selected path, at the node point.
+    void addNode();
+    void deleteNode();
+    FOLPoint m_lassoNode{};
 
     // --- selection ---------------------------------------------------------------------------
     const std::vector<CDrawObj*>& m_selection() const { return m_selected; }

@@ -19,6 +19,7 @@ public:
     // The current mode's number (EnhancementMode) and display flags.
     virtual int currentMode() const { return kModeNone; }
     virtual int displayFlags() const { return 0; }
+    virtual void setDisplayFlags(int flags) { (void)flags; }
 
     // Folder the regions write their region images into ("Temp1" of the application folder).
     virtual std::filesystem::path workFolder() const;

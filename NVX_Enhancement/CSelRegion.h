@@ -35,8 +35,8 @@ public:
     const std::vector<CSelRegion>& regions() const { return m_regions; }
 
     // Replaces the regions by the outlines of the selection image (a pixel is selected when
-    // its first byte is not 0), one region per closed chain of boundary edges. Answers the
-    // number of regions.
+    // its first byte is 128 or more), one region per closed chain of boundary edges. Answers
+    // the number of regions.
     size_t traceSelectionImage(const BitmapImageRep& selection);
 
 private:

@@ -13,10 +13,12 @@
 
 #include "FOLApplicationFolder.h"
 #include "FOLKeyTable.h"
+#include "FOLMac_Edtr_Alert.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLQImageBridge.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -68,8 +70,6 @@ FOLToolEvent toolEvent(Qt::KeyboardModifiers modifiers, int keyCode = -1)
     e.keyCode = keyCode;
     return e;
 }
-
-int currentModeNumber() { return g_AppModeManager ? g_AppModeManager->currentModeNumber() : kModeNone; }
 } // namespace
 
 FOLDrawView::FOLDrawView(QWidget* parent)
@@ -352,45 +352,17 @@ FOLPoint FOLDrawView::toImage(const QPointF& position) const
     return FOLPoint{float(position.x() / z), float(position.y() / z)};
 }
 
-void FOLDrawView::onLButtonDown(const FOLToolEvent& event, const FOLPoint& point)
+void FOLDrawView::showNodeMenu(const FOLPoint& point)
 {
-    CDrawTool* tool = GetTheTools().GetActiveTool();
-    if (tool && tool->mDrawAction() == kDrawSelect && currentModeNumber() == kModeLasso)
-        return;
-    if (tool)
-        tool->onLButtonDown(this, event, point);
-    if (FOLMacEnhancementDocument* document = enhancementDocument())
-        document->updateChangeCount(true);
-}
-
-void FOLDrawView::onLButtonUp(const FOLToolEvent& event, const FOLPoint& point)
-{
-    CDrawTool* tool = GetTheTools().GetActiveTool();
-    if (g_AppModeManager && g_AppModeManager->currentMode()
-        && (g_AppModeManager->currentMode()->m_nDisplayFlags & kFlagPenBorrowed)) {
-        g_AppModeManager->SelectTool(kDrawSelect);
-        g_AppModeManager->currentMode()->m_nDisplayFlags &= ~kFlagPenBorrowed;
-    }
-    if (tool)
-        tool->onLButtonUp(this, event, point);
-}
-
-void FOLDrawView::onRButtonDown(const FOLToolEvent& event, const FOLPoint& point)
-{
-    if (CDrawTool* tool = GetTheTools().GetActiveTool())
-        tool->onRButtonDown(this, event, point);
-}
-
-void FOLDrawView::onMouseMove(const FOLToolEvent& event, const FOLPoint& point)
-{
-    if (CDrawTool* tool = GetTheTools().GetActiveTool())
-        tool->onMouseMove(this, event, point);
-}
-
-void FOLDrawView::onMouseDrag(const FOLToolEvent& event, const FOLPoint& point)
-{
-    if (CDrawTool* tool = GetTheTools().GetActiveTool())
-        tool->onMouseDrag(this, event, point);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("NodeMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(FOLMac_Edtr_Alert::text(QStringLiteral("Add Node"))), &QAction::triggered, this,
+            [this] { addNode(); });
+    connect(menu->addAction(FOLMac_Edtr_Alert::text(QStringLiteral("Delete Node"))), &QAction::triggered, this,
+            [this] { deleteNode(); });
+    const float z = mZoomScale() > 0 ? mZoomScale() : 1.0f;
+    menu->popup(mapToGlobal(QPointF(point.x * z, point.y * z).toPoint()));
 }
 
 void FOLDrawView::mousePressEvent(QMouseEvent* event)
@@ -404,6 +376,7 @@ void FOLDrawView::mousePressEvent(QMouseEvent* event)
     }
     const FOLPoint point = toImage(event->position());
     const FOLToolEvent e = toolEvent(event->modifiers());
+    m_clickCount = event->type() == QEvent::MouseButtonDblClick ? 2 : 1;
     if (FOLIsRightButtonPress(event->button())) {
         onRButtonDown(e, point);
         return;

@@ -50,6 +50,8 @@ public:
     void makeKeyWindow() override;
     void setCursor(const std::string& name) override;
     std::string cursorName() const { return m_cursorName; }
+    // Pops up the node menu (it deletes itself when closed).
+    void showNodeMenu(const FOLPoint& point) override;
     // The cursor made from the application picture "<name>.tif" in Resources, with the hot
     // spot of its kind; none for "ARROW" or a name without a picture.
     static std::optional<QCursor> namedCursor(const std::string& name);
@@ -66,12 +68,6 @@ public:
     // The bounds in image pixels (the image plus 5 each way after actual size).
     QSizeF boundsSize() const { return m_bounds; }
 
-    // --- events as the tools see them (also the tests' entry) ---------------------------
-    void onLButtonDown(const FOLToolEvent& event, const FOLPoint& point);
-    void onLButtonUp(const FOLToolEvent& event, const FOLPoint& point);
-    void onRButtonDown(const FOLToolEvent& event, const FOLPoint& point);
-    void onMouseMove(const FOLToolEvent& event, const FOLPoint& point);
-    void onMouseDrag(const FOLToolEvent& event, const FOLPoint& point);
     bool isKeyHand() const { return m_isKeyHand; }
     // The image point under a widget position.
     FOLPoint toImage(const QPointF& position) const;

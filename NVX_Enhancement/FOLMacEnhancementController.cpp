@@ -1,6 +1,7 @@
 #include "FOLMacEnhancementController.h"
 
 #include "CAppModeManager.h"
+#include "CDrawBezier.h"
 #include "CCloneTool.h"
 #include "CFreeHandTool.h"
 #include "CMagicWandTool.h"
@@ -521,16 +522,22 @@ int FOLMacEnhancementController::displayFlags() const
     return m_modes && m_modes->currentMode() ? m_modes->currentMode()->m_nDisplayFlags : 0;
 }
 
+void FOLMacEnhancementController::setDisplayFlags(int flags)
+{
+    if (m_modes && m_modes->currentMode())
+        m_modes->currentMode()->m_nDisplayFlags = flags;
+}
+
 void FOLMacEnhancementController::objectSelected(CDrawObj* object)
 {
     if (auto* photo = dynamic_cast<CDrawPhoto*>(object)) {
         m_colour->setValue(*photo);
         return;
     }
-    auto* rect = dynamic_cast<CDrawRect*>(object);
-    if (!rect || currentMode() != kModeColorCorrect)
+    const bool region = dynamic_cast<CDrawRect*>(object) || dynamic_cast<CDrawBezier*>(object);
+    if (!region || currentMode() != kModeColorCorrect)
         return;
-    const bool live = rect->correctionPhoto() != nullptr;
+    const bool live = object->correctionPhoto() != nullptr;
     m_sidebar->otlConvSelE->setEnabled(true);
     m_sidebar->setEnhConvertStatus(1);
     m_sidebar->setEnter(0);
@@ -569,6 +576,11 @@ void FOLMacEnhancementController::toolSelected(int drawAction)
         m_sidebar->setEnter(0);
         m_sidebar->otlEllipse->setState(1);
         break;
+    case kDrawPen:
+        m_sidebar->setEnter(0);
+        m_sidebar->otlPen->setState(1);
+        m_sidebar->otlLasso->setState(1);
+        break;
     case kDrawMagicWand:
         m_toolbar->otlTolerance()->show();
         m_toolbar->otlTolText()->show();
@@ -599,6 +611,11 @@ void FOLMacEnhancementController::toolDeselected(int drawAction)
     case kDrawEllipse:
         m_sidebar->otlEllipse->setState(0);
         break;
+    case kDrawPen:
+        m_sidebar->setEnter(0);
+        m_sidebar->otlPen->setState(0);
+        m_sidebar->otlLasso->setState(0);
+        break;
     case kDrawMagicWand:
         m_toolbar->otlTolerance()->hide();
         m_toolbar->otlTolText()->hide();
@@ -614,6 +631,8 @@ void FOLMacEnhancementController::toolDeselected(int drawAction)
 
 void FOLMacEnhancementController::pathMessageOutsideCorrection()
 {
+    m_sidebar->otlViewMask->setEnabled(true);
+    m_sidebar->otlAlphaInv->setEnabled(true);
     m_sidebar->otlSaveSelL->setEnabled(true);
     m_sidebar->m_iLassoSaveSel = 1;
     m_sidebar->m_iViewMask = 1;
@@ -634,6 +653,11 @@ void FOLMacEnhancementController::correctionStarted()
     m_sidebar->otlConvSelE->setEnabled(true);
     m_sidebar->setSHSelStatus(1);
     m_sidebar->m_iEnhSaveSel = 1;
+}
+
+void FOLMacEnhancementController::selectionTraced(bool hasRegions)
+{
+    m_sidebar->selectionTraced(hasRegions);
 }
 
 void FOLMacEnhancementController::selectionFileLoaded(int mode)

@@ -121,6 +121,7 @@ public:
     // --- what the model asks ------------------------------------------------------------------
     int currentMode() const override;
     int displayFlags() const override;
+    void setDisplayFlags(int flags) override;
     void objectSelected(CDrawObj* object) override;
     void objectDeselected(CDrawObj* object) override;
     void selectTool(int drawAction) override;
@@ -130,6 +131,7 @@ public:
     void pathMessageOutsideCorrection() override;
     void correctionStarted() override;
     void selectionFileLoaded(int mode) override;
+    void selectionTraced(bool hasRegions) override;
     int magicWandTolerance(int fallback) const override;
     void reportError(const std::string& message) override;
 

@@ -1,5 +1,6 @@
 #include "FOLMacEnhancementDocument.h"
 
+#include "CDrawBezier.h"
 #include "CDrawObj.h"
 #include "CDrawPhoto.h"
 #include "CDrawRect.h"
@@ -242,6 +243,16 @@ void FOLMacEnhancementDocument::updateColorCorrectObj()
     for (CDrawObj* object : selection) {
         if (CMAction* pending = m_pCanvas->lastAction(); pending && !pending->IsFinished())
             pending->Finish();
+        if (auto* path = dynamic_cast<CDrawBezier*>(object); path && path->m_blColorCorrection) {
+            // A path's switch is not undoable.
+            path->m_blcanColorCorrect = !path->m_blcanColorCorrect;
+            if (path->m_blcanColorCorrect) {
+                m_pCanvas->onBezierMessage(1, 0);
+                path->createPhotoObjForCorrection();
+            } else {
+                path->dropPhoto();
+            }
+        }
         auto* rect = dynamic_cast<CDrawRect*>(object);
         if (rect && rect->m_blColorCorrection && !rect->m_bIsBg) {
             auto* action = new CEditAction(m_pCanvas, kActionEdit, rect);
@@ -264,6 +275,47 @@ void FOLMacEnhancementDocument::updateColorCorrectObj()
     m_pCanvas->setNeedsDisplay();
 }
 
+bool FOLMacEnhancementDocument::invertSelection()
+{
+    if (!m_ptrBmpSelImage || m_selRgnManager.empty())
+        return false;
+    FOLMacCMBitmap& mask = *m_ptrBmpSelImage;
+    const int step = mask.bitsPerPixel() / 8;
+    const int samples = std::min(step, 3);
+    for (int y = 0; y < mask.pixelsHigh(); ++y) {
+        uint8_t* p = mask.bitmapData() + static_cast<size_t>(y) * static_cast<size_t>(mask.bytesPerRow());
+        for (int x = 0; x < mask.pixelsWide(); ++x, p += step)
+            std::memset(p, p[0] != 0 ? 0 : 255, static_cast<size_t>(samples));
+    }
+    m_selRgnManager.eraseAll();
+    return true;
+}
+
+int FOLMacEnhancementDocument::convertToBezier()
+{
+    int made = 0;
+    for (const CSelRegion& region : m_selRgnManager.regions()) {
+        std::unique_ptr<CDrawBezier> path = FOLPathFromOutline(region.points());
+        if (!path)
+            continue;
+        CDrawObj* added = addDrawObject(std::move(path));
+        ++made;
+        invalidateObject(added);
+    }
+    m_selRgnManager.eraseAll();
+    if (m_pCanvas)
+        m_pCanvas->clearSelection();
+    if (m_ptrBmpSelImage) {
+        auto empty = std::make_unique<FOLMacCMBitmap>();
+        const int w = m_ptrBmpSelImage->pixelsWide(), h = m_ptrBmpSelImage->pixelsHigh();
+        if (empty->createBitmapImageRep(nullptr, w, h, 8, 3, false, w * 3, 24)) {
+            std::memset(empty->bitmapData(), 0, static_cast<size_t>(empty->bytesPerRow()) * static_cast<size_t>(h));
+            m_ptrBmpSelImage = std::move(empty);
+        }
+    }
+    return made;
+}
+
 bool FOLMacEnhancementDocument::saveLSOFile(const std::filesystem::path& path, int maskVer, std::string* error)
 {
     if (m_objects.empty())
@@ -272,9 +324,10 @@ bool FOLMacEnhancementDocument::saveLSOFile(const std::filesystem::path& path, i
     coder.beginObject(); // the list
     coder.encodeString(maskVer == 1 ? kMaskVersionText : kLassoVersionText);
     for (const auto& object : m_objects) {
-        // Closed paths join this list when they exist; correction layers never do.
+        // Closed paths and shapes; open paths, the background and correction layers never.
         const auto* rect = dynamic_cast<const CDrawRect*>(object.get());
-        if (!rect || rect->m_bIsBg)
+        const auto* path = dynamic_cast<const CDrawBezier*>(object.get());
+        if (rect ? rect->m_bIsBg != 0 : !(path && path->IsFinished))
             continue;
         coder.encodeString(object->className());
         coder.beginObject();
@@ -319,6 +372,8 @@ bool FOLMacEnhancementDocument::decodeSelection(const std::vector<uint8_t>& byte
         std::unique_ptr<CDrawObj> object;
         if (className == "CDrawRect")
             object = std::make_unique<CDrawRect>();
+        else if (className == "CDrawBezier")
+            object = std::make_unique<CDrawBezier>();
         else
             return fail("an object of the unknown class \"" + className + "\"");
         if (!coder.beginObject() || !object->initWithCoder(coder) || !coder.endObject())
@@ -356,6 +411,12 @@ bool FOLMacEnhancementDocument::loadLSOFile(const std::filesystem::path& path, s
     }
     const int mode = FOLEnhancementContext().currentMode();
     for (auto& object : objects) {
+        if (auto* path = dynamic_cast<CDrawBezier*>(object.get())) {
+            path->m_blLock = true;
+            path->m_blColorCorrection = mode != kModeLasso;
+            addDrawObject(std::move(object));
+            continue;
+        }
         auto* rect = dynamic_cast<CDrawRect*>(object.get());
         if (!rect)
             continue;

@@ -2,6 +2,7 @@
 #include "CSelRegion.h"
 #include "FOLGeometry.h"
 #include "FOLMacCMBitmap.h"
+#include "FOLSelectionOutlines.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -101,6 +102,16 @@ public:
     // Switches the canvas's selected regions into or out of colour correction; each
     // rectangle region's switch is one undo step.
     void updateColorCorrectObj();
+
+    // --- cut-out paths -------------------------------------------------------------------------
+    // Turns every pixel of the selection image whose first byte is not 0 black and every
+    // other one white (the first three bytes), and drops the regions. False, nothing
+    // changed, while there is no region.
+    bool invertSelection();
+    // Adds one closed cut-out path per selection region (a region too small for a curve
+    // gives none), drops the regions (the canvas's copy too) and empties the selection image
+    // (black, 24 bits, its size). The paths made.
+    int convertToBezier();
 
     // --- selection files ---------------------------------------------------------------------------
     // Writes the version text (maskVer 1 "MASK_VERSION_5", 2 "LASSO_VERSION_5") and every

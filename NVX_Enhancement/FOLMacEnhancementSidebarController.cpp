@@ -1,6 +1,7 @@
 #include "FOLMacEnhancementSidebarController.h"
 
 #include "CAppModeManager.h"
+#include "CDrawBezier.h"
 #include "CDrawObj.h"
 #include "CDrawTool.h"
 #include "FOLDrawView.h"
@@ -38,6 +39,7 @@ FOLMacEnhancementSidebarController::FOLMacEnhancementSidebarController(FOLMacEnh
 
     using S = FOLMacEnhancementSidebarController;
     otlSelectE = add(m_otlEnhTools, "EnhSelectE", "Select", "IDS_TOOLTIPS_LASO_SELCTTOOL", &S::onArrowInEnhancementModeSelected);
+    otlPen = add(m_otlEnhTools, "EnhPen", "Pen", "IDS_TOOLTIPS_LASO_PENTOOL", &S::onPenToolSelected);
     otlRectangle = add(m_otlEnhTools, "EnhRectangle", "Rectangle", "IDS_TOOLTIPS_LASO_RECTANGLE", &S::onRectangleSelected);
     otlEllipse = add(m_otlEnhTools, "EnhEllipse", "Ellipse", "IDS_TOOLTIPS_LASO_ELLIPSE", &S::onEllipseSelected);
     otlConvSelE = add(m_otlEnhTools, "EnhConvSelE", "Correct", "IDS_TOOLTIPS_LASO_CONRTSELECTION",
@@ -49,12 +51,18 @@ FOLMacEnhancementSidebarController::FOLMacEnhancementSidebarController(FOLMacEnh
     otlShowProp = add(m_otlEnhTools, "EnhShowProp", "Settings", "IDS_TOOLTIPS_LASO_SOPROP", &S::onShowPropertiesSelected);
     otlSelSH = add(m_otlEnhTools, "EnhSelSH", "Outlines", "IDS_TOOLTIPS_LASO_SELECTSOHIDE", &S::onShowHideSelectionSelected);
     otlSelectL = add(m_otlLassoTools, "EnhSelectL", "Select", "IDS_TOOLTIPS_LASO_SELCTTOOL", &S::onArrowInLassoModeSelected);
+    otlLasso = add(m_otlLassoTools, "EnhLasso", "Pen", "IDS_TOOLTIPS_EHN_LASOTOOL", &S::onLassoToolSelected);
+    otlInvSel = add(m_otlLassoTools, "EnhInvSel", "Invert", "IDS_TOOLTIPS_EHN_INVRSELECT", &S::onInvertSelectionSelected);
+    otlConvSelL = add(m_otlLassoTools, "EnhConvSelL", "To Paths", "IDS_TOOLTIPS_EHN_CONVRTSELECT",
+                      &S::onConvertSelectionInLassoModeSelected);
     otlMagicwand = add(m_otlLassoTools, "EnhMagicwand", "Magic Wand", "IDS_TOOLTIPS_EHN_MAGICWAND", &S::onMagicwandToolSelected);
     otlFreehand = add(m_otlLassoTools, "EnhFreehand", "Freehand", "IDS_TOOLTIPS_EHN_FREEHAND", &S::onFreehandToolSelected);
     otlLoadSelL = add(m_otlLassoTools, "EnhLoadSelL", "Load Sel.", "IDS_TOOLTIPS_LASO_LOADSELECT",
                       &S::onLoadSelectionInLassoModeSelected);
     otlSaveSelL = add(m_otlLassoTools, "EnhSaveSelL", "Save Sel.", "IDS_TOOLTIPS_LASO_SAVESELECT",
                       &S::onSaveSelectionInLassoModeSelected);
+    otlAlphaInv = add(m_otlLassoTools, "EnhAlphaInv", "Alpha Inv.", "IDS_TOOLTIPS_EHN_ALPHAINVT", &S::onAlphaInvertSelected);
+    otlViewMask = add(m_otlLassoTools, "EnhViewMask", "View Mask", "IDS_TOOLTIPS_EHN_VIEWMASK", &S::onViewMaskSelected);
     for (QWidget* box : {m_otlEnhTools, m_otlLassoTools}) {
         auto* grid = new QGridLayout(box);
         grid->setContentsMargins(0, 0, 0, 0);
@@ -64,8 +72,8 @@ FOLMacEnhancementSidebarController::FOLMacEnhancementSidebarController(FOLMacEnh
                 grid->addWidget(b, i / 2, i % 2), ++i;
     }
 
-    for (FOLuBitmapButton* b : {otlSelectE, otlSelectL, otlRectangle, otlEllipse, otlShowProp, otlSelSH, otlConvSelE,
-                                otlMagicwand, otlFreehand})
+    for (FOLuBitmapButton* b : {otlSelectE, otlSelectL, otlPen, otlRectangle, otlEllipse, otlShowProp, otlSelSH, otlLasso,
+                                otlMagicwand, otlFreehand, otlConvSelE, otlConvSelL, otlViewMask, otlAlphaInv})
         b->setButtonType(FOLuBitmapButton::Radio);
     m_otlEnhTools->show();
     m_otlLassoTools->hide();
@@ -74,7 +82,12 @@ FOLMacEnhancementSidebarController::FOLMacEnhancementSidebarController(FOLMacEnh
     otlShowProp->setEnabled(false);
     otlSelSH->setEnabled(false);
     otlSaveSelL->setEnabled(false);
-    for (FOLuBitmapButton* b : {otlShowProp, otlSelSH, otlConvSelE})
+    otlConvSelL->setEnabled(false);
+    otlInvSel->setEnabled(false);
+    otlViewMask->setEnabled(false);
+    otlAlphaInv->setEnabled(false);
+    otlPen->setState(1);
+    for (FOLuBitmapButton* b : {otlShowProp, otlSelSH, otlAlphaInv, otlViewMask, otlConvSelE, otlConvSelL})
         b->setRespondFlag(true);
     m_bShowProperties = true;
 }
@@ -100,23 +113,98 @@ bool FOLMacEnhancementSidebarController::captured() const { return m_app.isCaptu
 
 void FOLMacEnhancementSidebarController::setEnter(int state)
 {
-    for (FOLuBitmapButton* b : {otlRectangle, otlEllipse, otlSelectE, otlSelectL, otlLoadSelE, otlLoadSelL, otlSaveSelE,
-                                otlSaveSelL, otlSelSH})
+    for (FOLuBitmapButton* b : {otlRectangle, otlEllipse, otlLasso, otlSelectE, otlSelectL, otlLoadSelE, otlLoadSelL,
+                                otlSaveSelE, otlSaveSelL, otlSelSH, otlAlphaInv})
         b->setState(state);
 }
 
 void FOLMacEnhancementSidebarController::updateColorCorrectCtrls(bool on)
 {
     if (on)
-        otlRectangle->setState(1);
+        otlPen->setState(1);
 }
 
 void FOLMacEnhancementSidebarController::updateLassoCtrls(bool on)
 {
     if (on) {
-        otlSelectL->setState(1);
+        otlLasso->setState(1);
         otlConvSelE->setEnabled(false);
     }
+}
+
+void FOLMacEnhancementSidebarController::selectionTraced(bool anyOutline)
+{
+    otlConvSelL->setEnabled(anyOutline);
+    otlInvSel->setEnabled(anyOutline);
+    setInvertStatus(anyOutline ? 1 : 0);
+}
+
+void FOLMacEnhancementSidebarController::selectPen(const char* cursor)
+{
+    if (captured())
+        return;
+    setEnter(0);
+    if (g_AppModeManager)
+        g_AppModeManager->SelectTool(kDrawPen);
+    if (FOLDrawView* canvas = m_app.canvas())
+        canvas->setCursor(cursor);
+}
+
+void FOLMacEnhancementSidebarController::onPenToolSelected() { selectPen("Pen_1"); }
+
+void FOLMacEnhancementSidebarController::onLassoToolSelected() { selectPen("Pen_2"); }
+
+void FOLMacEnhancementSidebarController::onInvertSelectionSelected()
+{
+    otlInvSel->setState(m_bInvert ? 1 : 0);
+    m_bInvert = !m_bInvert;
+    FOLMacEnhancementDocument* document = m_app.document();
+    if (!document || !document->invertSelection())
+        return;
+    FOLDrawView* canvas = m_app.canvas();
+    if (canvas && canvas->marchingAntsRunning())
+        canvas->stopMarchingAnts();
+    document->updateSelPts(canvas);
+    if (canvas)
+        canvas->selectionProduced();
+}
+
+void FOLMacEnhancementSidebarController::onConvertSelectionInLassoModeSelected()
+{
+    if (FOLMacEnhancementDocument* document = m_app.document())
+        document->convertToBezier();
+    otlConvSelL->setEnabled(false);
+    otlInvSel->setEnabled(false);
+    otlViewMask->setEnabled(true);
+    otlAlphaInv->setEnabled(true);
+    otlSaveSelL->setEnabled(true);
+    m_iViewMask = m_iLassoSaveSel = m_iAlphaInvert = 1;
+    m_iInvertStatus = 0;
+    if (FOLDrawView* canvas = m_app.canvas())
+        canvas->update();
+}
+
+void FOLMacEnhancementSidebarController::onAlphaInvertSelected()
+{
+    otlAlphaInv->setState(1);
+    m_bIsInverted = !m_bIsInverted;
+    if (FOLDrawView* canvas = m_app.canvas()) {
+        for (CDrawObj* object : canvas->m_selection())
+            if (auto* path = dynamic_cast<CDrawBezier*>(object))
+                path->m_blIsInvert = m_bIsInverted;
+        canvas->update();
+    }
+}
+
+void FOLMacEnhancementSidebarController::onViewMaskSelected()
+{
+    int flags = 0;
+    if (g_AppModeManager && g_AppModeManager->currentMode())
+        flags = g_AppModeManager->currentMode()->m_nDisplayFlags ^= kFlagMaskView;
+    setEnter(0);
+    otlViewMask->setState(flags & kFlagMaskView ? 1 : 0);
+    if (FOLDrawView* canvas = m_app.canvas())
+        canvas->update();
 }
 
 void FOLMacEnhancementSidebarController::onArrowInEnhancementModeSelected()

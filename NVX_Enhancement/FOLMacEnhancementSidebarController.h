@@ -5,10 +5,11 @@
 class FOLMacEnhancementController;
 class FOLuBitmapButton;
 
-// The floating tool window down the left: the colour-correction box (select, rectangle,
-// ellipse, convert to correction, load and save a mask file, the settings panel, show or
-// hide the outlines) and the cut-out box (select, load and save a mask file). The tool
-// buttons ignore clicks while the capture flag is set.
+// The floating tool window down the left: the colour-correction box (select, pen,
+// rectangle, ellipse, convert to correction, load and save a mask file, the settings panel,
+// show or hide the outlines) and the cut-out box (select, pen, invert the selection, convert
+// it to paths, load and save a mask file, alpha invert, view mask). The tool buttons ignore
+// clicks while the capture flag is set.
 class FOLMacEnhancementSidebarController : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +24,12 @@ public:
     // --- actions ----------------------------------------------------------------------------
     void onArrowInEnhancementModeSelected();
     void onArrowInLassoModeSelected();
+    void onPenToolSelected();
+    void onLassoToolSelected();
+    void onInvertSelectionSelected();
+    void onConvertSelectionInLassoModeSelected();
+    void onAlphaInvertSelected();
+    void onViewMaskSelected();
     void onMagicwandToolSelected();
     void onFreehandToolSelected();
     void onRectangleSelected();
@@ -54,6 +61,13 @@ public:
     void change_convert(int value) { m_iConvert = value; }
     void setSHSelStatus(int value) { m_iSHSel = value; }
     void setEnhConvertStatus(int value) { m_iConvertStat = value; }
+    void setInvertStatus(int value) { m_iInvertStatus = value; }
+    // The painted selection was traced: convert and invert are there exactly when it has
+    // an outline.
+    void selectionTraced(bool anyOutline);
+    bool m_bIsInverted = false;
+    bool m_bInvert = false;
+    bool m_bIvert() const { return m_bInvert; }
 
     FOLuBitmapButton* otlSelectE = nullptr;
     FOLuBitmapButton* otlRectangle = nullptr;
@@ -63,7 +77,13 @@ public:
     FOLuBitmapButton* otlSaveSelE = nullptr;
     FOLuBitmapButton* otlShowProp = nullptr;
     FOLuBitmapButton* otlSelSH = nullptr;
+    FOLuBitmapButton* otlPen = nullptr;
     FOLuBitmapButton* otlSelectL = nullptr;
+    FOLuBitmapButton* otlLasso = nullptr;
+    FOLuBitmapButton* otlInvSel = nullptr;
+    FOLuBitmapButton* otlConvSelL = nullptr;
+    FOLuBitmapButton* otlAlphaInv = nullptr;
+    FOLuBitmapButton* otlViewMask = nullptr;
     FOLuBitmapButton* otlMagicwand = nullptr;
     FOLuBitmapButton* otlFreehand = nullptr;
     FOLuBitmapButton* otlLoadSelL = nullptr;
@@ -77,6 +97,8 @@ private:
     void selectPaintingTool(int drawAction);
     FOLuBitmapButton* add(QWidget* box, const char* strip, const char* label, const char* tipKey, void (FOLMacEnhancementSidebarController::*action)());
     bool captured() const;
+    // The pen from either box, with that box's cursor.
+    void selectPen(const char* cursor);
     QString maskFolder() const;
     QString chooseMaskFile(bool save);
     void loadSelection(int mode);

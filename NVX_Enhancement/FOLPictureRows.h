@@ -24,12 +24,6 @@ inline const uint8_t* FOLPictureRow(const BitmapImageRep& bitmap, int y)
     return bitmap.bitmapData() + static_cast<size_t>(FOLStorageRow(bitmap, y)) * bitmap.bytesPerRow();
 }
 
-// A pixel corner's y in storage rows (the boundary tracer's) as a picture y.
-inline float FOLPictureCornerY(const BitmapImageRep& bitmap, float storageY)
-{
-    return static_cast<float>(bitmap.pixelsHigh()) - storageY;
-}
-
 // Turns a painter over a view of the bitmap's own rows (FOLImageViewOfBitmap, storage
 // order) so that it takes picture coordinates.
 inline void FOLPaintInPictureCoordinates(QPainter& painter, const BitmapImageRep& bitmap)

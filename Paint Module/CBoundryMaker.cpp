@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kInsideLevel = 13;  // mask values 0 to 12 are outside
-
 uint64_t pointKey(int32_t x, int32_t y)
 {
     return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
@@ -19,7 +17,8 @@ uint64_t pointKey(int32_t x, int32_t y)
 
 bool CBoundryMaker::inside(int x, int y) const
 {
-    return m_pixels[static_cast<size_t>(y) * m_bytesPerRow + static_cast<size_t>(x) * m_bytesPerPixel] >= kInsideLevel;
+    return m_pixels[static_cast<ptrdiff_t>(y) * m_bytesPerRow + static_cast<ptrdiff_t>(x) * m_bytesPerPixel] >=
+           m_insideLevel;
 }
 
 void CBoundryMaker::emptyRuns(int y, std::vector<int32_t>& runs) const
@@ -80,14 +79,25 @@ std::vector<_BoundSeg> CBoundryMaker::find_mask_boundary(const BitmapImageRep* m
                                                          int y1, int x2, int y2)
 {
     m_segments.clear();
-    if (!mask || kind != BoundarySeg_Rect || !mask->bitmapData() || mask->bitsPerSample() != 8 ||
-        mask->bitsPerPixel() < 8 || mask->bitsPerPixel() % 8 != 0)
+    if (!mask || !mask->bitmapData() || mask->bitsPerSample() != 8 || mask->bitsPerPixel() < 8 ||
+        mask->bitsPerPixel() % 8 != 0)
         return {};
-    m_pixels = mask->bitmapData();
-    m_bytesPerRow = mask->bytesPerRow();
-    m_bytesPerPixel = mask->bitsPerPixel() / 8;
-    m_width = mask->pixelsWide();
-    m_height = mask->pixelsHigh();
+    return find_mask_boundary(mask->bitmapData(), mask->pixelsWide(), mask->pixelsHigh(), mask->bytesPerRow(),
+                              mask->bitsPerPixel() / 8, kind, x1, y1, x2, y2);
+}
+
+std::vector<_BoundSeg> CBoundryMaker::find_mask_boundary(const uint8_t* firstRow, int width, int height,
+                                                         ptrdiff_t bytesPerRow, int bytesPerPixel,
+                                                         BoundarySeg_Type kind, int x1, int y1, int x2, int y2)
+{
+    m_segments.clear();
+    if (!firstRow || kind != BoundarySeg_Rect || width <= 0 || height <= 0 || bytesPerPixel <= 0)
+        return {};
+    m_pixels = firstRow;
+    m_bytesPerRow = bytesPerRow;
+    m_bytesPerPixel = bytesPerPixel;
+    m_width = width;
+    m_height = height;
     m_x1 = std::max(x1, 0);
     m_y1 = std::max(y1, 0);
     m_x2 = std::min(x2, m_width);

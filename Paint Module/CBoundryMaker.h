@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,18 +24,29 @@ struct _BoundSeg {
 // 0: trace within the given rectangle, the only kind there is.
 enum BoundarySeg_Type : int32_t { BoundarySeg_Rect = 0 };
 
-// Traces the boundary between the inside (first byte of a pixel 13 or more) and the
-// outside of a mask bitmap and orders it into closed chains. No state outlives a call:
-// one maker may serve any number of tracings, and code outside the drawing pipeline
-// (cameo covers, the enhancement editor) uses it alike.
+// Traces the boundary between the inside (first byte of a pixel at the inside level or
+// more) and the outside of a mask bitmap and orders it into closed chains. No state
+// outlives a call: one maker may serve any number of tracings, and code outside the
+// drawing pipeline (cameo covers, the enhancement editor) uses it alike.
 class CBoundryMaker {
 public:
+    // Page outlines count 13 and more as inside (their masks are soft-edged); the
+    // enhancement editor's selections 128 and more.
+    static constexpr int kPageInsideLevel = 13;
+    static constexpr int kSelectionInsideLevel = 128;
+    explicit CBoundryMaker(int insideLevel = kPageInsideLevel) : m_insideLevel(insideLevel) {}
+
     // The boundary segments of the mask within (x1, y1)-(x2, y2), clipped to the mask:
     // horizontal edges scanline by scanline, each completed by the vertical edges that
     // join its ends. Empty for no mask, no inside pixels, another kind, or a mask whose
     // samples are not 8 bits. Rows are read bytesPerRow apart.
     std::vector<_BoundSeg> find_mask_boundary(const BitmapImageRep* mask, BoundarySeg_Type kind, int x1, int y1,
                                               int x2, int y2);
+    // The same over bare pixels: firstRow is the mask's row 0 and the next row lies
+    // bytesPerRow further (negative for rows kept bottom first).
+    std::vector<_BoundSeg> find_mask_boundary(const uint8_t* firstRow, int width, int height, ptrdiff_t bytesPerRow,
+                                              int bytesPerPixel, BoundarySeg_Type kind, int x1, int y1, int x2,
+                                              int y2);
     // The same segments ordered into chains: each chain starts with the first segment not
     // yet taken and goes on with the first segment (in the given order) that starts or ends
     // where the chain stands, turned round when it ends there; a separator closes each
@@ -50,8 +62,9 @@ private:
     void process_horiz_seg(int32_t a, int32_t b, int32_t y, int32_t open);
     bool inside(int x, int y) const;
 
+    int m_insideLevel = kPageInsideLevel;
     const uint8_t* m_pixels = nullptr;
-    int m_bytesPerRow = 0;
+    ptrdiff_t m_bytesPerRow = 0;
     int m_bytesPerPixel = 0;
     int m_width = 0;
     int m_height = 0;

@@ -1,5 +1,5 @@
 // Draws the album designer's own pictures into Resources/: the splash, the two
-// placeholder photos and the cursors (the enhancement editor's selection and clone
+// placeholder photos and the cursors (the enhancement editor's selection, pen and clone
 // cursors too). Run once by hand when a picture changes:
 //   g++ -std=c++20 -fPIC scripts/make_app_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o make_app_pictures
 //   QT_QPA_PLATFORM=offscreen ./make_app_pictures Resources
@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -175,6 +176,51 @@ QImage cloneCursor()
     path.lineTo(12, 9);
     path.addRoundedRect(QRectF(7, 9, 10, 5), 2, 2);
     path.addRect(QRectF(4, 14, 16, 5));
+    outlined(p, path);
+    return img;
+}
+
+// The pen's nib, its tip the hot spot (12, 5). Variant 1: the colour-correction pen; 2 the
+// cut-out pen (a small square beside it); 3 and 4 the same over node 0 of an open path (a
+// small circle: a press closes the path).
+QImage penCursor(int variant)
+{
+    QImage img = canvas(24, 24);
+    QPainter p(&img);
+    QPainterPath nib;
+    nib.moveTo(12, 5);
+    nib.lineTo(8, 12);
+    nib.lineTo(10, 17);
+    nib.lineTo(14, 17);
+    nib.lineTo(16, 12);
+    nib.closeSubpath();
+    nib.moveTo(12, 5);
+    nib.lineTo(12, 11);
+    nib.addRect(QRectF(9, 17, 6, 4));
+    outlined(p, nib);
+    QPainterPath badge;
+    if (variant == 2 || variant == 4)
+        badge.addRect(QRectF(17.5, 17.5, 4, 4));
+    if (variant == 3 || variant == 4)
+        badge.addEllipse(QPointF(4.5, 19.5), 2.5, 2.5);
+    if (!badge.isEmpty())
+        outlined(p, badge);
+    return img;
+}
+
+// Editing a path's points: a node's square with its tangent through the centre (the hot spot).
+QImage nodeEditCursor()
+{
+    QImage img = canvas(24, 24);
+    QPainter p(&img);
+    QPainterPath path;
+    path.addRect(QRectF(9, 9, 6, 6));
+    path.moveTo(2, 18);
+    path.lineTo(9, 12);
+    path.moveTo(15, 12);
+    path.lineTo(22, 6);
+    path.addEllipse(QPointF(2.5, 18.5), 1.5, 1.5);
+    path.addEllipse(QPointF(21.5, 5.5), 1.5, 1.5);
     outlined(p, path);
     return img;
 }
@@ -372,6 +418,9 @@ int main(int argc, char** argv)
     tiff(magicwandCursor(1), "Magicwand_Add.tif");
     tiff(magicwandCursor(2), "Magicwand_Del.tif");
     tiff(cloneCursor(), "Clone.tif");
+    for (int variant = 1; variant <= 4; ++variant)
+        tiff(penCursor(variant), ("Pen_" + std::to_string(variant) + ".tif").c_str());
+    tiff(nodeEditCursor(), "Lasso_Edit.tif");
     ok = placeholder(1200, 800).save(dir + QStringLiteral("/H.jpg"), "JPEG", 88) && ok;
     ok = placeholder(800, 1200).save(dir + QStringLiteral("/V.jpg"), "JPEG", 88) && ok;
     ok = splash().save(dir + QStringLiteral("/FoliantoSplash.png")) && ok;

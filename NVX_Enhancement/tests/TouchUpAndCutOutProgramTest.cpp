@@ -13,6 +13,7 @@
 #include "FOLMacTouchUpPropertiesController.h"
 #include "FOLPictureRows.h"
 #include "../../panels/controls/tests/support/TestApplication.h"
+#include "support/FPhoto.h"
 
 #include "CUndoManager.h"
 #include "FOLApplicationFolder.h"
@@ -47,16 +48,8 @@ protected:
             return 1; // "No" to the save question
         });
         FOLMacEnhancementController::setQuitter([] {});
-        // A grey photo with a red "F" in its top-left corner.
-        QImage image(240, 160, QImage::Format_RGB888);
-        image.fill(QColor(90, 120, 160));
-        QPainter painter(&image);
-        painter.fillRect(10, 10, 12, 60, QColor(200, 40, 30));
-        painter.fillRect(10, 10, 40, 12, QColor(200, 40, 30));
-        painter.fillRect(10, 34, 30, 10, QColor(200, 40, 30));
-        painter.end();
         const QString photo = dir.path() + "/photo.png";
-        ASSERT_TRUE(image.save(photo));
+        ASSERT_TRUE(FPhoto().save(photo));
         QFile f(app + "/tempfile");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(photo.toUtf8());

@@ -26,6 +26,8 @@ public:
     void setNeedsDisplay() override { ++fullRedraws; }
     void makeKeyWindow() override { ++keyRequests; }
     void setCursor(const std::string& name) override { cursor = name; }
+    void showNodeMenu(const FOLPoint& point) override { nodeMenus.push_back(point); }
+    std::vector<FOLPoint> nodeMenus;
     int rectRedraws = 0;
     int fullRedraws = 0;
     int keyRequests = 0;
@@ -39,6 +41,9 @@ public:
     std::filesystem::path workFolder() const override { return folder; }
     void reportError(const std::string& message) override { errors.push_back(message); }
     void selectionFileLoaded(int m) override { loadedInMode.push_back(m); }
+    void setDisplayFlags(int f) override { flags = f; }
+    void setCapture(int c) override { capture = c; }
+    int capture = 0;
     int mode = kModeColorCorrect;
     int flags = 0;
     std::filesystem::path folder;
