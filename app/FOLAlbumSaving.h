@@ -1,0 +1,50 @@
+#pragma once
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+
+class FOLController;
+class FOLDocument;
+
+// The album's Save and Save As and a page window's close question, on the application
+// controller. Every question and failure goes through the alert helper (tests answer it).
+
+// File > Save (the toolbar's save): an album never saved, or still "$Untitled_Album", goes
+// to Save As; otherwise the album file and then every page with unsaved changes are
+// written, each through a temporary file. False when the user cancelled or a file could
+// not be written: the alert names it, and what was not written stays edited, so the
+// album stays open with its changes.
+bool FOLSaveAlbumCommand(FOLController& controller);
+
+// The basket check of Save As: true when the album file path may be used (no basket
+// "MyBasket.xml" at basketPath, or it does not list the path); false when the basket lists
+// it or cannot be read.
+bool FOLReadBasketXML(const std::filesystem::path& basketPath, const QString& albumPath);
+
+// Save As to the album file path chosen in the save panel (".xlb"; the page folder is the
+// path without extension). Refused with an alert: the album's own file, a name the order
+// basket lists. The page folder is copied (files only, not sub-folders) into a new folder
+// beside the target; an album already there is replaced only once that copy is whole.
+// Then the album is renamed and saved with its pages into the new place. A failed copy is
+// reported and leaves the album, its name and the files at the target as they were.
+bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath);
+
+// How the page window leaves crop mode when it is closed in it: applyCrop takes the crop
+// (false when it cannot), cancelCrop drops it.
+struct FOLCropCloseSteps {
+    std::function<bool()> applyCrop;
+    std::function<void()> cancelCrop;
+};
+
+// The page window's close question (canCloseDocument): true when the window may close,
+// and then the page document has been closed (onCloseDocument). In crop mode the user is
+// asked "Save" / "Don't Save" / "Cancel": "Save" applies the crop and saves the page
+// before closing, "Cancel" keeps the window in crop mode, "Don't Save" drops the crop.
+// Outside crop mode a page with unsaved changes closes only when the album is closed
+// (the album's close question); an unchanged page closes unless an album close was
+// refused.
+bool FOLCanCloseDocument(FOLController& controller, FOLDocument& document, const FOLCropCloseSteps& crop);
+
+// onCloseDocument: the page document leaves the album's loaded pages and is destroyed.
+void FOLCloseDocument(FOLController& controller, FOLDocument& document);
