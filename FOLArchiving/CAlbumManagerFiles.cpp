@@ -1,5 +1,5 @@
-// The album's files on disk: saving the album file, deleting and dropping pages, and the
-// check of the images its page files name.
+#include "CAlbumManagerFiles.h"
+
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
 #include "CApplicationContext.h"
@@ -54,64 +54,71 @@ TiXmlElement* descend(TiXmlElement* element, std::initializer_list<const char*> 
     return element;
 }
 
-} // namespace
-
-bool CAlbumManager::insertDocument(int index, CAlbumPageDoc* doc, bool newDoc)
+// The entry's page file: P/N/S followed by the localized page-file extension.
+QString pageFilePath(const CActiveAlbumPage& page, const CAlbumManager& album)
 {
-    if (!newDoc) {
-        setActiveAlbumPage(doc, index);
-        return true;
-    }
-    addActiveDoc(doc, index);
-    return saveProject();
+    return album.getPageFolder() + QLatin1Char('/') + page.getAlbumPageName() + localized("IDS_PAGEFILE_EXT");
 }
 
-bool CAlbumManager::saveProject()
+} // namespace
+
+bool insertDocument(CAlbumManager& album, int index, CAlbumPageDoc* doc, bool newDoc)
+{
+    if (!newDoc) {
+        album.setActiveAlbumPage(doc, index);
+        return true;
+    }
+    album.addActiveDoc(doc, index);
+    return saveProject(album);
+}
+
+bool saveProject(CAlbumManager& album)
 {
     // Loaded pages are recounted; the others keep the count stored for their place.
     int total = 0;
-    for (int i = 0; i < getNoOfAlbumPages(); ++i) {
-        if (const CAlbumPageDoc* doc = getDocPtr(i)) {
+    for (int i = 0; i < album.getNoOfAlbumPages(); ++i) {
+        if (const CAlbumPageDoc* doc = album.getDocPtr(i)) {
             const int count = doc->getNoOfPhotos();
-            m_nNoOfPhotosLst[i] = count;
+            album.setNoOfPhotosAt(i, count);
             total += count;
         } else {
-            const auto it = m_nNoOfPhotosLst.find(i);
-            total += it == m_nNoOfPhotosLst.end() ? 0 : it->second;
+            const auto& counts = album.getNoOfPhotos();
+            const auto it = counts.find(i);
+            total += it == counts.end() ? 0 : it->second;
         }
     }
-    m_nNoOfPhotos = total;
+    album.setNoOfPhotos(total);
     FOLArchiver writer;
-    const bool saved = writer.archiveAlbum(*this);
-    m_szLastSaveError = saved ? QString() : QString::fromStdString(writer.lastError());
+    const bool saved = writer.archiveAlbum(album);
+    album.setLastSaveError(saved ? QString() : QString::fromStdString(writer.lastError()));
     return saved;
 }
 
-void CAlbumManager::deletePage(int index)
+void deletePage(CAlbumManager& album, int index)
 {
-    const auto page = getActiveAlbumPage(index);
+    const auto page = album.getActiveAlbumPage(index);
     if (!page)
         return;
     if (CAlbumPageDoc* doc = page->m_ptrDoc())
         doc->closeForDeletedPage();
     const CApplicationContext* app = CApplicationContext::shared();
-    const QString path = getPagePath(index, app ? QString::fromStdString(app->getPageExt()) : localized("IDS_PAGEFILE_EXT"));
+    const QString path = album.getPagePath(index, app ? QString::fromStdString(app->getPageExt()) : localized("IDS_PAGEFILE_EXT"));
     removeFile(path);
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     removeFile((dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path) + QStringLiteral(".jpg"));
-    removePageEntry(index);
+    album.removePageEntry(index);
 }
 
-QStringList CAlbumManager::validatePageFileList()
+QStringList validatePageFileList(CAlbumManager& album)
 {
     QStringList report;
     // A page folder that is not there (a disk that is not mounted, a folder moved away)
     // loses no page: only a file missing from its folder is one that was deleted.
-    const bool folderMissing = isMissing(getPageFolder());
+    const bool folderMissing = isMissing(album.getPageFolder());
     const QString extension = localized("IDS_PAGEFILE_EXT");
     bool dropped = false;
-    for (int i = 0; i < getNoOfAlbumPages();) {
-        const QString path = getPagePath(i, extension);
+    for (int i = 0; i < album.getNoOfAlbumPages();) {
+        const QString path = album.getPagePath(i, extension);
         if (!isMissing(path)) {
             ++i;
             continue;
@@ -122,10 +129,10 @@ QStringList CAlbumManager::validatePageFileList()
             continue;
         }
         report << QStringLiteral("%1: the page file was deleted; the page is removed from the album.").arg(path);
-        removePageEntry(i);
+        album.removePageEntry(i);
         dropped = true;
     }
-    const QString albumFile = getPageFolder() + localized("IDS_ALBUM_EXT");
+    const QString albumFile = album.getPageFolder() + localized("IDS_ALBUM_EXT");
     if (dropped && !isMissing(albumFile)) {
         // This may be another album than the open one (the open-album dialog shows it):
         // its file keeps its own product, never the one chosen for the open album.
@@ -134,37 +141,35 @@ QStringList CAlbumManager::validatePageFileList()
         if (FOLLoadXmlFile(document, fsPath(albumFile), false) && document.RootElement())
             FOLUnarchiver().setConfigData(document.RootElement()->FirstChildElement("ConfigData"), product);
         FOLArchiver writer;
-        if (!writer.archiveAlbum(*this, product, albumFile)) {
-            m_szLastSaveError = QString::fromStdString(writer.lastError());
-            report << m_szLastSaveError;
+        if (!writer.archiveAlbum(album, product, albumFile)) {
+            album.setLastSaveError(QString::fromStdString(writer.lastError()));
+            report << album.lastSaveError();
         }
     }
     return report;
 }
 
-bool CActiveAlbumPage::saveAlbumPage(const CAlbumManager& album)
+bool saveAlbumPage(CActiveAlbumPage& page, const CAlbumManager& album)
 {
-    if (!m_pDoc || !m_pDoc->isDocumentEdited())
+    CAlbumPageDoc* doc = page.m_ptrDoc();
+    if (!doc || !doc->isDocumentEdited())
         return true;
-    return m_pDoc->onSaveDocument(album.getPageFolder() + QLatin1Char('/') + m_szAlbumPageName
-                                      + QString::fromStdString(FOLLocalizedString("IDS_PAGEFILE_EXT")),
-                                  false);
+    return doc->onSaveDocument(pageFilePath(page, album), false);
 }
 
-bool CActiveAlbumPage::saveAlbumPage2(const CAlbumManager& album)
+bool saveAlbumPage2(CActiveAlbumPage& page, const CAlbumManager& album)
 {
-    if (!m_pDoc || !m_pDoc->isDocumentEdited())
+    CAlbumPageDoc* doc = page.m_ptrDoc();
+    if (!doc || !doc->isDocumentEdited())
         return true;
     // Clean only once the file is safely written.
-    if (!m_pDoc->onSaveDocument(album.getPageFolder() + QLatin1Char('/') + m_szAlbumPageName
-                                    + QString::fromStdString(FOLLocalizedString("IDS_PAGEFILE_EXT")),
-                                true))
+    if (!doc->onSaveDocument(pageFilePath(page, album), true))
         return false;
-    m_pDoc->clearChangeCount();
+    doc->clearChangeCount();
     return true;
 }
 
-std::optional<QStringList> CAlbumManager::readxmlforvalidation(const QString& path, QString* error)
+std::optional<QStringList> readxmlforvalidation(const CAlbumManager&, const QString& path, QString* error)
 {
     const auto fail = [error](const QString& why) {
         if (error)
@@ -233,25 +238,25 @@ std::optional<QStringList> CAlbumManager::readxmlforvalidation(const QString& pa
     return missing;
 }
 
-bool CAlbumManager::ValidateAlbumData()
+bool ValidateAlbumData(CAlbumManager& album)
 {
-    const QString logPath = getPageFolder() + QLatin1Char('/') + missingFilesLogName();
+    const QString logPath = album.getPageFolder() + QLatin1Char('/') + CAlbumManager::missingFilesLogName();
     removeFile(logPath);
     QString log;
-    for (int i = 0; i < getNoOfAlbumPages(); ++i) {
+    for (int i = 0; i < album.getNoOfAlbumPages(); ++i) {
         QString error;
-        const auto missing = readxmlforvalidation(getAbsolutePathOfPage(i), &error);
+        const auto missing = readxmlforvalidation(album, album.getAbsolutePathOfPage(i), &error);
         // A page that cannot be read cannot be exported either.
         const QStringList lines = missing ? *missing : QStringList{QLatin1Char('\n') + error};
         if (lines.isEmpty())
             continue;
-        log += QStringLiteral("\n%1 \nAlbum page : %2 \nFile Name:").arg(QString(63, QLatin1Char('_')), getPageNameFromLst(i));
+        log += QStringLiteral("\n%1 \nAlbum page : %2 \nFile Name:").arg(QString(63, QLatin1Char('_')), album.getPageNameFromLst(i));
         log += lines.join(QString());
     }
     if (log.isEmpty())
         return true;
     std::string error;
     if (!FOLWriteFileSafely(fsPath(logPath), log.toUtf8().toStdString(), &error))
-        m_szLastSaveError = QString::fromStdString(error);
+        album.setLastSaveError(QString::fromStdString(error));
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "CDrawObj.h"
 #include "FOLGeometry.h"
+#include "FOLToolEvent.h"
 
 #include <memory>
 #include <string>
@@ -8,12 +9,6 @@
 
 class CEnhancementCanvas;
 
-// What a tool learns of an event: the modifier flags (FOLKeyTable.h's kFOL…KeyMask) and,
-// for keys, the virtual key code.
-struct FOLToolEvent {
-    unsigned long modifierFlags = 0;
-    int keyCode = -1;
-};
 
 // The gesture state the shape and selection tools share (one gesture at a time).
 struct CToolGesture {

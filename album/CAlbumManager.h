@@ -102,11 +102,6 @@ public:
     void removePageGridLineIndex(int index);
     std::shared_ptr<GridLine> getGridLineObject(int index) const;  // null outside the list
     std::shared_ptr<GridLine> getGridLineFromPoint(FOLPoint point) const;
-    // Saves the entry's page document to its page file in the album's page folder when
-    // it has unsaved changes (saveAlbumPage2 also clears the change count). False only
-    // when a save was tried and failed.
-    bool saveAlbumPage(const class CAlbumManager& album);
-    bool saveAlbumPage2(const class CAlbumManager& album);
     GridLine* currentActiveGridLine() const { return m_pCurrentActiveGridLine; }
     void setCurrentActiveGridLine(GridLine* line) { m_pCurrentActiveGridLine = line; }
     void drawPageGridLines(QPainter* painter, const FOLRect& canvasBounds, float zoomScale, bool gridShown);
@@ -154,9 +149,6 @@ public:
     void setNoOfPhotosAt(int index, int count);
     // removeAt: on the page map and the photo-count map (later entries move down).
     bool removePageEntry(int index);
-    // new: addActiveDoc, then saveProject; else setActiveAlbumPage. False when the album
-    // file could not be saved (see lastSaveError).
-    bool insertDocument(int index, CAlbumPageDoc* doc, bool newDoc);
 
     // Files on disk. P is the project path, N the project name, S a page name.
     QString get_LBM_FilePath() const;                                 // P/N.xlb
@@ -166,24 +158,11 @@ public:
     // Whether a page or project name read from a file can name a file inside the album's
     // folder: no path separator, no "..".
     static bool isSafeFileName(const QString& name);
-    // Recounts the photos of the loaded pages and writes the album file. False, with
-    // lastSaveError, when it could not be written; the previous file is then whole.
-    bool saveProject();
+    // Why the album's files were last not written (null after a good save); the album's
+    // file operations of the archiving library set it.
     const QString& lastSaveError() const { return m_szLastSaveError; }
-    // Closes the entry's document without asking, removes its page file and page image
-    // and the entry itself.
-    void deletePage(int index);
-    // Drops the entries whose page file is gone and saves the album. An entry whose page
-    // folder is missing too (a disk that is not mounted) is kept; its name is listed in
-    // the answer with every entry that was dropped.
-    QStringList validatePageFileList();
-    // Checks every page file's images, repairs the paths the application's search finds
-    // and writes " MissingFilesLog.txt" in the page folder when files stay missing (or a
-    // page cannot be read). True when nothing is missing.
-    bool ValidateAlbumData();
-    // One page file's check: the paths still missing, each preceded by "\n"; nullopt when
-    // the file cannot be read or has no Document element (error tells why).
-    std::optional<QStringList> readxmlforvalidation(const QString& path, QString* error = nullptr);
+    void setLastSaveError(const QString& error) { m_szLastSaveError = error; }
+    // The log of files still missing, in the page folder.
     static QString missingFilesLogName() { return QStringLiteral(" MissingFilesLog.txt"); }
 
     // Names.

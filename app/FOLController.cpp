@@ -1,6 +1,7 @@
 #include "FOLController.h"
 
 #include "CAlbumManager.h"
+#include "CAlbumManagerFiles.h"
 #include "FOLApplicationFolder.h"
 #include "CUndoManager.h"
 #include "FOLContentCategories.h"
@@ -11,6 +12,7 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLSingleInstance.h"
 #include "FOLStringTable.h"
+#include "FOLUsedFiles.h"
 #include "FOLXmlUnarchiver.h"
 #include "NVXProfileKey.h"
 #include "PatcherXMLData.h"
@@ -246,7 +248,7 @@ bool FOLController::openAlbumFile(const QString& path)
     // found again are written back, files still missing are logged.
     for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
         QString error;
-        const auto missing = album->readxmlforvalidation(album->getAbsolutePathOfPage(i), &error);
+        const auto missing = readxmlforvalidation(*album, album->getAbsolutePathOfPage(i), &error);
         if (!missing) {
             qWarning().noquote() << "Folianto: album page" << i << "cannot be checked:" << error;
             if (i == 0) {
@@ -436,7 +438,7 @@ bool FOLController::saveAlbum()
         if (document && !document->customSave(album->getAbsolutePathOfPage(index), error))
             failed << QString::fromStdString(error);
     }
-    if (failed.isEmpty() && album->saveProject())
+    if (failed.isEmpty() && saveProject(*album))
         return true;
     const QString what = failed.isEmpty() ? album->lastSaveError() : failed.join(QStringLiteral(", "));
     qWarning().noquote() << "Folianto: the album cannot be saved:" << what;
@@ -671,4 +673,16 @@ int FOLController::editMode() const
 {
     const FOLDocument* active = getActiveDoc();
     return active ? active->getEditMode() : 0;
+}
+
+void FOLController::updateFilListFromUndoManager(const CPaintObj* oldObj, const CPaintObj* newObj, bool blDelete)
+{
+    if (m_ptrAlbumData)
+        updateUsedFiles(*m_ptrAlbumData, oldObj, newObj, blDelete);
+}
+
+void FOLController::updateFilListFromUndoManager(const std::string& strAdd, const std::string& strRemove)
+{
+    if (m_ptrAlbumData)
+        updateUsedFiles(*m_ptrAlbumData, strAdd, strRemove);
 }

@@ -208,6 +208,9 @@ public:
     void setNeedsDisplayInRect(const FOLRect& rect) override;
     // The active page document's view, or null.
     FOLDocumentView* activeView() const;
+    // The open album's used-file list follows the undo actions; nothing without an album.
+    void updateFilListFromUndoManager(const CPaintObj* oldObj, const CPaintObj* newObj, bool blDelete) override;
+    void updateFilListFromUndoManager(const std::string& strAdd, const std::string& strRemove) override;
 
     // --- state (the names the menus and commands read) ------------------------------------------
     int m_nCurrentAlbIdx = 0;

@@ -27,16 +27,28 @@ function(fol_add_tests lib)
   fol_add_tmp_check()
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   file(GLOB test_helpers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp")
+  set(test_defines
+    FOL_TEST_APP_DIR="${FOL_APP_DIR}"
+    FOL_TESTDATA_DIR="${FOL_TESTDATA_DIR}"
+    FOL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  # The folder's test helpers are compiled once and their objects go into every test
+  # program (objects, not an archive, so that hooks nobody calls, such as the leak
+  # sanitizer's suppressions, are linked too).
+  set(support_objects)
+  if(test_helpers)
+    add_library(${lib}_testsupport OBJECT ${test_helpers})
+    target_link_libraries(${lib}_testsupport PRIVATE ${lib} ${ARGN} GTest::gtest fol_options)
+    target_include_directories(${lib}_testsupport PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+    target_compile_definitions(${lib}_testsupport PRIVATE ${test_defines})
+    set(support_objects $<TARGET_OBJECTS:${lib}_testsupport>)
+  endif()
   foreach(src IN LISTS test_sources)
     get_filename_component(name "${src}" NAME_WE)
     set(target "${lib}_${name}")
-    add_executable(${target} "${src}" ${test_helpers})
+    add_executable(${target} "${src}" ${support_objects})
     target_link_libraries(${target} PRIVATE ${lib} ${ARGN} GTest::gtest GTest::gtest_main fol_options)
     target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
-    target_compile_definitions(${target} PRIVATE
-      FOL_TEST_APP_DIR="${FOL_APP_DIR}"
-      FOL_TESTDATA_DIR="${FOL_TESTDATA_DIR}"
-      FOL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests")
+    target_compile_definitions(${target} PRIVATE ${test_defines})
     add_dependencies(${target} app_resources)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${lib}
       ENVIRONMENT "TMPDIR=${FOL_TEST_TMPDIR}" FIXTURES_REQUIRED fol_tmp)

@@ -81,7 +81,8 @@ public:
     // (CMActionView: getActionTarget, lastAction, setLastAction, makeKeyWindow.)
     // No pending action, or it is finished.
     virtual bool canAddNewAction() const = 0;
-    // The newest action of the page's history is taken off (not undone) and dropped.
+    // The newest action of the page's history is taken off (not undone) and dropped: the
+    // page's removeLastAction, so that the page's change state follows.
     virtual void removeLastAction() = 0;
     // m_nAddAction: undo recording is on (compound commands switch it off).
     virtual bool isUndoRecording() const = 0;
@@ -215,6 +216,9 @@ public:
     // The page behind an undo target, null for any other target (and for a page already
     // destroyed).
     static FOLDocument* fromUndoTarget(const void* target);
+    // The newest action leaves the history without being undone (and is destroyed); the
+    // page's change state follows the history again.
+    void removeLastAction();
 
     // --- window and geometry -------------------------------------------------------------------
     FOLDocumentView* drawView() const { return m_pView; }

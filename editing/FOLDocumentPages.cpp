@@ -4,6 +4,7 @@
 // from its file for the export.
 #include "FOLDocument.h"
 
+#include "CAlbumManagerFiles.h"
 #include "CAlbumConfigData.h"
 #include "CApplicationContext.h"
 #include "CPaintPhoto.h"
@@ -119,7 +120,7 @@ bool FOLDocument::onNewDocument()
         }
     }
 
-    if (!album->insertDocument(index, this, context && context->isNewPage()))
+    if (!insertDocument(*album, index, this, context && context->isNewPage()))
         FOLReportError(album->lastSaveError().toStdString());
     SaveDocument();
     m_blIsFirst = true;
@@ -179,7 +180,7 @@ bool FOLDocument::onOpenDocument(const QString& path, std::string* error)
 
     const bool importing = context && context->isImportingPages();
     const int index = templateMode ? album->getNoOfAlbumPages() : (context ? context->currentAlbumIndex() : 0);
-    if (!album->insertDocument(index, this, templateMode || importing))
+    if (!insertDocument(*album, index, this, templateMode || importing))
         FOLReportError(album->lastSaveError().toStdString());
     m_blTemplateFlag = false;
 

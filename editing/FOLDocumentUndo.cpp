@@ -102,3 +102,13 @@ void FOLDocument::dropUndoHistory()
     else
         markSavedState();  // the empty history is the saved page
 }
+
+void FOLDocument::removeLastAction()
+{
+    CUndoManager* undo = undoManager();
+    if (!undo || !undo->CanUndo(this, 1))
+        return;
+    undo->RemoveLastAction(this);
+    // An empty hand-over finishes nothing new and reports the state of the history.
+    undo->SetLastAction(this, nullptr);
+}

@@ -3,6 +3,7 @@
 // back; the same bytes go through the check of a page file's image paths.
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
+#include "CAlbumManagerFiles.h"
 #include "FOLErrorSink.h"
 #include "FOLXmlArchiver.h"
 #include "FOLXmlUnarchiver.h"
@@ -91,6 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkKeys(*reread);
     }
     CAlbumManager pages;
-    pages.readxmlforvalidation(path);
+    readxmlforvalidation(pages, path);
     return 0;
 }

@@ -133,6 +133,14 @@ public:
     // cell with a red border of width 1. Nothing without a page strip.
     virtual void refreshStoryBoardPage(const std::string& path, int index, bool bMakeNewThumb) {}
 
+    // The album's used-file list follows the page's objects (a thumbnail of a used file
+    // is marked red). An object leaves the page (blDelete), or an object enters or is
+    // replaced: oldObj leaves, newObj enters; either may be null. Nothing without an album.
+    virtual void updateFilListFromUndoManager(const CPaintObj* oldObj, const CPaintObj* newObj, bool blDelete) {}
+    // A file enters and another leaves the used-file list (the page background's
+    // texture); an empty path stands for none.
+    virtual void updateFilListFromUndoManager(const std::string& strAdd, const std::string& strRemove) {}
+
     // The process's context; null until one is installed.
     static CApplicationContext* shared();
     static void setShared(CApplicationContext* context);

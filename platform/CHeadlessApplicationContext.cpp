@@ -170,3 +170,28 @@ std::vector<CHeadlessApplicationContext::StoryBoardRefresh> CHeadlessApplication
     std::lock_guard guard(m_lock);
     return m_storyBoardRefreshes;
 }
+
+void CHeadlessApplicationContext::updateFilListFromUndoManager(const CPaintObj* oldObj, const CPaintObj* newObj,
+                                                               bool blDelete)
+{
+    std::lock_guard guard(m_lock);
+    m_usedFileReports.push_back({oldObj, newObj, blDelete, {}, {}, false});
+}
+
+void CHeadlessApplicationContext::updateFilListFromUndoManager(const std::string& strAdd, const std::string& strRemove)
+{
+    std::lock_guard guard(m_lock);
+    m_usedFileReports.push_back({nullptr, nullptr, false, strAdd, strRemove, true});
+}
+
+std::vector<CHeadlessApplicationContext::UsedFileReport> CHeadlessApplicationContext::usedFileReports() const
+{
+    std::lock_guard guard(m_lock);
+    return m_usedFileReports;
+}
+
+void CHeadlessApplicationContext::clearUsedFileReports()
+{
+    std::lock_guard guard(m_lock);
+    m_usedFileReports.clear();
+}

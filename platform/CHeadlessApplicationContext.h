@@ -130,6 +130,21 @@ public:
     std::vector<catalogdata_type> updatedCatalogs() const;
     std::vector<StoryBoardRefresh> storyBoardRefreshes() const;
 
+    // No album: the used-file reports are kept, oldest first. An object report names the
+    // objects it was given (null for none); a path report has the two paths.
+    struct UsedFileReport {
+        const CPaintObj* oldObj = nullptr;
+        const CPaintObj* newObj = nullptr;
+        bool blDelete = false;
+        std::string strAdd;
+        std::string strRemove;
+        bool isPathReport = false;
+    };
+    void updateFilListFromUndoManager(const CPaintObj* oldObj, const CPaintObj* newObj, bool blDelete) override;
+    void updateFilListFromUndoManager(const std::string& strAdd, const std::string& strRemove) override;
+    std::vector<UsedFileReport> usedFileReports() const;
+    void clearUsedFileReports();
+
 private:
     void storeDefaultColors();
 
@@ -143,6 +158,7 @@ private:
     std::vector<FOLRect> m_invalidated;
     std::vector<catalogdata_type> m_catalogs;
     std::vector<StoryBoardRefresh> m_storyBoardRefreshes;
+    std::vector<UsedFileReport> m_usedFileReports;
     QColor m_albumOutlineColor;
 
     std::atomic<bool> m_exportRunning{false};

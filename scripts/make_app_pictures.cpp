@@ -173,6 +173,34 @@ QImage guideCursor(bool horizontal)
     return img;
 }
 
+// The shape tools' cursors: a crosshair whose centre is the hot spot, with the shape the
+// tool draws beside it (kind 0 none, 1 line, 2 rectangle, 3 rounded rectangle, 4 ellipse).
+QImage shapeCursor(int kind)
+{
+    QImage img = canvas(24, 24);
+    QPainter p(&img);
+    QPainterPath cross;
+    cross.moveTo(12, 3);
+    cross.lineTo(12, 21);
+    cross.moveTo(3, 12);
+    cross.lineTo(21, 12);
+    outlined(p, cross);
+    QPainterPath shape;
+    const QRectF box(15, 15, 8, 7);
+    switch (kind) {
+    case 1:
+        shape.moveTo(15, 22);
+        shape.lineTo(23, 15);
+        break;
+    case 2: shape.addRect(box); break;
+    case 3: shape.addRoundedRect(box, 2.5, 2.5); break;
+    case 4: shape.addEllipse(box); break;
+    default: return img;
+    }
+    outlined(p, shape);
+    return img;
+}
+
 // A placeholder photo: a soft landscape of hills under a sky, with a frame that says
 // "put a photo here".
 QImage placeholder(int w, int h)
@@ -270,6 +298,11 @@ int main(int argc, char** argv)
     tiff(lockCursor(), "Lock.tif");
     tiff(guideCursor(true), "ruler_Horizontal.tif");
     tiff(guideCursor(false), "ruler_Verticle.tif");
+    tiff(shapeCursor(0), "Cross.tif");
+    tiff(shapeCursor(1), "Linecursor.tif");
+    tiff(shapeCursor(2), "Squre1.tif");
+    tiff(shapeCursor(3), "round-racy.tif");
+    tiff(shapeCursor(4), "Circlecursor.tif");
     ok = placeholder(1200, 800).save(dir + QStringLiteral("/H.jpg"), "JPEG", 88) && ok;
     ok = placeholder(800, 1200).save(dir + QStringLiteral("/V.jpg"), "JPEG", 88) && ok;
     ok = splash().save(dir + QStringLiteral("/FoliantoSplash.png")) && ok;

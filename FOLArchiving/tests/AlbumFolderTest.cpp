@@ -1,6 +1,7 @@
 #include "AlbumFixture.h"
 #include "../../platform/tests/FOLHostileXml.h"
 #include "CAlbumConfigData.h"
+#include "CAlbumManagerFiles.h"
 #include "CxImageBMP.h"
 #include "FOLPagePreviewBlocks.h"
 #include "FOLXmlArchiver.h"
@@ -118,7 +119,7 @@ TEST_F(AlbumFolder, DeletingTheMiddleOfThreePagesRekeysBothMaps)
         writeFile(page(album, i), "page");
         writeFile(album.getPagePath(i, ".jpg"), "preview");
     }
-    album.deletePage(1);
+    deletePage(album, 1);
     EXPECT_EQ(open.m_closed, 1);
     EXPECT_EQ(QDir(folder() + "/Trip").entryList(QDir::Files),
               (QStringList{"Page001.jpg", "Page001.xpg", "Page003.jpg", "Page003.xpg"}));
@@ -135,7 +136,7 @@ TEST_F(AlbumFolder, SaveProjectRecountsOpenPagesAndReportsAFailedWrite)
     album.setActiveAlbumPage(&open, 0);
     album.setNoOfPhotosAt(0, 1);
     album.setNoOfPhotosAt(1, 2);
-    ASSERT_TRUE(album.saveProject()) << album.lastSaveError().toStdString();
+    ASSERT_TRUE(saveProject(album)) << album.lastSaveError().toStdString();
     EXPECT_EQ(album.getNoOfPhotosUsedInAlbum(), 6);
     EXPECT_EQ(album.getNoOfPhotos().at(0), 4);
     const auto read = FOLUnarchiver().unarchiveAlbumForLists(album.get_LBM_FilePath());
@@ -146,7 +147,7 @@ TEST_F(AlbumFolder, SaveProjectRecountsOpenPagesAndReportsAFailedWrite)
     open.m_photos = 9;
     {
         FullDisk full;
-        EXPECT_FALSE(album.saveProject());
+        EXPECT_FALSE(saveProject(album));
     }
     EXPECT_TRUE(album.lastSaveError().contains("Trip.xlb"));
     EXPECT_EQ(readFile(album.get_LBM_FilePath()), before);
@@ -157,7 +158,7 @@ TEST_F(AlbumFolder, InsertingANewPageSavesTheAlbum)
     CAlbumManager album;
     makeAlbum(album, 1);
     FakeDoc doc(2);
-    EXPECT_TRUE(album.insertDocument(0, &doc, true));
+    EXPECT_TRUE(insertDocument(album, 0, &doc, true));
     EXPECT_EQ(album.getNoOfAlbumPages(), 2);
     EXPECT_EQ(album.getDocPtr(0), &doc);
     EXPECT_TRUE(QFile::exists(album.get_LBM_FilePath()));
@@ -180,11 +181,11 @@ TEST_F(AlbumFolder, DroppingDeletedPagesKeepsPagesOfAMissingFolderAndTheFilesOwn
 
     // First with the page folder away: nothing is dropped.
     ASSERT_TRUE(QDir(folder() + "/Trip").rename(folder() + "/Trip", folder() + "/Away"));
-    EXPECT_EQ(album.validatePageFileList().size(), 4);
+    EXPECT_EQ(validatePageFileList(album).size(), 4);
     EXPECT_EQ(album.getNoOfAlbumPages(), 4);
     ASSERT_TRUE(QDir(folder()).rename("Away", "Trip"));
 
-    EXPECT_EQ(album.validatePageFileList().size(), 2);
+    EXPECT_EQ(validatePageFileList(album).size(), 2);
     ASSERT_EQ(album.getNoOfAlbumPages(), 2);
     EXPECT_EQ(album.getPageNameFromLst(0), "Page001");
     EXPECT_EQ(album.getPageNameFromLst(1), "Page004");
@@ -211,7 +212,7 @@ TEST_F(AlbumFolder, ValidationLogsEachMissingFileOncePerPageInOrder)
     writeFile(log, "old log");
     const QByteArray first = readFile(page(album, 0));
 
-    EXPECT_FALSE(album.ValidateAlbumData());
+    EXPECT_FALSE(ValidateAlbumData(album));
     const QString bar(63, '_');
     EXPECT_EQ(QString::fromUtf8(readFile(log)),
               "\n" + bar + " \nAlbum page : Page002 \nFile Name:\n" + folder() + "/tex.jpg\n" + folder() + "/m.png\n" +
@@ -229,7 +230,7 @@ TEST_F(AlbumFolder, ValidationLogsEachMissingFileOncePerPageInOrder)
     // Every file there: no log, the pages untouched.
     for (const char* name : {"tex.jpg", "m.png", "f.png", "gone.jpg", "other.jpg"})
         image(name);
-    EXPECT_TRUE(album.ValidateAlbumData());
+    EXPECT_TRUE(ValidateAlbumData(album));
     EXPECT_FALSE(QFile::exists(log));
     EXPECT_EQ(readFile(page(album, 0)), first);
 }
@@ -247,7 +248,7 @@ TEST_F(AlbumFolder, AFoundPathIsWrittenIntoThePageWhichKeepsItsPreview)
     QDir(folder()).mkpath("moved");
     m_context.found[lost.toStdString()] = image("moved/found.jpg").toStdString();
 
-    EXPECT_TRUE(album.ValidateAlbumData());
+    EXPECT_TRUE(ValidateAlbumData(album));
     const QByteArray repaired = readFile(page(album, 0));
     EXPECT_TRUE(repaired.contains("<FileName>" + folder().toUtf8() + "/moved/found.jpg</FileName>"));
     EXPECT_TRUE(repaired.contains("<Text>  two  spaces </Text>"));
@@ -261,7 +262,7 @@ TEST_F(AlbumFolder, AFoundPathIsWrittenIntoThePageWhichKeepsItsPreview)
 
     // The next check finds the file where the page now says.
     m_context.searches.clear();
-    EXPECT_TRUE(album.ValidateAlbumData());
+    EXPECT_TRUE(ValidateAlbumData(album));
     EXPECT_TRUE(m_context.searches.empty());
 }
 
@@ -272,7 +273,7 @@ TEST_F(AlbumFolder, AnUnreadablePageIsNeverValid)
     writeFile(page(album, 0), pageXml("", {}));
     writeFile(page(album, 1), "<PageOrTemplate><Document><Objects>");  // cut short
     // Page003 has no file at all.
-    EXPECT_FALSE(album.ValidateAlbumData());
+    EXPECT_FALSE(ValidateAlbumData(album));
     const QString log = QString::fromUtf8(readFile(folder() + "/Trip/ MissingFilesLog.txt"));
     EXPECT_TRUE(log.contains("Album page : Page002 \nFile Name:\n" + folder() + "/Trip/Page002.xpg")) << log.toStdString();
     EXPECT_TRUE(log.contains("Album page : Page003 \nFile Name:\n" + folder() + "/Trip/Page003.xpg"));
@@ -287,14 +288,14 @@ TEST_F(AlbumFolder, APageIsMarkedCleanOnlyAfterItWasSaved)
     FakeDoc doc;
     album.setActiveAlbumPage(&doc, 0);
     doc.m_saves = false;
-    EXPECT_FALSE(album.getActiveAlbumPage(0)->saveAlbumPage2(album));
+    EXPECT_FALSE(saveAlbumPage2(*album.getActiveAlbumPage(0), album));
     EXPECT_TRUE(doc.m_edited);
     doc.m_saves = true;
-    EXPECT_TRUE(album.getActiveAlbumPage(0)->saveAlbumPage2(album));
+    EXPECT_TRUE(saveAlbumPage2(*album.getActiveAlbumPage(0), album));
     EXPECT_FALSE(doc.m_edited);
     EXPECT_EQ(doc.saved.last(), folder() + "/Trip/Page001.xpg");
     // Nothing to save.
-    EXPECT_TRUE(album.getActiveAlbumPage(0)->saveAlbumPage(album));
+    EXPECT_TRUE(saveAlbumPage(*album.getActiveAlbumPage(0), album));
     EXPECT_EQ(doc.saved.size(), 2);
 }
 
@@ -306,7 +307,7 @@ TEST_F(AlbumFolder, HiddenDeepNestingIsRefused)
     for (const std::string& text : FOLHostileXmlTexts()) {
         writeFile(page(album, 0), QByteArray::fromStdString(text));
         QString error;
-        EXPECT_FALSE(album.readxmlforvalidation(page(album, 0), &error).has_value());
+        EXPECT_FALSE(readxmlforvalidation(album, page(album, 0), &error).has_value());
         EXPECT_TRUE(error.contains("nested deeper")) << error.toStdString();
     }
 }

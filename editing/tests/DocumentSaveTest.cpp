@@ -4,6 +4,7 @@
 #include "../../output/tests/support/OutputFixtures.h"
 #include "../../FOLArchiving/tests/AlbumFixture.h"  // FullDisk
 
+#include "CAlbumManagerFiles.h"
 #include "CCanvasData.h"
 #include "CFillPattern.h"
 #include "CPaintLine.h"
@@ -274,7 +275,7 @@ TEST_F(DocumentSave, ASaveMadeElsewhereRefreshesTheStripCellOfThisPage)
 
     // Unsaved changes are not on disk: the album's second save path must not take the page
     // for saved and mark it clean.
-    EXPECT_FALSE(album.getActiveAlbumPage(2)->saveAlbumPage2(album));
+    EXPECT_FALSE(saveAlbumPage2(*album.getActiveAlbumPage(2), album));
     EXPECT_TRUE(doc->isDocumentEdited());
     EXPECT_TRUE(m_context->storyBoardRefreshes().empty());
 

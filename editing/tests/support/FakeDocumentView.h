@@ -145,10 +145,8 @@ public:
     int infoPanelRefreshes = 0;
 };
 
-#include "CUndoManager.h"
-
 inline void FakeDocumentView::removeLastAction()
 {
-    if (gUndoManager && document && gUndoManager->FindActionManager(document) && gUndoManager->CanUndo(document, 1))
-        gUndoManager->RemoveLastAction(document);  // dropped
+    if (document)
+        document->removeLastAction();
 }

@@ -1,0 +1,39 @@
+#pragma once
+// The album's files on disk: saving the album file, adding, deleting and dropping pages,
+// saving one page entry's document, and the check of the images the page files name.
+// They work on the album model and write through the album and page writers.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class CActiveAlbumPage;
+class CAlbumManager;
+class CAlbumPageDoc;
+
+// new: addActiveDoc, then saveProject; else setActiveAlbumPage. False when the album
+// file could not be saved (see the album's lastSaveError).
+bool insertDocument(CAlbumManager& album, int index, CAlbumPageDoc* doc, bool newDoc);
+// Recounts the photos of the loaded pages and writes the album file. False, with the
+// album's lastSaveError, when it could not be written; the previous file is then whole.
+bool saveProject(CAlbumManager& album);
+// Closes the entry's document without asking, removes its page file and page image and
+// the entry itself.
+void deletePage(CAlbumManager& album, int index);
+// Drops the entries whose page file is gone and saves the album. An entry whose page
+// folder is missing too (a disk that is not mounted) is kept; its name is listed in the
+// answer with every entry that was dropped.
+QStringList validatePageFileList(CAlbumManager& album);
+// Saves the entry's page document to its page file in the album's page folder when it
+// has unsaved changes (saveAlbumPage2 also clears the change count). False only when a
+// save was tried and failed.
+bool saveAlbumPage(CActiveAlbumPage& page, const CAlbumManager& album);
+bool saveAlbumPage2(CActiveAlbumPage& page, const CAlbumManager& album);
+// Checks every page file's images, repairs the paths the application's search finds and
+// writes the album's missingFilesLogName in the page folder when files stay missing (or
+// a page cannot be read). True when nothing is missing.
+bool ValidateAlbumData(CAlbumManager& album);
+// One page file's check: the paths still missing, each preceded by "\n"; nullopt when
+// the file cannot be read or has no Document element (error tells why).
+std::optional<QStringList> readxmlforvalidation(const CAlbumManager& album, const QString& path,
+                                                QString* error = nullptr);
