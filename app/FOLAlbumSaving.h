@@ -17,6 +17,11 @@ class FOLDocument;
 // album stays open with its changes.
 bool FOLSaveAlbumCommand(FOLController& controller);
 
+// File > Save As (the toolbar's Save As): the controller's save panel, which saves the
+// album under the name chosen (FOLAlbumSaveAs). False when the user cancelled (m_bSaveAs
+// then NO), the name was refused or the album could not be saved there.
+bool FOLSaveAsCommand(FOLController& controller);
+
 // The basket check of Save As: true when the album file path may be used (no basket
 // "MyBasket.xml" at basketPath, or it does not list the path); false when the basket lists
 // it or cannot be read.

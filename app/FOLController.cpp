@@ -2,6 +2,7 @@
 
 #include "CAlbumManager.h"
 #include "CAlbumManagerFiles.h"
+#include "FOLAlbumSaving.h"
 #include "FOLApplicationFolder.h"
 #include "CUndoManager.h"
 #include "FOLContentCategories.h"
@@ -420,30 +421,7 @@ void FOLController::closeDown(char variant)
 
 bool FOLController::saveAlbum()
 {
-    CAlbumManager* album = m_ptrAlbumData.get();
-    if (!album)
-        return true;
-    if (album->getProjectName() == kUntitledAlbum || album->get_LBM_ParentPath().isEmpty()) {
-        // The save panel saves the album under its new name, or the user cancels it.
-        if (!m_saveAsPanel || !m_saveAsPanel(*album)) {
-            m_bSaveAs = false;
-            return false;
-        }
-        return true;
-    }
-    QStringList failed;
-    for (const auto& [index, page] : album->getActiveAlbumPages()) {
-        auto* document = dynamic_cast<FOLDocument*>(page->m_ptrDoc());
-        std::string error;
-        if (document && !document->customSave(album->getAbsolutePathOfPage(index), error))
-            failed << QString::fromStdString(error);
-    }
-    if (failed.isEmpty() && saveProject(*album))
-        return true;
-    const QString what = failed.isEmpty() ? album->lastSaveError() : failed.join(QStringLiteral(", "));
-    qWarning().noquote() << "Folianto: the album cannot be saved:" << what;
-    notice(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ALBUM_SAVE_FAILED")) + QLatin1Char(' ') + what);
-    return false;
+    return FOLSaveAlbumCommand(*this);
 }
 
 void FOLController::openPage(int index)

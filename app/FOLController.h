@@ -120,6 +120,7 @@ public:
     // The page windows of every controller made after this call (the program sets it once).
     static void setPageWindowFactory(FOLPageWindowFactory factory);
     static const FOLPageWindowFactory& pageWindowFactory();
+    const FOLSaveAsPanel& saveAsPanel() const { return m_saveAsPanel; }
 
     // --- settings ----------------------------------------------------------------------------
     CAppInfo& appInfo() { return m_AppInfo; }
@@ -155,7 +156,8 @@ public:
     // The close-all callback of an album's close.
     void documentControllerDidCloseAll(bool allClosed);
     // Saves the album and its changed pages (the save panel first for an unnamed album);
-    // false when the user cancelled the save panel or a file could not be written.
+    // false when the user cancelled the save panel or a file could not be written
+    // (FOLSaveAlbumCommand).
     bool saveAlbum();
 
     const QString& getDocName() const { return m_szDocName; }

@@ -4,6 +4,7 @@
 #include "CAlbumManager.h"
 #include "CCanvasData.h"
 #include "CCover.h"
+#include "FOLAlbumSaving.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
 #include "FOLDummyWindowController.h"
@@ -11,6 +12,7 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacInfoPanels.h"
 #include "FOLMacPreferencesController.h"
+#include "FOLPagePrinting.h"
 #include "FOLSplashScreen.h"
 #include "FOLStringTable.h"
 #include "FOLUnits.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -282,6 +285,15 @@ void FOLMainWindows::registerCommands()
         if (m_controller.albumData())
             m_controller.saveAlbum();
     });
+    m.registerCommand("onFileSaveAs:", [this](QAction*) {
+        if (m_controller.albumData())
+            FOLSaveAsCommand(m_controller);
+    });
+    m.registerCommand("onPrintBtnClick:", [this](QAction*) {
+        if (FOLDocument* page = m_controller.getActiveDoc())
+            FOLPrintDocument(m_controller, *page, m_roles.pageWindows() ? m_roles.pageWindows()->currentPageWindow() : nullptr);
+    });
+    m_controller.setSaveAsPanel([this](CAlbumManager& album) { return runSaveAsPanel(album); });
     m.registerCommand("showPrefsDlg:", [this](QAction*) { showPrefsDlg(); });
     m.registerCommand("onViewProjectInfo:", [this](QAction*) { onViewProjectInfo(); });
     m.registerCommand("onViewPageInfo:", [this](QAction*) { onViewPageInfo(); });
@@ -315,6 +327,15 @@ void FOLMainWindows::registerViewCommand(const char* selector, void (*command)(F
         if (FOLDocumentView* view = m_controller.activeView())
             command(*view);
     });
+bool FOLMainWindows::runSaveAsPanel(CAlbumManager& album)
+{
+    QFileDialog panel(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_TITLEMENU_SAVEAS")), album.get_LBM_ParentPath());
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setNameFilter(FOLMac_Edtr_Alert::text(QStringLiteral("Folianto Files(*.xlb)")));
+    panel.setDefaultSuffix(QStringLiteral("xlb"));
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return false;
+    return FOLAlbumSaveAs(m_controller, panel.selectedFiles().constFirst());
 }
 
 void FOLMainWindows::showPrefsDlg()

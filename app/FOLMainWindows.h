@@ -11,6 +11,7 @@
 #include <memory>
 
 class FOLDocumentView;
+class CAlbumManager;
 class FOLDummyWindowController;
 class FOLMacPreferencesController;
 
@@ -77,6 +78,8 @@ private:
     void registerCommands();
     // Runs a command on the active page's canvas, when there is one.
     void registerViewCommand(const char* selector, void (*command)(FOLDocumentView&));
+    // The save panel of Save As: a new album file in the album's parent folder.
+    bool runSaveAsPanel(CAlbumManager& album);
 
     FOLController& m_controller;
     FOLMenuBars m_menus;

@@ -94,6 +94,7 @@ std::vector<Node> albumBar()
                 keyed("ID_MENU_FEmailPages", "onEmailPagesClick:"),
                 item("otl_menufileGenrtSlidSo", "onPrepareSlides:"),
                 item("otl_menufileplaySlidSo", "onSSPlay:"),
+                keyed("ID_MENU_FPrint", "onPrintBtnClick:", "Ctrl+P"),
                 separator(),
                 item("otl_menufileselsource", "onSelectSource:"),
                 item("otl_menufileAcquire", "onAcquire:"),

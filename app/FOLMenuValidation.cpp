@@ -98,6 +98,8 @@ FOLMenuAnswer FOLValidateMenuItem(const std::string& a, const FOLMenuState& s)
 
     if (isOneOf(a, kAlwaysActions))
         return enabledIf(true);
+    if (a == "onPrintBtnClick:")
+        return enabledIf(D);
     if (a == "launchNVXConverter:" || a == "onEmailPagesClick:")
         return enabledIf(s.appMode == 1);
     if (a == "launchNVXEnhancement:")

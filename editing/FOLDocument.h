@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,10 +269,14 @@ public:
     bool onSaveDocument(const QString& path, bool second) override;
     // Saves only a page with unsaved changes; true when nothing needed saving.
     bool customSave(const QString& path, std::string& error);
+    // The menu's save of this page (onFileSave): a page with unsaved changes outside an edit
+    // mode is written to its own album entry's page file. True when nothing needed saving;
+    // false, with error, when the page is in no album or could not be written.
+    bool onFileSave(std::string& error);
     bool isDocumentEdited() const override { return m_bModified; }
     // The page as it stands is its file's content: the undo depth here is the clean one.
     void clearChangeCount() override { markSavedState(); }
-    // The page file the page was last saved to.
+    // The page file the page was opened from or last saved to.
     const QString& fileURL() const { return m_fileURL; }
     // Hands the thumbnail stored in the page file at path (100 x 100, bytes B, G, R as
     // stored) with the page's description to the list that shows the page: the template
@@ -289,6 +295,11 @@ public:
     bool onOpenDocument(const QString& path, std::string* error = nullptr);
     // The page's display sides and rectangles from the chosen product.
     void SaveDocument();
+    // A cover page's display sides and rectangles, rebuilt from the chosen product's cover:
+    // its sides, the cameo cover's placeholders and picture (cover types 3, 4 and 5), its
+    // rectangles, then the spine edges, spine and centre marks and whole-page pictures the
+    // sides ask for.
+    void SetCoverDisplayConfig_ForAll();
     // Every photo (not clip-art) shows the horizontal or vertical placeholder picture of
     // the application folder, by the shape of its frame.
     void replaceWithHVPhoto();
@@ -346,6 +357,37 @@ private:
     CAlbumManager* m_pAlbum = nullptr;
     QString m_fileURL;
 };
+
+// The files a page needs, taken from its objects on the main thread, so that the export
+// worker checks them without reading the page while it is edited.
+struct FOLPageFiles {
+    struct Photo {
+        std::string file;
+        int paintImg = 0;  // 0 photo, 1 brush (clip-art)
+        std::string mask;  // empty: none
+        std::string frame;
+    };
+    std::vector<Photo> photos;  // in drawing order
+};
+FOLPageFiles FOLTakePageFiles(const FOLPageModel& page);
+
+// What the check of a page's files reports to, as the export asks.
+struct FOLPageCheck {
+    int exportDialogMode = 0;     // 1: a page report "<page>.inf" is made in reportFolder
+    std::string reportFolder;
+    bool waterMarkOn = false;     // the page report numbers the photos present
+    bool exportOn = false;        // missing files go to the export log
+    // notifyPageLog: the report file, one record, "w" for the first and "a" for the rest.
+    std::function<void(const std::string& file, const std::string& record, const char* mode)> pageLog;
+    // notifyExportLog with found NO.
+    std::function<void(const std::string& line)> exportLog;
+    // Out: the last missing file, named with its kind (" (Photo)", " (Brushes)", ...).
+    std::string missingFile;
+};
+
+// isValidDoc: true when every photo, brush, mask and frame file of the page is present.
+// Every missing file is reported; nothing stops at the first. Safe on a worker thread.
+bool FOLIsValidDoc(const FOLPageFiles& files, const std::string& pageName, FOLPageCheck& check);
 
 // The page document of an album entry for reading: the loaded one (owned stays empty), or
 // a new document read from the page file, which the caller then owns and which the entry

@@ -218,6 +218,7 @@ bool FOLDocument::onOpenDocument(const QString& path, std::string* error)
             FOLReportError(relayoutError);
     }
     m_blIsFirst = true;
+    m_fileURL = path;
     return true;
 }
 
@@ -239,9 +240,10 @@ void FOLDocument::SaveDocument()
 
     if (mode != 0 && mode != 3 && mode != 4 && mode != 6 && mode != 7)
         return;
-    // A cover's configuration is built by the cover display configuration.
-    if (index == 0 && (coverType == 1 || coverType == 3 || coverType == 4 || coverType == 5))
+    if (index == 0 && (coverType == 1 || coverType == 3 || coverType == 4 || coverType == 5)) {
+        SetCoverDisplayConfig_ForAll();
         return;
+    }
     const auto page = const_cast<CAlbumConfigData&>(chosen).getSelectedPageObject();
     if (!page)
         return;

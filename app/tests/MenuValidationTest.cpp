@@ -166,3 +166,13 @@ TEST(MenuValidation, FlipTemplatesWithAPage)
 }
 
 } // namespace
+
+TEST(MenuValidation, PrintNeedsAPageOutsideCropMode)
+{
+    FOLMenuState s;
+    EXPECT_FALSE(FOLValidateMenuItem("onPrintBtnClick:", s).enabled);
+    s.hasDocument = true;
+    EXPECT_TRUE(FOLValidateMenuItem("onPrintBtnClick:", s).enabled);
+    s.editMode = 1;
+    EXPECT_FALSE(FOLValidateMenuItem("onPrintBtnClick:", s).enabled);
+}

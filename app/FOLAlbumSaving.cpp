@@ -1,0 +1,315 @@
+#include "FOLAlbumSaving.h"
+
+#include "CAlbumManager.h"
+#include "CAlbumManagerFiles.h"
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLDocumentController.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLXmlFile.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <tinyxml.h>
+
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kUntitledAlbum = QStringLiteral("$Untitled_Album");
+
+void alert(const QString& informative)
+{
+    FOLMac_Edtr_Alert::run(nullptr, informative, {QStringLiteral("OK")}, QStringLiteral("Error"));
+}
+
+void alertKey(const char* key, const QString& detail = QString())
+{
+    const QString text = FOLMac_Edtr_Alert::text(QLatin1String(key));
+    alert(detail.isEmpty() ? text : text + QLatin1Char(' ') + detail);
+}
+
+fs::path toPath(const QString& path)
+{
+    return fs::path(path.toStdString());
+}
+
+QString fromPath(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+// Whether `inner` is `outer` or lies inside it.
+bool isWithin(const fs::path& inner, const fs::path& outer)
+{
+    std::error_code ec;
+    const fs::path a = fs::weakly_canonical(inner, ec), b = fs::weakly_canonical(outer, ec);
+    auto ai = a.begin();
+    for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
+        if (bi->empty() && std::next(bi) == b.end())
+            break;  // a trailing separator
+        if (ai == a.end() || *ai != *bi)
+            return false;
+    }
+    return true;
+}
+
+bool samePath(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+// A name beside `path` for work in progress, unique to this process.
+fs::path besideWith(const fs::path& path, const char* what)
+{
+    return path.parent_path() / ("." + path.filename().string() + what + std::to_string(::getpid()));
+}
+
+// Copies the regular files of `from` (not its folders) into the new folder `to`.
+bool copyPageFolder(const fs::path& from, const fs::path& to, std::string& error)
+{
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    if (ec) {
+        error = to.string() + ": " + ec.message();
+        return false;
+    }
+    if (!fs::is_directory(from, ec))
+        return true;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec) || !it->is_regular_file(ec))
+            continue;
+        fs::copy_file(it->path(), to / it->path().filename(), fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            error = it->path().string() + ": " + ec.message();
+            return false;
+        }
+    }
+    if (ec) {
+        error = from.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+// Writes every loaded page with unsaved changes into the album's page folder. The names
+// of the pages that could not be written go to failed; they stay edited.
+void savePages(CAlbumManager& album, QStringList& failed)
+{
+    for (const auto& [index, page] : album.getActiveAlbumPages()) {
+        auto* document = dynamic_cast<FOLDocument*>(page->m_ptrDoc());
+        std::string error;
+        if (document && !document->customSave(album.getAbsolutePathOfPage(index), error))
+            failed << QString::fromStdString(error);
+    }
+}
+
+} // namespace
+
+bool FOLSaveAlbumCommand(FOLController& controller)
+{
+    CAlbumManager* album = controller.albumData();
+    if (!album)
+        return true;
+    if (!album->isSavedFile() || album->getProjectName() == kUntitledAlbum || album->get_LBM_ParentPath().isEmpty()) {
+        // The save panel saves the album under its new name, or the user cancels it.
+        if (FOLSaveAsCommand(controller))
+            return true;
+        controller.m_bSaveAs = false;
+        return false;
+    }
+    // The album file first: when it cannot be written, no page is marked saved and the
+    // album keeps every change.
+    if (!saveProject(*album)) {
+        qWarning().noquote() << "Folianto: the album cannot be saved:" << album->lastSaveError();
+        alertKey("IDS_ALBUM_SAVE_FAILED", album->lastSaveError());
+        return false;
+    }
+    QStringList failed;
+    savePages(*album, failed);
+    if (failed.isEmpty())
+        return true;
+    qWarning().noquote() << "Folianto: pages cannot be saved:" << failed.join(QStringLiteral(", "));
+    alertKey("IDS_ALBUM_SAVE_FAILED", failed.join(QStringLiteral(", ")));
+    return false;
+}
+
+bool FOLSaveAsCommand(FOLController& controller)
+{
+    CAlbumManager* album = controller.albumData();
+    const FOLSaveAsPanel& panel = controller.saveAsPanel();
+    if (!album || !panel)
+        return false;
+    if (panel(*album))
+        return true;
+    controller.m_bSaveAs = false;
+    return false;
+}
+
+bool FOLReadBasketXML(const fs::path& basketPath, const QString& albumPath)
+{
+    std::error_code ec;
+    if (!fs::exists(basketPath, ec))
+        return true;
+    TiXmlDocument basket;
+    std::string error;
+    if (!FOLLoadXmlFile(basket, basketPath, true, &error)) {
+        qWarning().noquote() << "Folianto: the basket cannot be read:" << QString::fromStdString(error);
+        return false;
+    }
+    const TiXmlElement* root = basket.FirstChildElement();
+    const TiXmlElement* list = root ? root->FirstChildElement() : nullptr;
+    if (!list)
+        return true;
+    const TiXmlElement* entry = list->FirstChildElement();
+    const int count = entry && entry->GetText() ? std::atoi(entry->GetText()) : 0;
+    for (int i = 1; i <= count && entry; ++i) {
+        entry = entry->NextSiblingElement();
+        if (!entry)
+            break;
+        const TiXmlElement* first = entry->FirstChildElement();
+        const TiXmlElement* path = first ? first->NextSiblingElement("Path") : nullptr;
+        if (path && path->GetText() && albumPath == QString::fromUtf8(path->GetText()))
+            return false;
+    }
+    return true;
+}
+
+bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
+{
+    CAlbumManager* album = controller.albumData();
+    if (!album || chosenPath.isEmpty())
+        return false;
+    QString chosen = chosenPath;
+    if (QFileInfo(chosen).suffix().compare(QLatin1String("xlb"), Qt::CaseInsensitive) != 0)
+        chosen += QStringLiteral(".xlb");
+    const fs::path target = toPath(chosen);
+    const fs::path newFolder = fs::path(target).replace_extension();
+    const fs::path oldFile = toPath(album->get_LBM_FilePath());
+    const fs::path oldFolder = fs::path(oldFile).replace_extension();
+    const auto refuse = [&](const char* key) {
+        controller.m_bSaveAs = false;
+        alertKey(key);
+        return false;
+    };
+    if (samePath(target, oldFile))
+        return refuse("IDS_SAVEAS_OWN_NAME");
+    // Replacing a folder that holds this album's pages would delete them.
+    if (isWithin(oldFolder, newFolder))
+        return refuse("IDS_SAVEAS_OWN_NAME");
+    if (!FOLReadBasketXML(controller.getApplicationPath() / "MyBasket.xml", chosen))
+        return refuse("IDS_FILE_EXISTS1");
+
+    // The copy is made beside the target and takes the place of an album there only once
+    // it is whole; until the album file is written there, the old one can come back.
+    std::error_code ec;
+    const fs::path staging = besideWith(newFolder, ".saving-");
+    const fs::path replaced = besideWith(newFolder, ".replaced-");
+    fs::remove_all(staging, ec);
+    std::string error;
+    if (!copyPageFolder(oldFolder, staging, error)) {
+        fs::remove_all(staging, ec);
+        controller.m_bSaveAs = false;
+        qWarning().noquote() << "Folianto: Save As cannot copy the album:" << QString::fromStdString(error);
+        alertKey("IDS_SAVEAS_COPY_FAILED", QString::fromStdString(error));
+        return false;
+    }
+    std::error_code statusError;
+    const bool hadFolder = fs::exists(fs::symlink_status(newFolder, statusError));
+    ec.clear();
+    if (hadFolder)
+        fs::rename(newFolder, replaced, ec);
+    if (!ec)
+        fs::rename(staging, newFolder, ec);
+    const auto undoFolders = [&] {
+        std::error_code ignored;
+        if (!fs::exists(staging, ignored) && fs::exists(newFolder, ignored))
+            fs::remove_all(newFolder, ignored);
+        fs::remove_all(staging, ignored);
+        if (hadFolder)
+            fs::rename(replaced, newFolder, ignored);
+    };
+    if (ec) {
+        error = newFolder.string() + ": " + ec.message();
+        undoFolders();
+        controller.m_bSaveAs = false;
+        alertKey("IDS_SAVEAS_COPY_FAILED", QString::fromStdString(error));
+        return false;
+    }
+
+    const QString oldPath = album->get_LBM_ParentPath(), oldName = album->getProjectName();
+    const bool wasSaved = album->isSavedFile();
+    album->setProjPath(fromPath(newFolder.parent_path()));
+    album->setProjName(fromPath(newFolder.filename()));
+    album->setSavedFile(true);
+    controller.m_bSaveAs = true;
+    if (!saveProject(*album)) {
+        const QString why = album->lastSaveError();
+        album->setProjPath(oldPath);
+        album->setProjName(oldName);
+        album->setSavedFile(wasSaved);
+        undoFolders();
+        controller.m_bSaveAs = false;
+        alertKey("IDS_ALBUM_SAVE_FAILED", why);
+        return false;
+    }
+    fs::remove_all(replaced, ec);
+    // The album now lives in the new place; its changed pages are written there.
+    QStringList failed;
+    savePages(*album, failed);
+    if (!failed.isEmpty()) {
+        alertKey("IDS_ALBUM_SAVE_FAILED", failed.join(QStringLiteral(", ")));
+        return false;
+    }
+    return true;
+}
+
+void FOLCloseDocument(FOLController& controller, FOLDocument& document)
+{
+    if (document.m_blIsImport)
+        document.updateChangeCount(FOLDocument::kChangeCleared);
+    controller.documentController().closeDocument(&document);
+}
+
+bool FOLCanCloseDocument(FOLController& controller, FOLDocument& document, const FOLCropCloseSteps& crop)
+{
+    if (document.getEditMode() == FOLDocument::kEditModeCrop) {
+        const QString name = QFileInfo(document.fileURL()).fileName();
+        const int answer = FOLMac_Edtr_Alert::run(
+            nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVE_MSG"), name),
+            {QStringLiteral("Save"), QStringLiteral("Don't Save"), QStringLiteral("Cancel")}, QStringLiteral("Error"));
+        if (answer == 0) {
+            // The crop is taken and the page saved; a crop or save that fails keeps the
+            // window open, in crop mode when the crop was not taken.
+            if (!crop.applyCrop || !crop.applyCrop())
+                return false;
+            std::string error;
+            if (!document.onFileSave(error)) {
+                alertKey("IDS_ALBUM_SAVE_FAILED", QString::fromStdString(error));
+                return false;
+            }
+        } else if (answer == 1) {
+            if (crop.cancelCrop)
+                crop.cancelCrop();
+            else
+                document.setEditMode(FOLDocument::kEditModeNormal);
+        } else {
+            return false;
+        }
+    }
+    if (document.isDocumentEdited()) {
+        // The album's close question decides; closing the album closes this page too.
+        const CAlbumManager* before = controller.albumData();
+        controller.closeAlbum();
+        return controller.m_blShouldClosealbum && controller.albumData() != before;
+    }
+    if (!controller.m_blShouldClosealbum)
+        return false;
+    FOLCloseDocument(controller, document);
+    return true;
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <QImage>
+
+#include <filesystem>
+
+class CAlbumConfigData;
+class FOLDocument;
+
+// The cameo cover builder of the new-album wizard (CreateCameoCover): for a cameo cover
+// (types 3, 4 and 5) one locked placeholder photo per window of the cover picture
+// ("H.jpg" of the application folder for a window at least as wide as high, else
+// "V.jpg"), grown by the cover's cameo margins; in every case the display side that
+// shows the cover picture over the whole page (alignment 15, print flag 0, image fill).
+// The picture is "Config/<product folder>/Images/<cameo image>" in the application folder.
+void FOLCreateCameoCover(FOLDocument& page, const CAlbumConfigData& chosen,
+                         const std::filesystem::path& applicationFolder);
+
+// The windows of a cameo picture: the bounds (x, y, width, height, in picture pixels, y
+// downwards) of the transparent regions enclosed by its opaque frame, in tracing order.
+std::vector<QRect> FOLCameoWindows(const QImage& picture);
