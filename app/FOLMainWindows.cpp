@@ -327,6 +327,8 @@ void FOLMainWindows::registerViewCommand(const char* selector, void (*command)(F
         if (FOLDocumentView* view = m_controller.activeView())
             command(*view);
     });
+}
+
 bool FOLMainWindows::runSaveAsPanel(CAlbumManager& album)
 {
     QFileDialog panel(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_TITLEMENU_SAVEAS")), album.get_LBM_ParentPath());

@@ -5,6 +5,8 @@
 #include "CCommonInterface.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CGuideActions.h"
+#include "CRotateTracker.h"
 #include "CUndoManager.h"
 #include "FOLController.h"
 #include "FOLDocumentController.h"
@@ -21,7 +23,7 @@ namespace {
 FOLController* appController() { return FOLController::sharedController(); }
 } // namespace
 
-FOLDrawView::FOLDrawView(QWidget* parent) : FOLZoomView(parent)
+FOLDrawView::FOLDrawView(QWidget* parent) : FOLZoomView(parent), m_RotateTracker(std::make_unique<CRotateTracker>())
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -39,6 +41,7 @@ FOLDrawView::FOLDrawView(QWidget* parent) : FOLZoomView(parent)
 FOLDrawView::~FOLDrawView()
 {
     // The page's actions point at this canvas: its history goes with it.
+    delete m_guideEdit;
     if (gUndoManager && actionTarget)
         gUndoManager->ClearTarget(actionTarget);
     m_lastAction = nullptr;

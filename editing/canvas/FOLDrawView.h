@@ -1,7 +1,10 @@
 #pragma once
 #include "CMAction.h"
 #include "FOLDocument.h"
+#include "FOLSafeAreaDrawing.h"
+#include "FOLToolEvent.h"
 #include "FOLZoomView.h"
+#include "GridLine.h"
 
 #include <QString>
 
@@ -11,7 +14,7 @@
 
 class CActiveAlbumPage;
 class FOLDrawWindowController;
-class GridLine;
+class CGuideEditAction;
 
 // The canvas of one page window: it draws the page and its objects, owns the selection
 // (most recent last), turns mouse and key events into the current drawing tool's calls,
@@ -75,7 +78,7 @@ public:
     // --- rotation, paste, cursors and the windows around ----------------------------------------------
     int rotateMode() const override { return m_rotate; }
     void setRotateMode(int mode) override { m_rotate = mode; }
-    CRotateTracker* rotateTracker() override { return m_RotateTracker; }
+    CRotateTracker* rotateTracker() override { return m_RotateTracker.get(); }
     bool rotateFlag() const override { return m_blRotateFlag; }
     void setRotateFlag(bool inZone) override { m_blRotateFlag = inZone; }
     int pasteCount() const override { return n_Copies; }
@@ -171,14 +174,22 @@ private:
     void DisbleQualityIndicator();
     void drawPosition(QPainter& painter);
     void drawGuideLines(QPainter& painter);
+    // The product's zones: safe area bands and frame, display rectangles.
+    void drawProductZones(QPainter& painter);
     void drawCenterGridLines(QPainter& painter);
     void drawCaption(QPainter& painter);
     // The steps a paint only asks for: they run after it, outside the paint.
     void afterPaint();
     void onTab(bool shift);
     bool tabGuideLine();
-    void onLButtonDown(const FOLPoint& p);
-    void onLButtonUp(const FOLPoint& p);
+    void onLButtonDown(const FOLPoint& p, const FOLToolEvent& event);
+    void onLButtonUp(const FOLPoint& p, const FOLToolEvent& event);
+    void onLButtonDblClk(const FOLPoint& p, const FOLToolEvent& event);
+    // Texts without content leave the page as one undoable step.
+    void dropEmptyTexts();
+    // Delete: the selection as one undoable step.
+    void onEditClear();
+    void finishGuideEdit(bool keep);
 
     FOLDrawWindowController* m_WindowController = nullptr;
     std::vector<CPaintObj*> m_selection;
@@ -197,6 +208,9 @@ private:
     CPaintObj* m_placeholderToSelect = nullptr;
     bool m_afterPaintQueued = false;
     bool m_painting = false;
-    // The rotation handle arrives with the tools.
-    CRotateTracker* m_RotateTracker = nullptr;
+    FOLSafeAreaBands m_safeAreaBands;
+    std::unique_ptr<CRotateTracker> m_RotateTracker;
+    // The move of a picked guide line, recorded at the release when the line moved.
+    CGuideEditAction* m_guideEdit = nullptr;
+    std::optional<GridLine> m_guideBefore;
 };

@@ -3,6 +3,11 @@
 #include "FOLDrawView.h"
 
 #include "CAlbumManager.h"
+#include "CDeleteAction.h"
+#include "CDrawTool.h"
+#include "CGuideActions.h"
+#include "CRotateTracker.h"
+#include "CSelectTool.h"
 #include "CPaintMultiLineText.h"
 #include "CPaintText.h"
 #include "FOLController.h"
@@ -15,6 +20,8 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <utility>
 
 namespace {
 FOLController* appController() { return FOLController::sharedController(); }
@@ -45,6 +52,11 @@ bool gridShown()
 
 // --- mouse ----------------------------------------------------------------------------------------------
 
+namespace {
+FOLToolEvent toolEvent(Qt::KeyboardModifiers modifiers) { return FOLToolEvent{FOLMacFlagsFromQtModifiers(modifiers), -1}; }
+CDrawTool* currentTool() { return CDrawTool::findTool(CDrawTool::c_drawShape()); }
+} // namespace
+
 void FOLDrawView::mousePressEvent(QMouseEvent* event)
 {
     if (bIsSpaceBarPressed) {
@@ -56,15 +68,15 @@ void FOLDrawView::mousePressEvent(QMouseEvent* event)
     mc_NetSelection = FOLRect{};
     if (event->button() != Qt::LeftButton)
         return;  // the context menus are the canvas menus' own
-    onLButtonDown(toPage(event->position()));
+    onLButtonDown(toPage(event->position()), toolEvent(event->modifiers()));
 }
 
 void FOLDrawView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The second press of a double click is a press too.
+    // The second press of a double click is a press and a double click.
     mousePressEvent(event);
     if (!bIsSpaceBarPressed && event->button() == Qt::LeftButton)
-        m_bActive = true;
+        onLButtonDblClk(toPage(event->position()), toolEvent(event->modifiers()));
 }
 
 void FOLDrawView::mouseMoveEvent(QMouseEvent* event)
@@ -80,15 +92,23 @@ void FOLDrawView::mouseMoveEvent(QMouseEvent* event)
         }
         return;
     }
+    CDrawTool* tool = currentTool();
+    if (!tool)
+        return;
+    const FOLPoint p = toPage(event->position());
+    if (event->buttons() & Qt::LeftButton)
+        tool->onMouseDrag(*this, toolEvent(event->modifiers()), p);
+    else if (m_bActive)
+        tool->onMouseMove(*this, toolEvent(event->modifiers()), p);
 }
 
 void FOLDrawView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && !bIsSpaceBarPressed)
-        onLButtonUp(toPage(event->position()));
+        onLButtonUp(toPage(event->position()), toolEvent(event->modifiers()));
 }
 
-void FOLDrawView::onLButtonDown(const FOLPoint& p)
+void FOLDrawView::onLButtonDown(const FOLPoint& p, const FOLToolEvent& event)
 {
     m_bActive = true;
     FOLDocument* document = folDocument();
@@ -98,18 +118,73 @@ void FOLDrawView::onLButtonDown(const FOLPoint& p)
         if (guidePress(p))
             return;
     }
-    if (!pageEntry())
+    if (!pageEntry() || !m_bActive)
         return;
+    if (m_rotate)
+        m_RotateTracker->OnLButtonDown(event.modifierFlags, p);
+    dropEmptyTexts();
+    if (CDrawTool* tool = currentTool())
+        tool->onLButtonDown(*this, event, p);
+    // The page is marked changed by the steps its history records, not by the press.
 }
 
-void FOLDrawView::onLButtonUp(const FOLPoint& p)
+void FOLDrawView::onLButtonUp(const FOLPoint& p, const FOLToolEvent& event)
 {
     guideRelease(p);
     unsetCursor();
+    if (m_rotate) {
+        FOLEndRotationMode(*this, event, p);
+        m_bOnlineRot = true;
+    }
+    if (CDrawTool* tool = currentTool())
+        tool->onLButtonUp(*this, event, p);
     if (FOLDocument* document = folDocument()) {
         for (const auto& object : document->getObjects())
             object->m_bFromMoveHandleTo = false;
     }
+}
+
+void FOLDrawView::onLButtonDblClk(const FOLPoint& p, const FOLToolEvent& event)
+{
+    m_bActive = true;
+    CDrawTool* tool = currentTool();
+    if (!tool)
+        return;
+    tool->onLButtonDblClk(*this, event, p);
+    onUpdate(0, nullptr);
+}
+
+void FOLDrawView::dropEmptyTexts()
+{
+    FOLDocument* document = folDocument();
+    std::vector<CPaintObj*> empty;
+    for (const auto& object : document->getObjects()) {
+        if (const auto* text = dynamic_cast<const CPaintText*>(object.get())) {
+            if (!text->getTextString() || text->getTextString()->empty())
+                empty.push_back(object.get());
+        } else if (const auto* block = dynamic_cast<const CPaintMultiLineText*>(object.get())) {
+            if (block->getTextString().empty())
+                empty.push_back(object.get());
+        }
+    }
+    if (empty.empty())
+        return;
+    auto* action = new CDeleteAction(this, 33032, empty);
+    setLastAction(action);
+    action->Do();
+    action->Finish();
+}
+
+void FOLDrawView::onEditClear()
+{
+    FOLDocument* document = folDocument();
+    if (m_selection.empty() || !document || document->getEditMode() == FOLDocument::kEditModeCrop)
+        return;
+    auto* action = new CDeleteAction(this, 33032, std::vector<CPaintObj*>(m_selection));
+    setLastAction(action);
+    action->Do();
+    action->Finish();
+    onUpdate(0, nullptr);
 }
 
 // --- guide lines ------------------------------------------------------------------------------------------
@@ -152,7 +227,10 @@ bool FOLDrawView::guidePress(const FOLPoint& p)
             line->setGirddLine_End_Point({p.x, V.origin.y + V.size.height});
             line->setGirddLineRect(FOLMakeRect(p.x - 5, V.origin.y, 10, V.size.height));
         }
-        document->addGridLine(line);
+        auto* add = new CGuideAddAction(this, 11, line);
+        setLastAction(add);
+        add->Do();
+        add->Finish();
     }
     if (!entry)
         return true;
@@ -161,6 +239,11 @@ bool FOLDrawView::guidePress(const FOLPoint& p)
         found = document->getAlbum()->getGridLineFromPoint(p);
     if (found) {
         entry->setCurrentActiveGridLine(found.get());
+        // The move the select tool makes of it is recorded at the release.
+        delete m_guideEdit;
+        m_guideEdit = new CGuideEditAction(this, 33021, found);
+        m_guideBefore = *found;
+        setLastAction(m_guideEdit);
         // Picking a line empties the selection; the panels keep what they show.
         m_selection.clear();
         m_guidePressed = true;
@@ -178,8 +261,33 @@ void FOLDrawView::guideRelease(const FOLPoint& p)
     if (!m_guidePressed)
         return;
     m_guidePressed = false;
-    if (inDeleteZone(visiblePageRect(), p))
+    if (inDeleteZone(visiblePageRect(), p)) {
+        finishGuideEdit(false);
         onDeleteGrid();
+        return;
+    }
+    finishGuideEdit(true);
+}
+
+void FOLDrawView::finishGuideEdit(bool keep)
+{
+    CGuideEditAction* edit = std::exchange(m_guideEdit, nullptr);
+    if (!edit)
+        return;
+    const GridLine* line = edit->guide();
+    const bool moved = m_guideBefore && line &&
+                       (!(line->getGirddLine_Start_Point() == m_guideBefore->getGirddLine_Start_Point()) ||
+                        !(line->getGirddLine_End_Point() == m_guideBefore->getGirddLine_End_Point()));
+    m_guideBefore.reset();
+    if (keep && moved) {
+        setLastAction(edit);
+        edit->Do();
+        edit->Finish();
+        return;
+    }
+    if (lastAction() == edit)
+        setLastAction(nullptr);
+    delete edit;
 }
 
 void FOLDrawView::onDeleteGrid()
@@ -191,9 +299,21 @@ void FOLDrawView::onDeleteGrid()
     if (!line)
         return;
     setNeedsDisplayInRect(line->getGirddLineRect());
-    if (CAlbumManager* album = document->getAlbum())
-        album->removeAlbumGridLine(line);
-    document->removeGridLine();
+    std::shared_ptr<GridLine> shared;
+    for (int i = 0; i < entry->getPageGridLinesCount() && !shared; ++i)
+        if (entry->getGridLineObject(i).get() == line)
+            shared = entry->getGridLineObject(i);
+    CAlbumManager* album = document->getAlbum();
+    for (int i = 0; album && i < album->getAlbumGridLinesCount() && !shared; ++i)
+        if (album->getGridLineObject(i).get() == line)
+            shared = album->getGridLineObject(i);
+    if (!shared)
+        return;
+    // The action removes this very line, from the album's lines when it is album-wide.
+    auto* remove = new CGuideDeleteAction(this, 33032, shared);
+    setLastAction(remove);
+    remove->Do();
+    remove->Finish();
     update();
 }
 
@@ -263,8 +383,16 @@ bool FOLDrawView::handleKey(int code, unsigned long flags)
         return true;
     case kFOLKeyForwardDelete:
     case kFOLKeyDelete:
-        if (m_selection.empty())
+        if (!m_selection.empty())
+            onEditClear();
+        else
             onDeleteGrid();
+        return true;
+    case kFOLKeyLeftArrow:
+    case kFOLKeyRightArrow:
+    case kFOLKeyDownArrow:
+    case kFOLKeyUpArrow:
+        FOLCanvasArrowKey(*this, FOLToolEvent{flags, code});
         return true;
     case kFOLKeyPageUp:
     case kFOLKeyPageDown:

@@ -10,6 +10,7 @@
 #include "FOLCanvasDrawing.h"
 #include "FOLController.h"
 #include "FOLRuler.h"
+#include "FOLSafeAreaDrawing.h"
 
 #include <QDebug>
 #include <QHelpEvent>
@@ -81,7 +82,7 @@ void FOLDrawView::drawPage(QPainter& painter, const FOLRect&)
     drawPosition(painter);
     if (!crop)
         drawGuideLines(painter);
-    // The cover and safe-area overlays are drawn by their own drawing when the product has them.
+    drawProductZones(painter);
     drawCenterGridLines(painter);
     drawCaption(painter);
 }
@@ -258,6 +259,21 @@ void FOLDrawView::drawPosition(QPainter& painter)
     painter.drawLine(QPointF(R.x, R.y), QPointF(R.x, B.origin.y));
     m_rcHorPosRect = FOLMakeRect(B.origin.x, R.y - 2, R.x - B.origin.x, 5);
     m_rcVerPosRect = FOLMakeRect(R.x - 2, B.origin.y, 5, R.y - B.origin.y);
+}
+
+void FOLDrawView::drawProductZones(QPainter& painter)
+{
+    FOLDocument* document = folDocument();
+    CAlbumManager* album = document->getAlbum();
+    CCanvasData* canvas = document->getCanvasData();
+    if (!album || !canvas || album->noOfPages() < 0)
+        return;
+    FOLSize size;
+    canvas->getCanvasSize(size, 0);
+    const FOLRect pageRect = FOLMakeRect(-size.width / 2, -size.height / 2, size.width, size.height);
+    if (document->getEditMode() == FOLDocument::kEditModeNormal)
+        FOLDrawSafeArea(painter, *document, m_zoomScale, pageRect, m_safeAreaBands);
+    FOLDisplayConfigOnCanvas(painter, *document, m_zoomScale, pageRect);
 }
 
 void FOLDrawView::drawGuideLines(QPainter& painter)

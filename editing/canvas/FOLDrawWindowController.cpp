@@ -3,7 +3,9 @@
 #include "CAlbumManager.h"
 #include "CAppInfo.h"
 #include "CPaintPhoto.h"
+#include "FOLAlbumSaving.h"
 #include "FOLController.h"
+#include "FOLDocumentController.h"
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
 #include "FOLInstanceBusName.h"
@@ -12,11 +14,14 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 const QString kEditorProgram = QStringLiteral("Deduzizivuz");
@@ -179,6 +184,27 @@ void FOLDrawWindowController::windowDidResize()
         return;
     }
     m_pDrawView->updateFrame();
+}
+
+void FOLDrawWindowController::closeEvent(QCloseEvent* event)
+{
+    // The window stays until the page's close question is answered; closing the page
+    // then takes its window with it, after this event.
+    event->ignore();
+    FOLController* c = FOLController::sharedController();
+    if (!c)
+        return;
+    QTimer::singleShot(0, c, [c, document = m_document] {
+        // Only while the page is still open.
+        const auto& open = c->documentController().documents();
+        if (std::none_of(open.begin(), open.end(), [&](const auto& d) { return d.get() == document; }))
+            return;
+        FOLCropCloseSteps crop;
+        // Crop mode is left by dropping the crop: the crop commands come with crop mode.
+        crop.applyCrop = [] { return false; };
+        crop.cancelCrop = [document] { document->setEditMode(FOLDocument::kEditModeNormal); };
+        FOLCanCloseDocument(*c, *document, crop);
+    });
 }
 
 void FOLDrawWindowController::changeEvent(QEvent* event)
