@@ -7,6 +7,7 @@
 #include "CPaintLine.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CRotateTracker.h"
 #include "FOLCanvasDrawing.h"
 #include "FOLController.h"
 #include "FOLRuler.h"
@@ -118,6 +119,11 @@ void FOLDrawView::drawObjects(QPainter& painter)
     }
     for (CPaintObj* object : m_selection)
         object->drawTracker(painter, 1, m_zoomScale, showTracker, dpi, document->getEditMode());
+    // The rotation handle over the object being turned.
+    if (m_rotate && !m_selection.empty()) {
+        m_RotateTracker->SetAllvalue();
+        m_RotateTracker->Draw(painter, m_zoomScale);
+    }
 }
 
 void FOLDrawView::drawPageBorder(QPainter& painter)
