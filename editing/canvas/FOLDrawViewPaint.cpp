@@ -12,6 +12,7 @@
 #include "FOLController.h"
 #include "FOLRuler.h"
 #include "FOLSafeAreaDrawing.h"
+#include "FOLUnits.h"
 
 #include <QDebug>
 #include <QHelpEvent>
@@ -248,16 +249,7 @@ void FOLDrawView::drawPosition(QPainter& painter)
     if (auto* line = dynamic_cast<CPaintLine*>(object)) {
         R = line->getHandle(line->getFlip() ? 2 : 1);
     } else {
-        FOLRect r = object->getPosition();
-        if (r.size.width < 0) {
-            r.origin.x += r.size.width;
-            r.size.width = -r.size.width;
-        }
-        if (r.size.height < 0) {
-            r.origin.y += r.size.height;
-            r.size.height = -r.size.height;
-        }
-        R = r.origin;
+        R = Normalized(object->getPosition()).origin;
     }
     const FOLRect B = pageBounds();
     painter.setPen(screenPen(Qt::black, m_zoomScale, 0.5));

@@ -209,3 +209,26 @@ TEST_F(CanvasPictures, RulersInInchesAndCentimetres)
 }
 
 } // namespace
+
+namespace {
+
+// A photo whose file cannot be read stays on the page, crossed out in red, and is named
+// once in the log.
+TEST_F(CanvasPictures, AnObjectThatCannotBeDrawnStaysMarked)
+{
+    FOLDrawView& v = view();
+    page()->getObjects().clear();
+    auto missing = std::make_shared<CPaintPhoto>(FOLMakeRect(-200, -150, 400, 300));
+    missing->setPhotoFileName((m_app / "no such photo.jpg").string());
+    page()->Add(missing, false);
+    v.doZoomFitToScreen();
+    const QImage image = shot("canvas_undrawable");
+    EXPECT_EQ(objects().size(), 1u);
+    EXPECT_EQ(v.failedObjects().count(missing.get()), 1u);
+    // The cross passes through the frame's centre.
+    const QColor centre = image.pixelColor(onWindow(FOLPoint{0, 0}));
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_LT(centre.green(), 80);
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "FOLDrawView.h"
 #include "FOLDrawWindowController.h"
 #include "CDrawTool.h"
+#include "FOLInstanceBusName.h"
 #include "FOLKeyTable.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLRuler.h"
@@ -20,9 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 #include <QScrollArea>
 
 #include <memory>
@@ -440,6 +445,50 @@ TEST_F(CanvasSession, ShapesMovesNudgesAndGuidesUndoToTheStartAndRedo)
     EXPECT_EQ(objects().size(), count + 4);
     EXPECT_EQ(entry().getPageGridLinesCount(), lines + 1);
     EXPECT_GE(redone, 6);
+}
+
+} // namespace
+
+namespace {
+
+// The enhancement editor counts as running while its instance name of this application
+// folder has an owner on the session bus.
+TEST_F(Canvas, EnhancementEditorRunsWhileItsBusNameHasAnOwner)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        GTEST_SKIP() << "no session bus";
+    const QString name = FOLInstanceBusName(QString::fromStdString(m_app.string()), QStringLiteral("Deduzizivuz"));
+    EXPECT_FALSE(FOLDrawWindowController::enhancementEditorRunning());
+    ASSERT_TRUE(bus.registerService(name));
+    EXPECT_TRUE(FOLDrawWindowController::enhancementEditorRunning());
+    // Another folder's editor is not this one's.
+    EXPECT_TRUE(bus.unregisterService(name));
+    ASSERT_TRUE(bus.registerService(FOLInstanceBusName(QStringLiteral("/elsewhere"), QStringLiteral("Deduzizivuz"))));
+    EXPECT_FALSE(FOLDrawWindowController::enhancementEditorRunning());
+    bus.unregisterService(FOLInstanceBusName(QStringLiteral("/elsewhere"), QStringLiteral("Deduzizivuz")));
+}
+
+// Opening a page over an entry whose earlier page has unsaved changes saves that page
+// first; an unchanged one is not written.
+TEST_F(Canvas, OpeningAPageSavesOnlyAnEarlierChangedPage)
+{
+    FOLDocument* earlier = page();
+    const QString path = page()->getAlbum()->getAbsolutePathOfPage(0);
+    const QDateTime written = QFileInfo(path).lastModified();
+    m_controller->m_nCurrentAlbIdx = 0;
+    m_controller->documentController().setCurrentDocument(nullptr);
+    // Unchanged: not written.
+    QThread::msleep(20);
+    m_controller->openPage(0);
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
+    // Changed: written before the page is read again.
+    earlier = page();
+    earlier->setModifiedFlag(true);
+    QThread::msleep(20);
+    m_controller->openPage(0);
+    EXPECT_NE(QFileInfo(path).lastModified(), written);
+    EXPECT_FALSE(earlier->isDocumentEdited());
 }
 
 } // namespace
