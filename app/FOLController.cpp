@@ -362,7 +362,7 @@ void FOLController::storeLastAlbumPage()
 
 void FOLController::closeAlbum()
 {
-    if (m_bFullScreenMode)
+    if (m_layoutFlags.m_bFullScreenMode)
         return;
     FOLDocument* active = getActiveDoc();
     // Without a page window nothing is on screen to close; loaded pages with changes are
@@ -627,6 +627,53 @@ std::string FOLController::getPageExt() const
     if (m_blIsTemplateMode)
         return FOLLocalizedString("IDS_TEMPLATEFILE_EXT");
     return FOLLocalizedString(m_bISThumbPreview ? "IDS_THUMBFILE_EXT" : "IDS_PAGEFILE_EXT");
+}
+
+namespace {
+FOLPageWindowFactory& pageWindowFactoryStore()
+{
+    static FOLPageWindowFactory factory;
+    return factory;
+}
+} // namespace
+
+void FOLController::setPageWindowFactory(FOLPageWindowFactory factory) { pageWindowFactoryStore() = std::move(factory); }
+const FOLPageWindowFactory& FOLController::pageWindowFactory() { return pageWindowFactoryStore(); }
+
+FOLDocumentView* FOLController::activeView() const
+{
+    const FOLDocument* active = getActiveDoc();
+    return active ? active->drawView() : nullptr;
+}
+
+CCanvasData* FOLController::currentCanvas()
+{
+    FOLDocument* active = getActiveDoc();
+    return active ? active->getCanvasData() : nullptr;
+}
+
+float FOLController::zoomScale() const
+{
+    const FOLDocumentView* view = activeView();
+    return view ? view->zoomScale() : 1.0f;
+}
+
+bool FOLController::isViewActive() const
+{
+    const FOLDocumentView* view = activeView();
+    return view && view->isViewActive();
+}
+
+bool FOLController::isSelected(const CPaintObj* object) const
+{
+    const FOLDocumentView* view = activeView();
+    return view && view->isSelected(object);
+}
+
+void FOLController::setNeedsDisplayInRect(const FOLRect& rect)
+{
+    if (FOLDocumentView* view = activeView())
+        view->setNeedsDisplayInRect(rect);
 }
 
 int FOLController::editMode() const

@@ -1,6 +1,7 @@
 #pragma once
 #include "CAppInfo.h"
 #include "CApplicationContext.h"
+#include "FOLLayoutFlags.h"
 #include "FOLProfileStore.h"
 
 #include <QObject>
@@ -18,7 +19,9 @@
 class CAlbumManager;
 class FOLDocument;
 class FOLDocumentController;
+class FOLDocumentView;
 class FOLSingleInstance;
+class QWidget;
 
 // The controller's own windows, which live above the model: the splash, the grey
 // backdrop with its menu bars, and the layout of every window. The window side
@@ -36,9 +39,17 @@ public:
     virtual void installMenuBar(bool albumOpen) {}
     virtual void setAllMenuTitle() {}
     virtual void reArrangeWindows() {}
+    // The full-screen layout of the windows, entered and left.
+    virtual void fullScreenModeOn() {}
+    virtual void fullScreenModeOff() {}
     // A second start of the program asked this one to come forward.
     virtual void bringForward() {}
 };
+
+// Makes the page window of a page document just opened; the window shows the page
+// through the document's view until the window goes. The program registers the page
+// windows it has; without one, pages open without a window.
+using FOLPageWindowFactory = std::function<std::unique_ptr<QWidget>(FOLDocument& document)>;
 
 // What saving an album needs of the windows: the save panel of an unnamed album, which
 // saves the album under the name chosen. False when the user cancelled it.
@@ -106,6 +117,9 @@ public:
     void setWindows(FOLControllerWindows* windows) { m_windows = windows; }  // not owned
     FOLControllerWindows* windows() const { return m_windows; }
     void setSaveAsPanel(FOLSaveAsPanel panel) { m_saveAsPanel = std::move(panel); }
+    // The page windows of every controller made after this call (the program sets it once).
+    static void setPageWindowFactory(FOLPageWindowFactory factory);
+    static const FOLPageWindowFactory& pageWindowFactory();
     const FOLSaveAsPanel& saveAsPanel() const { return m_saveAsPanel; }
 
     // --- settings ----------------------------------------------------------------------------
@@ -187,13 +201,15 @@ public:
     bool isNewPage() const override { return m_blIsNew; }
     bool isPageInfoModified() const override { return m_blModifyPageInfo; }
     std::string getPageExt() const override;
-    // The page view's members stay neutral until the page window shows a page.
-    CCanvasData* currentCanvas() override { return nullptr; }
-    float zoomScale() const override { return 1.0f; }
+    // The active page's canvas answers; neutral values without a page or its window.
+    CCanvasData* currentCanvas() override;
+    float zoomScale() const override;
     int editMode() const override;
-    bool isViewActive() const override { return false; }
-    bool isSelected(const CPaintObj*) const override { return false; }
-    void setNeedsDisplayInRect(const FOLRect&) override {}
+    bool isViewActive() const override;
+    bool isSelected(const CPaintObj* object) const override;
+    void setNeedsDisplayInRect(const FOLRect& rect) override;
+    // The active page document's view, or null.
+    FOLDocumentView* activeView() const;
     // The open album's used-file list follows the undo actions; nothing without an album.
     void updateFilListFromUndoManager(const CPaintObj* oldObj, const CPaintObj* newObj, bool blDelete) override;
     void updateFilListFromUndoManager(const std::string& strAdd, const std::string& strRemove) override;
@@ -203,7 +219,6 @@ public:
     bool m_blIsNew = false;
     bool m_bSaveAs = true;
     bool m_blShouldClosealbum = true;
-    bool m_bFullScreenMode = false;
     bool m_blIsTemplateMode = false;
     bool m_bISThumbPreview = false;
     bool m_blModifyPageInfo = false;
@@ -215,12 +230,8 @@ public:
     bool m_blShowTracker = true;
     bool m_blShowGridLine = false;
     bool m_blShowSafeArea = false;
-    bool m_bIsStoryboardVisible = true;
-    bool m_bIsTemplateVisible = true;
-    bool m_bIsGalleryVisible = true;
-    bool m_bIsEffectsBoxVisible = false;
-    bool m_bIsBigGalleryVisible = false;
-    bool m_bIsBigTemplateVisible = false;
+    // The panels shown and full-screen mode, which the window layout reads and writes.
+    FOLLayoutFlags m_layoutFlags;
     int m_Control = 2;
     QStringList g_ImportAlbumList;
 

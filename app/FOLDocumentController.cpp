@@ -5,6 +5,7 @@
 #include "FOLDocument.h"
 
 #include <QDebug>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -27,6 +28,7 @@ FOLDocument* FOLDocumentController::newDocument()
     if (!album)
         return nullptr;
     m_controller.closeDocWhenVirtualMemoryIsLow();
+    saveEarlierPage(*album, m_controller.m_nCurrentAlbIdx);
     auto document = std::make_unique<FOLDocument>();
     document->setAlbum(album);
     std::string error;
@@ -42,7 +44,39 @@ FOLDocument* FOLDocumentController::newDocument()
         return nullptr;
     }
     m_documents.push_back(std::move(document));
-    return m_documents.back().get();
+    FOLDocument* opened = m_documents.back().get();
+    if (const FOLPageWindowFactory& factory = FOLController::pageWindowFactory()) {
+        if (std::unique_ptr<QWidget> window = factory(*opened)) {
+            window->show();
+            m_windows.emplace_back(opened, std::move(window));
+            m_current = opened;
+            // The layout places the new page's window.
+            if (FOLControllerWindows* windows = m_controller.windows())
+                windows->reArrangeWindows();
+        }
+    }
+    return opened;
+}
+
+void FOLDocumentController::saveEarlierPage(CAlbumManager& album, int index)
+{
+    // Only a page that was read and changed is written: a page that could not be read
+    // never becomes a document, so it is never written over.
+    auto* earlier = dynamic_cast<FOLDocument*>(album.getDocPtr(index));
+    if (!earlier || !earlier->isDocumentEdited())
+        return;
+    std::string error;
+    if (!earlier->customSave(album.getAbsolutePathOfPage(index), error))
+        qWarning().noquote() << "Folianto: page" << index << "cannot be saved:" << QString::fromStdString(error);
+}
+
+QWidget* FOLDocumentController::windowOf(const FOLDocument* document) const
+{
+    for (const auto& [owner, window] : m_windows) {
+        if (owner == document)
+            return window.get();
+    }
+    return nullptr;
 }
 
 void FOLDocumentController::setCurrentDocument(FOLDocument* document)
@@ -58,6 +92,7 @@ void FOLDocumentController::closeDocument(FOLDocument* document)
         return;
     if (m_current == document)
         m_current = nullptr;
+    std::erase_if(m_windows, [&](const auto& entry) { return entry.first == document; });
     if (CAlbumManager* album = document->getAlbum()) {
         const int index = album->getIndex(document);
         if (index >= 0)

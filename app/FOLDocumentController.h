@@ -5,8 +5,10 @@
 #include <memory>
 #include <vector>
 
+class CAlbumManager;
 class FOLController;
 class FOLDocument;
+class QWidget;
 
 // The program's open page documents. It creates them for the controller (the page named
 // by the controller's document name, or a new page), owns them until they are closed, and
@@ -19,12 +21,17 @@ public:
 
     // Opens a page document as the controller asks: the memory guard runs first; a new
     // page (m_blIsNew) is set up empty, else the page file of the controller's document
-    // name is read. The document enters the album at the current index. Null, with the
-    // page reader's alert, when it cannot be opened.
+    // name is read. An earlier page document of that index with unsaved changes is saved
+    // first. The document enters the album at the current index and gets its page window
+    // (which becomes the current one). Null, with the page reader's alert, when it cannot
+    // be opened.
     FOLDocument* newDocument();
 
     const std::vector<std::unique_ptr<FOLDocument>>& documents() const { return m_documents; }
     int documentCount() const { return static_cast<int>(m_documents.size()); }
+
+    // The page window of a document (made by the program's page-window factory), or null.
+    QWidget* windowOf(const FOLDocument* document) const;
 
     FOLDocument* currentDocument() const { return m_current; }
     // The page window that became active reports its document (null: none is active).
@@ -37,7 +44,11 @@ public:
     void closeAllDocumentsWithDelegate(const std::function<void(bool allClosed)>& didCloseAll);
 
 private:
+    void saveEarlierPage(CAlbumManager& album, int index);
+
     FOLController& m_controller;
     std::vector<std::unique_ptr<FOLDocument>> m_documents;
+    // Each page window goes before its document: it shows the document until then.
+    std::vector<std::pair<const FOLDocument*, std::unique_ptr<QWidget>>> m_windows;
     FOLDocument* m_current = nullptr;
 };

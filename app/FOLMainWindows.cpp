@@ -8,6 +8,7 @@
 #include "CCover.h"
 #include "FOLAlbumSaving.h"
 #include "FOLDocument.h"
+#include "FOLDocumentController.h"
 #include "FOLDummyWindowController.h"
 #include "FOLInformationCommands.h"
 #include "FOLMac_Edtr_Alert.h"
@@ -35,6 +36,67 @@ void centre(Panel& panel)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         panel.move(screen->geometry().center() - panel.rect().center());
 }
+void setButtonOfToolbar(FOLWindowRoles& roles, FOLToolbarButton button, bool on)
+{
+    if (FOLToolbarRole* toolbar = roles.toolbar())
+        toolbar->setButtonState(button, on);
+}
+
+// The open pages' windows as the layout asks for them: those the document controller
+// holds for its documents.
+class FOLControllerPageWindows : public FOLPageWindowsRole {
+public:
+    explicit FOLControllerPageWindows(FOLController& controller) : m_controller(controller) {}
+
+    QWidget* currentPageWindow() override
+    {
+        FOLDocumentController& documents = m_controller.documentController();
+        if (QWidget* w = documents.windowOf(documents.currentDocument()))
+            return w;
+        return documents.documentCount() == 1 ? loadedPageWindow(0) : nullptr;
+    }
+    int currentEditMode() const override { return m_controller.editMode(); }
+    int pageCount() const override
+    {
+        const CAlbumManager* album = m_controller.albumData();
+        return album ? album->getNoOfAlbumPages() : 0;
+    }
+    int currentAlbumIndex() const override { return m_controller.m_nCurrentAlbIdx; }
+    QWidget* loadedPageWindow(int index) override
+    {
+        const CAlbumManager* album = m_controller.albumData();
+        const auto* document = album ? dynamic_cast<const FOLDocument*>(album->getDocPtr(index)) : nullptr;
+        return document ? m_controller.documentController().windowOf(document) : nullptr;
+    }
+    QWidget* openPageForDualView(int index) override
+    {
+        if (!loadedPageWindow(index))
+            m_controller.openPage(index);
+        return currentPageWindow();
+    }
+    void zoomToFit(QWidget* pageWindow) override
+    {
+        if (FOLDocumentView* view = viewOf(pageWindow))
+            view->doZoomFitToScreen();
+    }
+    void updateFrame(QWidget* pageWindow) override
+    {
+        if (FOLDocumentView* view = viewOf(pageWindow))
+            view->updateFrame();
+    }
+
+private:
+    FOLDocumentView* viewOf(QWidget* pageWindow) const
+    {
+        for (const auto& document : m_controller.documentController().documents()) {
+            if (m_controller.documentController().windowOf(document.get()) == pageWindow)
+                return document->drawView();
+        }
+        return nullptr;
+    }
+
+    FOLController& m_controller;
+};
 } // namespace
 
 FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(controller)
@@ -51,6 +113,8 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
         }
     });
     registerCommands();
+    m_pageWindows = std::make_unique<FOLControllerPageWindows>(m_controller);
+    m_roles.setPageWindows(m_pageWindows.get());
     m_cursors.createCursors(m_controller.getApplicationPath());
 }
 
@@ -94,6 +158,18 @@ void FOLMainWindows::reArrangeWindows()
     withLayout([](FOLWindowLayout& layout) { layout.reArrangeWindows(); });
 }
 
+void FOLMainWindows::fullScreenModeOn()
+{
+    withLayout([](FOLWindowLayout& layout) { layout.fullScreenModeOn(); });
+    setButtonOfToolbar(m_roles, FOLToolbarButton::FullScreen, true);
+}
+
+void FOLMainWindows::fullScreenModeOff()
+{
+    withLayout([](FOLWindowLayout& layout) { layout.fullScreenModeOff(); });
+    setButtonOfToolbar(m_roles, FOLToolbarButton::FullScreen, false);
+}
+
 void FOLMainWindows::bringForward()
 {
     QWidget* front = m_roles.pageWindows() ? m_roles.pageWindows()->currentPageWindow() : nullptr;
@@ -102,31 +178,6 @@ void FOLMainWindows::bringForward()
     front->show();
     front->raise();
     front->activateWindow();
-}
-
-void FOLMainWindows::pullLayoutFlags()
-{
-    FOLWindowLayout& l = m_layout;
-    const FOLController& c = m_controller;
-    l.m_bIsStoryboardVisible = c.m_bIsStoryboardVisible;
-    l.m_bIsTemplateVisible = c.m_bIsTemplateVisible;
-    l.m_bIsGalleryVisible = c.m_bIsGalleryVisible;
-    l.m_bIsEffectsBoxVisible = c.m_bIsEffectsBoxVisible;
-    l.m_bIsBigGalleryVisible = c.m_bIsBigGalleryVisible;
-    l.m_bIsBigTemplateVisible = c.m_bIsBigTemplateVisible;
-    l.m_bFullScreenMode = c.m_bFullScreenMode;
-}
-
-void FOLMainWindows::pushLayoutFlags()
-{
-    const FOLWindowLayout& l = m_layout;
-    FOLController& c = m_controller;
-    c.m_bIsStoryboardVisible = l.m_bIsStoryboardVisible;
-    c.m_bIsTemplateVisible = l.m_bIsTemplateVisible;
-    c.m_bIsGalleryVisible = l.m_bIsGalleryVisible;
-    c.m_bIsEffectsBoxVisible = l.m_bIsEffectsBoxVisible;
-    c.m_bIsBigGalleryVisible = l.m_bIsBigGalleryVisible;
-    c.m_bIsBigTemplateVisible = l.m_bIsBigTemplateVisible;
 }
 
 void FOLMainWindows::registerPanel(FOLPanel panel, QWidget* window)
@@ -177,8 +228,13 @@ FOLMenuState FOLMainWindows::menuState() const
     FOLDocument* doc = c.getActiveDoc();
     s.hasDocument = doc != nullptr;
     s.editMode = doc ? const_cast<FOLController&>(c).editMode() : 0;
-    // The page view, its selection and the undo manager's answers come with the page window.
-    s.hasView = false;
+    const FOLDocumentView* view = doc ? doc->drawView() : nullptr;
+    s.hasView = view != nullptr;
+    if (view) {
+        s.canUndo = view->canUndoStep();
+        s.canRedo = view->canRedoStep();
+        s.viewUpdateEditSelectAll = view->onUpdateEditSelectAll();
+    }
     if (doc) {
         s.documentObjectCount = int(doc->getObjects().size());
         if (CCanvasData* canvas = doc->getCanvasData())
@@ -200,11 +256,11 @@ FOLMenuState FOLMainWindows::menuState() const
     s.showGridLine = c.m_blShowGridLine;
     s.showSafeArea = c.m_blShowSafeArea;
     s.showTracker = c.m_blShowTracker;
-    s.storyboardVisible = c.m_bIsStoryboardVisible;
-    s.templateVisible = c.m_bIsTemplateVisible;
-    s.galleryVisible = c.m_bIsGalleryVisible;
-    s.bigGalleryVisible = c.m_bIsBigGalleryVisible;
-    s.bigTemplateVisible = c.m_bIsBigTemplateVisible;
+    s.storyboardVisible = c.m_layoutFlags.m_bIsStoryboardVisible;
+    s.templateVisible = c.m_layoutFlags.m_bIsTemplateVisible;
+    s.galleryVisible = c.m_layoutFlags.m_bIsGalleryVisible;
+    s.bigGalleryVisible = c.m_layoutFlags.m_bIsBigGalleryVisible;
+    s.bigTemplateVisible = c.m_layoutFlags.m_bIsBigTemplateVisible;
     CAppInfo& settings = const_cast<FOLController&>(c).appInfo();
     s.gridShow = settings.blGridShow;
     s.snapToGrid = settings.blSnapToGrid;
@@ -251,11 +307,27 @@ void FOLMainWindows::registerCommands()
     m.registerCommand("onShowSafeArea:", [this](QAction*) { onShowSafeArea(); });
     m.registerCommand("onShowGridLine:", [this](QAction*) { onShowGridLine(); });
     m.registerCommand("onShowHelp:", [this](QAction*) { onShowHelp(); });
+    registerViewCommand("undoClicked:", [](FOLDocumentView& v) { v.onEditUndo(); });
+    registerViewCommand("redoClicked:", [](FOLDocumentView& v) { v.onEditRedo(); });
+    registerViewCommand("selectAll:", [](FOLDocumentView& v) { v.onEditSelectAll(); });
+    registerViewCommand("onZoomIn:", [](FOLDocumentView& v) { v.doZoomIn(); });
+    registerViewCommand("onZoomOut:", [](FOLDocumentView& v) { v.doZoomOut(); });
+    registerViewCommand("onZoomActual:", [](FOLDocumentView& v) { v.doZoomActualSize(); });
+    registerViewCommand("onZoomFitToScreen:", [](FOLDocumentView& v) { v.doZoomFitToScreen(); });
+    registerViewCommand("onFullScreen:", [](FOLDocumentView& v) { v.processCommand(17); });
     m.registerCommand("hide:", [](QAction*) {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->isVisible() && w->isWindow())
                 w->showMinimized();
         }
+    });
+}
+
+void FOLMainWindows::registerViewCommand(const char* selector, void (*command)(FOLDocumentView&))
+{
+    m_menus.registerCommand(selector, [this, command](QAction*) {
+        if (FOLDocumentView* view = m_controller.activeView())
+            command(*view);
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class FOLDocumentView;
 class CAlbumManager;
 class FOLDummyWindowController;
 class FOLMacPreferencesController;
@@ -31,6 +32,8 @@ public:
     void installMenuBar(bool albumOpen) override;
     void setAllMenuTitle() override;
     void reArrangeWindows() override;
+    void fullScreenModeOn() override;
+    void fullScreenModeOff() override;
     void bringForward() override;
 
     FOLMenuBars& menus() { return m_menus; }
@@ -64,28 +67,27 @@ public:
     void onShowGridLine();
     void onShowHelp();
 
-    // Runs a layout step on the controller's panel flags.
+    // Runs a layout step (on the controller's panel flags).
     template <class Step>
     void withLayout(Step step)
     {
-        pullLayoutFlags();
         step(m_layout);
-        pushLayoutFlags();
     }
 
 private:
     void registerCommands();
+    // Runs a command on the active page's canvas, when there is one.
+    void registerViewCommand(const char* selector, void (*command)(FOLDocumentView&));
     // The save panel of Save As: a new album file in the album's parent folder.
     bool runSaveAsPanel(CAlbumManager& album);
-    void pullLayoutFlags();
-    void pushLayoutFlags();
 
     FOLController& m_controller;
     FOLMenuBars m_menus;
     FOLWindowRoles m_roles;
-    FOLWindowLayout m_layout{m_roles};
+    FOLWindowLayout m_layout{m_roles, m_controller.m_layoutFlags};
     FOLDummyWindowController* m_backdrop = nullptr;
     std::unique_ptr<QWidget> m_splash;
     FOLCursorTable m_cursors;
     std::unique_ptr<FOLMacPreferencesController> m_preferences;
+    std::unique_ptr<FOLPageWindowsRole> m_pageWindows;
 };

@@ -103,7 +103,7 @@ std::pair<FOLScreenRect, FOLScreenRect> FOLWindowLayout::dualHalves(const FOLScr
 
 FOLScreenRect FOLWindowLayout::getClientRect() const
 {
-    FOLScreenRect r = m_bFullScreenMode ? visibleFrame() : backdropFrame();
+    FOLScreenRect r = m_flags.m_bFullScreenMode ? visibleFrame() : backdropFrame();
     if (onScreen(FOLPanel::BigGallery)) {
         const FOLScreenRect bg = FOLWindowFrame(window(FOLPanel::BigGallery));
         r.x += bg.width;
@@ -140,31 +140,31 @@ void FOLWindowLayout::reArrangeWindows()
     setBackdropFrame(s, false);
 
     auto placeStoryboard = [&] {
-        if (!m_bIsStoryboardVisible)
+        if (!m_flags.m_bIsStoryboardVisible)
             return;
         FOLSetWindowFrame(window(FOLPanel::Storyboard), m_rcStoryboardRect);
         bringToFront(window(FOLPanel::Storyboard));
         setButton(FOLToolbarButton::ShowHideStoryBoard, true);
     };
-    if (m_bIsBigGalleryVisible) {
-        const double h = s.height - tb - (m_bIsStoryboardVisible ? sb : 0);
+    if (m_flags.m_bIsBigGalleryVisible) {
+        const double h = s.height - tb - (m_flags.m_bIsStoryboardVisible ? sb : 0);
         FOLSetWindowFrame(window(FOLPanel::BigGallery), {s.x, s.y, width(FOLPanel::BigGallery), h});
         bringToFront(window(FOLPanel::BigGallery));
         placeStoryboard();
     } else {
-        const double g = m_bIsGalleryVisible ? height(FOLPanel::Gallery) : 0;
-        const double st = m_bIsStoryboardVisible ? sb : 0;
+        const double g = m_flags.m_bIsGalleryVisible ? height(FOLPanel::Gallery) : 0;
+        const double st = m_flags.m_bIsStoryboardVisible ? sb : 0;
         const double leftHeight = s.height - tb - st - g;
-        if (m_bIsTemplateVisible) {
+        if (m_flags.m_bIsTemplateVisible) {
             FOLSetWindowFrame(window(FOLPanel::Template), {s.x, s.y + g, width(FOLPanel::Template), leftHeight});
             bringToFront(window(FOLPanel::Template));
             setButton(FOLToolbarButton::ShowHideTemplateBox, true);
-        } else if (m_bIsBigTemplateVisible) {
+        } else if (m_flags.m_bIsBigTemplateVisible) {
             FOLSetWindowFrame(window(FOLPanel::BigTemplate), {s.x, s.y + g, width(FOLPanel::BigTemplate), leftHeight});
             bringToFront(window(FOLPanel::BigTemplate));
         }
         placeStoryboard();
-        if (m_bIsGalleryVisible) {
+        if (m_flags.m_bIsGalleryVisible) {
             FOLSetWindowFrame(window(FOLPanel::Gallery), {s.x, s.y, s.width, height(FOLPanel::Gallery)});
             bringToFront(window(FOLPanel::Gallery));
             setButton(FOLToolbarButton::ShowHideGallery, true);
@@ -190,7 +190,7 @@ void FOLWindowLayout::reArrangeWindows()
         m_roles.pageWindows()->zoomToFit(page);
         bringToFront(page, true);
     }
-    if (m_bIsEffectsBoxVisible)
+    if (m_flags.m_bIsEffectsBoxVisible)
         bringToFront(window(FOLPanel::EffectsBox));
 }
 
@@ -238,13 +238,13 @@ void FOLWindowLayout::fullScreenModeOn()
 {
     if (editMode() != 0)
         return;
-    m_bIsStoryboardVisible = m_bIsTemplateVisible = m_bIsBigTemplateVisible = false;
-    m_bIsGalleryVisible = m_bIsBigGalleryVisible = false;
-    tm_bIsStoryboardVisible = tm_bIsStoryboardVisible || onScreen(FOLPanel::Storyboard);
-    tm_bIsTemplateVisible = tm_bIsTemplateVisible || onScreen(FOLPanel::Template);
-    tm_bIsBigTemplateVisible = tm_bIsBigTemplateVisible || onScreen(FOLPanel::BigTemplate);
-    tm_bIsGalleryVisible = tm_bIsGalleryVisible || onScreen(FOLPanel::Gallery);
-    tm_bIsBigGalleryVisible = tm_bIsBigGalleryVisible || onScreen(FOLPanel::BigGallery);
+    m_flags.m_bIsStoryboardVisible = m_flags.m_bIsTemplateVisible = m_flags.m_bIsBigTemplateVisible = false;
+    m_flags.m_bIsGalleryVisible = m_flags.m_bIsBigGalleryVisible = false;
+    m_flags.tm_bIsStoryboardVisible = m_flags.tm_bIsStoryboardVisible || onScreen(FOLPanel::Storyboard);
+    m_flags.tm_bIsTemplateVisible = m_flags.tm_bIsTemplateVisible || onScreen(FOLPanel::Template);
+    m_flags.tm_bIsBigTemplateVisible = m_flags.tm_bIsBigTemplateVisible || onScreen(FOLPanel::BigTemplate);
+    m_flags.tm_bIsGalleryVisible = m_flags.tm_bIsGalleryVisible || onScreen(FOLPanel::Gallery);
+    m_flags.tm_bIsBigGalleryVisible = m_flags.tm_bIsBigGalleryVisible || onScreen(FOLPanel::BigGallery);
     setButton(FOLToolbarButton::ShowHideGallery, false);
     setButton(FOLToolbarButton::ShowHideStoryBoard, false);
     setButton(FOLToolbarButton::ShowHideTemplateBox, false);
@@ -299,13 +299,13 @@ void FOLWindowLayout::fullScreenModeOff()
         }
         return false;
     };
-    restore(FOLPanel::Storyboard, m_bIsStoryboardVisible, tm_bIsStoryboardVisible);
-    restore(FOLPanel::Template, m_bIsTemplateVisible, tm_bIsTemplateVisible);
-    if (!restore(FOLPanel::Gallery, m_bIsGalleryVisible, tm_bIsGalleryVisible))
-        restore(FOLPanel::BigGallery, m_bIsBigGalleryVisible, tm_bIsBigGalleryVisible);
-    if (onScreen(FOLPanel::BigTemplate) || tm_bIsBigTemplateVisible) {
-        m_bIsBigTemplateVisible = true;
-        tm_bIsBigTemplateVisible = false;
+    restore(FOLPanel::Storyboard, m_flags.m_bIsStoryboardVisible, m_flags.tm_bIsStoryboardVisible);
+    restore(FOLPanel::Template, m_flags.m_bIsTemplateVisible, m_flags.tm_bIsTemplateVisible);
+    if (!restore(FOLPanel::Gallery, m_flags.m_bIsGalleryVisible, m_flags.tm_bIsGalleryVisible))
+        restore(FOLPanel::BigGallery, m_flags.m_bIsBigGalleryVisible, m_flags.tm_bIsBigGalleryVisible);
+    if (onScreen(FOLPanel::BigTemplate) || m_flags.tm_bIsBigTemplateVisible) {
+        m_flags.m_bIsBigTemplateVisible = true;
+        m_flags.tm_bIsBigTemplateVisible = false;
         if (QWidget* w = window(FOLPanel::BigTemplate))
             w->hide();
         if (FOLLibraryPanelsRole* libraries = m_roles.libraryPanels())
@@ -314,10 +314,10 @@ void FOLWindowLayout::fullScreenModeOff()
     if (auto* main = qobject_cast<QMainWindow*>(window(FOLPanel::Backdrop)); main && main->menuWidget())
         main->menuWidget()->show();
     // The arrangement measures from the backdrop again.
-    const bool wasFullScreen = m_bFullScreenMode;
-    m_bFullScreenMode = false;
+    const bool wasFullScreen = m_flags.m_bFullScreenMode;
+    m_flags.m_bFullScreenMode = false;
     reArrangeWindows();
-    m_bFullScreenMode = wasFullScreen;
+    m_flags.m_bFullScreenMode = wasFullScreen;
     if (FOLLibraryPanelsRole* libraries = m_roles.libraryPanels())
         libraries->setBigGalleryButtonEnabled(true);
     FOLPageWindowsRole* pages = m_roles.pageWindows();
@@ -334,7 +334,7 @@ void FOLWindowLayout::fullScreenModeOff()
 
 FOLScreenRect FOLWindowLayout::toggleArea() const
 {
-    return m_bFullScreenMode ? FOLMainScreenFrame() : backdropFrame();
+    return m_flags.m_bFullScreenMode ? FOLMainScreenFrame() : backdropFrame();
 }
 
 QWidget* FOLWindowLayout::leftPanel() const
@@ -384,7 +384,7 @@ void FOLWindowLayout::onViewShowGallery()
     if (!onScreen(FOLPanel::Gallery)) {
         FOLSetWindowFrame(gallery, {a.x, a.y, a.width, gh});
         bringToFront(gallery, true);
-        m_bIsGalleryVisible = true;
+        m_flags.m_bIsGalleryVisible = true;
         if (left) {
             const FOLScreenRect f = FOLWindowFrame(left);
             FOLSetWindowFrame(left, {f.x, a.y + gh, f.width, f.height - gh});
@@ -411,7 +411,7 @@ void FOLWindowLayout::onViewShowGallery()
     }
     if (gallery)
         gallery->hide();
-    m_bIsGalleryVisible = false;
+    m_flags.m_bIsGalleryVisible = false;
 }
 
 void FOLWindowLayout::onViewShowTemplates()
@@ -438,10 +438,10 @@ void FOLWindowLayout::onViewShowTemplates()
         }
         if (templateShown) {
             window(FOLPanel::Template)->hide();
-            m_bIsTemplateVisible = false;
+            m_flags.m_bIsTemplateVisible = false;
         } else {
             window(FOLPanel::BigTemplate)->hide();
-            m_bIsBigTemplateVisible = false;
+            m_flags.m_bIsBigTemplateVisible = false;
         }
         return;
     }
@@ -449,7 +449,7 @@ void FOLWindowLayout::onViewShowTemplates()
     const double tw = width(FOLPanel::Template);
     FOLSetWindowFrame(tmpl, {a.x, y, tw, h});
     bringToFront(tmpl, true);
-    m_bIsTemplateVisible = true;
+    m_flags.m_bIsTemplateVisible = true;
     if (page && !dual) {
         const FOLScreenRect p = FOLWindowFrame(page);
         FOLSetWindowFrame(page, {a.x + tw, y, p.width - tw, h + kFullScreenAllowance});
@@ -482,7 +482,7 @@ void FOLWindowLayout::onViewShowStoryBoard()
     if (change < 0) {
         FOLSetWindowFrame(storyboard, {a.x, top - height(FOLPanel::Toolbar) - sb, a.width, sb});
         bringToFront(storyboard, true);
-        m_bIsStoryboardVisible = true;
+        m_flags.m_bIsStoryboardVisible = true;
     }
     if (firstPanel) {
         const FOLScreenRect f = FOLWindowFrame(firstPanel);
@@ -500,7 +500,7 @@ void FOLWindowLayout::onViewShowStoryBoard()
     } else {
         if (storyboard)
             storyboard->hide();
-        m_bIsStoryboardVisible = false;
+        m_flags.m_bIsStoryboardVisible = false;
     }
 }
 
@@ -508,7 +508,7 @@ void FOLWindowLayout::showHideGallery()
 {
     const bool shown = onScreen(FOLPanel::Gallery);
     setButton(FOLToolbarButton::ShowHideGallery, !shown);
-    m_bIsGalleryVisible = !shown;
+    m_flags.m_bIsGalleryVisible = !shown;
     onViewShowGallery();
 }
 
@@ -527,7 +527,7 @@ void FOLWindowLayout::showHideStoryboard()
 void FOLWindowLayout::onMinMaxGallery()
 {
     FOLLibraryPanelsRole* libraries = m_roles.libraryPanels();
-    if (!libraries || editMode() != 0 || m_bFullScreenMode)
+    if (!libraries || editMode() != 0 || m_flags.m_bFullScreenMode)
         return;
     if (libraries->viewMode() == 0)
         libraries->showBigGallery(true);
@@ -540,7 +540,7 @@ void FOLWindowLayout::onMinMaxTempGallery()
     FOLLibraryPanelsRole* libraries = m_roles.libraryPanels();
     if (!libraries || editMode() == 2)
         return;
-    if ((libraries->viewMode() == 1 || editMode() == 1) && m_bFullScreenMode)
+    if ((libraries->viewMode() == 1 || editMode() == 1) && m_flags.m_bFullScreenMode)
         return;
     libraries->showBigTemplate(onScreen(FOLPanel::Template));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "FOLLayoutFlags.h"
 #include "FOLScreenGeometry.h"
 #include "FOLWindowRoles.h"
 
@@ -11,22 +12,11 @@
 // Nothing is stored: every frame is computed from the screen and the panels' own sizes.
 class FOLWindowLayout {
 public:
-    explicit FOLWindowLayout(FOLWindowRoles& roles) : m_roles(roles) {}
+    FOLWindowLayout(FOLWindowRoles& roles, FOLLayoutFlags& flags) : m_roles(roles), m_flags(flags) {}
 
-    // The panels the normal arrangement shows.
-    bool m_bIsStoryboardVisible = true;
-    bool m_bIsTemplateVisible = true;
-    bool m_bIsGalleryVisible = true;
-    bool m_bIsEffectsBoxVisible = false;
-    bool m_bIsBigGalleryVisible = false;
-    bool m_bIsBigTemplateVisible = false;
-    // The panels on screen when full-screen mode began.
-    bool tm_bIsStoryboardVisible = false;
-    bool tm_bIsTemplateVisible = false;
-    bool tm_bIsGalleryVisible = false;
-    bool tm_bIsBigGalleryVisible = false;
-    bool tm_bIsBigTemplateVisible = false;
-    bool m_bFullScreenMode = false;
+    // The panel and full-screen flags, owned by the application controller.
+    FOLLayoutFlags& flags() { return m_flags; }
+
     FOLScreenRect m_rcStoryboardRect;
     int m_nDualLeftIndex = -1;
     int m_nDualRightIndex = -1;
@@ -81,4 +71,5 @@ private:
     void bringToFront(QWidget* w, bool key = false);
 
     FOLWindowRoles& m_roles;
+    FOLLayoutFlags& m_flags;
 };

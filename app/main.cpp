@@ -1,3 +1,5 @@
+#include "FOLController.h"
+#include "FOLDrawWindowController.h"
 #include "FOLProgram.h"
 
 #include <QApplication>
@@ -5,5 +7,9 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Every page opens in a page window with its canvas and rulers.
+    FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
+        return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
+    });
     return FOLRunFolianto(app, app.arguments());
 }

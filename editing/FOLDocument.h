@@ -127,6 +127,28 @@ public:
     virtual bool isInfoPanelOpen() const = 0;
     virtual void showPointInInfoPanel(const FOLPoint& point) = 0;
     virtual void refreshInfoPanel() = 0;
+
+    // --- what the application controller forwards to the page's canvas -----------------------
+    // Neutral answers for a view that does not show the page on screen.
+    // The canvas is the active page canvas.
+    virtual bool isViewActive() const { return false; }
+    // The most recently selected object; null without a selection.
+    virtual CPaintObj* lastSelectedObject() const { return nullptr; }
+    virtual bool canUndoStep() const { return false; }
+    virtual bool canRedoStep() const { return false; }
+    virtual void onEditUndo() {}
+    virtual void onEditRedo() {}
+    virtual void onEditSelectAll() {}
+    virtual bool onUpdateEditSelectAll() const { return false; }
+    // Command 17 toggles full screen; other codes do nothing.
+    virtual void processCommand(unsigned code) {}
+    virtual bool canZoomIn() const { return false; }
+    virtual bool canZoomOut() const { return false; }
+    virtual void doZoomIn() {}
+    virtual void doZoomOut() {}
+    virtual void doZoomActualSize() {}
+    virtual void doZoomFitToScreen() {}
+    virtual void updateFrame() {}
 };
 
 // One album page (or one template while templates are edited) held open: its canvas

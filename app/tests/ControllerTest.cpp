@@ -247,12 +247,12 @@ TEST_F(ControllerTest, CloseQuestionsDependOnModeAndName)
     // Crop mode and full-screen mode leave everything as it is, without a question.
     doc(0)->setEditMode(FOLDocument::kEditModeCrop);
     controller().closeAlbum();
-    controller().m_bFullScreenMode = true;
+    controller().m_layoutFlags.m_bFullScreenMode = true;
     doc(0)->setEditMode(FOLDocument::kEditModeNormal);
     controller().closeAlbum();
     EXPECT_TRUE(m_asked.isEmpty());
     EXPECT_NE(controller().albumData(), nullptr);
-    controller().m_bFullScreenMode = false;
+    controller().m_layoutFlags.m_bFullScreenMode = false;
 
     // Adding another product: a changed album is saved without a question.
     controller().blisAddmorePdt = true;

@@ -68,8 +68,9 @@ protected:
     {
         process.setProcessEnvironment(m_env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QString::fromStdString((m_app / "Folianto").string()),
-                      {QString::fromStdString((m_app / "Demo Album" / "Demo.xlb").string())});
+        // Without an album: an open page would ask its close question, which nobody here
+        // can answer.
+        process.start(QString::fromStdString((m_app / "Folianto").string()), QStringList());
         ASSERT_TRUE(process.waitForStarted(10000));
     }
 

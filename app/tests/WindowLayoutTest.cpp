@@ -115,7 +115,8 @@ protected:
     FOLWindowRoles roles;
     Toolbar toolbarRole;
     Pages pages;
-    FOLWindowLayout layout{roles};
+    FOLLayoutFlags flags;
+    FOLWindowLayout layout{roles, flags};
 };
 
 TEST(WindowLayoutMaths, FlippingMeetsQtsTopLeftOrigin)
@@ -169,7 +170,7 @@ TEST_F(WindowLayoutTest, NormalArrangementTilesTheScreenBelowTheMenuBar)
 
 TEST_F(WindowLayoutTest, BigGalleryRulesTheClientRectangle)
 {
-    layout.m_bIsBigGalleryVisible = true;
+    layout.flags().m_bIsBigGalleryVisible = true;
     layout.reArrangeWindows();
     const FOLScreenRect bg = FOLWindowFrame(bigGallery.get());
     EXPECT_EQ(bg.width, 400);
@@ -227,7 +228,7 @@ TEST_F(WindowLayoutTest, PanelTogglesMoveOnlyTheirNeighbours)
     // page starts at the template's right edge.
     layout.showHideGallery();
     EXPECT_FALSE(gallery->isVisible());
-    EXPECT_FALSE(layout.m_bIsGalleryVisible);
+    EXPECT_FALSE(layout.flags().m_bIsGalleryVisible);
     EXPECT_FALSE(toolbarRole.buttonState(FOLToolbarButton::ShowHideGallery));
     EXPECT_EQ(FOLWindowFrame(templates.get()), (FOLScreenRect{0, 0, 201, templateBefore.height + 150}));
     EXPECT_EQ(FOLWindowFrame(page0.get()), (FOLScreenRect{201, 0, pageBefore.width, pageBefore.height + 150}));
@@ -245,13 +246,13 @@ TEST_F(WindowLayoutTest, PanelTogglesMoveOnlyTheirNeighbours)
     EXPECT_EQ(FOLWindowFrame(page0.get()).height, pageBefore.height + 120);
     layout.showHideStoryboard();
     EXPECT_EQ(FOLWindowFrame(page0.get()).height, pageBefore.height);
-    EXPECT_TRUE(layout.m_bIsStoryboardVisible);
+    EXPECT_TRUE(layout.flags().m_bIsStoryboardVisible);
 }
 
 TEST_F(WindowLayoutTest, TemplatePanelInTheDualViewSharesTheRestEvenly)
 {
     toolbarRole.dual = true;
-    layout.m_bIsTemplateVisible = false;
+    layout.flags().m_bIsTemplateVisible = false;
     layout.reArrangeWindows();
     templates->hide();
     layout.arrangeWindowsAsDualPage(0, 1);
@@ -278,24 +279,24 @@ TEST_F(WindowLayoutTest, FullScreenHidesTheSystemsBarAndComesBack)
 
     pages.editMode = 0;
     layout.fullScreenModeOn();
-    layout.m_bFullScreenMode = true;
+    layout.flags().m_bFullScreenMode = true;
     // The page view hides the panels that were on screen.
     for (QWidget* w : {templates.get(), gallery.get()})
         w->hide();
     EXPECT_TRUE(backdrop->menuBar()->isHidden());
     EXPECT_EQ(FOLWindowFrame(page0.get()), (FOLScreenRect{0, 0, 1280, 1024 - 60 + 22}));
     EXPECT_EQ(FOLWindowFrame(toolbar.get()), (FOLScreenRect{0, 1024 - 60, 1280, 60}));
-    EXPECT_TRUE(layout.tm_bIsGalleryVisible && layout.tm_bIsTemplateVisible);
-    EXPECT_FALSE(layout.tm_bIsStoryboardVisible);
-    EXPECT_FALSE(layout.m_bIsGalleryVisible);
+    EXPECT_TRUE(layout.flags().tm_bIsGalleryVisible && layout.flags().tm_bIsTemplateVisible);
+    EXPECT_FALSE(layout.flags().tm_bIsStoryboardVisible);
+    EXPECT_FALSE(layout.flags().m_bIsGalleryVisible);
     ASSERT_TRUE(screen().save(QStringLiteral("grabs/layout-full-screen.png")));
 
     layout.fullScreenModeOff();
-    layout.m_bFullScreenMode = false;
+    layout.flags().m_bFullScreenMode = false;
     EXPECT_FALSE(backdrop->menuBar()->isHidden());
-    EXPECT_TRUE(layout.m_bIsGalleryVisible && layout.m_bIsTemplateVisible);
-    EXPECT_FALSE(layout.m_bIsStoryboardVisible);
-    EXPECT_FALSE(layout.tm_bIsGalleryVisible);
+    EXPECT_TRUE(layout.flags().m_bIsGalleryVisible && layout.flags().m_bIsTemplateVisible);
+    EXPECT_FALSE(layout.flags().m_bIsStoryboardVisible);
+    EXPECT_FALSE(layout.flags().tm_bIsGalleryVisible);
     EXPECT_TRUE(gallery->isVisible());
     EXPECT_EQ(FOLWindowFrame(page0.get()), layout.getClientRect());
 }
@@ -304,7 +305,8 @@ TEST_F(WindowLayoutTest, WithoutRolesNothingMovesButThePanels)
 {
     FOLWindowRoles bare;
     bare.setWindow(FOLPanel::Gallery, gallery.get());
-    FOLWindowLayout alone(bare);
+    FOLLayoutFlags bareFlags;
+    FOLWindowLayout alone(bare, bareFlags);
     alone.reArrangeWindows();
     EXPECT_EQ(FOLWindowFrame(gallery.get()).width, 1280);
     alone.onMinMaxGallery();

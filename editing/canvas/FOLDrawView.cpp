@@ -1,0 +1,407 @@
+#include "FOLDrawView.h"
+
+#include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "CCommonInterface.h"
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "CGuideActions.h"
+#include "CRotateTracker.h"
+#include "CUndoManager.h"
+#include "FOLController.h"
+#include "FOLDocumentController.h"
+#include "FOLDrawWindowController.h"
+#include "FOLMainWindows.h"
+#include "GridLine.h"
+
+#include <QCursor>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+FOLController* appController() { return FOLController::sharedController(); }
+} // namespace
+
+FOLDrawView::FOLDrawView(QWidget* parent) : FOLZoomView(parent), m_RotateTracker(std::make_unique<CRotateTracker>())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (FOLController* c = appController()) {
+        const auto atLeastTwo = [c](const char* key) { return c->getPrefrenceInfo(key).toInt() >= 2; };
+        c->m_blShowGridLine = atLeastTwo("Show GridLine");
+        c->m_blShowTracker = atLeastTwo("Show Tracker");
+        // The margin rectangle is shown only for a user-defined page size; without the album
+        // set-up dialog nothing marks the size as user-defined.
+        c->m_blShowSafeArea = false;
+    }
+}
+
+FOLDrawView::~FOLDrawView()
+{
+    // The page's actions point at this canvas: its history goes with it.
+    delete m_guideEdit;
+    if (gUndoManager && actionTarget)
+        gUndoManager->ClearTarget(actionTarget);
+    m_lastAction = nullptr;
+    if (FOLDocument* document = folDocument(); document && document->drawView() == this)
+        document->setDrawView(nullptr);
+}
+
+void FOLDrawView::setFOLWindowController(FOLDrawWindowController* controller) { m_WindowController = controller; }
+
+FOLDocument* FOLDrawView::folDocument() const { return m_WindowController ? m_WindowController->document() : nullptr; }
+
+CActiveAlbumPage* FOLDrawView::pageEntry() const
+{
+    FOLDocument* document = folDocument();
+    CAlbumManager* album = document ? document->getAlbum() : nullptr;
+    if (!album)
+        return nullptr;
+    const std::shared_ptr<CActiveAlbumPage> entry = album->getActiveAlbumPage(album->getIndex(document));
+    return entry.get();
+}
+
+// --- selection -------------------------------------------------------------------------------------
+
+bool FOLDrawView::isSelected(const CPaintObj* object) const
+{
+    return std::find(m_selection.begin(), m_selection.end(), object) != m_selection.end();
+}
+
+void FOLDrawView::select(CPaintObj* object, bool bAdd)
+{
+    FOLDocument* document = folDocument();
+    if (!m_selection.empty())
+        m_selection.back()->deSelect();
+    const bool crop = document && document->getEditMode() == FOLDocument::kEditModeCrop;
+    if (crop) {
+        if (!object)
+            return;
+        if (object->objectKind() == PaintObjectKind::Photo) {
+            if (object != document->m_CropPhoto.get())
+                return;
+            if (object->m_bLock) {
+                m_selection.push_back(object);
+                return;
+            }
+        } else if (object->objectKind() == PaintObjectKind::Shape) {
+            if (object != document->m_CropRect.get() || object->m_bLock)
+                return;
+        } else if (object->objectKind() == PaintObjectKind::Text) {
+            return;
+        }
+    }
+    if (!bAdd) {
+        onUpdate(2, nullptr);
+        m_selection.clear();
+    }
+    if (object && !isSelected(object)) {
+        m_selection.push_back(object);
+        CActiveAlbumPage* entry = pageEntry();
+        if (!entry)
+            return;
+        FOLRect band;
+        if (GridLine* line = entry->currentActiveGridLine()) {
+            band = line->getGirddLineRect();
+            entry->setCurrentActiveGridLine(nullptr);
+        }
+        InvalObj(object);
+        if (!crop)
+            object->Select(false);
+        setNeedsDisplayInRect(band);
+        return;
+    }
+    if (object)
+        return;
+    // Nothing is selected now: the toolbar's lock button goes off (the toolbar reads the
+    // selection when it exists).
+}
+
+void FOLDrawView::selectWithInRect(const FOLRect& rect, bool bAdd)
+{
+    if (!bAdd)
+        select(nullptr, false);
+    FOLDocument* document = folDocument();
+    if (!document || document->getEditMode() == FOLDocument::kEditModeCrop)
+        return;
+    for (const auto& object : document->getObjects()) {
+        // An object already selected is not listed twice, whatever the band adds.
+        if (object->inRect(rect) && !isSelected(object.get()))
+            m_selection.push_back(object.get());
+    }
+    if (!m_selection.empty())
+        m_selection.back()->Select(false);
+    update();
+}
+
+void FOLDrawView::Remove(CPaintObj* object)
+{
+    if (object)
+        object->deSelect();
+    std::erase(m_selection, object);
+}
+
+void FOLDrawView::Deselect(CPaintObj* object)
+{
+    if (!isSelected(object))
+        return;
+    InvalObj(object);
+    std::erase(m_selection, object);
+}
+
+bool FOLDrawView::onUpdateEditSelectAll() const
+{
+    FOLDocument* document = folDocument();
+    return document && document->getEditMode() != FOLDocument::kEditModeCrop && !document->getObjects().empty();
+}
+
+void FOLDrawView::onEditSelectAll()
+{
+    FOLDocument* document = folDocument();
+    if (!document)
+        return;
+    m_selection.clear();
+    for (const auto& object : document->getObjects()) {
+        const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get());
+        if (!(photo && photo->m_bSetAsBG))
+            m_selection.push_back(object.get());
+    }
+    CPaintObj* front = document->getObjects().empty() ? nullptr : document->getObjects().back().get();
+    if (front) {
+        Deselect(front);
+        select(front, true);
+    }
+    onUpdate(0, nullptr);
+}
+
+// --- redraw hints ------------------------------------------------------------------------------------
+
+void FOLDrawView::InvalObj(CPaintObj* object)
+{
+    if (!object)
+        return;
+    const FOLRect area = CCommonInterface::InvalArea(object->getObjPaintRect(), m_zoomScale, m_bActive && isSelected(object));
+    setNeedsDisplayInRect(area);
+}
+
+void FOLDrawView::setNeedsDisplayInRect(const FOLRect& rect)
+{
+    // Objects that build their pictures while being drawn ask for a redraw of what is
+    // being drawn right now: that would paint for ever.
+    if (m_painting)
+        return;
+    if (rect.size.width == 0 && rect.size.height == 0)
+        return;
+    update(toView(rect).toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+void FOLDrawView::onUpdate(int hint, const std::vector<CPaintObj*>* objects)
+{
+    switch (hint) {
+    case 0:
+        update();
+        break;
+    case 1:
+        if (objects && !objects->empty())
+            InvalObj(objects->front());
+        break;
+    case 2:
+        for (CPaintObj* object : objects ? *objects : m_selection)
+            InvalObj(object);
+        break;
+    case 3:
+        if (objects && *objects != m_selection) {
+            for (CPaintObj* object : std::vector<CPaintObj*>(*objects)) {
+                InvalObj(object);
+                Remove(object);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+FOLRect FOLDrawView::getBgRect() const
+{
+    FOLDocument* document = folDocument();
+    CCanvasData* canvas = document ? document->getCanvasData() : nullptr;
+    return canvas ? canvas->getCanvasRect() : FOLRect{};
+}
+
+// --- undo -------------------------------------------------------------------------------------------------
+
+void FOLDrawView::setActionTarget(void* target)
+{
+    if (target)
+        actionTarget = target;
+}
+
+bool FOLDrawView::canAddNewAction() const { return !m_lastAction || m_lastAction->IsFinished(); }
+
+void FOLDrawView::removeLastAction()
+{
+    if (gUndoManager && actionTarget)
+        gUndoManager->RemoveLastAction(actionTarget);
+}
+
+bool FOLDrawView::canUndoStep() const { return gUndoManager && actionTarget && gUndoManager->CanUndo(actionTarget, 1); }
+bool FOLDrawView::canRedoStep() const { return gUndoManager && actionTarget && gUndoManager->CanRedo(actionTarget, 1); }
+
+void FOLDrawView::onEditUndo()
+{
+    if (canUndoStep())
+        gUndoManager->Undo(actionTarget, 1);
+    onUpdate(0, nullptr);
+}
+
+void FOLDrawView::onEditRedo()
+{
+    if (canRedoStep())
+        gUndoManager->Redo(actionTarget, 1);
+    onUpdate(0, nullptr);
+}
+
+void FOLDrawView::makeKeyWindow()
+{
+    if (QWidget* w = window()) {
+        w->raise();
+        w->activateWindow();
+    }
+    setFocus();
+}
+
+// --- activation and full screen ----------------------------------------------------------------------
+
+void FOLDrawView::onInitialUpdate()
+{
+    if (FOLDocument* document = folDocument())
+        document->computePageSize();
+    m_bFirstInstance = true;
+    m_bSelPhotoA = true;
+}
+
+void FOLDrawView::onActivateView(bool active)
+{
+    m_bActive = active;
+    FOLDocument* document = folDocument();
+    FOLController* c = appController();
+    if (active && document && c) {
+        c->documentController().setCurrentDocument(document);
+        if (CAlbumManager* album = document->getAlbum()) {
+            const int index = album->getIndex(document);
+            c->m_nCurrentAlbIdx = index;
+            if (index != -1)
+                update();
+        }
+    }
+    if (active)
+        emit activated(document);
+}
+
+void FOLDrawView::processCommand(unsigned code)
+{
+    if (code == 17)
+        processFullScreen();
+}
+
+void FOLDrawView::processFullScreen()
+{
+    FOLController* c = appController();
+    if (!c)
+        return;
+    const bool wasOn = c->m_layoutFlags.m_bFullScreenMode;
+    if (FOLControllerWindows* windows = c->windows()) {
+        if (wasOn)
+            windows->fullScreenModeOff();
+        else
+            windows->fullScreenModeOn();
+    }
+    c->m_layoutFlags.m_bFullScreenMode = !wasOn;
+}
+
+// --- the windows around the canvas ------------------------------------------------------------------------
+
+void FOLDrawView::setNetSelection(const FOLRect& rect)
+{
+    setNeedsDisplayInRect(mc_NetSelection);
+    mc_NetSelection = rect;
+    setNeedsDisplayInRect(rect);
+}
+
+void FOLDrawView::redrawRulerMarkers()
+{
+    setNeedsDisplayInRect(m_rcHorPosRect);
+    setNeedsDisplayInRect(m_rcVerPosRect);
+    if (m_WindowController)
+        m_WindowController->updateRulers();
+}
+
+std::vector<std::shared_ptr<CPaintObj>> FOLDrawView::pasteNative()
+{
+    // Nothing of the program's own object type reaches the pasteboard yet.
+    return {};
+}
+
+void FOLDrawView::setCursor(const std::string& name)
+{
+    if (name == "ARROW") {
+        unsetCursor();
+        return;
+    }
+    if (name == "CLOSEDHAND") {
+        QWidget::setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    FOLController* c = appController();
+    const std::filesystem::path folder = c ? c->getApplicationPath() : std::filesystem::path();
+    const QPixmap picture(QString::fromStdString((folder / "Resources" / name).string()));
+    if (picture.isNull()) {
+        unsetCursor();
+        return;
+    }
+    QWidget::setCursor(QCursor(picture, picture.width() / 2, picture.height() / 2));
+    makeKeyWindow();
+}
+
+void FOLDrawView::setCursorNumber(int number)
+{
+    FOLController* c = appController();
+    auto* windows = c ? dynamic_cast<FOLMainWindows*>(c->windows()) : nullptr;
+    const std::optional<QCursor> cursor = windows ? windows->getCursor(number) : std::nullopt;
+    if (cursor)
+        QWidget::setCursor(*cursor);
+    else
+        unsetCursor();
+}
+
+bool FOLDrawView::isMouseInVisibleEffectsBox() const
+{
+    FOLController* c = appController();
+    auto* windows = c ? dynamic_cast<FOLMainWindows*>(c->windows()) : nullptr;
+    QWidget* box = windows ? windows->roles().window(FOLPanel::EffectsBox) : nullptr;
+    return box && box->isVisible() && box->frameGeometry().contains(QCursor::pos());
+}
+
+FOLCanvasToolSettings FOLDrawView::toolSettings() const
+{
+    FOLCanvasToolSettings s;
+    FOLController* c = appController();
+    if (!c)
+        return s;
+    const CAppInfo& settings = c->appInfo();
+    s.gridShown = settings.blGridShow;
+    s.snapToGrid = settings.blSnapToGrid;
+    s.toleranceLevel = settings.iToleranceLevel;
+    s.rulerVisible = c->appInfo().lastRuler().blVisible;
+    s.cutCurrentPos = c->appInfo().lastRuler().m_bCutCurrentPos;
+    return s;
+}
+
+void FOLDrawView::setShapeArrowFlags(bool shape, bool arrow)
+{
+    oFlagShape = shape;
+    oFlagArrow = arrow;
+}

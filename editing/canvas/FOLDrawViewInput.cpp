@@ -1,0 +1,465 @@
+// The canvas's mouse and keys, Tab through guide lines and objects, and guide lines
+// pulled from the strips along the visible area.
+#include "FOLDrawView.h"
+
+#include "CAlbumManager.h"
+#include "CDeleteAction.h"
+#include "CDrawTool.h"
+#include "CGuideActions.h"
+#include "CRotateTracker.h"
+#include "CSelectTool.h"
+#include "CPaintMultiLineText.h"
+#include "CPaintText.h"
+#include "FOLController.h"
+#include "FOLDocumentController.h"
+#include "FOLKeyTable.h"
+#include "FOLRuler.h"
+#include "GridLine.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <utility>
+
+namespace {
+FOLController* appController() { return FOLController::sharedController(); }
+
+constexpr float kStrip = 40;  // the strips along the top and left of the visible area
+
+// Brings an open page's window forward, or opens the page.
+void showPage(FOLController& c, CAlbumManager& album, int index)
+{
+    if (auto* loaded = dynamic_cast<FOLDocument*>(album.getDocPtr(index))) {
+        if (QWidget* w = c.documentController().windowOf(loaded)) {
+            w->raise();
+            w->activateWindow();
+        }
+        c.documentController().setCurrentDocument(loaded);
+        c.m_nCurrentAlbIdx = index;
+        return;
+    }
+    c.openPage(index);
+}
+
+bool gridShown()
+{
+    FOLController* c = appController();
+    return c && c->appInfo().blGridShow;
+}
+} // namespace
+
+// --- mouse ----------------------------------------------------------------------------------------------
+
+namespace {
+FOLToolEvent toolEvent(Qt::KeyboardModifiers modifiers) { return FOLToolEvent{FOLMacFlagsFromQtModifiers(modifiers), -1}; }
+CDrawTool* currentTool() { return CDrawTool::findTool(CDrawTool::c_drawShape()); }
+} // namespace
+
+void FOLDrawView::mousePressEvent(QMouseEvent* event)
+{
+    if (bIsSpaceBarPressed) {
+        startPt = event->globalPosition().toPoint();
+        if (QScrollArea* area = scrollArea())
+            startOrigin = QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+        return;
+    }
+    mc_NetSelection = FOLRect{};
+    if (event->button() != Qt::LeftButton)
+        return;  // the context menus are the canvas menus' own
+    onLButtonDown(toPage(event->position()), toolEvent(event->modifiers()));
+}
+
+void FOLDrawView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click is a press and a double click.
+    mousePressEvent(event);
+    if (!bIsSpaceBarPressed && event->button() == Qt::LeftButton)
+        onLButtonDblClk(toPage(event->position()), toolEvent(event->modifiers()));
+}
+
+void FOLDrawView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (bIsSpaceBarPressed) {
+        if (!(event->buttons() & Qt::LeftButton))
+            return;
+        // The page follows the hand.
+        if (QScrollArea* area = scrollArea()) {
+            const QPoint now = event->globalPosition().toPoint();
+            area->horizontalScrollBar()->setValue(startOrigin.x() - (now.x() - startPt.x()));
+            area->verticalScrollBar()->setValue(startOrigin.y() - (now.y() - startPt.y()));
+        }
+        return;
+    }
+    CDrawTool* tool = currentTool();
+    if (!tool)
+        return;
+    const FOLPoint p = toPage(event->position());
+    if (event->buttons() & Qt::LeftButton)
+        tool->onMouseDrag(*this, toolEvent(event->modifiers()), p);
+    else if (m_bActive)
+        tool->onMouseMove(*this, toolEvent(event->modifiers()), p);
+}
+
+void FOLDrawView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && !bIsSpaceBarPressed)
+        onLButtonUp(toPage(event->position()), toolEvent(event->modifiers()));
+}
+
+void FOLDrawView::onLButtonDown(const FOLPoint& p, const FOLToolEvent& event)
+{
+    m_bActive = true;
+    FOLDocument* document = folDocument();
+    if (!document)
+        return;
+    if (gridShown() && document->getEditMode() == FOLDocument::kEditModeNormal) {
+        if (guidePress(p))
+            return;
+    }
+    if (!pageEntry() || !m_bActive)
+        return;
+    if (m_rotate)
+        m_RotateTracker->OnLButtonDown(event.modifierFlags, p);
+    dropEmptyTexts();
+    if (CDrawTool* tool = currentTool())
+        tool->onLButtonDown(*this, event, p);
+    // The page is marked changed by the steps its history records, not by the press.
+}
+
+void FOLDrawView::onLButtonUp(const FOLPoint& p, const FOLToolEvent& event)
+{
+    guideRelease(p);
+    unsetCursor();
+    if (m_rotate) {
+        FOLEndRotationMode(*this, event, p);
+        m_bOnlineRot = true;
+    }
+    if (CDrawTool* tool = currentTool())
+        tool->onLButtonUp(*this, event, p);
+    if (FOLDocument* document = folDocument()) {
+        for (const auto& object : document->getObjects())
+            object->m_bFromMoveHandleTo = false;
+    }
+}
+
+void FOLDrawView::onLButtonDblClk(const FOLPoint& p, const FOLToolEvent& event)
+{
+    m_bActive = true;
+    CDrawTool* tool = currentTool();
+    if (!tool)
+        return;
+    tool->onLButtonDblClk(*this, event, p);
+    onUpdate(0, nullptr);
+}
+
+void FOLDrawView::dropEmptyTexts()
+{
+    FOLDocument* document = folDocument();
+    std::vector<CPaintObj*> empty;
+    for (const auto& object : document->getObjects()) {
+        if (const auto* text = dynamic_cast<const CPaintText*>(object.get())) {
+            if (!text->getTextString() || text->getTextString()->empty())
+                empty.push_back(object.get());
+        } else if (const auto* block = dynamic_cast<const CPaintMultiLineText*>(object.get())) {
+            if (block->getTextString().empty())
+                empty.push_back(object.get());
+        }
+    }
+    if (empty.empty())
+        return;
+    auto* action = new CDeleteAction(this, 33032, empty);
+    setLastAction(action);
+    action->Do();
+    action->Finish();
+}
+
+void FOLDrawView::onEditClear()
+{
+    FOLDocument* document = folDocument();
+    if (m_selection.empty() || !document || document->getEditMode() == FOLDocument::kEditModeCrop)
+        return;
+    auto* action = new CDeleteAction(this, 33032, std::vector<CPaintObj*>(m_selection));
+    setLastAction(action);
+    action->Do();
+    action->Finish();
+    onUpdate(0, nullptr);
+}
+
+// --- guide lines ------------------------------------------------------------------------------------------
+
+bool FOLDrawView::inTopStrip(const FOLRect& V, const FOLPoint& p)
+{
+    return p.x >= V.origin.x && p.x <= V.origin.x + V.size.width && p.y >= V.origin.y && p.y <= V.origin.y + kStrip;
+}
+
+bool FOLDrawView::inLeftStrip(const FOLRect& V, const FOLPoint& p)
+{
+    return p.y >= V.origin.y && p.y <= V.origin.y + V.size.height && p.x >= V.origin.x && p.x <= V.origin.x + kStrip;
+}
+
+bool FOLDrawView::inDeleteZone(const FOLRect& V, const FOLPoint& p)
+{
+    // The strip the user sees, or beyond it towards the rulers.
+    return p.x <= V.origin.x + kStrip || p.y <= V.origin.y + kStrip;
+}
+
+bool FOLDrawView::guidePress(const FOLPoint& p)
+{
+    FOLDocument* document = folDocument();
+    CActiveAlbumPage* entry = pageEntry();
+    const CLastRulerInfo& ruler = FOLRulerSettings();
+    const FOLRect V = visiblePageRect();
+    if (ruler.blGridOnOff && ruler.blVisible && (inTopStrip(V, p) || inLeftStrip(V, p))) {
+        m_guidePressed = true;
+        if (entry && entry->currentActiveGridLine())
+            setNeedsDisplayInRect(entry->currentActiveGridLine()->getGirddLineRect());
+        auto line = std::make_shared<GridLine>();
+        if (inTopStrip(V, p)) {
+            line->setGirddLine_Direction(0);
+            line->setGirddLine_Start_Point({V.origin.x, p.y});
+            line->setGirddLine_End_Point({V.origin.x + V.size.width, p.y});
+            line->setGirddLineRect(FOLMakeRect(V.origin.x, p.y - 5, V.size.width, 10));
+        } else {
+            line->setGirddLine_Direction(1);
+            line->setGirddLine_Start_Point({p.x, V.origin.y});
+            line->setGirddLine_End_Point({p.x, V.origin.y + V.size.height});
+            line->setGirddLineRect(FOLMakeRect(p.x - 5, V.origin.y, 10, V.size.height));
+        }
+        auto* add = new CGuideAddAction(this, 11, line);
+        setLastAction(add);
+        add->Do();
+        add->Finish();
+    }
+    if (!entry)
+        return true;
+    std::shared_ptr<GridLine> found = entry->getGridLineFromPoint(p);
+    if (!found && document->getAlbum())
+        found = document->getAlbum()->getGridLineFromPoint(p);
+    if (found) {
+        entry->setCurrentActiveGridLine(found.get());
+        // The move the select tool makes of it is recorded at the release.
+        delete m_guideEdit;
+        m_guideEdit = new CGuideEditAction(this, 33021, found);
+        m_guideBefore = *found;
+        setLastAction(m_guideEdit);
+        // Picking a line empties the selection; the panels keep what they show.
+        m_selection.clear();
+        m_guidePressed = true;
+        update();
+        return true;
+    }
+    if (m_selection.empty())
+        entry->setCurrentActiveGridLine(nullptr);
+    update();
+    return false;
+}
+
+void FOLDrawView::guideRelease(const FOLPoint& p)
+{
+    if (!m_guidePressed)
+        return;
+    m_guidePressed = false;
+    if (inDeleteZone(visiblePageRect(), p)) {
+        finishGuideEdit(false);
+        onDeleteGrid();
+        return;
+    }
+    finishGuideEdit(true);
+}
+
+void FOLDrawView::finishGuideEdit(bool keep)
+{
+    CGuideEditAction* edit = std::exchange(m_guideEdit, nullptr);
+    if (!edit)
+        return;
+    const GridLine* line = edit->guide();
+    const bool moved = m_guideBefore && line &&
+                       (!(line->getGirddLine_Start_Point() == m_guideBefore->getGirddLine_Start_Point()) ||
+                        !(line->getGirddLine_End_Point() == m_guideBefore->getGirddLine_End_Point()));
+    m_guideBefore.reset();
+    if (keep && moved) {
+        setLastAction(edit);
+        edit->Do();
+        edit->Finish();
+        return;
+    }
+    if (lastAction() == edit)
+        setLastAction(nullptr);
+    delete edit;
+}
+
+void FOLDrawView::onDeleteGrid()
+{
+    m_guidePressed = false;
+    FOLDocument* document = folDocument();
+    CActiveAlbumPage* entry = pageEntry();
+    GridLine* line = entry ? entry->currentActiveGridLine() : nullptr;
+    if (!line)
+        return;
+    setNeedsDisplayInRect(line->getGirddLineRect());
+    std::shared_ptr<GridLine> shared;
+    for (int i = 0; i < entry->getPageGridLinesCount() && !shared; ++i)
+        if (entry->getGridLineObject(i).get() == line)
+            shared = entry->getGridLineObject(i);
+    CAlbumManager* album = document->getAlbum();
+    for (int i = 0; album && i < album->getAlbumGridLinesCount() && !shared; ++i)
+        if (album->getGridLineObject(i).get() == line)
+            shared = album->getGridLineObject(i);
+    if (!shared)
+        return;
+    // The action removes this very line, from the album's lines when it is album-wide.
+    auto* remove = new CGuideDeleteAction(this, 33032, shared);
+    setLastAction(remove);
+    remove->Do();
+    remove->Finish();
+    update();
+}
+
+void FOLDrawView::onGridUniversal()
+{
+    m_guidePressed = false;
+    CActiveAlbumPage* entry = pageEntry();
+    FOLDocument* document = folDocument();
+    GridLine* line = entry ? entry->currentActiveGridLine() : nullptr;
+    CAlbumManager* album = document ? document->getAlbum() : nullptr;
+    if (!line || !album)
+        return;
+    for (int i = 0; i < entry->getPageGridLinesCount(); ++i) {
+        std::shared_ptr<GridLine> held = entry->getGridLineObject(i);
+        if (held.get() == line) {
+            album->addAlbumGridLine(held);
+            entry->removePageGridLineIndex(i);
+            entry->setCurrentActiveGridLine(line);
+            break;
+        }
+    }
+    update();
+}
+
+// --- keys ---------------------------------------------------------------------------------------------------
+
+void FOLDrawView::keyPressEvent(QKeyEvent* event)
+{
+    const int code = FOLMacKeyCodeFromQtKey(event->key() == Qt::Key_Backtab ? Qt::Key_Tab : event->key());
+    unsigned long flags = FOLMacFlagsFromQtModifiers(event->modifiers());
+    if (event->key() == Qt::Key_Backtab)
+        flags |= kFOLShiftKeyMask;
+    if (event->isAutoRepeat() && code == kFOLKeySpace)
+        return;
+    if (!handleKey(code, flags))
+        event->ignore();
+}
+
+void FOLDrawView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat())
+        return;
+    handleKeyUp(FOLMacKeyCodeFromQtKey(event->key()));
+}
+
+bool FOLDrawView::handleKeyUp(int code)
+{
+    if (code != kFOLKeySpace)
+        return false;
+    unsetCursor();
+    bIsSpaceBarPressed = false;
+    return true;
+}
+
+bool FOLDrawView::handleKey(int code, unsigned long flags)
+{
+    FOLDocument* document = folDocument();
+    FOLController* c = appController();
+    switch (code) {
+    case kFOLKeySpace:
+        bIsSpaceBarPressed = true;
+        QWidget::setCursor(Qt::OpenHandCursor);
+        return true;
+    case kFOLKeyTab:
+        if (document && document->getEditMode() != FOLDocument::kEditModeCrop)
+            onTab(flags & kFOLShiftKeyMask);
+        return true;
+    case kFOLKeyForwardDelete:
+    case kFOLKeyDelete:
+        if (!m_selection.empty())
+            onEditClear();
+        else
+            onDeleteGrid();
+        return true;
+    case kFOLKeyLeftArrow:
+    case kFOLKeyRightArrow:
+    case kFOLKeyDownArrow:
+    case kFOLKeyUpArrow:
+        FOLCanvasArrowKey(*this, FOLToolEvent{flags, code});
+        return true;
+    case kFOLKeyPageUp:
+    case kFOLKeyPageDown:
+        if (c && document && document->getAlbum()) {
+            const int count = document->getAlbum()->getNoOfAlbumPages();
+            const int index = document->getAlbum()->getIndex(document);
+            const int next = code == kFOLKeyPageUp ? index - 1 : index + 1;
+            if (count > 0 && next >= 0 && next < count && next != index)
+                showPage(*c, *document->getAlbum(), next);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FOLDrawView::onTab(bool shift)
+{
+    if (tabGuideLine())
+        return;
+    FOLDocument* document = folDocument();
+    const FOLObjectList& objects = document->getObjects();
+    if (objects.empty())
+        return;
+    if (m_selection.size() != 1) {
+        m_selection.clear();
+        select(objects.front().get(), false);
+    }
+    const auto current = std::vector<CPaintObj*>(m_selection);
+    const int n = int(objects.size());
+    for (CPaintObj* g : current) {
+        const int i = document->indexOf(g);
+        if (i < 0)
+            continue;
+        CPaintObj* next = objects[size_t(shift ? (i + n - 1) % n : (i + 1) % n)].get();
+        if (next == g)
+            continue;
+        m_selection.push_back(next);
+        next->Select(false);
+        Deselect(g);
+    }
+    onUpdate(0, nullptr);
+}
+
+bool FOLDrawView::tabGuideLine()
+{
+    CActiveAlbumPage* entry = pageEntry();
+    CAlbumManager* album = folDocument()->getAlbum();
+    GridLine* current = entry ? entry->currentActiveGridLine() : nullptr;
+    if (!current || entry->getPageGridLinesCount() == 0)
+        return false;
+    const int pageCount = entry->getPageGridLinesCount();
+    const int albumCount = album ? album->getAlbumGridLinesCount() : 0;
+    std::shared_ptr<GridLine> next = entry->getGridLineObject(0);
+    for (int i = 0; i < pageCount; ++i) {
+        if (entry->getGridLineObject(i).get() == current) {
+            if (i + 1 < pageCount)
+                next = entry->getGridLineObject(i + 1);
+            else if (albumCount > 0)
+                next = album->getGridLineObject(0);
+        }
+    }
+    for (int i = 0; i < albumCount; ++i) {
+        if (album->getGridLineObject(i).get() == current && i + 1 < albumCount)
+            next = album->getGridLineObject(i + 1);
+    }
+    entry->setCurrentActiveGridLine(next.get());
+    onUpdate(0, nullptr);
+    return true;
+}

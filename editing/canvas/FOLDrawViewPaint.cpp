@@ -1,0 +1,358 @@
+// The page drawing of the canvas: desk, page, objects, markers, guides and caption.
+#include "FOLDrawView.h"
+
+#include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "COutLineData.h"
+#include "CPaintLine.h"
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "CRotateTracker.h"
+#include "FOLCanvasDrawing.h"
+#include "FOLController.h"
+#include "FOLRuler.h"
+#include "FOLSafeAreaDrawing.h"
+#include "FOLUnits.h"
+
+#include <QDebug>
+#include <QHelpEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QToolTip>
+
+namespace {
+FOLController* appController() { return FOLController::sharedController(); }
+
+bool gridShown()
+{
+    FOLController* c = appController();
+    return c && c->appInfo().blGridShow;
+}
+
+QPen screenPen(const QColor& colour, float zoom, double width = 1.0)
+{
+    QPen pen(colour);
+    pen.setWidthF(width / zoom);
+    return pen;
+}
+} // namespace
+
+void FOLDrawView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), QColor::fromRgbF(0.549f, 0.549f, 0.549f, 1.0f));
+    if (!folDocument())
+        return;
+    painter.setTransform(pageTransform());
+    m_painting = true;
+    const QRectF dirty = pageTransform().inverted().mapRect(QRectF(event->rect()));
+    drawPage(painter, FOLMakeRect(float(dirty.x()), float(dirty.y()), float(dirty.width()), float(dirty.height())));
+    m_painting = false;
+}
+
+void FOLDrawView::drawPage(QPainter& painter, const FOLRect&)
+{
+    FOLDocument* document = folDocument();
+    if (!document)
+        return;
+    CCanvasData* canvas = document->getCanvasData();
+    const bool crop = document->getEditMode() == FOLDocument::kEditModeCrop;
+    if (canvas) {
+        if (crop) {
+            painter.setPen(screenPen(Qt::black, m_zoomScale));
+            painter.setBrush(Qt::NoBrush);
+            const FOLRect r = canvas->getCanvasRect();
+            painter.drawRect(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height));
+        } else {
+            painter.save();
+            canvas->PaintCanvas(painter, document->m_nMapMode);
+            painter.restore();
+        }
+    }
+    drawObjects(painter);
+    drawPageBorder(painter);
+    drawPhotoMarkers(painter);
+    if (mc_NetSelection.size.width != 0 || mc_NetSelection.size.height != 0) {
+        painter.setPen(screenPen(Qt::darkGray, m_zoomScale));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(mc_NetSelection.origin.x, mc_NetSelection.origin.y, mc_NetSelection.size.width,
+                                mc_NetSelection.size.height));
+    }
+    if (m_bFirstInstance)
+        afterPaint();
+    drawPosition(painter);
+    if (!crop)
+        drawGuideLines(painter);
+    drawProductZones(painter);
+    drawCenterGridLines(painter);
+    drawCaption(painter);
+}
+
+void FOLDrawView::drawObjects(QPainter& painter)
+{
+    FOLDocument* document = folDocument();
+    FOLController* c = appController();
+    const int dpi = document->getCanvasData() ? document->getCanvasData()->getDPI() : 72;
+    const int showTracker = c && c->m_blShowTracker ? 1 : 0;
+    for (const auto& object : document->getObjects()) {
+        const bool drawn = object->Draw(painter);
+        if (!drawn) {
+            // It stays on the page, marked, so that the user sees what could not be shown.
+            if (m_failedObjects.insert(object.get()).second) {
+                const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get());
+                qWarning().noquote() << "Folianto: an object of the page cannot be drawn:"
+                                     << (photo ? QString::fromStdString(photo->getPhotoFileName())
+                                               : QStringLiteral("kind %1").arg(int(object->objectKind())));
+            }
+            const FOLRect r = object->getPosition();
+            const QRectF box(r.origin.x, r.origin.y, r.size.width, r.size.height);
+            painter.save();
+            painter.setPen(screenPen(Qt::red, m_zoomScale, 2));
+            painter.setBrush(QColor(255, 0, 0, 40));
+            painter.drawRect(box);
+            painter.drawLine(box.topLeft(), box.bottomRight());
+            painter.drawLine(box.topRight(), box.bottomLeft());
+            painter.restore();
+        } else {
+            m_failedObjects.erase(object.get());
+        }
+    }
+    for (CPaintObj* object : m_selection)
+        object->drawTracker(painter, 1, m_zoomScale, showTracker, dpi, document->getEditMode());
+    // The rotation handle over the object being turned.
+    if (m_rotate && !m_selection.empty()) {
+        m_RotateTracker->SetAllvalue();
+        m_RotateTracker->Draw(painter, m_zoomScale);
+    }
+}
+
+void FOLDrawView::drawPageBorder(QPainter& painter)
+{
+    CCanvasData* canvas = folDocument()->getCanvasData();
+    CPaintShape* shape = canvas ? canvas->getShapeObj() : nullptr;
+    if (!shape)
+        return;
+    const std::optional<QPainterPath> path = shape->getPath();
+    const std::shared_ptr<COutLineData>& inner = shape->innerOutlineData();
+    if (!path || !inner || inner->m_iOutline == 0)
+        return;
+    QPainterPath copy = *path;
+    shape->drawOutline(painter, copy, *inner, 101, false);
+}
+
+void FOLDrawView::drawPhotoMarkers(QPainter& painter)
+{
+    FOLDocument* document = folDocument();
+    int number = 0;
+    bool qualityShown = false;
+    for (const auto& object : document->getObjects()) {
+        const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get());
+        if (!photo)
+            continue;
+        const FOLRect r = photo->getPosition();
+        const FOLPoint centre{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+        if (!FOLCanvasDrawing::isPlaceholder(*photo)) {
+            drawPixelQualityIndicator(painter, *photo);
+            qualityShown = true;
+            continue;
+        }
+        ++number;
+        FOLCanvasDrawing::drawPlaceholderNumber(painter, centre, number, m_zoomScale);
+        if (number == 1 && m_bSelPhotoA) {
+            // Selecting changes the page: it runs after this paint.
+            m_placeholderToSelect = object.get();
+            afterPaint();
+        }
+    }
+    if (!qualityShown && m_selection.empty())
+        DisbleQualityIndicator();
+}
+
+void FOLDrawView::DisbleQualityIndicator()
+{
+    m_qualityLevel = 0;
+    m_qualityToolTip.clear();
+    m_toolTipArea = FOLRect{};
+}
+
+void FOLDrawView::drawPixelQualityIndicator(QPainter& painter, const CPaintPhoto& photo)
+{
+    const std::optional<int> q = FOLCanvasDrawing::qualityOf(photo);
+    if (m_selection.empty()) {
+        DisbleQualityIndicator();
+        return;
+    }
+    if (!q)
+        return;
+    const FOLCanvasDrawing::Warning warning = FOLCanvasDrawing::warningFor(*q);
+    const FOLRect r = photo.getPosition();
+    const FOLPoint centre{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+    FOLCanvasDrawing::drawWarningSign(painter, centre, warning);
+    if (!isSelected(&photo))
+        return;
+    if (const std::optional<int> level = FOLCanvasDrawing::qualityLevel(*q))
+        m_qualityLevel = *level;
+    if (warning != FOLCanvasDrawing::Warning::None) {
+        m_qualityToolTip = FOLCanvasDrawing::warningToolTip(warning);
+        m_toolTipArea = FOLCanvasDrawing::warningSignArea(centre);
+    }
+}
+
+void FOLDrawView::afterPaint()
+{
+    if (m_afterPaintQueued)
+        return;
+    m_afterPaintQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_afterPaintQueued = false;
+        FOLDocument* document = folDocument();
+        if (!document)
+            return;
+        if (m_bFirstInstance) {
+            m_bFirstInstance = false;
+            CAlbumManager* album = document->getAlbum();
+            const int index = album ? album->getIndex(document) : -1;
+            if (CActiveAlbumPage* entry = pageEntry(); entry && entry->isNew()) {
+                // A new page enters the page strip once.
+                entry->setIsNew(false);
+                if (CApplicationContext* context = CApplicationContext::shared())
+                    context->refreshStoryBoardPage(
+                        album->getAbsolutePathOfPage(index).toStdString(), index, false);
+            }
+        }
+        if (m_placeholderToSelect && m_bSelPhotoA) {
+            m_bSelPhotoA = false;
+            CPaintObj* placeholder = m_placeholderToSelect;
+            m_placeholderToSelect = nullptr;
+            // Only while it is still on the page.
+            for (const auto& object : document->getObjects()) {
+                if (object.get() == placeholder) {
+                    select(placeholder, false);
+                    break;
+                }
+            }
+            update();
+        }
+    });
+}
+
+void FOLDrawView::drawPosition(QPainter& painter)
+{
+    FOLDocument* document = folDocument();
+    const CLastRulerInfo& ruler = FOLRulerSettings();
+    if ((document && document->getEditMode() != 0) || !ruler.m_bCutCurrentPos || !ruler.blVisible ||
+        m_selection.size() != 1)
+        return;
+    CPaintObj* object = m_selection.front();
+    FOLPoint R;
+    if (auto* line = dynamic_cast<CPaintLine*>(object)) {
+        R = line->getHandle(line->getFlip() ? 2 : 1);
+    } else {
+        R = Normalized(object->getPosition()).origin;
+    }
+    const FOLRect B = pageBounds();
+    painter.setPen(screenPen(Qt::black, m_zoomScale, 0.5));
+    painter.drawLine(QPointF(R.x, R.y), QPointF(B.origin.x, R.y));
+    painter.drawLine(QPointF(R.x, R.y), QPointF(R.x, B.origin.y));
+    m_rcHorPosRect = FOLMakeRect(B.origin.x, R.y - 2, R.x - B.origin.x, 5);
+    m_rcVerPosRect = FOLMakeRect(R.x - 2, B.origin.y, 5, R.y - B.origin.y);
+}
+
+void FOLDrawView::drawProductZones(QPainter& painter)
+{
+    FOLDocument* document = folDocument();
+    CAlbumManager* album = document->getAlbum();
+    CCanvasData* canvas = document->getCanvasData();
+    if (!album || !canvas || album->noOfPages() < 0)
+        return;
+    FOLSize size;
+    canvas->getCanvasSize(size, 0);
+    const FOLRect pageRect = FOLMakeRect(-size.width / 2, -size.height / 2, size.width, size.height);
+    if (document->getEditMode() == FOLDocument::kEditModeNormal)
+        FOLDrawSafeArea(painter, *document, m_zoomScale, pageRect, m_safeAreaBands);
+    FOLDisplayConfigOnCanvas(painter, *document, m_zoomScale, pageRect);
+}
+
+void FOLDrawView::drawGuideLines(QPainter& painter)
+{
+    CActiveAlbumPage* entry = pageEntry();
+    CAlbumManager* album = folDocument()->getAlbum();
+    const FOLRect bounds = pageBounds();
+    const bool shown = gridShown();
+    if (entry)
+        entry->drawPageGridLines(&painter, bounds, m_zoomScale, shown);
+    if (album)
+        album->drawAlbumGridLines(&painter, bounds, m_zoomScale, shown);
+}
+
+void FOLDrawView::drawCenterGridLines(QPainter& painter)
+{
+    FOLDocument* document = folDocument();
+    FOLController* c = appController();
+    const CLastRulerInfo& ruler = FOLRulerSettings();
+    QPen pen = screenPen(Qt::red, m_zoomScale);
+    pen.setDashPattern({4, 3});
+    painter.setBrush(Qt::NoBrush);
+    const FOLRect V = visiblePageRect();
+    if (ruler.blVisible && ruler.blGridOnOff && gridShown() && document->getEditMode() == 0) {
+        painter.setPen(pen);
+        painter.drawLine(QPointF(V.origin.x, V.origin.y), QPointF(V.origin.x + V.size.width, V.origin.y));
+        painter.drawLine(QPointF(V.origin.x, V.origin.y), QPointF(V.origin.x, V.origin.y + V.size.height));
+    }
+    CCanvasData* canvas = document->getCanvasData();
+    if (!canvas || !c)
+        return;
+    const FOLPoint o = document->getImageOrigin();
+    FOLSize size;
+    canvas->getCanvasSize(size, 0);
+    pen.setColor(Qt::green);
+    painter.setPen(pen);
+    if (c->m_blShowGridLine) {
+        painter.drawLine(QPointF(o.x + size.width * 0.5, o.y), QPointF(o.x + size.width * 0.5, o.y + size.height));
+        painter.drawLine(QPointF(o.x, o.y + size.height * 0.5), QPointF(o.x + size.width, o.y + size.height * 0.5));
+    }
+    const int L = canvas->getCanvasLeftMargin();
+    const int T = canvas->getCanvasTopMargin();
+    if (c->m_blShowSafeArea && (L != 0 || T != 0))
+        painter.drawRect(QRectF(o.x + L, o.y + T, size.width - 2 * L, size.height - 2 * T));
+}
+
+void FOLDrawView::drawCaption(QPainter& painter)
+{
+    FOLDocument* document = folDocument();
+    CAlbumManager* album = document->getAlbum();
+    if (!album)
+        return;
+    const QString text = FOLCanvasDrawing::caption(album->getProjectName(),
+                                                   album->getPageNameForDisplay(album->getIndex(document)),
+                                                   album->getDescription());
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(10);
+    painter.save();
+    // Drawn in screen pixels: 10/zoom page units at the zoom.
+    painter.resetTransform();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QRectF V = toView(visiblePageRect());
+    const double c = painter.fontMetrics().horizontalAdvance(text);
+    painter.drawText(QPointF(V.x() + V.width() / 2 - c / 2, V.y() + V.height() - 15 + painter.fontMetrics().ascent()),
+                     text);
+    painter.restore();
+}
+
+bool FOLDrawView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const FOLPoint p = toPage(help->pos());
+        const FOLRect& a = m_toolTipArea;
+        if (!m_qualityToolTip.isEmpty() && p.x >= a.origin.x && p.x <= a.origin.x + a.size.width &&
+            p.y >= a.origin.y && p.y <= a.origin.y + a.size.height)
+            QToolTip::showText(help->globalPos(), m_qualityToolTip, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return FOLZoomView::event(event);
+}

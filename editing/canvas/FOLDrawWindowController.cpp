@@ -1,0 +1,244 @@
+#include "FOLDrawWindowController.h"
+
+#include "CAlbumManager.h"
+#include "CAppInfo.h"
+#include "CPaintPhoto.h"
+#include "FOLAlbumSaving.h"
+#include "FOLController.h"
+#include "FOLDocumentController.h"
+#include "FOLDocument.h"
+#include "FOLDrawView.h"
+#include "FOLInstanceBusName.h"
+#include "FOLRuler.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QGridLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+const QString kEditorProgram = QStringLiteral("Deduzizivuz");
+
+QString editorBusName()
+{
+    FOLController* c = FOLController::sharedController();
+    const QString folder = c ? QString::fromStdString(c->getApplicationPath().string()) : QString();
+    return FOLInstanceBusName(folder, kEditorProgram);
+}
+
+bool busEditorRunning()
+{
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(editorBusName()).value();
+}
+
+bool busEditorOpen(const QString& photo)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(editorBusName(), QStringLiteral("/Deduzizivuz"),
+                                                       QStringLiteral("org.folianto.Deduzizivuz"), QStringLiteral("Open"));
+    call << photo;
+    return QDBusConnection::sessionBus().send(call);
+}
+
+FOLDrawWindowController::EditorProbe& editorProbe()
+{
+    static FOLDrawWindowController::EditorProbe probe = busEditorRunning;
+    return probe;
+}
+
+FOLDrawWindowController::EditorOpen& editorOpen()
+{
+    static FOLDrawWindowController::EditorOpen open = busEditorOpen;
+    return open;
+}
+} // namespace
+
+void FOLDrawWindowController::setEnhancementEditorHooks(EditorProbe running, EditorOpen open)
+{
+    editorProbe() = running ? std::move(running) : EditorProbe(busEditorRunning);
+    editorOpen() = open ? std::move(open) : EditorOpen(busEditorOpen);
+}
+
+bool FOLDrawWindowController::enhancementEditorRunning() { return editorProbe()(); }
+bool FOLDrawWindowController::openInEnhancementEditor(const QString& photo) { return editorOpen()(photo); }
+
+FOLDrawWindowController::FOLDrawWindowController(FOLDocument& document, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_document(&document)
+{
+    setObjectName(QStringLiteral("FOLDocument"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    // The window is black around the rulers; the scroll area is dark grey.
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+
+    otlScrollView = new QScrollArea(this);
+    otlScrollView->setFrameShape(QFrame::NoFrame);
+    otlScrollView->setWidgetResizable(false);
+    otlScrollView->setAlignment(Qt::AlignCenter);
+    QPalette grey = otlScrollView->palette();
+    grey.setColor(QPalette::Window, QColor(64, 64, 64));
+    otlScrollView->setPalette(grey);
+    otlScrollView->viewport()->setAutoFillBackground(false);
+    m_pDrawView = new FOLDrawView;
+    otlScrollView->setWidget(m_pDrawView);
+
+    m_hRuler = new FOLRuler(Qt::Horizontal, m_pDrawView, this);
+    m_vRuler = new FOLRuler(Qt::Vertical, m_pDrawView, this);
+    m_corner = new QWidget(this);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(m_corner, 0, 0);
+    grid->addWidget(m_hRuler, 0, 1);
+    grid->addWidget(m_vRuler, 1, 0);
+    grid->addWidget(otlScrollView, 1, 1);
+    auto repaintRulers = [this] { updateRulers(); };
+    connect(m_pDrawView, &FOLZoomView::geometryChanged, this, repaintRulers);
+    connect(otlScrollView->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintRulers);
+    connect(otlScrollView->verticalScrollBar(), &QScrollBar::valueChanged, this, repaintRulers);
+    resize(900, 700);
+    windowDidLoad();
+}
+
+FOLDrawWindowController::~FOLDrawWindowController()
+{
+    // The page outlives its window: it no longer has a view, and the canvas no longer a page.
+    if (m_document->drawView() == m_pDrawView)
+        m_document->setDrawView(nullptr);
+    m_pDrawView->setFOLWindowController(nullptr);
+}
+
+FOLDrawWindowController* FOLDrawWindowController::create(FOLDocument& document)
+{
+    return new FOLDrawWindowController(document);
+}
+
+void FOLDrawWindowController::windowDidLoad()
+{
+    m_pDrawView->setFOLWindowController(this);
+    m_document->setDrawView(m_pDrawView);
+    if (!m_pDrawView->getActionTarget())
+        m_pDrawView->setActionTarget(m_document);
+    m_pDrawView->setFocus();
+    // The page was read (or set up empty) by its document before the window was made; a
+    // page that could not be read gets no window.
+    m_pDrawView->onInitialUpdate();
+    initializeRulers();
+    setWindowTitle(windowTitleForDocumentDisplayName());
+}
+
+void FOLDrawWindowController::initializeRulers()
+{
+    const CLastRulerInfo& settings = FOLRulerSettings();
+    m_vRuler->updateThickness();
+    m_hRuler->setVisible(settings.blVisible);
+    m_vRuler->setVisible(settings.blVisible);
+    m_corner->setVisible(settings.blVisible);
+    m_corner->setFixedSize(m_vRuler->width(), FOLRuler::kThickness);
+}
+
+void FOLDrawWindowController::updateRulers()
+{
+    m_hRuler->update();
+    m_vRuler->update();
+}
+
+void FOLDrawWindowController::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Sizes given before the window is on screen are not the ones it is shown with.
+    if (isVisible())
+        windowDidResize();
+}
+
+void FOLDrawWindowController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The scroll area has its size once the show is laid out.
+    if (m_bFirstResize)
+        QTimer::singleShot(0, this, [this] {
+            if (m_bFirstResize)
+                windowDidResize();
+        });
+}
+
+void FOLDrawWindowController::windowDidResize()
+{
+    // The layout has given the scroll area its size before the canvas measures it.
+    if (layout())
+        layout()->activate();
+    if (m_bFirstResize) {
+        if (otlScrollView->viewport()->width() <= 1 || otlScrollView->viewport()->height() <= 1)
+            return;  // not laid out yet: the fit waits for a real size
+        m_pDrawView->doZoomFitToScreen();
+        m_bFirstResize = false;
+        return;
+    }
+    m_pDrawView->updateFrame();
+}
+
+void FOLDrawWindowController::closeEvent(QCloseEvent* event)
+{
+    // The window stays until the page's close question is answered; closing the page
+    // then takes its window with it, after this event.
+    event->ignore();
+    FOLController* c = FOLController::sharedController();
+    if (!c)
+        return;
+    QTimer::singleShot(0, c, [c, document = m_document] {
+        // Only while the page is still open.
+        const auto& open = c->documentController().documents();
+        if (std::none_of(open.begin(), open.end(), [&](const auto& d) { return d.get() == document; }))
+            return;
+        FOLCropCloseSteps crop;
+        // Crop mode is left by dropping the crop: the crop commands come with crop mode.
+        crop.applyCrop = [] { return false; };
+        crop.cancelCrop = [document] { document->setEditMode(FOLDocument::kEditModeNormal); };
+        FOLCanCloseDocument(*c, *document, crop);
+    });
+}
+
+void FOLDrawWindowController::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        windowDidBecomeKey();
+}
+
+void FOLDrawWindowController::windowDidBecomeKey()
+{
+    if (enhancementEditorRunning()) {
+        // Only a photo goes to the enhancement editor; the canvas stays inactive meanwhile.
+        const auto* photo = dynamic_cast<const CPaintPhoto*>(m_pDrawView->lastSelectedObject());
+        if (photo && photo->m_nPaintImg == 0 && !photo->getPhotoFileName().empty())
+            openInEnhancementEditor(QString::fromStdString(photo->getPhotoFileName()));
+        return;
+    }
+    FOLController* c = FOLController::sharedController();
+    // Becoming the main page window lays the windows out again; the layout itself brings
+    // this window forward, which must not lay them out once more.
+    const bool becomesMain = c && c->getActiveDoc() != m_document;
+    m_pDrawView->setActive(true);
+    m_pDrawView->onActivateView(true);
+    if (becomesMain && c->windows())
+        c->windows()->reArrangeWindows();
+}
+
+QString FOLDrawWindowController::windowTitleForDocumentDisplayName() const
+{
+    const CAlbumManager* album = m_document->getAlbum();
+    if (!album)
+        return QString();
+    const int index = album->getIndex(m_document);
+    return QStringLiteral("%1 : %2 -- %3")
+        .arg(album->getProjectName(), album->getPageNameFromLst(index), album->getDescription());
+}

@@ -1,0 +1,494 @@
+// The page window and its canvas on the demo album: selection, Tab, guide lines,
+// activation, full screen, undo, the window and its pictures.
+#include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "CUndoManager.h"
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLDocumentController.h"
+#include "FOLDrawView.h"
+#include "FOLDrawWindowController.h"
+#include "CDrawTool.h"
+#include "FOLInstanceBusName.h"
+#include "FOLKeyTable.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLRuler.h"
+#include "GridLine.h"
+#include "FOLZoomMath.h"
+#include "support/CanvasFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QThread>
+#include <QScrollArea>
+
+#include <memory>
+
+namespace {
+
+TEST_F(Canvas, SelectionKeepsOrderAndListsEachObjectOnce)
+{
+    FOLDrawView& v = view();
+    ASSERT_GE(objects().size(), 3u);
+    v.select(object(0), false);
+    v.select(object(2), true);
+    v.select(object(0), true);  // already selected: stays where it is
+    ASSERT_EQ(v.selection().size(), 2u);
+    EXPECT_EQ(v.selection().back(), object(2));
+    // A band over the whole page with Shift adds the others once.
+    v.selectWithInRect(FOLMakeRect(-1e6f, -1e6f, 2e6f, 2e6f), true);
+    std::set<CPaintObj*> unique(v.selection().begin(), v.selection().end());
+    EXPECT_EQ(unique.size(), v.selection().size());
+    EXPECT_EQ(v.selection().size(), objects().size());
+    v.select(nullptr, false);
+    EXPECT_TRUE(v.selection().empty());
+    // Deselect and Remove of an object that is not selected leave the selection alone.
+    v.select(object(1), false);
+    v.Deselect(object(0));
+    v.Remove(object(2));
+    EXPECT_EQ(v.selection().size(), 1u);
+    v.Remove(object(1));
+    EXPECT_TRUE(v.selection().empty());
+    // The controller answers the model's questions from the active canvas.
+    v.select(object(1), false);
+    v.onActivateView(true);
+    EXPECT_TRUE(m_controller->isSelected(object(1)));
+    EXPECT_FALSE(m_controller->isSelected(object(0)));
+    EXPECT_EQ(m_controller->currentCanvas(), page()->getCanvasData());
+}
+
+TEST_F(Canvas, SelectAllLeavesBackgroundPhotosAndEndsWithTheFrontObject)
+{
+    FOLDrawView& v = view();
+    auto background = std::make_shared<CPaintPhoto>(FOLMakeRect(-10, -10, 20, 20));
+    background->m_bSetAsBG = true;
+    page()->Add(background, true);
+    EXPECT_TRUE(v.onUpdateEditSelectAll());
+    v.onEditSelectAll();
+    EXPECT_EQ(v.selection().size(), objects().size() - 1);
+    EXPECT_FALSE(v.isSelected(background.get()));
+    EXPECT_EQ(v.selection().back(), objects().back().get());
+    // A page whose only object is a background photo selects it: it is the front object.
+    FOLObjectList saved = objects();
+    page()->getObjects() = {background};
+    v.select(nullptr, false);
+    v.onEditSelectAll();
+    ASSERT_EQ(v.selection().size(), 1u);
+    EXPECT_EQ(v.selection().front(), background.get());
+    v.select(nullptr, false);
+    page()->getObjects() = saved;
+}
+
+TEST_F(Canvas, TabWalksTheObjectsInDrawingOrder)
+{
+    FOLDrawView& v = view();
+    FOLObjectList saved = objects();
+    page()->getObjects() = {saved[0], saved[1], saved[2]};
+    v.select(nullptr, false);
+    struct Step {
+        unsigned long flags;
+        size_t expected;
+    } steps[] = {{0, 1}, {0, 2}, {0, 0}, {kFOLShiftKeyMask, 2}, {kFOLShiftKeyMask, 1}};
+    for (const Step& s : steps) {
+        EXPECT_TRUE(v.handleKey(kFOLKeyTab, s.flags));
+        ASSERT_EQ(v.selection().size(), 1u);
+        EXPECT_EQ(v.selection().front(), object(s.expected));
+    }
+    // Two selected: only the object after the back-most one stays.
+    v.select(object(2), false);
+    v.select(object(0), true);
+    v.handleKey(kFOLKeyTab, 0);
+    ASSERT_EQ(v.selection().size(), 1u);
+    EXPECT_EQ(v.selection().front(), object(1));
+    // Shift-Tab from the back-most object lands on the front-most.
+    v.select(object(0), false);
+    v.handleKey(kFOLKeyTab, kFOLShiftKeyMask);
+    EXPECT_EQ(v.selection().front(), object(2));
+    // A page of one object keeps it.
+    page()->getObjects() = {saved[0]};
+    v.select(nullptr, false);
+    v.handleKey(kFOLKeyTab, 0);
+    EXPECT_EQ(v.selection().front(), object(0));
+    // Keys the canvas does not know are dropped; crop mode takes no Tab.
+    EXPECT_FALSE(v.handleKey(kFOLKeyHome, 0));
+    v.select(nullptr, false);
+    page()->getObjects() = saved;
+}
+
+TEST_F(Canvas, TabStepsThroughPageThenAlbumGuideLines)
+{
+    FOLDrawView& v = view();
+    CAlbumManager& album = *page()->getAlbum();
+    auto line = [](float y) {
+        auto l = std::make_shared<GridLine>();
+        l->setGirddLineRect(FOLMakeRect(-100, y - 5, 200, 10));
+        return l;
+    };
+    auto p1 = line(10), p2 = line(20), a1 = line(30), a2 = line(40);
+    entry().addActivePageGridLine(p1);
+    entry().addActivePageGridLine(p2);
+    album.addAlbumGridLine(a1);
+    album.addAlbumGridLine(a2);
+    entry().setCurrentActiveGridLine(p1.get());
+    const GridLine* expected[] = {p2.get(), a1.get(), a2.get(), p1.get()};
+    for (const GridLine* e : expected) {
+        v.handleKey(kFOLKeyTab, 0);
+        EXPECT_EQ(entry().currentActiveGridLine(), e);
+    }
+    // A current line in neither list is followed by the page's first line.
+    GridLine stray;
+    entry().setCurrentActiveGridLine(&stray);
+    v.handleKey(kFOLKeyTab, 0);
+    EXPECT_EQ(entry().currentActiveGridLine(), p1.get());
+    // Selecting an object drops the current line.
+    v.select(object(0), false);
+    EXPECT_EQ(entry().currentActiveGridLine(), nullptr);
+    album.clearAlbumGridLines();
+}
+
+TEST_F(Canvas, GuideLinesArePulledFromTheStripsAndDroppedBack)
+{
+    FOLDrawView& v = view();
+    m_controller->appInfo().blGridShow = true;
+    ruler().blVisible = true;
+    ruler().blGridOnOff = true;
+    const FOLRect V = v.visiblePageRect();
+    const int before = entry().getPageGridLinesCount();
+    // A press 10 units below the top edge: a horizontal line across the visible width.
+    const FOLPoint top{V.origin.x + 200, V.origin.y + 10};
+    EXPECT_TRUE(v.guidePress(top));
+    ASSERT_EQ(entry().getPageGridLinesCount(), before + 1);
+    GridLine* created = entry().currentActiveGridLine();
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->getGirddLine_Direction(), 0);
+    EXPECT_FLOAT_EQ(created->getGirddLine_Start_Point().y, top.y);
+    EXPECT_FLOAT_EQ(created->getGirddLine_End_Point().x - created->getGirddLine_Start_Point().x, V.size.width);
+    // Released inside the page it stays; picked again and dropped on the strip it goes.
+    v.guideRelease(FOLPoint{0, 0});
+    EXPECT_EQ(entry().getPageGridLinesCount(), before + 1);
+    EXPECT_TRUE(v.guidePress(top));
+    EXPECT_EQ(entry().getPageGridLinesCount(), before + 2);  // a press on the strip pulls another
+    v.guideRelease(FOLPoint{V.origin.x + 300, V.origin.y + 20});
+    EXPECT_EQ(entry().getPageGridLinesCount(), before + 1);
+    // The corner where both strips meet makes a horizontal line; the left strip a vertical one.
+    v.guidePress(FOLPoint{V.origin.x + 5, V.origin.y + 5});
+    EXPECT_EQ(entry().currentActiveGridLine()->getGirddLine_Direction(), 0);
+    v.guidePress(FOLPoint{V.origin.x + 5, V.origin.y + 300});
+    EXPECT_EQ(entry().currentActiveGridLine()->getGirddLine_Direction(), 1);
+    // Made album-wide, a line leaves the page's list and stays current.
+    GridLine* vertical = entry().currentActiveGridLine();
+    const int pageLines = entry().getPageGridLinesCount();
+    v.onGridUniversal();
+    EXPECT_EQ(entry().getPageGridLinesCount(), pageLines - 1);
+    EXPECT_EQ(page()->getAlbum()->getAlbumGridLinesCount(), 1);
+    EXPECT_EQ(entry().currentActiveGridLine(), vertical);
+    // Delete with nothing selected removes the current line.
+    v.select(nullptr, false);
+    entry().setCurrentActiveGridLine(entry().getGridLineObject(0).get());
+    const int count = entry().getPageGridLinesCount();
+    v.handleKey(kFOLKeyDelete, 0);
+    EXPECT_EQ(entry().getPageGridLinesCount(), count - 1);
+    page()->getAlbum()->clearAlbumGridLines();
+}
+
+TEST_F(Canvas, DeleteZoneIsTheVisibleStripWhereverTheViewIsScrolled)
+{
+    const FOLRect V = FOLMakeRect(100, 200, 500, 400);
+    struct Case {
+        FOLPoint p;
+        bool top, left, drop;
+    } cases[] = {
+        {{300, 210}, true, false, true},   {{110, 500}, false, true, true},  {{105, 205}, true, true, true},
+        {{300, 260}, false, false, false}, {{50, 500}, false, false, true},  {{300, 100}, false, false, true},
+        {{300, 241}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FOLDrawView::inTopStrip(V, c.p), c.top) << c.p.x << "," << c.p.y;
+        EXPECT_EQ(FOLDrawView::inLeftStrip(V, c.p), c.left) << c.p.x << "," << c.p.y;
+        EXPECT_EQ(FOLDrawView::inDeleteZone(V, c.p), c.drop) << c.p.x << "," << c.p.y;
+    }
+}
+
+TEST_F(Canvas, ActivationMakesThePageCurrentAndFullScreenToggles)
+{
+    m_controller->openPage(1);
+    FOLDocument* second = page();
+    ASSERT_NE(second, nullptr);
+    auto* first = dynamic_cast<FOLDocument*>(m_controller->albumData()->getDocPtr(0));
+    ASSERT_TRUE(first && first != second);
+    auto* firstView = static_cast<FOLDrawView*>(first->drawView());
+    firstView->onActivateView(true);
+    EXPECT_EQ(m_controller->getActiveDoc(), first);
+    EXPECT_EQ(m_controller->m_nCurrentAlbIdx, 0);
+    EXPECT_TRUE(m_controller->isViewActive());
+    // Deactivating changes neither.
+    firstView->onActivateView(false);
+    EXPECT_EQ(m_controller->getActiveDoc(), first);
+    EXPECT_EQ(m_controller->m_nCurrentAlbIdx, 0);
+    // Full screen on and off; other commands do nothing.
+    firstView->processCommand(16);
+    EXPECT_FALSE(m_controller->m_layoutFlags.m_bFullScreenMode);
+    firstView->processCommand(17);
+    EXPECT_TRUE(m_controller->m_layoutFlags.m_bFullScreenMode);
+    firstView->processCommand(17);
+    EXPECT_FALSE(m_controller->m_layoutFlags.m_bFullScreenMode);
+}
+
+TEST_F(Canvas, UndoAndRedoGoThroughTheActiveCanvas)
+{
+    FOLDrawView& v = view();
+    v.onActivateView(true);
+    EXPECT_FALSE(v.canUndoStep());
+    ASSERT_TRUE(gUndoManager);
+    const size_t count = objects().size();
+    // One recorded step, as the tools record theirs.
+    class AddAction : public CMAction {
+    public:
+        AddAction(FOLDrawView& view, FOLDocument& page, std::shared_ptr<CPaintObj> o)
+            : CMAction(&view, 33009), m_page(page), m_object(std::move(o)) {}
+        void Do() override { CMAction::Do(); m_page.Add(m_object, false); }
+        void Undo() override { CMAction::Undo(); m_page.Remove(m_object.get()); }
+        void Redo() override { CMAction::Redo(); m_page.Add(m_object, false); }
+    private:
+        FOLDocument& m_page;
+        std::shared_ptr<CPaintObj> m_object;
+    };
+    auto* action = new AddAction(v, *page(), std::make_shared<CPaintShape>(FOLMakeRect(0, 0, 50, 50), false));
+    v.setLastAction(action);
+    action->Do();
+    action->Finish();
+    EXPECT_EQ(objects().size(), count + 1);
+    EXPECT_TRUE(v.canUndoStep());
+    m_controller->activeView()->onEditUndo();
+    EXPECT_EQ(objects().size(), count);
+    EXPECT_TRUE(v.canRedoStep());
+    m_controller->activeView()->onEditRedo();
+    EXPECT_EQ(objects().size(), count + 1);
+    // Nothing to redo: only a redraw.
+    v.onEditRedo();
+    EXPECT_EQ(objects().size(), count + 1);
+}
+
+TEST_F(Canvas, WindowTitleRulersAndFirstFit)
+{
+    FOLDrawWindowController& w = *window();
+    const CAlbumManager& album = *page()->getAlbum();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("%1 : %2 -- %3")
+                                   .arg(album.getProjectName(), album.getPageNameFromLst(0), album.getDescription()));
+    // The first resize fitted the page; later ones keep the zoom.
+    const FOLSize size = view().documentSize();
+    EXPECT_GT(size.width, 100);
+    const QSize area = w.scrollView()->viewport()->size();
+    EXPECT_NEAR(view().zoomScale(),
+                FOLZoomMath::fitZoom(size, FOLSize{float(area.width()), float(area.height())}), 0.02);
+    view().doZoomIn();
+    const float zoomed = view().zoomScale();
+    w.resize(1100, 800);
+    QCoreApplication::processEvents();
+    EXPECT_FLOAT_EQ(view().zoomScale(), zoomed);
+    // Ruler mode 2 widens the vertical ruler by 10.
+    const int normal = w.verticalRuler()->width();
+    ruler().nMode = 2;
+    w.initializeRulers();
+    EXPECT_EQ(w.verticalRuler()->width(), normal + 10);
+    ruler().nMode = 0;
+}
+
+TEST_F(Canvas, EnhancementEditorGetsTheLastSelectedPhotoOnly)
+{
+    QStringList opened;
+    FOLDrawWindowController::setEnhancementEditorHooks([] { return true; },
+                                                       [&opened](const QString& photo) {
+                                                           opened << photo;
+                                                           return true;
+                                                       });
+    FOLDrawView& v = view();
+    v.setActive(false);
+    CPaintPhoto* photo = nullptr;
+    CPaintObj* other = nullptr;
+    for (const auto& o : objects()) {
+        if (auto* p = dynamic_cast<CPaintPhoto*>(o.get()); p && p->m_nPaintImg == 0 && !photo)
+            photo = p;
+        else if (!dynamic_cast<CPaintPhoto*>(o.get()) && !other)
+            other = o.get();
+    }
+    ASSERT_TRUE(photo && other);
+    v.select(photo, false);
+    window()->windowDidBecomeKey();
+    EXPECT_EQ(opened, QStringList{QString::fromStdString(photo->getPhotoFileName())});
+    EXPECT_FALSE(v.isActive());
+    v.select(other, false);
+    window()->windowDidBecomeKey();
+    EXPECT_EQ(opened.size(), 1);
+    // Not running: the canvas is activated instead.
+    FOLDrawWindowController::setEnhancementEditorHooks([] { return false; }, {});
+    window()->windowDidBecomeKey();
+    EXPECT_TRUE(v.isActive());
+}
+
+} // namespace
+
+namespace {
+
+// A mouse and key session on the demo page: shapes drawn, a click-only draw leaving
+// nothing, a move, a nudge at 200 %, a guide line pulled and dropped back; undo to the
+// start gives the page's objects back and redo restores the edits.
+class CanvasSession : public Canvas {
+protected:
+    void press(const FOLPoint& p, Qt::KeyboardModifiers m = Qt::NoModifier) { send(QEvent::MouseButtonPress, p, Qt::LeftButton, m); }
+    void drag(const FOLPoint& p) { send(QEvent::MouseMove, p, Qt::LeftButton); }
+    void release(const FOLPoint& p) { send(QEvent::MouseButtonRelease, p, Qt::NoButton); }
+    void send(QEvent::Type type, const FOLPoint& p, Qt::MouseButtons buttons, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        const QPointF local = view().pageTransform().map(QPointF(p.x, p.y));
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, view().mapToGlobal(local), button, buttons, m);
+        QCoreApplication::sendEvent(&view(), &event);
+    }
+    void key(int qtKey, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QKeyEvent down(QEvent::KeyPress, qtKey, m);
+        QCoreApplication::sendEvent(&view(), &down);
+        QKeyEvent up(QEvent::KeyRelease, qtKey, m);
+        QCoreApplication::sendEvent(&view(), &up);
+    }
+};
+
+TEST_F(CanvasSession, ShapesMovesNudgesAndGuidesUndoToTheStartAndRedo)
+{
+    FOLDrawView& v = view();
+    v.onActivateView(true);
+    m_controller->appInfo().blGridShow = true;
+    ruler().blVisible = true;
+    ruler().blGridOnOff = true;
+    std::vector<FOLRect> start;
+    for (const auto& o : objects())
+        start.push_back(o->getPosition());
+    const size_t count = objects().size();
+    const int lines = entry().getPageGridLinesCount();
+
+    // Each shape tool draws its shape; a click alone draws nothing.
+    int steps = 0;
+    for (int shape : {kShapeLine, kShapeRect, kShapeRoundRect, kShapeEllipse}) {
+        CDrawTool::setDrawShape(shape);
+        press({-100, -50});
+        drag({-40, 0});
+        drag({0, 30});
+        release({0, 30});
+        ++steps;
+        EXPECT_EQ(objects().size(), count + size_t(steps)) << shape;
+    }
+    CDrawTool::setDrawShape(kShapeRect);
+    press({150, 150});
+    release({150, 150});
+    EXPECT_EQ(objects().size(), count + size_t(steps));
+
+    // The select tool moves the last shape by a drag.
+    CDrawTool::setDrawShape(kShapeSelect);
+    CPaintObj* shape = objects().back().get();
+    v.select(nullptr, false);
+    const FOLRect before = shape->getPosition();
+    const FOLPoint inside{before.origin.x + before.size.width / 2, before.origin.y + before.size.height / 2};
+    press(inside);
+    drag({inside.x + 10, inside.y + 5});
+    drag({inside.x + 20, inside.y + 10});
+    release({inside.x + 20, inside.y + 10});
+    EXPECT_NE(shape->getPosition().origin.x, before.origin.x);
+    ++steps;
+
+    // A nudge at 200 % moves it half a page unit.
+    v.setZoomScale(2.0f);
+    v.select(shape, false);
+    const float x = shape->getPosition().origin.x;
+    key(Qt::Key_Right);
+    EXPECT_FLOAT_EQ(shape->getPosition().origin.x, x + 0.5f);
+    ++steps;
+
+    // A guide pulled from the top strip, and another dropped back on it.
+    v.doZoomFitToScreen();
+    const FOLRect V = v.visiblePageRect();
+    press({V.origin.x + 100, V.origin.y + 10});
+    drag({V.origin.x + 100, V.origin.y + 80});
+    drag({V.origin.x + 100, V.origin.y + 150});
+    release({V.origin.x + 100, V.origin.y + 150});
+    ASSERT_EQ(entry().getPageGridLinesCount(), lines + 1);
+    EXPECT_NEAR(entry().getGridLineObject(lines)->getGirddLine_Start_Point().y, V.origin.y + 150, 1);
+    press({V.origin.x + 300, V.origin.y + 10});
+    drag({V.origin.x + 300, V.origin.y + 120});
+    drag({V.origin.x + 300, V.origin.y + 12});
+    release({V.origin.x + 300, V.origin.y + 12});
+    EXPECT_EQ(entry().getPageGridLinesCount(), lines + 1);
+
+    // Undo to the start.
+    while (v.canUndoStep())
+        v.onEditUndo();
+    ASSERT_EQ(objects().size(), count);
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_FLOAT_EQ(objects()[i]->getPosition().origin.x, start[i].origin.x);
+        EXPECT_FLOAT_EQ(objects()[i]->getPosition().size.width, start[i].size.width);
+    }
+    EXPECT_EQ(entry().getPageGridLinesCount(), lines);
+    // Redo brings the edits back.
+    int redone = 0;
+    while (v.canRedoStep()) {
+        v.onEditRedo();
+        ++redone;
+    }
+    EXPECT_EQ(objects().size(), count + 4);
+    EXPECT_EQ(entry().getPageGridLinesCount(), lines + 1);
+    EXPECT_GE(redone, 6);
+}
+
+} // namespace
+
+namespace {
+
+// The enhancement editor counts as running while its instance name of this application
+// folder has an owner on the session bus.
+TEST_F(Canvas, EnhancementEditorRunsWhileItsBusNameHasAnOwner)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        GTEST_SKIP() << "no session bus";
+    const QString name = FOLInstanceBusName(QString::fromStdString(m_app.string()), QStringLiteral("Deduzizivuz"));
+    EXPECT_FALSE(FOLDrawWindowController::enhancementEditorRunning());
+    ASSERT_TRUE(bus.registerService(name));
+    EXPECT_TRUE(FOLDrawWindowController::enhancementEditorRunning());
+    // Another folder's editor is not this one's.
+    EXPECT_TRUE(bus.unregisterService(name));
+    ASSERT_TRUE(bus.registerService(FOLInstanceBusName(QStringLiteral("/elsewhere"), QStringLiteral("Deduzizivuz"))));
+    EXPECT_FALSE(FOLDrawWindowController::enhancementEditorRunning());
+    bus.unregisterService(FOLInstanceBusName(QStringLiteral("/elsewhere"), QStringLiteral("Deduzizivuz")));
+}
+
+// Opening a page over an entry whose earlier page has unsaved changes saves that page
+// first; an unchanged one is not written.
+TEST_F(Canvas, OpeningAPageSavesOnlyAnEarlierChangedPage)
+{
+    FOLDocument* earlier = page();
+    const QString path = page()->getAlbum()->getAbsolutePathOfPage(0);
+    const QDateTime written = QFileInfo(path).lastModified();
+    m_controller->m_nCurrentAlbIdx = 0;
+    m_controller->documentController().setCurrentDocument(nullptr);
+    // Unchanged: not written.
+    QThread::msleep(20);
+    m_controller->openPage(0);
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
+    // Changed: written before the page is read again.
+    earlier = page();
+    earlier->setModifiedFlag(true);
+    QThread::msleep(20);
+    m_controller->openPage(0);
+    EXPECT_NE(QFileInfo(path).lastModified(), written);
+    EXPECT_FALSE(earlier->isDocumentEdited());
+}
+
+} // namespace
