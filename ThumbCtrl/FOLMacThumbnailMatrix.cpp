@@ -550,7 +550,10 @@ void FOLMacThumbnailMatrix::mouseDragged(unsigned long flags)
         if (!isDraggingAllowed(s))
             return;
         // Owners learn of a drag only when it was dropped somewhere that took it.
-        if (startDrag() && isDraggingAllowed(s)) {
+        const int dropped = startDrag();
+        // The drag took the button's release, as the window system's drag does.
+        m_releaseTaken = dropped >= 0;
+        if (dropped > 0 && isDraggingAllowed(s)) {
             if (m_control->dropWindow() == this)
                 emit THCN_DRAGGING(s);
             else
@@ -560,16 +563,16 @@ void FOLMacThumbnailMatrix::mouseDragged(unsigned long flags)
     m_hasDown = false;
 }
 
-bool FOLMacThumbnailMatrix::startDrag()
+int FOLMacThumbnailMatrix::startDrag()
 {
     if (!m_gridEnabled || !m_control)
-        return false;
+        return -1;
     if (!(m_control->getStyle() & THS_COVERDROP)) {
         bDragSupported = false;
-        return false;
+        return -1;
     }
     if (!getRow(srcRow, srcCol, m_downPoint))
-        return false;
+        return -1;
     const QImage cell = m_control->cellImage(getIndexForRow(srcRow, srcCol));
     auto* drag = new QDrag(this);
     auto* mime = new QMimeData;
@@ -590,7 +593,7 @@ bool FOLMacThumbnailMatrix::startDrag()
         dragRunner() ? dragRunner()(this, drag) : drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
     g_dragSource = nullptr;
     drag->deleteLater();
-    return action != Qt::IgnoreAction;
+    return action != Qt::IgnoreAction ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -667,6 +670,17 @@ void FOLMacThumbnailMatrix::keyPressEvent(QKeyEvent* event)
 {
     if (!m_gridEnabled)
         return;
+    // Modifier keys alone are no key presses for the owners.
+    switch (event->key()) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+        return;
+    default:
+        break;
+    }
     const int mac = FOLMacKeyCodeFromQtKey(event->key());
     const unsigned long flags = FOLMacFlagsFromQtModifiers(event->modifiers());
     if (mac >= kFOLKeyLeftArrow && mac <= kFOLKeyUpArrow) {

@@ -121,7 +121,8 @@ private:
     void rightMouseUp(const QPoint& point, const QPoint& globalPos);
     void makeSoleSelection(int row, int col);
     void mouseDragged(unsigned long flags);
-    bool startDrag();
+    // 1 dropped and taken, 0 refused, -1 no drag started.
+    int startDrag();
     void arrowKey(int macKey, unsigned long flags);
     int itemCount() const;
 
