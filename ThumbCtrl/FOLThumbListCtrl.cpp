@@ -244,7 +244,7 @@ int FOLThumbListCtrl::setFolder(const QString& folder, bool bMakeNewThumb, unsig
     return 0;
 }
 
-void FOLThumbListCtrl::onListed(int scan, std::shared_ptr<std::vector<_tag_FILESLIST>> items,
+void FOLThumbListCtrl::onListed(int scan, std::shared_ptr<const std::vector<_tag_FILESLIST>> items,
                                 std::shared_ptr<ThumbCache> cache)
 {
     if (scan != m_scanNo)

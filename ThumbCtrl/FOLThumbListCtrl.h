@@ -151,7 +151,7 @@ private:
 
     void onCreate(QWidget* parent);
     void cancelWork();
-    void onListed(int scan, std::shared_ptr<std::vector<_tag_FILESLIST>> items, std::shared_ptr<ThumbCache> cache);
+    void onListed(int scan, std::shared_ptr<const std::vector<_tag_FILESLIST>> items, std::shared_ptr<ThumbCache> cache);
     void onThumb(int scan, int index, const std::string& path, const QImage& image, const _tag_FILESLIST& words,
                  bool fromDecode);
     void onScanEnded(int scan);

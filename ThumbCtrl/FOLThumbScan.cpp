@@ -5,7 +5,9 @@
 #include "FOLThumbListCtrl.h"
 #include "ThumbCache.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 
 template <typename F>
 void FOLThumbPoster::post(F&& f)
@@ -33,6 +35,16 @@ _tag_FILESLIST wordsOf(const _tag_FILESLIST& item)
 }
 
 } // namespace
+
+std::shared_ptr<ThumbCache> FOLMakeSharedCache()
+{
+    return std::shared_ptr<ThumbCache>(new ThumbCache, [](ThumbCache* cache) {
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+            FOLThreadPool::shared().submit(1, [cache](size_t) { delete cache; }, 1).detach();
+        else
+            delete cache;
+    });
+}
 
 QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbRequest& request, bool& decoded)
 {
@@ -98,15 +110,14 @@ void FOLThumbScanState::list()
     FOLThumbListFolder(folder, extensions, found, &cancel);
     if (!cancel.load()) {
         quickSort(found, sort);
-        cache = std::make_shared<ThumbCache>();
+        cache = FOLMakeSharedCache();
         if (!found.empty())
             cache->InitScan(folder, dbName, 0, std::string());
         claimed = std::make_unique<std::atomic<uint8_t>[]>(found.size());
         unclaimed = found.size();
-        auto copy = std::make_shared<std::vector<_tag_FILESLIST>>(found);
-        items = std::move(found);
+        items = std::make_shared<const std::vector<_tag_FILESLIST>>(std::move(found));
         const int scan = scanNo;
-        post([scan, copy, c = cache](FOLThumbListCtrl* r) { r->onListed(scan, copy, c); });
+        post([scan, list = items, c = cache](FOLThumbListCtrl* r) { r->onListed(scan, list, c); });
     }
     {
         std::lock_guard lock(m);
@@ -117,7 +128,7 @@ void FOLThumbScanState::list()
 
 void FOLThumbScanState::thumbnails()
 {
-    const size_t n = items.size();
+    const size_t n = items ? items->size() : 0;
     if (n == 0)
         return;
     FOLThumbRequest req = request;
@@ -134,7 +145,7 @@ void FOLThumbScanState::thumbnails()
         if (claimed[i].exchange(1))
             continue;
         unclaimed.fetch_sub(1);
-        _tag_FILESLIST& item = items[i];
+        _tag_FILESLIST item = (*items)[i];
         bool decoded = false;
         QImage image = FOLMakeThumbnail(*cache, item, req, decoded);
         if (cancel.load())

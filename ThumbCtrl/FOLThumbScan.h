@@ -46,6 +46,10 @@ struct FOLThumbRequest {
     int pageIndex = -1;
 };
 
+// A cache shared with the workers. Its last owner may be the main thread; the index it
+// writes when it goes is then written on the pool, never on the main thread.
+std::shared_ptr<ThumbCache> FOLMakeSharedCache();
+
 // The thumbnail of one item: from the cache, else decoded (and then stored), else the
 // cache's stale one; a ".mov" takes the poster frame provider's. Null when none.
 QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbRequest& request, bool& decoded);
@@ -64,7 +68,7 @@ struct FOLThumbScanState : FOLThumbPoster {
     std::condition_variable cv;
     bool listed = false;
 
-    std::vector<_tag_FILESLIST> items; // each piece touches only the item it claimed
+    std::shared_ptr<const std::vector<_tag_FILESLIST>> items; // read only once listed
     std::shared_ptr<ThumbCache> cache;
     std::atomic<size_t> cursor{0};
     std::unique_ptr<std::atomic<uint8_t>[]> claimed;

@@ -40,6 +40,18 @@ bool sameLetters(const char* a, size_t n, const std::string& lower)
     return true;
 }
 
+// Whether the file can be read: the owner's or others' read bit settles the usual cases
+// without another call.
+bool readable(const struct stat& st, int dirFd, const char* name)
+{
+    static const uid_t me = ::geteuid();
+    if (me != 0 && st.st_uid == me)
+        return st.st_mode & S_IRUSR;
+    if (me != 0 && (st.st_mode & S_IROTH) && (st.st_mode & S_IRGRP) && (st.st_mode & S_IRUSR))
+        return true;
+    return ::faccessat(dirFd, name, R_OK, AT_EACCESS) == 0;
+}
+
 } // namespace
 
 int Compare(const _tag_FILESLIST* a, const _tag_FILESLIST* b, SortParam param)
@@ -255,7 +267,7 @@ bool FOLThumbListFolder(const std::string& folder, const QString& extensions, st
             continue;
         _tag_FILESLIST item;
         item.szPath = prefix + entry->d_name;
-        if (known && ::faccessat(dirFd, entry->d_name, R_OK, AT_EACCESS) == 0) {
+        if (known && readable(st, dirFd, entry->d_name)) {
             item.dwModTime = uint32_t(st.st_mtime);
             item.dwFileSize = uint64_t(st.st_size);
         }

@@ -524,7 +524,10 @@ std::unique_ptr<BitmapImageRep> ThumbCache::ShowThumb(const CxImage& thumb, cons
         return nullptr;
     const int side = int(larger);
     CxImage square;
-    if (!const_cast<CxImage&>(thumb).Resample(side, side, 1, &square)) {
+    // The stored size itself needs no resampling (every gallery's thumbnails).
+    if (side == int(kThumbSide) && thumb.GetWidth() == kThumbSide && thumb.GetHeight() == kThumbSide)
+        square = thumb;
+    else if (!const_cast<CxImage&>(thumb).Resample(side, side, 1, &square)) {
         std::lock_guard guard(m_lock);
         Fail(std::string("cannot resample the thumbnail: ") + thumb.GetLastError());
         return nullptr;
