@@ -327,6 +327,22 @@ TEST_F(ThumbList, AddFromDirRefusesAndInserts)
     EXPECT_FALSE(l.ctrl->getBorderColor(7).isValid());
 }
 
+TEST_F(ThumbList, RefreshRemakesFromTheFile)
+{
+    Folder f;
+    writePicture(f.path("a.png"), Qt::red);
+    List l(0x2018);
+    l.add(f, {"a.png"});
+    const QPoint middle(l.ctrl->cellImage(0).width() / 2, l.ctrl->cellImage(0).height() * 3 / 4);
+    EXPECT_EQ(l.ctrl->cellImage(0).pixelColor(middle).red(), 255);
+    writePicture(f.path("a.png"), Qt::blue);
+    EXPECT_TRUE(l.ctrl->refreshItem(0, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(l.ctrl->cellImage(0).pixelColor(middle).blue() > 200, 10000);
+    EXPECT_FALSE(l.ctrl->refreshItem(0, 3));
+    QFile::remove(f.path("a.png"));
+    EXPECT_FALSE(l.ctrl->refreshItem(0, 0));
+}
+
 TEST_F(ThumbList, ListingAFolder)
 {
     Folder f;
