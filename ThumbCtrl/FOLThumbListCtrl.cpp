@@ -90,9 +90,12 @@ FOLThumbListCtrl::PosterFrameProvider FOLThumbListCtrl::posterFrameProvider()
 // creation and tear-down
 
 FOLThumbListCtrl::FOLThumbListCtrl(QWidget* parent)
-    : QScrollArea(parent), m_Cache(std::make_unique<ThumbCache>()), m_tasks(std::make_shared<FOLThumbTaskQueue>())
+    : QScrollArea(parent), m_Cache(std::make_unique<ThumbCache>()), m_tasks(std::make_shared<FOLThumbTaskQueue>()),
+      m_results(std::make_shared<FOLThumbResults>())
 {
+    m_results->setReceiver(this);
     m_tasks->receiver = this;
+    m_tasks->results = m_results;
     m_hFont = QFont(QStringLiteral("Helvetica"));
     m_hFont.setPixelSize(11);
     setFrameShape(QFrame::NoFrame);
@@ -104,6 +107,7 @@ FOLThumbListCtrl::~FOLThumbListCtrl()
 {
     cancelWork();
     m_tasks->stop();
+    m_results->setReceiver(nullptr);
     deleteAllItems();
 }
 
@@ -223,6 +227,7 @@ int FOLThumbListCtrl::setFolder(const QString& folder, bool bMakeNewThumb, unsig
 
     auto scan = std::make_shared<FOLThumbScanState>();
     scan->receiver = this;
+    scan->results = m_results;
     scan->scanNo = m_scanNo;
     scan->folder = folder.toStdString();
     scan->dbName = _dbname.toStdString();
@@ -311,6 +316,18 @@ void FOLThumbListCtrl::onThumb(int scan, int index, const std::string& path, con
         setToolTipForCellAtIndex(index);
 }
 
+void FOLThumbListCtrl::takeResults(const std::shared_ptr<FOLThumbResults>& results)
+{
+    std::vector<FOLThumbResult> batch;
+    results->take(batch);
+    for (const FOLThumbResult& r : batch) {
+        if (r.scanEnd)
+            onScanEnded(r.scan);
+        else
+            onThumb(r.scan, r.index, r.path, r.image, r.words, true);
+    }
+}
+
 void FOLThumbListCtrl::onScanEnded(int scan)
 {
     if (scan != m_scanNo || !m_scanRunning)
@@ -393,6 +410,8 @@ bool FOLThumbListCtrl::isIndexVisible(int index) const
 
 int FOLThumbListCtrl::sortItems(int key, bool _basc)
 {
+    if (!m_pThumbnailMatrix)
+        return 1;
     if (isWorkerThreadRunning()) {
         FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text(QStringLiteral("Can't sort before displaying all Images")),
                                {QStringLiteral("Ok")}, QString(), FOLMac_Edtr_Alert::Style::Critical);

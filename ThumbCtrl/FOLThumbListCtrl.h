@@ -18,6 +18,7 @@
 class FOLMacThumbnailMatrix;
 class QMenu;
 class ThumbCache;
+struct FOLThumbResults;
 struct FOLThumbScanState;
 struct FOLThumbTaskQueue;
 
@@ -145,6 +146,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend struct FOLThumbResults;
     friend struct FOLThumbScanState;
     friend struct FOLThumbTaskQueue;
     friend class FOLMacThumbnailMatrix;
@@ -155,6 +157,7 @@ private:
     void onThumb(int scan, int index, const std::string& path, const QImage& image, const _tag_FILESLIST& words,
                  bool fromDecode);
     void onScanEnded(int scan);
+    void takeResults(const std::shared_ptr<FOLThumbResults>& results);
     void queueTask(int index, bool makeNew, bool check);
     void requestReload(int index);
     void storeImage(int index, const QImage& image);
@@ -214,6 +217,7 @@ private:
     int m_scanNo = 0;
     std::shared_ptr<FOLThumbScanState> m_scan;
     std::shared_ptr<FOLThumbTaskQueue> m_tasks;
+    std::shared_ptr<FOLThumbResults> m_results;
     std::shared_ptr<ThumbCache> m_folderCache; // the scanned folder's cache, shared with the workers
     bool m_scanRunning = false;
     bool m_suspended = false;

@@ -39,10 +39,13 @@ _tag_FILESLIST wordsOf(const _tag_FILESLIST& item)
 std::shared_ptr<ThumbCache> FOLMakeSharedCache()
 {
     return std::shared_ptr<ThumbCache>(new ThumbCache, [](ThumbCache* cache) {
-        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
-            FOLThreadPool::shared().submit(1, [cache](size_t) { delete cache; }, 1).detach();
-        else
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            // Owned by the piece, so a piece the pool drops at exit still frees it.
+            std::shared_ptr<ThumbCache> owner(cache);
+            FOLThreadPool::shared().submit(1, [owner](size_t) mutable { owner.reset(); }, 1).detach();
+        } else {
             delete cache;
+        }
     });
 }
 
@@ -79,6 +82,47 @@ QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbR
 }
 
 // ---------------------------------------------------------------------------------------
+// results
+
+void FOLThumbResults::push(FOLThumbResult result)
+{
+    std::lock_guard guard(lock);
+    if (!receiver)
+        return;
+    queue.push_back(std::move(result));
+    if (!asked)
+        askLocked();
+}
+
+void FOLThumbResults::askLocked()
+{
+    asked = true;
+    FOLThumbListCtrl* r = receiver;
+    QMetaObject::invokeMethod(r, [r, self = shared_from_this()] { r->takeResults(self); }, Qt::QueuedConnection);
+}
+
+void FOLThumbResults::take(std::vector<FOLThumbResult>& out)
+{
+    std::lock_guard guard(lock);
+    while (!queue.empty() && out.size() < kBatch) {
+        out.push_back(std::move(queue.front()));
+        queue.pop_front();
+    }
+    asked = false;
+    // The next batch comes after what else waits in the event loop.
+    if (!queue.empty() && receiver)
+        askLocked();
+}
+
+void FOLThumbResults::setReceiver(FOLThumbListCtrl* list)
+{
+    std::lock_guard guard(lock);
+    receiver = list;
+    if (!list)
+        queue.clear();
+}
+
+// ---------------------------------------------------------------------------------------
 // the folder scan
 
 void FOLThumbScanState::run(size_t piece)
@@ -88,8 +132,11 @@ void FOLThumbScanState::run(size_t piece)
         ~End()
         {
             if (s->piecesLeft.fetch_sub(1) == 1) {
-                const int scan = s->scanNo;
-                s->post([scan](FOLThumbListCtrl* r) { r->onScanEnded(scan); });
+                FOLThumbResult end;
+                end.scan = s->scanNo;
+                end.scanEnd = true;
+                if (!s->cancel.load())
+                    s->results->push(std::move(end));
             }
         }
     } end{this};
@@ -150,10 +197,7 @@ void FOLThumbScanState::thumbnails()
         QImage image = FOLMakeThumbnail(*cache, item, req, decoded);
         if (cancel.load())
             return;
-        const int scan = scanNo;
-        post([scan, i, path = item.szPath, image, words = wordsOf(item), decoded](FOLThumbListCtrl* r) {
-            r->onThumb(scan, int(i), path, image, words, decoded);
-        });
+        results->push(FOLThumbResult{scanNo, int(i), false, item.szPath, std::move(image), wordsOf(item)});
     }
 }
 
@@ -231,8 +275,8 @@ void FOLThumbTaskQueue::drain()
         QImage image = FOLMakeThumbnail(*cache, task.item, req, decoded);
         if (cancel.load())
             continue;
-        post([t = task.scan, i = task.index, path = task.item.szPath, image, words = wordsOf(task.item),
-              decoded](FOLThumbListCtrl* r) { r->onThumb(t, i, path, image, words, decoded); });
+        results->push(FOLThumbResult{task.scan, task.index, false, task.item.szPath, std::move(image),
+                                     wordsOf(task.item)});
     }
 }
 

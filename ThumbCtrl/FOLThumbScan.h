@@ -36,6 +36,34 @@ struct FOLThumbPoster {
     }
 };
 
+// The thumbnails on their way to the list. The main thread takes them in small batches,
+// so that a flood of results never keeps its event loop from timers, input and painting.
+struct FOLThumbResult {
+    int scan = 0;
+    int index = -1;
+    bool scanEnd = false; // the scan's last piece has ended (after all its thumbnails)
+    std::string path;
+    QImage image;
+    _tag_FILESLIST words;
+};
+
+struct FOLThumbResults : std::enable_shared_from_this<FOLThumbResults> {
+    static constexpr size_t kBatch = 32;
+    // Any thread.
+    void push(FOLThumbResult result);
+    // Main thread: moves up to kBatch results into out; when more wait, a further take
+    // is already asked of the list.
+    void take(std::vector<FOLThumbResult>& out);
+    void setReceiver(FOLThumbListCtrl* list);
+
+private:
+    void askLocked();
+    std::mutex lock;
+    std::deque<FOLThumbResult> queue;
+    bool asked = false;
+    FOLThumbListCtrl* receiver = nullptr;
+};
+
 // How one thumbnail is asked for.
 struct FOLThumbRequest {
     bool makeNew = false;       // decode even when the cache has it
@@ -61,6 +89,7 @@ struct FOLThumbScanState : FOLThumbPoster {
     SortParam sort;
     FOLThumbRequest request;
     QVariantMap albDict;
+    std::shared_ptr<FOLThumbResults> results;
 
     std::atomic<bool> cancel{false};
     std::atomic<bool> suspended{false};
@@ -95,6 +124,7 @@ struct FOLThumbTask {
 };
 
 struct FOLThumbTaskQueue : FOLThumbPoster {
+    std::shared_ptr<FOLThumbResults> results;
     std::string dbName;
     QSizeF size{100, 100};
     std::atomic<bool> cancel{false};
