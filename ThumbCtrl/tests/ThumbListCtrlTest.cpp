@@ -54,6 +54,15 @@ void writePicture(const QString& path, QColor colour, int w = 80, int h = 60)
 
 struct Folder {
     QTemporaryDir dir;
+    // A list lets its cache go on the pool, which then writes the folder's index: the
+    // folder is removed once that has happened.
+    ~Folder()
+    {
+        for (int i = 0; i < 80 && QDir(dir.path()).exists(); ++i) {
+            QTest::qWait(25);
+            QDir(dir.path()).removeRecursively();
+        }
+    }
     QString path(const QString& name) const { return dir.path() + "/" + name; }
     void add(const QStringList& names)
     {
