@@ -1,5 +1,6 @@
 // Filling a folder's thumbnail cache against vipsthumbnail making thumbnails of the same
 // folder, side by side: 100 JPEG photos of 3000 × 2000 pixels.
+#include "BenchJpeg.h"
 #include "ThumbCache.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <vector>
 
-#include <jpeglib.h>
 
 namespace fs = std::filesystem;
 
@@ -21,42 +21,6 @@ namespace {
 
 constexpr int kPhotos = 100;
 constexpr int kWidth = 3000, kHeight = 2000;
-
-bool writeJpeg(const fs::path& path, int seed)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = kWidth;
-    c.image_height = kHeight;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 88, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(kWidth) * 3);
-    uint32_t noise = 12345u + uint32_t(seed);
-    while (c.next_scanline < c.image_height) {
-        const int y = int(c.next_scanline);
-        for (int x = 0; x < kWidth; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            row[x * 3] = uint8_t((x * 255 / kWidth + seed * 7) ^ (noise >> 28));
-            row[x * 3 + 1] = uint8_t((y * 255 / kHeight) + ((x / 64 + y / 64) % 2) * 40);
-            row[x * 3 + 2] = uint8_t(128 + seed + (noise >> 27));
-        }
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&c, &p, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::fclose(f);
-    return true;
-}
 
 struct Photos {
     fs::path folder;
@@ -67,7 +31,7 @@ struct Photos {
         folder = mkdtemp(pattern) ? fs::path(pattern) : fs::path();
         for (int i = 0; i < kPhotos && !folder.empty(); ++i) {
             fs::path file = folder / ("photo" + std::to_string(i) + ".jpg");
-            if (writeJpeg(file, i))
+            if (bench::writePhotoJpeg(file.string(), kWidth, kHeight, i))
                 files.push_back(file.string());
         }
     }

@@ -10,8 +10,10 @@ struct _tag_FILESLIST {
     std::string szPath;        // full path (folder + "/" + name), or a category entry's name
     std::string szDesc;        // tooltip text, filled by the cache
     uint32_t dwModTime = 0;    // change stamp: modification time, seconds since 1970
-    uint32_t dwFileSize = 0;   // low 32 bits of the file size
+    uint64_t dwFileSize = 0;   // file size in bytes
     bool bThumbDone = false;   // the cell shows a real thumbnail
+    uint32_t clrBorder = 0xFF000000; // border colour of the cell, 0xAARRGGBB
+    int32_t nBorderSize = 1;   // border width in points
     uint32_t dwImageType = 0;  // format id of the decoded file
     int32_t nImageWidth = 0;   // doubled for a two-page spread
     int32_t nImageHeight = 0;

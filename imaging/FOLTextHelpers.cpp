@@ -4,21 +4,21 @@
 
 #include <cstdio>
 
-std::string FormatFileSize(uint32_t size)
+std::string FormatFileSize(uint64_t size)
 {
     char text[32];
     FormatFileSize(size, text, sizeof(text));
     return text;
 }
 
-void FormatFileSize(uint32_t size, char* out, size_t outSize)
+void FormatFileSize(uint64_t size, char* out, size_t outSize)
 {
     if (!out || outSize == 0)
         return;
     if (size > 0xFFFFF)
         std::snprintf(out, outSize, "%.02f MB", size / 1048576.0);
     else if (size < 1024)
-        std::snprintf(out, outSize, "%u Bytes", size);
+        std::snprintf(out, outSize, "%u Bytes", unsigned(size));
     else
         std::snprintf(out, outSize, "%.02f KB", size / 1024.0);
 }

@@ -4,9 +4,9 @@
 #include <string>
 
 // A file size as a short text: "1023 Bytes", "1.00 KB", "1.00 MB".
-std::string FormatFileSize(uint32_t size);
+std::string FormatFileSize(uint64_t size);
 // The same into a caller's buffer of outSize bytes (always terminated).
-void FormatFileSize(uint32_t size, char* out, size_t outSize);
+void FormatFileSize(uint64_t size, char* out, size_t outSize);
 
 // Replaces the first occurrence of search; an empty text or a missing search text leaves
 // the text as it is.

@@ -524,7 +524,11 @@ std::unique_ptr<BitmapImageRep> ThumbCache::ShowThumb(const CxImage& thumb, cons
         return nullptr;
     const int side = int(larger);
     CxImage square;
-    if (!const_cast<CxImage&>(thumb).Resample(side, side, 1, &square)) {
+    // The stored size itself needs no resampling (every gallery's thumbnails).
+    if (side == int(kThumbSide) && thumb.GetWidth() == kThumbSide && thumb.GetHeight() == kThumbSide)
+        square = thumb;
+    else if (!const_cast<CxImage&>(thumb).Resample(side, side, 1, &square)) {
+        std::lock_guard guard(m_lock);
         Fail(std::string("cannot resample the thumbnail: ") + thumb.GetLastError());
         return nullptr;
     }
@@ -540,7 +544,7 @@ std::unique_ptr<BitmapImageRep> ThumbCache::ShowThumb(const CxImage& thumb, cons
     return storyBoard(*page, photoSize(side, entry.nImageWidth, entry.nImageHeight), kind == 1);
 }
 
-bool ThumbCache::DecodeFile(const std::string& fileName, CxImage& image)
+bool ThumbCache::DecodeFile(const std::string& fileName, CxImage& image, std::string& error)
 {
     std::string ext;
     const uint32_t type = CxImage::FindType(FindExtensionThm(fileName, ext));
@@ -548,7 +552,7 @@ bool ThumbCache::DecodeFile(const std::string& fileName, CxImage& image)
     image.SetCodecOption(kThumbSide, CXIMAGE_FORMAT_JPG);
     if (image.Load(fileName.c_str(), type, true))
         return true;
-    Fail(image.GetLastError());
+    error = image.GetLastError();
     return false;
 }
 
@@ -556,10 +560,15 @@ std::unique_ptr<BitmapImageRep> ThumbCache::MakeThumb(const std::string& fileNam
                                                       const QSizeF& size, uint32_t, const QVariantMap* pageInfo,
                                                       int pageIndex)
 {
-    std::lock_guard guard(m_lock);
+    // The decode touches nothing of the object, so it runs outside its lock: several
+    // threads sharing one cache decode side by side.
     CxImage img;
-    if (!DecodeFile(fileName, img))
+    std::string error;
+    if (!DecodeFile(fileName, img, error)) {
+        std::lock_guard guard(m_lock);
+        Fail(error);
         return nullptr;
+    }
     _tag_FILESLIST scratch;
     _tag_FILESLIST& item = entry ? *entry : scratch;
     item.thumbPixels.clear();
@@ -577,6 +586,7 @@ std::unique_ptr<BitmapImageRep> ThumbCache::MakeThumb(const std::string& fileNam
     if (!img.Thumbnail(kThumbSide, kThumbSide, white, &fitted) ||
         (fitted.GetBpp() < 24 && !fitted.IncreaseBpp(24)) || fitted.GetWidth() != kThumbSide ||
         fitted.GetHeight() != kThumbSide || fitted.GetBpp() != 24) {
+        std::lock_guard guard(m_lock);
         Fail(std::string("cannot fit the thumbnail: ") + fitted.GetLastError() + img.GetLastError());
         return nullptr;
     }

@@ -33,7 +33,8 @@
 // program empties at start.
 //
 // An object is safe to share between threads: MakeThumb leaves the thumbnail in the list
-// entry, and Add stores the entry's own. Several objects on one folder serialise their
+// entry, and Add stores the entry's own; MakeThumb decodes without holding the object's
+// lock, so threads sharing one cache decode in parallel. Several objects on one folder serialise their
 // file work on a per-folder lock.
 class ThumbCache {
 public:
@@ -122,7 +123,7 @@ private:
     std::unique_ptr<BitmapImageRep> ShowThumb(const CxImage& thumb, const _tag_FILESLIST& entry,
                                               const QSizeF& size, const QVariantMap* pageInfo,
                                               int pageIndex);
-    bool DecodeFile(const std::string& fileName, CxImage& image);
+    static bool DecodeFile(const std::string& fileName, CxImage& image, std::string& error);
     std::mutex& FolderLock() const;
     void Fail(const std::string& text) { m_lastError = text; }
 

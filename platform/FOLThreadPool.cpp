@@ -95,6 +95,12 @@ void FOLThreadJob::cancel()
         m_pool->cancel(*m_state);
 }
 
+void FOLThreadJob::detach()
+{
+    m_state.reset();
+    m_pool = nullptr;
+}
+
 bool FOLThreadJob::wait()
 {
     return m_state ? m_pool->wait(*m_state, false) : true;

@@ -66,6 +66,10 @@ public:
     // Returns when every piece has finished or was dropped; false when any was dropped.
     bool wait();
     bool valid() const { return static_cast<bool>(m_state); }
+    // Lets the job go on by itself: the handle no longer waits for it (cancel first to
+    // stop it). For owners that must not block; the pieces then may use only what they
+    // hold themselves.
+    void detach();
 
 private:
     friend class FOLThreadPool;

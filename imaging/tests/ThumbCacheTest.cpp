@@ -274,6 +274,35 @@ TEST_F(ThumbCacheTest, EachAddStoresItsOwnEntrysPicture)
     }
 }
 
+// Threads sharing one cache decode side by side; each stores and reads back its own picture.
+TEST_F(ThumbCacheTest, OneCacheSharedByDecodingThreads)
+{
+    const Colour colours[] = {kRed, kBlue, kGreen};
+    for (int i = 0; i < 12; ++i)
+        writePhoto(dir / ("p" + std::to_string(i) + ".bmp"), 120, 90, colours[i % 3], colours[i % 3]);
+    ThumbCache cache;
+    ASSERT_TRUE(cache.InitScan(dir.string(), "thumbs", 0, ""));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = t; i < 12; i += 4) {
+                auto e = entryFor("p" + std::to_string(i) + ".bmp");
+                if (!cache.MakeThumb(e.szPath, &e, k64, 0, nullptr, -1) || !cache.Add(&e, false))
+                    ++failures;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    for (int i = 0; i < 12; ++i) {
+        auto e = entryFor("p" + std::to_string(i) + ".bmp");
+        auto got = cache.Get(&e, k64, true, nullptr, -1);
+        ASSERT_NE(got, nullptr) << i;
+        EXPECT_TRUE(near(pixelFromTop(*got, 32, 32), colours[i % 3])) << i;
+    }
+}
+
 // A cache the folder cannot hold lives in the per-user cache folder, never in the work
 // folder "Temp" that the program empties at start.
 TEST_F(ThumbCacheTest, CachesOfOtherFoldersLiveInTheUserCache)
@@ -346,6 +375,10 @@ TEST_F(ThumbCacheTest, DescriptionNamesTypeSizeAndDimensions)
     e.dwImageType = 3;
     cache.FillDesc(&e);
     EXPECT_NE(e.szDesc.find("JPEG File Interchange Format."), std::string::npos);
+    // Sizes past 4 GiB keep their high bits.
+    e.dwFileSize = 5ull << 30;
+    cache.FillDesc(&e);
+    EXPECT_NE(e.szDesc.find("5120.00 MB\r\n"), std::string::npos) << e.szDesc;
     EXPECT_STREQ(ThumbCache::GetImgDescFromType(42), "Unsupported Format");
     EXPECT_EQ(ThumbCache::GetImageType("TGA"), 6u);
     EXPECT_EQ(ThumbCache::GetImageType("xyz"), 0u);

@@ -1,0 +1,1110 @@
+#include "FOLThumbListCtrl.h"
+
+#include "FOLApplicationFolder.h"
+#include "FOLFileHelpers.h"
+#include "FOLKeyTable.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMacThumbnailMatrix.h"
+#include "FOLThumbScan.h"
+#include "ThumbCache.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex g_hookLock;
+FOLThumbListCtrl::WorkHook g_workHook;
+FOLThumbListCtrl::PosterFrameProvider g_poster;
+
+template <typename T>
+void moveEntry(std::vector<T>& v, int from, int to)
+{
+    T value = std::move(v[size_t(from)]);
+    v.erase(v.begin() + from);
+    v.insert(v.begin() + to, std::move(value));
+}
+
+// Modification time and size of a readable file, as the list records them.
+bool readStatus(const std::string& path, _tag_FILESLIST& item)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    if (::access(path.c_str(), R_OK) == 0) {
+        item.dwModTime = uint32_t(st.st_mtime);
+        item.dwFileSize = uint64_t(st.st_size);
+    }
+    return true;
+}
+
+const QImage& tickMark()
+{
+    static const QImage image(QString::fromStdString((FOLApplicationFolder() / "Resources" / "TickMark.png").string()));
+    return image;
+}
+
+} // namespace
+
+void FOLThumbListCtrl::setWorkHook(WorkHook hook)
+{
+    std::lock_guard guard(g_hookLock);
+    g_workHook = std::move(hook);
+}
+
+void FOLThumbListCtrl::runWorkHook(int stage, const std::string& path)
+{
+    WorkHook hook;
+    {
+        std::lock_guard guard(g_hookLock);
+        hook = g_workHook;
+    }
+    if (hook)
+        hook(stage, path);
+}
+
+void FOLThumbListCtrl::setPosterFrameProvider(PosterFrameProvider provider)
+{
+    std::lock_guard guard(g_hookLock);
+    g_poster = std::move(provider);
+}
+
+FOLThumbListCtrl::PosterFrameProvider FOLThumbListCtrl::posterFrameProvider()
+{
+    std::lock_guard guard(g_hookLock);
+    return g_poster;
+}
+
+// ---------------------------------------------------------------------------------------
+// creation and tear-down
+
+FOLThumbListCtrl::FOLThumbListCtrl(QWidget* parent)
+    : QScrollArea(parent), m_Cache(std::make_unique<ThumbCache>()), m_tasks(std::make_shared<FOLThumbTaskQueue>()),
+      m_results(std::make_shared<FOLThumbResults>())
+{
+    m_results->setReceiver(this);
+    m_tasks->receiver = this;
+    m_tasks->results = m_results;
+    m_hFont = QFont(QStringLiteral("Helvetica"));
+    m_hFont.setPixelSize(11);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+FOLThumbListCtrl::~FOLThumbListCtrl()
+{
+    cancelWork();
+    m_tasks->stop();
+    m_results->setReceiver(nullptr);
+    deleteAllItems();
+}
+
+int FOLThumbListCtrl::createThumbsCtrl(QWidget* parent, const _tThumbinfo* info, const QString& DBname, unsigned mode)
+{
+    if (!info)
+        return 0;
+    QImage icon;
+    if (!info->szIconName.isEmpty())
+        icon = QImage(QString::fromStdString((FOLApplicationFolder() / "Resources").string()) + "/" + info->szIconName);
+    else if (info->bAppIcon)
+        icon = QApplication::windowIcon().pixmap(32, 32).toImage();
+    if (!icon.isNull()) {
+        m_hIcon = icon.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        bDisplayIcon = true;
+    } else {
+        m_hIcon = QImage();
+        bDisplayIcon = false;
+    }
+    _nCtrlType = info->nCtrlType;
+    _nCtrlMode = mode;
+    _dwStyle = info->dwStyle;
+    _dwColor = info->clrBack;
+    _ImgBackClr = info->clrImageBack;
+    _TextClr = info->clrText;
+    _ItemSelClr = info->clrSelection;
+    setExtensions(info->szExtensions, false);
+    _szThumb = QSizeF(info->nThumbWidth, info->nThumbHeight);
+    const int side = info->nThumbHeight + 8;
+    _szItem = QSizeF(side, side);
+    if (side < 64 || side > 108) {
+        FOLMac_Edtr_Alert::run(parent, FOLMac_Edtr_Alert::text(QStringLiteral("Width or Height cannot be < 64 to > 100.")),
+                               {QStringLiteral("Ok")}, QString(), FOLMac_Edtr_Alert::Style::Warning);
+        return 0;
+    }
+    m_tasks->size = _szThumb;
+    onCreate(parent);
+    _dbname = DBname.contains(QLatin1Char('/')) ? DBname.section(QLatin1Char('/'), -1) : DBname;
+    m_tasks->dbName = _dbname.toStdString();
+    return 1;
+}
+
+void FOLThumbListCtrl::onCreate(QWidget* parent)
+{
+    m_pThumbnailMatrix = new FOLMacThumbnailMatrix(this);
+    m_pThumbnailMatrix->setCellSize(_szItem.toSize());
+    m_pThumbnailMatrix->setSelectionMode(_dwStyle & THS_SINGLESEL);
+    m_pThumbnailMatrix->clearThumbnailMatrix();
+    setWidget(m_pThumbnailMatrix);
+    if (parent) {
+        if (!parent->layout()) {
+            auto* layout = new QVBoxLayout(parent);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        parent->layout()->addWidget(this);
+        resize(parent->size());
+    }
+    iNumberOfColumns = FOLThumbColumnCount(availableWidth(), _szItem.toSize().height());
+    setBackColor(_dwColor);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (_dwStyle & THS_BORDER)
+        setFrameShape(QFrame::Box);
+    // One arrow click moves exactly one row.
+    verticalScrollBar()->setSingleStep(_szItem.toSize().height() + 4);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onVerticalScroll(); });
+    setDropWindow(nullptr);
+    m_pThumbnailMatrix->setDragSupported(true);
+    m_pThumbnailMatrix->setFocus();
+}
+
+void FOLThumbListCtrl::cancelWork()
+{
+    if (m_scan) {
+        m_scan->stop();
+        m_scan.reset();
+    }
+    m_scanRunning = false;
+    m_suspended = false;
+    // New work gets a new number: whatever the old work still hands over is dropped.
+    ++m_scanNo;
+    {
+        std::lock_guard lock(m_tasks->m);
+        m_tasks->tasks.clear();
+        m_tasks->folderCache.reset();
+        m_tasks->folderCacheDir.clear();
+    }
+    m_folderCache.reset();
+}
+
+void FOLThumbListCtrl::deleteAllItems()
+{
+    for (_tag_FILESLIST* item : m_Cache->m_FileList)
+        delete item;
+    m_Cache->m_FileList.clear();
+    m_hImageList.clear();
+    m_reloadAsked.clear();
+    m_decodedOrder.clear();
+    m_decodedCount = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// folder scans
+
+int FOLThumbListCtrl::setFolder(const QString& folder, bool bMakeNewThumb, unsigned nFrame)
+{
+    if (!_bVisibleCtrl || _nCtrlMode != 0 || folder.isEmpty() || !m_pThumbnailMatrix)
+        return -1;
+    cancelWork();
+    deleteAllItems();
+    m_pThumbnailMatrix->clearThumbnailMatrix();
+    m_pThumbnailMatrix->setCellEnabled(0, false);
+    _bMakeNewThumb = bMakeNewThumb;
+    _nFrame = nFrame;
+    m_nTotalCount = 0;
+    _strDir = folder;
+
+    auto scan = std::make_shared<FOLThumbScanState>();
+    scan->receiver = this;
+    scan->results = m_results;
+    scan->scanNo = m_scanNo;
+    scan->folder = folder.toStdString();
+    scan->dbName = _dbname.toStdString();
+    scan->extensions = _grext;
+    scan->sort = SortParam{m_nLastSortType, char(m_bLastSortOrder)};
+    scan->request.makeNew = bMakeNewThumb;
+    scan->request.frame = nFrame;
+    scan->request.size = _szThumb;
+    scan->albDict = albDict;
+    scan->request.makeDict = bIsStoryBoard ? &scan->albDict : nullptr;
+    FOLThreadPool& pool = FOLThreadPool::shared();
+    const unsigned pieces = std::max(1u, pool.workerCount());
+    scan->piecesLeft = int(pieces);
+    m_scan = scan;
+    m_scanRunning = true;
+    FOLThreadJob job = pool.submit(pieces, [scan](size_t piece) { scan->run(piece); }, pieces);
+    // The scan holds all it uses; the list never waits for it.
+    job.detach();
+    return 0;
+}
+
+void FOLThumbListCtrl::onListed(int scan, std::shared_ptr<const std::vector<_tag_FILESLIST>> items,
+                                std::shared_ptr<ThumbCache> cache)
+{
+    if (scan != m_scanNo)
+        return;
+    m_folderCache = cache;
+    {
+        std::lock_guard lock(m_tasks->m);
+        m_tasks->folderCache = cache;
+        m_tasks->folderCacheDir = _strDir.toStdString();
+    }
+    deleteAllItems();
+    m_Cache->m_PendingIndex.clear();
+    const size_t n = items->size();
+    m_Cache->m_FileList.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        auto* item = new _tag_FILESLIST((*items)[i]);
+        item->clrBorder = _dwBorderColor.rgba();
+        item->nBorderSize = int32_t(_dwBorderSize);
+        m_Cache->m_FileList.push_back(item);
+        m_Cache->m_PendingIndex.emplace_hint(m_Cache->m_PendingIndex.end(), long(i), long(i));
+    }
+    m_nTotalCount = unsigned(n);
+    m_hImageList.assign(n, QImage());
+    m_reloadAsked.assign(n, 0);
+    m_pThumbnailMatrix->clearThumbnailMatrix();
+    adjustThumbnailMatrix(int(n));
+    onVerticalScroll();
+    emit listingDone(int(n));
+}
+
+void FOLThumbListCtrl::onThumb(int scan, int index, const std::string& path, const QImage& image,
+                               const _tag_FILESLIST& words, bool)
+{
+    if (scan != m_scanNo)
+        return;
+    const int count = itemCount();
+    if (index < 0 || index >= count || m_Cache->m_FileList[size_t(index)]->szPath != path) {
+        // The item moved while its thumbnail was made: find it by its file.
+        index = -1;
+        for (int i = 0; i < count; ++i) {
+            const _tag_FILESLIST* it = m_Cache->m_FileList[size_t(i)];
+            if (it->szPath == path && !it->bThumbDone) {
+                index = i;
+                break;
+            }
+        }
+        if (index < 0)
+            return;
+    }
+    _tag_FILESLIST* item = m_Cache->m_FileList[size_t(index)];
+    item->dwImageType = words.dwImageType;
+    item->nImageWidth = words.nImageWidth;
+    item->nImageHeight = words.nImageHeight;
+    item->dwBpp = words.dwBpp;
+    if (!words.szDesc.empty())
+        item->szDesc = words.szDesc;
+    m_Cache->m_PendingIndex.erase(long(index));
+    m_reloadAsked[size_t(index)] = 0;
+    if (!image.isNull()) {
+        item->bThumbDone = true;
+        replaceImgList(index, image);
+    }
+    if (_dwStyle & THS_TOOLTIP)
+        setToolTipForCellAtIndex(index);
+}
+
+void FOLThumbListCtrl::takeResults(const std::shared_ptr<FOLThumbResults>& results)
+{
+    std::vector<FOLThumbResult> batch;
+    results->take(batch);
+    for (const FOLThumbResult& r : batch) {
+        if (r.scanEnd)
+            onScanEnded(r.scan);
+        else
+            onThumb(r.scan, r.index, r.path, r.image, r.words, true);
+    }
+}
+
+void FOLThumbListCtrl::onScanEnded(int scan)
+{
+    if (scan != m_scanNo || !m_scanRunning)
+        return;
+    m_scanRunning = false;
+    m_scan.reset();
+    emit scanFinished();
+}
+
+void FOLThumbListCtrl::setExtensions(const QString& list, bool rescan)
+{
+    _grext = FOLThumbExtensionList(list);
+    if (list.size() <= 2)
+        return;
+    if (rescan)
+        setFolder(_strDir, false, 0);
+}
+
+bool FOLThumbListCtrl::isAllowed(const QString& name) const
+{
+    return FOLThumbIsAllowed(_grext, name);
+}
+
+void FOLThumbListCtrl::clear()
+{
+    cancelWork();
+    if (m_pThumbnailMatrix)
+        m_pThumbnailMatrix->clearThumbnailMatrix();
+    deleteAllItems();
+    m_nTotalCount = 0;
+}
+
+void FOLThumbListCtrl::suspendWorkerThread()
+{
+    m_suspended = true;
+    if (m_scan)
+        m_scan->setSuspended(true);
+}
+
+void FOLThumbListCtrl::resumeWorkerThread()
+{
+    m_suspended = false;
+    if (m_scan)
+        m_scan->setSuspended(false);
+}
+
+bool FOLThumbListCtrl::isWorkerThreadRunning() const
+{
+    return m_scanRunning;
+}
+
+void FOLThumbListCtrl::setSortParam(SortParam param)
+{
+    m_nLastSortType = param.nSortType;
+    m_bLastSortOrder = param.bAscending;
+}
+
+void FOLThumbListCtrl::onVerticalScroll()
+{
+    // The workers go on from the first visible row.
+    if (m_scan && m_scanRunning)
+        m_scan->cursor.store(size_t(visibleFirstIndex()));
+}
+
+int FOLThumbListCtrl::visibleFirstIndex() const
+{
+    if (!m_pThumbnailMatrix)
+        return 0;
+    const int step = _szItem.toSize().height() + 4;
+    return (verticalScrollBar()->value() / step) * m_pThumbnailMatrix->numberOfColumns();
+}
+
+bool FOLThumbListCtrl::isIndexVisible(int index) const
+{
+    if (!m_pThumbnailMatrix)
+        return false;
+    const QRect seen(-m_pThumbnailMatrix->pos(), viewport()->size());
+    return m_pThumbnailMatrix->cellFrame(index).intersects(seen);
+}
+
+int FOLThumbListCtrl::sortItems(int key, bool _basc)
+{
+    if (!m_pThumbnailMatrix)
+        return 1;
+    if (isWorkerThreadRunning()) {
+        FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text(QStringLiteral("Can't sort before displaying all Images")),
+                               {QStringLiteral("Ok")}, QString(), FOLMac_Edtr_Alert::Style::Critical);
+        return 1;
+    }
+    const bool ascending = key >= 0 && key <= 3 ? _basc : false;
+    std::vector<_tag_FILESLIST*>& items = m_Cache->m_FileList;
+    std::map<const _tag_FILESLIST*, int> oldIndex;
+    for (size_t i = 0; i < items.size(); ++i)
+        oldIndex[items[i]] = int(i);
+    const std::vector<QImage> images = m_hImageList;
+    const std::vector<char> reload = m_reloadAsked;
+    std::vector<char> wasSelected(items.size(), 0);
+    for (int i : m_pThumbnailMatrix->selectedCells())
+        if (size_t(i) < wasSelected.size())
+            wasSelected[size_t(i)] = 1;
+    quickSort(items, SortParam{key, char(ascending)});
+    deSelectAll();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int old = oldIndex[items[i]];
+        const int row = int(i) / m_pThumbnailMatrix->numberOfColumns(), col = int(i) % m_pThumbnailMatrix->numberOfColumns();
+        if (wasSelected[size_t(old)]) {
+            if (m_pThumbnailMatrix->isUseSelectionMode())
+                m_pThumbnailMatrix->selectCellAtRow(row, col);
+            else
+                m_pThumbnailMatrix->highlightCell(true, row, col);
+            m_pThumbnailMatrix->handleSelectionChange(int(i), 1);
+        }
+        m_hImageList[i] = images[size_t(old)];
+        m_reloadAsked[i] = reload[size_t(old)];
+        if ((_dwStyle & THS_TOOLTIP) && !items[i]->szDesc.empty())
+            setToolTipForCellAtIndex(int(i));
+    }
+    m_pThumbnailMatrix->update();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// items
+
+int FOLThumbListCtrl::itemCount() const
+{
+    return int(m_Cache->m_FileList.size());
+}
+
+const _tag_FILESLIST* FOLThumbListCtrl::item(int index) const
+{
+    return index >= 0 && index < itemCount() ? m_Cache->m_FileList[size_t(index)] : nullptr;
+}
+
+void FOLThumbListCtrl::queueTask(int index, bool makeNew, bool)
+{
+    FOLThumbTask task;
+    task.scan = m_scanNo;
+    task.index = index;
+    task.item = *m_Cache->m_FileList[size_t(index)];
+    task.makeNew = makeNew;
+    task.dict = albDict;
+    task.getDict = bIsStoryBoard || bIsOpenAlbum || bIsExportWindow;
+    task.makeDict = bIsStoryBoard;
+    task.pageIndex = index;
+    m_tasks->push(std::move(task), m_tasks);
+}
+
+int FOLThumbListCtrl::addFromDir(const QString& path, int _indx, bool bInsert, bool bMakeNewThumb, unsigned)
+{
+    if (!m_pThumbnailMatrix)
+        return -1;
+    const int total = getTotalCount();
+    auto item = std::make_unique<_tag_FILESLIST>();
+    std::string folder, name;
+    GetFilePathEx(path.toStdString(), folder);
+    GetFileNameEx(path.toStdString(), name);
+    PathCombine(item->szPath, folder, name);
+    if (name.empty() || !isAllowed(path) || !readStatus(item->szPath, *item))
+        return -1;
+    item->clrBorder = _dwBorderColor.rgba();
+    item->nBorderSize = int32_t(_dwBorderSize);
+    std::vector<_tag_FILESLIST*>& items = m_Cache->m_FileList;
+    int p = _indx == -1 ? total : _indx;
+    if (p < 0)
+        return -1;
+    const bool replacing = p < int(items.size()) && !bInsert;
+    if (p < int(items.size())) {
+        if (bInsert) {
+            items.insert(items.begin() + p, item.release());
+            m_hImageList.insert(m_hImageList.begin() + p, QImage());
+            m_reloadAsked.insert(m_reloadAsked.begin() + p, 0);
+        } else {
+            delete items[size_t(p)];
+            items[size_t(p)] = item.release();
+        }
+    } else {
+        items.push_back(item.release());
+        m_hImageList.emplace_back();
+        m_reloadAsked.push_back(0);
+        p = total;
+    }
+    if (!replacing)
+        arrangeThumbListCtrl(p);
+    // The cell shows the placeholder (or, replaced, its previous picture) until the
+    // thumbnail comes from the pool: cached, or decoded.
+    queueTask(p, bMakeNewThumb, true);
+    return p;
+}
+
+bool FOLThumbListCtrl::refreshItem(unsigned first, unsigned _indxEnd)
+{
+    for (unsigned i = first; i <= std::max(first, _indxEnd); ++i) {
+        if (i >= unsigned(itemCount()))
+            return false;
+        _tag_FILESLIST* it = m_Cache->m_FileList[i];
+        if (!it || ::access(it->szPath.c_str(), R_OK) != 0)
+            return false;
+        struct stat st;
+        if (::stat(it->szPath.c_str(), &st) == 0)
+            it->dwModTime = uint32_t(st.st_mtime);
+        queueTask(int(i), true, false);
+    }
+    return true;
+}
+
+void FOLThumbListCtrl::deleteItem(int index)
+{
+    // Items and images stay aligned: an index past the items is refused.
+    if (index < 0 || index >= itemCount() || index >= getTotalCount())
+        return;
+    if (!m_hImageList[size_t(index)].isNull())
+        --m_decodedCount;
+    m_hImageList.erase(m_hImageList.begin() + index);
+    m_reloadAsked.erase(m_reloadAsked.begin() + index);
+    delete m_Cache->m_FileList[size_t(index)];
+    m_Cache->m_FileList.erase(m_Cache->m_FileList.begin() + index);
+    arrangeThumbListCtrl(index);
+    const int cols = m_pThumbnailMatrix->numberOfColumns();
+    if (index % cols != 0)
+        m_pThumbnailMatrix->scrollCellToVisibleAtRow((index - 1) / cols, (index - 1) % cols);
+}
+
+void FOLThumbListCtrl::swapItems(int s, int d, bool swap)
+{
+    const int count = itemCount();
+    if (s == d || s < 0 || d < 0 || s >= count || d >= count)
+        return;
+    std::vector<_tag_FILESLIST*>& items = m_Cache->m_FileList;
+    moveEntry(items, s, d);
+    if (swap) {
+        moveEntry(items, s < d ? d - 1 : d + 1, s);
+        setToolTipForCellAtIndex(s);
+        setToolTipForCellAtIndex(d);
+        std::swap(m_hImageList[size_t(s)], m_hImageList[size_t(d)]);
+        std::swap(m_reloadAsked[size_t(s)], m_reloadAsked[size_t(d)]);
+    } else {
+        moveEntry(m_hImageList, s, d);
+        moveEntry(m_reloadAsked, s, d);
+    }
+    reArrangeThumbnails(std::min(s, d), std::max(s, d));
+}
+
+void FOLThumbListCtrl::getItemText(int index, QString* szText) const
+{
+    if (szText && item(index))
+        *szText = QString::fromStdString(item(index)->szPath);
+}
+
+QRect FOLThumbListCtrl::getItemRect(int index) const
+{
+    return m_pThumbnailMatrix ? m_pThumbnailMatrix->cellFrame(index) : QRect();
+}
+
+QColor FOLThumbListCtrl::getBorderColor(int index) const
+{
+    return item(index) ? QColor::fromRgba(item(index)->clrBorder) : QColor();
+}
+
+void FOLThumbListCtrl::setBorderColor(const QColor& colour, unsigned size)
+{
+    _dwBorderColor = colour;
+    _dwBorderSize = size;
+}
+
+void FOLThumbListCtrl::setBorderColor(int index, const QColor& col, unsigned size)
+{
+    if (!item(index))
+        return;
+    m_Cache->m_FileList[size_t(index)]->clrBorder = col.rgba();
+    m_Cache->m_FileList[size_t(index)]->nBorderSize = int32_t(size);
+    m_pThumbnailMatrix->update(getItemRect(index).adjusted(-4, -4, 4, 4));
+}
+
+bool FOLThumbListCtrl::setToolTip(int index, const QString& desc)
+{
+    if (!item(index))
+        return false;
+    m_Cache->m_FileList[size_t(index)]->szDesc = desc.toStdString();
+    return true;
+}
+
+void FOLThumbListCtrl::setBackColor(const QColor& colour)
+{
+    _dwColor = colour;
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Window,
+                 (_dwStyle & THS_BACKCOLOR) ? colour : QApplication::palette().color(QPalette::Button));
+    viewport()->setPalette(pal);
+    viewport()->setAutoFillBackground(true);
+}
+
+int FOLThumbListCtrl::destinationIndex() const
+{
+    return m_pThumbnailMatrix ? m_pThumbnailMatrix->getIndexForRow(m_pThumbnailMatrix->destinationRow(),
+                                                                   m_pThumbnailMatrix->destinationCol())
+                              : -1;
+}
+
+bool FOLThumbListCtrl::addData(const _tag_FILESLIST* entry, const uint8_t* bits)
+{
+    if (_nCtrlType == 1 || !entry)
+        return false;
+    std::string folder;
+    GetFilePathEx(entry->szPath, folder);
+    ThumbCache cache;
+    cache.InitScan(folder, _dbname.toStdString(), 0, std::string());
+    _tag_FILESLIST copy = *entry;
+    cache.AddUserData(&copy, bits);
+    return true;
+}
+
+bool FOLThumbListCtrl::removeThumbnail(const QString& folder, const QString& strFName)
+{
+    ThumbCache cache;
+    cache.InitScan(_strDir.toStdString(), _dbname.toStdString(), _nCtrlMode, folder.toStdString());
+    cache.DeleteCacheEntry(folder.toStdString(), strFName.toStdString());
+    cache.WriteIndexFile(folder.toStdString(), strFName.toStdString());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// images
+
+void FOLThumbListCtrl::replaceImgList(int index, const QImage& image)
+{
+    if (index < 0 || size_t(index) >= m_hImageList.size() || image.isNull())
+        return;
+    if (m_hImageList[size_t(index)].isNull()) {
+        ++m_decodedCount;
+        m_decodedOrder.push_back(index);
+    }
+    m_hImageList[size_t(index)] = image;
+    evictImages();
+    if (m_pThumbnailMatrix)
+        m_pThumbnailMatrix->update(getItemRect(index));
+}
+
+void FOLThumbListCtrl::evictImages()
+{
+    // Oldest first; what is on screen stays.
+    size_t guard = m_decodedOrder.size();
+    while (m_decodedCount > m_maxDecoded && !m_decodedOrder.empty() && guard-- > 0) {
+        const int i = m_decodedOrder.front();
+        m_decodedOrder.pop_front();
+        if (i < 0 || size_t(i) >= m_hImageList.size() || m_hImageList[size_t(i)].isNull())
+            continue;
+        if (isIndexVisible(i)) {
+            m_decodedOrder.push_back(i);
+            continue;
+        }
+        m_hImageList[size_t(i)] = QImage();
+        --m_decodedCount;
+    }
+}
+
+void FOLThumbListCtrl::requestReload(int index)
+{
+    if (m_reloadAsked[size_t(index)])
+        return;
+    m_reloadAsked[size_t(index)] = 1;
+    queueTask(index, false, true);
+}
+
+bool FOLThumbListCtrl::hasThumbnail(int index) const
+{
+    return index >= 0 && size_t(index) < m_hImageList.size() && !m_hImageList[size_t(index)].isNull();
+}
+
+QImage FOLThumbListCtrl::cellImage(int index) const
+{
+    if (hasThumbnail(index))
+        return m_hImageList[size_t(index)];
+    return bDisplayIcon ? m_hIcon : QImage();
+}
+
+// ---------------------------------------------------------------------------------------
+// layout
+
+int FOLThumbListCtrl::availableWidth() const
+{
+    // The width beside the vertical scroller, so that columns never need a horizontal one.
+    return std::max(0, maximumViewportSize().width() - verticalScrollBar()->sizeHint().width());
+}
+
+void FOLThumbListCtrl::adjustThumbnailMatrix(int n)
+{
+    const int cols = std::max(1, std::min(iNumberOfColumns, n));
+    const int rows = std::max(1, (n + iNumberOfColumns - 1) / iNumberOfColumns);
+    m_pThumbnailMatrix->renewRows(rows, cols);
+    m_pThumbnailMatrix->sizeToCells();
+    disableUnusedCells(n);
+}
+
+void FOLThumbListCtrl::disableUnusedCells(int n)
+{
+    const int cells = m_pThumbnailMatrix->numberOfRows() * m_pThumbnailMatrix->numberOfColumns();
+    for (int i = 0; i < cells; ++i)
+        m_pThumbnailMatrix->setCellEnabled(i, i < n);
+}
+
+void FOLThumbListCtrl::arrangeThumbListCtrl(int k)
+{
+    const int n = getTotalCount();
+    adjustThumbnailMatrix(n);
+    for (int i = std::max(0, k); i < n; ++i)
+        refillCell(i, _dwStyle & THS_TOOLTIP);
+}
+
+void FOLThumbListCtrl::reArrangeThumbnails(int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        refillCell(i, true);
+}
+
+void FOLThumbListCtrl::refillCell(int i, bool tooltip)
+{
+    if (tooltip)
+        setToolTipForCellAtIndex(i);
+    m_pThumbnailMatrix->update(getItemRect(i));
+}
+
+void FOLThumbListCtrl::relayout()
+{
+    if (!m_pThumbnailMatrix)
+        return;
+    const int cols = FOLThumbColumnCount(availableWidth(), _szItem.toSize().height());
+    if (cols == iNumberOfColumns)
+        return;
+    // Selection and tooltips belong to items, so they follow them into the new columns.
+    const std::vector<int> selected = m_pThumbnailMatrix->selectedCells();
+    iNumberOfColumns = cols;
+    m_pThumbnailMatrix->clearThumbnailMatrix();
+    adjustThumbnailMatrix(getTotalCount());
+    for (int i : selected)
+        m_pThumbnailMatrix->setSelectionFrom(i, i, i, true);
+    for (int i = 0; i < getTotalCount(); ++i)
+        refillCell(i, true);
+}
+
+void FOLThumbListCtrl::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    relayout();
+}
+
+// ---------------------------------------------------------------------------------------
+// drawing
+
+QRectF FOLThumbListCtrl::adjustTextRect(const QRectF& f) const
+{
+    return QRectF(f.x() + 7, f.y() + f.height() - 20, f.width() - 14, 19);
+}
+
+void FOLThumbListCtrl::onDrawCell(QPainter& painter, const QRect& frame, int index)
+{
+    const _tag_FILESLIST* it = item(index);
+    if (!it)
+        return;
+    const bool selected = m_pThumbnailMatrix->isCellSelected(index);
+    if (selected)
+        painter.fillRect(frame, _ItemSelClr);
+    const int bw = std::max(0, int(it->nBorderSize));
+    if (bw > 0) {
+        const QColor border = QColor::fromRgba(it->clrBorder);
+        painter.fillRect(QRect(frame.left(), frame.top(), frame.width(), bw), border);
+        painter.fillRect(QRect(frame.left(), frame.bottom() - bw + 1, frame.width(), bw), border);
+        painter.fillRect(QRect(frame.left(), frame.top(), bw, frame.height()), border);
+        painter.fillRect(QRect(frame.right() - bw + 1, frame.top(), bw, frame.height()), border);
+    }
+    if (it->bThumbDone && !hasThumbnail(index))
+        requestReload(index); // dropped from memory: read back from the cache
+    const QImage image = cellImage(index);
+    if (!image.isNull()) {
+        QSize size = image.size();
+        if (size.width() > frame.width() || size.height() > frame.height())
+            size.scale(frame.size(), Qt::KeepAspectRatio);
+        const QRect target(frame.center().x() - size.width() / 2 + 1, frame.center().y() - size.height() / 2 + 1,
+                           size.width(), size.height());
+        painter.drawImage(target, image);
+    }
+    painter.setFont(m_hFont);
+    auto drawText = [&](const QString& text, const QRectF& rect) {
+        const QRectF used = painter.boundingRect(rect, Qt::AlignHCenter | Qt::AlignTop, text);
+        painter.fillRect(used.intersected(rect), _ImgBackClr);
+        painter.setPen(_TextClr);
+        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, text);
+    };
+    if (_dwStyle & THS_PAGENUMBERS)
+        for (const FOLPageLabel& label : FOLThumbPageLabels(albDict, index, frame))
+            drawText(label.text, label.rect);
+    if (!(_dwStyle & THS_NONAME)) {
+        QRectF rect = adjustTextRect(frame);
+        const QString path = QString::fromStdString(it->szPath);
+        QString name = FOLThumbCaption(path, m_bSlideShowMode, _dwStyle & THS_SHORTNAME);
+        if ((_dwStyle & THS_SHORTNAME) && name != FOLThumbCaption(path, m_bSlideShowMode, false))
+            rect.adjust(0, -1, 0, -3);
+        else if (!(_dwStyle & THS_SHORTNAME))
+            name = painter.fontMetrics().elidedText(name, Qt::ElideRight, int(rect.width()));
+        drawText(name, rect);
+    }
+    if ((_dwStyle & THS_TICKMARK) && selected && !tickMark().isNull())
+        painter.drawImage(frame.topLeft(), tickMark());
+}
+
+void FOLThumbListCtrl::setToolTipForCellAtIndex(int index)
+{
+    const _tag_FILESLIST* it = item(index);
+    if (!it || !it->bThumbDone || it->szDesc.empty() || !m_pThumbnailMatrix)
+        return;
+    const QString name = QString::fromStdString(it->szPath).section(QLatin1Char('/'), -1);
+    m_pThumbnailMatrix->setCellToolTip(index, " " + name + "\n" + QString::fromStdString(it->szDesc));
+}
+
+// ---------------------------------------------------------------------------------------
+// selection
+
+int FOLThumbListCtrl::getSelectedItemCount() const
+{
+    return m_pThumbnailMatrix ? int(m_pThumbnailMatrix->selectedCells().size()) : 0;
+}
+
+int FOLThumbListCtrl::getNextSelectedItem(int index) const
+{
+    if (!m_pThumbnailMatrix)
+        return -1;
+    for (int i : m_pThumbnailMatrix->selectedCells())
+        if (i > index)
+            return i;
+    return -1;
+}
+
+bool FOLThumbListCtrl::isItemSelected(int index) const
+{
+    return m_pThumbnailMatrix && m_pThumbnailMatrix->isCellSelected(index);
+}
+
+void FOLThumbListCtrl::selectItem(int first, int _toindx, bool)
+{
+    const int count = getTotalCount();
+    if (!m_pThumbnailMatrix || count == 0 || first < 0)
+        return;
+    int last = (_toindx == -1 || _toindx < first) ? first : _toindx;
+    // A range past the end stops at the last item.
+    last = std::min(last, count - 1);
+    first = std::min(first, last);
+    FOLMacThumbnailMatrix* grid = m_pThumbnailMatrix;
+    const int cols = grid->numberOfColumns();
+    if (grid->isUseSelectionMode()) {
+        grid->deselectAllCells();
+        grid->setSelectionFrom(first, last, first, true);
+        for (int k = first; k <= last; ++k)
+            grid->handleSelectionChange(k, 1);
+    } else {
+        for (int k = first; k <= last; ++k) {
+            grid->highlightCell(true, k / cols, k % cols);
+            grid->handleSelectionChange(k, 1);
+        }
+    }
+}
+
+void FOLThumbListCtrl::deSelectSingleItem(int index)
+{
+    if (index < 0 || !m_pThumbnailMatrix)
+        return;
+    FOLMacThumbnailMatrix* grid = m_pThumbnailMatrix;
+    const int cols = grid->numberOfColumns();
+    if (!grid->isUseSelectionMode()) {
+        grid->highlightCell(false, index / cols, index % cols);
+        grid->handleSelectionChange(index, 0);
+        return;
+    }
+    std::vector<int> keep = grid->selectedCells();
+    keep.erase(std::remove(keep.begin(), keep.end(), index), keep.end());
+    grid->deselectAllCells();
+    for (int i : keep)
+        grid->setSelectionFrom(i, i, i, true);
+}
+
+void FOLThumbListCtrl::deSelectItem(int first, int _toindx)
+{
+    const int count = getTotalCount();
+    if (!m_pThumbnailMatrix || count == 0 || first < 0)
+        return;
+    int last = (_toindx == -1 || _toindx < first) ? first : _toindx;
+    last = std::min(last, count - 1);
+    FOLMacThumbnailMatrix* grid = m_pThumbnailMatrix;
+    const int cols = grid->numberOfColumns();
+    if (!grid->isUseSelectionMode()) {
+        for (int k = first; k <= last; ++k) {
+            grid->highlightCell(false, k / cols, k % cols);
+            grid->handleSelectionChange(k, 0);
+        }
+        return;
+    }
+    const std::vector<int> was = grid->selectedCells();
+    grid->deselectAllCells();
+    for (int i : was) {
+        if (i >= first && i <= last)
+            grid->handleSelectionChange(i, 0);
+        else
+            grid->setSelectionFrom(i, i, i, true);
+    }
+}
+
+void FOLThumbListCtrl::deSelectAll()
+{
+    if (!m_pThumbnailMatrix)
+        return;
+    m_pThumbnailMatrix->notifyForDeselectedItems();
+    m_pThumbnailMatrix->deselectAllCells();
+}
+
+void FOLThumbListCtrl::selectAllCells()
+{
+    if (!m_pThumbnailMatrix)
+        return;
+    FOLMacThumbnailMatrix* grid = m_pThumbnailMatrix;
+    const int n = getTotalCount(), cols = grid->numberOfColumns();
+    if (grid->isUseSelectionMode())
+        grid->selectAll();
+    for (int k = 0; k < n; ++k) {
+        if (!grid->isUseSelectionMode())
+            grid->highlightCell(true, k / cols, k % cols);
+        grid->handleSelectionChange(k, 1);
+    }
+}
+
+void FOLThumbListCtrl::inverseSelection()
+{
+    if (!m_pThumbnailMatrix)
+        return;
+    FOLMacThumbnailMatrix* grid = m_pThumbnailMatrix;
+    const int n = getTotalCount(), cols = grid->numberOfColumns();
+    for (int k = 0; k < n; ++k) {
+        if (grid->isCellSelected(k)) {
+            if (grid->isUseSelectionMode())
+                deSelectSingleItem(k);
+            else
+                grid->highlightCell(false, k / cols, k % cols);
+            grid->handleSelectionChange(k, 0);
+        } else {
+            if (grid->isUseSelectionMode())
+                grid->setSelectionFrom(k, k, k, true);
+            else
+                grid->highlightCell(true, k / cols, k % cols);
+            grid->handleSelectionChange(k, 1);
+        }
+    }
+}
+
+void FOLThumbListCtrl::setViewEnabled(bool enabled)
+{
+    verticalScrollBar()->setEnabled(enabled);
+    horizontalScrollBar()->setEnabled(enabled);
+    if (!m_pThumbnailMatrix)
+        return;
+    m_pThumbnailMatrix->setGridEnabled(enabled);
+    m_pThumbnailMatrix->setAllCellsEnabled(enabled);
+    if (enabled)
+        disableUnusedCells(getTotalCount());
+}
+
+void FOLThumbListCtrl::setDropWindow(QWidget* view)
+{
+    if (!m_pThumbnailMatrix)
+        return;
+    if (view) {
+        _hDropWnd = view;
+        m_pThumbnailMatrix->setAcceptDrops(false);
+        if (_dwStyle & THS_COVERDROP)
+            view->setAcceptDrops(true);
+    } else {
+        _hDropWnd = m_pThumbnailMatrix;
+        m_pThumbnailMatrix->setAcceptDrops(_dwStyle & THS_COVERDROP);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// the list's own area: clicks below and beside the cells, rubber band
+
+QPoint FOLThumbListCtrl::gridPoint(const QPoint& viewportPoint) const
+{
+    return m_pThumbnailMatrix ? viewportPoint - m_pThumbnailMatrix->pos() : viewportPoint;
+}
+
+void FOLThumbListCtrl::mousePressEvent(QMouseEvent* event)
+{
+    if (bIsExportWindow || event->button() != Qt::LeftButton || !m_pThumbnailMatrix)
+        return;
+    const unsigned long flags = FOLMacFlagsFromQtModifiers(event->modifiers());
+    if (nsMenu_ContextMenu && (flags & kFOLControlKeyMask)) {
+        emit ThumbRightClickedNotification(-1, QString());
+        nsMenu_ContextMenu->popup(event->globalPosition().toPoint());
+    }
+    if (!m_pThumbnailMatrix->isGridEnabled())
+        return;
+    srcPoint = gridPoint(event->position().toPoint());
+    m_bShiftSelection = m_bCmdSelection = false;
+    if (flags & (kFOLCommandKeyMask | kFOLShiftKeyMask)) {
+        m_selectedCells = m_pThumbnailMatrix->selectedCells();
+        if (flags & kFOLShiftKeyMask)
+            m_bShiftSelection = true;
+        else
+            m_bCmdSelection = true;
+    } else {
+        m_selectedCells.clear();
+        deSelectAll();
+    }
+    m_bBanding = true;
+}
+
+void FOLThumbListCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_bBanding || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint at = event->position().toPoint();
+    rubberBand(gridPoint(at));
+    // Scroll on while the pointer is outside the visible part.
+    if (!viewport()->rect().contains(at)) {
+        const QPoint g = gridPoint(at);
+        ensureVisible(g.x(), g.y(), 0, 0);
+    }
+}
+
+void FOLThumbListCtrl::rubberBand(const QPoint& point)
+{
+    FOLMacThumbnailMatrix* grid = m_pThumbnailMatrix;
+    const QRect band = QRect(srcPoint, point).normalized();
+    const int cols = grid->numberOfColumns();
+    for (int i = 0; i < itemCount(); ++i) {
+        const bool inside = getItemRect(i).intersects(band);
+        auto remembered = std::find(m_selectedCells.begin(), m_selectedCells.end(), i);
+        const bool isRemembered = remembered != m_selectedCells.end();
+        const bool selected = grid->isCellSelected(i);
+        bool now = selected;
+        if (selected) {
+            if (m_bShiftSelection) {
+                if (inside && isRemembered)
+                    m_selectedCells.erase(remembered);
+                else if (!inside && !isRemembered)
+                    now = false;
+            } else if (m_bCmdSelection) {
+                now = inside ? !isRemembered : isRemembered;
+            } else {
+                now = inside;
+            }
+        } else if (m_bCmdSelection) {
+            now = inside ? !isRemembered : isRemembered;
+        } else {
+            now = inside;
+        }
+        if (now != selected) {
+            grid->highlightCell(now, i / cols, i % cols);
+            grid->handleSelectionChange(i, now ? 1 : 0);
+        }
+    }
+}
+
+void FOLThumbListCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_bBanding = false;
+        return;
+    }
+    if (event->button() != Qt::RightButton || !m_pThumbnailMatrix)
+        return;
+    if (m_pThumbnailMatrix->isGridEnabled())
+        deSelectAll();
+    if (nsMenu_ContextMenu) {
+        emit ThumbRightClickedNotification(-1, QString());
+        nsMenu_ContextMenu->popup(event->globalPosition().toPoint());
+    }
+}
+
+void FOLThumbListCtrl::wheelEvent(QWheelEvent* event)
+{
+    if (m_pThumbnailMatrix && m_pThumbnailMatrix->isGridEnabled())
+        QScrollArea::wheelEvent(event);
+}

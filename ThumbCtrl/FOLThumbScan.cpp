@@ -1,0 +1,291 @@
+#include "FOLThumbScan.h"
+
+#include "FOLFileHelpers.h"
+#include "FOLQImageBridge.h"
+#include "FOLThumbListCtrl.h"
+#include "ThumbCache.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+template <typename F>
+void FOLThumbPoster::post(F&& f)
+{
+    std::lock_guard guard(postLock);
+    if (FOLThumbListCtrl* r = receiver)
+        QMetaObject::invokeMethod(r, [r, f = std::forward<F>(f)] { f(r); }, Qt::QueuedConnection);
+}
+
+namespace {
+
+bool isMovie(const std::string& path)
+{
+    std::string ext;
+    return FindExtensionThm(path, ext) == "mov";
+}
+
+// What travels back with a thumbnail: the item's words without the pixels left for Add.
+_tag_FILESLIST wordsOf(const _tag_FILESLIST& item)
+{
+    _tag_FILESLIST words = item;
+    words.thumbPixels.clear();
+    words.thumbPixels.shrink_to_fit();
+    return words;
+}
+
+} // namespace
+
+std::shared_ptr<ThumbCache> FOLMakeSharedCache()
+{
+    return std::shared_ptr<ThumbCache>(new ThumbCache, [](ThumbCache* cache) {
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            // Owned by the piece, so a piece the pool drops at exit still frees it.
+            std::shared_ptr<ThumbCache> owner(cache);
+            FOLThreadPool::shared().submit(1, [owner](size_t) mutable { owner.reset(); }, 1).detach();
+        } else {
+            delete cache;
+        }
+    });
+}
+
+QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbRequest& request, bool& decoded)
+{
+    decoded = false;
+    FOLThumbListCtrl::runWorkHook(1, item.szPath);
+    if (!request.makeNew && isMovie(item.szPath)) {
+        // Poster frames are never stored in the cache.
+        const auto provider = FOLThumbListCtrl::posterFrameProvider();
+        return provider ? provider(QString::fromStdString(item.szPath)) : QImage();
+    }
+    std::unique_ptr<BitmapImageRep> rep;
+    if (!request.makeNew)
+        rep = cache.Get(&item, request.size, true, request.getDict, request.getDict ? request.pageIndex : -1);
+    if (!rep) {
+        rep = cache.MakeThumb(item.szPath, &item, request.size, request.frame, request.makeDict,
+                              request.makeDict ? request.pageIndex : -1);
+        if (rep) {
+            decoded = true;
+        } else {
+            _tag_FILESLIST copy = item;
+            rep = cache.Get(&copy, request.size, false, nullptr, -1);
+        }
+    }
+    if (!rep)
+        return QImage();
+    if (decoded) {
+        cache.Add(&item, false);
+        item.thumbPixels.clear();
+        item.thumbPixels.shrink_to_fit();
+    }
+    return FOLImageFromBitmap(*rep);
+}
+
+// ---------------------------------------------------------------------------------------
+// results
+
+void FOLThumbResults::push(FOLThumbResult result)
+{
+    std::lock_guard guard(lock);
+    if (!receiver)
+        return;
+    queue.push_back(std::move(result));
+    if (!asked)
+        askLocked();
+}
+
+void FOLThumbResults::askLocked()
+{
+    asked = true;
+    FOLThumbListCtrl* r = receiver;
+    QMetaObject::invokeMethod(r, [r, self = shared_from_this()] { r->takeResults(self); }, Qt::QueuedConnection);
+}
+
+void FOLThumbResults::take(std::vector<FOLThumbResult>& out)
+{
+    std::lock_guard guard(lock);
+    while (!queue.empty() && out.size() < kBatch) {
+        out.push_back(std::move(queue.front()));
+        queue.pop_front();
+    }
+    asked = false;
+    // The next batch comes after what else waits in the event loop.
+    if (!queue.empty() && receiver)
+        askLocked();
+}
+
+void FOLThumbResults::setReceiver(FOLThumbListCtrl* list)
+{
+    std::lock_guard guard(lock);
+    receiver = list;
+    if (!list)
+        queue.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// the folder scan
+
+void FOLThumbScanState::run(size_t piece)
+{
+    struct End {
+        FOLThumbScanState* s;
+        ~End()
+        {
+            if (s->piecesLeft.fetch_sub(1) == 1) {
+                FOLThumbResult end;
+                end.scan = s->scanNo;
+                end.scanEnd = true;
+                if (!s->cancel.load())
+                    s->results->push(std::move(end));
+            }
+        }
+    } end{this};
+    if (piece == 0) {
+        list();
+    } else {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return listed || cancel.load(); });
+    }
+    if (!cancel.load())
+        thumbnails();
+}
+
+void FOLThumbScanState::list()
+{
+    FOLThumbListCtrl::runWorkHook(0, folder);
+    std::vector<_tag_FILESLIST> found;
+    FOLThumbListFolder(folder, extensions, found, &cancel);
+    if (!cancel.load()) {
+        quickSort(found, sort);
+        cache = FOLMakeSharedCache();
+        if (!found.empty())
+            cache->InitScan(folder, dbName, 0, std::string());
+        claimed = std::make_unique<std::atomic<uint8_t>[]>(found.size());
+        unclaimed = found.size();
+        items = std::make_shared<const std::vector<_tag_FILESLIST>>(std::move(found));
+        const int scan = scanNo;
+        post([scan, list = items, c = cache](FOLThumbListCtrl* r) { r->onListed(scan, list, c); });
+    }
+    {
+        std::lock_guard lock(m);
+        listed = true;
+    }
+    cv.notify_all();
+}
+
+void FOLThumbScanState::thumbnails()
+{
+    const size_t n = items ? items->size() : 0;
+    if (n == 0)
+        return;
+    FOLThumbRequest req = request;
+    req.makeDict = req.makeDict ? &albDict : nullptr;
+    while (!cancel.load() && unclaimed.load() > 0) {
+        if (suspended.load()) {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return !suspended.load() || cancel.load(); });
+            continue;
+        }
+        // Visible rows first: a scroll moves the cursor; walking on wraps around to what
+        // a jump skipped.
+        const size_t i = cursor.fetch_add(1) % n;
+        if (claimed[i].exchange(1))
+            continue;
+        unclaimed.fetch_sub(1);
+        _tag_FILESLIST item = (*items)[i];
+        bool decoded = false;
+        QImage image = FOLMakeThumbnail(*cache, item, req, decoded);
+        if (cancel.load())
+            return;
+        results->push(FOLThumbResult{scanNo, int(i), false, item.szPath, std::move(image), wordsOf(item)});
+    }
+}
+
+void FOLThumbScanState::stop()
+{
+    detachReceiver();
+    cancel = true;
+    {
+        std::lock_guard lock(m);
+    }
+    cv.notify_all();
+}
+
+void FOLThumbScanState::setSuspended(bool on)
+{
+    {
+        std::lock_guard lock(m);
+        suspended = on;
+    }
+    cv.notify_all();
+}
+
+// ---------------------------------------------------------------------------------------
+// single thumbnails
+
+void FOLThumbTaskQueue::push(FOLThumbTask task, const std::shared_ptr<FOLThumbTaskQueue>& self)
+{
+    std::lock_guard lock(m);
+    tasks.push_back(std::move(task));
+    if (running)
+        return;
+    running = true;
+    // The previous drain has left its loop, so replacing its handle does not wait.
+    job = FOLThreadPool::shared().submit(1, [self](size_t) { self->drain(); }, 1);
+}
+
+void FOLThumbTaskQueue::drain()
+{
+    std::map<std::string, std::unique_ptr<ThumbCache>> caches;
+    for (;;) {
+        FOLThumbTask task;
+        std::shared_ptr<ThumbCache> shared;
+        std::string sharedDir;
+        {
+            std::lock_guard lock(m);
+            if (tasks.empty() || cancel.load()) {
+                running = false;
+                return;
+            }
+            task = std::move(tasks.front());
+            tasks.pop_front();
+            shared = folderCache;
+            sharedDir = folderCacheDir;
+        }
+        std::string dir;
+        GetFilePathEx(task.item.szPath, dir);
+        ThumbCache* cache = nullptr;
+        if (shared && dir == sharedDir) {
+            cache = shared.get();
+        } else {
+            auto& own = caches[dir];
+            if (!own) {
+                own = std::make_unique<ThumbCache>();
+                own->InitScan(dir, dbName, 0, std::string());
+            }
+            cache = own.get();
+        }
+        FOLThumbRequest req;
+        req.makeNew = task.makeNew;
+        req.size = size;
+        req.getDict = task.getDict ? &task.dict : nullptr;
+        req.makeDict = task.makeDict ? &task.dict : nullptr;
+        req.pageIndex = task.pageIndex;
+        bool decoded = false;
+        QImage image = FOLMakeThumbnail(*cache, task.item, req, decoded);
+        if (cancel.load())
+            continue;
+        results->push(FOLThumbResult{task.scan, task.index, false, task.item.szPath, std::move(image),
+                                     wordsOf(task.item)});
+    }
+}
+
+void FOLThumbTaskQueue::stop()
+{
+    detachReceiver();
+    cancel = true;
+    std::lock_guard lock(m);
+    tasks.clear();
+    job.cancel();
+    job.detach();
+}
