@@ -5,6 +5,7 @@
 #include "CxImage.h"
 #include "FOLDocument.h"
 #include "FOLMacCMBitmap.h"
+#include "PaintPropertyId.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -119,4 +120,19 @@ std::optional<FOLImageInfoTexts> imageInformation(const QString& path, const cha
     if (header.width > 0 || header.height > 0)
         t.dpi = QStringLiteral("%1 dpi").arg(header.ydpi > 0 ? QString::number(header.ydpi) : QStringLiteral("--"));
     return t;
+}
+
+std::optional<FOLSelectedImageInfo> selectedImageInformation(const FOLDocument* page, const char* password)
+{
+    const FOLDocumentView* view = page ? page->drawView() : nullptr;
+    if (!view || view->selection().empty())
+        return std::nullopt;
+    const auto* photo = dynamic_cast<const CPaintPhoto*>(view->selection().back());
+    if (!photo)
+        return std::nullopt;
+    std::optional<FOLImageInfoTexts> texts = imageInformation(QString::fromStdString(photo->getPhotoFileName()), password);
+    if (!texts)
+        return std::nullopt;
+    return FOLSelectedImageInfo{*texts, QString::fromStdString(photo->getStringPropertyValue(PROP_ALPHA_MASK_FILE)),
+                                QString::fromStdString(photo->getStringPropertyValue(PROP_FRAME_FILE))};
 }

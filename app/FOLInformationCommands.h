@@ -48,3 +48,12 @@ struct FOLImageInfoTexts {
 // The photo file's size and bit depth as loaded, and the vertical resolution the file
 // states ("--" when it states none); none when the file does not load.
 std::optional<FOLImageInfoTexts> imageInformation(const QString& path, const char* password);
+
+struct FOLSelectedImageInfo {
+    FOLImageInfoTexts texts;
+    QString mask, frame;  // the photo's mask and frame files; empty when it has none
+};
+// What the image information window shows for the page's view: its most recently selected
+// object when that is a photo whose file opens; none otherwise (no view, nothing selected,
+// another kind of object, a file that does not open).
+std::optional<FOLSelectedImageInfo> selectedImageInformation(const FOLDocument* page, const char* password);

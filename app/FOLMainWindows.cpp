@@ -6,6 +6,11 @@
 #include "CCanvasData.h"
 #include "CCommonInterface.h"
 #include "CCover.h"
+#include "CPaintLine.h"
+#include "CPaintMultiLineText.h"
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "CPaintText.h"
 #include "FOLAlbumSaving.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
@@ -18,6 +23,7 @@
 #include "FOLSplashScreen.h"
 #include "FOLStringTable.h"
 #include "FOLUnits.h"
+#include "PaintPropertyId.h"
 
 #include <QAction>
 #include <QApplication>
@@ -221,6 +227,28 @@ void FOLMainWindows::setLibraryPanels(FOLLibraryPanelsRole* panels)
     });
 }
 
+namespace {
+
+// What the menu rules read of one selected object.
+FOLMenuObject menuObject(const CPaintObj& object)
+{
+    using Kind = FOLMenuObject::Kind;
+    Kind kind = Kind::Other;
+    if (dynamic_cast<const CPaintPhoto*>(&object))
+        kind = Kind::Photo;
+    else if (dynamic_cast<const CPaintShape*>(&object))
+        kind = Kind::Shape;
+    else if (dynamic_cast<const CPaintText*>(&object))
+        kind = Kind::Text;
+    else if (dynamic_cast<const CPaintMultiLineText*>(&object))
+        kind = Kind::MultiLineText;
+    else if (dynamic_cast<const CPaintLine*>(&object))
+        kind = Kind::Line;
+    return FOLMenuObject{kind, object.getFillType(), object.getIntPropertyValue(PROP_ROTATION_ANGLE)};
+}
+
+} // namespace
+
 FOLMenuState FOLMainWindows::menuState() const
 {
     FOLMenuState s;
@@ -234,6 +262,8 @@ FOLMenuState FOLMainWindows::menuState() const
         s.canUndo = view->canUndoStep();
         s.canRedo = view->canRedoStep();
         s.viewUpdateEditSelectAll = view->onUpdateEditSelectAll();
+        for (const CPaintObj* object : view->selection())
+            s.selection.push_back(menuObject(*object));
     }
     if (doc) {
         s.documentObjectCount = int(doc->getObjects().size());
@@ -299,6 +329,7 @@ void FOLMainWindows::registerCommands()
     m.registerCommand("showPrefsDlg:", [this](QAction*) { showPrefsDlg(); });
     m.registerCommand("onViewProjectInfo:", [this](QAction*) { onViewProjectInfo(); });
     m.registerCommand("onViewPageInfo:", [this](QAction*) { onViewPageInfo(); });
+    m.registerCommand("onClkImageInformation:", [this](QAction*) { onClkImageInformation(); });
     m.registerCommand("onScaleRulerInInches:", [this](QAction*) { onScaleRulerInUnit(0); });
     m.registerCommand("onScaleRulerInCms:", [this](QAction*) { onScaleRulerInUnit(1); });
     m.registerCommand("onSnapToGrid:", [this](QAction*) { onSnapToGrid(); });
@@ -379,6 +410,23 @@ void FOLMainWindows::onViewPageInfo()
     panel.showWindow();
     centre(panel);
     panel.showPageInfo(texts.name, texts.path, texts.pageNumber, texts.photos, texts.dimensions, texts.dpi);
+}
+
+void FOLMainWindows::onClkImageInformation()
+{
+    const std::string password = m_controller.GetLMCPassword();
+    const std::optional<FOLSelectedImageInfo> info = selectedImageInformation(m_controller.getActiveDoc(), password.c_str());
+    if (!info)
+        return;  // nothing selected, not a photo, or a file that does not open
+    FOLMacImageInfoPanel panel(m_backdrop);
+    panel.setWindowModality(Qt::ApplicationModal);
+    panel.showWindow();
+    centre(panel);
+    if (!info->mask.isEmpty())
+        panel.setAlpha(info->mask);
+    if (!info->frame.isEmpty())
+        panel.setFrameData(info->frame);
+    panel.showImageInfo(info->texts.path, info->texts.dimensions, info->texts.dpi.value_or(QString()));
 }
 
 void FOLMainWindows::onScaleRulerInUnit(unsigned mode)

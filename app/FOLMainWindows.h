@@ -59,6 +59,7 @@ public:
     void showPrefsDlg();
     void onViewProjectInfo();
     void onViewPageInfo();
+    void onClkImageInformation();
     void onScaleRulerInUnit(unsigned mode);
     void onSnapToGrid();
     void onGridOnOff();

@@ -1,6 +1,9 @@
 #include "CAlbumManager.h"
 #include "CCanvasData.h"
 #include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "PaintPropertyId.h"
+#include "support/FakeDocumentView.h"
 #include "FOLDocument.h"
 #include "FOLInformationCommands.h"
 #include "FOLMacInfoPanels.h"
@@ -116,6 +119,44 @@ TEST_F(InformationTest, ImageInformationGivesSizeDepthAndTheStatedResolution)
     EXPECT_EQ(info->dimensions, "300 X 200 24 bpp");
     EXPECT_EQ(info->dpi, std::optional<QString>("300 dpi"));
     EXPECT_FALSE(imageInformation(folder.filePath(QStringLiteral("missing.jpg")), ""));
+}
+
+TEST_F(InformationTest, ImageCommandShowsTheLastSelectedPhotoOnly)
+{
+    QTemporaryDir folder;
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(QColor(200, 60, 40));
+    const QString path = folder.filePath(QStringLiteral("selected.png"));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+
+    FOLDocument page;
+    EXPECT_FALSE(selectedImageInformation(&page, "")) << "a page without a view";
+    FakeDocumentView view(&page);
+    page.setDrawView(&view);
+    auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(0, 0, 100, 60));
+    photo->setPhotoFileName(path.toStdString());
+    photo->setProperty(PROP_ALPHA_MASK_FILE, std::string("/masks/oval.png"));
+    auto missing = std::make_shared<CPaintPhoto>(FOLMakeRect(0, 0, 10, 10));
+    missing->setPhotoFileName(folder.filePath(QStringLiteral("gone.jpg")).toStdString());
+    auto shape = std::make_shared<CPaintShape>(FOLMakeRect(0, 0, 10, 10), false);
+    page.Add(photo, false);
+    page.Add(missing, false);
+    page.Add(shape, false);
+
+    EXPECT_FALSE(selectedImageInformation(&page, "")) << "nothing selected";
+    view.select(photo.get(), false);
+    const auto info = selectedImageInformation(&page, "");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->texts.path, path);
+    EXPECT_TRUE(info->texts.dimensions.startsWith("120 X 80")) << info->texts.dimensions.toStdString();
+    EXPECT_EQ(info->mask, "/masks/oval.png");
+    EXPECT_TRUE(info->frame.isEmpty());
+    view.select(shape.get(), true);
+    EXPECT_FALSE(selectedImageInformation(&page, "")) << "the last selected object is a shape";
+    view.select(missing.get(), false);
+    EXPECT_FALSE(selectedImageInformation(&page, "")) << "a photo whose file does not open";
+    view.select(nullptr, false);
+    page.setDrawView(nullptr);
 }
 
 TEST_F(InformationTest, ImageWindowWidensForLongNames)
