@@ -67,7 +67,9 @@ bool samePath(const fs::path& a, const fs::path& b)
 // A name beside `path` for work in progress, unique to this process.
 fs::path besideWith(const fs::path& path, const char* what)
 {
-    return path.parent_path() / ("." + path.filename().string() + what + std::to_string(::getpid()));
+    std::string name = ".";
+    name.append(path.filename().string()).append(what).append(std::to_string(::getpid()));
+    return path.parent_path() / name;
 }
 
 // Copies the regular files of `from` (not its folders) into the new folder `to`.
