@@ -5,6 +5,8 @@
 #include "CAlbumManagerFiles.h"
 #include "FOLAlbumSaving.h"
 #include "CAlbumSetupState.h"
+#include "CCanvasData.h"
+#include "CCover.h"
 #include "CCommonInterface.h"
 #include "FOLApplicationFolder.h"
 #include "CUndoManager.h"
@@ -16,6 +18,7 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLSingleInstance.h"
 #include "FOLStringTable.h"
+#include "FOLUnits.h"
 #include "FOLUsedFiles.h"
 #include "FOLXmlUnarchiver.h"
 #include "NVXProfileKey.h"
@@ -446,6 +449,30 @@ void FOLController::closeDown(char variant)
     }
     if (variant == 'A' || variant == 'B')
         m_bSaveAs = true;
+}
+
+bool FOLController::updateCoverPage(FOLDocument* document)
+{
+    if (!document)
+        return false;
+    CAlbumManager* album = albumData();
+    CAlbumConfigData& product = CAlbumConfigData::sharedInstance();
+    const std::shared_ptr<CCover> cover = product.getSelectedCoverObject();
+    if (album && cover) {
+        const float dpi = float(cover->getDPI());
+        const float width = convert_Units(cover->getUnit(), PAGE_UNIT_PIXELS, product.GetCoverWidth(album->noOfPages()), dpi, false);
+        const float height = convert_Units(cover->getUnit(), PAGE_UNIT_PIXELS, product.GetCoverHeight(), dpi, false);
+        album->setCoverPageWidth(int(width));
+        album->setCoverPageHeight(int(height));
+        if (CCanvasData* canvas = document->getCanvasData())
+            canvas->setCanvasSize(album->getAlbumSize());
+    }
+    document->SetCoverDisplayConfig_ForAll();
+    document->updateChangeCount(FOLDocument::kChangeDone);
+    std::string error;
+    if (!document->onFileSave(error))
+        qWarning().noquote() << "Folianto: the cover page could not be saved:" << QString::fromStdString(error);
+    return true;
 }
 
 bool FOLController::saveAlbum()

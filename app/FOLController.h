@@ -159,6 +159,10 @@ public:
     // false when the user cancelled the save panel or a file could not be written
     // (FOLSaveAlbumCommand).
     bool saveAlbum();
+    // The cover page after the page count changed: the cover size from the chosen product
+    // for the album's page count, the page's canvas, its cover display, and a save of the
+    // page. False without a page.
+    bool updateCoverPage(FOLDocument* document);
 
     const QString& getDocName() const { return m_szDocName; }
     void setDocName(const QString& name) { m_szDocName = name; }
@@ -230,6 +234,7 @@ public:
     bool m_blShowTracker = true;
     bool m_blShowGridLine = false;
     bool m_blShowSafeArea = false;
+    bool oFlagEmailPage = false;  // the e-mail dialog runs for pages
     // The panels shown and full-screen mode, which the window layout reads and writes.
     FOLLayoutFlags m_layoutFlags;
     int m_Control = 2;

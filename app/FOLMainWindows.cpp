@@ -338,6 +338,8 @@ void FOLMainWindows::registerCommands()
     m.registerCommand("onShowSafeArea:", [this](QAction*) { onShowSafeArea(); });
     m.registerCommand("onShowGridLine:", [this](QAction*) { onShowGridLine(); });
     m.registerCommand("onShowHelp:", [this](QAction*) { onShowHelp(); });
+    m.registerCommand("onShowTracker:", [this](QAction*) { onShowTracker(); });
+    registerEditCommands();
     registerViewCommand("undoClicked:", [](FOLDocumentView& v) { v.onEditUndo(); });
     registerViewCommand("redoClicked:", [](FOLDocumentView& v) { v.onEditRedo(); });
     registerViewCommand("selectAll:", [](FOLDocumentView& v) { v.onEditSelectAll(); });

@@ -48,6 +48,8 @@ public:
     void setToolbar(FOLToolbarRole* toolbar);
     void setPageWindows(FOLPageWindowsRole* pages);
     void setLibraryPanels(FOLLibraryPanelsRole* panels);
+    // The album commands' dialogs; their menu items are enabled only while registered.
+    void setAlbumDialogs(FOLAlbumDialogsRole* dialogs);
 
     // The cursors the canvas and its tools ask for by number (made with the windows).
     std::optional<QCursor> getCursor(int number) const { return m_cursors.getCursor(number); }
@@ -67,6 +69,10 @@ public:
     void onShowSafeArea();
     void onShowGridLine();
     void onShowHelp();
+    void onShowTracker();
+    // The album commands (FOLEditCommands.cpp).
+    void onOpenAlbumClick();
+    void onEmailPagesClick();
 
     // Runs a layout step (on the controller's panel flags).
     template <class Step>
@@ -77,6 +83,9 @@ public:
 
 private:
     void registerCommands();
+    // The edit and alignment commands and the canvas's items of the menu bar, which go to
+    // the active page's canvas (FOLEditCommands.cpp).
+    void registerEditCommands();
     // Runs a command on the active page's canvas, when there is one.
     void registerViewCommand(const char* selector, void (*command)(FOLDocumentView&));
     // The save panel of Save As: a new album file in the album's parent folder.

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 // The application controller reaches the windows above it (toolbar, storyboard, gallery
 // and template panels, effects box, page windows) only through these roles, which each
@@ -57,6 +58,14 @@ public:
     virtual void updateFrame(QWidget* pageWindow) = 0;
 };
 
+// The gallery's remove-texture, remove-mask and remove-border buttons, each in the small
+// panel and the big window; none: the button keeps its state.
+struct FOLRemoveButtons {
+    std::optional<bool> texture;
+    std::optional<bool> mask;
+    std::optional<bool> border;
+};
+
 // What the layout asks of the gallery and template controllers and of the storyboard.
 class FOLLibraryPanelsRole {
 public:
@@ -68,6 +77,23 @@ public:
     virtual int viewMode() const = 0;               // m_nViewMode
     virtual void showBigGallery(bool big) = 0;      // onShowBigGallery: / onShowSmallGallery:
     virtual void showBigTemplate(bool big) = 0;     // onShowBigTemplate: / onShowSmallTemplate:
+    // The canvas sets the gallery's remove buttons (setButtonStates).
+    virtual void setRemoveButtons(const FOLRemoveButtons& buttons) {}
+    // The template panel's page position: -1 the left page, 0 both, 1 the right page.
+    virtual int templatePagePosition() const { return 0; }
+};
+
+// The album commands' dialogs, which the windows that own them register: the open-album
+// dialog, the e-mail dialog for pages, the slideshow player and generator, and the import
+// of content packages. Until one is registered its menu items stay disabled.
+class FOLAlbumDialogsRole {
+public:
+    virtual ~FOLAlbumDialogsRole() = default;
+    virtual void runOpenAlbumDialog() = 0;       // CDlgOpenAlbum runModal
+    virtual void runEmailPagesDialog() = 0;      // the page document's onEmailImage
+    virtual void runSlideShowPlayer() = 0;       // CDlgSlideShowPlay
+    virtual void runSlideShowGenerator() = 0;    // the page view's onPrepareSlides
+    virtual void runImportTemplateDialog() = 0;  // ImportTemplateDlgController
 };
 
 class FOLWindowRoles {
@@ -87,10 +113,13 @@ public:
     FOLPageWindowsRole* pageWindows() const { return m_pages; }
     void setLibraryPanels(FOLLibraryPanelsRole* panels) { m_libraries = panels; }
     FOLLibraryPanelsRole* libraryPanels() const { return m_libraries; }
+    void setAlbumDialogs(FOLAlbumDialogsRole* dialogs) { m_albumDialogs = dialogs; }
+    FOLAlbumDialogsRole* albumDialogs() const { return m_albumDialogs; }
 
 private:
     std::array<QPointer<QWidget>, size_t(FOLPanel::Count)> m_windows;
     FOLToolbarRole* m_toolbar = nullptr;
     FOLPageWindowsRole* m_pages = nullptr;
     FOLLibraryPanelsRole* m_libraries = nullptr;
+    FOLAlbumDialogsRole* m_albumDialogs = nullptr;
 };

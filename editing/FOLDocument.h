@@ -10,6 +10,7 @@
 #include <functional>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,12 @@ public:
     virtual void doZoomActualSize() {}
     virtual void doZoomFitToScreen() {}
     virtual void updateFrame() {}
+    // The canvas's menu commands by their selectors ("onEditCopy:", "pgLeft:", ...): whether
+    // the canvas takes a command, whether it is enabled now (with its check mark, where it
+    // has one), and running it (false when it is not the canvas's or not enabled).
+    virtual bool handlesCommand(const std::string& selector) const { return false; }
+    virtual bool validateCommand(const std::string& selector, std::optional<bool>* checked) const { return false; }
+    virtual bool performCommand(const std::string& selector) { return false; }
 };
 
 // One album page (or one template while templates are edited) held open: its canvas

@@ -77,8 +77,9 @@ TEST_F(MainWindowsTest, SplashBackdropAndBarsFollowTheStart)
     windows->showLabNameOnWindow();
     EXPECT_FALSE(windows->backdrop()->isLabNameShown());
     // Commands of later windows wait; those here are on.
-    EXPECT_FALSE(windows->menus().commandAction("copy:")->isEnabled());
+    EXPECT_FALSE(windows->menus().commandAction("setPhoAsBG:")->isEnabled());
     EXPECT_FALSE(windows->menus().commandAction("newDocument:")->isEnabled());
+    EXPECT_TRUE(windows->menus().commandAction("copy:")->isEnabled());
     EXPECT_TRUE(windows->menus().commandAction("onViewProjectInfo:")->isEnabled());
     EXPECT_TRUE(windows->menus().commandAction("onQuitFOL:")->isEnabled());
 

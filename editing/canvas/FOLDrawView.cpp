@@ -339,12 +339,6 @@ void FOLDrawView::redrawRulerMarkers()
         m_WindowController->updateRulers();
 }
 
-std::vector<std::shared_ptr<CPaintObj>> FOLDrawView::pasteNative()
-{
-    // Nothing of the program's own object type reaches the pasteboard yet.
-    return {};
-}
-
 void FOLDrawView::setCursor(const std::string& name)
 {
     if (name == "ARROW") {

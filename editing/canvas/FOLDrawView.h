@@ -8,6 +8,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <string>
+
 #include <optional>
 #include <set>
 #include <vector>
@@ -15,6 +18,8 @@
 class CActiveAlbumPage;
 class FOLDrawWindowController;
 class CGuideEditAction;
+class CMoveAction;
+class QMenu;
 
 // The canvas of one page window: it draws the page and its objects, owns the selection
 // (most recent last), turns mouse and key events into the current drawing tool's calls,
@@ -149,6 +154,86 @@ public:
     FOLRect m_rcHorPosRect;
     FOLRect m_rcVerPosRect;
 
+    // --- clipboard, object properties, drawing order, arrangement, menus ---------------------
+    // (FOLDrawViewClipboard.cpp, FOLDrawViewOrder.cpp, FOLDrawViewArrange.cpp, FOLCanvasMenus.cpp)
+    // Clipboard: the selection archived under the private type, each change one undo step.
+    bool onUpdateEditCopy() const;
+    bool onUpdateEditCut() const { return onUpdateEditCopy(); }
+    bool onUpdateEditDelete() const { return onUpdateEditCopy(); }
+    bool onUpdateEditPaste() const;
+    void onEditCopy();
+    void onEditCut();
+    void onEditPaste();
+    void onEditDelete();
+    // Pastes with the pasted objects' union placed at m_PtRightClkPastePoint.
+    void onRightClickPaste();
+    // Object properties: the effects of one object copied onto others.
+    bool onUpdateCopyProperties() const;
+    bool onUpdatePasteProperties() const;
+    bool onUpdateClearProperties() const;
+    void onCopyProperties();
+    void onPasteProperties();
+    void onClearProperties();
+    // The gallery's remove-texture, remove-mask and remove-border buttons follow the page
+    // and the selection.
+    void setButtonStates();
+    // m_pCopyObj: the property source, kept across pages until the next Copy Properties.
+    static CPaintObj* propertySource();
+    static void clearPropertySource();
+    // The title of the page window of the last copy (g_strPageNameBforeCopy).
+    static const QString& pageNameBeforeCopy();
+    // The page's own reference to one of its objects; null when it is not on the page.
+    std::shared_ptr<CPaintObj> sharedObject(const CPaintObj* object) const;
+    const char* m_pFOLPasteBoardType = "FOL Paste Board Type";
+    FOLPoint m_PtRightClkPastePoint;
+
+    // Drawing order of the first selected object, each one undo step.
+    void CustomMoveFront() { onObjectMoveToFront(); }
+    void CustomMoveBack() { onObjectMoveToBack(); }
+    void CustomMoveForward() { onObjectMoveForward(); }
+    void CustomMoveBackward() { onObjectMoveBack(); }
+    void onObjectMoveToFront();
+    void onObjectMoveToBack();
+    void onObjectMoveForward();
+    void onObjectMoveBack();
+
+    // Arrangement: alignment to the reference (last selected) object, to the page, equal
+    // spacing and same size; each command one undo step.
+    void alignObjects(int code, bool isUpdate);
+    void onAlignHorizontalCenter();
+    void onAlignVerticalCenter();
+    // Page anchors: edges 'l', 'r', 't', 'b' combined ("lt" top left ...).
+    void pgAnchor(const char* edges);
+    void pgCenterHV();
+    // Centre one way (alignment code 4 or 5), anchor the other.
+    void onPgCentreAndAnchor(int code, const char* edges);
+    void onAlignMenuWithinSafeArea();
+    bool isSafeAreaAlignment() const;
+    void makeSameSize(int mode);
+    // Equal gaps within the group bounds, or across the page (inside the margins with
+    // insideMargins).
+    void onEqualSpace(bool vertical);
+    void onEqualSpacingAcrossPage(bool vertical, bool insideMargins);
+    // The group bounds of the selection; false (bounds untouched) for an empty selection.
+    bool getBoundRectForPg(FOLRect& bounds) const;
+
+    // Menus: the canvas's commands by selector, their validation, and the context menus.
+    bool pageEnable() const;
+    bool onUpdateMultiSelect() const;
+    bool onUpdateLassoMode() const;
+    bool handlesCommand(const std::string& selector) const override;
+    bool validateCommand(const std::string& selector, std::optional<bool>* checked) const override;
+    bool performCommand(const std::string& selector) override;
+    // Chooses and opens the context menu for a right click at a view point (page
+    // coordinates p). Returns the menu opened, or null.
+    QMenu* onContextMenu(const FOLPoint& p, const QPoint& globalPos);
+    // The context menus with their titled items (made on first use).
+    QMenu* objectContextMenu();
+    QMenu* cropContextMenu();
+    QMenu* guideLineMenu();
+    // Context menus open through this hook when set (tests), else with exec.
+    static void setContextMenuRunner(std::function<void(QMenu*, const QPoint&)> runner);
+
     // Draws the page into a painter already set to page coordinates (the paint pass without
     // the desk); the drawing of the canvas and of its tests.
     void drawPage(QPainter& painter, const FOLRect& dirty);
@@ -213,4 +298,29 @@ private:
     // The move of a picked guide line, recorded at the release when the line moved.
     CGuideEditAction* m_guideEdit = nullptr;
     std::optional<GridLine> m_guideBefore;
+    // The context menus and their items by outlet (FOLCanvasMenus.cpp).
+    QMenu* m_pObjectContextMenu = nullptr;
+    QMenu* m_pCropContextMenu = nullptr;
+    QMenu* m_guideLineMenu = nullptr;
+    void buildContextMenus();
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // Validates every item of a context menu before it shows.
+    void validateContextMenu(QMenu* menu);
+    // The paste shared by the menu's Paste and the right-click Paste: the pasted objects,
+    // none when the pasteboard yields nothing (no undo step is recorded then).
+    std::vector<CPaintObj*> pasteObjects();
+    // One undoable move of the selection, recorded before the objects move: always, or
+    // when the canvas may start an action and undo recording is on. endSelectionMove drops
+    // it again when nothing moved.
+    CMoveAction* beginSelectionMove(bool always);
+    void endSelectionMove(CMoveAction* move);
+    // Gives the selected objects new rectangles (selection order), each with its base
+    // rectangle following.
+    void placeSelection(const std::vector<FOLRect>& rects);
+    std::vector<FOLRect> selectionRects() const;
+    // The target of the page anchors: the page, inset by its margins with the safe-area
+    // alignment on (or always with insideMargins).
+    FOLRect anchorTarget(bool insideMargins) const;
+    // What the paste in progress takes from the pasteboard (read once, before its action).
+    FOLObjectList m_pendingPaste;
 };

@@ -184,6 +184,9 @@ void FOLDrawView::onEditClear()
     setLastAction(action);
     action->Do();
     action->Finish();
+    if (m_selection.empty())
+        DisbleQualityIndicator();
+    setButtonStates();
     onUpdate(0, nullptr);
 }
 

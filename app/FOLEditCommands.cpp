@@ -1,0 +1,139 @@
+// The controller's edit, alignment and view commands, which go to the active page's canvas,
+// the canvas's own items of the menu bar, and the album commands that open dialogs of the
+// windows above.
+#include "FOLMainWindows.h"
+
+#include "FOLDocument.h"
+#include "FOLDocumentController.h"
+
+#include <QAction>
+
+namespace {
+
+// The controller's commands and the canvas command each one sends.
+constexpr std::pair<const char*, const char*> kForwarded[] = {
+    {"copy:", "onEditCopy:"},
+    {"cut:", "onEditCut:"},
+    {"paste:", "onEditPaste:"},
+    {"onDeleteObjectClick:", "onEditDelete:"},
+    {"onObjectLeftAlign:", "onObjectLeftAlign:"},
+    {"onObjectTopAlign:", "onObjectTopAlign:"},
+    {"onObjectRightAlign:", "onObjectRightAlign:"},
+    {"onObjectBottomAlign:", "onObjectBottomAlign:"},
+    {"onAlignObCenter:", "onAlignObCenter:"},
+    {"onAlignHorCen:", "onAlignHorCen:"},
+    {"onAlignVerCen:", "onAlignVerCen:"},
+};
+
+// Items of the menu bar whose target is the canvas itself: it decides whether they are
+// enabled.
+constexpr const char* kCanvasItems[] = {
+    "CustomMoveFront:", "CustomMoveBack:", "CustomMoveForward:", "CustomMoveBackward:",
+    "onObjectSizeSameWidth:", "onObjectSizeSameHeight:", "onObjectSizeSameBoth:",
+    "onEqualHorizontalSpace:", "onEqualVerticalSpace:", "onEqualSpacingHorizontalWSafeArea:",
+    "onEqualSpacingHorizontalWhSafeArea:", "onEqualSpacingVerticalWSafeArea:", "onEqualSpacingVerticalWhSafeArea:",
+    "pgLeft:", "pgRight:", "pgTop:", "pgBottom:", "pgTopLeft:", "pgTopRight:", "pgBottomLeft:", "pgBottomRight:",
+    "pgCenterHV:", "onPgLeftCenter:", "onPgRightCenter:", "onPgTopCenter:", "onPgBottomCenter:",
+    "onObjectVerticalCenter:", "onObjectHorizontalCenter:", "onAlignMenuWithinSafeArea:",
+};
+
+} // namespace
+
+void FOLMainWindows::registerEditCommands()
+{
+    for (const auto& [selector, command] : kForwarded) {
+        const std::string sent = command;
+        m_menus.registerCommand(selector, [this, sent](QAction*) {
+            if (FOLDocumentView* view = m_controller.activeView())
+                view->performCommand(sent);
+        });
+    }
+    for (const char* selector : kCanvasItems) {
+        const std::string s = selector;
+        m_menus.registerCommand(
+            selector,
+            [this, s](QAction*) {
+                if (FOLDocumentView* view = m_controller.activeView())
+                    view->performCommand(s);
+            },
+            [this, s](const FOLMenuState&) {
+                FOLDocumentView* view = m_controller.activeView();
+                FOLMenuAnswer answer{false, std::nullopt};
+                if (view)
+                    answer.enabled = view->validateCommand(s, &answer.checked);
+                return answer;
+            });
+    }
+}
+
+void FOLMainWindows::onShowTracker()
+{
+    FOLDocumentView* view = m_controller.activeView();
+    if (!m_controller.getActiveDoc())
+        return;
+    m_controller.m_blShowTracker = !m_controller.m_blShowTracker;
+    m_controller.appInfo().setPrefrenceInfo(QStringLiteral("Show Tracker"), m_controller.m_blShowTracker ? 2 : 1);
+    if (view)
+        view->onUpdate(0, nullptr);
+}
+
+// --- album commands through the dialogs' role ------------------------------------------------------------
+
+void FOLMainWindows::setAlbumDialogs(FOLAlbumDialogsRole* dialogs)
+{
+    m_roles.setAlbumDialogs(dialogs);
+    const char* selectors[] = {"onOpenAlbumMenuClick:", "onEmailPagesClick:", "onSSPlay:", "onPrepareSlides:",
+                               "onImportTemplate:"};
+    if (!dialogs) {
+        for (const char* s : selectors)
+            m_menus.unregisterCommand(s);
+        return;
+    }
+    m_menus.registerCommand("onOpenAlbumMenuClick:", [this](QAction*) { onOpenAlbumClick(); });
+    m_menus.registerCommand("onEmailPagesClick:", [this](QAction*) { onEmailPagesClick(); });
+    m_menus.registerCommand("onSSPlay:", [this](QAction*) {
+        if (FOLAlbumDialogsRole* d = m_roles.albumDialogs())
+            d->runSlideShowPlayer();
+    });
+    m_menus.registerCommand("onPrepareSlides:", [this](QAction*) {
+        FOLDocument* page = m_controller.getActiveDoc();
+        FOLAlbumDialogsRole* d = m_roles.albumDialogs();
+        // Not while a photo is cropped.
+        if (d && page && page->getEditMode() == FOLDocument::kEditModeNormal)
+            d->runSlideShowGenerator();
+    });
+    m_menus.registerCommand("onImportTemplate:", [this](QAction*) {
+        if (FOLAlbumDialogsRole* d = m_roles.albumDialogs())
+            d->runImportTemplateDialog();
+    });
+}
+
+void FOLMainWindows::onOpenAlbumClick()
+{
+    m_controller.m_bSaveAs = true;
+    if (m_controller.m_layoutFlags.m_bFullScreenMode)
+        return;
+    m_controller.m_blIsTemplateMode = false;
+    if (m_controller.albumData()) {
+        m_controller.closeAlbum();
+        if (!m_controller.m_blShouldClosealbum)
+            return;
+    }
+    m_controller.appInfo().setPrefrenceInfo(QStringLiteral("Show GridLine"), 1);
+    if (!m_controller.m_bSaveAs)
+        return;  // a Save As was cancelled while the album closed
+    if (FOLAlbumDialogsRole* d = m_roles.albumDialogs())
+        d->runOpenAlbumDialog();
+}
+
+void FOLMainWindows::onEmailPagesClick()
+{
+    FOLAlbumDialogsRole* d = m_roles.albumDialogs();
+    if (!d || !m_controller.getActiveDoc())
+        return;
+    m_controller.oFlagEmailPage = true;
+    d->runEmailPagesDialog();
+    m_controller.oFlagEmailPage = false;
+    if (FOLDocumentView* view = m_controller.activeView())
+        view->makeKeyWindow();
+}
