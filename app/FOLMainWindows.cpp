@@ -262,6 +262,10 @@ FOLMenuState FOLMainWindows::menuState() const
         s.canUndo = view->canUndoStep();
         s.canRedo = view->canRedoStep();
         s.viewUpdateEditSelectAll = view->onUpdateEditSelectAll();
+        s.viewUpdateEditCopy = view->validateCommand("onEditCopy:", nullptr);
+        s.viewUpdateEditCut = view->validateCommand("onEditCut:", nullptr);
+        s.viewUpdateEditPaste = view->validateCommand("onEditPaste:", nullptr);
+        s.viewUpdateEditDelete = view->validateCommand("onEditDelete:", nullptr);
         for (const CPaintObj* object : view->selection())
             s.selection.push_back(menuObject(*object));
     }

@@ -34,8 +34,8 @@ protected:
     std::vector<std::shared_ptr<CPaintShape>> shapes(const std::vector<FOLRect>& rects)
     {
         std::vector<std::shared_ptr<CPaintShape>> made;
-        page()->getObjects().clear();
         view().select(nullptr, false);
+        page()->getObjects().clear();
         for (const FOLRect& r : rects) {
             made.push_back(std::make_shared<CPaintShape>(r, false));
             page()->Add(made.back(), false);

@@ -1,0 +1,186 @@
+// The controller's edit, alignment, view and album commands, sent from the menu bar to the
+// page's canvas; the tracker setting; the open panel's filter; the cover page update.
+#include "CPaintShape.h"
+#include "FOLMainWindows.h"
+#include "FOLOpenPanelFilter.h"
+#include "FOLWindowRoles.h"
+#include "support/CanvasFixture.h"
+
+#include <QAction>
+
+namespace {
+
+class ControllerEditCommands : public Canvas {
+protected:
+    void SetUp() override
+    {
+        Canvas::SetUp();
+        m_windows = std::make_unique<FOLMainWindows>(*m_controller);
+        m_controller->setWindows(m_windows.get());
+        m_windows->installMenuBar(true);
+        view().onActivateView(true);
+    }
+    void TearDown() override
+    {
+        m_windows->setAlbumDialogs(nullptr);
+        m_controller->setWindows(nullptr);
+        m_windows.reset();
+        Canvas::TearDown();
+    }
+    bool perform(const char* selector) { return m_windows->menus().perform(m_windows->menus().commandAction(selector)); }
+    bool enabled(const char* selector)
+    {
+        return m_windows->menus().validate(m_windows->menus().commandAction(selector)).enabled;
+    }
+    std::vector<std::shared_ptr<CPaintShape>> shapes(const std::vector<FOLRect>& rects)
+    {
+        std::vector<std::shared_ptr<CPaintShape>> made;
+        view().select(nullptr, false);
+        page()->getObjects().clear();
+        for (const FOLRect& r : rects) {
+            made.push_back(std::make_shared<CPaintShape>(r, false));
+            page()->Add(made.back(), false);
+            view().select(made.back().get(), true);
+        }
+        return made;
+    }
+
+    std::unique_ptr<FOLMainWindows> m_windows;
+};
+
+TEST_F(ControllerEditCommands, AlignmentFromTheMenuBarIsOneUndoStep)
+{
+    auto made = shapes({FOLMakeRect(10, 0, 20, 20), FOLMakeRect(50, 40, 20, 20), FOLMakeRect(30, 80, 20, 20)});
+    ASSERT_TRUE(enabled("onObjectLeftAlign:"));
+    ASSERT_TRUE(perform("onObjectLeftAlign:"));
+    for (const auto& o : made)
+        EXPECT_EQ(o->getPosition().origin.x, 30);
+    ASSERT_TRUE(perform("undoClicked:"));
+    EXPECT_FALSE(view().canUndoStep());
+    EXPECT_EQ(made[0]->getPosition().origin.x, 10);
+    EXPECT_EQ(made[1]->getPosition().origin.x, 50);
+    EXPECT_FALSE(enabled("undoClicked:"));
+    // Right: reference at 100, 80 wide; an object 40.7 wide goes to 140.
+    made = shapes({FOLMakeRect(0, 0, 40.7f, 10), FOLMakeRect(100, 50, 80, 10)});
+    perform("onObjectRightAlign:");
+    EXPECT_FLOAT_EQ(made[0]->getPosition().origin.x, 140);
+    // The centre-line commands make sizes even: 101 becomes 100.
+    made = shapes({FOLMakeRect(0, 0, 101, 31), FOLMakeRect(300, 0, 40, 40)});
+    perform("onAlignVerCen:");
+    EXPECT_EQ(made[0]->getPosition().size.width, 100);
+    EXPECT_EQ(made[0]->getPosition().origin.x + 50, 320);
+    // With recording off, alignment adds no step and the centre lines still add one.
+    while (view().canUndoStep())
+        view().onEditUndo();
+    made = shapes({FOLMakeRect(0, 0, 10, 10), FOLMakeRect(60, 30, 10, 10)});
+    view().Lock_UnlockUndoAction(0);
+    perform("onObjectTopAlign:");
+    EXPECT_EQ(made[0]->getPosition().origin.y, 30);
+    EXPECT_FALSE(view().canUndoStep());
+    perform("onAlignVerCen:");
+    EXPECT_TRUE(view().canUndoStep());
+    view().Lock_UnlockUndoAction(1);
+    // One object selected: the alignment items are off.
+    view().select(made[0].get(), false);
+    EXPECT_FALSE(enabled("onObjectLeftAlign:"));
+}
+
+TEST_F(ControllerEditCommands, EditItemsReachTheCanvas)
+{
+    auto made = shapes({FOLMakeRect(0, 0, 10, 10)});
+    EXPECT_TRUE(enabled("copy:"));
+    EXPECT_FALSE(enabled("paste:"));
+    perform("copy:");
+    EXPECT_TRUE(enabled("paste:"));
+    perform("paste:");
+    EXPECT_EQ(objects().size(), 2u);
+    EXPECT_EQ(objects().back()->getPosition(), FOLMakeRect(50, 50, 10, 10));
+    perform("cut:");
+    EXPECT_EQ(objects().size(), 1u);
+    view().select(made[0].get(), false);
+    perform("onDeleteObjectClick:");
+    EXPECT_TRUE(objects().empty());
+    EXPECT_FALSE(enabled("copy:"));
+    // The canvas's own items: the drawing order needs two objects on the page.
+    shapes({FOLMakeRect(0, 0, 10, 10)});
+    EXPECT_FALSE(enabled("CustomMoveFront:"));
+    shapes({FOLMakeRect(0, 0, 10, 10), FOLMakeRect(5, 5, 10, 10)});
+    EXPECT_TRUE(enabled("CustomMoveBack:"));
+    EXPECT_TRUE(perform("CustomMoveBack:"));
+}
+
+TEST_F(ControllerEditCommands, ShowTrackerStoresTheFlagPlusOne)
+{
+    m_controller->m_blShowTracker = false;
+    const struct {
+        bool flag;
+        int stored;
+    } steps[] = {{true, 2}, {false, 1}};
+    for (const auto& s : steps) {
+        ASSERT_TRUE(perform("onShowTracker:"));
+        EXPECT_EQ(m_controller->m_blShowTracker, s.flag);
+        EXPECT_EQ(m_controller->getPrefrenceInfo("Show Tracker").toInt(), s.stored);
+        // The item is checked while the dashed line shows, that is while the flag is off.
+        EXPECT_EQ(m_windows->menus().validate(m_windows->menus().commandAction("onShowTracker:")).checked,
+                  std::optional<bool>(!s.flag));
+    }
+}
+
+TEST_F(ControllerEditCommands, AlbumDialogsAreOffUntilTheirWindowsRegister)
+{
+    for (const char* s : {"onOpenAlbumMenuClick:", "onEmailPagesClick:", "onSSPlay:", "onPrepareSlides:", "onImportTemplate:"})
+        EXPECT_FALSE(enabled(s)) << s;
+    struct Dialogs : FOLAlbumDialogsRole {
+        QStringList ran;
+        void runOpenAlbumDialog() override { ran << "open"; }
+        void runEmailPagesDialog() override { ran << "email"; }
+        void runSlideShowPlayer() override { ran << "play"; }
+        void runSlideShowGenerator() override { ran << "generate"; }
+        void runImportTemplateDialog() override { ran << "import"; }
+    } dialogs;
+    m_windows->setAlbumDialogs(&dialogs);
+    for (const char* s : {"onEmailPagesClick:", "onSSPlay:", "onPrepareSlides:", "onImportTemplate:"})
+        EXPECT_TRUE(perform(s)) << s;
+    EXPECT_EQ(dialogs.ran, (QStringList{"email", "play", "generate", "import"}));
+    EXPECT_FALSE(m_controller->oFlagEmailPage);
+    // Open Album closes the album first; the dialog runs once it is closed.
+    page()->setModifiedFlag(false);
+    EXPECT_TRUE(perform("onOpenAlbumMenuClick:"));
+    EXPECT_EQ(dialogs.ran.back(), "open");
+    EXPECT_EQ(m_controller->getPrefrenceInfo("Show GridLine").toInt(), 1);
+}
+
+TEST_F(ControllerEditCommands, CoverPageUpdateSavesThePage)
+{
+    EXPECT_FALSE(m_controller->updateCoverPage(nullptr));
+    page()->updateChangeCount(FOLDocument::kChangeDone);
+    EXPECT_TRUE(m_controller->updateCoverPage(page()));
+    EXPECT_FALSE(page()->isDocumentEdited());
+}
+
+TEST(OpenPanelFilter, ExtensionsCompareWithoutCase)
+{
+    const QStringList jpeg = FOLAllowedFileTypes(0, QStringLiteral("(*.jpg)"));
+    EXPECT_EQ(jpeg, (QStringList{"jpg", "JPG", "jpeg", "JPEG"}));
+    EXPECT_EQ(FOLAllowedFileTypes(0, QStringLiteral("(*.TIFF)")), (QStringList{"tif", "tiff"}));
+    EXPECT_EQ(FOLAllowedFileTypes(0, QStringLiteral("(*.png)")), QStringList{"png"});
+    EXPECT_EQ(FOLAllowedFileTypes(1, QStringLiteral("All Files (*.*)")), QStringList{QString()});
+    const struct {
+        const char* path;
+        bool folder;
+        QStringList allowed;
+        bool shown;
+    } cases[] = {
+        {"/p/a.Jpg", false, jpeg, true},
+        {"/p/a.jpeg", false, jpeg, true},
+        {"/p/a.png", false, jpeg, false},
+        {"/p/noextension", false, jpeg, false},
+        {"/p/folder.png", true, jpeg, true},
+        {"/p/a.png", false, {QString()}, true},
+        {"/p/a.png", false, {}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FOLPanelShouldShowFilename(QString::fromLatin1(c.path), c.folder, c.allowed), c.shown) << c.path;
+}
+
+} // namespace
