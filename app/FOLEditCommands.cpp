@@ -77,6 +77,15 @@ void FOLMainWindows::onShowTracker()
         view->onUpdate(0, nullptr);
 }
 
+void FOLMainWindows::onShowCurCursorPos()
+{
+    CLastRulerInfo& ruler = m_controller.appInfo().lastRuler();
+    ruler.m_bCutCurrentPos = !ruler.m_bCutCurrentPos;
+    m_controller.writeProfileInt("Preferences", "Current Cursor Position", ruler.m_bCutCurrentPos ? 1 : 0);
+    if (FOLDocumentView* view = m_controller.activeView())
+        view->onUpdate(0, nullptr);
+}
+
 // --- album commands through the dialogs' role ------------------------------------------------------------
 
 void FOLMainWindows::setAlbumDialogs(FOLAlbumDialogsRole* dialogs)

@@ -303,6 +303,8 @@ FOLMenuState FOLMainWindows::menuState() const
     s.rulerZeroFromCenter = ruler.bl0FromCenter;
     s.rulerMode = int(ruler.nMode);
     s.showCursorPosition = ruler.m_bCutCurrentPos;
+    // The canvas's answer: a page outside crop mode with the rulers shown.
+    s.viewUpdateCurCursorPos = s.hasView && s.editMode != 1 && ruler.blVisible;
     s.gridOnOff = ruler.blGridOnOff;
     if (FOLLibraryPanelsRole* panels = m_roles.libraryPanels())
         s.viewMode = panels->viewMode();
@@ -343,6 +345,7 @@ void FOLMainWindows::registerCommands()
     m.registerCommand("onShowGridLine:", [this](QAction*) { onShowGridLine(); });
     m.registerCommand("onShowHelp:", [this](QAction*) { onShowHelp(); });
     m.registerCommand("onShowTracker:", [this](QAction*) { onShowTracker(); });
+    m.registerCommand("onShowCurCursorPos:", [this](QAction*) { onShowCurCursorPos(); });
     registerEditCommands();
     registerViewCommand("undoClicked:", [](FOLDocumentView& v) { v.onEditUndo(); });
     registerViewCommand("redoClicked:", [](FOLDocumentView& v) { v.onEditRedo(); });

@@ -70,6 +70,7 @@ public:
     void onShowGridLine();
     void onShowHelp();
     void onShowTracker();
+    void onShowCurCursorPos();
     // The album commands (FOLEditCommands.cpp).
     void onOpenAlbumClick();
     void onEmailPagesClick();

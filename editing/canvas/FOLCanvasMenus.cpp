@@ -80,14 +80,6 @@ const std::map<std::string, Command, std::less<>>& commands()
     return table;
 }
 
-// What stays available while a photo is cropped.
-constexpr std::array<std::string_view, 16> kCropModeActions = {
-    "onZoomIn:",        "onZoomOut:",           "onZoomActual:",         "onZoomFitToScreen:",
-    "onClkImageInformation:", "onShowGridLine:", "onShowSafeArea:",       "onShowTracker:",
-    "onToggleRuler:",   "onScaleZeroAtCenter:", "onScaleRulerInInches:", "onScaleRulerInCms:",
-    "onSelectPhotoInCrop:", "onSelectCropInCrop:", "onCropResetRotation:", "onExitCrop:",
-};
-
 constexpr std::array<std::string_view, 15> kPageActions = {
     "pgLeft:",          "pgRight:",          "pgTop:",           "pgBottom:",       "pgCenterHV:",
     "pgTopLeft:",       "pgTopRight:",       "pgBottomLeft:",    "pgBottomRight:",  "onPgLeftCenter:",
@@ -155,7 +147,8 @@ bool FOLDrawView::validateCommand(const std::string& a, std::optional<bool>* che
     if (!handlesCommand(a))
         return false;
     FOLDocument* document = folDocument();
-    if (document && document->getEditMode() == FOLDocument::kEditModeCrop && !isOneOf(a, kCropModeActions))
+    // In crop mode only the view, ruler and crop commands.
+    if (document && !document->validateMenuItem(a))
         return false;
     if (a == "onEditCopy:")
         return onUpdateEditCopy();

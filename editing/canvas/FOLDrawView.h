@@ -321,6 +321,12 @@ private:
     // The target of the page anchors: the page, inset by its margins with the safe-area
     // alignment on (or always with insideMargins).
     FOLRect anchorTarget(bool insideMargins) const;
+    // Centres every selected object but the reference on its centre line (alignX: the
+    // vertical line through its centre), one undo step.
+    void centreOnReference(bool alignX);
+    // Gives the selected objects new x (vertical: y) positions as one undo step, then lets
+    // the selection go.
+    void placeAlong(const std::vector<float>& placed, bool vertical);
     // What the paste in progress takes from the pasteboard (read once, before its action).
     FOLObjectList m_pendingPaste;
 };

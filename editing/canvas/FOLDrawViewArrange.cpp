@@ -104,25 +104,19 @@ void FOLDrawView::alignObjects(int code, bool isUpdate)
         onUpdate(0, nullptr);
 }
 
-void FOLDrawView::onAlignHorizontalCenter()
+void FOLDrawView::centreOnReference(bool alignX)
 {
     if (m_selection.size() < 2)
         return;
     CMoveAction* move = beginSelectionMove(true);
-    placeSelection(FOLCentreOnReference(selectionRects(), true));
+    placeSelection(FOLCentreOnReference(selectionRects(), alignX));
     endSelectionMove(move);
     onUpdate(0, nullptr);
 }
 
-void FOLDrawView::onAlignVerticalCenter()
-{
-    if (m_selection.size() < 2)
-        return;
-    CMoveAction* move = beginSelectionMove(true);
-    placeSelection(FOLCentreOnReference(selectionRects(), false));
-    endSelectionMove(move);
-    onUpdate(0, nullptr);
-}
+void FOLDrawView::onAlignHorizontalCenter() { centreOnReference(true); }
+
+void FOLDrawView::onAlignVerticalCenter() { centreOnReference(false); }
 
 // --- page anchors -------------------------------------------------------------------------------------------
 
@@ -183,14 +177,11 @@ void FOLDrawView::onAlignMenuWithinSafeArea()
 
 // --- equal spacing -------------------------------------------------------------------------------------------
 
-void FOLDrawView::onEqualSpace(bool vertical)
+void FOLDrawView::placeAlong(const std::vector<float>& placed, bool vertical)
 {
-    if (m_selection.size() < 2)
-        return;
-    const std::vector<float> placed = FOLEqualSpacingWithin(selectionRects(), vertical);
     CMoveAction* move = beginSelectionMove(false);
     std::vector<FOLRect> rects = selectionRects();
-    for (size_t i = 0; i < rects.size(); ++i)
+    for (size_t i = 0; i < rects.size() && i < placed.size(); ++i)
         (vertical ? rects[i].origin.y : rects[i].origin.x) = placed[i];
     placeSelection(rects);
     endSelectionMove(move);
@@ -198,20 +189,17 @@ void FOLDrawView::onEqualSpace(bool vertical)
     select(nullptr, false);
 }
 
+void FOLDrawView::onEqualSpace(bool vertical)
+{
+    if (m_selection.size() >= 2)
+        placeAlong(FOLEqualSpacingWithin(selectionRects(), vertical), vertical);
+}
+
 void FOLDrawView::onEqualSpacingAcrossPage(bool vertical, bool insideMargins)
 {
-    if (m_selection.empty())
-        return;
-    const std::vector<float> placed =
-        FOLEqualSpacingAcross(selectionRects(), vertical, insideMargins ? anchorTarget(true) : getBgRect());
-    CMoveAction* move = beginSelectionMove(false);
-    std::vector<FOLRect> rects = selectionRects();
-    for (size_t i = 0; i < rects.size(); ++i)
-        (vertical ? rects[i].origin.y : rects[i].origin.x) = placed[i];
-    placeSelection(rects);
-    endSelectionMove(move);
-    onUpdate(0, nullptr);
-    select(nullptr, false);
+    if (!m_selection.empty())
+        placeAlong(FOLEqualSpacingAcross(selectionRects(), vertical, insideMargins ? anchorTarget(true) : getBgRect()),
+                   vertical);
 }
 
 // --- same size -------------------------------------------------------------------------------------------

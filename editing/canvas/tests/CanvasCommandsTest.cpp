@@ -30,18 +30,6 @@ protected:
         FOLDrawView::setContextMenuRunner({});
         Canvas::TearDown();
     }
-    // The page holds exactly these shapes, in drawing order.
-    std::vector<std::shared_ptr<CPaintShape>> shapes(const std::vector<FOLRect>& rects)
-    {
-        std::vector<std::shared_ptr<CPaintShape>> made;
-        view().select(nullptr, false);
-        page()->getObjects().clear();
-        for (const FOLRect& r : rects) {
-            made.push_back(std::make_shared<CPaintShape>(r, false));
-            page()->Add(made.back(), false);
-        }
-        return made;
-    }
     void selectAll(const std::vector<CPaintObj*>& objects)
     {
         view().select(nullptr, false);
@@ -55,7 +43,7 @@ protected:
 
 TEST_F(CanvasCommands, DrawingOrderMovesTheFirstSelectedObjectOneUndoStepEach)
 {
-    auto made = shapes({FOLMakeRect(0, 0, 10, 10), FOLMakeRect(5, 5, 10, 10), FOLMakeRect(9, 9, 10, 10)});
+    auto made = onlyShapes({FOLMakeRect(0, 0, 10, 10), FOLMakeRect(5, 5, 10, 10), FOLMakeRect(9, 9, 10, 10)});
     CPaintObj* A = made[0].get();
     CPaintObj* B = made[1].get();
     CPaintObj* C = made[2].get();
@@ -98,7 +86,7 @@ TEST_F(CanvasCommands, DrawingOrderMovesTheFirstSelectedObjectOneUndoStepEach)
     EXPECT_EQ(order(), (std::vector<CPaintObj*>{A, B, C}));
     EXPECT_FALSE(view().canUndoStep());
     // A page of one object offers none of the four, even with it selected.
-    shapes({FOLMakeRect(0, 0, 10, 10)});
+    onlyShapes({FOLMakeRect(0, 0, 10, 10)});
     view().select(objects().front().get(), false);
     for (const char* s : {"CustomMoveFront:", "CustomMoveBack:", "CustomMoveForward:", "CustomMoveBackward:"})
         EXPECT_FALSE(enabled(s)) << s;
@@ -106,7 +94,7 @@ TEST_F(CanvasCommands, DrawingOrderMovesTheFirstSelectedObjectOneUndoStepEach)
 
 TEST_F(CanvasCommands, ArrangementIsOneUndoStepAndFollowsTheSafeArea)
 {
-    auto made = shapes({FOLMakeRect(10, 0, 20, 20), FOLMakeRect(50, 40, 20, 20), FOLMakeRect(30, 80, 20, 20)});
+    auto made = onlyShapes({FOLMakeRect(10, 0, 20, 20), FOLMakeRect(50, 40, 20, 20), FOLMakeRect(30, 80, 20, 20)});
     const std::vector<FOLRect> start = {made[0]->getPosition(), made[1]->getPosition(), made[2]->getPosition()};
     auto positions = [&] {
         return std::vector<FOLRect>{made[0]->getPosition(), made[1]->getPosition(), made[2]->getPosition()};
@@ -185,7 +173,7 @@ TEST_F(CanvasCommands, SameSizeKeepsAPhotosProportions)
 
 TEST_F(CanvasCommands, MenuItemsFollowTheSelectionAndCropMode)
 {
-    auto made = shapes({FOLMakeRect(0, 0, 10, 10), FOLMakeRect(20, 0, 10, 10), FOLMakeRect(40, 0, 10, 10)});
+    auto made = onlyShapes({FOLMakeRect(0, 0, 10, 10), FOLMakeRect(20, 0, 10, 10), FOLMakeRect(40, 0, 10, 10)});
     auto text = std::make_shared<CPaintText>(FOLMakeRect(60, 0, 40, 20));
     page()->Add(text, false);
     // Equal spacing needs three selected; the page-wide variants two.
@@ -217,7 +205,7 @@ TEST_F(CanvasCommands, MenuItemsFollowTheSelectionAndCropMode)
 
 TEST_F(CanvasCommands, RightClickChoosesTheMenu)
 {
-    auto made = shapes({FOLMakeRect(0, 0, 40, 40), FOLMakeRect(100, 0, 40, 40), FOLMakeRect(200, 0, 40, 40)});
+    auto made = onlyShapes({FOLMakeRect(0, 0, 40, 40), FOLMakeRect(100, 0, 40, 40), FOLMakeRect(200, 0, 40, 40)});
     selectAll({made[0].get(), made[1].get()});
     // An unselected object: selected alone, object menu.
     EXPECT_EQ(view().onContextMenu({210, 10}, {}), view().objectContextMenu());

@@ -32,25 +32,13 @@ protected:
     {
         return m_windows->menus().validate(m_windows->menus().commandAction(selector)).enabled;
     }
-    std::vector<std::shared_ptr<CPaintShape>> shapes(const std::vector<FOLRect>& rects)
-    {
-        std::vector<std::shared_ptr<CPaintShape>> made;
-        view().select(nullptr, false);
-        page()->getObjects().clear();
-        for (const FOLRect& r : rects) {
-            made.push_back(std::make_shared<CPaintShape>(r, false));
-            page()->Add(made.back(), false);
-            view().select(made.back().get(), true);
-        }
-        return made;
-    }
 
     std::unique_ptr<FOLMainWindows> m_windows;
 };
 
 TEST_F(ControllerEditCommands, AlignmentFromTheMenuBarIsOneUndoStep)
 {
-    auto made = shapes({FOLMakeRect(10, 0, 20, 20), FOLMakeRect(50, 40, 20, 20), FOLMakeRect(30, 80, 20, 20)});
+    auto made = onlyShapes({FOLMakeRect(10, 0, 20, 20), FOLMakeRect(50, 40, 20, 20), FOLMakeRect(30, 80, 20, 20)}, true);
     ASSERT_TRUE(enabled("onObjectLeftAlign:"));
     ASSERT_TRUE(perform("onObjectLeftAlign:"));
     for (const auto& o : made)
@@ -61,18 +49,18 @@ TEST_F(ControllerEditCommands, AlignmentFromTheMenuBarIsOneUndoStep)
     EXPECT_EQ(made[1]->getPosition().origin.x, 50);
     EXPECT_FALSE(enabled("undoClicked:"));
     // Right: reference at 100, 80 wide; an object 40.7 wide goes to 140.
-    made = shapes({FOLMakeRect(0, 0, 40.7f, 10), FOLMakeRect(100, 50, 80, 10)});
+    made = onlyShapes({FOLMakeRect(0, 0, 40.7f, 10), FOLMakeRect(100, 50, 80, 10)}, true);
     perform("onObjectRightAlign:");
     EXPECT_FLOAT_EQ(made[0]->getPosition().origin.x, 140);
     // The centre-line commands make sizes even: 101 becomes 100.
-    made = shapes({FOLMakeRect(0, 0, 101, 31), FOLMakeRect(300, 0, 40, 40)});
+    made = onlyShapes({FOLMakeRect(0, 0, 101, 31), FOLMakeRect(300, 0, 40, 40)}, true);
     perform("onAlignVerCen:");
     EXPECT_EQ(made[0]->getPosition().size.width, 100);
     EXPECT_EQ(made[0]->getPosition().origin.x + 50, 320);
     // With recording off, alignment adds no step and the centre lines still add one.
     while (view().canUndoStep())
         view().onEditUndo();
-    made = shapes({FOLMakeRect(0, 0, 10, 10), FOLMakeRect(60, 30, 10, 10)});
+    made = onlyShapes({FOLMakeRect(0, 0, 10, 10), FOLMakeRect(60, 30, 10, 10)}, true);
     view().Lock_UnlockUndoAction(0);
     perform("onObjectTopAlign:");
     EXPECT_EQ(made[0]->getPosition().origin.y, 30);
@@ -87,7 +75,7 @@ TEST_F(ControllerEditCommands, AlignmentFromTheMenuBarIsOneUndoStep)
 
 TEST_F(ControllerEditCommands, EditItemsReachTheCanvas)
 {
-    auto made = shapes({FOLMakeRect(0, 0, 10, 10)});
+    auto made = onlyShapes({FOLMakeRect(0, 0, 10, 10)}, true);
     EXPECT_TRUE(enabled("copy:"));
     EXPECT_FALSE(enabled("paste:"));
     perform("copy:");
@@ -102,9 +90,9 @@ TEST_F(ControllerEditCommands, EditItemsReachTheCanvas)
     EXPECT_TRUE(objects().empty());
     EXPECT_FALSE(enabled("copy:"));
     // The canvas's own items: the drawing order needs two objects on the page.
-    shapes({FOLMakeRect(0, 0, 10, 10)});
+    onlyShapes({FOLMakeRect(0, 0, 10, 10)}, true);
     EXPECT_FALSE(enabled("CustomMoveFront:"));
-    shapes({FOLMakeRect(0, 0, 10, 10), FOLMakeRect(5, 5, 10, 10)});
+    onlyShapes({FOLMakeRect(0, 0, 10, 10), FOLMakeRect(5, 5, 10, 10)}, true);
     EXPECT_TRUE(enabled("CustomMoveBack:"));
     EXPECT_TRUE(perform("CustomMoveBack:"));
 }
@@ -124,6 +112,21 @@ TEST_F(ControllerEditCommands, ShowTrackerStoresTheFlagPlusOne)
         EXPECT_EQ(m_windows->menus().validate(m_windows->menus().commandAction("onShowTracker:")).checked,
                   std::optional<bool>(!s.flag));
     }
+}
+
+TEST_F(ControllerEditCommands, CursorPositionNeedsTheRulersAndIsStored)
+{
+    ruler().blVisible = false;
+    EXPECT_FALSE(enabled("onShowCurCursorPos:"));
+    ruler().blVisible = true;
+    ruler().m_bCutCurrentPos = false;
+    ASSERT_TRUE(perform("onShowCurCursorPos:"));
+    EXPECT_TRUE(ruler().m_bCutCurrentPos);
+    EXPECT_EQ(m_controller->getProfileInt("Preferences", "Current Cursor Position", -1), 1);
+    EXPECT_EQ(m_windows->menus().validate(m_windows->menus().commandAction("onShowCurCursorPos:")).checked,
+              std::optional<bool>(true));
+    perform("onShowCurCursorPos:");
+    EXPECT_EQ(m_controller->getProfileInt("Preferences", "Current Cursor Position", -1), 0);
 }
 
 TEST_F(ControllerEditCommands, AlbumDialogsAreOffUntilTheirWindowsRegister)

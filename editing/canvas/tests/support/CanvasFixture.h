@@ -2,6 +2,7 @@
 // The demo album open in a program whose pages open in page windows.
 #include "CAlbumManager.h"
 #include "CCanvasData.h"
+#include "CPaintShape.h"
 #include "FOLApplicationFolder.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
@@ -68,6 +69,22 @@ protected:
     CPaintObj* object(size_t i) const { return objects().at(i).get(); }
     CActiveAlbumPage& entry() const { return *view().pageEntry(); }
     CLastRulerInfo& ruler() const { return m_controller->appInfo().lastRuler(); }
+
+    // The page holds exactly these shapes, in drawing order; with selectThem they are also
+    // the selection, in that order.
+    std::vector<std::shared_ptr<CPaintShape>> onlyShapes(const std::vector<FOLRect>& rects, bool selectThem = false)
+    {
+        std::vector<std::shared_ptr<CPaintShape>> made;
+        view().select(nullptr, false);
+        page()->getObjects().clear();
+        for (const FOLRect& r : rects) {
+            made.push_back(std::make_shared<CPaintShape>(r, false));
+            page()->Add(made.back(), false);
+            if (selectThem)
+                view().select(made.back().get(), true);
+        }
+        return made;
+    }
 
     // The view's pixel of a page point.
     QPoint at(const FOLPoint& p) const { return view().pageTransform().map(QPointF(p.x, p.y)).toPoint(); }
