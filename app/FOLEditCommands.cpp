@@ -91,8 +91,7 @@ void FOLMainWindows::onShowCurCursorPos()
 void FOLMainWindows::setAlbumDialogs(FOLAlbumDialogsRole* dialogs)
 {
     m_roles.setAlbumDialogs(dialogs);
-    const char* selectors[] = {"onOpenAlbumMenuClick:", "onEmailPagesClick:", "onSSPlay:", "onPrepareSlides:",
-                               "onImportTemplate:"};
+    const char* selectors[] = {"onOpenAlbumMenuClick:", "onEmailPagesClick:", "onSSPlay:", "onImportTemplate:"};
     if (!dialogs) {
         for (const char* s : selectors)
             m_menus.unregisterCommand(s);
@@ -103,13 +102,6 @@ void FOLMainWindows::setAlbumDialogs(FOLAlbumDialogsRole* dialogs)
     m_menus.registerCommand("onSSPlay:", [this](QAction*) {
         if (FOLAlbumDialogsRole* d = m_roles.albumDialogs())
             d->runSlideShowPlayer();
-    });
-    m_menus.registerCommand("onPrepareSlides:", [this](QAction*) {
-        FOLDocument* page = m_controller.getActiveDoc();
-        FOLAlbumDialogsRole* d = m_roles.albumDialogs();
-        // Not while a photo is cropped.
-        if (d && page && page->getEditMode() == FOLDocument::kEditModeNormal)
-            d->runSlideShowGenerator();
     });
     m_menus.registerCommand("onImportTemplate:", [this](QAction*) {
         if (FOLAlbumDialogsRole* d = m_roles.albumDialogs())

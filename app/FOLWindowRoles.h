@@ -92,7 +92,6 @@ public:
     virtual void runOpenAlbumDialog() = 0;       // CDlgOpenAlbum runModal
     virtual void runEmailPagesDialog() = 0;      // the page document's onEmailImage
     virtual void runSlideShowPlayer() = 0;       // CDlgSlideShowPlay
-    virtual void runSlideShowGenerator() = 0;    // the page view's onPrepareSlides
     virtual void runImportTemplateDialog() = 0;  // ImportTemplateDlgController
 };
 

@@ -131,20 +131,19 @@ TEST_F(ControllerEditCommands, CursorPositionNeedsTheRulersAndIsStored)
 
 TEST_F(ControllerEditCommands, AlbumDialogsAreOffUntilTheirWindowsRegister)
 {
-    for (const char* s : {"onOpenAlbumMenuClick:", "onEmailPagesClick:", "onSSPlay:", "onPrepareSlides:", "onImportTemplate:"})
+    for (const char* s : {"onOpenAlbumMenuClick:", "onEmailPagesClick:", "onSSPlay:", "onImportTemplate:"})
         EXPECT_FALSE(enabled(s)) << s;
     struct Dialogs : FOLAlbumDialogsRole {
         QStringList ran;
         void runOpenAlbumDialog() override { ran << "open"; }
         void runEmailPagesDialog() override { ran << "email"; }
         void runSlideShowPlayer() override { ran << "play"; }
-        void runSlideShowGenerator() override { ran << "generate"; }
         void runImportTemplateDialog() override { ran << "import"; }
     } dialogs;
     m_windows->setAlbumDialogs(&dialogs);
-    for (const char* s : {"onEmailPagesClick:", "onSSPlay:", "onPrepareSlides:", "onImportTemplate:"})
+    for (const char* s : {"onEmailPagesClick:", "onSSPlay:", "onImportTemplate:"})
         EXPECT_TRUE(perform(s)) << s;
-    EXPECT_EQ(dialogs.ran, (QStringList{"email", "play", "generate", "import"}));
+    EXPECT_EQ(dialogs.ran, (QStringList{"email", "play", "import"}));
     EXPECT_FALSE(m_controller->oFlagEmailPage);
     // Open Album closes the album first; the dialog runs once it is closed.
     page()->setModifiedFlag(false);
