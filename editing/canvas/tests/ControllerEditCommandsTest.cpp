@@ -1,6 +1,8 @@
 // The controller's edit, alignment, view and album commands, sent from the menu bar to the
 // page's canvas; the tracker setting; the open panel's filter; the cover page update.
+#include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "PaintPropertyId.h"
 #include "FOLMainWindows.h"
 #include "FOLOpenPanelFilter.h"
 #include "FOLWindowRoles.h"
@@ -112,6 +114,46 @@ TEST_F(ControllerEditCommands, ShowTrackerStoresTheFlagPlusOne)
         EXPECT_EQ(m_windows->menus().validate(m_windows->menus().commandAction("onShowTracker:")).checked,
                   std::optional<bool>(!s.flag));
     }
+}
+
+TEST_F(ControllerEditCommands, RemoveButtonsFollowThePageAndTheLastSelectedPhoto)
+{
+    struct Panels : FOLLibraryPanelsRole {
+        void setBigGalleryButtonEnabled(bool) override {}
+        void setDualPageIndex(int) override {}
+        void refreshStoryBoard() override {}
+        void setSmallTemplateMode() override {}
+        int viewMode() const override { return 0; }
+        void showBigGallery(bool) override {}
+        void showBigTemplate(bool) override {}
+        void setRemoveButtons(const FOLRemoveButtons& b) override { last = b; }
+        FOLRemoveButtons last;
+    } panels;
+    m_windows->setLibraryPanels(&panels);
+    auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(0, 0, 50, 50));
+    photo->setProperty(PROP_ALPHA_MASK_FILE, std::string("/masks/oval.png"));
+    page()->Add(photo, false);
+    auto shape = std::make_shared<CPaintShape>(FOLMakeRect(0, 0, 5, 5), false);
+    page()->Add(shape, false);
+    view().select(photo.get(), false);
+    view().setButtonStates();
+    EXPECT_EQ(panels.last.mask, std::optional<bool>(true));
+    EXPECT_EQ(panels.last.border, std::optional<bool>(false));
+    ASSERT_TRUE(panels.last.texture.has_value());
+    const CCanvasData& canvas = *page()->getCanvasData();
+    const bool texture = m_controller->albumData()->isPanaromic()
+                             ? canvas.getFillTypeOf(0) == 2 || canvas.getFillTypeOf(1) == 2
+                             : canvas.getFillType() == 2;
+    EXPECT_EQ(*panels.last.texture, texture);
+    // Another kind last: the mask and border buttons keep their states.
+    view().select(shape.get(), true);
+    view().setButtonStates();
+    EXPECT_FALSE(panels.last.mask.has_value());
+    view().select(nullptr, false);
+    view().setButtonStates();
+    EXPECT_EQ(panels.last.mask, std::optional<bool>(false));
+    EXPECT_EQ(panels.last.border, std::optional<bool>(false));
+    m_windows->setLibraryPanels(nullptr);
 }
 
 TEST_F(ControllerEditCommands, CursorPositionNeedsTheRulersAndIsStored)
