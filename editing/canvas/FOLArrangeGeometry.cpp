@@ -175,6 +175,14 @@ FOLPoint FOLAnchorOffset(const std::vector<FOLRect>& rects, const FOLRect& R, co
     return d;
 }
 
+std::vector<FOLRect> FOLTranslated(const std::vector<FOLRect>& given, const FOLPoint& d)
+{
+    std::vector<FOLRect> rects;
+    for (const FOLRect& r : given)
+        rects.push_back(Normalized(FOLMakeRect(r.origin.x + d.x, r.origin.y + d.y, r.size.width, r.size.height)));
+    return rects;
+}
+
 FOLRect FOLSafeAreaRect(const FOLRect& page, float leftMargin, float topMargin)
 {
     return FOLMakeRect(page.origin.x + leftMargin, page.origin.y + topMargin, page.size.width - 2 * leftMargin,

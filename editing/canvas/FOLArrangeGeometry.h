@@ -36,6 +36,8 @@ std::vector<FOLRect> FOLCentreOnReference(const std::vector<FOLRect>& rects, boo
 // Page anchors: the translation that puts the group against the edges named ('l', 'r',
 // 't', 'b') of the target rectangle.
 FOLPoint FOLAnchorOffset(const std::vector<FOLRect>& rects, const FOLRect& target, const char* edges);
+// The rectangles moved by d, normalised.
+std::vector<FOLRect> FOLTranslated(const std::vector<FOLRect>& rects, const FOLPoint& d);
 // The page inset by the left margin horizontally and the top margin vertically.
 FOLRect FOLSafeAreaRect(const FOLRect& page, float leftMargin, float topMargin);
 

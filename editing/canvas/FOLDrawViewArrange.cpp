@@ -8,7 +8,6 @@
 #include "CPaintPhoto.h"
 #include "FOLArrangeGeometry.h"
 #include "FOLController.h"
-#include "FOLUnits.h"
 
 namespace {
 
@@ -91,13 +90,7 @@ void FOLDrawView::alignObjects(int code, bool isUpdate)
     if (toReference) {
         placeSelection(FOLAlignToReference(selectionRects(), code));
     } else {
-        const FOLPoint d = FOLCentreOnPageOffset(selectionRects(), getBgRect(), code);
-        std::vector<FOLRect> rects = selectionRects();
-        for (FOLRect& r : rects) {
-            r.origin.x += d.x;
-            r.origin.y += d.y;
-        }
-        placeSelection(rects);
+        placeSelection(FOLTranslated(selectionRects(), FOLCentreOnPageOffset(selectionRects(), getBgRect(), code)));
     }
     endSelectionMove(move);
     if (isUpdate)
@@ -125,14 +118,7 @@ void FOLDrawView::pgAnchor(const char* edges)
     FOLDocument* document = folDocument();
     if (document && document->getEditMode() == FOLDocument::kEditModeNormal && !m_selection.empty()) {
         CMoveAction* move = beginSelectionMove(false);
-        const FOLPoint d = FOLAnchorOffset(selectionRects(), anchorTarget(false), edges);
-        std::vector<FOLRect> rects = selectionRects();
-        for (FOLRect& r : rects) {
-            r.origin.x += d.x;
-            r.origin.y += d.y;
-            Normalize(r);
-        }
-        placeSelection(rects);
+        placeSelection(FOLTranslated(selectionRects(), FOLAnchorOffset(selectionRects(), anchorTarget(false), edges)));
         endSelectionMove(move);
         onUpdate(0, nullptr);
     }
