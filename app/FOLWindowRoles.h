@@ -70,6 +70,14 @@ public:
     virtual void showBigTemplate(bool big) = 0;     // onShowBigTemplate: / onShowSmallTemplate:
 };
 
+// The slideshow generator dialog (CDlgSlideShow): a new dialog each time, run modally until
+// its window closes.
+class FOLSlideShowDialogRole {
+public:
+    virtual ~FOLSlideShowDialogRole() = default;
+    virtual void runSlideShowDialog() = 0;
+};
+
 class FOLWindowRoles {
 public:
     void setWindow(FOLPanel panel, QWidget* window) { m_windows[size_t(panel)] = window; }
@@ -87,10 +95,13 @@ public:
     FOLPageWindowsRole* pageWindows() const { return m_pages; }
     void setLibraryPanels(FOLLibraryPanelsRole* panels) { m_libraries = panels; }
     FOLLibraryPanelsRole* libraryPanels() const { return m_libraries; }
+    void setSlideShowDialog(FOLSlideShowDialogRole* dialog) { m_slideShowDialog = dialog; }
+    FOLSlideShowDialogRole* slideShowDialog() const { return m_slideShowDialog; }
 
 private:
     std::array<QPointer<QWidget>, size_t(FOLPanel::Count)> m_windows;
     FOLToolbarRole* m_toolbar = nullptr;
     FOLPageWindowsRole* m_pages = nullptr;
     FOLLibraryPanelsRole* m_libraries = nullptr;
+    FOLSlideShowDialogRole* m_slideShowDialog = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "FOLZoomView.h"
 #include "GridLine.h"
 
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class CActiveAlbumPage;
+class CPaintPhoto;
 class FOLDrawWindowController;
 class CGuideEditAction;
 
@@ -152,6 +154,66 @@ public:
     // Draws the page into a painter already set to page coordinates (the paint pass without
     // the desk); the drawing of the canvas and of its tests.
     void drawPage(QPainter& painter, const FOLRect& dirty);
+
+    // --- placing pictures, drops, crop mode, editor hand-offs, crop reset, swap, rotation ------
+    // Kind texts of placed pictures.
+    static const QString kKindPhoto;     // "Photo"
+    static const QString kKindCliparts;  // "Cliparts"
+    static const QString kKindTitles;    // "Titles"
+
+    // A new photo or clip-art object of the picture's pixel size (40 % of the page when
+    // larger), centred on the page or with its corner where the dropped thumbnail's was; one
+    // undo step. Null, with nothing placed, when the picture cannot be read.
+    CPaintPhoto* creatPlacePhoto(const QString& path, const QString& kind);
+    CPaintPhoto* creatPlacePhoto(const QString& path, const QString& kind, const FOLPoint& ptPos);
+    // The photo shows the picture, refitted to its frame (clip-art shown in the clip-art
+    // library takes the picture's own size about its centre). False, with nothing changed,
+    // when the picture cannot be read. Makes no undo step: callers wrap it in an edit.
+    bool replaceDummyPhoto(CPaintPhoto* photo, const QString& path);
+    // The photo gets the picture and a new frame (l, t, w, h), its window refitted. False,
+    // with nothing changed, when the picture cannot be read.
+    bool setPhotoSize(CPaintPhoto* photo, const QString& path, float width, float height, float left, float top,
+                      const QString& kind);
+    // The picture becomes every background photo of the page (one undo step each), or a new
+    // locked one behind all objects. False when the picture cannot be read.
+    bool setPhotoAsBG(const QString& path, const QString& kind);
+    // The size and position panel's frame (the controller's fX, fY, fWidth, fHeight) for
+    // the selection; nothing at all when a value is unusable.
+    void onUpdatePhoto(int wp, int lp);
+    // The selected photos halfway to their pictures' proportions; one undo step each.
+    void onProByWidth();
+    bool onUpdateProByWidth() const;
+    // The page as drawn, without guides, handles or selection.
+    QImage getImage();
+
+    // Editor hand-offs and the slideshow dialog.
+    void onLassoMode();
+    void onOpenWithRetintor();
+    void onPrepareSlides();
+    bool onUpdatePrepareSlides() const;
+
+    // Crop mode: the crop button's click (enter with the last selected photo, or ask and
+    // apply or cancel), Return's apply, Escape's cancel.
+    void onCrop();
+    void onExitCrop();
+    bool onUpdateCrop() const;
+    // Applies the crop and leaves crop mode; a crop whose picture cannot be read is
+    // cancelled with an alert. False when nothing was applied.
+    bool applyCrop();
+    void onCancelEdit();
+    void selectObjInCrop(int which);  // 0 the photo, 1 the crop rectangle
+    void onSelectPhotoInCrop();
+    void onSelectCropInCrop();
+    int m_blMenu = 0;
+
+    // Crop reset, picture swap and rotation; each change is one undo step per object.
+    void onResetCrop();
+    bool onUpdateResetCrop() const;
+    void onEditSwapPhotos();
+    bool onUpdateEditSwapPhotos() const;
+    void onCropResetRotation();
+    bool onUpdateResetRotation() const;
+    void onSetRotationMode();
 
 signals:
     void activated(FOLDocument* document);
