@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -229,6 +231,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Placing, crop and swap helpers: the page's own reference to an object, and one
+    // undoable edit of it around a change that may fail (then nothing is recorded).
+    std::shared_ptr<CPaintObj> pageObjectOf(const CPaintObj* object) const;
+    bool recordEdit(CPaintObj* object, const std::function<bool()>& change);
+    CPaintPhoto* placeNewPhoto(const QString& path, const QString& kind, const FOLPoint* dropPoint);
+    void leaveCropMode(bool applied);
+
     void drawObjects(QPainter& painter);
     void drawPageBorder(QPainter& painter);
     void drawPhotoMarkers(QPainter& painter);
