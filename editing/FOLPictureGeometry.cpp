@@ -89,6 +89,17 @@ FOLSize FOLProportionalFrame(const FOLSize& frame, const FOLSize& picture)
     return FOLSize{float((H * pw / ph + W) / 2), float((W * ph / pw + H) / 2)};
 }
 
+FOLSize FOLTurnedPictureSize(const FOLSize& picture, int degrees)
+{
+    if (degrees % 360 == 0)
+        return FOLSize{trunc(picture.width), trunc(picture.height)};
+    const double a = degrees * 3.14159265358979323846 / 180.0;
+    const double c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
+    const double w = trunc(picture.width), h = trunc(picture.height);
+    // A hair below the exact bounds so that 90 degrees gives h x w, not one pixel more.
+    return FOLSize{float(std::trunc(w * c + h * s + 1e-6)), float(std::trunc(w * s + h * c + 1e-6))};
+}
+
 FOLRect FOLNormalizedRect(const FOLRect& rect)
 {
     FOLRect r = rect;

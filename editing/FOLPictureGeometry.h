@@ -41,5 +41,8 @@ std::optional<FOLRect> FOLCropWindow(const FOLRect& photoFrame, const FOLRect& c
 // (integer arithmetic); the frame as it is when a side of either is zero.
 FOLSize FOLProportionalFrame(const FOLSize& frame, const FOLSize& picture);
 
+// The bounds of a picture turned by whole degrees (the rotation before crop), truncated.
+FOLSize FOLTurnedPictureSize(const FOLSize& picture, int degrees);
+
 // A rectangle with a negative side turned over to a positive one.
 FOLRect FOLNormalizedRect(const FOLRect& rect);
