@@ -1,4 +1,6 @@
 #pragma once
+#include "FOLDragSources.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -95,6 +97,8 @@ public:
     FOLPageWindowsRole* pageWindows() const { return m_pages; }
     void setLibraryPanels(FOLLibraryPanelsRole* panels) { m_libraries = panels; }
     FOLLibraryPanelsRole* libraryPanels() const { return m_libraries; }
+    void setDragSource(FOLDragSource source, FOLThumbListRole* list) { m_dragSources[size_t(source)] = list; }
+    FOLThumbListRole* dragSource(FOLDragSource source) const { return m_dragSources[size_t(source)]; }
     void setSlideShowDialog(FOLSlideShowDialogRole* dialog) { m_slideShowDialog = dialog; }
     FOLSlideShowDialogRole* slideShowDialog() const { return m_slideShowDialog; }
 
@@ -104,4 +108,5 @@ private:
     FOLPageWindowsRole* m_pages = nullptr;
     FOLLibraryPanelsRole* m_libraries = nullptr;
     FOLSlideShowDialogRole* m_slideShowDialog = nullptr;
+    std::array<FOLThumbListRole*, size_t(FOLDragSource::Count)> m_dragSources{};
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "CMAction.h"
+#include "FOLDragSources.h"
 #include "FOLDocument.h"
 #include "FOLSafeAreaDrawing.h"
 #include "FOLToolEvent.h"
@@ -217,6 +218,16 @@ public:
     bool onUpdateResetRotation() const;
     void onSetRotationMode();
 
+    // Drops of list thumbnails ("Cover" drags from the lists of FOLDragSources.h): by the
+    // list, the library shown and what lies under the page point, a picture is replaced,
+    // a photo placed, a border or mask set, a texture applied or a page appended. A picture
+    // that cannot be read changes nothing and records nothing.
+    void onDropImage(FOLDragSource source, int index, const FOLPoint& point, bool commandKey);
+    // The drop highlight on the photo that would take a drop at the point; false where a
+    // drop is refused (the deny cursor).
+    bool draggingUpdated(FOLDragSource source, const FOLPoint& point);
+    void clearDropHighlight();
+
 signals:
     void activated(FOLDocument* document);
 
@@ -229,6 +240,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Placing, crop and swap helpers: the page's own reference to an object, and one
@@ -236,7 +251,8 @@ private:
     std::shared_ptr<CPaintObj> pageObjectOf(const CPaintObj* object) const;
     bool recordEdit(CPaintObj* object, const std::function<bool()>& change);
     CPaintPhoto* placeNewPhoto(const QString& path, const QString& kind, const FOLPoint* dropPoint);
-    void leaveCropMode(bool applied);
+    // The list a drag came from, by the identity of its thumbnail matrix.
+    std::optional<FOLDragSource> dragSourceOf(const QObject* source) const;
 
     void drawObjects(QPainter& painter);
     void drawPageBorder(QPainter& painter);
