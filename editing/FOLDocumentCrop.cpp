@@ -8,6 +8,7 @@
 #include "FOLErrorSink.h"
 #include "FOLPictureGeometry.h"
 #include "FOLStringTable.h"
+#include "FOLUnits.h"
 #include "PaintPropertyId.h"
 
 #include <QColor>
@@ -158,7 +159,7 @@ FOLDocument::CropResult FOLDocument::updateCroppedPhoto()
     if (m_pView)
         m_pView->select(nullptr, false);
     const FOLRect photoFrame = P->m_rcPosition;
-    const FOLRect crop = FOLNormalizedRect(m_CropRect->m_rcPosition);
+    const FOLRect crop = Normalized(m_CropRect->m_rcPosition);
     Remove(m_CropRect.get());
     setEditMode(kEditModeNormal);
 

@@ -2,6 +2,7 @@
 
 #include "CCommonInterface.h"
 #include "CxImage.h"
+#include "FOLUnits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +66,7 @@ FOLRect FOLWidenToWholePicture(const FOLRect& frame, const FOLRect& window, cons
     // the frame's top.
     r.origin.y -= trunc(b * (H - window.origin.y - window.size.height));
     r.size.height += trunc(b * (H - window.size.height));
-    return FOLNormalizedRect(r);
+    return Normalized(r);
 }
 
 std::optional<FOLRect> FOLCropWindow(const FOLRect& photoFrame, const FOLRect& cropFrame, const FOLSize& picture)
@@ -96,20 +97,6 @@ FOLSize FOLTurnedPictureSize(const FOLSize& picture, int degrees)
     const double a = degrees * 3.14159265358979323846 / 180.0;
     const double c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
     const double w = trunc(picture.width), h = trunc(picture.height);
-    // A hair below the exact bounds so that 90 degrees gives h x w, not one pixel more.
+    // A hair added so that 90 degrees gives h x w, not one pixel less from rounding.
     return FOLSize{float(std::trunc(w * c + h * s + 1e-6)), float(std::trunc(w * s + h * c + 1e-6))};
-}
-
-FOLRect FOLNormalizedRect(const FOLRect& rect)
-{
-    FOLRect r = rect;
-    if (r.size.width < 0) {
-        r.origin.x += r.size.width;
-        r.size.width = -r.size.width;
-    }
-    if (r.size.height < 0) {
-        r.origin.y += r.size.height;
-        r.size.height = -r.size.height;
-    }
-    return r;
 }

@@ -43,6 +43,3 @@ FOLSize FOLProportionalFrame(const FOLSize& frame, const FOLSize& picture);
 
 // The bounds of a picture turned by whole degrees (the rotation before crop), truncated.
 FOLSize FOLTurnedPictureSize(const FOLSize& picture, int degrees);
-
-// A rectangle with a negative side turned over to a positive one.
-FOLRect FOLNormalizedRect(const FOLRect& rect);

@@ -128,7 +128,6 @@ TEST(PictureGeometry, ProportionalFrameGuardsZeroSizes)
         const FOLSize s = FOLProportionalFrame(c.frame, c.picture);
         EXPECT_EQ(s, c.expected) << c.frame.width << " x " << c.frame.height;
     }
-    EXPECT_EQ(FOLNormalizedRect(FOLMakeRect(10, 10, -4, -6)), FOLMakeRect(6, 4, 4, 6));
 }
 
 TEST(PictureGeometry, PictureSizeComesFromTheHeaderInPixels)

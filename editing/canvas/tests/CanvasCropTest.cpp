@@ -5,6 +5,7 @@
 #include "FOLKeyTable.h"
 #include "PaintPropertyId.h"
 #include "support/CanvasFixture.h"
+#include "support/PagePictures.h"
 
 #include <QImage>
 
@@ -20,21 +21,15 @@ protected:
             m_alerts << informative;
             return m_answer;
         });
-        m_picture = m_dir.path() + "/wide.png";
-        QImage image(600, 200, QImage::Format_RGB888);
-        image.fill(Qt::darkYellow);
-        ASSERT_TRUE(image.save(m_picture));
+        m_picture = writePicture(m_dir.path(), "wide.png", 600, 200);
         // A 200 x 100 frame showing (100, 0, 400, 200) of the 600 x 200 picture, with a
         // shadow, locked.
-        auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(0, 0, 200, 100));
-        photo->m_rcBaseRect = photo->m_rcPosition;
-        photo->setPhotoFileName(m_picture.toStdString());
+        CPaintPhoto* photo = addPhotoObject(*page(), FOLMakeRect(0, 0, 200, 100), m_picture);
         photo->m_rcShapeRect = FOLMakeRect(100, 0, 400, 200);
         photo->m_iShape = 1;
         photo->m_bLock = true;
         photo->setProperty(PROP_SHADOW_OPACITY, 60);
-        page()->Add(photo, false);
-        m_photo = photo.get();
+        m_photo = photo;
         view().select(m_photo, false);
     }
     void TearDown() override

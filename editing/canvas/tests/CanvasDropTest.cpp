@@ -6,6 +6,7 @@
 #include "FOLMainWindows.h"
 #include "PaintPropertyId.h"
 #include "support/CanvasFixture.h"
+#include "support/PagePictures.h"
 
 #include <QDragEnterEvent>
 #include <QImage>
@@ -57,22 +58,10 @@ protected:
         m_windows.reset();
         Canvas::TearDown();
     }
-    QString picture(const QString& name, int w, int h)
-    {
-        const QString path = m_dir.path() + "/" + name;
-        QImage image(w, h, QImage::Format_RGB888);
-        image.fill(Qt::blue);
-        EXPECT_TRUE(image.save(path));
-        return path;
-    }
+    QString picture(const QString& name, int w, int h) { return writePicture(m_dir.path(), name, w, h); }
     CPaintPhoto* addPhoto(const FOLRect& frame, const QString& file, int kind)
     {
-        auto photo = std::make_shared<CPaintPhoto>(frame);
-        photo->m_rcBaseRect = frame;
-        photo->setPhotoFileName(file.toStdString());
-        photo->m_nPaintImg = kind;
-        page()->Add(photo, false);
-        return photo.get();
+        return addPhotoObject(*page(), frame, file, kind);
     }
 
     std::unique_ptr<FOLMainWindows> m_windows;

@@ -5,10 +5,10 @@
 #include "FOLEditorHandOver.h"
 #include "FOLMainWindows.h"
 #include "support/CanvasFixture.h"
+#include "support/PagePictures.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QThread>
 
 #include <csignal>
@@ -96,15 +96,7 @@ protected:
     // A photo object of the page showing a picture file made here.
     CPaintPhoto* addPhoto(const QString& name, int kind = 0)
     {
-        const QString path = m_dir.path() + "/" + name;
-        QImage image(64, 48, QImage::Format_RGB888);
-        image.fill(Qt::darkCyan);
-        EXPECT_TRUE(image.save(path, "JPG"));
-        auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(-50, -50, 100, 80));
-        photo->setPhotoFileName(path.toStdString());
-        photo->m_nPaintImg = kind;
-        page()->Add(photo, false);
-        return photo.get();
+        return addPhotoObject(*page(), FOLMakeRect(-50, -50, 100, 80), writePicture(m_dir.path(), name, 64, 48), kind);
     }
 
     static QStringList alertOf(const char* key) { return {FOLMac_Edtr_Alert::text(QString::fromLatin1(key))}; }

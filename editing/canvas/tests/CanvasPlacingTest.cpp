@@ -3,6 +3,7 @@
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "support/CanvasFixture.h"
+#include "support/PagePictures.h"
 
 #include <QImage>
 
@@ -10,25 +11,13 @@ namespace {
 
 class CanvasPlacing : public Canvas {
 protected:
-    // A picture file of that many pixels (and dots per inch).
     QString picture(const QString& name, int w, int h, int dpi = 72)
     {
-        const QString path = m_dir.path() + "/" + name;
-        QImage image(w, h, QImage::Format_RGB888);
-        image.fill(Qt::darkGreen);
-        image.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
-        image.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
-        EXPECT_TRUE(image.save(path));
-        return path;
+        return writePicture(m_dir.path(), name, w, h, dpi);
     }
     CPaintPhoto* addPhoto(const FOLRect& frame, const QString& file, int kind = 0)
     {
-        auto photo = std::make_shared<CPaintPhoto>(frame);
-        photo->m_rcBaseRect = frame;
-        photo->setPhotoFileName(file.toStdString());
-        photo->m_nPaintImg = kind;
-        page()->Add(photo, false);
-        return photo.get();
+        return addPhotoObject(*page(), frame, file, kind);
     }
     int undoAll()
     {

@@ -5,6 +5,7 @@
 #include "CSelectTool.h"
 #include "PaintPropertyId.h"
 #include "support/CanvasFixture.h"
+#include "support/PagePictures.h"
 
 #include <QImage>
 
@@ -12,22 +13,8 @@ namespace {
 
 class CanvasSwap : public Canvas {
 protected:
-    QString picture(const QString& name, int w, int h)
-    {
-        const QString path = m_dir.path() + "/" + name;
-        QImage image(w, h, QImage::Format_RGB888);
-        image.fill(Qt::gray);
-        EXPECT_TRUE(image.save(path));
-        return path;
-    }
-    CPaintPhoto* addPhoto(const FOLRect& frame, const QString& file)
-    {
-        auto photo = std::make_shared<CPaintPhoto>(frame);
-        photo->m_rcBaseRect = frame;
-        photo->setPhotoFileName(file.toStdString());
-        page()->Add(photo, false);
-        return photo.get();
-    }
+    QString picture(const QString& name, int w, int h) { return writePicture(m_dir.path(), name, w, h); }
+    CPaintPhoto* addPhoto(const FOLRect& frame, const QString& file) { return addPhotoObject(*page(), frame, file); }
     int undoAll()
     {
         int steps = 0;
