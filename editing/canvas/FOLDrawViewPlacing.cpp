@@ -280,7 +280,9 @@ void FOLDrawView::onUpdatePhoto(int, int)
         }
         object->notifyOutline();
     }
-    if (CActiveAlbumPage* entry = pageEntry())
+    // The panel shows the current guide line only while no object is selected; a frame typed
+    // for objects leaves the guide lines where they are.
+    if (CActiveAlbumPage* entry = selection.empty() ? pageEntry() : nullptr)
         if (GridLine* line = entry->currentActiveGridLine()) {
             line->setGirddLine_Start_Point(FOLPoint{x, y});
             line->setGirddLine_End_Point(FOLPoint{x, y});

@@ -2,6 +2,7 @@
 // background photo, the size panel's frame, proportional size and the snapshot.
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "GridLine.h"
 #include "support/CanvasFixture.h"
 #include "support/PagePictures.h"
 
@@ -191,6 +192,19 @@ TEST_F(CanvasPlacing, SizePanelFrameIsCheckedWholeBeforeAnythingChanges)
     EXPECT_EQ(undoAll(), 3);
     EXPECT_EQ(photo->m_rcPosition, FOLMakeRect(10, 20, 200, 100));
     EXPECT_EQ(shape->m_rcPosition, FOLMakeRect(-100, -50, 60, 40));
+
+    // The current guide line follows the typed point only when no object is selected.
+    auto line = std::make_shared<GridLine>();
+    line->setGirddLine_Start_Point({0, 30});
+    line->setGirddLine_End_Point({0, 30});
+    entry().addActivePageGridLine(line);
+    entry().setCurrentActiveGridLine(line.get());
+    view().onUpdatePhoto(0, 0);
+    EXPECT_EQ(line->getGirddLine_Start_Point(), (FOLPoint{0, 30}));
+    view().select(nullptr, false);
+    view().onUpdatePhoto(0, 0);
+    EXPECT_EQ(line->getGirddLine_Start_Point(), (FOLPoint{1, 2}));
+    EXPECT_EQ(line->getGirddLine_End_Point(), (FOLPoint{1, 2}));
     m_controller->oFlagOk = false;
 }
 
