@@ -569,6 +569,11 @@ void CPaintPhoto::retrieveData1(const CPaintObj& clone)
     m_rcShapeRect = photo->m_rcShapeRect;
     m_iShape = photo->m_iShape;
     m_iRotateAngelB4Crop = photo->m_iRotateAngelB4Crop;
+    // The crop memory and the picture's size go with the picture window they belong to.
+    m_rcBaseRectB4Crop = photo->m_rcBaseRectB4Crop;
+    m_rcRectB4Crop = photo->m_rcRectB4Crop;
+    m_rcBackupBaseRect = photo->m_rcBackupBaseRect;
+    m_structImgInfo = photo->m_structImgInfo;
     m_bFlipObjectFlag = photo->m_bFlipObjectFlag;
     setBmpImage(nullptr);
 }

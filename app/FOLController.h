@@ -5,6 +5,7 @@
 #include "FOLProfileStore.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -237,6 +238,23 @@ public:
     bool oFlagEmailPage = false;  // the e-mail dialog runs for pages
     // The panels shown and full-screen mode, which the window layout reads and writes.
     FOLLayoutFlags m_layoutFlags;
+    // Placing pictures, drops, crop mode and the editor hand-offs.
+    int m_GalleryMode = 0;  // the gallery shows 0 photos, 1 clip-art, 2 borders, 3 masks, 4 textures
+    bool bCropApplied = false;
+    bool m_blLassoVisble = false;
+    bool m_blPhotoFrmTemplates = false;  // the drop being delivered is a page template
+    bool m_blPhotoFrmThumb = false;      // the drop being delivered is a favourite photo
+    // The size and position panel's frame in page pixels, valid while oFlagOk is set.
+    bool oFlagOk = false;
+    float fX = 0, fY = 0, fWidth = 0, fHeight = 0;
+    // The canvas of the last editor hand-off (viewEnh), whose selection the editors' return
+    // updates; null once that canvas is gone.
+    void setViewEnh(FOLDocumentView* view, QObject* canvas)
+    {
+        m_viewEnh = view;
+        m_viewEnhCanvas = canvas;
+    }
+    FOLDocumentView* viewEnh() const { return m_viewEnhCanvas ? m_viewEnh : nullptr; }
     int m_Control = 2;
     QStringList g_ImportAlbumList;
 
@@ -269,4 +287,6 @@ private:
     int m_terminateToken = 0;
     bool m_terminateRegistered = false;
     bool m_terminateHeardEarly = false;
+    FOLDocumentView* m_viewEnh = nullptr;
+    QPointer<QObject> m_viewEnhCanvas;
 };

@@ -1,4 +1,6 @@
 #pragma once
+#include "FOLDragSources.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -95,6 +97,14 @@ public:
     virtual void runImportTemplateDialog() = 0;  // ImportTemplateDlgController
 };
 
+// The slideshow generator dialog (CDlgSlideShow): a new dialog each time, run modally until
+// its window closes.
+class FOLSlideShowDialogRole {
+public:
+    virtual ~FOLSlideShowDialogRole() = default;
+    virtual void runSlideShowDialog() = 0;
+};
+
 class FOLWindowRoles {
 public:
     void setWindow(FOLPanel panel, QWidget* window) { m_windows[size_t(panel)] = window; }
@@ -114,6 +124,10 @@ public:
     FOLLibraryPanelsRole* libraryPanels() const { return m_libraries; }
     void setAlbumDialogs(FOLAlbumDialogsRole* dialogs) { m_albumDialogs = dialogs; }
     FOLAlbumDialogsRole* albumDialogs() const { return m_albumDialogs; }
+    void setDragSource(FOLDragSource source, FOLThumbListRole* list) { m_dragSources[size_t(source)] = list; }
+    FOLThumbListRole* dragSource(FOLDragSource source) const { return m_dragSources[size_t(source)]; }
+    void setSlideShowDialog(FOLSlideShowDialogRole* dialog) { m_slideShowDialog = dialog; }
+    FOLSlideShowDialogRole* slideShowDialog() const { return m_slideShowDialog; }
 
 private:
     std::array<QPointer<QWidget>, size_t(FOLPanel::Count)> m_windows;
@@ -121,4 +135,6 @@ private:
     FOLPageWindowsRole* m_pages = nullptr;
     FOLLibraryPanelsRole* m_libraries = nullptr;
     FOLAlbumDialogsRole* m_albumDialogs = nullptr;
+    FOLSlideShowDialogRole* m_slideShowDialog = nullptr;
+    std::array<FOLThumbListRole*, size_t(FOLDragSource::Count)> m_dragSources{};
 };

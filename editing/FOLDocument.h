@@ -338,6 +338,33 @@ public:
     std::shared_ptr<CPaintPhoto> m_CropPhoto;
     std::shared_ptr<CPaintShape> m_CropRect;
 
+    // --- crop mode ------------------------------------------------------------------------------
+    // Enters crop mode with one of this page's photos: it shows its whole picture at its
+    // scale, without effects, locked, under a crop rectangle where its frame was; the photo
+    // is the object being edited. False, with nothing changed, outside normal mode or when
+    // the photo is not on the page or its picture cannot be read.
+    bool changeToCropMode(CPaintPhoto* photo, int pos);
+    // Which of the two is edited: 0 the photo (the crop rectangle locked), 1 the crop
+    // rectangle (the photo locked). Only in crop mode.
+    void selectObjInCrop(int which);
+    enum class CropResult {
+        NotInCropMode,
+        Unreadable,        // the photo's picture cannot be read: nothing changed
+        Applied,           // the photo shows the part under the crop rectangle (bCropApplied)
+        AppliedUnchanged,  // applied where the photo was last cropped, unturned
+        AppliedWhole,      // the crop frame was too large: the photo shows its whole picture
+    };
+    // Applies the crop as one undo step (undo gives the photo as it was before crop mode) and
+    // leaves crop mode. A crop frame more than five times the photo's is refused with
+    // "IDS_MSG_SMALL_CROP": the photo takes the frame and shows its whole picture.
+    CropResult updateCroppedPhoto();
+    // Leaves crop mode dropping the crop: the photo as it was on entry, alone selected; the
+    // crop-mode undo steps go.
+    void cancelCropMode();
+    // The photo's base rectangle and lock when crop mode was entered.
+    FOLRect rcB4Reset;
+    bool m_blIsPhotoLock = false;
+
 private:
     CActiveAlbumPage* albumEntry() const;
     // gUndoManager when this page is registered with it, else null.

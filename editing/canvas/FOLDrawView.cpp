@@ -27,6 +27,7 @@ FOLDrawView::FOLDrawView(QWidget* parent) : FOLZoomView(parent), m_RotateTracker
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (FOLController* c = appController()) {
         const auto atLeastTwo = [c](const char* key) { return c->getPrefrenceInfo(key).toInt() >= 2; };

@@ -1,21 +1,24 @@
 #pragma once
 #include "CMAction.h"
+#include "FOLDragSources.h"
 #include "FOLDocument.h"
 #include "FOLSafeAreaDrawing.h"
 #include "FOLToolEvent.h"
 #include "FOLZoomView.h"
 #include "GridLine.h"
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
-#include <string>
-
+#include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 class CActiveAlbumPage;
+class CPaintPhoto;
 class FOLDrawWindowController;
 class CGuideEditAction;
 class CMoveAction;
@@ -238,6 +241,76 @@ public:
     // the desk); the drawing of the canvas and of its tests.
     void drawPage(QPainter& painter, const FOLRect& dirty);
 
+    // --- placing pictures, drops, crop mode, editor hand-offs, crop reset, swap, rotation ------
+    // Kind texts of placed pictures.
+    static const QString kKindPhoto;     // "Photo"
+    static const QString kKindCliparts;  // "Cliparts"
+    static const QString kKindTitles;    // "Titles"
+
+    // A new photo or clip-art object of the picture's pixel size (40 % of the page when
+    // larger), centred on the page or with its corner where the dropped thumbnail's was; one
+    // undo step. Null, with nothing placed, when the picture cannot be read.
+    CPaintPhoto* creatPlacePhoto(const QString& path, const QString& kind);
+    CPaintPhoto* creatPlacePhoto(const QString& path, const QString& kind, const FOLPoint& ptPos);
+    // The photo shows the picture, refitted to its frame (clip-art shown in the clip-art
+    // library takes the picture's own size about its centre). False, with nothing changed,
+    // when the picture cannot be read. Makes no undo step: callers wrap it in an edit.
+    bool replaceDummyPhoto(CPaintPhoto* photo, const QString& path);
+    // The photo gets the picture and a new frame (l, t, w, h), its window refitted. False,
+    // with nothing changed, when the picture cannot be read.
+    bool setPhotoSize(CPaintPhoto* photo, const QString& path, float width, float height, float left, float top,
+                      const QString& kind);
+    // The picture becomes every background photo of the page (one undo step each), or a new
+    // locked one behind all objects. False when the picture cannot be read.
+    bool setPhotoAsBG(const QString& path, const QString& kind);
+    // The size and position panel's frame (the controller's fX, fY, fWidth, fHeight) for
+    // the selection; nothing at all when a value is unusable.
+    void onUpdatePhoto(int wp, int lp);
+    // The selected photos halfway to their pictures' proportions; one undo step each.
+    void onProByWidth();
+    bool onUpdateProByWidth() const;
+    // The page as drawn, without guides, handles or selection.
+    QImage getImage();
+
+    // Editor hand-offs and the slideshow dialog.
+    void onLassoMode();
+    void onOpenWithRetintor();
+    void onPrepareSlides();
+    bool onUpdatePrepareSlides() const;
+
+    // Crop mode: the crop button's click (enter with the last selected photo, or ask and
+    // apply or cancel), Return's apply, Escape's cancel.
+    void onCrop();
+    void onExitCrop();
+    bool onUpdateCrop() const;
+    // Applies the crop and leaves crop mode; a crop whose picture cannot be read is
+    // cancelled with an alert. False when nothing was applied.
+    bool applyCrop();
+    void onCancelEdit();
+    void selectObjInCrop(int which);  // 0 the photo, 1 the crop rectangle
+    void onSelectPhotoInCrop();
+    void onSelectCropInCrop();
+    int m_blMenu = 0;
+
+    // Crop reset, picture swap and rotation; each change is one undo step per object.
+    void onResetCrop();
+    bool onUpdateResetCrop() const;
+    void onEditSwapPhotos();
+    bool onUpdateEditSwapPhotos() const;
+    void onCropResetRotation();
+    bool onUpdateResetRotation() const;
+    void onSetRotationMode();
+
+    // Drops of list thumbnails ("Cover" drags from the lists of FOLDragSources.h): by the
+    // list, the library shown and what lies under the page point, a picture is replaced,
+    // a photo placed, a border or mask set, a texture applied or a page appended. A picture
+    // that cannot be read changes nothing and records nothing.
+    void onDropImage(FOLDragSource source, int index, const FOLPoint& point, bool commandKey);
+    // The drop highlight on the photo that would take a drop at the point; false where a
+    // drop is refused (the deny cursor).
+    bool draggingUpdated(FOLDragSource source, const FOLPoint& point);
+    void clearDropHighlight();
+
 signals:
     void activated(FOLDocument* document);
 
@@ -250,8 +323,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Placing, crop and swap helpers: the page's own reference to an object, and one
+    // undoable edit of it around a change that may fail (then nothing is recorded).
+    std::shared_ptr<CPaintObj> pageObjectOf(const CPaintObj* object) const;
+    bool recordEdit(CPaintObj* object, const std::function<bool()>& change);
+    CPaintPhoto* placeNewPhoto(const QString& path, const QString& kind, const FOLPoint* dropPoint);
+    // The list a drag came from, by the identity of its thumbnail matrix.
+    std::optional<FOLDragSource> dragSourceOf(const QObject* source) const;
+
     void drawObjects(QPainter& painter);
     void drawPageBorder(QPainter& painter);
     void drawPhotoMarkers(QPainter& painter);

@@ -380,6 +380,14 @@ bool FOLDrawView::handleKey(int code, unsigned long flags)
         bIsSpaceBarPressed = true;
         QWidget::setCursor(Qt::OpenHandCursor);
         return true;
+    case kFOLKeyReturn:
+        if (!document || document->getEditMode() != FOLDocument::kEditModeCrop)
+            return false;
+        applyCrop();
+        return true;
+    case kFOLKeyEscape:
+        onCancelEdit();
+        return true;
     case kFOLKeyTab:
         if (document && document->getEditMode() != FOLDocument::kEditModeCrop)
             onTab(flags & kFOLShiftKeyMask);

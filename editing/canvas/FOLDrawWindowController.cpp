@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QPointer>
 #include <QGridLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -168,15 +169,14 @@ void FOLDrawWindowController::closeEvent(QCloseEvent* event)
     FOLController* c = FOLController::sharedController();
     if (!c)
         return;
-    QTimer::singleShot(0, c, [c, document = m_document] {
+    QTimer::singleShot(0, c, [c, document = m_document, view = QPointer<FOLDrawView>(m_pDrawView)] {
         // Only while the page is still open.
         const auto& open = c->documentController().documents();
         if (std::none_of(open.begin(), open.end(), [&](const auto& d) { return d.get() == document; }))
             return;
         FOLCropCloseSteps crop;
-        // Crop mode is left by dropping the crop: the crop commands come with crop mode.
-        crop.applyCrop = [] { return false; };
-        crop.cancelCrop = [document] { document->setEditMode(FOLDocument::kEditModeNormal); };
+        crop.applyCrop = [view] { return view && view->applyCrop(); };
+        crop.cancelCrop = [document] { document->cancelCropMode(); };
         FOLCanCloseDocument(*c, *document, crop);
     });
 }

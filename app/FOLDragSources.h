@@ -1,0 +1,41 @@
+#pragma once
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QMimeData;
+class QObject;
+
+// The thumbnail lists whose items are dragged onto page canvases.
+enum class FOLDragSource {
+    SmallGallery,
+    BigGallery,
+    SmallTemplate,
+    BigTemplate,
+    PageList,
+    Favourites,
+    Count
+};
+
+// What a canvas asks of the list a drag came from; each list registers its role with the
+// window roles when it exists.
+class FOLThumbListRole {
+public:
+    virtual ~FOLThumbListRole() = default;
+    // The widget drags start from: a drop's source is compared with it.
+    virtual const QObject* thumbnailMatrix() const = 0;
+    // getItemText: the file of the item at the index; empty when there is none.
+    virtual QString getItemText(int index) const = 0;
+    // A template list appends a page made from the item (onAppendPgClk).
+    virtual void appendPageFromItem(int index) {}
+    // The gallery applies the texture item to the page, or to its left (-1) or right (1)
+    // half of a spread (the page buttons, the item selected, Add pressed).
+    virtual void applyTextureItem(int index, int side) {}
+};
+
+// The drag data of a list item: type "Cover" holding the item's index ("INDEX").
+extern const char* const kFOLCoverMimeType;
+std::unique_ptr<QMimeData> FOLCoverMimeData(int index);
+// The index a "Cover" drag carries; nothing for other drags or a damaged index.
+std::optional<int> FOLCoverIndex(const QMimeData* data);

@@ -1,0 +1,108 @@
+// Crop mode from the canvas: the crop button's click, Return's apply, Escape's cancel, and
+// which of the photo and the crop rectangle is edited.
+#include "FOLDrawView.h"
+
+#include "CDrawTool.h"
+#include "CPaintPhoto.h"
+#include "FOLController.h"
+#include "FOLMac_Edtr_Alert.h"
+
+namespace {
+FOLController* controller() { return FOLController::sharedController(); }
+} // namespace
+
+bool FOLDrawView::onUpdateCrop() const
+{
+    const FOLDocument* document = folDocument();
+    if (!document || document->getEditMode() != FOLDocument::kEditModeNormal || m_selection.empty())
+        return false;
+    for (const CPaintObj* object : m_selection)
+        if (!dynamic_cast<const CPaintPhoto*>(object))
+            return false;
+    return true;
+}
+
+void FOLDrawView::onCrop()
+{
+    FOLDocument* document = folDocument();
+    if (!document)
+        return;
+    if (document->getEditMode() == FOLDocument::kEditModeCrop) {
+        const int answer = FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text(QStringLiteral("CROP_MSG")),
+                                                  {QStringLiteral("Yes"), QStringLiteral("No")},
+                                                  QStringLiteral("OSDLX"), FOLMac_Edtr_Alert::Style::Warning);
+        if (answer == 0)
+            applyCrop();
+        else
+            onCancelEdit();
+        return;
+    }
+    auto* photo = dynamic_cast<CPaintPhoto*>(lastSelectedObject());
+    if (!photo || (photo->m_nPaintImg != 0 && photo->m_nPaintImg != 1)) {
+        FOLMac_Edtr_Alert::runError(this, QStringLiteral("CROP_SELECT"));
+        return;
+    }
+    if (!document->changeToCropMode(photo, 1)) {
+        FOLMac_Edtr_Alert::runError(this, QStringLiteral("IDS_FILENOT_FOUND"));
+        return;
+    }
+    if (FOLController* c = controller())
+        c->m_blLassoVisble = false;
+    makeKeyWindow();
+}
+
+void FOLDrawView::onExitCrop() { onCrop(); }
+
+bool FOLDrawView::applyCrop()
+{
+    FOLDocument* document = folDocument();
+    if (!document)
+        return false;
+    FOLController* c = controller();
+    switch (document->updateCroppedPhoto()) {
+    case FOLDocument::CropResult::NotInCropMode:
+        return false;
+    case FOLDocument::CropResult::Unreadable:
+        // Nothing of the crop can be shown: the photo goes back to how it was.
+        FOLMac_Edtr_Alert::runError(this, QStringLiteral("IDS_MSG_CROP_UNREADABLE"));
+        document->cancelCropMode();
+        return false;
+    case FOLDocument::CropResult::Applied:
+        if (c)
+            c->bCropApplied = true;
+        break;
+    case FOLDocument::CropResult::AppliedWhole:
+        if (c)
+            c->bCropApplied = false;
+        break;
+    case FOLDocument::CropResult::AppliedUnchanged:
+        break;
+    }
+    return true;
+}
+
+void FOLDrawView::onCancelEdit()
+{
+    CDrawTool::setDrawShape(0);
+    setCursor(std::string("ARROW"));
+    if (FOLDocument* document = folDocument())
+        document->cancelCropMode();
+}
+
+void FOLDrawView::selectObjInCrop(int which)
+{
+    if (FOLDocument* document = folDocument())
+        document->selectObjInCrop(which);
+}
+
+void FOLDrawView::onSelectPhotoInCrop()
+{
+    m_blMenu = 1;
+    selectObjInCrop(0);
+}
+
+void FOLDrawView::onSelectCropInCrop()
+{
+    m_blMenu = 0;
+    selectObjInCrop(1);
+}

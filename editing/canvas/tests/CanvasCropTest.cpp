@@ -1,0 +1,211 @@
+// Crop mode on a page of the demo album: entering, the two objects, apply and cancel.
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "FOLErrorSink.h"
+#include "FOLKeyTable.h"
+#include "PaintPropertyId.h"
+#include "support/CanvasFixture.h"
+#include "support/PagePictures.h"
+
+#include <QImage>
+
+namespace {
+
+class CanvasCrop : public Canvas {
+protected:
+    void SetUp() override
+    {
+        Canvas::SetUp();
+        FOLMac_Edtr_Alert::installErrorSink();
+        FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList&) {
+            m_alerts << informative;
+            return m_answer;
+        });
+        m_picture = writePicture(m_dir.path(), "wide.png", 600, 200);
+        // A 200 x 100 frame showing (100, 0, 400, 200) of the 600 x 200 picture, with a
+        // shadow, locked.
+        CPaintPhoto* photo = addPhotoObject(*page(), FOLMakeRect(0, 0, 200, 100), m_picture);
+        photo->m_rcShapeRect = FOLMakeRect(100, 0, 400, 200);
+        photo->m_iShape = 1;
+        photo->m_bLock = true;
+        photo->setProperty(PROP_SHADOW_OPACITY, 60);
+        m_photo = photo;
+        view().select(m_photo, false);
+    }
+    void TearDown() override
+    {
+        FOLSetErrorSink(nullptr);
+        Canvas::TearDown();
+    }
+
+    void enter()
+    {
+        ASSERT_TRUE(page()->changeToCropMode(m_photo, 1));
+        ASSERT_TRUE(page()->m_CropRect);
+    }
+    CPaintShape* cropRect() const { return page()->m_CropRect.get(); }
+    static QStringList alertOf(const char* key) { return {FOLMac_Edtr_Alert::text(QString::fromLatin1(key))}; }
+    // The photo as entered, field by field.
+    void expectAsBefore(const char* when)
+    {
+        EXPECT_EQ(m_photo->m_rcPosition, FOLMakeRect(0, 0, 200, 100)) << when;
+        EXPECT_EQ(m_photo->m_rcBaseRect, FOLMakeRect(0, 0, 200, 100)) << when;
+        EXPECT_EQ(m_photo->m_rcShapeRect, FOLMakeRect(100, 0, 400, 200)) << when;
+        EXPECT_EQ(m_photo->m_iShape, 1) << when;
+        EXPECT_TRUE(m_photo->m_bLock) << when;
+        EXPECT_EQ(m_photo->getIntPropertyValue(PROP_SHADOW_OPACITY), 60) << when;
+        EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal) << when;
+        EXPECT_EQ(page()->indexOf(cropRectSeen), -1) << when;
+    }
+
+    QString m_picture;
+    CPaintPhoto* m_photo = nullptr;
+    CPaintShape* cropRectSeen = nullptr;
+    QStringList m_alerts;
+    int m_answer = 0;
+};
+
+TEST_F(CanvasCrop, EnteringShowsTheWholePictureUnderTheCropRectangle)
+{
+    enter();
+    cropRectSeen = cropRect();
+    EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
+    EXPECT_EQ(page()->undoCapacity(), FOLDocument::kCropUndoCapacity);
+    // 300 x 100, starting 50 to the left; no window, no effects.
+    EXPECT_EQ(m_photo->m_rcPosition, FOLMakeRect(-50, 0, 300, 100));
+    EXPECT_EQ(m_photo->m_iShape, 0);
+    EXPECT_FALSE(m_photo->shadowData());
+    EXPECT_EQ(cropRect()->m_rcPosition, FOLMakeRect(0, 0, 200, 100));
+    EXPECT_EQ(objects().back().get(), cropRect());
+    // A plain photo: the translucent magenta fill.
+    EXPECT_EQ(cropRect()->getFillType(), 0);
+    EXPECT_EQ(cropRect()->getShapeSolidColor().rgba(), QColor(255, 0, 255, 150).rgba());
+
+    // Only the object being edited is unlocked and selected.
+    EXPECT_FALSE(m_photo->m_bLock);
+    EXPECT_TRUE(cropRect()->m_bLock);
+    ASSERT_EQ(view().selection().size(), 1u);
+    EXPECT_EQ(view().selection().back(), m_photo);
+    view().onSelectCropInCrop();
+    EXPECT_TRUE(m_photo->m_bLock);
+    EXPECT_FALSE(cropRect()->m_bLock);
+    EXPECT_EQ(view().selection().back(), cropRect());
+    EXPECT_EQ(view().selection().size(), 1u);
+    view().onSelectPhotoInCrop();
+    EXPECT_FALSE(m_photo->m_bLock);
+    EXPECT_TRUE(cropRect()->m_bLock);
+
+    // Escape cancels: the photo exactly as it was, the crop steps gone.
+    EXPECT_TRUE(view().handleKey(kFOLKeyEscape, 0));
+    expectAsBefore("after Escape");
+    EXPECT_FALSE(view().canUndoStep());
+    EXPECT_EQ(page()->undoCapacity(), FOLDocument::kDefaultUndoLevel);
+}
+
+TEST_F(CanvasCrop, ApplyingGivesTheWindowUnderTheCropRectangle)
+{
+    struct Case {
+        const char* what;
+        FOLRect crop;
+        FOLRect frame, window;
+    } cases[] = {
+        {"unmoved", FOLMakeRect(0, 0, 200, 100), FOLMakeRect(0, 0, 200, 100), FOLMakeRect(100, 0, 400, 200)},
+        {"the left third", FOLMakeRect(-50, 0, 100, 100), FOLMakeRect(-50, 0, 100, 100), FOLMakeRect(0, 0, 200, 200)},
+        // The upper half: the window's y runs up from the picture's lower edge.
+        {"the upper half", FOLMakeRect(-50, 0, 300, 50), FOLMakeRect(-50, 0, 300, 50), FOLMakeRect(0, 100, 600, 100)},
+        {"drawn backwards", FOLMakeRect(250, 100, -300, -50), FOLMakeRect(-50, 50, 300, 50),
+         FOLMakeRect(0, 0, 600, 100)},
+    };
+    for (const Case& c : cases) {
+        enter();
+        cropRectSeen = cropRect();
+        cropRect()->m_rcPosition = c.crop;
+        m_controller->bCropApplied = false;
+        EXPECT_TRUE(view().handleKey(kFOLKeyReturn, 0)) << c.what;
+        EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal) << c.what;
+        EXPECT_EQ(page()->indexOf(cropRectSeen), -1) << c.what;
+        EXPECT_EQ(m_photo->m_rcPosition, c.frame) << c.what;
+        EXPECT_EQ(m_photo->m_rcBackupBaseRect, c.frame) << c.what;
+        EXPECT_EQ(m_photo->m_rcShapeRect, c.window) << c.what;
+        EXPECT_EQ(m_photo->m_iShape, 1) << c.what;
+        EXPECT_TRUE(m_photo->m_bLock) << c.what;
+        EXPECT_EQ(m_photo->getIntPropertyValue(PROP_SHADOW_OPACITY), 60) << c.what;
+        EXPECT_TRUE(m_controller->bCropApplied) << c.what;
+        EXPECT_EQ(view().selection().back(), m_photo) << c.what;
+        // One step, which gives the photo back as it was before crop mode.
+        ASSERT_TRUE(view().canUndoStep()) << c.what;
+        view().onEditUndo();
+        EXPECT_FALSE(view().canUndoStep()) << c.what;
+        expectAsBefore(c.what);
+    }
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join("; ").toStdString();
+}
+
+TEST_F(CanvasCrop, FailuresCancelOrShowTheWholePicture)
+{
+    // Too large a crop: refused with its alert; the frame stays, the whole picture shows.
+    enter();
+    cropRect()->m_rcPosition = FOLMakeRect(0, 0, 1900, 100);
+    m_controller->bCropApplied = true;
+    ASSERT_TRUE(view().applyCrop());
+    EXPECT_EQ(m_alerts, alertOf("IDS_MSG_SMALL_CROP"));
+    EXPECT_EQ(m_photo->m_rcPosition, FOLMakeRect(0, 0, 1900, 100));
+    EXPECT_EQ(m_photo->m_rcShapeRect, FOLMakeRect(0, 0, 600, 200));
+    EXPECT_FALSE(m_controller->bCropApplied);
+    view().onEditUndo();
+
+    // A picture gone while cropping: the crop is cancelled, the photo as it was.
+    m_alerts.clear();
+    enter();
+    cropRectSeen = cropRect();
+    cropRect()->m_rcPosition = FOLMakeRect(-50, 0, 100, 100);
+    ASSERT_TRUE(QFile::rename(m_picture, m_picture + ".gone"));
+    EXPECT_FALSE(view().applyCrop());
+    EXPECT_EQ(m_alerts, alertOf("IDS_MSG_CROP_UNREADABLE"));
+    expectAsBefore("unreadable");
+    EXPECT_FALSE(view().canUndoStep());
+    // Nor can such a photo enter crop mode.
+    m_alerts.clear();
+    view().select(m_photo, false);
+    view().onCrop();
+    EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
+    EXPECT_EQ(m_alerts, alertOf("IDS_FILENOT_FOUND"));
+}
+
+TEST_F(CanvasCrop, TheCropButtonAsksAndAPhotoWithAMaskShowsItsShape)
+{
+    // Nothing to crop: the alert.
+    view().select(nullptr, false);
+    view().onCrop();
+    EXPECT_EQ(m_alerts, alertOf("CROP_SELECT"));
+    EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
+
+    // A photo with a mask: the crop rectangle shows the mask's shape.
+    const QString mask = m_dir.path() + "/mask.png";
+    QImage shape(60, 30, QImage::Format_ARGB32);
+    shape.fill(Qt::white);
+    ASSERT_TRUE(shape.save(mask));
+    m_photo->setProperty(PROP_ALPHA_MASK_FILE, mask.toStdString());
+    view().select(m_photo, false);
+    EXPECT_TRUE(view().onUpdateCrop());
+    view().onCrop();
+    ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
+    EXPECT_FALSE(view().onUpdateCrop());
+    EXPECT_EQ(cropRect()->getFillType(), 2);
+
+    // In crop mode the button asks; "No" cancels.
+    m_alerts.clear();
+    m_answer = 1;
+    view().onCrop();
+    EXPECT_EQ(m_alerts, alertOf("CROP_MSG"));
+    EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
+    EXPECT_EQ(m_photo->getStringPropertyValue(PROP_ALPHA_MASK_FILE), mask.toStdString());
+    // "Yes" applies.
+    view().onCrop();
+    m_answer = 0;
+    view().onCrop();
+    EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
+    EXPECT_TRUE(view().canUndoStep());
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// Thumbnails dropped on a page of the demo album from stand-in lists.
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "CPaintText.h"
+#include "FOLDragSources.h"
+#include "FOLMainWindows.h"
+#include "PaintPropertyId.h"
+#include "support/CanvasFixture.h"
+#include "support/PagePictures.h"
+
+#include <QDragEnterEvent>
+#include <QImage>
+#include <QMimeData>
+
+namespace {
+
+struct StandInList : FOLThumbListRole {
+    QObject matrix;
+    QStringList items;
+    int appended = -1;
+    int textureItem = -1, textureSide = 9;
+    const QObject* thumbnailMatrix() const override { return &matrix; }
+    QString getItemText(int index) const override { return items.value(index); }
+    void appendPageFromItem(int index) override { appended = index; }
+    void applyTextureItem(int index, int side) override
+    {
+        textureItem = index;
+        textureSide = side;
+    }
+};
+
+class CanvasDrop : public Canvas {
+protected:
+    void SetUp() override
+    {
+        Canvas::SetUp();
+        m_windows = std::make_unique<FOLMainWindows>(*m_controller);
+        m_controller->setWindows(m_windows.get());
+        for (auto [source, list] : {std::pair{FOLDragSource::SmallGallery, &m_gallery},
+                                    std::pair{FOLDragSource::Favourites, &m_favourites},
+                                    std::pair{FOLDragSource::SmallTemplate, &m_templates}})
+            m_windows->roles().setDragSource(source, list);
+        m_gallery.items = {picture("g0.png", 300, 200), m_dir.path() + "/gone.png", picture("mask.png", 40, 40)};
+        m_favourites.items = {picture("f0.png", 200, 300)};
+        m_templates.items = {"Template.xtp"};
+        // A page of our own: a photo with a shape over its left part, clip-art beside it.
+        page()->getObjects().clear();
+        m_photo = addPhoto(FOLMakeRect(0, 0, 200, 100), picture("p.png", 20, 10), 0);
+        m_clip = addPhoto(FOLMakeRect(250, 0, 50, 50), picture("c.png", 10, 10), 1);
+        auto shape = std::make_shared<CPaintShape>(FOLMakeRect(0, 0, 40, 40), false);
+        page()->Add(shape, false);
+        m_shape = shape.get();
+        view().select(nullptr, false);
+    }
+    void TearDown() override
+    {
+        m_controller->setWindows(nullptr);
+        m_windows.reset();
+        Canvas::TearDown();
+    }
+    QString picture(const QString& name, int w, int h) { return writePicture(m_dir.path(), name, w, h); }
+    CPaintPhoto* addPhoto(const FOLRect& frame, const QString& file, int kind)
+    {
+        return addPhotoObject(*page(), frame, file, kind);
+    }
+
+    std::unique_ptr<FOLMainWindows> m_windows;
+    StandInList m_gallery, m_favourites, m_templates;
+    CPaintPhoto* m_photo = nullptr;
+    CPaintPhoto* m_clip = nullptr;
+    CPaintShape* m_shape = nullptr;
+};
+
+TEST_F(CanvasDrop, WhatLiesUnderThePointerDecides)
+{
+    const std::string g0 = m_gallery.items[0].toStdString(), f0 = m_favourites.items[0].toStdString();
+    const std::string photoFile = m_photo->getPhotoFileName();
+    struct Case {
+        const char* what;
+        FOLDragSource source;
+        int library, item;
+        FOLPoint point;
+        bool command;
+        bool placesNew;  // a new photo at the point, else the photo takes the picture
+    } cases[] = {
+        {"photo on clip-art places a new photo", FOLDragSource::SmallGallery, 0, 0, {275, 25}, false, true},
+        {"with the command key always a new one", FOLDragSource::SmallGallery, 0, 0, {100, 50}, true, true},
+        {"on an empty part of the page", FOLDragSource::SmallGallery, 0, 0, {-200, -150}, false, true},
+        {"photo on a photo replaces its picture", FOLDragSource::SmallGallery, 0, 0, {100, 50}, false, false},
+        {"favourite on clip-art places a new photo", FOLDragSource::Favourites, 0, 0, {275, 25}, false, true},
+        {"favourite on a photo replaces it", FOLDragSource::Favourites, 0, 0, {100, 50}, false, false},
+    };
+    for (const Case& c : cases) {
+        m_controller->m_GalleryMode = c.library;
+        m_photo->setPhotoFileName(photoFile);
+        const size_t before = objects().size();
+        EXPECT_TRUE(view().draggingUpdated(c.source, c.point)) << c.what;
+        view().onDropImage(c.source, c.item, c.point, c.command);
+        const std::string& dropped = c.source == FOLDragSource::Favourites ? f0 : g0;
+        if (c.placesNew) {
+            ASSERT_EQ(objects().size(), before + 1) << c.what;
+            auto* added = dynamic_cast<CPaintPhoto*>(objects().back().get());
+            ASSERT_NE(added, nullptr) << c.what;
+            EXPECT_EQ(added->getPhotoFileName(), dropped) << c.what;
+            EXPECT_EQ(added->m_nPaintImg, 0) << c.what;
+            EXPECT_EQ(m_clip->getPhotoFileName(), (m_dir.path() + "/c.png").toStdString()) << c.what;
+            page()->Remove(added);
+        } else {
+            EXPECT_EQ(objects().size(), before) << c.what;
+            EXPECT_EQ(m_photo->getPhotoFileName(), dropped) << c.what;
+            EXPECT_FALSE(m_photo->m_bDragOnPhoto) << c.what;
+        }
+        EXPECT_TRUE(view().canUndoStep()) << c.what;
+    }
+}
+
+TEST_F(CanvasDrop, MasksBordersTemplatesTexturesAndRefusals)
+{
+    // A mask dropped on the shape goes to the photo behind it.
+    m_controller->m_GalleryMode = 3;
+    EXPECT_FALSE(view().draggingUpdated(FOLDragSource::SmallGallery, {20, 20}));
+    view().onDropImage(FOLDragSource::SmallGallery, 2, {20, 20}, false);
+    EXPECT_EQ(m_photo->getStringPropertyValue(PROP_ALPHA_MASK_FILE), m_gallery.items[2].toStdString());
+    EXPECT_EQ(view().selection().back(), m_photo);
+    // A border on clip-art finds nothing behind it there.
+    m_controller->m_GalleryMode = 2;
+    view().onDropImage(FOLDragSource::SmallGallery, 2, {290, 45}, false);
+    EXPECT_EQ(m_clip->getStringPropertyValue(PROP_FRAME_FILE), "");
+    view().onEditUndo();
+    EXPECT_EQ(m_photo->getStringPropertyValue(PROP_ALPHA_MASK_FILE), "");
+    EXPECT_FALSE(view().canUndoStep());
+
+    // A picture that cannot be read: nothing changes, nothing is recorded.
+    const std::string before = m_photo->getPhotoFileName();
+    for (int library : {0, 3}) {
+        m_controller->m_GalleryMode = library;
+        view().onDropImage(FOLDragSource::SmallGallery, 1, {100, 50}, false);
+    }
+    EXPECT_EQ(m_photo->getPhotoFileName(), before);
+    EXPECT_EQ(m_photo->getStringPropertyValue(PROP_ALPHA_MASK_FILE), "");
+    EXPECT_FALSE(view().canUndoStep());
+
+    // A template appends a page; a texture goes to the gallery; the page list is refused.
+    view().onDropImage(FOLDragSource::SmallTemplate, 0, {0, 0}, false);
+    EXPECT_EQ(m_templates.appended, 0);
+    m_controller->m_GalleryMode = 4;
+    view().onDropImage(FOLDragSource::SmallGallery, 2, {0, 0}, false);
+    EXPECT_EQ(m_gallery.textureItem, 2);
+    EXPECT_FALSE(view().draggingUpdated(FOLDragSource::PageList, {0, 0}));
+
+    // Entering: only "Cover" drags.
+    QMimeData text;
+    text.setText("a.jpg");
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    const std::unique_ptr<QMimeData> cover = FOLCoverMimeData(7);
+    EXPECT_EQ(FOLCoverIndex(cover.get()), 7);
+    QDragEnterEvent taken(QPoint(5, 5), Qt::CopyAction, cover.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view(), &taken);
+    EXPECT_TRUE(taken.isAccepted());
+    QMimeData damaged;
+    damaged.setData(kFOLCoverMimeType, "x1");
+    EXPECT_FALSE(FOLCoverIndex(&damaged));
+}
+
+} // namespace
