@@ -23,6 +23,9 @@ constexpr std::pair<const char*, const char*> kForwarded[] = {
     {"onAlignObCenter:", "onAlignObCenter:"},
     {"onAlignHorCen:", "onAlignHorCen:"},
     {"onAlignVerCen:", "onAlignVerCen:"},
+    {"onPrepareSlides:", "onPrepareSlides:"},
+    // The menu item does what the gallery's crop button does.
+    {"onCropMenuClk:", "onCrop:"},
 };
 
 // Items of the menu bar whose target is the canvas itself: it decides whether they are
@@ -35,6 +38,7 @@ constexpr const char* kCanvasItems[] = {
     "pgLeft:", "pgRight:", "pgTop:", "pgBottom:", "pgTopLeft:", "pgTopRight:", "pgBottomLeft:", "pgBottomRight:",
     "pgCenterHV:", "onPgLeftCenter:", "onPgRightCenter:", "onPgTopCenter:", "onPgBottomCenter:",
     "onObjectVerticalCenter:", "onObjectHorizontalCenter:", "onAlignMenuWithinSafeArea:",
+    "onProByWidth:", "onEditSwapPhotos:", "onObjectResetRotation:",
 };
 
 } // namespace

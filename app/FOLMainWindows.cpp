@@ -266,6 +266,8 @@ FOLMenuState FOLMainWindows::menuState() const
         s.viewUpdateEditCut = view->validateCommand("onEditCut:", nullptr);
         s.viewUpdateEditPaste = view->validateCommand("onEditPaste:", nullptr);
         s.viewUpdateEditDelete = view->validateCommand("onEditDelete:", nullptr);
+        s.viewUpdateCrop = view->validateCommand("onCrop:", nullptr);
+        s.viewUpdateLassoMode = view->validateCommand("onLassoMode:", nullptr);
         for (const CPaintObj* object : view->selection())
             s.selection.push_back(menuObject(*object));
     }

@@ -76,6 +76,18 @@ const std::map<std::string, Command, std::less<>>& commands()
         {"onEqualSpacingVerticalWSafeArea:", [](FOLDrawView& v) { v.onEqualSpacingAcrossPage(true, true); }},
         {"onDeleteGrid:", [](FOLDrawView& v) { v.onDeleteGrid(); }},
         {"onGridUniversal:", [](FOLDrawView& v) { v.onGridUniversal(); }},
+        {"onProByWidth:", [](FOLDrawView& v) { v.onProByWidth(); }},
+        {"onCrop:", [](FOLDrawView& v) { v.onCrop(); }},
+        {"onExitCrop:", [](FOLDrawView& v) { v.onExitCrop(); }},
+        {"onSelectPhotoInCrop:", [](FOLDrawView& v) { v.onSelectPhotoInCrop(); }},
+        {"onSelectCropInCrop:", [](FOLDrawView& v) { v.onSelectCropInCrop(); }},
+        {"onResetCrop:", [](FOLDrawView& v) { v.onResetCrop(); }},
+        {"onEditSwapPhotos:", [](FOLDrawView& v) { v.onEditSwapPhotos(); }},
+        {"onCropResetRotation:", [](FOLDrawView& v) { v.onCropResetRotation(); }},
+        {"onObjectResetRotation:", [](FOLDrawView& v) { v.onCropResetRotation(); }},
+        {"onPrepareSlides:", [](FOLDrawView& v) { v.onPrepareSlides(); }},
+        {"onLassoMode:", [](FOLDrawView& v) { v.onLassoMode(); }},
+        {"onOpenWithRetintor:", [](FOLDrawView& v) { v.onOpenWithRetintor(); }},
     };
     return table;
 }
@@ -150,6 +162,20 @@ bool FOLDrawView::validateCommand(const std::string& a, std::optional<bool>* che
     // In crop mode only the view, ruler and crop commands.
     if (document && !document->validateMenuItem(a))
         return false;
+    if (a == "onCropResetRotation:" || a == "onObjectResetRotation:")
+        return onUpdateResetRotation();
+    if (a == "onEditSwapPhotos:")
+        return onUpdateEditSwapPhotos();
+    if (a == "onProByWidth:")
+        return onUpdateProByWidth();
+    if (a == "onResetCrop:")
+        return onUpdateResetCrop();
+    if (a == "onCrop:")
+        return onUpdateCrop();
+    if (a == "onPrepareSlides:")
+        return onUpdatePrepareSlides();
+    if (a == "onLassoMode:")
+        return onUpdateLassoMode();
     if (a == "onEditCopy:")
         return onUpdateEditCopy();
     if (a == "onEditPaste:" || a == "onRightClickPaste:")

@@ -7,7 +7,9 @@
 #include "support/CanvasFixture.h"
 #include "support/PagePictures.h"
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
 
 namespace {
 
@@ -206,6 +208,32 @@ TEST_F(CanvasCrop, TheCropButtonAsksAndAPhotoWithAMaskShowsItsShape)
     view().onCrop();
     EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
     EXPECT_TRUE(view().canUndoStep());
+}
+
+TEST_F(CanvasCrop, TheContextMenusReachCropModeAndLeaveIt)
+{
+    // The photo is locked: unlock it so the object menu's picture items apply.
+    m_photo->m_bLock = false;
+    QMenu* objectMenu = view().objectContextMenu();
+    emit objectMenu->aboutToShow();
+    auto item = [](QMenu* menu, const char* outlet) {
+        return menu->findChild<QAction*>(QString::fromLatin1(outlet));
+    };
+    for (const char* outlet : {"otlcanvasmenucrop", "otlcanvasmenuswap", "otlcanvasmenuresetimag"})
+        ASSERT_TRUE(item(objectMenu, outlet)) << outlet;
+    EXPECT_TRUE(item(objectMenu, "otlcanvasmenucrop")->isEnabled());
+    item(objectMenu, "otlcanvasmenucrop")->trigger();
+    ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
+    // In crop mode the object menu's commands are off; the crop menu leaves the mode.
+    EXPECT_FALSE(view().validateCommand("onEditSwapPhotos:", nullptr));
+    EXPECT_FALSE(view().validateCommand("onCrop:", nullptr));
+    QMenu* cropMenu = view().cropContextMenu();
+    emit cropMenu->aboutToShow();
+    QAction* exit = item(cropMenu, "otlmenuexitcrop");
+    ASSERT_TRUE(exit);
+    EXPECT_TRUE(exit->isEnabled());
+    exit->trigger();
+    EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
 }
 
 } // namespace
