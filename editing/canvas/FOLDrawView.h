@@ -165,6 +165,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    // Tab and Shift-Tab step through the page's objects and guides, not the focus chain.
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     void drawObjects(QPainter& painter);
