@@ -21,6 +21,7 @@ class FOLDocument;
 class FOLDocumentController;
 class FOLDocumentView;
 class FOLSingleInstance;
+class FOLWindowRoles;
 class QWidget;
 
 // The controller's own windows, which live above the model: the splash, the grey
@@ -44,6 +45,8 @@ public:
     virtual void fullScreenModeOff() {}
     // A second start of the program asked this one to come forward.
     virtual void bringForward() {}
+    // The roles the windows above the controller registered; null without windows.
+    virtual FOLWindowRoles* windowRoles() { return nullptr; }
 };
 
 // Makes the page window of a page document just opened; the window shows the page

@@ -1,5 +1,7 @@
 #pragma once
+#include <QColor>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -70,6 +72,28 @@ public:
     virtual void showBigTemplate(bool big) = 0;     // onShowBigTemplate: / onShowSmallTemplate:
 };
 
+// The gallery panel as the canvas and the used-file marks reach it.
+class FOLGalleryRole {
+public:
+    virtual ~FOLGalleryRole() = default;
+    // The gallery content view's own key equivalents; true when one was taken.
+    virtual bool performKeyEquivalent(int macKeyCode, unsigned long flags) = 0;
+    // The small gallery's item count (nListCount).
+    virtual int itemCount() const = 0;
+    // The file of an item of the big gallery window's list (big) or of the small panel's.
+    virtual QString itemText(bool big, int index) const = 0;
+    // The item's border mark (width in pixels).
+    virtual void setBorderColor(bool big, int index, const QColor& colour, unsigned size) = 0;
+};
+
+// The storyboard as the canvas reaches it.
+class FOLStoryBoardRole {
+public:
+    virtual ~FOLStoryBoardRole() = default;
+    // The storyboard content view's own key equivalents; true when one was taken.
+    virtual bool performKeyEquivalent(int macKeyCode, unsigned long flags) = 0;
+};
+
 class FOLWindowRoles {
 public:
     void setWindow(FOLPanel panel, QWidget* window) { m_windows[size_t(panel)] = window; }
@@ -87,10 +111,16 @@ public:
     FOLPageWindowsRole* pageWindows() const { return m_pages; }
     void setLibraryPanels(FOLLibraryPanelsRole* panels) { m_libraries = panels; }
     FOLLibraryPanelsRole* libraryPanels() const { return m_libraries; }
+    void setGallery(FOLGalleryRole* gallery) { m_gallery = gallery; }
+    FOLGalleryRole* gallery() const { return m_gallery; }
+    void setStoryBoard(FOLStoryBoardRole* storyBoard) { m_storyBoard = storyBoard; }
+    FOLStoryBoardRole* storyBoard() const { return m_storyBoard; }
 
 private:
     std::array<QPointer<QWidget>, size_t(FOLPanel::Count)> m_windows;
     FOLToolbarRole* m_toolbar = nullptr;
     FOLPageWindowsRole* m_pages = nullptr;
     FOLLibraryPanelsRole* m_libraries = nullptr;
+    FOLGalleryRole* m_gallery = nullptr;
+    FOLStoryBoardRole* m_storyBoard = nullptr;
 };
