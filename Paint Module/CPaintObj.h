@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -45,6 +46,12 @@ using FOLPathComponent = std::variant<std::string, float>;
 using FOLPathComponents = std::vector<FOLPathComponent>;
 
 using FOLFileTime = std::filesystem::file_time_type;
+// Page files keep file times in whole seconds: a time read back from one is the file's own
+// time when the two agree to the second.
+inline bool FOLSameFileTime(const FOLFileTime& a, const FOLFileTime& b)
+{
+    return std::chrono::floor<std::chrono::seconds>(a) == std::chrono::floor<std::chrono::seconds>(b);
+}
 
 // Cursor ids of the application controller that handles ask for; kArrowCursor stands for
 // the system's plain arrow.

@@ -661,7 +661,7 @@ void CPaintObj::checkForAlphaFrameModifiedFlag()
             return false;
         std::error_code error;
         const FOLFileTime now = std::filesystem::last_write_time(path, error);
-        return error || now != *stored;
+        return error || !FOLSameFileTime(now, *stored);
     };
     const bool frameChanged = m_pFrameData && changed(m_pFrameData->m_strFrameFileName, m_tmFrameModifiedTimeFlag);
     const bool maskChanged = m_pAlphaData && changed(m_pAlphaData->m_strAlphaFileName, m_tmAlphaModifiedTimeFlag);
