@@ -216,6 +216,9 @@ public:
     // The open album's used-file list follows the undo actions; nothing without an album.
     void updateFilListFromUndoManager(const CPaintObj* oldObj, const CPaintObj* newObj, bool blDelete) override;
     void updateFilListFromUndoManager(const std::string& strAdd, const std::string& strRemove) override;
+    // The gallery's items are marked from the album's used-file list: red when used, else
+    // green when the album whose pages are imported uses them, else grey.
+    void refreshRedIndicatorsCtrl();
 
     // --- state (the names the menus and commands read) ------------------------------------------
     int m_nCurrentAlbIdx = 0;
