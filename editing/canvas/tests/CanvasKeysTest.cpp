@@ -1,7 +1,6 @@
 // Command-"=" and the panels' own keys, pressed on the page window's canvas.
 #include "FOLKeyTable.h"
 #include "FOLZoomMath.h"
-#include "support/CanvasFixture.h"
 #include "support/StandInRoles.h"
 
 #include <gtest/gtest.h>
@@ -10,23 +9,7 @@
 
 namespace {
 
-class CanvasKeys : public Canvas {
-protected:
-    void SetUp() override
-    {
-        Canvas::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_controller->setWindows(&m_windows);
-        view().onActivateView(true);
-    }
-    void TearDown() override
-    {
-        m_controller->setWindows(nullptr);
-        Canvas::TearDown();
-    }
-    StandInWindows m_windows;
-};
+using CanvasKeys = CanvasWithStandIns;
 
 TEST_F(CanvasKeys, CommandEqualZoomsTheActivePageInAsTheToolbarButtonDoes)
 {

@@ -2,7 +2,6 @@
 // in its window: deleting an object and undoing it.
 #include "CAlbumManager.h"
 #include "CPaintPhoto.h"
-#include "support/CanvasFixture.h"
 #include "support/StandInRoles.h"
 
 #include <gtest/gtest.h>
@@ -11,24 +10,10 @@
 
 namespace {
 
-class UsedFileMarks : public Canvas {
+class UsedFileMarks : public CanvasWithStandIns {
 protected:
-    void SetUp() override
-    {
-        Canvas::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_controller->setWindows(&m_windows);
-        view().onActivateView(true);
-    }
-    void TearDown() override
-    {
-        m_controller->setWindows(nullptr);
-        Canvas::TearDown();
-    }
     QColor mark(int i) const { return m_windows.gallery.marks.at(i).first; }
     unsigned width(int i) const { return m_windows.gallery.marks.at(i).second; }
-    StandInWindows m_windows;
 };
 
 TEST_F(UsedFileMarks, DeletingAndUndoingAnObjectTurnsItsFilesGreyAndRedAgain)

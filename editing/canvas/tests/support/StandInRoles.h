@@ -3,6 +3,7 @@
 // record what the canvas and the controller ask of them.
 #include "FOLController.h"
 #include "FOLWindowRoles.h"
+#include "support/CanvasFixture.h"
 
 #include <QColor>
 #include <QStringList>
@@ -71,4 +72,23 @@ struct StandInWindows : FOLControllerWindows {
     StandInGallery gallery;
     StandInStoryBoard storyBoard;
     StandInLibraryPanels panels;
+};
+
+// The demo album's page window with the stand-ins beside it, its canvas active.
+class CanvasWithStandIns : public Canvas {
+protected:
+    void SetUp() override
+    {
+        Canvas::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_controller->setWindows(&m_windows);
+        view().onActivateView(true);
+    }
+    void TearDown() override
+    {
+        m_controller->setWindows(nullptr);
+        Canvas::TearDown();
+    }
+    StandInWindows m_windows;
 };
