@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -45,6 +46,12 @@ using FOLPathComponent = std::variant<std::string, float>;
 using FOLPathComponents = std::vector<FOLPathComponent>;
 
 using FOLFileTime = std::filesystem::file_time_type;
+// Page files keep file times in whole seconds: a time read back from one is the file's own
+// time when the two agree to the second.
+inline bool FOLSameFileTime(const FOLFileTime& a, const FOLFileTime& b)
+{
+    return std::chrono::floor<std::chrono::seconds>(a) == std::chrono::floor<std::chrono::seconds>(b);
+}
 
 // Cursor ids of the application controller that handles ask for; kArrowCursor stands for
 // the system's plain arrow.
@@ -178,7 +185,11 @@ public:
     void setBmpImage(std::shared_ptr<FOLMacCMBitmap> bitmap) { m_pBmpImage = std::move(bitmap); }
     void setBmpCanvasImage(std::shared_ptr<FOLMacCMBitmap> bitmap) { m_pBmpCanvasImage = std::move(bitmap); }
     void setAlPhaImage(std::unique_ptr<FOLMacCMBitmap> bitmap) { m_pAlphaImage = std::move(bitmap); }
-    void setPImage(const QImage& image) { pImage = image; }
+    void setPImage(const QImage& image)
+    {
+        pImage = image;
+        m_wrapped = {};
+    }
 
     // --- rendering pipeline (CPaintObjPipeline.cpp) ---------------------------------------
     // Model code has no widgets: the screen path draws into the page view's current
@@ -379,10 +390,20 @@ private:
     // The effect (as the user knows it) whose record needs a renderer this process lacks.
     const char* missingEffectRenderer(const CEffectRenderers& renderers) const;
     void wrapPlatformImage(const std::shared_ptr<FOLMacCMBitmap>& bitmap);
+    // pImage is the platform image of this bitmap as it stands.
+    bool wrapsPlatformImageOf(const std::shared_ptr<FOLMacCMBitmap>& bitmap) const;
     void replaceBitmap(std::shared_ptr<FOLMacCMBitmap> bitmap);
     bool hasOutlineOrGlow() const;
     // An outline or glow needs the outline path, and it has changed or is missing.
     bool outlinePathWanted() const;
+    // The bitmap pImage was made from, as it was then: a page repaint that finds it unchanged
+    // draws pImage again instead of converting the bitmap anew.
+    struct WrappedBitmap {
+        std::weak_ptr<const FOLMacCMBitmap> bitmap;
+        const uint8_t* pixels = nullptr;
+        int width = 0, height = 0;
+        bool premultiplied = false;
+    } m_wrapped;
     void applyBitmapEffects(const CEffectRenderers& renderers, bool bExport);
     void applyGeometryEffects(const CEffectRenderers& renderers);
     void refreshSelectionLook();

@@ -85,11 +85,20 @@ FOLBitmapPtr premultipliedBitmap(QImage layer)
 
 void CPaintObj::wrapPlatformImage(const std::shared_ptr<FOLMacCMBitmap>& bitmap)
 {
+    m_wrapped = {};
     if (!bitmap) {
         pImage = QImage();
         return;
     }
     pImage = FOLImageFromBitmap(*bitmap);  // premultiplied format when the bitmap is
+    m_wrapped = {bitmap, bitmap->bitmapData(), bitmap->pixelsWide(), bitmap->pixelsHigh(), bitmap->isPremultiplied()};
+}
+
+bool CPaintObj::wrapsPlatformImageOf(const std::shared_ptr<FOLMacCMBitmap>& bitmap) const
+{
+    return bitmap && !pImage.isNull() && m_wrapped.bitmap.lock() == bitmap && m_wrapped.pixels == bitmap->bitmapData() &&
+           m_wrapped.width == bitmap->pixelsWide() && m_wrapped.height == bitmap->pixelsHigh() &&
+           m_wrapped.premultiplied == bitmap->isPremultiplied();
 }
 
 void CPaintObj::preMultiply()
@@ -155,6 +164,7 @@ void CPaintObj::exchangePipelineState(PipelineState& other)
 {
     std::swap(m_pBmpImage, other.rendering.bitmap);
     std::swap(pImage, other.rendering.image);
+    m_wrapped = {};
     std::swap(m_effectLayers, other.rendering.layers);
     std::swap(m_rcPosition, other.rendering.position);
     std::swap(m_rcBaseRect, other.rendering.baseRect);
@@ -457,7 +467,7 @@ bool CPaintObj::Burn(QPainter& painter, int iMapMode)
             return false;
         if (m_pShadowData)
             m_pShadowData->m_bShadowValueChanged = true;
-    } else {
+    } else if (!wrapsPlatformImageOf(m_pBmpImage)) {
         wrapPlatformImage(m_pBmpImage);
     }
     if (!text && (!m_pBmpCanvasImage || (m_pGlowData && m_pGlowData->m_bGlowValueChanged))) {  // 2
@@ -661,7 +671,7 @@ void CPaintObj::checkForAlphaFrameModifiedFlag()
             return false;
         std::error_code error;
         const FOLFileTime now = std::filesystem::last_write_time(path, error);
-        return error || now != *stored;
+        return error || !FOLSameFileTime(now, *stored);
     };
     const bool frameChanged = m_pFrameData && changed(m_pFrameData->m_strFrameFileName, m_tmFrameModifiedTimeFlag);
     const bool maskChanged = m_pAlphaData && changed(m_pAlphaData->m_strAlphaFileName, m_tmAlphaModifiedTimeFlag);

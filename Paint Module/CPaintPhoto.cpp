@@ -426,7 +426,7 @@ bool CPaintPhoto::createCropMaskImage(const FOLSize& size)
 void CPaintPhoto::checkForModifiedFlag()
 {
     const std::optional<FOLFileTime> stamp = modificationTime(m_strPhotoFileName);
-    if (stamp && m_tmModifiedTimeFlag && *stamp == *m_tmModifiedTimeFlag) {
+    if (stamp && m_tmModifiedTimeFlag && FOLSameFileTime(*stamp, *m_tmModifiedTimeFlag)) {
         m_bValueChanged = false;
         return;
     }

@@ -367,7 +367,7 @@ void CPaintShape::checkForModifiedFlag()
     std::error_code error;
     const std::filesystem::path path(getShapeStringPropertyValue(PROP_TEXTURE_FILE));
     const FOLFileTime stamp = std::filesystem::last_write_time(path, error);
-    if (!error && m_tmModifiedTimeFlagForTextureFile && *m_tmModifiedTimeFlagForTextureFile == stamp) {
+    if (!error && m_tmModifiedTimeFlagForTextureFile && FOLSameFileTime(*m_tmModifiedTimeFlagForTextureFile, stamp)) {
         m_bValueChanged = false;
         return;
     }

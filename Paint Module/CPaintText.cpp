@@ -196,7 +196,7 @@ void CPaintText::checkForModifiedFlag()
         return;
     std::error_code error;
     const FOLFileTime stamp = std::filesystem::last_write_time(getShapeStringPropertyValue(PROP_TEXTURE_FILE), error);
-    if (!error && m_tmModifiedTimeFlagForTextureFile && *m_tmModifiedTimeFlagForTextureFile == stamp) {
+    if (!error && m_tmModifiedTimeFlagForTextureFile && FOLSameFileTime(*m_tmModifiedTimeFlagForTextureFile, stamp)) {
         m_bValueChanged = false;
         return;
     }

@@ -20,6 +20,7 @@
 #include "FOLStringTable.h"
 #include "FOLUnits.h"
 #include "FOLUsedFiles.h"
+#include "FOLWindowRoles.h"
 #include "FOLXmlUnarchiver.h"
 #include "NVXProfileKey.h"
 #include "PatcherXMLData.h"
@@ -713,10 +714,32 @@ void FOLController::updateFilListFromUndoManager(const CPaintObj* oldObj, const 
 {
     if (m_ptrAlbumData)
         updateUsedFiles(*m_ptrAlbumData, oldObj, newObj, blDelete);
+    refreshRedIndicatorsCtrl();
 }
 
 void FOLController::updateFilListFromUndoManager(const std::string& strAdd, const std::string& strRemove)
 {
     if (m_ptrAlbumData)
         updateUsedFiles(*m_ptrAlbumData, strAdd, strRemove);
+    refreshRedIndicatorsCtrl();
+}
+
+void FOLController::refreshRedIndicatorsCtrl()
+{
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    FOLGalleryRole* gallery = roles ? roles->gallery() : nullptr;
+    if (!m_ptrAlbumData || !gallery)
+        return;
+    // The count is the small gallery's, also when the big window's list is marked.
+    const int count = gallery->itemCount();
+    const bool big = roles->libraryPanels() && roles->libraryPanels()->viewMode() != 0;
+    for (int i = 0; i < count; ++i) {
+        const QString file = gallery->itemText(big, i);
+        if (m_ptrAlbumData->isFileUsedInAlbum(file))
+            gallery->setBorderColor(big, i, Qt::red, 1);
+        else if (g_ImportAlbumList.contains(file.toUpper()))
+            gallery->setBorderColor(big, i, Qt::green, 3);
+        else
+            gallery->setBorderColor(big, i, Qt::gray, 1);
+    }
 }

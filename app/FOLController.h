@@ -22,6 +22,7 @@ class FOLDocument;
 class FOLDocumentController;
 class FOLDocumentView;
 class FOLSingleInstance;
+class FOLWindowRoles;
 class QWidget;
 
 // The controller's own windows, which live above the model: the splash, the grey
@@ -45,6 +46,8 @@ public:
     virtual void fullScreenModeOff() {}
     // A second start of the program asked this one to come forward.
     virtual void bringForward() {}
+    // The roles the windows above the controller registered; null without windows.
+    virtual FOLWindowRoles* windowRoles() { return nullptr; }
 };
 
 // Makes the page window of a page document just opened; the window shows the page
@@ -218,6 +221,9 @@ public:
     // The open album's used-file list follows the undo actions; nothing without an album.
     void updateFilListFromUndoManager(const CPaintObj* oldObj, const CPaintObj* newObj, bool blDelete) override;
     void updateFilListFromUndoManager(const std::string& strAdd, const std::string& strRemove) override;
+    // The gallery's items are marked from the album's used-file list: red when used, else
+    // green when the album whose pages are imported uses them, else grey.
+    void refreshRedIndicatorsCtrl();
 
     // --- state (the names the menus and commands read) ------------------------------------------
     int m_nCurrentAlbIdx = 0;

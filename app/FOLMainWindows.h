@@ -35,6 +35,7 @@ public:
     void fullScreenModeOn() override;
     void fullScreenModeOff() override;
     void bringForward() override;
+    FOLWindowRoles* windowRoles() override { return &m_roles; }
 
     FOLMenuBars& menus() { return m_menus; }
     FOLWindowRoles& roles() { return m_roles; }

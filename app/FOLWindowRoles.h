@@ -1,7 +1,9 @@
 #pragma once
 #include "FOLDragSources.h"
 
+#include <QColor>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -105,6 +107,28 @@ public:
     virtual void runSlideShowDialog() = 0;
 };
 
+// The gallery panel as the canvas and the used-file marks reach it.
+class FOLGalleryRole {
+public:
+    virtual ~FOLGalleryRole() = default;
+    // The gallery content view's own key equivalents; true when one was taken.
+    virtual bool performKeyEquivalent(int macKeyCode, unsigned long flags) = 0;
+    // The small gallery's item count (nListCount).
+    virtual int itemCount() const = 0;
+    // The file of an item of the big gallery window's list (big) or of the small panel's.
+    virtual QString itemText(bool big, int index) const = 0;
+    // The item's border mark (width in pixels).
+    virtual void setBorderColor(bool big, int index, const QColor& colour, unsigned size) = 0;
+};
+
+// The storyboard as the canvas reaches it.
+class FOLStoryBoardRole {
+public:
+    virtual ~FOLStoryBoardRole() = default;
+    // The storyboard content view's own key equivalents; true when one was taken.
+    virtual bool performKeyEquivalent(int macKeyCode, unsigned long flags) = 0;
+};
+
 class FOLWindowRoles {
 public:
     void setWindow(FOLPanel panel, QWidget* window) { m_windows[size_t(panel)] = window; }
@@ -128,6 +152,10 @@ public:
     FOLThumbListRole* dragSource(FOLDragSource source) const { return m_dragSources[size_t(source)]; }
     void setSlideShowDialog(FOLSlideShowDialogRole* dialog) { m_slideShowDialog = dialog; }
     FOLSlideShowDialogRole* slideShowDialog() const { return m_slideShowDialog; }
+    void setGallery(FOLGalleryRole* gallery) { m_gallery = gallery; }
+    FOLGalleryRole* gallery() const { return m_gallery; }
+    void setStoryBoard(FOLStoryBoardRole* storyBoard) { m_storyBoard = storyBoard; }
+    FOLStoryBoardRole* storyBoard() const { return m_storyBoard; }
 
 private:
     std::array<QPointer<QWidget>, size_t(FOLPanel::Count)> m_windows;
@@ -137,4 +165,6 @@ private:
     FOLAlbumDialogsRole* m_albumDialogs = nullptr;
     FOLSlideShowDialogRole* m_slideShowDialog = nullptr;
     std::array<FOLThumbListRole*, size_t(FOLDragSource::Count)> m_dragSources{};
+    FOLGalleryRole* m_gallery = nullptr;
+    FOLStoryBoardRole* m_storyBoard = nullptr;
 };

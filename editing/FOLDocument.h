@@ -274,6 +274,14 @@ public:
     // only the page strip takes its new thumbnail from it; false (nothing done) while the
     // page still has unsaved changes, which no save elsewhere has written.
     bool onSaveDocument(const QString& path, bool second) override;
+    // Reads the page's image caches back from its side file at path (blstore false; a page
+    // never stores one): the canvas's background records first, then one record for each
+    // object in drawing order. A side file that cannot be opened turns texture fills
+    // without a texture file into plain ones (white backgrounds, black shapes). False, with
+    // error naming the file, when it is damaged: the objects it did not reach keep their
+    // own caches, and nothing leaves the page. Nothing is done for a page of document
+    // version -111, nor with blstore true.
+    bool readWriteImageDataInDocFile1(const QString& path, bool blstore, std::string* error = nullptr);
     // Saves only a page with unsaved changes; true when nothing needed saving.
     bool customSave(const QString& path, std::string& error);
     // The menu's save of this page (onFileSave): a page with unsaved changes outside an edit

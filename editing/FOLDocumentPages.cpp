@@ -17,6 +17,7 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -353,6 +354,15 @@ bool returnUpdatedDocument(const CAlbumManager& album, int index, FOLDocument*& 
     loaded->setCanvasData(std::make_unique<CCanvasData>());
     if (!FOLUnarchiver().unarchivePage(album.getAbsolutePathOfPage(index).toUtf8().constData(), loaded.get(), error))
         return false;
+    // The export dialog hands the renderer the pictures the page window cached, kept in the
+    // page's side file; a damaged one only costs drawing them anew.
+    const CApplicationContext* context = CApplicationContext::shared();
+    if (context && context->exportDialogMode() == 1) {
+        const QString side = album.getPagePath(index, QString::fromStdString(FOLLocalizedString("IDS_BINARYFILE_EXT")));
+        std::string sideError;
+        if (!loaded->readWriteImageDataInDocFile1(side, false, &sideError))
+            std::fprintf(stderr, "%s\n", sideError.c_str());
+    }
     owned = std::move(loaded);
     document = owned.get();
     return true;

@@ -5,7 +5,13 @@
 
 namespace {
 
-constexpr std::array<std::pair<int, int>, 20> kKeys{{
+constexpr std::array<std::pair<int, int>, 26> kKeys{{
+    {kFOLKeyS, Qt::Key_S},
+    {kFOLKeyF, Qt::Key_F},
+    {kFOLKeyC, Qt::Key_C},
+    {kFOLKeyQ, Qt::Key_Q},
+    {kFOLKeyE, Qt::Key_E},
+    {kFOLKeyT, Qt::Key_T},
     {kFOLKey1, Qt::Key_1},
     {kFOLKeyEqual, Qt::Key_Equal},
     {kFOLKeyRightBracket, Qt::Key_BracketRight},

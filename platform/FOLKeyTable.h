@@ -7,6 +7,12 @@
 
 // Virtual key codes.
 enum FOLMacKeyCode : int {
+    kFOLKeyS = 1,
+    kFOLKeyF = 3,
+    kFOLKeyC = 8,
+    kFOLKeyQ = 12,
+    kFOLKeyE = 14,
+    kFOLKeyT = 17,
     kFOLKey1 = 18,
     kFOLKeyEqual = 24,
     kFOLKeyRightBracket = 30,

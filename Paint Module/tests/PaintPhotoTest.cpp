@@ -358,6 +358,15 @@ TEST_F(PaintPhoto, ModifiedDateDecidesWhetherTheCachedBitmapStays)
     p->setPhotoModifiedDate(fs::last_write_time(path) - std::chrono::seconds(5));
     p->checkForModifiedFlag();
     EXPECT_TRUE(p->m_bValueChanged);
+    // A page file keeps the time in whole seconds: read back, it still names this file.
+    const auto second = std::chrono::floor<std::chrono::seconds>(fs::last_write_time(path));
+    fs::last_write_time(path, second + std::chrono::milliseconds(700));
+    p->setPhotoModifiedDate(second);
+    p->checkForModifiedFlag();
+    EXPECT_FALSE(p->m_bValueChanged);
+    p->setPhotoModifiedDate(second - std::chrono::seconds(1));
+    p->checkForModifiedFlag();
+    EXPECT_TRUE(p->m_bValueChanged);
 }
 
 TEST_F(PaintPhoto, UndoCopyAndArchiveKeepThePhotosValues)

@@ -419,6 +419,17 @@ TEST_F(Pipeline, BurnDrawsAnObjectWithoutEffectsIntoItsPositionFromItsOwnBitmap)
     EXPECT_EQ(page.pixelColor(3, 4), QColor(255, 0, 0));
     EXPECT_EQ(page.pixelColor(1, 4), QColor(Qt::white));
     EXPECT_EQ(page.pixelColor(3, 6), QColor(Qt::white));
+
+    // A repaint of the unchanged object draws the platform image it has; a bitmap put in
+    // its place is wrapped anew.
+    const qint64 wrapped = object.pImage.cacheKey();
+    QPainter again(&page);
+    ASSERT_TRUE(object.Burn(again, 8));
+    EXPECT_EQ(object.pImage.cacheKey(), wrapped);
+    object.setBmpImage(makeBitmap(8, 2, 24));
+    ASSERT_TRUE(object.Burn(again, 8));
+    EXPECT_EQ(object.pImage.width(), 8);
+    EXPECT_NE(object.pImage.cacheKey(), wrapped);
 }
 
 TEST_F(Pipeline, BurnAnswersNoAndDrawsNothingWithoutABitmap)

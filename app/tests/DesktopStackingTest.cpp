@@ -4,6 +4,8 @@
 #include "support/AppTestSupport.h"
 
 #include "FOLController.h"
+#include "FOLDocumentController.h"
+#include "FOLDrawWindowController.h"
 #include "FOLDummyWindowController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacPreferencesController.h"
@@ -43,7 +45,7 @@ void screenshot(const QString& name)
     QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("desktop-%1.png").arg(name));
 }
 
-TEST(DesktopStacking, SplashPreferencesAndInformationStayAboveTheBackdrop)
+TEST(DesktopStacking, PageWindowSplashPreferencesAndInformationStayAboveTheBackdrop)
 {
     Desktop desktop;
     if (const QString why = desktop.start(); !why.isEmpty())
@@ -62,6 +64,10 @@ TEST(DesktopStacking, SplashPreferencesAndInformationStayAboveTheBackdrop)
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     const QString album = QString::fromStdString((app / "Demo Album" / "Demo.xlb").string());
 
+    // The album's first page opens in its window, as the program's own start does.
+    FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
+        return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
+    });
     bool ran = false;
     FOLRunFolianto(application, {QStringLiteral("Folianto"), album}, [&](FOLController& controller) {
         ran = true;
@@ -69,12 +75,27 @@ TEST(DesktopStacking, SplashPreferencesAndInformationStayAboveTheBackdrop)
         ASSERT_NE(windows, nullptr);
         QWidget* backdrop = windows->backdrop();
         const quint64 backdropId = backdrop->winId();
+        QWidget* page = controller.documentController().windowOf(controller.getActiveDoc());
+        ASSERT_NE(page, nullptr);
 
-        // After launch the backdrop is up and has the focus.
-        EXPECT_TRUE(waitFor([&] { return stacking().contains(backdropId) && activeWindow() == backdropId; }, 5000))
-            << "active " << activeWindow() << " backdrop " << backdropId;
+        // After launch the page window is up above the backdrop, and has the focus.
+        EXPECT_TRUE(waitFor([&] { return stacking().contains(backdropId) && isAbove(page, backdrop); }, 5000))
+            << "page window above the backdrop";
+        EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(page); }, 5000))
+            << "active " << activeWindow() << " page " << xid(page) << " backdrop " << backdropId;
         settle();
-        screenshot(QStringLiteral("backdrop"));
+        screenshot(QStringLiteral("page-window"));
+
+        // A click on the backdrop's empty part does not bury the page window.
+        click(backdrop, QPoint(backdrop->width() - 30, backdrop->height() - 30));
+        settle();
+        EXPECT_TRUE(isAbove(page, backdrop)) << "page window after a click on the backdrop";
+        screenshot(QStringLiteral("page-window-after-click"));
+        // Raised again and made key, it is the active window once more.
+        page->raise();
+        page->activateWindow();
+        EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(page) && isAbove(page, backdrop); }, 5000))
+            << "page window raised and focused";
 
         // The splash shows above the backdrop.
         windows->showSplashScreen();
@@ -95,6 +116,7 @@ TEST(DesktopStacking, SplashPreferencesAndInformationStayAboveTheBackdrop)
             click(backdrop, QPoint(backdrop->width() - 30, backdrop->height() - 30));
             settle();
             EXPECT_TRUE(isAbove(window, backdrop)) << what.toStdString() << " after a click on the backdrop";
+            EXPECT_TRUE(isAbove(page, backdrop)) << "page window under " << what.toStdString();
             screenshot(what + QStringLiteral("-after-click"));
         };
         windows->showPrefsDlg();
@@ -104,9 +126,12 @@ TEST(DesktopStacking, SplashPreferencesAndInformationStayAboveTheBackdrop)
         whileModal([&] { windows->onViewProjectInfo(); },
                    [&](QWidget* info) { staysAbove(info, QStringLiteral("project-info")); });
         settle();
-        EXPECT_TRUE(waitFor([&] { return activeWindow() == backdropId; }, 5000)) << "focus back on the backdrop";
+        EXPECT_TRUE(waitFor([&] { return activeWindow() == backdropId || activeWindow() == xid(page); }, 5000))
+            << "focus back on the program's windows";
+        EXPECT_TRUE(isAbove(page, backdrop)) << "page window at the end";
         application.exit(0);
     });
+    FOLController::setPageWindowFactory({});
     EXPECT_TRUE(ran);
     FOLMac_Edtr_Alert::setAnswerer({});
     FOLStringTable::resetShared();

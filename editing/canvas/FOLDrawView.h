@@ -137,6 +137,11 @@ public:
     // Handles one key by its virtual key code; false for keys the canvas drops.
     bool handleKey(int macKeyCode, unsigned long flags);
     bool handleKeyUp(int macKeyCode);
+    // Command-"=" zooms in as the toolbar's zoom-in button does; false for every other key.
+    bool performKeyEquivalent(int macKeyCode, unsigned long flags);
+    // S, E, T and C are the gallery's own keys, F and Q the storyboard's: the key goes to
+    // that panel when it is there.
+    void forwardKeyToPanel(int macKeyCode, unsigned long flags);
     bool isSpaceBarPressed() const { return bIsSpaceBarPressed; }
 
     // --- drawing state ------------------------------------------------------------------------------------
@@ -327,6 +332,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Tab and Shift-Tab step through the page's objects and guides, not the focus chain.
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     // Placing, crop and swap helpers: the page's own reference to an object, and one

@@ -351,6 +351,8 @@ void FOLDrawView::keyPressEvent(QKeyEvent* event)
         flags |= kFOLShiftKeyMask;
     if (event->isAutoRepeat() && code == kFOLKeySpace)
         return;
+    if (performKeyEquivalent(code, flags))
+        return;
     if (!handleKey(code, flags))
         event->ignore();
 }
@@ -398,6 +400,14 @@ bool FOLDrawView::handleKey(int code, unsigned long flags)
             onEditClear();
         else
             onDeleteGrid();
+        return true;
+    case kFOLKeyS:
+    case kFOLKeyE:
+    case kFOLKeyT:
+    case kFOLKeyC:
+    case kFOLKeyF:
+    case kFOLKeyQ:
+        forwardKeyToPanel(code, flags);
         return true;
     case kFOLKeyLeftArrow:
     case kFOLKeyRightArrow:

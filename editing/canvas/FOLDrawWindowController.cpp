@@ -10,6 +10,7 @@
 #include "FOLDrawView.h"
 #include "FOLEditorHandOver.h"
 #include "FOLRuler.h"
+#include "FOLWindowRoles.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -18,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -45,7 +47,9 @@ bool FOLDrawWindowController::openInEnhancementEditor(const QString& photo)
 }
 
 FOLDrawWindowController::FOLDrawWindowController(FOLDocument& document, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_document(&document)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint),
+      m_document(&document)
 {
     setObjectName(QStringLiteral("FOLDocument"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -138,12 +142,27 @@ void FOLDrawWindowController::resizeEvent(QResizeEvent* event)
 void FOLDrawWindowController::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    floatAboveBackdrop();
     // The scroll area has its size once the show is laid out.
     if (m_bFirstResize)
         QTimer::singleShot(0, this, [this] {
             if (m_bFirstResize)
                 windowDidResize();
         });
+}
+
+void FOLDrawWindowController::floatAboveBackdrop()
+{
+    // The window manager holds a window transient for the backdrop above it: a click on the
+    // backdrop, or a panel of the backdrop coming up, never buries the page.
+    FOLController* c = FOLController::sharedController();
+    FOLControllerWindows* windows = c ? c->windows() : nullptr;
+    FOLWindowRoles* roles = windows ? windows->windowRoles() : nullptr;
+    QWidget* backdrop = roles ? roles->window(FOLPanel::Backdrop) : nullptr;
+    if (!backdrop || !windowHandle())
+        return;
+    backdrop->winId();
+    windowHandle()->setTransientParent(backdrop->windowHandle());
 }
 
 void FOLDrawWindowController::windowDidResize()

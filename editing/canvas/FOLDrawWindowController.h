@@ -53,6 +53,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The page window floats one level above the program's backdrop.
+    void floatAboveBackdrop();
     FOLDocument* m_document;
     FOLDrawView* m_pDrawView = nullptr;
     QScrollArea* otlScrollView = nullptr;

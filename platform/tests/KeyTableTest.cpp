@@ -10,6 +10,8 @@ TEST(KeyTable, KeyCodesMapBothWays)
         {53, Qt::Key_Escape},       {49, Qt::Key_Space}, {51, Qt::Key_Backspace}, {117, Qt::Key_Delete},
         {24, Qt::Key_Equal},        {33, Qt::Key_BracketLeft}, {30, Qt::Key_BracketRight}, {36, Qt::Key_Return},
         {48, Qt::Key_Tab},          {123, Qt::Key_Left}, {126, Qt::Key_Up},     {115, Qt::Key_Home},
+        {1, Qt::Key_S},             {14, Qt::Key_E},     {17, Qt::Key_T},       {8, Qt::Key_C},
+        {3, Qt::Key_F},             {12, Qt::Key_Q},
     };
     for (const auto& [mac, qt] : keys) {
         EXPECT_EQ(FOLQtKeyFromMacKeyCode(mac), qt) << mac;

@@ -10,7 +10,6 @@
 #include "FOLDocumentController.h"
 #include "FOLDrawView.h"
 #include "FOLDrawWindowController.h"
-#include "CDrawTool.h"
 #include "FOLInstanceBusName.h"
 #include "FOLKeyTable.h"
 #include "FOLMac_Edtr_Alert.h"
@@ -24,8 +23,6 @@
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
 #include <QScrollArea>
@@ -332,119 +329,6 @@ TEST_F(Canvas, EnhancementEditorGetsTheLastSelectedPhotoOnly)
     FOLDrawWindowController::setEnhancementEditorHooks([] { return false; }, {});
     window()->windowDidBecomeKey();
     EXPECT_TRUE(v.isActive());
-}
-
-} // namespace
-
-namespace {
-
-// A mouse and key session on the demo page: shapes drawn, a click-only draw leaving
-// nothing, a move, a nudge at 200 %, a guide line pulled and dropped back; undo to the
-// start gives the page's objects back and redo restores the edits.
-class CanvasSession : public Canvas {
-protected:
-    void press(const FOLPoint& p, Qt::KeyboardModifiers m = Qt::NoModifier) { send(QEvent::MouseButtonPress, p, Qt::LeftButton, m); }
-    void drag(const FOLPoint& p) { send(QEvent::MouseMove, p, Qt::LeftButton); }
-    void release(const FOLPoint& p) { send(QEvent::MouseButtonRelease, p, Qt::NoButton); }
-    void send(QEvent::Type type, const FOLPoint& p, Qt::MouseButtons buttons, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        const QPointF local = view().pageTransform().map(QPointF(p.x, p.y));
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, local, view().mapToGlobal(local), button, buttons, m);
-        QCoreApplication::sendEvent(&view(), &event);
-    }
-    void key(int qtKey, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        QKeyEvent down(QEvent::KeyPress, qtKey, m);
-        QCoreApplication::sendEvent(&view(), &down);
-        QKeyEvent up(QEvent::KeyRelease, qtKey, m);
-        QCoreApplication::sendEvent(&view(), &up);
-    }
-};
-
-TEST_F(CanvasSession, ShapesMovesNudgesAndGuidesUndoToTheStartAndRedo)
-{
-    FOLDrawView& v = view();
-    v.onActivateView(true);
-    m_controller->appInfo().blGridShow = true;
-    ruler().blVisible = true;
-    ruler().blGridOnOff = true;
-    std::vector<FOLRect> start;
-    for (const auto& o : objects())
-        start.push_back(o->getPosition());
-    const size_t count = objects().size();
-    const int lines = entry().getPageGridLinesCount();
-
-    // Each shape tool draws its shape; a click alone draws nothing.
-    int steps = 0;
-    for (int shape : {kShapeLine, kShapeRect, kShapeRoundRect, kShapeEllipse}) {
-        CDrawTool::setDrawShape(shape);
-        press({-100, -50});
-        drag({-40, 0});
-        drag({0, 30});
-        release({0, 30});
-        ++steps;
-        EXPECT_EQ(objects().size(), count + size_t(steps)) << shape;
-    }
-    CDrawTool::setDrawShape(kShapeRect);
-    press({150, 150});
-    release({150, 150});
-    EXPECT_EQ(objects().size(), count + size_t(steps));
-
-    // The select tool moves the last shape by a drag.
-    CDrawTool::setDrawShape(kShapeSelect);
-    CPaintObj* shape = objects().back().get();
-    v.select(nullptr, false);
-    const FOLRect before = shape->getPosition();
-    const FOLPoint inside{before.origin.x + before.size.width / 2, before.origin.y + before.size.height / 2};
-    press(inside);
-    drag({inside.x + 10, inside.y + 5});
-    drag({inside.x + 20, inside.y + 10});
-    release({inside.x + 20, inside.y + 10});
-    EXPECT_NE(shape->getPosition().origin.x, before.origin.x);
-    ++steps;
-
-    // A nudge at 200 % moves it half a page unit.
-    v.setZoomScale(2.0f);
-    v.select(shape, false);
-    const float x = shape->getPosition().origin.x;
-    key(Qt::Key_Right);
-    EXPECT_FLOAT_EQ(shape->getPosition().origin.x, x + 0.5f);
-    ++steps;
-
-    // A guide pulled from the top strip, and another dropped back on it.
-    v.doZoomFitToScreen();
-    const FOLRect V = v.visiblePageRect();
-    press({V.origin.x + 100, V.origin.y + 10});
-    drag({V.origin.x + 100, V.origin.y + 80});
-    drag({V.origin.x + 100, V.origin.y + 150});
-    release({V.origin.x + 100, V.origin.y + 150});
-    ASSERT_EQ(entry().getPageGridLinesCount(), lines + 1);
-    EXPECT_NEAR(entry().getGridLineObject(lines)->getGirddLine_Start_Point().y, V.origin.y + 150, 1);
-    press({V.origin.x + 300, V.origin.y + 10});
-    drag({V.origin.x + 300, V.origin.y + 120});
-    drag({V.origin.x + 300, V.origin.y + 12});
-    release({V.origin.x + 300, V.origin.y + 12});
-    EXPECT_EQ(entry().getPageGridLinesCount(), lines + 1);
-
-    // Undo to the start.
-    while (v.canUndoStep())
-        v.onEditUndo();
-    ASSERT_EQ(objects().size(), count);
-    for (size_t i = 0; i < count; ++i) {
-        EXPECT_FLOAT_EQ(objects()[i]->getPosition().origin.x, start[i].origin.x);
-        EXPECT_FLOAT_EQ(objects()[i]->getPosition().size.width, start[i].size.width);
-    }
-    EXPECT_EQ(entry().getPageGridLinesCount(), lines);
-    // Redo brings the edits back.
-    int redone = 0;
-    while (v.canRedoStep()) {
-        v.onEditRedo();
-        ++redone;
-    }
-    EXPECT_EQ(objects().size(), count + 4);
-    EXPECT_EQ(entry().getPageGridLinesCount(), lines + 1);
-    EXPECT_GE(redone, 6);
 }
 
 } // namespace

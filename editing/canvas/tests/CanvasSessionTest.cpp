@@ -1,0 +1,341 @@
+// A mouse and key session on the demo album's first page, through the page window's own
+// event handling: every shape drawn, a click that draws nothing, three objects dragged, a
+// handle resize, a rotation, a snap to a guide line, a guide pulled and dropped back, Tab,
+// a nudge at 200 %, a space-bar pan. Undo to the start gives the opened page, field by
+// field and, written again, the very text of its file; redo gives the edits back.
+#include "CDrawTool.h"
+#include "CPaintObj.h"
+#include "CRotateTracker.h"
+#include "FOLXmlArchiver.h"
+#include "support/CanvasFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct ObjectState {
+    const CPaintObj* object;
+    FOLRect position;
+    FOLRect base;
+    int angle;
+    bool operator==(const ObjectState&) const = default;
+};
+
+// A guide line's place: its direction and where it crosses the page (its length follows
+// the visible area at every paint).
+struct GuideState {
+    int direction;
+    float at;
+    bool operator==(const GuideState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ObjectState& s)
+{
+    return out << "{" << s.position.origin.x << "," << s.position.origin.y << " " << s.position.size.width << "x"
+               << s.position.size.height << " angle " << s.angle << "}";
+}
+
+std::ostream& operator<<(std::ostream& out, const GuideState& s)
+{
+    return out << "{" << (s.direction == 0 ? "y " : "x ") << s.at << "}";
+}
+
+class CanvasSession : public Canvas {
+protected:
+    void SetUp() override
+    {
+        Canvas::SetUp();
+        if (HasFatalFailure())
+            return;
+        window()->show();
+        window()->activateWindow();
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        CDrawTool::setDrawShape(kShapeSelect);
+        Canvas::TearDown();
+    }
+
+    std::vector<ObjectState> snapshot() const
+    {
+        std::vector<ObjectState> state;
+        for (const auto& o : objects())
+            state.push_back({o.get(), o->getPosition(), o->getBaseRect(), o->getIntPropertyValue(PROP_ROTATION_ANGLE)});
+        return state;
+    }
+
+    std::vector<GuideState> guides() const
+    {
+        std::vector<GuideState> state;
+        for (int i = 0; i < entry().getPageGridLinesCount(); ++i) {
+            const auto line = entry().getGridLineObject(i);
+            const FOLPoint p = line->getGirddLine_Start_Point();
+            state.push_back({line->getGirddLine_Direction(), line->getGirddLine_Direction() == 0 ? p.y : p.x});
+        }
+        return state;
+    }
+
+    void press(const FOLPoint& p, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::mousePress(&view(), Qt::LeftButton, m, at(p));
+    }
+    void move(const FOLPoint& p) { QTest::mouseMove(&view(), at(p)); }
+    void release(const FOLPoint& p, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::mouseRelease(&view(), Qt::LeftButton, m, at(p));
+    }
+    void click(const FOLPoint& p, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        press(p, m);
+        release(p, m);
+    }
+    // A drag in two steps, as a hand makes it.
+    void drag(const FOLPoint& from, const FOLPoint& to, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        press(from, m);
+        move({(from.x + to.x) / 2, (from.y + to.y) / 2});
+        move(to);
+        release(to, m);
+    }
+
+    // Undoes every step the session made, which must all be in the page's history: the
+    // page is then the one opened, field by field and written out as its file's text.
+    // Redo then gives the session's edits back. The page ends as it was opened.
+    void undoToTheOpenedPageAndRedo(int steps)
+    {
+        FOLDrawView& v = view();
+        const std::vector<ObjectState> edited = snapshot();
+        const std::vector<GuideState> editedGuides = guides();
+        ASSERT_LE(steps, page()->undoCapacity());
+        int undone = 0;
+        while (v.canUndoStep()) {
+            v.onEditUndo();
+            ++undone;
+        }
+        EXPECT_EQ(undone, steps);
+        EXPECT_EQ(snapshot(), m_opened);
+        EXPECT_EQ(guides(), m_openedGuides);
+        EXPECT_FALSE(page()->isDocumentEdited());
+        const std::string written = FOLArchiver().archivePageText(*page());
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(m_openedText.substr(0, written.size()), written);
+        const size_t end = written.rfind("</PageOrTemplate>");
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(written.find_first_not_of("\r\n", end + 17), std::string::npos);
+
+        int redone = 0;
+        while (v.canRedoStep()) {
+            v.onEditRedo();
+            ++redone;
+        }
+        EXPECT_EQ(redone, steps);
+        EXPECT_EQ(snapshot(), edited);
+        EXPECT_EQ(guides(), editedGuides);
+        EXPECT_TRUE(page()->isDocumentEdited());
+        while (v.canUndoStep())
+            v.onEditUndo();
+    }
+
+    // The page as the program writes it, opened again: the text it was opened from is
+    // what a save of the same page writes.
+    void openPage()
+    {
+        std::string error;
+        ASSERT_TRUE(page()->saveDocument(page()->fileURL().toStdString(), error)) << error;
+        m_controller->closeAlbum();
+        ASSERT_EQ(page(), nullptr);
+        ASSERT_TRUE(m_controller->openAlbumFile(QString::fromStdString((m_app / "Demo Album" / "Demo.xlb").string())));
+        ASSERT_TRUE(page() && window());
+        window()->resize(1000, 760);
+        window()->show();
+        QCoreApplication::processEvents();
+        FOLDrawView& v = view();
+        ASSERT_TRUE(v.isVisible());
+        v.onActivateView(true);
+        m_controller->appInfo().blGridShow = true;
+        m_controller->appInfo().blSnapToGrid = false;
+        m_controller->appInfo().iToleranceLevel = 40;
+        ruler().blVisible = true;
+        ruler().blGridOnOff = true;
+        v.doZoomFitToScreen();
+        QCoreApplication::processEvents();
+        QFile file(page()->fileURL());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page()->fileURL().toStdString();
+        m_openedText = file.readAll().toStdString();
+        m_opened = snapshot();
+        m_openedGuides = guides();
+    }
+
+    std::string m_openedText;
+    std::vector<ObjectState> m_opened;
+    std::vector<GuideState> m_openedGuides;
+
+    static FOLPoint centre(const CPaintObj* o)
+    {
+        const FOLRect r = o->getPosition();
+        return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+    }
+};
+
+TEST_F(CanvasSession, ShapesMovesResizeRotationAndTabUndoToTheOpenedPageAndRedo)
+{
+    openPage();
+    FOLDrawView& v = view();
+    const size_t count = objects().size();
+
+    // Each shape tool draws its shape where it is dragged; a click alone draws nothing.
+    const int shapes[] = {kShapeLine, kShapeRect, kShapeRoundRect, kShapeEllipse};
+    for (int i = 0; i < 4; ++i) {
+        CDrawTool::setDrawShape(shapes[i]);
+        const float x = -380.f + 190.f * float(i);
+        drag({x, -250}, {x + 120, -160});
+        ASSERT_EQ(objects().size(), count + size_t(i) + 1) << shapes[i];
+        const FOLRect r = objects().back()->getPosition();
+        EXPECT_NEAR(r.origin.x, x, 2) << shapes[i];
+        EXPECT_NEAR(r.origin.y + r.size.height, -160, 2) << shapes[i];
+    }
+    CDrawTool::setDrawShape(kShapeRect);
+    click({300, 250});
+    EXPECT_EQ(objects().size(), count + 4);
+    CDrawTool::setDrawShape(kShapeSelect);
+    CPaintObj* line = object(count);
+    CPaintObj* rect = object(count + 1);
+    CPaintObj* round = object(count + 2);
+    CPaintObj* ellipse = object(count + 3);
+
+    // Three objects picked with Shift and dragged together; the line stays.
+    const FOLRect lineBefore = line->getPosition();
+    const FOLPoint before[] = {rect->getPosition().origin, round->getPosition().origin, ellipse->getPosition().origin};
+    click(centre(rect));
+    click(centre(round), Qt::ShiftModifier);
+    const FOLPoint grip = centre(ellipse);
+    drag(grip, {grip.x + 25, grip.y + 150}, Qt::ShiftModifier);
+    ASSERT_EQ(v.selection().size(), 3u);
+    const FOLPoint d{rect->getPosition().origin.x - before[0].x, rect->getPosition().origin.y - before[0].y};
+    EXPECT_NEAR(d.x, 25, 2);
+    EXPECT_NEAR(d.y, 150, 2);
+    for (int i = 1; i < 3; ++i) {
+        const FOLPoint now = object(count + 1 + size_t(i))->getPosition().origin;
+        EXPECT_FLOAT_EQ(now.x - before[i].x, d.x) << i;
+        EXPECT_FLOAT_EQ(now.y - before[i].y, d.y) << i;
+    }
+    EXPECT_EQ(line->getPosition(), lineBefore);
+
+    // The rectangle alone, its bottom-right handle pulled out.
+    click(centre(rect));
+    ASSERT_EQ(v.selection(), std::vector<CPaintObj*>{rect});
+    const FOLRect unsized = rect->getPosition();
+    const FOLPoint corner{unsized.origin.x + unsized.size.width + 1.5f, unsized.origin.y + unsized.size.height + 1.5f};
+    drag(corner, {corner.x + 60, corner.y + 40});
+    EXPECT_NEAR(rect->getPosition().size.width, unsized.size.width + 60, 3);
+    EXPECT_NEAR(rect->getPosition().size.height, unsized.size.height + 40, 3);
+    EXPECT_FLOAT_EQ(rect->getPosition().origin.x, unsized.origin.x);
+
+    // The ellipse turned a quarter from the outer ring of its top-right handle: the
+    // pointer over the ring offers the rotation, the drag moves the tracker.
+    click(centre(ellipse));
+    const FOLRect square = ellipse->getHandleRect(3, v.zoomScale(), page()->getCanvasData()->getDPI(), 0);
+    const FOLPoint ring{square.origin.x + square.size.width / 8, square.origin.y + square.size.height / 8};
+    move(ring);
+    ASSERT_TRUE(v.rotateFlag());
+    const FOLPoint c = centre(ellipse);
+    const FOLPoint turned{c.x - (ring.y - c.y), c.y + (ring.x - c.x)};
+    press(ring);
+    EXPECT_EQ(v.rotateMode(), 1);
+    move({c.x + (ring.x - c.x + turned.x - c.x) * 0.7f, c.y + (ring.y - c.y + turned.y - c.y) * 0.7f});
+    move(turned);
+    EXPECT_TRUE(v.rotateTracker()->isTracking());
+    release(turned);
+    EXPECT_NEAR(ellipse->getIntPropertyValue(PROP_ROTATION_ANGLE), 90, 1);
+    EXPECT_EQ(v.rotateMode(), 0);
+
+    // Tab steps from the rectangle to the next object, Shift-Tab back; the focus stays.
+    click(centre(rect));
+    QTest::keyClick(&v, Qt::Key_Tab);
+    EXPECT_EQ(v.selection(), std::vector<CPaintObj*>{round});
+    QTest::keyClick(&v, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(v.selection(), std::vector<CPaintObj*>{rect});
+    EXPECT_TRUE(v.hasFocus());
+
+    undoToTheOpenedPageAndRedo(7);  // 4 shapes, the move, the resize, the turn
+}
+
+TEST_F(CanvasSession, GuidesSnapNudgeAndPanUndoToTheOpenedPageAndRedo)
+{
+    openPage();
+    FOLDrawView& v = view();
+    CPaintObj* clipArt = object(2);
+
+    // A guide pulled from the top strip; the clip-art dropped near it snaps onto it.
+    const FOLRect V = v.visiblePageRect();
+    drag({V.origin.x + 100, V.origin.y + 10}, {V.origin.x + 100, 250});
+    ASSERT_EQ(guides().size(), m_openedGuides.size() + 1);
+    const float guideY = guides().back().at;
+    EXPECT_EQ(guides().back().direction, 0);
+    EXPECT_NEAR(guideY, 250, 2);
+    m_controller->appInfo().blSnapToGrid = true;
+    const FOLPoint from = centre(clipArt);
+    const float lift = guideY - 20 - (clipArt->getPosition().origin.y + clipArt->getPosition().size.height);
+    press(from);
+    move({from.x, from.y + lift / 2});
+    move({from.x, from.y + lift});
+    const FOLRect dropped = clipArt->getPosition();
+    const float bottom = dropped.origin.y + dropped.size.height;
+    EXPECT_GT(guideY - bottom, 10);
+    EXPECT_LT(guideY - bottom, 30);
+    release({from.x, from.y + lift});
+    // The offset and the height are taken in whole units.
+    const float top = dropped.origin.y - std::trunc(bottom - guideY);
+    EXPECT_FLOAT_EQ(clipArt->getPosition().origin.y, top);
+    EXPECT_FLOAT_EQ(clipArt->getPosition().size.height, std::trunc(dropped.size.height));
+    EXPECT_NEAR(clipArt->getPosition().origin.y + clipArt->getPosition().size.height, guideY, 2);
+    m_controller->appInfo().blSnapToGrid = false;
+
+    // Another guide pulled and dropped back on the strip leaves nothing.
+    drag({V.origin.x + 300, V.origin.y + 10}, {V.origin.x + 300, V.origin.y + 12});
+    EXPECT_EQ(guides().size(), m_openedGuides.size() + 1);
+
+    // At 200 % an arrow moves the selection one screen pixel: half a page unit.
+    v.setZoomScale(2.0f);
+    QCoreApplication::processEvents();
+    click(centre(clipArt));
+    ASSERT_EQ(v.selection(), std::vector<CPaintObj*>{clipArt});
+    const float x = clipArt->getPosition().origin.x;
+    QTest::keyClick(&v, Qt::Key_Right);
+    EXPECT_FLOAT_EQ(clipArt->getPosition().origin.x, x + 0.5f);
+
+    // With the space bar held the mouse pans the page and edits nothing.
+    const std::vector<ObjectState> edited = snapshot();
+    const std::vector<GuideState> editedGuides = guides();
+    QScrollArea* area = window()->scrollView();
+    QScrollBar* h = area->horizontalScrollBar();
+    QScrollBar* vs = area->verticalScrollBar();
+    h->setValue(h->maximum() / 2);
+    vs->setValue(vs->maximum() / 2);
+    const QPoint scrolled(h->value(), vs->value());
+    QTest::keyPress(&v, Qt::Key_Space);
+    EXPECT_TRUE(v.isSpaceBarPressed());
+    const QPoint grab = v.mapFrom(area->viewport(), area->viewport()->rect().center());
+    QTest::mousePress(&v, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(&v, grab - QPoint(120, 90));
+    QTest::mouseRelease(&v, Qt::LeftButton, {}, grab - QPoint(120, 90));
+    EXPECT_EQ(QPoint(h->value(), vs->value()), scrolled + QPoint(120, 90));
+    QTest::keyRelease(&v, Qt::Key_Space);
+    EXPECT_FALSE(v.isSpaceBarPressed());
+    EXPECT_EQ(snapshot(), edited);
+    EXPECT_EQ(guides(), editedGuides);
+
+    undoToTheOpenedPageAndRedo(6);  // the guide added and moved, the snap, the other guide, the nudge
+}
+
+} // namespace
