@@ -24,8 +24,8 @@ void copyApplicationFolder(const std::filesystem::path& folder)
         std::error_code ec;
         if (entry.is_directory()) {
             std::filesystem::copy(entry.path(), folder / name, std::filesystem::copy_options::recursive, ec);
-        } else if (name == "Folianto") {
-            // The program finds its application folder from its own path, so it is a file of
+        } else if (name == "Folianto" || name == "Outpress") {
+            // A program finds its application folder from its own path, so it is a file of
             // the copy; a hard link saves copying it.
             std::filesystem::create_hard_link(entry.path(), folder / name, ec);
             if (ec)
