@@ -16,10 +16,14 @@
 #include "FOLPageModel.h"
 #include "FOLStringTable.h"
 #include "FOLXmlArchiver.h"
+#include "FOLXmlFile.h"
 #include "FOLXmlUnarchiver.h"
+
+#include <tinyxml.h>
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -31,6 +35,52 @@ namespace {
 QString localized(const char* key)
 {
     return QString::fromStdString(FOLLocalizedString(key));
+}
+
+// The child reached by a chain of element names, null when one is missing.
+const TiXmlElement* descend(const TiXmlElement* element, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        element = element ? element->FirstChildElement(name) : nullptr;
+    return element;
+}
+
+std::string fileOf(const TiXmlElement* element)
+{
+    return FOLUnarchiver::textOf(element).toStdString();
+}
+
+// The files a page names, as the page file names them: the page reader leaves out a
+// picture it cannot find, so the check looks at the file's own names.
+FOLPageFiles pageFilesOfText(const std::string& text, const std::string& name)
+{
+    FOLPageFiles files;
+    TiXmlDocument document;
+    if (!FOLParseXmlText(document, text, name, false, nullptr))
+        return files;
+    const TiXmlElement* root = document.RootElement();
+    const TiXmlElement* objects = descend(root, {"Document", "Objects"});
+    for (const TiXmlElement* photo = objects ? objects->FirstChildElement("PaintPhoto") : nullptr; photo;
+         photo = photo->NextSiblingElement("PaintPhoto")) {
+        FOLPageFiles::Photo entry;
+        entry.file = fileOf(photo->FirstChildElement("FileName"));
+        entry.paintImg = FOLUnarchiver::childText(photo, "PaintImgType").toInt();
+        entry.mask = fileOf(descend(photo, {"BaseObj", "ObjectProperties", "AlphaData", "FileName"}));
+        entry.frame = fileOf(descend(photo, {"BaseObj", "ObjectProperties", "FrameData", "FileName"}));
+        files.photos.push_back(std::move(entry));
+    }
+    return files;
+}
+
+bool readText(const QString& path, std::string& text, std::string& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = path.toStdString() + ": " + file.errorString().toStdString();
+        return false;
+    }
+    text = file.readAll().toStdString();
+    return true;
 }
 
 constexpr int kSlideshow = 1;
@@ -284,10 +334,11 @@ void FOLController::exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vect
             m_exportLog.notifyExportLog(QStringLiteral("**********"), true);
         }
         std::string readError;
-        const bool read = page.loaded ? FOLUnarchiver().unarchivePageText(page.snapshot, page.pageFile.toStdString(),
-                                                                          &model, &readError)
-                                      : FOLUnarchiver().unarchivePage(page.pageFile.toUtf8().constData(), &model,
-                                                                      &readError);
+        std::string pageText;
+        if (page.loaded)
+            pageText = page.snapshot;
+        const bool read = (page.loaded || readText(page.pageFile, pageText, readError)) &&
+                          FOLUnarchiver().unarchivePageText(pageText, page.pageFile.toStdString(), &model, &readError);
         const QString name = slideshow ? page.displayName : page.storedName;
 
         // Free space, measured before every page: the folder may fill up or go away.
@@ -337,7 +388,7 @@ void FOLController::exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vect
             FOLExportLog::notifyPageLog(file, QString::fromStdString(text), mode);
         };
         check.exportLog = [this](const std::string& line) { m_exportLog.notifyExportLog(QString::fromStdString(line), false); };
-        if (!FOLIsValidDoc(FOLTakePageFiles(model), name.toStdString(), check)) {
+        if (!FOLIsValidDoc(pageFilesOfText(pageText, page.pageFile.toStdString()), name.toStdString(), check)) {
             m_blIsFilemissing = true;
             const QString missing = QString::fromStdString(check.missingFile);
             if (!logShown) {
