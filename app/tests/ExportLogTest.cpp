@@ -1,3 +1,5 @@
+#include "support/AppTestSupport.h"
+
 #include "FOLDocument.h"
 #include "FOLExportLog.h"
 #include "FOLOutpressRunner.h"
@@ -27,13 +29,7 @@ protected:
     // A stand-in renderer: a script run through its argument list like the real one.
     QString script(const char* name, const QByteArray& body) const
     {
-        const QString path = m_dir.path() + QLatin1Char('/') + QLatin1String(name);
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("#!/bin/sh\n" + body);
-        out.close();
-        out.setPermissions(QFile::permissions(path) | QFileDevice::ExeOwner);
-        return path;
+        return AppTestSupport::writeScript(m_dir.path() + QLatin1Char('/') + QLatin1String(name), body);
     }
 
     QTemporaryDir m_dir;

@@ -142,16 +142,12 @@ protected:
     QString renderer(bool gated)
     {
         const QString path = m_dir.path() + (gated ? "/gated" : "/renderer");
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        QByteArray body = "#!/bin/sh\necho \"$1\" >> \"" + (m_dir.path() + "/runs").toUtf8() + "\"\n";
+        QByteArray body = "echo \"$1\" >> \"" + (m_dir.path() + "/runs").toUtf8() + "\"\n";
         if (gated)
             body += "while [ ! -e \"" + gate().toUtf8() + "\" ]; do sleep 0.02; done\nrm -f \"" + gate().toUtf8() +
                     "\"\n";
         body += "echo frame > \"$2\"\n";
-        out.write(body);
-        out.close();
-        out.setPermissions(QFile::permissions(path) | QFileDevice::ExeOwner);
+        AppTestSupport::writeScript(path, body);
         m_controller->setOutpressProgram(path.toStdString());
         return path;
     }
@@ -388,12 +384,8 @@ TEST_F(ExportProcessTest, PagesThatCannotBeExportedAreSaidSo)
 
 TEST_F(ExportProcessTest, AFailedFrameStopsTheSlideshowNamingThePage)
 {
-    const QString failing = m_dir.path() + "/failing";
-    QFile out(failing);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("#!/bin/sh\necho 'Outpress: the photo cannot be drawn' >&2\nexit 1\n");
-    out.close();
-    out.setPermissions(QFile::permissions(failing) | QFileDevice::ExeOwner);
+    const QString failing = AppTestSupport::writeScript(m_dir.path() + "/failing",
+                                                        "echo 'Outpress: the photo cannot be drawn' >&2\nexit 1\n");
     m_controller->setOutpressProgram(failing.toStdString());
     QDir().mkpath(m_out + "/SlideShow_Temp");
     request(1);

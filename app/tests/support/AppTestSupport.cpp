@@ -114,6 +114,17 @@ OwnRun::OwnRun(const std::filesystem::path& root) : m_app(root / "Folianto")
     FOLStringTable::resetShared();
 }
 
+QString writeScript(const QString& path, const QByteArray& body)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    out.write("#!/bin/sh\n" + body);
+    out.close();
+    out.setPermissions(out.permissions() | QFileDevice::ExeOwner);
+    return path;
+}
+
 std::unique_ptr<FOLController> startedController(const std::filesystem::path& app)
 {
     copyApplicationFolder(app);
