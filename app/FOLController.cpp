@@ -595,20 +595,25 @@ void FOLController::closeDocWhenVirtualMemoryIsLow()
             ++backward;
             b = i;
         }
-    const int victim = forward < backward ? b : f;
-    auto* document = dynamic_cast<FOLDocument*>(album->getDocPtr(victim));
+    closeLoadedPage(forward < backward ? b : f);
+}
+
+void FOLController::closeLoadedPage(int index)
+{
+    CAlbumManager* album = m_ptrAlbumData.get();
+    auto* document = album ? dynamic_cast<FOLDocument*>(album->getDocPtr(index)) : nullptr;
     if (!document)
         return;
     // A changed page is saved before it is let go; one that cannot be saved stays open.
     if (document->isDocumentEdited()) {
         std::string error;
-        if (!document->customSave(album->getAbsolutePathOfPage(victim), error)) {
-            qWarning().noquote() << "Folianto: page" << victim << "stays open; it cannot be saved:"
+        if (!document->customSave(album->getAbsolutePathOfPage(index), error)) {
+            qWarning().noquote() << "Folianto: page" << index << "stays open; it cannot be saved:"
                                  << QString::fromStdString(error);
             return;
         }
     }
-    album->removeDocument(victim);
+    album->removeDocument(index);
     m_documents->closeDocument(document);
 }
 

@@ -333,6 +333,8 @@ private:
     // Runs on the main thread and waits: an alert titled "Error"; the fallback when the
     // program is going.
     int exportAlert(const QString& informative, const QStringList& buttons, bool warning = false);
+    // Lets go of a loaded page: saved first when changed; one that cannot be saved stays.
+    void closeLoadedPage(int index);
     void startWorker(std::function<void()> work);
     void endWorkers();
     void emptyWorkFolder();

@@ -162,22 +162,9 @@ void FOLController::clearMemoryForExport()
     if (!album)
         return;
     const FOLDocument* active = getActiveDoc();
-    for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
-        auto* document = dynamic_cast<FOLDocument*>(album->getDocPtr(i));
-        if (!document || document == active)
-            continue;
-        // A changed page is saved before it is let go; one that cannot be saved stays open.
-        if (document->isDocumentEdited()) {
-            std::string error;
-            if (!document->customSave(album->getAbsolutePathOfPage(i), error)) {
-                qWarning().noquote() << "Folianto: page" << i << "stays open; it cannot be saved:"
-                                     << QString::fromStdString(error);
-                continue;
-            }
-        }
-        album->removeDocument(i);
-        m_documents->closeDocument(document);
-    }
+    for (int i = 0; i < album->getNoOfAlbumPages(); ++i)
+        if (album->getDocPtr(i) && album->getDocPtr(i) != active)
+            closeLoadedPage(i);
 }
 
 void FOLController::exportPages(FOLExportRequester* dialog)

@@ -1,6 +1,7 @@
 #include "support/AppTestSupport.h"
 
 #include "CAlbumManager.h"
+#include "CPaintShape.h"
 #include "CDefaultEffectRenderers.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -397,6 +399,25 @@ TEST_F(ExportProcessTest, AFailedFrameStopsTheSlideshowNamingThePage)
         << m_alerts[0].toStdString();
     EXPECT_EQ(m_dialog.calls.last(), "export 0 0");
     EXPECT_FALSE(exportLog().contains("exported successfully"));
+}
+
+TEST_F(ExportProcessTest, OnlyTheActivePageStaysLoadedForAnExport)
+{
+    m_controller->openPage(1);
+    m_controller->openPage(2);
+    CAlbumManager& album = *m_controller->albumData();
+    auto* second = dynamic_cast<FOLDocument*>(album.getDocPtr(1));
+    ASSERT_TRUE(second && album.getDocPtr(2));
+    m_controller->documentController().setCurrentDocument(dynamic_cast<FOLDocument*>(album.getDocPtr(0)));
+    // A changed page is saved before it goes.
+    second->Add(std::make_shared<CPaintShape>(FOLMakeRect(-50, -50, 100, 100), false), false);
+    second->updateChangeCount(FOLDocument::kChangeDone);
+    const qint64 before = QFileInfo(album.getAbsolutePathOfPage(1)).size();
+    m_controller->clearMemoryForExport();
+    EXPECT_TRUE(album.getDocPtr(0));
+    EXPECT_FALSE(album.getDocPtr(1));
+    EXPECT_FALSE(album.getDocPtr(2));
+    EXPECT_NE(QFileInfo(album.getAbsolutePathOfPage(1)).size(), before);
 }
 
 TEST_F(ExportProcessTest, ExportCommandStopsWhenSaveAsDoesNotSave)
