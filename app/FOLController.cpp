@@ -38,6 +38,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace {
@@ -175,7 +176,9 @@ bool FOLController::waitForExportWorkers(int milliseconds)
             break;
         if (timer.elapsed() > milliseconds)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // What is queued now, then a short rest: the renderer gets the processor.
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     // What the workers queued last.
     QCoreApplication::processEvents();

@@ -78,7 +78,7 @@ void BM_OrderExport(benchmark::State& state)
     FOLMac_Edtr_Alert::setAnswerer({});
 }
 
-BENCHMARK(BM_OrderExport)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_OrderExport)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
