@@ -26,6 +26,7 @@ class CAlbumManager;
 class FOLExportRequester;
 class FOLMainThreadBridge;
 class FOLOrderExportRequester;
+struct FOLExportFlags;
 struct FOLExportPlanPage;
 struct FOLOrderPage;
 class FOLDocument;
@@ -327,7 +328,7 @@ signals:
 
 private:
     void exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vector<FOLExportPlanPage> pages,
-                       FOLExportRequester* requester, int kind, std::uint64_t estimate);
+                       FOLExportRequester* requester, int kind, std::uint64_t estimate, FOLExportFlags flags);
     void LaunchOutpress(std::vector<FOLOrderPage> pages, FOLOrderExportRequester* dialog);
     void OnExportProcessCompleted(FOLOrderExportRequester* dialog);
     // Runs on the main thread and waits: an alert titled "Error"; the fallback when the

@@ -243,8 +243,12 @@ void FOLController::exportPages(FOLExportRequester* dialog)
     }
     if (kind == kEmail)
         dialog->showStopButton(true);
-    startWorker([this, record, pages = std::move(pages), dialog, kind, estimate]() mutable {
-        exportProcess(record, std::move(pages), dialog, kind, estimate);
+    // The dialogs' flags as they are now; the worker does not read them again.
+    FOLExportFlags flags;
+    flags.waterMarkOn = m_blWaterMarkOn;
+    flags.emailWaterMark = m_blWaterMarkOn && oFlagEmailPage && oFlagExportEmail;
+    startWorker([this, record, pages = std::move(pages), dialog, kind, estimate, flags]() mutable {
+        exportProcess(record, std::move(pages), dialog, kind, estimate, flags);
     });
 }
 
@@ -268,7 +272,8 @@ void FOLController::cancelExport()
 // --- the worker ------------------------------------------------------------------------------------
 
 void FOLController::exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vector<FOLExportPlanPage> pages,
-                                  FOLExportRequester* requester, int kind, std::uint64_t estimate)
+                                  FOLExportRequester* requester, int kind, std::uint64_t estimate,
+                                  FOLExportFlags flags)
 {
     EXPORT_INFO& R = *record;
     const bool slideshow = kind == kSlideshow;
@@ -291,7 +296,6 @@ void FOLController::exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vect
     };
     const QString folder = R.szExportPath;
     const QString prefix = R.szPrefix;
-    const bool waterMark = m_blWaterMarkOn && (slideshow || (oFlagEmailPage && oFlagExportEmail));
     bool logShown = false;
     int handled = 0;
     QStringList files;
@@ -369,7 +373,7 @@ void FOLController::exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vect
         FOLPageCheck check;
         check.exportDialogMode = slideshow ? 1 : 0;
         check.reportFolder = folder.toStdString();
-        check.waterMarkOn = m_blWaterMarkOn;
+        check.waterMarkOn = flags.waterMarkOn;
         check.exportOn = m_blExportOn;
         check.pageLog = [](const std::string& file, const std::string& text, const char* mode) {
             FOLExportLog::notifyPageLog(file, QString::fromStdString(text), mode);
@@ -428,7 +432,7 @@ void FOLController::exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vect
                 job.nPageIndex = page.index;
                 job.isCancelled = [this, record] { return !record->bExportRunning || m_stopWorkers; };
                 std::string error;
-                written = compositor.exportPage(model, path.toStdString(), R.szFileType.toStdString(), waterMark,
+                written = compositor.exportPage(model, path.toStdString(), R.szFileType.toStdString(), flags.emailWaterMark,
                                                 R.bCenterFoldMark, R.bSplit, false, job, error);
                 if (written || m_stopWorkers)
                     break;

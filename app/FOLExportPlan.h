@@ -18,6 +18,12 @@ struct FOLExportPlanPage {
     std::string snapshot;
 };
 
+// The requesting dialog's watermark choices, taken with the request.
+struct FOLExportFlags {
+    bool waterMarkOn = false;     // the page information files number the photos
+    bool emailWaterMark = false;  // e-mail pages are composed with the watermark
+};
+
 // One page of an order export: the renderer's page file and output file.
 struct FOLOrderPage {
     QString albumName;  // the album file's name without folder and extension

@@ -12,7 +12,6 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QThread>
 
 namespace {
 
@@ -96,7 +95,6 @@ void FOLController::BeginExport(FOLOrderExportRequester* dialog)
 void FOLController::LaunchOutpress(std::vector<FOLOrderPage> pages, FOLOrderExportRequester* dialog)
 {
     qInfo() << "LaunchOutpress thread lauched";
-    QThread::currentThread()->setPriority(QThread::LowPriority);
     FOLOutpressRunner runner(outpressProgram());
     for (const FOLOrderPage& page : pages) {
         if (m_stopWorkers)
