@@ -52,6 +52,7 @@ void grabNextAlert(Grabbed& grabbed)
 TEST(ExportAlerts, AFailedOrderPageAndTheSystemReportNotice)
 {
     WindowTestApplication();
+    QDir().mkpath(QStringLiteral("grabs"));
     QTemporaryDir dir;
     const std::filesystem::path app = std::filesystem::path(dir.path().toStdString()) / "Folianto";
     std::unique_ptr<FOLController> controller = AppTestSupport::startedController(app);
