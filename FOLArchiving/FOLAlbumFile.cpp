@@ -201,6 +201,7 @@ std::shared_ptr<GridLine> FOLUnarchiver::getGridLineFromElem(const TiXmlElement*
 void FOLUnarchiver::setActiveAlbumPage(const TiXmlElement* activeAlbumPages, CAlbumManager& album)
 {
     m_pageKeys.clear();
+    m_refusedPageNames.clear();
     if (!activeAlbumPages)
         return;
     struct Entry {
@@ -225,6 +226,7 @@ void FOLUnarchiver::setActiveAlbumPage(const TiXmlElement* activeAlbumPages, CAl
                                              "the page entry %2 was not read.")
                                   .arg(pageName)
                                   .arg(index);
+                m_refusedPageNames << pageName;
                 continue;
             }
             page->setAlbumPageName(pageName);
@@ -409,6 +411,7 @@ std::unique_ptr<CAlbumManager> FOLUnarchiver::unarchiveAlbum(const QString& file
 {
     m_lastError.clear();
     m_problems.clear();
+    m_refusedPageNames.clear();
     m_pageKeys.clear();
     TiXmlDocument document;
     if (!FOLLoadXmlFile(document, file.toStdString(), false, &m_lastError))

@@ -157,6 +157,8 @@ public:
     const std::string& lastError() const { return m_lastError; }
     // What the last album read refused or changed, one line each.
     const QStringList& problems() const { return m_problems; }
+    // The page names of the last album read that were refused (outside the album's folder).
+    const QStringList& refusedPageNames() const { return m_refusedPageNames; }
 
 private:
     struct Records;
@@ -168,6 +170,7 @@ private:
 
     std::string m_lastError;
     QStringList m_problems;
+    QStringList m_refusedPageNames;
     // The page map key each stored index was given by setActiveAlbumPage.
     std::map<int, int> m_pageKeys;
 };

@@ -16,6 +16,9 @@
 #include "FOLDocumentController.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLMainThreadBridge.h"
+#include "FOLOutpressRunner.h"
+#include "NVX_ReadSysLib.h"
 #include "FOLSingleInstance.h"
 #include "FOLStringTable.h"
 #include "FOLUnits.h"
@@ -26,13 +29,20 @@
 #include "PatcherXMLData.h"
 #include "UnarchiveXmlFile.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QDesktopServices>
 #include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace {
@@ -76,12 +86,24 @@ FOLController::FOLController(Options options)
       m_options(options),
       m_profile([] { return NVXProfileKey(); }, profileFolderOf(options)),
       m_ptrAlbumData(std::make_unique<CAlbumManager>()),
-      m_documents(std::make_unique<FOLDocumentController>(*this))
+      m_documents(std::make_unique<FOLDocumentController>(*this)),
+      m_exportLog(m_applicationFolder, m_blExportOn),
+      m_bridge(std::make_unique<FOLMainThreadBridge>(this))
 {
+    m_showExportLog = [](const std::filesystem::path& log) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(log.string())));
+    };
+    m_openSlideShow = [](const QString& path, bool movie) {
+        if (movie)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        else
+            QProcess::startDetached(path, {});
+    };
 }
 
 FOLController::~FOLController()
 {
+    endWorkers();
     for (int token : m_observers)
         FOLDistributedNotificationCenter::defaultCenter().removeObserver(token);
     // The pages go before the album that lists them.
@@ -96,6 +118,100 @@ FOLController::~FOLController()
 FOLController* FOLController::sharedController()
 {
     return g_controller;
+}
+
+// --- export workers ---------------------------------------------------------------------------------
+
+int FOLController::exportAlert(const QString& informative, const QStringList& buttons, bool warning)
+{
+    // A question left unanswered because the program goes answers its first button, which
+    // for the abort question stops the export.
+    return m_bridge->ask(
+        [informative, buttons, warning] {
+            return FOLMac_Edtr_Alert::run(nullptr, informative, buttons, QStringLiteral("Error"),
+                                          warning ? FOLMac_Edtr_Alert::Style::Warning
+                                                  : FOLMac_Edtr_Alert::Style::Critical);
+        },
+        0);
+}
+
+void FOLController::startWorker(std::function<void()> work)
+{
+    // Workers that have ended are let go; the others keep running beside the new one.
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if (*it->done) {
+            it->thread.join();
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    m_workers.push_back({std::thread([work = std::move(work), done] {
+                             work();
+                             *done = true;
+                         }),
+                         done});
+}
+
+void FOLController::endWorkers()
+{
+    // The program is going: the workers stop at once, a waiting question answers itself,
+    // and every renderer still running is ended by its pid.
+    m_stopWorkers = true;
+    if (p_ptrExportInfo)
+        p_ptrExportInfo->bExportRunning = false;
+    m_bridge->abandon();
+    FOLOutpressRunner::endAll();
+    for (Worker& worker : m_workers)
+        worker.thread.join();
+    m_workers.clear();
+}
+
+bool FOLController::waitForExportWorkers(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        bool allDone = true;
+        for (const Worker& worker : m_workers)
+            allDone = allDone && *worker.done;
+        if (allDone)
+            break;
+        if (timer.elapsed() > milliseconds)
+            return false;
+        // What is queued now, then a short rest: the renderer gets the processor.
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // What the workers queued last.
+    QCoreApplication::processEvents();
+    return true;
+}
+
+FOLSystemReportInfo FOLController::systemReportInfo() const
+{
+    FOLSystemReportInfo info;
+    info.applicationName = QStringLiteral("Folianto");
+    info.applicationVersion = QString::fromStdString(applicationVersion());
+    RSYS999(m_applicationFolder / "Magnata.sys");
+    info.labName = G590099();
+    const QStringList languages = QLocale::system().uiLanguages();
+    info.language = languages.isEmpty() ? QLocale::system().name() : languages.first();
+    return info;
+}
+
+void FOLController::onClickSystemReport()
+{
+    QString error;
+    const std::filesystem::path archive = FOLGenerateCrashReport(m_applicationFolder, systemReportInfo(), error);
+    if (archive.empty()) {
+        qWarning().noquote() << "Folianto: the crash report was not made:" << error;
+        notice(error);
+        return;
+    }
+    FOLMac_Edtr_Alert::inform(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_SYSTEMREPORT")),
+                              {QStringLiteral("OK")}, QStringLiteral("Error"));
 }
 
 // --- start-up ----------------------------------------------------------------------------------
@@ -510,20 +626,25 @@ void FOLController::closeDocWhenVirtualMemoryIsLow()
             ++backward;
             b = i;
         }
-    const int victim = forward < backward ? b : f;
-    auto* document = dynamic_cast<FOLDocument*>(album->getDocPtr(victim));
+    closeLoadedPage(forward < backward ? b : f);
+}
+
+void FOLController::closeLoadedPage(int index)
+{
+    CAlbumManager* album = m_ptrAlbumData.get();
+    auto* document = album ? dynamic_cast<FOLDocument*>(album->getDocPtr(index)) : nullptr;
     if (!document)
         return;
     // A changed page is saved before it is let go; one that cannot be saved stays open.
     if (document->isDocumentEdited()) {
         std::string error;
-        if (!document->customSave(album->getAbsolutePathOfPage(victim), error)) {
-            qWarning().noquote() << "Folianto: page" << victim << "stays open; it cannot be saved:"
+        if (!document->customSave(album->getAbsolutePathOfPage(index), error)) {
+            qWarning().noquote() << "Folianto: page" << index << "stays open; it cannot be saved:"
                                  << QString::fromStdString(error);
             return;
         }
     }
-    album->removeDocument(victim);
+    album->removeDocument(index);
     m_documents->closeDocument(document);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 #include "CAppInfo.h"
 #include "CApplicationContext.h"
+#include "FOLExportLog.h"
 #include "FOLLayoutFlags.h"
 #include "FOLProfileStore.h"
+#include "FOLSystemReport.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,14 +12,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 class CAlbumManager;
+class FOLExportRequester;
+class FOLMainThreadBridge;
+class FOLOrderExportRequester;
+struct FOLExportFlags;
+struct FOLExportPlanPage;
+struct FOLOrderPage;
 class FOLDocument;
 class FOLDocumentController;
 class FOLDocumentView;
@@ -58,6 +70,20 @@ using FOLPageWindowFactory = std::function<std::unique_ptr<QWidget>(FOLDocument&
 // What saving an album needs of the windows: the save panel of an unnamed album, which
 // saves the album under the name chosen. False when the user cancelled it.
 using FOLSaveAsPanel = std::function<bool(CAlbumManager& album)>;
+
+// The export record of a slideshow or e-mail export. Written before its worker starts and
+// read-only afterwards, but for the cancel flag.
+struct EXPORT_INFO {
+    bool bCenterFoldMark = false;
+    QString szFileType;
+    QString szPrefix;
+    QString szExportPath;
+    QString szExt;
+    std::atomic<bool> bExportRunning{true};  // false after a cancel request
+    bool bSplit = false;
+    int nDPI = 0;
+    std::vector<int> arrSelection;  // per thumbnail of the dialog's list: 1 selected, 0 not
+};
 
 // The album designer's application controller: start-up and shutdown, the profile store
 // and the application settings, the open album and the close of an album, the memory
@@ -180,6 +206,53 @@ public:
     // The work folder "Temp": in profile "Talbrook"/"ConfigPath", else the application folder.
     std::filesystem::path workFolder();
 
+    // --- export: slideshow and e-mail pages, order pages ------------------------------------
+    // The export command: a project that does not validate shows the validation window; an
+    // album never saved asks and goes through Save As (stops when that is cancelled or
+    // fails); then the current page opens the export and order dialog.
+    void onExportClick();
+    // A slideshow (m_nDlgForExport 1) or e-mail (2) dialog asks for its selected pages.
+    void exportPages(FOLExportRequester* dialog);
+    // The record of the last request, null before the first.
+    const EXPORT_INFO* getExportParam() const { return p_ptrExportInfo.get(); }
+    // The compositor's question between objects: false once the running export was
+    // cancelled. Never asks the user (it may be asked on any thread).
+    bool getExportStatus() const;
+    // A dialog's stop: the running slideshow or e-mail export is asked to stop; the worker
+    // asks the user before the next page.
+    void cancelExport();
+    // Every loaded page but the active one is closed before an export.
+    void clearMemoryForExport();
+    // The export and order dialog's order: every page of every basket album into its
+    // order folder through Outpress. Refused while an order export runs.
+    void BeginExport(FOLOrderExportRequester* dialog);
+    bool isOrderExportRunning() const { return m_orderRunning; }
+    bool isExportProcessRunning() const { return m_Control == 0; }
+    // Lets the event loop run until every export worker has ended (tests, the bench);
+    // false when they still run after the time.
+    bool waitForExportWorkers(int milliseconds);
+    // The page check's and the export worker's logs (Export.log, page information files).
+    FOLExportLog& exportLog() { return m_exportLog; }
+    bool notifyExportLog(const QString& text, bool found) { return m_exportLog.notifyExportLog(text, found); }
+    // The system report button: the crash report archive, then the notice (or what failed).
+    void onClickSystemReport();
+    FOLSystemReportInfo systemReportInfo() const;
+
+    // Free bytes of the volume of a folder; none when the folder cannot be used.
+    using FreeSpaceQuery = std::function<std::optional<std::uint64_t>(const std::filesystem::path&)>;
+    void setFreeSpaceQuery(FreeSpaceQuery query) { m_freeSpace = std::move(query); }
+    // Shows the export log when pages miss files (once per export), and opens a finished
+    // slideshow (a movie as a document, a player as a program). Main thread.
+    void setExportLogViewer(std::function<void(const std::filesystem::path&)> viewer) { m_showExportLog = std::move(viewer); }
+    void setSlideShowOpener(std::function<void(const QString& path, bool movie)> opener) { m_openSlideShow = std::move(opener); }
+    // The validation window of a project whose files are missing, and the export and order
+    // dialog of the current page (the windows register them).
+    void setValidationWindow(std::function<void()> show) { m_showValidation = std::move(show); }
+    void setExportDialogOpener(std::function<void(FOLDocument&)> open) { m_openExportDialog = std::move(open); }
+    // The renderer the exports run (default: Outpress of the application folder).
+    void setOutpressProgram(std::filesystem::path program) { m_outpress = std::move(program); }
+    std::filesystem::path outpressProgram() const;
+
     // --- CApplicationContext --------------------------------------------------------------------
     std::filesystem::path getApplicationPath() const override { return m_applicationFolder; }
     std::string GetLMCPassword() const override;
@@ -236,8 +309,8 @@ public:
     bool blisAddmorePdt = false;
     bool m_parentAlbumMode = false;
     bool m_bIsEnhancementRunning = false;
-    bool m_blExportOn = false;
-    bool bExportIsOn = false;
+    std::atomic<bool> m_blExportOn{false};
+    std::atomic<bool> bExportIsOn{false};
     bool m_blShowTracker = true;
     bool m_blShowGridLine = false;
     bool m_blShowSafeArea = false;
@@ -261,14 +334,39 @@ public:
         m_viewEnhCanvas = canvas;
     }
     FOLDocumentView* viewEnh() const { return m_viewEnhCanvas ? m_viewEnh : nullptr; }
-    int m_Control = 2;
+    std::atomic<int> m_Control{2};
     QStringList g_ImportAlbumList;
+
+    // The export's fields that the dialogs write and read.
+    std::atomic<int> m_nDlgForExport{-1};
+    FOLExportRequester* m_Exporthwnd = nullptr;  // the requesting dialog; it clears this when it goes
+    std::atomic<bool> m_blIsFilemissing{false};
+    QString m_szMissingFile;
+    bool oFlagEmailPage = false;
+    bool oFlagExportEmail = false;
+    bool m_blWaterMarkOn = false;
+    int nSelectedCount = 0;
+    std::atomic<std::uint64_t> lFreeDiskSpace{0};
+    QStringList marrFilePathArray;
+    QString m_szFilePath;
+    std::vector<int> m_SelectedItem;
 
 signals:
     // The run is over (quit accepted): the program's event loop ends.
     void terminated();
 
 private:
+    void exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vector<FOLExportPlanPage> pages,
+                       FOLExportRequester* requester, int kind, std::uint64_t estimate, FOLExportFlags flags);
+    void LaunchOutpress(std::vector<FOLOrderPage> pages, FOLOrderExportRequester* dialog);
+    void OnExportProcessCompleted(FOLOrderExportRequester* dialog);
+    // Runs on the main thread and waits: an alert titled "Error"; the fallback when the
+    // program is going.
+    int exportAlert(const QString& informative, const QStringList& buttons, bool warning = false);
+    // Lets go of a loaded page: saved first when changed; one that cannot be saved stays.
+    void closeLoadedPage(int index);
+    void startWorker(std::function<void()> work);
+    void endWorkers();
     void emptyWorkFolder();
     void copyPlaceholderPhotos();
     void registerNotifications();
@@ -295,4 +393,21 @@ private:
     bool m_terminateHeardEarly = false;
     FOLDocumentView* m_viewEnh = nullptr;
     QPointer<QObject> m_viewEnhCanvas;
+
+    FOLExportLog m_exportLog;
+    std::shared_ptr<EXPORT_INFO> p_ptrExportInfo;
+    std::atomic<bool> m_orderRunning{false};
+    std::atomic<bool> m_stopWorkers{false};
+    std::unique_ptr<FOLMainThreadBridge> m_bridge;
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Worker> m_workers;
+    FreeSpaceQuery m_freeSpace;
+    std::function<void(const std::filesystem::path&)> m_showExportLog;
+    std::function<void(const QString&, bool)> m_openSlideShow;
+    std::function<void()> m_showValidation;
+    std::function<void(FOLDocument&)> m_openExportDialog;
+    std::filesystem::path m_outpress;
 };

@@ -329,6 +329,7 @@ void FOLMainWindows::registerCommands()
         if (m_controller.albumData())
             FOLSaveAsCommand(m_controller);
     });
+    m.registerCommand("onExportClick:", [this](QAction*) { m_controller.onExportClick(); });
     m.registerCommand("onPrintBtnClick:", [this](QAction*) {
         if (FOLDocument* page = m_controller.getActiveDoc())
             FOLPrintDocument(m_controller, *page, m_roles.pageWindows() ? m_roles.pageWindows()->currentPageWindow() : nullptr);

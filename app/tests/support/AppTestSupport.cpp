@@ -24,8 +24,8 @@ void copyApplicationFolder(const std::filesystem::path& folder)
         std::error_code ec;
         if (entry.is_directory()) {
             std::filesystem::copy(entry.path(), folder / name, std::filesystem::copy_options::recursive, ec);
-        } else if (name == "Folianto") {
-            // The program finds its application folder from its own path, so it is a file of
+        } else if (name == "Folianto" || name == "Outpress") {
+            // A program finds its application folder from its own path, so it is a file of
             // the copy; a hard link saves copying it.
             std::filesystem::create_hard_link(entry.path(), folder / name, ec);
             if (ec)
@@ -112,6 +112,17 @@ OwnRun::OwnRun(const std::filesystem::path& root) : m_app(root / "Folianto")
     qputenv("XDG_RUNTIME_DIR", runtimeFolder(root).toUtf8());
     FOLSetApplicationFolder(m_app);
     FOLStringTable::resetShared();
+}
+
+QString writeScript(const QString& path, const QByteArray& body)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    out.write("#!/bin/sh\n" + body);
+    out.close();
+    out.setPermissions(out.permissions() | QFileDevice::ExeOwner);
+    return path;
 }
 
 std::unique_ptr<FOLController> startedController(const std::filesystem::path& app)

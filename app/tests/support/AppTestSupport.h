@@ -60,6 +60,10 @@ private:
     PrivateBus m_bus;
 };
 
+// Writes an executable shell script (the body after "#!/bin/sh") that stands in for a
+// program the album designer starts; answers its path.
+QString writeScript(const QString& path, const QByteArray& body);
+
 // A controller on a copy of the application folder made at `app`, with its profile inside
 // it, started without the screen check and the single-instance name. Null when it does
 // not start.
