@@ -3,6 +3,7 @@
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
 #include "CApplicationContext.h"
+#include "CCommonInterface.h"
 #include "FOLStringTable.h"
 #include "FOLXmlArchiver.h"
 #include "FOLXmlFile.h"
@@ -41,6 +42,18 @@ void removeFile(const QString& path)
 {
     std::error_code ec;
     std::filesystem::remove(fsPath(path), ec);
+}
+
+// What the search answers for a file the user did not locate (the placeholder photos,
+// the clip-art drop mark): the page keeps its own path, and the file counts as missing.
+bool isStandIn(const std::string& found)
+{
+    const CCommonInterface& common = g_CommonInterface();
+    const QString path = QString::fromStdString(found);
+    const auto same = [&path](const std::string& other) {
+        return path.compare(QString::fromStdString(other), Qt::CaseInsensitive) == 0;
+    };
+    return same("XXX") || same(common.Get_H_Dummy_Path()) || same(common.Get_V_Dummy_Path());
 }
 
 // The first child element of each name in turn.
@@ -218,7 +231,7 @@ std::optional<QStringList> readxmlforvalidation(const CAlbumManager&, const QStr
             continue;
         const std::string found =
             app ? app->browseImageFile(file.toStdString(), reference.kind, FOLSize{}, std::string(), true) : std::string();
-        if (!found.empty()) {
+        if (!found.empty() && !isStandIn(found)) {
             if (QString::fromStdString(found) != file) {
                 reference.element->Clear();
                 reference.element->LinkEndChild(new TiXmlText(found.c_str()));

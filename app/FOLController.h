@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,12 +46,23 @@ public:
     virtual void fullScreenModeOff() {}
     // A second start of the program asked this one to come forward.
     virtual void bringForward() {}
+    // The About window.
+    virtual void showAboutDlg() {}
+    // The refresh window, whose start button runs the controller's refresh.
+    virtual void showRefreshWindow() {}
+    // The validation window over the missing-files log, modal.
+    virtual void showValidation(const QString& logPath) {}
 };
 
 // Makes the page window of a page document just opened; the window shows the page
 // through the document's view until the window goes. The program registers the page
 // windows it has; without one, pages open without a window.
 using FOLPageWindowFactory = std::function<std::unique_ptr<QWidget>(FOLDocument& document)>;
+
+// The panel that asks the user where a missing image file is now: starts in the folder,
+// offers the file types (extensions without the dot). The chosen path, or an empty text
+// for Cancel.
+using FOLLocateFilePanel = std::function<QString(const QString& folder, const QStringList& types)>;
 
 // What saving an album needs of the windows: the save panel of an unnamed album, which
 // saves the album under the name chosen. False when the user cancelled it.
@@ -165,12 +178,68 @@ public:
     void setProjectDescription(const QString& description) { m_strDescription = description; }
     const QString& projectDescription() const { return m_strDescription; }
 
-    // --- services ------------------------------------------------------------------------------
+    // --- companion programs (FOLCompanionPrograms.cpp) -----------------------------------------
+    // Writes "UpdateXMLPath.xml" into the folder from the lab's update address.
+    void createUpdateXml(const std::filesystem::path& folder);
+    // The updaters: the program updater with "auto" at start-up and "manual" from its menu
+    // command (both announce "FOLInfo"), the content updater at start-up (announced) and
+    // from its menu command ("manual", not announced). Nothing without their program.
+    void launchNuvaro();
+    void launchNuvellos();
+    void onlaunchSoftwareUpdate();
+    void onlaunchProductUpdate();
+    // The lab's sibling programs, "<application folder>/<name>"; the error alert with the
+    // key's text when one cannot be started.
+    void launchNVXFTP();
+    void launchNVXVellumo();
+    void launchNVXConverter();
+    void launchNVXViewer();
+    void launchNVXMailer();
+    void onSystemReportBtnClk();
+    // The system reporter's preferences: the INI file of the domain "ruv.talbrook" in the
+    // user's configuration folder.
+    bool writeReporterPreferences();
+    std::filesystem::path reporterPreferencesFile() const;
+    // The viewer's question: "yes" when the file (its links resolved) is used in the open
+    // album, else "no".
+    QString replyForEvent(const QString& path) const;
+    void showAboutDlg();
+
+    // --- locating image files (FOLFileSearch.cpp) ---------------------------------------------
     // The found path of the first search record whose recorded path is exactly path; "".
+    // The records are shared with the export worker, under a lock.
     std::string findInFileVector(const std::string& path) const;
     void addSearchRecord(const std::string& recorded, const std::string& found);
+    // The path re-rooted where its folders moved: missing folders are jumped over; "" unless
+    // the file itself is reached.
+    static std::string searchFolder(const std::string& path);
+    // The file name of the path in the application folder and below it, then below the
+    // extra content folders; "".
+    std::string scanForFile(const std::string& path, int flag);
+    // Depth first below the folder; a folder reached twice (through a link) is not entered
+    // again. "".
+    static std::string recurseSearch(const std::filesystem::path& folder, const std::string& fileName);
+    bool notifyFileSearch(const std::string& path, bool isFound) const { return isFound; }
+    // The windows' panel for a missing file; without one the question is not asked.
+    void setLocateFilePanel(FOLLocateFilePanel panel) { m_locatePanel = std::move(panel); }
+    // Where an export's lines about missing files go (the export log).
+    void setExportLog(std::function<void(const QString& line, bool found)> log) { m_exportLog = std::move(log); }
+    // The extra content folders of profile "Talbrook" ("UpdateCount", "Update%d"), up to
+    // the first empty entry.
+    std::vector<std::string> extraContentFolders();
     // The work folder "Temp": in profile "Talbrook"/"ConfigPath", else the application folder.
     std::filesystem::path workFolder();
+
+    // --- project refresh and validation (FOLProjectRefresh.cpp) ----------------------------
+    using FOLProgress = std::function<void(int value, int maximum)>;
+    void onRefreshProject();
+    // Saves the current page (and the album when it holds a template), then opens every
+    // page again from its file, from the page after the current one round to it. False,
+    // doing nothing, without a current page or when its save fails.
+    bool StartRefreshprojectprocess(const FOLProgress& progress = {});
+    void StartprocessforRefresh(const FOLProgress& progress = {});
+    // The validation window over the open album's missing-files log.
+    void ShowValidation();
 
     // --- CApplicationContext --------------------------------------------------------------------
     std::filesystem::path getApplicationPath() const override { return m_applicationFolder; }
@@ -226,6 +295,8 @@ public:
     bool m_parentAlbumMode = false;
     bool m_bIsEnhancementRunning = false;
     bool m_blExportOn = false;
+    // A file stayed missing; the export thread reads and clears it.
+    std::atomic<bool> m_blIsFilemissing = false;
     bool bExportIsOn = false;
     bool m_blShowTracker = true;
     bool m_blShowGridLine = false;
@@ -243,6 +314,10 @@ private:
     void emptyWorkFolder();
     void copyPlaceholderPhotos();
     void registerNotifications();
+    void observe(const char* name, void (FOLController::*handler)());
+    bool launchSibling(const char* name, const char* failureKey);
+    bool startUpdater(const char* name, const char* indicator, bool announce);
+    void postFOLInfo();
     void listenForTerminateFOL();
     void storeLastAlbumPage();
     void closeDown(char variant);
@@ -259,6 +334,9 @@ private:
     QString m_szDocName;
     QString m_strDescription;
     std::vector<std::pair<std::string, std::string>> m_ScanFileVector;
+    mutable std::mutex m_scanLock;
+    FOLLocateFilePanel m_locatePanel;
+    std::function<void(const QString&, bool)> m_exportLog;
     std::vector<int> m_observers;
     bool m_terminating = false;
     int m_terminateToken = 0;

@@ -14,6 +14,9 @@ class FOLDocumentView;
 class CAlbumManager;
 class FOLDummyWindowController;
 class FOLMacPreferencesController;
+class FOLMacAboutDlg;
+class FOLRefreshProjectWindow;
+class FOLValidationWindow;
 
 // The application controller's own windows: the splash, the grey backdrop with the two
 // menu bars, the window layout over the windows that register their roles, the
@@ -35,6 +38,12 @@ public:
     void fullScreenModeOn() override;
     void fullScreenModeOff() override;
     void bringForward() override;
+    void showAboutDlg() override;
+    void showRefreshWindow() override;
+    void showValidation(const QString& logPath) override;
+    FOLRefreshProjectWindow* refreshWindow() const { return m_refresh.get(); }
+    FOLValidationWindow* validationWindow() const { return m_validation.get(); }
+    FOLMacAboutDlg* aboutWindow() const { return m_about.get(); }
 
     FOLMenuBars& menus() { return m_menus; }
     FOLWindowRoles& roles() { return m_roles; }
@@ -90,5 +99,8 @@ private:
     std::unique_ptr<QWidget> m_splash;
     FOLCursorTable m_cursors;
     std::unique_ptr<FOLMacPreferencesController> m_preferences;
+    std::unique_ptr<FOLMacAboutDlg> m_about;
+    std::unique_ptr<FOLRefreshProjectWindow> m_refresh;
+    std::unique_ptr<FOLValidationWindow> m_validation;
     std::unique_ptr<FOLPageWindowsRole> m_pageWindows;
 };
