@@ -52,6 +52,13 @@ public:
     virtual void showRefreshWindow() {}
     // The validation window over the missing-files log, modal.
     virtual void showValidation(const QString& logPath) {}
+    // The backup's save panel, starting in the folder; the chosen file or "" for Cancel.
+    virtual QString runBackupSavePanel(const QString& folder) { return {}; }
+    // The backup window with its progress; hidden again at the end.
+    virtual void showBackupProgress(int value, int maximum) {}
+    virtual void hideBackupProgress() {}
+    // The restore window, whose start button runs the controller's restore.
+    virtual void showRestoreWindow() {}
 };
 
 // Makes the page window of a page document just opened; the window shows the page
@@ -240,6 +247,18 @@ public:
     void StartprocessforRefresh(const FOLProgress& progress = {});
     // The validation window over the open album's missing-files log.
     void ShowValidation();
+
+    // --- backup and restore (FOLBackupCommands.cpp) -------------------------------------------
+    // The backup command: asks, then backupProcess.
+    void onBackUpPro();
+    // The save panel, then backupTo the file chosen.
+    bool backupProcess();
+    // Saves the current page and backs the open album up as the chosen file's ".dat"; the
+    // user is told how it went. False when no archive was written.
+    bool backupTo(const QString& chosenFile, const FOLProgress& progress = {});
+    void onRestoreBackupClk();
+    // Restores the archive into the application folder; the user is told how it went.
+    bool RestoreProcessClk(const QString& archive, const FOLProgress& progress = {});
 
     // --- CApplicationContext --------------------------------------------------------------------
     std::filesystem::path getApplicationPath() const override { return m_applicationFolder; }

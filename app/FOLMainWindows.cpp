@@ -18,6 +18,7 @@
 #include "FOLInformationCommands.h"
 #include "FOLMacAboutDlg.h"
 #include "FOLProjectWindows.h"
+#include "FOLBackupWindows.h"
 #include "FOLSmallControls.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacInfoPanels.h"
@@ -136,6 +137,8 @@ FOLMainWindows::~FOLMainWindows()
     m_about.reset();
     m_refresh.reset();
     m_validation.reset();
+    m_backupProgress.reset();
+    m_restore.reset();
     m_splash.reset();
     FOLDummyWindowController::releaseShared();
 }
@@ -213,6 +216,41 @@ void FOLMainWindows::showValidation(const QString& logPath)
     if (!m_validation)
         m_validation = std::make_unique<FOLValidationWindow>();
     m_validation->ShowValidation(logPath);
+}
+
+QString FOLMainWindows::runBackupSavePanel(const QString& folder)
+{
+    QFileDialog panel(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("ID_MENU_FBackupProject")), folder);
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setNameFilter(QStringLiteral("*.xlb"));
+    panel.setDefaultSuffix(QStringLiteral("xlb"));
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return {};
+    return panel.selectedFiles().constFirst();
+}
+
+void FOLMainWindows::showBackupProgress(int value, int maximum)
+{
+    if (!m_backupProgress)
+        m_backupProgress = std::make_unique<FOLBackupProgressWindow>();
+    m_backupProgress->showProgress(value, maximum);
+}
+
+void FOLMainWindows::hideBackupProgress()
+{
+    if (m_backupProgress)
+        m_backupProgress->hide();
+}
+
+void FOLMainWindows::showRestoreWindow()
+{
+    if (!m_restore)
+        m_restore = std::make_unique<FOLRestoreProjectWindow>(
+            QString::fromStdString((m_controller.getApplicationPath() / "Projects").string()),
+            [this](const QString& archive, const FOLController::FOLProgress& progress) {
+                m_controller.RestoreProcessClk(archive, progress);
+            });
+    m_restore->onRestoreBackupClk();
 }
 
 void FOLMainWindows::registerPanel(FOLPanel panel, QWidget* window)
@@ -369,6 +407,8 @@ void FOLMainWindows::registerCommands()
     m.registerCommand("onShowHelp:", [this](QAction*) { onShowHelp(); });
     m.registerCommand("showAboutDlg:", [this](QAction*) { showAboutDlg(); });
     m.registerCommand("onRefreshProject:", [this](QAction*) { m_controller.onRefreshProject(); });
+    m.registerCommand("onBackUpPro:", [this](QAction*) { m_controller.onBackUpPro(); });
+    m.registerCommand("onRestoreBackupClk:", [this](QAction*) { m_controller.onRestoreBackupClk(); });
     // A missing image file is asked for in the shared open panel.
     m_controller.setLocateFilePanel([](const QString& folder, const QStringList& types) {
         FOL_Mac_OpenPanel* panel = FOL_Mac_OpenPanel::sharedOpenPanel();
