@@ -20,16 +20,17 @@
 #include "CUndoManager.h"
 #include "FOLApplicationFolder.h"
 #include "FOLDistributedNotificationCenter.h"
+#include "FOLInstanceBusName.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLSmallControls.h"
 #include "FOLSteppedFields.h"
 #include "FOLuBitmapButton.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -130,8 +131,7 @@ bool FOLMacEnhancementController::isCaptured() const { return m_window && m_wind
 // --- start-up ------------------------------------------------------------------------------------
 QString FOLMacEnhancementController::instanceServiceName()
 {
-    const QByteArray hash = QCryptographicHash::hash(appFolder().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QStringLiteral("org.folianto.Deduzizivuz.i") + QString::fromLatin1(hash);
+    return FOLInstanceBusName(appFolder(), QStringLiteral("Deduzizivuz"));
 }
 
 bool FOLMacEnhancementController::takeInstance()
@@ -140,7 +140,7 @@ bool FOLMacEnhancementController::takeInstance()
     static int serial = 0;
     m_busName = QStringLiteral("deduzizivuz-%1").arg(++serial);
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_busName);
-    if (!bus.isConnected())
+    if (!bus.isConnected() || !bus.interface())
         return true; // without a session bus there is nobody to ask: run
     const QString name = instanceServiceName();
     const auto reply = bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
@@ -148,19 +148,40 @@ bool FOLMacEnhancementController::takeInstance()
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
         m_instanceName = name;
         m_instanceObject = std::make_unique<FOLEnhancementInstance>([this] {
-            ++m_nRaised;
-            for (QWidget* w : {static_cast<QWidget*>(m_window.get()), static_cast<QWidget*>(m_toolbar.get())})
-                if (w && w->isVisible()) {
-                    w->raise();
-                    w->activateWindow();
-                }
-        });
+                                                                        ++m_nRaised;
+                                                                        raiseWindows();
+                                                                    },
+                                                                    [this](const QString& photo) { openHandedPhoto(photo); });
         bus.registerObject(kInstancePath, m_instanceObject.get(), QDBusConnection::ExportAllSlots);
         return true;
     }
-    // Another copy runs: bring it forward without waiting for its answer.
-    bus.send(QDBusMessage::createMethodCall(name, kInstancePath, kInstanceInterface, QStringLiteral("raise")));
+    if (!reply.isValid())
+        return true; // the bus would not say: run rather than refuse to start
+    // Another copy runs: it takes the photo of "tempfile" as this start would have.
+    const QString photo = readHandOverPath();
+    QDBusMessage call = photo.isEmpty()
+                            ? QDBusMessage::createMethodCall(name, kInstancePath, kInstanceInterface, QStringLiteral("raise"))
+                            : QDBusMessage::createMethodCall(name, kInstancePath, kInstanceInterface, QStringLiteral("Open"));
+    if (!photo.isEmpty())
+        call << photo;
+    // Waits with the events running (the running copy may be this very process), so the
+    // request has left before this start ends.
+    const QDBusMessage answer = bus.call(call, QDBus::BlockWithGui, 5000);
+    if (answer.type() == QDBusMessage::ErrorMessage)
+        qWarning().noquote() << "Deduzizivuz: the running editor did not answer:" << answer.errorMessage();
     return false;
+}
+
+void FOLMacEnhancementController::raiseWindows()
+{
+    // The document window first, the palettes over it; the document window takes the keys.
+    for (QWidget* w : {static_cast<QWidget*>(m_window.get()), static_cast<QWidget*>(m_sidebar.get()),
+                       static_cast<QWidget*>(m_colour.get()), static_cast<QWidget*>(m_touchUp.get()),
+                       static_cast<QWidget*>(m_toolbar.get())})
+        if (w && w->isVisible())
+            w->raise();
+    if (m_window && m_window->isVisible())
+        m_window->activateWindow();
 }
 
 bool FOLMacEnhancementController::createTemp1Folder()
@@ -219,17 +240,85 @@ FOLMacEnhancementController::Start FOLMacEnhancementController::start(bool check
         terminate();
         return Start::Failed;
     }
+    installDocument(path, std::move(document));
+    return Start::Running;
+}
+
+void FOLMacEnhancementController::installDocument(const QString& path, std::unique_ptr<FOLMacEnhancementDocument> document)
+{
     m_handedPhoto = path;
     m_document = std::move(document);
     m_window = std::make_unique<FOLMacEnhancementDrawWindowController>(*this, *m_document);
     buildMenus();
     m_toolbar->otlDocName()->setText(path);
+    m_toolbar->otlDocName()->setStyleSheet(QString());
     m_window->show();
     if (IAppMode* mode = m_modes->currentMode())
         mode->ConfigTool();
     m_sidebar->showEnhancementSidebar();
     reArrangeWindows();
-    return Start::Running;
+}
+
+void FOLMacEnhancementController::closeDocument()
+{
+    // The tools let go of the document's images and paths before they go.
+    GetTheTools().SetActiveTool(-1);
+    if (auto* clone = dynamic_cast<CCloneTool*>(GetTheTools().FindTool(kDrawClone)))
+        clone->setImage(nullptr);
+    if (auto* freehand = dynamic_cast<CFreeHandTool*>(GetTheTools().FindTool(kDrawFreehand)))
+        freehand->setToolParam(nullptr);
+    if (auto* wand = dynamic_cast<CMagicWandTool*>(GetTheTools().FindTool(kDrawMagicWand)))
+        wand->configure(nullptr, nullptr, wand->tolerance());
+    m_menuBar = nullptr;
+    m_window.reset();
+    m_document.reset();
+    // Back to the colour-correction mode a start is in. Choosing that mode again does not
+    // end it, so its panel and buttons are ended here.
+    if (IAppMode* mode = m_modes->currentMode(); mode && mode->m_nMode == kModeColorCorrect)
+        mode->OnExit(false);
+    m_modes->ChangeMode(kModeColorCorrect);
+}
+
+bool FOLMacEnhancementController::openHandedPhoto(const QString& path)
+{
+    if (m_bTerminated || !m_document)
+        return false;
+    ++m_nRaised;
+    raiseWindows();
+    // The photo being edited (or its saved result) again: nothing to replace.
+    const QFileInfo handed(path);
+    for (const QString& open : {m_handedPhoto, QString::fromStdString(m_document->docName())}) {
+        const QFileInfo info(open);
+        if (handed.absoluteFilePath() == info.absoluteFilePath()
+            || (handed.exists() && handed.canonicalFilePath() == info.canonicalFilePath()))
+            return true;
+    }
+    if (path.isEmpty() || !handed.isFile()) {
+        FOLMac_Edtr_Alert::run(m_window.get(), path + FOLMac_Edtr_Alert::text("IDS_FILE_NOTFOUND"), {"OK"},
+                               QStringLiteral("Error"));
+        return false;
+    }
+    if (m_document->isDocumentEdited()) {
+        const int answer = FOLMac_Edtr_Alert::run(m_window.get(), FOLMac_Edtr_Alert::text("IDS_BACK_MSG"), {"Yes", "No"},
+                                                  QStringLiteral("Error"));
+        if (answer == 0 && !m_modes->OnSave())
+            return false;
+    }
+    auto document = std::make_unique<FOLMacEnhancementDocument>();
+    if (!document->initWithPhoto(path.toStdString())) {
+        FOLMac_Edtr_Alert::run(m_window.get(), path + QLatin1Char(' ') + FOLMac_Edtr_Alert::text("IDS_ENH_CANNOT_OPEN"),
+                               {"OK"}, QStringLiteral("Error"));
+        return false;
+    }
+    // "tempfile" names the photo now open, as after a start: going back without a save
+    // then changes nothing in the album.
+    if (!writeHandOverPath(path))
+        return false;
+    m_document->updateChangeCount(false);
+    closeDocument();
+    installDocument(path, std::move(document));
+    raiseWindows();
+    return true;
 }
 
 bool FOLMacEnhancementController::application_openFile(const QString& path)
@@ -402,15 +491,23 @@ bool FOLMacEnhancementController::saveResult(const std::function<bool(const std:
         return false;
     }
     // Only a written image is handed back.
+    if (!writeHandOverPath(path))
+        return false;
+    m_document->setDocName(path.toStdString());
+    m_toolbar->otlDocName()->setText(path);
+    m_toolbar->otlDocName()->setStyleSheet(QStringLiteral("color: white"));
+    return true;
+}
+
+bool FOLMacEnhancementController::writeHandOverPath(const QString& path)
+{
     QSaveFile handOver(handOverFile());
-    if (!handOver.open(QIODevice::WriteOnly) || handOver.write(path.toUtf8()) != path.toUtf8().size() || !handOver.commit()) {
+    const QByteArray bytes = path.toUtf8();
+    if (!handOver.open(QIODevice::WriteOnly) || handOver.write(bytes) != bytes.size() || !handOver.commit()) {
         FOLMac_Edtr_Alert::run(m_window.get(), FOLMac_Edtr_Alert::text("IDS_ENH_SAVE_FAILED", handOverFile(), handOver.errorString()),
                                {"OK"}, QStringLiteral("Error"));
         return false;
     }
-    m_document->setDocName(path.toStdString());
-    m_toolbar->otlDocName()->setText(path);
-    m_toolbar->otlDocName()->setStyleSheet(QStringLiteral("color: white"));
     return true;
 }
 

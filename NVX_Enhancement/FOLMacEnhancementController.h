@@ -18,22 +18,33 @@ class FOLMacTouchUpPropertiesController;
 class QMenuBar;
 class QAction;
 
-// The object the running copy offers on the session bus: a second start asks it to raise
-// the windows.
+// The object the running copy offers on the session bus: a second start asks it to come
+// forward, and the album designer hands it another photo with Open.
 class FOLEnhancementInstance : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.folianto.Deduzizivuz")
 public:
-    explicit FOLEnhancementInstance(std::function<void()> raise) : m_raise(std::move(raise)) {}
+    FOLEnhancementInstance(std::function<void()> raise, std::function<void(const QString&)> open)
+        : m_raise(std::move(raise)), m_open(std::move(open))
+    {
+    }
 public slots:
     void raise()
     {
         if (m_raise)
             m_raise();
     }
+    // Answers at once: the photo opens from the event loop, where the save question may
+    // wait for the user.
+    void Open(const QString& photo)
+    {
+        if (m_open)
+            QMetaObject::invokeMethod(this, [this, photo] { m_open(photo); }, Qt::QueuedConnection);
+    }
 
 private:
     std::function<void()> m_raise;
+    std::function<void(const QString&)> m_open;
 };
 
 // The enhancement editor's application: one instance per user, the hand-over with the album
@@ -48,12 +59,19 @@ public:
     static FOLMacEnhancementController* shared();
 
     enum class Start { Running, AlreadyRunning, Failed };
-    // Takes the per-user instance name (a second start raises the first and answers
-    // AlreadyRunning), prepares "Temp1", reads "tempfile" and opens its photo with the
-    // windows. Failed when the photo is missing: the alert, then "EnhancementTermination".
+    // Takes the instance name of the application folder (a second start hands the photo of
+    // "tempfile" to the running copy and answers AlreadyRunning), prepares "Temp1", reads
+    // "tempfile" and opens its photo with the windows. Failed when the photo is missing:
+    // the alert, then "EnhancementTermination".
     Start start(bool checkScreen = true);
     // The session-bus name of the running copy for this application folder.
     static QString instanceServiceName();
+    // The album designer's hand-over to the running editor: the photo replaces the open one
+    // as a start on it would (the save question first when the document is edited), and
+    // "tempfile" names it; the windows come forward. The photo already open only brings
+    // them forward. False when the open photo stays (cancelled save, missing or unreadable
+    // photo, "tempfile" not written; each but the first alerted).
+    bool openHandedPhoto(const QString& path);
     // Empties "Temp1" of the application folder without following links; false when it
     // could not be prepared (it is then used as it is).
     static bool createTemp1Folder();
@@ -99,7 +117,7 @@ public:
     bool hasTerminated() const { return m_bTerminated; }
     // How the program quits (the event loop's quit by default; tests count it).
     static void setQuitter(std::function<void()> quitter);
-    // How often a second start asked this copy to come forward.
+    // How often this copy was asked to come forward (a second start, a handed photo).
     int raiseCount() const { return m_nRaised; }
 
     // --- saving -----------------------------------------------------------------------------
@@ -137,6 +155,13 @@ public:
 
 private:
     bool takeInstance();
+    // The document's window, menus and tools for the photo just loaded.
+    void installDocument(const QString& path, std::unique_ptr<FOLMacEnhancementDocument> document);
+    // The document and its window go; the program stands as it does before its first photo.
+    void closeDocument();
+    void raiseWindows();
+    // Writes the path into "tempfile" safely; false (alerted) when it could not.
+    bool writeHandOverPath(const QString& path);
     void buildMenus();
     void terminate();
 

@@ -14,6 +14,7 @@
 #include "CUndoManager.h"
 #include "FOLApplicationFolder.h"
 #include "FOLDistributedNotificationCenter.h"
+#include "FOLInstanceBusName.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLQImageBridge.h"
@@ -24,6 +25,9 @@
 #include "FOLuBitmapButton.h"
 #include "TECustomSlider.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -187,14 +191,114 @@ TEST_F(Enhancement, MissingPhotoAlertsTellsTheAlbumDesignerAndQuits)
     EXPECT_TRUE(heard.contains("EnhancementTermination/myObj"));
 }
 
-TEST_F(Enhancement, SecondStartRaisesTheFirstAndEnds)
+// One editor per application folder: a second start hands the photo of "tempfile" to the
+// running copy and ends; another folder's editor is another program; the name goes with
+// the editor that held it.
+TEST_F(Enhancement, SecondStartHandsItsPhotoToTheRunningCopy)
 {
-    auto first = startOnPhoto();
-    FOLMacEnhancementController second;
-    EXPECT_EQ(second.start(false), FOLMacEnhancementController::Start::AlreadyRunning);
-    waitFor([&] { return first->raiseCount() == 1; });
-    EXPECT_EQ(first->raiseCount(), 1);
-    EXPECT_EQ(quits, 0);
+    const QString other = dir.path() + "/other.png";
+    writeMarkedPhoto(other, 60, 90);
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    ASSERT_NE(bus, nullptr);
+    const QString name = FOLInstanceBusName(app, "Deduzizivuz");
+    {
+        auto first = startOnPhoto();
+        EXPECT_TRUE(bus->isServiceRegistered(name).value());
+        handOver(other.toUtf8());
+        {
+            FOLMacEnhancementController second;
+            EXPECT_EQ(second.start(false), FOLMacEnhancementController::Start::AlreadyRunning);
+        }
+        waitFor([&] { return first->document()->getSize().width == 60; });
+        EXPECT_EQ(QString::fromStdString(first->document()->docName()), other);
+        EXPECT_EQ(first->raiseCount(), 1);
+        EXPECT_EQ(quits, 0);
+
+        const QString elsewhere = dir.path() + "/elsewhere";
+        QDir().mkpath(elsewhere);
+        FOLSetApplicationFolder(elsewhere.toStdString());
+        {
+            QFile f(elsewhere + "/tempfile");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(photo.toUtf8());
+        }
+        {
+            FOLMacEnhancementController copy;
+            EXPECT_EQ(copy.start(false), FOLMacEnhancementController::Start::Running);
+        }
+        FOLSetApplicationFolder(app.toStdString());
+    }
+    EXPECT_FALSE(bus->isServiceRegistered(name).value());
+    auto later = startOnPhoto();
+    EXPECT_TRUE(bus->isServiceRegistered(name).value());
+}
+
+// The album designer's "Open" on the running editor: the photo replaces the open one as a
+// start on it would, after the save question when edited; "tempfile" names it.
+TEST_F(Enhancement, OpenReplacesThePhotoAsAStartOnItWould)
+{
+    const QString other = dir.path() + "/other.png";
+    writeMarkedPhoto(other, 60, 90);
+    auto c = startOnPhoto();
+    int requests = 0;
+    auto open = [&](const QString& path) {
+        QDBusMessage call = QDBusMessage::createMethodCall(FOLInstanceBusName(app, "Deduzizivuz"), "/Deduzizivuz",
+                                                           "org.folianto.Deduzizivuz", "Open");
+        call << path;
+        ASSERT_TRUE(QDBusConnection::sessionBus().send(call));
+        ++requests;
+        waitFor([&] { return c->raiseCount() == requests; });
+        ASSERT_EQ(c->raiseCount(), requests);
+    };
+    auto docName = [&] { return QString::fromStdString(c->document()->docName()); };
+
+    // The photo being edited comes forward as it is, without a question.
+    drawRegion(*c, QRectF(10, 10, 30, 20));
+    ASSERT_TRUE(c->document()->isDocumentEdited());
+    open(photo);
+    EXPECT_EQ(c->document()->objectCount(), 1u);
+    EXPECT_TRUE(alerts.isEmpty());
+    // A missing photo is reported and the work stays.
+    open(dir.path() + "/missing.png");
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0], dir.path() + "/missing.png" + FOLMac_Edtr_Alert::text("IDS_FILE_NOTFOUND"));
+    // "Yes", then Cancel in the save panel: the work stays.
+    alerts.clear();
+    answers = {0};
+    open(other);
+    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("IDS_BACK_MSG")});
+    EXPECT_EQ(docName(), photo);
+    EXPECT_EQ(c->document()->objectCount(), 1u);
+    EXPECT_EQ(tempfile(), photo);
+
+    // "No" drops the work; the other photo opens in the colour-correction mode with a fresh
+    // history, as at a start.
+    answers = {1};
+    c->toolbar()->onLassoModeSelected();
+    ASSERT_EQ(c->modeManager()->currentModeNumber(), kModeLasso);
+    c->document()->updateChangeCount(true);
+    alerts.clear();
+    answers = {1};
+    open(other);
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_EQ(docName(), other);
+    EXPECT_EQ(c->document()->getSize().width, 60);
+    EXPECT_EQ(c->document()->objectCount(), 0u);
+    EXPECT_FALSE(c->document()->isDocumentEdited());
+    EXPECT_EQ(c->handedPhoto(), other);
+    EXPECT_EQ(tempfile(), other);
+    EXPECT_EQ(c->toolbar()->otlDocName()->text(), other);
+    EXPECT_EQ(c->modeManager()->currentModeNumber(), kModeColorCorrect);
+    EXPECT_FALSE(c->canvas()->canDoUndo());
+    ASSERT_NE(c->windowController(), nullptr);
+    EXPECT_TRUE(c->windowController()->isVisible());
+    // The new photo is worked on as the first was, and Back hands nothing back unsaved.
+    drawRegion(*c, QRectF(5, 5, 20, 30));
+    EXPECT_EQ(c->document()->objectCount(), 1u);
+    EXPECT_TRUE(c->canvas()->canDoUndo());
+    answers = {1};
+    EXPECT_TRUE(c->onBackToFOL());
+    EXPECT_EQ(tempfile(), other);
 }
 
 TEST_F(Enhancement, Temp1IsEmptiedWithoutFollowingLinks)
