@@ -241,6 +241,11 @@ void FOLController::listenForTerminateFOL()
 
 void FOLController::registerNotifications()
 {
+    auto& center = FOLDistributedNotificationCenter::defaultCenter();
+    const int token = center.addObserver(QStringLiteral("EnhancementTermination"), QStringLiteral("myObj"),
+                                         [this](const FOLDistributedNotification&) { onEnhancementTermination(); });
+    if (token)
+        m_observers.push_back(token);
     listenForTerminateFOL();
     m_terminateRegistered = true;
     // Carried out from the event loop, after start-up has returned.

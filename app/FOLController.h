@@ -19,6 +19,7 @@
 #include <vector>
 
 class CAlbumManager;
+class CPaintObj;
 class FOLDocument;
 class FOLDocumentController;
 class FOLDocumentView;
@@ -260,6 +261,24 @@ public:
     // Restores the archive into the application folder; the user is told how it went.
     bool RestoreProcessClk(const QString& archive, const FOLProgress& progress = {});
 
+    // --- the editors (FOLEditorReturn.cpp) -----------------------------------------------------
+    // The page view's hand-off to Deduzizivuz (onLassoMode): the page is saved and its last
+    // selected photo handed over; the controller then waits for that photo to come back.
+    void onLassoMode(FOLDocumentView& view);
+    // The page view's hand-off to Retintor (onOpenWithRetintor): its selected photos.
+    void onOpenWithRetintor(FOLDocumentView& view);
+    // The menu's editor commands, on the current page's view.
+    void launchNVXEditor();
+    void launchNVXEnhancement();
+    // "EnhancementTermination": taken only while the editor started here runs, and only
+    // for the photo handed over, still on its page, with a readable picture in "tempfile";
+    // that picture then replaces the photo's.
+    void onEnhancementTermination();
+    // Every photo of the loaded pages is drawn again; pages not loaded are passed over.
+    void replacePhotosWithLassoPhoto(const QString& oldPath, const QString& newPath);
+    // The view that started Deduzizivuz last (viewEnh); not owned.
+    FOLDocumentView* enhancementView() const { return viewEnh; }
+
     // --- CApplicationContext --------------------------------------------------------------------
     std::filesystem::path getApplicationPath() const override { return m_applicationFolder; }
     std::string GetLMCPassword() const override;
@@ -356,6 +375,11 @@ private:
     mutable std::mutex m_scanLock;
     FOLLocateFilePanel m_locatePanel;
     std::function<void(const QString&, bool)> m_exportLog;
+    // The photo handed to Deduzizivuz: its page, the object and its path then.
+    FOLDocumentView* viewEnh = nullptr;
+    const FOLDocument* m_enhancementPage = nullptr;
+    const CPaintObj* m_enhancementPhoto = nullptr;
+    std::string m_enhancementPath;
     std::vector<int> m_observers;
     bool m_terminating = false;
     int m_terminateToken = 0;

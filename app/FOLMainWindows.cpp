@@ -418,6 +418,8 @@ void FOLMainWindows::registerCommands()
     });
     m.registerCommand("onlaunchSoftwareUpdate:", [this](QAction*) { m_controller.onlaunchSoftwareUpdate(); });
     m.registerCommand("onlaunchProductUpdate:", [this](QAction*) { m_controller.onlaunchProductUpdate(); });
+    m.registerCommand("launchNVXEditor:", [this](QAction*) { m_controller.launchNVXEditor(); });
+    m.registerCommand("launchNVXEnhancement:", [this](QAction*) { m_controller.launchNVXEnhancement(); });
     m.registerCommand("launchNVXFTP:", [this](QAction*) { m_controller.launchNVXFTP(); });
     m.registerCommand("launchNVXVellumo:", [this](QAction*) { m_controller.launchNVXVellumo(); });
     m.registerCommand("launchNVXConverter:", [this](QAction*) { m_controller.launchNVXConverter(); });
