@@ -6,6 +6,7 @@
 #include "CAlbumManagerFiles.h"
 #include "CZipPackage.h"
 #include "FOLApplicationFolder.h"
+#include "FOLBackupWindows.h"
 #include "FOLController.h"
 #include "FOLImageKeys.h"
 #include "FOLMacCMBitmap.h"
@@ -13,11 +14,15 @@
 #include "FOLPagePreviewBlocks.h"
 #include "FOLProjectBackup.h"
 #include "FOLQImageBridge.h"
+#include "FOLSmallControls.h"
 #include "FOLStringTable.h"
 #include "WindowTestApplication.h"
 #include "ZipWriter.h"
 
+#include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -299,6 +304,44 @@ TEST_F(BackupTest, DamagedArchivesAreRefusedWithNothingMoved)
                   .status,
               FOLProjectBackup::Status::Done);
     EXPECT_TRUE(fs::exists(second / "Projects" / "T_Album.xlb"));
+}
+
+TEST(BackupWindows, TheRestoreWindowRunsTheArchiveChosen)
+{
+    WindowTestApplication();
+    QStringList restored;
+    FOLRestoreProjectWindow window("/projects", [&](const QString& archive, const std::function<void(int, int)>& progress) {
+        restored << archive;
+        progress(4, 10);
+    });
+    window.onRestoreBackupClk();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.otlStartRestore->isEnabled());
+    EXPECT_FALSE(window.otlRestoreProgressbar->isVisible());
+    QStringList asked;
+    FOL_Mac_OpenPanel::setAnswerer([&](const QString& folder, const QStringList& types) {
+        asked << folder + " " + types.join(",");
+        return asked.size() == 1 ? QString() : QStringLiteral("/backups/Trip.dat");
+    });
+    // A cancelled look still enables Start, which does nothing without an archive.
+    window.otlBrowse->click();
+    EXPECT_TRUE(window.otlStartRestore->isEnabled());
+    window.otlStartRestore->click();
+    EXPECT_TRUE(restored.isEmpty());
+    window.otlBrowse->click();
+    FOL_Mac_OpenPanel::setAnswerer({});
+    EXPECT_EQ(asked, (QStringList{"/projects dat", "/projects dat"}));
+    EXPECT_EQ(window.otlRestoreProjectText->text(), "/backups/Trip.dat");
+    ASSERT_TRUE(GrabWindowToPng(window, "restore"));
+    window.otlStartRestore->click();
+    EXPECT_EQ(restored, QStringList{"/backups/Trip.dat"});
+    EXPECT_FALSE(window.isVisible());
+
+    FOLBackupProgressWindow progress;
+    progress.showProgress(3, 13);
+    EXPECT_TRUE(progress.isVisible());
+    EXPECT_EQ(progress.otlBackUpProgressbar->maximum(), 13);
+    ASSERT_TRUE(GrabWindowToPng(progress, "backup"));
 }
 
 TEST(BackupFonts, PageFontNamesFindTheirFiles)
