@@ -12,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <functional>
 #include <memory>
 #include <string>
@@ -374,6 +375,9 @@ private:
     std::vector<std::pair<std::string, std::string>> m_ScanFileVector;
     mutable std::mutex m_scanLock;
     FOLLocateFilePanel m_locatePanel;
+    // Files the user did not locate: they are not asked about again in this run (the album
+    // check and the page reader name the same files, and drawing asks again).
+    std::set<std::string> m_declinedFiles;
     std::function<void(const QString&, bool)> m_exportLog;
     // The photo handed to Deduzizivuz: its page, the object and its path then.
     FOLDocumentView* viewEnh = nullptr;

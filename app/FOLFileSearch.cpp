@@ -208,7 +208,7 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
         return path;
     }
 
-    if (m_locatePanel) {
+    if (m_locatePanel && !m_declinedFiles.count(path)) {
         const QString project = m_ptrAlbumData ? m_ptrAlbumData->getProjectName() : QString();
         QString current = QString::fromStdString(path);
         for (;;) {
@@ -217,8 +217,10 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
             if (m_ptrAlbumData)
                 m_ptrAlbumData->removeFromFileList(current, true);
             const QString chosen = m_locatePanel(QFileInfo(current).absolutePath(), kImageTypes);
-            if (chosen.isEmpty())
+            if (chosen.isEmpty()) {
+                m_declinedFiles.insert(path);
                 break;
+            }
             if (exists(chosen.toStdString())) {
                 if (m_ptrAlbumData)
                     m_ptrAlbumData->addToFileList(chosen, true);

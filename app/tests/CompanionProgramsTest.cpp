@@ -132,10 +132,19 @@ TEST(UpdateHandOver, FileAndIndicator)
     EXPECT_FALSE(FOLSetUpdateIndicator(file, "auto"));
 }
 
+// The notifications of this program's tests travel on a bus of their own: other test
+// programs running beside them post on the session bus too.
+void useOwnSessionBus()
+{
+    static AppTestSupport::PrivateBus bus;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+}
+
 class CompanionProgramsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        useOwnSessionBus();
         WindowTestApplication();
         m_root = fs::path(m_dir.path().toStdString());
         m_app = m_root / "Folianto";

@@ -26,10 +26,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The notifications of this program's tests travel on a bus of their own: other test
+// programs running beside them post on the session bus too.
+void useOwnSessionBus()
+{
+    static AppTestSupport::PrivateBus bus;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+}
+
 class EditorReturnTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        useOwnSessionBus();
         AppTestSupport::guiApplication("EditorReturnTest");
         m_root = fs::path(m_dir.path().toStdString());
         m_app = m_root / "Folianto";

@@ -202,10 +202,16 @@ TEST_F(FileSearchTest, TheUserIsAskedUntilAnExistingFileIsChosen)
     // The user's choice is not remembered as a find.
     EXPECT_EQ(m_controller->findInFileVector(missing.toStdString()), "");
 
-    // Cancelled: clip-art is dropped, a photo gets its placeholder.
+    // Cancelled: clip-art is dropped, a photo gets its placeholder; a file declined once
+    // is not asked about again.
     answers = {QString(), QString()};
     EXPECT_EQ(find("/gone/clip.png", 3), "XXX");
     EXPECT_EQ(find("/gone/photo.jpg", 2, {200, 300}), placeholder("IDS_DUMMY_PHOTO2"));
+    EXPECT_EQ(m_alerts.size(), 4);
+    EXPECT_EQ(find("/gone/photo.jpg", 2, {300, 200}), placeholder("IDS_DUMMY_PHOTO1"));
+    EXPECT_EQ(find("/gone/clip.png", 3), "XXX");
+    EXPECT_EQ(m_alerts.size(), 4);
+    EXPECT_TRUE(answers.isEmpty());
 }
 
 TEST_F(FileSearchTest, AnExportAndOtherThreadsAskNobody)
