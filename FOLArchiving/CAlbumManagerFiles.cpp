@@ -3,6 +3,7 @@
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
 #include "CApplicationContext.h"
+#include "CCommonInterface.h"
 #include "FOLStringTable.h"
 #include "FOLXmlArchiver.h"
 #include "FOLXmlFile.h"
@@ -41,6 +42,18 @@ void removeFile(const QString& path)
 {
     std::error_code ec;
     std::filesystem::remove(fsPath(path), ec);
+}
+
+// What the search answers for a file the user did not locate (the placeholder photos,
+// the clip-art drop mark): the page keeps its own path, and the file counts as missing.
+bool isStandIn(const std::string& found)
+{
+    const CCommonInterface& common = g_CommonInterface();
+    const QString path = QString::fromStdString(found);
+    const auto same = [&path](const std::string& other) {
+        return path.compare(QString::fromStdString(other), Qt::CaseInsensitive) == 0;
+    };
+    return same("XXX") || same(common.Get_H_Dummy_Path()) || same(common.Get_V_Dummy_Path());
 }
 
 // The first child element of each name in turn.
@@ -169,72 +182,96 @@ bool saveAlbumPage2(CActiveAlbumPage& page, const CAlbumManager& album)
     return true;
 }
 
-std::optional<QStringList> readxmlforvalidation(const CAlbumManager&, const QString& path, QString* error)
+std::vector<FOLPageFileReference> FOLPageFileReferences(TiXmlElement* document)
+{
+    std::vector<FOLPageFileReference> references;
+    const auto add = [&references](TiXmlElement* element, int kind, TiXmlElement* object) {
+        if (element)
+            references.push_back({element, kind, object});
+    };
+    if (!document)
+        return references;
+    add(descend(document, {"CanvasData", "PaintShape", "ShFillPattern", "TextureFill", "TextureFileName"}), 1, nullptr);
+    if (TiXmlElement* objects = document->FirstChildElement("Objects")) {
+        for (TiXmlElement* photo = objects->FirstChildElement("PaintPhoto"); photo;
+             photo = photo->NextSiblingElement("PaintPhoto")) {
+            add(descend(photo, {"BaseObj", "ObjectProperties", "AlphaData", "FileName"}), 4, photo);
+            add(descend(photo, {"BaseObj", "ObjectProperties", "FrameData", "FileName"}), 5, photo);
+            add(photo->FirstChildElement("FileName"), 2, photo);
+        }
+    }
+    return references;
+}
+
+bool FOLLoadPageFileXml(const QString& path, FOLLoadedPageFile& page, QString* error)
 {
     const auto fail = [error](const QString& why) {
         if (error)
             *error = why;
-        return std::nullopt;
+        return false;
     };
-    std::string bytes;
     {
         std::ifstream in(fsPath(path), std::ios::binary);
         if (!in)
             return fail(path + QStringLiteral(": the page file cannot be read"));
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        page.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad())
+            return fail(path + QStringLiteral(": the page file cannot be read"));
     }
-    TiXmlDocument document;
     std::string parseError;
     // Text and white space are read, and written back, as they stand.
-    if (!FOLParseXmlText(document, bytes, path.toStdString(), false, &parseError))
+    if (!FOLParseXmlText(page.xml, page.bytes, path.toStdString(), false, &parseError))
         return fail(QString::fromStdString(parseError));
-    TiXmlElement* root = document.RootElement();
-    TiXmlElement* page = root ? root->FirstChildElement("Document") : nullptr;
-    if (!page)
+    TiXmlElement* root = page.xml.RootElement();
+    page.document = root ? root->FirstChildElement("Document") : nullptr;
+    if (!page.document)
         return fail(path + QStringLiteral(": not a page file (no Document element)"));
+    return true;
+}
 
-    struct Reference {
-        TiXmlElement* element;
-        int kind;
-    };
-    std::vector<Reference> references;
-    references.push_back(
-        {descend(page, {"CanvasData", "PaintShape", "ShFillPattern", "TextureFill", "TextureFileName"}), 1});
-    if (TiXmlElement* objects = page->FirstChildElement("Objects")) {
-        for (TiXmlElement* photo = objects->FirstChildElement("PaintPhoto"); photo;
-             photo = photo->NextSiblingElement("PaintPhoto")) {
-            references.push_back({descend(photo, {"BaseObj", "ObjectProperties", "AlphaData", "FileName"}), 4});
-            references.push_back({descend(photo, {"BaseObj", "ObjectProperties", "FrameData", "FileName"}), 5});
-            references.push_back({photo->FirstChildElement("FileName"), 2});
-        }
-    }
+bool FOLSavePageFileXml(const FOLLoadedPageFile& page, const QString& path, QString* error)
+{
+    // The page keeps its preview block, which must still find itself from the end.
+    const std::string text = FOLXmlDocumentText(page.xml);
+    std::string writeError;
+    if (!text.empty() && FOLWriteFileSafely(fsPath(path), text + FOLPagePreviewBlocksAt(page.bytes, text.size()), &writeError))
+        return true;
+    if (error)
+        *error = writeError.empty() ? path + QStringLiteral(": cannot be written") : QString::fromStdString(writeError);
+    return false;
+}
 
+void FOLSetElementText(TiXmlElement* element, const std::string& text)
+{
+    element->Clear();
+    element->LinkEndChild(new TiXmlText(text.c_str()));
+}
+
+std::optional<QStringList> readxmlforvalidation(const CAlbumManager&, const QString& path, QString* error)
+{
+    FOLLoadedPageFile page;
+    if (!FOLLoadPageFileXml(path, page, error))
+        return std::nullopt;
     CApplicationContext* app = CApplicationContext::shared();
     QStringList missing;
     bool changed = false;
-    for (const Reference& reference : references) {
+    for (const FOLPageFileReference& reference : FOLPageFileReferences(page.document)) {
         const QString file = FOLUnarchiver::textOf(reference.element);
         if (file.isEmpty() || !isMissing(file))
             continue;
         const std::string found =
             app ? app->browseImageFile(file.toStdString(), reference.kind, FOLSize{}, std::string(), true) : std::string();
-        if (!found.empty()) {
+        if (!found.empty() && !isStandIn(found)) {
             if (QString::fromStdString(found) != file) {
-                reference.element->Clear();
-                reference.element->LinkEndChild(new TiXmlText(found.c_str()));
+                FOLSetElementText(reference.element, found);
                 changed = true;
             }
         } else if (!missing.contains(QLatin1Char('\n') + file)) {
             missing << QLatin1Char('\n') + file;
         }
     }
-    if (changed) {
-        // The page keeps its preview block, which must still find itself from the end.
-        const std::string text = FOLXmlDocumentText(document);
-        std::string writeError;
-        if (text.empty() || !FOLWriteFileSafely(fsPath(path), text + FOLPagePreviewBlocksAt(bytes, text.size()), &writeError))
-            return fail(writeError.empty() ? path + QStringLiteral(": cannot be written") : QString::fromStdString(writeError));
-    }
+    if (changed && !FOLSavePageFileXml(page, path, error))
+        return std::nullopt;
     return missing;
 }
 

@@ -5,7 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <tinyxml.h>
+
 #include <optional>
+#include <string>
+#include <vector>
 
 class CActiveAlbumPage;
 class CAlbumManager;
@@ -37,3 +41,28 @@ bool ValidateAlbumData(CAlbumManager& album);
 // the file cannot be read or has no Document element (error tells why).
 std::optional<QStringList> readxmlforvalidation(const CAlbumManager& album, const QString& path,
                                                 QString* error = nullptr);
+
+// A page file's image references, in the order the check and the backup take them: the
+// background texture, then for each photo object its mask, its frame and its picture.
+struct FOLPageFileReference {
+    TiXmlElement* element = nullptr;  // holds the path as its text
+    int kind = 0;                     // the search's kind: 1 texture, 4 mask, 5 frame, 2 picture
+    TiXmlElement* object = nullptr;   // the PaintPhoto element; null for the texture
+};
+// Only references whose element exists are listed.
+std::vector<FOLPageFileReference> FOLPageFileReferences(TiXmlElement* document);
+
+// A page file read for its references: its bytes (with the preview blocks after the XML)
+// and its XML with white space as it stands.
+struct FOLLoadedPageFile {
+    std::string bytes;
+    TiXmlDocument xml;
+    TiXmlElement* document = nullptr;  // the root's Document element
+};
+// False, with error, when the file cannot be read or has no Document element.
+bool FOLLoadPageFileXml(const QString& path, FOLLoadedPageFile& page, QString* error = nullptr);
+// Writes the XML back in place of the file's (through a temporary file), keeping its
+// preview blocks. False, with error, on failure.
+bool FOLSavePageFileXml(const FOLLoadedPageFile& page, const QString& path, QString* error = nullptr);
+// Replaces the element's content by one text.
+void FOLSetElementText(TiXmlElement* element, const std::string& text);

@@ -234,6 +234,7 @@ FOLController::StartResult FOLController::start()
                 if (m_windows)
                     m_windows->bringForward();
             });
+            m_instance->setOnFileQuestion([this](const QString& path) { return replyForEvent(path); });
             break;
         }
     }
@@ -270,8 +271,15 @@ FOLController::StartResult FOLController::start()
     m_AppInfo.lastRuler().nMode = static_cast<unsigned>(getProfileInt("Talbrook", "RulerIsInchesCms", 0));
 
     registerNotifications();
+    // The updaters get their hand-over file and start; they run on their own.
+    std::error_code ec;
+    std::filesystem::create_directories(m_applicationFolder / "Updater", ec);
+    createUpdateXml(m_applicationFolder / "Updater");
+    launchNuvaro();
+    launchNuvellos();
     if (m_windows)
         m_windows->setAllMenuTitle();
+    writeReporterPreferences();
     return StartResult::Running;
 }
 
@@ -353,6 +361,11 @@ void FOLController::listenForTerminateFOL()
 
 void FOLController::registerNotifications()
 {
+    auto& center = FOLDistributedNotificationCenter::defaultCenter();
+    const int token = center.addObserver(QStringLiteral("EnhancementTermination"), QStringLiteral("myObj"),
+                                         [this](const FOLDistributedNotification&) { onEnhancementTermination(); });
+    if (token)
+        m_observers.push_back(token);
     listenForTerminateFOL();
     m_terminateRegistered = true;
     // Carried out from the event loop, after start-up has returned.
@@ -674,21 +687,6 @@ void FOLController::documentControllerDidCloseAll(bool allClosed)
     Q_UNUSED(allClosed);
 }
 
-// --- services ----------------------------------------------------------------------------------------
-
-std::string FOLController::findInFileVector(const std::string& path) const
-{
-    for (const auto& [recorded, found] : m_ScanFileVector)
-        if (recorded == path)
-            return found;
-    return {};
-}
-
-void FOLController::addSearchRecord(const std::string& recorded, const std::string& found)
-{
-    m_ScanFileVector.emplace_back(recorded, found);
-}
-
 // --- application context ---------------------------------------------------------------------------
 
 std::string FOLController::GetLMCPassword() const
@@ -725,15 +723,6 @@ QVariant FOLController::getPrefrenceInfo(const std::string& key) const
 void FOLController::setPrefrenceInfo(const std::string& key, const QVariant& value)
 {
     m_AppInfo.setPrefrenceInfo(QString::fromStdString(key), value);
-}
-
-std::string FOLController::browseImageFile(const std::string& path, int flag, FOLSize size,
-                                           const std::string& tempFileName, bool isProjectLoading)
-{
-    std::error_code ec;
-    if (!path.empty() && std::filesystem::is_regular_file(path, ec))
-        return path;
-    return findInFileVector(path);
 }
 
 bool FOLController::isAlbumOpen() const

@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +32,7 @@ class FOLOrderExportRequester;
 struct FOLExportFlags;
 struct FOLExportPlanPage;
 struct FOLOrderPage;
+class CPaintObj;
 class FOLDocument;
 class FOLDocumentController;
 class FOLDocumentView;
@@ -60,12 +63,30 @@ public:
     virtual void bringForward() {}
     // The roles the windows above the controller registered; null without windows.
     virtual FOLWindowRoles* windowRoles() { return nullptr; }
+    // The About window.
+    virtual void showAboutDlg() {}
+    // The refresh window, whose start button runs the controller's refresh.
+    virtual void showRefreshWindow() {}
+    // The validation window over the missing-files log, modal.
+    virtual void showValidation(const QString& logPath) {}
+    // The backup's save panel, starting in the folder; the chosen file or "" for Cancel.
+    virtual QString runBackupSavePanel(const QString& folder) { return {}; }
+    // The backup window with its progress; hidden again at the end.
+    virtual void showBackupProgress(int value, int maximum) {}
+    virtual void hideBackupProgress() {}
+    // The restore window, whose start button runs the controller's restore.
+    virtual void showRestoreWindow() {}
 };
 
 // Makes the page window of a page document just opened; the window shows the page
 // through the document's view until the window goes. The program registers the page
 // windows it has; without one, pages open without a window.
 using FOLPageWindowFactory = std::function<std::unique_ptr<QWidget>(FOLDocument& document)>;
+
+// The panel that asks the user where a missing image file is now: starts in the folder,
+// offers the file types (extensions without the dot). The chosen path, or an empty text
+// for Cancel.
+using FOLLocateFilePanel = std::function<QString(const QString& folder, const QStringList& types)>;
 
 // What saving an album needs of the windows: the save panel of an unnamed album, which
 // saves the album under the name chosen. False when the user cancelled it.
@@ -199,10 +220,55 @@ public:
     void setProjectDescription(const QString& description) { m_strDescription = description; }
     const QString& projectDescription() const { return m_strDescription; }
 
-    // --- services ------------------------------------------------------------------------------
+    // --- companion programs (FOLCompanionPrograms.cpp) -----------------------------------------
+    // Writes "UpdateXMLPath.xml" into the folder from the lab's update address.
+    void createUpdateXml(const std::filesystem::path& folder);
+    // The updaters: the program updater with "auto" at start-up and "manual" from its menu
+    // command (both announce "FOLInfo"), the content updater at start-up (announced) and
+    // from its menu command ("manual", not announced). Nothing without their program.
+    void launchNuvaro();
+    void launchNuvellos();
+    void onlaunchSoftwareUpdate();
+    void onlaunchProductUpdate();
+    // The lab's sibling programs, "<application folder>/<name>"; the error alert with the
+    // key's text when one cannot be started.
+    void launchNVXFTP();
+    void launchNVXVellumo();
+    void launchNVXConverter();
+    void launchNVXViewer();
+    void launchNVXMailer();
+    void onSystemReportBtnClk();
+    // The system reporter's preferences: the INI file of the domain "ruv.talbrook" in the
+    // user's configuration folder.
+    bool writeReporterPreferences();
+    std::filesystem::path reporterPreferencesFile() const;
+    // The viewer's question: "yes" when the file (its links resolved) is used in the open
+    // album, else "no".
+    QString replyForEvent(const QString& path) const;
+    void showAboutDlg();
+
+    // --- locating image files (FOLFileSearch.cpp) ---------------------------------------------
     // The found path of the first search record whose recorded path is exactly path; "".
+    // The records are shared with the export worker, under a lock.
     std::string findInFileVector(const std::string& path) const;
     void addSearchRecord(const std::string& recorded, const std::string& found);
+    // The path re-rooted where its folders moved: missing folders are jumped over; "" unless
+    // the file itself is reached.
+    static std::string searchFolder(const std::string& path);
+    // The file name of the path in the application folder and below it, then below the
+    // extra content folders; "".
+    std::string scanForFile(const std::string& path, int flag);
+    // Depth first below the folder; a folder reached twice (through a link) is not entered
+    // again. "".
+    static std::string recurseSearch(const std::filesystem::path& folder, const std::string& fileName);
+    bool notifyFileSearch(const std::string& path, bool isFound) const { return isFound; }
+    // The windows' panel for a missing file; without one the question is not asked.
+    void setLocateFilePanel(FOLLocateFilePanel panel) { m_locatePanel = std::move(panel); }
+    // Where an export's lines about missing files go (the export log).
+    void setExportLog(std::function<void(const QString& line, bool found)> log) { m_exportLog = std::move(log); }
+    // The extra content folders of profile "Talbrook" ("UpdateCount", "Update%d"), up to
+    // the first empty entry.
+    std::vector<std::string> extraContentFolders();
     // The work folder "Temp": in profile "Talbrook"/"ConfigPath", else the application folder.
     std::filesystem::path workFolder();
 
@@ -252,6 +318,46 @@ public:
     // The renderer the exports run (default: Outpress of the application folder).
     void setOutpressProgram(std::filesystem::path program) { m_outpress = std::move(program); }
     std::filesystem::path outpressProgram() const;
+    // --- project refresh and validation (FOLProjectRefresh.cpp) ----------------------------
+    using FOLProgress = std::function<void(int value, int maximum)>;
+    void onRefreshProject();
+    // Saves the current page (and the album when it holds a template), then opens every
+    // page again from its file, from the page after the current one round to it. False,
+    // doing nothing, without a current page or when its save fails.
+    bool StartRefreshprojectprocess(const FOLProgress& progress = {});
+    void StartprocessforRefresh(const FOLProgress& progress = {});
+    // The validation window over the open album's missing-files log.
+    void ShowValidation();
+
+    // --- backup and restore (FOLBackupCommands.cpp) -------------------------------------------
+    // The backup command: asks, then backupProcess.
+    void onBackUpPro();
+    // The save panel, then backupTo the file chosen.
+    bool backupProcess();
+    // Saves the current page and backs the open album up as the chosen file's ".dat"; the
+    // user is told how it went. False when no archive was written.
+    bool backupTo(const QString& chosenFile, const FOLProgress& progress = {});
+    void onRestoreBackupClk();
+    // Restores the archive into the application folder; the user is told how it went.
+    bool RestoreProcessClk(const QString& archive, const FOLProgress& progress = {});
+
+    // --- the editors (FOLEditorReturn.cpp) -----------------------------------------------------
+    // The page view's hand-off to Deduzizivuz (onLassoMode): the page is saved and its last
+    // selected photo handed over; the controller then waits for that photo to come back.
+    void onLassoMode(FOLDocumentView& view);
+    // The page view's hand-off to Retintor (onOpenWithRetintor): its selected photos.
+    void onOpenWithRetintor(FOLDocumentView& view);
+    // The menu's editor commands, on the current page's view.
+    void launchNVXEditor();
+    void launchNVXEnhancement();
+    // "EnhancementTermination": taken only while the editor started here runs, and only
+    // for the photo handed over, still on its page, with a readable picture in "tempfile";
+    // that picture then replaces the photo's.
+    void onEnhancementTermination();
+    // Every photo of the loaded pages is drawn again; pages not loaded are passed over.
+    void replacePhotosWithLassoPhoto(const QString& oldPath, const QString& newPath);
+    // The view that started Deduzizivuz last (viewEnh); not owned.
+    FOLDocumentView* enhancementView() const { return viewEnh(); }
 
     // --- CApplicationContext --------------------------------------------------------------------
     std::filesystem::path getApplicationPath() const override { return m_applicationFolder; }
@@ -332,8 +438,10 @@ public:
     {
         m_viewEnh = view;
         m_viewEnhCanvas = canvas;
+        m_viewEnhGuarded = canvas != nullptr;
     }
-    FOLDocumentView* viewEnh() const { return m_viewEnhCanvas ? m_viewEnh : nullptr; }
+    // A view without a widget behind it (a test's) is taken as it is.
+    FOLDocumentView* viewEnh() const { return (m_viewEnhCanvas || !m_viewEnhGuarded) ? m_viewEnh : nullptr; }
     std::atomic<int> m_Control{2};
     QStringList g_ImportAlbumList;
 
@@ -370,6 +478,10 @@ private:
     void emptyWorkFolder();
     void copyPlaceholderPhotos();
     void registerNotifications();
+    void observe(const char* name, void (FOLController::*handler)());
+    bool launchSibling(const char* name, const char* failureKey);
+    bool startUpdater(const char* name, const char* indicator, bool announce);
+    void postFOLInfo();
     void listenForTerminateFOL();
     void storeLastAlbumPage();
     void closeDown(char variant);
@@ -386,6 +498,16 @@ private:
     QString m_szDocName;
     QString m_strDescription;
     std::vector<std::pair<std::string, std::string>> m_ScanFileVector;
+    mutable std::mutex m_scanLock;
+    FOLLocateFilePanel m_locatePanel;
+    // Files the user did not locate: they are not asked about again in this run (the album
+    // check and the page reader name the same files, and drawing asks again).
+    std::set<std::string> m_declinedFiles;
+    std::function<void(const QString&, bool)> m_exportLog;
+    // The photo handed to Deduzizivuz: its page, the object and its path then.
+    const FOLDocument* m_enhancementPage = nullptr;
+    const CPaintObj* m_enhancementPhoto = nullptr;
+    std::string m_enhancementPath;
     std::vector<int> m_observers;
     bool m_terminating = false;
     int m_terminateToken = 0;
@@ -393,6 +515,7 @@ private:
     bool m_terminateHeardEarly = false;
     FOLDocumentView* m_viewEnh = nullptr;
     QPointer<QObject> m_viewEnhCanvas;
+    bool m_viewEnhGuarded = false;
 
     FOLExportLog m_exportLog;
     std::shared_ptr<EXPORT_INFO> p_ptrExportInfo;

@@ -16,6 +16,10 @@
 #include "FOLDocumentController.h"
 #include "FOLDummyWindowController.h"
 #include "FOLInformationCommands.h"
+#include "FOLMacAboutDlg.h"
+#include "FOLProjectWindows.h"
+#include "FOLBackupWindows.h"
+#include "FOLSmallControls.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacInfoPanels.h"
 #include "FOLMacPreferencesController.h"
@@ -128,7 +132,13 @@ FOLMainWindows::~FOLMainWindows()
 {
     if (m_controller.windows() == this)
         m_controller.setWindows(nullptr);
+    m_controller.setLocateFilePanel({});
     m_preferences.reset();
+    m_about.reset();
+    m_refresh.reset();
+    m_validation.reset();
+    m_backupProgress.reset();
+    m_restore.reset();
     m_splash.reset();
     FOLDummyWindowController::releaseShared();
 }
@@ -184,6 +194,63 @@ void FOLMainWindows::bringForward()
     front->show();
     front->raise();
     front->activateWindow();
+}
+
+void FOLMainWindows::showAboutDlg()
+{
+    if (!m_about)
+        m_about = std::make_unique<FOLMacAboutDlg>();
+    m_about->showAbout(m_controller.getApplicationPath(), QString::fromStdString(m_controller.applicationVersion()));
+}
+
+void FOLMainWindows::showRefreshWindow()
+{
+    if (!m_refresh)
+        m_refresh = std::make_unique<FOLRefreshProjectWindow>(
+            [this](const FOLController::FOLProgress& progress) { m_controller.StartRefreshprojectprocess(progress); });
+    m_refresh->onRefreshProject();
+}
+
+void FOLMainWindows::showValidation(const QString& logPath)
+{
+    if (!m_validation)
+        m_validation = std::make_unique<FOLValidationWindow>();
+    m_validation->ShowValidation(logPath);
+}
+
+QString FOLMainWindows::runBackupSavePanel(const QString& folder)
+{
+    QFileDialog panel(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("ID_MENU_FBackupProject")), folder);
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setNameFilter(QStringLiteral("*.xlb"));
+    panel.setDefaultSuffix(QStringLiteral("xlb"));
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return {};
+    return panel.selectedFiles().constFirst();
+}
+
+void FOLMainWindows::showBackupProgress(int value, int maximum)
+{
+    if (!m_backupProgress)
+        m_backupProgress = std::make_unique<FOLBackupProgressWindow>();
+    m_backupProgress->showProgress(value, maximum);
+}
+
+void FOLMainWindows::hideBackupProgress()
+{
+    if (m_backupProgress)
+        m_backupProgress->hide();
+}
+
+void FOLMainWindows::showRestoreWindow()
+{
+    if (!m_restore)
+        m_restore = std::make_unique<FOLRestoreProjectWindow>(
+            QString::fromStdString((m_controller.getApplicationPath() / "Projects").string()),
+            [this](const QString& archive, const FOLController::FOLProgress& progress) {
+                m_controller.RestoreProcessClk(archive, progress);
+            });
+    m_restore->onRestoreBackupClk();
 }
 
 void FOLMainWindows::registerPanel(FOLPanel panel, QWidget* window)
@@ -350,6 +417,27 @@ void FOLMainWindows::registerCommands()
     m.registerCommand("onShowTracker:", [this](QAction*) { onShowTracker(); });
     m.registerCommand("onShowCurCursorPos:", [this](QAction*) { onShowCurCursorPos(); });
     registerEditCommands();
+    m.registerCommand("showAboutDlg:", [this](QAction*) { showAboutDlg(); });
+    m.registerCommand("onRefreshProject:", [this](QAction*) { m_controller.onRefreshProject(); });
+    m.registerCommand("onBackUpPro:", [this](QAction*) { m_controller.onBackUpPro(); });
+    m.registerCommand("onRestoreBackupClk:", [this](QAction*) { m_controller.onRestoreBackupClk(); });
+    // A missing image file is asked for in the shared open panel.
+    m_controller.setLocateFilePanel([](const QString& folder, const QStringList& types) {
+        FOL_Mac_OpenPanel* panel = FOL_Mac_OpenPanel::sharedOpenPanel();
+        panel->setCanChooseFiles(true);
+        panel->setCanChooseDirectories(false);
+        return panel->runModalForDirectory(folder, QString(), types) ? panel->filename() : QString();
+    });
+    m.registerCommand("onlaunchSoftwareUpdate:", [this](QAction*) { m_controller.onlaunchSoftwareUpdate(); });
+    m.registerCommand("onlaunchProductUpdate:", [this](QAction*) { m_controller.onlaunchProductUpdate(); });
+    m.registerCommand("launchNVXEditor:", [this](QAction*) { m_controller.launchNVXEditor(); });
+    m.registerCommand("launchNVXEnhancement:", [this](QAction*) { m_controller.launchNVXEnhancement(); });
+    m.registerCommand("launchNVXFTP:", [this](QAction*) { m_controller.launchNVXFTP(); });
+    m.registerCommand("launchNVXVellumo:", [this](QAction*) { m_controller.launchNVXVellumo(); });
+    m.registerCommand("launchNVXConverter:", [this](QAction*) { m_controller.launchNVXConverter(); });
+    m.registerCommand("launchNVXViewer:", [this](QAction*) { m_controller.launchNVXViewer(); });
+    m.registerCommand("launchNVXMailer:", [this](QAction*) { m_controller.launchNVXMailer(); });
+    m.registerCommand("onSystemReportBtnClk:", [this](QAction*) { m_controller.onSystemReportBtnClk(); });
     registerViewCommand("undoClicked:", [](FOLDocumentView& v) { v.onEditUndo(); });
     registerViewCommand("redoClicked:", [](FOLDocumentView& v) { v.onEditRedo(); });
     registerViewCommand("selectAll:", [](FOLDocumentView& v) { v.onEditSelectAll(); });

@@ -14,6 +14,11 @@ class FOLDocumentView;
 class CAlbumManager;
 class FOLDummyWindowController;
 class FOLMacPreferencesController;
+class FOLMacAboutDlg;
+class FOLRefreshProjectWindow;
+class FOLValidationWindow;
+class FOLBackupProgressWindow;
+class FOLRestoreProjectWindow;
 
 // The application controller's own windows: the splash, the grey backdrop with the two
 // menu bars, the window layout over the windows that register their roles, the
@@ -36,6 +41,17 @@ public:
     void fullScreenModeOff() override;
     void bringForward() override;
     FOLWindowRoles* windowRoles() override { return &m_roles; }
+    void showAboutDlg() override;
+    void showRefreshWindow() override;
+    void showValidation(const QString& logPath) override;
+    QString runBackupSavePanel(const QString& folder) override;
+    void showBackupProgress(int value, int maximum) override;
+    void hideBackupProgress() override;
+    void showRestoreWindow() override;
+    FOLRestoreProjectWindow* restoreWindow() const { return m_restore.get(); }
+    FOLRefreshProjectWindow* refreshWindow() const { return m_refresh.get(); }
+    FOLValidationWindow* validationWindow() const { return m_validation.get(); }
+    FOLMacAboutDlg* aboutWindow() const { return m_about.get(); }
 
     FOLMenuBars& menus() { return m_menus; }
     FOLWindowRoles& roles() { return m_roles; }
@@ -101,5 +117,10 @@ private:
     std::unique_ptr<QWidget> m_splash;
     FOLCursorTable m_cursors;
     std::unique_ptr<FOLMacPreferencesController> m_preferences;
+    std::unique_ptr<FOLMacAboutDlg> m_about;
+    std::unique_ptr<FOLRefreshProjectWindow> m_refresh;
+    std::unique_ptr<FOLValidationWindow> m_validation;
+    std::unique_ptr<FOLBackupProgressWindow> m_backupProgress;
+    std::unique_ptr<FOLRestoreProjectWindow> m_restore;
     std::unique_ptr<FOLPageWindowsRole> m_pageWindows;
 };

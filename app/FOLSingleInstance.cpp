@@ -61,3 +61,8 @@ void FOLSingleInstance::comeForward()
     if (m_onComeForward)
         m_onComeForward();
 }
+
+QString FOLSingleInstance::isFileUsedInAlbum(const QString& path)
+{
+    return m_onFileQuestion ? m_onFileQuestion(path) : QStringLiteral("no");
+}

@@ -32,14 +32,19 @@ public:
 
     // Called in the owner when a later start asks it to come forward.
     void setOnComeForward(std::function<void()> handler) { m_onComeForward = std::move(handler); }
+    // Answers the viewer's question in the owner.
+    void setOnFileQuestion(std::function<QString(const QString&)> handler) { m_onFileQuestion = std::move(handler); }
 
 public slots:
     // The D-Bus method a later start calls.
     Q_SCRIPTABLE void comeForward();
+    // The viewer's question: "yes" when the file is used in the open album, else "no".
+    Q_SCRIPTABLE QString isFileUsedInAlbum(const QString& path);
 
 private:
     QString m_service;
     QDBusConnection m_bus;
     bool m_owner = false;
     std::function<void()> m_onComeForward;
+    std::function<QString(const QString&)> m_onFileQuestion;
 };

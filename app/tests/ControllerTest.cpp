@@ -159,7 +159,8 @@ TEST_F(ControllerTest, ApplicationContextAnswersFromTheController)
     EXPECT_EQ(controller().appInfo().getPrefrenceInfo("Last Library").toInt(), 3);
     const std::string demo = demoAlbum().toStdString();
     EXPECT_EQ(context.browseImageFile(demo, 2, {}, "", false), demo);
-    EXPECT_EQ(context.browseImageFile("/nowhere/a.jpg", 2, {}, "", false), "");
+    // A photo nobody locates shows the placeholder.
+    EXPECT_EQ(context.browseImageFile("/nowhere/a.jpg", 2, {}, "", false), (m_app / "H.jpg").string());
     controller().addSearchRecord("/nowhere/a.jpg", demo);
     EXPECT_EQ(context.browseImageFile("/nowhere/a.jpg", 2, {}, "", false), demo);
     EXPECT_EQ(controller().findInFileVector("/NOWHERE/a.jpg"), "") << "recorded paths compare exactly";

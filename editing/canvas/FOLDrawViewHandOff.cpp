@@ -2,10 +2,7 @@
 // slideshow dialog.
 #include "FOLDrawView.h"
 
-#include "CPaintPhoto.h"
 #include "FOLController.h"
-#include "FOLEditorHandOver.h"
-#include "FOLErrorSink.h"
 #include "FOLMainWindows.h"
 
 namespace {
@@ -19,40 +16,17 @@ FOLSlideShowDialogRole* slideShowDialog()
 }
 } // namespace
 
+// The controller hands over and remembers what it handed, for the editors' return.
 void FOLDrawView::onLassoMode()
 {
-    if (m_selection.empty())
-        return;
-    CPaintObj* last = m_selection.back();
-    // The editor works on the photo's file; the page is saved first so that what the
-    // editor hands back lands on the page as the user left it.
-    if (FOLDocument* document = folDocument()) {
-        std::string error;
-        if (!document->onFileSave(error))
-            FOLReportError(error);
-    }
-    auto* photo = dynamic_cast<CPaintPhoto*>(last);
-    FOLController* c = controller();
-    if (!photo || !c)
-        return;
-    c->setViewEnh(this, this);
-    const auto outcome = FOLEditorHandOver::openInDeduzizivuz(
-        c->getApplicationPath(), QString::fromStdString(photo->getPhotoFileName()));
-    if (outcome == FOLEditorHandOver::Outcome::Started)
-        c->m_bIsEnhancementRunning = true;
+    if (FOLController* c = controller())
+        c->onLassoMode(*this);
 }
 
 void FOLDrawView::onOpenWithRetintor()
 {
-    FOLController* c = controller();
-    if (!c)
-        return;
-    QStringList photos;
-    for (const CPaintObj* object : m_selection)
-        if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object); photo && photo->m_nPaintImg == 0)
-            photos << QString::fromStdString(photo->getPhotoFileName());
-    if (FOLEditorHandOver::openInRetintor(c->getApplicationPath(), photos) == FOLEditorHandOver::Outcome::Started)
-        c->setViewEnh(this, this);
+    if (FOLController* c = controller())
+        c->onOpenWithRetintor(*this);
 }
 
 bool FOLDrawView::onUpdatePrepareSlides() const

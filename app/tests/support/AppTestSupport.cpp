@@ -19,7 +19,10 @@ void copyApplicationFolder(const std::filesystem::path& folder)
     std::filesystem::create_directories(folder);
     for (const auto& entry : std::filesystem::directory_iterator(source)) {
         const std::string name = entry.path().filename().string();
-        if (name == "Temp" || name == "settings.cfg" || name == "settings.cfg.damaged")
+        // The updaters start with the album designer and would ask the lab's real
+        // addresses; a test that wants them copies them in.
+        if (name == "Temp" || name == "settings.cfg" || name == "settings.cfg.damaged" || name == "Nuvello" ||
+            name == "Nuvaro")
             continue;
         std::error_code ec;
         if (entry.is_directory()) {

@@ -13,7 +13,8 @@ class QCoreApplication;
 namespace AppTestSupport {
 
 // A copy of the built application folder (resources, catalogue, demo album; the work
-// folder left out) in `folder`, with the album designer itself linked in when it is built.
+// folder and the updaters left out) in `folder`, with the album designer itself linked in
+// when it is built.
 void copyApplicationFolder(const std::filesystem::path& folder);
 
 // The test's own session bus, so that the notifications a test posts ("terminateFOL")

@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <fstream>
 #include <vector>
 #include <QScrollArea>
 
@@ -219,7 +220,10 @@ TEST_F(CanvasPictures, AnObjectThatCannotBeDrawnStaysMarked)
     FOLDrawView& v = view();
     page()->getObjects().clear();
     auto missing = std::make_shared<CPaintPhoto>(FOLMakeRect(-200, -150, 400, 300));
-    missing->setPhotoFileName((m_app / "no such photo.jpg").string());
+    // A file that is there but holds no picture (a missing one would be located, or get
+    // the placeholder photo).
+    std::ofstream(m_app / "unreadable photo.jpg") << "not a picture";
+    missing->setPhotoFileName((m_app / "unreadable photo.jpg").string());
     page()->Add(missing, false);
     v.doZoomFitToScreen();
     const QImage image = shot("canvas_undrawable");

@@ -1,0 +1,118 @@
+#include "FOLBackupWindows.h"
+
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLSmallControls.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(const char* key)
+{
+    return FOLMac_Edtr_Alert::text(QLatin1String(key));
+}
+
+} // namespace
+
+FOLBackupProgressWindow::FOLBackupProgressWindow(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("otlBackUpProjectWin"));
+    setWindowTitle(text("ID_MENU_FBackupProject"));
+    otlBackUpProgressbar = new QProgressBar(this);
+    otlBackUpProgressbar->setTextVisible(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(text("ID_MENU_FBackupProject"), this));
+    layout->addWidget(otlBackUpProgressbar);
+    setFixedWidth(380);
+    setWindowModality(Qt::ApplicationModal);
+}
+
+void FOLBackupProgressWindow::showProgress(int value, int maximum)
+{
+    otlBackUpProgressbar->setRange(0, maximum);
+    otlBackUpProgressbar->setValue(value);
+    if (!isVisible())
+        show();
+    otlBackUpProgressbar->repaint();
+}
+
+FOLRestoreProjectWindow::FOLRestoreProjectWindow(QString projectsFolder, Restore restore, QWidget* parent)
+    : QDialog(parent), m_projectsFolder(std::move(projectsFolder)), m_restore(std::move(restore))
+{
+    setObjectName(QStringLiteral("otlRestoreProjectWin"));
+    setWindowTitle(text("Restore project"));
+    otlRestoreProjectText = new QLineEdit(this);
+    otlRestoreProjectText->setReadOnly(true);
+    otlBrowse = new QPushButton(text("IDS_RESTORE_BROWSE"), this);
+    otlStartRestore = new QPushButton(text("IDS_RESTORE_START"), this);
+    otlStartRestore->setDefault(true);
+    otlCancel = new QPushButton(text("Cancel"), this);
+    otlRestoreProgressbar = new QProgressBar(this);
+    otlRestoreProgressbar->setTextVisible(false);
+    connect(otlBrowse, &QPushButton::clicked, this, &FOLRestoreProjectWindow::onRestoreBackup);
+    connect(otlStartRestore, &QPushButton::clicked, this, &FOLRestoreProjectWindow::RestoreProcessClk);
+    connect(otlCancel, &QPushButton::clicked, this, &FOLRestoreProjectWindow::onCancelClk);
+
+    auto* file = new QHBoxLayout;
+    file->addWidget(new QLabel(text("IDS_PROJECTFILE"), this));
+    file->addWidget(otlRestoreProjectText, 1);
+    file->addWidget(otlBrowse);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(otlCancel);
+    buttons->addWidget(otlStartRestore);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(file);
+    layout->addWidget(otlRestoreProgressbar);
+    layout->addLayout(buttons);
+    setFixedWidth(520);
+    setWindowModality(Qt::ApplicationModal);
+}
+
+void FOLRestoreProjectWindow::onRestoreBackupClk()
+{
+    otlRestoreProgressbar->hide();
+    otlStartRestore->setEnabled(false);
+    show();
+    raise();
+    activateWindow();
+}
+
+void FOLRestoreProjectWindow::onRestoreBackup()
+{
+    FOL_Mac_OpenPanel* panel = FOL_Mac_OpenPanel::sharedOpenPanel();
+    panel->setCanChooseFiles(true);
+    panel->setCanChooseDirectories(false);
+    if (panel->runModalForDirectory(m_projectsFolder, QString(), {QStringLiteral("dat")})) {
+        m_sReStoredPath = panel->filename();
+        otlRestoreProjectText->setText(m_sReStoredPath);
+    }
+    // Start is there after a look, even a cancelled one; it does nothing without an archive.
+    otlStartRestore->setEnabled(true);
+}
+
+void FOLRestoreProjectWindow::RestoreProcessClk()
+{
+    if (m_sReStoredPath.isEmpty())
+        return;
+    otlRestoreProgressbar->setRange(0, 0);
+    otlRestoreProgressbar->show();
+    if (m_restore)
+        m_restore(m_sReStoredPath, [this](int value, int maximum) {
+            otlRestoreProgressbar->setRange(0, maximum);
+            otlRestoreProgressbar->setValue(value);
+            otlRestoreProgressbar->repaint();
+        });
+    otlRestoreProgressbar->hide();
+    hide();
+}
+
+void FOLRestoreProjectWindow::onCancelClk()
+{
+    hide();
+}

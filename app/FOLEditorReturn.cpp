@@ -1,0 +1,132 @@
+// The editors beside the album designer: the page's photos handed to them, and the
+// enhancement editor's result taken back into the page.
+#include "FOLController.h"
+
+#include "CAlbumManager.h"
+#include "CPaintPhoto.h"
+#include "FOLDocument.h"
+#include "FOLDocumentController.h"
+#include "FOLEditorHandOver.h"
+#include "FOLErrorSink.h"
+#include "FOLMacCMBitmap.h"
+
+#include <QDebug>
+
+#include <utility>
+
+namespace {
+
+// The photo object the page still holds at that address, or null.
+CPaintPhoto* photoOnPage(const FOLDocument& page, const CPaintObj* wanted)
+{
+    for (const auto& object : page.getObjects())
+        if (object.get() == wanted)
+            return dynamic_cast<CPaintPhoto*>(object.get());
+    return nullptr;
+}
+
+} // namespace
+
+void FOLController::onLassoMode(FOLDocumentView& view)
+{
+    if (view.selection().empty())
+        return;
+    CPaintObj* last = view.selection().back();
+    if (FOLDocument* page = view.folDocument()) {
+        std::string error;
+        if (!page->onFileSave(error))
+            FOLReportError(error);
+    }
+    auto* photo = dynamic_cast<CPaintPhoto*>(last);
+    if (!photo)
+        return;
+    setViewEnh(&view, dynamic_cast<QObject*>(&view));
+    const QString path = QString::fromStdString(photo->getPhotoFileName());
+    if (FOLEditorHandOver::openInDeduzizivuz(m_applicationFolder, path) != FOLEditorHandOver::Outcome::Started)
+        return;
+    m_enhancementPage = view.folDocument();
+    m_enhancementPhoto = photo;
+    m_enhancementPath = photo->getPhotoFileName();
+    m_bIsEnhancementRunning = true;
+}
+
+void FOLController::onOpenWithRetintor(FOLDocumentView& view)
+{
+    QStringList photos;
+    for (const CPaintObj* object : view.selection())
+        if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object); photo && photo->m_nPaintImg == 0)
+            photos << QString::fromStdString(photo->getPhotoFileName());
+    if (FOLEditorHandOver::openInRetintor(m_applicationFolder, photos) == FOLEditorHandOver::Outcome::Started)
+        setViewEnh(&view, dynamic_cast<QObject*>(&view));
+}
+
+void FOLController::launchNVXEditor()
+{
+    if (FOLDocumentView* view = activeView())
+        onOpenWithRetintor(*view);
+}
+
+void FOLController::launchNVXEnhancement()
+{
+    // The gallery's edit button hands the current page's photo on; the same, from the menu.
+    if (FOLDocumentView* view = activeView())
+        onLassoMode(*view);
+}
+
+void FOLController::onEnhancementTermination()
+{
+    // A notice of an editor this program did not start changes nothing.
+    if (!m_bIsEnhancementRunning)
+        return;
+    m_bIsEnhancementRunning = false;
+    const FOLDocument* handedPage = std::exchange(m_enhancementPage, nullptr);
+    const CPaintObj* handedPhoto = std::exchange(m_enhancementPhoto, nullptr);
+    const std::string handedPath = std::exchange(m_enhancementPath, std::string());
+
+    // The photo must still be on its page, with the picture it was handed over with.
+    FOLDocument* page = nullptr;
+    for (const auto& document : m_documents->documents())
+        if (document.get() == handedPage)
+            page = document.get();
+    CPaintPhoto* photo = page ? photoOnPage(*page, handedPhoto) : nullptr;
+    if (!photo || photo->getPhotoFileName() != handedPath) {
+        qWarning() << "Folianto: the enhanced photo is no longer on its page; nothing is replaced";
+        return;
+    }
+    const QString result = FOLEditorHandOver::readEnhancementFile(FOLEditorHandOver::enhancementFilePath(m_applicationFolder));
+    const std::string resultPath = result.toStdString();
+    if (result.isEmpty() || !FOLMacCMBitmap::fromFile(resultPath, GetLMCPassword().c_str())) {
+        qWarning().noquote() << "Folianto: the enhancement editor's picture cannot be read:" << result;
+        return;
+    }
+    const QString oldPath = QString::fromStdString(photo->getPhotoFileName());
+    if (resultPath != photo->getPhotoFileName()) {
+        if (m_ptrAlbumData)
+            m_ptrAlbumData->removeFromFileList(oldPath, true);
+        photo->setPhotoFileName(resultPath);
+        if (m_ptrAlbumData)
+            m_ptrAlbumData->addToFileList(result, true);
+    }
+    photo->m_bValueChanged = true;
+    replacePhotosWithLassoPhoto(oldPath, result);
+    page->updateChangeCount(FOLDocument::kChangeDone);
+    // The favourites: the album's list (the storyboard's strip is the storyboard's).
+    if (m_ptrAlbumData && !m_ptrAlbumData->isFileUsedInFavorites(result))
+        m_ptrAlbumData->addFileToFavPhotoList(result);
+    if (FOLDocumentView* view = page->drawView())
+        view->InvalObj(photo);
+}
+
+void FOLController::replacePhotosWithLassoPhoto(const QString& oldPath, const QString& newPath)
+{
+    if (!m_ptrAlbumData)
+        return;
+    for (int i = 0; i < m_ptrAlbumData->getNoOfAlbumPages(); ++i) {
+        auto* page = dynamic_cast<FOLDocument*>(m_ptrAlbumData->getDocPtr(i));
+        if (!page)
+            continue;
+        for (const auto& object : page->getObjects())
+            if (dynamic_cast<CPaintPhoto*>(object.get()))
+                object->m_bValueChanged = true;
+    }
+}

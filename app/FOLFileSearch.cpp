@@ -1,0 +1,239 @@
+// Locating the image files pages name: the memory of earlier finds, the folders that may
+// hold a moved file, and the question to the user when none does.
+#include "FOLController.h"
+
+#include "CAlbumManager.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLStringTable.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
+
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::exists(fs::path(path), ec);
+}
+
+// The components of a path as text; the root "/" first for an absolute path.
+std::vector<std::string> components(const std::string& path)
+{
+    std::vector<std::string> parts;
+    if (!path.empty() && path.front() == '/')
+        parts.emplace_back("/");
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string join(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+// The line an export writes for a file that stays missing.
+QString exportLogLine(int kind, const std::string& path)
+{
+    const char* label = kind == 2 ? "Photo :- %1"
+                        : kind == 3 ? "Brushes :- %1"
+                        : kind == 4 ? "Alphashapes :- %1"
+                        : kind == 5 ? "Frame :- %1"
+                                    : "Background :- %1";
+    return QString::fromLatin1(label).arg(QString::fromStdString(path));
+}
+
+bool onMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// The file types the question offers, in this order.
+const QStringList kImageTypes = {"tlb", "gif", "tga", "bmp", "tif", "tiff", "tga", "jpg",
+                                 "jpeg", "JPG", "JPEG", "lmc", "png", "qvz", "prf"};
+
+} // namespace
+
+std::string FOLController::findInFileVector(const std::string& path) const
+{
+    std::lock_guard guard(m_scanLock);
+    for (const auto& [recorded, found] : m_ScanFileVector)
+        if (recorded == path)
+            return found;
+    return {};
+}
+
+void FOLController::addSearchRecord(const std::string& recorded, const std::string& found)
+{
+    std::lock_guard guard(m_scanLock);
+    m_ScanFileVector.emplace_back(recorded, found);
+}
+
+std::string FOLController::searchFolder(const std::string& path)
+{
+    const std::vector<std::string> parts = components(path);
+    if (parts.size() < 2)
+        return {};
+    std::string current = parts.front();
+    bool hit = false;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        const std::string next = join(current, parts[i]);
+        hit = exists(next);
+        if (hit)
+            current = next;
+    }
+    return hit ? current : std::string();
+}
+
+std::vector<std::string> FOLController::extraContentFolders()
+{
+    std::vector<std::string> folders;
+    const int count = getProfileInt("Talbrook", "UpdateCount", 0);
+    if (count == 0) {
+        writeProfileInt("Talbrook", "UpdateCount", 0);
+        return folders;
+    }
+    for (int i = 1; i <= count; ++i) {
+        const std::string folder = getProfileString("Talbrook", "Update" + std::to_string(i), "");
+        if (folder.empty())
+            break;
+        folders.push_back(folder);
+    }
+    return folders;
+}
+
+std::string FOLController::recurseSearch(const fs::path& folder, const std::string& fileName)
+{
+    // Folders already entered, by their real path: a link back up the tree ends there.
+    std::set<fs::path> entered;
+    std::function<std::string(const fs::path&)> walk = [&](const fs::path& current) -> std::string {
+        std::error_code ec;
+        const fs::path real = fs::canonical(current, ec);
+        if (ec || !entered.insert(real).second)
+            return {};
+        const fs::path candidate = current / fileName;
+        if (fs::exists(candidate, ec))
+            return candidate.string();
+        for (const auto& entry : fs::directory_iterator(current, fs::directory_options::skip_permission_denied, ec)) {
+            std::error_code typeError;
+            if (!entry.is_directory(typeError))
+                continue;
+            std::string found = walk(entry.path());
+            if (!found.empty())
+                return found;
+        }
+        return {};
+    };
+    return walk(folder);
+}
+
+std::string FOLController::scanForFile(const std::string& path, int flag)
+{
+    const std::string name = fs::path(path).filename().string();
+    if (name.empty())
+        return {};
+    const std::string direct = (m_applicationFolder / name).string();
+    if (exists(direct))
+        return direct;
+    std::string found = recurseSearch(m_applicationFolder, name);
+    if (!found.empty())
+        return found;
+    for (const std::string& folder : extraContentFolders()) {
+        found = recurseSearch(folder, name);
+        if (!found.empty())
+            return found;
+    }
+    return {};
+}
+
+std::string FOLController::browseImageFile(const std::string& path, int flag, FOLSize size,
+                                           const std::string& tempFileName, bool isProjectLoading)
+{
+    if (path.empty() || exists(path))
+        return path;
+    std::string found = findInFileVector(path);
+    if (!found.empty()) {
+        notifyFileSearch(found, true);
+        return found;
+    }
+
+    const auto remembered = [&](const std::string& find) {
+        addSearchRecord(path, find);
+        notifyFileSearch(find, true);
+        return find;
+    };
+    found = searchFolder(path);
+    if (!found.empty())
+        return remembered(found);
+    if (!m_applicationFolder.empty()) {
+        found = searchFolder(join(m_applicationFolder.string(), path));
+        if (!found.empty())
+            return found;
+    }
+    for (const std::string& folder : extraContentFolders()) {
+        found = searchFolder(join(folder, path));
+        if (!found.empty())
+            return remembered(found);
+    }
+    found = scanForFile(path, flag);
+    if (!found.empty())
+        return remembered(found);
+    // The working-format copy of the picture.
+    found = scanForFile(fs::path(path).replace_extension("tlb").string(), flag);
+    if (!found.empty())
+        return found;
+
+    m_blIsFilemissing = true;
+    notifyFileSearch({}, false);
+    // An export, and any search off the main thread, asks nobody and goes on with the path.
+    if (m_blExportOn || !onMainThread()) {
+        if (m_blExportOn && m_exportLog)
+            m_exportLog(exportLogLine(flag, path), false);
+        return path;
+    }
+
+    if (m_locatePanel && !m_declinedFiles.count(path)) {
+        const QString project = m_ptrAlbumData ? m_ptrAlbumData->getProjectName() : QString();
+        QString current = QString::fromStdString(path);
+        for (;;) {
+            FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FILE_X_FOUND_MSG"), current, project),
+                                   {QStringLiteral("OK")}, QStringLiteral("Error"));
+            if (m_ptrAlbumData)
+                m_ptrAlbumData->removeFromFileList(current, true);
+            const QString chosen = m_locatePanel(QFileInfo(current).absolutePath(), kImageTypes);
+            if (chosen.isEmpty()) {
+                m_declinedFiles.insert(path);
+                break;
+            }
+            if (exists(chosen.toStdString())) {
+                if (m_ptrAlbumData)
+                    m_ptrAlbumData->addToFileList(chosen, true);
+                return chosen.toStdString();
+            }
+            current = chosen;
+        }
+    }
+    // Not located: clip-art is dropped from its page, a photo shows the placeholder.
+    if (flag == 3)
+        return "XXX";
+    if (flag == 2)
+        return join(m_applicationFolder.string(),
+                    FOLLocalizedString(size.width >= size.height ? "IDS_DUMMY_PHOTO1" : "IDS_DUMMY_PHOTO2"));
+    return {};
+}

@@ -1,0 +1,204 @@
+// The enhancement editor's return: "EnhancementTermination" with "tempfile" as Deduzizivuz
+// writes it replaces the photo handed over, and only that photo.
+#include "support/AppTestSupport.h"
+#include "support/FakeDocumentView.h"
+
+#include "CAlbumManager.h"
+#include "CPaintPhoto.h"
+#include "FOLApplicationFolder.h"
+#include "FOLController.h"
+#include "FOLDistributedNotificationCenter.h"
+#include "FOLDocument.h"
+#include "FOLEditorHandOver.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLStringTable.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The notifications of this program's tests travel on a bus of their own: other test
+// programs running beside them post on the session bus too.
+void useOwnSessionBus()
+{
+    static AppTestSupport::PrivateBus bus;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+}
+
+class EditorReturnTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        useOwnSessionBus();
+        AppTestSupport::guiApplication("EditorReturnTest");
+        m_root = fs::path(m_dir.path().toStdString());
+        m_app = m_root / "Folianto";
+        FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList&) {
+            m_alerts << informative;
+            return 0;
+        });
+        // Deduzizivuz runs already: the photo goes to it on the bus.
+        FOLEditorHandOver::setEnhancementEditorHooks([] { return true; },
+                                                     [this](const QString& photo) {
+                                                         m_handed << photo;
+                                                         return true;
+                                                     });
+        m_controller = AppTestSupport::startedController(m_app);
+        ASSERT_NE(m_controller, nullptr);
+        ASSERT_TRUE(m_controller->openAlbumFile(QString::fromStdString((m_app / "Demo Album" / "Demo.xlb").string())));
+        m_controller->openPage(2);
+        m_page = static_cast<FOLDocument*>(m_controller->albumData()->getDocPtr(0));
+        ASSERT_NE(m_page, nullptr);
+        m_view = std::make_unique<FakeDocumentView>(m_page);
+        m_page->setDrawView(m_view.get());
+        for (const auto& object : m_page->getObjects())
+            if (auto* photo = dynamic_cast<CPaintPhoto*>(object.get()); photo && photo->m_nPaintImg == 0 && !m_photo)
+                m_photo = photo;
+        ASSERT_NE(m_photo, nullptr);
+        m_original = m_photo->getPhotoFileName();
+        // The edited picture, under a name that is not ASCII.
+        m_edited = (m_root / "bearbeitet é.jpg").string();
+        fs::copy_file(m_original, m_edited);
+    }
+    void TearDown() override
+    {
+        if (m_page)
+            m_page->setDrawView(nullptr);
+        m_controller.reset();
+        FOLEditorHandOver::setEnhancementEditorHooks({}, {});
+        FOLMac_Edtr_Alert::setAnswerer({});
+        FOLSetApplicationFolder(FOL_TEST_APP_DIR);
+        FOLStringTable::resetShared();
+    }
+
+    // "tempfile" as Deduzizivuz writes it when it saved: the path in UTF-8, nothing else.
+    void editorSaved(const std::string& path)
+    {
+        QSaveFile file(QString::fromStdString((m_app / "tempfile").string()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(path));
+        ASSERT_TRUE(file.commit());
+    }
+
+    // Deduzizivuz's Back: the notice on the bus, handled when it arrives.
+    void editorEnded()
+    {
+        const bool running = m_controller->m_bIsEnhancementRunning;
+        bool heard = false;
+        auto& center = FOLDistributedNotificationCenter::defaultCenter();
+        const int token = center.addObserver("EnhancementTermination", "myObj", [&](auto&) { heard = true; });
+        ASSERT_TRUE(center.postNotificationName("EnhancementTermination", "myObj"));
+        QDeadlineTimer deadline(10000);
+        while (!heard && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        center.removeObserver(token);
+        ASSERT_TRUE(heard);
+        EXPECT_FALSE(m_controller->m_bIsEnhancementRunning) << "was running: " << running;
+    }
+
+    void handOver()
+    {
+        m_view->select(m_photo, false);
+        m_controller->onLassoMode(*m_view);
+        ASSERT_TRUE(m_controller->m_bIsEnhancementRunning);
+        ASSERT_EQ(m_handed.last().toStdString(), m_original);
+        EXPECT_EQ(m_controller->enhancementView(), m_view.get());
+    }
+
+    QTemporaryDir m_dir;
+    fs::path m_root, m_app;
+    std::unique_ptr<FOLController> m_controller;
+    std::unique_ptr<FakeDocumentView> m_view;
+    FOLDocument* m_page = nullptr;
+    CPaintPhoto* m_photo = nullptr;
+    std::string m_original, m_edited;
+    QStringList m_alerts, m_handed;
+};
+
+TEST_F(EditorReturnTest, TheEditedPictureReplacesThePhotoHandedOver)
+{
+    CAlbumManager* album = m_controller->albumData();
+    const QString edited = QString::fromStdString(m_edited);
+    ASSERT_NO_FATAL_FAILURE(handOver());
+    // The other loaded page's photos are drawn again too; the page not loaded is passed over.
+    ASSERT_EQ(album->getDocPtr(1), nullptr);
+    auto* third = static_cast<FOLDocument*>(album->getDocPtr(2));
+    ASSERT_NE(third, nullptr);
+    for (const auto& object : third->getObjects())
+        object->m_bValueChanged = false;
+    m_page->updateChangeCount(FOLDocument::kChangeCleared);
+
+    editorSaved(m_edited);
+    ASSERT_NO_FATAL_FAILURE(editorEnded());
+    EXPECT_EQ(m_photo->getPhotoFileName(), m_edited);
+    EXPECT_TRUE(m_photo->m_bValueChanged);
+    EXPECT_TRUE(album->isFileUsedInAlbum(edited));
+    EXPECT_TRUE(album->isFileUsedInFavorites(edited));
+    EXPECT_TRUE(m_page->isDocumentEdited());
+    EXPECT_EQ(m_view->invalidated.back(), m_photo);
+    for (const auto& object : third->getObjects())
+        if (dynamic_cast<CPaintPhoto*>(object.get()))
+            EXPECT_TRUE(object->m_bValueChanged);
+    EXPECT_TRUE(m_alerts.isEmpty());
+
+    // The same picture again (saved in place): no list change, but drawn again and changed.
+    const int uses = album->getFileList().count(edited.toUpper());
+    m_view->select(m_photo, false);
+    m_controller->onLassoMode(*m_view);
+    m_photo->m_bValueChanged = false;
+    m_page->updateChangeCount(FOLDocument::kChangeCleared);
+    ASSERT_NO_FATAL_FAILURE(editorEnded());
+    EXPECT_EQ(m_photo->getPhotoFileName(), m_edited);
+    EXPECT_EQ(album->getFileList().count(edited.toUpper()), uses);
+    EXPECT_TRUE(m_photo->m_bValueChanged);
+    EXPECT_TRUE(m_page->isDocumentEdited());
+}
+
+TEST_F(EditorReturnTest, ANoticeThatIsNotForTheHandedPhotoChangesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        // No editor was started by this program.
+        {"not started", [&] { editorSaved(m_edited); }},
+        {"no picture", [&] {
+             handOver();
+             editorSaved((m_root / "never saved.jpg").string());
+         }},
+        {"not a picture", [&] {
+             handOver();
+             std::ofstream(m_root / "text.jpg") << "not a picture";
+             editorSaved((m_root / "text.jpg").string());
+         }},
+        {"photo changed meanwhile", [&] {
+             handOver();
+             m_photo->setPhotoFileName(m_original + ".other");
+             editorSaved(m_edited);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = m_photo->getPhotoFileName();
+        m_page->updateChangeCount(FOLDocument::kChangeCleared);
+        ASSERT_NO_FATAL_FAILURE(c.arrange());
+        const std::string expected = m_photo->getPhotoFileName();
+        ASSERT_NO_FATAL_FAILURE(editorEnded());
+        EXPECT_EQ(m_photo->getPhotoFileName(), expected);
+        EXPECT_FALSE(m_page->isDocumentEdited());
+        EXPECT_FALSE(m_controller->albumData()->isFileUsedInAlbum(QString::fromStdString(m_edited)));
+        m_photo->setPhotoFileName(before);
+    }
+}
+
+} // namespace

@@ -1,0 +1,388 @@
+// Locating moved image files, the question to the user, the refresh that reads every page
+// again, and the validation window.
+#include "support/AppTestSupport.h"
+
+#include "CAlbumManager.h"
+#include "CPaintPhoto.h"
+#include "FOLApplicationFolder.h"
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLDocumentController.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLPagePreviewBlocks.h"
+#include "FOLProjectWindows.h"
+#include "FOLStringTable.h"
+#include "WindowTestApplication.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void touch(const fs::path& file)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+}
+
+class FileSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WindowTestApplication();
+        m_root = fs::path(m_dir.path().toStdString());
+        m_app = m_root / "app";
+        fs::create_directories(m_app);
+        FOLController::Options options = AppTestSupport::controllerOptions(m_app);
+        m_controller = std::make_unique<FOLController>(options);
+        FOLMac_Edtr_Alert::setFullAnswerer([this](const FOLMac_Edtr_Alert::Shown& alert) {
+            m_alerts << alert.informative;
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        m_controller.reset();
+        FOLMac_Edtr_Alert::setFullAnswerer({});
+    }
+
+    std::string find(const fs::path& path, int kind = 2, FOLSize size = {300, 200})
+    {
+        return m_controller->browseImageFile(path.string(), kind, size, "", true);
+    }
+    std::string placeholder(const char* key) const { return m_app.string() + "/" + FOLLocalizedString(key); }
+
+    QTemporaryDir m_dir;
+    fs::path m_root, m_app;
+    std::unique_ptr<FOLController> m_controller;
+    QStringList m_alerts;
+};
+
+TEST_F(FileSearchTest, MovedFoldersAreJumpedOver)
+{
+    touch(m_root / "Photos" / "2019" / "a.jpg");
+    touch(m_root / "b.jpg");
+    touch(m_root / "x" / "c.jpg");
+    struct Case {
+        fs::path recorded;
+        std::string found;
+    } cases[] = {
+        // The middle folder went away: the later components are tried one level higher.
+        {m_root / "Photos" / "Trip" / "2019" / "a.jpg", (m_root / "Photos" / "2019" / "a.jpg").string()},
+        {m_root / "Old" / "Older" / "b.jpg", (m_root / "b.jpg").string()},
+        // The file lies elsewhere, not on the way.
+        {m_root / "y" / "c.jpg", ""},
+        {m_root / "Photos" / "2019", (m_root / "Photos" / "2019").string()},
+        {"a.jpg", ""},
+        {"/", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recorded.string());
+        EXPECT_EQ(FOLController::searchFolder(c.recorded.string()), c.found);
+    }
+}
+
+TEST_F(FileSearchTest, TheSearchGoesThroughItsFoldersInOrder)
+{
+    const fs::path extra = m_root / "extra";
+    touch(m_root / "kept.jpg");
+    touch(m_app / "data" / "pics" / "under-app.jpg");
+    touch(extra / "more" / "in-extra.jpg");
+    touch(m_app / "Library" / "deep" / "by-name.jpg");
+    touch(m_app / "Library" / "twin.tlb");
+    m_controller->writeProfileInt("Talbrook", "UpdateCount", 1);
+    m_controller->writeProfileString("Talbrook", "Update1", extra.string());
+
+    struct Case {
+        fs::path recorded;
+        fs::path found;
+        bool remembered;
+    } cases[] = {
+        {m_root / "kept.jpg", m_root / "kept.jpg", false},
+        {m_root / "gone" / "kept.jpg", m_root / "kept.jpg", true},
+        // The whole recorded path below the application folder.
+        {"/data/pics/under-app.jpg", m_app / "data" / "pics" / "under-app.jpg", false},
+        // Below an extra content folder.
+        {"/more/in-extra.jpg", extra / "more" / "in-extra.jpg", true},
+        // By name anywhere below the application folder.
+        {"/elsewhere/by-name.jpg", m_app / "Library" / "deep" / "by-name.jpg", true},
+        // The working-format twin of a missing photo.
+        {"/elsewhere/twin.jpg", m_app / "Library" / "twin.tlb", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recorded.string());
+        EXPECT_EQ(find(c.recorded), c.found.string());
+        EXPECT_EQ(m_controller->findInFileVector(c.recorded.string()), c.remembered ? c.found.string() : "");
+    }
+    // A remembered find answers even after the file moved on.
+    fs::remove(m_app / "Library" / "deep" / "by-name.jpg");
+    EXPECT_EQ(find("/elsewhere/by-name.jpg"), (m_app / "Library" / "deep" / "by-name.jpg").string());
+    EXPECT_TRUE(m_alerts.isEmpty());
+    EXPECT_FALSE(m_controller->m_blIsFilemissing);
+
+    // "UpdateCount" 2 with an empty first entry: no extra folder is searched.
+    m_controller->writeProfileInt("Talbrook", "UpdateCount", 2);
+    m_controller->writeProfileString("Talbrook", "Update1", "");
+    m_controller->writeProfileString("Talbrook", "Update2", extra.string());
+    EXPECT_TRUE(m_controller->extraContentFolders().empty());
+    // A count of 0 is written back.
+    m_controller->writeProfileInt("Talbrook", "UpdateCount", 0);
+    EXPECT_TRUE(m_controller->extraContentFolders().empty());
+    EXPECT_EQ(m_controller->getProfileString("Talbrook", "UpdateCount", "none"), "0");
+}
+
+TEST_F(FileSearchTest, ALinkCycleEndsTheWalk)
+{
+    fs::create_directories(m_app / "a" / "b");
+    fs::create_directory_symlink(m_app, m_app / "a" / "b" / "up");
+    fs::create_directory_symlink(m_app / "a", m_app / "a" / "side");
+    touch(m_app / "a" / "b" / "z" / "deep.jpg");
+    EXPECT_EQ(FOLController::recurseSearch(m_app, "nowhere.jpg"), "");
+    EXPECT_NE(FOLController::recurseSearch(m_app, "deep.jpg"), "");
+    EXPECT_EQ(find("/gone/nowhere.jpg", 4), "");
+}
+
+TEST_F(FileSearchTest, WhatIsNotFoundWithoutAskingAnybody)
+{
+    struct Case {
+        int kind;
+        FOLSize size;
+        std::string answer;
+    } cases[] = {
+        {2, {300, 200}, placeholder("IDS_DUMMY_PHOTO1")},
+        {2, {200, 300}, placeholder("IDS_DUMMY_PHOTO2")},
+        {3, {300, 200}, "XXX"},
+        {1, {300, 200}, ""},
+        {4, {300, 200}, ""},
+        {5, {300, 200}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        m_controller->m_blIsFilemissing = false;
+        EXPECT_EQ(find("/gone/missing.png", c.kind, c.size), c.answer);
+        EXPECT_TRUE(m_controller->m_blIsFilemissing);
+    }
+    EXPECT_TRUE(m_alerts.isEmpty()) << "no panel, no question";
+}
+
+TEST_F(FileSearchTest, TheUserIsAskedUntilAnExistingFileIsChosen)
+{
+    const fs::path chosen = m_root / "chosen.jpg";
+    touch(chosen);
+    m_controller->albumData()->setProjName("Trip");
+    const QString missing = QString::fromStdString((m_root / "gone" / "a.jpg").string());
+    m_controller->albumData()->addToFileList(missing, true);
+    QStringList answers{QString::fromStdString((m_root / "nope.jpg").string()), QString::fromStdString(chosen.string())};
+    QStringList folders;
+    m_controller->setLocateFilePanel([&](const QString& folder, const QStringList& types) {
+        folders << folder;
+        EXPECT_EQ(types.first(), "tlb");
+        EXPECT_EQ(types.size(), 15);
+        return answers.takeFirst();
+    });
+    EXPECT_EQ(find(missing.toStdString()), chosen.string());
+    ASSERT_EQ(m_alerts.size(), 2);
+    EXPECT_TRUE(m_alerts[0].contains(missing) && m_alerts[0].contains("Trip")) << m_alerts[0].toStdString();
+    EXPECT_TRUE(m_alerts[1].contains(QString::fromStdString((m_root / "nope.jpg").string())));
+    EXPECT_EQ(folders, (QStringList{QString::fromStdString((m_root / "gone").string()),
+                                    QString::fromStdString(m_root.string())}));
+    EXPECT_FALSE(m_controller->albumData()->isFileUsedInAlbum(missing));
+    EXPECT_TRUE(m_controller->albumData()->isFileUsedInAlbum(QString::fromStdString(chosen.string())));
+    // The user's choice is not remembered as a find.
+    EXPECT_EQ(m_controller->findInFileVector(missing.toStdString()), "");
+
+    // Cancelled: clip-art is dropped, a photo gets its placeholder; a file declined once
+    // is not asked about again.
+    answers = {QString(), QString()};
+    EXPECT_EQ(find("/gone/clip.png", 3), "XXX");
+    EXPECT_EQ(find("/gone/photo.jpg", 2, {200, 300}), placeholder("IDS_DUMMY_PHOTO2"));
+    EXPECT_EQ(m_alerts.size(), 4);
+    EXPECT_EQ(find("/gone/photo.jpg", 2, {300, 200}), placeholder("IDS_DUMMY_PHOTO1"));
+    EXPECT_EQ(find("/gone/clip.png", 3), "XXX");
+    EXPECT_EQ(m_alerts.size(), 4);
+    EXPECT_TRUE(answers.isEmpty());
+}
+
+TEST_F(FileSearchTest, AnExportAndOtherThreadsAskNobody)
+{
+    int asked = 0;
+    m_controller->setLocateFilePanel([&](const QString&, const QStringList&) {
+        ++asked;
+        return QString();
+    });
+    QStringList logged;
+    m_controller->setExportLog([&](const QString& line, bool found) {
+        EXPECT_FALSE(found);
+        logged << line;
+    });
+    m_controller->m_blExportOn = true;
+    const char* labels[] = {"Background", "Background", "Photo", "Brushes", "Alphashapes", "Frame"};
+    for (int kind = 1; kind <= 5; ++kind)
+        EXPECT_EQ(find("/gone/f.png", kind), "/gone/f.png");
+    ASSERT_EQ(logged.size(), 5);
+    for (int kind = 1; kind <= 5; ++kind)
+        EXPECT_EQ(logged[kind - 1], QString("%1 :- /gone/f.png").arg(labels[kind]));
+    m_controller->m_blExportOn = false;
+
+    // The export worker's thread searches and remembers beside the main thread.
+    touch(m_app / "Library" / "w.jpg");
+    std::string fromWorker, missingFromWorker;
+    std::thread worker([&] {
+        for (int i = 0; i < 50; ++i)
+            fromWorker = find("/gone/w.jpg");
+        missingFromWorker = find("/gone/never.jpg");
+    });
+    for (int i = 0; i < 50; ++i)
+        m_controller->addSearchRecord("/main/" + std::to_string(i), "x");
+    worker.join();
+    EXPECT_EQ(fromWorker, (m_app / "Library" / "w.jpg").string());
+    EXPECT_EQ(missingFromWorker, "/gone/never.jpg");
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(m_alerts.isEmpty());
+}
+
+// The demo album in a copy of the application folder, for the refresh.
+class RefreshTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WindowTestApplication();
+        m_app = fs::path(m_dir.path().toStdString()) / "Folianto";
+        m_controller = AppTestSupport::startedController(m_app);
+        ASSERT_NE(m_controller, nullptr);
+        ASSERT_TRUE(m_controller->openAlbumFile(QString::fromStdString((m_app / "Demo Album" / "Demo.xlb").string())));
+    }
+    void TearDown() override
+    {
+        m_controller.reset();
+        FOLSetApplicationFolder(FOL_TEST_APP_DIR);
+        FOLStringTable::resetShared();
+    }
+
+    static std::vector<std::string> photosOf(FOLDocument* page)
+    {
+        std::vector<std::string> files;
+        for (const auto& object : page->getObjects())
+            if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get()))
+                files.push_back(photo->getPhotoFileName());
+        return files;
+    }
+
+    // Points a page's references from one path to another, keeping its preview block.
+    static void repoint(const QString& page, const std::string& from, const std::string& to)
+    {
+        std::ifstream in(page.toStdString(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string xml = bytes.substr(0, FOLPagePreviewBlocksStart(bytes));
+        for (size_t at = xml.find(from); at != std::string::npos; at = xml.find(from, at + to.size()))
+            xml.replace(at, from.size(), to);
+        std::ofstream(page.toStdString(), std::ios::binary | std::ios::trunc) << xml + FOLPagePreviewBlocksAt(bytes, xml.size());
+    }
+
+    QTemporaryDir m_dir;
+    fs::path m_app;
+    std::unique_ptr<FOLController> m_controller;
+};
+
+TEST_F(RefreshTest, EveryPageIsReadAgainAndItsMovedFilesFound)
+{
+    CAlbumManager* album = m_controller->albumData();
+    EXPECT_FALSE(m_controller->StartRefreshprojectprocess()) << "no current page";
+
+    // A photo of page 2 now lies in the application folder, under a folder the page does
+    // not know.
+    m_controller->openPage(1);
+    ASSERT_NE(album->getDocPtr(1), nullptr);
+    const std::string original = photosOf(static_cast<FOLDocument*>(album->getDocPtr(1))).at(0);
+    const fs::path moved = m_app / "Moved" / "deep" / fs::path(original).filename();
+    fs::create_directories(moved.parent_path());
+    fs::copy_file(original, moved);
+    const std::string gone = (m_app / "Gone" / fs::path(original).filename()).string();
+    repoint(album->getAbsolutePathOfPage(1), original, gone);
+
+    auto* first = static_cast<FOLDocument*>(album->getDocPtr(0));
+    m_controller->documentController().setCurrentDocument(first);
+    // A mark only this copy of the page carries.
+    first->m_iOldTemplatePos = 7;
+    std::vector<std::pair<int, int>> progress;
+    ASSERT_TRUE(m_controller->StartRefreshprojectprocess([&](int v, int max) { progress.emplace_back(v, max); }));
+    const int count = album->getNoOfAlbumPages();
+    ASSERT_EQ(int(progress.size()), count + 1);
+    for (int i = 0; i <= count; ++i)
+        EXPECT_EQ(progress[i], std::make_pair(i, count + 2));
+    // The first page was read again last (the memory guard may have let others go since).
+    ASSERT_NE(album->getDocPtr(0), nullptr);
+    EXPECT_EQ(static_cast<FOLDocument*>(album->getDocPtr(0))->m_iOldTemplatePos, -2);
+    EXPECT_EQ(m_controller->findInFileVector(gone), moved.string());
+    if (auto* second = static_cast<FOLDocument*>(album->getDocPtr(1)))
+        EXPECT_EQ(photosOf(second).at(0), moved.string());
+}
+
+TEST(ValidationWindow, DetailsGrowTheWindowAndShowTheLog)
+{
+    WindowTestApplication();
+    QTemporaryDir dir;
+    const QString log = dir.filePath(" MissingFilesLog.txt");
+    const QString text = "\n" + QString(63, '_') + " \nAlbum page : Page002 \nFile Name:\n/gone/a.jpg\n/gone/b.png";
+    {
+        std::ofstream(log.toStdString()) << text.toStdString();
+    }
+    FOLValidationWindow window;
+    window.prepare(log);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.size(), QSize(584, 117));
+    EXPECT_FALSE(window.otlmissingfilestxtview->isVisible());
+    EXPECT_EQ(window.otlViewdetailsbtn->text(), FOLMac_Edtr_Alert::text("IDS_ValidationViewDetailsbtn"));
+    const QPoint top = window.pos();
+    ASSERT_TRUE(GrabWindowToPng(window, "validation-small"));
+
+    window.otlViewdetailsbtn->click();
+    EXPECT_EQ(window.size(), QSize(584, 325));
+    EXPECT_EQ(window.pos(), top);
+    EXPECT_TRUE(window.otlmissingfilestxtview->isVisible());
+    EXPECT_EQ(window.otlmissingfilestxtview->toPlainText(), text);
+    EXPECT_EQ(window.otlViewdetailsbtn->text(), FOLMac_Edtr_Alert::text("IDS_IG_Close"));
+    ASSERT_TRUE(GrabWindowToPng(window, "validation-details"));
+
+    window.otlViewdetailsbtn->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.size(), QSize(584, 117));
+
+    // Without a log the details are empty.
+    window.prepare(dir.filePath("absent.txt"));
+    window.otlViewdetailsbtn->setText(FOLMac_Edtr_Alert::text("IDS_ValidationViewDetailsbtn"));
+    window.otlViewdetailsbtn->click();
+    EXPECT_EQ(window.otlmissingfilestxtview->toPlainText(), "");
+}
+
+TEST(RefreshWindow, TheStartButtonRunsTheRefresh)
+{
+    WindowTestApplication();
+    int runs = 0;
+    FOLRefreshProjectWindow window([&](const FOLController::FOLProgress& progress) {
+        ++runs;
+        progress(3, 5);
+    });
+    window.onRefreshProject();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), FOLMac_Edtr_Alert::text("IDS_REFRESH_PROJECT_TITLE"));
+    EXPECT_EQ(window.otlRefreshProjProgress->value(), 0);
+    ASSERT_TRUE(GrabWindowToPng(window, "refresh"));
+    window.otlstartRefresh->click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(window.otlRefreshProjProgress->value(), 3);
+    EXPECT_FALSE(window.isVisible());
+}
+
+} // namespace
