@@ -264,8 +264,8 @@ public:
     bool notifyFileSearch(const std::string& path, bool isFound) const { return isFound; }
     // The windows' panel for a missing file; without one the question is not asked.
     void setLocateFilePanel(FOLLocateFilePanel panel) { m_locatePanel = std::move(panel); }
-    // Where an export's lines about missing files go (the export log).
-    void setExportLog(std::function<void(const QString& line, bool found)> log) { m_exportLog = std::move(log); }
+    // Where an export's lines about missing files go; by default the export log.
+    void setExportLog(std::function<void(const QString& line, bool found)> log) { m_searchExportLog = std::move(log); }
     // The extra content folders of profile "Talbrook" ("UpdateCount", "Update%d"), up to
     // the first empty entry.
     std::vector<std::string> extraContentFolders();
@@ -450,7 +450,6 @@ public:
     FOLExportRequester* m_Exporthwnd = nullptr;  // the requesting dialog; it clears this when it goes
     std::atomic<bool> m_blIsFilemissing{false};
     QString m_szMissingFile;
-    bool oFlagEmailPage = false;
     bool oFlagExportEmail = false;
     bool m_blWaterMarkOn = false;
     int nSelectedCount = 0;
@@ -503,7 +502,7 @@ private:
     // Files the user did not locate: they are not asked about again in this run (the album
     // check and the page reader name the same files, and drawing asks again).
     std::set<std::string> m_declinedFiles;
-    std::function<void(const QString&, bool)> m_exportLog;
+    std::function<void(const QString&, bool)> m_searchExportLog;
     // The photo handed to Deduzizivuz: its page, the object and its path then.
     const FOLDocument* m_enhancementPage = nullptr;
     const CPaintObj* m_enhancementPhoto = nullptr;

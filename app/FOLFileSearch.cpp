@@ -203,8 +203,13 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
     notifyFileSearch({}, false);
     // An export, and any search off the main thread, asks nobody and goes on with the path.
     if (m_blExportOn || !onMainThread()) {
-        if (m_blExportOn && m_exportLog)
-            m_exportLog(exportLogLine(flag, path), false);
+        if (m_blExportOn) {
+            const QString line = exportLogLine(flag, path);
+            if (m_searchExportLog)
+                m_searchExportLog(line, false);
+            else
+                m_exportLog.notifyExportLog(line, false);
+        }
         return path;
     }
 
