@@ -156,6 +156,8 @@ void FOLThumbListCtrl::onCreate(QWidget* parent)
     m_pThumbnailMatrix->setCellSize(_szItem.toSize());
     m_pThumbnailMatrix->setSelectionMode(_dwStyle & THS_SINGLESEL);
     m_pThumbnailMatrix->clearThumbnailMatrix();
+    // The grid's one cell holds no item yet: nothing may select it.
+    m_pThumbnailMatrix->setCellEnabled(0, false);
     setWidget(m_pThumbnailMatrix);
     if (parent) {
         if (!parent->layout()) {
@@ -354,8 +356,10 @@ bool FOLThumbListCtrl::isAllowed(const QString& name) const
 void FOLThumbListCtrl::clear()
 {
     cancelWork();
-    if (m_pThumbnailMatrix)
+    if (m_pThumbnailMatrix) {
         m_pThumbnailMatrix->clearThumbnailMatrix();
+        m_pThumbnailMatrix->setCellEnabled(0, false);
+    }
     deleteAllItems();
     m_nTotalCount = 0;
 }
@@ -636,12 +640,16 @@ bool FOLThumbListCtrl::addData(const _tag_FILESLIST* entry, const uint8_t* bits)
     ThumbCache cache;
     cache.InitScan(folder, _dbname.toStdString(), 0, std::string());
     _tag_FILESLIST copy = *entry;
-    cache.AddUserData(&copy, bits);
-    return true;
+    // A thumbnail that was not stored (no bytes, a file that cannot be written) is no success.
+    return cache.AddUserData(&copy, bits);
 }
 
 bool FOLThumbListCtrl::removeThumbnail(const QString& folder, const QString& strFName)
 {
+    // Without a listed folder (category lists never list one) there is no cache to change,
+    // and a cache opened on "" would land in the current folder.
+    if (_strDir.isEmpty())
+        return false;
     ThumbCache cache;
     cache.InitScan(_strDir.toStdString(), _dbname.toStdString(), _nCtrlMode, folder.toStdString());
     cache.DeleteCacheEntry(folder.toStdString(), strFName.toStdString());

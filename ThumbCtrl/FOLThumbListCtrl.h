@@ -97,7 +97,11 @@ public:
     ThumbCache* cache() const { return m_Cache.get(); }
     int destinationIndex() const;
     int getMaxFormats() const { return _nCtrlType == 1 ? -1 : 9; }
+    // Stores a caller-made 100 × 100 24-bit thumbnail (kit order) for the item in the cache
+    // of the item's folder; false for list type 1 or when nothing was stored.
     bool addData(const _tag_FILESLIST* item, const uint8_t* bits);
+    // Takes a file's entry out of the cache of the listed folder (category mode) and
+    // rewrites its index; false when no folder is listed.
     bool removeThumbnail(const QString& folder, const QString& strFName);
     int numberOfColumns() const { return iNumberOfColumns; }
     QSizeF thumbSize() const { return _szThumb; }
