@@ -94,7 +94,6 @@ FOLThumbListCtrl::FOLThumbListCtrl(QWidget* parent)
       m_results(std::make_shared<FOLThumbResults>())
 {
     m_results->setReceiver(this);
-    m_tasks->receiver = this;
     m_tasks->results = m_results;
     m_hFont = QFont(QStringLiteral("Helvetica"));
     m_hFont.setPixelSize(11);
@@ -228,7 +227,6 @@ int FOLThumbListCtrl::setFolder(const QString& folder, bool bMakeNewThumb, unsig
     _strDir = folder;
 
     auto scan = std::make_shared<FOLThumbScanState>();
-    scan->receiver = this;
     scan->results = m_results;
     scan->scanNo = m_scanNo;
     scan->folder = folder.toStdString();
@@ -251,8 +249,7 @@ int FOLThumbListCtrl::setFolder(const QString& folder, bool bMakeNewThumb, unsig
     return 0;
 }
 
-void FOLThumbListCtrl::onListed(int scan, std::shared_ptr<const std::vector<_tag_FILESLIST>> items,
-                                std::shared_ptr<ThumbCache> cache)
+void FOLThumbListCtrl::onListed(int scan, FOLListedItems& listed, std::shared_ptr<ThumbCache> cache)
 {
     if (scan != m_scanNo)
         return;
@@ -263,15 +260,12 @@ void FOLThumbListCtrl::onListed(int scan, std::shared_ptr<const std::vector<_tag
         m_tasks->folderCacheDir = _strDir.toStdString();
     }
     deleteAllItems();
-    m_Cache->m_PendingIndex.clear();
-    const size_t n = items->size();
-    m_Cache->m_FileList.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        auto* item = new _tag_FILESLIST((*items)[i]);
+    m_Cache->m_FileList.swap(listed.items);
+    m_Cache->m_PendingIndex.swap(listed.pending);
+    const size_t n = m_Cache->m_FileList.size();
+    for (_tag_FILESLIST* item : m_Cache->m_FileList) {
         item->clrBorder = _dwBorderColor.rgba();
         item->nBorderSize = int32_t(_dwBorderSize);
-        m_Cache->m_FileList.push_back(item);
-        m_Cache->m_PendingIndex.emplace_hint(m_Cache->m_PendingIndex.end(), long(i), long(i));
     }
     m_nTotalCount = unsigned(n);
     m_hImageList.assign(n, QImage());
@@ -322,11 +316,12 @@ void FOLThumbListCtrl::takeResults(const std::shared_ptr<FOLThumbResults>& resul
 {
     std::vector<FOLThumbResult> batch;
     results->take(batch);
-    for (const FOLThumbResult& r : batch) {
-        if (r.scanEnd)
-            onScanEnded(r.scan);
-        else
-            onThumb(r.scan, r.index, r.path, r.image, r.words, true);
+    for (FOLThumbResult& r : batch) {
+        switch (r.kind) {
+        case FOLThumbResult::Listed: onListed(r.scan, *r.listed, r.cache); break;
+        case FOLThumbResult::ScanEnd: onScanEnded(r.scan); break;
+        case FOLThumbResult::Thumb: onThumb(r.scan, r.index, r.path, r.image, r.words, true); break;
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 class FOLMacThumbnailMatrix;
 class QMenu;
 class ThumbCache;
+struct FOLListedItems;
 struct FOLThumbResults;
 struct FOLThumbScanState;
 struct FOLThumbTaskQueue;
@@ -157,7 +158,7 @@ private:
 
     void onCreate(QWidget* parent);
     void cancelWork();
-    void onListed(int scan, std::shared_ptr<const std::vector<_tag_FILESLIST>> items, std::shared_ptr<ThumbCache> cache);
+    void onListed(int scan, FOLListedItems& listed, std::shared_ptr<ThumbCache> cache);
     void onThumb(int scan, int index, const std::string& path, const QImage& image, const _tag_FILESLIST& words,
                  bool fromDecode);
     void onScanEnded(int scan);

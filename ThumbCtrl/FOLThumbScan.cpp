@@ -8,14 +8,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
-
-template <typename F>
-void FOLThumbPoster::post(F&& f)
-{
-    std::lock_guard guard(postLock);
-    if (FOLThumbListCtrl* r = receiver)
-        QMetaObject::invokeMethod(r, [r, f = std::forward<F>(f)] { f(r); }, Qt::QueuedConnection);
-}
+#include <QTimer>
 
 namespace {
 
@@ -32,6 +25,17 @@ _tag_FILESLIST wordsOf(const _tag_FILESLIST& item)
     words.thumbPixels.clear();
     words.thumbPixels.shrink_to_fit();
     return words;
+}
+
+FOLThumbResult thumbResult(int scan, int index, const _tag_FILESLIST& item, QImage image)
+{
+    FOLThumbResult r;
+    r.scan = scan;
+    r.index = index;
+    r.path = item.szPath;
+    r.image = std::move(image);
+    r.words = wordsOf(item);
+    return r;
 }
 
 } // namespace
@@ -86,40 +90,69 @@ QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbR
 
 void FOLThumbResults::push(FOLThumbResult result)
 {
-    std::lock_guard guard(lock);
-    if (!receiver)
-        return;
-    queue.push_back(std::move(result));
-    if (!asked)
-        askLocked();
+    bool wake = false;
+    {
+        std::lock_guard guard(lock);
+        if (!open)
+            return;
+        queue.push_back(std::move(result));
+        wake = !asked;
+        asked = true;
+    }
+    if (wake)
+        ask(0);
 }
 
-void FOLThumbResults::askLocked()
+void FOLThumbResults::ask(int delayMs)
 {
-    asked = true;
-    FOLThumbListCtrl* r = receiver;
-    QMetaObject::invokeMethod(r, [r, self = shared_from_this()] { r->takeResults(self); }, Qt::QueuedConnection);
+    // Posted to the application, which outlives every list; the results may be gone by then.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    auto deliver = [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->deliver();
+    };
+    if (delayMs > 0)
+        QTimer::singleShot(delayMs, app, std::move(deliver));
+    else
+        QMetaObject::invokeMethod(app, std::move(deliver), Qt::QueuedConnection);
+}
+
+void FOLThumbResults::deliver()
+{
+    if (receiver)
+        receiver->takeResults(shared_from_this());
 }
 
 void FOLThumbResults::take(std::vector<FOLThumbResult>& out)
 {
-    std::lock_guard guard(lock);
+    std::unique_lock guard(lock, std::try_to_lock);
+    if (!guard.owns_lock()) {
+        ask(1);
+        return;
+    }
     while (!queue.empty() && out.size() < kBatch) {
         out.push_back(std::move(queue.front()));
         queue.pop_front();
     }
-    asked = false;
     // The next batch comes after what else waits in the event loop.
-    if (!queue.empty() && receiver)
-        askLocked();
+    asked = !queue.empty();
+    guard.unlock();
+    if (asked)
+        ask(0);
 }
 
 void FOLThumbResults::setReceiver(FOLThumbListCtrl* list)
 {
-    std::lock_guard guard(lock);
     receiver = list;
-    if (!list)
-        queue.clear();
+    std::deque<FOLThumbResult> dropped;
+    std::lock_guard guard(lock);
+    open = list != nullptr;
+    if (!list) {
+        dropped.swap(queue);
+        asked = false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -133,8 +166,8 @@ void FOLThumbScanState::run(size_t piece)
         {
             if (s->piecesLeft.fetch_sub(1) == 1) {
                 FOLThumbResult end;
+                end.kind = FOLThumbResult::ScanEnd;
                 end.scan = s->scanNo;
-                end.scanEnd = true;
                 if (!s->cancel.load())
                     s->results->push(std::move(end));
             }
@@ -163,8 +196,17 @@ void FOLThumbScanState::list()
         claimed = std::make_unique<std::atomic<uint8_t>[]>(found.size());
         unclaimed = found.size();
         items = std::make_shared<const std::vector<_tag_FILESLIST>>(std::move(found));
-        const int scan = scanNo;
-        post([scan, list = items, c = cache](FOLThumbListCtrl* r) { r->onListed(scan, list, c); });
+        FOLThumbResult listedResult;
+        listedResult.kind = FOLThumbResult::Listed;
+        listedResult.scan = scanNo;
+        listedResult.listed = std::make_shared<FOLListedItems>();
+        listedResult.listed->items.reserve(items->size());
+        for (size_t i = 0; i < items->size(); ++i) {
+            listedResult.listed->items.push_back(new _tag_FILESLIST((*items)[i]));
+            listedResult.listed->pending.emplace_hint(listedResult.listed->pending.end(), long(i), long(i));
+        }
+        listedResult.cache = cache;
+        results->push(std::move(listedResult));
     }
     {
         std::lock_guard lock(m);
@@ -197,13 +239,12 @@ void FOLThumbScanState::thumbnails()
         QImage image = FOLMakeThumbnail(*cache, item, req, decoded);
         if (cancel.load())
             return;
-        results->push(FOLThumbResult{scanNo, int(i), false, item.szPath, std::move(image), wordsOf(item)});
+        results->push(thumbResult(scanNo, int(i), item, std::move(image)));
     }
 }
 
 void FOLThumbScanState::stop()
 {
-    detachReceiver();
     cancel = true;
     {
         std::lock_guard lock(m);
@@ -275,14 +316,12 @@ void FOLThumbTaskQueue::drain()
         QImage image = FOLMakeThumbnail(*cache, task.item, req, decoded);
         if (cancel.load())
             continue;
-        results->push(FOLThumbResult{task.scan, task.index, false, task.item.szPath, std::move(image),
-                                     wordsOf(task.item)});
+        results->push(thumbResult(task.scan, task.index, task.item, std::move(image)));
     }
 }
 
 void FOLThumbTaskQueue::stop()
 {
-    detachReceiver();
     cancel = true;
     std::lock_guard lock(m);
     tasks.clear();
