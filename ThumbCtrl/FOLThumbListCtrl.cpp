@@ -237,6 +237,8 @@ int FOLThumbListCtrl::setFolder(const QString& folder, bool bMakeNewThumb, unsig
     scan->request.frame = nFrame;
     scan->request.size = _szThumb;
     scan->albDict = albDict;
+    scan->borderColour = _dwBorderColor.rgba();
+    scan->borderSize = int32_t(_dwBorderSize);
     scan->request.makeDict = bIsStoryBoard ? &scan->albDict : nullptr;
     FOLThreadPool& pool = FOLThreadPool::shared();
     const unsigned pieces = std::max(1u, pool.workerCount());
@@ -263,10 +265,12 @@ void FOLThumbListCtrl::onListed(int scan, FOLListedItems& listed, std::shared_pt
     m_Cache->m_FileList.swap(listed.items);
     m_Cache->m_PendingIndex.swap(listed.pending);
     const size_t n = m_Cache->m_FileList.size();
-    for (_tag_FILESLIST* item : m_Cache->m_FileList) {
-        item->clrBorder = _dwBorderColor.rgba();
-        item->nBorderSize = int32_t(_dwBorderSize);
-    }
+    // Made with the border of the list's start; one set since then holds for them.
+    if (listed.borderColour != _dwBorderColor.rgba() || listed.borderSize != int32_t(_dwBorderSize))
+        for (_tag_FILESLIST* item : m_Cache->m_FileList) {
+            item->clrBorder = _dwBorderColor.rgba();
+            item->nBorderSize = int32_t(_dwBorderSize);
+        }
     m_nTotalCount = unsigned(n);
     m_hImageList.assign(n, QImage());
     m_reloadAsked.assign(n, 0);

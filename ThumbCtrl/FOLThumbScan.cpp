@@ -195,17 +195,29 @@ void FOLThumbScanState::list()
             cache->InitScan(folder, dbName, 0, std::string());
         claimed = std::make_unique<std::atomic<uint8_t>[]>(found.size());
         unclaimed = found.size();
-        items = std::make_shared<const std::vector<_tag_FILESLIST>>(std::move(found));
         FOLThumbResult listedResult;
         listedResult.kind = FOLThumbResult::Listed;
         listedResult.scan = scanNo;
-        listedResult.listed = std::make_shared<FOLListedItems>();
-        listedResult.listed->items.reserve(items->size());
-        for (size_t i = 0; i < items->size(); ++i) {
-            listedResult.listed->items.push_back(new _tag_FILESLIST((*items)[i]));
-            listedResult.listed->pending.emplace_hint(listedResult.listed->pending.end(), long(i), long(i));
-        }
         listedResult.cache = cache;
+        auto listedItems = std::make_shared<FOLListedItems>();
+        listedItems->borderColour = borderColour;
+        listedItems->borderSize = borderSize;
+        listedItems->items.reserve(found.size());
+        files.reserve(found.size());
+        size_t bytes = 0;
+        for (const _tag_FILESLIST& f : found)
+            bytes += f.szPath.size();
+        paths.reserve(bytes);
+        for (size_t i = 0; i < found.size(); ++i) {
+            _tag_FILESLIST& f = found[i];
+            files.push_back({paths.size(), f.szPath.size(), f.dwModTime, f.dwFileSize});
+            paths += f.szPath;
+            f.clrBorder = borderColour;
+            f.nBorderSize = borderSize;
+            listedItems->items.push_back(new _tag_FILESLIST(std::move(f)));
+            listedItems->pending.emplace_hint(listedItems->pending.end(), long(i), long(i));
+        }
+        listedResult.listed = std::move(listedItems);
         results->push(std::move(listedResult));
     }
     {
@@ -217,7 +229,7 @@ void FOLThumbScanState::list()
 
 void FOLThumbScanState::thumbnails()
 {
-    const size_t n = items ? items->size() : 0;
+    const size_t n = files.size();
     if (n == 0)
         return;
     FOLThumbRequest req = request;
@@ -234,7 +246,10 @@ void FOLThumbScanState::thumbnails()
         if (claimed[i].exchange(1))
             continue;
         unclaimed.fetch_sub(1);
-        _tag_FILESLIST item = (*items)[i];
+        _tag_FILESLIST item;
+        item.szPath.assign(paths, files[i].pathAt, files[i].pathLength);
+        item.dwModTime = files[i].modTime;
+        item.dwFileSize = files[i].size;
         bool decoded = false;
         QImage image = FOLMakeThumbnail(*cache, item, req, decoded);
         if (cancel.load())

@@ -29,6 +29,8 @@ class ThumbCache;
 struct FOLListedItems {
     std::vector<_tag_FILESLIST*> items; // owned until taken
     std::map<long, long> pending;       // every index, thumbnail still to come
+    uint32_t borderColour = 0;          // what every item's border was given
+    int32_t borderSize = 0;
     FOLListedItems() = default;
     FOLListedItems(const FOLListedItems&) = delete;
     FOLListedItems& operator=(const FOLListedItems&) = delete;
@@ -104,6 +106,8 @@ struct FOLThumbScanState {
     SortParam sort;
     FOLThumbRequest request;
     QVariantMap albDict;
+    uint32_t borderColour = 0; // of the items made
+    int32_t borderSize = 0;
     std::shared_ptr<FOLThumbResults> results;
 
     std::atomic<bool> cancel{false};
@@ -112,7 +116,15 @@ struct FOLThumbScanState {
     std::condition_variable cv;
     bool listed = false;
 
-    std::shared_ptr<const std::vector<_tag_FILESLIST>> items; // read only once listed
+    // The listed files as the workers read them (only once listed): all paths in one
+    // block, so that listing makes no second copy of each.
+    struct File {
+        size_t pathAt = 0, pathLength = 0;
+        uint32_t modTime = 0;
+        uint64_t size = 0;
+    };
+    std::vector<File> files;
+    std::string paths;
     std::shared_ptr<ThumbCache> cache;
     std::atomic<size_t> cursor{0};
     std::unique_ptr<std::atomic<uint8_t>[]> claimed;

@@ -125,11 +125,15 @@ struct Screen {
     }
 };
 
-// Runs the event loop until done() holds.
+// Runs the event loop until done() holds, sleeping between events as an application's
+// loop does (processEvents with a time limit never waits, and a busy main thread would
+// take the processor from the workers it measures).
 void spinUntil(const std::function<bool()>& done)
 {
+    QTimer wake; // a check now and then, whatever the events
+    wake.start(5);
     while (!done())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // Lets the workers of a cleared list finish what they held before the next timing.
@@ -137,18 +141,26 @@ void settle()
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 150)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    spinUntil([&] { return t.elapsed() >= 150; });
 }
 
 double g_longestGapMs = 0;
 double g_idleGapMs = 0;
 double g_coldPeakMiB = -1;
 
-// Like bench::compare, for work that times itself (untimed settling after it).
-void compareTimed(benchmark::State& state, const std::string& name, const std::function<double()>& ours,
-                  const std::function<double()>& anchor)
+// Like bench::compare, for work that times itself. Each run starts after an untimed pause,
+// so that neither inherits what the other left running or the scheduler's memory of it.
+void compareTimed(benchmark::State& state, const std::string& name, const std::function<double()>& ourRun,
+                  const std::function<double()>& anchorRun)
 {
+    auto ours = [&] {
+        settle();
+        return ourRun();
+    };
+    auto anchor = [&] {
+        settle();
+        return anchorRun();
+    };
     bench::Result r;
     r.name = name;
     ours();
@@ -285,8 +297,7 @@ double idleGap(int ms)
     GapProbe probe;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    spinUntil([&] { return t.elapsed() >= ms; });
     return probe.longest;
 }
 
