@@ -237,6 +237,7 @@ int FOLThumbListCtrl::setFolder(const QString& folder, bool bMakeNewThumb, unsig
     scan->request.frame = nFrame;
     scan->request.size = _szThumb;
     scan->albDict = albDict;
+    scan->imagesLeft = long(m_maxDecoded);
     scan->borderColour = _dwBorderColor.rgba();
     scan->borderSize = int32_t(_dwBorderSize);
     scan->request.makeDict = bIsStoryBoard ? &scan->albDict : nullptr;
@@ -281,7 +282,7 @@ void FOLThumbListCtrl::onListed(int scan, FOLListedItems& listed, std::shared_pt
 }
 
 void FOLThumbListCtrl::onThumb(int scan, int index, const std::string& path, const QImage& image,
-                               const _tag_FILESLIST& words, bool)
+                               const _tag_FILESLIST& words, bool stored)
 {
     if (scan != m_scanNo)
         return;
@@ -311,6 +312,11 @@ void FOLThumbListCtrl::onThumb(int scan, int index, const std::string& path, con
     if (!image.isNull()) {
         item->bThumbDone = true;
         replaceImgList(index, image);
+    } else if (stored) {
+        // In the cache only: a cell on screen reads it back as it is drawn.
+        item->bThumbDone = true;
+        if (isIndexVisible(index))
+            m_pThumbnailMatrix->update(getItemRect(index));
     }
     if (_dwStyle & THS_TOOLTIP)
         setToolTipForCellAtIndex(index);
@@ -324,7 +330,7 @@ void FOLThumbListCtrl::takeResults(const std::shared_ptr<FOLThumbResults>& resul
         switch (r.kind) {
         case FOLThumbResult::Listed: onListed(r.scan, *r.listed, r.cache); break;
         case FOLThumbResult::ScanEnd: onScanEnded(r.scan); break;
-        case FOLThumbResult::Thumb: onThumb(r.scan, r.index, r.path, r.image, r.words, true); break;
+        case FOLThumbResult::Thumb: onThumb(r.scan, r.index, r.path, r.image, r.words, r.stored); break;
         }
     }
 }

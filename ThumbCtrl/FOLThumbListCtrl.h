@@ -160,7 +160,7 @@ private:
     void cancelWork();
     void onListed(int scan, FOLListedItems& listed, std::shared_ptr<ThumbCache> cache);
     void onThumb(int scan, int index, const std::string& path, const QImage& image, const _tag_FILESLIST& words,
-                 bool fromDecode);
+                 bool stored);
     void onScanEnded(int scan);
     void takeResults(const std::shared_ptr<FOLThumbResults>& results);
     void queueTask(int index, bool makeNew, bool check);

@@ -27,9 +27,10 @@ _tag_FILESLIST wordsOf(const _tag_FILESLIST& item)
     return words;
 }
 
-FOLThumbResult thumbResult(int scan, int index, const _tag_FILESLIST& item, QImage image)
+FOLThumbResult thumbResult(int scan, int index, const _tag_FILESLIST& item, QImage image, bool stored = false)
 {
     FOLThumbResult r;
+    r.stored = stored;
     r.scan = scan;
     r.index = index;
     r.path = item.szPath;
@@ -53,17 +54,24 @@ std::shared_ptr<ThumbCache> FOLMakeSharedCache()
     });
 }
 
-QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbRequest& request, bool& decoded)
+QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbRequest& request, bool& decoded,
+                        bool* stored)
 {
     decoded = false;
+    if (stored)
+        *stored = false;
     FOLThumbListCtrl::runWorkHook(1, item.szPath);
     if (!request.makeNew && isMovie(item.szPath)) {
         // Poster frames are never stored in the cache.
         const auto provider = FOLThumbListCtrl::posterFrameProvider();
         return provider ? provider(QString::fromStdString(item.szPath)) : QImage();
     }
+    if (stored && !request.makeNew && cache.GetWords(&item, true)) {
+        *stored = true;
+        return QImage();
+    }
     std::unique_ptr<BitmapImageRep> rep;
-    if (!request.makeNew)
+    if (!request.makeNew && !stored)
         rep = cache.Get(&item, request.size, true, request.getDict, request.getDict ? request.pageIndex : -1);
     if (!rep) {
         rep = cache.MakeThumb(item.szPath, &item, request.size, request.frame, request.makeDict,
@@ -78,9 +86,13 @@ QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbR
     if (!rep)
         return QImage();
     if (decoded) {
-        cache.Add(&item, false);
+        const bool added = cache.Add(&item, false);
         item.thumbPixels.clear();
         item.thumbPixels.shrink_to_fit();
+        if (added && stored) {
+            *stored = true;
+            return QImage();
+        }
     }
     return FOLImageFromBitmap(*rep);
 }
@@ -250,11 +262,14 @@ void FOLThumbScanState::thumbnails()
         item.szPath.assign(paths, files[i].pathAt, files[i].pathLength);
         item.dwModTime = files[i].modTime;
         item.dwFileSize = files[i].size;
-        bool decoded = false;
-        QImage image = FOLMakeThumbnail(*cache, item, req, decoded);
+        // Past the list's bound of decoded thumbnails a cached one is only checked; its
+        // cell reads it back when it is drawn.
+        bool decoded = false, stored = false;
+        const bool withImage = imagesLeft.fetch_sub(1) > 0;
+        QImage image = FOLMakeThumbnail(*cache, item, req, decoded, withImage ? nullptr : &stored);
         if (cancel.load())
             return;
-        results->push(thumbResult(scanNo, int(i), item, std::move(image)));
+        results->push(thumbResult(scanNo, int(i), item, std::move(image), stored));
     }
 }
 

@@ -51,6 +51,7 @@ struct FOLThumbResult {
     int index = -1;
     std::string path;
     QImage image;
+    bool stored = false; // Thumb without image: the cache holds it, to be read back when shown
     _tag_FILESLIST words;
     std::shared_ptr<FOLListedItems> listed; // Listed: the folder's files, sorted
     std::shared_ptr<ThumbCache> cache;      // Listed: the folder's cache
@@ -96,8 +97,11 @@ struct FOLThumbRequest {
 std::shared_ptr<ThumbCache> FOLMakeSharedCache();
 
 // The thumbnail of one item: from the cache, else decoded (and then stored), else the
-// cache's stale one; a ".mov" takes the poster frame provider's. Null when none.
-QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbRequest& request, bool& decoded);
+// cache's stale one; a ".mov" takes the poster frame provider's. Null when none. With
+// stored given, a thumbnail the cache holds (or has just stored) is not made: *stored
+// is set and the result is null.
+QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbRequest& request, bool& decoded,
+                        bool* stored = nullptr);
 
 struct FOLThumbScanState {
     int scanNo = 0;
@@ -127,6 +131,7 @@ struct FOLThumbScanState {
     std::string paths;
     std::shared_ptr<ThumbCache> cache;
     std::atomic<size_t> cursor{0};
+    std::atomic<long> imagesLeft{0}; // thumbnails still made whole, the list's bound
     std::unique_ptr<std::atomic<uint8_t>[]> claimed;
     std::atomic<size_t> unclaimed{0};
     std::atomic<int> piecesLeft{0};

@@ -455,7 +455,7 @@ std::string ThumbCache::MakeKey(const _tag_FILESLIST& entry) const
     return (m_nMode == 1 ? m_szCategory : std::string()) + "|" + name;
 }
 
-bool ThumbCache::ReadSlot(uint32_t offset, uint8_t* slot)
+bool ThumbCache::ReadSlot(uint32_t offset, uint8_t* slot, size_t length)
 {
     if (!m_pDataFile)
         return false;
@@ -464,36 +464,43 @@ bool ThumbCache::ReadSlot(uint32_t offset, uint8_t* slot)
         Fail("thumbnail slot outside the data file");
         return false;
     }
+    // The file is unbuffered, so a positioned read sees every write and moves no shared
+    // position.
     size_t got = 0;
-    if (fseeko(m_pDataFile, off_t(offset), SEEK_SET) != 0 ||
-        readfile(m_pDataFile, slot, kSlotSize, &got) != 0 || got != kSlotSize) {
-        Fail("cannot read a thumbnail slot");
-        return false;
+    while (got < length) {
+        const ssize_t n = ::pread(fileno(m_pDataFile), slot + got, length - got, off_t(offset) + off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            Fail("cannot read a thumbnail slot");
+            return false;
+        }
+        got += size_t(n);
     }
     return true;
 }
 
-std::unique_ptr<BitmapImageRep> ThumbCache::Get(_tag_FILESLIST* entry, const QSizeF& size, bool bCheck,
-                                                const QVariantMap* pageInfo, int pageIndex)
+bool ThumbCache::ReadEntry(_tag_FILESLIST* entry, bool bCheck, std::vector<uint8_t>& slot, size_t length)
 {
-    std::lock_guard guard(m_lock);
     if (!entry)
-        return nullptr;
-    const std::string key = MakeKey(*entry);
-    auto it = m_IndexMap.find(key);
-    if (key.empty() || it == m_IndexMap.end() || it->second == kNoSlot)
-        return nullptr;
+        return false;
     const uint32_t stamp = entry->dwModTime;
-    std::vector<uint8_t> slot(kSlotSize);
     {
+        std::lock_guard guard(m_lock);
+        const std::string key = MakeKey(*entry);
+        auto it = m_IndexMap.find(key);
+        if (key.empty() || it == m_IndexMap.end() || it->second == kNoSlot)
+            return false;
+        slot.resize(length);
         std::lock_guard folderGuard(FolderLock());
-        if (!ReadSlot(it->second, slot.data()))
-            return nullptr;
+        if (!ReadSlot(it->second, slot.data(), length))
+            return false;
     }
     const int32_t width = int32_t(readLE32(&slot[8])), height = int32_t(readLE32(&slot[12]));
     if (width <= 0 || height <= 0) {
+        std::lock_guard guard(m_lock);
         Fail("damaged thumbnail slot");
-        return nullptr;
+        return false;
     }
     entry->dwModTime = readLE32(&slot[0]);
     entry->dwImageType = readLE32(&slot[4]);
@@ -505,10 +512,28 @@ std::unique_ptr<BitmapImageRep> ThumbCache::Get(_tag_FILESLIST* entry, const QSi
     const bool known = CxImage::FindType(FindExtensionThm(entry->szPath, ext)) != CXIMAGE_FORMAT_UNKNOWN;
     if ((known || bCheck) && entry->dwModTime != stamp) {
         entry->dwModTime = stamp;
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+bool ThumbCache::GetWords(_tag_FILESLIST* entry, bool bCheck)
+{
+    std::vector<uint8_t> header;
+    return ReadEntry(entry, bCheck, header, kSlotHeader);
+}
+
+std::unique_ptr<BitmapImageRep> ThumbCache::Get(_tag_FILESLIST* entry, const QSizeF& size, bool bCheck,
+                                                const QVariantMap* pageInfo, int pageIndex)
+{
+    // Only the look-up and the read hold the object: threads sharing it make their
+    // bitmaps side by side.
+    std::vector<uint8_t> slot;
+    if (!ReadEntry(entry, bCheck, slot, kSlotSize))
+        return nullptr;
     CxImage thumb;
     if (!thumb.CreateFromArray(&slot[kSlotHeader], kThumbSide, kThumbSide, 24, kThumbSide * 3, false)) {
+        std::lock_guard guard(m_lock);
         Fail(thumb.GetLastError());
         return nullptr;
     }

@@ -484,6 +484,22 @@ TEST_F(ThumbList, KeepsABoundedNumberOfThumbnails)
     l.grid()->repaint();
     QTRY_VERIFY_WITH_TIMEOUT(l.ctrl->hasThumbnail(39) && l.ctrl->hasThumbnail(37), 10000);
     EXPECT_LE(l.ctrl->decodedThumbCount(), std::max<size_t>(8, shown));
+
+    // Opened again from the cache: every item done, no more thumbnails made than the bound
+    // and the screen, and the first screen shows its own.
+    l.ctrl->clear();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(f.path("_thumbs.idx")).size() > 4, 10000);
+    List again(0x2018, QSize(360, 250));
+    again.ctrl->setMaxDecodedThumbs(8);
+    QSignalSpy doneAgain(again.ctrl, &FOLThumbListCtrl::scanFinished);
+    EXPECT_EQ(again.load(f), 40);
+    if (again.ctrl->isWorkerThreadRunning())
+        ASSERT_TRUE(doneAgain.wait(20000));
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(again.ctrl->item(i)->bThumbDone) << i;
+    EXPECT_FALSE(again.ctrl->item(39)->szDesc.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(again.ctrl->hasThumbnail(0) && again.ctrl->hasThumbnail(int(shown) - 1), 10000);
+    EXPECT_LE(again.ctrl->decodedThumbCount(), std::max<size_t>(8, shown));
 }
 
 namespace {
