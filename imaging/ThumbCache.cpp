@@ -14,7 +14,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <dirent.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -61,10 +63,12 @@ std::string nameOfKey(const std::string& key)
 }
 
 // The names of a folder's entries as they are, and which name each upper-cased form
-// stands for (empty when two names share it).
+// stands for (empty when two names share it). The upper-cased forms are made only when a
+// record is not found as it is, which for a cache this program wrote is never.
 struct FolderNames {
-    std::set<std::string> exact;
-    std::map<std::string, std::string> byUpper;
+    std::unordered_set<std::string> exact;
+    mutable std::unordered_map<std::string, std::string> byUpper;
+    mutable bool upperMade = false;
 
     // The live file an index record names: the file of that exact name, else (for a
     // record stored upper-cased, as older caches wrote them) the one file whose name is
@@ -73,6 +77,14 @@ struct FolderNames {
     {
         if (exact.count(recordName))
             return recordName;
+        if (!upperMade) {
+            for (const std::string& name : exact) {
+                auto [slot, fresh] = byUpper.emplace(ConvertToUpperCase(name), name);
+                if (!fresh)
+                    slot->second.clear();
+            }
+            upperMade = true;
+        }
         auto it = byUpper.find(recordName);
         return it == byUpper.end() ? std::string() : it->second;
     }
@@ -81,14 +93,14 @@ struct FolderNames {
 FolderNames folderNames(const std::string& folder)
 {
     FolderNames names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        auto [slot, fresh] = names.byUpper.emplace(ConvertToUpperCase(name), name);
-        if (!fresh)
-            slot->second.clear();
-        names.exact.insert(std::move(name));
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.exact.emplace(entry->d_name);
     }
+    ::closedir(dir);
     return names;
 }
 
@@ -864,9 +876,15 @@ void ThumbCache::FillDesc(_tag_FILESLIST* entry)
     } else {
         type = GetImgDescFromType(entry->dwImageType);
     }
-    std::string text = " " + FOLLocalizedString("TYPE") + type + "\r\n " + FOLLocalizedString("SIZE") +
-                       FormatFileSize(entry->dwFileSize) + "\r\n " + FOLLocalizedString("WIDTH") +
-                       std::to_string(entry->nImageWidth) + " px\r\n " + FOLLocalizedString("HEIGHT") +
+    // Looked up once: every thumbnail of a folder asks for them.
+    std::call_once(m_labelsOnce, [this] {
+        m_labels[0] = FOLLocalizedString("TYPE");
+        m_labels[1] = FOLLocalizedString("SIZE");
+        m_labels[2] = FOLLocalizedString("WIDTH");
+        m_labels[3] = FOLLocalizedString("HEIGHT");
+    });
+    std::string text = " " + m_labels[0] + type + "\r\n " + m_labels[1] + FormatFileSize(entry->dwFileSize) +
+                       "\r\n " + m_labels[2] + std::to_string(entry->nImageWidth) + " px\r\n " + m_labels[3] +
                        std::to_string(entry->nImageHeight) + " px" + "\r Bpp : " + std::to_string(entry->dwBpp) + " ";
     if (!text.empty())
         entry->szDesc = text;

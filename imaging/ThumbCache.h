@@ -146,6 +146,8 @@ private:
     std::map<uint32_t, uint32_t> m_Unused;
     std::string m_lastError;
     std::recursive_mutex m_lock;
+    std::once_flag m_labelsOnce;
+    std::string m_labels[4]; // the description's labels from the string table
 
     // Folder path → key → slot offset of deleted entries, kNoSlot once reused.
     static std::map<std::string, std::map<std::string, uint32_t>> m_gDelCacheIndx;
