@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -26,6 +27,7 @@ namespace {
 
 std::mutex g_hookLock;
 FOLThumbListCtrl::WorkHook g_workHook;
+std::atomic<bool> g_hasWorkHook{false}; // spares every thumbnail the lock when none is set
 FOLThumbListCtrl::PosterFrameProvider g_poster;
 
 template <typename T>
@@ -61,10 +63,13 @@ void FOLThumbListCtrl::setWorkHook(WorkHook hook)
 {
     std::lock_guard guard(g_hookLock);
     g_workHook = std::move(hook);
+    g_hasWorkHook = static_cast<bool>(g_workHook);
 }
 
 void FOLThumbListCtrl::runWorkHook(int stage, const std::string& path)
 {
+    if (!g_hasWorkHook.load())
+        return;
     WorkHook hook;
     {
         std::lock_guard guard(g_hookLock);
