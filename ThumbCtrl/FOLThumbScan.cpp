@@ -149,9 +149,10 @@ void FOLThumbResults::take(std::vector<FOLThumbResult>& out)
         queue.pop_front();
     }
     // The next batch comes after what else waits in the event loop.
-    asked = !queue.empty();
+    const bool more = !queue.empty();
+    asked = more;
     guard.unlock();
-    if (asked)
+    if (more)
         ask(0);
 }
 
