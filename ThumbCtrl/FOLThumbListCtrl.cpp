@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -26,6 +27,7 @@ namespace {
 
 std::mutex g_hookLock;
 FOLThumbListCtrl::WorkHook g_workHook;
+std::atomic<bool> g_hasWorkHook{false}; // spares every thumbnail the lock when none is set
 FOLThumbListCtrl::PosterFrameProvider g_poster;
 
 template <typename T>
@@ -61,10 +63,13 @@ void FOLThumbListCtrl::setWorkHook(WorkHook hook)
 {
     std::lock_guard guard(g_hookLock);
     g_workHook = std::move(hook);
+    g_hasWorkHook = static_cast<bool>(g_workHook);
 }
 
 void FOLThumbListCtrl::runWorkHook(int stage, const std::string& path)
 {
+    if (!g_hasWorkHook.load())
+        return;
     WorkHook hook;
     {
         std::lock_guard guard(g_hookLock);
@@ -94,7 +99,6 @@ FOLThumbListCtrl::FOLThumbListCtrl(QWidget* parent)
       m_results(std::make_shared<FOLThumbResults>())
 {
     m_results->setReceiver(this);
-    m_tasks->receiver = this;
     m_tasks->results = m_results;
     m_hFont = QFont(QStringLiteral("Helvetica"));
     m_hFont.setPixelSize(11);
@@ -156,6 +160,8 @@ void FOLThumbListCtrl::onCreate(QWidget* parent)
     m_pThumbnailMatrix->setCellSize(_szItem.toSize());
     m_pThumbnailMatrix->setSelectionMode(_dwStyle & THS_SINGLESEL);
     m_pThumbnailMatrix->clearThumbnailMatrix();
+    // The grid's one cell holds no item yet: nothing may select it.
+    m_pThumbnailMatrix->setCellEnabled(0, false);
     setWidget(m_pThumbnailMatrix);
     if (parent) {
         if (!parent->layout()) {
@@ -226,7 +232,6 @@ int FOLThumbListCtrl::setFolder(const QString& folder, bool bMakeNewThumb, unsig
     _strDir = folder;
 
     auto scan = std::make_shared<FOLThumbScanState>();
-    scan->receiver = this;
     scan->results = m_results;
     scan->scanNo = m_scanNo;
     scan->folder = folder.toStdString();
@@ -237,6 +242,9 @@ int FOLThumbListCtrl::setFolder(const QString& folder, bool bMakeNewThumb, unsig
     scan->request.frame = nFrame;
     scan->request.size = _szThumb;
     scan->albDict = albDict;
+    scan->imagesLeft = long(m_maxDecoded);
+    scan->borderColour = _dwBorderColor.rgba();
+    scan->borderSize = int32_t(_dwBorderSize);
     scan->request.makeDict = bIsStoryBoard ? &scan->albDict : nullptr;
     FOLThreadPool& pool = FOLThreadPool::shared();
     const unsigned pieces = std::max(1u, pool.workerCount());
@@ -249,8 +257,7 @@ int FOLThumbListCtrl::setFolder(const QString& folder, bool bMakeNewThumb, unsig
     return 0;
 }
 
-void FOLThumbListCtrl::onListed(int scan, std::shared_ptr<const std::vector<_tag_FILESLIST>> items,
-                                std::shared_ptr<ThumbCache> cache)
+void FOLThumbListCtrl::onListed(int scan, FOLListedItems& listed, std::shared_ptr<ThumbCache> cache)
 {
     if (scan != m_scanNo)
         return;
@@ -261,16 +268,15 @@ void FOLThumbListCtrl::onListed(int scan, std::shared_ptr<const std::vector<_tag
         m_tasks->folderCacheDir = _strDir.toStdString();
     }
     deleteAllItems();
-    m_Cache->m_PendingIndex.clear();
-    const size_t n = items->size();
-    m_Cache->m_FileList.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        auto* item = new _tag_FILESLIST((*items)[i]);
-        item->clrBorder = _dwBorderColor.rgba();
-        item->nBorderSize = int32_t(_dwBorderSize);
-        m_Cache->m_FileList.push_back(item);
-        m_Cache->m_PendingIndex.emplace_hint(m_Cache->m_PendingIndex.end(), long(i), long(i));
-    }
+    m_Cache->m_FileList.swap(listed.items);
+    m_Cache->m_PendingIndex.swap(listed.pending);
+    const size_t n = m_Cache->m_FileList.size();
+    // Made with the border of the list's start; one set since then holds for them.
+    if (listed.borderColour != _dwBorderColor.rgba() || listed.borderSize != int32_t(_dwBorderSize))
+        for (_tag_FILESLIST* item : m_Cache->m_FileList) {
+            item->clrBorder = _dwBorderColor.rgba();
+            item->nBorderSize = int32_t(_dwBorderSize);
+        }
     m_nTotalCount = unsigned(n);
     m_hImageList.assign(n, QImage());
     m_reloadAsked.assign(n, 0);
@@ -281,7 +287,7 @@ void FOLThumbListCtrl::onListed(int scan, std::shared_ptr<const std::vector<_tag
 }
 
 void FOLThumbListCtrl::onThumb(int scan, int index, const std::string& path, const QImage& image,
-                               const _tag_FILESLIST& words, bool)
+                               const _tag_FILESLIST& words, bool stored)
 {
     if (scan != m_scanNo)
         return;
@@ -311,6 +317,11 @@ void FOLThumbListCtrl::onThumb(int scan, int index, const std::string& path, con
     if (!image.isNull()) {
         item->bThumbDone = true;
         replaceImgList(index, image);
+    } else if (stored) {
+        // In the cache only: a cell on screen reads it back as it is drawn.
+        item->bThumbDone = true;
+        if (isIndexVisible(index))
+            m_pThumbnailMatrix->update(getItemRect(index));
     }
     if (_dwStyle & THS_TOOLTIP)
         setToolTipForCellAtIndex(index);
@@ -320,11 +331,12 @@ void FOLThumbListCtrl::takeResults(const std::shared_ptr<FOLThumbResults>& resul
 {
     std::vector<FOLThumbResult> batch;
     results->take(batch);
-    for (const FOLThumbResult& r : batch) {
-        if (r.scanEnd)
-            onScanEnded(r.scan);
-        else
-            onThumb(r.scan, r.index, r.path, r.image, r.words, true);
+    for (FOLThumbResult& r : batch) {
+        switch (r.kind) {
+        case FOLThumbResult::Listed: onListed(r.scan, *r.listed, r.cache); break;
+        case FOLThumbResult::ScanEnd: onScanEnded(r.scan); break;
+        case FOLThumbResult::Thumb: onThumb(r.scan, r.index, r.path, r.image, r.words, r.stored); break;
+        }
     }
 }
 
@@ -354,8 +366,10 @@ bool FOLThumbListCtrl::isAllowed(const QString& name) const
 void FOLThumbListCtrl::clear()
 {
     cancelWork();
-    if (m_pThumbnailMatrix)
+    if (m_pThumbnailMatrix) {
         m_pThumbnailMatrix->clearThumbnailMatrix();
+        m_pThumbnailMatrix->setCellEnabled(0, false);
+    }
     deleteAllItems();
     m_nTotalCount = 0;
 }
@@ -636,12 +650,16 @@ bool FOLThumbListCtrl::addData(const _tag_FILESLIST* entry, const uint8_t* bits)
     ThumbCache cache;
     cache.InitScan(folder, _dbname.toStdString(), 0, std::string());
     _tag_FILESLIST copy = *entry;
-    cache.AddUserData(&copy, bits);
-    return true;
+    // A thumbnail that was not stored (no bytes, a file that cannot be written) is no success.
+    return cache.AddUserData(&copy, bits);
 }
 
 bool FOLThumbListCtrl::removeThumbnail(const QString& folder, const QString& strFName)
 {
+    // Without a listed folder (category lists never list one) there is no cache to change,
+    // and a cache opened on "" would land in the current folder.
+    if (_strDir.isEmpty())
+        return false;
     ThumbCache cache;
     cache.InitScan(_strDir.toStdString(), _dbname.toStdString(), _nCtrlMode, folder.toStdString());
     cache.DeleteCacheEntry(folder.toStdString(), strFName.toStdString());

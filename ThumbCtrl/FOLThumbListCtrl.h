@@ -18,6 +18,7 @@
 class FOLMacThumbnailMatrix;
 class QMenu;
 class ThumbCache;
+struct FOLListedItems;
 struct FOLThumbResults;
 struct FOLThumbScanState;
 struct FOLThumbTaskQueue;
@@ -97,7 +98,11 @@ public:
     ThumbCache* cache() const { return m_Cache.get(); }
     int destinationIndex() const;
     int getMaxFormats() const { return _nCtrlType == 1 ? -1 : 9; }
+    // Stores a caller-made 100 × 100 24-bit thumbnail (kit order) for the item in the cache
+    // of the item's folder; false for list type 1 or when nothing was stored.
     bool addData(const _tag_FILESLIST* item, const uint8_t* bits);
+    // Takes a file's entry out of the cache of the listed folder (category mode) and
+    // rewrites its index; false when no folder is listed.
     bool removeThumbnail(const QString& folder, const QString& strFName);
     int numberOfColumns() const { return iNumberOfColumns; }
     QSizeF thumbSize() const { return _szThumb; }
@@ -153,9 +158,9 @@ private:
 
     void onCreate(QWidget* parent);
     void cancelWork();
-    void onListed(int scan, std::shared_ptr<const std::vector<_tag_FILESLIST>> items, std::shared_ptr<ThumbCache> cache);
+    void onListed(int scan, FOLListedItems& listed, std::shared_ptr<ThumbCache> cache);
     void onThumb(int scan, int index, const std::string& path, const QImage& image, const _tag_FILESLIST& words,
-                 bool fromDecode);
+                 bool stored);
     void onScanEnded(int scan);
     void takeResults(const std::shared_ptr<FOLThumbResults>& results);
     void queueTask(int index, bool makeNew, bool check);

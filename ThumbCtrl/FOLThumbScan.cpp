@@ -8,14 +8,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
-
-template <typename F>
-void FOLThumbPoster::post(F&& f)
-{
-    std::lock_guard guard(postLock);
-    if (FOLThumbListCtrl* r = receiver)
-        QMetaObject::invokeMethod(r, [r, f = std::forward<F>(f)] { f(r); }, Qt::QueuedConnection);
-}
+#include <QTimer>
 
 namespace {
 
@@ -34,6 +27,18 @@ _tag_FILESLIST wordsOf(const _tag_FILESLIST& item)
     return words;
 }
 
+FOLThumbResult thumbResult(int scan, int index, const _tag_FILESLIST& item, QImage image, bool stored = false)
+{
+    FOLThumbResult r;
+    r.stored = stored;
+    r.scan = scan;
+    r.index = index;
+    r.path = item.szPath;
+    r.image = std::move(image);
+    r.words = wordsOf(item);
+    return r;
+}
+
 } // namespace
 
 std::shared_ptr<ThumbCache> FOLMakeSharedCache()
@@ -49,17 +54,24 @@ std::shared_ptr<ThumbCache> FOLMakeSharedCache()
     });
 }
 
-QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbRequest& request, bool& decoded)
+QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbRequest& request, bool& decoded,
+                        bool* stored)
 {
     decoded = false;
+    if (stored)
+        *stored = false;
     FOLThumbListCtrl::runWorkHook(1, item.szPath);
     if (!request.makeNew && isMovie(item.szPath)) {
         // Poster frames are never stored in the cache.
         const auto provider = FOLThumbListCtrl::posterFrameProvider();
         return provider ? provider(QString::fromStdString(item.szPath)) : QImage();
     }
+    if (stored && !request.makeNew && cache.GetWords(&item, true)) {
+        *stored = true;
+        return QImage();
+    }
     std::unique_ptr<BitmapImageRep> rep;
-    if (!request.makeNew)
+    if (!request.makeNew && !stored)
         rep = cache.Get(&item, request.size, true, request.getDict, request.getDict ? request.pageIndex : -1);
     if (!rep) {
         rep = cache.MakeThumb(item.szPath, &item, request.size, request.frame, request.makeDict,
@@ -74,9 +86,13 @@ QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbR
     if (!rep)
         return QImage();
     if (decoded) {
-        cache.Add(&item, false);
+        const bool added = cache.Add(&item, false);
         item.thumbPixels.clear();
         item.thumbPixels.shrink_to_fit();
+        if (added && stored) {
+            *stored = true;
+            return QImage();
+        }
     }
     return FOLImageFromBitmap(*rep);
 }
@@ -86,40 +102,70 @@ QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbR
 
 void FOLThumbResults::push(FOLThumbResult result)
 {
-    std::lock_guard guard(lock);
-    if (!receiver)
-        return;
-    queue.push_back(std::move(result));
-    if (!asked)
-        askLocked();
+    bool wake = false;
+    {
+        std::lock_guard guard(lock);
+        if (!open)
+            return;
+        queue.push_back(std::move(result));
+        wake = !asked;
+        asked = true;
+    }
+    if (wake)
+        ask(0);
 }
 
-void FOLThumbResults::askLocked()
+void FOLThumbResults::ask(int delayMs)
 {
-    asked = true;
-    FOLThumbListCtrl* r = receiver;
-    QMetaObject::invokeMethod(r, [r, self = shared_from_this()] { r->takeResults(self); }, Qt::QueuedConnection);
+    // Posted to the application, which outlives every list; the results may be gone by then.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    auto deliver = [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->deliver();
+    };
+    if (delayMs > 0)
+        QTimer::singleShot(delayMs, app, std::move(deliver));
+    else
+        QMetaObject::invokeMethod(app, std::move(deliver), Qt::QueuedConnection);
+}
+
+void FOLThumbResults::deliver()
+{
+    if (receiver)
+        receiver->takeResults(shared_from_this());
 }
 
 void FOLThumbResults::take(std::vector<FOLThumbResult>& out)
 {
-    std::lock_guard guard(lock);
+    std::unique_lock guard(lock, std::try_to_lock);
+    if (!guard.owns_lock()) {
+        ask(1);
+        return;
+    }
     while (!queue.empty() && out.size() < kBatch) {
         out.push_back(std::move(queue.front()));
         queue.pop_front();
     }
-    asked = false;
     // The next batch comes after what else waits in the event loop.
-    if (!queue.empty() && receiver)
-        askLocked();
+    const bool more = !queue.empty();
+    asked = more;
+    guard.unlock();
+    if (more)
+        ask(0);
 }
 
 void FOLThumbResults::setReceiver(FOLThumbListCtrl* list)
 {
-    std::lock_guard guard(lock);
     receiver = list;
-    if (!list)
-        queue.clear();
+    std::deque<FOLThumbResult> dropped;
+    std::lock_guard guard(lock);
+    open = list != nullptr;
+    if (!list) {
+        dropped.swap(queue);
+        asked = false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -133,8 +179,8 @@ void FOLThumbScanState::run(size_t piece)
         {
             if (s->piecesLeft.fetch_sub(1) == 1) {
                 FOLThumbResult end;
+                end.kind = FOLThumbResult::ScanEnd;
                 end.scan = s->scanNo;
-                end.scanEnd = true;
                 if (!s->cancel.load())
                     s->results->push(std::move(end));
             }
@@ -162,9 +208,30 @@ void FOLThumbScanState::list()
             cache->InitScan(folder, dbName, 0, std::string());
         claimed = std::make_unique<std::atomic<uint8_t>[]>(found.size());
         unclaimed = found.size();
-        items = std::make_shared<const std::vector<_tag_FILESLIST>>(std::move(found));
-        const int scan = scanNo;
-        post([scan, list = items, c = cache](FOLThumbListCtrl* r) { r->onListed(scan, list, c); });
+        FOLThumbResult listedResult;
+        listedResult.kind = FOLThumbResult::Listed;
+        listedResult.scan = scanNo;
+        listedResult.cache = cache;
+        auto listedItems = std::make_shared<FOLListedItems>();
+        listedItems->borderColour = borderColour;
+        listedItems->borderSize = borderSize;
+        listedItems->items.reserve(found.size());
+        files.reserve(found.size());
+        size_t bytes = 0;
+        for (const _tag_FILESLIST& f : found)
+            bytes += f.szPath.size();
+        paths.reserve(bytes);
+        for (size_t i = 0; i < found.size(); ++i) {
+            _tag_FILESLIST& f = found[i];
+            files.push_back({paths.size(), f.szPath.size(), f.dwModTime, f.dwFileSize});
+            paths += f.szPath;
+            f.clrBorder = borderColour;
+            f.nBorderSize = borderSize;
+            listedItems->items.push_back(new _tag_FILESLIST(std::move(f)));
+            listedItems->pending.emplace_hint(listedItems->pending.end(), long(i), long(i));
+        }
+        listedResult.listed = std::move(listedItems);
+        results->push(std::move(listedResult));
     }
     {
         std::lock_guard lock(m);
@@ -175,7 +242,7 @@ void FOLThumbScanState::list()
 
 void FOLThumbScanState::thumbnails()
 {
-    const size_t n = items ? items->size() : 0;
+    const size_t n = files.size();
     if (n == 0)
         return;
     FOLThumbRequest req = request;
@@ -192,18 +259,23 @@ void FOLThumbScanState::thumbnails()
         if (claimed[i].exchange(1))
             continue;
         unclaimed.fetch_sub(1);
-        _tag_FILESLIST item = (*items)[i];
-        bool decoded = false;
-        QImage image = FOLMakeThumbnail(*cache, item, req, decoded);
+        _tag_FILESLIST item;
+        item.szPath.assign(paths, files[i].pathAt, files[i].pathLength);
+        item.dwModTime = files[i].modTime;
+        item.dwFileSize = files[i].size;
+        // Past the list's bound of decoded thumbnails a cached one is only checked; its
+        // cell reads it back when it is drawn.
+        bool decoded = false, stored = false;
+        const bool withImage = imagesLeft.fetch_sub(1) > 0;
+        QImage image = FOLMakeThumbnail(*cache, item, req, decoded, withImage ? nullptr : &stored);
         if (cancel.load())
             return;
-        results->push(FOLThumbResult{scanNo, int(i), false, item.szPath, std::move(image), wordsOf(item)});
+        results->push(thumbResult(scanNo, int(i), item, std::move(image), stored));
     }
 }
 
 void FOLThumbScanState::stop()
 {
-    detachReceiver();
     cancel = true;
     {
         std::lock_guard lock(m);
@@ -275,14 +347,12 @@ void FOLThumbTaskQueue::drain()
         QImage image = FOLMakeThumbnail(*cache, task.item, req, decoded);
         if (cancel.load())
             continue;
-        results->push(FOLThumbResult{task.scan, task.index, false, task.item.szPath, std::move(image),
-                                     wordsOf(task.item)});
+        results->push(thumbResult(task.scan, task.index, task.item, std::move(image)));
     }
 }
 
 void FOLThumbTaskQueue::stop()
 {
-    detachReceiver();
     cancel = true;
     std::lock_guard lock(m);
     tasks.clear();

@@ -3,7 +3,8 @@
 // piece lists the folder, every piece then thumbnails the item at an atomic cursor that a
 // scroll moves to the first visible row) and a queue of single thumbnails (files added by
 // the owner, remade ones, and thumbnails read back after they were dropped from memory).
-// Results reach the list through queued calls; the list detaches itself before it goes.
+// Results reach the list on the main thread through FOLThumbResults; the list detaches
+// itself before it goes.
 #include "FOLThreadPool.h"
 #include "FOLThumbTypes.h"
 
@@ -23,45 +24,62 @@
 class FOLThumbListCtrl;
 class ThumbCache;
 
-// Hands results to the list on the main thread while the list is there.
-struct FOLThumbPoster {
-    std::mutex postLock;
-    FOLThumbListCtrl* receiver = nullptr;
-    template <typename F>
-    void post(F&& f);
-    void detachReceiver()
+// A listed folder's items, made on the worker for the list to take over whole: the main
+// thread then spends no time on ten thousand copies.
+struct FOLListedItems {
+    std::vector<_tag_FILESLIST*> items; // owned until taken
+    std::map<long, long> pending;       // every index, thumbnail still to come
+    uint32_t borderColour = 0;          // what every item's border was given
+    int32_t borderSize = 0;
+    FOLListedItems() = default;
+    FOLListedItems(const FOLListedItems&) = delete;
+    FOLListedItems& operator=(const FOLListedItems&) = delete;
+    ~FOLListedItems()
     {
-        std::lock_guard guard(postLock);
-        receiver = nullptr;
+        for (_tag_FILESLIST* item : items)
+            delete item;
     }
 };
 
-// The thumbnails on their way to the list. The main thread takes them in small batches,
-// so that a flood of results never keeps its event loop from timers, input and painting.
+// What the workers hand to the list: a folder listed, a thumbnail, a scan's end. The main
+// thread takes them in small batches, so that a flood of results never keeps its event
+// loop from timers, input and painting.
 struct FOLThumbResult {
+    enum Kind { Thumb, Listed, ScanEnd };
+    Kind kind = Thumb;
     int scan = 0;
     int index = -1;
-    bool scanEnd = false; // the scan's last piece has ended (after all its thumbnails)
     std::string path;
     QImage image;
+    bool stored = false; // Thumb without image: the cache holds it, to be read back when shown
     _tag_FILESLIST words;
+    std::shared_ptr<FOLListedItems> listed; // Listed: the folder's files, sorted
+    std::shared_ptr<ThumbCache> cache;      // Listed: the folder's cache
 };
 
+// The one way from the workers to the list. The main thread never waits here for a
+// worker: workers wake it only after letting the queue go, and when a worker holds the
+// queue at the moment the main thread comes for it, the main thread comes back later
+// instead of waiting (a worker runs below the main thread and may be kept from the
+// processor for a long while).
 struct FOLThumbResults : std::enable_shared_from_this<FOLThumbResults> {
     static constexpr size_t kBatch = 32;
-    // Any thread.
+    // Any thread; dropped while no list takes results.
     void push(FOLThumbResult result);
     // Main thread: moves up to kBatch results into out; when more wait, a further take
     // is already asked of the list.
     void take(std::vector<FOLThumbResult>& out);
+    // Main thread: the list that takes the results, or null (what waits is dropped).
     void setReceiver(FOLThumbListCtrl* list);
 
 private:
-    void askLocked();
+    void ask(int delayMs);
+    void deliver();
     std::mutex lock;
-    std::deque<FOLThumbResult> queue;
-    bool asked = false;
-    FOLThumbListCtrl* receiver = nullptr;
+    std::deque<FOLThumbResult> queue; // guarded by lock
+    bool asked = false;               // guarded by lock: a delivery is on its way
+    bool open = false;                // guarded by lock: a list takes results
+    FOLThumbListCtrl* receiver = nullptr; // main thread only
 };
 
 // How one thumbnail is asked for.
@@ -79,16 +97,21 @@ struct FOLThumbRequest {
 std::shared_ptr<ThumbCache> FOLMakeSharedCache();
 
 // The thumbnail of one item: from the cache, else decoded (and then stored), else the
-// cache's stale one; a ".mov" takes the poster frame provider's. Null when none.
-QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbRequest& request, bool& decoded);
+// cache's stale one; a ".mov" takes the poster frame provider's. Null when none. With
+// stored given, a thumbnail the cache holds (or has just stored) is not made: *stored
+// is set and the result is null.
+QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbRequest& request, bool& decoded,
+                        bool* stored = nullptr);
 
-struct FOLThumbScanState : FOLThumbPoster {
+struct FOLThumbScanState {
     int scanNo = 0;
     std::string folder, dbName;
     QString extensions;
     SortParam sort;
     FOLThumbRequest request;
     QVariantMap albDict;
+    uint32_t borderColour = 0; // of the items made
+    int32_t borderSize = 0;
     std::shared_ptr<FOLThumbResults> results;
 
     std::atomic<bool> cancel{false};
@@ -97,9 +120,18 @@ struct FOLThumbScanState : FOLThumbPoster {
     std::condition_variable cv;
     bool listed = false;
 
-    std::shared_ptr<const std::vector<_tag_FILESLIST>> items; // read only once listed
+    // The listed files as the workers read them (only once listed): all paths in one
+    // block, so that listing makes no second copy of each.
+    struct File {
+        size_t pathAt = 0, pathLength = 0;
+        uint32_t modTime = 0;
+        uint64_t size = 0;
+    };
+    std::vector<File> files;
+    std::string paths;
     std::shared_ptr<ThumbCache> cache;
     std::atomic<size_t> cursor{0};
+    std::atomic<long> imagesLeft{0}; // thumbnails still made whole, the list's bound
     std::unique_ptr<std::atomic<uint8_t>[]> claimed;
     std::atomic<size_t> unclaimed{0};
     std::atomic<int> piecesLeft{0};
@@ -123,7 +155,7 @@ struct FOLThumbTask {
     int pageIndex = -1;
 };
 
-struct FOLThumbTaskQueue : FOLThumbPoster {
+struct FOLThumbTaskQueue {
     std::shared_ptr<FOLThumbResults> results;
     std::string dbName;
     QSizeF size{100, 100};

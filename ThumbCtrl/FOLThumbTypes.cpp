@@ -41,10 +41,12 @@ bool sameLetters(const char* a, size_t n, const std::string& lower)
 }
 
 // Whether the file can be read: the owner's or others' read bit settles the usual cases
-// without another call.
+// without another call, and so does any read bit for the superuser, who reads past them.
 bool readable(const struct stat& st, int dirFd, const char* name)
 {
     static const uid_t me = ::geteuid();
+    if (me == 0 && (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)))
+        return true;
     if (me != 0 && st.st_uid == me)
         return st.st_mode & S_IRUSR;
     if (me != 0 && (st.st_mode & S_IROTH) && (st.st_mode & S_IRGRP) && (st.st_mode & S_IRUSR))

@@ -6,7 +6,8 @@
 //   all cold          against the scaled decode of every file on those threads;
 //   warm reopen       against reading the cache's data file once.
 // It also reports the peak memory of a cold fill, the longest gap of a 1 ms timer on the
-// main thread while it runs, and vipsthumbnail run as one process per core.
+// main thread while one runs (beside that timer's longest gap with the list idle, which is
+// what the machine's load alone gives), and vipsthumbnail run as one process per core.
 #include "BenchJpeg.h"
 #include "BenchSupport.h"
 #include "FOLThreadPool.h"
@@ -124,11 +125,15 @@ struct Screen {
     }
 };
 
-// Runs the event loop until done() holds.
+// Runs the event loop until done() holds, sleeping between events as an application's
+// loop does (processEvents with a time limit never waits, and a busy main thread would
+// take the processor from the workers it measures).
 void spinUntil(const std::function<bool()>& done)
 {
+    QTimer wake; // a check now and then, whatever the events
+    wake.start(5);
     while (!done())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // Lets the workers of a cleared list finish what they held before the next timing.
@@ -136,17 +141,26 @@ void settle()
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 150)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    spinUntil([&] { return t.elapsed() >= 150; });
 }
 
 double g_longestGapMs = 0;
+double g_idleGapMs = 0;
 double g_coldPeakMiB = -1;
 
-// Like bench::compare, for work that times itself (untimed settling after it).
-void compareTimed(benchmark::State& state, const std::string& name, const std::function<double()>& ours,
-                  const std::function<double()>& anchor)
+// Like bench::compare, for work that times itself. Each run starts after an untimed pause,
+// so that neither inherits what the other left running or the scheduler's memory of it.
+void compareTimed(benchmark::State& state, const std::string& name, const std::function<double()>& ourRun,
+                  const std::function<double()>& anchorRun)
 {
+    auto ours = [&] {
+        settle();
+        return ourRun();
+    };
+    auto anchor = [&] {
+        settle();
+        return anchorRun();
+    };
     bench::Result r;
     r.name = name;
     ours();
@@ -238,35 +252,53 @@ void BM_FirstScreenful(benchmark::State& state)
     state.counters["cells"] = shown;
 }
 
-// A cold fill of all 10,000; with a 1 ms timer on the main thread.
+// A 1 ms timer on the main thread that keeps its longest gap. It keeps the main thread
+// busy (the event loop wakes a thousand times a second), so timed runs go without it.
+struct GapProbe {
+    QElapsedTimer clock;
+    double longest = 0;
+    qint64 last = 0;
+    QTimer tick;
+    GapProbe()
+    {
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, double(now - last) / 1e6);
+            last = now;
+        });
+        clock.start();
+        tick.start();
+    }
+};
+
+// A cold fill of all 10,000; with the gap probe when asked for the longest gap.
 double coldFill(Screen& screen, double* longestGapMs)
 {
     Photos& set = photos();
     set.dropCache();
     bool finished = false;
     auto c = QObject::connect(screen.list, &FOLThumbListCtrl::scanFinished, [&] { finished = true; });
-    QElapsedTimer clock;
-    double longest = 0;
-    qint64 last = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, double(now - last) / 1e6);
-        last = now;
-    });
-    clock.start();
-    tick.start();
+    std::unique_ptr<GapProbe> probe = longestGapMs ? std::make_unique<GapProbe>() : nullptr;
     const double s = bench::seconds([&] {
         screen.list->setFolder(QString::fromStdString(set.folder.string()), false, 0);
         spinUntil([&] { return finished; });
     });
-    tick.stop();
     QObject::disconnect(c);
     if (longestGapMs)
-        *longestGapMs = longest;
+        *longestGapMs = probe->longest;
     return s;
+}
+
+// The longest gap of the probe with nothing else to do, as the machine's load allows.
+double idleGap(int ms)
+{
+    GapProbe probe;
+    QElapsedTimer t;
+    t.start();
+    spinUntil([&] { return t.elapsed() >= ms; });
+    return probe.longest;
 }
 
 void BM_AllCold(benchmark::State& state)
@@ -274,17 +306,14 @@ void BM_AllCold(benchmark::State& state)
     Photos& set = photos();
     Screen screen;
     g_coldPeakMiB = bench::peakExtraBytes([&] { coldFill(screen, nullptr); }) / 1048576.0;
+    coldFill(screen, &g_longestGapMs);
+    g_idleGapMs = idleGap(5000);
     compareTimed(
-        state, "all 10,000 cold / scaled decode of all",
-        [&] {
-            double gap = 0;
-            const double s = coldFill(screen, &gap);
-            g_longestGapMs = std::max(g_longestGapMs, gap);
-            return s;
-        },
+        state, "all 10,000 cold / scaled decode of all", [&] { return coldFill(screen, nullptr); },
         [&] { return bench::seconds([&] { decodeFiles(set.files, set.files.size()); }); });
     state.counters["peak_MiB"] = g_coldPeakMiB;
     state.counters["longest_gap_ms"] = g_longestGapMs;
+    state.counters["idle_gap_ms"] = g_idleGapMs;
 }
 
 void BM_WarmReopen(benchmark::State& state)
@@ -372,8 +401,8 @@ int main(int argc, char** argv)
     std::printf("\ngoals: listed <= 2, first screenful <= 1.5, all cold <= 1.3 and < 1 against vipsthumbnail, "
                 "warm reopen <= 2\n");
     std::printf("cold fill: peak %.1f MiB above the start, longest gap of the 1 ms main-thread timer %.1f ms "
-                "(goal < 16)\n",
-                g_coldPeakMiB, g_longestGapMs);
+                "(goal < 16; the same timer on an idle list, 5 s: %.1f ms)\n",
+                g_coldPeakMiB, g_longestGapMs, g_idleGapMs);
     bench::printRatios("thumbnail list");
     return 0;
 }

@@ -14,7 +14,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <dirent.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -61,10 +63,12 @@ std::string nameOfKey(const std::string& key)
 }
 
 // The names of a folder's entries as they are, and which name each upper-cased form
-// stands for (empty when two names share it).
+// stands for (empty when two names share it). The upper-cased forms are made only when a
+// record is not found as it is, which for a cache this program wrote is never.
 struct FolderNames {
-    std::set<std::string> exact;
-    std::map<std::string, std::string> byUpper;
+    std::unordered_set<std::string> exact;
+    mutable std::unordered_map<std::string, std::string> byUpper;
+    mutable bool upperMade = false;
 
     // The live file an index record names: the file of that exact name, else (for a
     // record stored upper-cased, as older caches wrote them) the one file whose name is
@@ -73,6 +77,14 @@ struct FolderNames {
     {
         if (exact.count(recordName))
             return recordName;
+        if (!upperMade) {
+            for (const std::string& name : exact) {
+                auto [slot, fresh] = byUpper.emplace(ConvertToUpperCase(name), name);
+                if (!fresh)
+                    slot->second.clear();
+            }
+            upperMade = true;
+        }
         auto it = byUpper.find(recordName);
         return it == byUpper.end() ? std::string() : it->second;
     }
@@ -81,14 +93,14 @@ struct FolderNames {
 FolderNames folderNames(const std::string& folder)
 {
     FolderNames names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        auto [slot, fresh] = names.byUpper.emplace(ConvertToUpperCase(name), name);
-        if (!fresh)
-            slot->second.clear();
-        names.exact.insert(std::move(name));
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.exact.emplace(entry->d_name);
     }
+    ::closedir(dir);
     return names;
 }
 
@@ -455,7 +467,7 @@ std::string ThumbCache::MakeKey(const _tag_FILESLIST& entry) const
     return (m_nMode == 1 ? m_szCategory : std::string()) + "|" + name;
 }
 
-bool ThumbCache::ReadSlot(uint32_t offset, uint8_t* slot)
+bool ThumbCache::ReadSlot(uint32_t offset, uint8_t* slot, size_t length)
 {
     if (!m_pDataFile)
         return false;
@@ -464,36 +476,43 @@ bool ThumbCache::ReadSlot(uint32_t offset, uint8_t* slot)
         Fail("thumbnail slot outside the data file");
         return false;
     }
+    // The file is unbuffered, so a positioned read sees every write and moves no shared
+    // position.
     size_t got = 0;
-    if (fseeko(m_pDataFile, off_t(offset), SEEK_SET) != 0 ||
-        readfile(m_pDataFile, slot, kSlotSize, &got) != 0 || got != kSlotSize) {
-        Fail("cannot read a thumbnail slot");
-        return false;
+    while (got < length) {
+        const ssize_t n = ::pread(fileno(m_pDataFile), slot + got, length - got, off_t(offset) + off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            Fail("cannot read a thumbnail slot");
+            return false;
+        }
+        got += size_t(n);
     }
     return true;
 }
 
-std::unique_ptr<BitmapImageRep> ThumbCache::Get(_tag_FILESLIST* entry, const QSizeF& size, bool bCheck,
-                                                const QVariantMap* pageInfo, int pageIndex)
+bool ThumbCache::ReadEntry(_tag_FILESLIST* entry, bool bCheck, std::vector<uint8_t>& slot, size_t length)
 {
-    std::lock_guard guard(m_lock);
     if (!entry)
-        return nullptr;
-    const std::string key = MakeKey(*entry);
-    auto it = m_IndexMap.find(key);
-    if (key.empty() || it == m_IndexMap.end() || it->second == kNoSlot)
-        return nullptr;
+        return false;
     const uint32_t stamp = entry->dwModTime;
-    std::vector<uint8_t> slot(kSlotSize);
     {
+        std::lock_guard guard(m_lock);
+        const std::string key = MakeKey(*entry);
+        auto it = m_IndexMap.find(key);
+        if (key.empty() || it == m_IndexMap.end() || it->second == kNoSlot)
+            return false;
+        slot.resize(length);
         std::lock_guard folderGuard(FolderLock());
-        if (!ReadSlot(it->second, slot.data()))
-            return nullptr;
+        if (!ReadSlot(it->second, slot.data(), length))
+            return false;
     }
     const int32_t width = int32_t(readLE32(&slot[8])), height = int32_t(readLE32(&slot[12]));
     if (width <= 0 || height <= 0) {
+        std::lock_guard guard(m_lock);
         Fail("damaged thumbnail slot");
-        return nullptr;
+        return false;
     }
     entry->dwModTime = readLE32(&slot[0]);
     entry->dwImageType = readLE32(&slot[4]);
@@ -505,10 +524,28 @@ std::unique_ptr<BitmapImageRep> ThumbCache::Get(_tag_FILESLIST* entry, const QSi
     const bool known = CxImage::FindType(FindExtensionThm(entry->szPath, ext)) != CXIMAGE_FORMAT_UNKNOWN;
     if ((known || bCheck) && entry->dwModTime != stamp) {
         entry->dwModTime = stamp;
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+bool ThumbCache::GetWords(_tag_FILESLIST* entry, bool bCheck)
+{
+    std::vector<uint8_t> header;
+    return ReadEntry(entry, bCheck, header, kSlotHeader);
+}
+
+std::unique_ptr<BitmapImageRep> ThumbCache::Get(_tag_FILESLIST* entry, const QSizeF& size, bool bCheck,
+                                                const QVariantMap* pageInfo, int pageIndex)
+{
+    // Only the look-up and the read hold the object: threads sharing it make their
+    // bitmaps side by side.
+    std::vector<uint8_t> slot;
+    if (!ReadEntry(entry, bCheck, slot, kSlotSize))
+        return nullptr;
     CxImage thumb;
     if (!thumb.CreateFromArray(&slot[kSlotHeader], kThumbSide, kThumbSide, 24, kThumbSide * 3, false)) {
+        std::lock_guard guard(m_lock);
         Fail(thumb.GetLastError());
         return nullptr;
     }
@@ -839,9 +876,15 @@ void ThumbCache::FillDesc(_tag_FILESLIST* entry)
     } else {
         type = GetImgDescFromType(entry->dwImageType);
     }
-    std::string text = " " + FOLLocalizedString("TYPE") + type + "\r\n " + FOLLocalizedString("SIZE") +
-                       FormatFileSize(entry->dwFileSize) + "\r\n " + FOLLocalizedString("WIDTH") +
-                       std::to_string(entry->nImageWidth) + " px\r\n " + FOLLocalizedString("HEIGHT") +
+    // Looked up once: every thumbnail of a folder asks for them.
+    std::call_once(m_labelsOnce, [this] {
+        m_labels[0] = FOLLocalizedString("TYPE");
+        m_labels[1] = FOLLocalizedString("SIZE");
+        m_labels[2] = FOLLocalizedString("WIDTH");
+        m_labels[3] = FOLLocalizedString("HEIGHT");
+    });
+    std::string text = " " + m_labels[0] + type + "\r\n " + m_labels[1] + FormatFileSize(entry->dwFileSize) +
+                       "\r\n " + m_labels[2] + std::to_string(entry->nImageWidth) + " px\r\n " + m_labels[3] +
                        std::to_string(entry->nImageHeight) + " px" + "\r Bpp : " + std::to_string(entry->dwBpp) + " ";
     if (!text.empty())
         entry->szDesc = text;

@@ -58,6 +58,9 @@ public:
     // null when not cached, stale or unreadable.
     std::unique_ptr<BitmapImageRep> Get(_tag_FILESLIST* entry, const QSizeF& size, bool bCheck,
                                         const QVariantMap* pageInfo, int pageIndex);
+    // Get without the pixels: the entry's stored numbers and description; false when not
+    // cached, stale or unreadable.
+    bool GetWords(_tag_FILESLIST* entry, bool bCheck);
     // Decodes the file, fills the entry and leaves the 100 × 100 thumbnail in it for Add.
     std::unique_ptr<BitmapImageRep> MakeThumb(const std::string& fileName, _tag_FILESLIST* entry,
                                               const QSizeF& size, uint32_t flags,
@@ -114,7 +117,10 @@ private:
     bool LoadIdxData();
     bool ReadIndexRecords(std::vector<IdxRecord>& records);
     std::string MakeKey(const _tag_FILESLIST& entry) const;
-    bool ReadSlot(uint32_t offset, uint8_t* slot);
+    bool ReadSlot(uint32_t offset, uint8_t* slot, size_t length);
+    // Looks the entry up and reads the first length bytes of its slot into slot; fills the
+    // entry's numbers and description; false when not cached, damaged or stale.
+    bool ReadEntry(_tag_FILESLIST* entry, bool bCheck, std::vector<uint8_t>& slot, size_t length);
     bool StoreSlot(const std::string& key, _tag_FILESLIST& entry, const uint8_t* pixels);
     uint32_t ChooseSlot(const std::string& key);
     bool AppendIndexRecord(const std::string& name, uint32_t offset);
@@ -140,6 +146,8 @@ private:
     std::map<uint32_t, uint32_t> m_Unused;
     std::string m_lastError;
     std::recursive_mutex m_lock;
+    std::once_flag m_labelsOnce;
+    std::string m_labels[4]; // the description's labels from the string table
 
     // Folder path → key → slot offset of deleted entries, kNoSlot once reused.
     static std::map<std::string, std::map<std::string, uint32_t>> m_gDelCacheIndx;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 thread_local FOLWorkScope::State t_scope;
@@ -119,7 +121,12 @@ FOLThreadPool::FOLThreadPool(unsigned workers)
 {
     m_workers.reserve(workers);
     for (unsigned i = 0; i < workers; ++i)
-        m_workers.emplace_back([this] { workerLoop(); });
+        m_workers.emplace_back([this] {
+            // Background work yields to the thread that started it: with every core busy
+            // decoding, the user's thread still gets the processor when it wakes.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), getpriority(PRIO_PROCESS, 0) + kWorkerNiceness);
+            workerLoop();
+        });
 }
 
 FOLThreadPool::~FOLThreadPool()

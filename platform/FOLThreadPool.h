@@ -90,6 +90,10 @@ public:
     FOLThreadPool(const FOLThreadPool&) = delete;
     FOLThreadPool& operator=(const FOLThreadPool&) = delete;
 
+    // How much lower than the process the workers run (a nice value), so that a thread
+    // the user waits on is never crowded out by pool work.
+    static constexpr int kWorkerNiceness = 10;
+
     unsigned workerCount() const { return static_cast<unsigned>(m_workers.size()); }
     // Threads that work under the current scope may use (the caller counted).
     unsigned threadsForCaller() const;

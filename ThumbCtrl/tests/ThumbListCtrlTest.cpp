@@ -7,16 +7,19 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLThumbListCtrl.h"
+#include "ThumbCache.h"
 
 #include <gtest/gtest.h>
 
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -481,6 +484,126 @@ TEST_F(ThumbList, KeepsABoundedNumberOfThumbnails)
     l.grid()->repaint();
     QTRY_VERIFY_WITH_TIMEOUT(l.ctrl->hasThumbnail(39) && l.ctrl->hasThumbnail(37), 10000);
     EXPECT_LE(l.ctrl->decodedThumbCount(), std::max<size_t>(8, shown));
+
+    // Opened again from the cache: every item done, no more thumbnails made than the bound
+    // and the screen, and the first screen shows its own.
+    l.ctrl->clear();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(f.path("_thumbs.idx")).size() > 4, 10000);
+    List again(0x2018, QSize(360, 250));
+    again.ctrl->setMaxDecodedThumbs(8);
+    QSignalSpy doneAgain(again.ctrl, &FOLThumbListCtrl::scanFinished);
+    EXPECT_EQ(again.load(f), 40);
+    if (again.ctrl->isWorkerThreadRunning())
+        ASSERT_TRUE(doneAgain.wait(20000));
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(again.ctrl->item(i)->bThumbDone) << i;
+    EXPECT_FALSE(again.ctrl->item(39)->szDesc.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(again.ctrl->hasThumbnail(0) && again.ctrl->hasThumbnail(int(shown) - 1), 10000);
+    EXPECT_LE(again.ctrl->decodedThumbCount(), std::max<size_t>(8, shown));
+}
+
+namespace {
+
+// A fresh list on the folder, filled and done; the colour at the middle of item 0.
+QColor shownColour(const Folder& f)
+{
+    List l(0x2018);
+    QSignalSpy done(l.ctrl, &FOLThumbListCtrl::scanFinished);
+    EXPECT_EQ(l.load(f), 1);
+    if (l.ctrl->isWorkerThreadRunning())
+        EXPECT_TRUE(done.wait(10000));
+    const QImage image = l.ctrl->cellImage(0);
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() * 3 / 4);
+}
+
+_tag_FILESLIST entryOf(const QString& path)
+{
+    _tag_FILESLIST e;
+    e.szPath = path.toStdString();
+    e.dwModTime = uint32_t(QFileInfo(path).lastModified().toSecsSinceEpoch());
+    e.dwFileSize = uint64_t(QFileInfo(path).size());
+    e.dwImageType = 4;
+    e.nImageWidth = e.nImageHeight = 100;
+    e.dwBpp = 24;
+    return e;
+}
+
+} // namespace
+
+// A caller-made thumbnail lands in the cache of the item's folder, where the next list of
+// that folder finds it instead of decoding the file.
+TEST_F(ThumbList, AddDataStoresTheCallersThumbnail)
+{
+    // Green reads the same in either byte order; the file itself is red.
+    const std::vector<uint8_t> green = [] {
+        std::vector<uint8_t> px(100 * 100 * 3, 0);
+        for (size_t i = 1; i < px.size(); i += 3)
+            px[i] = 255;
+        return px;
+    }();
+    const struct {
+        unsigned type;
+        bool entry, bits;
+        bool result;
+    } cases[] = {{0, true, true, true}, {1, true, true, false}, {0, false, true, false}, {0, true, false, false}};
+    for (const auto& c : cases) {
+        Folder f;
+        writePicture(f.path("a.png"), Qt::red);
+        QWidget parent;
+        FOLThumbListCtrl ctrl;
+        _tThumbinfo ti = info(0x2018);
+        ti.nCtrlType = c.type;
+        ASSERT_EQ(ctrl.createThumbsCtrl(&parent, &ti, "_thumbs", 0), 1);
+        EXPECT_EQ(ctrl.getMaxFormats(), c.type == 1 ? -1 : 9);
+        const _tag_FILESLIST e = entryOf(f.path("a.png"));
+        EXPECT_EQ(ctrl.addData(c.entry ? &e : nullptr, c.bits ? green.data() : nullptr), c.result) << c.type;
+        const QColor shown = shownColour(f);
+        if (c.result)
+            EXPECT_EQ(shown, QColor(0, 255, 0));
+        else
+            EXPECT_EQ(shown, QColor(255, 0, 0)) << c.type << c.entry << c.bits;
+    }
+}
+
+TEST_F(ThumbList, RemoveThumbnail)
+{
+    Folder f;
+    f.add({"a.png", "b.png"});
+    {
+        List l(0x2018);
+        QSignalSpy done(l.ctrl, &FOLThumbListCtrl::scanFinished);
+        EXPECT_EQ(l.load(f), 2);
+        if (l.ctrl->isWorkerThreadRunning())
+            ASSERT_TRUE(done.wait(10000));
+        l.ctrl->clear();
+        // The released cache writes its index on the pool.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(f.path("_thumbs.idx")).size() > 4, 10000);
+        QFile::remove(f.path("b.png"));
+        EXPECT_TRUE(l.ctrl->removeThumbnail(f.dir.path(), "b.png"));
+    }
+    // The file still there keeps its thumbnail.
+    ThumbCache cache;
+    ASSERT_TRUE(cache.InitScan(f.dir.path().toStdString(), "_thumbs", 0, std::string()));
+    _tag_FILESLIST a = entryOf(f.path("a.png"));
+    EXPECT_NE(cache.Get(&a, QSizeF(100, 100), true, nullptr, -1), nullptr);
+
+    // A category list lists no folder: nothing to remove, and nothing written where the
+    // program happens to run.
+    QTemporaryDir cwd;
+    const QString was = QDir::currentPath();
+    const bool rootHad = QFileInfo::exists("/_thumbs.idx");
+    ASSERT_TRUE(QDir::setCurrent(cwd.path()));
+    {
+        QWidget parent;
+        FOLThumbListCtrl ctrl;
+        const _tThumbinfo ti = info(0x2018);
+        ASSERT_EQ(ctrl.createThumbsCtrl(&parent, &ti, "_thumbs", 1), 1);
+        EXPECT_EQ(ctrl.setFolder(f.dir.path(), false, 0), -1);
+        EXPECT_FALSE(ctrl.removeThumbnail("Holiday", "a.png"));
+    }
+    EXPECT_TRUE(QDir(cwd.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_EQ(QFileInfo::exists("/_thumbs.idx"), rootHad);
+    QDir::setCurrent(was);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -584,6 +707,41 @@ TEST_F(ThumbList, TickMarkAndSelectionMode)
         EXPECT_EQ(log.take(), QStringList({"sel 0 1", "sel 1 1", "sel 2 0", "sel 3 0"}));
         l.ctrl->deSelectItem(0, 2);
         EXPECT_EQ(log.take(), QStringList({"sel 0 0", "sel 1 0"}));
+    }
+}
+
+// Every item selected, a selection change for each in order, whatever was selected;
+// refused items are selected without telling; the unused cells of the last row stay out.
+TEST_F(ThumbList, SelectAllCells)
+{
+    Folder f;
+    f.add(letters(5));
+    const QStringList all = {"sel 0 1", "sel 1 1", "sel 2 1", "sel 3 1", "sel 4 1"};
+    const struct {
+        unsigned style;
+        int items;
+        int preselect;
+        const char* extensions;
+        QStringList log;
+    } cases[] = {
+        {0x2018, 5, -1, nullptr, all},       {0x2018, 5, 2, nullptr, all}, {0x2A12, 5, -1, nullptr, all},
+        {0x2A12, 5, 4, nullptr, all},        {0x2018, 0, -1, nullptr, {}}, {0x2A12, 0, -1, nullptr, {}},
+        {0x2018, 5, -1, "jpg tif", {}},
+    };
+    for (const auto& c : cases) {
+        List l(c.style, QSize(360, 400)); // three columns: cell 5 is unused
+        l.add(f, letters(c.items));
+        if (c.preselect >= 0)
+            l.ctrl->selectItem(c.preselect, -1, false);
+        if (c.extensions)
+            l.ctrl->setExtensions(c.extensions, false);
+        Log log(l);
+        l.ctrl->selectAllCells();
+        EXPECT_EQ(log.take(), c.log) << c.style << " " << c.items << " " << c.preselect;
+        EXPECT_EQ(l.ctrl->getSelectedItemCount(), c.items) << c.style;
+        for (int i = 0; i < c.items; ++i)
+            EXPECT_TRUE(l.ctrl->isItemSelected(i)) << i;
+        EXPECT_FALSE(l.grid()->isCellSelected(5));
     }
 }
 

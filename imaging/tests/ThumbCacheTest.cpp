@@ -180,6 +180,16 @@ TEST_F(ThumbCacheTest, StaleStampGivesNoThumbnailAndKeepsTheEntryStamp)
     auto e = entryFor("a.bmp", 2000);
     EXPECT_EQ(cache.Get(&e, k64, false, nullptr, -1), nullptr);
     EXPECT_EQ(e.dwModTime, 2000u);
+    // The words alone follow the same rules.
+    EXPECT_FALSE(cache.GetWords(&e, true));
+    EXPECT_EQ(e.dwModTime, 2000u);
+    auto fresh = entryFor("a.bmp", 1000);
+    ASSERT_TRUE(cache.GetWords(&fresh, true));
+    EXPECT_EQ(fresh.nImageWidth, 120);
+    EXPECT_EQ(fresh.nImageHeight, 80);
+    EXPECT_FALSE(fresh.szDesc.empty());
+    auto missing = entryFor("b.bmp", 1000);
+    EXPECT_FALSE(cache.GetWords(&missing, true));
 
     // A rebuilt entry replaces the slot in place.
     ASSERT_NE(cache.MakeThumb(e.szPath, &e, k64, 0, nullptr, -1), nullptr);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -141,6 +142,28 @@ TEST(ThreadPool, APieceThatThrowsStopsTheRestAndReachesTheCaller)
                                   }),
                  std::runtime_error);
     EXPECT_LT(ran.load(), 400);
+}
+
+// Pool work runs below the thread that starts it, so a busy pool leaves the user's thread
+// its share of the processor.
+TEST(ThreadPool, WorkersRunBelowTheirStarter)
+{
+    const int mine = getpriority(PRIO_PROCESS, 0);
+    FOLThreadPool pool(3);
+    std::mutex m;
+    std::vector<int> seen;
+    FOLThreadJob job = pool.submit(3, [&](size_t) {
+        std::this_thread::sleep_for(5ms);
+        std::lock_guard lock(m);
+        seen.push_back(getpriority(PRIO_PROCESS, 0));
+    });
+    job.wait();
+    ASSERT_EQ(seen.size(), 3u);
+    for (int nice : seen)
+        EXPECT_EQ(nice, std::min(19, mine + FOLThreadPool::kWorkerNiceness));
+    // The caller helping a parallel loop keeps its own.
+    pool.parallelFor(4, [](size_t) {});
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), mine);
 }
 
 TEST(ThreadPool, SharedPoolHasAWorkerPerCore)
