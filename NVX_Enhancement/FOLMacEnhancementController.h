@@ -159,6 +159,8 @@ private:
     void installDocument(const QString& path, std::unique_ptr<FOLMacEnhancementDocument> document);
     // The document and its window go; the program stands as it does before its first photo.
     void closeDocument();
+    // The toolbar, sidebar and panels float over the document window.
+    void attachPalettes();
     void raiseWindows();
     // Writes the path into "tempfile" safely; false (alerted) when it could not.
     bool writeHandOverPath(const QString& path);
