@@ -156,26 +156,20 @@ TEST(EnhancementDesktop, PalettesAndAlertsStayAboveTheDocumentWindow)
     EXPECT_EQ(c.modeManager()->currentModeNumber(), kModeColorCorrect);
     expectPalettesAboveTheDocument(c, "after the question");
 
-    // "No": the touch-up mode with its panel.
+    // "No": each mode with its palette, which a click on the document window leaves above it.
     FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 1; });
-    click(c.toolbar()->otlTouchUpMode(), c.toolbar()->otlTouchUpMode()->rect().center());
-    ASSERT_TRUE(waitFor([&] { return c.modeManager()->currentModeNumber() == kModeNormal; }, 3000));
-    ASSERT_TRUE(waitFor([&] { return c.touchUpPanel()->isVisible() && stacking().contains(xid(c.touchUpPanel())); }, 3000));
-    settle();
-    click(window, QPoint(window->width() - 12, window->height() - 12));
-    settle();
-    expectPalettesAboveTheDocument(c, "in the touch-up mode");
-    screenshot("touch-up");
-
-    // The cut-out mode: the sidebar's cut-out box.
-    click(c.toolbar()->otlLassoMode(), c.toolbar()->otlLassoMode()->rect().center());
-    ASSERT_TRUE(waitFor([&] { return c.modeManager()->currentModeNumber() == kModeLasso; }, 3000));
-    ASSERT_TRUE(waitFor([&] { return c.sidebar()->isVisible() && stacking().contains(xid(c.sidebar())); }, 3000));
-    settle();
-    click(window, QPoint(window->width() - 12, window->height() - 12));
-    settle();
-    expectPalettesAboveTheDocument(c, "in the cut-out mode");
-    screenshot("cut-out");
+    auto enterMode = [&](FOLuBitmapButton* button, int mode, QWidget* palette, const char* name) {
+        click(button, button->rect().center());
+        ASSERT_TRUE(waitFor([&] { return c.modeManager()->currentModeNumber() == mode; }, 3000)) << name;
+        ASSERT_TRUE(waitFor([&] { return palette->isVisible() && stacking().contains(xid(palette)); }, 3000)) << name;
+        settle();
+        click(window, QPoint(window->width() - 12, window->height() - 12));
+        settle();
+        expectPalettesAboveTheDocument(c, name);
+        screenshot(QString::fromLatin1(name));
+    };
+    enterMode(c.toolbar()->otlTouchUpMode(), kModeNormal, c.touchUpPanel(), "touch-up");
+    enterMode(c.toolbar()->otlLassoMode(), kModeLasso, c.sidebar(), "cut-out"); // the sidebar's cut-out box
 
     // Asked to come forward (a second start): the document window has the keys again.
     click(c.sidebar(), QPoint(c.sidebar()->width() / 2, c.sidebar()->height() - 8));
