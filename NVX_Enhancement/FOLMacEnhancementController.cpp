@@ -38,6 +38,7 @@
 #include <QMenuBar>
 #include <QSaveFile>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <filesystem>
@@ -312,6 +313,12 @@ bool FOLMacEnhancementController::openHandedPhoto(const QString& path)
 {
     if (m_bTerminated || !m_document)
         return false;
+    if (QApplication::activeModalWidget()) {
+        // A question or a file panel is up, with the document in use beneath it: the photo
+        // waits until it has gone.
+        QTimer::singleShot(200, this, [this, path] { openHandedPhoto(path); });
+        return false;
+    }
     ++m_nRaised;
     raiseWindows();
     // The photo being edited (or its saved result) again: nothing to replace.

@@ -28,6 +28,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,6 +191,30 @@ TEST_F(Enhancement, MissingPhotoAlertsTellsTheAlbumDesignerAndQuits)
     EXPECT_EQ(c.document(), nullptr);
     waitFor([&] { return heard.contains("EnhancementTermination/myObj"); });
     EXPECT_TRUE(heard.contains("EnhancementTermination/myObj"));
+}
+
+// A photo handed over while a modal window is up (a question, a file panel) waits for it:
+// the document beneath is in use.
+TEST_F(Enhancement, OpenWaitsForAModalWindow)
+{
+    const QString other = dir.path() + "/other.png";
+    writeMarkedPhoto(other, 60, 90);
+    auto c = startOnPhoto();
+    QDialog modal;
+    QString docWhileModal;
+    QTimer::singleShot(0, &modal, [&] {
+        ASSERT_TRUE(c->openHandedPhoto(other) == false);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        docWhileModal = QString::fromStdString(c->document()->docName());
+        modal.accept();
+    });
+    modal.exec();
+    EXPECT_EQ(docWhileModal, photo);
+    waitFor([&] { return c->document()->getSize().width == 60; });
+    EXPECT_EQ(QString::fromStdString(c->document()->docName()), other);
 }
 
 // One editor per application folder: a second start hands the photo of "tempfile" to the
