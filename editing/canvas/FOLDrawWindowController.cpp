@@ -8,12 +8,9 @@
 #include "FOLDocumentController.h"
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
-#include "FOLInstanceBusName.h"
+#include "FOLEditorHandOver.h"
 #include "FOLRuler.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
@@ -24,50 +21,27 @@
 #include <algorithm>
 
 namespace {
-const QString kEditorProgram = QStringLiteral("Deduzizivuz");
-
-QString editorBusName()
+std::filesystem::path applicationFolder()
 {
     FOLController* c = FOLController::sharedController();
-    const QString folder = c ? QString::fromStdString(c->getApplicationPath().string()) : QString();
-    return FOLInstanceBusName(folder, kEditorProgram);
-}
-
-bool busEditorRunning()
-{
-    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    return bus && bus->isServiceRegistered(editorBusName()).value();
-}
-
-bool busEditorOpen(const QString& photo)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(editorBusName(), QStringLiteral("/Deduzizivuz"),
-                                                       QStringLiteral("org.folianto.Deduzizivuz"), QStringLiteral("Open"));
-    call << photo;
-    return QDBusConnection::sessionBus().send(call);
-}
-
-FOLDrawWindowController::EditorProbe& editorProbe()
-{
-    static FOLDrawWindowController::EditorProbe probe = busEditorRunning;
-    return probe;
-}
-
-FOLDrawWindowController::EditorOpen& editorOpen()
-{
-    static FOLDrawWindowController::EditorOpen open = busEditorOpen;
-    return open;
+    return c ? c->getApplicationPath() : std::filesystem::path();
 }
 } // namespace
 
 void FOLDrawWindowController::setEnhancementEditorHooks(EditorProbe running, EditorOpen open)
 {
-    editorProbe() = running ? std::move(running) : EditorProbe(busEditorRunning);
-    editorOpen() = open ? std::move(open) : EditorOpen(busEditorOpen);
+    FOLEditorHandOver::setEnhancementEditorHooks(std::move(running), std::move(open));
 }
 
-bool FOLDrawWindowController::enhancementEditorRunning() { return editorProbe()(); }
-bool FOLDrawWindowController::openInEnhancementEditor(const QString& photo) { return editorOpen()(photo); }
+bool FOLDrawWindowController::enhancementEditorRunning()
+{
+    return FOLEditorHandOver::enhancementEditorRunning(applicationFolder());
+}
+
+bool FOLDrawWindowController::openInEnhancementEditor(const QString& photo)
+{
+    return FOLEditorHandOver::openInRunningEnhancementEditor(applicationFolder(), photo);
+}
 
 FOLDrawWindowController::FOLDrawWindowController(FOLDocument& document, QWidget* parent)
     : QWidget(parent, Qt::Window), m_document(&document)
