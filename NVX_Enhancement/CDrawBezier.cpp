@@ -470,18 +470,5 @@ bool CDrawBezier::createPhotoObjForCorrection()
         &crop);
     if (!region)
         return false;
-    std::unique_ptr<CDrawPhoto> photo =
-        FOLMakeCorrectionPhoto(m_pDocument, *region, crop, m_PhotoFilter, m_PhotoTone, m_bFailureReported);
-    if (!photo)
-        return false;
-    m_pPhoto = std::move(photo);
-    return true;
-}
-
-void CDrawBezier::dropPhoto()
-{
-    if (!m_pPhoto)
-        return;
-    m_pPhoto->createPhotoObjBackup(m_PhotoFilter, m_PhotoTone);
-    m_pPhoto.reset();
+    return makeCorrectionPhoto(m_pDocument, *region, crop);
 }

@@ -1,6 +1,6 @@
 #pragma once
+#include "CCorrectionPhotoHolder.h"
 #include "CDrawObj.h"
-#include "EnhancementSettings.h"
 
 #include <memory>
 #include <vector>
@@ -18,7 +18,7 @@ class QPainterPath;
 // 3k. An open path of n nodes holds 3n - 1 points; closing appends an incoming control
 // point and a copy of node 0, so a closed path of n nodes (the closing one counted) holds
 // 3n - 2.
-class CDrawBezier : public CDrawObj {
+class CDrawBezier : public CDrawObj, public CCorrectionPhotoHolder {
 public:
     CDrawBezier();
     ~CDrawBezier() override;
@@ -91,7 +91,6 @@ public:
     // The region image cut around the closed path with the path as its alpha, and the photo
     // over it; true when nothing failed (a path of 10 pixels or less gets no photo).
     bool createPhotoObjForCorrection();
-    void dropPhoto();
     CDrawPhoto* correctionPhoto() const override { return m_pPhoto.get(); }
     bool isLiveRegion() const { return m_blColorCorrection && m_blcanColorCorrect; }
 
@@ -104,10 +103,7 @@ public:
     float m_scaleFactorY = 1.0f;
     bool m_blColorCorrection = false;
     bool m_blcanColorCorrect = false;
-    std::unique_ptr<CDrawPhoto> m_pPhoto;
     bool IsFinished = false;
-    image_filter_type m_PhotoFilter{};
-    image_tone_type m_PhotoTone{};
     FOLRect m_lastRect{};
 
 private:
@@ -116,5 +112,4 @@ private:
     void drawTangent(QPainter& painter, int node, int control, float zoom, int half);
 
     std::vector<FOLPoint> m_nArrPts;
-    bool m_bFailureReported = false;
 };

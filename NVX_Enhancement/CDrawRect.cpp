@@ -13,8 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -53,11 +51,6 @@ float zoomOf(const CEnhancementCanvas* canvas)
 }
 
 } // namespace
-
-bool operator==(const FOLRegionCrop& a, const FOLRegionCrop& b)
-{
-    return a.cx == b.cx && a.cy == b.cy && a.cw == b.cw && a.ch == b.ch && a.ox == b.ox && a.oy == b.oy;
-}
 
 FOLRegionCrop FOLRegionCropFor(const FOLRect& position, int imageWidth, int imageHeight)
 {
@@ -126,36 +119,11 @@ std::unique_ptr<FOLMacCMBitmap> FOLMakeRegionImage(const FOLMacCMBitmap& image, 
     return region;
 }
 
-std::unique_ptr<CDrawPhoto> FOLMakeCorrectionPhoto(FOLMacEnhancementDocument* document, FOLMacCMBitmap& region,
-                                                   const FOLRegionCrop& crop, const image_filter_type& filter,
-                                                   const image_tone_type& tone, bool& failureReported)
+CDrawRect::CDrawRect()
 {
-    CEnhancementContext& context = FOLEnhancementContext();
-    const std::filesystem::path folder = context.workFolder();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    const std::string file = (folder / (std::to_string(context.nextRegionImageNumber()) + ".tga")).string();
-    if (!region.saveImageToFile(file, "image/targa", 100, false)) {
-        if (!failureReported) {
-            failureReported = true;
-            context.reportError("The region image " + file + " could not be written: " + region.lastError());
-        }
-        return nullptr;
-    }
-    failureReported = false;
-    auto photo = std::make_unique<CDrawPhoto>();
-    photo->m_position = FOLMakeRect(static_cast<float>(crop.cx), static_cast<float>(crop.cy),
-                                    static_cast<float>(crop.cw), static_cast<float>(crop.ch));
-    photo->m_szPhotoFileName = file;
-    photo->m_nImg = 0;
-    photo->m_blLock = true;
-    photo->m_pDocument = document;
-    photo->takeSettings(filter, tone);
-    photo->m_blValueChanged = true;
-    return photo;
+    m_PhotoTone.IsGrayscale = true;
 }
 
-CDrawRect::CDrawRect() = default;
 CDrawRect::~CDrawRect() = default;
 
 FOLRect CDrawRect::GetBoundRect() const
@@ -340,18 +308,5 @@ bool CDrawRect::createPhotoObjForCorrection()
     std::unique_ptr<FOLMacCMBitmap> region = FOLMakeRegionImage(*image, m_position, m_nShape, &crop);
     if (!region)
         return false;
-    std::unique_ptr<CDrawPhoto> photo =
-        FOLMakeCorrectionPhoto(m_pDocument, *region, crop, m_PhotoFilter, m_PhotoTone, m_bFailureReported);
-    if (!photo)
-        return false;
-    m_pPhoto = std::move(photo);
-    return true;
-}
-
-void CDrawRect::dropPhoto()
-{
-    if (!m_pPhoto)
-        return;
-    m_pPhoto->createPhotoObjBackup(m_PhotoFilter, m_PhotoTone);
-    m_pPhoto.reset();
+    return makeCorrectionPhoto(m_pDocument, *region, crop);
 }

@@ -1,6 +1,6 @@
 #pragma once
+#include "CCorrectionPhotoHolder.h"
 #include "CDrawObj.h"
-#include "EnhancementSettings.h"
 
 #include <functional>
 #include <memory>
@@ -10,13 +10,6 @@ class CDrawPhoto;
 class FOLMacCMBitmap;
 class QPainter;
 
-// Where a region's region image is cut from the document image: the crop (the shape with
-// a margin of 150 pixels, kept inside the image) and the shape's offset inside it.
-struct FOLRegionCrop {
-    int cx = 0, cy = 0, cw = 0, ch = 0;
-    float ox = 0, oy = 0;
-};
-bool operator==(const FOLRegionCrop& a, const FOLRegionCrop& b);
 FOLRegionCrop FOLRegionCropFor(const FOLRect& position, int imageWidth, int imageHeight);
 
 // The region image of a shape: a 32-bit bitmap of the crop whose colour is the document
@@ -29,17 +22,11 @@ std::unique_ptr<FOLMacCMBitmap> FOLMakeRegionImage(const FOLMacCMBitmap& image, 
 using FOLRegionShapePainter = std::function<void(QPainter& painter, const FOLRegionCrop& crop)>;
 std::unique_ptr<FOLMacCMBitmap> FOLMakeRegionImage(const FOLMacCMBitmap& image, const FOLRect& position,
                                                    const FOLRegionShapePainter& drawShape, FOLRegionCrop* crop);
-// Writes a region image into the work folder and makes the correction photo over it (the
-// crop's rectangle, locked, the region's settings). Null when the file cannot be written:
-// reported once while failureReported stays set.
-std::unique_ptr<CDrawPhoto> FOLMakeCorrectionPhoto(FOLMacEnhancementDocument* document, FOLMacCMBitmap& region,
-                                                   const FOLRegionCrop& crop, const image_filter_type& filter,
-                                                   const image_tone_type& tone, bool& failureReported);
 
 // A rectangle or ellipse region. In the colour-correction mode its inside is corrected
 // through its correction photo; the background region covers the whole image. In the
 // cut-out mode it is a shape of a selection file.
-class CDrawRect : public CDrawObj {
+class CDrawRect : public CDrawObj, public CCorrectionPhotoHolder {
 public:
     CDrawRect();
     ~CDrawRect() override;
@@ -74,8 +61,6 @@ public:
     // False (no photo; the failure reported once) when the crop is empty or the file cannot
     // be written.
     bool createPhotoObjForCorrection();
-    // Drops the photo after writing its settings back into the region's records.
-    void dropPhoto();
     CDrawPhoto* correctionPhoto() const override { return m_pPhoto.get(); }
 
     int m_nShape = 0;  // 0 rectangle, 1 rounded rectangle, 2 ellipse, 3 and 4 lines
@@ -83,11 +68,5 @@ public:
     char m_blIsInvert = 0;
     unsigned char m_blColorCorrection = 0;
     char m_blcanColorCorrect = 0;
-    std::unique_ptr<CDrawPhoto> m_pPhoto;
     char m_bIsBg = 0;
-    image_filter_type m_PhotoFilter{};
-    image_tone_type m_PhotoTone{.IsGrayscale = true};
-
-private:
-    bool m_bFailureReported = false;
 };

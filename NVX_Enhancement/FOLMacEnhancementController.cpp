@@ -38,6 +38,8 @@
 #include <QMenuBar>
 #include <QSaveFile>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <filesystem>
 #include <system_error>
@@ -253,10 +255,38 @@ void FOLMacEnhancementController::installDocument(const QString& path, std::uniq
     m_toolbar->otlDocName()->setText(path);
     m_toolbar->otlDocName()->setStyleSheet(QString());
     m_window->show();
+    // After the window: a transient shown before its window went up lies under it.
+    attachPalettes();
     if (IAppMode* mode = m_modes->currentMode())
         mode->ConfigTool();
     m_sidebar->showEnhancementSidebar();
     reArrangeWindows();
+}
+
+void FOLMacEnhancementController::attachPalettes()
+{
+    // The window manager keeps a window's transients above it, whatever is clicked, and
+    // above nothing else. The link is read when a window is shown: a shown palette is shown
+    // again.
+    QWindow* document = m_window->windowHandle();
+    if (!document) {
+        m_window->winId();
+        document = m_window->windowHandle();
+    }
+    for (QWidget* palette : {static_cast<QWidget*>(m_sidebar.get()), static_cast<QWidget*>(m_colour.get()),
+                             static_cast<QWidget*>(m_touchUp.get()), static_cast<QWidget*>(m_toolbar.get())}) {
+        if (!palette->windowHandle())
+            palette->winId();
+        QWindow* handle = palette->windowHandle();
+        if (!handle || handle->transientParent() == document)
+            continue;
+        const bool shown = palette->isVisible();
+        if (shown)
+            palette->hide();
+        handle->setTransientParent(document);
+        if (shown)
+            palette->show();
+    }
 }
 
 void FOLMacEnhancementController::closeDocument()
@@ -283,6 +313,12 @@ bool FOLMacEnhancementController::openHandedPhoto(const QString& path)
 {
     if (m_bTerminated || !m_document)
         return false;
+    if (QApplication::activeModalWidget()) {
+        // A question or a file panel is up, with the document in use beneath it: the photo
+        // waits until it has gone.
+        QTimer::singleShot(200, this, [this, path] { openHandedPhoto(path); });
+        return false;
+    }
     ++m_nRaised;
     raiseWindows();
     // The photo being edited (or its saved result) again: nothing to replace.
@@ -387,6 +423,9 @@ void FOLMacEnhancementController::reArrangeWindows()
     m_toolbar->setGeometry(toQt(layout.toolbar));
     if (m_modes->currentModeNumber() != kModeNormal)
         m_sidebar->setGeometry(toQt(layout.sidebar));
+    // The toolbar covers the top edges of the sidebar and the document window, so it lies
+    // above them, also over a palette shown again since.
+    m_toolbar->raise();
     if (!m_window)
         return;
     fit(layout.fitBefore);

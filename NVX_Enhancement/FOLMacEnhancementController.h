@@ -70,7 +70,8 @@ public:
     // as a start on it would (the save question first when the document is edited), and
     // "tempfile" names it; the windows come forward. The photo already open only brings
     // them forward. False when the open photo stays (cancelled save, missing or unreadable
-    // photo, "tempfile" not written; each but the first alerted).
+    // photo, "tempfile" not written; each but the first alerted). While a modal window is up
+    // the request waits for it.
     bool openHandedPhoto(const QString& path);
     // Empties "Temp1" of the application folder without following links; false when it
     // could not be prepared (it is then used as it is).
@@ -159,6 +160,8 @@ private:
     void installDocument(const QString& path, std::unique_ptr<FOLMacEnhancementDocument> document);
     // The document and its window go; the program stands as it does before its first photo.
     void closeDocument();
+    // The toolbar, sidebar and panels float over the document window.
+    void attachPalettes();
     void raiseWindows();
     // Writes the path into "tempfile" safely; false (alerted) when it could not.
     bool writeHandOverPath(const QString& path);

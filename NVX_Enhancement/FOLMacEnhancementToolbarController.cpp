@@ -17,7 +17,7 @@
 #include <QLabel>
 
 FOLMacEnhancementToolbarController::FOLMacEnhancementToolbarController(FOLMacEnhancementController& app)
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
+    : QWidget(nullptr, Qt::Tool)
     , m_app(app)
 {
     setObjectName(QStringLiteral("FOLMacEnhancementToolbarContent"));

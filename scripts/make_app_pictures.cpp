@@ -397,6 +397,10 @@ int main(int argc, char** argv)
     tiff(arrowCursor(-45), "Arrow_Right-Dg.tif");
     tiff(arrowCursor(90), "Arrow_Ver.tif");
     tiff(arrowCursor(0), "Arrow_Hori.tif");
+    // The enhancement editor's diagonal handles (its canvas is y-down too): bottom-left and
+    // top-right resize along "/", bottom-right and top-left along "\".
+    tiff(arrowCursor(-45), "Arrow_Left_Dg.tif");
+    tiff(arrowCursor(45), "Arrow_Right_Dg.tif");
     tiff(rotateCursor(0), "Arrow_Rotate1.tif");
     tiff(rotateCursor(1), "Arrow_Rotate2.tif");
     tiff(rotateCursor(2), "Arrow_Rotate3.tif");

@@ -28,6 +28,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,6 +191,30 @@ TEST_F(Enhancement, MissingPhotoAlertsTellsTheAlbumDesignerAndQuits)
     EXPECT_EQ(c.document(), nullptr);
     waitFor([&] { return heard.contains("EnhancementTermination/myObj"); });
     EXPECT_TRUE(heard.contains("EnhancementTermination/myObj"));
+}
+
+// A photo handed over while a modal window is up (a question, a file panel) waits for it:
+// the document beneath is in use.
+TEST_F(Enhancement, OpenWaitsForAModalWindow)
+{
+    const QString other = dir.path() + "/other.png";
+    writeMarkedPhoto(other, 60, 90);
+    auto c = startOnPhoto();
+    QDialog modal;
+    QString docWhileModal;
+    QTimer::singleShot(0, &modal, [&] {
+        ASSERT_TRUE(c->openHandedPhoto(other) == false);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        docWhileModal = QString::fromStdString(c->document()->docName());
+        modal.accept();
+    });
+    modal.exec();
+    EXPECT_EQ(docWhileModal, photo);
+    waitFor([&] { return c->document()->getSize().width == 60; });
+    EXPECT_EQ(QString::fromStdString(c->document()->docName()), other);
 }
 
 // One editor per application folder: a second start hands the photo of "tempfile" to the
@@ -793,6 +819,55 @@ TEST_F(Enhancement, WindowsLookRight)
 // The sidebar's Save Sel. writes the regions to the chosen mask file and Load Sel. adds
 // the file's regions to the photo; a damaged file adds nothing and says so, a cancelled
 // panel does nothing.
+// The shape tools' crosshair and the select tool's handle arrows are the application's
+// pictures, hot spot at the centre; each diagonal arrow runs along its handles' diagonal.
+TEST_F(Enhancement, ShapeAndSelectCursorsAreTheApplicationsPictures)
+{
+    QDir().mkpath(app + "/Resources");
+    const QDir resources(QStringLiteral(FOL_TEST_SOURCE_DIR "/../../Resources"));
+    for (const QString& name : resources.entryList({"*.tif"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(resources.filePath(name), app + "/Resources/" + name));
+    auto c = startOnPhoto();
+    FOLDrawView* view = c->canvas();
+    QWidget* viewport = c->windowController()->view()->viewport();
+    auto expectPicture = [&](const char* name) {
+        EXPECT_EQ(view->cursorName(), name);
+        EXPECT_EQ(viewport->cursor().shape(), Qt::BitmapCursor) << name;
+        EXPECT_EQ(viewport->cursor().hotSpot(), QPoint(12, 12)) << name;
+    };
+    c->sidebar()->onEllipseSelected();
+    view->onMouseMove({}, FOLPoint{5, 5});
+    expectPicture("Cross");
+    CDrawObj* region = drawRegion(*c, QRectF(20, 20, 60, 40));
+    view->onMouseMove({}, FOLPoint{5, 5});
+    expectPicture("Cross");
+
+    c->sidebar()->onArrowInEnhancementModeSelected();
+    view->select(region, false);
+    QImage sheet(8 * 30, 30, QImage::Format_ARGB32);
+    sheet.fill(QColor(120, 130, 140));
+    QPainter painter(&sheet);
+    for (int handle = 1; handle <= 8; ++handle) {
+        view->onMouseMove({}, region->getHandle(handle));
+        const std::string name = region->getHandleCursor(handle);
+        expectPicture(name.c_str());
+        const QImage picture = viewport->cursor().pixmap().toImage();
+        painter.drawImage(30 * (handle - 1) + 3, 3, picture);
+        // Handles 1 and 5 (bottom-left, top-right) resize along "/", 3 and 7 along "\".
+        if (handle % 2 == 1) {
+            const bool rising = handle == 1 || handle == 5;
+            EXPECT_GT(qAlpha(picture.pixel(rising ? 5 : 18, 18)), 128) << handle;
+            EXPECT_EQ(qAlpha(picture.pixel(rising ? 18 : 5, 18)), 0) << handle;
+        }
+    }
+    painter.end();
+    ASSERT_TRUE(sheet.scaled(sheet.size() * 4).save("enhancement_handle_cursors.png"));
+    // Off the handles, the platform's arrow.
+    view->onMouseMove({}, FOLPoint{50, 40});
+    EXPECT_EQ(view->cursorName(), "ARROW");
+    EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(Enhancement, SidebarSavesAndLoadsSelectionFiles)
 {
     auto c = startOnPhoto();

@@ -1,0 +1,186 @@
+// Deduzizivuz's windows on a real X11 desktop (Xvfb and openbox, started and ended by the
+// test): what only a window manager shows, stacking, raising and focus.
+#include "../../panels/controls/tests/support/TestApplication.h"
+#include "../../panels/controls/tests/support/XDesktop.h"
+
+#include "CAppModeManager.h"
+#include "CDrawObj.h"
+#include "CDrawTool.h"
+#include "FOLDrawView.h"
+#include "FOLMacColourCorrectionSettingsController.h"
+#include "FOLMacEnhancementController.h"
+#include "FOLMacEnhancementDocument.h"
+#include "FOLMacEnhancementDrawWindowController.h"
+#include "FOLMacEnhancementSidebarController.h"
+#include "FOLMacEnhancementToolbarController.h"
+#include "FOLMacTouchUpPropertiesController.h"
+
+#include "FOLApplicationFolder.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLStringTable.h"
+#include "FOLuBitmapButton.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+// fontconfig keeps its font cache until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+namespace {
+
+using namespace XDesktop;
+
+void screenshot(const QString& name)
+{
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("desktop-enhancement-%1.png").arg(name));
+}
+
+// Every shown palette lies above the document window, the toolbar above the sidebar, and
+// the document window has the keys.
+void expectPalettesAboveTheDocument(FOLMacEnhancementController& c, const char* when)
+{
+    QWidget* window = c.windowController();
+    for (QWidget* palette : {static_cast<QWidget*>(c.toolbar()), static_cast<QWidget*>(c.sidebar()),
+                             static_cast<QWidget*>(c.colourPanel()), static_cast<QWidget*>(c.touchUpPanel())})
+        if (palette->isVisible())
+            EXPECT_TRUE(waitFor([&] { return isAbove(palette, window); }, 3000))
+                << palette->metaObject()->className() << " under the document window " << when;
+    // The toolbar covers the top edges of the sidebar and the document window.
+    if (c.sidebar()->isVisible())
+        EXPECT_TRUE(isAbove(c.toolbar(), c.sidebar())) << "the sidebar over the toolbar " << when;
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(window); }, 3000)) << "document window not active " << when;
+}
+
+TEST(EnhancementDesktop, PalettesAndAlertsStayAboveTheDocumentWindow)
+{
+    Desktop desktop;
+    if (const QString why = desktop.start(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    TestApplication();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+
+    QTemporaryDir dir;
+    const QString app = dir.path() + "/app";
+    // The installed texts and pictures, for the screenshots.
+    QDir().mkpath(app + "/Resources");
+    for (const QString& f : QDir(QString(FOL_TEST_APP_DIR) + "/Resources").entryList(QDir::Files))
+        QFile::copy(QString(FOL_TEST_APP_DIR) + "/Resources/" + f, app + "/Resources/" + f);
+    FOLSetApplicationFolder(app.toStdString());
+    FOLStringTable::resetShared();
+    const QString photo = dir.path() + "/photo.png";
+    {
+        QImage image(1200, 800, QImage::Format_RGB888);
+        image.fill(QColor(90, 120, 160));
+        QPainter painter(&image);
+        painter.fillRect(0, 0, 600, 400, QColor(220, 40, 30));
+        painter.end();
+        ASSERT_TRUE(image.save(photo));
+        QFile handOver(app + "/tempfile");
+        ASSERT_TRUE(handOver.open(QIODevice::WriteOnly));
+        handOver.write(photo.toUtf8());
+    }
+    FOLMacEnhancementController::setQuitter([] {});
+
+    FOLMacEnhancementController c;
+    ASSERT_EQ(c.start(true), FOLMacEnhancementController::Start::Running);
+    FOLMacEnhancementDrawWindowController* window = c.windowController();
+    ASSERT_TRUE(waitFor([&] { return stacking().contains(xid(window)) && stacking().contains(xid(c.toolbar())); }, 5000))
+        << "the windows never came up";
+    settle();
+    expectPalettesAboveTheDocument(c, "after the start");
+    screenshot("start");
+
+    // A region with its correction on brings the colour-correction panel.
+    FOLDrawView* view = c.canvas();
+    c.sidebar()->onRectangleSelected();
+    view->onLButtonDown({}, FOLPoint{100, 100});
+    view->onMouseDrag({}, FOLPoint{300, 250});
+    view->onLButtonUp({}, FOLPoint{300, 250});
+    CDrawObj* region = c.document()->getObjects().back().get();
+    view->select(region, false);
+    c.sidebar()->onConvertSelectionInEnhancementModeSelected();
+    ASSERT_TRUE(waitFor([&] { return c.colourPanel()->isVisible(); }, 3000));
+    settle();
+    expectPalettesAboveTheDocument(c, "with the colour panel");
+
+    // A click on the document window's grey ground leaves the palettes where they are.
+    click(window, QPoint(window->width() - 12, window->height() - 12));
+    settle();
+    expectPalettesAboveTheDocument(c, "after a click on the document window");
+    screenshot("colour-panel");
+
+    // The save question of a mode change lies above every window and has the keys.
+    ASSERT_TRUE(c.document()->isDocumentEdited());
+    // The question runs its own event loop: a timer looks at it from inside.
+    bool checked = false;
+    QElapsedTimer since;
+    since.start();
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (since.elapsed() > 10000) {
+            modal->close(); // never left waiting
+            return;
+        }
+        if (checked || !stacking().contains(xid(modal)))
+            return;
+        checked = true; // first: the checks run events, and with them this timer
+        poll.stop();
+        settle();
+        for (QWidget* w : {static_cast<QWidget*>(window), static_cast<QWidget*>(c.toolbar()),
+                           static_cast<QWidget*>(c.sidebar()), static_cast<QWidget*>(c.colourPanel())})
+            EXPECT_TRUE(isAbove(modal, w)) << "the question under " << w->metaObject()->className();
+        EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(modal); }, 3000)) << "the question has no keys";
+        // A click on the document window does not bury the question.
+        click(window, QPoint(window->width() / 2, window->height() / 2));
+        settle();
+        EXPECT_TRUE(isAbove(modal, window)) << "the question under the document window after a click";
+        screenshot("question");
+        modal->close(); // Cancel: the mode stays
+    });
+    poll.start();
+    click(c.toolbar()->otlTouchUpMode(), c.toolbar()->otlTouchUpMode()->rect().center());
+    ASSERT_TRUE(waitFor([&] { return checked && !QApplication::activeModalWidget(); }, 12000)) << "no question";
+    settle();
+    EXPECT_EQ(c.modeManager()->currentModeNumber(), kModeColorCorrect);
+    expectPalettesAboveTheDocument(c, "after the question");
+
+    // "No": each mode with its palette, which a click on the document window leaves above it.
+    FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 1; });
+    auto enterMode = [&](FOLuBitmapButton* button, int mode, QWidget* palette, const char* name) {
+        click(button, button->rect().center());
+        ASSERT_TRUE(waitFor([&] { return c.modeManager()->currentModeNumber() == mode; }, 3000)) << name;
+        ASSERT_TRUE(waitFor([&] { return palette->isVisible() && stacking().contains(xid(palette)); }, 3000)) << name;
+        settle();
+        click(window, QPoint(window->width() - 12, window->height() - 12));
+        settle();
+        expectPalettesAboveTheDocument(c, name);
+        screenshot(QString::fromLatin1(name));
+    };
+    enterMode(c.toolbar()->otlTouchUpMode(), kModeNormal, c.touchUpPanel(), "touch-up");
+    enterMode(c.toolbar()->otlLassoMode(), kModeLasso, c.sidebar(), "cut-out"); // the sidebar's cut-out box
+
+    // Asked to come forward (a second start): the document window has the keys again.
+    click(c.sidebar(), QPoint(c.sidebar()->width() / 2, c.sidebar()->height() - 8));
+    settle();
+    QMetaObject::invokeMethod(&c, [&] { c.openHandedPhoto(photo); }, Qt::QueuedConnection);
+    settle();
+    expectPalettesAboveTheDocument(c, "after coming forward");
+
+    FOLMac_Edtr_Alert::setAnswerer(nullptr);
+    FOLMacEnhancementController::setQuitter(nullptr);
+    FOLStringTable::resetShared();
+}
+
+} // namespace
