@@ -693,3 +693,21 @@ void FOLController::updateFilListFromUndoManager(const std::string& strAdd, cons
     if (m_ptrAlbumData)
         updateUsedFiles(*m_ptrAlbumData, strAdd, strRemove);
 }
+
+void FOLController::objectInfoEnter(const I_UI_Object_Info_Updater& updater, CPaintObj* object)
+{
+    if (m_windows)
+        m_windows->objectInfoEnter(updater, object);
+}
+
+void FOLController::objectInfoLeave(const I_UI_Object_Info_Updater& updater, CPaintObj* object)
+{
+    if (m_windows)
+        m_windows->objectInfoLeave(updater, object);
+}
+
+void FOLController::effectsBoxDeselect()
+{
+    if (m_windows)
+        m_windows->effectsBoxDeselect();
+}

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class FOLDocumentView;
@@ -35,6 +36,9 @@ public:
     void fullScreenModeOn() override;
     void fullScreenModeOff() override;
     void bringForward() override;
+    void objectInfoEnter(const I_UI_Object_Info_Updater& updater, CPaintObj* object) override;
+    void objectInfoLeave(const I_UI_Object_Info_Updater& updater, CPaintObj* object) override;
+    void effectsBoxDeselect() override;
 
     FOLMenuBars& menus() { return m_menus; }
     FOLWindowRoles& roles() { return m_roles; }
@@ -48,6 +52,13 @@ public:
     void setToolbar(FOLToolbarRole* toolbar);
     void setPageWindows(FOLPageWindowsRole* pages);
     void setLibraryPanels(FOLLibraryPanelsRole* panels);
+    // The effects box and its window; the Effects menu command shows and hides it.
+    void setEffectsBox(FOLEffectsBoxRole* box, QWidget* window);
+
+    // The palettes the program has, made and registered with every main-window set (the
+    // program sets it once, before its controller starts).
+    using PanelInstaller = std::function<void(FOLMainWindows& windows)>;
+    static void setPanelInstaller(PanelInstaller installer);
 
     // The cursors the canvas and its tools ask for by number (made with the windows).
     std::optional<QCursor> getCursor(int number) const { return m_cursors.getCursor(number); }

@@ -70,6 +70,21 @@ public:
     virtual void showBigTemplate(bool big) = 0;     // onShowBigTemplate: / onShowSmallTemplate:
 };
 
+class CPaintObj;
+class I_UI_Object_Info_Updater;
+
+// The effects box's side of a selection: an object selected or deselected hands its effect
+// flags here, and a text block has the box reset and disabled.
+class FOLEffectsBoxRole {
+public:
+    virtual ~FOLEffectsBoxRole() = default;
+    virtual void On_Object_Enter(const I_UI_Object_Info_Updater& updater, CPaintObj* object) = 0;
+    virtual void On_Object_Leave(const I_UI_Object_Info_Updater& updater, CPaintObj* object) = 0;
+    virtual void deselect() = 0;
+    // The gallery's effects switch: shows or hides the box; answers its new visibility.
+    virtual bool toggleEffectsWindow() = 0;
+};
+
 class FOLWindowRoles {
 public:
     void setWindow(FOLPanel panel, QWidget* window) { m_windows[size_t(panel)] = window; }
@@ -87,10 +102,13 @@ public:
     FOLPageWindowsRole* pageWindows() const { return m_pages; }
     void setLibraryPanels(FOLLibraryPanelsRole* panels) { m_libraries = panels; }
     FOLLibraryPanelsRole* libraryPanels() const { return m_libraries; }
+    void setEffectsBox(FOLEffectsBoxRole* box) { m_effectsBox = box; }
+    FOLEffectsBoxRole* effectsBox() const { return m_effectsBox; }
 
 private:
     std::array<QPointer<QWidget>, size_t(FOLPanel::Count)> m_windows;
     FOLToolbarRole* m_toolbar = nullptr;
     FOLPageWindowsRole* m_pages = nullptr;
     FOLLibraryPanelsRole* m_libraries = nullptr;
+    FOLEffectsBoxRole* m_effectsBox = nullptr;
 };
