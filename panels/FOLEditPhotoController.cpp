@@ -19,9 +19,9 @@ constexpr int kFlipVertical = 683;
 const FOLChannelSpec kAxes[] = {
     {PROP_ROTATION_ANGLE, -180, 180, 0, 0, -180, 180, FOLTypedRange::Clamp, false, 0, true, 4, "IDS_ROTATE", "IDS_ROTATE"},
     // The X slider runs the other way and shifted: it shows 90 - X.
-    {PROP_SKEW_DELTA_X, 0, 180, 90, 0, -90, 90, FOLTypedRange::Clamp, true, 90, true, 3, "IDS_LBL_X_ROTATION",
+    {PROP_SKEW_DELTA_X, 0, 180, 90, 0, -90, 90, FOLTypedRange::Clamp, true, 90, true, 4, "IDS_LBL_X_ROTATION",
      "IDS_LBL_X_ROTATION"},
-    {PROP_SKEW_DELTA_Y, -90, 90, 0, 0, -90, 90, FOLTypedRange::Clamp, false, 0, true, 3, "IDS_LBL_Y_ROTATION",
+    {PROP_SKEW_DELTA_Y, -90, 90, 0, 0, -90, 90, FOLTypedRange::Clamp, false, 0, true, 4, "IDS_LBL_Y_ROTATION",
      "IDS_LBL_Y_ROTATION"},
 };
 

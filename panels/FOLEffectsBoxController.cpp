@@ -93,12 +93,14 @@ FOLEffectsBoxController::FOLEffectsBoxController()
         FOLuBitmapButton::registerTextStrip(QString::fromLatin1(spec.strip), title, 24);
         m_buttons[e] = new FOLuBitmapButton(QString::fromLatin1(spec.strip), this);
         m_buttons[e]->setButtonType(FOLuBitmapButton::Radio);
+        m_buttons[e]->setMinimumSize(m_buttons[e]->sizeHint());
         m_buttons[e]->setToolTip(FOLPanelText(spec.tooltipKey));
         connect(m_buttons[e], &QAbstractButton::clicked, this, [this, e] { onEffectClicked(Effect(e)); });
         row->addWidget(m_buttons[e]);
     }
     FOLuBitmapButton::registerTextStrip(QStringLiteral("EffectsResetAll"), FOLPanelText("IDS_RESET"), 24);
     otlResetAll = new FOLuBitmapButton(QStringLiteral("EffectsResetAll"), this);
+    otlResetAll->setMinimumSize(otlResetAll->sizeHint());
     otlResetAll->setToolTip(FOLPanelText("IDS_TOOLTIP_ROTATE_RESETALL"));
     connect(otlResetAll, &QAbstractButton::clicked, this, &FOLEffectsBoxController::onBnClickedButReset);
     row->addStretch();

@@ -214,6 +214,7 @@ FOLuBitmapButton* FOLEffectPanel::addButton(const QString& strip, const QString&
     FOLuBitmapButton::registerTextStrip(strip, label, 22);
     auto* b = new FOLuBitmapButton(strip, this);
     b->setButtonType(type);
+    b->setMinimumSize(b->sizeHint());
     b->setToolTip(FOLPanelText(tooltipKey));
     connect(b, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
     m_buttons.push_back(b);

@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -178,8 +179,8 @@ void PanelHarness::TearDown()
     m_objects.clear();
     box().deselect();
     m_controller->setWindows(nullptr);
-    m_controller.reset();
     m_windows.reset();
+    m_controller.reset();
     FOLMainWindows::setPanelInstaller({});
     FOLController::setPageWindowFactory({});
     FOLMac_Edtr_Alert::setAnswerer({});
@@ -311,4 +312,48 @@ QImage PanelHarness::grab(QWidget* widget, const QString& name) const
     QDir().mkpath(QStringLiteral("grabs"));
     image.save(QStringLiteral("grabs/%1.png").arg(name));
     return image;
+}
+
+void PanelHarness::run(const PanelCase& c)
+{
+    SCOPED_TRACE(c.name);
+    view().select(nullptr, false);
+    // Each case starts from the fixture as it was: what it prepares goes afterwards.
+    std::vector<std::unique_ptr<CPaintObj>> pristine;
+    for (const auto& o : m_objects)
+        pristine.push_back(o->Clone1());
+    if (c.prepare)
+        c.prepare();
+    std::vector<CPaintObj*> chosen;
+    for (int i : c.select)
+        chosen.push_back(m_objects[size_t(i)].get());
+    clickSelect(chosen);
+    const std::vector<FOLObjectState> before = states();
+    const int steps = undoSteps();
+    c.gesture();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(undoSteps() - steps, c.steps);
+    const std::vector<FOLObjectState> after = states();
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        const bool selected = std::find(c.select.begin(), c.select.end(), int(i)) != c.select.end();
+        FOLObjectState expected = before[i];
+        if (selected) {
+            for (const auto& [id, v] : c.values)
+                expected.values[id] = v;
+            for (const auto& [id, colour] : c.colors)
+                EXPECT_EQ(QColor(after[i].colors.count(id) ? after[i].colors.at(id) : 0), colour)
+                    << "object " << i << " colour " << id;
+            for (const auto& [name, v] : c.flags)
+                EXPECT_EQ(after[i].flags.at(name), v) << "object " << i << " " << name;
+        }
+        // Only the values of the case change.
+        for (const auto& [id, v] : expected.values)
+            EXPECT_EQ(after[i].values.at(id), v) << "object " << i << " value " << id;
+        if (!selected)
+            EXPECT_TRUE(after[i] == before[i]) << "object " << i << ": " << FOLStateDifference(before[i], after[i]);
+    }
+    undoAndExpect(c.steps, before);
+    view().select(nullptr, false);
+    for (size_t i = 0; i < m_objects.size(); ++i)
+        m_objects[i]->retrieveData1(*pristine[i]);
 }

@@ -7,6 +7,7 @@
 #include "CPaintObj.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
+#include "FOLMainWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,6 @@ class CPaintText;
 class FOLDrawView;
 class FOLEffectsBoxController;
 class FOLMacColorPicker;
-class FOLMainWindows;
 class TECustomSlider;
 class TextField;
 class QAbstractButton;
@@ -48,6 +48,22 @@ struct FOLObjectState {
 };
 // The fields in which two states differ, named ("9730: 0 -> 12"); empty when equal.
 std::string FOLStateDifference(const FOLObjectState& before, const FOLObjectState& after);
+
+// One case of a panel's table: the fixture objects selected (by index: 0 rectangle,
+// 1 photo, 2 line, 3 text, 4 text block), what is set up before the selection, the
+// gesture, the values and colours every selected object must hold afterwards (all its other
+// values unchanged, the other objects untouched), and the undo steps it adds. Undo must
+// then give every object back field by field.
+struct PanelCase {
+    std::string name;
+    std::vector<int> select;
+    std::function<void()> prepare;
+    std::function<void()> gesture;
+    std::map<int, int> values;
+    std::map<int, QColor> colors;
+    int steps = 0;
+    std::map<std::string, bool> flags = {};
+};
 
 class PanelHarness : public ::testing::Test {
 protected:
@@ -90,6 +106,9 @@ protected:
     int undoSteps() const;
     // Undoes n steps and checks that every fixture object holds what `before` recorded.
     void undoAndExpect(int n, const std::vector<FOLObjectState>& before);
+
+    // Runs one case (SCOPED_TRACE'd by its name).
+    void run(const PanelCase& c);
 
     // Writes a picture of the widget to "<name>.png" beside the tests' sources' build
     // folder (for looking at) and answers the image.
