@@ -32,9 +32,9 @@ struct ButtonSpec {
 };
 const ButtonSpec kButtons[] = {
     {"RotateRight90", "+90", "IDS_TOOLTIP_ROTATE_RIGHT90"}, {"RotateLeft90", "-90", "IDS_TOOLTIP_ROTATE_LEFT90"},
-    {"Rotate180", "180", "IDS_TOOLTIP_ROTATE_180"},         {"RotateResetZ", "0", "IDS_RESET"},
-    {"RotateResetX", "0", "IDS_RESET"},                     {"RotateResetY", "0", "IDS_RESET"},
-    {"FlipReset", "0", "IDS_RESET"},
+    {"Rotate180", "180", "IDS_TOOLTIP_ROTATE_180"},         {"RotateResetZ", "Reset", "IDS_RESET"},
+    {"RotateResetX", "Reset", "IDS_RESET"},                 {"RotateResetY", "Reset", "IDS_RESET"},
+    {"FlipReset", "Reset", "IDS_RESET"},
 };
 
 // A turn stays within -180 … 180.
@@ -61,7 +61,7 @@ FOLEditPhotoController::FOLEditPhotoController(QWidget* parent)
         m_axes[i]->onSliderCommit = m_axes[i]->onTypedCommit = [this, a](FOLValueChannel&) { commonFunctionforSliders(a); };
     }
     for (int b = 0; b < 7; ++b)
-        m_buttons7[b] = addButton(QString::fromLatin1(kButtons[b].strip), QString::fromLatin1(kButtons[b].label),
+        m_buttons7[b] = addButton(QString::fromLatin1(kButtons[b].strip), FOLPanelText(kButtons[b].label),
                                   kButtons[b].tooltip, [this, b] { pressEditPhDlgBtn(Button(b)); });
     grid->addWidget(m_buttons7[ResetZ], 0, 3);
     grid->addWidget(m_buttons7[ResetX], 1, 3);

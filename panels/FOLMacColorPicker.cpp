@@ -318,7 +318,9 @@ void FOLMacColorPicker::buildLayout()
         m_steppers[i] = new QSpinBox(colourPage);
         m_steppers[i]->setRange(0, 255);
         m_steppers[i]->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-        m_steppers[i]->setFixedWidth(18);
+        // Only its arrows show: the field beside it holds the number.
+        m_steppers[i]->setFixedWidth(20);
+        m_steppers[i]->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; }"));
         rgb->addWidget(new QLabel(FOLPanelText(names[i]), colourPage), i, 0);
         rgb->addWidget(m_fields[i], i, 1);
         rgb->addWidget(m_steppers[i], i, 2);

@@ -200,7 +200,7 @@ FOLValueChannel* FOLEffectPanel::channel(PaintPropertyId property) const
 FOLValueChannel* FOLEffectPanel::addChannel(QGridLayout* grid, const FOLChannelSpec& spec)
 {
     auto* c = new FOLValueChannel(spec, this);
-    const int row = grid->rowCount();
+    const int row = grid->count() == 0 ? 0 : grid->rowCount();
     grid->addWidget(new QLabel(FOLPanelText(spec.captionKey), this), row, 0);
     grid->addWidget(c->slider(), row, 1);
     grid->addWidget(c->field(), row, 2);

@@ -307,8 +307,15 @@ void PanelHarness::undoAndExpect(int n, const std::vector<FOLObjectState>& befor
 
 QImage PanelHarness::grab(QWidget* widget, const QString& name) const
 {
+    // Shown, so that its layout follows the pages and panels it shows now.
+    const bool hidden = !widget->isVisible();
+    widget->show();
+    QCoreApplication::processEvents();
     widget->adjustSize();
+    QCoreApplication::processEvents();
     const QImage image = widget->grab().toImage();
+    if (hidden)
+        widget->hide();
     QDir().mkpath(QStringLiteral("grabs"));
     image.save(QStringLiteral("grabs/%1.png").arg(name));
     return image;
