@@ -162,6 +162,7 @@ void PanelHarness::SetUp()
     auto block = std::make_shared<CPaintMultiLineText>(FOLMakeRect(0, 50, 220, 120));
     block->setTextString("Two\nlines");
     m_objects = {shape, photo, line, text, block};
+    m_demoObjects = page()->getObjects();
     page()->getObjects() = FOLObjectList(m_objects.begin(), m_objects.end());
 
     QWidget* window = m_controller->documentController().windowOf(page());
@@ -177,6 +178,7 @@ void PanelHarness::SetUp()
 void PanelHarness::TearDown()
 {
     m_objects.clear();
+    m_demoObjects.clear();
     box().deselect();
     m_controller->setWindows(nullptr);
     m_windows.reset();

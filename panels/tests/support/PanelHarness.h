@@ -119,4 +119,5 @@ protected:
     std::unique_ptr<FOLController> m_controller;
     std::unique_ptr<FOLMainWindows> m_windows;
     std::vector<std::shared_ptr<CPaintObj>> m_objects;
+    FOLObjectList m_demoObjects;  // the demo page's own objects
 };
