@@ -3,6 +3,7 @@
 #include "CAppInfo.h"
 #include "CApplicationContext.h"
 #include "CCategoryInfo.h"
+#include "CuFolderListBox.h"
 #include "FOLController.h"
 #include "FOLFormatters.h"
 #include "FOLLibraryKinds.h"
@@ -36,6 +37,7 @@ constexpr int kSolidPage = 1;
 constexpr int kGradientPage = 2;
 constexpr int kTexturePage = 3;
 constexpr int kTextureKind = 6;
+constexpr int kTextureDrawer = 7;
 
 // The gradient list's items, in list order.
 const char* const kGradientItems[] = {"Vertical", "Horizontal", "Forward Diagonal", "Backward Diagonal",
@@ -340,7 +342,12 @@ void FOLMacColorPicker::buildLayout()
 
     // The texture page: the thumbnails of the lab's texture library.
     auto* texturePage = new QWidget(m_pages);
-    auto* textureLayout = new QVBoxLayout(texturePage);
+    auto* textureLayout = new QHBoxLayout(texturePage);
+    TextureCategoryView = new CuFolderListBox(texturePage);
+    TextureCategoryView->setFixedWidth(150);
+    textureLayout->addWidget(TextureCategoryView);
+    connect(TextureCategoryView, &CFOLListBox::FOLListBoxSelectionChangeNotification, this,
+            [this] { OnSelchangeLstcategory(); });
     TextureThumbNailView = new QWidget(texturePage);
     TextureThumbNailView->setMinimumSize(460, 300);
     textureLayout->addWidget(TextureThumbNailView);
@@ -581,44 +588,53 @@ void FOLMacColorPicker::OnSelchangeCmbOptions(int item)
 
 void FOLMacColorPicker::listTextures()
 {
-    // The category the texture library showed last, else its first.
-    CAppInfo* settings = FOLLibraryKinds::categorySettings();
-    CCategoryInfoGrp* group = FOLLibraryKinds::categoryGroup(kTextureKind);
-    if (!settings || !group || group->count() == 0) {
-        PopulateThumbnails(QString(), QString());
-        return;
-    }
+    // The texture categories, the one shown last selected.
+    TextureCategoryView->set_nThumbMode(kTextureDrawer);
+    TextureCategoryView->populateDrawerFromSerialize();
     int index = 0;
     if (CApplicationContext* c = context()) {
         const QVariant last = c->getPrefrenceInfo("PrevDrawerForTexture");
         index = last.isValid() ? last.toInt() : 0;
     }
-    if (index < 0 || index >= group->count())
-        index = 0;
-    std::shared_ptr<CCategoryInfo> category = group->getCatInfoFromIdx(index);
-    if (!category) {
-        PopulateThumbnails(QString(), QString());
+    TextureCategoryView->setSelectedByIndex(index);
+    OnSelchangeLstcategory();
+}
+
+void FOLMacColorPicker::OnSelchangeLstcategory()
+{
+    const int index = TextureCategoryView->selectedItemIndex();
+    if (index < 0)
         return;
+    nThumbOpenMode = kTextureKind;
+    CCategoryInfoGrp* group = FOLLibraryKinds::categoryGroup(kTextureKind);
+    std::shared_ptr<CCategoryInfo> category =
+        group ? group->getCatInfoFromName(TextureCategoryView->selectedItemText()) : nullptr;
+    // A name the set no longer holds keeps the folder shown, with the list's own extensions.
+    QString folder = szPathName;
+    QString filter;
+    if (category) {
+        folder = category->m_szPath;
+        filter = category->m_szFilter == QLatin1String("All format") ? QStringLiteral("*.*") : category->m_szFilter.mid(2);
     }
-    // "All format" stands for every picture; "*.jpg" for one extension.
-    QString filter = category->m_szFilter;
-    filter = filter == QLatin1String("All format") ? QStringLiteral("*.*") : filter.mid(2);
-    group->setLastSelIdx(index);
-    group->setLastSelFile(category->m_szPath);
-    PopulateThumbnails(category->m_szPath, filter);
+    if (group) {
+        group->setLastSelIdx(index);
+        group->setLastSelFile(folder);
+    }
+    PopulateThumbnails(folder, filter);
 }
 
 void FOLMacColorPicker::PopulateThumbnails(const QString& folder, const QString& filter)
 {
     szPathName = folder;
     m_ListCtrl->clear();
+    // "*.*" is every picture kind the library takes; an empty filter keeps the list's own.
     m_ListCtrl->setExtensions(filter == QLatin1String("*.*") ? QStringLiteral("jpg bmp tif tiff tga tlb gif png lmc qvz")
                                                               : filter,
                               false);
     nListCount = 0;
-    if (!folder.isEmpty() && QDir(folder).exists()) {
-        QDir dir(folder);
-        nListCount = int(dir.entryList(QDir::Files).count());
+    if (!folder.isEmpty()) {
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            nListCount += m_ListCtrl->isAllowed(name) ? 1 : 0;
     }
     m_ListCtrl->setFolder(nListCount > 0 ? folder : QString(), false, 0);
 }

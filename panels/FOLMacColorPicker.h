@@ -7,6 +7,7 @@
 #include <optional>
 
 class ColorWell;
+class CuFolderListBox;
 class FOLThumbListCtrl;
 class FOLuBitmapButton;
 class QColorDialog;
@@ -83,6 +84,8 @@ public:
     void componentEdited(int component, int value);  // 0 red, 1 green, 2 blue
     void OnSelchangeCmbOptions(int item);
     void OnThumbClicked(int index, const QString& path);
+    // The category chosen in the texture page's list: its textures are listed.
+    void OnSelchangeLstcategory();
     void applyButtonclick();
     void cancelButtonClick();
     void setDefaultButtonClick();
@@ -93,6 +96,7 @@ public:
     ColorWell* gradientWell(int n) const { return n == 1 ? gradColor1 : gradColor2; }
     QComboBox* gradientList() const { return m_CmbTypeOfGradient; }
     FOLThumbListCtrl* textureList() const { return m_ListCtrl; }
+    CuFolderListBox* textureCategories() const { return TextureCategoryView; }
     FOLuBitmapButton* pageButton(int page) const;
     QStackedWidget* pages() const { return m_pages; }
     TextField* componentField(int component) const;
@@ -129,6 +133,7 @@ private:
     QSpinBox* m_steppers[3] = {};
     PreviewView* solidGradPreviewView = nullptr;
     QColorDialog* solidColorPanel = nullptr;
+    CuFolderListBox* TextureCategoryView = nullptr;
     QWidget* TextureThumbNailView = nullptr;
     FOLThumbListCtrl* m_ListCtrl = nullptr;
     QString szPathName;

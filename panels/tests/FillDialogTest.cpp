@@ -1,6 +1,7 @@
 // The fill dialog: its pages and the record they answer, the gradient mapping, the texture
 // page, Apply and its last-used fills, Set default and its stores, and a look at the pages.
 #include "CAppInfo.h"
+#include "CuFolderListBox.h"
 #include "FOLMacColorPicker.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLMac_Edtr_Alert.h"
@@ -143,6 +144,8 @@ TEST_F(FillDialog, TexturesAreClickedAndADoubleClickApplies)
     ASSERT_EQ(p.runModal(), 1);
     EXPECT_EQ(p.m_dlgPickerData.m_BrushType, 3);
     EXPECT_EQ(p.textureCount(), 2);
+    EXPECT_EQ(p.texturePath(), QString::fromStdString((m_app / "Texture").string()));
+    EXPECT_GE(p.textureCategories()->selectedItemIndex(), 0);
     EXPECT_EQ(prefInt("PrevFillModeForSHAPES"), 1);
     EXPECT_EQ(prefInt("PrevGradientFillTypeForSHAPES"), 9005);
 
