@@ -69,10 +69,10 @@ void FOLEffectsBoxController::install(FOLMainWindows& windows)
     // Until an object is selected the effects and the reset are out of reach.
     box->enableButtons(false);
     box->otlResetAll->setEnabled(false);
-    if (QWidget* backdrop = windows.roles().window(FOLPanel::Backdrop)) {
-        QWidget* gallery = windows.roles().window(FOLPanel::Gallery);
-        box->placeOnBackdrop(backdrop->geometry(), gallery ? gallery->height() : 0);
-    }
+    // Placed over the backdrop when it first shows, once the backdrop has its frame.
+    box->m_backdrop = windows.roles().window(FOLPanel::Backdrop);
+    box->m_gallery = windows.roles().window(FOLPanel::Gallery);
+    box->m_placed = false;
 }
 
 FOLEffectsBoxController::FOLEffectsBoxController()
@@ -132,6 +132,8 @@ void FOLEffectsBoxController::placeOnBackdrop(const QRect& backdrop, int gallery
 
 void FOLEffectsBoxController::showEvent(QShowEvent* event)
 {
+    if (!m_placed && m_backdrop)
+        placeOnBackdrop(m_backdrop->geometry(), m_gallery ? m_gallery->height() : 0);
     QWidget::showEvent(event);
     onUpdateReset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "FOLWindowRoles.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class CDlgFXGlow;
@@ -72,5 +73,7 @@ private:
     FOLFilterPhoto* m_dlgFilterPhoto = nullptr;
     FOLEffectsShadow* m_dlgShadow = nullptr;
     FOLEditPhotoController* m_dlgEditPhoto = nullptr;
+    QPointer<QWidget> m_backdrop;
+    QPointer<QWidget> m_gallery;
     bool m_placed = false;
 };

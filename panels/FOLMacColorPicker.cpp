@@ -498,34 +498,33 @@ void FOLMacColorPicker::onTypeOfBG(int page)
     }
 }
 
-void FOLMacColorPicker::solidColorUpdate(const QColor& color)
+bool FOLMacColorPicker::takeColor(QColor& slot, const QColor& color)
 {
+    // A colour that has no RGB form is ignored.
     const QColor rgb = color.toRgb();
     if (!rgb.isValid())
-        return;
-    m_dlgPickerData.m_StartColor = rgb;
+        return false;
+    slot = rgb;
     showComponents(rgb);
-    solidGradPreviewView->updatecolor(rgb, m_dlgPickerData.m_EndColor, 1);
+    return true;
+}
+
+void FOLMacColorPicker::solidColorUpdate(const QColor& color)
+{
+    if (takeColor(m_dlgPickerData.m_StartColor, color))
+        solidGradPreviewView->updatecolor(m_dlgPickerData.m_StartColor, m_dlgPickerData.m_EndColor, 1);
 }
 
 void FOLMacColorPicker::gradColor1Update(const QColor& color)
 {
-    const QColor rgb = color.toRgb();
-    if (!rgb.isValid())
-        return;
-    m_dlgPickerData.m_StartColor = rgb;
-    showComponents(rgb);
-    showGradientPreview();
+    if (takeColor(m_dlgPickerData.m_StartColor, color))
+        showGradientPreview();
 }
 
 void FOLMacColorPicker::gradColor2Update(const QColor& color)
 {
-    const QColor rgb = color.toRgb();
-    if (!rgb.isValid())
-        return;
-    m_dlgPickerData.m_EndColor = rgb;
-    showComponents(rgb);
-    showGradientPreview();
+    if (takeColor(m_dlgPickerData.m_EndColor, color))
+        showGradientPreview();
 }
 
 void FOLMacColorPicker::componentEdited(int component, int value)

@@ -112,6 +112,8 @@ private:
     void buildLayout();
     void activateWell(ColorWell* well);
     void showComponents(const QColor& color);
+    // The colour of a well becomes the record's colour and the fields show it.
+    bool takeColor(QColor& slot, const QColor& color);
     void showGradientPreview();
     void PopulateThumbnails(const QString& folder, const QString& filter);
     void listTextures();

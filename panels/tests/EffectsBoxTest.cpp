@@ -174,6 +174,12 @@ TEST_F(EffectsBox, EffectButtonsShowTheirPanelAndTheMenuTogglesTheBox)
     effects->trigger();
     EXPECT_NE(b.isVisible(), shown);
     EXPECT_EQ(m_controller->m_layoutFlags.m_bIsEffectsBoxVisible, b.isVisible());
+    if (b.isVisible()) {
+        // At the backdrop's right edge, just above its bottom (no gallery is open).
+        const QRect backdrop = m_windows->roles().window(FOLPanel::Backdrop)->geometry();
+        EXPECT_EQ(b.frameGeometry().right(), backdrop.right());
+        EXPECT_EQ(b.frameGeometry().bottom(), backdrop.bottom() + 3);
+    }
     effects->trigger();
     EXPECT_EQ(b.isVisible(), shown);
     EXPECT_EQ(b.windowFlags() & Qt::Tool, Qt::Tool);
