@@ -115,7 +115,13 @@ std::string FOLStateDifference(const FOLObjectState& a, const FOLObjectState& b)
     return out.str();
 }
 
-void PanelHarness::SetUpTestSuite() { WindowTestApplication(); }
+void PanelHarness::SetUpTestSuite()
+{
+    // No session bus: other test programs on the shared bus post "terminateFOL", which would
+    // end this controller's album in the middle of a case.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/folianto-panels-test-bus");
+    WindowTestApplication();
+}
 
 void PanelHarness::SetUp()
 {
@@ -139,6 +145,7 @@ void PanelHarness::SetUp()
     ASSERT_EQ(m_controller->start(), FOLController::StartResult::Running);
     const QString album = QString::fromStdString((m_app / "Demo Album" / "Demo.xlb").string());
     ASSERT_TRUE(m_controller->openAlbumFile(album));
+    m_page = m_controller->getActiveDoc();
     ASSERT_TRUE(page());
 
     // The page of the cases: five objects of every kind, apart from each other.
@@ -183,6 +190,7 @@ void PanelHarness::TearDown()
     m_controller->setWindows(nullptr);
     m_windows.reset();
     m_controller.reset();
+    m_page = nullptr;
     FOLMainWindows::setPanelInstaller({});
     FOLController::setPageWindowFactory({});
     FOLMac_Edtr_Alert::setAnswerer({});
@@ -212,6 +220,9 @@ std::vector<CPaintObj*> PanelHarness::all() const
 
 void PanelHarness::clickSelect(const std::vector<CPaintObj*>& objects)
 {
+    // The page is the current one, as its window's activation makes it.
+    view().onActivateView(true);
+    ASSERT_EQ(m_controller->getActiveDoc(), page());
     bool first = true;
     for (CPaintObj* object : objects) {
         const FOLRect r = object->getPosition();

@@ -71,7 +71,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    FOLDocument* page() const { return m_controller->getActiveDoc(); }
+    FOLDocument* page() const { return m_page; }
     FOLDrawView& view() const;
     FOLEffectsBoxController& box() const;
     const std::filesystem::path& applicationFolder() const { return m_app; }
@@ -120,4 +120,5 @@ protected:
     std::unique_ptr<FOLMainWindows> m_windows;
     std::vector<std::shared_ptr<CPaintObj>> m_objects;
     FOLObjectList m_demoObjects;  // the demo page's own objects
+    FOLDocument* m_page = nullptr;
 };
