@@ -853,3 +853,21 @@ void FOLController::refreshRedIndicatorsCtrl()
             gallery->setBorderColor(big, i, Qt::gray, 1);
     }
 }
+
+void FOLController::objectInfoEnter(const I_UI_Object_Info_Updater& updater, CPaintObj* object)
+{
+    if (m_windows)
+        m_windows->objectInfoEnter(updater, object);
+}
+
+void FOLController::objectInfoLeave(const I_UI_Object_Info_Updater& updater, CPaintObj* object)
+{
+    if (m_windows)
+        m_windows->objectInfoLeave(updater, object);
+}
+
+void FOLController::effectsBoxDeselect()
+{
+    if (m_windows)
+        m_windows->effectsBoxDeselect();
+}

@@ -76,6 +76,10 @@ public:
     virtual void hideBackupProgress() {}
     // The restore window, whose start button runs the controller's restore.
     virtual void showRestoreWindow() {}
+    // The selection's side of the palettes (the effects box).
+    virtual void objectInfoEnter(const I_UI_Object_Info_Updater& updater, CPaintObj* object) {}
+    virtual void objectInfoLeave(const I_UI_Object_Info_Updater& updater, CPaintObj* object) {}
+    virtual void effectsBoxDeselect() {}
 };
 
 // Makes the page window of a page document just opened; the window shows the page
@@ -395,6 +399,10 @@ public:
     bool isViewActive() const override;
     bool isSelected(const CPaintObj* object) const override;
     void setNeedsDisplayInRect(const FOLRect& rect) override;
+    // Selections reach the palettes through the controller's windows.
+    void objectInfoEnter(const I_UI_Object_Info_Updater& updater, CPaintObj* object) override;
+    void objectInfoLeave(const I_UI_Object_Info_Updater& updater, CPaintObj* object) override;
+    void effectsBoxDeselect() override;
     // The active page document's view, or null.
     FOLDocumentView* activeView() const;
     // The open album's used-file list follows the undo actions; nothing without an album.

@@ -109,6 +109,16 @@ private:
 };
 } // namespace
 
+namespace {
+FOLMainWindows::PanelInstaller& panelInstaller()
+{
+    static FOLMainWindows::PanelInstaller installer;
+    return installer;
+}
+} // namespace
+
+void FOLMainWindows::setPanelInstaller(PanelInstaller installer) { panelInstaller() = std::move(installer); }
+
 FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(controller)
 {
     m_backdrop = FOLDummyWindowController::sharedDummyWindowController();
@@ -126,6 +136,8 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
     m_pageWindows = std::make_unique<FOLControllerPageWindows>(m_controller);
     m_roles.setPageWindows(m_pageWindows.get());
     m_cursors.createCursors(m_controller.getApplicationPath());
+    if (panelInstaller())
+        panelInstaller()(*this);
 }
 
 FOLMainWindows::~FOLMainWindows()
@@ -276,6 +288,38 @@ void FOLMainWindows::registerPanel(FOLPanel panel, QWidget* window)
 
 void FOLMainWindows::setToolbar(FOLToolbarRole* toolbar) { m_roles.setToolbar(toolbar); }
 
+void FOLMainWindows::setEffectsBox(FOLEffectsBoxRole* box, QWidget* window)
+{
+    m_roles.setEffectsBox(box);
+    m_roles.setWindow(FOLPanel::EffectsBox, box ? window : nullptr);
+    if (!box) {
+        m_menus.unregisterCommand("onEffectsMenuClk:");
+        return;
+    }
+    m_menus.registerCommand("onEffectsMenuClk:", [this](QAction*) {
+        if (FOLEffectsBoxRole* effects = m_roles.effectsBox())
+            m_controller.m_layoutFlags.m_bIsEffectsBoxVisible = effects->toggleEffectsWindow();
+    });
+}
+
+void FOLMainWindows::objectInfoEnter(const I_UI_Object_Info_Updater& updater, CPaintObj* object)
+{
+    if (FOLEffectsBoxRole* box = m_roles.effectsBox())
+        box->On_Object_Enter(updater, object);
+}
+
+void FOLMainWindows::objectInfoLeave(const I_UI_Object_Info_Updater& updater, CPaintObj* object)
+{
+    if (FOLEffectsBoxRole* box = m_roles.effectsBox())
+        box->On_Object_Leave(updater, object);
+}
+
+void FOLMainWindows::effectsBoxDeselect()
+{
+    if (FOLEffectsBoxRole* box = m_roles.effectsBox())
+        box->deselect();
+}
+
 void FOLMainWindows::setPageWindows(FOLPageWindowsRole* pages) { m_roles.setPageWindows(pages); }
 
 void FOLMainWindows::setLibraryPanels(FOLLibraryPanelsRole* panels)
@@ -325,6 +369,8 @@ FOLMenuState FOLMainWindows::menuState() const
     s.editMode = doc ? const_cast<FOLController&>(c).editMode() : 0;
     const FOLDocumentView* view = doc ? doc->drawView() : nullptr;
     s.hasView = view != nullptr;
+    if (m_roles.effectsBox())
+        s.effectsButton = m_roles.isOnScreen(FOLPanel::EffectsBox);
     if (view) {
         s.canUndo = view->canUndoStep();
         s.canRedo = view->canRedoStep();

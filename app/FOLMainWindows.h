@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class FOLDocumentView;
@@ -52,6 +53,9 @@ public:
     FOLRefreshProjectWindow* refreshWindow() const { return m_refresh.get(); }
     FOLValidationWindow* validationWindow() const { return m_validation.get(); }
     FOLMacAboutDlg* aboutWindow() const { return m_about.get(); }
+    void objectInfoEnter(const I_UI_Object_Info_Updater& updater, CPaintObj* object) override;
+    void objectInfoLeave(const I_UI_Object_Info_Updater& updater, CPaintObj* object) override;
+    void effectsBoxDeselect() override;
 
     FOLMenuBars& menus() { return m_menus; }
     FOLWindowRoles& roles() { return m_roles; }
@@ -67,6 +71,13 @@ public:
     void setLibraryPanels(FOLLibraryPanelsRole* panels);
     // The album commands' dialogs; their menu items are enabled only while registered.
     void setAlbumDialogs(FOLAlbumDialogsRole* dialogs);
+    // The effects box and its window; the Effects menu command shows and hides it.
+    void setEffectsBox(FOLEffectsBoxRole* box, QWidget* window);
+
+    // The palettes the program has, made and registered with every main-window set (the
+    // program sets it once, before its controller starts).
+    using PanelInstaller = std::function<void(FOLMainWindows& windows)>;
+    static void setPanelInstaller(PanelInstaller installer);
 
     // The cursors the canvas and its tools ask for by number (made with the windows).
     std::optional<QCursor> getCursor(int number) const { return m_cursors.getCursor(number); }

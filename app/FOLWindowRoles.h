@@ -129,6 +129,21 @@ public:
     virtual bool performKeyEquivalent(int macKeyCode, unsigned long flags) = 0;
 };
 
+class CPaintObj;
+class I_UI_Object_Info_Updater;
+
+// The effects box's side of a selection: an object selected or deselected hands its effect
+// flags here, and a text block has the box reset and disabled.
+class FOLEffectsBoxRole {
+public:
+    virtual ~FOLEffectsBoxRole() = default;
+    virtual void On_Object_Enter(const I_UI_Object_Info_Updater& updater, CPaintObj* object) = 0;
+    virtual void On_Object_Leave(const I_UI_Object_Info_Updater& updater, CPaintObj* object) = 0;
+    virtual void deselect() = 0;
+    // The gallery's effects switch: shows or hides the box; answers its new visibility.
+    virtual bool toggleEffectsWindow() = 0;
+};
+
 class FOLWindowRoles {
 public:
     void setWindow(FOLPanel panel, QWidget* window) { m_windows[size_t(panel)] = window; }
@@ -156,6 +171,8 @@ public:
     FOLGalleryRole* gallery() const { return m_gallery; }
     void setStoryBoard(FOLStoryBoardRole* storyBoard) { m_storyBoard = storyBoard; }
     FOLStoryBoardRole* storyBoard() const { return m_storyBoard; }
+    void setEffectsBox(FOLEffectsBoxRole* box) { m_effectsBox = box; }
+    FOLEffectsBoxRole* effectsBox() const { return m_effectsBox; }
 
 private:
     std::array<QPointer<QWidget>, size_t(FOLPanel::Count)> m_windows;
@@ -167,4 +184,5 @@ private:
     std::array<FOLThumbListRole*, size_t(FOLDragSource::Count)> m_dragSources{};
     FOLGalleryRole* m_gallery = nullptr;
     FOLStoryBoardRole* m_storyBoard = nullptr;
+    FOLEffectsBoxRole* m_effectsBox = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "FOLController.h"
 #include "FOLDrawWindowController.h"
+#include "FOLEffectsBoxController.h"
+#include "FOLMainWindows.h"
 #include "FOLProgram.h"
 
 #include <QApplication>
@@ -11,5 +13,7 @@ int main(int argc, char* argv[])
     FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
         return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
     });
+    // The palettes: the effects box.
+    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) { FOLEffectsBoxController::install(windows); });
     return FOLRunFolianto(app, app.arguments());
 }

@@ -44,6 +44,7 @@ public:
     void setAlternateTitle(const QString& title) { m_alternateTitle = title; }
     void setHidden(bool hidden);
     void setBorder(bool border);
+    bool border() const { return m_bShowBorder; }
     void setRespondFlag(bool respond) { m_bRespondClickInONState = respond; }
     bool respondFlag() const { return m_bRespondClickInONState; }
     // The ordinary key equivalent, refused while disabled and for a radio button that is on.

@@ -1,0 +1,267 @@
+#include "FOLEffectsBoxController.h"
+
+#include "CDlgFXGlow.h"
+#include "CDlgFXOutline.h"
+#include "CPaintLine.h"
+#include "CPaintObj.h"
+#include "FOLController.h"
+#include "FOLEditPhotoController.h"
+#include "FOLEffectsShadow.h"
+#include "FOLFilterPhoto.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMainWindows.h"
+#include "FOLPanelBase.h"
+#include "FOLSteppedFields.h"
+#include "FOLuBitmapButton.h"
+#include "I_UI_Object_Info_Updater.h"
+#include "TECustomSlider.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct EffectSpec {
+    const char* strip;
+    const char* titleKey;
+    const char* tooltipKey;  // none for the bevel
+};
+const EffectSpec kEffects[] = {
+    {"EffectOutline", "Outline", "IDS_OUTLINE"}, {"EffectGlow", "Glow", "IDS_GLOW"},
+    {"EffectFilter", "Filter", "IDS_FILTER"},    {"EffectShadow", "Shadow", "IDS_SHADOW"},
+    {"EffectBevel", "Bevel", ""},                {"EffectRotate", "Rotate", "IDS_ROTATE"},
+};
+
+// The neutral values of every effect the box resets, written as one edit.
+void resetEffects(CPaintObj& object)
+{
+    object.m_bRotation = false;
+    object.setProperty(PROP_ROTATION_ANGLE, 0);
+    object.setProperty(PROP_SKEW_DELTA_X, 0);
+    object.setProperty(PROP_SKEW_DELTA_Y, 0);
+    if (object.m_iFlipH || object.m_iFlipV) {
+        object.m_iFlipH = false;
+        object.m_iFlipV = false;
+        object.notifyOutline();
+    }
+    object.setProperty(PROP_ALPHA_OPACITY, 100);
+    object.setProperty(PROP_ALPHA_SOFTNESS, 0);
+    object.setProperty(PROP_ALPHA_FEATHER, 0);
+    object.setProperty(PROP_BLUR_SHARP_AMOUNT, 0);
+    object.removeAllPropertiesOfObject(false);
+}
+
+} // namespace
+
+FOLEffectsBoxController* FOLEffectsBoxController::sharedEffectsBoxController()
+{
+    static FOLEffectsBoxController* box = new FOLEffectsBoxController;
+    return box;
+}
+
+void FOLEffectsBoxController::install(FOLMainWindows& windows)
+{
+    FOLEffectsBoxController* box = sharedEffectsBoxController();
+    windows.setEffectsBox(box, box);
+    // Until an object is selected the effects and the reset are out of reach.
+    box->enableButtons(false);
+    box->otlResetAll->setEnabled(false);
+    // Placed over the backdrop when it first shows, once the backdrop has its frame.
+    box->m_backdrop = windows.roles().window(FOLPanel::Backdrop);
+    box->m_gallery = windows.roles().window(FOLPanel::Gallery);
+    box->m_placed = false;
+}
+
+FOLEffectsBoxController::FOLEffectsBoxController()
+    : QWidget(nullptr, Qt::Tool)
+{
+    setObjectName(QStringLiteral("FOLEffectsBoxController"));
+    setWindowTitle(FOLPanelText("ID_MENU_EImgCtlOption_Effects"));
+    setAutoFillBackground(true);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor::fromRgbF(0.74f, 0.74f, 0.74f));
+    setPalette(grey);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    for (int e = 0; e < EffectCount; ++e) {
+        const EffectSpec& spec = kEffects[e];
+        const QString title = FOLPanelText(spec.titleKey);
+        FOLuBitmapButton::registerTextStrip(QString::fromLatin1(spec.strip), title, 24);
+        m_buttons[e] = new FOLuBitmapButton(QString::fromLatin1(spec.strip), this);
+        m_buttons[e]->setButtonType(FOLuBitmapButton::Radio);
+        m_buttons[e]->setMinimumSize(m_buttons[e]->sizeHint());
+        m_buttons[e]->setToolTip(FOLPanelText(spec.tooltipKey));
+        connect(m_buttons[e], &QAbstractButton::clicked, this, [this, e] { onEffectClicked(Effect(e)); });
+        row->addWidget(m_buttons[e]);
+    }
+    FOLuBitmapButton::registerTextStrip(QStringLiteral("EffectsResetAll"), FOLPanelText("IDS_RESET"), 24);
+    otlResetAll = new FOLuBitmapButton(QStringLiteral("EffectsResetAll"), this);
+    otlResetAll->setMinimumSize(otlResetAll->sizeHint());
+    otlResetAll->setToolTip(FOLPanelText("IDS_TOOLTIP_ROTATE_RESETALL"));
+    connect(otlResetAll, &QAbstractButton::clicked, this, &FOLEffectsBoxController::onBnClickedButReset);
+    row->addStretch();
+    row->addWidget(otlResetAll);
+    layout->addLayout(row);
+
+    m_stack = new QStackedWidget(this);
+    m_dlgOutline = new CDlgFXOutline(m_stack);
+    m_dlgGlow = new CDlgFXGlow(m_stack);
+    m_dlgFilterPhoto = new FOLFilterPhoto(m_stack);
+    m_dlgShadow = new FOLEffectsShadow(m_stack);
+    m_dlgEditPhoto = new FOLEditPhotoController(m_stack);
+    // The bevel has a button but no panel.
+    auto* bevel = new QWidget(m_stack);
+    for (QWidget* page : std::initializer_list<QWidget*>{m_dlgOutline, m_dlgGlow, m_dlgFilterPhoto, m_dlgShadow, bevel,
+                                                         m_dlgEditPhoto})
+        m_stack->addWidget(page);
+    layout->addWidget(m_stack);
+    onEffectClicked(Outline);
+}
+
+void FOLEffectsBoxController::placeOnBackdrop(const QRect& backdrop, int galleryHeight)
+{
+    adjustSize();
+    const QSize size = frameGeometry().size();
+    move(backdrop.right() + 1 - size.width(), backdrop.bottom() + 1 - (galleryHeight - 3) - size.height());
+    m_placed = true;
+}
+
+void FOLEffectsBoxController::showEvent(QShowEvent* event)
+{
+    if (!m_placed && m_backdrop)
+        placeOnBackdrop(m_backdrop->geometry(), m_gallery ? m_gallery->height() : 0);
+    QWidget::showEvent(event);
+    onUpdateReset();
+}
+
+void FOLEffectsBoxController::closeEvent(QCloseEvent* event)
+{
+    if (FOLController* controller = FOLController::sharedController())
+        controller->m_layoutFlags.m_bIsEffectsBoxVisible = false;
+    QWidget::closeEvent(event);
+}
+
+bool FOLEffectsBoxController::toggleEffectsWindow()
+{
+    if (isVisible()) {
+        hide();
+    } else {
+        show();
+        raise();
+    }
+    return isVisible();
+}
+
+void FOLEffectsBoxController::onEffectClicked(Effect effect)
+{
+    // A panel's field being edited gives its text up first.
+    if (effect != Bevel)
+        setFocus();
+    for (int e = 0; e < EffectCount; ++e) {
+        if (effect == Shadow && e == Bevel)
+            continue;
+        m_buttons[e]->setState(e == effect ? 1 : 0);
+    }
+    m_stack->setCurrentIndex(effect);
+}
+
+void FOLEffectsBoxController::setValue(CPaintObj* object)
+{
+    enableChildWindows(true);
+    m_dlgOutline->setValueOutline(object);
+    m_dlgGlow->setValue(object);
+    m_dlgShadow->setValue(object);
+    m_dlgFilterPhoto->setValue(object);
+    m_dlgEditPhoto->setValue(object);
+}
+
+void FOLEffectsBoxController::resetAllDlgValues()
+{
+    m_dlgOutline->setInitialValues();
+    m_dlgGlow->setInitialValues();
+    m_dlgFilterPhoto->setInitialValues();
+    m_dlgShadow->setInitialValues();
+    m_dlgEditPhoto->setInitialValues();
+}
+
+void FOLEffectsBoxController::deselect()
+{
+    resetAllDlgValues();
+    enableChildWindows(false);
+}
+
+void FOLEffectsBoxController::enableButtons(bool enable)
+{
+    for (FOLuBitmapButton* b : m_buttons)
+        b->setEnabled(enable);
+}
+
+void FOLEffectsBoxController::enableChildWindows(bool enable)
+{
+    enableButtons(enable);
+    for (FOLEffectPanel* panel : std::initializer_list<FOLEffectPanel*>{m_dlgOutline, m_dlgGlow, m_dlgFilterPhoto,
+                                                                        m_dlgEditPhoto, m_dlgShadow})
+        panel->enableControls(enable);
+}
+
+void FOLEffectsBoxController::onUpdateReset()
+{
+    const FOLPanelPage page = FOLPanelPage::current();
+    const bool enable = page.hasSelection() && page.editMode() != 1 && page.selection().back()->m_bPropertyApplied;
+    otlResetAll->setEnabled(enable);
+}
+
+void FOLEffectsBoxController::On_Object_Enter(const I_UI_Object_Info_Updater& updater, CPaintObj* object)
+{
+    // Lines have no effects.
+    if (!object || dynamic_cast<CPaintLine*>(object))
+        return;
+    setValue(object);
+    m_buttons[Outline]->setBorder(updater.m_bOutline);
+    m_buttons[Glow]->setBorder(updater.m_bGlow);
+    m_buttons[Filter]->setBorder(updater.m_bFilter);
+    m_buttons[Shadow]->setBorder(updater.m_bShadow);
+    m_buttons[Rotate]->setBorder(updater.m_bRotate);
+    onUpdateReset();
+}
+
+void FOLEffectsBoxController::On_Object_Leave(const I_UI_Object_Info_Updater& updater, CPaintObj* object)
+{
+    bool anyOn = false;
+    for (Effect e : {Glow, Filter, Shadow, Rotate})
+        anyOn = anyOn || m_buttons[e]->state() != 0;
+    if (!anyOn)
+        m_buttons[Outline]->setState(1);
+    const std::pair<Effect, bool> flags[] = {{Outline, updater.m_bOutline}, {Filter, updater.m_bFilter},
+                                             {Shadow, updater.m_bShadow},   {Glow, updater.m_bGlow},
+                                             {Rotate, updater.m_bRotate}};
+    for (const auto& [e, flag] : flags)
+        if (!flag)
+            m_buttons[e]->setBorder(false);
+    deselect();
+    if (object)
+        m_dlgFilterPhoto->enableFeather(object->m_bIsImage32Bit);
+    onUpdateReset();
+}
+
+void FOLEffectsBoxController::onBnClickedButReset()
+{
+    const int answer = FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FX_RESET_PROPERTIES")),
+                                              {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Error"));
+    if (answer != 0)
+        return;
+    if (!FOLPanelPage::current().view)
+        return;
+    resetAllDlgValues();
+    // One edit per object, whatever the number of panels it concerns.
+    FOLCommitOptions options;
+    options.changedFlag = FOLCommitOptions::Flag::BeforeSnapshot;
+    options.redraw = FOLCommitOptions::Redraw::None;
+    options.redrawViewAtEnd = true;
+    options.makeKey = false;
+    FOLCommitToSelection(options, resetEffects);
+}

@@ -1,0 +1,298 @@
+// The five effect panels of the effects box on a real page: a table of gestures per panel,
+// each checked for the values written to every selected object (and nothing else), the
+// undo steps it adds and what undo gives back.
+#include "CDlgFXGlow.h"
+#include "CDlgFXOutline.h"
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "CPaintText.h"
+#include "FOLDrawView.h"
+#include "FOLEditPhotoController.h"
+#include "FOLEffectsBoxController.h"
+#include "FOLEffectsShadow.h"
+#include "FOLFilterPhoto.h"
+#include "FOLSmallControls.h"
+#include "FOLSteppedFields.h"
+#include "FOLuBitmapButton.h"
+#include "TECustomSlider.h"
+#include "support/PanelHarness.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+using Panels = PanelHarness;
+
+TEST_F(Panels, FilterTable)
+{
+    FOLFilterPhoto& f = *box().filterPanel();
+    const std::vector<PanelCase> cases = {
+        {"opacity dragged to 40 on three objects", {0, 1, 3}, {}, [&] { dragSlider(f.opacity()->slider(), 40); },
+         {{PROP_ALPHA_OPACITY, 40}}, {}, 3},
+        {"softness typed 250 is taken as 100, and only softness is written", {0, 1},
+         [&] { photo()->setProperty(PROP_BLUR_SHARP_AMOUNT, 30); },
+         [&] {
+             type(f.softness()->field(), "250");
+             EXPECT_EQ(f.softness()->field()->text(), "100");
+         },
+         {{PROP_ALPHA_SOFTNESS, 100}}, {}, 2},
+        {"blur typed -40", {1}, {}, [&] { type(f.blurSharp()->field(), "-40"); }, {{PROP_BLUR_SHARP_AMOUNT, -40}}, {}, 1},
+        {"a right-click on the blur knob writes 0 at once", {0, 1},
+         [&] { rect()->setProperty(PROP_BLUR_SHARP_AMOUNT, 25); }, [&] { rightClickKnob(f.blurSharp()->slider()); },
+         {{PROP_BLUR_SHARP_AMOUNT, 0}}, {}, 2},
+        {"reset writes the neutral values, one edit each", {0, 1},
+         [&] {
+             photo()->setProperty(PROP_ALPHA_OPACITY, 30);
+             photo()->setProperty(PROP_ALPHA_FEATHER, 20);
+             rect()->setProperty(PROP_BLUR_SHARP_AMOUNT, -10);
+         },
+         [&] { click(f.resetButton()); },
+         {{PROP_ALPHA_OPACITY, 100}, {PROP_ALPHA_SOFTNESS, 0}, {PROP_ALPHA_FEATHER, 0}, {PROP_BLUR_SHARP_AMOUNT, 0}}, {}, 2},
+    };
+    for (const PanelCase& c : cases)
+        run(c);
+}
+
+TEST_F(Panels, FilterDragMovesOnlyThePanelAndOutOfRangeTypingChangesNothing)
+{
+    FOLFilterPhoto& f = *box().filterPanel();
+    clickSelect({rect(), photo()});
+    const auto before = states();
+    const int steps = undoSteps();
+    TECustomSlider* s = f.opacity()->slider();
+    s->setValue(55);  // the knob moves; the mouse is still down
+    EXPECT_EQ(f.opacity()->field()->text(), "55");
+    EXPECT_TRUE(states() == before);
+    // A value outside the range that reaches the field is ignored.
+    f.blurSharp()->field()->setText("-150");
+    emit f.blurSharp()->field()->action();
+    EXPECT_EQ(f.blurSharp()->value(), 0);
+    EXPECT_TRUE(states() == before);
+    EXPECT_EQ(undoSteps(), steps);
+    // Without a page a slider moves the panel only.
+    view().select(nullptr, false);
+    dragSlider(s, 70);
+    EXPECT_EQ(f.opacity()->value(), 70);
+    EXPECT_EQ(undoSteps(), steps);
+}
+
+TEST_F(Panels, FilterEnablesWhatTheObjectHas)
+{
+    FOLFilterPhoto& f = *box().filterPanel();
+    // A shape without opacity has nothing to blur; the feather follows the alpha channel.
+    rect()->setProperty(PROP_ALPHA_OPACITY, 0);
+    rect()->m_bIsImage32Bit = true;
+    clickSelect({rect()});
+    EXPECT_FALSE(f.blurSharp()->slider()->isEnabled());
+    EXPECT_FALSE(f.softness()->field()->isEnabled());
+    EXPECT_TRUE(f.feather()->slider()->isEnabled());
+    EXPECT_TRUE(f.opacity()->slider()->isEnabled());
+    photo()->m_bIsImage32Bit = false;
+    clickSelect({photo()});
+    EXPECT_TRUE(f.blurSharp()->slider()->isEnabled());
+    EXPECT_TRUE(f.softness()->slider()->isEnabled());
+    EXPECT_FALSE(f.feather()->slider()->isEnabled());
+}
+
+TEST_F(Panels, GlowTable)
+{
+    CDlgFXGlow& g = *box().glowPanel();
+    const QColor green = QColor::fromRgbF(0, 1, 0, 1);
+    const std::vector<PanelCase> cases = {
+        {"inner size dragged to 20", {0, 1}, {}, [&] { dragSlider(g.channel(PROP_INNER_GLOW_SIZE)->slider(), 20); },
+         {{PROP_INNER_GLOW_SIZE, 20}}, {}, 2},
+        {"outer spread typed 50 writes only the outer spread", {0, 1},
+         [&] { photo()->setProperty(PROP_INNER_GLOW_SIZE, 12); },
+         [&] { type(g.channel(PROP_OUTER_GLOW_SPREAD)->field(), "50"); }, {{PROP_OUTER_GLOW_SPREAD, 50}}, {}, 2},
+        {"a right-click on a spread knob writes 100", {1}, [&] { photo()->setProperty(PROP_INNER_GLOW_SPREAD, 40); },
+         [&] { rightClickKnob(g.channel(PROP_INNER_GLOW_SPREAD)->slider()); }, {{PROP_INNER_GLOW_SPREAD, 100}}, {}, 1},
+        {"an accepted inner colour", {0, 1}, {}, [&] { acceptColor(green); click(g.colorButton(true)); }, {},
+         {{PROP_INNER_GLOW_COLOR, green}}, 2},
+        {"a cancelled colour changes nothing", {0, 1}, {}, [&] { cancelColorDialog(); click(g.colorButton(false)); }, {},
+         {}, 0},
+        {"the outer reset leaves the inner glow", {1},
+         [&] {
+             photo()->setProperty(PROP_OUTER_GLOW_SIZE, 30);
+             photo()->setProperty(PROP_INNER_GLOW_SIZE, 7);
+         },
+         [&] { click(g.resetButton(false)); },
+         {{PROP_OUTER_GLOW_SIZE, 0}, {PROP_OUTER_GLOW_SPREAD, 100}, {PROP_OUTER_GLOW_OPACITY, 100}}, {}, 1},
+    };
+    for (const PanelCase& c : cases)
+        run(c);
+    EXPECT_EQ(m_controller->getPrefrenceInfo("PreviousColorInnerGlow").value<QColor>(), green);
+    EXPECT_FALSE(m_controller->getPrefrenceInfo("PreviousColorOuterGlow").isValid());
+}
+
+TEST_F(Panels, GlowInCropModeFlagsButRecordsNothing)
+{
+    CDlgFXGlow& g = *box().glowPanel();
+    clickSelect({rect(), photo()});
+    page()->setEditMode(FOLDocument::kEditModeCrop);
+    rect()->m_bValueChanged = false;
+    const int steps = undoSteps();
+    dragSlider(g.channel(PROP_INNER_GLOW_OPACITY)->slider(), 60);
+    EXPECT_EQ(undoSteps(), steps);
+    EXPECT_TRUE(rect()->m_bValueChanged);
+    EXPECT_EQ(rect()->getIntPropertyValue(PROP_INNER_GLOW_OPACITY), 100);
+    page()->setEditMode(FOLDocument::kEditModeNormal);
+}
+
+TEST_F(Panels, OutlineTable)
+{
+    CDlgFXOutline& o = *box().outlinePanel();
+    const QColor orange(255, 128, 0);
+    const std::vector<PanelCase> cases = {
+        {"outer thickness dragged to 12", {0, 1}, {},
+         [&] { dragSlider(o.channel(PROP_OUTER_OUTLINE_SIZE)->slider(), 12); }, {{PROP_OUTER_OUTLINE_SIZE, 12}}, {}, 2},
+        {"centre opacity typed 40 writes only that opacity", {0, 1},
+         [&] { rect()->setProperty(PROP_INNER_OUTLINE_SIZE, 9); },
+         [&] { type(o.channel(PROP_CENTER_OUTLINE_OPACITY)->field(), "40"); }, {{PROP_CENTER_OUTLINE_OPACITY, 40}}, {}, 2},
+        {"an accepted inner colour on three objects", {0, 1, 3}, {},
+         [&] { acceptColor(orange); click(o.colorButton(CDlgFXOutline::Inside)); }, {},
+         {{PROP_INNER_OUTLINE_COLOR, orange}}, 3},
+        {"a cancelled colour changes nothing", {0, 1}, {},
+         [&] { cancelColorDialog(); click(o.colorButton(CDlgFXOutline::Outside)); }, {}, {}, 0},
+        {"the centre reset keeps the colour", {1},
+         [&] {
+             photo()->setProperty(PROP_CENTER_OUTLINE_SIZE, 5);
+             photo()->setProperty(PROP_CENTER_OUTLINE_OPACITY, 50);
+         },
+         [&] { click(o.resetButton(CDlgFXOutline::Center)); },
+         {{PROP_CENTER_OUTLINE_SIZE, 0}, {PROP_CENTER_OUTLINE_OPACITY, 100}}, {}, 1},
+    };
+    for (const PanelCase& c : cases)
+        run(c);
+    EXPECT_EQ(m_controller->getPrefrenceInfo("PrevInnerOutLineColor").value<QColor>(), orange);
+}
+
+TEST_F(Panels, OutlineDefaultsAreStoredWhenMissing)
+{
+    CDlgFXOutline& o = *box().outlinePanel();
+    o.setInitialValues();
+    EXPECT_EQ(o.color(CDlgFXOutline::Outside), QColor::fromRgbF(0, 0, 0, 1));
+    EXPECT_EQ(m_controller->getPrefrenceInfo("DefaultOutsideOutlineColor").value<QColor>(), QColor::fromRgbF(0, 0, 0, 1));
+    EXPECT_EQ(m_controller->getPrefrenceInfo("DefaultCenterOutlineColor").value<QColor>(), QColor::fromRgbF(0, 0, 1, 1));
+}
+
+TEST_F(Panels, RotateTable)
+{
+    FOLEditPhotoController& r = *box().dlgEditPhoto();
+    auto z = [&] { return r.axis(FOLEditPhotoController::Z); };
+    auto x = [&] { return r.axis(FOLEditPhotoController::X); };
+    auto turnFrom = [&](int start, FOLEditPhotoController::Button b, int result) {
+        return PanelCase{"turn from " + std::to_string(start), {1},
+                         [this, start] {
+                             photo()->m_bRotation = true;
+                             photo()->setProperty(PROP_ROTATION_ANGLE, start);
+                         },
+                         [&r, b] { click(r.button(b)); }, {{PROP_ROTATION_ANGLE, result}}, {}, 1, {{"rotation", true}}};
+    };
+    const std::vector<PanelCase> cases = {
+        {"Z dragged to 45", {0, 1}, {}, [&] { dragSlider(z()->slider(), 45); }, {{PROP_ROTATION_ANGLE, 45}}, {}, 2,
+         {{"rotation", true}}},
+        {"released where every object already is: no step", {0, 1}, {}, [&] { dragSlider(z()->slider(), 0); }, {}, {}, 0},
+        {"Z typed 500 writes 180", {1}, {}, [&] { type(z()->field(), "500"); }, {{PROP_ROTATION_ANGLE, 180}}, {}, 1,
+         {{"rotation", true}}},
+        {"Z typed 0 on a turned photo clears the rotation flag", {1},
+         [&] {
+             photo()->m_bRotation = true;
+             photo()->setProperty(PROP_ROTATION_ANGLE, 30);
+         },
+         [&] { type(z()->field(), "0"); }, {{PROP_ROTATION_ANGLE, 0}}, {}, 1, {{"rotation", false}}},
+        {"X typed -120 writes -90 and only X", {1},
+         [&] {
+             photo()->m_bRotation = true;
+             photo()->setProperty(PROP_ROTATION_ANGLE, 20);
+         },
+         [&] { type(x()->field(), "-120"); }, {{PROP_SKEW_DELTA_X, -90}}, {}, 1, {{"rotation", true}}},
+        turnFrom(120, FOLEditPhotoController::CW, -150),
+        turnFrom(-120, FOLEditPhotoController::CCW, 150),
+        turnFrom(90, FOLEditPhotoController::CW, 180),
+        turnFrom(180, FOLEditPhotoController::CW, -90),
+        turnFrom(-90, FOLEditPhotoController::CCW, -180),
+        {"flipping twice restores the flag in two steps", {1}, {},
+         [&] {
+             click(r.flipButton(true));
+             click(r.flipButton(true));
+         },
+         {}, {}, 2, {{"flipH", false}}},
+        {"the flip reset of an unflipped object still records a step", {0}, {},
+         [&] { click(r.button(FOLEditPhotoController::ResetFlip)); }, {}, {}, 1},
+    };
+    for (const PanelCase& c : cases)
+        run(c);
+}
+
+TEST_F(Panels, RotateSlidersShowTheTiltsAndShapesCannotTilt)
+{
+    FOLEditPhotoController& r = *box().dlgEditPhoto();
+    FOLValueChannel* x = r.axis(FOLEditPhotoController::X);
+    clickSelect({photo()});
+    EXPECT_EQ(x->slider()->value(), 90);
+    EXPECT_EQ(x->field()->text(), "0");
+    x->slider()->setValue(0);
+    EXPECT_EQ(x->field()->text(), "90");
+    x->slider()->setValue(180);
+    EXPECT_EQ(x->field()->text(), "-90");
+    rightClickKnob(x->slider());
+    EXPECT_EQ(x->value(), 0);
+    EXPECT_TRUE(x->slider()->isEnabled());
+    clickSelect({rect(), photo()});
+    EXPECT_FALSE(x->slider()->isEnabled());
+    EXPECT_FALSE(r.axis(FOLEditPhotoController::Y)->field()->isEnabled());
+}
+
+TEST_F(Panels, ShadowTable)
+{
+    FOLEffectsShadow& s = *box().shadowPanel();
+    const QColor purple(128, 0, 128);
+    auto direction = [&](int tag, int code) {
+        return PanelCase{"direction button " + std::to_string(tag), {0, 1}, {}, [&s, tag] { click(s.directionButton(tag)); },
+                         {{PROP_SHADOW_DIRECTION, code}}, {}, 2, {{"shadowRecord", true}}};
+    };
+    const std::vector<PanelCase> cases = {
+        {"softness dragged to 150", {0, 1}, {}, [&] { dragSlider(s.channel(PROP_SHADOW_SOFTNESS)->slider(), 150); },
+         {{PROP_SHADOW_SOFTNESS, 150}}, {}, 2, {{"shadowRecord", true}}},
+        {"opacity typed 250 writes 100", {1}, [&] { photo()->setProperty(PROP_SHADOW_OPACITY, 40); },
+         [&] { type(s.channel(PROP_SHADOW_OPACITY)->field(), "250"); }, {{PROP_SHADOW_OPACITY, 100}}, {}, 1},
+        direction(8, 6),
+        direction(9, 0),
+        direction(1, 7),
+        {"an accepted colour", {0, 1}, {}, [&] { acceptColor(purple); click(s.colorButton()); }, {},
+         {{PROP_SHADOW_COLOR, purple}}, 2},
+        {"a cancelled colour changes nothing", {0, 1}, {}, [&] { cancelColorDialog(); click(s.colorButton()); }, {}, {}, 0},
+        {"reset on an object without a shadow makes one holding the defaults", {1}, {}, [&] { click(s.resetButton()); },
+         {{PROP_SHADOW_DEPTH, 0}, {PROP_SHADOW_SOFTNESS, 0}, {PROP_SHADOW_OPACITY, 100}, {PROP_SHADOW_DIRECTION, 3}}, {}, 1,
+         {{"shadowRecord", true}}},
+    };
+    for (const PanelCase& c : cases)
+        run(c);
+    EXPECT_EQ(s.channel(PROP_SHADOW_OPACITY)->slider()->value(), 100);
+    // The colour last chosen is the colour of a shadow made later.
+    EXPECT_EQ(m_controller->getPrefrenceInfo("PreviousColorForShadow").value<QColor>(), purple);
+    clickSelect({text()});
+    dragSlider(s.channel(PROP_SHADOW_DEPTH)->slider(), 10);
+    EXPECT_EQ(text()->getColorPropertyValue(PROP_SHADOW_COLOR), purple);
+}
+
+TEST_F(Panels, ShadowPanelOfATransparentShapeIsDisabledAndSouthEastIsTheDefault)
+{
+    FOLEffectsShadow& s = *box().shadowPanel();
+    s.setInitialValues();
+    EXPECT_EQ(s.directionButton(4)->state(), 1);  // south-east
+    rect()->setProperty(PROP_ALPHA_OPACITY, 0);
+    clickSelect({rect()});
+    EXPECT_FALSE(s.channel(PROP_SHADOW_DEPTH)->slider()->isEnabled());
+    EXPECT_FALSE(s.directionButton(1)->isEnabled());
+    // In crop mode a depth is not written.
+    clickSelect({photo()});
+    page()->setEditMode(FOLDocument::kEditModeCrop);
+    const int steps = undoSteps();
+    dragSlider(s.channel(PROP_SHADOW_DEPTH)->slider(), 40);
+    EXPECT_EQ(undoSteps(), steps);
+    EXPECT_EQ(photo()->getIntPropertyValue(PROP_SHADOW_DEPTH), 0);
+    page()->setEditMode(FOLDocument::kEditModeNormal);
+}
+
+} // namespace

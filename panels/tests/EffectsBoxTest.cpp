@@ -1,0 +1,210 @@
+// The effects box in the album designer: what a selection shows and highlights, the reset
+// of every effect, the Effects menu command, and a look at each panel.
+#include "CDlgFXGlow.h"
+#include "CDlgFXOutline.h"
+#include "CPaintLine.h"
+#include "CPaintMultiLineText.h"
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "FOLDrawView.h"
+#include "FOLEditPhotoController.h"
+#include "FOLEffectsBoxController.h"
+#include "FOLEffectsShadow.h"
+#include "FOLFilterPhoto.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMenuBars.h"
+#include "FOLSteppedFields.h"
+#include "FOLuBitmapButton.h"
+#include "TECustomSlider.h"
+#include "support/PanelHarness.h"
+
+#include <QAction>
+#include <QStackedWidget>
+
+namespace {
+
+using Box = FOLEffectsBoxController;
+using EffectsBox = PanelHarness;
+
+// The effect buttons that carry their highlight.
+std::vector<Box::Effect> highlighted(Box& box)
+{
+    std::vector<Box::Effect> on;
+    for (Box::Effect e : {Box::Outline, Box::Glow, Box::Filter, Box::Shadow, Box::Rotate}) {
+        // The highlight is the button's border strip.
+        if (box.effectButton(e)->border())
+            on.push_back(e);
+    }
+    return on;
+}
+
+TEST_F(EffectsBox, SelectionsHighlightLoadAndClearThePanels)
+{
+    Box& b = box();
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::vector<Box::Effect> highlights;
+        bool resetAllEnabled;
+    };
+    const std::vector<Case> cases = {
+        {"outer outline and shadow",
+         [&] {
+             photo()->setProperty(PROP_OUTER_OUTLINE_SIZE, 5);
+             photo()->setProperty(PROP_SHADOW_DEPTH, 8);
+         },
+         {Box::Outline, Box::Shadow}, true},
+        {"flipped without a rotation record", [&] { photo()->m_iFlipH = true; }, {Box::Rotate}, true},
+        {"only a colour adjustment", [&] { photo()->setProperty(PROP_COLOR_RED, 20); }, {}, true},
+        {"glow and blur", [&] {
+             photo()->setProperty(PROP_INNER_GLOW_SIZE, 10);
+             photo()->setProperty(PROP_BLUR_SHARP_AMOUNT, -5);
+         },
+         {Box::Glow, Box::Filter}, true},
+        {"nothing", [] {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view().select(nullptr, false);
+        auto saved = photo()->Clone1();
+        c.prepare();
+        clickSelect({photo()});
+        EXPECT_EQ(highlighted(b), c.highlights);
+        EXPECT_EQ(b.otlResetAllButton()->isEnabled(), c.resetAllEnabled);
+        EXPECT_TRUE(b.effectButton(Box::Glow)->isEnabled());
+        EXPECT_TRUE(b.shadowPanel()->channel(PROP_SHADOW_DEPTH)->slider()->isEnabled());
+        EXPECT_EQ(b.outlinePanel()->channel(PROP_OUTER_OUTLINE_SIZE)->value(),
+                  photo()->getIntPropertyValue(PROP_OUTER_OUTLINE_SIZE));
+        // Deselecting clears the highlights and the panels and disables them.
+        view().select(nullptr, false);
+        EXPECT_TRUE(highlighted(b).empty());
+        EXPECT_FALSE(b.effectButton(Box::Glow)->isEnabled());
+        EXPECT_FALSE(b.shadowPanel()->channel(PROP_SHADOW_DEPTH)->slider()->isEnabled());
+        EXPECT_EQ(b.shadowPanel()->channel(PROP_SHADOW_DEPTH)->value(), 0);
+        photo()->retrieveData1(*saved);
+    }
+    // With no other effect button on, deselecting turns the outline button on.
+    EXPECT_EQ(b.effectButton(Box::Outline)->state(), 1);
+}
+
+TEST_F(EffectsBox, LinesLeaveTheBoxAndTextBlocksResetIt)
+{
+    Box& b = box();
+    rect()->setProperty(PROP_SHADOW_DEPTH, 12);
+    clickSelect({rect()});
+    ASSERT_EQ(b.shadowPanel()->channel(PROP_SHADOW_DEPTH)->value(), 12);
+    const std::vector<Box::Effect> rectHighlights = highlighted(b);
+    ASSERT_NE(std::find(rectHighlights.begin(), rectHighlights.end(), Box::Shadow), rectHighlights.end());
+    // A line's selection report does not touch the box's panels or highlights.
+    line()->Select(false);
+    EXPECT_EQ(b.shadowPanel()->channel(PROP_SHADOW_DEPTH)->value(), 12);
+    EXPECT_EQ(highlighted(b), rectHighlights);
+    // A text block loads the panels and at once resets and disables them.
+    clickSelect({block()});
+    EXPECT_EQ(b.shadowPanel()->channel(PROP_SHADOW_DEPTH)->value(), 0);
+    EXPECT_FALSE(b.filterPanel()->opacity()->slider()->isEnabled());
+    EXPECT_FALSE(b.effectButton(Box::Outline)->isEnabled());
+}
+
+TEST_F(EffectsBox, ResetAllGivesEachObjectOneEditAndKeepsMaskFrameAndColour)
+{
+    const std::string mask = photo()->getStringPropertyValue(PROP_ALPHA_MASK_FILE);
+    for (CPaintObj* o : {static_cast<CPaintObj*>(rect()), static_cast<CPaintObj*>(photo())}) {
+        o->setProperty(PROP_OUTER_GLOW_SIZE, 40);
+        o->setProperty(PROP_SHADOW_DEPTH, 9);
+        o->setProperty(PROP_CENTER_OUTLINE_SIZE, 3);
+        o->setProperty(PROP_ALPHA_OPACITY, 60);
+        o->setProperty(PROP_COLOR_GREEN, 15);
+        o->m_iFlipV = true;
+    }
+    photo()->m_bRotation = true;
+    photo()->setProperty(PROP_ROTATION_ANGLE, 30);
+    photo()->setProperty(PROP_SKEW_DELTA_X, 10);
+    clickSelect({rect(), photo()});
+    const auto before = states();
+    const int steps = undoSteps();
+    ASSERT_TRUE(box().otlResetAllButton()->isEnabled());
+
+    // "No" changes nothing.
+    FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 1; });
+    click(box().otlResetAllButton());
+    EXPECT_EQ(undoSteps(), steps);
+    FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
+    click(box().otlResetAllButton());
+    EXPECT_EQ(undoSteps() - steps, 2);
+    for (CPaintObj* o : {static_cast<CPaintObj*>(rect()), static_cast<CPaintObj*>(photo())}) {
+        EXPECT_FALSE(o->glowData());
+        EXPECT_FALSE(o->shadowData());
+        EXPECT_FALSE(o->centerOutlineData());
+        EXPECT_FALSE(o->rotationData());
+        EXPECT_FALSE(o->m_iFlipV);
+        EXPECT_FALSE(o->m_bRotation);
+        EXPECT_EQ(o->getIntPropertyValue(PROP_ALPHA_OPACITY), 100);
+        EXPECT_EQ(o->getIntPropertyValue(PROP_SKEW_DELTA_X), 0);
+        EXPECT_EQ(o->getIntPropertyValue(PROP_COLOR_GREEN), 15);  // colour adjustments stay
+    }
+    EXPECT_EQ(photo()->getStringPropertyValue(PROP_ALPHA_MASK_FILE), mask);
+    EXPECT_EQ(box().glowPanel()->channel(PROP_OUTER_GLOW_SIZE)->value(), 0);
+    undoAndExpect(2, before);
+}
+
+TEST_F(EffectsBox, EffectButtonsShowTheirPanelAndTheMenuTogglesTheBox)
+{
+    Box& b = box();
+    clickSelect({photo()});
+    const struct {
+        Box::Effect effect;
+        QWidget* panel;
+    } pages[] = {{Box::Glow, b.glowPanel()}, {Box::Filter, b.filterPanel()}, {Box::Shadow, b.shadowPanel()},
+                 {Box::Rotate, b.dlgEditPhoto()}, {Box::Outline, b.outlinePanel()}};
+    for (const auto& p : pages) {
+        click(b.effectButton(p.effect));
+        EXPECT_EQ(b.panelStack()->currentWidget(), p.panel);
+        EXPECT_EQ(b.effectButton(p.effect)->state(), 1);
+    }
+    // The shadow button leaves an "on" bevel button alone.
+    click(b.effectButton(Box::Bevel));
+    click(b.effectButton(Box::Shadow));
+    EXPECT_EQ(b.effectButton(Box::Bevel)->state(), 1);
+    EXPECT_EQ(b.effectButton(Box::Outline)->state(), 0);
+
+    QAction* effects = m_windows->menus().commandAction("onEffectsMenuClk:");
+    ASSERT_TRUE(effects);
+    const bool shown = b.isVisible();
+    effects->trigger();
+    EXPECT_NE(b.isVisible(), shown);
+    EXPECT_EQ(m_controller->m_layoutFlags.m_bIsEffectsBoxVisible, b.isVisible());
+    if (b.isVisible()) {
+        // At the backdrop's right edge, just above its bottom (no gallery is open).
+        const QRect backdrop = m_windows->roles().window(FOLPanel::Backdrop)->geometry();
+        EXPECT_EQ(b.frameGeometry().right(), backdrop.right());
+        EXPECT_EQ(b.frameGeometry().bottom(), backdrop.bottom() + 3);
+    }
+    effects->trigger();
+    EXPECT_EQ(b.isVisible(), shown);
+    EXPECT_EQ(b.windowFlags() & Qt::Tool, Qt::Tool);
+}
+
+TEST_F(EffectsBox, EachPanelLooksRight)
+{
+    Box& b = box();
+    photo()->setProperty(PROP_SHADOW_DEPTH, 20);
+    photo()->setProperty(PROP_INNER_GLOW_SIZE, 30);
+    photo()->setProperty(PROP_OUTER_OUTLINE_SIZE, 4);
+    clickSelect({photo()});
+    const struct {
+        Box::Effect effect;
+        const char* name;
+    } pages[] = {{Box::Outline, "outline"}, {Box::Glow, "glow"}, {Box::Filter, "filter"}, {Box::Shadow, "shadow"},
+                 {Box::Rotate, "rotate"}};
+    for (const auto& p : pages) {
+        click(b.effectButton(p.effect));
+        const QImage image = grab(&b, QStringLiteral("effects-box-%1").arg(QLatin1String(p.name)));
+        ASSERT_FALSE(image.isNull());
+        // The palette's grey shows at a corner of the box.
+        const QColor corner = image.pixelColor(image.width() - 2, image.height() - 2);
+        EXPECT_NEAR(corner.redF(), 0.74, 0.02) << p.name;
+    }
+}
+
+} // namespace

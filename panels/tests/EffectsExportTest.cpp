@@ -1,0 +1,145 @@
+// From the panels to the lab's page image: a demo-album photo is given a glow, a shadow
+// and a turn through the effects box, the page is saved and rendered by Outpress, and the
+// effects show; undone, saved and rendered again, the page is what it was.
+#include "CDlgFXGlow.h"
+#include "CPaintPhoto.h"
+#include "FOLDrawView.h"
+#include "FOLXmlArchiver.h"
+#include "FOLEditPhotoController.h"
+#include "FOLEffectsBoxController.h"
+#include "FOLEffectsShadow.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLQImageBridge.h"
+#include "FOLuBitmapButton.h"
+#include "support/PanelHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+class EffectsExport : public PanelHarness {
+protected:
+    void SetUp() override
+    {
+        PanelHarness::SetUp();
+        // The demo page as the album holds it; the lab's image at the page's own resolution.
+        page()->getObjects() = m_demoObjects;
+        QFile settings(QString::fromStdString((m_app / "Settings" / "Default_Settings.xml").string()));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write("<defaultsettings><ExportDPI>100</ExportDPI></defaultsettings>");
+    }
+
+    // A page file rendered into the lab's image.
+    QImage render(const QString& pageFile, const QString& name)
+    {
+        const QString out = QString::fromStdString((m_app / "Temp").string()) + "/" + name + ".qvz";
+        QProcess outpress;
+        outpress.start(QString::fromStdString((m_app / "Outpress").string()), {pageFile, out, "Export"});
+        EXPECT_TRUE(outpress.waitForFinished(120000));
+        EXPECT_EQ(outpress.exitCode(), 0) << outpress.readAllStandardError().toStdString();
+        auto bitmap = FOLMacCMBitmap::fromFile(out.toStdString(), FOLImagePassword().c_str(), false);
+        if (!bitmap)
+            return {};
+        QImage image = FOLImageFromBitmap(*bitmap).convertToFormat(QImage::Format_RGB888);
+        QDir().mkpath(QStringLiteral("grabs"));
+        image.save(QStringLiteral("grabs/export-%1.png").arg(name));
+        return image;
+    }
+
+    // The page's own save, which also ends its history.
+    void save()
+    {
+        std::string error;
+        ASSERT_TRUE(page()->onFileSave(error)) << error;
+    }
+    // The page as it stands written by the page writer beside its file, its history kept.
+    QString saveCopy(const QString& name)
+    {
+        const QString path = QFileInfo(page()->fileURL()).dir().filePath(name);
+        std::string error;
+        EXPECT_TRUE(FOLArchiver().archivePage(path.toStdString(), page(), &error)) << error;
+        return path;
+    }
+};
+
+// How many pixels of a region differ by more than `by` in some channel.
+int differing(const QImage& a, const QImage& b, const QRect& region, int by)
+{
+    int n = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) > by || std::abs(p.green() - q.green()) > by ||
+                std::abs(p.blue() - q.blue()) > by)
+                ++n;
+        }
+    return n;
+}
+
+int countPixels(const QImage& image, const QRect& region, const std::function<bool(const QColor&)>& test)
+{
+    int n = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            n += test(image.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+
+TEST_F(EffectsExport, GlowShadowAndTurnReachTheLabImageAndUndoTakesThemAway)
+{
+    // The largest photo of the page that is not its background.
+    CPaintPhoto* photo = nullptr;
+    for (const auto& o : page()->getObjects())
+        if (auto* p = dynamic_cast<CPaintPhoto*>(o.get()); p && !p->m_bSetAsBG && p->m_nPaintImg == 0 &&
+                                                           (!photo || p->getPosition().size.width > photo->getPosition().size.width))
+            photo = p;
+    ASSERT_TRUE(photo);
+    // Start from a photo without effects, as the page file holds it.
+    ASSERT_EQ(photo->getIntPropertyValue(PROP_ROTATION_ANGLE), 0);
+    ASSERT_EQ(photo->getIntPropertyValue(PROP_OUTER_GLOW_SIZE), 0);
+    const QString pageFile = page()->fileURL();
+    const QImage before = render(pageFile, "before");
+    ASSERT_FALSE(before.isNull());
+
+    clickSelect({photo});
+    const int steps = undoSteps();
+    FOLEffectsBoxController& b = box();
+    click(b.effectButton(FOLEffectsBoxController::Glow));
+    dragSlider(b.glowPanel()->channel(PROP_OUTER_GLOW_SIZE)->slider(), 30);
+    click(b.effectButton(FOLEffectsBoxController::Shadow));
+    type(b.shadowPanel()->channel(PROP_SHADOW_DEPTH)->field(), "25");
+    click(b.effectButton(FOLEffectsBoxController::Rotate));
+    type(b.dlgEditPhoto()->axis(FOLEditPhotoController::Z)->field(), "20");
+    ASSERT_EQ(undoSteps() - steps, 3);
+    const QImage with = render(saveCopy("effects.xpg"), "effects");
+    ASSERT_EQ(with.size(), before.size());
+
+    // Page pixels (origin at the centre) to the image's pixels at 100 DPI, the page's own.
+    const FOLRect r = photo->getBaseRect();
+    const QPoint centre(before.width() / 2, before.height() / 2);
+    const QRect around = QRect(QPoint(int(r.origin.x) - 60, int(r.origin.y) - 60) + centre,
+                               QSize(int(r.size.width) + 120, int(r.size.height) + 120))
+                             .intersected(before.rect());
+    // The photo's surroundings changed a lot: turned, glowing and casting a shadow.
+    EXPECT_GT(differing(before, with, around, 40), around.width() * around.height() / 10);
+    // The default outer glow is red; the shadow is black.
+    auto red = [](const QColor& c) { return c.red() > 170 && c.green() < 90 && c.blue() < 90; };
+    auto dark = [](const QColor& c) { return c.lightness() < 150 && c.saturation() < 40; };
+    EXPECT_GT(countPixels(with, around, red), countPixels(before, around, red) + 200);
+    EXPECT_GT(countPixels(with, around, dark), countPixels(before, around, dark) + 200);
+
+    // Undone, saved and rendered again: the page image is the one before.
+    for (int i = 0; i < 3; ++i)
+        view().onEditUndo();
+    EXPECT_EQ(photo->getIntPropertyValue(PROP_ROTATION_ANGLE), 0);
+    EXPECT_FALSE(photo->m_bRotation);
+    save();
+    const QImage after = render(pageFile, "undone");
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_LT(differing(before, after, before.rect(), 24), before.width() * before.height() / 1000);
+}
+
+} // namespace
