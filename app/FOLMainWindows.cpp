@@ -521,10 +521,12 @@ bool FOLMainWindows::runSaveAsPanel(CAlbumManager& album)
 
 void FOLMainWindows::showPrefsDlg()
 {
-    if (!m_preferences)
+    if (!m_preferences) {
         // Transient to the backdrop, so that a click on the backdrop never buries it.
         m_preferences = std::make_unique<FOLMacPreferencesController>(m_controller.profileStore(),
                                                                       m_controller.getApplicationPath(), m_backdrop);
+        m_preferences->setSystemReportHandler([this] { m_controller.onClickSystemReport(); });
+    }
     m_preferences->showPreferences();
 }
 

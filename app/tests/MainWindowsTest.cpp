@@ -9,6 +9,7 @@
 #include "WindowTestApplication.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -137,6 +138,11 @@ TEST_F(MainWindowsTest, PreferencesOpenFromTheMenu)
     ASSERT_NE(windows->preferencesWindow(), nullptr);
     EXPECT_TRUE(windows->preferencesWindow()->isVisible());
     EXPECT_EQ(controller->getProfileInt("Preferences", "UndoLevel", -1), 10);
+    // Its system report button makes the crash report and says where it went.
+    QPushButton* report = windows->preferencesWindow()->otlSystemReport;
+    ASSERT_TRUE(report->isEnabled());
+    report->click();
+    EXPECT_EQ(asked, QStringList({FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_SYSTEMREPORT"))}));
 }
 
 TEST(SplashPicture, VersionIsDrawnIntoThePicture)
