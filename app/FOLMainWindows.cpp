@@ -208,10 +208,12 @@ void FOLMainWindows::bringForward()
     front->activateWindow();
 }
 
+// These windows are transient to the backdrop, so that a click on the backdrop never buries
+// them.
 void FOLMainWindows::showAboutDlg()
 {
     if (!m_about)
-        m_about = std::make_unique<FOLMacAboutDlg>();
+        m_about = std::make_unique<FOLMacAboutDlg>(m_backdrop);
     m_about->showAbout(m_controller.getApplicationPath(), QString::fromStdString(m_controller.applicationVersion()));
 }
 
@@ -219,14 +221,15 @@ void FOLMainWindows::showRefreshWindow()
 {
     if (!m_refresh)
         m_refresh = std::make_unique<FOLRefreshProjectWindow>(
-            [this](const FOLController::FOLProgress& progress) { m_controller.StartRefreshprojectprocess(progress); });
+            [this](const FOLController::FOLProgress& progress) { m_controller.StartRefreshprojectprocess(progress); },
+            m_backdrop);
     m_refresh->onRefreshProject();
 }
 
 void FOLMainWindows::showValidation(const QString& logPath)
 {
     if (!m_validation)
-        m_validation = std::make_unique<FOLValidationWindow>();
+        m_validation = std::make_unique<FOLValidationWindow>(m_backdrop);
     m_validation->ShowValidation(logPath);
 }
 
@@ -244,7 +247,7 @@ QString FOLMainWindows::runBackupSavePanel(const QString& folder)
 void FOLMainWindows::showBackupProgress(int value, int maximum)
 {
     if (!m_backupProgress)
-        m_backupProgress = std::make_unique<FOLBackupProgressWindow>();
+        m_backupProgress = std::make_unique<FOLBackupProgressWindow>(m_backdrop);
     m_backupProgress->showProgress(value, maximum);
 }
 
@@ -261,7 +264,8 @@ void FOLMainWindows::showRestoreWindow()
             QString::fromStdString((m_controller.getApplicationPath() / "Projects").string()),
             [this](const QString& archive, const FOLController::FOLProgress& progress) {
                 m_controller.RestoreProcessClk(archive, progress);
-            });
+            },
+            m_backdrop);
     m_restore->onRestoreBackupClk();
 }
 
