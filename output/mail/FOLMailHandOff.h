@@ -1,0 +1,68 @@
+#pragma once
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// One mail as the dialog hands it to the desktop's mail program.
+struct FOLMailMessage {
+    QString to, cc, bcc;  // recipient fields: addresses separated by commas
+    QString subject;
+    QString body;
+    QStringList attachments;  // full paths, in order
+};
+
+// How a hand-off ended; error is empty on success and says why otherwise.
+struct FOLMailHandOffResult {
+    bool ok = false;
+    QString error;
+};
+
+// Hands mails to the desktop's mail program through xdg-email, started with an argument
+// list (never through a shell) and waited for; its exit status decides success.
+class FOLMailHandOff {
+public:
+    // The tool: a path, or a name looked up in PATH; "xdg-email" by default.
+    explicit FOLMailHandOff(QString program = QStringLiteral("xdg-email"));
+
+    // The tool's full path; empty when it is not installed.
+    QString programPath() const;
+    // The mail program can be reached: the tool exists.
+    bool isAvailable() const { return !programPath().isEmpty(); }
+
+    // The tool's arguments for one mail.
+    static QStringList arguments(const FOLMailMessage& message);
+    // Starts the tool for one mail and waits for its end.
+    FOLMailHandOffResult send(const FOLMailMessage& message) const;
+
+    // The environment the tool runs in (the caller's by default).
+    void setEnvironment(const QProcessEnvironment& environment) { m_environment = environment; }
+
+private:
+    QString m_program;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+};
+
+// What became of the pages of one e-mail run.
+struct FOLMailOutcome {
+    enum class Kind {
+        Sent,           // every mail was handed over
+        Unreadable,     // a page file is missing: nothing was sent
+        Oversized,      // a page file alone reaches the limit: nothing was sent
+        Declined,       // more than one mail was needed and the user said no
+        HandOffFailed,  // a hand-off failed: the mails from that one on were not sent
+    };
+    Kind kind = Kind::Sent;
+    int mailsSent = 0;
+    int mailCount = 0;
+    QString file;    // the page file concerned (Unreadable, Oversized)
+    QString error;   // why the hand-off failed
+};
+
+// Sends the rendered pages: every file below the limit alone, grouped into mails below the
+// limit (confirmSplit is asked once when more than one mail is needed), each mail handed
+// over in order, stopping at the first failure. The subject gets "n_" in front when there
+// are several mails; an empty one is sent as "[None]".
+FOLMailOutcome FOLSendPageMails(const FOLMailHandOff& handOff, const FOLMailMessage& fields, const QStringList& files,
+                                const std::function<bool()>& confirmSplit, int limitMB = 5);
