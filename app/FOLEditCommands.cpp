@@ -95,14 +95,13 @@ void FOLMainWindows::onShowCurCursorPos()
 void FOLMainWindows::setAlbumDialogs(FOLAlbumDialogsRole* dialogs)
 {
     m_roles.setAlbumDialogs(dialogs);
-    const char* selectors[] = {"onOpenAlbumMenuClick:", "onEmailPagesClick:", "onSSPlay:", "onImportTemplate:"};
+    const char* selectors[] = {"onOpenAlbumMenuClick:", "onSSPlay:", "onImportTemplate:"};
     if (!dialogs) {
         for (const char* s : selectors)
             m_menus.unregisterCommand(s);
         return;
     }
     m_menus.registerCommand("onOpenAlbumMenuClick:", [this](QAction*) { onOpenAlbumClick(); });
-    m_menus.registerCommand("onEmailPagesClick:", [this](QAction*) { onEmailPagesClick(); });
     m_menus.registerCommand("onSSPlay:", [this](QAction*) {
         if (FOLAlbumDialogsRole* d = m_roles.albumDialogs())
             d->runSlideShowPlayer();
@@ -131,9 +130,18 @@ void FOLMainWindows::onOpenAlbumClick()
         d->runOpenAlbumDialog();
 }
 
+void FOLMainWindows::setEmailDialog(FOLEmailDialogRole* dialog)
+{
+    m_roles.setEmailDialog(dialog);
+    if (dialog)
+        m_menus.registerCommand("onEmailPagesClick:", [this](QAction*) { onEmailPagesClick(); });
+    else
+        m_menus.unregisterCommand("onEmailPagesClick:");
+}
+
 void FOLMainWindows::onEmailPagesClick()
 {
-    FOLAlbumDialogsRole* d = m_roles.albumDialogs();
+    FOLEmailDialogRole* d = m_roles.emailDialog();
     if (!d || !m_controller.getActiveDoc())
         return;
     m_controller.oFlagEmailPage = true;

@@ -57,6 +57,7 @@ public:
     void objectInfoLeave(const I_UI_Object_Info_Updater& updater, CPaintObj* object) override;
     void effectsBoxDeselect() override;
 
+    FOLController& controller() const { return m_controller; }
     FOLMenuBars& menus() { return m_menus; }
     FOLWindowRoles& roles() { return m_roles; }
     FOLDummyWindowController* backdrop() const { return m_backdrop; }
@@ -71,6 +72,8 @@ public:
     void setLibraryPanels(FOLLibraryPanelsRole* panels);
     // The album commands' dialogs; their menu items are enabled only while registered.
     void setAlbumDialogs(FOLAlbumDialogsRole* dialogs);
+    // The e-mail dialog for pages; its menu item is enabled only while registered.
+    void setEmailDialog(FOLEmailDialogRole* dialog);
     // The effects box and its window; the Effects menu command shows and hides it.
     void setEffectsBox(FOLEffectsBoxRole* box, QWidget* window);
 

@@ -88,15 +88,23 @@ public:
 };
 
 // The album commands' dialogs, which the windows that own them register: the open-album
-// dialog, the e-mail dialog for pages, the slideshow player and generator, and the import
-// of content packages. Until one is registered its menu items stay disabled.
+// dialog, the slideshow player and generator, and the import of content packages. Until
+// one is registered its menu items stay disabled.
 class FOLAlbumDialogsRole {
 public:
     virtual ~FOLAlbumDialogsRole() = default;
     virtual void runOpenAlbumDialog() = 0;       // CDlgOpenAlbum runModal
-    virtual void runEmailPagesDialog() = 0;      // the page document's onEmailImage
     virtual void runSlideShowPlayer() = 0;       // CDlgSlideShowPlay
     virtual void runImportTemplateDialog() = 0;  // ImportTemplateDlgController
+};
+
+// The e-mail dialog for pages (the page document's onEmailImage): a new dialog for the
+// current page, run modally until its window closes. Its menu item stays disabled until
+// one is registered.
+class FOLEmailDialogRole {
+public:
+    virtual ~FOLEmailDialogRole() = default;
+    virtual void runEmailPagesDialog() = 0;
 };
 
 // The slideshow generator dialog (CDlgSlideShow): a new dialog each time, run modally until
@@ -163,6 +171,8 @@ public:
     FOLLibraryPanelsRole* libraryPanels() const { return m_libraries; }
     void setAlbumDialogs(FOLAlbumDialogsRole* dialogs) { m_albumDialogs = dialogs; }
     FOLAlbumDialogsRole* albumDialogs() const { return m_albumDialogs; }
+    void setEmailDialog(FOLEmailDialogRole* dialog) { m_emailDialog = dialog; }
+    FOLEmailDialogRole* emailDialog() const { return m_emailDialog; }
     void setDragSource(FOLDragSource source, FOLThumbListRole* list) { m_dragSources[size_t(source)] = list; }
     FOLThumbListRole* dragSource(FOLDragSource source) const { return m_dragSources[size_t(source)]; }
     void setSlideShowDialog(FOLSlideShowDialogRole* dialog) { m_slideShowDialog = dialog; }
@@ -180,6 +190,7 @@ private:
     FOLPageWindowsRole* m_pages = nullptr;
     FOLLibraryPanelsRole* m_libraries = nullptr;
     FOLAlbumDialogsRole* m_albumDialogs = nullptr;
+    FOLEmailDialogRole* m_emailDialog = nullptr;
     FOLSlideShowDialogRole* m_slideShowDialog = nullptr;
     std::array<FOLThumbListRole*, size_t(FOLDragSource::Count)> m_dragSources{};
     FOLGalleryRole* m_gallery = nullptr;

@@ -2,6 +2,7 @@
 #include "FOLDrawWindowController.h"
 #include "FOLEffectsBoxController.h"
 #include "FOLMainWindows.h"
+#include "FOLOutputDialogs.h"
 #include "FOLProgram.h"
 
 #include <QApplication>
@@ -13,7 +14,10 @@ int main(int argc, char* argv[])
     FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
         return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
     });
-    // The palettes: the effects box.
-    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) { FOLEffectsBoxController::install(windows); });
+    // The palettes (the effects box) and the output dialogs.
+    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) {
+        FOLEffectsBoxController::install(windows);
+        FOLOutputDialogs::install(windows);
+    });
     return FOLRunFolianto(app, app.arguments());
 }

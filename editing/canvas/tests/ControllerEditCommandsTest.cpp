@@ -25,6 +25,7 @@ protected:
     void TearDown() override
     {
         m_windows->setAlbumDialogs(nullptr);
+        m_windows->setEmailDialog(nullptr);
         m_controller->setWindows(nullptr);
         m_windows.reset();
         Canvas::TearDown();
@@ -178,14 +179,28 @@ TEST_F(ControllerEditCommands, AlbumDialogsAreOffUntilTheirWindowsRegister)
     struct Dialogs : FOLAlbumDialogsRole {
         QStringList ran;
         void runOpenAlbumDialog() override { ran << "open"; }
-        void runEmailPagesDialog() override { ran << "email"; }
         void runSlideShowPlayer() override { ran << "play"; }
         void runImportTemplateDialog() override { ran << "import"; }
     } dialogs;
+    struct Email : FOLEmailDialogRole {
+        QStringList* ran = nullptr;
+        bool flagWhileRunning = false;
+        FOLController* controller = nullptr;
+        void runEmailPagesDialog() override
+        {
+            *ran << "email";
+            flagWhileRunning = controller->oFlagEmailPage;
+        }
+    } email;
+    email.ran = &dialogs.ran;
+    email.controller = m_controller.get();
     m_windows->setAlbumDialogs(&dialogs);
+    EXPECT_FALSE(enabled("onEmailPagesClick:"));  // the e-mail dialog registers apart
+    m_windows->setEmailDialog(&email);
     for (const char* s : {"onEmailPagesClick:", "onSSPlay:", "onImportTemplate:"})
         EXPECT_TRUE(perform(s)) << s;
     EXPECT_EQ(dialogs.ran, (QStringList{"email", "play", "import"}));
+    EXPECT_TRUE(email.flagWhileRunning);
     EXPECT_FALSE(m_controller->oFlagEmailPage);
     // Open Album closes the album first; the dialog runs once it is closed.
     page()->setModifiedFlag(false);

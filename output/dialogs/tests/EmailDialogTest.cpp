@@ -1,0 +1,216 @@
+// The e-mail dialog on the demo album: pages rendered by the controller's export worker and
+// handed to the real xdg-email, whose MAILER is a stand-in recording the mailto address.
+#include "WindowTestApplication.h"
+#include "support/AppTestSupport.h"
+
+#include "CAlbumManager.h"
+#include "CDefaultEffectRenderers.h"
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLDocumentController.h"
+#include "FOLMacDlgEmailController.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMailRules.h"
+#include "FOLResolutionControls.h"
+#include "FOLThumbListCtrl.h"
+#include "FOLuBitmapButton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EmailDialogTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        WindowTestApplication();
+        FOLInstallDefaultEffectRenderers();
+    }
+
+    void SetUp() override
+    {
+        m_app = std::filesystem::path(m_dir.path().toStdString()) / "Folianto";
+        m_controller = AppTestSupport::startedController(m_app);
+        ASSERT_TRUE(m_controller);
+        ASSERT_TRUE(m_controller->openAlbumFile(QString::fromStdString((m_app / "Demo Album" / "Demo.xlb").string())));
+        m_controller->documentController().setCurrentDocument(
+            dynamic_cast<FOLDocument*>(m_controller->albumData()->getDocPtr(0)));
+        FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList&) {
+            m_alerts << informative;
+            return m_answers.isEmpty() ? 0 : m_answers.takeFirst();
+        });
+        m_log = m_dir.filePath("mailer.log");
+        AppTestSupport::writeScript(m_dir.filePath("mailer"),
+                                    "printf '%s\\n' \"$1\" >> '" + m_log.toUtf8() + "'\n");
+        if (FOLMailHandOff().programPath().isEmpty())
+            GTEST_SKIP() << "xdg-email is not installed (scripts/deps installs xdg-utils)";
+    }
+
+    void TearDown() override
+    {
+        m_dialog.reset();
+        m_controller.reset();
+        FOLMac_Edtr_Alert::setAnswerer({});
+    }
+
+    FOLMacDlgEmailController& dialog()
+    {
+        if (!m_dialog) {
+            m_dialog = std::make_unique<FOLMacDlgEmailController>(*m_controller);
+            FOLMailHandOff handOff;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("MAILER", m_dir.filePath("mailer"));
+            handOff.setEnvironment(env);
+            m_dialog->setHandOff(handOff);
+            m_dialog->setClock([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0)); });
+            m_dialog->show();
+            QApplication::processEvents();
+        }
+        return *m_dialog;
+    }
+
+    static QString text(const char* key) { return FOLMac_Edtr_Alert::text(QLatin1String(key)); }
+    QString emailRoot() const { return QString::fromStdString((m_app / "Email").string()); }
+
+    // The mailto addresses the stand-in received, one a mail.
+    QList<QUrl> mails() const
+    {
+        QList<QUrl> out;
+        QFile f(m_log);
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (!line.isEmpty())
+                    out << QUrl(QString::fromUtf8(line));
+        return out;
+    }
+
+    void finishExport()
+    {
+        ASSERT_TRUE(m_controller->waitForExportWorkers(120000));
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir m_dir;
+    std::filesystem::path m_app;
+    std::unique_ptr<FOLController> m_controller;
+    std::unique_ptr<FOLMacDlgEmailController> m_dialog;
+    QStringList m_alerts;
+    QList<int> m_answers;
+    QString m_log;
+};
+
+TEST_F(EmailDialogTest, TwoPagesAreRenderedAndMailed)
+{
+    FOLMacDlgEmailController& d = dialog();
+    ASSERT_GE(d.listCount(), 3);
+    EXPECT_EQ(d.getSelectedItemCount(), d.listCount());  // every page to start with
+    d.m_ctrl->deSelectAll();
+    d.m_ctrl->selectItem(0, 1, false);
+    d.otlTo->setText("anna@example.com");
+    d.otlCc->setText("bert@example.org");
+    d.otlSubject->setText("Demo pages");
+    d.otlNotes->setPlainText("Two pages");
+    m_answers = {1};  // "another mail?" No: the dialog closes
+    d.doSendMail();
+    finishExport();
+
+    const QList<QUrl> sent = mails();
+    ASSERT_EQ(sent.size(), 1) << m_alerts.join(" | ").toStdString();
+    EXPECT_EQ(sent[0].path(), "anna@example.com");
+    const QUrlQuery q(sent[0].query(QUrl::FullyEncoded));
+    EXPECT_EQ(q.queryItemValue("cc", QUrl::FullyDecoded), "bert@example.org");
+    EXPECT_EQ(q.queryItemValue("subject", QUrl::FullyDecoded), "Demo pages");
+    EXPECT_EQ(q.queryItemValue("body", QUrl::FullyDecoded), "Two pages");
+    const QStringList attached = q.allQueryItemValues("attach", QUrl::FullyDecoded);
+    ASSERT_EQ(attached.size(), 2);
+    for (const QString& file : attached) {
+        EXPECT_TRUE(file.startsWith(emailRoot() + "/")) << file.toStdString();
+        EXPECT_TRUE(file.endsWith(".jpg")) << file.toStdString();
+        // The mail program reads the pages after the hand-off: they are still there.
+        EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+    }
+    EXPECT_NE(attached[0], attached[1]);
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_CONFIRM_SENT")});
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_FALSE(m_controller->isExportProcessRunning());
+
+    // The next dialog clears the folders of earlier runs.
+    m_dialog.reset();
+    dialog();
+    EXPECT_TRUE(QDir(emailRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(EmailDialogTest, ChecksStopTheRunBeforeAnythingIsRendered)
+{
+    const struct {
+        const char *to, *cc;
+        bool anyPage;
+        const char* key;
+    } cases[] = {
+        {"", "", true, "IDS_MAIL_NO_RECIPIENT"},
+        {"anna@example.com", "", false, "IDS_DLGEMAIL_ZEROFILES"},
+        {"anna@example.com", "bert@exa_mple.org", true, "IDS_ERR_ID_VAL2"},
+        {"anna example", "", true, "IDS_ERR_MULTI_ID"},
+    };
+    FOLMacDlgEmailController& d = dialog();
+    for (const auto& c : cases) {
+        m_alerts.clear();
+        d.otlTo->setText(c.to);
+        d.otlCc->setText(c.cc);
+        if (c.anyPage)
+            d.m_ctrl->selectAllCells();
+        else
+            d.m_ctrl->deSelectAll();
+        d.doSendMail();
+        EXPECT_EQ(m_alerts, QStringList{text(c.key)}) << c.key;
+        EXPECT_FALSE(m_controller->isExportProcessRunning()) << c.key;
+    }
+    EXPECT_FALSE(QDir(emailRoot()).exists() && !QDir(emailRoot()).isEmpty(QDir::Dirs | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(mails().isEmpty());
+
+    // A resolution outside 50 … 600 is clamped and shown; nothing starts.
+    m_alerts.clear();
+    d.otlTo->setText("anna@example.com");
+    d.otlCc->clear();
+    d.m_nDPI = 601;
+    d.doSendMail();
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_DLGEXPORT_MSG1")});
+    EXPECT_EQ(d.m_nDPI, 600);
+    EXPECT_EQ(d.m_resolution->customField()->text(), "600");
+    EXPECT_FALSE(m_controller->isExportProcessRunning());
+}
+
+TEST_F(EmailDialogTest, WithoutTheMailToolNothingIsRendered)
+{
+    FOLMacDlgEmailController& d = dialog();
+    d.setHandOff(FOLMailHandOff(m_dir.filePath("no-xdg-email")));
+    d.otlTo->setText("anna@example.com");
+    d.doSendMail();
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_FAILED_SEND")});
+    EXPECT_FALSE(m_controller->isExportProcessRunning());
+}
+
+TEST_F(EmailDialogTest, TheDialogAsShown)
+{
+    FOLMacDlgEmailController& d = dialog();
+    d.otlTo->setText("anna@example.com");
+    d.otlSubject->setText("Holiday");
+    QApplication::processEvents();
+    const QString out = QString::fromStdString((std::filesystem::path(FOL_TEST_APP_DIR).parent_path() /
+                                                "grabs" / "EmailDialog.png").string());
+    QDir().mkpath(QFileInfo(out).path());
+    EXPECT_TRUE(d.grab().save(out));
+}
+
+} // namespace
