@@ -1,0 +1,191 @@
+// Disc images and burns through the real xorriso (a plain file stands in for the disc), and
+// the drive-only states through a stand-in xorriso that prints recorded answers.
+#include "FOLDiscTool.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+class DiscToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        writeStandIn();
+    }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path(name)).path());
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    // An order folder with two album order folders of one page each.
+    QString makeOrder(const QString& root)
+    {
+        write(root + "/Order_14122026_100000/Mac_14122026_100000/Page001.qvz", QByteArray(5000, 'a'));
+        write(root + "/Order_14122026_100000/Mac_14122026_100001/Page001.jpg", QByteArray(300, 'b'));
+        return path(root + "/Order_14122026_100000");
+    }
+
+    // The root's entries as xorriso lists them.
+    QStringList listing(const QString& indev)
+    {
+        const FOLDiscRun r = FOLDiscTool().run({"-indev", indev, "-ls", "/"});
+        EXPECT_TRUE(r.ok()) << r.output.toStdString();
+        QStringList names;
+        for (const QString& line : r.output.split('\n'))
+            if (line.startsWith('\'') && line.endsWith('\''))
+                names << line.mid(1, line.size() - 2);
+        return names;
+    }
+
+    // A stand-in that records its arguments and prints the answers of the files named after
+    // the command (devices.txt, profiles.txt, toc.txt, speeds.txt, space.txt).
+    void writeStandIn()
+    {
+        const QString script = path("fake-xorriso");
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QTextStream(&f) << "#!/bin/sh\n"
+                        << "d='" << m_dir.path() << "'\n"
+                        << "echo \"$*\" >> \"$d/args.log\"\n"
+                        << "for a in \"$@\"; do case \"$a\" in\n"
+                        << "  -devices) cat \"$d/devices.txt\"; exit 0;;\n"
+                        << "  -list_profiles) cat \"$d/profiles.txt\"; exit 0;;\n"
+                        << "  -toc) cat \"$d/toc.txt\"; exit 0;;\n"
+                        << "  -list_speeds) cat \"$d/speeds.txt\"; exit 0;;\n"
+                        << "  -tell_media_space) cat \"$d/space.txt\"; exit 0;;\n"
+                        << "  -eject) exit 0;;\n"
+                        << "esac; done\nexit 0\n";
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QStringList standInCalls() const
+    {
+        QFile f(path("args.log"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(DiscToolTest, AnImageHoldsTheAlbumOrderFoldersAtItsRoot)
+{
+    if (FOLDiscTool().programPath().isEmpty())
+        GTEST_SKIP() << "xorriso is not installed (scripts/deps installs it)";
+    const QString order = makeOrder("Folianto Order");
+    const QString iso = path("Export/Demo.iso");
+    QDir().mkpath(path("Export"));
+    const FOLDiscRun r = FOLDiscTool().makeImage(iso, order);
+    ASSERT_TRUE(r.ok()) << r.failureText().toStdString();
+    EXPECT_EQ(listing(iso), (QStringList{"Mac_14122026_100000", "Mac_14122026_100001"}));
+
+    // A folder that is not there makes no image, and says so.
+    const FOLDiscRun missing = FOLDiscTool().makeImage(path("Export/none.iso"), path("no such folder"));
+    EXPECT_FALSE(missing.ok());
+    EXPECT_FALSE(missing.failureText().isEmpty());
+    EXPECT_FALSE(FOLDiscTool(path("no-xorriso")).makeImage(iso, order).ok());
+}
+
+TEST_F(DiscToolTest, AFileDiscIsErasedAndBurntWithTheOrderFolderAtItsRoot)
+{
+    if (FOLDiscTool().programPath().isEmpty())
+        GTEST_SKIP() << "xorriso is not installed (scripts/deps installs it)";
+    makeOrder("Folianto Order");
+    QFile(path("disc.img")).open(QIODevice::WriteOnly);
+    const QString disc = "stdio:" + path("disc.img");
+    const FOLDiscTool tool;
+
+    FOLDeviceCheck first = FOLCheckDevice(tool, disc);
+    EXPECT_EQ(first.verdict, FOLDeviceCheck::Verdict::Ready);
+    EXPECT_TRUE(first.speedLabels.isEmpty());  // neither a CD nor a DVD
+    EXPECT_EQ(FOLCheckSpace(tool, disc, path("Folianto Order")), FOLSpaceCheck::Fits);
+    const FOLDiscRun burnt = tool.burn(disc, path("Folianto Order"));
+    ASSERT_TRUE(burnt.ok()) << burnt.failureText().toStdString();
+    EXPECT_EQ(listing(path("disc.img")), QStringList{"Order_14122026_100000"});
+
+    // Written now: the file can be erased, and then takes the next order.
+    EXPECT_EQ(FOLCheckDevice(tool, disc).verdict, FOLDeviceCheck::Verdict::AskErase);
+    const FOLDiscRun erased = tool.blank(disc);
+    ASSERT_TRUE(erased.ok()) << erased.failureText().toStdString();
+    EXPECT_EQ(FOLCheckDevice(tool, disc).verdict, FOLDeviceCheck::Verdict::Ready);
+    write("Second/Order_2/Mac_2/Page001.qvz", "x");
+    ASSERT_TRUE(tool.burn(disc, path("Second")).ok());
+    EXPECT_EQ(listing(path("disc.img")), QStringList{"Order_2"});
+}
+
+TEST_F(DiscToolTest, DriveStatesFromRecordedAnswers)
+{
+    const FOLDiscTool tool(path("fake-xorriso"));
+    const char* cdWriter = "Profile      : 0x0009 (CD-R)\nProfile      : 0x000A (CD-RW)\n";
+    const char* dvdWriter = "Profile      : 0x0009 (CD-R)\nProfile      : 0x0011 (DVD-R sequential recording)\n";
+    const char* speeds = "Write speed  :  1764k ,  10.0xC\nWrite speed  :  3528k ,  20.0xC\nWrite speed  :  7056k ,  40.0xC\n";
+    using V = FOLDeviceCheck::Verdict;
+    const struct {
+        const char* profiles;
+        const char* toc;
+        V verdict;
+        QStringList labels;
+    } cases[] = {
+        {"Profile      : 0x0008 (CD-ROM)\n", "Media current: CD-R\nMedia status : is blank\n", V::CantWrite, {}},
+        {cdWriter, "Media current: is not present\n", V::NoMedium, {}},
+        {cdWriter, "Media current: DVD-R\nMedia status : is blank\n", V::CantWriteDVD, {}},
+        {"Profile      : 0x001A (DVD+RW)\n", "Media current: CD-R\nMedia status : is blank\n", V::CantWriteCD, {}},
+        {cdWriter, "Media current: CD-R\nMedia status : is written , is closed\n", V::NotEmpty, {}},
+        {cdWriter, "Media current: CD-RW\nMedia status : is written , is appendable\n", V::AskErase,
+         {"10x", "20x", "40x"}},
+        {cdWriter, "Media current: CD-R\nMedia status : is blank\n", V::Ready, {"10x", "20x", "40x"}},
+        {dvdWriter, "Media current: DVD-R\nMedia status : is blank\n", V::Ready, {"1x", "3x", "5x"}},
+    };
+    write("speeds.txt", speeds);
+    for (const auto& c : cases) {
+        write("profiles.txt", c.profiles);
+        write("toc.txt", c.toc);
+        const FOLDeviceCheck check = FOLCheckDevice(tool, "/dev/sr0");
+        EXPECT_EQ(check.verdict, c.verdict) << c.toc;
+        EXPECT_EQ(check.speedLabels, c.labels) << c.toc;
+    }
+    // Every question went to the chosen drive.
+    for (const QString& call : standInCalls())
+        EXPECT_TRUE(call.startsWith("-outdev /dev/sr0 ")) << call.toStdString();
+
+    write("devices.txt", "0  -dev '/dev/sr0' rwrw-- :  'ACME' 'Burner 1'\n1  -dev '/dev/sr1' rwrw-- :  'ACME' 'Burner 2'\n");
+    const std::vector<FOLDiscDevice> devices = tool.devices();
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[1].displayName, "ACME Burner 2");
+}
+
+TEST_F(DiscToolTest, SpaceCheckAtBurnTime)
+{
+    const FOLDiscTool tool(path("fake-xorriso"));
+    // 700 MB of pages (a sparse file) on a medium with 650 MB free.
+    QDir().mkpath(path("Order/Mac_1"));
+    QFile big(path("Order/Mac_1/Page001.qvz"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(700ll * 1024 * 1024));
+    big.close();
+    write("toc.txt", "Media current: CD-R\nMedia status : is blank\n");
+    write("space.txt", QStringLiteral("Media space  : %1s\n").arg(650 * 1024 * 1024 / 2048).toUtf8());
+    EXPECT_EQ(FOLCheckSpace(tool, "/dev/sr0", path("Order")), FOLSpaceCheck::NoSpace);
+    write("space.txt", QStringLiteral("Media space  : %1s\n").arg(800 * 1024 * 1024 / 2048).toUtf8());
+    EXPECT_EQ(FOLCheckSpace(tool, "/dev/sr0", path("Order")), FOLSpaceCheck::Fits);
+    write("toc.txt", "Media current: is not present\n");
+    EXPECT_EQ(FOLCheckSpace(tool, "/dev/sr0", path("Order")), FOLSpaceCheck::NoMedium);
+    // The burn asks for the chosen speed.
+    tool.burn("/dev/sr0", path("Order"), 3528);
+    EXPECT_TRUE(standInCalls().last().startsWith("-outdev /dev/sr0 -speed 3528k -map ")) << standInCalls().last().toStdString();
+}
+
+} // namespace
