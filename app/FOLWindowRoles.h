@@ -1,5 +1,6 @@
 #pragma once
 #include "FOLDragSources.h"
+#include "FOLOrderSideRole.h"
 
 #include <QColor>
 #include <QPointer>
@@ -173,6 +174,8 @@ public:
     FOLAlbumDialogsRole* albumDialogs() const { return m_albumDialogs; }
     void setEmailDialog(FOLEmailDialogRole* dialog) { m_emailDialog = dialog; }
     FOLEmailDialogRole* emailDialog() const { return m_emailDialog; }
+    void setOrderSide(FOLOrderSideRole* orderSide) { m_orderSide = orderSide; }
+    FOLOrderSideRole* orderSide() const { return m_orderSide; }
     void setDragSource(FOLDragSource source, FOLThumbListRole* list) { m_dragSources[size_t(source)] = list; }
     FOLThumbListRole* dragSource(FOLDragSource source) const { return m_dragSources[size_t(source)]; }
     void setSlideShowDialog(FOLSlideShowDialogRole* dialog) { m_slideShowDialog = dialog; }
@@ -191,6 +194,7 @@ private:
     FOLLibraryPanelsRole* m_libraries = nullptr;
     FOLAlbumDialogsRole* m_albumDialogs = nullptr;
     FOLEmailDialogRole* m_emailDialog = nullptr;
+    FOLOrderSideRole* m_orderSide = nullptr;
     FOLSlideShowDialogRole* m_slideShowDialog = nullptr;
     std::array<FOLThumbListRole*, size_t(FOLDragSource::Count)> m_dragSources{};
     FOLGalleryRole* m_gallery = nullptr;

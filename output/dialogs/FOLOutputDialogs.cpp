@@ -1,7 +1,10 @@
 #include "FOLOutputDialogs.h"
 
 #include "FOLMacDlgEmailController.h"
+#include "FOLMacDlgExportController.h"
 #include "FOLMainWindows.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -23,4 +26,13 @@ private:
 void FOLOutputDialogs::install(FOLMainWindows& windows)
 {
     windows.setEmailDialog(new EmailDialogRole(windows.controller(), &windows));
+    // The export command opens the export and order dialog for the current page; the
+    // order side joins it when the ordering windows have registered theirs.
+    QPointer<FOLMainWindows> owner(&windows);
+    windows.controller().setExportDialogOpener([owner](FOLDocument&) {
+        if (!owner)
+            return;
+        FOLMacDlgExportController dialog(owner->controller(), owner->roles().orderSide());
+        dialog.exec();
+    });
 }

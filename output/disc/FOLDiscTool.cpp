@@ -119,12 +119,13 @@ FOLDiscRun FOLDiscTool::eject(const QString& device) const
     return run(onDevice(device, {QStringLiteral("-eject"), QStringLiteral("all")}));
 }
 
-FOLDiscRun FOLDiscTool::burn(const QString& device, const QString& rootFolder, unsigned speedKBps) const
+FOLDiscRun FOLDiscTool::burn(const QString& device, const QString& folder, unsigned speedKBps) const
 {
     QStringList commands;
     if (speedKBps > 0)
         commands << QStringLiteral("-speed") << QString::number(speedKBps) + QLatin1Char('k');
-    commands << QStringLiteral("-map") << rootFolder << QStringLiteral("/") << QStringLiteral("-commit");
+    commands << QStringLiteral("-map") << folder << QLatin1Char('/') + QFileInfo(folder).fileName()
+             << QStringLiteral("-commit");
     return run(onDevice(device, commands));
 }
 

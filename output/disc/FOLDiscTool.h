@@ -40,9 +40,9 @@ public:
     // A quick erase of the medium.
     FOLDiscRun blank(const QString& device) const;
     FOLDiscRun eject(const QString& device) const;
-    // Burns the folder as the disc's root (its content at the root), at the speed in kB/s
-    // (0: the fastest the drive offers).
-    FOLDiscRun burn(const QString& device, const QString& rootFolder, unsigned speedKBps = 0) const;
+    // Burns the folder onto the disc under its own name at the disc's root, at the speed in
+    // kB/s (0: the fastest the drive offers).
+    FOLDiscRun burn(const QString& device, const QString& folder, unsigned speedKBps = 0) const;
 
     FOLDiscRun run(const QStringList& arguments) const;
 

@@ -111,8 +111,9 @@ TEST_F(DiscToolTest, AFileDiscIsErasedAndBurntWithTheOrderFolderAtItsRoot)
     FOLDeviceCheck first = FOLCheckDevice(tool, disc);
     EXPECT_EQ(first.verdict, FOLDeviceCheck::Verdict::Ready);
     EXPECT_TRUE(first.speedLabels.isEmpty());  // neither a CD nor a DVD
-    EXPECT_EQ(FOLCheckSpace(tool, disc, path("Folianto Order")), FOLSpaceCheck::Fits);
-    const FOLDiscRun burnt = tool.burn(disc, path("Folianto Order"));
+    const QString order = path("Folianto Order/Order_14122026_100000");
+    EXPECT_EQ(FOLCheckSpace(tool, disc, order), FOLSpaceCheck::Fits);
+    const FOLDiscRun burnt = tool.burn(disc, order);
     ASSERT_TRUE(burnt.ok()) << burnt.failureText().toStdString();
     EXPECT_EQ(listing(path("disc.img")), QStringList{"Order_14122026_100000"});
 
@@ -122,7 +123,7 @@ TEST_F(DiscToolTest, AFileDiscIsErasedAndBurntWithTheOrderFolderAtItsRoot)
     ASSERT_TRUE(erased.ok()) << erased.failureText().toStdString();
     EXPECT_EQ(FOLCheckDevice(tool, disc).verdict, FOLDeviceCheck::Verdict::Ready);
     write("Second/Order_2/Mac_2/Page001.qvz", "x");
-    ASSERT_TRUE(tool.burn(disc, path("Second")).ok());
+    ASSERT_TRUE(tool.burn(disc, path("Second/Order_2")).ok());
     EXPECT_EQ(listing(path("disc.img")), QStringList{"Order_2"});
 }
 
@@ -185,7 +186,7 @@ TEST_F(DiscToolTest, SpaceCheckAtBurnTime)
     EXPECT_EQ(FOLCheckSpace(tool, "/dev/sr0", path("Order")), FOLSpaceCheck::NoMedium);
     // The burn asks for the chosen speed.
     tool.burn("/dev/sr0", path("Order"), 3528);
-    EXPECT_TRUE(standInCalls().last().startsWith("-outdev /dev/sr0 -speed 3528k -map ")) << standInCalls().last().toStdString();
+    EXPECT_EQ(standInCalls().last(), "-outdev /dev/sr0 -speed 3528k -map " + path("Order") + " /Order -commit");
 }
 
 } // namespace

@@ -1,0 +1,1042 @@
+#include "FOLMacDlgExportController.h"
+
+#include "CAlbumManager.h"
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLResolutionControls.h"
+#include "FOLThumbListCtrl.h"
+#include "FOLThumbTypes.h"
+#include "FOLuBitmapButton.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QString localized(const char* key) { return FOLMac_Edtr_Alert::text(QString::fromLatin1(key)); }
+
+FOLuBitmapButton* textButton(const QString& name, const QString& label, QWidget* parent)
+{
+    FOLuBitmapButton::registerTextStrip(name, label, 26);
+    auto* b = new FOLuBitmapButton(name, parent);
+    b->setFixedSize(104, 26);
+    return b;
+}
+
+QLabel* caption(const char* key, QWidget* parent)
+{
+    auto* label = new QLabel(localized(key), parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+constexpr const char* kFileTypeKeys[] = {"Norvane Soft Image Format-JPEG (*.NVX)",
+                                         "Norvane Soft Image Format-TIFF (*.NVX)"};
+
+} // namespace
+
+FOLMacDlgExportController::FOLMacDlgExportController(FOLController& controller, FOLOrderSideRole* orderSide,
+                                                     QWidget* parent)
+    : QDialog(parent), m_controller(controller), m_orderSide(orderSide)
+{
+    setObjectName(QStringLiteral("FOLMacDlgExport"));
+    setModal(true);
+    setWindowTitle(localized("IDS_EXPORT_TITLE"));
+    m_savePanel = [this](const QString& folder, const QString& name) {
+        QString file = QFileDialog::getSaveFileName(this, localized("IDS_SAVE_ISO"), folder + QLatin1Char('/') + name,
+                                                    QStringLiteral("ISO (*.iso)"));
+        if (!file.isEmpty() && !file.endsWith(QLatin1String(".iso")))
+            file += QStringLiteral(".iso");
+        return file;
+    };
+    m_folderPanel = [this](const QString& title, const QString& start) {
+        return QFileDialog::getExistingDirectory(this, title, start);
+    };
+    m_folderOpener = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    m_discTool = FOLDiscTool(QString::fromStdString(controller.getProfileString("Preferences", "DiscTool", "xorriso")));
+
+    if (!m_orderSide) {
+        // Without the order side the basket is the open album.
+        if (const CAlbumManager* album = m_controller.albumData())
+            m_ownBasket.push_back({album->get_LBM_FilePath(), album->getProjectName(), QString()});
+    }
+    buildWindow();
+    readSettings();
+    m_resolution->selectForValue();
+    if (m_resolution->customButton()->isChecked())
+        m_resolution->onCustomDPIButtonClick();
+    m_pViewerButton->setEnabled(false);
+    m_pStopExportButton->setHidden(true);
+    if (FOLDocument* page = m_controller.getActiveDoc()) {
+        std::string error;
+        page->onFileSave(error);
+    }
+    fillPageList();
+    m_pPrefixTextField->setFocus();
+    showView(view01);
+    clickedOnThumbCntl(0);
+}
+
+FOLMacDlgExportController::~FOLMacDlgExportController() { m_controller.m_bISThumbPreview = false; }
+
+// --- window ----------------------------------------------------------------------------------------
+
+void FOLMacDlgExportController::buildWindow()
+{
+    setAutoFillBackground(true);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor::fromRgbF(0.74f, 0.74f, 0.74f));
+    setPalette(grey);
+
+    auto* main = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    auto* box = new QGroupBox(localized("IDS_EXPORT_PAGES"), this);
+    box->setFixedWidth(250);
+    box->setMinimumHeight(300);
+    auto* boxLayout = new QVBoxLayout(box);
+    auto* host = new QWidget(box);
+    host->setMinimumSize(226, 270);
+    boxLayout->addWidget(host);
+    m_ctrl = new FOLThumbListCtrl;
+    _tThumbinfo info;
+    info.nThumbWidth = 100;
+    info.nThumbHeight = 100;
+    info.dwStyle = 0x210;
+    // The pages' previews; a page never saved since it was made shows its page file's own
+    // thumbnail instead.
+    info.szExtensions = QStringLiteral("jpg xpg");
+    m_ctrl->createThumbsCtrl(host, &info, QStringLiteral("_thumbs"), 0);
+    m_ctrl->setBorderColor(QColor(128, 128, 128), 1);
+    left->addWidget(box);
+    m_pImagePreview = new QLabel(this);
+    m_pImagePreview->setFixedSize(250, 130);
+    m_pImagePreview->setAlignment(Qt::AlignCenter);
+    m_pImagePreview->setFrameShape(QFrame::StyledPanel);
+    left->addWidget(m_pImagePreview);
+    auto* nav = new QHBoxLayout;
+    auto* prev = new QPushButton(QStringLiteral("<"), this);
+    auto* next = new QPushButton(QStringLiteral(">"), this);
+    nav->addWidget(prev);
+    nav->addStretch(1);
+    nav->addWidget(next);
+    left->addLayout(nav);
+    main->addLayout(left);
+    connect(prev, &QPushButton::clicked, this, [this] { navigateLeftClicked(); });
+    connect(next, &QPushButton::clicked, this, [this] { navigateRightClicked(); });
+
+    auto* right = new QVBoxLayout;
+    m_views = new QStackedWidget(this);
+    m_views->setMinimumSize(520, 200);
+    for (int v = 0; v < 12; ++v) {
+        QWidget* w = v == view01 ? buildSummaryView() : v == view03 ? buildFolderView()
+                                                       : v == view04 ? buildBurnView()
+                                                                     : new QWidget(m_views);
+        w->setObjectName(QStringLiteral("view%1").arg(v + 1, 2, 10, QLatin1Char('0')));
+        m_viewWidgets[size_t(v)] = w;
+        m_views->addWidget(w);
+    }
+    right->addWidget(m_views, 1);
+    right->addWidget(buildSettings());
+
+    otlOrderPageDisplay = new QLabel(this);
+    otlUploadSaveOrderText = new QLabel(this);
+    m_pUploadSaveOrderProgressBar = new QProgressBar(this);
+    m_pPageProgressText = new QLabel(this);
+    m_pPageProgressBar = new QProgressBar(this);
+    m_pTotalProgressText = new QLabel(this);
+    m_pTotalProgressBar = new QProgressBar(this);
+    for (QProgressBar* bar : {m_pUploadSaveOrderProgressBar, m_pPageProgressBar, m_pTotalProgressBar}) {
+        bar->setTextVisible(false);
+        bar->setValue(0);
+    }
+    m_pUploadSaveOrderProgressBar->setHidden(true);
+    m_pPageProgressBar->setHidden(true);
+    m_pTotalProgressBar->setHidden(true);
+    right->addWidget(otlUploadSaveOrderText);
+    right->addWidget(otlOrderPageDisplay);
+    right->addWidget(m_pUploadSaveOrderProgressBar);
+    right->addWidget(m_pPageProgressText);
+    right->addWidget(m_pPageProgressBar);
+    right->addWidget(m_pTotalProgressText);
+    right->addWidget(m_pTotalProgressBar);
+
+    auto* buttons = new QHBoxLayout;
+    m_pViewerButton = textButton(QStringLiteral("ExportViewer"), localized("IDS_EXPORT_VIEWER"), this);
+    m_pStartExportButton = textButton(QStringLiteral("ExportStart"), localized("IDS_EXPORT_START"), this);
+    m_pStopExportButton = textButton(QStringLiteral("ExportStop"), localized("IDS_EXPORT_STOP"), this);
+    m_pCancelButton = textButton(QStringLiteral("ExportCancel"), localized("IDS_EXPORT_CLOSE"), this);
+    buttons->addWidget(m_pViewerButton);
+    buttons->addStretch(1);
+    buttons->addWidget(m_pStartExportButton);
+    buttons->addWidget(m_pStopExportButton);
+    buttons->addWidget(m_pCancelButton);
+    right->addLayout(buttons);
+    main->addLayout(right, 1);
+    connect(m_pViewerButton, &QAbstractButton::clicked, this, [this] { onViewerButtonClick(); });
+    // The start button saves the order as the summary's folder delivery does.
+    connect(m_pStartExportButton, &QAbstractButton::clicked, this, [this] { onDeliveryClick(m_mode); });
+    connect(m_pStopExportButton, &QAbstractButton::clicked, this, [this] { onStartStopExportButtonClick(); });
+    connect(m_pCancelButton, &QAbstractButton::clicked, this, [this] { onCancelButtonClick(); });
+    resize(900, 700);
+}
+
+QWidget* FOLMacDlgExportController::buildSummaryView()
+{
+    auto* w = new QWidget(m_views);
+    auto* form = new QFormLayout(w);
+    otltxtProjName = new QLabel(w);
+    otltxtPages = new QLabel(w);
+    form->addRow(caption("IDS_LBL_PROJECT", w), otltxtProjName);
+    form->addRow(caption("IDS_EXPORT_LBL_PAGES", w), otltxtPages);
+    form->addRow(new QLabel(localized("IDS_STR_PAGE_VERIFICATION_INFO"), w));
+    if (const CAlbumManager* album = m_controller.albumData()) {
+        otltxtProjName->setText(album->getProjectName());
+        otltxtPages->setText(QString::number(album->getNoOfAlbumPages()));
+    }
+    // The order side has its own order button; without it the album is delivered here.
+    auto* row = new QHBoxLayout;
+    otlSaveToFolder = new QPushButton(localized("IDS_STR_SAVE_ORDER"), w);
+    otlBurnToDisc = new QPushButton(localized("IDS_STR_CD_BURN"), w);
+    row->addWidget(otlSaveToFolder);
+    row->addWidget(otlBurnToDisc);
+    row->addStretch(1);
+    form->addRow(row);
+    otlSaveToFolder->setHidden(m_orderSide != nullptr);
+    otlBurnToDisc->setHidden(m_orderSide != nullptr);
+    connect(otlSaveToFolder, &QPushButton::clicked, this, [this] { onDeliveryClick(2); });
+    connect(otlBurnToDisc, &QPushButton::clicked, this, [this] { onDeliveryClick(0); });
+    return w;
+}
+
+QWidget* FOLMacDlgExportController::buildFolderView()
+{
+    auto* w = new QWidget(m_views);
+    auto* layout = new QVBoxLayout(w);
+    layout->addWidget(caption("IDS_STR_SAVE_ORDER", w));
+    layout->addWidget(new QLabel(localized("IDS_STR_OO_SAVEORDER1"), w));
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(localized("IDS_STR_DESTINATION_PATH"), w));
+    otlFilePathField = new QLineEdit(w);
+    row->addWidget(otlFilePathField, 1);
+    auto* browse = new QPushButton(localized("IDS_TOOLTIP_BROWSE"), w);
+    row->addWidget(browse);
+    layout->addLayout(row);
+    layout->addWidget(new QLabel(localized("IDS_STR_OO_SAVEORDER2"), w));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    otlExportButton = new QPushButton(localized("IDS_DLG_ORDER_EXPORT"), w);
+    buttons->addWidget(otlExportButton);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString chosen = m_folderPanel(localized("Select Export Path"), otlFilePathField->text());
+        if (!chosen.isEmpty())
+            otlFilePathField->setText(chosen);
+    });
+    connect(otlExportButton, &QPushButton::clicked, this, [this] { onExportClick(); });
+    return w;
+}
+
+QWidget* FOLMacDlgExportController::buildBurnView()
+{
+    auto* w = new QWidget(m_views);
+    auto* layout = new QVBoxLayout(w);
+    layout->addWidget(caption("IDS_STR_CD_BURN", w));
+    layout->addWidget(new QLabel(localized("IDS_STR_CDDVD_INFO1"), w));
+    layout->addWidget(new QLabel(localized("IDS_LBL_SELECT_BURN_PARAMETERS"), w));
+    auto* form = new QFormLayout;
+    m_pDeviceName = new QComboBox(w);
+    m_pBurnSpeed = new QComboBox(w);
+    form->addRow(localized("IDS_LBL_DEVICE"), m_pDeviceName);
+    form->addRow(localized("IDS_LBL_SPEED"), m_pBurnSpeed);
+    layout->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    otlRefreshDevices = new QPushButton(localized("IDS_TOOLTIP_REFRESH"), w);
+    m_pBurnbtn = new QPushButton(localized("IDS_STR_BURN"), w);
+    buttons->addWidget(otlRefreshDevices);
+    buttons->addWidget(m_pBurnbtn);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+    connect(m_pDeviceName, &QComboBox::activated, this, [this] { onBurnDeviceClk(); });
+    connect(otlRefreshDevices, &QPushButton::clicked, this, [this] { showBurnView(); });
+    connect(m_pBurnbtn, &QPushButton::clicked, this, [this] { onBurnDiskClk(); });
+    return w;
+}
+
+QWidget* FOLMacDlgExportController::buildSettings()
+{
+    auto* group = new QGroupBox(localized("IDS_EXPORT_SETTINGS"), this);
+    auto* layout = new QVBoxLayout(group);
+    m_resolution = new FOLResolutionControls(m_nDPI, FOLResolutionControls::OffValue::KeepButtons, group);
+    layout->addWidget(m_resolution);
+    auto* row = new QHBoxLayout;
+    m_pCenterFoldMarkButton = new QCheckBox(localized("IDS_EXPORT_FOLDMARK"), group);
+    m_pCenterFoldMarkStepper = new QSpinBox(group);
+    m_pCenterFoldMarkStepper->setRange(0, 5);
+    m_pSplitButton = new QCheckBox(localized("IDS_EXPORT_SPLIT"), group);
+    m_pExportFileTypeButton = new QComboBox(group);
+    for (const char* key : kFileTypeKeys)
+        m_pExportFileTypeButton->addItem(localized(key));
+    row->addWidget(m_pCenterFoldMarkButton);
+    row->addWidget(m_pCenterFoldMarkStepper);
+    row->addWidget(m_pSplitButton);
+    row->addStretch(1);
+    row->addWidget(m_pExportFileTypeButton);
+    layout->addLayout(row);
+    auto* paths = new QFormLayout;
+    m_pPrefixTextField = new QLineEdit(group);
+    paths->addRow(localized("IDS_EXPORT_PREFIX"), m_pPrefixTextField);
+    auto* pathRow = new QHBoxLayout;
+    m_pExportPathTextField = new QLineEdit(group);
+    m_pExportPathTextField->setReadOnly(true);
+    m_pSetPathButton = new QPushButton(localized("IDS_TOOLTIP_BROWSE"), group);
+    pathRow->addWidget(m_pExportPathTextField, 1);
+    pathRow->addWidget(m_pSetPathButton);
+    paths->addRow(localized("IDS_EXPORT_PATH"), pathRow);
+    layout->addLayout(paths);
+    connect(m_pCenterFoldMarkButton, &QCheckBox::clicked, this, [this] { onCenterFoldMarkButtonClick(); });
+    connect(m_pCenterFoldMarkStepper, &QSpinBox::valueChanged, this, [this](int v) { m_nFoldSize = v; });
+    connect(m_pSplitButton, &QCheckBox::clicked, this, [this] { onSplitButtonClick(); });
+    connect(m_pExportFileTypeButton, &QComboBox::currentIndexChanged, this, [this](int i) { m_nFilters = i; });
+    connect(m_pSetPathButton, &QPushButton::clicked, this, [this] { onSetPathButtonClick(); });
+    return group;
+}
+
+void FOLMacDlgExportController::readSettings()
+{
+    const QVariant dpi = m_controller.getPrefrenceInfo("DPI");
+    if (dpi.isValid()) {
+        m_nDPI = dpi.toInt();
+    } else {
+        m_nDPI = 300;
+        m_controller.setPrefrenceInfo("DPI", 300);
+    }
+    m_nFoldSize = m_controller.getProfileInt("Preferences", "FoldMarkSize", 5);
+    m_pCenterFoldMarkStepper->setValue(m_nFoldSize);
+    m_pCenterFoldMarkStepper->setEnabled(false);
+    m_szFilePath = QString::fromStdString(
+        m_controller.getProfileString("Preferences", "ExportPath", m_controller.getApplicationPath().string()));
+    m_pExportPathTextField->setText(m_szFilePath);
+    m_nFilters = m_controller.getPrefrenceInfo("ExportFileType").toInt();
+    if (m_nFilters < 0 || m_nFilters >= int(std::size(kFileTypeKeys)))
+        m_nFilters = 0;
+    m_pExportFileTypeButton->setCurrentIndex(m_nFilters);
+}
+
+void FOLMacDlgExportController::fillPageList()
+{
+    const CAlbumManager* album = m_controller.albumData();
+    if (!album)
+        return;
+    m_controller.m_bISThumbPreview = true;
+    m_ctrl->clear();
+    for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
+        const QString preview = album->getPagePath(i, QStringLiteral(".jpg"));
+        m_ctrl->addFromDir(QFileInfo::exists(preview) ? preview : album->getAbsolutePathOfPage(i), -1, false, true, 0);
+    }
+    m_controller.m_bISThumbPreview = false;
+    m_ctrl->selectAllCells();
+}
+
+QString FOLMacDlgExportController::applicationFolder() const
+{
+    return QString::fromStdString(m_controller.getApplicationPath().string());
+}
+
+QString FOLMacDlgExportController::projectName() const
+{
+    const CAlbumManager* album = m_controller.albumData();
+    return album ? album->getProjectName() : QString();
+}
+
+std::vector<FOLBasketLine> FOLMacDlgExportController::basket() const
+{
+    std::vector<FOLBasketLine> lines = m_orderSide ? m_orderSide->basketLines() : m_ownBasket;
+    for (size_t i = 0; i < lines.size() && i < size_t(m_orderFolders.size()); ++i)
+        if (lines[i].orderFolder.isEmpty())
+            lines[i].orderFolder = m_orderFolders[qsizetype(i)];
+    return lines;
+}
+
+int FOLMacDlgExportController::alert(const QString& key, const QStringList& buttons)
+{
+    return FOLMac_Edtr_Alert::runError(this, key, buttons);
+}
+
+int FOLMacDlgExportController::alertText(const QString& text, const QStringList& buttons)
+{
+    return FOLMac_Edtr_Alert::run(this, text, buttons, QStringLiteral("Error"));
+}
+
+// --- views -----------------------------------------------------------------------------------------
+
+void FOLMacDlgExportController::hideViews()
+{
+    for (QWidget* w : m_viewWidgets)
+        w->setHidden(true);
+}
+
+void FOLMacDlgExportController::showView(View view)
+{
+    hideViews();
+    m_viewWidgets[size_t(view)]->setHidden(false);
+    m_views->setCurrentIndex(int(view));
+}
+
+FOLMacDlgExportController::View FOLMacDlgExportController::currentView() const
+{
+    return View(m_views->currentIndex());
+}
+
+// --- settings --------------------------------------------------------------------------------------
+
+void FOLMacDlgExportController::onCenterFoldMarkButtonClick()
+{
+    m_blCenterLine = !m_blCenterLine;
+    m_pCenterFoldMarkButton->setChecked(m_blCenterLine);
+    m_pCenterFoldMarkStepper->setEnabled(m_blCenterLine);
+}
+
+void FOLMacDlgExportController::onSplitButtonClick()
+{
+    m_blSplit = !m_blSplit;
+    m_pSplitButton->setChecked(m_blSplit);
+}
+
+void FOLMacDlgExportController::onSetPathButtonClick()
+{
+    const QString chosen = m_folderPanel(localized("Select Export Path"), m_szFilePath);
+    if (chosen.isEmpty())
+        return;
+    m_szFilePath = chosen;
+    m_pExportPathTextField->setText(chosen);
+    otlFilePathField->setText(chosen);
+}
+
+void FOLMacDlgExportController::setControls(bool enabled)
+{
+    m_pPrefixTextField->setEnabled(enabled);
+    m_ctrl->setViewEnabled(enabled);
+    m_pCenterFoldMarkButton->setEnabled(enabled);
+    m_pCenterFoldMarkStepper->setEnabled(enabled && m_blCenterLine);
+    m_pSplitButton->setEnabled(enabled);
+    m_resolution->setGroupEnabled(enabled);
+    m_pExportPathTextField->setEnabled(enabled);
+    m_pSetPathButton->setEnabled(enabled);
+    m_pExportFileTypeButton->setEnabled(enabled);
+    m_pCancelButton->setEnabled(enabled);
+    m_pViewerButton->setEnabled(enabled);
+    m_pStartExportButton->setEnabled(enabled);
+    otlSaveToFolder->setEnabled(enabled);
+    otlBurnToDisc->setEnabled(enabled);
+    m_pPageProgressText->clear();
+    m_pTotalProgressText->clear();
+}
+
+// --- the order export --------------------------------------------------------------------------------
+
+void FOLMacDlgExportController::onStartStopExportButtonClick()
+{
+    if (m_controller.isExportProcessRunning()) {
+        m_controller.cancelExport();
+        return;
+    }
+    if (!m_resolution->clampValue()) {
+        alert(QStringLiteral("IDS_DLGEXPORT_MSG1"));
+        return;
+    }
+    m_szFilePath = QString::fromStdString(m_controller.getProfileString("Preferences", "ExportPath", ""));
+    if (QFileInfo(m_szFilePath).isDir()) {
+        m_pViewerButton->setEnabled(false);
+        exportPages();
+        return;
+    }
+    alertText(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_INVALIDPATH"), m_szFilePath));
+    onSetPathButtonClick();
+}
+
+void FOLMacDlgExportController::exportPages()
+{
+    m_ctrl->selectAllCells();
+    m_controller.setPrefrenceInfo("DPI", m_nDPI);
+    m_controller.setPrefrenceInfo("ExportFileType", m_nFilters);
+    m_controller.writeProfileInt("Preferences", "ExportDPI", m_nDPI);
+    m_controller.writeProfileInt("Preferences", "FoldMarkSize", m_nFoldSize);
+    m_controller.writeProfileString("Preferences", "ExportPath", m_szFilePath.toStdString());
+    if (!m_pPrefixTextField->text().isEmpty())
+        m_szPrefix = m_pPrefixTextField->text();
+    m_szFileType = QStringLiteral("image/qvz");
+    szExt = QStringLiteral("qvz");
+    setControls(false);
+    m_controller.m_nDlgForExport = 0;
+    m_controller.BeginExport(this);
+}
+
+void FOLMacDlgExportController::onCancelButtonClick()
+{
+    m_controller.m_bISThumbPreview = false;
+    if (m_controller.isExportProcessRunning()) {
+        m_controller.cancelExport();
+        return;
+    }
+    close();
+}
+
+void FOLMacDlgExportController::reject()
+{
+    if (m_controller.isOrderExportRunning() || m_controller.isExportProcessRunning())
+        return;
+    QDialog::reject();
+}
+
+void FOLMacDlgExportController::closeEvent(QCloseEvent* event)
+{
+    // The order export renders into this dialog's folders and reports to it.
+    if (m_controller.isOrderExportRunning() || m_controller.isExportProcessRunning()) {
+        m_controller.cancelExport();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+QStringList FOLMacDlgExportController::arrAddName() const
+{
+    QStringList out;
+    for (const FOLBasketLine& l : basket())
+        out << l.name;
+    return out;
+}
+
+QStringList FOLMacDlgExportController::arrAddPath() const
+{
+    QStringList out;
+    for (const FOLBasketLine& l : basket())
+        out << l.albumFile;
+    return out;
+}
+
+QStringList FOLMacDlgExportController::arrAddOrderPath() const
+{
+    QStringList out;
+    for (const FOLBasketLine& l : basket())
+        out << l.orderFolder;
+    return out;
+}
+
+void FOLMacDlgExportController::startProgress(int minimum, int maximum)
+{
+    m_pUploadSaveOrderProgressBar->setRange(minimum, maximum);
+    m_pUploadSaveOrderProgressBar->setValue(minimum);
+    m_pUploadSaveOrderProgressBar->setHidden(false);
+}
+
+void FOLMacDlgExportController::advanceProgress(double step)
+{
+    m_pUploadSaveOrderProgressBar->setValue(m_pUploadSaveOrderProgressBar->value() + int(step));
+}
+
+void FOLMacDlgExportController::hideProgress() { m_pUploadSaveOrderProgressBar->setHidden(true); }
+
+void FOLMacDlgExportController::setPageDisplay(const QString& text)
+{
+    otlOrderPageDisplay->setHidden(false);
+    otlOrderPageDisplay->setText(text);
+}
+
+void FOLMacDlgExportController::hidePageDisplay() { otlOrderPageDisplay->setHidden(true); }
+
+void FOLMacDlgExportController::setStatusText(const QString& text) { otlUploadSaveOrderText->setText(text); }
+
+void FOLMacDlgExportController::enableCloseButton()
+{
+    // The order stopped: the basket stays as it was and the dialog can try again or close.
+    setControls(true);
+    m_pUploadSaveOrderProgressBar->setHidden(true);
+}
+
+bool FOLMacDlgExportController::createOrderXml() { return m_orderSide ? m_orderSide->createOrderXml() : true; }
+
+void FOLMacDlgExportController::orderProcess() { orderProcessForMode(); }
+
+// --- order folders -------------------------------------------------------------------------------------
+
+QString FOLMacDlgExportController::getDefaultOrderPath() const
+{
+    const QString root = applicationFolder() + QStringLiteral("/Order");
+    QDir().mkpath(root);
+    return root;
+}
+
+QString FOLMacDlgExportController::createOrderFolderName()
+{
+    m_strOrderFolderName = QStringLiteral("Order_") + FOLOrderStamp(m_clock.next());
+    return m_strOrderFolderName;
+}
+
+QString FOLMacDlgExportController::createMacOrderFolderName()
+{
+    strMacOrderFolder = QStringLiteral("Mac_") + FOLOrderStamp(m_clock.next());
+    return strMacOrderFolder;
+}
+
+void FOLMacDlgExportController::onDeliveryClick(int mode)
+{
+    m_mode = mode;
+    savingExportFiles();
+}
+
+void FOLMacDlgExportController::savingExportFiles()
+{
+    const std::vector<FOLBasketLine> lines = m_orderSide ? m_orderSide->basketLines() : m_ownBasket;
+    if (lines.empty()) {
+        alert(QStringLiteral("IDS_EXPORT_EMPTY_BASKET"));
+        return;
+    }
+    m_orderCompleted = false;
+    m_pUploadSaveOrderProgressBar->setHidden(false);
+    const QString root = getDefaultOrderPath();
+    const QString order = root + QLatin1Char('/') + createOrderFolderName();
+    if (!QDir().mkpath(order)) {
+        alertText(localized("IDS_EXPORT_FAILED") + QLatin1Char('\n') + order);
+        return;
+    }
+    m_orderFolders.clear();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QString album = order + QLatin1Char('/') + createMacOrderFolderName();
+        if (!QDir().mkpath(album)) {
+            alertText(localized("IDS_EXPORT_FAILED") + QLatin1Char('\n') + album);
+            return;
+        }
+        m_orderFolders << album;
+        if (m_orderSide)
+            m_orderSide->setOrderFolder(int(i), album);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QString pageFolder = QFileInfo(lines[i].albumFile).path() + QLatin1Char('/') + lines[i].name;
+        FOLCopyPagePreviews(pageFolder, m_orderFolders[qsizetype(i)]);
+    }
+    m_szFilePath = order;
+    m_controller.writeProfileString("Preferences", "ExportPath", order.toStdString());
+    setStatusText(localized("IDS_STR_SAVEORDER"));
+    onStartStopExportButtonClick();
+}
+
+void FOLMacDlgExportController::orderProcessForMode()
+{
+    // The pages are saved: the dialog can be closed again whatever comes next.
+    m_pCancelButton->setEnabled(true);
+    if (m_mode == 0) {
+        showBurnView();
+    } else if (m_mode == 2) {
+        otlFilePathField->setText(getDefaultOrderPath());
+        showView(view03);
+    } else if (m_orderSide) {
+        m_orderSide->orderProcess();
+    }
+}
+
+void FOLMacDlgExportController::reportDeliveryFailure(const QString& what)
+{
+    qWarning().noquote() << "Folianto: the order was not delivered:" << what;
+    alertText(localized("IDS_ORDER_NOT_DELIVERED") + QLatin1Char('\n') + what);
+    setStatusText(localized("IDS_ORDER_NOT_DELIVERED"));
+    m_pDeviceName->setEnabled(true);
+    m_pBurnSpeed->setEnabled(true);
+    m_pBurnbtn->setEnabled(true);
+    otlExportButton->setEnabled(true);
+}
+
+void FOLMacDlgExportController::onExportClick()
+{
+    const QString defaultPath = applicationFolder() + QStringLiteral("/Order");
+    const QString chosen = otlFilePathField->text();
+    if (chosen != defaultPath) {
+        QString error;
+        otlExportButton->setEnabled(false);
+        if (!FOLMoveFolderInto(defaultPath + QLatin1Char('/') + m_strOrderFolderName, chosen, error)) {
+            reportDeliveryFailure(error);
+            return;
+        }
+        qInfo().noquote() << "Folianto: order moved to" << chosen;
+    }
+    if (m_orderSide && m_orderSide->isPendingOrder())
+        m_orderSide->DeletePendingOrder();
+    CloseWindowMessage();
+}
+
+void FOLMacDlgExportController::deleteBasketFile()
+{
+    const QString basketFile = getFilePath();
+    if (QFileInfo::exists(basketFile))
+        QFile::remove(basketFile);
+}
+
+void FOLMacDlgExportController::CloseWindowMessage()
+{
+    m_orderCompleted = true;
+    FOLMac_Edtr_Alert::inform(this, localized("MSG_ORDER_COMPLETED"), {QStringLiteral("OK")}, QStringLiteral("Error"));
+    deleteBasketFile();
+    accept();
+}
+
+QString FOLMacDlgExportController::getFilePath() const { return applicationFolder() + QStringLiteral("/MyBasket.xml"); }
+
+void FOLMacDlgExportController::ExportPagePath(int line)
+{
+    arrExportFiles.clear();
+    const std::vector<FOLBasketLine> lines = basket();
+    if (line < 0 || line >= int(lines.size()))
+        return;
+    m_szFilePath = lines[size_t(line)].orderFolder;
+    int count = iExportFileCount;
+    arrExportFiles = FOLRenderedPages(m_szFilePath, &count);
+    iExportFileCount = count;
+}
+
+void FOLMacDlgExportController::PagePath()
+{
+    arrFiles.clear();
+    const CAlbumManager* album = m_controller.albumData();
+    if (!album)
+        return;
+    const QDir folder(album->getPageFolder());
+    if (!folder.exists())
+        return;
+    for (const QFileInfo& f : folder.entryInfoList({QStringLiteral("*.xpg")}, QDir::Files, QDir::Name))
+        arrFiles << f.filePath();
+}
+
+// --- previews and the viewer ----------------------------------------------------------------------------
+
+void FOLMacDlgExportController::clickedOnThumbCntl(int index)
+{
+    m_previewIndex = index;
+    if (CAlbumManager* album = m_controller.albumData())
+        if (auto* page = dynamic_cast<FOLDocument*>(album->getDocPtr(index))) {
+            std::string error;
+            page->onFileSave(error);
+        }
+    displayPreviewImage(index);
+}
+
+void FOLMacDlgExportController::displayPreviewImage(int index)
+{
+    const CAlbumManager* album = m_controller.albumData();
+    if (!album || !album->isValidIdx(index))
+        return;
+    const QPixmap picture(album->getPagePath(index, QStringLiteral(".jpg")));
+    m_pImagePreview->setPixmap(picture.isNull() ? QPixmap()
+                                                : picture.scaled(m_pImagePreview->size() - QSize(4, 4),
+                                                                 Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void FOLMacDlgExportController::navigateRightClicked()
+{
+    if (m_previewIndex >= m_ctrl->itemCount() - 1)
+        return;
+    displayPreviewImage(m_previewIndex + 1);
+    m_ctrl->selectItem(m_previewIndex + 1, m_previewIndex + 1, true);
+    m_ctrl->deSelectSingleItem(m_previewIndex);
+    ++m_previewIndex;
+}
+
+void FOLMacDlgExportController::navigateLeftClicked()
+{
+    if (m_previewIndex <= 0)
+        return;
+    displayPreviewImage(m_previewIndex - 1);
+    m_ctrl->selectItem(m_previewIndex - 1, m_previewIndex - 1, true);
+    m_ctrl->deSelectSingleItem(m_previewIndex);
+    --m_previewIndex;
+}
+
+void FOLMacDlgExportController::onViewerButtonClick()
+{
+    // The viewer finds the folder in its preferences; the path is handed over as it is.
+    const QString folder = QString::fromStdString(m_controller.reporterPreferencesFile().parent_path().string());
+    QSettings viewer(folder + QStringLiteral("/ruv.Norvane.ini"), QSettings::IniFormat);
+    viewer.beginGroup(QStringLiteral("NVX Viewer"));
+    viewer.setValue(QStringLiteral("LastSelectedPath"), m_szFilePath);
+    viewer.endGroup();
+    viewer.sync();
+    const QString program = applicationFolder() + QStringLiteral("/NVX Viewer");
+    if (QFileInfo(program).isExecutable() && QProcess::startDetached(program, {}, applicationFolder()))
+        return;
+    m_folderOpener(m_szFilePath);
+}
+
+// --- disc side -------------------------------------------------------------------------------------------
+
+void FOLMacDlgExportController::showBurnView()
+{
+    showView(view04);
+    m_devices.clear();
+    runTool([this] {
+        m_devices = m_discTool.devices();
+        return FOLDiscRun();
+    });
+    // A name listed again replaces its former entry: each writer once, in the tool's order.
+    std::vector<FOLDiscDevice> unique;
+    for (const FOLDiscDevice& d : m_devices) {
+        auto same = std::find_if(unique.begin(), unique.end(),
+                                 [&](const FOLDiscDevice& u) { return u.displayName == d.displayName; });
+        if (same != unique.end())
+            *same = d;
+        else
+            unique.push_back(d);
+    }
+    m_devices = unique;
+    m_pDeviceName->clear();
+    m_pDeviceName->addItem(localized("Build ISO Image"));
+    for (const FOLDiscDevice& d : m_devices)
+        m_pDeviceName->addItem(d.displayName);
+    m_pDeviceName->setEnabled(true);
+    m_pDeviceName->setCurrentIndex(0);
+    onBurnDeviceClk();
+}
+
+const FOLDiscDevice* FOLMacDlgExportController::chosenDevice() const
+{
+    const int entry = m_pDeviceName->currentIndex();
+    return entry >= 1 && entry <= int(m_devices.size()) ? &m_devices[size_t(entry - 1)] : nullptr;
+}
+
+void FOLMacDlgExportController::backToImageEntry()
+{
+    m_pDeviceName->setCurrentIndex(0);
+    onBurnDeviceClk();
+}
+
+void FOLMacDlgExportController::onBurnDeviceClk()
+{
+    const int entry = m_pDeviceName->currentIndex();
+    if (entry < 0)
+        return;
+    if (entry == 0) {
+        m_pBurnSpeed->clear();
+        m_pBurnSpeed->setEnabled(false);
+        m_pBurnbtn->setEnabled(true);
+        m_blEraseDisk = false;
+        return;
+    }
+    CanWriteToDisk();
+}
+
+bool FOLMacDlgExportController::CanWriteToDisk()
+{
+    using V = FOLDeviceCheck::Verdict;
+    const FOLDiscDevice* device = chosenDevice();
+    if (!device)
+        return false;
+    m_pBurnbtn->setEnabled(false);
+    m_pBurnSpeed->setEnabled(false);
+    m_blEraseDisk = false;
+    const QString address = device->address;
+    const QString name = device->displayName;
+    FOLDeviceCheck check;
+    runTool([&] {
+        check = FOLCheckDevice(m_discTool, address);
+        return FOLDiscRun();
+    });
+    const auto fail = [&](const char* key) {
+        alertText(FOLMac_Edtr_Alert::text(QString::fromLatin1(key), name));
+        if (check.ejects())
+            m_discTool.eject(address);
+        backToImageEntry();
+        return false;
+    };
+    switch (check.verdict) {
+    case V::CantWrite:
+        return fail("Device_Cant_Write");
+    case V::NoMedium:
+        return fail("Disk_is_absent");
+    case V::CantWriteDVD:
+        return fail("Cant_Write_DVD");
+    case V::CantWriteCD:
+        return fail("Cant_Write_CD");
+    case V::NotEmpty:
+        alert(QStringLiteral("Disk_not_empty"), {QStringLiteral("Yes"), QStringLiteral("No")});
+        m_discTool.eject(address);
+        backToImageEntry();
+        return false;
+    case V::AskErase:
+        if (alert(QStringLiteral("Erase_disk"), {QStringLiteral("Yes"), QStringLiteral("No")}) != 0) {
+            backToImageEntry();
+            return false;
+        }
+        m_blEraseDisk = true;
+        break;
+    case V::Ready:
+        break;
+    }
+    m_pBurnbtn->setEnabled(true);
+    m_pBurnSpeed->setEnabled(true);
+    m_pBurnSpeed->clear();
+    m_pBurnSpeed->addItem(localized("Maximum Possible"));
+    m_pBurnSpeed->addItems(check.speedLabels);
+    m_speeds = check.speeds;
+    return true;
+}
+
+void FOLMacDlgExportController::onBurnDiskClk()
+{
+    m_pDeviceName->setEnabled(false);
+    m_pBurnSpeed->setEnabled(false);
+    startBurningInDisk();
+}
+
+void FOLMacDlgExportController::startBurningInDisk()
+{
+    const bool image = m_pDeviceName->currentIndex() <= 0;
+    if (image && !selectISOPath()) {
+        // No file chosen: nothing is made, and the order waits for another try.
+        m_pDeviceName->setEnabled(true);
+        onBurnDeviceClk();
+        return;
+    }
+    m_pPageProgressBar->setHidden(true);
+    m_pPageProgressText->setText(localized("IDS_STR_WAIT_FOR_BURN"));
+    const bool done = image ? createISOFile() : writeFilesToDisk();
+    if (!done)
+        return;
+    if (m_orderSide && m_orderSide->isPendingOrder() && !m_pendingDeleted) {
+        m_pendingDeleted = true;
+        m_orderSide->DeletePendingOrder();
+    }
+    CloseWindowMessage();
+}
+
+bool FOLMacDlgExportController::selectISOPath()
+{
+    const QString folder = QString::fromStdString(m_controller.getProfileString(
+        "Preferences", "ISODirPath", (m_controller.getApplicationPath() / "Export").string()));
+    const QString chosen = m_savePanel(folder, projectName());
+    if (chosen.isEmpty())
+        return false;
+    m_szISOPath = chosen;
+    m_controller.writeProfileString("Preferences", "ISODirPath", QFileInfo(chosen).path().toStdString());
+    return true;
+}
+
+FOLDiscRun FOLMacDlgExportController::runTool(std::function<FOLDiscRun()> step)
+{
+    FOLDiscRun result;
+    QEventLoop loop;
+    QThread* thread = QThread::create([&] { result = step(); });
+    connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    if (!thread->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+    return result;
+}
+
+QString FOLMacDlgExportController::orderFolder() const
+{
+    return applicationFolder() + QStringLiteral("/Order/") + m_strOrderFolderName;
+}
+
+bool FOLMacDlgExportController::createISOFile()
+{
+    // xorriso reads the order folder where it is: no staging copy is needed.
+    const QString folder = orderFolder();
+    if (m_strOrderFolderName.isEmpty() || !QFileInfo(folder).isDir()) {
+        reportDeliveryFailure(folder);
+        return false;
+    }
+    QDir().mkpath(QFileInfo(m_szISOPath).path());
+    const QString iso = m_szISOPath;
+    const FOLDiscRun run = runTool([&] { return m_discTool.makeImage(iso, folder); });
+    if (!run.ok()) {
+        reportDeliveryFailure(run.failureText());
+        return false;
+    }
+    m_pPageProgressBar->setHidden(true);
+    m_pPageProgressText->setText(localized("MSG_ORDER_COMPLETED"));
+    deleteBasketFile();
+    return true;
+}
+
+bool FOLMacDlgExportController::writeFilesToDisk()
+{
+    const FOLDiscDevice* device = chosenDevice();
+    if (!device)
+        return false;
+    const QString address = device->address;
+    if (m_blEraseDisk) {
+        m_blEraseDisk = false;
+        const FOLDiscRun erased = runTool([&] { return m_discTool.blank(address); });
+        if (!erased.ok()) {
+            reportDeliveryFailure(erased.failureText());
+            return false;
+        }
+    }
+    const int speedEntry = m_pBurnSpeed->currentIndex();
+    const unsigned speed = speedEntry >= 1 && speedEntry <= int(m_speeds.size()) ? m_speeds[size_t(speedEntry - 1)] : 0;
+    const QString folder = orderFolder();
+    if (m_strOrderFolderName.isEmpty() || !QFileInfo(folder).isDir()) {
+        reportDeliveryFailure(folder);
+        return false;
+    }
+    if (!checkForExportSize())
+        return false;
+    const FOLDiscRun burnt = runTool([&] { return m_discTool.burn(address, folder, speed); });
+    if (!burnt.ok()) {
+        reportDeliveryFailure(burnt.failureText());
+        return false;
+    }
+    m_pPageProgressText->setText(localized("Order Completed Successfully."));
+    return true;
+}
+
+bool FOLMacDlgExportController::checkForExportSize()
+{
+    const FOLDiscDevice* device = chosenDevice();
+    if (!device)
+        return false;
+    const QString address = device->address;
+    const QString order = orderFolder();
+    FOLSpaceCheck space = FOLSpaceCheck::NoMedium;
+    runTool([&] {
+        space = FOLCheckSpace(m_discTool, address, order);
+        return FOLDiscRun();
+    });
+    if (space == FOLSpaceCheck::Fits)
+        return true;
+    const char* key = space == FOLSpaceCheck::NoSpace ? "No_enough_space" : "Disk_is_absent_afterExport";
+    m_szISOPath = applicationFolder() + QStringLiteral("/Export/") + projectName() + QStringLiteral(".iso");
+    QDir().mkpath(applicationFolder() + QStringLiteral("/Export"));
+    const QFileInfo iso(m_szISOPath);
+    alertText(FOLMac_Edtr_Alert::text(QString::fromLatin1(key), device->displayName, iso.fileName()) +
+              QLatin1Char(' ') + iso.path());
+    if (createISOFile())
+        m_orderCompleted = true;
+    return false;
+}

@@ -1,0 +1,404 @@
+// The export and order dialog on the demo album: its settings, the order folders, the
+// order export through the real renderer, and the deliveries to a folder, an image and a
+// disc (a plain file behind the real xorriso).
+#include "WindowTestApplication.h"
+#include "support/AppTestSupport.h"
+
+#include "CAlbumManager.h"
+#include "CDefaultEffectRenderers.h"
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLDocumentController.h"
+#include "FOLMacDlgExportController.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLResolutionControls.h"
+#include "FOLThumbListCtrl.h"
+#include "FOLuBitmapButton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The order side as the ordering windows will give it: a basket, a delivery mode, a pending
+// flag; it notes what the export side asks of it.
+class StubOrderSide : public FOLOrderSideRole {
+public:
+    std::vector<FOLBasketLine> basketLines() const override { return lines; }
+    void setOrderFolder(int line, const QString& folder) override { lines.at(size_t(line)).orderFolder = folder; }
+    int deliveryMode() const override { return mode; }
+    bool isPendingOrder() const override { return pending; }
+    bool createOrderXml() override { return ++orderXml, true; }
+    void orderProcess() override { ++online; }
+    void DeletePendingOrder() override { ++deletedPending; }
+
+    mutable std::vector<FOLBasketLine> lines;
+    int mode = 2;
+    bool pending = false;
+    int orderXml = 0, online = 0, deletedPending = 0;
+};
+
+class ExportDialogTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        WindowTestApplication();
+        FOLInstallDefaultEffectRenderers();
+    }
+
+    void SetUp() override
+    {
+        m_app = std::filesystem::path(m_dir.path().toStdString()) / "Folianto";
+        m_controller = AppTestSupport::startedController(m_app);
+        ASSERT_TRUE(m_controller);
+        ASSERT_TRUE(m_controller->openAlbumFile(album("Demo")));
+        // The previews a saved page has beside it.
+        const CAlbumManager* demo = m_controller->albumData();
+        for (int i = 0; i < demo->getNoOfAlbumPages(); ++i) {
+            QImage preview(80, 40, QImage::Format_RGB32);
+            preview.fill(QColor::fromHsv(i * 100, 200, 220));
+            ASSERT_TRUE(preview.save(demo->getPagePath(i, ".jpg")));
+        }
+        m_controller->documentController().setCurrentDocument(
+            dynamic_cast<FOLDocument*>(m_controller->albumData()->getDocPtr(0)));
+        FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList&) {
+            m_alerts << informative;
+            return m_answers.isEmpty() ? 0 : m_answers.takeFirst();
+        });
+    }
+
+    void TearDown() override
+    {
+        m_dialog.reset();
+        m_controller.reset();
+        FOLMac_Edtr_Alert::setAnswerer({});
+    }
+
+    QString app() const { return QString::fromStdString(m_app.string()); }
+    QString album(const QString& name) const { return app() + "/Demo Album/" + name + ".xlb"; }
+
+    // A second album: the demo album copied under another name.
+    QString copyDemoAs(const QString& name)
+    {
+        const QString from = app() + "/Demo Album/Demo";
+        const QString to = app() + "/Demo Album/" + name;
+        QDir().mkpath(to);
+        for (const QString& f : QDir(from).entryList(QDir::Files))
+            EXPECT_TRUE(QFile::copy(from + "/" + f, to + "/" + f));
+        EXPECT_TRUE(QFile::copy(album("Demo"), album(name)));
+        return album(name);
+    }
+
+    FOLMacDlgExportController& dialog(FOLOrderSideRole* side = nullptr)
+    {
+        m_dialog = std::make_unique<FOLMacDlgExportController>(*m_controller, side);
+        // A clock that stands still: the folders still get stamps a second apart.
+        m_dialog->setClock([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0)); });
+        m_dialog->setFolderOpener([this](const QString& folder) { m_opened << folder; });
+        m_dialog->setSavePanel([this](const QString& folder, const QString& name) {
+            m_panels << folder + "|" + name;
+            return m_isoChoice;
+        });
+        m_dialog->show();
+        QApplication::processEvents();
+        return *m_dialog;
+    }
+
+    void waitForOrder()
+    {
+        ASSERT_TRUE(m_controller->waitForExportWorkers(300000));
+        QApplication::processEvents();
+    }
+
+    QStringList listing(const QString& indev)
+    {
+        const FOLDiscRun r = FOLDiscTool().run({"-indev", indev, "-ls", "/"});
+        QStringList names;
+        for (const QString& line : r.output.split('\n'))
+            if (line.startsWith('\'') && line.endsWith('\''))
+                names << line.mid(1, line.size() - 2);
+        return names;
+    }
+
+    void grab(const char* name)
+    {
+        QApplication::processEvents();
+        const QString out = QString::fromStdString(
+            (std::filesystem::path(FOL_TEST_APP_DIR).parent_path() / "grabs" / (std::string(name) + ".png")).string());
+        QDir().mkpath(QFileInfo(out).path());
+        EXPECT_TRUE(m_dialog->grab().save(out));
+    }
+
+    static QString text(const char* key) { return FOLMac_Edtr_Alert::text(QLatin1String(key)); }
+
+    QTemporaryDir m_dir;
+    std::filesystem::path m_app;
+    std::unique_ptr<FOLController> m_controller;
+    std::unique_ptr<FOLMacDlgExportController> m_dialog;
+    QStringList m_alerts;
+    QList<int> m_answers;
+    QStringList m_opened;
+    QStringList m_panels;
+    QString m_isoChoice;
+};
+
+TEST_F(ExportDialogTest, SettingsComeFromThePreferencesAndTheResolutionIsKeptInRange)
+{
+    FOLMacDlgExportController& d = dialog();
+    EXPECT_EQ(d.m_nDPI, 300);  // stored when missing
+    EXPECT_EQ(m_controller->getPrefrenceInfo("DPI").toInt(), 300);
+    EXPECT_EQ(d.m_szFilePath, app());
+    EXPECT_EQ(d.m_resolution->button(5)->state(), 1);
+    EXPECT_EQ(d.currentView(), FOLMacDlgExportController::view01);
+    grab("ExportDialog_view01");
+
+    // 250 after a custom 333: the 250 button alone ON, the value shown.
+    d.m_nDPI = 333;
+    d.m_resolution->customButton()->setChecked(true);
+    d.m_resolution->onCustomDPIButtonClick();
+    d.m_resolution->customButton()->setChecked(false);
+    d.m_resolution->onCustomDPIButtonClick();  // OFF with 333: the states stay
+    EXPECT_EQ(d.m_resolution->button(5)->state(), 1);
+    d.m_resolution->onDPIButtonClick(4);
+    EXPECT_EQ(d.m_nDPI, 250);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(d.m_resolution->button(i)->state(), i == 4 ? 1 : 0) << i;
+    EXPECT_EQ(d.m_resolution->customField()->text(), "250");
+
+    // Re-enabled controls: the custom field works whatever its check box says.
+    d.setControls(false);
+    d.setControls(true);
+    EXPECT_TRUE(d.m_resolution->customField()->isEnabled());
+
+    const struct {
+        int dpi, kept;
+        bool alerted;
+    } cases[] = {{49, 50, true}, {601, 600, true}};
+    for (const auto& c : cases) {
+        m_alerts.clear();
+        d.m_nDPI = c.dpi;
+        d.onStartStopExportButtonClick();
+        EXPECT_EQ(d.m_nDPI, c.kept);
+        EXPECT_EQ(m_alerts, QStringList{text("IDS_DLGEXPORT_MSG1")});
+        EXPECT_EQ(d.m_resolution->customField()->text(), QString::number(c.kept));
+        EXPECT_FALSE(m_controller->isOrderExportRunning());
+    }
+}
+
+TEST_F(ExportDialogTest, ABasketOfTwoAlbumsIsSavedRenderedAndMovedToTheChosenFolder)
+{
+    StubOrderSide side;
+    side.lines = {{album("Demo"), "Demo", {}}, {copyDemoAs("Second"), "Second", {}}};
+    side.pending = true;
+    QFile basketFile(app() + "/MyBasket.xml");
+    ASSERT_TRUE(basketFile.open(QIODevice::WriteOnly));
+    basketFile.close();
+    FOLMacDlgExportController& d = dialog(&side);
+    EXPECT_TRUE(d.otlSaveToFolder->isHidden());  // the order side has its own order button
+    d.m_mode = 2;
+    d.savingExportFiles();
+    waitForOrder();
+
+    // One order folder with an album folder a line, stamps a second apart though the clock
+    // stood still.
+    const QString order = app() + "/Order/Order_14122026_100000";
+    EXPECT_EQ(d.m_strOrderFolderName, "Order_14122026_100000");
+    EXPECT_EQ(QDir(order).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{"Mac_14122026_100001", "Mac_14122026_100002"}));
+    EXPECT_EQ(side.lines[1].orderFolder, order + "/Mac_14122026_100002");
+    const int pages = m_controller->albumData()->getNoOfAlbumPages();
+    for (int line = 0; line < 2; ++line) {
+        d.ExportPagePath(line);
+        EXPECT_EQ(d.arrExportFiles.size(), pages) << line;
+        EXPECT_EQ(d.iExportFileCount, 2 * pages) << line;  // previews and pages
+    }
+    EXPECT_EQ(side.orderXml, 1);
+    EXPECT_EQ(d.currentView(), FOLMacDlgExportController::view03);
+    EXPECT_EQ(d.otlFilePathField->text(), app() + "/Order");
+    EXPECT_EQ(QString::fromStdString(m_controller->getProfileString("Preferences", "ExportPath", "")), order);
+    grab("ExportDialog_view03");
+
+    // A destination that is not a folder: reported, nothing completed, the basket kept.
+    d.otlFilePathField->setText(m_dir.filePath("nowhere"));
+    m_alerts.clear();
+    d.onExportClick();
+    EXPECT_FALSE(d.m_orderCompleted);
+    EXPECT_TRUE(QFileInfo::exists(app() + "/MyBasket.xml"));
+    EXPECT_EQ(side.deletedPending, 0);
+    ASSERT_EQ(m_alerts.size(), 1);
+    EXPECT_TRUE(m_alerts[0].startsWith(text("IDS_ORDER_NOT_DELIVERED")));
+
+    const QString chosen = m_dir.filePath("Delivered");
+    QDir().mkpath(chosen);
+    d.otlFilePathField->setText(chosen);
+    m_alerts.clear();
+    d.onExportClick();
+    EXPECT_TRUE(d.m_orderCompleted);
+    EXPECT_EQ(m_alerts, QStringList{text("MSG_ORDER_COMPLETED")});
+    EXPECT_TRUE(QFileInfo(chosen + "/Order_14122026_100000/Mac_14122026_100002").isDir());
+    EXPECT_FALSE(QFileInfo::exists(order));
+    EXPECT_FALSE(QFileInfo::exists(app() + "/MyBasket.xml"));
+    EXPECT_EQ(side.deletedPending, 1);
+}
+
+TEST_F(ExportDialogTest, AFailedPageStopsTheOrderNamingThePage)
+{
+    StubOrderSide side;
+    side.lines = {{copyDemoAs("Broken"), "Broken", {}}};
+    const QString page = m_controller->albumData()->getPageNameFromLst(1);
+    QFile broken(app() + "/Demo Album/Broken/" + page + ".xpg");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("<PageOrTemplate><broken");
+    broken.close();
+    FOLMacDlgExportController& d = dialog(&side);
+    d.savingExportFiles();
+    waitForOrder();
+    EXPECT_EQ(side.orderXml, 0);
+    EXPECT_EQ(d.currentView(), FOLMacDlgExportController::view01);  // no delivery view
+    EXPECT_TRUE(d.otlUploadSaveOrderText->text().contains(page)) << d.otlUploadSaveOrderText->text().toStdString();
+    EXPECT_TRUE(d.m_pCancelButton->isEnabled());
+    ASSERT_FALSE(m_alerts.isEmpty());
+    EXPECT_TRUE(m_alerts.last().contains(page));
+}
+
+TEST_F(ExportDialogTest, TheOpenAlbumIsImagedAndACancelledSavePanelMakesNoImage)
+{
+    if (FOLDiscTool().programPath().isEmpty())
+        GTEST_SKIP() << "xorriso is not installed";
+    FOLMacDlgExportController& d = dialog();
+    EXPECT_FALSE(d.otlBurnToDisc->isHidden());
+    d.onDeliveryClick(0);
+    waitForOrder();
+    EXPECT_EQ(d.currentView(), FOLMacDlgExportController::view04);
+    EXPECT_GE(d.m_pDeviceName->count(), 1);
+    EXPECT_EQ(d.m_pDeviceName->itemText(0), text("Build ISO Image"));
+    grab("ExportDialog_view04");
+
+    m_isoChoice.clear();  // Cancel
+    m_alerts.clear();
+    d.onBurnDiskClk();
+    EXPECT_FALSE(d.m_orderCompleted);
+    EXPECT_TRUE(m_alerts.isEmpty());
+    EXPECT_TRUE(d.m_pDeviceName->isEnabled());
+    EXPECT_EQ(m_panels, QStringList{app() + "/Export|Demo"});
+
+    m_isoChoice = m_dir.filePath("Images/Demo.iso");
+    d.onBurnDiskClk();
+    EXPECT_TRUE(d.m_orderCompleted);
+    EXPECT_EQ(m_alerts, QStringList{text("MSG_ORDER_COMPLETED")});
+    const QStringList root = listing(m_isoChoice);
+    ASSERT_EQ(root.size(), 1);
+    EXPECT_TRUE(root[0].startsWith("Mac_")) << root[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(app() + "/Folianto Order"));  // nothing is staged
+    EXPECT_EQ(QString::fromStdString(m_controller->getProfileString("Preferences", "ISODirPath", "")),
+              m_dir.filePath("Images"));
+}
+
+TEST_F(ExportDialogTest, TheOrderIsBurntToADiscFile)
+{
+    if (FOLDiscTool().programPath().isEmpty())
+        GTEST_SKIP() << "xorriso is not installed";
+    // The drive list names a plain file; everything else goes to the real xorriso.
+    const QString disc = m_dir.filePath("disc.img");
+    QFile(disc).open(QIODevice::WriteOnly);
+    const QString tool = AppTestSupport::writeScript(
+        m_dir.filePath("xorriso-with-file-drive"),
+        "if [ \"$1\" = -devices ]; then echo \"0  -dev 'stdio:" + disc.toUtf8() +
+            "' rwrw-- :  'File' 'Disc'\"; exit 0; fi\nexec xorriso \"$@\"\n");
+    FOLMacDlgExportController& d = dialog();
+    d.setDiscTool(FOLDiscTool(tool));
+    d.onDeliveryClick(0);
+    waitForOrder();
+    ASSERT_EQ(d.m_pDeviceName->count(), 2);
+    d.showBurnView();  // shown again: each writer once
+    ASSERT_EQ(d.m_pDeviceName->count(), 2);
+    EXPECT_EQ(d.m_pDeviceName->itemText(1), "File Disc");
+    d.m_pDeviceName->setCurrentIndex(1);
+    d.onBurnDeviceClk();
+    EXPECT_TRUE(d.m_pBurnbtn->isEnabled()) << m_alerts.join(" | ").toStdString();
+    EXPECT_EQ(d.m_pBurnSpeed->itemText(0), text("Maximum Possible"));
+    d.onBurnDiskClk();
+    EXPECT_TRUE(d.m_orderCompleted) << m_alerts.join(" | ").toStdString();
+    EXPECT_EQ(listing(disc), QStringList{d.m_strOrderFolderName});
+}
+
+TEST_F(ExportDialogTest, AnOrderTooBigForTheDiscBecomesAnImageInExport)
+{
+    // A drive whose recorded answers say 650 MB are free; the order holds 700 MB.
+    const QString log = m_dir.filePath("tool.log");
+    const QString tool = AppTestSupport::writeScript(
+        m_dir.filePath("fake-xorriso"),
+        "echo \"$*\" >> '" + log.toUtf8() +
+            "'\n"
+            "case \"$*\" in\n"
+            "  -devices) echo \"0  -dev '/dev/sr0' rwrw-- :  'ACME' 'Burner'\";;\n"
+            "  *-list_profiles*) echo 'Profile      : 0x0009 (CD-R)';;\n"
+            "  *-toc*) printf 'Media current: CD-R\\nMedia status : is blank\\n';;\n"
+            "  *-list_speeds*) printf 'Write speed  :  1764k ,  10.0xC\\nWrite speed  :  3528k ,  20.0xC\\nWrite speed  :  7056k ,  40.0xC\\n';;\n"
+            "  *-tell_media_space*) echo 'Media space  : 332800s';;\n"
+            "  -as*) for a; do [ \"$prev\" = -o ] && : > \"$a\"; prev=$a; done;;\n"
+            "esac\nexit 0\n");
+    FOLMacDlgExportController& d = dialog();
+    d.setDiscTool(FOLDiscTool(tool));
+    d.onDeliveryClick(0);
+    waitForOrder();
+    QFile big(app() + "/Order/" + d.m_strOrderFolderName + "/big.bin");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(700ll * 1024 * 1024));
+    big.close();
+    d.m_pDeviceName->setCurrentIndex(1);
+    d.onBurnDeviceClk();
+    QStringList speeds;
+    for (int i = 0; i < d.m_pBurnSpeed->count(); ++i)
+        speeds << d.m_pBurnSpeed->itemText(i);
+    EXPECT_EQ(speeds, (QStringList{text("Maximum Possible"), "10x", "20x", "40x"}));
+    m_alerts.clear();
+    d.onBurnDiskClk();
+    const QString fallback = app() + "/Export/Demo.iso";
+    EXPECT_EQ(d.m_szISOPath, fallback);
+    EXPECT_TRUE(QFileInfo::exists(fallback));
+    ASSERT_EQ(m_alerts.size(), 1);
+    EXPECT_TRUE(m_alerts[0].contains("Demo.iso")) << m_alerts[0].toStdString();
+    EXPECT_TRUE(d.isVisible());  // no completion alert; the dialog stays
+    EXPECT_EQ(d.m_pPageProgressText->text(), text("MSG_ORDER_COMPLETED"));
+}
+
+TEST_F(ExportDialogTest, TheViewerGetsTheFolderAsItIs)
+{
+    FOLMacDlgExportController& d = dialog();
+    d.m_szFilePath = m_dir.filePath("Some Folder");
+    d.onViewerButtonClick();
+    EXPECT_EQ(m_opened, QStringList{d.m_szFilePath});  // no viewer program: the file manager
+    const QString prefs =
+        QString::fromStdString((m_controller->reporterPreferencesFile().parent_path() / "ruv.Norvane.ini").string());
+    QSettings viewer(prefs, QSettings::IniFormat);
+    EXPECT_EQ(viewer.value("NVX Viewer/LastSelectedPath").toString(), d.m_szFilePath);
+}
+
+TEST_F(ExportDialogTest, PreviewNavigationStopsAtTheEnds)
+{
+    FOLMacDlgExportController& d = dialog();
+    const int last = d.m_ctrl->itemCount() - 1;
+    ASSERT_GE(last, 1);
+    d.navigateLeftClicked();
+    EXPECT_EQ(d.m_previewIndex, 0);
+    for (int i = 0; i < last + 2; ++i)
+        d.navigateRightClicked();
+    EXPECT_EQ(d.m_previewIndex, last);
+    EXPECT_TRUE(d.m_ctrl->isItemSelected(last));
+    EXPECT_FALSE(d.m_ctrl->isItemSelected(last - 1));
+}
+
+} // namespace
