@@ -110,6 +110,9 @@ void FOLMacDlgExportController::buildWindow()
     setAutoFillBackground(true);
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor::fromRgbF(0.74f, 0.74f, 0.74f));
+    // Disabled labels stay readable on the grey.
+    grey.setColor(QPalette::Disabled, QPalette::WindowText, QColor(100, 100, 100));
+    grey.setColor(QPalette::Disabled, QPalette::Text, QColor(100, 100, 100));
     setPalette(grey);
 
     auto* main = new QHBoxLayout(this);

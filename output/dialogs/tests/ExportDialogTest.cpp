@@ -317,10 +317,15 @@ TEST_F(ExportDialogTest, TheOrderIsBurntToADiscFile)
         m_dir.filePath("xorriso-with-file-drive"),
         "if [ \"$1\" = -devices ]; then echo \"0  -dev 'stdio:" + disc.toUtf8() +
             "' rwrw-- :  'File' 'Disc'\"; exit 0; fi\nexec xorriso \"$@\"\n");
-    FOLMacDlgExportController& d = dialog();
+    StubOrderSide side;
+    side.lines = {{album("Demo"), "Demo", {}}, {copyDemoAs("Second"), "Second", {}}};
+    side.mode = 0;
+    FOLMacDlgExportController& d = dialog(&side);
     d.setDiscTool(FOLDiscTool(tool));
-    d.onDeliveryClick(0);
+    d.m_mode = side.mode;
+    d.savingExportFiles();
     waitForOrder();
+    EXPECT_EQ(side.orderXml, 1);
     ASSERT_EQ(d.m_pDeviceName->count(), 2);
     d.showBurnView();  // shown again: each writer once
     ASSERT_EQ(d.m_pDeviceName->count(), 2);
@@ -332,6 +337,9 @@ TEST_F(ExportDialogTest, TheOrderIsBurntToADiscFile)
     d.onBurnDiskClk();
     EXPECT_TRUE(d.m_orderCompleted) << m_alerts.join(" | ").toStdString();
     EXPECT_EQ(listing(disc), QStringList{d.m_strOrderFolderName});
+    // Both albums' folders are on the disc inside the order folder.
+    const FOLDiscRun inside = FOLDiscTool().run({"-indev", disc, "-ls", "/" + d.m_strOrderFolderName + "/*"});
+    EXPECT_EQ(inside.output.count("Mac_"), 2) << inside.output.toStdString();
 }
 
 TEST_F(ExportDialogTest, AnOrderTooBigForTheDiscBecomesAnImageInExport)
