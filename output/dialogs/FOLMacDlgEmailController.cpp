@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -185,14 +186,17 @@ void FOLMacDlgEmailController::fillPageList()
     info.nThumbWidth = 100;
     info.nThumbHeight = 100;
     info.dwStyle = 0xA10;
-    info.szExtensions = QStringLiteral("xpg");
+    // The pages' previews; a page never saved since it was made shows its page file.
+    info.szExtensions = QStringLiteral("jpg xpg");
     m_ctrl->createThumbsCtrl(host, &info, QStringLiteral("_thumbs"), 0);
     m_ctrl->setBorderColor(QColor(64, 64, 64), 1);
     CAlbumManager* album = m_controller.albumData();
     if (!album)
         return;
-    for (int i = 0; i < album->getNoOfAlbumPages(); ++i)
-        m_ctrl->addFromDir(album->getAbsolutePathOfPage(i), -1, false, true, 0);
+    for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
+        const QString preview = album->getPagePath(i, QStringLiteral(".jpg"));
+        m_ctrl->addFromDir(QFileInfo::exists(preview) ? preview : album->getAbsolutePathOfPage(i), -1, false, true, 0);
+    }
     m_ctrl->selectAllCells();
 }
 

@@ -400,20 +400,24 @@ int FOLMacDlgExportController::alertText(const QString& text, const QStringList&
 
 void FOLMacDlgExportController::hideViews()
 {
-    for (QWidget* w : m_viewWidgets)
-        w->setHidden(true);
+    // The stack shows one view at a time; hidden, it shows none.
+    m_views->setHidden(true);
 }
 
 void FOLMacDlgExportController::showView(View view)
 {
-    hideViews();
-    m_viewWidgets[size_t(view)]->setHidden(false);
     m_views->setCurrentIndex(int(view));
+    m_views->setHidden(false);
 }
 
 FOLMacDlgExportController::View FOLMacDlgExportController::currentView() const
 {
     return View(m_views->currentIndex());
+}
+
+bool FOLMacDlgExportController::isViewShown(View view) const
+{
+    return !m_views->isHidden() && m_views->currentIndex() == int(view);
 }
 
 // --- settings --------------------------------------------------------------------------------------
@@ -645,6 +649,7 @@ void FOLMacDlgExportController::savingExportFiles()
         FOLCopyPagePreviews(pageFolder, m_orderFolders[qsizetype(i)]);
     }
     m_szFilePath = order;
+    m_pExportPathTextField->setText(order);
     m_controller.writeProfileString("Preferences", "ExportPath", order.toStdString());
     setStatusText(localized("IDS_STR_SAVEORDER"));
     onStartStopExportButtonClick();

@@ -55,6 +55,7 @@ public:
     void hideViews();
     void showView(View view);
     View currentView() const;
+    bool isViewShown(View view) const;
 
     // --- export settings ----------------------------------------------------------------------
     void onCenterFoldMarkButtonClick();

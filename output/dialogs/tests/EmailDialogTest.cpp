@@ -17,8 +17,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -44,6 +46,13 @@ protected:
         m_controller = AppTestSupport::startedController(m_app);
         ASSERT_TRUE(m_controller);
         ASSERT_TRUE(m_controller->openAlbumFile(QString::fromStdString((m_app / "Demo Album" / "Demo.xlb").string())));
+        // The previews a saved page has beside it.
+        const CAlbumManager* demo = m_controller->albumData();
+        for (int i = 0; i < demo->getNoOfAlbumPages(); ++i) {
+            QImage preview(80, 40, QImage::Format_RGB32);
+            preview.fill(QColor::fromHsv(i * 100, 200, 220));
+            ASSERT_TRUE(preview.save(demo->getPagePath(i, ".jpg")));
+        }
         m_controller->documentController().setCurrentDocument(
             dynamic_cast<FOLDocument*>(m_controller->albumData()->getDocPtr(0)));
         FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList&) {
@@ -206,7 +215,17 @@ TEST_F(EmailDialogTest, TheDialogAsShown)
     FOLMacDlgEmailController& d = dialog();
     d.otlTo->setText("anna@example.com");
     d.otlSubject->setText("Holiday");
-    QApplication::processEvents();
+    // The page thumbnails come from the list's worker.
+    QDeadlineTimer deadline(20000);
+    auto thumbsDone = [&] {
+        for (int i = 0; i < d.m_ctrl->itemCount(); ++i)
+            if (!d.m_ctrl->item(i)->bThumbDone)
+                return false;
+        return true;
+    };
+    while (!thumbsDone() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(thumbsDone());
     const QString out = QString::fromStdString((std::filesystem::path(FOL_TEST_APP_DIR).parent_path() /
                                                 "grabs" / "EmailDialog.png").string());
     QDir().mkpath(QFileInfo(out).path());

@@ -161,8 +161,11 @@ TEST_F(ExportDialogTest, SettingsComeFromThePreferencesAndTheResolutionIsKeptInR
     EXPECT_EQ(m_controller->getPrefrenceInfo("DPI").toInt(), 300);
     EXPECT_EQ(d.m_szFilePath, app());
     EXPECT_EQ(d.m_resolution->button(5)->state(), 1);
-    EXPECT_EQ(d.currentView(), FOLMacDlgExportController::view01);
+    EXPECT_TRUE(d.isViewShown(FOLMacDlgExportController::view01));
     grab("ExportDialog_view01");
+    d.hideViews();
+    EXPECT_FALSE(d.isViewShown(FOLMacDlgExportController::view01));
+    d.showView(FOLMacDlgExportController::view01);
 
     // 250 after a custom 333: the 250 button alone ON, the value shown.
     d.m_nDPI = 333;
@@ -225,7 +228,7 @@ TEST_F(ExportDialogTest, ABasketOfTwoAlbumsIsSavedRenderedAndMovedToTheChosenFol
         EXPECT_EQ(d.iExportFileCount, 2 * pages) << line;  // previews and pages
     }
     EXPECT_EQ(side.orderXml, 1);
-    EXPECT_EQ(d.currentView(), FOLMacDlgExportController::view03);
+    EXPECT_TRUE(d.isViewShown(FOLMacDlgExportController::view03));
     EXPECT_EQ(d.otlFilePathField->text(), app() + "/Order");
     EXPECT_EQ(QString::fromStdString(m_controller->getProfileString("Preferences", "ExportPath", "")), order);
     grab("ExportDialog_view03");
@@ -281,7 +284,7 @@ TEST_F(ExportDialogTest, TheOpenAlbumIsImagedAndACancelledSavePanelMakesNoImage)
     EXPECT_FALSE(d.otlBurnToDisc->isHidden());
     d.onDeliveryClick(0);
     waitForOrder();
-    EXPECT_EQ(d.currentView(), FOLMacDlgExportController::view04);
+    EXPECT_TRUE(d.isViewShown(FOLMacDlgExportController::view04));
     EXPECT_GE(d.m_pDeviceName->count(), 1);
     EXPECT_EQ(d.m_pDeviceName->itemText(0), text("Build ISO Image"));
     grab("ExportDialog_view04");
