@@ -5,9 +5,9 @@
 #include "FOLDocument.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMailRules.h"
+#include "FOLOutputDialogParts.h"
 #include "FOLResolutionControls.h"
 #include "FOLThumbListCtrl.h"
-#include "FOLThumbTypes.h"
 #include "FOLuBitmapButton.h"
 
 #include <QCheckBox>
@@ -32,15 +32,7 @@ const FOLMacDlgEmailController::FileType FOLMacDlgEmailController::kFileTypes[7]
 
 namespace {
 
-QString localized(const char* key) { return FOLMac_Edtr_Alert::text(QString::fromLatin1(key)); }
-
-FOLuBitmapButton* textButton(const QString& name, const QString& label, QWidget* parent)
-{
-    FOLuBitmapButton::registerTextStrip(name, label, 26);
-    auto* b = new FOLuBitmapButton(name, parent);
-    b->setFixedSize(96, 26);
-    return b;
-}
+QString localized(const char* key) { return FOLOutputText(key); }
 
 } // namespace
 
@@ -50,13 +42,7 @@ FOLMacDlgEmailController::FOLMacDlgEmailController(FOLController& controller, QW
     setObjectName(QStringLiteral("FOLDlgEMail"));
     setWindowTitle(localized("IDS_EMAIL_TITLE"));
     setModal(true);
-    setAutoFillBackground(true);
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor::fromRgbF(0.74f, 0.74f, 0.74f));
-    // Disabled labels stay readable on the grey.
-    grey.setColor(QPalette::Disabled, QPalette::WindowText, QColor(100, 100, 100));
-    grey.setColor(QPalette::Disabled, QPalette::Text, QColor(100, 100, 100));
-    setPalette(grey);
+    FOLOutputGreyBackground(this);
 
     auto* main = new QHBoxLayout(this);
     m_pThumbnailBox = new QGroupBox(localized("IDS_EMAIL_PAGES"), this);
@@ -112,9 +98,9 @@ FOLMacDlgEmailController::FOLMacDlgEmailController(FOLController& controller, QW
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    otlSendMail = textButton(QStringLiteral("EmailSend"), localized("IDS_EMAIL_SEND"), this);
-    m_pStopExportButton = textButton(QStringLiteral("EmailStop"), localized("IDS_EMAIL_STOP"), this);
-    m_pCancelButton = textButton(QStringLiteral("EmailClose"), localized("IDS_EMAIL_CLOSE"), this);
+    otlSendMail = FOLOutputTextButton(QStringLiteral("EmailSend"), localized("IDS_EMAIL_SEND"), this, 96);
+    m_pStopExportButton = FOLOutputTextButton(QStringLiteral("EmailStop"), localized("IDS_EMAIL_STOP"), this, 96);
+    m_pCancelButton = FOLOutputTextButton(QStringLiteral("EmailClose"), localized("IDS_EMAIL_CLOSE"), this, 96);
     buttons->addWidget(otlSendMail);
     buttons->addWidget(m_pStopExportButton);
     buttons->addWidget(m_pCancelButton);
@@ -177,27 +163,7 @@ void FOLMacDlgEmailController::readSettings()
 
 void FOLMacDlgEmailController::fillPageList()
 {
-    auto* layout = new QVBoxLayout(m_pThumbnailBox);
-    auto* host = new QWidget(m_pThumbnailBox);
-    host->setMinimumSize(236, 380);
-    layout->addWidget(host);
-    m_ctrl = new FOLThumbListCtrl;
-    _tThumbinfo info;
-    info.nThumbWidth = 100;
-    info.nThumbHeight = 100;
-    info.dwStyle = 0xA10;
-    // The pages' previews; a page never saved since it was made shows its page file.
-    info.szExtensions = QStringLiteral("jpg xpg");
-    m_ctrl->createThumbsCtrl(host, &info, QStringLiteral("_thumbs"), 0);
-    m_ctrl->setBorderColor(QColor(64, 64, 64), 1);
-    CAlbumManager* album = m_controller.albumData();
-    if (!album)
-        return;
-    for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
-        const QString preview = album->getPagePath(i, QStringLiteral(".jpg"));
-        m_ctrl->addFromDir(QFileInfo::exists(preview) ? preview : album->getAbsolutePathOfPage(i), -1, false, true, 0);
-    }
-    m_ctrl->selectAllCells();
+    m_ctrl = FOLOutputPageList(m_pThumbnailBox, 0xA10, m_controller.albumData());
 }
 
 int FOLMacDlgEmailController::listCount() const { return m_ctrl ? m_ctrl->itemCount() : 0; }

@@ -4,9 +4,9 @@
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLOutputDialogParts.h"
 #include "FOLResolutionControls.h"
 #include "FOLThumbListCtrl.h"
-#include "FOLThumbTypes.h"
 #include "FOLuBitmapButton.h"
 
 #include <QCheckBox>
@@ -35,15 +35,7 @@
 
 namespace {
 
-QString localized(const char* key) { return FOLMac_Edtr_Alert::text(QString::fromLatin1(key)); }
-
-FOLuBitmapButton* textButton(const QString& name, const QString& label, QWidget* parent)
-{
-    FOLuBitmapButton::registerTextStrip(name, label, 26);
-    auto* b = new FOLuBitmapButton(name, parent);
-    b->setFixedSize(104, 26);
-    return b;
-}
+QString localized(const char* key) { return FOLOutputText(key); }
 
 QLabel* caption(const char* key, QWidget* parent)
 {
@@ -107,33 +99,14 @@ FOLMacDlgExportController::~FOLMacDlgExportController() { m_controller.m_bISThum
 
 void FOLMacDlgExportController::buildWindow()
 {
-    setAutoFillBackground(true);
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor::fromRgbF(0.74f, 0.74f, 0.74f));
-    // Disabled labels stay readable on the grey.
-    grey.setColor(QPalette::Disabled, QPalette::WindowText, QColor(100, 100, 100));
-    grey.setColor(QPalette::Disabled, QPalette::Text, QColor(100, 100, 100));
-    setPalette(grey);
+    FOLOutputGreyBackground(this);
 
     auto* main = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     auto* box = new QGroupBox(localized("IDS_EXPORT_PAGES"), this);
     box->setFixedWidth(250);
     box->setMinimumHeight(300);
-    auto* boxLayout = new QVBoxLayout(box);
-    auto* host = new QWidget(box);
-    host->setMinimumSize(226, 270);
-    boxLayout->addWidget(host);
-    m_ctrl = new FOLThumbListCtrl;
-    _tThumbinfo info;
-    info.nThumbWidth = 100;
-    info.nThumbHeight = 100;
-    info.dwStyle = 0x210;
-    // The pages' previews; a page never saved since it was made shows its page file's own
-    // thumbnail instead.
-    info.szExtensions = QStringLiteral("jpg xpg");
-    m_ctrl->createThumbsCtrl(host, &info, QStringLiteral("_thumbs"), 0);
-    m_ctrl->setBorderColor(QColor(128, 128, 128), 1);
+    m_pThumbnailBox = box;
     left->addWidget(box);
     m_pImagePreview = new QLabel(this);
     m_pImagePreview->setFixedSize(250, 130);
@@ -188,10 +161,10 @@ void FOLMacDlgExportController::buildWindow()
     right->addWidget(m_pTotalProgressBar);
 
     auto* buttons = new QHBoxLayout;
-    m_pViewerButton = textButton(QStringLiteral("ExportViewer"), localized("IDS_EXPORT_VIEWER"), this);
-    m_pStartExportButton = textButton(QStringLiteral("ExportStart"), localized("IDS_EXPORT_START"), this);
-    m_pStopExportButton = textButton(QStringLiteral("ExportStop"), localized("IDS_EXPORT_STOP"), this);
-    m_pCancelButton = textButton(QStringLiteral("ExportCancel"), localized("IDS_EXPORT_CLOSE"), this);
+    m_pViewerButton = FOLOutputTextButton(QStringLiteral("ExportViewer"), localized("IDS_EXPORT_VIEWER"), this, 104);
+    m_pStartExportButton = FOLOutputTextButton(QStringLiteral("ExportStart"), localized("IDS_EXPORT_START"), this, 104);
+    m_pStopExportButton = FOLOutputTextButton(QStringLiteral("ExportStop"), localized("IDS_EXPORT_STOP"), this, 104);
+    m_pCancelButton = FOLOutputTextButton(QStringLiteral("ExportCancel"), localized("IDS_EXPORT_CLOSE"), this, 104);
     buttons->addWidget(m_pViewerButton);
     buttons->addStretch(1);
     buttons->addWidget(m_pStartExportButton);
@@ -353,17 +326,9 @@ void FOLMacDlgExportController::readSettings()
 
 void FOLMacDlgExportController::fillPageList()
 {
-    const CAlbumManager* album = m_controller.albumData();
-    if (!album)
-        return;
     m_controller.m_bISThumbPreview = true;
-    m_ctrl->clear();
-    for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
-        const QString preview = album->getPagePath(i, QStringLiteral(".jpg"));
-        m_ctrl->addFromDir(QFileInfo::exists(preview) ? preview : album->getAbsolutePathOfPage(i), -1, false, true, 0);
-    }
+    m_ctrl = FOLOutputPageList(m_pThumbnailBox, 0x210, m_controller.albumData());
     m_controller.m_bISThumbPreview = false;
-    m_ctrl->selectAllCells();
 }
 
 QString FOLMacDlgExportController::applicationFolder() const

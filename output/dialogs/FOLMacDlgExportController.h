@@ -141,6 +141,7 @@ public:
     // --- controls -----------------------------------------------------------------------------
     QStackedWidget* m_views = nullptr;
     std::array<QWidget*, 12> m_viewWidgets{};
+    QGroupBox* m_pThumbnailBox = nullptr;
     FOLThumbListCtrl* m_ctrl = nullptr;
     QLabel* m_pImagePreview = nullptr;
     FOLResolutionControls* m_resolution = nullptr;

@@ -1,7 +1,6 @@
 // The e-mail dialog on the demo album: pages rendered by the controller's export worker and
 // handed to the real xdg-email, whose MAILER is a stand-in recording the mailto address.
-#include "WindowTestApplication.h"
-#include "support/AppTestSupport.h"
+#include "support/DemoAlbumFixture.h"
 
 #include "CAlbumManager.h"
 #include "CDefaultEffectRenderers.h"
@@ -32,33 +31,13 @@
 
 namespace {
 
-class EmailDialogTest : public ::testing::Test {
+class EmailDialogTest : public DemoAlbumFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        WindowTestApplication();
-        FOLInstallDefaultEffectRenderers();
-    }
-
     void SetUp() override
     {
-        m_app = std::filesystem::path(m_dir.path().toStdString()) / "Folianto";
-        m_controller = AppTestSupport::startedController(m_app);
-        ASSERT_TRUE(m_controller);
-        ASSERT_TRUE(m_controller->openAlbumFile(QString::fromStdString((m_app / "Demo Album" / "Demo.xlb").string())));
-        // The previews a saved page has beside it.
-        const CAlbumManager* demo = m_controller->albumData();
-        for (int i = 0; i < demo->getNoOfAlbumPages(); ++i) {
-            QImage preview(80, 40, QImage::Format_RGB32);
-            preview.fill(QColor::fromHsv(i * 100, 200, 220));
-            ASSERT_TRUE(preview.save(demo->getPagePath(i, ".jpg")));
-        }
-        m_controller->documentController().setCurrentDocument(
-            dynamic_cast<FOLDocument*>(m_controller->albumData()->getDocPtr(0)));
-        FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList&) {
-            m_alerts << informative;
-            return m_answers.isEmpty() ? 0 : m_answers.takeFirst();
-        });
+        DemoAlbumFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_log = m_dir.filePath("mailer.log");
         AppTestSupport::writeScript(m_dir.filePath("mailer"),
                                     "printf '%s\\n' \"$1\" >> '" + m_log.toUtf8() + "'\n");
@@ -66,12 +45,7 @@ protected:
             GTEST_SKIP() << "xdg-email is not installed (scripts/deps installs xdg-utils)";
     }
 
-    void TearDown() override
-    {
-        m_dialog.reset();
-        m_controller.reset();
-        FOLMac_Edtr_Alert::setAnswerer({});
-    }
+    void closeDialog() override { m_dialog.reset(); }
 
     FOLMacDlgEmailController& dialog()
     {
@@ -89,7 +63,6 @@ protected:
         return *m_dialog;
     }
 
-    static QString text(const char* key) { return FOLMac_Edtr_Alert::text(QLatin1String(key)); }
     QString emailRoot() const { return QString::fromStdString((m_app / "Email").string()); }
 
     // The mailto addresses the stand-in received, one a mail.
@@ -104,18 +77,7 @@ protected:
         return out;
     }
 
-    void finishExport()
-    {
-        ASSERT_TRUE(m_controller->waitForExportWorkers(120000));
-        QApplication::processEvents();
-    }
-
-    QTemporaryDir m_dir;
-    std::filesystem::path m_app;
-    std::unique_ptr<FOLController> m_controller;
     std::unique_ptr<FOLMacDlgEmailController> m_dialog;
-    QStringList m_alerts;
-    QList<int> m_answers;
     QString m_log;
 };
 
@@ -226,10 +188,7 @@ TEST_F(EmailDialogTest, TheDialogAsShown)
     while (!thumbsDone() && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(thumbsDone());
-    const QString out = QString::fromStdString((std::filesystem::path(FOL_TEST_APP_DIR).parent_path() /
-                                                "grabs" / "EmailDialog.png").string());
-    QDir().mkpath(QFileInfo(out).path());
-    EXPECT_TRUE(d.grab().save(out));
+    grab(d, "EmailDialog");
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // The export and order dialog on the demo album: its settings, the order folders, the
 // order export through the real renderer, and the deliveries to a folder, an image and a
 // disc (a plain file behind the real xorriso).
-#include "WindowTestApplication.h"
-#include "support/AppTestSupport.h"
+#include "support/DemoAlbumFixture.h"
 
 #include "CAlbumManager.h"
 #include "CDefaultEffectRenderers.h"
@@ -50,44 +49,9 @@ public:
     int orderXml = 0, online = 0, deletedPending = 0;
 };
 
-class ExportDialogTest : public ::testing::Test {
+class ExportDialogTest : public DemoAlbumFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        WindowTestApplication();
-        FOLInstallDefaultEffectRenderers();
-    }
-
-    void SetUp() override
-    {
-        m_app = std::filesystem::path(m_dir.path().toStdString()) / "Folianto";
-        m_controller = AppTestSupport::startedController(m_app);
-        ASSERT_TRUE(m_controller);
-        ASSERT_TRUE(m_controller->openAlbumFile(album("Demo")));
-        // The previews a saved page has beside it.
-        const CAlbumManager* demo = m_controller->albumData();
-        for (int i = 0; i < demo->getNoOfAlbumPages(); ++i) {
-            QImage preview(80, 40, QImage::Format_RGB32);
-            preview.fill(QColor::fromHsv(i * 100, 200, 220));
-            ASSERT_TRUE(preview.save(demo->getPagePath(i, ".jpg")));
-        }
-        m_controller->documentController().setCurrentDocument(
-            dynamic_cast<FOLDocument*>(m_controller->albumData()->getDocPtr(0)));
-        FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList&) {
-            m_alerts << informative;
-            return m_answers.isEmpty() ? 0 : m_answers.takeFirst();
-        });
-    }
-
-    void TearDown() override
-    {
-        m_dialog.reset();
-        m_controller.reset();
-        FOLMac_Edtr_Alert::setAnswerer({});
-    }
-
-    QString app() const { return QString::fromStdString(m_app.string()); }
-    QString album(const QString& name) const { return app() + "/Demo Album/" + name + ".xlb"; }
+    void closeDialog() override { m_dialog.reset(); }
 
     // A second album: the demo album copied under another name.
     QString copyDemoAs(const QString& name)
@@ -116,11 +80,7 @@ protected:
         return *m_dialog;
     }
 
-    void waitForOrder()
-    {
-        ASSERT_TRUE(m_controller->waitForExportWorkers(300000));
-        QApplication::processEvents();
-    }
+    void waitForOrder() { finishExport(); }
 
     QStringList listing(const QString& indev)
     {
@@ -132,23 +92,10 @@ protected:
         return names;
     }
 
-    void grab(const char* name)
-    {
-        QApplication::processEvents();
-        const QString out = QString::fromStdString(
-            (std::filesystem::path(FOL_TEST_APP_DIR).parent_path() / "grabs" / (std::string(name) + ".png")).string());
-        QDir().mkpath(QFileInfo(out).path());
-        EXPECT_TRUE(m_dialog->grab().save(out));
-    }
+    void grab(const char* name) { DemoAlbumFixture::grab(*m_dialog, name); }
 
-    static QString text(const char* key) { return FOLMac_Edtr_Alert::text(QLatin1String(key)); }
 
-    QTemporaryDir m_dir;
-    std::filesystem::path m_app;
-    std::unique_ptr<FOLController> m_controller;
     std::unique_ptr<FOLMacDlgExportController> m_dialog;
-    QStringList m_alerts;
-    QList<int> m_answers;
     QStringList m_opened;
     QStringList m_panels;
     QString m_isoChoice;
@@ -276,13 +223,16 @@ TEST_F(ExportDialogTest, AFailedPageStopsTheOrderNamingThePage)
     EXPECT_TRUE(m_alerts.last().contains(page));
 }
 
-TEST_F(ExportDialogTest, TheOpenAlbumIsImagedAndACancelledSavePanelMakesNoImage)
+TEST_F(ExportDialogTest, ABasketIsImagedAndACancelledSavePanelMakesNoImage)
 {
     if (FOLDiscTool().programPath().isEmpty())
         GTEST_SKIP() << "xorriso is not installed";
-    FOLMacDlgExportController& d = dialog();
-    EXPECT_FALSE(d.otlBurnToDisc->isHidden());
-    d.onDeliveryClick(0);
+    StubOrderSide side;
+    side.lines = {{album("Demo"), "Demo", {}}, {copyDemoAs("Second"), "Second", {}}};
+    side.mode = 0;
+    FOLMacDlgExportController& d = dialog(&side);
+    d.m_mode = side.mode;
+    d.savingExportFiles();
     waitForOrder();
     EXPECT_TRUE(d.isViewShown(FOLMacDlgExportController::view04));
     EXPECT_GE(d.m_pDeviceName->count(), 1);
@@ -297,16 +247,33 @@ TEST_F(ExportDialogTest, TheOpenAlbumIsImagedAndACancelledSavePanelMakesNoImage)
     EXPECT_TRUE(d.m_pDeviceName->isEnabled());
     EXPECT_EQ(m_panels, QStringList{app() + "/Export|Demo"});
 
+    // A tool that fails: reported, the basket kept, no completion.
+    QFile basketFile(app() + "/MyBasket.xml");
+    ASSERT_TRUE(basketFile.open(QIODevice::WriteOnly));
+    basketFile.close();
+    d.setDiscTool(FOLDiscTool(AppTestSupport::writeScript(m_dir.filePath("failing-xorriso"),
+                                                          "echo 'xorriso : FAILURE : Image cannot be written' >&2\nexit 5\n")));
     m_isoChoice = m_dir.filePath("Images/Demo.iso");
+    d.onBurnDiskClk();
+    EXPECT_FALSE(d.m_orderCompleted);
+    ASSERT_EQ(m_alerts.size(), 1);
+    EXPECT_TRUE(m_alerts[0].contains("Image cannot be written")) << m_alerts[0].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(app() + "/MyBasket.xml"));
+    EXPECT_TRUE(d.isVisible());
+
+    m_alerts.clear();
+    m_panels.clear();
+    d.setDiscTool(FOLDiscTool());
     d.onBurnDiskClk();
     EXPECT_TRUE(d.m_orderCompleted);
     EXPECT_EQ(m_alerts, QStringList{text("MSG_ORDER_COMPLETED")});
-    const QStringList root = listing(m_isoChoice);
-    ASSERT_EQ(root.size(), 1);
-    EXPECT_TRUE(root[0].startsWith("Mac_")) << root[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(app() + "/MyBasket.xml"));
+    // The album order folders at the image's root.
+    EXPECT_EQ(listing(m_isoChoice), (QStringList{"Mac_14122026_100001", "Mac_14122026_100002"}));
     EXPECT_FALSE(QFileInfo::exists(app() + "/Folianto Order"));  // nothing is staged
     EXPECT_EQ(QString::fromStdString(m_controller->getProfileString("Preferences", "ISODirPath", "")),
               m_dir.filePath("Images"));
+    EXPECT_EQ(m_panels, QStringList{m_dir.filePath("Images") + "|Demo"});  // the folder chosen last
 }
 
 TEST_F(ExportDialogTest, TheOrderIsBurntToADiscFile)
@@ -361,7 +328,8 @@ TEST_F(ExportDialogTest, AnOrderTooBigForTheDiscBecomesAnImageInExport)
             "  *-tell_media_space*) echo 'Media space  : 332800s';;\n"
             "  -as*) for a; do [ \"$prev\" = -o ] && : > \"$a\"; prev=$a; done;;\n"
             "esac\nexit 0\n");
-    FOLMacDlgExportController& d = dialog();
+    FOLMacDlgExportController& d = dialog();  // no order side: the open album alone
+    EXPECT_FALSE(d.otlBurnToDisc->isHidden());
     d.setDiscTool(FOLDiscTool(tool));
     d.onDeliveryClick(0);
     waitForOrder();
