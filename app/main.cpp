@@ -1,6 +1,7 @@
 #include "FOLController.h"
 #include "FOLDrawWindowController.h"
 #include "FOLEffectsBoxController.h"
+#include "FOLGalleryController.h"
 #include "FOLMainWindows.h"
 #include "FOLProgram.h"
 
@@ -13,7 +14,10 @@ int main(int argc, char* argv[])
     FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
         return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
     });
-    // The palettes: the effects box.
-    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) { FOLEffectsBoxController::install(windows); });
+    // The palettes: the gallery panel with its big window, and the effects box.
+    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) {
+        FOLGalleryController::install(windows);
+        FOLEffectsBoxController::install(windows);
+    });
     return FOLRunFolianto(app, app.arguments());
 }
