@@ -107,6 +107,8 @@ FOLGallery::FOLGallery(FOLGalleryController* panel, bool big, QWidget* parent)
     connect(grid, &FOLMacThumbnailMatrix::ThumbDoubleClickedNotification, this, &FOLGallery::onDoubleClicked);
     connect(grid, &FOLMacThumbnailMatrix::ThumbKeyDownNotification, this, &FOLGallery::onKeyDown);
     connect(grid, &FOLMacThumbnailMatrix::THCN_DROPOUTSIDE, this, &FOLGallery::onDroppedImage);
+    // The files the album uses are marked once the folder is listed.
+    connect(m_ctrl, &FOLThumbListCtrl::listingDone, this, [this](int) { refreshRedIndicators(); });
 }
 
 FOLGallery::~FOLGallery() { delete m_ctrl; }

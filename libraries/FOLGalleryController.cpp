@@ -22,6 +22,7 @@
 #include "FOLuBitmapButton.h"
 #include "PaintPropertyId.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -191,21 +192,21 @@ FOLGalleryController::FOLGalleryController()
         {kMasks, "GalleryMasks", "ID_GALERY_TOOLTIP_Mask", "ID_GALERY_TOOLTIP_Mask", B::Radio},
         {kBackgrounds, "GalleryBackgrounds", "ID_GALERY_TOOLTIP_BGTexture", "ID_GALERY_TOOLTIP_BGTexture", B::Radio},
         {kAdd, "Add_Photo", "Add_Photo", "IDS_TOOLS_ADD", B::Push},
-        {kSetAsBG, "GallerySetAsBG", "ID_GALERY_TOOLTIP_setPhtoasBG", "ID_GALERY_TOOLTIP_setPhtoasBG", B::Push},
-        {kRemoveBorder, "GalleryRemoveBorder", "IDS_BTMPARENT_BTN_REMOVEBORDER", "IDS_BTMPARENT_BTN_REMOVEBORDER", B::Push},
-        {kRemoveMask, "GalleryRemoveMask", "IDS_BTMPARENT_BTN_REMOVEMASK", "IDS_BTMPARENT_BTN_REMOVEMASK", B::Push},
-        {kRemoveTexture, "GalleryRemoveTexture", "IDS_BTMPARENT_BTN_REMOVEBGTEXTURE", "IDS_BTMPARENT_BTN_REMOVEBGTEXTURE",
+        {kSetAsBG, "GallerySetAsBG", "IDS_GALLERY_BTN_SETASBG", "ID_GALERY_TOOLTIP_setPhtoasBG", B::Push},
+        {kRemoveBorder, "GalleryRemoveBorder", "IDS_GALLERY_BTN_NOBORDER", "IDS_BTMPARENT_BTN_REMOVEBORDER", B::Push},
+        {kRemoveMask, "GalleryRemoveMask", "IDS_GALLERY_BTN_NOMASK", "IDS_BTMPARENT_BTN_REMOVEMASK", B::Push},
+        {kRemoveTexture, "GalleryRemoveTexture", "IDS_GALLERY_BTN_NOBG", "IDS_BTMPARENT_BTN_REMOVEBGTEXTURE",
          B::Push},
     };
     const Spec row2[] = {
-        {kCrop, "GalleryCrop", "ID_GALERY_TOOLTIP_Crop", "ID_GALERY_TOOLTIP_Crop", B::Radio},
-        {kColorBal, "GalleryColorBalance", "ID_GALERY_TOOLTIP_ColorBlance", "ID_GALERY_TOOLTIP_ColorBlance", B::Radio},
-        {kEffects, "GalleryEffects", "ID_GALERY_TOOLTIP_Effects", "ID_GALERY_TOOLTIP_Effects", B::Toggle},
+        {kCrop, "GalleryCrop", "IDS_GALLERY_BTN_CROP", "ID_GALERY_TOOLTIP_Crop", B::Radio},
+        {kColorBal, "GalleryColorBalance", "IDS_GALLERY_BTN_COLOUR", "ID_GALERY_TOOLTIP_ColorBlance", B::Radio},
+        {kEffects, "GalleryEffects", "IDS_GALLERY_BTN_EFFECTS", "ID_GALERY_TOOLTIP_Effects", B::Toggle},
         {kShapes, "GalleryShapes", "ID_GALERY_TOOLTIP_Shape", "ID_GALERY_TOOLTIP_Shape", B::Radio},
         {kText, "GalleryText", "IDS_TEXT_BTN", "IDS_TEXT_BTN", B::Radio},
-        {kMultiLineText, "GalleryMultiLineText", "ID_MENU_Insert_Text", "ID_MENU_Insert_Text", B::Radio},
-        {kLasso, "GalleryLasso", "IDS_TOOLS_IMGENHANCEMENT", "IDS_TOOLS_IMGENHANCEMENT", B::Push},
-        {kRetintor, "GalleryRetintor", "IDS_BTMPARENT_BTN_BIGGALLERY", "IDS_BTMPARENT_BTN_BIGGALLERY", B::Push},
+        {kMultiLineText, "GalleryMultiLineText", "IDS_GALLERY_BTN_TEXTBLOCK", "ID_MENU_Insert_Text", B::Radio},
+        {kLasso, "GalleryLasso", "IDS_GALLERY_BTN_ENHANCE", "IDS_TOOLS_IMGENHANCEMENT", B::Push},
+        {kRetintor, "GalleryRetintor", "IDS_GALLERY_BTN_ADJUST", "IDS_BTMPARENT_BTN_BIGGALLERY", B::Push},
         {kPrevious, "GalleryPrevious", "<", "IDS_DLGNEW_LBL_PREVIOUS", B::Push},
         {kNext, "GalleryNext", ">", "IDS_DLGNEW_LBL_NEXT", B::Push},
         {kBigGallery, "GalleryBig", "IDS_BIG_GALLERY", "IDS_BIG_GALLERY", B::Push},
@@ -235,6 +236,11 @@ FOLGalleryController::FOLGalleryController()
                             text("IDS_PAGETOOLTIP") + QLatin1Char(' ') + QLatin1Char('0');
     m_pageLabel->setToolTip(pageTip);
     resize(760, 400);
+    // The page view's activation moves the keyboard focus into it: the label follows.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && (qobject_cast<FOLDrawView*>(now) || now->findChild<FOLDrawView*>()))
+            refreshPageLabel();
+    });
     buildBigWindow();
     // Nothing on the page can take these until an object is selected.
     for (int tag : {kText, kMultiLineText, kRetintor, kLasso, kSetAsBG, kCrop, kColorBal, kAdd, kRemoveBorder,
@@ -267,12 +273,12 @@ void FOLGalleryController::buildBigWindow()
         {kMasks, "BigGalleryMasks", "ID_GALERY_TOOLTIP_Mask", B::Radio},
         {kBackgrounds, "BigGalleryBackgrounds", "ID_GALERY_TOOLTIP_BGTexture", B::Radio},
         {kAdd, "Add_Photo", "Add_Photo", B::Push},
-        {kSetAsBG, "BigGallerySetAsBG", "ID_GALERY_TOOLTIP_setPhtoasBG", B::Push},
-        {kRemoveBorder, "BigGalleryRemoveBorder", "IDS_BTMPARENT_BTN_REMOVEBORDER", B::Push},
-        {kRemoveMask, "BigGalleryRemoveMask", "IDS_BTMPARENT_BTN_REMOVEMASK", B::Push},
-        {kRemoveTexture, "BigGalleryRemoveTexture", "IDS_BTMPARENT_BTN_REMOVEBGTEXTURE", B::Push},
-        {kLasso, "BigGalleryLasso", "IDS_TOOLS_IMGENHANCEMENT", B::Push},
-        {kCrop, "BigGalleryCrop", "ID_GALERY_TOOLTIP_Crop", B::Radio},
+        {kSetAsBG, "BigGallerySetAsBG", "IDS_GALLERY_BTN_SETASBG", B::Push},
+        {kRemoveBorder, "BigGalleryRemoveBorder", "IDS_GALLERY_BTN_NOBORDER", B::Push},
+        {kRemoveMask, "BigGalleryRemoveMask", "IDS_GALLERY_BTN_NOMASK", B::Push},
+        {kRemoveTexture, "BigGalleryRemoveTexture", "IDS_GALLERY_BTN_NOBG", B::Push},
+        {kLasso, "BigGalleryLasso", "IDS_GALLERY_BTN_ENHANCE", B::Push},
+        {kCrop, "BigGalleryCrop", "IDS_GALLERY_BTN_CROP", B::Radio},
         {kBigGallery, "BigGalleryBack", "IDS_SMALL_GALLERY", B::Push},
     };
     for (const Spec& s : specs) {
@@ -314,6 +320,16 @@ void FOLGalleryController::showEvent(QShowEvent* event)
         m_initialized = true;
         initializeDialog();
     }
+    refreshPageLabel();
+}
+
+void FOLGalleryController::refreshPageLabel()
+{
+    FOLController* c = controller();
+    FOLDocument* page = c ? c->getActiveDoc() : nullptr;
+    CAlbumManager* album = c ? c->albumData() : nullptr;
+    if (page && album && album->getIndex(page) >= 0)
+        displayPageNo(album->getIndex(page) + 1, page);
 }
 
 void FOLGalleryController::closeEvent(QCloseEvent* event)

@@ -93,6 +93,8 @@ public:
     void gotoPage(int index);
     void displayDualPages(int code);
     void displayPageNo(int n, FOLDocument* document);
+    // The label of the active page (the page view's activation writes it).
+    void refreshPageLabel();
 
     // Switching to the big window and back.
     void onShowBigGallery();
