@@ -311,6 +311,9 @@ void FOLGalleryController::install(FOLMainWindows& windows)
     windows.roles().setGallery(panel);
     windows.roles().setDragSource(FOLDragSource::SmallGallery, panel->m_dlgGallery);
     windows.roles().setDragSource(FOLDragSource::BigGallery, panel->m_bigGallery);
+    // The menu's colour balance and text commands are the panel's buttons.
+    windows.menus().registerCommand("onShowColorBalance:", [panel](QAction*) { panel->pressBtmParentButton(kColorBal); });
+    windows.menus().registerCommand("onTextMenuClick:", [panel](QAction*) { panel->pressBtmParentButton(kText); });
 }
 
 void FOLGalleryController::showEvent(QShowEvent* event)

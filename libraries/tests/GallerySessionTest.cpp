@@ -97,6 +97,8 @@ TEST(GallerySession, PlacingByDoubleClickAddAndDragUndoesToTheOpenedPage)
         G* panel = G::sharedGalleryController();
         ASSERT_EQ(windows->roles().window(FOLPanel::Gallery), panel);
         ASSERT_EQ(windows->roles().gallery(), panel);
+        // Launching showed the panel beside the page.
+        EXPECT_TRUE(panel->isVisible());
         panel->show();
         QApplication::processEvents();
         auto* view = static_cast<FOLDrawView*>(page->drawView());
@@ -129,7 +131,7 @@ TEST(GallerySession, PlacingByDoubleClickAddAndDragUndoesToTheOpenedPage)
         };
 
         // A photo by double click on its thumbnail: the selected photo shows it.
-        int index = showDemo(*panel, G::kPhotos, QStringLiteral("photo3.jpg"));
+        int index = showDemo(*panel, G::kPhotos, QStringLiteral("blobs.jpg"));
         ASSERT_GE(index, 0);
         FOLGallery* gallery = panel->dlgGallery();
         view->select(photo, false);
@@ -154,14 +156,14 @@ TEST(GallerySession, PlacingByDoubleClickAddAndDragUndoesToTheOpenedPage)
         EXPECT_EQ(stepped(), ++steps);
 
         // A mask by double click, a border by Add, both on the selected photo.
-        index = showDemo(*panel, G::kMasks, QStringLiteral("Oval mask.png"));
+        index = showDemo(*panel, G::kMasks, QStringLiteral("Soft oval.png"));
         ASSERT_GE(index, 0);
         view->select(photo, false);
         emit gallery->thumbList()->getThumbnailMatrix()->ThumbDoubleClickedNotification(index,
                                                                                          gallery->getItemText(index));
         EXPECT_EQ(photo->getStringPropertyValue(PROP_ALPHA_MASK_FILE), gallery->getItemText(index).toStdString());
         EXPECT_EQ(stepped(), ++steps);
-        index = showDemo(*panel, G::kBorders, QStringLiteral("Gold frame.png"));
+        index = showDemo(*panel, G::kBorders, QStringLiteral("Gold border.png"));
         ASSERT_GE(index, 0);
         view->select(photo, false);
         gallery->selectIndexes({index});
@@ -185,7 +187,7 @@ TEST(GallerySession, PlacingByDoubleClickAddAndDragUndoesToTheOpenedPage)
         EXPECT_EQ(stepped(), ++steps);
 
         // A photo dragged onto an empty spot of the page: a new photo.
-        index = showDemo(*panel, G::kPhotos, QStringLiteral("photo1.jpg"));
+        index = showDemo(*panel, G::kPhotos, QStringLiteral("adwaita-light.jpg"));
         view->select(nullptr, false);
         const size_t before = page->getObjects().size();
         view->onDropImage(FOLDragSource::SmallGallery, index, {area.origin.x + 10, area.origin.y + 10}, true);
