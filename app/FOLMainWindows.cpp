@@ -310,12 +310,16 @@ void FOLMainWindows::objectInfoEnter(const I_UI_Object_Info_Updater& updater, CP
 {
     if (FOLEffectsBoxRole* box = m_roles.effectsBox())
         box->On_Object_Enter(updater, object);
+    if (FOLGalleryRole* gallery = m_roles.gallery())
+        gallery->setValue(object);
 }
 
 void FOLMainWindows::objectInfoLeave(const I_UI_Object_Info_Updater& updater, CPaintObj* object)
 {
     if (FOLEffectsBoxRole* box = m_roles.effectsBox())
         box->On_Object_Leave(updater, object);
+    if (FOLGalleryRole* gallery = m_roles.gallery())
+        gallery->deselect();
 }
 
 void FOLMainWindows::effectsBoxDeselect()

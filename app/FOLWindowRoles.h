@@ -116,7 +116,9 @@ public:
     virtual void runSlideShowDialog() = 0;
 };
 
-// The gallery panel as the canvas and the used-file marks reach it.
+class CPaintObj;
+
+// The gallery panel as the canvas, the used-file marks and the page selection reach it.
 class FOLGalleryRole {
 public:
     virtual ~FOLGalleryRole() = default;
@@ -128,6 +130,9 @@ public:
     virtual QString itemText(bool big, int index) const = 0;
     // The item's border mark (width in pixels).
     virtual void setBorderColor(bool big, int index, const QColor& colour, unsigned size) = 0;
+    // An object became the selected one; the selection was left.
+    virtual void setValue(CPaintObj* object) {}
+    virtual void deselect() {}
 };
 
 // The storyboard as the canvas reaches it.
@@ -138,7 +143,6 @@ public:
     virtual bool performKeyEquivalent(int macKeyCode, unsigned long flags) = 0;
 };
 
-class CPaintObj;
 class I_UI_Object_Info_Updater;
 
 // The effects box's side of a selection: an object selected or deselected hands its effect

@@ -1,6 +1,7 @@
 #include "FOLController.h"
 #include "FOLDrawWindowController.h"
 #include "FOLEffectsBoxController.h"
+#include "FOLGalleryController.h"
 #include "FOLMainWindows.h"
 #include "FOLOutputDialogs.h"
 #include "FOLProgram.h"
@@ -14,8 +15,10 @@ int main(int argc, char* argv[])
     FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
         return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
     });
-    // The palettes (the effects box) and the output dialogs.
+    // The palettes (the gallery panel with its big window, the effects box) and the output
+    // dialogs.
     FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) {
+        FOLGalleryController::install(windows);
         FOLEffectsBoxController::install(windows);
         FOLOutputDialogs::install(windows);
     });

@@ -168,7 +168,12 @@ TEST_F(ProcessTest, DamagedSettingsAreKeptAsideAndTheRunStartsAfresh)
     EXPECT_EQ(aside.readAll(), damaged);
     CAppInfo settings;
     EXPECT_EQ(readSettings(settings).taken, CAppInfo::kSettingsCount);
-    EXPECT_EQ(settings.preferenceMap().size(), 6) << "creation values: the default colours only";
+    // Creation values: the default colours, and what the gallery panel records when it
+    // opens on the photo library.
+    QStringList keys = settings.preferenceMap().keys();
+    for (const char* gallery : {"Last Library", "LastSelectedDrawer", "NewCatPhotoPath"})
+        keys.removeOne(QString::fromLatin1(gallery));
+    EXPECT_EQ(keys.size(), 6) << "creation values: the default colours only: " << keys.join(' ').toStdString();
     EXPECT_EQ(settings.getLastTextInfo().m_nFontSize, 72.0f);
 }
 

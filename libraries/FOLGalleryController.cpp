@@ -1,0 +1,847 @@
+#include "FOLGalleryController.h"
+
+#include "CAlbumManager.h"
+#include "CAppInfo.h"
+#include "CCategoryInfo.h"
+#include "CPaintLine.h"
+#include "CPaintMultiLineText.h"
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "CPaintText.h"
+#include "CuFolderListBox.h"
+#include "FOLController.h"
+#include "FOLDocumentController.h"
+#include "FOLDrawView.h"
+#include "FOLGallery.h"
+#include "FOLGalleryPlacing.h"
+#include "FOLLibraryKinds.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMainWindows.h"
+#include "FOLPageNavigation.h"
+#include "FOLThumbListCtrl.h"
+#include "FOLuBitmapButton.h"
+#include "PaintPropertyId.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <span>
+
+namespace {
+
+FOLController* controller() { return FOLController::sharedController(); }
+
+QString text(const char* key) { return FOLMac_Edtr_Alert::text(QString::fromLatin1(key)); }
+
+// The libraries by list mode: their kind, button tag, Add title and gallery mode.
+struct Library {
+    int listMode, kind, tag;
+    const char* addTitle;
+    int galleryMode;
+};
+const Library kLibraries[] = {
+    {1, 3, FOLGalleryController::kPhotos, "Add_Photo", 0},
+    {2, 4, FOLGalleryController::kClipArt, "Add_CLipart", 1},
+    {3, 8, FOLGalleryController::kBorders, "Add_Frame", 2},
+    {4, 7, FOLGalleryController::kMasks, "Add_Mask", 3},
+    {6, 2, FOLGalleryController::kBackgrounds, "Add_BG", 4},
+};
+const Library& libraryOf(int listMode)
+{
+    for (const Library& l : kLibraries)
+        if (l.listMode == listMode)
+            return l;
+    return kLibraries[0];
+}
+
+CAppInfo* settings() { return FOLLibraryKinds::categorySettings(); }
+
+int preference(const char* key, int fallback)
+{
+    CAppInfo* s = settings();
+    const QVariant v = s ? s->getPrefrenceInfo(QString::fromLatin1(key)) : QVariant();
+    return v.isValid() ? v.toInt() : fallback;
+}
+
+void setPreference(const char* key, int value)
+{
+    if (CAppInfo* s = settings())
+        s->setPrefrenceInfo(QString::fromLatin1(key), value);
+}
+
+void writeSettings()
+{
+    if (FOLController* c = controller())
+        c->appInfo().writeAppSettings(c->getApplicationPath());
+}
+
+FOLWindowRoles* roles()
+{
+    FOLController* c = controller();
+    return c && c->windows() ? c->windows()->windowRoles() : nullptr;
+}
+
+bool dualPageMode()
+{
+    FOLWindowRoles* r = roles();
+    return r && r->toolbar() && r->toolbar()->viewModeSelected();
+}
+
+QPalette grey(QPalette palette)
+{
+    palette.setColor(QPalette::Window, QColor::fromRgbF(0.74f, 0.74f, 0.74f));
+    return palette;
+}
+
+} // namespace
+
+// --- hosts of the child boxes --------------------------------------------------------------------------
+
+FOLGalleryBoxHost::FOLGalleryBoxHost(QWidget* parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void FOLGalleryBoxHost::install(FOLGalleryChildBox* box)
+{
+    m_box = box;
+    if (box && box->widget())
+        m_layout->addWidget(box->widget());
+}
+
+void FOLGalleryBoxHost::setValue(CPaintObj* object)
+{
+    if (m_box)
+        m_box->setValue(object);
+}
+
+void FOLGalleryBoxHost::setControls(bool enabled)
+{
+    if (m_box)
+        m_box->setControls(enabled);
+}
+
+void FOLGalleryBoxHost::setInitialValues()
+{
+    if (m_box)
+        m_box->setInitialValues();
+}
+
+// --- the panel -----------------------------------------------------------------------------------------
+
+FOLGalleryController* FOLGalleryController::sharedGalleryController()
+{
+    static FOLGalleryController* panel = new FOLGalleryController;
+    return panel;
+}
+
+FOLuBitmapButton* FOLGalleryController::makeButton(QWidget* parent, std::map<int, FOLuBitmapButton*>& into, int tag,
+                                                   const char* strip, const char* label, const char* tooltip,
+                                                   unsigned short type)
+{
+    FOLuBitmapButton::registerTextStrip(QString::fromLatin1(strip), text(label), 24);
+    auto* button = new FOLuBitmapButton(QString::fromLatin1(strip), parent);
+    button->setButtonType(type);
+    button->setMinimumSize(button->sizeHint());
+    if (tooltip)
+        button->setToolTip(text(tooltip));
+    button->setObjectName(QString::fromLatin1(strip));
+    into[tag] = button;
+    return button;
+}
+
+FOLGalleryController::FOLGalleryController()
+    : QWidget(nullptr, Qt::Tool)
+{
+    setObjectName(QStringLiteral("FOLGalleryController"));
+    setWindowTitle(text("ID_GALERY_TOOLTIP_Photo"));
+    setAutoFillBackground(true);
+    setPalette(grey(palette()));
+    for (const Library& l : kLibraries)
+        FOLuBitmapButton::registerTextStrip(QString::fromLatin1(l.addTitle), text(l.addTitle), 24);
+
+    auto* layout = new QVBoxLayout(this);
+    m_stack = new QStackedWidget(this);
+    m_dlgGallery = new FOLGallery(this, false, m_stack);
+    m_colorBox = new FOLGalleryBoxHost(m_stack);
+    m_shapesBox = new FOLGalleryBoxHost(m_stack);
+    m_textBox = new FOLGalleryBoxHost(m_stack);
+    m_multiLineTextBox = new FOLGalleryBoxHost(m_stack);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_dlgGallery, m_colorBox, m_shapesBox, m_textBox, m_multiLineTextBox})
+        m_stack->addWidget(w);
+    layout->addWidget(m_stack, 1);
+
+    using B = FOLuBitmapButton;
+    struct Spec {
+        int tag;
+        const char* strip;
+        const char* label;
+        const char* tooltip;
+        unsigned short type;
+    };
+    const Spec row1[] = {
+        {kPhotos, "GalleryPhotos", "ID_GALERY_TOOLTIP_Photo", "ID_GALERY_TOOLTIP_Photo", B::Radio},
+        {kClipArt, "GalleryClipart", "ID_GALERY_TOOLTIP_Clipart", "ID_GALERY_TOOLTIP_Clipart", B::Radio},
+        {kBorders, "GalleryBorders", "ID_GALERY_TOOLTIP_Border", "ID_GALERY_TOOLTIP_Border", B::Radio},
+        {kMasks, "GalleryMasks", "ID_GALERY_TOOLTIP_Mask", "ID_GALERY_TOOLTIP_Mask", B::Radio},
+        {kBackgrounds, "GalleryBackgrounds", "ID_GALERY_TOOLTIP_BGTexture", "ID_GALERY_TOOLTIP_BGTexture", B::Radio},
+        {kAdd, "Add_Photo", "Add_Photo", "IDS_TOOLS_ADD", B::Push},
+        {kSetAsBG, "GallerySetAsBG", "IDS_GALLERY_BTN_SETASBG", "ID_GALERY_TOOLTIP_setPhtoasBG", B::Push},
+        {kRemoveBorder, "GalleryRemoveBorder", "IDS_GALLERY_BTN_NOBORDER", "IDS_BTMPARENT_BTN_REMOVEBORDER", B::Push},
+        {kRemoveMask, "GalleryRemoveMask", "IDS_GALLERY_BTN_NOMASK", "IDS_BTMPARENT_BTN_REMOVEMASK", B::Push},
+        {kRemoveTexture, "GalleryRemoveTexture", "IDS_GALLERY_BTN_NOBG", "IDS_BTMPARENT_BTN_REMOVEBGTEXTURE",
+         B::Push},
+    };
+    const Spec row2[] = {
+        {kCrop, "GalleryCrop", "IDS_GALLERY_BTN_CROP", "ID_GALERY_TOOLTIP_Crop", B::Radio},
+        {kColorBal, "GalleryColorBalance", "IDS_GALLERY_BTN_COLOUR", "ID_GALERY_TOOLTIP_ColorBlance", B::Radio},
+        {kEffects, "GalleryEffects", "IDS_GALLERY_BTN_EFFECTS", "ID_GALERY_TOOLTIP_Effects", B::Toggle},
+        {kShapes, "GalleryShapes", "ID_GALERY_TOOLTIP_Shape", "ID_GALERY_TOOLTIP_Shape", B::Radio},
+        {kText, "GalleryText", "IDS_TEXT_BTN", "IDS_TEXT_BTN", B::Radio},
+        {kMultiLineText, "GalleryMultiLineText", "IDS_GALLERY_BTN_TEXTBLOCK", "ID_MENU_Insert_Text", B::Radio},
+        {kLasso, "GalleryLasso", "IDS_GALLERY_BTN_ENHANCE", "IDS_TOOLS_IMGENHANCEMENT", B::Push},
+        {kRetintor, "GalleryRetintor", "IDS_GALLERY_BTN_ADJUST", "IDS_BTMPARENT_BTN_BIGGALLERY", B::Push},
+        {kPrevious, "GalleryPrevious", "<", "IDS_DLGNEW_LBL_PREVIOUS", B::Push},
+        {kNext, "GalleryNext", ">", "IDS_DLGNEW_LBL_NEXT", B::Push},
+        {kBigGallery, "GalleryBig", "IDS_BIG_GALLERY", "IDS_BIG_GALLERY", B::Push},
+    };
+    const std::pair<const Spec*, size_t> rows[] = {{row1, std::size(row1)}, {row2, std::size(row2)}};
+    for (const auto& [specs, count] : rows) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(2);
+        for (const Spec& s : std::span(specs, count)) {
+            FOLuBitmapButton* b = makeButton(this, m_buttons, s.tag, s.strip, s.label, s.tooltip, s.type);
+            const int tag = s.tag;
+            connect(b, &QAbstractButton::clicked, this, [this, tag] { pressBtmParentButton(tag); });
+            line->addWidget(b);
+            if (tag == kPrevious) {
+                m_pageLabel = new QLabel(QStringLiteral("0 / 0"), this);
+                m_pageLabel->setFont(QFont(QStringLiteral("Arial"), 12));
+                m_pageLabel->setAlignment(Qt::AlignCenter);
+                m_pageLabel->setMinimumWidth(70);
+            }
+            if (tag == kNext)
+                line->insertWidget(line->count() - 1, m_pageLabel);
+        }
+        line->addStretch();
+        layout->addLayout(line);
+    }
+    const QString pageTip = text("IDS_PAGE") + QLatin1Char(' ') + QLatin1Char('0') + QLatin1Char(' ') +
+                            text("IDS_PAGETOOLTIP") + QLatin1Char(' ') + QLatin1Char('0');
+    m_pageLabel->setToolTip(pageTip);
+    resize(760, 400);
+    // The page view's activation moves the keyboard focus into it: the label follows.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && (qobject_cast<FOLDrawView*>(now) || now->findChild<FOLDrawView*>()))
+            refreshPageLabel();
+    });
+    buildBigWindow();
+    // Nothing on the page can take these until an object is selected.
+    for (int tag : {kText, kMultiLineText, kRetintor, kLasso, kSetAsBG, kCrop, kColorBal, kAdd, kRemoveBorder,
+                    kRemoveMask, kRemoveTexture, kPrevious, kNext})
+        button(tag)->setEnabled(false);
+}
+
+void FOLGalleryController::buildBigWindow()
+{
+    m_bigWindow = new QWidget(nullptr, Qt::Tool);
+    m_bigWindow->setObjectName(QStringLiteral("BigGalleryWindow"));
+    m_bigWindow->setWindowTitle(text("IDS_BIG_GALLERY"));
+    m_bigWindow->setAutoFillBackground(true);
+    m_bigWindow->setPalette(grey(m_bigWindow->palette()));
+    auto* layout = new QVBoxLayout(m_bigWindow);
+    m_bigGallery = new FOLGallery(this, true, m_bigWindow);
+    layout->addWidget(m_bigGallery, 1);
+    auto* line = new QHBoxLayout;
+    using B = FOLuBitmapButton;
+    struct Spec {
+        int tag;
+        const char* strip;
+        const char* label;
+        unsigned short type;
+    };
+    const Spec specs[] = {
+        {kPhotos, "BigGalleryPhotos", "ID_GALERY_TOOLTIP_Photo", B::Radio},
+        {kClipArt, "BigGalleryClipart", "ID_GALERY_TOOLTIP_Clipart", B::Radio},
+        {kBorders, "BigGalleryBorders", "ID_GALERY_TOOLTIP_Border", B::Radio},
+        {kMasks, "BigGalleryMasks", "ID_GALERY_TOOLTIP_Mask", B::Radio},
+        {kBackgrounds, "BigGalleryBackgrounds", "ID_GALERY_TOOLTIP_BGTexture", B::Radio},
+        {kAdd, "Add_Photo", "Add_Photo", B::Push},
+        {kSetAsBG, "BigGallerySetAsBG", "IDS_GALLERY_BTN_SETASBG", B::Push},
+        {kRemoveBorder, "BigGalleryRemoveBorder", "IDS_GALLERY_BTN_NOBORDER", B::Push},
+        {kRemoveMask, "BigGalleryRemoveMask", "IDS_GALLERY_BTN_NOMASK", B::Push},
+        {kRemoveTexture, "BigGalleryRemoveTexture", "IDS_GALLERY_BTN_NOBG", B::Push},
+        {kLasso, "BigGalleryLasso", "IDS_GALLERY_BTN_ENHANCE", B::Push},
+        {kCrop, "BigGalleryCrop", "IDS_GALLERY_BTN_CROP", B::Radio},
+        {kBigGallery, "BigGalleryBack", "IDS_SMALL_GALLERY", B::Push},
+    };
+    for (const Spec& s : specs) {
+        FOLuBitmapButton* b = makeButton(m_bigWindow, m_bigButtons, s.tag, s.strip, s.label, s.label, s.type);
+        const int tag = s.tag;
+        connect(b, &QAbstractButton::clicked, this, [this, tag] {
+            switch (tag) {
+            case kAdd: btnAddClk(); break;
+            case kBigGallery: onShowSmallGallery(); break;
+            case kCrop: btnCropClk(); break;
+            default: pressBtmParentButton(tag); break;
+            }
+        });
+        line->addWidget(b);
+    }
+    line->addStretch();
+    layout->addLayout(line);
+    m_bigWindow->resize(1000, 640);
+    for (int tag : {kLasso, kCrop, kRemoveBorder, kRemoveMask, kRemoveTexture, kAdd, kSetAsBG})
+        bigButton(tag)->setEnabled(false);
+}
+
+void FOLGalleryController::install(FOLMainWindows& windows)
+{
+    FOLGalleryController* panel = sharedGalleryController();
+    panel->m_windows = &windows;
+    windows.registerPanel(FOLPanel::Gallery, panel);
+    windows.registerPanel(FOLPanel::BigGallery, panel->m_bigWindow);
+    windows.setLibraryPanels(panel);
+    windows.roles().setGallery(panel);
+    windows.roles().setDragSource(FOLDragSource::SmallGallery, panel->m_dlgGallery);
+    windows.roles().setDragSource(FOLDragSource::BigGallery, panel->m_bigGallery);
+    // The menu's colour balance and text commands are the panel's buttons.
+    windows.menus().registerCommand("onShowColorBalance:", [panel](QAction*) { panel->pressBtmParentButton(kColorBal); });
+    windows.menus().registerCommand("onTextMenuClick:", [panel](QAction*) { panel->pressBtmParentButton(kText); });
+}
+
+void FOLGalleryController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_initialized) {
+        m_initialized = true;
+        initializeDialog();
+    }
+    refreshPageLabel();
+}
+
+void FOLGalleryController::refreshPageLabel()
+{
+    FOLController* c = controller();
+    FOLDocument* page = c ? c->getActiveDoc() : nullptr;
+    CAlbumManager* album = c ? c->albumData() : nullptr;
+    if (page && album && album->getIndex(page) >= 0)
+        displayPageNo(album->getIndex(page) + 1, page);
+}
+
+void FOLGalleryController::closeEvent(QCloseEvent* event)
+{
+    // The panel is hidden, never destroyed: it lives as long as the program.
+    event->ignore();
+    hide();
+}
+
+// --- set-up and libraries ------------------------------------------------------------------------------
+
+void FOLGalleryController::initializeDialog()
+{
+    const int last = preference("Last Library", 1);
+    const int listMode = (last == 2 || last == 3 || last == 4 || last == 6) ? last : 1;
+    showLibrary(listMode);
+    for (int tag : {kColorBal, kSetAsBG, kText, kMultiLineText, kCrop, kLasso, kRetintor, kPrevious, kNext, kAdd,
+                    kRemoveBorder, kRemoveMask, kRemoveTexture})
+        button(tag)->setEnabled(false);
+    button(kShapes)->setEnabled(true);
+    m_pageLabel->setText(QStringLiteral("0 / 0"));
+}
+
+int FOLGalleryController::tagOfListMode(int listMode) { return libraryOf(listMode).tag; }
+
+void FOLGalleryController::setAddTitle(int listMode)
+{
+    for (FOLuBitmapButton* add : {button(kAdd), bigButton(kAdd)}) {
+        add->setState(0);
+        add->setTitle(QString::fromLatin1(libraryOf(listMode).addTitle));
+        add->setMinimumSize(add->sizeHint());
+    }
+}
+
+void FOLGalleryController::showLibrary(int listMode)
+{
+    const Library& library = libraryOf(listMode);
+    FOLGallery* gallery = currentGallery();
+    setAddTitle(listMode);
+    gallery->thumbList()->clear();
+    if (gallery == m_dlgGallery)
+        showChild(kGalleryPane);
+    for (auto* buttons : {&m_buttons, &m_bigButtons})
+        for (const Library& l : kLibraries)
+            if (FOLuBitmapButton* b = buttons->count(l.tag) ? buttons->at(l.tag) : nullptr)
+                b->setState(l.tag == library.tag ? 1 : 0);
+    CuFolderListBox* list = gallery->categoryList();
+    list->set_nThumbMode(listMode);
+    setPreference("Last Library", listMode);
+    list->populateDrawerFromSerialize();
+    CCategoryInfoGrp* group = FOLLibraryKinds::categoryGroup(library.kind);
+    const int row = group ? std::max(0, group->getLastSelIdx()) : 0;
+    list->setSelectedByIndex(row);
+    gallery->nsMutArr_ListItem.clear();
+    gallery->onSelchangeLstcategory();
+    if (listMode == 6)
+        gallery->m_szFileName.clear();
+    button(kAdd)->setEnabled(false);
+    bigButton(kAdd)->setEnabled(false);
+    button(kSetAsBG)->setEnabled(false);
+    bigButton(kSetAsBG)->setEnabled(false);
+    if (FOLController* c = controller())
+        c->m_GalleryMode = library.galleryMode;
+}
+
+void FOLGalleryController::showChild(Child child) { m_stack->setCurrentIndex(int(child)); }
+
+FOLGalleryController::Child FOLGalleryController::shownChild() const { return Child(m_stack->currentIndex()); }
+
+FOLGallery* FOLGalleryController::currentGallery() const { return m_nViewMode ? m_bigGallery : m_dlgGallery; }
+
+// --- the page ------------------------------------------------------------------------------------------
+
+FOLDrawView* FOLGalleryController::getView() const
+{
+    FOLController* c = controller();
+    return c ? dynamic_cast<FOLDrawView*>(c->activeView()) : nullptr;
+}
+
+int FOLGalleryController::getSelectedObjsPosition() const
+{
+    FOLDrawView* v = getView();
+    return v ? int(v->selection().size()) : 0;
+}
+
+// --- the bottom row ------------------------------------------------------------------------------------
+
+void FOLGalleryController::pressBtmParentButton(int tag)
+{
+    FOLDrawView* v = getView();
+    FOLController* c = controller();
+    const auto commonEnd = [&] {
+        if (FOLuBitmapButton* b = button(tag))
+            b->setEnabled(true);
+        if (v && v->folDocument() && v->folDocument()->getEditMode() != FOLDocument::kEditModeCrop)
+            v->onCancelEdit();
+        m_dlgGallery->m_szFileName.clear();
+    };
+    switch (tag) {
+    case kPhotos:
+    case kClipArt:
+    case kBorders:
+    case kMasks:
+    case kBackgrounds: {
+        for (const Library& l : kLibraries)
+            if (l.tag == tag) {
+                showLibrary(l.listMode);
+                // The photo and clip-art libraries are remembered at once.
+                if (tag == kPhotos || tag == kClipArt)
+                    writeSettings();
+            }
+        commonEnd();
+        break;
+    }
+    case kAdd:
+        btnAddClk();
+        button(kAdd)->setEnabled(false);
+        break;
+    case kSetAsBG:
+        currentGallery()->setPhotoAsBackground();
+        button(kSetAsBG)->setEnabled(false);
+        bigButton(kSetAsBG)->setEnabled(false);
+        break;
+    case kRemoveBorder:
+    case kRemoveMask:
+        if (v) {
+            FOLGalleryPlacing::removeBorderOrMask(*v, tag == kRemoveBorder);
+            button(tag)->setEnabled(false);
+            bigButton(tag)->setEnabled(false);
+        }
+        break;
+    case kRemoveTexture:
+        if (v && FOLGalleryPlacing::removeBackground(*v, 0)) {
+            button(kRemoveTexture)->setEnabled(false);
+            bigButton(kRemoveTexture)->setEnabled(false);
+        }
+        break;
+    case kCrop:
+        btnCropClk();
+        break;
+    case kColorBal:
+        if (!v)
+            break;
+        if (v->selection().empty()) {
+            FOLMac_Edtr_Alert::runError(this, QStringLiteral("Select Photo or ClipArt"));
+            button(kColorBal)->setState(0);
+            break;
+        }
+        button(kAdd)->setEnabled(false);
+        button(kSetAsBG)->setEnabled(false);
+        showChild(kColorBox);
+        m_colorBox->setValue(v->lastSelectedObject());
+        commonEnd();
+        break;
+    case kEffects:
+        if (FOLWindowRoles* r = roles(); r && r->effectsBox()) {
+            const bool visible = r->effectsBox()->toggleEffectsWindow();
+            button(kEffects)->setState(visible ? 1 : 0);
+            if (c)
+                c->m_layoutFlags.m_bIsEffectsBoxVisible = visible;
+        }
+        break;
+    case kShapes:
+        showChild(kShapesBox);
+        if (v) {
+            deselect();
+            button(kSetAsBG)->setEnabled(false);
+        }
+        commonEnd();
+        break;
+    case kText:
+    case kMultiLineText:
+        if (!v)
+            break;
+        showChild(tag == kText ? kTextBox : kMultiLineTextBox);
+        deselect();
+        button(kSetAsBG)->setEnabled(false);
+        commonEnd();
+        break;
+    case kLasso:
+        if (v)
+            v->onLassoMode();
+        break;
+    case kRetintor:
+        if (v)
+            v->onOpenWithRetintor();
+        break;
+    case kPrevious:
+    case kNext:
+        if (!v || !c || !c->albumData())
+            break;
+        if (FOLDocument* page = v->folDocument()) {
+            std::string error;
+            CAlbumManager* album = c->albumData();
+            const QString path = album->getPagePath(album->getIndex(page), QString::fromStdString(c->getPageExt()));
+            if (!path.isEmpty() && page->isDocumentEdited() && !page->customSave(path, error))
+                FOLMac_Edtr_Alert::runError(this, QString::fromStdString(error));
+        }
+        tag == kPrevious ? navigateLeftClk() : navigateRightClk();
+        break;
+    case kBigGallery:
+        onShowBigGallery();
+        break;
+    default:
+        commonEnd();
+        break;
+    }
+}
+
+void FOLGalleryController::btnAddClk()
+{
+    if (!getView()) {
+        button(kSetAsBG)->setEnabled(false);
+        return;
+    }
+    currentGallery()->addSelected();
+    button(kAdd)->setEnabled(false);
+    bigButton(kAdd)->setEnabled(false);
+}
+
+void FOLGalleryController::btnCropClk()
+{
+    FOLDrawView* v = getView();
+    FOLDocument* page = v ? v->folDocument() : nullptr;
+    if (!page)
+        return;
+    // Leaving asks and applies or cancels whatever is selected; entering needs a picture.
+    v->onCrop();
+    const bool cropping = page->getEditMode() == FOLDocument::kEditModeCrop;
+    blShow = !cropping;
+    enableControls(!cropping);
+    m_dlgGallery->enableControls(!cropping);
+    m_bigGallery->enableControls(!cropping);
+    for (FOLuBitmapButton* crop : {button(kCrop), bigButton(kCrop)}) {
+        crop->setEnabled(true);
+        crop->setState(cropping ? 1 : 0);
+        crop->setToolTip(text(cropping ? "IDS_EXIT_CROP" : "ID_GALERY_TOOLTIP_Crop"));
+    }
+    v->makeKeyWindow();
+}
+
+void FOLGalleryController::enableControls(bool enable)
+{
+    for (int tag : {kPhotos, kClipArt, kBorders, kMasks, kAdd, kColorBal, kEffects, kSetAsBG, kPrevious, kNext, kLasso,
+                    kRetintor, kText, kMultiLineText, kShapes, kBackgrounds, kBigGallery})
+        button(tag)->setEnabled(enable);
+    for (int tag : {kPhotos, kClipArt, kBorders, kMasks, kBackgrounds, kAdd, kSetAsBG, kLasso, kBigGallery})
+        bigButton(tag)->setEnabled(enable);
+    for (int tag : {kRemoveBorder, kRemoveMask, kRemoveTexture}) {
+        button(tag)->setEnabled(false);
+        bigButton(tag)->setEnabled(false);
+    }
+}
+
+// --- the page selection --------------------------------------------------------------------------------
+
+void FOLGalleryController::setValue(CPaintObj* object)
+{
+    FOLDrawView* v = getView();
+    if (!v || !object || v->folDocument()->getEditMode() == FOLDocument::kEditModeCrop)
+        return;
+    const bool shapeOrLine = dynamic_cast<CPaintShape*>(object) || dynamic_cast<CPaintLine*>(object);
+    const bool text = dynamic_cast<CPaintText*>(object) != nullptr;
+    const bool multiLine = dynamic_cast<CPaintMultiLineText*>(object) != nullptr;
+    auto* photo = dynamic_cast<CPaintPhoto*>(object);
+    if (shapeOrLine) {
+        if (shownChild() != kShapesBox && !m_bLastSelObj)
+            showChild(kShapesBox);
+        m_bLastSelObj = true;
+        m_shapesBox->setControls(true);
+        m_shapesBox->setValue(object);
+        button(kColorBal)->setEnabled(false);
+    } else if (text || multiLine) {
+        if ((text ? shownChild() != kTextBox : shownChild() != kMultiLineTextBox) && m_bLastSelObj)
+            showChild(text ? kTextBox : kMultiLineTextBox);
+        m_bLastSelObj = false;
+        FOLGalleryBoxHost* host = text ? m_textBox : m_multiLineTextBox;
+        host->setControls(true);
+        host->setValue(object);
+        button(kColorBal)->setEnabled(false);
+    } else if (photo) {
+        m_bLastSelObj = false;
+        button(kColorBal)->setEnabled(true);
+        button(kColorBal)->setState(0);
+        button(kSetAsBG)->setEnabled(m_dlgGallery->thumbList()->getSelectedItemCount() > 0);
+        button(kCrop)->setEnabled(true);
+        bigButton(kCrop)->setEnabled(true);
+        const bool clipArt = photo->m_nPaintImg == 1;
+        button(kLasso)->setEnabled(!clipArt);
+        button(kRetintor)->setEnabled(!clipArt);
+        bigButton(kLasso)->setEnabled(!clipArt);
+        if (!FOLGalleryPlacing::isPlaceholder(photo)) {
+            if (shownChild() != kGalleryPane && shownChild() != kColorBox)
+                showChild(kColorBox);
+            m_colorBox->setControls(true);
+            m_colorBox->setValue(object);
+        } else {
+            // An empty frame asks for a photo: the photo library comes up.
+            FOLController* c = controller();
+            if (shownChild() != kGalleryPane || (c && c->m_GalleryMode != 0))
+                showLibrary(1);
+        }
+    }
+    const bool border = !object->getStringPropertyValue(PROP_FRAME_FILE).empty();
+    const bool mask = !object->getStringPropertyValue(PROP_ALPHA_MASK_FILE).empty();
+    for (FOLuBitmapButton* b : {button(kRemoveBorder), bigButton(kRemoveBorder)})
+        b->setEnabled(border);
+    for (FOLuBitmapButton* b : {button(kRemoveMask), bigButton(kRemoveMask)})
+        b->setEnabled(mask);
+    const int kind = nThumbOpenMode;
+    const bool noEffect = text || shapeOrLine;
+    if (((kind == 7 || kind == 8) && noEffect) || (photo && photo->m_nPaintImg == 1 && (kind == 7 || kind == 8)))
+        bigButton(kAdd)->setEnabled(false);
+    else if (currentGallery()->thumbList()->getSelectedItemCount() > 0 && !v->selection().empty())
+        currentGallery() == m_dlgGallery ? button(kAdd)->setEnabled(true) : bigButton(kAdd)->setEnabled(true);
+    if (noEffect && (kind == 2 || kind == 3 || kind == 4))
+        button(kAdd)->setEnabled(false);
+}
+
+void FOLGalleryController::deselect()
+{
+    FOLDrawView* v = getView();
+    if (!v || v->folDocument()->getEditMode() == FOLDocument::kEditModeCrop)
+        return;
+    for (int tag : {kColorBal, kSetAsBG, kCrop, kLasso, kRetintor, kRemoveMask, kRemoveBorder})
+        button(tag)->setEnabled(false);
+    for (int tag : {kRemoveMask, kRemoveBorder, kLasso, kCrop})
+        bigButton(tag)->setEnabled(false);
+    for (FOLGalleryBoxHost* host : {m_textBox, m_multiLineTextBox, m_colorBox, m_shapesBox}) {
+        host->setInitialValues();
+        host->setControls(false);
+    }
+    if (nThumbOpenMode == 7 || nThumbOpenMode == 8) {
+        button(kAdd)->setEnabled(false);
+        bigButton(kAdd)->setEnabled(false);
+    }
+}
+
+void FOLGalleryController::setRemoveButtons(const FOLRemoveButtons& buttons)
+{
+    const std::pair<const std::optional<bool>*, int> states[] = {
+        {&buttons.texture, kRemoveTexture}, {&buttons.mask, kRemoveMask}, {&buttons.border, kRemoveBorder}};
+    for (const auto& [state, tag] : states)
+        if (*state) {
+            button(tag)->setEnabled(**state);
+            bigButton(tag)->setEnabled(**state);
+        }
+}
+
+// --- pages ----------------------------------------------------------------------------------------------
+
+void FOLGalleryController::navigateLeftClk()
+{
+    FOLController* c = controller();
+    CAlbumManager* album = c ? c->albumData() : nullptr;
+    FOLDrawView* v = getView();
+    if (!album || !v)
+        return;
+    if (dualPageMode())
+        displayDualPages(FOLPageNavigation::kPreviousSpread);
+    else if (const auto index = FOLPageNavigation::neighbour(album->getIndex(v->folDocument()), -1,
+                                                             album->getNoOfAlbumPages()))
+        gotoPage(*index);
+}
+
+void FOLGalleryController::navigateRightClk()
+{
+    FOLController* c = controller();
+    CAlbumManager* album = c ? c->albumData() : nullptr;
+    FOLDrawView* v = getView();
+    if (!album || !v)
+        return;
+    if (dualPageMode())
+        displayDualPages(FOLPageNavigation::kNextSpread);
+    else if (const auto index = FOLPageNavigation::neighbour(album->getIndex(v->folDocument()), 1,
+                                                             album->getNoOfAlbumPages()))
+        gotoPage(*index);
+}
+
+void FOLGalleryController::gotoPage(int index)
+{
+    FOLController* c = controller();
+    CAlbumManager* album = c ? c->albumData() : nullptr;
+    // Without pages there is nowhere to go.
+    if (!album || album->getNoOfAlbumPages() <= 0)
+        return;
+    const int b = ((index % album->getNoOfAlbumPages()) + album->getNoOfAlbumPages()) % album->getNoOfAlbumPages();
+    if (auto* open = dynamic_cast<FOLDocument*>(album->getDocPtr(b))) {
+        if (QWidget* window = c->documentController().windowOf(open)) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+        displayPageNo(b + 1, open);
+        if (FOLDrawView* v = getView())
+            v->m_bSelPhotoA = true;
+        return;
+    }
+    c->openPage(b);
+    if (auto* opened = dynamic_cast<FOLDocument*>(album->getDocPtr(b)))
+        displayPageNo(b + 1, opened);
+}
+
+void FOLGalleryController::displayDualPages(int code)
+{
+    FOLController* c = controller();
+    CAlbumManager* album = c ? c->albumData() : nullptr;
+    if (!album || !m_windows)
+        return;
+    if (const auto pair = FOLPageNavigation::dualPages(code, nDualPgLastPg, album->getNoOfAlbumPages(),
+                                                       album->isFirstPagePosInRight()))
+        m_windows->withLayout([&](FOLWindowLayout& l) { l.arrangeWindowsAsDualPage(pair->first, pair->second); });
+}
+
+void FOLGalleryController::displayPageNo(int n, FOLDocument* document)
+{
+    FOLController* c = controller();
+    CAlbumManager* album = c ? c->albumData() : nullptr;
+    if (!document || !album)
+        return;
+    FOLPageNavigation::Album a;
+    a.pages = album->noOfPages();
+    a.panoramic = album->isPanaromic();
+    a.cover = album->hasCoverPage();
+    a.firstPageOnRight = album->isFirstPagePosInRight();
+    if (const auto label = FOLPageNavigation::pageLabel(n, a, document->m_blTemplateFlag)) {
+        m_pageLabel->setText(*label);
+        m_pageLabel->setToolTip(*label);
+    }
+    button(kPrevious)->setEnabled(true);
+    button(kNext)->setEnabled(true);
+}
+
+// --- the big window ------------------------------------------------------------------------------------
+
+void FOLGalleryController::showBigGallery(bool big) { big ? onShowBigGallery() : onShowSmallGallery(); }
+
+void FOLGalleryController::setBigGalleryButtonEnabled(bool enabled) { button(kBigGallery)->setEnabled(enabled); }
+
+void FOLGalleryController::onShowBigGallery()
+{
+    const std::vector<int> selected = m_dlgGallery->nsMutArr_ListItem;
+    m_nViewMode = 1;
+    button(kAdd)->setEnabled(false);
+    button(kSetAsBG)->setEnabled(false);
+    FOLController* c = controller();
+    if (c) {
+        c->m_layoutFlags.m_bIsBigGalleryVisible = true;
+        c->m_layoutFlags.m_bIsGalleryVisible = false;
+    }
+    hide();
+    showLibrary(libraryOf(preference("Last Library", 1)).listMode);
+    m_bigGallery->selectIndexes(selected);
+    m_bigWindow->show();
+    m_bigWindow->raise();
+    if (getView() && !selected.empty()) {
+        bigButton(kAdd)->setEnabled(true);
+        bigButton(kSetAsBG)->setEnabled(nThumbOpenMode == 3);
+    }
+    if (c && c->windows())
+        c->windows()->reArrangeWindows();
+}
+
+void FOLGalleryController::onShowSmallGallery()
+{
+    const std::vector<int> selected = m_bigGallery->nsMutArr_ListItem;
+    m_nViewMode = 0;
+    FOLController* c = controller();
+    if (c) {
+        c->m_layoutFlags.m_bIsBigGalleryVisible = false;
+        c->m_layoutFlags.m_bIsGalleryVisible = true;
+    }
+    m_bigWindow->hide();
+    showLibrary(libraryOf(preference("Last Library", 1)).listMode);
+    m_dlgGallery->selectIndexes(selected);
+    show();
+    raise();
+    if (getView()) {
+        button(kAdd)->setEnabled(bigButton(kAdd)->isEnabled() || !selected.empty());
+        button(kSetAsBG)->setEnabled(bigButton(kSetAsBG)->isEnabled());
+    }
+    if (c && c->windows())
+        c->windows()->reArrangeWindows();
+}
+
+// --- what the controller and the canvas ask -----------------------------------------------------------
+
+bool FOLGalleryController::performKeyEquivalent(int macKeyCode, unsigned long flags)
+{
+    // S, E, T and C, forwarded by the canvas: shapes, effects, text and colour balance.
+    switch (macKeyCode) {
+    case 1: pressBtmParentButton(kShapes); return true;
+    case 14: pressBtmParentButton(kEffects); return true;
+    case 17: pressBtmParentButton(kText); return true;
+    case 8: pressBtmParentButton(kColorBal); return true;
+    default: return false;
+    }
+}
+
+int FOLGalleryController::itemCount() const { return m_dlgGallery->thumbList()->getTotalCount(); }
+
+QString FOLGalleryController::itemText(bool big, int index) const
+{
+    return (big ? m_bigGallery : m_dlgGallery)->getItemText(index);
+}
+
+void FOLGalleryController::setBorderColor(bool big, int index, const QColor& colour, unsigned size)
+{
+    FOLThumbListCtrl* list = (big ? m_bigGallery : m_dlgGallery)->thumbList();
+    if (index >= 0 && index < list->getTotalCount())
+        list->setBorderColor(index, colour, size);
+}

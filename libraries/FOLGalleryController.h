@@ -1,0 +1,171 @@
+#pragma once
+#include "FOLWindowRoles.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+
+class CPaintObj;
+class FOLDocument;
+class FOLDrawView;
+class FOLGallery;
+class FOLMainWindows;
+class FOLuBitmapButton;
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+// A box that lives in one of the gallery panel's hosts (colour balance, shapes, text,
+// multi-line text): the panel hands it the selected object and switches its controls.
+class FOLGalleryChildBox {
+public:
+    virtual ~FOLGalleryChildBox() = default;
+    virtual QWidget* widget() = 0;
+    virtual void setValue(CPaintObj* object) = 0;
+    virtual void setControls(bool enabled) = 0;
+    virtual void setInitialValues() = 0;
+};
+
+// The place of one child box in the panel: empty until a box is installed; the panel's
+// calls reach whatever is installed.
+class FOLGalleryBoxHost : public QWidget {
+    Q_OBJECT
+public:
+    explicit FOLGalleryBoxHost(QWidget* parent = nullptr);
+    QVBoxLayout* hostLayout() const { return m_layout; }
+    void install(FOLGalleryChildBox* box);  // not owned; its widget goes into the layout
+    FOLGalleryChildBox* box() const { return m_box; }
+    void setValue(CPaintObj* object);
+    void setControls(bool enabled);
+    void setInitialValues();
+
+private:
+    QVBoxLayout* m_layout;
+    FOLGalleryChildBox* m_box = nullptr;
+};
+
+// The library panel beside the page window: the gallery pane or one of the child boxes
+// above, the row of tool buttons with the page label below, and the big gallery window it
+// switches to. It follows the page selection (which buttons and which box fit the selected
+// object) and forwards its buttons to the page view, the galleries and the editors.
+class FOLGalleryController : public QWidget, public FOLLibraryPanelsRole, public FOLGalleryRole {
+    Q_OBJECT
+public:
+    // Button tags.
+    enum Tag {
+        kShapes = 0, kPhotos = 1, kClipArt = 2, kBorders = 3, kMasks = 4, kBackgrounds = 5, kAdd = 6, kColorBal = 7,
+        kSetAsBG = 8, kRemoveBorder = 10, kRemoveMask = 11, kRemoveTexture = 12, kEffects = 13, kCrop = 14,
+        kLasso = 15, kRetintor = 16, kPrevious = 17, kNext = 18, kText = 19, kMultiLineText = 20, kBigGallery = 21,
+    };
+    // Child views of the upper area.
+    enum Child { kGalleryPane, kColorBox, kShapesBox, kTextBox, kMultiLineTextBox };
+
+    static FOLGalleryController* sharedGalleryController();
+    // Makes the panel, its big window and their galleries the windows' gallery.
+    static void install(FOLMainWindows& windows);
+
+    // Set-up at launch: "Last Library" and "LastSelectedDrawer" restored.
+    void initializeDialog();
+
+    // Buttons.
+    void pressBtmParentButton(int tag);
+    // The library buttons: 1 photos, 2 clip-art, 3 borders, 4 masks, 6 backgrounds.
+    void showLibrary(int listMode);
+    void btnPhotoClk() { showLibrary(1); }
+    void btnClipArtClk() { showLibrary(2); }
+    void btnBorderClk() { showLibrary(3); }
+    void btnMaskClk() { showLibrary(4); }
+    void btnBGClk() { showLibrary(6); }
+    void btnAddClk();
+    void btnCropClk();
+    void enableControls(bool enable);
+    void showChild(Child child);
+    Child shownChild() const;
+
+    // The page selection.
+    void setValue(CPaintObj* object) override;
+    void deselect() override;
+
+    // Pages.
+    void navigateLeftClk();
+    void navigateRightClk();
+    void gotoPage(int index);
+    void displayDualPages(int code);
+    void displayPageNo(int n, FOLDocument* document);
+    // The label of the active page (the page view's activation writes it).
+    void refreshPageLabel();
+
+    // Switching to the big window and back.
+    void onShowBigGallery();
+    void onShowSmallGallery();
+
+    // FOLLibraryPanelsRole
+    void setBigGalleryButtonEnabled(bool enabled) override;
+    void setDualPageIndex(int index) override { nDualPgLastPg = index; }
+    void refreshStoryBoard() override {}
+    void setSmallTemplateMode() override {}
+    int viewMode() const override { return m_nViewMode; }
+    void showBigGallery(bool big) override;
+    void showBigTemplate(bool) override {}
+    void setRemoveButtons(const FOLRemoveButtons& buttons) override;
+
+    // FOLGalleryRole
+    bool performKeyEquivalent(int macKeyCode, unsigned long flags) override;
+    int itemCount() const override;
+    QString itemText(bool big, int index) const override;
+    void setBorderColor(bool big, int index, const QColor& colour, unsigned size) override;
+
+    // The gallery in use (the big window's while it is shown).
+    FOLGallery* currentGallery() const;
+    FOLGallery* dlgGallery() const { return m_dlgGallery; }
+    FOLGallery* bigGallery() const { return m_bigGallery; }
+    QWidget* otlBigGalleryWindow() const { return m_bigWindow; }
+    FOLGalleryBoxHost* otlColorBox() const { return m_colorBox; }
+    FOLGalleryBoxHost* otlShapesBox() const { return m_shapesBox; }
+    FOLGalleryBoxHost* otlTextBox() const { return m_textBox; }
+    FOLGalleryBoxHost* otlMultiLineTextBox() const { return m_multiLineTextBox; }
+    FOLuBitmapButton* button(int tag) const { return m_buttons.count(tag) ? m_buttons.at(tag) : nullptr; }
+    FOLuBitmapButton* bigButton(int tag) const { return m_bigButtons.count(tag) ? m_bigButtons.at(tag) : nullptr; }
+    FOLuBitmapButton* btmParentButtonAdd() const { return button(kAdd); }
+    FOLuBitmapButton* btmParentButtonBG() const { return button(kSetAsBG); }
+    FOLuBitmapButton* getCropButtonRef() const { return button(kCrop); }
+    QLabel* btmParentButtonEditDisp() const { return m_pageLabel; }
+
+    // The page view of the current document, or null.
+    FOLDrawView* getView() const;
+    int getSelectedObjsPosition() const;
+
+    bool blShow = true;  // crop mode can be entered
+    int nDualPgLastPg = 0;
+    int m_nViewMode = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // The libraries are restored when the panel first shows, once the settings are read.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    FOLGalleryController();
+    FOLuBitmapButton* makeButton(QWidget* parent, std::map<int, FOLuBitmapButton*>& into, int tag, const char* strip,
+                                 const char* label, const char* tooltip, unsigned short type);
+    void buildBigWindow();
+    // The button of a library in the small panel and the big window.
+    static int tagOfListMode(int listMode);
+    void setAddTitle(int listMode);
+
+    FOLGallery* m_dlgGallery = nullptr;
+    FOLGallery* m_bigGallery = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    FOLGalleryBoxHost* m_colorBox = nullptr;
+    FOLGalleryBoxHost* m_shapesBox = nullptr;
+    FOLGalleryBoxHost* m_textBox = nullptr;
+    FOLGalleryBoxHost* m_multiLineTextBox = nullptr;
+    QWidget* m_bigWindow = nullptr;
+    QLabel* m_pageLabel = nullptr;
+    std::map<int, FOLuBitmapButton*> m_buttons;
+    std::map<int, FOLuBitmapButton*> m_bigButtons;
+    bool m_bLastSelObj = false;
+    bool m_initialized = false;
+    QPointer<FOLMainWindows> m_windows;
+};

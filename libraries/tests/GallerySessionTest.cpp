@@ -1,0 +1,235 @@
+// A session in the album designer on the demo album and its demo library: a photo, a
+// clip-art, a mask, a border and a background put on the opened page by double click, Add
+// and drag, each its own undo step; undoing to the start gives the opened page back field by
+// field. Both gallery windows are grabbed on the demo library.
+#include "CPaintPhoto.h"
+#include "CuFolderListBox.h"
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLDrawView.h"
+#include "FOLDrawWindowController.h"
+#include "FOLGallery.h"
+#include "FOLGalleryController.h"
+#include "FOLMacThumbnailMatrix.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMainWindows.h"
+#include "FOLPasteboardArchive.h"
+#include "FOLProgram.h"
+#include "FOLThumbListCtrl.h"
+#include "FOLuBitmapButton.h"
+#include "support/AppTestSupport.h"
+#include "support/PageState.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<uint8_t> pageFields(const FOLDocument& page)
+{
+    std::vector<CPaintObj*> objects;
+    for (const auto& o : page.getObjects())
+        objects.push_back(o.get());
+    return FOLArchivePaintObjects(objects);
+}
+
+using G = FOLGalleryController;
+
+// Shows a library with its "Demo" category listed; the index of the file named `name`.
+int showDemo(G& panel, int tag, const QString& name)
+{
+    panel.pressBtmParentButton(tag);
+    FOLGallery* gallery = panel.currentGallery();
+    CuFolderListBox* list = gallery->categoryList();
+    int row = -1;
+    for (int i = 0; i < list->count(); ++i) {
+        list->setSelectedByIndex(i);
+        if (list->selectedItemText() == QLatin1String("Demo"))
+            row = i;
+    }
+    EXPECT_GE(row, 0) << "no Demo category";
+    if (row < 0)
+        return -1;
+    list->setSelectedByIndex(row);
+    QSignalSpy listed(gallery->thumbList(), &FOLThumbListCtrl::listingDone);
+    gallery->onSelchangeLstcategory();
+    if (gallery->thumbList()->getTotalCount() == 0)
+        EXPECT_TRUE(listed.wait(20000));
+    for (int i = 0; i < gallery->thumbList()->getTotalCount(); ++i)
+        if (gallery->getItemText(i).endsWith(QLatin1Char('/') + name))
+            return i;
+    ADD_FAILURE() << "no " << name.toStdString();
+    return -1;
+}
+
+TEST(GallerySession, PlacingByDoubleClickAddAndDragUndoesToTheOpenedPage)
+{
+    QTemporaryDir dir;
+    AppTestSupport::OwnRun run(dir.path().toStdString());
+    ASSERT_FALSE(run.busAddress().isEmpty());
+    qputenv("QT_QPA_PLATFORM", AppTestSupport::offscreenPlatform(dir.path().toStdString(), 1440, 1024).toUtf8());
+    QStringList alerts;
+    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
+        alerts << text;
+        return 0;
+    });
+    FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
+        return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
+    });
+    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) { FOLGalleryController::install(windows); });
+    int argc = 1;
+    char name[] = "Folianto";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    const QString album = QString::fromStdString((run.app() / "Demo Album" / "Demo.xlb").string());
+
+    bool ran = false;
+    FOLRunFolianto(application, {QStringLiteral("Folianto"), album}, [&](FOLController& controller) {
+        ran = true;
+        auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+        FOLDocument* page = controller.getActiveDoc();
+        ASSERT_TRUE(windows && page);
+        G* panel = G::sharedGalleryController();
+        ASSERT_EQ(windows->roles().window(FOLPanel::Gallery), panel);
+        ASSERT_EQ(windows->roles().gallery(), panel);
+        // Launching showed the panel beside the page.
+        EXPECT_TRUE(panel->isVisible());
+        panel->show();
+        QApplication::processEvents();
+        auto* view = static_cast<FOLDrawView*>(page->drawView());
+        view->window()->show();
+        view->onActivateView(true);
+        QApplication::processEvents();
+        ASSERT_EQ(panel->getView(), view);
+        // Drawing fills the objects' cached sizes: the page is taken as it shows.
+        view->grab();
+        const std::vector<uint8_t> opened = pageFields(*page);
+        const PageState openedState = PageState::of(*page);
+        const size_t count = page->getObjects().size();
+        CPaintPhoto* photo = nullptr;
+        for (const auto& o : page->getObjects())
+            if (auto* p = dynamic_cast<CPaintPhoto*>(o.get()); p && p->m_nPaintImg == 0 && !p->m_bSetAsBG)
+                photo = p;
+        ASSERT_TRUE(photo);
+        int steps = 0;
+        const auto stepped = [&] {
+            int n = 0;
+            while (view->canUndoStep()) {
+                view->onEditUndo();
+                ++n;
+            }
+            view->grab();
+            EXPECT_TRUE(pageFields(*page) == opened) << "undone " << n << " steps";
+            for (int i = 0; i < n; ++i)
+                view->onEditRedo();
+            return n;
+        };
+
+        // A photo by double click on its thumbnail: the selected photo shows it.
+        int index = showDemo(*panel, G::kPhotos, QStringLiteral("blobs.jpg"));
+        ASSERT_GE(index, 0);
+        FOLGallery* gallery = panel->dlgGallery();
+        view->select(photo, false);
+        emit gallery->thumbList()->getThumbnailMatrix()->ThumbDoubleClickedNotification(index,
+                                                                                         gallery->getItemText(index));
+        EXPECT_EQ(QString::fromStdString(photo->getPhotoFileName()), gallery->getItemText(index));
+        EXPECT_EQ(stepped(), ++steps);
+
+        // A clip-art by Add with nothing selected: a new clip-art object.
+        index = showDemo(*panel, G::kClipArt, QStringLiteral("bowl_of_steaming_soup_01.png"));
+        ASSERT_GE(index, 0);
+        view->select(nullptr, false);
+        gallery->selectIndexes({index});
+        emit gallery->thumbList()->getThumbnailMatrix()->ThumbClickedNotification(index, gallery->getItemText(index), 1);
+        ASSERT_TRUE(panel->button(G::kAdd)->isEnabled());
+        QTest::mouseClick(panel->button(G::kAdd), Qt::LeftButton);
+        ASSERT_EQ(page->getObjects().size(), count + 1);
+        auto* clip = dynamic_cast<CPaintPhoto*>(page->getObjects().back().get());
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->m_nPaintImg, 1);
+        EXPECT_TRUE(gallery->nsMutArr_ListItem.empty());
+        EXPECT_EQ(stepped(), ++steps);
+
+        // A mask by double click, a border by Add, both on the selected photo.
+        index = showDemo(*panel, G::kMasks, QStringLiteral("Soft oval.png"));
+        ASSERT_GE(index, 0);
+        view->select(photo, false);
+        emit gallery->thumbList()->getThumbnailMatrix()->ThumbDoubleClickedNotification(index,
+                                                                                         gallery->getItemText(index));
+        EXPECT_EQ(photo->getStringPropertyValue(PROP_ALPHA_MASK_FILE), gallery->getItemText(index).toStdString());
+        EXPECT_EQ(stepped(), ++steps);
+        index = showDemo(*panel, G::kBorders, QStringLiteral("Gold border.png"));
+        ASSERT_GE(index, 0);
+        view->select(photo, false);
+        gallery->selectIndexes({index});
+        panel->pressBtmParentButton(G::kAdd);
+        EXPECT_EQ(photo->getStringPropertyValue(PROP_FRAME_FILE), gallery->getItemText(index).toStdString());
+        EXPECT_EQ(stepped(), ++steps);
+
+        // A background dragged onto the page, then one by Add.
+        index = showDemo(*panel, G::kBackgrounds, QStringLiteral("wood-l.jpg"));
+        ASSERT_GE(index, 0);
+        const FOLRect area = view->getBgRect();
+        view->onDropImage(FOLDragSource::SmallGallery, index,
+                          {area.origin.x + area.size.width / 2, area.origin.y + area.size.height / 2}, false);
+        emit gallery->thumbList()->getThumbnailMatrix()->THCN_DROPOUTSIDE(index);
+        EXPECT_EQ(QString::fromStdString(page->getCanvasData()->getTextureFillFileName()), gallery->getItemText(index));
+        EXPECT_EQ(stepped(), ++steps);
+        const int pixels = showDemo(*panel, G::kBackgrounds, QStringLiteral("pixels-l.jpg"));
+        gallery->selectIndexes({pixels});
+        panel->btnAddClk();
+        EXPECT_EQ(QString::fromStdString(page->getCanvasData()->getTextureFillFileName()), gallery->getItemText(pixels));
+        EXPECT_EQ(stepped(), ++steps);
+
+        // A photo dragged onto an empty spot of the page: a new photo.
+        index = showDemo(*panel, G::kPhotos, QStringLiteral("adwaita-light.jpg"));
+        view->select(nullptr, false);
+        const size_t before = page->getObjects().size();
+        view->onDropImage(FOLDragSource::SmallGallery, index, {area.origin.x + 10, area.origin.y + 10}, true);
+        EXPECT_EQ(page->getObjects().size(), before + 1);
+        EXPECT_EQ(stepped(), ++steps);
+
+        // Both windows on the demo library.
+        QDir().mkpath(QStringLiteral("grabs"));
+        QApplication::processEvents();
+        panel->grab().save(QStringLiteral("grabs/gallery-panel.png"));
+        panel->pressBtmParentButton(G::kBigGallery);
+        QWidget* big = panel->otlBigGalleryWindow();
+        EXPECT_TRUE(big->isVisible());
+        EXPECT_FALSE(panel->isVisible());
+        QSignalSpy bigListed(panel->bigGallery()->thumbList(), &FOLThumbListCtrl::scanFinished);
+        bigListed.wait(20000);
+        QApplication::processEvents();
+        big->grab().save(QStringLiteral("grabs/big-gallery.png"));
+        EXPECT_GT(panel->bigGallery()->thumbList()->getTotalCount(), 0);
+        panel->onShowSmallGallery();
+        EXPECT_TRUE(panel->isVisible());
+
+        // Undo to the start: the page as opened, field by field.
+        for (int i = 0; i < steps; ++i)
+            view->onEditUndo();
+        EXPECT_FALSE(view->canUndoStep());
+        view->grab();
+        EXPECT_TRUE(PageState::of(*page) == openedState);
+        const std::vector<uint8_t> undone = pageFields(*page);
+        size_t differs = 0;
+        while (differs < undone.size() && differs < opened.size() && undone[differs] == opened[differs])
+            ++differs;
+        EXPECT_TRUE(undone == opened) << "first difference at byte " << differs << " of " << opened.size() << ": "
+                                      << std::string(undone.begin() + std::max<ptrdiff_t>(0, differs - 60), undone.begin() + std::min(undone.size(), differs + 90)) << " VS " << std::string(opened.begin() + std::max<ptrdiff_t>(0, differs - 60),
+                                                     opened.begin() + std::min(opened.size(), differs + 90));
+        EXPECT_TRUE(alerts.isEmpty()) << "alerts: " << alerts.join('|').toStdString();
+        controller.onQuitFOL();
+    });
+    EXPECT_TRUE(ran);
+    FOLMainWindows::setPanelInstaller({});
+    FOLController::setPageWindowFactory({});
+    FOLMac_Edtr_Alert::setAnswerer({});
+}
+
+} // namespace
