@@ -540,6 +540,8 @@ void FOLController::closeAlbum()
     const int answer = quiet ? 0 : ask("IDS_SAVE_EXALBUM", {QStringLiteral("Save"), QStringLiteral("Don't Save"),
                                                            QStringLiteral("Cancel")});
     if (answer == 1) {
+        if (untitled)
+            CAlbumSetupState::sharedInstance().m_untitledDiscarded = true;
         setModifiedFlagOfAlbum(FOLDocument::kChangeCleared);
         closeDown('B');
         return;

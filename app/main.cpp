@@ -1,5 +1,6 @@
 #include "FOLController.h"
 #include "FOLDrawWindowController.h"
+#include "FOLAlbumSetup.h"
 #include "FOLEffectsBoxController.h"
 #include "FOLMainWindows.h"
 #include "FOLProgram.h"
@@ -13,7 +14,10 @@ int main(int argc, char* argv[])
     FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
         return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
     });
-    // The palettes: the effects box.
-    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) { FOLEffectsBoxController::install(windows); });
+    // The palettes: the effects box; the album setup: the new-album wizard.
+    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) {
+        FOLEffectsBoxController::install(windows);
+        FOLInstallAlbumSetup(windows);
+    });
     return FOLRunFolianto(app, app.arguments());
 }

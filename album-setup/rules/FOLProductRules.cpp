@@ -184,3 +184,31 @@ QString FOLUnitName(int unit)
     static const char* const names[] = {"pixels", "inches", "mm", "cms"};
     return unit >= 0 && unit <= 3 ? QString::fromLatin1(names[unit]) : QString();
 }
+
+bool FOLHasParentAlbum(const QVariantMap& productDict, const QVariantMap& configDict, int configIndex, int coverIndex)
+{
+    const int n = int(configDict.size());
+    QString parentTitle;
+    bool found = false;
+    for (int i = 0; i < n && !found; ++i) {
+        const QVariantMap entry = productDict.value(categoryKey(i)).toMap();
+        if (FOLCatalogueInt(entry.value(QStringLiteral("mode"))) == 7) {
+            parentTitle = entry.value(QStringLiteral("Description")).toString();
+            found = true;
+        }
+    }
+    if (!found)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        if (productDict.value(categoryKey(i)).toMap().value(QStringLiteral("Description")).toString() != parentTitle)
+            continue;
+        const QVariantMap configs = configDict.value(categoryKey(i)).toMap();
+        for (int c = 0; c < int(configs.size()); ++c) {
+            const QVariantMap config = configs.value(configKey(c)).toMap();
+            if (!config.isEmpty() && FOLCatalogueInt(config.value(QStringLiteral("Parent_album_index"))) == configIndex &&
+                FOLCatalogueInt(config.value(QStringLiteral("Parent_album_cover"))) == coverIndex)
+                return true;
+        }
+    }
+    return false;
+}

@@ -91,3 +91,7 @@ FOLRepresentation FOLAlbumRepresentation(int code);
 QString FOLCoverTypeText(const QString& coverType);
 // Unit numbers 0 to 3 as "pixels", "inches", "mm", "cms"; others have no name.
 QString FOLUnitName(int unit);
+
+// Whether some parent-album configuration (of the first mode-7 category's description)
+// binds albums of this configuration index and cover index.
+bool FOLHasParentAlbum(const QVariantMap& productDict, const QVariantMap& configDict, int configIndex, int coverIndex);
