@@ -365,8 +365,19 @@ bool DlgAlbumPageController::setAlbumSettings()
     const int unit = m_popUnits->currentIndex();
     album->setDPI(dpi);
     album->setAlbumUnit(unit);
-    album->setAlbumWidth(int(FOLPresetPixels(value(m_txtWidth), unit, dpi)));
-    album->setAlbumHeight(int(FOLPresetPixels(value(m_txtHeight), unit, dpi)));
+    // A preset shown unchanged keeps its own pixels: its fields show them rounded to two
+    // decimals, which read back would lose a pixel.
+    long width = FOLPresetPixels(value(m_txtWidth), unit, dpi);
+    long height = FOLPresetPixels(value(m_txtHeight), unit, dpi);
+    if (const auto preset = info.albumPgsGrp().getPgInfoFromIdx(m_popSize->currentIndex());
+        preset && preset->m_nDpi == dpi && preset->m_nUnits == unit &&
+        m_txtWidth->text() == shown(FOLPresetShown(preset->m_nWidth, unit, dpi)) &&
+        m_txtHeight->text() == shown(FOLPresetShown(preset->m_nHeight, unit, dpi))) {
+        width = preset->m_nWidth;
+        height = preset->m_nHeight;
+    }
+    album->setAlbumWidth(int(width));
+    album->setAlbumHeight(int(height));
     album->setOriginalAlbumWidth(value(m_txtWidth));
     album->setOriginalAlbumHeight(value(m_txtHeight));
     album->setAlbumLeftMargin(int(FOLPresetPixels(value(m_txtLeftMargin), unit, dpi)));
