@@ -163,6 +163,7 @@ void DlgAlbumPageController::buildProductView()
     otlNoOfPages = new QComboBox(otlFirstPageView);
     otlTxtNoofpages = valueLabel(otlFirstPageView);
     otlTxtPrice = valueLabel(otlFirstPageView);
+    otlTxtPrice->setMinimumWidth(260);
     otltxtCoverType = valueLabel(otlFirstPageView);
     otltxtStartPage = valueLabel(otlFirstPageView);
     otltxtPageWidth = valueLabel(otlFirstPageView);
@@ -313,7 +314,7 @@ void DlgAlbumPageController::initializeDialog()
     if (c && c->blisAddmorePdt)
         setWindowTitle(c->m_parentAlbumMode ? text("Parent Album") : text("IDS_STR_LNK_ADD_MORE_PRODUCTS"));
     else
-        setWindowTitle(text("IDS_TOOLBAR_OPEN_TITLE"));
+        setWindowTitle(text("New Album/Project"));
     m_blNewPage = true;
     setInitialStatus();
     readLastSettings();
