@@ -5,6 +5,8 @@
 #include "FOLController.h"
 #include "FOLDocumentController.h"
 #include "FOLMainWindows.h"
+#include "FOLStoryBoardController.h"
+#include "FOLThumbListCtrl.h"
 
 void FOLNewAlbumCommand(FOLController& controller)
 {
@@ -23,6 +25,9 @@ void FOLNewAlbumCommand(FOLController& controller)
     if (!controller.m_bSaveAs)
         return;
     controller.m_blModifyPageInfo = false;
+    FOLStoryBoardController* storyBoard = FOLStoryBoardController::sharedStoryBoardController();
+    storyBoard->setController(&controller);
+    storyBoard->m_LstCtrlAlbumPages->clear();
     wizard->intialDisplayedView();
     if (!wizard->runModal() || !controller.albumData())
         return;
@@ -31,11 +36,13 @@ void FOLNewAlbumCommand(FOLController& controller)
     controller.m_nCurrentAlbIdx = album.getNoOfAlbumPages();
     if (album.getNoOfAlbumPages() > 0) {
         controller.openPage(0);
-        return;
+    } else {
+        // An album of a size the user defined starts without pages: its first page is made now.
+        controller.m_nCurrentAlbIdx = 0;
+        controller.documentController().newDocument();
     }
-    // An album of a size the user defined starts without pages: its first page is made now.
-    controller.m_nCurrentAlbIdx = 0;
-    controller.documentController().newDocument();
+    if (controller.albumData())
+        storyBoard->fillFromAlbum(*controller.albumData());
 }
 
 void FOLInstallAlbumSetup(FOLMainWindows& windows)
@@ -47,5 +54,9 @@ void FOLInstallAlbumSetup(FOLMainWindows& windows)
     wizard->setController(controller);
     wizard->setOpenAlbumCommand([&windows] { windows.onOpenAlbumClick(); });
     controller->setNewAlbumCommand([controller] { FOLNewAlbumCommand(*controller); });
+    FOLStoryBoardController* storyBoard = FOLStoryBoardController::sharedStoryBoardController();
+    storyBoard->setController(controller);
+    windows.registerPanel(FOLPanel::Storyboard, storyBoard);
+    windows.roles().setStoryBoard(storyBoard);
     windows.menus().registerCommand("newDocument:", [controller](QAction*) { FOLNewAlbumCommand(*controller); });
 }

@@ -583,6 +583,13 @@ void FOLController::closeDown(char variant)
         m_bSaveAs = true;
 }
 
+void FOLController::refreshStoryBoardPage(const std::string& path, int index, bool bMakeNewThumb)
+{
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    if (FOLStoryBoardRole* storyBoard = roles ? roles->storyBoard() : nullptr)
+        storyBoard->refreshStoryBoardPage(QString::fromStdString(path), index, bMakeNewThumb);
+}
+
 bool FOLController::updateCoverPage(FOLDocument* document)
 {
     if (!document)

@@ -413,6 +413,8 @@ public:
     void effectsBoxDeselect() override;
     // The active page document's view, or null.
     FOLDocumentView* activeView() const;
+    // A saved page reaches the storyboard's page strip, when there is one.
+    void refreshStoryBoardPage(const std::string& path, int index, bool bMakeNewThumb) override;
     // The open album's used-file list follows the undo actions; nothing without an album.
     void updateFilListFromUndoManager(const CPaintObj* oldObj, const CPaintObj* newObj, bool blDelete) override;
     void updateFilListFromUndoManager(const std::string& strAdd, const std::string& strRemove) override;
