@@ -105,7 +105,7 @@ FOLStoryBoardController::FOLStoryBoardController()
     m_boxes->addWidget(pageBox);
     m_boxes->addWidget(favouriteBox);
     layout->addWidget(m_boxes, 1);
-    resize(760, 130);
+    resize(760, 150);
 
     const _tThumbinfo info = stripInfo();
     m_LstCtrlAlbumPages = new FOLThumbListCtrl(pageBox);
@@ -192,7 +192,8 @@ void FOLStoryBoardController::fillFromAlbum(const CAlbumManager& source)
 
 void FOLStoryBoardController::markOpenPage(int index)
 {
-    m_LstCtrlAlbumPages->setBorderColor(Qt::gray, 1);
+    for (int i = 0; i < m_LstCtrlAlbumPages->getTotalCount(); ++i)
+        m_LstCtrlAlbumPages->setBorderColor(i, Qt::gray, 1);
     if (index >= 0 && index < m_LstCtrlAlbumPages->getTotalCount())
         m_LstCtrlAlbumPages->setBorderColor(index, Qt::red, 1);
 }

@@ -66,8 +66,20 @@ protected:
     void TearDown() override
     {
         FOLMac_Edtr_Alert::setAnswerer(nullptr);
-        // The strip lets go of the album folder (and its thumbnail cache) before it goes.
+        // The strip lets go of the album folder (and its thumbnail cache) before it goes:
+        // its pending thumbnails are made first.
+        FOLThumbListCtrl* strip = m_board->m_LstCtrlAlbumPages;
+        const auto pending = [strip] {
+            for (int i = 0; i < strip->getTotalCount(); ++i)
+                if (!strip->hasThumbnail(i))
+                    return true;
+            return false;
+        };
+        for (int spin = 0; spin < 2000 && pending(); ++spin)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         m_board->m_LstCtrlAlbumPages->clear();
+        for (int spin = 0; spin < 2000 && m_board->m_LstCtrlAlbumPages->isWorkerThreadRunning(); ++spin)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::processEvents();
         m_board->setController(nullptr);
         DlgAlbumPageController::sharedInstance()->setController(nullptr);
@@ -113,7 +125,11 @@ TEST_F(StoryBoard, NewAlbumFillsTheStripAndADoubleClickOpensAPage)
     ASSERT_NE(album->getDocPtr(3), nullptr);
     EXPECT_EQ(m_board->m_LstCtrlAlbumPages->getBorderColor(3), QColor(Qt::red));
     EXPECT_TRUE(m_board->bISAlbumDlbClicked);
+    EXPECT_EQ(m_board->m_LstCtrlAlbumPages->getBorderColor(0), QColor(Qt::gray));  // one open page is marked
     m_board->show();
+    // The thumbnails arrive from the thread pool.
+    for (int spin = 0; spin < 2000 && !m_board->m_LstCtrlAlbumPages->hasThumbnail(10); ++spin)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     m_board->grab().save(grabPath("storyboard-pages"));
     m_board->onFavouriteThmClk();
     EXPECT_EQ(m_board->m_nMode, 0);
