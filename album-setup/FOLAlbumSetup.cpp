@@ -8,6 +8,8 @@
 #include "FOLStoryBoardController.h"
 #include "FOLThumbListCtrl.h"
 
+#include <QTimer>
+
 void FOLNewAlbumCommand(FOLController& controller)
 {
     DlgAlbumPageController* wizard = DlgAlbumPageController::sharedInstance();
@@ -47,16 +49,22 @@ void FOLNewAlbumCommand(FOLController& controller)
 
 void FOLInstallAlbumSetup(FOLMainWindows& windows)
 {
-    FOLController* controller = FOLController::sharedController();
-    if (!controller)
-        return;
-    DlgAlbumPageController* wizard = DlgAlbumPageController::sharedInstance();
-    wizard->setController(controller);
-    wizard->setOpenAlbumCommand([&windows] { windows.onOpenAlbumClick(); });
-    controller->setNewAlbumCommand([controller] { FOLNewAlbumCommand(*controller); });
     FOLStoryBoardController* storyBoard = FOLStoryBoardController::sharedStoryBoardController();
-    storyBoard->setController(controller);
     windows.registerPanel(FOLPanel::Storyboard, storyBoard);
     windows.roles().setStoryBoard(storyBoard);
-    windows.menus().registerCommand("newDocument:", [controller](QAction*) { FOLNewAlbumCommand(*controller); });
+    DlgAlbumPageController::sharedInstance()->setOpenAlbumCommand([&windows] { windows.onOpenAlbumClick(); });
+    windows.menus().registerCommand("newDocument:", [](QAction*) {
+        if (FOLController* controller = FOLController::sharedController())
+            FOLNewAlbumCommand(*controller);
+    });
+    // The windows are made before their controller starts: the end of start-up's command is
+    // given to it once it runs (before its first queued call).
+    const auto attach = [] {
+        if (FOLController* controller = FOLController::sharedController())
+            controller->setNewAlbumCommand([controller] { FOLNewAlbumCommand(*controller); });
+    };
+    if (FOLController::sharedController())
+        attach();
+    else
+        QTimer::singleShot(0, attach);
 }
