@@ -550,6 +550,7 @@ void FOLMacThumbnailMatrix::mouseDragged(unsigned long flags)
         if (!isDraggingAllowed(s))
             return;
         // Owners learn of a drag only when it was dropped somewhere that took it.
+        m_lastDropMoved = false;
         const int dropped = startDrag();
         // The drag took the button's release, as the window system's drag does.
         m_releaseTaken = dropped >= 0;
@@ -660,6 +661,8 @@ void FOLMacThumbnailMatrix::dropEvent(QDropEvent* event)
     else
         highlightCell(true, dstRow, dstCol);
     m_control->swapItems(getIndexForRow(srcRow, srcCol), d, bCommandKeyPressed);
+    m_lastDropMoved = true;
+    m_lastDropExchanged = bCommandKeyPressed;
     bCommandKeyPressed = false;
 }
 

@@ -34,6 +34,10 @@ public:
     int destinationRow() const { return dstRow; }
     int destinationCol() const { return dstCol; }
     bool dragSupported() const { return bDragSupported; }
+    // The last drag of a cell ended in a drop on this grid that moved its items, and
+    // whether that move exchanged them (Command held).
+    bool lastDropMovedItems() const { return m_lastDropMoved; }
+    bool lastDropExchanged() const { return m_lastDropExchanged; }
     void setDragSupported(bool on) { bDragSupported = on; }
 
     // Cells.
@@ -139,6 +143,8 @@ private:
     QPoint m_downPoint;
     int m_clickCount = 1;
     bool bCommandKeyPressed = false;
+    bool m_lastDropMoved = false;
+    bool m_lastDropExchanged = false;
     int srcRow = 0, srcCol = 0;
     int dstRow = 0, dstCol = 0;
     QPoint m_PrevPoint;

@@ -540,6 +540,8 @@ void FOLController::closeAlbum()
     const int answer = quiet ? 0 : ask("IDS_SAVE_EXALBUM", {QStringLiteral("Save"), QStringLiteral("Don't Save"),
                                                            QStringLiteral("Cancel")});
     if (answer == 1) {
+        if (untitled)
+            CAlbumSetupState::sharedInstance().m_untitledDiscarded = true;
         setModifiedFlagOfAlbum(FOLDocument::kChangeCleared);
         closeDown('B');
         return;
@@ -579,6 +581,13 @@ void FOLController::closeDown(char variant)
     }
     if (variant == 'A' || variant == 'B')
         m_bSaveAs = true;
+}
+
+void FOLController::refreshStoryBoardPage(const std::string& path, int index, bool bMakeNewThumb)
+{
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    if (FOLStoryBoardRole* storyBoard = roles ? roles->storyBoard() : nullptr)
+        storyBoard->refreshStoryBoardPage(QString::fromStdString(path), index, bMakeNewThumb);
 }
 
 bool FOLController::updateCoverPage(FOLDocument* document)

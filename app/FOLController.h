@@ -158,6 +158,14 @@ public:
     // Launching done: the backdrop is shown and the splash closed; the old basket is
     // deleted.
     void applicationDidFinishLaunching();
+    // File > New (newDocument:) and the end of start-up: the album setup registers the
+    // new-album command; without it nothing happens.
+    void setNewAlbumCommand(std::function<void()> command) { m_newAlbumCommand = std::move(command); }
+    void newDocument()
+    {
+        if (m_newAlbumCommand)
+            m_newAlbumCommand();
+    }
     // Opens an album file as the open-album dialog's OK does (its first page). False,
     // with an alert, when it cannot be opened.
     bool openAlbumFile(const QString& path);
@@ -405,6 +413,8 @@ public:
     void effectsBoxDeselect() override;
     // The active page document's view, or null.
     FOLDocumentView* activeView() const;
+    // A saved page reaches the storyboard's page strip, when there is one.
+    void refreshStoryBoardPage(const std::string& path, int index, bool bMakeNewThumb) override;
     // The open album's used-file list follows the undo actions; nothing without an album.
     void updateFilListFromUndoManager(const CPaintObj* oldObj, const CPaintObj* newObj, bool blDelete) override;
     void updateFilListFromUndoManager(const std::string& strAdd, const std::string& strRemove) override;
@@ -540,4 +550,5 @@ private:
     std::function<void()> m_showValidation;
     std::function<void(FOLDocument&)> m_openExportDialog;
     std::filesystem::path m_outpress;
+    std::function<void()> m_newAlbumCommand;
 };

@@ -37,6 +37,8 @@ int FOLRunFolianto(QApplication& app, const QStringList& arguments,
             // "Folianto album.xlb" opens that album in place of the new-album dialog.
             if (arguments.size() > 1)
                 controller.openAlbumFile(arguments.at(1));
+            else
+                QTimer::singleShot(0, &controller, [&] { controller.newDocument(); });
             if (onRunning)
                 QTimer::singleShot(0, &controller, [&] { onRunning(controller); });
             status = app.exec();

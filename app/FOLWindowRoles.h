@@ -141,6 +141,8 @@ public:
     virtual ~FOLStoryBoardRole() = default;
     // The storyboard content view's own key equivalents; true when one was taken.
     virtual bool performKeyEquivalent(int macKeyCode, unsigned long flags) = 0;
+    // The page strip shows the page file at index again and marks it as the open page.
+    virtual void refreshStoryBoardPage(const QString& path, int index, bool bMakeNewThumb) {}
 };
 
 class I_UI_Object_Info_Updater;

@@ -1,4 +1,5 @@
 #include "FOLController.h"
+#include "FOLAlbumSetup.h"
 #include "FOLDrawWindowController.h"
 #include "FOLEffectsBoxController.h"
 #include "FOLGalleryController.h"
@@ -15,11 +16,12 @@ int main(int argc, char* argv[])
     FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
         return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
     });
-    // The palettes (the gallery panel with its big window, the effects box) and the output
-    // dialogs.
+    // The palettes (the gallery panel with its big window, the effects box), the album setup
+    // (the new-album wizard, the storyboard) and the output dialogs.
     FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) {
         FOLGalleryController::install(windows);
         FOLEffectsBoxController::install(windows);
+        FOLInstallAlbumSetup(windows);
         FOLOutputDialogs::install(windows);
     });
     return FOLRunFolianto(app, app.arguments());

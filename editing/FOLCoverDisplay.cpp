@@ -85,7 +85,7 @@ void FOLCreateCameoCover(FOLDocument& page, const CAlbumConfigData& chosen,
     if (coverType == 3 || coverType == 4 || coverType == 5) {
         const std::filesystem::path file = applicationFolder / "Config" /
                                            CAlbumConfigData::GetProductModeFolderStr(chosen.GetProductMode()).toStdString() /
-                                           "Images" / chosen.GetCameoImage().toStdString();
+                                           "images" / chosen.GetCameoImage().toStdString();
         const QImage picture(QString::fromStdString(file.string()));
         const FOLPoint origin = page.getImageOrigin();
         const float left = chosen.GetCameoLeftMargin(), right = chosen.GetCameoRightMargin();

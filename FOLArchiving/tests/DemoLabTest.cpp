@@ -64,7 +64,7 @@ TEST(DemoLab, CatalogueOffersItsProductsWithPricesAndGeometry)
     QStringList names;
     for (const QVariant& c : categories)
         names << c.toMap().value("Description").toString();
-    EXPECT_EQ(names, QStringList({"Photo Books", "Posters", "Calendars"}));
+    EXPECT_EQ(names, QStringList({"Photo Books", "Posters", "Calendars", "Your own size"}));
 
     std::shared_ptr<ProductCategory> category;
     const auto square = configOf(categories, holder.getConfigDictionary(), "Photo Books", 1, category);

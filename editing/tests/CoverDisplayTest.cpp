@@ -141,7 +141,7 @@ QImage cameoPicture()
 
 TEST_F(CoverDisplay, CameoCoverWithoutSidesGetsItsPlaceholderAndItsPicture)
 {
-    const QString images = m_dir.path() + "/Config/Photobook/Images";
+    const QString images = m_dir.path() + "/Config/Photobook/images";
     ASSERT_TRUE(QDir().mkpath(images));
     ASSERT_TRUE(cameoPicture().save(images + "/cameo.png"));
     choose(5, {});

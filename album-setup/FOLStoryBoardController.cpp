@@ -1,0 +1,321 @@
+#include "FOLStoryBoardController.h"
+
+#include "CAlbumConfigData.h"
+#include "CAlbumManager.h"
+#include "CAlbumSetupState.h"
+#include "FOLAlbumGeometry.h"
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLDocumentController.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMacThumbnailMatrix.h"
+#include "FOLStoryBoardRules.h"
+#include "FOLThumbListCtrl.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The strip moves its own items on a drop; the album follows alone.
+class NoStrip : public FOLPageStripItems {
+public:
+    void swapItems(int, int, bool) override {}
+    void deleteItem(int) override {}
+};
+
+class ThumbStrip : public FOLPageStripItems {
+public:
+    explicit ThumbStrip(FOLThumbListCtrl& list) : m_list(list) {}
+    void swapItems(int s, int d, bool swap) override { m_list.swapItems(s, d, swap); }
+    void deleteItem(int index) override { m_list.deleteItem(index); }
+
+private:
+    FOLThumbListCtrl& m_list;
+};
+
+_tThumbinfo stripInfo()
+{
+    _tThumbinfo info;
+    info.nThumbWidth = info.nThumbHeight = 60;
+    info.dwStyle = 0x2A12;
+    info.clrBack = QColor::fromRgbF(0.74f, 0.74f, 0.74f);
+    info.clrImageBack = Qt::darkGray;
+    info.clrText = Qt::white;
+    info.clrSelection = QColor::fromRgbF(0.22f, 0.46f, 0.84f);
+    info.bAppIcon = 0xFFFFFFFF;
+    info.nBmpId = 0xFFFFFFFF;
+    return info;
+}
+
+FOLStripAlbum stripAlbum(const CAlbumManager& album)
+{
+    return {album.isPanaromic(), album.hasCoverPage(), album.isFirstPagePosInRight()};
+}
+
+int stripCount(const CAlbumManager& album)
+{
+    return FOLStripItemCount(album.noOfPages(), album.getNoOfAlbumPages(), album.isPanaromic(), album.hasCoverPage(),
+                             album.isFirstPagePosInRight());
+}
+
+QString pageExtension(const FOLController& controller)
+{
+    return QString::fromStdString(controller.getPageExt());
+}
+
+} // namespace
+
+FOLStoryBoardController* FOLStoryBoardController::sharedStoryBoardController()
+{
+    static QPointer<FOLStoryBoardController> instance;
+    if (!instance)
+        instance = new FOLStoryBoardController;
+    return instance;
+}
+
+FOLStoryBoardController::FOLStoryBoardController()
+    : QWidget(nullptr, Qt::Tool)
+{
+    setObjectName(QStringLiteral("FOLStoryBoardController"));
+    setWindowTitle(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_STORYBOARD")));
+    setAutoFillBackground(true);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor::fromRgbF(0.74f, 0.74f, 0.74f));
+    setPalette(grey);
+    auto* layout = new QVBoxLayout(this);
+    auto* tabs = new QHBoxLayout;
+    m_THUMB_BTN_ALBUM = new QPushButton(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_PAGES")), this);
+    m_THUMB_BTN_FAVORITE = new QPushButton(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FAVOURITES")), this);
+    for (QPushButton* b : {m_THUMB_BTN_ALBUM, m_THUMB_BTN_FAVORITE}) {
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        tabs->addWidget(b);
+    }
+    tabs->addStretch();
+    layout->addLayout(tabs);
+    m_boxes = new QStackedWidget(this);
+    auto* pageBox = new QWidget(m_boxes);
+    auto* favouriteBox = new QWidget(m_boxes);
+    m_boxes->addWidget(pageBox);
+    m_boxes->addWidget(favouriteBox);
+    layout->addWidget(m_boxes, 1);
+    resize(760, 150);
+
+    const _tThumbinfo info = stripInfo();
+    m_LstCtrlAlbumPages = new FOLThumbListCtrl(pageBox);
+    m_LstCtrlAlbumPages->createThumbsCtrl(pageBox, &info, QStringLiteral("_thumbs"), 0);
+    m_LstCtrlAlbumPages->setExtensions(QStringLiteral("xpg"), false);
+    m_LstCtrlAlbumPages->setBorderColor(Qt::gray, 1);
+    m_LstCtrlAlbumPages->setStoryBoard(true);
+    m_LstCtrlFavPhotos = new FOLThumbListCtrl(favouriteBox);
+    m_LstCtrlFavPhotos->createThumbsCtrl(favouriteBox, &info, QStringLiteral("_thumbs"), 0);
+    m_LstCtrlFavPhotos->setExtensions(QStringLiteral("jpg bmp tif tiff tga tlb gif png lmc qvz prf"), false);
+    m_LstCtrlFavPhotos->setBorderColor(Qt::gray, 1);
+    // The page strip's drops land on its own grid.
+    m_LstCtrlAlbumPages->setDropWindow(m_LstCtrlAlbumPages->getThumbnailMatrix());
+
+    contextMenu = new QMenu(this);
+    otlmenudelete = contextMenu->addAction(FOLMac_Edtr_Alert::text(QStringLiteral("Delete")), this, [this] { onMenuDelClk(); });
+    otlmenucut = contextMenu->addAction(FOLMac_Edtr_Alert::text(QStringLiteral("ID_MENU_ECut")), this, [this] { onMenuCutClk(); });
+    otlmenupaste =
+        contextMenu->addAction(FOLMac_Edtr_Alert::text(QStringLiteral("ID_MENU_EPaste")), this, [this] { onMenuPasteClk(); });
+    connect(contextMenu, &QMenu::aboutToShow, this, [this] { validateMenu(); });
+
+    FOLMacThumbnailMatrix* grid = m_LstCtrlAlbumPages->getThumbnailMatrix();
+    connect(grid, &FOLMacThumbnailMatrix::ThumbDoubleClickedNotification, this,
+            [this](int index, const QString&) { onAlbumPagesDblClk(index); });
+    connect(grid, &FOLMacThumbnailMatrix::THCN_DRAGGING, this, [this](int index) { onDraggingImage(index); });
+    connect(grid, &FOLMacThumbnailMatrix::ThumbRightClickedNotification, this,
+            [this](int index, const QString&) { onRightClicked(index); });
+    connect(grid, &FOLMacThumbnailMatrix::ThumbClickedNotification, this,
+            [this](int index, const QString&, int) { m_nSelIdx = index; });
+    connect(m_THUMB_BTN_ALBUM, &QPushButton::clicked, this, [this] { onAlbumThmClk(); });
+    connect(m_THUMB_BTN_FAVORITE, &QPushButton::clicked, this, [this] { onFavouriteThmClk(); });
+    onAlbumThmClk();
+}
+
+FOLController* FOLStoryBoardController::controller() const
+{
+    return m_controller ? m_controller : FOLController::sharedController();
+}
+
+CAlbumManager* FOLStoryBoardController::album() const
+{
+    FOLController* c = controller();
+    return c ? c->albumData() : nullptr;
+}
+
+void FOLStoryBoardController::onAlbumThmClk()
+{
+    m_THUMB_BTN_ALBUM->setChecked(true);
+    m_boxes->setCurrentIndex(0);
+    m_nMode = 1;
+}
+
+void FOLStoryBoardController::onFavouriteThmClk()
+{
+    m_THUMB_BTN_FAVORITE->setChecked(true);
+    m_boxes->setCurrentIndex(1);
+    m_nMode = 0;
+}
+
+void FOLStoryBoardController::updateAlbumFacts()
+{
+    const CAlbumManager* a = album();
+    if (!a)
+        return;
+    m_LstCtrlAlbumPages->setAlbDict({{QStringLiteral("ISPANAROMIC"), a->isPanaromic()},
+                                     {QStringLiteral("HASCOVERPAGE"), a->hasCoverPage()},
+                                     {QStringLiteral("TOTALPAGES"), stripCount(*a)},
+                                     {QStringLiteral("ISTEMPLATE"), false},
+                                     {QStringLiteral("FIRSTPAGEPOSITION"), a->isFirstPagePosInRight()}});
+}
+
+void FOLStoryBoardController::fillFromAlbum(const CAlbumManager& source)
+{
+    m_LstCtrlAlbumPages->clear();
+    m_blPageCut = false;
+    FOLController* c = controller();
+    if (!c)
+        return;
+    updateAlbumFacts();
+    for (int i = 0; i < source.getNoOfAlbumPages(); ++i)
+        m_LstCtrlAlbumPages->addFromDir(source.getPagePath(i, pageExtension(*c)), i, false, false, 0);
+    markOpenPage(std::max(0, source.getIndex(c->getActiveDoc())));
+}
+
+void FOLStoryBoardController::markOpenPage(int index)
+{
+    for (int i = 0; i < m_LstCtrlAlbumPages->getTotalCount(); ++i)
+        m_LstCtrlAlbumPages->setBorderColor(i, Qt::gray, 1);
+    if (index >= 0 && index < m_LstCtrlAlbumPages->getTotalCount())
+        m_LstCtrlAlbumPages->setBorderColor(index, Qt::red, 1);
+}
+
+void FOLStoryBoardController::refreshStoryBoardPage(const QString& path, int index, bool bMakeNewThumb)
+{
+    if (index < 0)
+        return;
+    if (index < m_LstCtrlAlbumPages->getTotalCount())
+        m_LstCtrlAlbumPages->deleteItem(index);
+    m_LstCtrlAlbumPages->addFromDir(path, index, index < m_LstCtrlAlbumPages->getTotalCount(), bMakeNewThumb, 0);
+    markOpenPage(index);
+}
+
+void FOLStoryBoardController::onAlbumPagesDblClk(int index)
+{
+    FOLController* c = controller();
+    CAlbumManager* a = album();
+    if (!c || !a || !a->isValidIdx(index))
+        return;
+    bISAlbumDlbClicked = true;
+    c->m_blIsTemplateMode = false;
+    // The page in front is saved first unless Shift is held.
+    if (FOLDocument* active = c->getActiveDoc(); active && !(QApplication::keyboardModifiers() & Qt::ShiftModifier)) {
+        std::string error;
+        active->onFileSave(error);
+    }
+    c->m_nCurrentAlbIdx = index;
+    if (auto* open = dynamic_cast<FOLDocument*>(a->getDocPtr(index))) {
+        if (QWidget* window = c->documentController().windowOf(open)) {
+            window->raise();
+            window->activateWindow();
+        }
+        c->documentController().setCurrentDocument(open);
+    } else {
+        c->openPage(index);
+    }
+    markOpenPage(index);
+}
+
+void FOLStoryBoardController::onDraggingImage(int index)
+{
+    CAlbumManager* a = album();
+    FOLMacThumbnailMatrix* grid = m_LstCtrlAlbumPages->getThumbnailMatrix();
+    // Only a drop on the strip that moved its items re-orders the album.
+    if (!a || !grid->lastDropMovedItems())
+        return;
+    const int s = index, d = m_LstCtrlAlbumPages->destinationIndex();
+    const bool exchange = grid->lastDropExchanged();
+    if (FOLDragRefused(s, d, stripCount(*a), stripAlbum(*a))) {
+        m_LstCtrlAlbumPages->swapItems(exchange ? s : d, exchange ? d : s, exchange);  // the strip goes back
+        return;
+    }
+    m_blPageCut = false;
+    NoStrip moved;
+    if (!FOLMoveStripPage(*a, moved, s, d, exchange)) {
+        m_LstCtrlAlbumPages->swapItems(exchange ? s : d, exchange ? d : s, exchange);
+        FOLMac_Edtr_Alert::run(this, a->lastSaveError(), {QStringLiteral("OK")}, QStringLiteral("Error"));
+    }
+}
+
+void FOLStoryBoardController::onMenuCutClk()
+{
+    m_blPageCut = true;
+    m_nPageCutIndex = m_nSelIdx;
+}
+
+void FOLStoryBoardController::onMenuPasteClk()
+{
+    CAlbumManager* a = album();
+    if (!a || !m_blPageCut)
+        return;
+    ThumbStrip strip(*m_LstCtrlAlbumPages);
+    if (!FOLMoveStripPage(*a, strip, m_nPageCutIndex, m_nSelIdx, false))
+        FOLMac_Edtr_Alert::run(this, a->lastSaveError(), {QStringLiteral("OK")}, QStringLiteral("Error"));
+    m_blPageCut = false;
+}
+
+void FOLStoryBoardController::onMenuDelClk()
+{
+    CAlbumManager* a = album();
+    if (!a || m_nMode != 1)
+        return;
+    const int i = m_LstCtrlAlbumPages->getNextSelectedItem(-1);
+    if (i < 0 || !a->isValidIdx(i))
+        return;  // nothing selected: nothing to ask about
+    const QString question = FOLDeletePageQuestion(FOLStripPageLabel(i, stripAlbum(*a)));
+    if (FOLMac_Edtr_Alert::run(this, question, {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Error")) != 0)
+        return;
+    FOLController* c = controller();
+    if (auto* open = dynamic_cast<FOLDocument*>(a->getDocPtr(i)); open && c)
+        c->documentController().closeDocument(open);
+    ThumbStrip strip(*m_LstCtrlAlbumPages);
+    const int count = a->getNoOfAlbumPages();
+    if (!FOLDeleteStripPage(*a, strip, i))
+        FOLMac_Edtr_Alert::run(this, a->lastSaveError(), {QStringLiteral("OK")}, QStringLiteral("Error"));
+    updateAlbumFacts();
+    if (c && !c->getActiveDoc() && a->getNoOfAlbumPages() > 0)
+        c->openPage(i == count - 1 ? 0 : std::min(i, a->getNoOfAlbumPages() - 1));
+}
+
+void FOLStoryBoardController::validateMenu()
+{
+    const CAlbumManager* a = album();
+    if (!a)
+        return;
+    const auto cover = CAlbumConfigData::sharedInstance().getSelectedCoverObject();
+    const int smallest = cover && !cover->getPageQty().isEmpty() ? cover->getPageQty().constFirst().toInt() : 0;
+    const FOLStripMenu menu = FOLStripMenuState(m_nSelIdx, stripCount(*a), a->noOfPages(), smallest,
+                                                CAlbumSetupState::sharedInstance().m_blUserDefined, m_blPageCut,
+                                                stripAlbum(*a));
+    otlmenudelete->setEnabled(menu.del);
+    otlmenucut->setEnabled(menu.cut);
+    otlmenupaste->setEnabled(menu.paste);
+}
+
+void FOLStoryBoardController::onRightClicked(int index)
+{
+    const CAlbumManager* a = album();
+    if (!a)
+        return;
+    m_nSelIdx = index;
+    const bool menu = m_nSelIdx != -1 && m_nMode == 1 && a->getNoOfAlbumPages() >= 2;
+    m_LstCtrlAlbumPages->setContextMenu(menu ? contextMenu : nullptr);
+}

@@ -1,0 +1,64 @@
+#pragma once
+#include "FOLWindowRoles.h"
+
+#include <QWidget>
+
+class CAlbumManager;
+class FOLController;
+class FOLThumbListCtrl;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+
+// The storyboard: the open album's pages as a strip of thumbnails and, on a second tab,
+// the album's favourite photos. A double click opens a page; pages are re-ordered by
+// dragging (Command exchanges) or by cut and paste, and deleted after a question.
+class FOLStoryBoardController : public QWidget, public FOLStoryBoardRole {
+    Q_OBJECT
+public:
+    static FOLStoryBoardController* sharedStoryBoardController();
+    void setController(FOLController* controller) { m_controller = controller; }
+
+    void showStoryBoard() { show(); }
+    // The page strip shows the album's pages (the album facts, then page i at index i).
+    void fillFromAlbum(const CAlbumManager& album);
+    void onAlbumThmClk();
+    void onFavouriteThmClk();
+    // Opens page i in its page window.
+    void onAlbumPagesDblClk(int index);
+    // A drag in the page strip was dropped on the strip and moved its items.
+    void onDraggingImage(int index);
+    void onMenuDelClk();
+    void onMenuCutClk();
+    void onMenuPasteClk();
+    void onRightClicked(int index);
+
+    // FOLStoryBoardRole
+    bool performKeyEquivalent(int macKeyCode, unsigned long flags) override { return false; }
+    void refreshStoryBoardPage(const QString& path, int index, bool bMakeNewThumb) override;
+
+    FOLThumbListCtrl* m_LstCtrlAlbumPages = nullptr;
+    FOLThumbListCtrl* m_LstCtrlFavPhotos = nullptr;
+    QPushButton* m_THUMB_BTN_ALBUM = nullptr;
+    QPushButton* m_THUMB_BTN_FAVORITE = nullptr;
+    QMenu* contextMenu = nullptr;
+    QAction* otlmenudelete = nullptr;
+    QAction* otlmenucut = nullptr;
+    QAction* otlmenupaste = nullptr;
+    bool m_blPageCut = false;
+    int m_nPageCutIndex = -1;
+    bool bISAlbumDlbClicked = false;
+    int m_nSelIdx = -1;
+    int m_nMode = 1;
+
+private:
+    FOLStoryBoardController();
+    FOLController* controller() const;
+    CAlbumManager* album() const;
+    void markOpenPage(int index);
+    void updateAlbumFacts();
+    void validateMenu();
+
+    FOLController* m_controller = nullptr;
+    QStackedWidget* m_boxes = nullptr;
+};

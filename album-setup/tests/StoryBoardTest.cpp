@@ -1,0 +1,173 @@
+#include "support/AppTestSupport.h"
+
+#include "CAlbumManager.h"
+#include "DlgAlbumPageController.h"
+#include "FOLAlbumSetup.h"
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLDocumentController.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLStoryBoardController.h"
+#include "FOLThumbListCtrl.h"
+#include "FOLXmlUnarchiver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString grabPath(const char* name)
+{
+    const QString folder = QStringLiteral(FOL_TEST_APP_DIR "/../grabs");
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+}
+
+// A new album of the demo photo book, its strip filled, the first page open.
+class StoryBoard : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "StoryBoardTest";
+        static char* argv[] = {name, nullptr};
+        static QTemporaryDir runtime;
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            qputenv("XDG_RUNTIME_DIR", AppTestSupport::runtimeFolder(runtime.path().toStdString()).toUtf8());
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+    }
+
+    void SetUp() override
+    {
+        FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList&) {
+            m_shown << informative;
+            return m_answers.isEmpty() ? 0 : m_answers.takeFirst();
+        });
+        m_controller = AppTestSupport::startedController(fs::path(m_dir.path().toStdString()) / "Folianto");
+        ASSERT_TRUE(m_controller);
+        DlgAlbumPageController::sharedInstance()->setController(m_controller.get());
+        m_board = FOLStoryBoardController::sharedStoryBoardController();
+        QTimer::singleShot(0, [] { DlgAlbumPageController::sharedInstance()->otlNext->click(); });
+        FOLNewAlbumCommand(*m_controller);
+        ASSERT_NE(m_controller->albumData(), nullptr);
+        ASSERT_EQ(m_controller->albumData()->getNoOfAlbumPages(), 11);
+    }
+    void TearDown() override
+    {
+        FOLMac_Edtr_Alert::setAnswerer(nullptr);
+        // The strip lets go of the album folder (and its thumbnail cache) before it goes:
+        // its pending thumbnails are made first.
+        FOLThumbListCtrl* strip = m_board->m_LstCtrlAlbumPages;
+        const auto pending = [strip] {
+            for (int i = 0; i < strip->getTotalCount(); ++i)
+                if (!strip->hasThumbnail(i))
+                    return true;
+            return false;
+        };
+        for (int spin = 0; spin < 2000 && pending(); ++spin)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        m_board->m_LstCtrlAlbumPages->clear();
+        for (int spin = 0; spin < 2000 && m_board->m_LstCtrlAlbumPages->isWorkerThreadRunning(); ++spin)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+        m_board->setController(nullptr);
+        DlgAlbumPageController::sharedInstance()->setController(nullptr);
+        m_controller.reset();
+    }
+
+    QStringList stripOrder() const
+    {
+        QStringList names;
+        for (int i = 0; i < m_board->m_LstCtrlAlbumPages->getTotalCount(); ++i) {
+            QString path;
+            m_board->m_LstCtrlAlbumPages->getItemText(i, &path);
+            names << QFileInfo(path).completeBaseName();
+        }
+        return names;
+    }
+    QStringList fileOrder() const
+    {
+        FOLUnarchiver reader;
+        const auto read = reader.unarchiveAlbumForLists(m_controller->albumData()->get_LBM_FilePath());
+        QStringList names;
+        for (int i = 0; read && i < read->getNoOfAlbumPages(); ++i)
+            names << read->getPageNameFromLst(i);
+        return names;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<FOLController> m_controller;
+    FOLStoryBoardController* m_board = nullptr;
+    QStringList m_shown;
+    QList<int> m_answers;
+};
+
+} // namespace
+
+TEST_F(StoryBoard, NewAlbumFillsTheStripAndADoubleClickOpensAPage)
+{
+    EXPECT_EQ(m_board->m_LstCtrlAlbumPages->getTotalCount(), 11);
+    EXPECT_EQ(stripOrder(), fileOrder());
+    EXPECT_EQ(m_board->m_LstCtrlAlbumPages->getBorderColor(0), QColor(Qt::red));
+    m_board->onAlbumPagesDblClk(3);
+    CAlbumManager* album = m_controller->albumData();
+    ASSERT_NE(album->getDocPtr(3), nullptr);
+    EXPECT_EQ(m_board->m_LstCtrlAlbumPages->getBorderColor(3), QColor(Qt::red));
+    EXPECT_TRUE(m_board->bISAlbumDlbClicked);
+    EXPECT_EQ(m_board->m_LstCtrlAlbumPages->getBorderColor(0), QColor(Qt::gray));  // one open page is marked
+    m_board->show();
+    // The thumbnails arrive from the thread pool.
+    for (int spin = 0; spin < 2000 && !m_board->m_LstCtrlAlbumPages->hasThumbnail(10); ++spin)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    m_board->grab().save(grabPath("storyboard-pages"));
+    m_board->onFavouriteThmClk();
+    EXPECT_EQ(m_board->m_nMode, 0);
+    m_board->grab().save(grabPath("storyboard-favourites"));
+    m_board->onAlbumThmClk();
+    m_board->hide();
+}
+
+TEST_F(StoryBoard, CutPasteAndDeleteKeepTheAlbumFileInTheStripOrder)
+{
+    std::mt19937 random(7);
+    for (int step = 0; step < 12; ++step) {
+        const int n = m_controller->albumData()->getNoOfAlbumPages();
+        // Pages 2 .. n-2 are movable in this album (the cover and the single first and last
+        // page stay).
+        const int s = 2 + int(random() % unsigned(n - 4)), d = 2 + int(random() % unsigned(n - 4));
+        m_board->m_nSelIdx = s;
+        m_board->onMenuCutClk();
+        m_board->m_nSelIdx = d;
+        m_board->onMenuPasteClk();
+        EXPECT_FALSE(m_board->m_blPageCut);
+        ASSERT_EQ(stripOrder(), fileOrder()) << "step " << step;
+    }
+    // Delete without a selection asks nothing and deletes nothing.
+    m_board->m_LstCtrlAlbumPages->deSelectAll();
+    m_board->onMenuDelClk();
+    EXPECT_TRUE(m_shown.isEmpty());
+    EXPECT_EQ(m_controller->albumData()->getNoOfAlbumPages(), 11);
+    // Only "Yes" deletes.
+    m_board->m_LstCtrlAlbumPages->selectItem(5, 5, true);
+    m_answers = {1};
+    m_board->onMenuDelClk();
+    EXPECT_EQ(m_controller->albumData()->getNoOfAlbumPages(), 11);
+    ASSERT_EQ(m_shown.size(), 1);
+    EXPECT_TRUE(m_shown.front().contains("9 and 10"));  // spread 5 after the cover
+    m_answers = {0};
+    m_board->onMenuDelClk();
+    EXPECT_EQ(m_controller->albumData()->getNoOfAlbumPages(), 10);
+    EXPECT_EQ(m_controller->albumData()->noOfPages(), 18);
+    EXPECT_EQ(stripOrder(), fileOrder());
+}
