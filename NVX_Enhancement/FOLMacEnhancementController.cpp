@@ -24,6 +24,7 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLSmallControls.h"
 #include "FOLSteppedFields.h"
+#include "FOLStringTable.h"
 #include "FOLuBitmapButton.h"
 
 #include <QApplication>
@@ -68,6 +69,8 @@ const QString kInstanceInterface = QStringLiteral("org.folianto.Deduzizivuz");
 FOLMacEnhancementController::FOLMacEnhancementController()
 {
     g_shared = this;
+    // The editor's own texts ("IDS_BACK_MSG" is its save question here).
+    FOLStringTable::setProgramTable("Deduzizivuz");
     FOLSetEnhancementContext(this);
     FOLuBitmapButton::setInputGuard([] { return g_shared && g_shared->isCaptured(); });
     m_modes = std::make_unique<CAppModeManager>(*this);

@@ -87,12 +87,12 @@ void FOLController::onRestoreBackupClk()
         m_windows->showRestoreWindow();
 }
 
-bool FOLController::RestoreProcessClk(const QString& archive, const FOLProgress& progress)
+bool FOLController::RestoreProcessClk(const QString& archive, const FOLProgress& progress, const QString& projectName)
 {
     if (archive.isEmpty())
         return false;
-    const FOLProjectBackup::Outcome outcome =
-        FOLProjectBackup::restore(m_applicationFolder, archive, FOLProjectBackup::userFontFolder(), progress);
+    const FOLProjectBackup::Outcome outcome = FOLProjectBackup::restore(
+        m_applicationFolder, archive, FOLProjectBackup::userFontFolder(), progress, projectName);
     if (outcome.status != FOLProjectBackup::Status::Done) {
         qWarning().noquote() << "Folianto: the restore failed:" << outcome.error;
         alert(QStringLiteral("Error"), text("Restore Failed") + QLatin1Char('\n') + outcome.error);

@@ -3,6 +3,7 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLSmallControls.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +49,8 @@ FOLRestoreProjectWindow::FOLRestoreProjectWindow(QString projectsFolder, Restore
     setWindowTitle(text("Restore project"));
     otlRestoreProjectText = new QLineEdit(this);
     otlRestoreProjectText->setReadOnly(true);
+    otlProjectText = new QLineEdit(this);
+    otlProjectText->setObjectName(QStringLiteral("otlProjectText"));
     otlBrowse = new QPushButton(text("IDS_RESTORE_BROWSE"), this);
     otlStartRestore = new QPushButton(text("IDS_RESTORE_START"), this);
     otlStartRestore->setDefault(true);
@@ -62,12 +65,16 @@ FOLRestoreProjectWindow::FOLRestoreProjectWindow(QString projectsFolder, Restore
     file->addWidget(new QLabel(text("IDS_PROJECTFILE"), this));
     file->addWidget(otlRestoreProjectText, 1);
     file->addWidget(otlBrowse);
+    auto* project = new QHBoxLayout;
+    project->addWidget(new QLabel(text("Project Name"), this));
+    project->addWidget(otlProjectText, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(otlCancel);
     buttons->addWidget(otlStartRestore);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(file);
+    layout->addLayout(project);
     layout->addWidget(otlRestoreProgressbar);
     layout->addLayout(buttons);
     setFixedWidth(520);
@@ -91,6 +98,8 @@ void FOLRestoreProjectWindow::onRestoreBackup()
     if (panel->runModalForDirectory(m_projectsFolder, QString(), {QStringLiteral("dat")})) {
         m_sReStoredPath = panel->filename();
         otlRestoreProjectText->setText(m_sReStoredPath);
+        // The backup's own name, as a restore names it when nobody types another.
+        otlProjectText->setText(QFileInfo(m_sReStoredPath).completeBaseName() + QStringLiteral("_Album"));
     }
     // Start is there after a look, even a cancelled one; it does nothing without an archive.
     otlStartRestore->setEnabled(true);
@@ -100,10 +109,20 @@ void FOLRestoreProjectWindow::RestoreProcessClk()
 {
     if (m_sReStoredPath.isEmpty())
         return;
+    const QString project = otlProjectText->text().trimmed();
+    // A restore never replaces a project: the user picks another name.
+    if (project.isEmpty() || project.contains(QLatin1Char('/')) || project == QLatin1String(".") ||
+        project == QLatin1String("..") || QFileInfo::exists(m_projectsFolder + QLatin1Char('/') + project) ||
+        QFileInfo::exists(m_projectsFolder + QLatin1Char('/') + project + QStringLiteral(".xlb"))) {
+        FOLMac_Edtr_Alert::run(this, text("IDS_PROJECT_AL_EXIST"), {QStringLiteral("OK")}, QStringLiteral("Error"));
+        otlProjectText->setFocus();
+        otlProjectText->selectAll();
+        return;
+    }
     otlRestoreProgressbar->setRange(0, 0);
     otlRestoreProgressbar->show();
     if (m_restore)
-        m_restore(m_sReStoredPath, [this](int value, int maximum) {
+        m_restore(m_sReStoredPath, project, [this](int value, int maximum) {
             otlRestoreProgressbar->setRange(0, maximum);
             otlRestoreProgressbar->setValue(value);
             otlRestoreProgressbar->repaint();

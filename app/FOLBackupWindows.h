@@ -17,12 +17,14 @@ public:
     QProgressBar* otlBackUpProgressbar = nullptr;
 };
 
-// The restore window: the archive chosen with the browse button, and the start and cancel
-// buttons. Start runs the restore given and closes the window.
+// The restore window: the archive chosen with the browse button, the name of the project
+// it becomes, and the start and cancel buttons. Start runs the restore given and closes
+// the window; a project name already taken is refused first and stays to be edited.
 class FOLRestoreProjectWindow : public QDialog {
     Q_OBJECT
 public:
-    using Restore = std::function<void(const QString& archive, const std::function<void(int, int)>& progress)>;
+    using Restore = std::function<void(const QString& archive, const QString& projectName,
+                                       const std::function<void(int, int)>& progress)>;
 
     FOLRestoreProjectWindow(QString projectsFolder, Restore restore, QWidget* parent = nullptr);
     // Progress hidden, start disabled until an archive was looked for; shown.
@@ -32,6 +34,7 @@ public:
     void onCancelClk();
 
     QLineEdit* otlRestoreProjectText = nullptr;
+    QLineEdit* otlProjectText = nullptr;
     QPushButton* otlBrowse = nullptr;
     QPushButton* otlStartRestore = nullptr;
     QPushButton* otlCancel = nullptr;

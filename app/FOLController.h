@@ -323,9 +323,7 @@ public:
     // slideshow (a movie as a document, a player as a program). Main thread.
     void setExportLogViewer(std::function<void(const std::filesystem::path&)> viewer) { m_showExportLog = std::move(viewer); }
     void setSlideShowOpener(std::function<void(const QString& path, bool movie)> opener) { m_openSlideShow = std::move(opener); }
-    // The validation window of a project whose files are missing, and the export and order
-    // dialog of the current page (the windows register them).
-    void setValidationWindow(std::function<void()> show) { m_showValidation = std::move(show); }
+    // The export and order dialog of the current page (the windows register it).
     void setExportDialogOpener(std::function<void(FOLDocument&)> open) { m_openExportDialog = std::move(open); }
     // The renderer the exports run (default: Outpress of the application folder).
     void setOutpressProgram(std::filesystem::path program) { m_outpress = std::move(program); }
@@ -350,8 +348,9 @@ public:
     // user is told how it went. False when no archive was written.
     bool backupTo(const QString& chosenFile, const FOLProgress& progress = {});
     void onRestoreBackupClk();
-    // Restores the archive into the application folder; the user is told how it went.
-    bool RestoreProcessClk(const QString& archive, const FOLProgress& progress = {});
+    // Restores the archive into the application folder as the project named (the backup's
+    // name and "_Album" without one); the user is told how it went.
+    bool RestoreProcessClk(const QString& archive, const FOLProgress& progress = {}, const QString& projectName = {});
 
     // --- the editors (FOLEditorReturn.cpp) -----------------------------------------------------
     // The page view's hand-off to Deduzizivuz (onLassoMode): the page is saved and its last
@@ -547,7 +546,6 @@ private:
     FreeSpaceQuery m_freeSpace;
     std::function<void(const std::filesystem::path&)> m_showExportLog;
     std::function<void(const QString&, bool)> m_openSlideShow;
-    std::function<void()> m_showValidation;
     std::function<void(FOLDocument&)> m_openExportDialog;
     std::filesystem::path m_outpress;
     std::function<void()> m_newAlbumCommand;

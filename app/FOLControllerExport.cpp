@@ -139,8 +139,9 @@ void FOLController::onExportClick()
     if (!album)
         return;
     if (!ValidateAlbumData(*album)) {
-        if (m_showValidation)
-            m_showValidation();
+        // The validation window is the program's; without windows the alert says the same.
+        if (m_windows)
+            ShowValidation();
         else
             exportAlert(localized("IDS_VALIDATION_FAILED"), {QStringLiteral("OK")});
         return;

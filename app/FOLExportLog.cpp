@@ -93,6 +93,25 @@ bool FOLExportLog::write2PageFile(const QString& text, const std::filesystem::pa
 
 // --- Order.log -------------------------------------------------------------------------------------
 
+std::filesystem::path getDefaultOrderPath(const std::filesystem::path& applicationFolder)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(applicationFolder, ec))
+        return {};
+    const std::filesystem::path folder = applicationFolder / "Order";
+    std::filesystem::create_directory(folder, ec);
+    if (std::filesystem::is_directory(folder, ec))
+        return folder;
+    qWarning().noquote() << "The order folder" << QString::fromStdString(folder.string()) << "cannot be made.";
+    return {};
+}
+
+std::filesystem::path FOLOrderLogPath(const std::filesystem::path& applicationFolder)
+{
+    const std::filesystem::path folder = getDefaultOrderPath(applicationFolder);
+    return folder.empty() ? std::filesystem::path() : folder / "Order.log";
+}
+
 FOLLogger::FOLLogger(std::filesystem::path file)
     : m_file(std::move(file))
 {

@@ -43,6 +43,14 @@ private:
     const std::atomic<bool>& m_on;
 };
 
+// The order root: the folder "Order" of the application folder, made when it is missing.
+// Empty when there is no such folder and none can be made (no application folder, a file
+// of that name, a read-only application folder).
+std::filesystem::path getDefaultOrderPath(const std::filesystem::path& applicationFolder);
+
+// The order dialog's log, "Order.log" in the order root.
+std::filesystem::path FOLOrderLogPath(const std::filesystem::path& applicationFolder);
+
 // The append-only text log of the export and order dialog ("Order.log"): each record is
 // a line feed followed by the message (and the information text right after it), no
 // time stamp, no line end. Records are appended at the file's end as it is then, so

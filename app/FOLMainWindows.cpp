@@ -262,8 +262,8 @@ void FOLMainWindows::showRestoreWindow()
     if (!m_restore)
         m_restore = std::make_unique<FOLRestoreProjectWindow>(
             QString::fromStdString((m_controller.getApplicationPath() / "Projects").string()),
-            [this](const QString& archive, const FOLController::FOLProgress& progress) {
-                m_controller.RestoreProcessClk(archive, progress);
+            [this](const QString& archive, const QString& project, const FOLController::FOLProgress& progress) {
+                m_controller.RestoreProcessClk(archive, progress, project);
             },
             m_backdrop);
     m_restore->onRestoreBackupClk();

@@ -128,6 +128,25 @@ bool runZip(const QString& program, const fs::path& workFolder, const fs::path& 
     return true;
 }
 
+// The album file's lists of used files, favourites and unique photos, whose entries are
+// upper-cased paths: each entry is given to `relocate`, which answers its new text.
+void relocateAlbumLists(TiXmlElement* manager, const std::function<std::string(const std::string&)>& relocate)
+{
+    static const std::pair<const char*, const char*> lists[] = {
+        {"FavoritePhotoList", "FavPhFileName"}, {"FileList", "FileName"}, {"UniquePhotoList", "UnqPhFileName"}};
+    for (const auto& [list, item] : lists) {
+        TiXmlElement* entries = manager->FirstChildElement(list);
+        for (TiXmlElement* e = entries ? entries->FirstChildElement(item) : nullptr; e; e = e->NextSiblingElement(item))
+            if (const char* text = e->GetText(); text && *text)
+                FOLSetElementText(e, relocate(text));
+    }
+}
+
+std::string upperCased(const std::string& text)
+{
+    return QString::fromStdString(text).toUpper().toStdString();
+}
+
 // One backup being staged: the files copied so far, under the names they got.
 class Stage {
 public:
@@ -163,6 +182,30 @@ public:
             }
         }
         return FOLSavePageFileXml(page, qPath(pageFile), &error);
+    }
+
+    // The album file's lists point to where the restore puts the files the pages use, as
+    // the pages do; entries of files no page uses stay as they are.
+    bool relocateLists(const fs::path& albumFile, QString& error)
+    {
+        TiXmlDocument document;
+        std::string why;
+        TiXmlElement* manager = nullptr;
+        if (FOLLoadXmlFile(document, albumFile, false, &why) && document.RootElement())
+            manager = document.RootElement()->FirstChildElement("AlbumManager");
+        if (!manager) {
+            error = why.empty() ? qPath(albumFile) + QStringLiteral(": not an album file") : QString::fromStdString(why);
+            return false;
+        }
+        relocateAlbumLists(manager, [this](const std::string& entry) {
+            const auto it = m_relocated.find(upperCased(entry));
+            return it != m_relocated.end() ? it->second : entry;
+        });
+        if (!FOLSaveXmlFile(document, albumFile, {}, &why)) {
+            error = QString::fromStdString(why);
+            return false;
+        }
+        return true;
     }
 
 private:
@@ -205,6 +248,7 @@ private:
         const fs::path from(source);
         const std::string name = nameFor(kind, from);
         relocated = (m_app / kind / (m_name + "_" + kind) / name).string();
+        m_relocated.emplace(upperCased(source), upperCased(relocated));
         std::error_code ec;
         const fs::path folder = m_folder / kind;
         const fs::path to = folder / name;
@@ -248,6 +292,7 @@ private:
     std::string m_name;
     std::map<std::string, std::map<std::string, std::string>> m_names;
     std::map<std::string, std::set<std::string>> m_taken;
+    std::map<std::string, std::string> m_relocated;  // upper-cased, as the album's lists keep paths
 };
 
 bool copyInto(const fs::path& from, const fs::path& to, QString& error)
@@ -260,19 +305,24 @@ bool copyInto(const fs::path& from, const fs::path& to, QString& error)
 }
 
 // The restore's new place for a page reference made by a backup named `name`:
-// <application folder>/<kind>/<restored name>_<kind>/<file>. Other paths stay.
-std::string repointed(const std::string& text, const std::string& name, const fs::path& app, const std::string& restored)
+// <application folder>/<kind>/<restored name>_<kind>/<file>. Other paths stay. The album's
+// lists hold their paths upper-cased (`upper`).
+std::string repointed(const std::string& text, const std::string& name, const fs::path& app, const std::string& restored,
+                      bool upper = false)
 {
+    const auto cased = [upper](const std::string& text) { return upper ? upperCased(text) : text; };
     const fs::path path(text);
     const std::string folder = path.parent_path().filename().string();
     const std::string kind = path.parent_path().parent_path().filename().string();
     for (const char* k : kKinds)
-        if (kind == k && folder == name + "_" + k)
-            return (app / k / (restored + "_" + k) / path.filename()).string();
+        if (kind == cased(k) && folder == cased(name + "_" + k))
+            return cased((app / k / (restored + "_" + k) / path.filename()).string());
     return text;
 }
 
-bool restoreBackXML(const fs::path& albumFile, const std::string& projectName, QString& error)
+// The album file under its new project name, its lists pointing to the restored files.
+bool restoreBackXML(const fs::path& albumFile, const std::string& projectName,
+                    const std::function<std::string(const std::string&)>& relocate, QString& error)
 {
     TiXmlDocument document;
     std::string why;
@@ -290,6 +340,7 @@ bool restoreBackXML(const fs::path& albumFile, const std::string& projectName, Q
     TiXmlElement* name = setting ? setting->FirstChildElement("Name") : nullptr;
     if (name && name->GetText())
         FOLSetElementText(name, projectName);
+    relocateAlbumLists(manager, relocate);
     if (!FOLSaveXmlFile(document, albumFile, {}, &why)) {
         error = QString::fromStdString(why);
         return false;
@@ -381,6 +432,8 @@ Outcome backup(const BackupRequest& request, const Progress& progress)
         if (progress)
             progress(int(i) + 1, maximum);
     }
+    if (!stage.relocateLists(folder / albumFile.filename(), error))
+        return failed(error);
 
     // checkDiskSpace: the archive needs at most what was staged.
     const QStorageInfo volume(qPath(archive.parent_path()));
@@ -417,8 +470,22 @@ Outcome backup(const BackupRequest& request, const Progress& progress)
     return {Status::Done, {}, qPath(archive)};
 }
 
-Outcome restore(const fs::path& app, const QString& archive, const fs::path& fontFolder, const Progress& progress)
+bool projectExists(const fs::path& app, const QString& projectName)
 {
+    const fs::path projects = app / "Projects";
+    std::error_code ec;
+    return fs::exists(projects / fsPath(projectName + QStringLiteral(".xlb")), ec) ||
+           fs::exists(projects / fsPath(projectName), ec);
+}
+
+Outcome restore(const fs::path& app, const QString& archive, const fs::path& fontFolder, const Progress& progress,
+                const QString& projectName)
+{
+    const std::string typed = projectName.toStdString();
+    if (!typed.empty() && (projectName.contains(QLatin1Char('/')) || typed == "." || typed == ".."))
+        return failed(projectName + QStringLiteral(" cannot be the name of a project"));
+    if (!typed.empty() && projectExists(app, projectName))
+        return failed(QStringLiteral("a project named %1 exists already").arg(projectName));
     const CZipListing checked = CCheckZipFile(fsPath(archive));
     if (!checked.ok)
         return failed(QString::fromStdString(checked.error));
@@ -457,14 +524,14 @@ Outcome restore(const fs::path& app, const QString& archive, const fs::path& fon
     const fs::path projects = app / "Projects";
     std::string restored = name;
     for (int n = 2;; ++n) {
-        bool free = !fs::exists(projects / (restored + "_Album.xlb"), ec) && !fs::exists(projects / (restored + "_Album"), ec);
+        bool free = !typed.empty() || !projectExists(app, QString::fromStdString(restored + "_Album"));
         for (const char* kind : kKinds)
             free = free && !(fs::exists(root / kind, ec) && fs::exists(app / kind / (restored + "_" + kind), ec));
         if (free)
             break;
         restored = name + "_" + std::to_string(n);
     }
-    const std::string project = restored + "_Album";
+    const std::string project = typed.empty() ? restored + "_Album" : typed;
 
     // The copy is made complete in the work folder first: pages pointed at their files,
     // the album renamed.
@@ -485,7 +552,8 @@ Outcome restore(const fs::path& app, const QString& archive, const fs::path& fon
         if (progress)
             progress(int(i) + 1, maximum);
     }
-    if (!restoreBackXML(albumFile, project, error))
+    const auto relocate = [&](const std::string& entry) { return repointed(entry, name, app, restored, true); };
+    if (!restoreBackXML(albumFile, project, relocate, error))
         return failed(error);
 
     // Then everything goes to its place, the album file last.

@@ -47,10 +47,17 @@ Outcome backup(const BackupRequest& request, const Progress& progress = {});
 // Checks the archive (no links, no "..", no absolute names, one top folder, whole), unpacks
 // it into a fresh work folder, points its pages at where their files go, and moves the
 // album into "Projects", the pictures into the library folders and the fonts into
-// fontFolder. Nothing there is replaced: a name already taken makes the restore take
-// the next free one ("Trip_2"). Nothing is moved before the restored copy is complete.
+// fontFolder. The album is named projectName, or "<backup name>_Album" without one.
+// Nothing there is replaced: a project name already taken fails the restore, a library
+// folder name already taken makes the restore take the next free one ("Trip_2"). Nothing
+// is moved before the restored copy is complete.
 Outcome restore(const std::filesystem::path& applicationFolder, const QString& archive,
-                const std::filesystem::path& fontFolder, const Progress& progress = {});
+                const std::filesystem::path& fontFolder, const Progress& progress = {},
+                const QString& projectName = {});
+
+// Whether the projects folder of the application folder holds an album or a folder of
+// that project name.
+bool projectExists(const std::filesystem::path& applicationFolder, const QString& projectName);
 
 // The user's own font folder, where restored fonts go.
 std::filesystem::path userFontFolder();

@@ -25,6 +25,7 @@ function(fol_add_tests lib)
     return()
   endif()
   fol_add_tmp_check()
+  find_program(FOL_DBUS_RUN_SESSION dbus-run-session)
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   file(GLOB test_helpers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp")
   set(test_defines
@@ -50,6 +51,11 @@ function(fol_add_tests lib)
     target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
     target_compile_definitions(${target} PRIVATE ${test_defines})
     add_dependencies(${target} app_resources)
+    # Every test process gets a session bus of its own: a notification one test posts
+    # ("terminateFOL") must never reach a controller another test is running beside it.
+    if(FOL_DBUS_RUN_SESSION)
+      set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${FOL_DBUS_RUN_SESSION};--")
+    endif()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${lib}
       ENVIRONMENT "TMPDIR=${FOL_TEST_TMPDIR}" FIXTURES_REQUIRED fol_tmp)
   endforeach()

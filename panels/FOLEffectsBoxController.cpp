@@ -1,5 +1,7 @@
 #include "FOLEffectsBoxController.h"
 
+#include <QWindow>
+
 #include "CDlgFXGlow.h"
 #include "CDlgFXOutline.h"
 #include "CPaintLine.h"
@@ -73,6 +75,13 @@ void FOLEffectsBoxController::install(FOLMainWindows& windows)
     box->m_backdrop = windows.roles().window(FOLPanel::Backdrop);
     box->m_gallery = windows.roles().window(FOLPanel::Gallery);
     box->m_placed = false;
+    // A palette of the backdrop's: a window manager keeps it above the backdrop, so that a
+    // click on the backdrop never buries it.
+    if (QWidget* backdrop = box->m_backdrop) {
+        box->winId();
+        backdrop->winId();
+        box->windowHandle()->setTransientParent(backdrop->windowHandle());
+    }
 }
 
 FOLEffectsBoxController::FOLEffectsBoxController()

@@ -83,6 +83,7 @@ private:
 
 std::mutex g_sharedLock;
 std::unique_ptr<FOLStringTable> g_shared;
+std::string g_program;
 
 } // namespace
 
@@ -129,6 +130,8 @@ FOLStringTable& FOLStringTable::shared()
     if (!g_shared) {
         g_shared = std::make_unique<FOLStringTable>();
         g_shared->loadFile(FOLApplicationFolder() / "Resources" / "English.strings");
+        if (!g_program.empty())
+            g_shared->loadFile(FOLApplicationFolder() / "Resources" / (g_program + ".strings"));
     }
     return *g_shared;
 }
@@ -136,6 +139,13 @@ FOLStringTable& FOLStringTable::shared()
 void FOLStringTable::resetShared()
 {
     std::lock_guard lock(g_sharedLock);
+    g_shared.reset();
+}
+
+void FOLStringTable::setProgramTable(const std::string& program)
+{
+    std::lock_guard lock(g_sharedLock);
+    g_program = program;
     g_shared.reset();
 }
 

@@ -5,7 +5,9 @@
 #include <string>
 
 // Texts shown to the user, looked up by key ("IDS_…", "ID_MENU_…") in
-// Resources/English.strings of the application folder. A missing key shows the key.
+// Resources/English.strings of the application folder, and then in the running program's
+// own table, Resources/<program>.strings, whose texts win where the programs give one
+// key different texts. A missing key shows the key.
 class FOLStringTable {
 public:
     // Parses `"KEY" = "text";` lines; /* */ and // comments and \" \n \\ escapes are understood.
@@ -20,6 +22,8 @@ public:
     static FOLStringTable& shared();
     // Drops the shared table so the next lookup reads the application folder again.
     static void resetShared();
+    // The program whose own table the shared table adds (empty: none); drops the shared table.
+    static void setProgramTable(const std::string& program);
 
 private:
     mutable std::mutex m_lock;

@@ -776,9 +776,13 @@ TEST_F(Enhancement, WindowsLookRight)
     writeMarkedPhoto(photo, 600, 400);
     // The program's own texts.
     QDir().mkpath(app + "/Resources");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(FOL_TEST_SOURCE_DIR "/../../Resources/English.strings"), app + "/Resources/English.strings"));
+    for (const char* table : {"English.strings", "Deduzizivuz.strings"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FOL_TEST_SOURCE_DIR "/../../Resources/") + table, app + "/Resources/" + table));
     FOLStringTable::resetShared();
     auto c = startOnPhoto();
+    // The save question is the editor's own, not the album designer's z-order alert.
+    EXPECT_EQ(FOLMac_Edtr_Alert::text("IDS_BACK_MSG"),
+              "The photo has changes that are not saved. Save them before going back?");
     FOLMacEnhancementDrawWindowController* window = c->windowController();
     window->resize(500, 380);
     window->show();

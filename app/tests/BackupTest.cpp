@@ -19,6 +19,7 @@
 #include "WindowTestApplication.h"
 #include "ZipWriter.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -29,6 +30,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -129,6 +131,9 @@ protected:
 
 TEST_F(BackupTest, TheDemoAlbumComesBackWholeInAnotherApplicationFolder)
 {
+    CAlbumManager* original = m_controller->albumData();
+    original->addFileToFavPhotoList(QString::fromStdString((fs::path(FOL_TEST_APP_DIR) / "Demo Album" / "Pictures" / "photo2.jpg").string()));
+    ASSERT_TRUE(saveProject(*original));
     ASSERT_TRUE(m_controller->backupTo(QString::fromStdString((m_root / "Trip.xlb").string())));
     EXPECT_EQ(m_alerts, QStringList{FOLMac_Edtr_Alert::text("#2113") + ": " + FOLMac_Edtr_Alert::text("IDS_MSG_EXPORT_SUCCESS")});
     const fs::path archive = m_root / "Trip.dat";
@@ -183,8 +188,24 @@ TEST_F(BackupTest, TheDemoAlbumComesBackWholeInAnotherApplicationFolder)
     FOLStringTable::resetShared();
     ASSERT_EQ(restoring.start(), FOLController::StartResult::Running);
     ASSERT_TRUE(restoring.openAlbumFile(QString::fromStdString(album.string())));
-    EXPECT_EQ(restoring.albumData()->getProjectName(), "Trip_Album");
-    EXPECT_EQ(restoring.albumData()->getNoOfAlbumPages(), 3);
+    CAlbumManager* restoredAlbum = restoring.albumData();
+    EXPECT_EQ(restoredAlbum->getProjectName(), "Trip_Album");
+    EXPECT_EQ(restoredAlbum->getNoOfAlbumPages(), 3);
+    // Its lists of used files, unique photos and favourites name the restored files (the
+    // lists keep paths upper-cased).
+    std::set<QString> restoredFiles;
+    for (const auto& entry : fs::recursive_directory_iterator(second))
+        restoredFiles.insert(QString::fromStdString(entry.path().string()).toUpper());
+    QStringList listed = restoredAlbum->getFileList() + restoredAlbum->getUniquePhotoList();
+    for (int i = 0; i < restoredAlbum->getNoFavPhotosInAlbum(); ++i)
+        listed << restoredAlbum->getAtOfFavFileName(i);
+    EXPECT_EQ(restoredAlbum->getNoFavPhotosInAlbum(), 1);
+    EXPECT_EQ(restoredAlbum->getFileList().size(), original->getFileList().size());
+    ASSERT_FALSE(restoredAlbum->getUniquePhotoList().isEmpty());
+    for (const QString& file : listed)
+        EXPECT_TRUE(restoredFiles.count(file)) << file.toStdString();
+    EXPECT_TRUE(restoredAlbum->isFileUsedInFavorites(
+        QString::fromStdString((second / "Photos" / "Trip_Photos" / "photo2.jpg").string())));
     EXPECT_NE(readAll(album).find("<Name>Trip_Album</Name>"), std::string::npos);
 
     // Restored a second time, it comes beside the first, which stays as it was.
@@ -198,6 +219,19 @@ TEST_F(BackupTest, TheDemoAlbumComesBackWholeInAnotherApplicationFolder)
     EXPECT_EQ(contents(second / "Photos" / "Trip_Photos"), firstPhotos);
     for (const std::string& file : referencesOf(second / "Projects" / "Trip_2_Album" / "Page003.xpg"))
         EXPECT_NE(file.find("_2_"), std::string::npos) << file;
+
+    // Under a name the user typed: the album takes it, the pictures the next free folders;
+    // a name already taken is refused with nothing moved.
+    ASSERT_TRUE(restoring.RestoreProcessClk(QString::fromStdString(archive.string()), {}, "Holiday"));
+    EXPECT_NE(readAll(second / "Projects" / "Holiday.xlb").find("<Name>Holiday</Name>"), std::string::npos);
+    for (const std::string& file : referencesOf(second / "Projects" / "Holiday" / "Page001.xpg"))
+        EXPECT_NE(file.find("/Trip_3_"), std::string::npos) << file;
+    const auto beforeRefusal = contents(second / "Projects");
+    m_alerts.clear();
+    EXPECT_FALSE(restoring.RestoreProcessClk(QString::fromStdString(archive.string()), {}, "Holiday"));
+    EXPECT_EQ(m_alerts.size(), 1);
+    EXPECT_EQ(contents(second / "Projects"), beforeRefusal);
+    EXPECT_FALSE(fs::exists(second / "Photos" / "Trip_4_Photos"));
 }
 
 TEST_F(BackupTest, FilesOfOneNameFromTwoFoldersStayApart)
@@ -306,12 +340,22 @@ TEST_F(BackupTest, DamagedArchivesAreRefusedWithNothingMoved)
     EXPECT_TRUE(fs::exists(second / "Projects" / "T_Album.xlb"));
 }
 
-TEST(BackupWindows, TheRestoreWindowRunsTheArchiveChosen)
+TEST(BackupWindows, TheRestoreWindowRunsTheArchiveChosenUnderTheNameTyped)
 {
     WindowTestApplication();
+    QTemporaryDir dir;
+    const QString projects = dir.filePath("Projects");
+    QDir().mkpath(projects + "/Taken");
+    std::ofstream((projects + "/Kept.xlb").toStdString()) << "kept";
+    QStringList alerts;
+    FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& alert) {
+        alerts << alert.informative;
+        return 0;
+    });
     QStringList restored;
-    FOLRestoreProjectWindow window("/projects", [&](const QString& archive, const std::function<void(int, int)>& progress) {
-        restored << archive;
+    FOLRestoreProjectWindow window(projects, [&](const QString& archive, const QString& project,
+                                                 const std::function<void(int, int)>& progress) {
+        restored << archive + " as " + project;
         progress(4, 10);
     });
     window.onRestoreBackupClk();
@@ -330,12 +374,27 @@ TEST(BackupWindows, TheRestoreWindowRunsTheArchiveChosen)
     EXPECT_TRUE(restored.isEmpty());
     window.otlBrowse->click();
     FOL_Mac_OpenPanel::setAnswerer({});
-    EXPECT_EQ(asked, (QStringList{"/projects dat", "/projects dat"}));
+    EXPECT_EQ(asked, (QStringList{projects + " dat", projects + " dat"}));
     EXPECT_EQ(window.otlRestoreProjectText->text(), "/backups/Trip.dat");
+    EXPECT_EQ(window.otlProjectText->text(), "Trip_Album");
     ASSERT_TRUE(GrabWindowToPng(window, "restore"));
+
+    // Names already taken, or no names at all, are refused and stay to be edited.
+    for (const char* refused : {"Taken", "Kept", "", "  ", "..", "a/b"}) {
+        SCOPED_TRACE(refused);
+        alerts.clear();
+        window.otlProjectText->setText(refused);
+        window.otlStartRestore->click();
+        EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("IDS_PROJECT_AL_EXIST")});
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.otlProjectText->isEnabled() && !window.otlProjectText->isReadOnly());
+    }
+    EXPECT_TRUE(restored.isEmpty());
+    window.otlProjectText->setText(" Holiday ");
     window.otlStartRestore->click();
-    EXPECT_EQ(restored, QStringList{"/backups/Trip.dat"});
+    EXPECT_EQ(restored, QStringList{"/backups/Trip.dat as Holiday"});
     EXPECT_FALSE(window.isVisible());
+    FOLMac_Edtr_Alert::setFullAnswerer({});
 
     FOLBackupProgressWindow progress;
     progress.showProgress(3, 13);

@@ -10,6 +10,9 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacPreferencesController.h"
 #include "FOLMainWindows.h"
+#include "FOLMacAboutDlg.h"
+#include "FOLBackupWindows.h"
+#include "FOLProjectWindows.h"
 #include "FOLProgram.h"
 #include "FOLStringTable.h"
 
@@ -125,6 +128,24 @@ TEST(DesktopStacking, PageWindowSplashPreferencesAndInformationStayAboveTheBackd
         windows->preferencesWindow()->close();
         whileModal([&] { windows->onViewProjectInfo(); },
                    [&](QWidget* info) { staysAbove(info, QStringLiteral("project-info")); });
+        settle();
+
+        // The About, backup, restore and refresh windows: above
+        // the backdrop and focused, and still above it after a click on the backdrop.
+        windows->showAboutDlg();
+        staysAbove(windows->aboutWindow(), QStringLiteral("about"));
+        windows->aboutWindow()->close();
+        windows->showBackupProgress(3, 10);
+        QWidget* backup = backdrop->findChild<QWidget*>(QStringLiteral("otlBackUpProjectWin"));
+        ASSERT_NE(backup, nullptr);
+        staysAbove(backup, QStringLiteral("backup"));
+        windows->hideBackupProgress();
+        windows->showRestoreWindow();
+        staysAbove(windows->restoreWindow(), QStringLiteral("restore"));
+        windows->restoreWindow()->close();
+        windows->showRefreshWindow();
+        staysAbove(windows->refreshWindow(), QStringLiteral("refresh"));
+        windows->refreshWindow()->close();
         settle();
         EXPECT_TRUE(waitFor([&] { return activeWindow() == backdropId || activeWindow() == xid(page); }, 5000))
             << "focus back on the program's windows";

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -87,6 +90,57 @@ TEST_F(ExportLogTest, PageCheckNumbersThePhotosPresent)
         EXPECT_EQ(read(folder() / "Page 002.inf"),
                   waterMark ? QByteArray("Page 002\r1 : a\r2 : b\r3 : c\r") : QByteArray("Page 002\r"));
     }
+}
+
+TEST_F(ExportLogTest, TheOrderRootIsMadeWhenMissingAndNeverReplacesAFile)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& app)> prepare;
+        bool found;
+    } cases[] = {
+        {"missing", [](const fs::path&) {}, true},
+        {"there, with an order", [](const fs::path& app) {
+             fs::create_directories(app / "Order" / "Order_01012026_101010");
+             std::ofstream(app / "Order" / "Order.log") << "\nearlier";
+         }, true},
+        {"a link to a folder", [](const fs::path& app) {
+             fs::create_directories(app / "elsewhere");
+             fs::create_directory_symlink(app / "elsewhere", app / "Order");
+         }, true},
+        {"a file of that name", [](const fs::path& app) { std::ofstream(app / "Order") << "a file"; }, false},
+        {"a dangling link", [](const fs::path& app) { fs::create_symlink(app / "nowhere", app / "Order"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const fs::path app(dir.path().toStdString());
+        c.prepare(app);
+        const auto before = fs::exists(app / "Order") && fs::is_directory(app / "Order")
+                                ? std::distance(fs::directory_iterator(app / "Order"), fs::directory_iterator())
+                                : 0;
+        const fs::path root = getDefaultOrderPath(app);
+        if (!c.found) {
+            EXPECT_TRUE(root.empty()) << root;
+            EXPECT_TRUE(FOLOrderLogPath(app).empty());
+            EXPECT_FALSE(FOLLogger(FOLOrderLogPath(app)).hasFile());
+            continue;
+        }
+        EXPECT_EQ(root, app / "Order");
+        EXPECT_TRUE(fs::is_directory(root));
+        EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), before);
+        EXPECT_EQ(FOLOrderLogPath(app), app / "Order" / "Order.log");
+        FOLLogger log(FOLOrderLogPath(app));
+        log.setLogMessage(QStringLiteral("Inside FOLMacDlgExportController init Method"));
+        EXPECT_TRUE(read(root / "Order.log").endsWith("\nInside FOLMacDlgExportController init Method"));
+    }
+    // Without an application folder there is no order root, and none is made.
+    EXPECT_TRUE(getDefaultOrderPath({}).empty());
+    QTemporaryDir dir;
+    const fs::path absent = fs::path(dir.path().toStdString()) / "absent";
+    EXPECT_TRUE(getDefaultOrderPath(absent).empty());
+    EXPECT_FALSE(fs::exists(absent));
 }
 
 TEST_F(ExportLogTest, OrderLogRecordsStartWithALineFeedAndInterleave)

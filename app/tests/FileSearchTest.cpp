@@ -8,6 +8,7 @@
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
+#include "FOLMainWindows.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLPagePreviewBlocks.h"
 #include "FOLProjectWindows.h"
@@ -19,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -327,6 +329,113 @@ TEST_F(RefreshTest, EveryPageIsReadAgainAndItsMovedFilesFound)
     EXPECT_EQ(m_controller->findInFileVector(gone), moved.string());
     if (auto* second = static_cast<FOLDocument*>(album->getDocPtr(1)))
         EXPECT_EQ(photosOf(second).at(0), moved.string());
+}
+
+// The export command on the demo album whose pictures were moved away, with the program's
+// windows.
+class ExportValidationTest : public RefreshTest {
+protected:
+    void SetUp() override
+    {
+        RefreshTest::SetUp();
+        m_windows = std::make_unique<FOLMainWindows>(*m_controller);
+        m_controller->setWindows(m_windows.get());
+        m_controller->setExportDialogOpener([this](FOLDocument&) { ++m_exportDialogs; });
+        FOLMac_Edtr_Alert::setFullAnswerer([this](const FOLMac_Edtr_Alert::Shown& alert) {
+            m_alerts << alert.informative;
+            return 0;
+        });
+        // The copied pages point at the pictures of this copy, which then go elsewhere.
+        CAlbumManager* album = m_controller->albumData();
+        const std::string built = (fs::path(FOL_TEST_APP_DIR) / "Demo Album").string();
+        const std::string copy = (m_app / "Demo Album").string();
+        for (int i = 0; i < album->getNoOfAlbumPages(); ++i)
+            repoint(album->getAbsolutePathOfPage(i), built, copy);
+        m_controller->documentController().setCurrentDocument(static_cast<FOLDocument*>(album->getDocPtr(0)));
+        m_moved = fs::path(m_dir.path().toStdString()) / "Moved";
+        fs::rename(m_app / "Demo Album" / "Pictures", m_moved);
+    }
+    void TearDown() override
+    {
+        m_controller->setWindows(nullptr);
+        m_windows.reset();
+        FOLMac_Edtr_Alert::setFullAnswerer({});
+        RefreshTest::TearDown();
+    }
+
+    // Runs the export command; answers whether the validation window came up, and what it
+    // showed behind its details button.
+    bool exportShowsValidation(QString* details)
+    {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            FOLValidationWindow* window = m_windows->validationWindow();
+            if (!window || !window->isVisible())
+                return;
+            shown = window->isModal();
+            window->otlViewdetailsbtn->click();
+            *details = window->otlmissingfilestxtview->toPlainText();
+            window->otlViewdetailsbtn->click();
+        });
+        m_controller->onExportClick();
+        return shown;
+    }
+    std::string pageText(int index) const
+    {
+        std::ifstream in(m_controller->albumData()->getAbsolutePathOfPage(index).toStdString(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    std::unique_ptr<FOLMainWindows> m_windows;
+    fs::path m_moved;
+    int m_exportDialogs = 0;
+    QStringList m_alerts;
+};
+
+TEST_F(ExportValidationTest, DeclinedPicturesStopTheExportInTheValidationWindow)
+{
+    QStringList asked;
+    m_controller->setLocateFilePanel([&](const QString& folder, const QStringList&) {
+        asked << folder;
+        return QString();
+    });
+    QString details;
+    ASSERT_TRUE(exportShowsValidation(&details));
+    EXPECT_EQ(m_exportDialogs, 0);
+    EXPECT_FALSE(asked.isEmpty());
+    const QString gone = QString::fromStdString((m_app / "Demo Album" / "Pictures" / "photo1.jpg").string());
+    EXPECT_TRUE(details.contains(gone)) << details.toStdString();
+    EXPECT_TRUE(details.contains("Album page : ")) << details.toStdString();
+    // The pages keep their own paths: nothing points at the placeholder.
+    EXPECT_NE(pageText(0).find(gone.toStdString()), std::string::npos);
+    EXPECT_EQ(pageText(0).find(FOLLocalizedString("IDS_DUMMY_PHOTO1")), std::string::npos);
+
+    // Asked once per run: a second export goes straight to the window.
+    const int questions = asked.size();
+    ASSERT_TRUE(exportShowsValidation(&details));
+    EXPECT_EQ(asked.size(), questions);
+    EXPECT_EQ(m_exportDialogs, 0);
+}
+
+TEST_F(ExportValidationTest, PicturesFoundAgainAreWrittenIntoThePagesAndTheExportGoesOn)
+{
+    m_controller->setLocateFilePanel([&](const QString&, const QStringList&) -> QString {
+        // The question names the file it is about; the user points to it in its new folder.
+        const QString message = m_alerts.isEmpty() ? QString() : m_alerts.last();
+        for (const auto& entry : fs::directory_iterator(m_moved)) {
+            const QString name = QString::fromStdString(entry.path().filename().string());
+            if (message.contains("/" + name))
+                return QString::fromStdString(entry.path().string());
+        }
+        return QString();
+    });
+    QString details;
+    EXPECT_FALSE(exportShowsValidation(&details));
+    EXPECT_EQ(m_exportDialogs, 1);
+    EXPECT_FALSE(fs::exists(fs::path(m_controller->albumData()->getPageFolder().toStdString()) /
+                            CAlbumManager::missingFilesLogName().toStdString()));
+    EXPECT_NE(pageText(0).find((m_moved / "photo1.jpg").string()), std::string::npos);
+    EXPECT_EQ(pageText(0).find((m_app / "Demo Album" / "Pictures").string()), std::string::npos);
 }
 
 TEST(ValidationWindow, DetailsGrowTheWindowAndShowTheLog)

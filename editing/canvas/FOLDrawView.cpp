@@ -41,6 +41,10 @@ FOLDrawView::FOLDrawView(QWidget* parent) : FOLZoomView(parent), m_RotateTracker
 
 FOLDrawView::~FOLDrawView()
 {
+    // An edit still pending (a turn begun at the handle and never released) is this
+    // canvas's own until it is done.
+    if (m_lastAction && m_lastAction != m_guideEdit && !m_lastAction->IsDone())
+        delete m_lastAction;
     // The page's actions point at this canvas: its history goes with it.
     delete m_guideEdit;
     if (gUndoManager && actionTarget)

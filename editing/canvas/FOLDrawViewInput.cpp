@@ -214,6 +214,8 @@ bool FOLDrawView::guidePress(const FOLPoint& p)
     CActiveAlbumPage* entry = pageEntry();
     const CLastRulerInfo& ruler = FOLRulerSettings();
     const FOLRect V = visiblePageRect();
+    m_guidePulled = nullptr;
+    m_guidePullAction = nullptr;
     if (ruler.blGridOnOff && ruler.blVisible && (inTopStrip(V, p) || inLeftStrip(V, p))) {
         m_guidePressed = true;
         if (entry && entry->currentActiveGridLine())
@@ -234,6 +236,8 @@ bool FOLDrawView::guidePress(const FOLPoint& p)
         setLastAction(add);
         add->Do();
         add->Finish();
+        m_guidePulled = line.get();
+        m_guidePullAction = add;
     }
     if (!entry)
         return true;
@@ -281,15 +285,19 @@ void FOLDrawView::finishGuideEdit(bool keep)
     const bool moved = m_guideBefore && line &&
                        (!(line->getGirddLine_Start_Point() == m_guideBefore->getGirddLine_Start_Point()) ||
                         !(line->getGirddLine_End_Point() == m_guideBefore->getGirddLine_End_Point()));
+    // A line pulled from the ruler is one step: its add puts back the line where the drag
+    // left it, since it keeps the line itself.
+    const bool pulled = line && line == std::exchange(m_guidePulled, nullptr);
+    CMAction* pull = std::exchange(m_guidePullAction, nullptr);
     m_guideBefore.reset();
-    if (keep && moved) {
+    if (keep && moved && !pulled) {
         setLastAction(edit);
         edit->Do();
         edit->Finish();
         return;
     }
     if (lastAction() == edit)
-        setLastAction(nullptr);
+        setLastAction(pulled ? pull : nullptr);
     delete edit;
 }
 

@@ -53,6 +53,25 @@ TEST(StringTable, SharedTableReadsTheApplicationFolder)
     FOLStringTable::resetShared();
 }
 
+TEST(StringTable, AProgramsOwnTableWinsWhereTheProgramsShareAKey)
+{
+    FOLSetApplicationFolder(FOL_TEST_APP_DIR);
+    FOLStringTable::resetShared();
+    const std::string zOrder = FOLLocalizedString("IDS_BACK_MSG");
+    FOLStringTable::setProgramTable("Deduzizivuz");
+    const std::string saveQuestion = FOLLocalizedString("IDS_BACK_MSG");
+    // Keys the program does not give again keep the shared text.
+    EXPECT_EQ(FOLLocalizedString("IDS_FRONT_MSG"), "The object is already in front of all others.");
+    FOLStringTable::setProgramTable("NoSuchProgram");
+    EXPECT_EQ(FOLLocalizedString("IDS_BACK_MSG"), zOrder);
+    FOLStringTable::setProgramTable({});
+    EXPECT_EQ(FOLLocalizedString("IDS_BACK_MSG"), zOrder);
+
+    EXPECT_NE(zOrder.find("behind"), std::string::npos) << zOrder;
+    EXPECT_NE(saveQuestion.find("Save"), std::string::npos) << saveQuestion;
+    FOLStringTable::resetShared();
+}
+
 class RecordingSink : public FOLErrorSink {
 public:
     void showAlert(const FOLAlert& alert) override { alerts.push_back(alert); }

@@ -283,6 +283,12 @@ TEST_F(CanvasSession, GuidesSnapNudgeAndPanUndoToTheOpenedPageAndRedo)
     const float guideY = guides().back().at;
     EXPECT_EQ(guides().back().direction, 0);
     EXPECT_NEAR(guideY, 250, 2);
+    // Pulling it was one step: one undo takes it away, redo brings it back where it was left.
+    v.onEditUndo();
+    EXPECT_EQ(guides(), m_openedGuides);
+    v.onEditRedo();
+    ASSERT_EQ(guides().size(), m_openedGuides.size() + 1);
+    EXPECT_EQ(guides().back().at, guideY);
     m_controller->appInfo().blSnapToGrid = true;
     const FOLPoint from = centre(clipArt);
     const float lift = guideY - 20 - (clipArt->getPosition().origin.y + clipArt->getPosition().size.height);
@@ -335,7 +341,7 @@ TEST_F(CanvasSession, GuidesSnapNudgeAndPanUndoToTheOpenedPageAndRedo)
     EXPECT_EQ(snapshot(), edited);
     EXPECT_EQ(guides(), editedGuides);
 
-    undoToTheOpenedPageAndRedo(6);  // the guide added and moved, the snap, the other guide, the nudge
+    undoToTheOpenedPageAndRedo(5);  // the guide pulled, the snap, the other guide added and taken off, the nudge
 }
 
 } // namespace

@@ -148,4 +148,18 @@ TEST_F(CanvasSwap, ResetRotationAndTheRotationHandle)
     EXPECT_TRUE(!view().lastAction() || view().lastAction()->IsDone());
 }
 
+TEST_F(CanvasSwap, ATurnNeverReleasedGoesWithTheCanvas)
+{
+    CPaintPhoto* photo = addPhoto(FOLMakeRect(0, 0, 100, 50), picture("p.png", 100, 50));
+    view().select(photo, false);
+    view().onSetRotationMode();
+    ASSERT_EQ(view().rotateMode(), 1);
+    ASSERT_NE(view().lastAction(), nullptr);
+    ASSERT_FALSE(view().lastAction()->IsDone());
+    // The album closes with the turn still pending: the canvas takes its pending edit
+    // along (the leak checker of the sanitizer build fails this test otherwise).
+    m_controller->closeAlbum();
+    EXPECT_EQ(m_controller->getActiveDoc(), nullptr);
+}
+
 } // namespace
