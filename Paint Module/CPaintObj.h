@@ -270,6 +270,13 @@ public:
     // The selection frame, drawn by the page view over the objects in page coordinates.
     virtual void drawTracker(QPainter& painter, int trackerstate, float iZoomScale, int bShowTracker, int iDPI,
                              int iDocMode);
+    // Whether the tracker's black partial frames can be left out: black under the
+    // difference blend leaves opaque pixels as they are, and a window's surface is opaque.
+    static bool trackerTargetIsOpaque(const QPainter& painter);
+    // The width of a pen one device pixel wide at this zoom. 1/zoom times the painter's
+    // scale can come out a hair above 1, which sends the pen from the raster engine's
+    // thin-line stroker through its general one: slower by far, and other pixels.
+    static double onePixelPenWidth(const QPainter& painter, float zoom);
     // The effect flags the palettes show for a selected object.
     void onSelectUpdateUI(I_UI_Object_Info_Updater& updater);
     void onDeSelectUpdateUI(I_UI_Object_Info_Updater& updater);
@@ -404,6 +411,19 @@ private:
         int width = 0, height = 0;
         bool premultiplied = false;
     } m_wrapped;
+    // The screen images of the layers a repaint draws besides pImage (the layered picture
+    // when it is not the object bitmap, shadow, glows, a text's bitmap), each made once
+    // from its bitmap as it stands instead of at every repaint. A rebuild of the object or
+    // of a layer drops them; the identity check catches a bitmap replaced by any other path.
+    struct ScreenLayer {
+        WrappedBitmap source;
+        QImage image;
+    };
+    struct ScreenLayers {
+        ScreenLayer canvas, shadow, outerGlow, innerGlow, text;
+    } m_screenLayers;
+    const QImage& screenLayer(ScreenLayer& slot, const FOLBitmapPtr& bitmap, bool premultipliedColours);
+    void dropScreenLayers() { m_screenLayers = {}; }
     void applyBitmapEffects(const CEffectRenderers& renderers, bool bExport);
     void applyGeometryEffects(const CEffectRenderers& renderers);
     void refreshSelectionLook();

@@ -297,6 +297,25 @@ int CPaintObj::getRotationCursor(int nHandle) const
 
 // --- the selection frame ------------------------------------------------------------------------------
 
+bool CPaintObj::trackerTargetIsOpaque(const QPainter& painter)
+{
+    const QPaintDevice* device = painter.device();
+    return device && device->devType() == QInternal::Widget;
+}
+
+double CPaintObj::onePixelPenWidth(const QPainter& painter, float zoom)
+{
+    double width = 1.0 / zoom;
+    const QTransform t = painter.deviceTransform();
+    const double scale = t.type() <= QTransform::TxScale
+                             ? std::max(std::abs(t.m11()), std::abs(t.m22()))
+                             : std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    // Only rounding noise is taken off; a pen meant wider stays as it is.
+    for (int i = 0; i < 4 && width * scale > 1 && width * scale < 1 + 1e-9; ++i)
+        width = std::nextafter(width, 0.0);
+    return width;
+}
+
 void CPaintObj::drawTracker(QPainter& painter, int trackerstate, float iZoomScale, int bShowTracker, int iDPI,
                             int iDocMode)
 {
@@ -315,9 +334,10 @@ void CPaintObj::drawTracker(QPainter& painter, int trackerstate, float iZoomScal
     if (getHandleCount() > 8 && !m_pRotationData)
         painter.fillRect(square(getHandle(9)), Qt::white);
     QPen pen(Qt::black);
-    pen.setWidthF(1.0 / z);
+    pen.setWidthF(onePixelPenWidth(painter, z));
     // Dashes of 4/z on and 5/z off: the pattern is counted in pen widths.
     pen.setDashPattern({4, 5});
+    const bool opaque = trackerTargetIsOpaque(painter);
     QPainterPath path;
     for (int handle = 1; handle <= 8; ++handle) {
         const FOLPoint c = getHandle(handle);
@@ -327,7 +347,8 @@ void CPaintObj::drawTracker(QPainter& painter, int trackerstate, float iZoomScal
             path.moveTo(c.x, c.y);
         } else if (bShowTracker != 1) {
             path.lineTo(c.x, c.y);
-            painter.strokePath(path, pen);
+            if (!opaque)
+                painter.strokePath(path, pen);
         }
     }
     path.closeSubpath();

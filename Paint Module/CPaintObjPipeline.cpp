@@ -101,6 +101,23 @@ bool CPaintObj::wrapsPlatformImageOf(const std::shared_ptr<FOLMacCMBitmap>& bitm
            m_wrapped.premultiplied == bitmap->isPremultiplied();
 }
 
+const QImage& CPaintObj::screenLayer(ScreenLayer& slot, const FOLBitmapPtr& bitmap, bool premultipliedColours)
+{
+    const WrappedBitmap& k = slot.source;
+    const bool same = bitmap && !slot.image.isNull() && k.bitmap.lock() == bitmap && k.pixels == bitmap->bitmapData() &&
+                      k.width == bitmap->pixelsWide() && k.height == bitmap->pixelsHigh() &&
+                      k.premultiplied == bitmap->isPremultiplied();
+    if (!same) {
+        slot = {};
+        if (bitmap) {
+            slot.image = premultipliedColours ? premultipliedImage(*bitmap) : FOLImageFromBitmap(*bitmap);
+            slot.source = {bitmap, bitmap->bitmapData(), bitmap->pixelsWide(), bitmap->pixelsHigh(),
+                           bitmap->isPremultiplied()};
+        }
+    }
+    return slot.image;
+}
+
 void CPaintObj::preMultiply()
 {
     if (!m_pBmpImage || m_pBmpImage->getBitsPerPixel() != 32)
@@ -463,6 +480,7 @@ bool CPaintObj::Burn(QPainter& painter, int iMapMode)
     const bool text = objectKind() == PaintObjectKind::Text;
     if (m_bValueChanged || !m_pBmpImage) {  // 1
         m_bValueChanged = false;
+        dropScreenLayers();
         if (!createBitmapOfObject(false, iMapMode))
             return false;
         if (m_pShadowData)
@@ -471,15 +489,18 @@ bool CPaintObj::Burn(QPainter& painter, int iMapMode)
         wrapPlatformImage(m_pBmpImage);
     }
     if (!text && (!m_pBmpCanvasImage || (m_pGlowData && m_pGlowData->m_bGlowValueChanged))) {  // 2
+        m_screenLayers.canvas = {};
         constructLayeredCanvasBitmapOfObject(false, iMapMode);
         g_CommonInterface().InvalObj(this);
     }
     const int innerGlow = m_pGlowData ? m_pGlowData->m_stInnerGlowParameters.Size : 0;
     const int outerGlow = m_pGlowData ? m_pGlowData->m_stOuterGlowParameters.Size : 0;
-    if (text && m_pGlowData && m_pGlowData->m_bGlowValueChanged && (innerGlow || outerGlow) && renderers->glow)  // 3
+    if (text && m_pGlowData && m_pGlowData->m_bGlowValueChanged && (innerGlow || outerGlow) && renderers->glow) {  // 3
+        m_screenLayers.outerGlow = m_screenLayers.innerGlow = {};
         renderers->glow->applyGlow(*m_pGlowData, m_effectLayers, *m_pBmpImage, *this, m_pOutlineGrPath,
                                    m_iBmpHeight_B4_Rotation,
                                    m_iBmpWidth_B4_Rotation, false);
+    }
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setOpacity(1.0);
@@ -487,7 +508,7 @@ bool CPaintObj::Burn(QPainter& painter, int iMapMode)
     if (text && outerGlow && m_effectLayers.outerGlow && renderers->glow)  // 5
         painter.drawImage(toQRect(renderers->glow->getOuterGlowRect(*m_pGlowData, m_effectLayers, m_rcPosition,
                                                                      *m_pBmpImage)),
-                          premultipliedImage(*m_effectLayers.outerGlow));
+                          screenLayer(m_screenLayers.outerGlow, m_effectLayers.outerGlow, true));
     if (objectKind() == PaintObjectKind::Photo) {  // 6: the shape under the photo
         if (m_pInnerOutlineData && getIntPropertyValue(PROP_INNER_OUTLINE_SIZE))
             drawOutlineOf(painter, m_pInnerOutlineData, PROP_INNER_OUTLINE_SIZE, kOutlineInner, true);
@@ -500,7 +521,7 @@ bool CPaintObj::Burn(QPainter& painter, int iMapMode)
         drawOutlineOf(painter, m_pOuterOutlineData, PROP_OUTER_OUTLINE_SIZE, kOutlineOuter, true);
     drawObjectImage(painter, *renderers);  // 8
     if (text && innerGlow && m_effectLayers.innerGlow)  // 9
-        painter.drawImage(toQRect(m_rcPosition), premultipliedImage(*m_effectLayers.innerGlow));
+        painter.drawImage(toQRect(m_rcPosition), screenLayer(m_screenLayers.innerGlow, m_effectLayers.innerGlow, true));
     drawOutlineOf(painter, m_pInnerOutlineData, PROP_INNER_OUTLINE_SIZE, kOutlineInner, false);  // 10
     if (!text)  // 11
         drawOutlineOf(painter, m_pOuterOutlineData, PROP_OUTER_OUTLINE_SIZE, kOutlineOuter, false);
@@ -515,6 +536,7 @@ void CPaintObj::drawShadow(QPainter& painter, const CEffectRenderers& renderers)
         return;
     const int depth = m_pShadowData->m_iShadowDepth;
     if (m_pShadowData->m_bShadowValueChanged) {
+        m_screenLayers.shadow = {};
         if (depth == 0) {
             m_effectLayers.shadow.reset();  // deleteShadowBitmap
         } else if (renderers.shadow) {
@@ -529,7 +551,7 @@ void CPaintObj::drawShadow(QPainter& painter, const CEffectRenderers& renderers)
     if (depth != 0 && m_effectLayers.shadow && renderers.shadow && m_pBmpImage)
         painter.drawImage(toQRect(renderers.shadow->getShadowRect(*m_pShadowData, m_effectLayers, m_rcPosition,
                                                                   *m_pBmpImage)),
-                          premultipliedImage(*m_effectLayers.shadow));
+                          screenLayer(m_screenLayers.shadow, m_effectLayers.shadow, true));
 }
 
 void CPaintObj::drawObjectImage(QPainter& painter, const CEffectRenderers& renderers)
@@ -537,13 +559,14 @@ void CPaintObj::drawObjectImage(QPainter& painter, const CEffectRenderers& rende
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !bMDrag);
     bMDrag = false;
     if (objectKind() == PaintObjectKind::Text) {
-        painter.drawImage(toQRect(m_rcPosition), FOLImageFromBitmap(*m_pBmpImage));
+        painter.drawImage(toQRect(m_rcPosition), screenLayer(m_screenLayers.text, m_pBmpImage, false));
         return;
     }
     if (!m_pBmpCanvasImage)
         return;
-    const QImage image = m_pBmpCanvasImage == m_pBmpImage && !pImage.isNull() ? pImage
-                                                                             : FOLImageFromBitmap(*m_pBmpCanvasImage);
+    const QImage& image = m_pBmpCanvasImage == m_pBmpImage && !pImage.isNull()
+                              ? pImage
+                              : screenLayer(m_screenLayers.canvas, m_pBmpCanvasImage, false);
     FOLRect target = m_rcPosition;
     // The glow layer is larger than the object only when an outer glow was composed in.
     if (m_pGlowData && m_pGlowData->m_stOuterGlowParameters.Size && m_effectLayers.outerGlow && renderers.glow &&
@@ -659,6 +682,7 @@ void CPaintObj::deleteBitmapImages(bool bWithShadow)
 {
     m_pBmpImage.reset();
     pImage = QImage();
+    dropScreenLayers();
     if (bWithShadow && m_pShadowData)
         m_effectLayers.shadow.reset();
 }

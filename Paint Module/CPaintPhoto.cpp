@@ -494,9 +494,10 @@ void CPaintPhoto::drawTracker(QPainter& painter, int trackerstate, float iZoomSc
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Difference);
     QPen pen(Qt::black);
-    pen.setWidthF(1.0 / zoom);
+    pen.setWidthF(onePixelPenWidth(painter, zoom));
     // Dashes of 5/zoom on and off: the pattern is counted in pen widths.
     pen.setDashPattern({5, 5});
+    const bool opaque = trackerTargetIsOpaque(painter);
     QPainterPath path;
     for (int handle = 1; handle <= 8; ++handle) {
         const FOLPoint c = getHandle(handle);
@@ -513,7 +514,8 @@ void CPaintPhoto::drawTracker(QPainter& painter, int trackerstate, float iZoomSc
             path.moveTo(c.x, c.y);
         } else if (bShowTracker != 1) {
             path.lineTo(c.x, c.y);
-            painter.strokePath(path, pen);
+            if (!opaque)
+                painter.strokePath(path, pen);
         }
     }
     path.closeSubpath();

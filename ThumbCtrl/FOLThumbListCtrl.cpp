@@ -247,13 +247,14 @@ int FOLThumbListCtrl::setFolder(const QString& folder, bool bMakeNewThumb, unsig
     scan->borderSize = int32_t(_dwBorderSize);
     scan->request.makeDict = bIsStoryBoard ? &scan->albDict : nullptr;
     FOLThreadPool& pool = FOLThreadPool::shared();
-    const unsigned pieces = std::max(1u, pool.workerCount());
-    scan->piecesLeft = int(pieces);
+    const unsigned workers = std::max(1u, pool.workerCount());
+    scan->piecesLeft = int(workers + 1);
     m_scan = scan;
     m_scanRunning = true;
-    FOLThreadJob job = pool.submit(pieces, [scan](size_t piece) { scan->run(piece); }, pieces);
-    // The scan holds all it uses; the list never waits for it.
-    job.detach();
+    // The listing is what the user waits for; the thumbnails fill in behind it. Both hold
+    // all they use: the list never waits for them.
+    pool.submit(1, [scan](size_t) { scan->run(0); }, 1, true).detach();
+    pool.submit(workers, [scan](size_t piece) { scan->run(piece + 1); }, workers).detach();
     return 0;
 }
 

@@ -188,7 +188,9 @@ void FOLThumbScanState::run(size_t piece)
     } end{this};
     if (piece == 0) {
         list();
-    } else {
+        return;
+    }
+    {
         std::unique_lock lock(m);
         cv.wait(lock, [&] { return listed || cancel.load(); });
     }
@@ -248,6 +250,7 @@ void FOLThumbScanState::thumbnails()
     FOLThumbRequest req = request;
     req.makeDict = req.makeDict ? &albDict : nullptr;
     while (!cancel.load() && unclaimed.load() > 0) {
+        FOLThreadPool::shared().runUrgentPiece();
         if (suspended.load()) {
             std::unique_lock lock(m);
             cv.wait(lock, [&] { return !suspended.load() || cancel.load(); });
@@ -303,7 +306,9 @@ void FOLThumbTaskQueue::push(FOLThumbTask task, const std::shared_ptr<FOLThumbTa
         return;
     running = true;
     // The previous drain has left its loop, so replacing its handle does not wait.
-    job = FOLThreadPool::shared().submit(1, [self](size_t) { self->drain(); }, 1);
+    // Cells on screen wait for these: they go before the folder scan's files, whose pieces
+    // hand their thread over between two files.
+    job = FOLThreadPool::shared().submit(1, [self](size_t) { self->drain(); }, 1, true);
 }
 
 void FOLThumbTaskQueue::drain()

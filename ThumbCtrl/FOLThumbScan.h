@@ -136,6 +136,7 @@ struct FOLThumbScanState {
     std::atomic<size_t> unclaimed{0};
     std::atomic<int> piecesLeft{0};
 
+    // Piece 0 lists the folder; the others make thumbnails once it is listed.
     void run(size_t piece);
     void stop();
     void setSuspended(bool on);

@@ -65,6 +65,7 @@ struct FOLThreadJob::State {
     unsigned maxWorkers = 0;  // pool workers at once (a helping caller not counted)
     unsigned workersIn = 0;
     bool dropped = false;     // pieces were left out
+    bool urgent = false;
     std::atomic<bool> cancelFlag{false};
     FOLWorkScope::State scope; // what the pieces inherit, this job's flag included
     std::exception_ptr error;
@@ -125,8 +126,10 @@ FOLThreadPool::FOLThreadPool(unsigned workers)
             // Background work yields to the thread that started it: with every core busy
             // decoding, the user's thread still gets the processor when it wakes.
             setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), getpriority(PRIO_PROCESS, 0) + kWorkerNiceness);
-            workerLoop();
+            workerLoop(false);
         });
+    if (workers > 0)
+        m_urgentWorker = std::thread([this] { workerLoop(true); });
 }
 
 FOLThreadPool::~FOLThreadPool()
@@ -144,10 +147,13 @@ FOLThreadPool::~FOLThreadPool()
                 job->done.notify_all();
         }
         m_queue.clear();
+        m_urgentQueued = 0;
     }
     m_work.notify_all();
     for (std::thread& t : m_workers)
         t.join();
+    if (m_urgentWorker.joinable())
+        m_urgentWorker.join();
 }
 
 unsigned FOLThreadPool::threadsForCaller() const
@@ -182,6 +188,14 @@ bool FOLThreadPool::claim(JobState& job, size_t& index)
     return true;
 }
 
+std::deque<std::shared_ptr<FOLThreadPool::JobState>>::iterator
+FOLThreadPool::unqueue(std::deque<std::shared_ptr<JobState>>::iterator it)
+{
+    if ((*it)->urgent)
+        --m_urgentQueued;
+    return m_queue.erase(it);
+}
+
 void FOLThreadPool::runPiece(JobState& job, size_t index)
 {
     FOLWorkScope::State saved = std::move(t_scope);
@@ -197,13 +211,14 @@ void FOLThreadPool::runPiece(JobState& job, size_t index)
     t_scope = std::move(saved);
 }
 
-void FOLThreadPool::workerLoop()
+void FOLThreadPool::workerLoop(bool urgentOnly)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         std::shared_ptr<JobState> job;
         size_t index = 0;
-        for (auto it = m_queue.begin(); it != m_queue.end();) {
+        // Urgent jobs stand at the front of the queue.
+        for (auto it = m_queue.begin(); it != m_queue.end() && (!urgentOnly || (*it)->urgent);) {
             JobState& candidate = **it;
             if (candidate.workersIn >= candidate.maxWorkers) {
                 ++it;
@@ -213,7 +228,7 @@ void FOLThreadPool::workerLoop()
             } else {
                 if (candidate.finished())
                     candidate.done.notify_all();
-                it = m_queue.erase(it);
+                it = unqueue(it);
             }
         }
         if (!job) {
@@ -259,8 +274,8 @@ bool FOLThreadPool::wait(JobState& job, bool help)
     }
     job.done.wait(lock, [&] { return job.finished(); });
     // Leave nothing of the job in the queue: its piece may refer to the caller's frame.
-    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), [&](const auto& j) { return j.get() == &job; }),
-                  m_queue.end());
+    for (auto it = m_queue.begin(); it != m_queue.end();)
+        it = it->get() == &job ? unqueue(it) : it + 1;
     return !job.dropped;
 }
 
@@ -294,20 +309,62 @@ bool FOLThreadPool::parallelFor(size_t count, const std::function<void(size_t)>&
     return complete;
 }
 
-FOLThreadJob FOLThreadPool::submit(size_t count, std::function<void(size_t)> piece, unsigned maxThreads)
+FOLThreadJob FOLThreadPool::submit(size_t count, std::function<void(size_t)> piece, unsigned maxThreads,
+                                   bool urgent)
 {
     unsigned limit = maxThreads ? maxThreads : FOLWorkScope::maxThreads();
     if (limit == 0 || limit > workerCount())
         limit = std::max(1u, workerCount());
     auto job = makeJob(count, std::move(piece), limit);
     job->scope.maxThreads = limit; // work the pieces start themselves stays within it
+    job->urgent = urgent;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_stopping && count > 0)
-            m_queue.push_back(job);
-        else
+        if (m_stopping || count == 0) {
             job->next = job->count; // nothing will ever run it
+        } else if (urgent) {
+            // After the urgent work already waiting, before everything else.
+            auto at = std::find_if(m_queue.begin(), m_queue.end(), [](const auto& j) { return !j->urgent; });
+            m_queue.insert(at, job);
+            ++m_urgentQueued;
+        } else {
+            m_queue.push_back(job);
+        }
     }
     m_work.notify_all();
     return FOLThreadJob(this, std::move(job));
+}
+
+bool FOLThreadPool::runUrgentPiece()
+{
+    if (m_urgentQueued.load(std::memory_order_relaxed) == 0)
+        return false;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    std::shared_ptr<JobState> job;
+    size_t index = 0;
+    for (auto it = m_queue.begin(); it != m_queue.end() && (*it)->urgent;) {
+        JobState& candidate = **it;
+        if (candidate.workersIn >= candidate.maxWorkers) {
+            ++it;
+        } else if (claim(candidate, index)) {
+            job = *it;
+            break;
+        } else {
+            // Every piece taken: it leaves the queue, as a worker would take it out.
+            if (candidate.finished())
+                candidate.done.notify_all();
+            it = unqueue(it);
+        }
+    }
+    if (!job)
+        return false;
+    ++job->workersIn;
+    lock.unlock();
+    runPiece(*job, index);
+    lock.lock();
+    --job->workersIn;
+    --job->running;
+    if (job->finished())
+        job->done.notify_all();
+    return true;
 }

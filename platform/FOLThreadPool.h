@@ -91,7 +91,9 @@ public:
     FOLThreadPool& operator=(const FOLThreadPool&) = delete;
 
     // How much lower than the process the workers run (a nice value), so that a thread
-    // the user waits on is never crowded out by pool work.
+    // the user waits on is never crowded out by pool work. One more worker, at the
+    // priority of the thread that made the pool, takes urgent work only: what the user
+    // waits to see is not starved by the machine's other programs either.
     static constexpr int kWorkerNiceness = 10;
 
     unsigned workerCount() const { return static_cast<unsigned>(m_workers.size()); }
@@ -105,17 +107,26 @@ public:
     bool parallelFor(size_t count, const std::function<void(size_t)>& piece);
 
     // Starts the pieces on the workers alone and returns at once; at most maxThreads of
-    // them at a time (0: the scope's limit).
-    FOLThreadJob submit(size_t count, std::function<void(size_t)> piece, unsigned maxThreads = 0);
+    // them at a time (0: the scope's limit). Urgent work (what the user waits to see)
+    // goes before all other work not started yet, and long pieces that call
+    // runUrgentPiece between their steps lend it their thread.
+    FOLThreadJob submit(size_t count, std::function<void(size_t)> piece, unsigned maxThreads = 0,
+                        bool urgent = false);
+
+    // Runs one piece of urgent work waiting for a thread, on the calling thread; false when
+    // there is none. For pieces that hold a worker for long, between their steps.
+    bool runUrgentPiece();
 
 private:
     friend class FOLThreadJob;
     using JobState = FOLThreadJob::State;
 
-    void workerLoop();
+    void workerLoop(bool urgentOnly);
     std::shared_ptr<JobState> makeJob(size_t count, std::function<void(size_t)> piece, unsigned maxWorkers);
     // Takes the next piece of job under the lock; false when none is left to take.
     bool claim(JobState& job, size_t& index);
+    // Takes job out of the queue (under the lock).
+    std::deque<std::shared_ptr<JobState>>::iterator unqueue(std::deque<std::shared_ptr<JobState>>::iterator it);
     void runPiece(JobState& job, size_t index);
     void cancel(JobState& job);
     bool wait(JobState& job, bool help);
@@ -124,5 +135,7 @@ private:
     std::condition_variable m_work;
     std::deque<std::shared_ptr<JobState>> m_queue;
     bool m_stopping = false;
+    std::atomic<unsigned> m_urgentQueued{0}; // urgent jobs in m_queue: runUrgentPiece's quick look
     std::vector<std::thread> m_workers;
+    std::thread m_urgentWorker;
 };

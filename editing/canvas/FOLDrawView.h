@@ -344,7 +344,16 @@ private:
     // The list a drag came from, by the identity of its thumbnail matrix.
     std::optional<FOLDragSource> dragSourceOf(const QObject* source) const;
 
-    void drawObjects(QPainter& painter);
+    // The page from its objects at index `first` on: the canvas and the objects under them
+    // are there already when first is set.
+    void drawPageFrom(QPainter& painter, const FOLRect& dirty, std::optional<size_t> first);
+    void drawObjects(QPainter& painter, const FOLRect& dirty, size_t first);
+    void drawObject(QPainter& painter, CPaintObj& object);
+    // While objects are dragged, everything under the lowest of them stays as it is: it is
+    // drawn once into a picture of the view and copied from there at every step. Answers
+    // the number of objects the picture holds, or nothing when there is none to use.
+    std::optional<size_t> dragBackdrop();
+    void endObjectDrag();
     void drawPageBorder(QPainter& painter);
     void drawPhotoMarkers(QPainter& painter);
     void drawPixelQualityIndicator(QPainter& painter, const CPaintPhoto& photo);
@@ -354,7 +363,7 @@ private:
     // The product's zones: safe area bands and frame, display rectangles.
     void drawProductZones(QPainter& painter);
     void drawCenterGridLines(QPainter& painter);
-    void drawCaption(QPainter& painter);
+    void drawCaption(QPainter& painter, const FOLRect& dirty);
     // The steps a paint only asks for: they run after it, outside the paint.
     void afterPaint();
     void onTab(bool shift);
@@ -385,6 +394,15 @@ private:
     CPaintObj* m_placeholderToSelect = nullptr;
     bool m_afterPaintQueued = false;
     bool m_painting = false;
+    bool m_objectsDragged = false;  // a move of the selection by the mouse is under way
+    struct DragBackdrop {
+        QImage image;
+        const FOLDocument* document = nullptr;
+        std::vector<const CPaintObj*> objects;  // the objects drawn into it, bottom first
+        QTransform transform;
+        QSize size;
+        qreal pixelRatio = 0;
+    } m_dragBackdrop;
     FOLSafeAreaBands m_safeAreaBands;
     std::unique_ptr<CRotateTracker> m_RotateTracker;
     // The move of a picked guide line, recorded at the release when the line moved.

@@ -66,6 +66,7 @@ void FOLDrawView::mousePressEvent(QMouseEvent* event)
         return;
     }
     mc_NetSelection = FOLRect{};
+    endObjectDrag();
     if (event->button() != Qt::LeftButton)
         return;  // the context menus are the canvas menus' own
     onLButtonDown(toPage(event->position()), toolEvent(event->modifiers()));
@@ -96,14 +97,23 @@ void FOLDrawView::mouseMoveEvent(QMouseEvent* event)
     if (!tool)
         return;
     const FOLPoint p = toPage(event->position());
-    if (event->buttons() & Qt::LeftButton)
+    if (event->buttons() & Qt::LeftButton) {
         tool->onMouseDrag(*this, toolEvent(event->modifiers()), p);
+        m_objectsDragged = FOLSelectToolState().selectMode == 2 && !m_rotate && CDrawTool::c_drawShape() == kShapeSelect;
+    }
     else if (m_bActive)
         tool->onMouseMove(*this, toolEvent(event->modifiers()), p);
 }
 
+void FOLDrawView::endObjectDrag()
+{
+    m_objectsDragged = false;
+    m_dragBackdrop = {};
+}
+
 void FOLDrawView::mouseReleaseEvent(QMouseEvent* event)
 {
+    endObjectDrag();
     if (event->button() == Qt::LeftButton && !bIsSpaceBarPressed)
         onLButtonUp(toPage(event->position()), toolEvent(event->modifiers()));
 }

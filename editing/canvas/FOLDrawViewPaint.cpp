@@ -36,29 +36,122 @@ QPen screenPen(const QColor& colour, float zoom, double width = 1.0)
     pen.setWidthF(width / zoom);
     return pen;
 }
+
+bool intersects(const FOLRect& a, const FOLRect& b)
+{
+    return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width &&
+           a.origin.y < b.origin.y + b.size.height && b.origin.y < a.origin.y + a.size.height;
+}
+
+// Everything an object and its selection frame can paint, with room for handles, line
+// ends and antialiasing: an object whose reach misses the area being repainted is left
+// out, as the clip would drop all it paints.
+FOLRect paintReach(const CPaintObj& object, float zoom)
+{
+    FOLRect r = Normalized(object.getObjPaintRect());
+    float grow = 24 / (zoom > 0 ? zoom : 1.0f);
+    if (const auto* line = dynamic_cast<const CPaintLine*>(&object))
+        grow += float(line->lineSize() + 4);
+    for (const PaintPropertyId id : {PROP_INNER_OUTLINE_SIZE, PROP_CENTER_OUTLINE_SIZE, PROP_OUTER_OUTLINE_SIZE})
+        grow += float(std::max(0, object.getIntPropertyValue(id)));
+    r.origin.x -= grow;
+    r.origin.y -= grow;
+    r.size.width += 2 * grow;
+    r.size.height += 2 * grow;
+    return r;
+}
+} // namespace
+
+namespace {
+QColor deskColour()
+{
+    return QColor::fromRgbF(0.549f, 0.549f, 0.549f, 1.0f);
+}
+
+FOLRect pageRectOf(const QTransform& pageTransform, const QRect& viewRect)
+{
+    const QRectF r = pageTransform.inverted().mapRect(QRectF(viewRect));
+    return FOLMakeRect(float(r.x()), float(r.y()), float(r.width()), float(r.height()));
+}
 } // namespace
 
 void FOLDrawView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), QColor::fromRgbF(0.549f, 0.549f, 0.549f, 1.0f));
-    if (!folDocument())
+    if (!folDocument()) {
+        painter.fillRect(event->rect(), deskColour());
         return;
-    painter.setTransform(pageTransform());
+    }
     m_painting = true;
-    const QRectF dirty = pageTransform().inverted().mapRect(QRectF(event->rect()));
-    drawPage(painter, FOLMakeRect(float(dirty.x()), float(dirty.y()), float(dirty.width()), float(dirty.height())));
+    const std::optional<size_t> first = m_objectsDragged ? dragBackdrop() : std::nullopt;
+    if (first)
+        painter.drawImage(QPointF(0, 0), m_dragBackdrop.image);
+    else
+        painter.fillRect(event->rect(), deskColour());
+    painter.setTransform(pageTransform());
+    drawPageFrom(painter, pageRectOf(pageTransform(), event->rect()), first);
     m_painting = false;
 }
 
-void FOLDrawView::drawPage(QPainter& painter, const FOLRect&)
+std::optional<size_t> FOLDrawView::dragBackdrop()
+{
+    FOLDocument* document = folDocument();
+    if (!document || document->getEditMode() != FOLDocument::kEditModeNormal || m_selection.empty())
+        return std::nullopt;
+    const auto& objects = document->getObjects();
+    size_t below = 0;
+    while (below < objects.size() && !isSelected(objects[below].get()))
+        ++below;
+    if (below == objects.size())
+        return std::nullopt;
+    DragBackdrop& b = m_dragBackdrop;
+    const qreal ratio = devicePixelRatioF();
+    bool same = !b.image.isNull() && b.document == document && b.transform == pageTransform() && b.size == size() &&
+                b.pixelRatio == ratio && b.objects.size() == below;
+    for (size_t i = 0; same && i < below; ++i)
+        same = b.objects[i] == objects[i].get() && !objects[i]->m_bValueChanged;
+    if (same)
+        return below;
+    b = {};
+    b.image = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    if (b.image.isNull())
+        return std::nullopt;
+    b.image.setDevicePixelRatio(ratio);
+    b.document = document;
+    b.transform = pageTransform();
+    b.size = size();
+    b.pixelRatio = ratio;
+    QPainter painter(&b.image);
+    painter.fillRect(rect(), deskColour());
+    painter.setTransform(pageTransform());
+    if (CCanvasData* canvas = document->getCanvasData()) {
+        painter.save();
+        canvas->PaintCanvas(painter, document->m_nMapMode);
+        painter.restore();
+    }
+    const FOLRect all = pageRectOf(pageTransform(), rect());
+    for (size_t i = 0; i < below; ++i) {
+        CPaintObj& object = *objects[i];
+        if (intersects(paintReach(object, m_zoomScale), all))
+            drawObject(painter, object);
+        b.objects.push_back(&object);
+    }
+    return below;
+}
+
+void FOLDrawView::drawPage(QPainter& painter, const FOLRect& dirty)
+{
+    drawPageFrom(painter, dirty, std::nullopt);
+}
+
+void FOLDrawView::drawPageFrom(QPainter& painter, const FOLRect& dirty, std::optional<size_t> first)
 {
     FOLDocument* document = folDocument();
     if (!document)
         return;
     CCanvasData* canvas = document->getCanvasData();
     const bool crop = document->getEditMode() == FOLDocument::kEditModeCrop;
-    if (canvas) {
+    if (canvas && !first) {
         if (crop) {
             painter.setPen(screenPen(Qt::black, m_zoomScale));
             painter.setBrush(Qt::NoBrush);
@@ -70,7 +163,7 @@ void FOLDrawView::drawPage(QPainter& painter, const FOLRect&)
             painter.restore();
         }
     }
-    drawObjects(painter);
+    drawObjects(painter, dirty, first.value_or(0));
     drawPageBorder(painter);
     drawPhotoMarkers(painter);
     if (mc_NetSelection.size.width != 0 || mc_NetSelection.size.height != 0) {
@@ -86,45 +179,51 @@ void FOLDrawView::drawPage(QPainter& painter, const FOLRect&)
         drawGuideLines(painter);
     drawProductZones(painter);
     drawCenterGridLines(painter);
-    drawCaption(painter);
+    drawCaption(painter, dirty);
 }
 
-void FOLDrawView::drawObjects(QPainter& painter)
+void FOLDrawView::drawObjects(QPainter& painter, const FOLRect& dirty, size_t first)
 {
     FOLDocument* document = folDocument();
     FOLController* c = appController();
     const int dpi = document->getCanvasData() ? document->getCanvasData()->getDPI() : 72;
     const int showTracker = c && c->m_blShowTracker ? 1 : 0;
-    for (const auto& object : document->getObjects()) {
-        const bool drawn = object->Draw(painter);
-        if (!drawn) {
-            // It stays on the page, marked, so that the user sees what could not be shown.
-            if (m_failedObjects.insert(object.get()).second) {
-                const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get());
-                qWarning().noquote() << "Folianto: an object of the page cannot be drawn:"
-                                     << (photo ? QString::fromStdString(photo->getPhotoFileName())
-                                               : QStringLiteral("kind %1").arg(int(object->objectKind())));
-            }
-            const FOLRect r = object->getPosition();
-            const QRectF box(r.origin.x, r.origin.y, r.size.width, r.size.height);
-            painter.save();
-            painter.setPen(screenPen(Qt::red, m_zoomScale, 2));
-            painter.setBrush(QColor(255, 0, 0, 40));
-            painter.drawRect(box);
-            painter.drawLine(box.topLeft(), box.bottomRight());
-            painter.drawLine(box.topRight(), box.bottomLeft());
-            painter.restore();
-        } else {
-            m_failedObjects.erase(object.get());
-        }
-    }
+    const auto& objects = document->getObjects();
+    for (size_t i = first; i < objects.size(); ++i)
+        if (intersects(paintReach(*objects[i], m_zoomScale), dirty))
+            drawObject(painter, *objects[i]);
     for (CPaintObj* object : m_selection)
-        object->drawTracker(painter, 1, m_zoomScale, showTracker, dpi, document->getEditMode());
+        if (intersects(paintReach(*object, m_zoomScale), dirty))
+            object->drawTracker(painter, 1, m_zoomScale, showTracker, dpi, document->getEditMode());
     // The rotation handle over the object being turned.
     if (m_rotate && !m_selection.empty()) {
         m_RotateTracker->SetAllvalue();
         m_RotateTracker->Draw(painter, m_zoomScale);
     }
+}
+
+void FOLDrawView::drawObject(QPainter& painter, CPaintObj& object)
+{
+    if (object.Draw(painter)) {
+        m_failedObjects.erase(&object);
+        return;
+    }
+    // It stays on the page, marked, so that the user sees what could not be shown.
+    if (m_failedObjects.insert(&object).second) {
+        const auto* photo = dynamic_cast<const CPaintPhoto*>(&object);
+        qWarning().noquote() << "Folianto: an object of the page cannot be drawn:"
+                             << (photo ? QString::fromStdString(photo->getPhotoFileName())
+                                       : QStringLiteral("kind %1").arg(int(object.objectKind())));
+    }
+    const FOLRect r = object.getPosition();
+    const QRectF box(r.origin.x, r.origin.y, r.size.width, r.size.height);
+    painter.save();
+    painter.setPen(screenPen(Qt::red, m_zoomScale, 2));
+    painter.setBrush(QColor(255, 0, 0, 40));
+    painter.drawRect(box);
+    painter.drawLine(box.topLeft(), box.bottomRight());
+    painter.drawLine(box.topRight(), box.bottomLeft());
+    painter.restore();
 }
 
 void FOLDrawView::drawPageBorder(QPainter& painter)
@@ -318,7 +417,7 @@ void FOLDrawView::drawCenterGridLines(QPainter& painter)
         painter.drawRect(QRectF(o.x + L, o.y + T, size.width - 2 * L, size.height - 2 * T));
 }
 
-void FOLDrawView::drawCaption(QPainter& painter)
+void FOLDrawView::drawCaption(QPainter& painter, const FOLRect& dirty)
 {
     FOLDocument* document = folDocument();
     CAlbumManager* album = document->getAlbum();
@@ -335,6 +434,12 @@ void FOLDrawView::drawCaption(QPainter& painter)
     painter.setFont(font);
     painter.setPen(Qt::black);
     const QRectF V = toView(visiblePageRect());
+    // One line of 10 pixels 15 pixels above the visible bottom; laying it out costs more
+    // than a drag step's whole repaint.
+    if (!toView(dirty).intersects(QRectF(0, V.y() + V.height() - 20, width(), 20))) {
+        painter.restore();
+        return;
+    }
     const double c = painter.fontMetrics().horizontalAdvance(text);
     painter.drawText(QPointF(V.x() + V.width() / 2 - c / 2, V.y() + V.height() - 15 + painter.fontMetrics().ascent()),
                      text);

@@ -166,6 +166,106 @@ TEST(ThreadPool, WorkersRunBelowTheirStarter)
     EXPECT_EQ(getpriority(PRIO_PROCESS, 0), mine);
 }
 
+// A job whose pieces run until released; made while every normal worker is busy, an
+// urgent one holds the pool's urgent worker.
+struct Blocker {
+    std::atomic<bool> started{false}, release{false};
+    FOLThreadJob job;
+    Blocker(FOLThreadPool& pool, bool urgent)
+    {
+        job = pool.submit(1, [this](size_t) {
+            started = true;
+            while (!release.load())
+                std::this_thread::yield();
+        }, 1, urgent);
+        while (!started.load())
+            std::this_thread::yield();
+    }
+    ~Blocker()
+    {
+        release = true;
+        job.wait();
+    }
+};
+
+// Pieces that hold every worker for long lend their thread to urgent work between their
+// steps: it runs while they still hold the pool, not after them.
+TEST(ThreadPool, UrgentWorkRunsOnThreadsThatLongPiecesLend)
+{
+    FOLThreadPool pool(2);
+    std::atomic<bool> stop{false}, lend{false};
+    std::atomic<int> holding{0};
+    FOLThreadJob scan = pool.submit(2, [&](size_t) {
+        holding++;
+        while (!stop.load()) {
+            if (lend.load())
+                pool.runUrgentPiece();
+            std::this_thread::yield();
+        }
+    });
+    while (holding.load() < 2)
+        std::this_thread::yield();
+    Blocker urgentWorker(pool, true);
+    lend = true;
+    std::atomic<int> urgentRan{0};
+    FOLThreadJob urgent = pool.submit(3, [&](size_t) { urgentRan++; }, 1, true);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (urgentRan.load() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    const int ranWhileHeld = urgentRan.load();
+    stop = true;
+    EXPECT_TRUE(urgent.wait());
+    EXPECT_TRUE(scan.wait());
+    EXPECT_EQ(ranWhileHeld, 3);
+    // Nothing urgent waiting: a long piece keeps its thread.
+    EXPECT_FALSE(pool.runUrgentPiece());
+}
+
+TEST(ThreadPool, UrgentWorkGoesBeforeWorkQueuedEarlier)
+{
+    FOLThreadPool pool(1);
+    auto worker = std::make_unique<Blocker>(pool, false);
+    Blocker urgentWorker(pool, true);
+    std::mutex m;
+    std::vector<int> order;
+    auto note = [&](int what) {
+        std::lock_guard lock(m);
+        order.push_back(what);
+    };
+    FOLThreadJob first = pool.submit(1, [&](size_t) { note(1); });
+    FOLThreadJob second = pool.submit(1, [&](size_t) { note(2); });
+    FOLThreadJob urgentA = pool.submit(1, [&](size_t) { note(3); }, 0, true);
+    FOLThreadJob urgentB = pool.submit(1, [&](size_t) { note(4); }, 0, true);
+    worker.reset();
+    for (FOLThreadJob* job : {&first, &second, &urgentA, &urgentB})
+        EXPECT_TRUE(job->wait());
+    EXPECT_EQ(order, (std::vector<int>{3, 4, 1, 2}));
+}
+
+// Urgent work is not held up by a pool whose workers are all busy, nor run at their lower
+// priority.
+TEST(ThreadPool, UrgentWorkHasAWorkerOfItsOwnAtTheStartersPriority)
+{
+    const int mine = getpriority(PRIO_PROCESS, 0);
+    FOLThreadPool pool(2);
+    std::atomic<bool> release{false};
+    std::atomic<int> holding{0};
+    FOLThreadJob busy = pool.submit(2, [&](size_t) {
+        holding++;
+        while (!release.load())
+            std::this_thread::yield();
+    });
+    while (holding.load() < 2)
+        std::this_thread::yield();
+    std::atomic<int> nice{-100};
+    FOLThreadJob urgent = pool.submit(1, [&](size_t) { nice = getpriority(PRIO_PROCESS, 0); }, 1, true);
+    const bool ranWhileBusy = urgent.wait();
+    release = true;
+    EXPECT_TRUE(busy.wait());
+    EXPECT_TRUE(ranWhileBusy);
+    EXPECT_EQ(nice.load(), mine);
+}
+
 TEST(ThreadPool, SharedPoolHasAWorkerPerCore)
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
