@@ -51,6 +51,8 @@ int FOLCommitToSelection(const FOLCommitOptions& options, const std::function<vo
     const bool record = !options.normalEditModeOnly || page.editMode() == 0;
     int edits = 0;
     for (CPaintObj* object : selection) {
+        if (options.applies && !options.applies(*object))
+            continue;
         if (options.changedFlag == Flag::BeforeSnapshot)
             object->m_bValueChanged = true;
         const int at = GetObjectPosition(page.document->getObjects(), object);
@@ -73,7 +75,8 @@ int FOLCommitToSelection(const FOLCommitOptions& options, const std::function<vo
         if (options.select == FOLCommitOptions::Select::Each)
             object->Select(false);
     }
-    if (options.select == FOLCommitOptions::Select::Last && !selection.empty())
+    if (options.select == FOLCommitOptions::Select::Last && !selection.empty() &&
+        (!options.applies || options.applies(*selection.back())))
         selection.back()->Select(false);
     if (options.redrawViewAtEnd)
         page.view->onUpdate(0, nullptr);

@@ -49,6 +49,9 @@ struct FOLCommitOptions {
     // objects are still flagged and selected again.
     bool normalEditModeOnly = false;
     bool makeKey = true;  // the page window becomes key again afterwards
+    // The objects the command is for; the others are skipped altogether (no edit, not
+    // selected again). Every object when empty.
+    std::function<bool(const CPaintObj&)> applies;
 };
 
 // One undoable edit (33021) per selected object, in selection order: the edit is made the

@@ -1,0 +1,240 @@
+// The boxes of the gallery palette on a real page: the shapes box, the colour balance, the
+// text panel and the text-block panel, each put into a host widget of its own, with a
+// table of gestures per box checked for the values written to every selected object (and
+// nothing else), the undo steps added and what undo gives back.
+#include "CColourPicker.h"
+#include "CDrawTool.h"
+#include "CFillPattern.h"
+#include "CPaintLine.h"
+#include "CPaintShape.h"
+#include "FOLDrawView.h"
+#include "FOLMacColorPicker.h"
+#include "FOLShapesBoxController.h"
+#include "FOLSmallControls.h"
+#include "FOLSteppedFields.h"
+#include "FOLuBitmapButton.h"
+#include "TECustomSlider.h"
+#include "WindowTestApplication.h"
+#include "support/PanelHarness.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+class Boxes : public PanelHarness {
+protected:
+    void SetUp() override
+    {
+        PanelHarness::SetUp();
+        m_host = std::make_unique<QWidget>();
+    }
+    void TearDown() override
+    {
+        m_host.reset();
+        PanelHarness::TearDown();
+    }
+    // Runs the gesture, cancelling any fill dialog it opens; tells whether one opened.
+    static bool opensDialog(const std::function<void()>& gesture)
+    {
+        bool opened = false;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&opened] {
+            if (auto* picker = qobject_cast<FOLMacColorPicker*>(QApplication::activeModalWidget())) {
+                opened = true;
+                picker->cancelButtonClick();
+            }
+        });
+        poll.start();
+        gesture();
+        poll.stop();
+        return opened;
+    }
+    std::unique_ptr<QWidget> m_host;
+};
+
+std::string fillOf(const CPaintShape& shape) { return FOLObjectState::of(shape).fillAndText; }
+
+class ColourPicker : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { WindowTestApplication(); }
+};
+
+TEST_F(ColourPicker, SelectionModeTextsAndTheEndOfAChoice)
+{
+    CColourPicker picker;
+    EXPECT_EQ(picker.m_nSelectionMode, 2);
+    EXPECT_EQ(picker.m_strDefaultText, "Automatic");
+    EXPECT_EQ(picker.m_strEffectText, "Fill Effect...");
+    const QColor green(0, 255, 0);
+    const QColor blue(0, 0, 255);
+    struct Row {
+        int mode;
+        bool toText;
+    };
+    for (const Row row : {Row{1, true}, Row{0, false}, Row{2, false}}) {
+        SCOPED_TRACE(row.mode);
+        CColourPicker p;
+        p.setTextColour(blue);
+        p.setBkColour(blue);
+        p.m_nSelectionMode = row.mode;
+        p.setColour(green);
+        EXPECT_EQ(p.getTextColour(), row.toText ? green : blue);
+        EXPECT_EQ(p.getBkColour(), row.toText ? blue : green);
+        EXPECT_EQ(p.getColour(), green);
+    }
+    picker.setDefaultText(QString());
+    EXPECT_TRUE(picker.m_strDefaultText.isEmpty());
+    EXPECT_FALSE(picker.m_strDefaultText.isNull());
+    picker.m_nSelectionMode = 1;
+    picker.m_bActive = true;
+    picker.OnSelEndOK();
+    EXPECT_FALSE(picker.m_bActive);
+    EXPECT_EQ(picker.getTextColour(), QColor::fromRgbF(1, 1, 1, 1));
+    picker.setTitle(QStringLiteral("Fill_Gradient1"));
+    EXPECT_EQ(picker.title(), "Fill_Gradient1");
+    EXPECT_FALSE(picker.text().isEmpty());
+}
+
+TEST_F(Boxes, ShapesTable)
+{
+    auto* s = new FOLShapesBoxController(m_host.get());
+    const QColor green = QColor::fromRgbF(0, 1, 0, 1);
+    const QColor blue = QColor::fromRgbF(0, 0, 1, 1);
+    const std::vector<PanelCase> cases = {
+        {"outline opacity dragged to 40", {0}, {},
+         [&] { dragSlider(s->valueChannel(FOLShapesBoxController::kOutlineOpacity)->slider(), 40); },
+         {{PROP_OUTER_OUTLINE_OPACITY, 40}}, {}, 1},
+        {"thickness typed 55 on a rectangle and a line", {0, 2}, {},
+         [&] { type(s->valueChannel(FOLShapesBoxController::kOutlineThickness)->field(), "55"); }, {}, {}, 2, {},
+         {{0, {{PROP_OUTER_OUTLINE_SIZE, 55}}}, {2, {{PROP_LINE_SIZE, 55}}}}},
+        {"a photo in the selection is left alone", {0, 1}, {},
+         [&] { type(s->valueChannel(FOLShapesBoxController::kShapeOpacity)->field(), "30"); }, {}, {}, 1, {},
+         {{0, {{PROP_ALPHA_OPACITY, 30}}}}},
+        {"a value the shape already holds records no edit", {0}, [&] { rect()->setProperty(PROP_OUTER_OUTLINE_OPACITY, 70); },
+         [&] { type(s->valueChannel(FOLShapesBoxController::kOutlineOpacity)->field(), "70"); }, {}, {}, 0},
+        {"reset: a rectangle keeps only its outline, a line goes back to 2", {0, 2},
+         [&] {
+             line()->setProperty(PROP_LINE_SIZE, 9);
+             line()->setProperty(PROP_LINE_OPACITY, 20);
+             rect()->setProperty(PROP_OUTER_OUTLINE_SIZE, 12);
+         },
+         [&] { click(s->resetButton()); }, {}, {}, 2, {},
+         {{0, {{PROP_ALPHA_OPACITY, 0}, {PROP_OUTER_OUTLINE_SIZE, 1}, {PROP_OUTER_OUTLINE_OPACITY, 100}}},
+          {2, {{PROP_LINE_SIZE, 2}, {PROP_LINE_OPACITY, 100}}}}},
+        {"a gradient fill of mode 9003", {0}, {},
+         [&] {
+             answerColorDialog([&](FOLMacColorPicker& p) {
+                 FOLSetGradientFillMode(p.m_dlgPickerData, 9003);
+                 p.m_dlgPickerData.m_StartColor = green;
+                 p.m_dlgPickerData.m_EndColor = blue;
+                 p.applyButtonclick();
+             });
+             click(s->fillButton());
+         },
+         {}, {}, 1, {}, {},
+         [&] {
+             EXPECT_EQ(fillOf(*rect()), "fill 1 #ff00ff00 #ff0000ff mode 9003");
+             EXPECT_EQ(s->fillButton()->title(), "Fill_Gradient1");
+         }},
+        {"a solid fill applies the dialog's colour, not a remembered one", {0},
+         [&] { FOLSetPreferenceColor("PrevSoildColorForSHAPES", blue); },
+         [&] {
+             acceptColor(green);
+             click(s->fillButton());
+         },
+         {}, {}, 1, {}, {}, [&] { EXPECT_EQ(fillOf(*rect()), "fill 0 #ff00ff00"); }},
+        {"the fill dialog opens on the shape's own fill; cancelled it changes nothing", {0},
+         [&] {
+             rect()->setPatternTypeForFill(FILL_TYPE_GRADIENT);
+             rect()->setPatternArgumentForFill(9005, green, blue, BRUSH_MODE_NORMAL, 0, 0);
+         },
+         [&] {
+             answerColorDialog([&](FOLMacColorPicker& p) {
+                 EXPECT_EQ(p.m_dlgPickerData.m_BrushType, 3);
+                 EXPECT_EQ(p.m_dlgPickerData.m_linearFillMode, 4);
+                 EXPECT_EQ(p.m_dlgPickerData.m_StartColor, green);
+                 EXPECT_EQ(p.m_dlgPickerData.m_EndColor, blue);
+                 EXPECT_EQ(p.m_nObjectType, 2u);
+                 p.cancelButtonClick();
+             });
+             click(s->fillButton());
+         },
+         {}, {}, 0},
+        {"a photo in the selection refuses the fill", {0, 1}, {},
+         [&] {
+             EXPECT_FALSE(opensDialog([&] { click(s->fillButton()); }));
+         },
+         {}, {}, 0},
+        {"an outline colour for a line is its colour and the remembered outline colour", {2}, {},
+         [&] {
+             acceptColor(blue);
+             click(s->outlineColorButton());
+         },
+         {}, {}, 1, {}, {},
+         [&] {
+             EXPECT_EQ(line()->getLineColor(), blue);
+             EXPECT_EQ(FOLPreferenceColor("PrevOuterOutLineColor"), blue);
+             EXPECT_EQ(s->outlineColorButton()->property("swatch").value<QColor>(), blue);
+         }},
+        {"an outline colour for a rectangle", {0}, {},
+         [&] {
+             acceptColor(green);
+             click(s->outlineColorButton());
+         },
+         {}, {{PROP_OUTER_OUTLINE_COLOR, green}}, 1},
+        {"a cancelled outline colour changes nothing", {0, 2}, {},
+         [&] {
+             cancelColorDialog();
+             click(s->outlineColorButton());
+         },
+         {}, {}, 0},
+    };
+    for (const PanelCase& c : cases)
+        run(c);
+}
+
+TEST_F(Boxes, ShapesDragMovesOnlyTheBoxAndToolsFollowTheButtons)
+{
+    auto* s = new FOLShapesBoxController(m_host.get());
+    clickSelect({rect()});
+    const auto before = states();
+    const int steps = undoSteps();
+    FOLValueChannel* opacity = s->valueChannel(FOLShapesBoxController::kOutlineOpacity);
+    opacity->slider()->setValue(40);  // the mouse is still down
+    EXPECT_EQ(opacity->field()->text(), "40");
+    EXPECT_EQ(s->m_nOutlineOpacity, 40);
+    EXPECT_TRUE(states() == before);
+    EXPECT_EQ(undoSteps(), steps);
+
+    // A line shows its own values; its opacity slider rests at 100.
+    line()->setProperty(PROP_LINE_SIZE, 7);
+    s->setValue(line());
+    EXPECT_EQ(s->valueChannel(FOLShapesBoxController::kOutlineThickness)->field()->text(), "7");
+    EXPECT_EQ(s->valueChannel(FOLShapesBoxController::kShapeOpacity)->slider()->value(), 100);
+    rect()->setPatternTypeForFill(FILL_TYPE_TEXTURE);
+    s->setValue(rect());
+    EXPECT_EQ(s->fillButton()->title(), "Fill_Texture1");
+
+    click(s->otlRectButton());
+    EXPECT_EQ(CDrawTool::c_drawShape(), kShapeRect);
+    EXPECT_TRUE(view().oFlagShape);
+    click(s->otlArrow());
+    EXPECT_EQ(CDrawTool::c_drawShape(), kShapeSelect);
+    EXPECT_TRUE(view().oFlagArrow);
+    EXPECT_EQ(s->otlArrow()->state(), 1);
+    EXPECT_EQ(s->otlRectButton()->state(), 0);
+
+    s->fillColorForShape(false);
+    EXPECT_FALSE(s->fillButton()->isEnabled());
+    EXPECT_FALSE(s->valueChannel(FOLShapesBoxController::kShapeOpacity)->slider()->isEnabled());
+    s->enableControls(false);
+    EXPECT_FALSE(s->otlLineButton()->isEnabled());
+    s->setControls(true);
+    EXPECT_TRUE(s->resetButton()->isEnabled());
+    EXPECT_FALSE(s->otlLineButton()->isEnabled());  // the tools are not the selection's
+}
+
+} // namespace
