@@ -6,8 +6,11 @@
 #include "CDrawTool.h"
 #include "CFillPattern.h"
 #include "CPaintLine.h"
+#include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "FOLColorBalanceBoxController.h"
 #include "FOLDrawView.h"
+#include "FOLMac_Edtr_Alert.h"
 #include "FOLMacColorPicker.h"
 #include "FOLShapesBoxController.h"
 #include "FOLSmallControls.h"
@@ -19,7 +22,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
+
+#include <fstream>
 
 namespace {
 
@@ -235,6 +241,151 @@ TEST_F(Boxes, ShapesDragMovesOnlyTheBoxAndToolsFollowTheButtons)
     s->setControls(true);
     EXPECT_TRUE(s->resetButton()->isEnabled());
     EXPECT_FALSE(s->otlLineButton()->isEnabled());  // the tools are not the selection's
+}
+
+
+TEST_F(Boxes, ColourBalanceTable)
+{
+    auto* b = new FOLColorBalanceBoxController(m_host.get());
+    const auto tone = [&](int t) { click(b->readyTone(t)); };
+    const std::vector<PanelCase> cases = {
+        {"brightness dragged to 40", {0, 1}, {}, [&] { dragSlider(b->channel(PROP_COLOR_BRIGHTNESS)->slider(), 40); },
+         {{PROP_COLOR_BRIGHTNESS, 40}}, {}, 2},
+        {"contrast typed 250 is 100", {1}, {},
+         [&] {
+             type(b->channel(PROP_COLOR_CONTRAST)->field(), "250");
+             EXPECT_EQ(b->channel(PROP_COLOR_CONTRAST)->field()->text(), "100");
+         },
+         {{PROP_COLOR_CONTRAST, 100}}, {}, 1},
+        {"gamma typed -15 is -10", {1}, {}, [&] { type(b->channel(PROP_COLOR_GAMMA)->field(), "-15"); },
+         {{PROP_COLOR_GAMMA, -10}}, {}, 1},
+        {"ready tone 5 is grey with magenta-green -36 and leaves the adjustments", {1},
+         [&] { photo()->setProperty(PROP_COLOR_BRIGHTNESS, 20); },
+         [&] {
+             tone(5);
+             EXPECT_EQ(b->otlGrayscale()->state(), 1);
+             EXPECT_EQ(b->channel(PROP_COLOR_GREEN)->field()->text(), "-36");
+         },
+         {{PROP_COLOR_GRAYSCALE, 1}, {PROP_COLOR_GREEN, -36}}, {}, 1},
+        {"grayscale after a tone turns grayscale off and keeps the tint", {1}, {},
+         [&] {
+             tone(5);
+             click(b->otlGrayscale());
+             EXPECT_EQ(b->otlGrayscale()->state(), 0);
+         },
+         {{PROP_COLOR_GRAYSCALE, 0}, {PROP_COLOR_GREEN, -36}}, {}, 2},
+        {"grayscale switched on drops the colour values", {0, 1},
+         [&] { photo()->setProperty(PROP_COLOR_RED, 50); },
+         [&] { click(b->otlGrayscale()); }, {{PROP_COLOR_GRAYSCALE, 1}, {PROP_COLOR_RED, 0}}, {}, 2},
+        {"reset colour removes tint and grayscale", {1},
+         [&] {
+             photo()->setProperty(PROP_COLOR_GRAYSCALE, 1);
+             photo()->setProperty(PROP_COLOR_RED, 36);
+             photo()->setProperty(PROP_COLOR_CONTRAST, 15);
+         },
+         [&] { click(b->button(FOLColorBalanceBoxController::kResetColour)); },
+         {{PROP_COLOR_GRAYSCALE, 0}, {PROP_COLOR_RED, 0}}, {}, 1},
+        {"reset adjustments keeps tint and grayscale", {1},
+         [&] {
+             photo()->setProperty(PROP_COLOR_GRAYSCALE, 1);
+             photo()->setProperty(PROP_COLOR_RED, 36);
+             photo()->setProperty(PROP_COLOR_BRIGHTNESS, 30);
+             photo()->setProperty(PROP_COLOR_GAMMA, 4);
+         },
+         [&] { click(b->button(FOLColorBalanceBoxController::kResetAdjustments)); },
+         {{PROP_COLOR_BRIGHTNESS, 0}, {PROP_COLOR_GAMMA, 0}}, {}, 1},
+    };
+    for (const PanelCase& c : cases)
+        run(c);
+}
+
+TEST_F(Boxes, ColourBalanceToneFiles)
+{
+    auto* b = new FOLColorBalanceBoxController(m_host.get());
+    std::vector<QString> alerts;
+    FOLMac_Edtr_Alert::setAnswerer([&alerts](const QString& message, const QStringList&) {
+        alerts.push_back(message);
+        return 0;
+    });
+    const std::filesystem::path tones = applicationFolder() / "Tone";
+    QString answer;
+    FOL_Mac_SavePanel::setAnswerer([&answer](const QString&, const QString&) { return answer; });
+    FOL_Mac_OpenPanel::setAnswerer([&answer](const QString&, const QStringList&) { return answer; });
+
+    // The panel's values as a file: no page selection, so only the panel moves.
+    view().select(nullptr, false);
+    const std::pair<PaintPropertyId, const char*> typed[] = {{PROP_COLOR_BRIGHTNESS, "10"}, {PROP_COLOR_CONTRAST, "-20"},
+                                                           {PROP_COLOR_GAMMA, "3"},       {PROP_COLOR_GREEN, "5"},
+                                                           {PROP_COLOR_BLUE, "-36"}};
+    for (const auto& [id, text] : typed)
+        type(b->channel(id)->field(), text);
+    click(b->otlGrayscale());
+    ASSERT_TRUE(b->isGreyScale());
+    answer = QString::fromStdString((tones / "warm").string());  // the type is added
+    click(b->button(FOLColorBalanceBoxController::kSaveTone));
+    QFile saved(QString::fromStdString((tones / "warm.ton").string()));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    ASSERT_EQ(bytes.size(), 28);
+    EXPECT_EQ(bytes.left(25).toHex(' '), "0a 00 00 00 ec ff ff ff 03 00 00 00 00 00 00 00 05 00 00 00 dc ff ff ff 01");
+    EXPECT_TRUE(alerts.empty());
+
+    // Loaded onto two objects: two edits, the panel shows the file.
+    b->setInitialValues();
+    answer = saved.fileName();
+    const PanelCase load{"the saved tone loaded on two objects", {0, 1}, {},
+                         [&] {
+                             click(b->button(FOLColorBalanceBoxController::kLoadTone));
+                             EXPECT_EQ(b->channel(PROP_COLOR_BLUE)->field()->text(), "-36");
+                             EXPECT_EQ(b->otlGrayscale()->state(), 1);
+                         },
+                         {{PROP_COLOR_BRIGHTNESS, 10}, {PROP_COLOR_CONTRAST, -20}, {PROP_COLOR_GAMMA, 3},
+                          {PROP_COLOR_RED, 0}, {PROP_COLOR_GREEN, 5}, {PROP_COLOR_BLUE, -36}, {PROP_COLOR_GRAYSCALE, 1}},
+                         {}, 2};
+    run(load);
+
+    // With nothing selected a load changes neither the objects nor the panel.
+    b->setInitialValues();
+    const int steps = undoSteps();
+    click(b->button(FOLColorBalanceBoxController::kLoadTone));
+    EXPECT_EQ(b->channel(PROP_COLOR_BRIGHTNESS)->value(), 0);
+    EXPECT_EQ(undoSteps(), steps);
+
+    // Outside input: a short file is refused, values beyond their ranges are held to them,
+    // any grayscale byte counts as on.
+    const auto write = [&](const std::string& name, const std::vector<unsigned char>& data) {
+        std::ofstream(tones / name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+        answer = QString::fromStdString((tones / name).string());
+    };
+    write("short.ton", std::vector<unsigned char>(27, 0));
+    clickSelect({photo()});
+    const auto before = states();
+    click(b->button(FOLColorBalanceBoxController::kLoadTone));
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(states() == before);
+    std::vector<unsigned char> wild(32, 0);
+    wild[0] = 0xF4, wild[1] = 0x01;  // brightness 500
+    wild[8] = 0xEC, wild[9] = wild[10] = wild[11] = 0xFF;  // gamma -20
+    wild[24] = 7;
+    write("wild.ton", wild);
+    click(b->button(FOLColorBalanceBoxController::kLoadTone));
+    EXPECT_EQ(photo()->getIntPropertyValue(PROP_COLOR_BRIGHTNESS), 100);
+    EXPECT_EQ(photo()->getIntPropertyValue(PROP_COLOR_GAMMA), -10);
+    EXPECT_EQ(photo()->getIntPropertyValue(PROP_COLOR_GRAYSCALE), 1);
+
+    // A save that cannot be written, and a tone folder that cannot be made, are reported.
+    answer = QString::fromStdString((tones / "no such folder" / "x.ton").string());
+    click(b->button(FOLColorBalanceBoxController::kSaveTone));
+    EXPECT_EQ(alerts.size(), 2u);
+    std::filesystem::remove_all(tones);
+    std::ofstream(tones) << "not a folder";
+    answer = QString::fromStdString((applicationFolder() / "elsewhere.ton").string());
+    click(b->button(FOLColorBalanceBoxController::kSaveTone));
+    EXPECT_EQ(alerts.size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(applicationFolder() / "elsewhere.ton"));
+
+    FOL_Mac_SavePanel::setAnswerer({});
+    FOL_Mac_OpenPanel::setAnswerer({});
 }
 
 } // namespace
