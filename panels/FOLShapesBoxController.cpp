@@ -50,49 +50,9 @@ PaintPropertyId propertyFor(const CPaintObj& o, int row)
     return isLine(o) ? kRows[row].lineProperty : kRows[row].shapeProperty;
 }
 
-const char* fillTitle(int brushType)
-{
-    switch (brushType) {
-    case 1: return "Fill_BG1";
-    case 2: return "Fill_Texture1";
-    case 3:
-    case 4: return "Fill_Gradient1";
-    default: return nullptr;
-    }
-}
-
 const char* const kToolStrips[5] = {"ShapesArrow", "ShapesRect", "ShapesRoundRect", "ShapesEllipse", "ShapesLine"};
 const char* const kToolKeys[5] = {"Selection Tool <Esc>", "Rectangle", "Rounded Rectangle", "Ellipse", "Line"};
 const int kToolShapes[5] = {kShapeSelect, kShapeRect, kShapeRoundRect, kShapeEllipse, kShapeLine};
-
-// The dialog opens on the shape's own fill.
-void prepareFromShape(ClrPicker& r, const CPaintShape& shape)
-{
-    switch (shape.getFillType()) {
-    case FILL_TYPE_SOLID: {
-        const QColor c = shape.getShapeSolidColor();
-        r.m_StartColor = c.isValid() ? c : QColor::fromRgbF(1, 1, 1, 1);
-        r.m_BrushType = 1;
-        break;
-    }
-    case FILL_TYPE_GRADIENT: {
-        const QColor start = shape.getShapeGradientStartColor();
-        const QColor end = shape.getShapeGradientEndColor();
-        r.m_StartColor = start.isValid() ? start : QColor::fromRgbF(1, 0, 0, 1);
-        r.m_EndColor = end.isValid() ? end : QColor::fromRgbF(0, 0, 1, 1);
-        const int mode = shape.getShapeGradientFillMode();
-        if (mode >= 9001 && mode <= 9006)
-            FOLSetGradientFillMode(r, mode);
-        break;
-    }
-    case FILL_TYPE_TEXTURE:
-        r.m_BrushType = 2;
-        r.m_fileName = QString::fromStdString(shape.getShapeStringPropertyValue(PROP_TEXTURE_FILE));
-        break;
-    default:
-        break;
-    }
-}
 
 } // namespace
 
@@ -255,9 +215,11 @@ void FOLShapesBoxController::doClickFillShapes()
     FOLMacColorPicker picker;
     picker.m_nObjectType = 2;
     picker.m_szColorPickerTitle = FOLPanelText("Fill Shapes");
-    prepareFromShape(picker.m_dlgPickerData, static_cast<const CPaintShape&>(*selection.front()));
+    // The dialog opens on the first shape's own fill.
+    FOLFillRecordFromPattern(picker.m_dlgPickerData, static_cast<const CPaintShape&>(*selection.front()).getFillPattern(),
+                             QColor::fromRgbF(0, 0, 1, 1));
     if (picker.runModal() == 1) {
-        if (const char* title = fillTitle(picker.m_dlgPickerData.m_BrushType))
+        if (const char* title = FOLFillTitleForBrush(picker.m_dlgPickerData.m_BrushType))
             m_btnFillColor->setTitle(QString::fromLatin1(title));
         onSelEndOK(kFillCode, picker);
     }
@@ -271,8 +233,7 @@ bool FOLShapesBoxController::onSelEndOK(int code, const FOLMacColorPicker& picke
         return true;
     // The dialog's own answer is applied; a texture page left without a picture changes nothing.
     const ClrPicker r = picker.m_dlgPickerData;
-    const int type = FOLFillTypeOf(r);
-    if (type == FILL_TYPE_TEXTURE && r.m_fileName.isEmpty())
+    if (FOLFillTypeOf(r) == FILL_TYPE_TEXTURE && r.m_fileName.isEmpty())
         return true;
     FOLCommitOptions options;
     options.changedFlag = FOLCommitOptions::Flag::AfterSnapshot;
@@ -280,17 +241,7 @@ bool FOLShapesBoxController::onSelEndOK(int code, const FOLMacColorPicker& picke
     options.redrawViewAtEnd = true;
     options.makeKey = false;
     options.applies = isShape;
-    FOLCommitToSelection(options, [&r, type](CPaintObj& o) {
-        o.setPatternTypeForFill(type);
-        if (type == FILL_TYPE_SOLID)
-            o.setPatternArgumentForFill(r.m_StartColor);
-        else if (type == FILL_TYPE_GRADIENT)
-            static_cast<CPaintShape&>(o).setPatternArgumentForFill(FOLGradientFillMode(r), r.m_StartColor, r.m_EndColor,
-                                                                   BRUSH_MODE_NORMAL, 0, 0);
-        else
-            o.setPatternArgumentForFill(r.m_fileName.toStdString(), BRUSH_MODE_NORMAL, 0, 0);
-        o.notifyOutline();
-    });
+    FOLCommitToSelection(options, [&r](CPaintObj& o) { FOLApplyFillRecord(o, r); });
     return true;
 }
 
@@ -370,8 +321,7 @@ void FOLShapesBoxController::setValue(CPaintObj* object)
     m_nPenSize = object->getIntPropertyValue(PROP_OUTER_OUTLINE_SIZE);
     m_nOutlineOpacity = object->getIntPropertyValue(PROP_OUTER_OUTLINE_OPACITY);
     refreshSliders();
-    const int fill = object->getFillType();
-    if (const char* title = fillTitle(fill == 0 ? 1 : fill == 1 ? 3 : fill == 2 ? 2 : 0))
+    if (const char* title = FOLFillTitleForFillType(object->getFillType()))
         m_btnFillColor->setTitle(QString::fromLatin1(title));
 }
 

@@ -8,7 +8,11 @@
 #include "CPaintLine.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CPaintMultiLineText.h"
+#include "CPaintText.h"
 #include "FOLColorBalanceBoxController.h"
+#include "FOLController.h"
+#include "FOLDlgText.h"
 #include "FOLDrawView.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacColorPicker.h"
@@ -16,13 +20,19 @@
 #include "FOLSmallControls.h"
 #include "FOLSteppedFields.h"
 #include "FOLuBitmapButton.h"
+#include "NVXMultiLineTextController.h"
 #include "TECustomSlider.h"
 #include "WindowTestApplication.h"
 #include "support/PanelHarness.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include <fstream>
@@ -386,6 +396,313 @@ TEST_F(Boxes, ColourBalanceToneFiles)
 
     FOL_Mac_SavePanel::setAnswerer({});
     FOL_Mac_OpenPanel::setAnswerer({});
+}
+
+
+CLastTextInfo& lastText() { return FOLController::sharedController()->appInfo().getLastTextInfo(); }
+CLastTextBlockInfo& lastBlock() { return FOLController::sharedController()->appInfo().getLastTextBlockInfo(); }
+
+TEST_F(Boxes, TextTable)
+{
+    auto* t = new FOLDlgText(m_host.get());
+    const QColor green = QColor::fromRgbF(0, 1, 0, 1);
+    const QColor blue = QColor::fromRgbF(0, 0, 1, 1);
+    const std::vector<PanelCase> cases = {
+        {"shadow typed 150 is 100, in the text and the last settings", {3}, {},
+         [&] {
+             type(t->valueChannel(FOLDlgText::kShadowDepth)->field(), "150");
+             EXPECT_EQ(t->valueChannel(FOLDlgText::kShadowDepth)->field()->text(), "100");
+             EXPECT_EQ(lastText().m_nShadowDepth, 100);
+         },
+         {{PROP_SHADOW_DEPTH, 100}}, {}, 1},
+        {"rotation 0 on a rotated text ends its rotated drawing", {3},
+         [&] {
+             text()->setProperty(PROP_ROTATION_ANGLE, 30);
+             text()->m_bRotation = true;
+         },
+         [&] { type(t->valueChannel(FOLDlgText::kRotation)->field(), "0"); }, {{PROP_ROTATION_ANGLE, 0}}, {}, 1,
+         {{"rotation", false}}},
+        {"rotation -45", {3}, {}, [&] { type(t->valueChannel(FOLDlgText::kRotation)->field(), "-45"); },
+         {{PROP_ROTATION_ANGLE, -45}}, {}, 1, {{"rotation", true}}},
+        {"an outline takes the remembered outline colour", {3}, [&] { FOLSetPreferenceColor("PrevOuterOutLineColor", green); },
+         [&] { dragSlider(t->valueChannel(FOLDlgText::kOutline)->slider(), 5); }, {{PROP_OUTER_OUTLINE_SIZE, 5}},
+         {{PROP_OUTER_OUTLINE_COLOR, green}}, 1},
+        {"a photo beside the text keeps its shadow", {1, 3}, {},
+         [&] { dragSlider(t->valueChannel(FOLDlgText::kShadowDepth)->slider(), 20); }, {}, {}, 1, {},
+         {{3, {{PROP_SHADOW_DEPTH, 20}}}}},
+        {"the pad: one edit per text, the photo untouched", {1, 3}, {}, [&] { click(t->padButton(1)); }, {}, {}, 1, {},
+         {{3, {{PROP_SHADOW_DIRECTION, 7}}}}},
+        {"reset clears outline, shadow and rotation", {3},
+         [&] {
+             text()->setProperty(PROP_OUTER_OUTLINE_SIZE, 3);
+             text()->setProperty(PROP_SHADOW_DEPTH, 10);
+             text()->setProperty(PROP_ROTATION_ANGLE, 20);
+             text()->m_bRotation = true;
+         },
+         [&] { click(t->resetButton()); },
+         {{PROP_OUTER_OUTLINE_SIZE, 0}, {PROP_SHADOW_DEPTH, 0}, {PROP_ROTATION_ANGLE, 0}}, {}, 1, {{"rotation", false}}},
+        {"a shadow colour", {3}, [&] { text()->setProperty(PROP_SHADOW_DEPTH, 8); },
+         [&] {
+             acceptColor(green);
+             click(t->shadowColorButton());
+             EXPECT_EQ(FOLPreferenceColor("PreviousColorForShadow"), green);
+         },
+         {}, {{PROP_SHADOW_COLOR, green}}, 1},
+        {"an outline colour without an outline only waits", {3}, {},
+         [&] {
+             acceptColor(blue);
+             click(t->outlineColorButton());
+             EXPECT_EQ(FOLPreferenceColor("PrevOuterOutLineColor"), blue);
+             EXPECT_EQ(t->outlineColorButton()->property("swatch").value<QColor>(), blue);
+         },
+         {}, {}, 0},
+        {"a gradient of mode 9008 opens as a solid fill", {3},
+         [&] {
+             text()->setPatternTypeForFill(FILL_TYPE_GRADIENT);
+             text()->setPatternArgumentForFill(9008, green, blue, BRUSH_MODE_NORMAL, 0, 0);
+         },
+         [&] {
+             answerColorDialog([](FOLMacColorPicker& p) {
+                 EXPECT_EQ(p.m_dlgPickerData.m_BrushType, 1);
+                 EXPECT_EQ(p.m_dlgPickerData.m_linearFillMode, 0);
+                 p.cancelButtonClick();
+             });
+             t->otlFillColor()->setEnabled(true);
+             click(t->otlFillColor());
+         },
+         {}, {}, 0},
+        {"the text fill reaches texts only", {3, 0}, {},
+         [&] {
+             acceptColor(green);
+             t->otlFillColor()->setEnabled(true);
+             click(t->otlFillColor());
+         },
+         {}, {}, 1, {}, {}, [&] { EXPECT_EQ(FOLObjectState::of(*text()).fillAndText.substr(0, 16), "fill 0 #ff00ff00"); }},
+        {"a family for a photo and a text", {1, 3}, {},
+         [&] {
+             t->familyMenu()->setCurrentIndex(t->familyMenu()->findText("DejaVu Sans"));
+             t->onSelchangeTextCmbFName();
+             EXPECT_EQ(text()->getFontName(), "DejaVu Sans");
+             EXPECT_EQ(lastText().m_szFontName, "DejaVu Sans");
+         },
+         {}, {}, 2},
+    };
+    for (const PanelCase& c : cases)
+        run(c);
+}
+
+TEST_F(Boxes, TextNewLinesApplyAndSizes)
+{
+    auto* t = new FOLDlgText(m_host.get());
+    const auto objects = [&] { return page()->getObjects().size(); };
+    const size_t fixture = objects();
+
+    // A new line: the text takes the field's text, and an empty copy one text height
+    // further on is added undoably and selected.
+    clickSelect({text()});
+    t->setValue(text());
+    const FOLRect before = text()->getPosition();
+    const int steps = undoSteps();
+    t->otlEditText()->setText("Hello");
+    click(t->newLineButton());
+    ASSERT_EQ(objects(), fixture + 1);
+    EXPECT_EQ(text()->getTextString().value_or(""), "Hello");
+    auto* next = dynamic_cast<CPaintText*>(page()->getObjects().back().get());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->getTextString().value_or("?"), "");
+    EXPECT_EQ(next->getPosition().origin.x, std::trunc(before.origin.x));
+    EXPECT_EQ(next->getPosition().origin.y, std::trunc(before.origin.y) + std::trunc(text()->maxHeight()));
+    ASSERT_EQ(view().selection().size(), 1u);
+    EXPECT_EQ(view().selection().front(), next);
+    EXPECT_EQ(undoSteps() - steps, 2);
+    view().onEditUndo();
+    EXPECT_EQ(objects(), fixture);
+    view().onEditUndo();
+    EXPECT_EQ(text()->getTextString().value_or(""), "Folianto");
+
+    // Applying with no text in the selection makes a new text through one add.
+    clickSelect({photo()});
+    t->otlEditText()->setText("New");
+    const int before2 = undoSteps();
+    click(t->otlApplyText());
+    ASSERT_EQ(objects(), fixture + 1);
+    auto* made = dynamic_cast<CPaintText*>(page()->getObjects().back().get());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getTextString().value_or(""), "New");
+    EXPECT_EQ(undoSteps() - before2, 1);
+    EXPECT_EQ(t->otlFillColor()->title(), "Fill_BG1");
+    view().onEditUndo();
+    EXPECT_EQ(objects(), fixture);
+
+    // A size above 500 from the stepper is 500 everywhere; the text keeps its centre.
+    clickSelect({text()});
+    const FOLRect r = text()->getPosition();
+    t->fontSizeStepper()->setValue(600);
+    EXPECT_EQ(t->fontSizeField()->text(), "500");
+    EXPECT_EQ(t->fontSizeStepper()->value(), 500);
+    EXPECT_EQ(text()->getFontSize(), 500.f);
+    const FOLRect grown = text()->getPosition();
+    EXPECT_NEAR(grown.origin.x + grown.size.width / 2, r.origin.x + r.size.width / 2, 0.5);
+    EXPECT_NEAR(grown.origin.y + grown.size.height / 2, r.origin.y + r.size.height / 2, 0.5);
+    EXPECT_GT(grown.size.height, r.size.height);
+
+    // A gradient fill shows on the Fill button.
+    text()->setPatternTypeForFill(FILL_TYPE_GRADIENT);
+    t->setValue(text());
+    EXPECT_EQ(t->otlFillColor()->title(), "Fill_Gradient1");
+}
+
+TEST_F(Boxes, TextFamiliesFallBackToArial)
+{
+    auto* t = new FOLDlgText(m_host.get());
+    // "Arial" is offered, standing for the font that fontconfig gives for it.
+    ASSERT_GE(t->familyMenu()->findText("Arial"), 0);
+    EXPECT_FALSE(FOLFontStyles("Arial").isEmpty());
+    text()->setFontName("No Such Family");
+    t->setValue(text());
+    EXPECT_EQ(t->familyMenu()->currentText(), "Arial");
+    // The pad shows the text's direction: centre, then north.
+    text()->setProperty(PROP_SHADOW_DEPTH, 5);
+    text()->setProperty(PROP_SHADOW_DIRECTION, 0);
+    t->setValue(text());
+    EXPECT_EQ(t->padButton(9)->state(), 1);
+    EXPECT_EQ(t->padButton(1)->state(), 0);
+    text()->setProperty(PROP_SHADOW_DIRECTION, 7);
+    t->setValue(text());
+    EXPECT_EQ(t->padButton(9)->state(), 0);
+    EXPECT_EQ(t->padButton(1)->state(), 1);
+}
+
+TEST_F(Boxes, TextBlocksTypedCreatedEmptiedAligned)
+{
+    auto* b = new NVXMultiLineTextController(m_host.get());
+    QPlainTextEdit* edit = b->otlMultiLineTextView();
+    const auto objects = [&] { return page()->getObjects().size(); };
+    const size_t fixture = objects();
+    const auto typeInto = [&](const QString& text) {
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    };
+
+    // "a" with nothing selected: a new block at (0, 0), 1000 by 1000, selected alone, one
+    // add; "b" then one edit.
+    view().onActivateView(true);
+    view().select(nullptr, false);
+    lastBlock().setTextAlignment(1);
+    int steps = undoSteps();
+    typeInto("a");
+    ASSERT_EQ(objects(), fixture + 1);
+    auto* made = dynamic_cast<CPaintMultiLineText*>(page()->getObjects().back().get());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getTextString(), "a");
+    EXPECT_EQ(made->getTextAlignment(), 1u);
+    const FOLRect r = made->getPosition();
+    EXPECT_EQ(std::vector<float>({r.origin.x, r.origin.y, r.size.width, r.size.height}),
+              std::vector<float>({0, 0, 1000, 1000}));
+    ASSERT_EQ(view().selection().size(), 1u);
+    EXPECT_EQ(undoSteps() - steps, 1);
+    typeInto("b");
+    EXPECT_EQ(made->getTextString(), "ab");
+    EXPECT_EQ(undoSteps() - steps, 2);
+    view().onEditUndo();
+    EXPECT_EQ(made->getTextString(), "a");
+    view().onEditUndo();
+    EXPECT_EQ(objects(), fixture);
+
+    // Spaces before the text are trimmed, in the block and the view, and typing goes on at
+    // the end.
+    view().select(nullptr, false);
+    b->setControls(true);
+    typeInto("  a");
+    made = dynamic_cast<CPaintMultiLineText*>(page()->getObjects().back().get());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getTextString(), "a");
+    EXPECT_EQ(edit->toPlainText(), "a");
+    typeInto("b ");
+    EXPECT_EQ(made->getTextString(), "ab");
+    while (objects() > fixture && view().canUndoStep())
+        view().onEditUndo();
+    ASSERT_EQ(objects(), fixture);
+
+    // Emptying a selected block deletes that block only, in one undoable step.
+    clickSelect({block(), photo()});
+    b->setValue(block());
+    steps = undoSteps();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(objects(), fixture - 1);
+    EXPECT_NE(std::find_if(page()->getObjects().begin(), page()->getObjects().end(),
+                           [&](const auto& o) { return o.get() == photo(); }),
+              page()->getObjects().end());
+    EXPECT_EQ(undoSteps() - steps, 1);
+    view().onEditUndo();
+    EXPECT_EQ(objects(), fixture);
+    EXPECT_EQ(block()->getTextString(), "Two\nlines");
+
+    // After New the next text makes a second block although one was selected.
+    clickSelect({block()});
+    b->setValue(block());
+    click(b->otlNewText());
+    EXPECT_TRUE(view().selection().empty());
+    b->EnableControls(true);
+    typeInto("x");
+    EXPECT_EQ(objects(), fixture + 1);
+    EXPECT_EQ(block()->getTextString(), "Two\nlines");
+    view().onEditUndo();
+}
+
+TEST_F(Boxes, TextBlockTable)
+{
+    auto* b = new NVXMultiLineTextController(m_host.get());
+    const std::vector<PanelCase> cases = {
+        {"centre alignment: an edit for the block, the photo untouched", {4, 1},
+         [&] { block()->setTextAllignment(0); },
+         [&] {
+             b->EnableControls(true);
+             click(b->alignmentButton(NVXMultiLineTextController::kCentre));
+             EXPECT_EQ(block()->getTextAlignment(), 2u);
+             EXPECT_EQ(lastBlock().getTextAlignment(), 2u);
+         },
+         {}, {}, 1},
+        {"centre alignment of one block with an empty view is undoable too", {4},
+         [&] { block()->setTextAllignment(1); },
+         [&] {
+             b->setControls(true);
+             click(b->alignmentButton(NVXMultiLineTextController::kCentre));
+             EXPECT_EQ(block()->getTextAlignment(), 2u);
+         },
+         {}, {}, 1},
+        {"a size of 300 stepped is 255", {4}, {},
+         [&] {
+             b->fontSizeStepper()->setValue(300);
+             EXPECT_EQ(b->fontSizeField()->text(), "255");
+             EXPECT_EQ(b->fontSizeStepper()->value(), 255);
+             EXPECT_EQ(block()->getFontSize(), 255.f);
+             EXPECT_EQ(lastBlock().getFontSize(), 255.f);
+         },
+         {}, {}, 1},
+        {"a cancelled colour leaves the blocks", {4}, {},
+         [&] {
+             b->EnableControls(true);
+             cancelColorDialog();
+             click(b->otlFillText());
+         },
+         {}, {}, 0},
+        {"an accepted colour", {4}, {},
+         [&] {
+             b->EnableControls(true);
+             answerColorDialog([](FOLMacColorPicker& p) {
+                 EXPECT_EQ(p.m_iDefaultColor, 0);  // its Set default is no outline default
+                 p.solidColorUpdate(Qt::red);
+                 p.applyButtonclick();
+             });
+             click(b->otlFillText());
+             EXPECT_EQ(block()->getTextColor(), QColor(Qt::red));
+         },
+         {}, {}, 1},
+    };
+    for (const PanelCase& c : cases)
+        run(c);
 }
 
 } // namespace
