@@ -108,10 +108,20 @@ QStringList FOLFontFamilies()
 
 QStringList FOLFontStyles(const QString& family)
 {
+    QString known = family;
     QStringList styles = QFontDatabase::styles(family);
-    if (styles.isEmpty() && FOLFontFamilyExists(family.toStdString()))
-        styles = QFontDatabase::styles(QFontInfo(QFont(family)).family());
+    if (styles.isEmpty() && FOLFontFamilyExists(family.toStdString())) {
+        known = QFontInfo(QFont(family)).family();
+        styles = QFontDatabase::styles(known);
+    }
     styles.removeDuplicates();
+    // The order of a font manager: lighter before bolder, upright before italic.
+    std::stable_sort(styles.begin(), styles.end(), [&known](const QString& a, const QString& b) {
+        const auto key = [&known](const QString& s) {
+            return std::pair(QFontDatabase::weight(known, s), QFontDatabase::italic(known, s));
+        };
+        return key(a) < key(b);
+    });
     return styles;
 }
 

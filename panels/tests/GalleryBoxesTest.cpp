@@ -557,7 +557,10 @@ TEST_F(Boxes, TextFamiliesFallBackToArial)
     auto* t = new FOLDlgText(m_host.get());
     // "Arial" is offered, standing for the font that fontconfig gives for it.
     ASSERT_GE(t->familyMenu()->findText("Arial"), 0);
-    EXPECT_FALSE(FOLFontStyles("Arial").isEmpty());
+    const QStringList styles = FOLFontStyles("Arial");
+    ASSERT_FALSE(styles.isEmpty());
+    EXPECT_EQ(styles.front(), "Regular");
+    EXPECT_EQ(styles.back(), "Bold Italic");
     text()->setFontName("No Such Family");
     t->setValue(text());
     EXPECT_EQ(t->familyMenu()->currentText(), "Arial");
@@ -703,6 +706,34 @@ TEST_F(Boxes, TextBlockTable)
     };
     for (const PanelCase& c : cases)
         run(c);
+}
+
+
+// Each box as the gallery palette's host shows it, written to grabs/ for looking at.
+TEST_F(Boxes, GrabbedBoxes)
+{
+    struct Box {
+        const char* name;
+        std::function<FOLEffectPanel*(QWidget*)> make;
+    };
+    const Box boxes[] = {
+        {"shapes-box", [](QWidget* h) { return new FOLShapesBoxController(h); }},
+        {"colour-balance-box", [](QWidget* h) { return new FOLColorBalanceBoxController(h); }},
+        {"text-box", [](QWidget* h) { return new FOLDlgText(h); }},
+        {"text-block-box", [](QWidget* h) { return new NVXMultiLineTextController(h); }},
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.name);
+        QWidget host;
+        host.setFixedWidth(300);
+        FOLEffectPanel* panel = b.make(&host);
+        panel->enableControls(true);
+        const QImage image = grab(&host, QString::fromLatin1(b.name));
+        ASSERT_FALSE(image.isNull());
+        // The palette's grey shows beside the controls.
+        const QPoint corner = panel->geometry().bottomRight() - QPoint(2, 2);
+        EXPECT_EQ(QColor(image.pixel(corner)), QColor(QColor::fromRgbF(0.74f, 0.74f, 0.74f).rgb()));
+    }
 }
 
 } // namespace
