@@ -3,6 +3,7 @@
 #include "FOLEffectsBoxController.h"
 #include "FOLMainWindows.h"
 #include "FOLProgram.h"
+#include "FOLToolbarController.h"
 
 #include <QApplication>
 
@@ -13,7 +14,10 @@ int main(int argc, char* argv[])
     FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
         return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
     });
-    // The palettes: the effects box.
-    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) { FOLEffectsBoxController::install(windows); });
+    // The palettes: the toolbar and the effects box.
+    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) {
+        FOLToolbarController::install(windows);
+        FOLEffectsBoxController::install(windows);
+    });
     return FOLRunFolianto(app, app.arguments());
 }

@@ -4,16 +4,20 @@
 #include "CPaintObj.h"
 #include "FOLApplicationFolder.h"
 #include "FOLDocument.h"
+#include "FOLMainWindows.h"
 #include "FOLPanelBase.h"
 #include "FOLStringTable.h"
 #include "FOLuBitmapButton.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 #include <QTextBrowser>
 
 namespace {
@@ -48,7 +52,7 @@ const ButtonRow kButtons[FOLToolbarController::ButtonCount] = {
     {"TbActual", "1:1", "IDS_TOOLBAR_1IS1", P, false, "onZoomActual:"},
     {"TbFit", "Fit", "IDS_TOOLBAR_FULLSCREEN", P, false, "onZoomFitToScreen:"},
     {"TbFull", "Full", "IDS_TOOLBAR_FULL_SCREEN", T, false, "onFullScreen:"},
-    {"TbDual", "Dual", "IDS_TOOLBAR_VIEWMODE", T, false, "onDualPageClk:"},
+    {"TbDual", "Dual", "IDS_TOOLBAR_VIEWMODE", T, false, ""},
     {"TbGallery", "Gallery", "IDS_TOOLBAR_BTN_SHOWHIDE_GALLERY", T, true, "onViewShowGallery:"},
     {"TbStory", "Pages", "IDS_TOOLBAR_BTN_SHOWHIDE_STORYBRD", T, true, "onViewShowStoryBoard:"},
     {"TbTemplates", "Layouts", "IDS_TOOLBAR_BTN_SHOWHIDE_TEMPL", T, true, "onViewShowTemplates:"},
@@ -117,6 +121,8 @@ FOLToolbarController::FOLToolbarController(QWidget* parent)
         connect(b, &QAbstractButton::clicked, this, [this, i, selector] {
             if (i == LockUnlock)
                 onLockBtnClk();
+            else if (i == DualPageMode)
+                onBtnViewModeClk();
             else if (m_sink && !selector.empty())
                 m_sink(selector);
         });
@@ -149,6 +155,60 @@ FOLToolbarController::FOLToolbarController(QWidget* parent)
 }
 
 FOLToolbarController::~FOLToolbarController() { FOLDocument::setUndoListener({}); }
+
+FOLToolbarController* FOLToolbarController::sharedToolbarController()
+{
+    static FOLToolbarController* toolbar = new FOLToolbarController;
+    return toolbar;
+}
+
+void FOLToolbarController::install(FOLMainWindows& windows)
+{
+    FOLToolbarController* toolbar = sharedToolbarController();
+    windows.setToolbar(toolbar);
+    windows.registerPanel(FOLPanel::Toolbar, toolbar);
+    FOLMenuBars* menus = &windows.menus();
+    toolbar->setCommandSink([menus](const std::string& selector) { menus->performCommand(selector); });
+    menus->registerCommand("onDualPageClk:", [toolbar](QAction*) { toolbar->onBtnViewModeClk(); });
+    // A command the application has not got (yet) leaves its button disabled.
+    toolbar->setCommandValidator(
+        [menus](const std::string& selector) { return menus->validateCommand(selector).enabled; });
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        toolbar->setGeometry(QRect(screen->availableGeometry().topLeft(), QSize(screen->availableGeometry().width(),
+                                                                                toolbar->sizeHint().height())));
+    toolbar->show();
+}
+
+void FOLToolbarController::setCommandValidator(CommandValidator validator)
+{
+    m_validator = std::move(validator);
+    QObject::disconnect(m_focus);
+    if (m_validator)
+        m_focus = connect(qApp, &QApplication::focusChanged, this, &FOLToolbarController::refreshFromCommands);
+    refreshFromCommands();
+}
+
+void FOLToolbarController::refreshFromCommands()
+{
+    if (!m_validator)
+        return;
+    for (int i = 0; i < ButtonCount; ++i)
+        if (*kButtons[i].selector && i != Cut && i != Copy && i != Paste)
+            m_buttons[i]->setEnabled(m_validator(kButtons[i].selector));
+}
+
+void FOLToolbarController::onBtnViewModeClk()
+{
+    if (m_buttons[ActualSize]->state() != 0)
+        m_buttons[ActualSize]->setState(0);
+    const FOLPanelPage page = FOLPanelPage::current();
+    if (!page.document || page.editMode() == 1 || page.editMode() == 2)
+        return;
+    if (viewmodeselected)
+        switchOfDualPageMode();
+    else
+        switchOnToDualPageMode();
+}
 
 void FOLToolbarController::setInitStateOfButtons()
 {

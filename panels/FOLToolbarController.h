@@ -9,6 +9,7 @@
 #include <utility>
 
 class CPaintObj;
+class FOLMainWindows;
 class FOLuBitmapButton;
 class QLabel;
 class QTextBrowser;
@@ -35,6 +36,12 @@ public:
     explicit FOLToolbarController(QWidget* parent = nullptr);
     ~FOLToolbarController() override;
 
+    // The program's one toolbar, registered with its windows: its buttons run the
+    // application's commands and the dual-page menu command comes here.
+    static FOLToolbarController* sharedToolbarController();
+    static void install(FOLMainWindows& windows);
+    void onBtnViewModeClk();
+
     FOLuBitmapButton* button(Button b) const { return m_buttons[b]; }
     FOLuBitmapButton* otlPendingButton() const { return m_pending; }
     QTextBrowser* otlWebView() const { return m_infobar; }
@@ -42,6 +49,12 @@ public:
     // Where the commands go: the application's command of the selector ("undoClicked:"…).
     using CommandSink = std::function<void(const std::string& selector)>;
     void setCommandSink(CommandSink sink) { m_sink = std::move(sink); }
+    // Whether the application's command of a selector can run now; the buttons follow it
+    // whenever the focus moves between windows (a page window opens, closes or comes
+    // forward).
+    using CommandValidator = std::function<bool(const std::string& selector)>;
+    void setCommandValidator(CommandValidator validator);
+    void refreshFromCommands();
 
     void setInitStateOfButtons();
     void enableControls(bool enable);
@@ -79,5 +92,7 @@ private:
     QTextBrowser* m_infobar = nullptr;
     QLabel* m_logo = nullptr;
     CommandSink m_sink;
+    CommandValidator m_validator;
+    QMetaObject::Connection m_focus;
     std::pair<int, int> m_lastPair{-1, -1};
 };

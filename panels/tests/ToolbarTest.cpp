@@ -105,6 +105,18 @@ TEST_F(Toolbar, LockGivesEachObjectAnEditAndUndoFollowsTheStacks)
     toolbar.switchOfDualPageMode();
     EXPECT_FALSE(toolbar.viewModeSelected());
 
+    // The buttons run the application's commands and are enabled as those are.
+    std::vector<std::string> ran;
+    toolbar.setCommandSink([&ran](const std::string& s) { ran.push_back(s); });
+    toolbar.setCommandValidator([](const std::string& s) { return s == "onFileSave:" || s == "undoClicked:"; });
+    EXPECT_TRUE(toolbar.button(FOLToolbarController::SaveAlbum)->isEnabled());
+    EXPECT_FALSE(toolbar.button(FOLToolbarController::Export)->isEnabled());
+    EXPECT_FALSE(toolbar.button(FOLToolbarController::EmailPages)->isEnabled());
+    click(toolbar.button(FOLToolbarController::SaveAlbum));
+    click(toolbar.button(FOLToolbarController::Export));
+    EXPECT_EQ(ran, std::vector<std::string>{"onFileSave:"});
+    toolbar.setCommandValidator({});
+
     const QImage image = grab(&toolbar, QStringLiteral("toolbar"));
     EXPECT_GT(image.width(), image.height() * 8);
 }
