@@ -50,11 +50,8 @@ void alert(QWidget* parent, const QString& message)
 } // namespace
 
 FOLColorBalanceBoxController::FOLColorBalanceBoxController(QWidget* host)
-    : FOLEffectPanel(host)
+    : FOLEffectPanel(host, InHost{})
 {
-    if (!host->layout())
-        new QVBoxLayout(host);
-    host->layout()->addWidget(this);
 
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;

@@ -87,6 +87,13 @@ void selectAll(const FOLPanelPage& page)
         o->Select(false);
 }
 
+// The colour buttons work on a selection of texts only.
+bool allTexts(const FOLPanelPage& page)
+{
+    const std::vector<CPaintObj*>& selection = page.selection();
+    return page.hasSelection() && std::all_of(selection.begin(), selection.end(), [](CPaintObj* o) { return isText(*o); });
+}
+
 QColor preferenceOr(const char* key, const QColor& fallback)
 {
     const QColor c = FOLPreferenceColor(key);
@@ -126,11 +133,8 @@ QStringList FOLFontStyles(const QString& family)
 }
 
 FOLDlgText::FOLDlgText(QWidget* host)
-    : FOLEffectPanel(host)
+    : FOLEffectPanel(host, InHost{})
 {
-    if (!host->layout())
-        new QVBoxLayout(host);
-    host->layout()->addWidget(this);
     auto* layout = new QVBoxLayout(this);
 
     auto* textRow = new QHBoxLayout;
@@ -655,11 +659,9 @@ void FOLDlgText::pressShadowButtons(int tag)
 void FOLDlgText::btnOutlineClrClk()
 {
     const FOLPanelPage page = FOLPanelPage::current();
-    if (!page.hasSelection())
+    if (!allTexts(page))
         return;
     const std::vector<CPaintObj*> selection = page.selection();
-    if (!std::all_of(selection.begin(), selection.end(), [](CPaintObj* o) { return isText(*o); }))
-        return;
     const std::optional<QColor> chosen =
         FOLChoosePlainColor("Outline Color", 3, selection.back()->getColorPropertyValue(PROP_OUTER_OUTLINE_COLOR));
     if (chosen) {
@@ -686,11 +688,9 @@ void FOLDlgText::btnOutlineClrClk()
 void FOLDlgText::btnShadowClrClk()
 {
     const FOLPanelPage page = FOLPanelPage::current();
-    if (!page.hasSelection())
+    if (!allTexts(page))
         return;
     const std::vector<CPaintObj*> selection = page.selection();
-    if (!std::all_of(selection.begin(), selection.end(), [](CPaintObj* o) { return isText(*o); }))
-        return;
     const std::optional<QColor> chosen =
         FOLChoosePlainColor("Shadow Color", 4, selection.back()->getColorPropertyValue(PROP_SHADOW_COLOR));
     if (chosen) {

@@ -15,6 +15,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QPixmap>
 
@@ -178,6 +179,14 @@ FOLEffectPanel::FOLEffectPanel(QWidget* parent)
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor::fromRgbF(0.74f, 0.74f, 0.74f));
     setPalette(grey);
+}
+
+FOLEffectPanel::FOLEffectPanel(QWidget* host, InHost)
+    : FOLEffectPanel(host)
+{
+    if (!host->layout())
+        new QVBoxLayout(host);
+    host->layout()->addWidget(this);
 }
 
 void FOLEffectPanel::enableControls(bool enable)

@@ -125,6 +125,10 @@ class FOLEffectPanel : public QWidget {
     Q_OBJECT
 public:
     explicit FOLEffectPanel(QWidget* parent = nullptr);
+    // A box of the gallery palette: the panel becomes a child of the host widget given
+    // to it and joins the host's layout (one is made when the host has none).
+    struct InHost {};
+    FOLEffectPanel(QWidget* host, InHost);
 
     // Enables or disables every slider, field and button of the panel.
     virtual void enableControls(bool enable);

@@ -57,11 +57,8 @@ const int kToolShapes[5] = {kShapeSelect, kShapeRect, kShapeRoundRect, kShapeEll
 } // namespace
 
 FOLShapesBoxController::FOLShapesBoxController(QWidget* host)
-    : FOLEffectPanel(host)
+    : FOLEffectPanel(host, InHost{})
 {
-    if (!host->layout())
-        new QVBoxLayout(host);
-    host->layout()->addWidget(this);
 
     auto* layout = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;

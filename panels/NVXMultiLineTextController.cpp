@@ -62,11 +62,8 @@ const AlignButton kAlign[3] = {{"BlockAlignLeft", "L", "IDS_TEXT_BTN_LEFTALIG"},
 } // namespace
 
 NVXMultiLineTextController::NVXMultiLineTextController(QWidget* host)
-    : FOLEffectPanel(host)
+    : FOLEffectPanel(host, InHost{})
 {
-    if (!host->layout())
-        new QVBoxLayout(host);
-    host->layout()->addWidget(this);
     auto* layout = new QVBoxLayout(this);
 
     m_otlMultiLineTextView = new QPlainTextEdit(this);
