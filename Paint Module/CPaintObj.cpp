@@ -676,6 +676,8 @@ void CPaintObj::retrieveData1(const CPaintObj& clone)
     if (&clone == this)
         return;
     m_bRotation = clone.m_bRotation;
+    // The lock command is undoable too.
+    m_bLock = clone.m_bLock;
     m_rcPosition = clone.m_rcPosition;
     m_rcBaseRect = clone.m_rcBaseRect;
     m_rcShapeRect = clone.m_rcShapeRect;

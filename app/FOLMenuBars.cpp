@@ -518,6 +518,25 @@ void FOLMenuBars::restoreIdle()
         a->setEnabled(m_commands.count(selector) > 0 && inInstalledBar(a));
 }
 
+FOLMenuAnswer FOLMenuBars::validateCommand(const std::string& selector) const
+{
+    auto found = m_commands.find(selector);
+    if (found == m_commands.end())
+        return FOLMenuAnswer{false, std::nullopt};
+    const FOLMenuState state = snapshot();
+    return found->second.validator ? found->second.validator(state) : FOLValidateMenuItem(selector, state);
+}
+
+bool FOLMenuBars::performCommand(const std::string& selector)
+{
+    if (!validateCommand(selector).enabled)
+        return false;
+    Handler handler = m_commands[selector].handler;
+    if (handler)
+        handler(actionForCommand(selector));
+    return true;
+}
+
 bool FOLMenuBars::perform(QAction* a)
 {
     const FOLMenuAnswer answer = validate(a);

@@ -72,6 +72,9 @@ public:
     void validateMenu(QMenu* menu);
     // Runs the command of an action as a click or a shortcut does: validated first.
     bool perform(QAction* action);
+    // The same for a command reached from elsewhere (the toolbar), whichever bar shows.
+    FOLMenuAnswer validateCommand(const std::string& selector) const;
+    bool performCommand(const std::string& selector);
 
 private:
     QMenu* build(const Node& node, std::vector<QAction*>& barActions);

@@ -1,11 +1,12 @@
-#include "FOLController.h"
 #include "FOLAlbumSetup.h"
+#include "FOLController.h"
 #include "FOLDrawWindowController.h"
 #include "FOLEffectsBoxController.h"
 #include "FOLGalleryController.h"
 #include "FOLMainWindows.h"
 #include "FOLOutputDialogs.h"
 #include "FOLProgram.h"
+#include "FOLToolbarController.h"
 
 #include <QApplication>
 
@@ -16,9 +17,10 @@ int main(int argc, char* argv[])
     FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
         return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
     });
-    // The palettes (the gallery panel with its big window, the effects box), the album setup
-    // (the new-album wizard, the storyboard) and the output dialogs.
+    // The palettes (the toolbar, the gallery panel with its big window, the effects box), the
+    // album setup (the new-album wizard, the storyboard) and the output dialogs.
     FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) {
+        FOLToolbarController::install(windows);
         FOLGalleryController::install(windows);
         FOLEffectsBoxController::install(windows);
         FOLInstallAlbumSetup(windows);

@@ -225,6 +225,10 @@ public:
     // The page behind an undo target, null for any other target (and for a page already
     // destroyed).
     static FOLDocument* fromUndoTarget(const void* target);
+    // Told after every change of a page's undo and redo stacks (the toolbar's undo and
+    // redo buttons follow it). One listener; none by default.
+    using UndoListener = std::function<void(FOLDocument& page)>;
+    static void setUndoListener(UndoListener listener);
     // The newest action leaves the history without being undone (and is destroyed); the
     // page's change state follows the history again.
     void removeLastAction();

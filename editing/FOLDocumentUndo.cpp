@@ -12,7 +12,15 @@ namespace {
 std::mutex livePagesLock;
 std::unordered_set<const void*> livePages;
 
+FOLDocument::UndoListener& undoListener()
+{
+    static FOLDocument::UndoListener listener;
+    return listener;
+}
+
 } // namespace
+
+void FOLDocument::setUndoListener(UndoListener listener) { undoListener() = std::move(listener); }
 
 UMNotifyFn gUMDefaultNotifier = UMCmdTargetNotifier;
 
@@ -25,6 +33,8 @@ void UMCmdTargetNotifier(void* target, UMNotificationData& data)
         page->updateChangeCount(FOLDocument::kChangeDone);
     else if (page->undoReachesSavedState())
         page->updateChangeCount(FOLDocument::kChangeCleared);
+    if (undoListener())
+        undoListener()(*page);
 }
 
 FOLDocument* FOLDocument::fromUndoTarget(const void* target)

@@ -3,6 +3,10 @@
 #include "CAppInfo.h"
 #include "CApplicationContext.h"
 #include "CCategoryInfo.h"
+#include "CFillPattern.h"
+#include "CPaintLine.h"
+#include "CPaintShape.h"
+#include "CPaintText.h"
 #include "CuFolderListBox.h"
 #include "FOLController.h"
 #include "FOLFormatters.h"
@@ -147,6 +151,63 @@ void FOLSetGradientFillMode(ClrPicker& r, int mode)
     default: r.m_linearFillMode = 0; break;
     }
     r.m_bToCenter = mode == 9006 ? 1 : 0;
+}
+
+void FOLFillRecordFromPattern(ClrPicker& r, const CFillPattern* pattern, const QColor& noEnd)
+{
+    const QColor red = QColor::fromRgbF(1, 0, 0, 1);
+    const auto orElse = [](const QColor& c, const QColor& fallback) { return c.isValid() ? c : fallback; };
+    if (auto* solid = dynamic_cast<const CSolidFillPattern*>(pattern)) {
+        r.m_StartColor = orElse(solid->m_clSolidColor, red);
+        r.m_BrushType = 1;
+    } else if (auto* gradient = dynamic_cast<const CGradientFillPattern*>(pattern)) {
+        r.m_StartColor = orElse(gradient->m_nscGradient1, red);
+        r.m_EndColor = orElse(gradient->m_nscGradient2, noEnd);
+        if (gradient->m_iFillMode >= 9001 && gradient->m_iFillMode <= 9006)
+            FOLSetGradientFillMode(r, gradient->m_iFillMode);
+    } else if (auto* texture = dynamic_cast<const CTextureFillPattern*>(pattern)) {
+        r.m_BrushType = 2;
+        r.m_fileName = QString::fromStdString(texture->m_strTextureFileName);
+    }
+}
+
+bool FOLApplyFillRecord(CPaintObj& o, const ClrPicker& r)
+{
+    const int type = FOLFillTypeOf(r);
+    if (type == FILL_TYPE_TEXTURE && r.m_fileName.isEmpty())
+        return false;
+    o.setPatternTypeForFill(type);
+    if (type == FILL_TYPE_SOLID) {
+        o.setPatternArgumentForFill(r.m_StartColor);
+    } else if (type == FILL_TYPE_TEXTURE) {
+        o.setPatternArgumentForFill(r.m_fileName.toStdString(), BRUSH_MODE_NORMAL, 0, 0);
+    } else {
+        const int mode = FOLGradientFillMode(r);
+        if (auto* shape = dynamic_cast<CPaintShape*>(&o))
+            shape->setPatternArgumentForFill(mode, r.m_StartColor, r.m_EndColor, BRUSH_MODE_NORMAL, 0, 0);
+        else if (auto* text = dynamic_cast<CPaintText*>(&o))
+            text->setPatternArgumentForFill(mode, r.m_StartColor, r.m_EndColor, BRUSH_MODE_NORMAL, 0, 0);
+        else if (auto* line = dynamic_cast<CPaintLine*>(&o))
+            line->setPatternArgumentForFill(mode, r.m_StartColor, r.m_EndColor, BRUSH_MODE_NORMAL, 0, 0);
+    }
+    o.notifyOutline();
+    return true;
+}
+
+const char* FOLFillTitleForBrush(int brushType)
+{
+    switch (brushType) {
+    case 1: return "Fill_BG1";
+    case 2: return "Fill_Texture1";
+    case 3:
+    case 4: return "Fill_Gradient1";
+    default: return nullptr;
+    }
+}
+
+const char* FOLFillTitleForFillType(int fillType)
+{
+    return FOLFillTitleForBrush(fillType == 0 ? 1 : fillType == 1 ? 3 : fillType == 2 ? 2 : 0);
 }
 
 int FOLFillTypeOf(const ClrPicker& r)

@@ -34,6 +34,19 @@ void FOLSetGradientFillMode(ClrPicker& record, int gradientFillMode);
 // The record's kind of fill: 0 solid, 1 gradient, 2 texture.
 int FOLFillTypeOf(const ClrPicker& record);
 
+class CFillPattern;
+class CPaintObj;
+// The record opened on an object's own fill: a solid colour (red when it has none), a
+// gradient of modes 9001 to 9006 with its colours (red and `noEnd` when missing; other
+// modes leave a solid record), or a texture with its file.
+void FOLFillRecordFromPattern(ClrPicker& record, const CFillPattern* pattern, const QColor& noEnd);
+// A shape, line or text takes the record's fill (brush mode 9022, no tile size). A
+// texture record without a picture changes nothing and answers false.
+bool FOLApplyFillRecord(CPaintObj& object, const ClrPicker& record);
+// The fill button's title for a record's brush type, or for an object's fill type.
+const char* FOLFillTitleForBrush(int brushType);
+const char* FOLFillTitleForFillType(int fillType);
+
 // Draws the solid colour or the gradient the dialog shows.
 class PreviewView : public QWidget {
     Q_OBJECT

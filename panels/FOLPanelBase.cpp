@@ -15,6 +15,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QPixmap>
 
@@ -51,6 +52,8 @@ int FOLCommitToSelection(const FOLCommitOptions& options, const std::function<vo
     const bool record = !options.normalEditModeOnly || page.editMode() == 0;
     int edits = 0;
     for (CPaintObj* object : selection) {
+        if (options.applies && !options.applies(*object))
+            continue;
         if (options.changedFlag == Flag::BeforeSnapshot)
             object->m_bValueChanged = true;
         const int at = GetObjectPosition(page.document->getObjects(), object);
@@ -73,7 +76,8 @@ int FOLCommitToSelection(const FOLCommitOptions& options, const std::function<vo
         if (options.select == FOLCommitOptions::Select::Each)
             object->Select(false);
     }
-    if (options.select == FOLCommitOptions::Select::Last && !selection.empty())
+    if (options.select == FOLCommitOptions::Select::Last && !selection.empty() &&
+        (!options.applies || options.applies(*selection.back())))
         selection.back()->Select(false);
     if (options.redrawViewAtEnd)
         page.view->onUpdate(0, nullptr);
@@ -175,6 +179,14 @@ FOLEffectPanel::FOLEffectPanel(QWidget* parent)
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor::fromRgbF(0.74f, 0.74f, 0.74f));
     setPalette(grey);
+}
+
+FOLEffectPanel::FOLEffectPanel(QWidget* host, InHost)
+    : FOLEffectPanel(host)
+{
+    if (!host->layout())
+        new QVBoxLayout(host);
+    host->layout()->addWidget(this);
 }
 
 void FOLEffectPanel::enableControls(bool enable)

@@ -49,6 +49,9 @@ struct FOLCommitOptions {
     // objects are still flagged and selected again.
     bool normalEditModeOnly = false;
     bool makeKey = true;  // the page window becomes key again afterwards
+    // The objects the command is for; the others are skipped altogether (no edit, not
+    // selected again). Every object when empty.
+    std::function<bool(const CPaintObj&)> applies;
 };
 
 // One undoable edit (33021) per selected object, in selection order: the edit is made the
@@ -122,6 +125,10 @@ class FOLEffectPanel : public QWidget {
     Q_OBJECT
 public:
     explicit FOLEffectPanel(QWidget* parent = nullptr);
+    // A box of the gallery palette: the panel becomes a child of the host widget given
+    // to it and joins the host's layout (one is made when the host has none).
+    struct InHost {};
+    FOLEffectPanel(QWidget* host, InHost);
 
     // Enables or disables every slider, field and button of the panel.
     virtual void enableControls(bool enable);

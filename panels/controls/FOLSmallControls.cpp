@@ -3,6 +3,7 @@
 #include "FOLApplicationFolder.h"
 
 #include <QColorDialog>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -180,6 +181,40 @@ FOL_Mac_SavePanel* FOL_Mac_SavePanel::sharedSavePanel()
     if (!sharedPanel())
         sharedPanel() = new FOL_Mac_SavePanel();
     return sharedPanel();
+}
+
+namespace {
+FOL_Mac_SavePanel::Answerer& saveAnswerer()
+{
+    static FOL_Mac_SavePanel::Answerer answerer;
+    return answerer;
+}
+} // namespace
+
+void FOL_Mac_SavePanel::setAnswerer(Answerer answerer) { saveAnswerer() = std::move(answerer); }
+
+int FOL_Mac_SavePanel::runModalForDirectory(const QString& folder, const QString& file, const QString& requiredType)
+{
+    m_filename.clear();
+    QString path;
+    if (saveAnswerer()) {
+        path = saveAnswerer()(folder, requiredType);
+    } else {
+        setDirectory(folder);
+        setNameFilters({QStringLiteral("*.") + requiredType});
+        setDefaultSuffix(requiredType);
+        selectFile(file);
+        if (exec() == QDialog::Accepted && !selectedFiles().isEmpty())
+            path = selectedFiles().constFirst();
+    }
+    if (path.isEmpty())
+        return 0;
+    const QFileInfo info(path);
+    if (info.suffix().compare(requiredType, Qt::CaseInsensitive) != 0)
+        path = info.path() + QLatin1Char('/') + (info.suffix().isEmpty() ? info.fileName() : info.completeBaseName()) +
+               QLatin1Char('.') + requiredType;
+    m_filename = path;
+    return 1;
 }
 
 namespace {

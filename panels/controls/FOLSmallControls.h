@@ -84,8 +84,19 @@ public:
     static FOL_Mac_SavePanel* sharedSavePanel();
     ~FOL_Mac_SavePanel() override;
 
+    // Runs modally in the folder with the required file type (extension without the dot),
+    // which wins over any extension typed. 1 for OK, 0 for Cancel; filename() then gives
+    // the path chosen.
+    int runModalForDirectory(const QString& folder, const QString& file, const QString& requiredType);
+    QString filename() const { return m_filename; }
+
+    // Instead of the dialog: answers the chosen path, or an empty text for Cancel.
+    using Answerer = std::function<QString(const QString& folder, const QString& requiredType)>;
+    static void setAnswerer(Answerer answerer);
+
 private:
     FOL_Mac_SavePanel();
+    QString m_filename;
 };
 
 // The one open panel the programs share, so its choices (files or folders) persist between

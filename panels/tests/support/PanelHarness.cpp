@@ -1,5 +1,6 @@
 #include "PanelHarness.h"
 
+#include "CFillPattern.h"
 #include "CPaintLine.h"
 #include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
@@ -46,8 +47,41 @@ const PaintPropertyId kValueIds[] = {
     PROP_SHADOW_DIRECTION,      PROP_INNER_OUTLINE_OPACITY, PROP_OUTER_OUTLINE_OPACITY, PROP_CENTER_OUTLINE_OPACITY,
     PROP_OUTER_OUTLINE_SIZE,    PROP_CENTER_OUTLINE_SIZE,   PROP_INNER_GLOW_SIZE,      PROP_INNER_GLOW_SPREAD,
     PROP_INNER_GLOW_OPACITY,    PROP_OUTER_GLOW_SIZE,       PROP_OUTER_GLOW_SPREAD,    PROP_OUTER_GLOW_OPACITY,
-    PROP_SKEW_DELTA_X,          PROP_SKEW_DELTA_Y,
+    PROP_SKEW_DELTA_X,          PROP_SKEW_DELTA_Y,          PROP_LINE_SIZE,            PROP_LINE_OPACITY,
 };
+
+std::string describeFill(const CFillPattern* pattern)
+{
+    std::ostringstream out;
+    if (!pattern)
+        return "no fill";
+    out << "fill " << pattern->fillType();
+    if (auto* solid = dynamic_cast<const CSolidFillPattern*>(pattern))
+        out << " " << solid->m_clSolidColor.name(QColor::HexArgb).toStdString();
+    if (auto* gradient = dynamic_cast<const CGradientFillPattern*>(pattern))
+        out << " " << gradient->m_nscGradient1.name(QColor::HexArgb).toStdString() << " "
+            << gradient->m_nscGradient2.name(QColor::HexArgb).toStdString() << " mode " << gradient->m_iFillMode;
+    if (auto* texture = dynamic_cast<const CTextureFillPattern*>(pattern))
+        out << " " << texture->m_strTextureFileName;
+    return out.str();
+}
+
+std::string describeFillAndText(const CPaintObj& o)
+{
+    std::ostringstream out;
+    if (auto* shape = dynamic_cast<const CPaintShape*>(&o))
+        out << describeFill(shape->getFillPattern());
+    if (auto* line = dynamic_cast<const CPaintLine*>(&o))
+        out << describeFill(line->getFillPattern());
+    if (auto* text = dynamic_cast<const CPaintText*>(&o))
+        out << describeFill(text->getFillPattern()) << "; text " << text->getTextString().value_or("(none)") << "; "
+            << text->getFontName() << " " << text->getFontStyle() << " " << text->getFontSize();
+    if (auto* block = dynamic_cast<const CPaintMultiLineText*>(&o))
+        out << "text " << block->getTextString() << "; " << block->getFontName() << " " << block->getFontStyle() << " "
+            << block->getFontSize() << " align " << block->m_iTextAllignMent << " "
+            << block->getTextColor().name(QColor::HexArgb).toStdString();
+    return out.str();
+}
 
 QImage picture(int w, int h, const QColor& fill)
 {
@@ -96,6 +130,7 @@ FOLObjectState FOLObjectState::of(const CPaintObj& o)
                {"glowRecord", bool(o.glowData())}, {"rotationRecord", bool(o.rotationData())}};
     for (const FOLRect& r : {o.getPosition(), o.getBaseRect()})
         s.geometry.insert(s.geometry.end(), {r.origin.x, r.origin.y, r.size.width, r.size.height});
+    s.fillAndText = describeFillAndText(o);
     return s;
 }
 
@@ -112,6 +147,8 @@ std::string FOLStateDifference(const FOLObjectState& a, const FOLObjectState& b)
             out << name << ": " << v << " -> " << b.flags.at(name) << "; ";
     if (a.geometry != b.geometry)
         out << "geometry differs; ";
+    if (a.fillAndText != b.fillAndText)
+        out << a.fillAndText << " -> " << b.fillAndText << "; ";
     return out.str();
 }
 
@@ -360,6 +397,9 @@ void PanelHarness::run(const PanelCase& c)
         if (selected) {
             for (const auto& [id, v] : c.values)
                 expected.values[id] = v;
+            if (c.objectValues.count(int(i)))
+                for (const auto& [id, v] : c.objectValues.at(int(i)))
+                    expected.values[id] = v;
             for (const auto& [id, colour] : c.colors)
                 EXPECT_EQ(QColor(after[i].colors.count(id) ? after[i].colors.at(id) : 0), colour)
                     << "object " << i << " colour " << id;
@@ -372,6 +412,8 @@ void PanelHarness::run(const PanelCase& c)
         if (!selected)
             EXPECT_TRUE(after[i] == before[i]) << "object " << i << ": " << FOLStateDifference(before[i], after[i]);
     }
+    if (c.check)
+        c.check();
     undoAndExpect(c.steps, before);
     view().select(nullptr, false);
     for (size_t i = 0; i < m_objects.size(); ++i)

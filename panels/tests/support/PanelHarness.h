@@ -42,6 +42,8 @@ struct FOLObjectState {
     std::map<int, QRgb> colors;
     std::map<std::string, bool> flags;
     std::vector<float> geometry;
+    // The fill, and the text with its font, size, alignment and colour, as text.
+    std::string fillAndText;
 
     static FOLObjectState of(const CPaintObj& object);
     bool operator==(const FOLObjectState& other) const = default;
@@ -63,6 +65,10 @@ struct PanelCase {
     std::map<int, QColor> colors;
     int steps = 0;
     std::map<std::string, bool> flags = {};
+    // Values of single objects (by fixture index) where kinds take different properties.
+    std::map<int, std::map<int, int>> objectValues = {};
+    // Further checks of the objects after the gesture (fills, texts), before undo.
+    std::function<void()> check = {};
 };
 
 class PanelHarness : public ::testing::Test {

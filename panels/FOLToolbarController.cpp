@@ -1,0 +1,360 @@
+#include "FOLToolbarController.h"
+
+#include "CAlbumManager.h"
+#include "CPaintObj.h"
+#include "FOLApplicationFolder.h"
+#include "FOLDocument.h"
+#include "FOLMainWindows.h"
+#include "FOLPanelBase.h"
+#include "FOLStringTable.h"
+#include "FOLuBitmapButton.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QTextBrowser>
+
+namespace {
+
+struct ButtonRow {
+    const char* strip;
+    const char* label;
+    const char* tooltipKey;
+    unsigned short type;
+    bool onAfterSetUp;
+    const char* selector;  // the application command the button runs
+};
+constexpr unsigned short P = FOLuBitmapButton::Push;
+constexpr unsigned short T = FOLuBitmapButton::Toggle;
+const ButtonRow kButtons[FOLToolbarController::ButtonCount] = {
+    {"TbNew", "New", "IDS_TOOLBAR_NEW", P, true, "newDocument:"},
+    {"TbOpen", "Open", "IDS_TOOLBAR_OPEN", P, true, "onOpenAlbumMenuClick:"},
+    {"TbSave", "Save", "IDS_TOOLBAR_SAVE", P, false, "onFileSave:"},
+    {"TbSaveAs", "Save As", "IDS_TOOLBAR_SAVEAS", P, false, "onFileSaveAs:"},
+    {"TbExport", "Export", "IDS_TOOLBAR_EXPORT", P, false, "onExportClick:"},
+    {"TbEmail", "E-mail", "IDS_TOOLBAR_EMAIL", P, false, "onEmailPagesClick:"},
+    {"TbPrint", "Print", "IDS_TOOLBAR_PRINT", P, false, "onPrintBtnClick:"},
+    {"TbSlides", "Slides", "IDS_TOOLBAR_SLIDESHOW", P, false, "onPrepareSlides:"},
+    {"TbPlay", "Play", "IDS_TOOLBAR_PLAY_SLIDESHOW", P, true, "onSSPlay:"},
+    {"TbCut", "Cut", "IDS_TOOLBAR_CUT", P, false, "cut:"},
+    {"TbCopy", "Copy", "IDS_TOOLBAR_COPY", P, false, "copy:"},
+    {"TbPaste", "Paste", "IDS_TOOLBAR_PASTE", P, false, "paste:"},
+    {"TbUndo", "Undo", "IDS_TOOLBAR_UNDO", P, false, "undoClicked:"},
+    {"TbRedo", "Redo", "IDS_TOOLBAR_REDO", P, false, "redoClicked:"},
+    {"TbZoomIn", "+", "IDS_TOOLBAR_ZOOM_IN", P, false, "onZoomIn:"},
+    {"TbZoomOut", "-", "IDS_TOOLBAR_ZOOM_OUT", P, false, "onZoomOut:"},
+    {"TbActual", "1:1", "IDS_TOOLBAR_1IS1", P, false, "onZoomActual:"},
+    {"TbFit", "Fit", "IDS_TOOLBAR_FULLSCREEN", P, false, "onZoomFitToScreen:"},
+    {"TbFull", "Full", "IDS_TOOLBAR_FULL_SCREEN", T, false, "onFullScreen:"},
+    {"TbDual", "Dual", "IDS_TOOLBAR_VIEWMODE", T, false, ""},
+    {"TbGallery", "Gallery", "IDS_TOOLBAR_BTN_SHOWHIDE_GALLERY", T, true, "onViewShowGallery:"},
+    {"TbStory", "Pages", "IDS_TOOLBAR_BTN_SHOWHIDE_STORYBRD", T, true, "onViewShowStoryBoard:"},
+    {"TbTemplates", "Layouts", "IDS_TOOLBAR_BTN_SHOWHIDE_TEMPL", T, true, "onViewShowTemplates:"},
+    {"TbLock", "Lock", "IDS_TOOLBAR_LOCK", T, false, ""},
+    {"TbViewer", "Viewer", "IDS_TOOLBAR_VIEWER", P, true, "launchNVXViewer:"},
+    {"TbHelp", "Help", "IDS_TOOLBAR_BTN_HELP", P, true, "onShowHelp:"},
+    {"TbClose", "Close", "IDS_TOOLBAR_CLOSE_ALBUM", P, false, "closeAlbum:"},
+};
+
+FOLToolbarController::LinkOpener& linkOpener()
+{
+    static FOLToolbarController::LinkOpener opener;
+    return opener;
+}
+
+QString applicationFile(const char* key)
+{
+    const QString name = QString::fromStdString(FOLLocalizedString(key));
+    return QString::fromStdString((FOLApplicationFolder() / name.toStdString()).string());
+}
+
+} // namespace
+
+std::pair<int, int> FOLDualPagePair(bool firstPageOnRight, int a, int n)
+{
+    // The page whose index has the right's parity sits on the right of its spread.
+    const bool onRight = firstPageOnRight ? a % 2 == 0 : a % 2 == 1;
+    if (firstPageOnRight && a == 0)
+        return {-1, 0};
+    if (onRight)
+        return {a - 1, a};
+    return {a, a == n - 1 ? -1 : a + 1};
+}
+
+bool FOLInfobarLinkAllowed(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+void FOLToolbarController::setLinkOpener(LinkOpener opener) { linkOpener() = std::move(opener); }
+
+FOLToolbarController::FOLToolbarController(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("FOLToolbar"));
+    setAutoFillBackground(true);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor::fromRgbF(0.74f, 0.74f, 0.74f));
+    setPalette(grey);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(2);
+    m_logo = new QLabel(this);
+    m_logo->setPixmap(QPixmap(applicationFile("LOGO_FILE_PATH")).scaledToHeight(40, Qt::SmoothTransformation));
+    row->addWidget(m_logo);
+    for (int i = 0; i < ButtonCount; ++i) {
+        const ButtonRow& r = kButtons[i];
+        FOLuBitmapButton::registerTextStrip(QString::fromLatin1(r.strip), QString::fromLatin1(r.label), 26);
+        auto* b = new FOLuBitmapButton(QString::fromLatin1(r.strip), this);
+        b->setButtonType(r.type);
+        b->setMinimumSize(b->sizeHint());
+        b->setToolTip(FOLPanelText(r.tooltipKey));
+        const std::string selector = r.selector;
+        connect(b, &QAbstractButton::clicked, this, [this, i, selector] {
+            if (i == LockUnlock)
+                onLockBtnClk();
+            else if (i == DualPageMode)
+                onBtnViewModeClk();
+            else if (m_sink && !selector.empty())
+                m_sink(selector);
+        });
+        row->addWidget(b);
+        m_buttons[i] = b;
+    }
+    m_infobar = new QTextBrowser(this);
+    // Links open in the user's browser, never in the bar.
+    m_infobar->setOpenLinks(false);
+    m_infobar->setOpenExternalLinks(false);
+    m_infobar->setFixedSize(260, 44);
+    m_infobar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_infobar, &QTextBrowser::anchorClicked, this, &FOLToolbarController::openInfobarLink);
+    row->addWidget(m_infobar);
+    FOLuBitmapButton::registerTextStrip(QStringLiteral("TbPending"), QStringLiteral("Orders"), 26);
+    m_pending = new FOLuBitmapButton(QStringLiteral("TbPending"), this);
+    m_pending->setMinimumSize(m_pending->sizeHint());
+    connect(m_pending, &QAbstractButton::clicked, this, &FOLToolbarController::onClickPendingOrder);
+    row->addWidget(m_pending);
+    row->addStretch();
+
+    showInfobar();
+    setInitStateOfButtons();
+    m_buttons[CloseAlbum]->setEnabled(false);
+    // Undo and redo follow the undo stacks as they change.
+    FOLDocument::setUndoListener([this](FOLDocument&) {
+        onUpdateEditUndo();
+        onUpdateEditRedo();
+    });
+}
+
+FOLToolbarController::~FOLToolbarController() { FOLDocument::setUndoListener({}); }
+
+FOLToolbarController* FOLToolbarController::sharedToolbarController()
+{
+    static FOLToolbarController* toolbar = new FOLToolbarController;
+    return toolbar;
+}
+
+void FOLToolbarController::install(FOLMainWindows& windows)
+{
+    FOLToolbarController* toolbar = sharedToolbarController();
+    windows.setToolbar(toolbar);
+    windows.registerPanel(FOLPanel::Toolbar, toolbar);
+    FOLMenuBars* menus = &windows.menus();
+    toolbar->setCommandSink([menus](const std::string& selector) { menus->performCommand(selector); });
+    menus->registerCommand("onDualPageClk:", [toolbar](QAction*) { toolbar->onBtnViewModeClk(); });
+    // A command the application has not got (yet) leaves its button disabled.
+    toolbar->setCommandValidator(
+        [menus](const std::string& selector) { return menus->validateCommand(selector).enabled; });
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        toolbar->setGeometry(QRect(screen->availableGeometry().topLeft(), QSize(screen->availableGeometry().width(),
+                                                                                toolbar->sizeHint().height())));
+    toolbar->show();
+}
+
+void FOLToolbarController::setCommandValidator(CommandValidator validator)
+{
+    m_validator = std::move(validator);
+    QObject::disconnect(m_focus);
+    if (m_validator)
+        m_focus = connect(qApp, &QApplication::focusChanged, this, &FOLToolbarController::refreshFromCommands);
+    refreshFromCommands();
+}
+
+void FOLToolbarController::refreshFromCommands()
+{
+    if (!m_validator)
+        return;
+    for (int i = 0; i < ButtonCount; ++i)
+        if (*kButtons[i].selector && i != Cut && i != Copy && i != Paste)
+            m_buttons[i]->setEnabled(m_validator(kButtons[i].selector));
+}
+
+void FOLToolbarController::onBtnViewModeClk()
+{
+    if (m_buttons[ActualSize]->state() != 0)
+        m_buttons[ActualSize]->setState(0);
+    const FOLPanelPage page = FOLPanelPage::current();
+    if (!page.document || page.editMode() == 1 || page.editMode() == 2)
+        return;
+    if (viewmodeselected)
+        switchOfDualPageMode();
+    else
+        switchOnToDualPageMode();
+}
+
+void FOLToolbarController::setInitStateOfButtons()
+{
+    for (int i = 0; i < ButtonCount; ++i)
+        if (i != CloseAlbum && i != LaunchViewer && i != Help)
+            m_buttons[i]->setEnabled(kButtons[i].onAfterSetUp);
+    verifyPendingOrder();
+}
+
+void FOLToolbarController::enableControls(bool e)
+{
+    for (Button b : {NewAlbum, OpenAlbum, SaveAlbum, ActualSize, LockUnlock, Print, Export, EmailPages,
+                     GenerateSlideShow, PlaySlideShow, ZoomOut, ZoomIn, Help, Undo, Redo, FullScreen, FitToScreen,
+                     SaveAlbumAs, CloseAlbum, LaunchViewer, ShowHideGallery, ShowHideStoryBoard, ShowHideTemplateBox})
+        m_buttons[b]->setEnabled(e);
+    for (Button b : {Cut, Copy, Paste})
+        m_buttons[b]->setEnabled(false);
+    if (e) {
+        onUpdateEditUndo();
+        onUpdateEditRedo();
+    }
+}
+
+void FOLToolbarController::onUpdateEditUndo()
+{
+    const FOLPanelPage page = FOLPanelPage::current();
+    if (page.view && page.view->getActionTarget())
+        m_buttons[Undo]->setEnabled(page.view->canUndoStep());
+}
+
+void FOLToolbarController::onUpdateEditRedo()
+{
+    const FOLPanelPage page = FOLPanelPage::current();
+    if (page.view && page.view->getActionTarget())
+        m_buttons[Redo]->setEnabled(page.view->canRedoStep());
+}
+
+void FOLToolbarController::setValue(CPaintObj* object)
+{
+    const FOLPanelPage page = FOLPanelPage::current();
+    if (!object || !page.document || page.editMode() == 1)
+        return;
+    m_buttons[LockUnlock]->setEnabled(true);
+    m_buttons[LockUnlock]->setState(object->m_bLock ? 1 : 0);
+    if (page.hasSelection()) {
+        m_buttons[Copy]->setEnabled(true);
+        m_buttons[Cut]->setEnabled(true);
+    }
+}
+
+void FOLToolbarController::deselect()
+{
+    m_buttons[Copy]->setEnabled(false);
+    m_buttons[Cut]->setEnabled(false);
+}
+
+void FOLToolbarController::onLockBtnClk()
+{
+    const FOLPanelPage page = FOLPanelPage::current();
+    if (!page.document || page.editMode() != 0 || !page.hasSelection())
+        return;
+    const bool lock = m_buttons[LockUnlock]->state() != 0;
+    FOLCommitOptions options;
+    options.changedFlag = FOLCommitOptions::Flag::None;
+    options.redraw = FOLCommitOptions::Redraw::None;
+    options.select = FOLCommitOptions::Select::None;
+    FOLCommitToSelection(options, [lock](CPaintObj& o) { o.m_bLock = lock; });
+}
+
+// --- views ----------------------------------------------------------------------------------------------------
+
+FOLuBitmapButton* FOLToolbarController::roleButton(FOLToolbarButton b) const
+{
+    switch (b) {
+    case FOLToolbarButton::ShowHideGallery: return m_buttons[ShowHideGallery];
+    case FOLToolbarButton::ShowHideStoryBoard: return m_buttons[ShowHideStoryBoard];
+    case FOLToolbarButton::ShowHideTemplateBox: return m_buttons[ShowHideTemplateBox];
+    case FOLToolbarButton::ActualSize: return m_buttons[ActualSize];
+    case FOLToolbarButton::FullScreen: return m_buttons[FullScreen];
+    }
+    return nullptr;
+}
+
+bool FOLToolbarController::buttonState(FOLToolbarButton b) const
+{
+    const FOLuBitmapButton* button = roleButton(b);
+    return button && button->state() != 0;
+}
+
+void FOLToolbarController::setButtonState(FOLToolbarButton b, bool on)
+{
+    if (FOLuBitmapButton* button = roleButton(b))
+        button->setState(on ? 1 : 0);
+}
+
+void FOLToolbarController::switchOnToDualPageMode()
+{
+    viewmodeselected = true;
+    m_buttons[DualPageMode]->setState(1);
+    const FOLPanelPage page = FOLPanelPage::current();
+    CAlbumManager* album = page.document ? page.document->getAlbum() : nullptr;
+    if (!album)
+        return;
+    m_lastPair = FOLDualPagePair(album->isFirstPagePosInRight(), album->getIndex(page.document),
+                                 album->getNoOfAlbumPages());
+}
+
+void FOLToolbarController::switchOfDualPageMode()
+{
+    viewmodeselected = false;
+    m_buttons[DualPageMode]->setState(0);
+}
+
+// --- information bar and pending orders --------------------------------------------------------------------------
+
+void FOLToolbarController::showInfobar()
+{
+    const QString file = applicationFile("ADDBAR_FILE_PATH");
+    if (QFileInfo(file).isFile())
+        m_infobar->setSource(QUrl::fromLocalFile(file));
+    else
+        m_infobar->clear();
+}
+
+void FOLToolbarController::openInfobarLink(const QUrl& url)
+{
+    // The link the user clicked; anything but a web address stays unopened.
+    if (!FOLInfobarLinkAllowed(url))
+        return;
+    if (linkOpener())
+        linkOpener()(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+void FOLToolbarController::verifyPendingOrder()
+{
+    m_pending->setEnabled(QFileInfo(QString::fromStdString((FOLApplicationFolder() / "PendingOrder.xml").string())).isFile());
+}
+
+void FOLToolbarController::onClickPendingOrder()
+{
+    verifyPendingOrder();
+    if (!m_pending->isEnabled())
+        return;
+    bIsPendingOrderClicked = true;
+    if (m_sink)
+        m_sink("onPendingOrders:");
+}

@@ -1,0 +1,98 @@
+#pragma once
+#include "FOLWindowRoles.h"
+
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <utility>
+
+class CPaintObj;
+class FOLMainWindows;
+class FOLuBitmapButton;
+class QLabel;
+class QTextBrowser;
+
+// The facing pair of the dual-page view for album index a of n pages (-1: no page).
+std::pair<int, int> FOLDualPagePair(bool firstPageOnRight, int a, int n);
+// The information bar opens web links only: http and https.
+bool FOLInfobarLinkAllowed(const QUrl& url);
+
+// The floating toolbar across the top of the screen: album, output, clipboard, undo, zoom,
+// view and lock commands as bitmap buttons, the lab's logo, the information bar and the
+// pending-order button.
+class FOLToolbarController : public QWidget, public FOLToolbarRole {
+    Q_OBJECT
+public:
+    // The buttons, in the order of the strip.
+    enum Button {
+        NewAlbum, OpenAlbum, SaveAlbum, SaveAlbumAs, Export, EmailPages, Print, GenerateSlideShow, PlaySlideShow,
+        Cut, Copy, Paste, Undo, Redo, ZoomIn, ZoomOut, ActualSize, FitToScreen, FullScreen, DualPageMode,
+        ShowHideGallery, ShowHideStoryBoard, ShowHideTemplateBox, LockUnlock, LaunchViewer, Help, CloseAlbum,
+        ButtonCount
+    };
+
+    explicit FOLToolbarController(QWidget* parent = nullptr);
+    ~FOLToolbarController() override;
+
+    // The program's one toolbar, registered with its windows: its buttons run the
+    // application's commands and the dual-page menu command comes here.
+    static FOLToolbarController* sharedToolbarController();
+    static void install(FOLMainWindows& windows);
+    void onBtnViewModeClk();
+
+    FOLuBitmapButton* button(Button b) const { return m_buttons[b]; }
+    FOLuBitmapButton* otlPendingButton() const { return m_pending; }
+    QTextBrowser* otlWebView() const { return m_infobar; }
+
+    // Where the commands go: the application's command of the selector ("undoClicked:"…).
+    using CommandSink = std::function<void(const std::string& selector)>;
+    void setCommandSink(CommandSink sink) { m_sink = std::move(sink); }
+    // Whether the application's command of a selector can run now; the buttons follow it
+    // whenever the focus moves between windows (a page window opens, closes or comes
+    // forward).
+    using CommandValidator = std::function<bool(const std::string& selector)>;
+    void setCommandValidator(CommandValidator validator);
+    void refreshFromCommands();
+
+    void setInitStateOfButtons();
+    void enableControls(bool enable);
+    void onUpdateEditUndo();
+    void onUpdateEditRedo();
+    // Selection reports.
+    void setValue(CPaintObj* object);
+    void deselect();
+    void onLockBtnClk();
+
+    // The information bar and the pending orders.
+    void showInfobar();
+    void openInfobarLink(const QUrl& url);
+    using LinkOpener = std::function<void(const QUrl&)>;
+    static void setLinkOpener(LinkOpener opener);
+    void verifyPendingOrder();
+    void onClickPendingOrder();
+
+    // FOLToolbarRole
+    bool viewModeSelected() const override { return viewmodeselected; }
+    bool buttonState(FOLToolbarButton button) const override;
+    void setButtonState(FOLToolbarButton button, bool on) override;
+    void switchOnToDualPageMode() override;
+    void switchOfDualPageMode();
+    std::pair<int, int> lastPair() const { return m_lastPair; }
+
+    bool viewmodeselected = false;
+    bool bIsPendingOrderClicked = false;
+
+private:
+    FOLuBitmapButton* roleButton(FOLToolbarButton b) const;
+
+    FOLuBitmapButton* m_buttons[ButtonCount] = {};
+    FOLuBitmapButton* m_pending = nullptr;
+    QTextBrowser* m_infobar = nullptr;
+    QLabel* m_logo = nullptr;
+    CommandSink m_sink;
+    CommandValidator m_validator;
+    QMetaObject::Connection m_focus;
+    std::pair<int, int> m_lastPair{-1, -1};
+};
