@@ -1,3 +1,4 @@
+#include "CDlgSlideShow.h"
 #include "FOLController.h"
 #include "FOLDrawWindowController.h"
 #include "FOLEffectsBoxController.h"
@@ -13,7 +14,10 @@ int main(int argc, char* argv[])
     FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
         return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
     });
-    // The palettes: the effects box.
-    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) { FOLEffectsBoxController::install(windows); });
+    // The palettes (the effects box) and the slideshow generator.
+    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) {
+        FOLEffectsBoxController::install(windows);
+        CDlgSlideShow::install(windows);
+    });
     return FOLRunFolianto(app, app.arguments());
 }

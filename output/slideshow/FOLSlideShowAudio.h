@@ -9,6 +9,9 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
+// The General MIDI sound font that "mid" files are played with (Debian's timgm6mb-soundfont).
+inline constexpr const char* kSlideShowSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
 // Decoded sound from an audio file: any format libavformat reads, or a standard MIDI file
 // rendered through a sound font.
 class FOLSlideShowAudioSource {
