@@ -5,7 +5,15 @@
 #include "CCategoryInfo.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
+#include "CCanvasData.h"
+#include "CExportManager.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLPagePreviewTrailer.h"
+#include "FOLPageModel.h"
+#include "FOLQImageBridge.h"
 #include "FOLSlideShowAudio.h"
+#include "FOLSlideShowBundle.h"
+#include "FOLXmlUnarchiver.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
 #include "FOLStringTable.h"
@@ -24,10 +32,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace fs = std::filesystem;
@@ -180,7 +190,6 @@ void CDlgSlideShow::buildWindow()
     modes->addButton(ssModeMov);
     modes->addButton(ssModeApp);
     ssModeMov->setChecked(true);
-    ssModeApp->hide();  // player bundles are made once the player ships with the program
     box->addWidget(ssModeMov, kOptionCount + 2, 0);
     box->addWidget(ssModeApp, kOptionCount + 2, 1);
     grid->addWidget(settings, 3, 0, 1, 4);
@@ -258,8 +267,11 @@ void CDlgSlideShow::setInitialValues()
         m_references->setText(record.szName);
     } else {
         m_szExePath = prefs.getPrefrenceInfo(QStringLiteral("ExePathForSlideShow")).toString();
-        if (m_szExePath.isEmpty())
-            m_szExePath = QString::fromStdString((m_controller.getApplicationPath() / "Lanternia.app").string());
+        if (m_szExePath.isEmpty()) {
+            // The user's videos folder; never the player's own folder, which bundles copy.
+            m_szExePath = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+            QDir().mkpath(m_szExePath);
+        }
         m_saveIn->setText(m_szExePath);
     }
     for (int i = 0; i < kOptionCount; ++i) {
@@ -510,7 +522,7 @@ void CDlgSlideShow::onUpdateExport(int a, int b)
     if (getssMovieState())
         createSlideShowMovie();
     else
-        finalProcess();  // the player bundle is not made by this dialog yet
+        createSlideShowBundle();
 }
 
 void CDlgSlideShow::createSlideShowMovie()
@@ -532,20 +544,112 @@ void CDlgSlideShow::createSlideShowMovie()
     job.info.NoOfUnqPhotos = album.getNoOfUniquePhotosUsedInAlbum();
     nTotalPages = int(job.frames.size());
 
+    startBuild([job = std::move(job)] { return FOLWriteSlideShowMovie(job); });
+}
+
+void CDlgSlideShow::startBuild(std::function<FOLSlideShowMovieResult()> build)
+{
     m_building = true;
     m_prsMainBarText->setText(tr_("IDS_SLIDESHOW_MAKING_MOVIE"));
-    m_prsMainBar->setRange(0, 0);  // busy while the movie is encoded
+    m_prsMainBar->setRange(0, 0);  // busy while the slideshow is written
     m_GenSS->setEnabled(false);
     QPointer<CDlgSlideShow> self(this);
     joinBuilder();
-    m_builder = std::thread([self, job = std::move(job)] {
-        const FOLSlideShowMovieResult result = FOLWriteSlideShowMovie(job);
+    m_builder = std::thread([self, build = std::move(build)] {
+        const FOLSlideShowMovieResult result = build();
         QMetaObject::invokeMethod(
             qApp, [self, result] {
                 if (self)
                     self->movieDone(result);
             },
             Qt::QueuedConnection);
+    });
+}
+
+std::vector<uint8_t> CDlgSlideShow::getPageThumbnailImage(int firstPage) const
+{
+    std::unique_ptr<FOLMacCMBitmap> thumbnail;
+    FOLSize canvasSize{};
+    if (!m_szFirstpagePath.isEmpty()) {
+        // The cover stretched over a magenta square; magenta alone when it cannot be read.
+        QImage square(100, 100, QImage::Format_RGB888);
+        square.fill(Qt::magenta);
+        const QImage cover(m_szFirstpagePath);
+        if (!cover.isNull()) {
+            QPainter painter(&square);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(square.rect(), cover);
+        }
+        thumbnail = FOLBitmapFromImage(square, true);
+    }
+    CAlbumManager& album = *m_controller.albumData();
+    // The page as it is now: the open page, or its file.
+    FOLPageModel fromFile;
+    const FOLPageModel* page = dynamic_cast<const FOLDocument*>(album.getDocPtr(firstPage));
+    if (!page) {
+        fromFile.setCanvasData(std::make_unique<CCanvasData>());
+        std::string error;
+        if (FOLUnarchiver().unarchivePage(album.getAbsolutePathOfPage(firstPage).toStdString().c_str(), &fromFile,
+                                          &error))
+            page = &fromFile;
+    }
+    const FOLPageModel* current = m_controller.getActiveDoc();
+    const FOLPageModel* sized = current ? current : page;
+    if (sized && sized->getCanvasData())
+        sized->getCanvasData()->getCanvasSize(canvasSize, current ? album.getIndex(m_controller.getActiveDoc()) : firstPage);
+    if (!thumbnail && page && page->getCanvasData()) {
+        CExportManager compositor;
+        thumbnail = compositor.createThumbnailImage({100, 100}, CExportManager::pageObjectsOf(*page),
+                                                    *page->getCanvasData(), true, false);
+    }
+    if (!thumbnail)
+        return {};
+    return FOLPagePreviewTrailerBlock(*thumbnail, canvasSize, int(thumbnail->dpiX()), 0);
+}
+
+void CDlgSlideShow::createSlideShowBundle()
+{
+    CAlbumManager& album = *m_controller.albumData();
+    // What the bundle holds is taken here, on the main thread; the worker only writes.
+    FOLSlideShowBundleJob job;
+    job.player = m_controller.getApplicationPath() / "Lanternia.app";
+    job.bundle = getSSPath().toStdString();
+    job.info.Name = album.getProjectName().toStdString();
+    job.info.Size = album.getDescription().toStdString();
+    job.info.NoOfPhotos = album.getNoOfPhotosUsedInAlbum();
+    job.info.NoOfUnqPhotos = album.getNoOfUniquePhotosUsedInAlbum();
+    if (!m_szAudioPath.isEmpty())
+        job.audio = m_szAudioPath.toStdString();
+    if (!m_szFirstpagePath.isEmpty())
+        job.cover = m_szFirstpagePath.toStdString();
+    if (!m_szLastPagePath.isEmpty())
+        job.lastPage = m_szLastPagePath.toStdString();
+    job.clientURL = szClientURL.isNull() ? m_ClientURL->text().toStdString() : szClientURL.toStdString();
+    job.selection = m_selection;
+    const fs::path frames = fs::path(m_szFilePath.toStdString()) / "SlideShow_Temp";
+    int first = -1;
+    for (size_t i = 0; i < m_selection.size(); ++i) {
+        if (!m_selection[i])
+            continue;
+        if (first < 0)
+            first = int(i);
+        job.pages.push_back({int(i) + 1, frames / (CAlbumManager::getPageName(int(i)).toStdString() + ".jpg")});
+    }
+    job.info.NoOfPages = int32_t(job.pages.size());
+    nTotalPages = int(job.pages.size());
+    job.thumbnail = getPageThumbnailImage(std::max(first, 0));
+    startBuild([job = std::move(job)] {
+        FOLSlideShowMovieResult result;
+        for (const FOLSlideShowBundlePage& page : job.pages) {
+            std::error_code ec;
+            if (!fs::is_regular_file(page.frame, ec))
+                result.missingFrames.push_back(page.frame);
+        }
+        const FOLSlideShowBundleResult made = FOLWriteSlideShowBundle(job);
+        result.ok = made.ok;
+        result.error = made.error;
+        result.frameCount = int(job.pages.size() - result.missingFrames.size());
+        return result;
     });
 }
 

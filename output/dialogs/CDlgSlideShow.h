@@ -118,6 +118,11 @@ private:
     void setOption(Option option, const QString& path);
     QString defaultFolder(Option option) const;
     void createSlideShowMovie();
+    void createSlideShowBundle();
+    // "SS_Thumb.vls": the cover, else the first selected page, 100 x 100 in the layout of
+    // the page preview trailer; empty when there is no thumbnail.
+    std::vector<uint8_t> getPageThumbnailImage(int firstPage) const;
+    void startBuild(std::function<FOLSlideShowMovieResult()> build);
     void movieDone(const FOLSlideShowMovieResult& result);
     void joinBuilder();
     bool mayClose();

@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -46,6 +47,8 @@ protected:
 
     void SetUp() override
     {
+        // The user's folders (videos) are the test's own.
+        qputenv("HOME", m_dir.path().toUtf8());
         m_app = fs::path(m_dir.path().toStdString()) / "Folianto";
         m_controller = AppTestSupport::startedController(m_app);
         ASSERT_TRUE(m_controller);
@@ -236,12 +239,13 @@ TEST_F(SlideShowDialogTest, FailuresAreReportedAndTheDialogIsIdleAgain)
 TEST_F(SlideShowDialogTest, StartingChecksTheRequest)
 {
     CAppInfo& prefs = m_controller->appInfo();
-    // Nothing stored: the player's folder is the save folder; a stored option file that
-    // is gone starts off, its key holding the option's default folder.
+    // Nothing stored: the user's videos folder is the save folder; a stored option file
+    // that is gone starts off, its key holding the option's default folder.
     prefs.setPrefrenceInfo("AudioPathForSlideShow", m_dir.path() + "/gone.mp3");
     {
         CDlgSlideShow d(*m_controller);
-        EXPECT_EQ(d.m_szExePath, QString::fromStdString((m_app / "Lanternia.app").string()));
+        EXPECT_EQ(d.m_szExePath, QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+        EXPECT_TRUE(QFileInfo(d.m_szExePath).isDir());
         EXPECT_FALSE(d.findChild<QCheckBox*>("m_chkAudio")->isChecked());
         EXPECT_EQ(prefs.getPrefrenceInfo("AudioPathForSlideShow").toString(),
                   QString::fromStdString(m_app.string()) + "/Audio");
