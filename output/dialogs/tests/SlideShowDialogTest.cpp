@@ -13,6 +13,8 @@
 #include "FOLDocumentController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMovieMetadata.h"
+#include "CSlideShowPlayer.h"
+#include "FOLSlideShowBundle.h"
 #include "FOLThumbListCtrl.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -281,4 +284,33 @@ TEST_F(SlideShowDialogTest, StartingChecksTheRequest)
     EXPECT_EQ(m_alerts, QStringList({text("IDS_MSG_1083", "Keep.mov", m_out)}));
     EXPECT_FALSE(keep->isRunning());
     EXPECT_EQ(QFileInfo(m_out + "/Keep.mov").size(), 0);
+}
+
+TEST_F(SlideShowDialogTest, PagesBecomeAPlayerBundleThatPlays)
+{
+    auto d = dialog({0, 2});
+    d->findChild<QLineEdit*>("m_references")->setText("Trip");
+    d->findChild<QRadioButton*>("ssModeApp")->setChecked(true);
+    ASSERT_TRUE(generate(*d)) << d->lastResult().error << " | " << m_alerts.join('|').toStdString();
+    const fs::path bundle = (m_out + "/Trip.app").toStdString();
+    EXPECT_TRUE(fs::is_regular_file(bundle / "Contents" / "Lanternia"));
+    EXPECT_EQ(fs::status(bundle / "Contents" / "Lanternia").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+    EXPECT_EQ(fs::file_size(bundle / "Contents" / "Resources" / kSlideShowThumbFile), 30099u);
+    EXPECT_EQ(m_opened, QStringList({m_out + "/Trip.app"}));
+    expectIdle(*d);
+
+    std::string error;
+    const auto resource = FOLReadSlideShowResource(bundle / "Contents" / "Resources" / kSlideShowResourceFile, error);
+    ASSERT_TRUE(resource) << error;
+    EXPECT_EQ(resource->info.Name, m_controller->albumData()->getProjectName().toStdString());
+    EXPECT_EQ(resource->selection, (std::vector<int>{1, 0, 1}));
+    ASSERT_EQ(resource->pages.size(), 2u);
+    EXPECT_EQ(resource->pages[1].number, 3);
+
+    // The bundle's player shows the first page as the renderer drew it.
+    CSlideShowPlayer player(*resource);
+    ASSERT_EQ(player.slides().size(), 2u);
+    EXPECT_EQ(player.slides()[0].image.size(), QSize(1024, 768));
+    player.resize(800, 660);
+    EXPECT_TRUE(player.grab().save("LanterniaDemoFirstSlide.png"));
 }
