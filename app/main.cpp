@@ -1,4 +1,5 @@
 #include "CDlgSlideShow.h"
+#include "CDlgSlideShowPlay.h"
 #include "FOLController.h"
 #include "FOLDrawWindowController.h"
 #include "FOLEffectsBoxController.h"
@@ -14,10 +15,11 @@ int main(int argc, char* argv[])
     FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
         return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
     });
-    // The palettes (the effects box) and the slideshow generator.
+    // The palettes (the effects box) and the slideshow generator and library.
     FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) {
         FOLEffectsBoxController::install(windows);
         CDlgSlideShow::install(windows);
+        CDlgSlideShowPlay::install(windows);
     });
     return FOLRunFolianto(app, app.arguments());
 }
