@@ -8,6 +8,7 @@
 #include "CCategoryInfo.h"
 #include "CDefaultEffectRenderers.h"
 #include "CDlgSlideShow.h"
+#include "CDlgSlideShowPlay.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
@@ -181,6 +182,16 @@ TEST_F(SlideShowDialogTest, PagesBecomeAMovieWithTheAlbumsInformation)
     EXPECT_EQ(album.m_SlideShowInfo.szName, "Holiday");
     EXPECT_EQ(m_controller->getProfileInt("Preferences", "ExportDPI", 0), 72);
 
+    // The library lists the movie with the album's information.
+    {
+        CDlgSlideShowPlay library(*m_controller);
+        ASSERT_EQ(library.items().size(), 1u);
+        EXPECT_EQ(library.items()[0].slideshow, fs::path(movie.toStdString()));
+        EXPECT_EQ(library.projectName, album.getProjectName());
+        EXPECT_EQ(library.albumSize, album.getDescription());
+        EXPECT_EQ(library.nNoOfPages, 2);
+    }
+
     // A second dialog for the album starts from that run; a second run adds no category.
     EXPECT_TRUE(GrabToPng(*d, "SlideShowDialog"));
     d.reset();
@@ -306,6 +317,15 @@ TEST_F(SlideShowDialogTest, PagesBecomeAPlayerBundleThatPlays)
     EXPECT_EQ(resource->selection, (std::vector<int>{1, 0, 1}));
     ASSERT_EQ(resource->pages.size(), 2u);
     EXPECT_EQ(resource->pages[1].number, 3);
+
+    // The library lists it with the album's information.
+    {
+        CDlgSlideShowPlay library(*m_controller);
+        ASSERT_EQ(library.items().size(), 1u);
+        EXPECT_EQ(library.items()[0].slideshow, bundle);
+        EXPECT_EQ(library.projectName, m_controller->albumData()->getProjectName());
+        EXPECT_EQ(library.nNoOfPages, 2);
+    }
 
     // The bundle's player shows the first page as the renderer drew it.
     CSlideShowPlayer player(*resource);
