@@ -1,8 +1,12 @@
 #include "CSlideShowPlayer.h"
 
+#include "FOLSlideShowAudio.h"
+#include "FOLSlideShowSound.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -20,7 +24,8 @@ QImage decoded(const std::vector<uint8_t>& bytes)
 
 }  // namespace
 
-CSlideShowPlayer::CSlideShowPlayer(const FOLSlideShowResource& resource, QWidget* parent) : QWidget(parent)
+CSlideShowPlayer::CSlideShowPlayer(const FOLSlideShowResource& resource, QWidget* parent)
+    : QWidget(parent), m_audio(resource.audio)
 {
     setWindowTitle(QString::fromStdString(resource.info.Name));
     setAutoFillBackground(true);
@@ -56,6 +61,22 @@ CSlideShowPlayer::CSlideShowPlayer(const FOLSlideShowResource& resource, QWidget
         showSlide(0);
         m_timer->start();
     }
+}
+
+CSlideShowPlayer::~CSlideShowPlayer() = default;
+
+bool CSlideShowPlayer::startSound()
+{
+    if (m_audio.empty())
+        return false;
+    // The decoder reads files: the sound goes to a private temporary file first.
+    m_audioFile = std::make_unique<QTemporaryFile>();
+    if (!m_audioFile->open() ||
+        m_audioFile->write(reinterpret_cast<const char*>(m_audio.data()), qint64(m_audio.size())) != qint64(m_audio.size()) ||
+        !m_audioFile->flush())
+        return false;
+    m_sound = std::make_unique<FOLSlideShowSoundPlayer>();
+    return m_sound->play(m_audioFile->fileName().toStdString(), kSlideShowSoundFont);
 }
 
 void CSlideShowPlayer::showSlide(int index)

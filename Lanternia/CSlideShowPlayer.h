@@ -5,9 +5,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 #include <vector>
 
+class FOLSlideShowSoundPlayer;
 class QLabel;
+class QTemporaryFile;
 class QTimer;
 
 // The slideshow player's window: the cover, every page for five seconds, the thank-you
@@ -17,6 +21,9 @@ class CSlideShowPlayer : public QWidget {
     Q_OBJECT
 public:
     explicit CSlideShowPlayer(const FOLSlideShowResource& resource, QWidget* parent = nullptr);
+    ~CSlideShowPlayer() override;
+    // Plays the slideshow's sound along (false without sound, output or decodable audio).
+    bool startSound();
 
     struct Slide {
         QString caption;  // the page's name, empty for the cover and the thank-you page
@@ -40,6 +47,9 @@ protected:
 
 private:
     std::vector<Slide> m_slides;
+    std::vector<uint8_t> m_audio;
+    std::unique_ptr<QTemporaryFile> m_audioFile;
+    std::unique_ptr<FOLSlideShowSoundPlayer> m_sound;
     QLabel* m_address = nullptr;
     QTimer* m_timer = nullptr;
     int m_current = -1;

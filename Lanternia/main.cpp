@@ -20,5 +20,6 @@ int main(int argc, char* argv[])
     }
     CSlideShowPlayer player(*slideshow);
     player.show();
+    player.startSound();
     return app.exec();
 }

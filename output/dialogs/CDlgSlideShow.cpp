@@ -13,6 +13,7 @@
 #include "FOLQImageBridge.h"
 #include "FOLSlideShowAudio.h"
 #include "FOLSlideShowBundle.h"
+#include "FOLSlideShowSound.h"
 #include "FOLXmlUnarchiver.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
@@ -118,6 +119,7 @@ CDlgSlideShow::CDlgSlideShow(FOLController& controller, QWidget* parent)
 CDlgSlideShow::~CDlgSlideShow()
 {
     joinBuilder();
+    soundFile.reset();
     if (m_controller.m_Exporthwnd == this)
         m_controller.m_Exporthwnd = nullptr;
 }
@@ -177,6 +179,10 @@ void CDlgSlideShow::buildWindow()
         connect(o.check, &QCheckBox::clicked, this, [this, option] { optionChecked(option); });
         connect(o.browse, &QPushButton::clicked, this, [this, option] { chooseOptionFile(option); });
     }
+    playStopAudio = static_cast<QPushButton*>(named(new QPushButton(tr_("IDS_SLIDESHOW_PLAY_AUDIO"), settings), "playStopAudio"));
+    playStopAudio->setCheckable(true);
+    box->addWidget(playStopAudio, kAudio, 3);
+    connect(playStopAudio, &QPushButton::clicked, this, [this] { btnAudioPlayStopClk(); });
     m_blWaterMark = static_cast<QCheckBox*>(named(new QCheckBox(tr_("IDS_SLIDESHOW_LBL_WATERMARK"), settings), "m_blWaterMark"));
     box->addWidget(m_blWaterMark, kOptionCount, 0, 1, 3);
     connect(m_blWaterMark, &QCheckBox::clicked, this, [this] { chkWaterMarkClk(); });
@@ -299,6 +305,12 @@ QString CDlgSlideShow::defaultFolder(Option option) const
 void CDlgSlideShow::setOption(Option option, const QString& path)
 {
     OptionControls& o = m_options[option];
+    if (option == kAudio && playStopAudio) {
+        if (soundFile)
+            soundFile->stop();
+        playStopAudio->setChecked(false);
+        playStopAudio->setEnabled(!path.isEmpty());
+    }
     *o.path = path;
     o.check->setChecked(!path.isEmpty());
     o.browse->setEnabled(!path.isEmpty());
@@ -335,6 +347,20 @@ void CDlgSlideShow::chooseOptionFile(Option option)
     }
     o.filterIndex = filter;
     setOption(option, file);
+}
+
+void CDlgSlideShow::btnAudioPlayStopClk()
+{
+    if (soundFile)
+        soundFile->stop();
+    if (!playStopAudio->isChecked() || m_szAudioPath.isEmpty()) {
+        playStopAudio->setChecked(false);
+        return;
+    }
+    if (!soundFile)
+        soundFile = std::make_unique<FOLSlideShowSoundPlayer>();
+    if (!soundFile->play(m_szAudioPath.toStdString(), kSlideShowSoundFont))
+        playStopAudio->setChecked(false);  // no output, or nothing to play
 }
 
 void CDlgSlideShow::btnMainExePathClk()

@@ -10,6 +10,7 @@
 #include <thread>
 
 class FOLController;
+class FOLSlideShowSoundPlayer;
 class FOLMainWindows;
 class FOLThumbListCtrl;
 class QCheckBox;
@@ -67,6 +68,8 @@ public:
     void onChkThankuPG() { optionChecked(kThanks); }
     void chkWaterMarkClk();
     void btnStartStopClk();
+    // Plays or stops the chosen audio file (the preview toggle).
+    void btnAudioPlayStopClk();
 
     // A generation (frames or slideshow) is under way.
     bool isRunning() const;
@@ -138,6 +141,8 @@ private:
     QRadioButton* ssModeApp = nullptr;
     QPushButton* m_GenSS = nullptr;
     QPushButton* m_btnCancel = nullptr;
+    QPushButton* playStopAudio = nullptr;
+    std::unique_ptr<FOLSlideShowSoundPlayer> soundFile;
     QProgressBar* m_prsMainBar = nullptr;
     QLabel* m_prsMainBarText = nullptr;
     QWidget* thumbView = nullptr;

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,21 @@ protected:
         EXPECT_TRUE(workFolders().isEmpty()) << workFolders().join(',').toStdString();
     }
 
+    // The library's list caches the bundles' thumbnails beside them on its workers.
+    static void waitForThumbnails(CDlgSlideShowPlay& d)
+    {
+        auto* list = d.findChild<FOLThumbListCtrl*>();
+        auto ready = [&] {
+            for (size_t i = 0; i < d.items().size(); ++i)
+                if (!d.items()[i].isMovie && list->cellImage(int(i)).isNull())
+                    return false;
+            return true;
+        };
+        for (int i = 0; i < 1500 && !ready(); ++i)
+            QTest::qWait(20);
+        EXPECT_TRUE(ready());
+    }
+
     QTemporaryDir m_dir;
     fs::path m_app;
     std::unique_ptr<FOLController> m_controller;
@@ -185,6 +201,7 @@ TEST_F(SlideShowDialogTest, PagesBecomeAMovieWithTheAlbumsInformation)
     // The library lists the movie with the album's information.
     {
         CDlgSlideShowPlay library(*m_controller);
+        waitForThumbnails(library);
         ASSERT_EQ(library.items().size(), 1u);
         EXPECT_EQ(library.items()[0].slideshow, fs::path(movie.toStdString()));
         EXPECT_EQ(library.projectName, album.getProjectName());
@@ -321,6 +338,7 @@ TEST_F(SlideShowDialogTest, PagesBecomeAPlayerBundleThatPlays)
     // The library lists it with the album's information.
     {
         CDlgSlideShowPlay library(*m_controller);
+        waitForThumbnails(library);
         ASSERT_EQ(library.items().size(), 1u);
         EXPECT_EQ(library.items()[0].slideshow, bundle);
         EXPECT_EQ(library.projectName, m_controller->albumData()->getProjectName());
