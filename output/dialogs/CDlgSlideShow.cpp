@@ -18,6 +18,7 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
 #include "FOLStringTable.h"
+#include "FOLSlideShowLists.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLWindowRoles.h"
 #include "PatcherXMLData.h"
@@ -222,20 +223,7 @@ void CDlgSlideShow::awakeFromNib()
     m_prsMainBar->hide();
     m_prsMainBarText->hide();
 
-    m_ListCtrl = new FOLThumbListCtrl(thumbView);
-    _tThumbinfo info;
-    info.nThumbWidth = 100;
-    info.nThumbHeight = 100;
-    info.dwStyle = 0x210;
-    info.szExtensions = QStringLiteral("xpg");
-    info.clrBack = QColor::fromRgbF(0.745f, 0.745f, 0.745f);
-    info.clrImageBack = Qt::darkGray;
-    info.clrText = Qt::white;
-    info.clrSelection = QColor::fromRgbF(0.22f, 0.46f, 0.84f);
-    info.bAppIcon = ~0u;
-    info.nBmpId = ~0u;
-    m_ListCtrl->createThumbsCtrl(thumbView, &info, QStringLiteral("_thumbs"), 0);
-    m_ListCtrl->setBorderColor(Qt::gray, 1);
+    m_ListCtrl = FOLCreateSlideShowList(thumbView, 0x210, QStringLiteral("xpg"));
 
     m_references->setText(album.getProjectName());
     m_blWaterMark->setChecked(true);

@@ -5,6 +5,7 @@
 #include "FOLController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
+#include "FOLSlideShowLists.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLMacThumbnailMatrix.h"
 
@@ -125,20 +126,7 @@ CDlgSlideShowPlay::~CDlgSlideShowPlay() = default;
 
 void CDlgSlideShowPlay::initializeDialog()
 {
-    m_ctrl = new FOLThumbListCtrl(m_ThumbnailBox);
-    _tThumbinfo info;
-    info.nThumbWidth = 100;
-    info.nThumbHeight = 100;
-    info.dwStyle = 18;
-    info.szExtensions = QStringLiteral("vls mov");
-    info.clrBack = QColor::fromRgbF(0.745f, 0.745f, 0.745f);
-    info.clrImageBack = Qt::darkGray;
-    info.clrText = Qt::white;
-    info.clrSelection = QColor::fromRgbF(0.22f, 0.46f, 0.84f);
-    info.bAppIcon = ~0u;
-    info.nBmpId = ~0u;
-    m_ctrl->createThumbsCtrl(m_ThumbnailBox, &info, QStringLiteral("_thumbs"), 0);
-    m_ctrl->setBorderColor(Qt::gray, 1);
+    m_ctrl = FOLCreateSlideShowList(m_ThumbnailBox, 18, QStringLiteral("vls mov"));
     m_ctrl->setSlideShowMode();
     connect(m_ctrl->getThumbnailMatrix(), &FOLMacThumbnailMatrix::ThumbClickedNotification, this,
             [this](int index, const QString&, int) { onClick(index); });

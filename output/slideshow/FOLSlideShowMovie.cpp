@@ -69,6 +69,29 @@ std::string avError(int code)
     return text;
 }
 
+// Sends a frame (or, null, the end) to an encoder and hands on every packet it gives back;
+// false, with error, when encoding fails or take refuses a packet.
+template <typename Take>
+bool encodeFrame(AVCodecContext* encoder, const AVFrame* frame, const char* what, std::string& error, Take&& take)
+{
+    if (const int code = avcodec_send_frame(encoder, frame); code < 0) {
+        error = what + avError(code);
+        return false;
+    }
+    for (;;) {
+        PacketPtr packet(av_packet_alloc());
+        const int code = packet ? avcodec_receive_packet(encoder, packet.get()) : AVERROR(ENOMEM);
+        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
+            return true;
+        if (code < 0) {
+            error = what + avError(code);
+            return false;
+        }
+        if (!take(std::move(packet)))
+            return false;
+    }
+}
+
 // The movie's temporary file beside its target, removed unless it was renamed into place.
 class TemporaryMovie {
 public:
@@ -197,22 +220,11 @@ private:
     // Sends a picture (or the end) and keeps what the encoder gives back.
     bool drain(AVFrame* picture, std::string& error)
     {
-        if (const int code = avcodec_send_frame(m_encoder.get(), picture); code < 0) {
-            error = "cannot encode a page: " + avError(code);
-            return false;
-        }
-        for (;;) {
-            PacketPtr packet(av_packet_alloc());
-            const int code = packet ? avcodec_receive_packet(m_encoder.get(), packet.get()) : AVERROR(ENOMEM);
-            if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
-                return true;
-            if (code < 0) {
-                error = "cannot encode a page: " + avError(code);
-                return false;
-            }
+        return encodeFrame(m_encoder.get(), picture, "cannot encode a page: ", error, [this](PacketPtr packet) {
             packet->duration = 1;  // the last picture's 5 s are written too
             m_packets.push_back(std::move(packet));
-        }
+            return true;
+        });
     }
 
     CodecPtr m_encoder;
@@ -375,22 +387,8 @@ private:
     template <typename Write>
     bool send(AVFrame* block, Write&& write, std::string& error)
     {
-        if (const int code = avcodec_send_frame(m_encoder.get(), block); code < 0) {
-            error = "cannot encode the sound: " + avError(code);
-            return false;
-        }
-        for (;;) {
-            PacketPtr packet(av_packet_alloc());
-            const int code = packet ? avcodec_receive_packet(m_encoder.get(), packet.get()) : AVERROR(ENOMEM);
-            if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
-                return true;
-            if (code < 0) {
-                error = "cannot encode the sound: " + avError(code);
-                return false;
-            }
-            if (!write(packet.get()))
-                return false;
-        }
+        return encodeFrame(m_encoder.get(), block, "cannot encode the sound: ", error,
+                      [&](PacketPtr packet) { return write(packet.get()); });
     }
 
     std::unique_ptr<FOLSlideShowAudioSource> m_source;

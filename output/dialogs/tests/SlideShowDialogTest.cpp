@@ -2,6 +2,7 @@
 // and what the dialog does when something fails.
 #include "support/AppTestSupport.h"
 #include "TestApplication.h"
+#include "support/LibraryWait.h"
 
 #include "CAlbumManager.h"
 #include "CAppInfo.h"
@@ -138,21 +139,6 @@ protected:
         EXPECT_TRUE(d.findChild<QLineEdit*>("m_references")->isEnabled());
         EXPECT_FALSE(d.isRunning());
         EXPECT_TRUE(workFolders().isEmpty()) << workFolders().join(',').toStdString();
-    }
-
-    // The library's list caches the bundles' thumbnails beside them on its workers.
-    static void waitForThumbnails(CDlgSlideShowPlay& d)
-    {
-        auto* list = d.findChild<FOLThumbListCtrl*>();
-        auto ready = [&] {
-            for (size_t i = 0; i < d.items().size(); ++i)
-                if (!d.items()[i].isMovie && list->cellImage(int(i)).isNull())
-                    return false;
-            return true;
-        };
-        for (int i = 0; i < 1500 && !ready(); ++i)
-            QTest::qWait(20);
-        EXPECT_TRUE(ready());
     }
 
     QTemporaryDir m_dir;

@@ -1,6 +1,7 @@
 // The slideshow library dialog over a folder of bundles and movies.
 #include "support/AppTestSupport.h"
 #include "TestApplication.h"
+#include "support/LibraryWait.h"
 
 #include "CAppInfo.h"
 #include "CCategoryInfo.h"
@@ -96,22 +97,6 @@ protected:
         ASSERT_TRUE(FOLWriteSlideShowMovie(job).ok);
     }
 
-    // The list writes its thumbnail cache beside the bundles' thumbnails on its workers:
-    // every bundle's thumbnail is in before files are deleted or the test ends.
-    static void settle(CDlgSlideShowPlay& d)
-    {
-        auto* list = d.findChild<FOLThumbListCtrl*>();
-        auto ready = [&] {
-            for (size_t i = 0; i < d.items().size(); ++i)
-                if (!d.items()[i].isMovie && list->cellImage(int(i)).isNull())
-                    return false;
-            return true;
-        };
-        for (int i = 0; i < 1500 && !ready(); ++i)
-            QTest::qWait(20);
-        EXPECT_TRUE(ready());
-    }
-
     QString field(CDlgSlideShowPlay& d, const char* name) { return d.findChild<QLabel*>(name)->text(); }
     bool enabled(CDlgSlideShowPlay& d, const char* name) { return d.findChild<QPushButton*>(name)->isEnabled(); }
 
@@ -129,7 +114,7 @@ protected:
 TEST_F(SlideShowLibraryTest, ListsTheSlideshowsWithTheirInformation)
 {
     CDlgSlideShowPlay d(*m_controller);
-    settle(d);
+    waitForThumbnails(d);
     auto* categories = d.findChild<QListWidget*>("m_CategoryList");
     ASSERT_EQ(categories->count(), 1);  // a category whose folder is gone is not offered
     EXPECT_EQ(categories->item(0)->text(), "Shows");
@@ -167,7 +152,7 @@ TEST_F(SlideShowLibraryTest, AMalformedSlideshowIsAReadingError)
     makeBundle("F");
     std::ofstream(m_shows / "F.app" / "Contents" / "Resources" / kSlideShowResourceFile) << junk;
     CDlgSlideShowPlay d(*m_controller);
-    settle(d);
+    waitForThumbnails(d);
     ASSERT_EQ(d.items().size(), 4u);
     for (int index : {2, 3}) {
         m_alerts.clear();
@@ -180,7 +165,7 @@ TEST_F(SlideShowLibraryTest, AMalformedSlideshowIsAReadingError)
 TEST_F(SlideShowLibraryTest, DeleteRemovesOnlyTheChosenSlideshow)
 {
     CDlgSlideShowPlay d(*m_controller);
-    settle(d);
+    waitForThumbnails(d);
     d.selectItem(1);
     m_answers = {1};  // "No"
     d.onDlgSSPlayBtnDelete();
@@ -207,7 +192,7 @@ TEST_F(SlideShowLibraryTest, MailHandsTheMovieOrTheZippedBundleToTheMailProgram)
                                                                                      record.toUtf8() + "\"\n");
     qputenv("MAILER", mailer.toUtf8());
     CDlgSlideShowPlay d(*m_controller);
-    settle(d);
+    waitForThumbnails(d);
     d.selectItem(1);
     d.onDlgSSPlayBtnGenearteEmail();
     d.selectItem(0);
@@ -239,7 +224,7 @@ TEST_F(SlideShowLibraryTest, MailHandsTheMovieOrTheZippedBundleToTheMailProgram)
     EXPECT_EQ(m_alerts, QStringList({text("IDS_MSG_SLIDESO")}));
     qunsetenv("MAILER");
     CDlgSlideShowPlay again(*m_controller);
-    settle(again);
+    waitForThumbnails(again);
     EXPECT_TRUE(temp.entryList({"SlideShowMail-*"}, QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
 
