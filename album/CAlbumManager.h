@@ -124,9 +124,21 @@ private:
 // Paths in the file, unique-photo and favourite lists are stored upper-cased and every
 // lookup upper-cases its argument; page and template paths keep their case and compare
 // ignoring it. Changed on the main thread only.
+// The last slideshow made of the album while the program runs (never written to the
+// album file): the generator shows its name and save folder again next time.
+struct SlideShowInfo {
+    QString szName;
+    QString szExePath;
+    QString szAudioPath;
+    QString szFirstPagePath;
+    QString szLastPagePath;
+};
+
 class CAlbumManager {
 public:
     CAlbumManager();
+
+    SlideShowInfo m_SlideShowInfo;
 
     // Pages.
     int getNoOfAlbumPages() const { return static_cast<int>(m_arrActiveAlbumPages.size()); }

@@ -96,8 +96,8 @@ FOLController::FOLController(Options options)
     m_openSlideShow = [](const QString& path, bool movie) {
         if (movie)
             QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        else
-            QProcess::startDetached(path, {});
+        else  // a player bundle: its player plays what lies beside it
+            QProcess::startDetached(path + QStringLiteral("/Contents/Lanternia"), {});
     };
 }
 

@@ -362,6 +362,8 @@ void FOLController::exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vect
             if (slideshow) {
                 exportAlert(localized("IDS_EXPORT_FAILED") + QStringLiteral("\n") + name + QStringLiteral(": ") + why,
                             {QStringLiteral("OK")});
+                // A slideshow missing a page is not made: the dialog ends as on a stop.
+                onDialog([](FOLExportRequester& d) { d.onUpdateExport(1, 1); });
                 end = End::Stopped;
                 break;
             }
@@ -470,6 +472,7 @@ void FOLController::exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vect
                 exportAlert(localized("IDS_EXPORT_FAILED") + QStringLiteral("\n") + name + QStringLiteral(": ") +
                                 run.failureText(),
                             {QStringLiteral("OK")});
+                onDialog([](FOLExportRequester& d) { d.onUpdateExport(1, 1); });
                 end = End::Stopped;
                 break;
             }
@@ -497,9 +500,17 @@ void FOLController::exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vect
             m_bridge->post([this, requester] {
                 if (m_Exporthwnd != requester)
                     return;
-                if (exportAlert(localized("IDS_SLIDESHOW_MSG6"), {QStringLiteral("Yes"), QStringLiteral("No")}, true) == 0 &&
-                    m_openSlideShow)
-                    m_openSlideShow(requester->getSSPath(), requester->getssMovieState() == 1);
+                // The dialog builds the slideshow from the frames after this; the offer to
+                // show it waits for that, and is made only for what was made.
+                requester->whenSlideShowBuilt([this, requester] {
+                    const QString path = requester->getSSPath();
+                    if (!QFileInfo::exists(path))
+                        return;
+                    if (exportAlert(localized("IDS_SLIDESHOW_MSG6"), {QStringLiteral("Yes"), QStringLiteral("No")},
+                                    true) == 0 &&
+                        m_openSlideShow)
+                        m_openSlideShow(path, requester->getssMovieState() == 1);
+                });
             });
         }
     }

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What the slideshow dialog (kind 1) and the e-mail dialog (kind 2) give for an export and
 // are told while it runs. The controller calls every member on the main thread; a dialog
 // implements the members of its kind and leaves the others alone.
@@ -31,6 +33,9 @@ public:
     virtual void onCancel() {}
     virtual int getssMovieState() const { return 0; }  // 1: a movie is made
     virtual QString getSSPath() const { return {}; }   // the finished slideshow
+    // Runs then once the slideshow is built from the frames (never when that failed); by
+    // default at once.
+    virtual void whenSlideShowBuilt(std::function<void()> then) { then(); }
 
     // --- the e-mail dialog -------------------------------------------------------------------
     virtual void setPageProgressMaximum(int maximum) {}  // m_pPageProgressBar

@@ -1,3 +1,5 @@
+#include "CDlgSlideShow.h"
+#include "CDlgSlideShowPlay.h"
 #include "FOLAlbumSetup.h"
 #include "FOLController.h"
 #include "FOLDrawWindowController.h"
@@ -18,13 +20,16 @@ int main(int argc, char* argv[])
         return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
     });
     // The palettes (the toolbar, the gallery panel with its big window, the effects box), the
-    // album setup (the new-album wizard, the storyboard) and the output dialogs.
+    // album setup (the new-album wizard, the storyboard), the output dialogs and the slideshow
+    // generator and library.
     FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) {
         FOLToolbarController::install(windows);
         FOLGalleryController::install(windows);
         FOLEffectsBoxController::install(windows);
         FOLInstallAlbumSetup(windows);
         FOLOutputDialogs::install(windows);
+        CDlgSlideShow::install(windows);
+        CDlgSlideShowPlay::install(windows);
     });
     return FOLRunFolianto(app, app.arguments());
 }

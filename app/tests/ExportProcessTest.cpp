@@ -249,6 +249,7 @@ TEST_F(ExportProcessTest, SlideshowFramesGoThroughTheRendererAndTheResultIsOffer
     m_alerts.clear();
     m_dialog.calls.clear();
     QDir().mkpath(m_out + "/SlideShow_Temp");
+    QFile(m_out + "/show.mov").open(QIODevice::WriteOnly);  // the slideshow the dialog made
     m_answers = {0};  // open the slideshow
     request(1);
     finish();
@@ -397,7 +398,8 @@ TEST_F(ExportProcessTest, AFailedFrameStopsTheSlideshowNamingThePage)
     EXPECT_TRUE(m_alerts[0].contains(CAlbumManager::getPageName(0) + ": Outpress ended with status 1: Outpress: the "
                                                                      "photo cannot be drawn"))
         << m_alerts[0].toStdString();
-    EXPECT_EQ(m_dialog.calls.last(), "export 0 0");
+    ASSERT_GE(m_dialog.calls.size(), 2);
+    EXPECT_EQ(m_dialog.calls.mid(m_dialog.calls.size() - 2), QStringList({"export 1 1", "export 0 0"}));
     EXPECT_FALSE(exportLog().contains("exported successfully"));
 }
 

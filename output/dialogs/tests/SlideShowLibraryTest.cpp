@@ -1,0 +1,242 @@
+// The slideshow library dialog over a folder of bundles and movies.
+#include "support/AppTestSupport.h"
+#include "TestApplication.h"
+#include "support/LibraryWait.h"
+
+#include "CAppInfo.h"
+#include "CCategoryInfo.h"
+#include "CDlgSlideShowPlay.h"
+#include "FOLController.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLPagePreviewTrailer.h"
+#include "FOLQImageBridge.h"
+#include "FOLSlideShowBundle.h"
+#include "FOLSlideShowMovie.h"
+#include "FOLThumbListCtrl.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString text(const char* key) { return FOLMac_Edtr_Alert::text(QLatin1String(key)); }
+
+class SlideShowLibraryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { TestApplication(); }
+
+    void SetUp() override
+    {
+        m_app = fs::path(m_dir.path().toStdString()) / "Folianto";
+        m_controller = AppTestSupport::startedController(m_app);
+        ASSERT_TRUE(m_controller);
+        FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList&) {
+            m_alerts << informative;
+            return m_answers.isEmpty() ? 0 : m_answers.takeFirst();
+        });
+        CDlgSlideShowPlay::setLauncher([this](const QString& slideshow, bool movie) {
+            m_launched << slideshow + (movie ? " movie" : " bundle");
+            return true;
+        });
+        m_shows = fs::path(m_dir.path().toStdString()) / "Shows";
+        fs::create_directories(m_shows);
+        makeBundle("A");
+        fs::create_directories(m_shows / "B.app" / "Contents" / "Resources");  // no thumbnail: not listed
+        makeMovie("C");
+        std::ofstream(m_shows / "D.txt") << "text";
+        CCategoryInfoGrp* group = m_controller->appInfo().getCategoryGrp(CAppInfo::kSlideShows);
+        group->insertCatInfo("Gone", m_dir.path() + "/gone", ".app", true, true);
+        group->insertCatInfo("Shows", QString::fromStdString(m_shows.string()), ".app", true, true);
+    }
+
+    void TearDown() override
+    {
+        m_controller.reset();
+        FOLMac_Edtr_Alert::setAnswerer({});
+        CDlgSlideShowPlay::setLauncher({});
+    }
+
+    void makeBundle(const std::string& name)
+    {
+        const fs::path player = fs::path(m_dir.path().toStdString()) / "player.app";
+        fs::create_directories(player / "Contents");
+        std::ofstream(player / "Contents" / "Lanternia") << "player";
+        QImage square(100, 100, QImage::Format_RGB888);
+        square.fill(Qt::darkBlue);
+        FOLSlideShowBundleJob job;
+        job.player = player;
+        job.bundle = m_shows / (name + ".app");
+        job.info = {"Bundle album", "20 x 20 cm", 2, 5, 4};
+        job.thumbnail = FOLPagePreviewTrailerBlock(*FOLBitmapFromImage(square, true), {2000, 2000}, 72, 0);
+        ASSERT_TRUE(FOLWriteSlideShowBundle(job).ok);
+    }
+
+    void makeMovie(const std::string& name)
+    {
+        const fs::path frame = fs::path(m_dir.path().toStdString()) / "frame.jpg";
+        QImage image(64, 48, QImage::Format_RGB888);
+        image.fill(Qt::darkRed);
+        ASSERT_TRUE(image.save(QString::fromStdString(frame.string()), "JPG"));
+        FOLSlideShowMovieJob job;
+        job.frames = {frame};
+        job.output = m_shows / (name + ".mov");
+        job.info = {"Movie album", "A4", 1, 3, 2};
+        ASSERT_TRUE(FOLWriteSlideShowMovie(job).ok);
+    }
+
+    QString field(CDlgSlideShowPlay& d, const char* name) { return d.findChild<QLabel*>(name)->text(); }
+    bool enabled(CDlgSlideShowPlay& d, const char* name) { return d.findChild<QPushButton*>(name)->isEnabled(); }
+
+    QTemporaryDir m_dir;
+    fs::path m_app;
+    fs::path m_shows;
+    std::unique_ptr<FOLController> m_controller;
+    QStringList m_alerts;
+    QList<int> m_answers;
+    QStringList m_launched;
+};
+
+}  // namespace
+
+TEST_F(SlideShowLibraryTest, ListsTheSlideshowsWithTheirInformation)
+{
+    CDlgSlideShowPlay d(*m_controller);
+    waitForThumbnails(d);
+    auto* categories = d.findChild<QListWidget*>("m_CategoryList");
+    ASSERT_EQ(categories->count(), 1);  // a category whose folder is gone is not offered
+    EXPECT_EQ(categories->item(0)->text(), "Shows");
+    ASSERT_EQ(d.items().size(), 2u);
+    EXPECT_EQ(d.items()[0].slideshow, m_shows / "A.app");
+    EXPECT_EQ(d.items()[1].slideshow, m_shows / "C.mov");
+    EXPECT_EQ(d.selectedItem(), 0);
+    EXPECT_EQ(field(d, "txtAlbumName"), "Bundle album");
+    EXPECT_EQ(field(d, "txtAlbumSize"), "20 x 20 cm");
+    EXPECT_EQ(field(d, "txtAlbumNoOfPages"), "2");
+    EXPECT_EQ(field(d, "txtAlbumNoOfPhotos"), "5");
+    EXPECT_EQ(field(d, "txtAlbumNoOfUniqPhotos"), "4");
+    EXPECT_EQ(field(d, "txtSlideShowPath"), QString::fromStdString((m_shows / "A.app").string()));
+    EXPECT_TRUE(enabled(d, "otlPlay") && enabled(d, "otlMail") && enabled(d, "otlDelete"));
+    d.resize(900, 420);
+    EXPECT_TRUE(d.grab().save("SlideShowLibrary.png"));
+
+    d.onDlgSSPlayBtnPlay();
+    d.selectItem(1);
+    EXPECT_EQ(field(d, "txtAlbumName"), "Movie album");
+    EXPECT_EQ(field(d, "txtSlideShowSize"),
+              QString::fromStdString(FOLSlideShowSizeText(fs::file_size(m_shows / "C.mov"))));
+    d.onDlgSSPlayBtnPlay();
+    EXPECT_EQ(m_launched, QStringList({QString::fromStdString((m_shows / "A.app").string()) + " bundle",
+                                       QString::fromStdString((m_shows / "C.mov").string()) + " movie"}));
+    EXPECT_TRUE(m_alerts.isEmpty());
+    EXPECT_EQ(m_controller->appInfo().getPrefrenceInfo("Last SlideShow Drawer").toInt(), 0);
+}
+
+TEST_F(SlideShowLibraryTest, AMalformedSlideshowIsAReadingError)
+{
+    // A movie whose items are cut off, and a bundle whose resources are not an archive.
+    const std::string junk(200, 'x');
+    std::ofstream(m_shows / "E.mov") << junk;
+    makeBundle("F");
+    std::ofstream(m_shows / "F.app" / "Contents" / "Resources" / kSlideShowResourceFile) << junk;
+    CDlgSlideShowPlay d(*m_controller);
+    waitForThumbnails(d);
+    ASSERT_EQ(d.items().size(), 4u);
+    for (int index : {2, 3}) {
+        m_alerts.clear();
+        d.selectItem(index);
+        EXPECT_EQ(m_alerts, QStringList({text("IDS_SS_READING_ERR")})) << index;
+        EXPECT_EQ(field(d, "txtAlbumName"), "Bundle album");  // the fields keep what they showed
+    }
+}
+
+TEST_F(SlideShowLibraryTest, DeleteRemovesOnlyTheChosenSlideshow)
+{
+    CDlgSlideShowPlay d(*m_controller);
+    waitForThumbnails(d);
+    d.selectItem(1);
+    m_answers = {1};  // "No"
+    d.onDlgSSPlayBtnDelete();
+    EXPECT_TRUE(fs::exists(m_shows / "C.mov"));
+    m_alerts.clear();
+    d.onDlgSSPlayBtnDelete();
+    EXPECT_EQ(m_alerts, QStringList({text("IDS_SS_DELETE_MSG") + "C.mov"}));
+    EXPECT_FALSE(fs::exists(m_shows / "C.mov"));
+    ASSERT_EQ(d.items().size(), 1u);
+    EXPECT_TRUE(fs::exists(m_shows / "D.txt"));
+    d.selectItem(0);
+    d.onDlgSSPlayBtnDelete();
+    EXPECT_FALSE(fs::exists(m_shows / "A.app"));
+    EXPECT_TRUE(fs::exists(m_shows / "B.app"));
+    EXPECT_TRUE(d.items().empty());
+    EXPECT_FALSE(enabled(d, "otlPlay") || enabled(d, "otlMail") || enabled(d, "otlDelete"));
+}
+
+TEST_F(SlideShowLibraryTest, MailHandsTheMovieOrTheZippedBundleToTheMailProgram)
+{
+    // The real xdg-email, with a stand-in mail program that notes the address it is given.
+    const QString record = m_dir.path() + "/mailto";
+    const QString mailer = AppTestSupport::writeScript(m_dir.path() + "/mailer", "echo \"$1\" >> \"" +
+                                                                                     record.toUtf8() + "\"\n");
+    qputenv("MAILER", mailer.toUtf8());
+    CDlgSlideShowPlay d(*m_controller);
+    waitForThumbnails(d);
+    d.selectItem(1);
+    d.onDlgSSPlayBtnGenearteEmail();
+    d.selectItem(0);
+    d.onDlgSSPlayBtnGenearteEmail();
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+    QFile in(record);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QStringList mails = QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(mails.size(), 2);
+    EXPECT_TRUE(mails[0].startsWith("mailto:")) << mails[0].toStdString();
+    EXPECT_TRUE(mails[0].contains("subject=C")) << mails[0].toStdString();
+    EXPECT_TRUE(mails[0].endsWith("&attach=" + QString::fromStdString((m_shows / "C.mov").string())))
+        << mails[0].toStdString();
+    // The bundle went zipped, from a folder of the library's own under "Temp".
+    const QDir temp(QString::fromStdString(m_controller->workFolder().string()));
+    const QStringList folders = temp.entryList({"SlideShowMail-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    const QString zip = temp.filePath(folders[0]) + "/A.app.zip";
+    EXPECT_TRUE(mails[1].endsWith("&attach=" + zip)) << mails[1].toStdString();
+    QProcess list;
+    list.start("unzip", {"-l", zip});
+    ASSERT_TRUE(list.waitForFinished());
+    EXPECT_TRUE(list.readAllStandardOutput().contains("A.app/Contents/Resources/SS_Thumb.vls"));
+
+    // A mail program that fails is reported; a new library clears the old mail folders.
+    const QString failing = AppTestSupport::writeScript(m_dir.path() + "/failing", "exit 3\n");
+    qputenv("MAILER", failing.toUtf8());
+    d.onDlgSSPlayBtnGenearteEmail();
+    EXPECT_EQ(m_alerts, QStringList({text("IDS_MSG_SLIDESO")}));
+    qunsetenv("MAILER");
+    CDlgSlideShowPlay again(*m_controller);
+    waitForThumbnails(again);
+    EXPECT_TRUE(temp.entryList({"SlideShowMail-*"}, QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(SlideShowLibraryTest, WithoutCategoriesNothingCanBeChosen)
+{
+    CCategoryInfoGrp* group = m_controller->appInfo().getCategoryGrp(CAppInfo::kSlideShows);
+    while (group->count() > 0)
+        group->delCatInfoFromIdx(0);
+    CDlgSlideShowPlay d(*m_controller);
+    EXPECT_TRUE(d.items().empty());
+    EXPECT_FALSE(enabled(d, "otlPlay") || enabled(d, "otlMail") || enabled(d, "otlDelete"));
+    d.onDlgSSPlayBtnPlay();
+    d.onDlgSSPlayBtnGenearteEmail();
+    EXPECT_EQ(m_alerts, QStringList({text("IDS_SELECT_EXE_MSG"), text("IDS_SELECT_EXE_MSG")}));
+}
