@@ -142,6 +142,8 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
 
 FOLMainWindows::~FOLMainWindows()
 {
+    if (m_roles.toolbar())
+        m_roles.toolbar()->commandsGone();
     if (m_controller.windows() == this)
         m_controller.setWindows(nullptr);
     m_controller.setLocateFilePanel({});

@@ -188,6 +188,12 @@ void FOLToolbarController::setCommandValidator(CommandValidator validator)
     refreshFromCommands();
 }
 
+void FOLToolbarController::commandsGone()
+{
+    setCommandValidator({});
+    m_sink = {};
+}
+
 void FOLToolbarController::refreshFromCommands()
 {
     if (!m_validator)

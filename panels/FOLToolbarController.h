@@ -78,6 +78,7 @@ public:
     bool buttonState(FOLToolbarButton button) const override;
     void setButtonState(FOLToolbarButton button, bool on) override;
     void switchOnToDualPageMode() override;
+    void commandsGone() override;
     void switchOfDualPageMode();
     std::pair<int, int> lastPair() const { return m_lastPair; }
 

@@ -72,6 +72,8 @@ public:
     {
         if (offset > m_size || n > m_size - offset)
             return false;
+        if (n == 0)  // an empty item's buffer may have no storage at all
+            return true;
         std::memcpy(out, m_data + offset, n);
         return true;
     }
