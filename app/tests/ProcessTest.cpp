@@ -168,11 +168,11 @@ TEST_F(ProcessTest, DamagedSettingsAreKeptAsideAndTheRunStartsAfresh)
     EXPECT_EQ(aside.readAll(), damaged);
     CAppInfo settings;
     EXPECT_EQ(readSettings(settings).taken, CAppInfo::kSettingsCount);
-    // Creation values: the default colours, and what the gallery panel records when it
-    // opens on the photo library.
+    // Creation values: the default colours, what the gallery panel records when it opens on
+    // the photo library, and the preset the new-album wizard shown at start-up records.
     QStringList keys = settings.preferenceMap().keys();
-    for (const char* gallery : {"Last Library", "LastSelectedDrawer", "NewCatPhotoPath"})
-        keys.removeOne(QString::fromLatin1(gallery));
+    for (const char* opened : {"Last Library", "LastSelectedDrawer", "NewCatPhotoPath", "LastSelIndex"})
+        keys.removeOne(QString::fromLatin1(opened));
     EXPECT_EQ(keys.size(), 6) << "creation values: the default colours only: " << keys.join(' ').toStdString();
     EXPECT_EQ(settings.getLastTextInfo().m_nFontSize, 72.0f);
 }
