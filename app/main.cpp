@@ -4,6 +4,7 @@
 #include "FOLController.h"
 #include "FOLDrawWindowController.h"
 #include "FOLEffectsBoxController.h"
+#include "FOLGalleryBoxes.h"
 #include "FOLGalleryController.h"
 #include "FOLMainWindows.h"
 #include "FOLOutputDialogs.h"
@@ -25,6 +26,7 @@ int main(int argc, char* argv[])
     FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) {
         FOLToolbarController::install(windows);
         FOLGalleryController::install(windows);
+        FOLInstallGalleryBoxes(*FOLGalleryController::sharedGalleryController());
         FOLEffectsBoxController::install(windows);
         FOLInstallAlbumSetup(windows);
         FOLOutputDialogs::install(windows);

@@ -14,6 +14,8 @@
 #include "FOLController.h"
 #include "FOLDlgText.h"
 #include "FOLDrawView.h"
+#include "FOLGalleryBoxes.h"
+#include "FOLGalleryController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacColorPicker.h"
 #include "FOLShapesBoxController.h"
@@ -710,6 +712,22 @@ TEST_F(Boxes, TextBlockTable)
 
 
 // Each box as the gallery palette's host shows it, written to grabs/ for looking at.
+TEST_F(Boxes, TheGalleryPanelsPlacesHoldTheBoxes)
+{
+    FOLGalleryController& gallery = *FOLGalleryController::sharedGalleryController();
+    FOLInstallGalleryBoxes(gallery);
+    FOLInstallGalleryBoxes(gallery);  // a second call keeps the boxes in place
+    const auto shapes = gallery.otlShapesBox()->findChildren<FOLShapesBoxController*>();
+    ASSERT_EQ(shapes.size(), 1);
+    EXPECT_EQ(gallery.otlColorBox()->findChildren<FOLColorBalanceBoxController*>().size(), 1);
+    EXPECT_EQ(gallery.otlTextBox()->findChildren<FOLDlgText*>().size(), 1);
+    EXPECT_EQ(gallery.otlMultiLineTextBox()->findChildren<NVXMultiLineTextController*>().size(), 1);
+    // The panel's calls reach the box in its place: the rectangle's outline thickness shows.
+    rect()->setProperty(PROP_OUTER_OUTLINE_SIZE, 12);
+    gallery.otlShapesBox()->setValue(rect());
+    EXPECT_EQ(shapes.front()->valueChannel(FOLShapesBoxController::kOutlineThickness)->field()->text(), "12");
+}
+
 TEST_F(Boxes, GrabbedBoxes)
 {
     struct Box {
