@@ -56,8 +56,14 @@ function(fol_add_tests lib)
     if(FOL_DBUS_RUN_SESSION)
       set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${FOL_DBUS_RUN_SESSION};--")
     endif()
+    # The tests on a real desktop wait for the window manager; they run alone, so that a
+    # busy machine cannot make its framing late.
+    set(serial FALSE)
+    if(name STREQUAL "DesktopStackingTest")
+      set(serial TRUE)
+    endif()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${lib}
-      ENVIRONMENT "TMPDIR=${FOL_TEST_TMPDIR}" FIXTURES_REQUIRED fol_tmp)
+      ENVIRONMENT "TMPDIR=${FOL_TEST_TMPDIR}" FIXTURES_REQUIRED fol_tmp RUN_SERIAL ${serial})
   endforeach()
 endfunction()
 
