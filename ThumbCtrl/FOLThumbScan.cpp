@@ -178,6 +178,10 @@ void FOLThumbScanState::run(size_t piece)
         ~End()
         {
             if (s->piecesLeft.fetch_sub(1) == 1) {
+                // The list holds the cache it was handed; were this the last hold, its
+                // index is written here, inside the scan, not whenever the pool lets
+                // the scan go.
+                s->cache.reset();
                 FOLThumbResult end;
                 end.kind = FOLThumbResult::ScanEnd;
                 end.scan = s->scanNo;

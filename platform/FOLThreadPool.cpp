@@ -238,13 +238,44 @@ void FOLThreadPool::workerLoop(bool urgentOnly)
             continue;
         }
         ++job->workersIn;
+        ++m_piecesRunning;
         lock.unlock();
         runPiece(*job, index);
         lock.lock();
-        --job->workersIn;
-        --job->running;
-        if (job->finished())
-            job->done.notify_all();
+        pieceEnded(*job);
+    }
+}
+
+void FOLThreadPool::pieceEnded(JobState& job)
+{
+    --job.workersIn;
+    --job.running;
+    if (job.finished())
+        job.done.notify_all();
+    if (--m_piecesRunning == 0)
+        m_idle.notify_all();
+}
+
+void FOLThreadPool::waitUntilIdle()
+{
+    for (;;) {
+        std::vector<std::shared_ptr<JobState>> over;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_idle.wait(lock, [this] {
+                return m_piecesRunning == 0 &&
+                       std::none_of(m_queue.begin(), m_queue.end(), [](const auto& j) { return j->next < j->count; });
+            });
+            // Cancelled or wholly taken: nothing of these is left to run.
+            while (!m_queue.empty()) {
+                over.push_back(m_queue.front());
+                unqueue(m_queue.begin());
+            }
+        }
+        if (over.empty())
+            return;
+        // What their pieces held goes now, outside the lock: it may start more work.
+        over.clear();
     }
 }
 
@@ -359,12 +390,10 @@ bool FOLThreadPool::runUrgentPiece()
     if (!job)
         return false;
     ++job->workersIn;
+    ++m_piecesRunning;
     lock.unlock();
     runPiece(*job, index);
     lock.lock();
-    --job->workersIn;
-    --job->running;
-    if (job->finished())
-        job->done.notify_all();
+    pieceEnded(*job);
     return true;
 }

@@ -117,6 +117,11 @@ public:
     // there is none. For pieces that hold a worker for long, between their steps.
     bool runUrgentPiece();
 
+    // Returns once no piece is running or waiting on the workers: work started and left
+    // to finish on its own (files it writes as it ends) is done. Work that never ends
+    // keeps it waiting.
+    void waitUntilIdle();
+
 private:
     friend class FOLThreadJob;
     using JobState = FOLThreadJob::State;
@@ -128,11 +133,15 @@ private:
     // Takes job out of the queue (under the lock).
     std::deque<std::shared_ptr<JobState>>::iterator unqueue(std::deque<std::shared_ptr<JobState>>::iterator it);
     void runPiece(JobState& job, size_t index);
+    // A worker's piece is over (under the lock).
+    void pieceEnded(JobState& job);
     void cancel(JobState& job);
     bool wait(JobState& job, bool help);
 
     std::mutex m_mutex;
     std::condition_variable m_work;
+    std::condition_variable m_idle;
+    unsigned m_piecesRunning = 0; // on the workers or lent by runUrgentPiece
     std::deque<std::shared_ptr<JobState>> m_queue;
     bool m_stopping = false;
     std::atomic<unsigned> m_urgentQueued{0}; // urgent jobs in m_queue: runUrgentPiece's quick look

@@ -9,6 +9,7 @@
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLThreadPool.h"
 #include "FOLXmlUnarchiver.h"
 
 #include <QApplication>
@@ -72,6 +73,8 @@ protected:
         }
         m_wizard->setController(nullptr);
         m_controller.reset();
+        // Thumbnail caches are written on the pool as they go: before their folder does.
+        FOLThreadPool::shared().waitUntilIdle();
     }
 
     // No album was made: the controller keeps the empty album model of its start, or none.

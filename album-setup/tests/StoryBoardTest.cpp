@@ -8,6 +8,7 @@
 #include "FOLDocumentController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLStoryBoardController.h"
+#include "FOLThreadPool.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLXmlUnarchiver.h"
 
@@ -84,6 +85,8 @@ protected:
         m_board->setController(nullptr);
         DlgAlbumPageController::sharedInstance()->setController(nullptr);
         m_controller.reset();
+        // Thumbnail caches are written on the pool as they go: before their folder does.
+        FOLThreadPool::shared().waitUntilIdle();
     }
 
     QStringList stripOrder() const

@@ -93,6 +93,37 @@ TEST(ThreadPool, NoPieceRunsAfterItsOwnerIsGone)
     EXPECT_LT(started.load(), 2000);
 }
 
+// Work left to finish on its own, and what a cancelled job's pieces held (a file written
+// as it goes), are done when the wait returns.
+TEST(ThreadPool, WaitingUntilIdleOutlastsDetachedAndCancelledWork)
+{
+    struct WrittenAsItGoes {
+        std::atomic<bool>* written = nullptr;
+        ~WrittenAsItGoes()
+        {
+            std::this_thread::sleep_for(20ms);
+            *written = true;
+        }
+    };
+    FOLThreadPool pool(3);
+    std::atomic<int> ran{0};
+    std::atomic<bool> written{false};
+    pool.submit(40, [&](size_t) {
+        std::this_thread::sleep_for(1ms);
+        ran++;
+    }).detach();
+    auto held = std::make_shared<WrittenAsItGoes>();
+    held->written = &written;
+    FOLThreadJob cancelled = pool.submit(5, [held](size_t) { std::this_thread::sleep_for(1ms); });
+    held.reset();
+    cancelled.cancel();
+    cancelled.detach();
+    pool.waitUntilIdle();
+    EXPECT_EQ(ran.load(), 40);
+    EXPECT_TRUE(written.load());
+    pool.waitUntilIdle(); // and returns at once when nothing is left
+}
+
 TEST(ThreadPool, ARaisedScopeFlagCancelsNestedWork)
 {
     FOLThreadPool pool(4);
