@@ -26,6 +26,14 @@ if(FOL_SANITIZE)
   target_link_options(fol_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+option(FOL_TEST_PCH "Precompile the headers the test programs share" ON)
+set(FOL_TEST_PCH_HEADER "${CMAKE_CURRENT_LIST_DIR}/FolTestPch.h")
+set(FOL_TEST_PCH_OPTIONS)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Without a time stamp inside, ccache can keep the precompiled header and what uses it.
+  set(FOL_TEST_PCH_OPTIONS -Xclang -fno-pch-timestamp)
+endif()
+
 # fol_add_tests(<library> [extra libs...]): one test program per tests/*.cpp file, so a
 # broken test file stops only itself.
 function(fol_add_tests lib)
@@ -51,6 +59,7 @@ function(fol_add_tests lib)
     target_compile_definitions(${lib}_testsupport PRIVATE ${test_defines})
     set(support_objects $<TARGET_OBJECTS:${lib}_testsupport>)
   endif()
+  set(pch_holder)
   foreach(src IN LISTS test_sources)
     get_filename_component(name "${src}" NAME_WE)
     set(target "${lib}_${name}")
@@ -58,6 +67,17 @@ function(fol_add_tests lib)
     target_link_libraries(${target} PRIVATE ${lib} ${ARGN} GTest::gtest GTest::gtest_main fol_options)
     target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
     target_compile_definitions(${target} PRIVATE ${test_defines})
+    # The headers every test program reads are parsed once per folder: the folder's first
+    # test program makes the precompiled header, the others reuse it.
+    if(FOL_TEST_PCH)
+      target_compile_options(${target} PRIVATE ${FOL_TEST_PCH_OPTIONS})
+      if(pch_holder)
+        target_precompile_headers(${target} REUSE_FROM ${pch_holder})
+      else()
+        target_precompile_headers(${target} PRIVATE "${FOL_TEST_PCH_HEADER}")
+        set(pch_holder ${target})
+      endif()
+    endif()
     add_dependencies(${target} app_resources)
     # Every test process gets a session bus of its own: a notification one test posts
     # ("terminateFOL") must never reach a controller another test is running beside it.
