@@ -205,15 +205,16 @@ void FOLThumbScanState::run(size_t piece)
 void FOLThumbScanState::list()
 {
     FOLThumbListCtrl::runWorkHook(0, folder);
-    std::vector<_tag_FILESLIST> found;
+    FOLFolderListing found;
     FOLThumbListFolder(folder, extensions, found, &cancel);
     if (!cancel.load()) {
-        quickSort(found, sort);
+        FOLThumbSortListing(found, sort);
+        const size_t n = found.files.size();
         cache = FOLMakeSharedCache();
-        if (!found.empty())
+        if (n > 0)
             cache->InitScan(folder, dbName, 0, std::string());
-        claimed = std::make_unique<std::atomic<uint8_t>[]>(found.size());
-        unclaimed = found.size();
+        claimed = std::make_unique<std::atomic<uint8_t>[]>(n);
+        unclaimed = n;
         FOLThumbResult listedResult;
         listedResult.kind = FOLThumbResult::Listed;
         listedResult.scan = scanNo;
@@ -221,19 +222,22 @@ void FOLThumbScanState::list()
         auto listedItems = std::make_shared<FOLListedItems>();
         listedItems->borderColour = borderColour;
         listedItems->borderSize = borderSize;
-        listedItems->items.reserve(found.size());
-        files.reserve(found.size());
-        size_t bytes = 0;
-        for (const _tag_FILESLIST& f : found)
-            bytes += f.szPath.size();
-        paths.reserve(bytes);
-        for (size_t i = 0; i < found.size(); ++i) {
-            _tag_FILESLIST& f = found[i];
-            files.push_back({paths.size(), f.szPath.size(), f.dwModTime, f.dwFileSize});
-            paths += f.szPath;
-            f.clrBorder = borderColour;
-            f.nBorderSize = borderSize;
-            listedItems->items.push_back(new _tag_FILESLIST(std::move(f)));
+        listedItems->items.reserve(n);
+        files.reserve(n);
+        const std::string prefix = folder + "/";
+        paths.reserve(n * prefix.size() + found.names.size());
+        for (size_t i = 0; i < n; ++i) {
+            const FOLFolderListing::File& f = found.files[i];
+            const size_t at = paths.size();
+            paths.append(prefix).append(found.name(f));
+            files.push_back({at, paths.size() - at, f.modTime, f.size});
+            auto* item = new _tag_FILESLIST;
+            item->szPath.assign(paths, at, paths.size() - at);
+            item->dwModTime = f.modTime;
+            item->dwFileSize = f.size;
+            item->clrBorder = borderColour;
+            item->nBorderSize = borderSize;
+            listedItems->items.push_back(item);
             listedItems->pending.emplace_hint(listedItems->pending.end(), long(i), long(i));
         }
         listedResult.listed = std::move(listedItems);
