@@ -191,7 +191,11 @@ void FOLThumbScanState::run(size_t piece)
         }
     } end{this};
     if (piece == 0) {
+        // The cells on screen are what the user waits for: this piece runs at the
+        // starter's priority, so it makes them too, beside the other pieces.
         list();
+        if (!cancel.load())
+            firstScreenful();
         return;
     }
     {
@@ -250,13 +254,19 @@ void FOLThumbScanState::list()
     cv.notify_all();
 }
 
+FOLThumbRequest FOLThumbScanState::scanRequest()
+{
+    FOLThumbRequest req = request;
+    req.makeDict = req.makeDict ? &albDict : nullptr;
+    return req;
+}
+
 void FOLThumbScanState::thumbnails()
 {
     const size_t n = files.size();
     if (n == 0)
         return;
-    FOLThumbRequest req = request;
-    req.makeDict = req.makeDict ? &albDict : nullptr;
+    const FOLThumbRequest req = scanRequest();
     while (!cancel.load() && unclaimed.load() > 0) {
         FOLThreadPool::shared().runUrgentPiece();
         if (suspended.load()) {
@@ -266,23 +276,36 @@ void FOLThumbScanState::thumbnails()
         }
         // Visible rows first: a scroll moves the cursor; walking on wraps around to what
         // a jump skipped.
-        const size_t i = cursor.fetch_add(1) % n;
-        if (claimed[i].exchange(1))
-            continue;
-        unclaimed.fetch_sub(1);
-        _tag_FILESLIST item;
-        item.szPath.assign(paths, files[i].pathAt, files[i].pathLength);
-        item.dwModTime = files[i].modTime;
-        item.dwFileSize = files[i].size;
-        // Past the list's bound of decoded thumbnails a cached one is only checked; its
-        // cell reads it back when it is drawn.
-        bool decoded = false, stored = false;
-        const bool withImage = imagesLeft.fetch_sub(1) > 0;
-        QImage image = FOLMakeThumbnail(*cache, item, req, decoded, withImage ? nullptr : &stored);
-        if (cancel.load())
-            return;
-        results->push(thumbResult(scanNo, int(i), item, std::move(image), stored));
+        makeThumbnail(cursor.fetch_add(1) % n, req);
     }
+}
+
+void FOLThumbScanState::firstScreenful()
+{
+    const size_t n = files.size();
+    const FOLThumbRequest req = scanRequest();
+    const size_t first = cursor.load() % std::max<size_t>(n, 1);
+    for (size_t k = 0; k < shownCells && first + k < n && !cancel.load() && !suspended.load(); ++k)
+        makeThumbnail(first + k, req);
+}
+
+void FOLThumbScanState::makeThumbnail(size_t i, const FOLThumbRequest& req)
+{
+    if (claimed[i].exchange(1))
+        return;
+    unclaimed.fetch_sub(1);
+    _tag_FILESLIST item;
+    item.szPath.assign(paths, files[i].pathAt, files[i].pathLength);
+    item.dwModTime = files[i].modTime;
+    item.dwFileSize = files[i].size;
+    // Past the list's bound of decoded thumbnails a cached one is only checked; its
+    // cell reads it back when it is drawn.
+    bool decoded = false, stored = false;
+    const bool withImage = imagesLeft.fetch_sub(1) > 0;
+    QImage image = FOLMakeThumbnail(*cache, item, req, decoded, withImage ? nullptr : &stored);
+    if (cancel.load())
+        return;
+    results->push(thumbResult(scanNo, int(i), item, std::move(image), stored));
 }
 
 void FOLThumbScanState::stop()
