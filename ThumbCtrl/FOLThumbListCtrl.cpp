@@ -211,10 +211,22 @@ void FOLThumbListCtrl::cancelWork()
 
 void FOLThumbListCtrl::deleteAllItems()
 {
-    for (_tag_FILESLIST* item : m_Cache->m_FileList)
-        delete item;
-    m_Cache->m_FileList.clear();
-    m_hImageList.clear();
+    // A full folder's items and pictures are freed on the pool: the main thread only hands
+    // them over.
+    struct Dropped {
+        std::vector<_tag_FILESLIST*> items;
+        std::vector<QImage> images;
+        ~Dropped()
+        {
+            for (_tag_FILESLIST* item : items)
+                delete item;
+        }
+    };
+    auto dropped = std::make_shared<Dropped>();
+    dropped->items.swap(m_Cache->m_FileList);
+    dropped->images.swap(m_hImageList);
+    if (dropped->items.size() > 512)
+        FOLThreadPool::shared().submit(1, [dropped](size_t) mutable { dropped.reset(); }, 1).detach();
     m_reloadAsked.clear();
     m_decodedOrder.clear();
     m_decodedCount = 0;

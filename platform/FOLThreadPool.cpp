@@ -381,10 +381,12 @@ FOLThreadJob FOLThreadPool::submit(size_t count, std::function<void(size_t)> pie
 
 bool FOLThreadPool::runUrgentPiece()
 {
-    if (m_urgentQueued.load(std::memory_order_relaxed) == 0)
+    // A free urgent worker runs it at the starter's priority, above the lender's. Both
+    // looks go without the lock, which the lender (below the starter's priority) would
+    // otherwise take between all its steps.
+    if (m_urgentQueued.load(std::memory_order_relaxed) == 0 || !m_urgentWorkerBusy.load(std::memory_order_relaxed))
         return false;
     std::unique_lock<std::mutex> lock(m_mutex);
-    // A free urgent worker runs it at the starter's priority, above the lender's.
     if (!m_urgentWorkerBusy)
         return false;
     std::shared_ptr<JobState> job;

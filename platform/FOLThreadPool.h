@@ -145,7 +145,7 @@ private:
     unsigned m_piecesRunning = 0; // on the workers or lent by runUrgentPiece
     std::deque<std::shared_ptr<JobState>> m_queue;
     bool m_stopping = false;
-    bool m_urgentWorkerBusy = false; // the urgent worker runs a piece; others may take urgent work
+    std::atomic<bool> m_urgentWorkerBusy{false}; // the urgent worker runs a piece; others may take urgent work
     std::atomic<unsigned> m_urgentQueued{0}; // urgent jobs in m_queue: runUrgentPiece's quick look
     std::vector<std::thread> m_workers;
     std::thread m_urgentWorker;
