@@ -84,7 +84,7 @@ void FOLMacThumbnailMatrix::renewRows(int rows, int cols)
     const size_t n = size_t(m_rows) * size_t(m_cols);
     m_enabled.resize(n, 1);
     m_selected.resize(n, 0);
-    m_toolTips.resize(n);
+    m_toolTips.resize(n, 0);
 }
 
 void FOLMacThumbnailMatrix::sizeToCells()
@@ -99,7 +99,7 @@ void FOLMacThumbnailMatrix::clearThumbnailMatrix()
 {
     m_enabled.assign(1, 1);
     m_selected.assign(1, 0);
-    m_toolTips.assign(1, QString());
+    m_toolTips.assign(1, 0);
     m_rows = m_cols = 1;
     sizeToCells();
 }
@@ -126,15 +126,16 @@ void FOLMacThumbnailMatrix::setGridEnabled(bool enabled)
     update();
 }
 
-void FOLMacThumbnailMatrix::setCellToolTip(int index, const QString& text)
+void FOLMacThumbnailMatrix::setCellToolTip(int index)
 {
     if (index >= 0 && size_t(index) < m_toolTips.size())
-        m_toolTips[size_t(index)] = text;
+        m_toolTips[size_t(index)] = 1;
 }
 
 QString FOLMacThumbnailMatrix::cellToolTip(int index) const
 {
-    return index >= 0 && size_t(index) < m_toolTips.size() ? m_toolTips[size_t(index)] : QString();
+    const bool set = index >= 0 && size_t(index) < m_toolTips.size() && m_toolTips[size_t(index)];
+    return set && m_control ? m_control->toolTipText(index) : QString();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -56,7 +56,9 @@ public:
     void clearThumbnailMatrix();
     bool isCellEnabled(int index) const;
     void setCellEnabled(int index, bool enabled);
-    void setCellToolTip(int index, const QString& text);
+    // Gives the cell a tooltip: its item's, made by the list when the pointer rests on it
+    // (thousands of cells filling would otherwise each build a text nobody may read).
+    void setCellToolTip(int index);
     QString cellToolTip(int index) const;
     void setAllCellsEnabled(bool enabled);
     // A disabled grid still sees clicks (to report them as clicks on no item), unlike a
@@ -135,7 +137,7 @@ private:
     QSize m_cellSize{108, 108};
     std::vector<char> m_enabled{1};
     std::vector<char> m_selected{0};
-    std::vector<QString> m_toolTips{QString()};
+    std::vector<char> m_toolTips{0}; // the cell has a tooltip
     bool m_bUseSelection = false;
 
     // The last press on a cell, kept for the drag that may follow.

@@ -51,6 +51,11 @@ bool readStatus(const std::string& path, _tag_FILESLIST& item)
     return true;
 }
 
+bool hasToolTip(const _tag_FILESLIST* item)
+{
+    return item && item->bThumbDone && !item->szDesc.empty();
+}
+
 const QImage& tickMark()
 {
     static const QImage image(QString::fromStdString((FOLApplicationFolder() / "Resources" / "TickMark.png").string()));
@@ -206,10 +211,22 @@ void FOLThumbListCtrl::cancelWork()
 
 void FOLThumbListCtrl::deleteAllItems()
 {
-    for (_tag_FILESLIST* item : m_Cache->m_FileList)
-        delete item;
-    m_Cache->m_FileList.clear();
-    m_hImageList.clear();
+    // A full folder's items and pictures are freed on the pool: the main thread only hands
+    // them over.
+    struct Dropped {
+        std::vector<_tag_FILESLIST*> items;
+        std::vector<QImage> images;
+        ~Dropped()
+        {
+            for (_tag_FILESLIST* item : items)
+                delete item;
+        }
+    };
+    auto dropped = std::make_shared<Dropped>();
+    dropped->items.swap(m_Cache->m_FileList);
+    dropped->images.swap(m_hImageList);
+    if (dropped->items.size() > 512)
+        FOLThreadPool::shared().submit(1, [dropped](size_t) mutable { dropped.reset(); }, 1).detach();
     m_reloadAsked.clear();
     m_decodedOrder.clear();
     m_decodedCount = 0;
@@ -249,6 +266,8 @@ int FOLThumbListCtrl::setFolder(const QString& folder, bool bMakeNewThumb, unsig
     FOLThreadPool& pool = FOLThreadPool::shared();
     const unsigned workers = std::max(1u, pool.workerCount());
     scan->piecesLeft = int(workers + 1);
+    const int step = _szItem.toSize().height() + 4;
+    scan->shownCells = size_t(std::max(1, iNumberOfColumns) * ((viewport()->height() + step - 1) / std::max(1, step)));
     m_scan = scan;
     m_scanRunning = true;
     // The listing is what the user waits for; the thumbnails fill in behind it. Both hold
@@ -854,11 +873,17 @@ void FOLThumbListCtrl::onDrawCell(QPainter& painter, const QRect& frame, int ind
 
 void FOLThumbListCtrl::setToolTipForCellAtIndex(int index)
 {
+    if (m_pThumbnailMatrix && hasToolTip(item(index)))
+        m_pThumbnailMatrix->setCellToolTip(index);
+}
+
+QString FOLThumbListCtrl::toolTipText(int index) const
+{
     const _tag_FILESLIST* it = item(index);
-    if (!it || !it->bThumbDone || it->szDesc.empty() || !m_pThumbnailMatrix)
-        return;
+    if (!hasToolTip(it))
+        return QString();
     const QString name = QString::fromStdString(it->szPath).section(QLatin1Char('/'), -1);
-    m_pThumbnailMatrix->setCellToolTip(index, " " + name + "\n" + QString::fromStdString(it->szDesc));
+    return " " + name + "\n" + QString::fromStdString(it->szDesc);
 }
 
 // ---------------------------------------------------------------------------------------

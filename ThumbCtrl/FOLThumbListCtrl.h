@@ -112,6 +112,9 @@ public:
     void onDrawCell(QPainter& painter, const QRect& frame, int index);
     QRectF adjustTextRect(const QRectF& frame) const;
     void setToolTipForCellAtIndex(int index);
+    // The tooltip of the item at index: a blank, its file name, a line feed, its
+    // description; null while it has no thumbnail or no description.
+    QString toolTipText(int index) const;
     // The image a cell shows: its thumbnail, or the placeholder (null when none is set).
     QImage cellImage(int index) const;
     bool hasThumbnail(int index) const;

@@ -191,7 +191,11 @@ void FOLThumbScanState::run(size_t piece)
         }
     } end{this};
     if (piece == 0) {
+        // The cells on screen are what the user waits for: this piece runs at the
+        // starter's priority, so it makes them too, beside the other pieces.
         list();
+        if (!cancel.load())
+            firstScreenful();
         return;
     }
     {
@@ -205,15 +209,16 @@ void FOLThumbScanState::run(size_t piece)
 void FOLThumbScanState::list()
 {
     FOLThumbListCtrl::runWorkHook(0, folder);
-    std::vector<_tag_FILESLIST> found;
+    FOLFolderListing found;
     FOLThumbListFolder(folder, extensions, found, &cancel);
     if (!cancel.load()) {
-        quickSort(found, sort);
+        FOLThumbSortListing(found, sort);
+        const size_t n = found.files.size();
         cache = FOLMakeSharedCache();
-        if (!found.empty())
+        if (n > 0)
             cache->InitScan(folder, dbName, 0, std::string());
-        claimed = std::make_unique<std::atomic<uint8_t>[]>(found.size());
-        unclaimed = found.size();
+        claimed = std::make_unique<std::atomic<uint8_t>[]>(n);
+        unclaimed = n;
         FOLThumbResult listedResult;
         listedResult.kind = FOLThumbResult::Listed;
         listedResult.scan = scanNo;
@@ -221,19 +226,22 @@ void FOLThumbScanState::list()
         auto listedItems = std::make_shared<FOLListedItems>();
         listedItems->borderColour = borderColour;
         listedItems->borderSize = borderSize;
-        listedItems->items.reserve(found.size());
-        files.reserve(found.size());
-        size_t bytes = 0;
-        for (const _tag_FILESLIST& f : found)
-            bytes += f.szPath.size();
-        paths.reserve(bytes);
-        for (size_t i = 0; i < found.size(); ++i) {
-            _tag_FILESLIST& f = found[i];
-            files.push_back({paths.size(), f.szPath.size(), f.dwModTime, f.dwFileSize});
-            paths += f.szPath;
-            f.clrBorder = borderColour;
-            f.nBorderSize = borderSize;
-            listedItems->items.push_back(new _tag_FILESLIST(std::move(f)));
+        listedItems->items.reserve(n);
+        files.reserve(n);
+        const std::string prefix = folder + "/";
+        paths.reserve(n * prefix.size() + found.names.size());
+        for (size_t i = 0; i < n; ++i) {
+            const FOLFolderListing::File& f = found.files[i];
+            const size_t at = paths.size();
+            paths.append(prefix).append(found.name(f));
+            files.push_back({at, paths.size() - at, f.modTime, f.size});
+            auto* item = new _tag_FILESLIST;
+            item->szPath.assign(paths, at, paths.size() - at);
+            item->dwModTime = f.modTime;
+            item->dwFileSize = f.size;
+            item->clrBorder = borderColour;
+            item->nBorderSize = borderSize;
+            listedItems->items.push_back(item);
             listedItems->pending.emplace_hint(listedItems->pending.end(), long(i), long(i));
         }
         listedResult.listed = std::move(listedItems);
@@ -246,13 +254,19 @@ void FOLThumbScanState::list()
     cv.notify_all();
 }
 
+FOLThumbRequest FOLThumbScanState::scanRequest()
+{
+    FOLThumbRequest req = request;
+    req.makeDict = req.makeDict ? &albDict : nullptr;
+    return req;
+}
+
 void FOLThumbScanState::thumbnails()
 {
     const size_t n = files.size();
     if (n == 0)
         return;
-    FOLThumbRequest req = request;
-    req.makeDict = req.makeDict ? &albDict : nullptr;
+    const FOLThumbRequest req = scanRequest();
     while (!cancel.load() && unclaimed.load() > 0) {
         FOLThreadPool::shared().runUrgentPiece();
         if (suspended.load()) {
@@ -262,23 +276,36 @@ void FOLThumbScanState::thumbnails()
         }
         // Visible rows first: a scroll moves the cursor; walking on wraps around to what
         // a jump skipped.
-        const size_t i = cursor.fetch_add(1) % n;
-        if (claimed[i].exchange(1))
-            continue;
-        unclaimed.fetch_sub(1);
-        _tag_FILESLIST item;
-        item.szPath.assign(paths, files[i].pathAt, files[i].pathLength);
-        item.dwModTime = files[i].modTime;
-        item.dwFileSize = files[i].size;
-        // Past the list's bound of decoded thumbnails a cached one is only checked; its
-        // cell reads it back when it is drawn.
-        bool decoded = false, stored = false;
-        const bool withImage = imagesLeft.fetch_sub(1) > 0;
-        QImage image = FOLMakeThumbnail(*cache, item, req, decoded, withImage ? nullptr : &stored);
-        if (cancel.load())
-            return;
-        results->push(thumbResult(scanNo, int(i), item, std::move(image), stored));
+        makeThumbnail(cursor.fetch_add(1) % n, req);
     }
+}
+
+void FOLThumbScanState::firstScreenful()
+{
+    const size_t n = files.size();
+    const FOLThumbRequest req = scanRequest();
+    const size_t first = cursor.load() % std::max<size_t>(n, 1);
+    for (size_t k = 0; k < shownCells && first + k < n && !cancel.load() && !suspended.load(); ++k)
+        makeThumbnail(first + k, req);
+}
+
+void FOLThumbScanState::makeThumbnail(size_t i, const FOLThumbRequest& req)
+{
+    if (claimed[i].exchange(1))
+        return;
+    unclaimed.fetch_sub(1);
+    _tag_FILESLIST item;
+    item.szPath.assign(paths, files[i].pathAt, files[i].pathLength);
+    item.dwModTime = files[i].modTime;
+    item.dwFileSize = files[i].size;
+    // Past the list's bound of decoded thumbnails a cached one is only checked; its
+    // cell reads it back when it is drawn.
+    bool decoded = false, stored = false;
+    const bool withImage = imagesLeft.fetch_sub(1) > 0;
+    QImage image = FOLMakeThumbnail(*cache, item, req, decoded, withImage ? nullptr : &stored);
+    if (cancel.load())
+        return;
+    results->push(thumbResult(scanNo, int(i), item, std::move(image), stored));
 }
 
 void FOLThumbScanState::stop()

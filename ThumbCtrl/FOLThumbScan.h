@@ -135,8 +135,10 @@ struct FOLThumbScanState {
     std::unique_ptr<std::atomic<uint8_t>[]> claimed;
     std::atomic<size_t> unclaimed{0};
     std::atomic<int> piecesLeft{0};
+    size_t shownCells = 0; // cells on screen when the scan started
 
-    // Piece 0 lists the folder; the others make thumbnails once it is listed.
+    // Piece 0 lists the folder and makes the cells on screen; the others make thumbnails
+    // once it is listed.
     void run(size_t piece);
     void stop();
     void setSuspended(bool on);
@@ -144,6 +146,10 @@ struct FOLThumbScanState {
 private:
     void list();
     void thumbnails();
+    void firstScreenful();
+    FOLThumbRequest scanRequest();
+    // The thumbnail of file i, unless another piece has taken it.
+    void makeThumbnail(size_t i, const FOLThumbRequest& req);
 };
 
 struct FOLThumbTask {

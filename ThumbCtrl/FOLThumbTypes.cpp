@@ -30,16 +30,6 @@ std::string extensionOf(const std::string& path)
     return FindExtensionThm(path, ext);
 }
 
-bool sameLetters(const char* a, size_t n, const std::string& lower)
-{
-    if (n != lower.size())
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (char(std::tolower(static_cast<unsigned char>(a[i]))) != lower[i])
-            return false;
-    return true;
-}
-
 // Whether the file can be read: the owner's or others' read bit settles the usual cases
 // without another call, and so does any read bit for the superuser, who reads past them.
 bool readable(const struct stat& st, int dirFd, const char* name)
@@ -141,8 +131,11 @@ bool FOLThumbIsAllowed(const std::vector<std::string>& lowerExtensions, bool sli
     const size_t n = std::strlen(ext);
     if (slideShow && std::strcmp(ext, "mov") == 0)
         return true;
-    return std::any_of(lowerExtensions.begin(), lowerExtensions.end(),
-                       [&](const std::string& w) { return sameLetters(ext, n, w); });
+    // Lowered once, not once for every extension of the list.
+    std::string lowered(ext, n);
+    for (char& c : lowered)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return std::find(lowerExtensions.begin(), lowerExtensions.end(), lowered) != lowerExtensions.end();
 }
 
 int FOLThumbColumnCount(int width, int side)
@@ -241,10 +234,11 @@ QString FOLThumbCaption(const QString& path, bool slideShow, bool shortName)
     return name;
 }
 
-bool FOLThumbListFolder(const std::string& folder, const QString& extensions, std::vector<_tag_FILESLIST>& items,
+bool FOLThumbListFolder(const std::string& folder, const QString& extensions, FOLFolderListing& listing,
                         const std::atomic<bool>* cancel)
 {
-    items.clear();
+    listing.files.clear();
+    listing.names.clear();
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return false;
@@ -257,24 +251,76 @@ bool FOLThumbListFolder(const std::string& folder, const QString& extensions, st
     for (const QString& w : extensions.split(QLatin1Char(' ')))
         lower.push_back(w.toLower().toStdString());
     const bool slideShow = extensions == QLatin1String("vls");
-    const std::string prefix = folder + "/";
     while (const dirent* entry = ::readdir(dir)) {
         if (cancel && cancel->load(std::memory_order_relaxed))
             break;
         if (entry->d_type == DT_DIR || !FOLThumbIsAllowed(lower, slideShow, entry->d_name))
             continue;
+        // The status is read relative to the open folder: no path to build, none to resolve.
         struct stat st;
         const bool known = ::fstatat(dirFd, entry->d_name, &st, 0) == 0;
         if (known && S_ISDIR(st.st_mode))
             continue;
-        _tag_FILESLIST item;
-        item.szPath = prefix + entry->d_name;
+        const size_t length = std::strlen(entry->d_name);
+        const char* dot = std::strrchr(entry->d_name, '.');
+        FOLFolderListing::File file;
+        file.nameAt = uint32_t(listing.names.size());
+        file.nameLength = uint32_t(length);
+        file.extensionAt = dot ? uint32_t(dot + 1 - entry->d_name) : uint32_t(length);
         if (known && readable(st, dirFd, entry->d_name)) {
-            item.dwModTime = uint32_t(st.st_mtime);
-            item.dwFileSize = uint64_t(st.st_size);
+            file.modTime = uint32_t(st.st_mtime);
+            file.size = uint64_t(st.st_size);
         }
-        items.push_back(std::move(item));
+        listing.names.append(entry->d_name, length);
+        listing.files.push_back(file);
     }
     ::closedir(dir);
     return true;
+}
+
+bool FOLThumbListFolder(const std::string& folder, const QString& extensions, std::vector<_tag_FILESLIST>& items,
+                        const std::atomic<bool>* cancel)
+{
+    items.clear();
+    FOLFolderListing listing;
+    if (!FOLThumbListFolder(folder, extensions, listing, cancel))
+        return false;
+    items.resize(listing.files.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const FOLFolderListing::File& f = listing.files[i];
+        items[i].szPath.reserve(folder.size() + 1 + f.nameLength);
+        items[i].szPath.append(folder).append(1, '/').append(listing.name(f));
+        items[i].dwModTime = f.modTime;
+        items[i].dwFileSize = f.size;
+    }
+    return true;
+}
+
+void FOLThumbSortListing(FOLFolderListing& listing, SortParam param)
+{
+    // Every file shares the folder, so names order as their paths do.
+    using File = FOLFolderListing::File;
+    auto sortBy = [&](auto threeWayOf) {
+        const bool ascending = param.bAscending;
+        std::stable_sort(listing.files.begin(), listing.files.end(), [&](const File& a, const File& b) {
+            const int c = threeWayOf(a, b);
+            return ascending ? c < 0 : c > 0;
+        });
+    };
+    switch (param.nSortType) {
+    case SORT_BY_NAME:
+        sortBy([&](const File& a, const File& b) { return listing.name(a).compare(listing.name(b)); });
+        break;
+    case SORT_BY_DATE:
+        sortBy([](const File& a, const File& b) { return threeWay<int64_t>(a.modTime, b.modTime); });
+        break;
+    case SORT_BY_TYPE:
+        sortBy([&](const File& a, const File& b) { return listing.extension(a).compare(listing.extension(b)); });
+        break;
+    case SORT_BY_SIZE:
+        sortBy([](const File& a, const File& b) { return threeWay<uint64_t>(a.size, b.size); });
+        break;
+    default:
+        break;
+    }
 }

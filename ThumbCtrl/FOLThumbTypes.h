@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Style bits of a thumbnail list.
@@ -91,8 +92,28 @@ bool FOLThumbDraggingAllowed(bool storyBoard, const QVariantMap& albDict, int in
 // and short names are asked.
 QString FOLThumbCaption(const QString& path, bool slideShow, bool shortName);
 
+// A folder's files as the listing finds them: small records over one block of names, so
+// that ten thousand files cost no allocation each and sort by moving a few words.
+struct FOLFolderListing {
+    struct File {
+        uint32_t nameAt = 0, nameLength = 0;
+        uint32_t extensionAt = 0; // within the name; nameLength when it has none
+        uint32_t modTime = 0;
+        uint64_t size = 0;
+    };
+    std::vector<File> files;
+    std::string names;
+    std::string_view name(const File& f) const { return std::string_view(names).substr(f.nameAt, f.nameLength); }
+    std::string_view extension(const File& f) const { return name(f).substr(f.extensionAt); }
+};
+
 // The accepted files of one folder, not descending into subfolders, in the file system's
-// order: path, modification time and size (both 0 for a file that cannot be read). Stops
+// order: name, modification time and size (both 0 for a file that cannot be read). Stops
 // early, with what it found, when cancel is raised. False when the folder cannot be read.
+bool FOLThumbListFolder(const std::string& folder, const QString& extensions, FOLFolderListing& listing,
+                        const std::atomic<bool>* cancel = nullptr);
+// The same as items with their paths (folder + "/" + name).
 bool FOLThumbListFolder(const std::string& folder, const QString& extensions, std::vector<_tag_FILESLIST>& items,
                         const std::atomic<bool>* cancel = nullptr);
+// Sorts a listing in place as quickSort sorts the items of one folder, stably.
+void FOLThumbSortListing(FOLFolderListing& listing, SortParam param);

@@ -237,9 +237,9 @@ int spreadPageKind(const QVariantMap* info, int pageIndex)
     return pageIndex == total - 1 ? 2 : 0;
 }
 
-std::mutex& stripeLock(const std::string& path)
+std::shared_mutex& stripeLock(const std::string& path)
 {
-    static std::mutex stripes[64];
+    static std::shared_mutex stripes[64];
     return stripes[std::hash<std::string>{}(path) % 64];
 }
 
@@ -255,7 +255,7 @@ ThumbCache::~ThumbCache()
     CloseFiles();
 }
 
-std::mutex& ThumbCache::FolderLock() const
+std::shared_mutex& ThumbCache::FolderLock() const
 {
     return stripeLock(m_szDataPath);
 }
@@ -467,15 +467,13 @@ std::string ThumbCache::MakeKey(const _tag_FILESLIST& entry) const
     return (m_nMode == 1 ? m_szCategory : std::string()) + "|" + name;
 }
 
-bool ThumbCache::ReadSlot(uint32_t offset, uint8_t* slot, size_t length)
+const char* ThumbCache::ReadSlot(uint32_t offset, uint8_t* slot, size_t length) const
 {
     if (!m_pDataFile)
-        return false;
+        return "the thumbnail data file is not open";
     const int64_t size = streamSize(m_pDataFile);
-    if (!slotOffsetValid(offset) || size < 0 || int64_t(offset) + kSlotSize > size) {
-        Fail("thumbnail slot outside the data file");
-        return false;
-    }
+    if (!slotOffsetValid(offset) || size < 0 || int64_t(offset) + kSlotSize > size)
+        return "thumbnail slot outside the data file";
     // The file is unbuffered, so a positioned read sees every write and moves no shared
     // position.
     size_t got = 0;
@@ -483,13 +481,11 @@ bool ThumbCache::ReadSlot(uint32_t offset, uint8_t* slot, size_t length)
         const ssize_t n = ::pread(fileno(m_pDataFile), slot + got, length - got, off_t(offset) + off_t(got));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            Fail("cannot read a thumbnail slot");
-            return false;
-        }
+        if (n <= 0)
+            return "cannot read a thumbnail slot";
         got += size_t(n);
     }
-    return true;
+    return nullptr;
 }
 
 bool ThumbCache::ReadEntry(_tag_FILESLIST* entry, bool bCheck, std::vector<uint8_t>& slot, size_t length)
@@ -497,16 +493,25 @@ bool ThumbCache::ReadEntry(_tag_FILESLIST* entry, bool bCheck, std::vector<uint8
     if (!entry)
         return false;
     const uint32_t stamp = entry->dwModTime;
+    const char* error = nullptr;
     {
-        std::lock_guard guard(m_lock);
+        std::unique_lock guard(m_lock);
         const std::string key = MakeKey(*entry);
         auto it = m_IndexMap.find(key);
         if (key.empty() || it == m_IndexMap.end() || it->second == kNoSlot)
             return false;
+        const uint32_t offset = it->second;
         slot.resize(length);
-        std::lock_guard folderGuard(FolderLock());
-        if (!ReadSlot(it->second, slot.data(), length))
-            return false;
+        // Readers share the folder and let the object go: threads sharing one cache read
+        // side by side, and a reader kept from the processor holds up only a writer.
+        std::shared_lock folderGuard(FolderLock());
+        guard.unlock();
+        error = ReadSlot(offset, slot.data(), length);
+    }
+    if (error) {
+        std::lock_guard guard(m_lock);
+        Fail(error);
+        return false;
     }
     const int32_t width = int32_t(readLE32(&slot[8])), height = int32_t(readLE32(&slot[12]));
     if (width <= 0 || height <= 0) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,9 @@ private:
     bool LoadIdxData();
     bool ReadIndexRecords(std::vector<IdxRecord>& records);
     std::string MakeKey(const _tag_FILESLIST& entry) const;
-    bool ReadSlot(uint32_t offset, uint8_t* slot, size_t length);
+    // Reads the first length bytes of a slot; null, else what went wrong. The caller holds
+    // the folder lock (shared is enough).
+    const char* ReadSlot(uint32_t offset, uint8_t* slot, size_t length) const;
     // Looks the entry up and reads the first length bytes of its slot into slot; fills the
     // entry's numbers and description; false when not cached, damaged or stale.
     bool ReadEntry(_tag_FILESLIST* entry, bool bCheck, std::vector<uint8_t>& slot, size_t length);
@@ -130,7 +133,8 @@ private:
                                               const QSizeF& size, const QVariantMap* pageInfo,
                                               int pageIndex);
     static bool DecodeFile(const std::string& fileName, CxImage& image, std::string& error);
-    std::mutex& FolderLock() const;
+    // Writers of a folder's cache files hold it alone; readers of slots share it.
+    std::shared_mutex& FolderLock() const;
     void Fail(const std::string& text) { m_lastError = text; }
 
     std::string m_szFolder;

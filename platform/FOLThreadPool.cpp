@@ -217,10 +217,15 @@ void FOLThreadPool::workerLoop(bool urgentOnly)
     for (;;) {
         std::shared_ptr<JobState> job;
         size_t index = 0;
-        // Urgent jobs stand at the front of the queue.
+        // Urgent jobs stand at the front of the queue. They are the urgent worker's while
+        // it is free: on a loaded machine a worker below the starter's priority would take
+        // many times as long over what the user waits to see.
+        const bool takeUrgent = urgentOnly || m_urgentWorkerBusy;
         for (auto it = m_queue.begin(); it != m_queue.end() && (!urgentOnly || (*it)->urgent);) {
             JobState& candidate = **it;
-            if (candidate.workersIn >= candidate.maxWorkers) {
+            if (candidate.urgent && !takeUrgent) {
+                ++it;
+            } else if (candidate.workersIn >= candidate.maxWorkers) {
                 ++it;
             } else if (claim(candidate, index)) {
                 job = *it;
@@ -239,9 +244,17 @@ void FOLThreadPool::workerLoop(bool urgentOnly)
         }
         ++job->workersIn;
         ++m_piecesRunning;
+        const bool moreUrgent = urgentOnly && m_urgentQueued.load() > 0;
+        if (urgentOnly)
+            m_urgentWorkerBusy = true;
         lock.unlock();
+        // The urgent work still waiting goes to the other threads now.
+        if (moreUrgent)
+            m_work.notify_all();
         runPiece(*job, index);
         lock.lock();
+        if (urgentOnly)
+            m_urgentWorkerBusy = false;
         pieceEnded(*job);
     }
 }
@@ -368,9 +381,14 @@ FOLThreadJob FOLThreadPool::submit(size_t count, std::function<void(size_t)> pie
 
 bool FOLThreadPool::runUrgentPiece()
 {
-    if (m_urgentQueued.load(std::memory_order_relaxed) == 0)
+    // A free urgent worker runs it at the starter's priority, above the lender's. Both
+    // looks go without the lock, which the lender (below the starter's priority) would
+    // otherwise take between all its steps.
+    if (m_urgentQueued.load(std::memory_order_relaxed) == 0 || !m_urgentWorkerBusy.load(std::memory_order_relaxed))
         return false;
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_urgentWorkerBusy)
+        return false;
     std::shared_ptr<JobState> job;
     size_t index = 0;
     for (auto it = m_queue.begin(); it != m_queue.end() && (*it)->urgent;) {

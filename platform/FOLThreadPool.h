@@ -114,7 +114,8 @@ public:
                         bool urgent = false);
 
     // Runs one piece of urgent work waiting for a thread, on the calling thread; false when
-    // there is none. For pieces that hold a worker for long, between their steps.
+    // there is none, or when the urgent worker is free to take it. For pieces that hold a
+    // worker for long, between their steps.
     bool runUrgentPiece();
 
     // Returns once no piece is running or waiting on the workers: work started and left
@@ -144,6 +145,7 @@ private:
     unsigned m_piecesRunning = 0; // on the workers or lent by runUrgentPiece
     std::deque<std::shared_ptr<JobState>> m_queue;
     bool m_stopping = false;
+    std::atomic<bool> m_urgentWorkerBusy{false}; // the urgent worker runs a piece; others may take urgent work
     std::atomic<unsigned> m_urgentQueued{0}; // urgent jobs in m_queue: runUrgentPiece's quick look
     std::vector<std::thread> m_workers;
     std::thread m_urgentWorker;

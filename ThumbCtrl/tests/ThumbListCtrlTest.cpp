@@ -370,9 +370,20 @@ TEST_F(ThumbList, ListingAFolder)
     EXPECT_FALSE(l.ctrl->isWorkerThreadRunning());
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(l.ctrl->hasThumbnail(i)) << i;
+    // Tooltips name the item under the pointer, and follow it when it moves.
+    EXPECT_TRUE(l.grid()->cellToolTip(0).startsWith(" B.png\n ")) << l.grid()->cellToolTip(0).toStdString();
+    EXPECT_EQ(l.grid()->cellToolTip(0), " B.png\n" + QString::fromStdString(l.ctrl->item(0)->szDesc));
     // Sorted again on the main thread once the thumbnails are in.
     EXPECT_EQ(l.ctrl->sortItems(SORT_BY_NAME, false), 0);
     EXPECT_EQ(l.names(), QStringList({"a2.png", "a10.png", "B.png"}));
+    EXPECT_TRUE(l.grid()->cellToolTip(0).startsWith(" a2.png\n "));
+    EXPECT_TRUE(l.grid()->cellToolTip(3).isEmpty());
+    List plain(0x2010); // no tooltips asked
+    EXPECT_EQ(plain.load(f), 3);
+    QSignalSpy plainDone(plain.ctrl, &FOLThumbListCtrl::scanFinished);
+    if (plain.ctrl->isWorkerThreadRunning())
+        ASSERT_TRUE(plainDone.wait(10000));
+    EXPECT_TRUE(plain.grid()->cellToolTip(0).isEmpty());
 
     Folder empty;
     EXPECT_EQ(l.load(empty), 0);

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -124,6 +125,51 @@ TEST(ThumbSort, KeysOrdersAndStability)
         EXPECT_EQ(got, std::vector<std::string>(c.order.begin(), c.order.end()))
             << "key " << c.param.nSortType << " ascending " << int(c.param.bAscending);
     }
+}
+
+// The listing's own sort (names over one block) orders a folder exactly as the items' sort
+// orders their paths, ties and names without an extension included.
+TEST(ThumbSort, ListingSortMatchesItemSort)
+{
+    const struct {
+        const char* name;
+        uint32_t time;
+        uint64_t size;
+    } files[] = {
+        {"c.png", 7, 5ull << 32}, {"a.jpg", 10, 1}, {"noext", 10, 3}, {"b.tar.jpg", 0xF0000000u, 3},
+        {"B.JPG", 2, 0x90000000ull}, {"a.jpg.png", 7, 1}, {".gif", 10, 0}, {"d.", 1, 4},
+    };
+    FOLFolderListing listing;
+    std::vector<_tag_FILESLIST> items;
+    for (const auto& f : files) {
+        FOLFolderListing::File file;
+        file.nameAt = uint32_t(listing.names.size());
+        file.nameLength = uint32_t(std::strlen(f.name));
+        const char* dot = std::strrchr(f.name, '.');
+        file.extensionAt = dot ? uint32_t(dot + 1 - f.name) : file.nameLength;
+        file.modTime = f.time;
+        file.size = f.size;
+        listing.names += f.name;
+        listing.files.push_back(file);
+        _tag_FILESLIST item;
+        item.szPath = std::string("/f/") + f.name;
+        item.dwModTime = f.time;
+        item.dwFileSize = f.size;
+        items.push_back(item);
+    }
+    for (int key : {int(SORT_BY_NAME), int(SORT_BY_DATE), int(SORT_BY_TYPE), int(SORT_BY_SIZE), 9})
+        for (char ascending : {char(1), char(0)}) {
+            FOLFolderListing sorted = listing;
+            FOLThumbSortListing(sorted, SortParam{key, ascending});
+            std::vector<_tag_FILESLIST> expected = items;
+            quickSort(expected, SortParam{key, ascending});
+            std::vector<std::string> got, want;
+            for (const auto& f : sorted.files)
+                got.push_back("/f/" + std::string(sorted.name(f)));
+            for (const auto& item : expected)
+                want.push_back(item.szPath);
+            EXPECT_EQ(got, want) << "key " << key << " ascending " << int(ascending);
+        }
 }
 
 TEST(ThumbLayout, Columns)

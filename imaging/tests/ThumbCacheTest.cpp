@@ -311,6 +311,25 @@ TEST_F(ThumbCacheTest, OneCacheSharedByDecodingThreads)
         ASSERT_NE(got, nullptr) << i;
         EXPECT_TRUE(near(pixelFromTop(*got, 32, 32), colours[i % 3])) << i;
     }
+    // Readers side by side with threads storing again: every read gives its own picture.
+    threads.clear();
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round)
+                for (int i = 0; i < 12; ++i) {
+                    auto e = entryFor("p" + std::to_string(i) + ".bmp");
+                    if (t < 2) {
+                        if (!cache.MakeThumb(e.szPath, &e, k64, 0, nullptr, -1) || !cache.Add(&e, false))
+                            ++failures;
+                    } else if (auto got = cache.Get(&e, k64, true, nullptr, -1);
+                               !got || !near(pixelFromTop(*got, 32, 32), colours[i % 3])) {
+                        ++failures;
+                    }
+                }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 // A cache the folder cannot hold lives in the per-user cache folder, never in the work

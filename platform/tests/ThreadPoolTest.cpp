@@ -297,6 +297,20 @@ TEST(ThreadPool, UrgentWorkHasAWorkerOfItsOwnAtTheStartersPriority)
     EXPECT_EQ(nice.load(), mine);
 }
 
+// With the urgent worker free, urgent work is its own even when the other workers idle too:
+// none of them runs it at their lower priority.
+TEST(ThreadPool, UrgentWorkGoesToTheFreeUrgentWorker)
+{
+    const int mine = getpriority(PRIO_PROCESS, 0);
+    FOLThreadPool pool(3);
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<int> nice{-100};
+        FOLThreadJob urgent = pool.submit(1, [&](size_t) { nice = getpriority(PRIO_PROCESS, 0); }, 1, true);
+        EXPECT_TRUE(urgent.wait());
+        ASSERT_EQ(nice.load(), mine) << "round " << round;
+    }
+}
+
 TEST(ThreadPool, SharedPoolHasAWorkerPerCore)
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
