@@ -145,6 +145,13 @@ public:
     virtual bool performKeyEquivalent(int macKeyCode, unsigned long flags) = 0;
     // The page strip shows the page file at index again and marks it as the open page.
     virtual void refreshStoryBoardPage(const QString& path, int index, bool bMakeNewThumb) {}
+    // Every page thumbnail drawn again from its file, with its border.
+    virtual void refreshPages() {}
+    // The border of one page in the page strip (the open page's is red).
+    virtual void setPageBorder(int index, const QColor& colour, unsigned size) {}
+    // The favourites strip: a photo appended at its end, or every item drawn again.
+    virtual void addFavourite(const QString& path) {}
+    virtual void refreshFavourites() {}
 };
 
 class I_UI_Object_Info_Updater;

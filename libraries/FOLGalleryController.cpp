@@ -1,5 +1,6 @@
 #include "FOLGalleryController.h"
 
+#include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
 #include "CAppInfo.h"
 #include "CCategoryInfo.h"
@@ -8,6 +9,7 @@
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
+#include "CDisplaySides.h"
 #include "CuFolderListBox.h"
 #include "FOLController.h"
 #include "FOLDocumentController.h"
@@ -232,6 +234,14 @@ FOLGalleryController::FOLGalleryController()
         line->addStretch();
         layout->addLayout(line);
     }
+    // The cameo button waits at the end of the second row until a cameo cover is shown.
+    FOLuBitmapButton::registerTextStrip(QStringLiteral("GalleryCameo"), text("IDS_GALLERY_BTN_CAMEO"), 24);
+    m_ubtnCameo = new FOLuBitmapButton(QStringLiteral("GalleryCameo"), this);
+    m_ubtnCameo->setObjectName(QStringLiteral("GalleryCameo"));
+    m_ubtnCameo->setMinimumSize(m_ubtnCameo->sizeHint());
+    connect(m_ubtnCameo, &QAbstractButton::clicked, this, [this] { onBnClickedCameo(); });
+    static_cast<QBoxLayout*>(layout->itemAt(layout->count() - 1)->layout())->addWidget(m_ubtnCameo);
+    m_ubtnCameo->hide();
     const QString pageTip = text("IDS_PAGE") + QLatin1Char(' ') + QLatin1Char('0') + QLatin1Char(' ') +
                             text("IDS_PAGETOOLTIP") + QLatin1Char(' ') + QLatin1Char('0');
     m_pageLabel->setToolTip(pageTip);
@@ -333,6 +343,39 @@ void FOLGalleryController::refreshPageLabel()
     CAlbumManager* album = c ? c->albumData() : nullptr;
     if (page && album && album->getIndex(page) >= 0)
         displayPageNo(album->getIndex(page) + 1, page);
+    updateCameoButton();
+}
+
+void FOLGalleryController::updateCameoButton()
+{
+    FOLController* c = controller();
+    FOLDocument* page = c ? c->getActiveDoc() : nullptr;
+    CAlbumManager* album = c ? c->albumData() : nullptr;
+    const bool cameo = page && album && album->getIndex(page) == 0 &&
+                       CAlbumConfigData::sharedInstance().GetCoverType() == 5;
+    m_ubtnCameo->setVisible(cameo);
+}
+
+void FOLGalleryController::onBnClickedCameo()
+{
+    FOLDrawView* v = getView();
+    FOLDocument* page = v ? v->folDocument() : nullptr;
+    const CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
+    if (!page || chosen.GetCoverType() != 5)
+        return;
+    const QString image = chosen.GetCameoImage();
+    for (const auto& rect : page->displayRects()) {
+        const CConfigFillPattern* fill = rect ? rect->getfillPattern() : nullptr;
+        if (!fill || fill->getFillPattFileName() != image)
+            continue;
+        const int print = rect->getetPrint();
+        if (print == 0 || print == 1)
+            rect->setPrint(2);
+        else if (print == 2)
+            rect->setPrint(0);
+        break;
+    }
+    v->update();
 }
 
 void FOLGalleryController::closeEvent(QCloseEvent* event)
@@ -565,7 +608,7 @@ void FOLGalleryController::btnCropClk()
     blShow = !cropping;
     enableControls(!cropping);
     m_dlgGallery->enableControls(!cropping);
-    m_bigGallery->enableControls(!cropping);
+    enableBigControls(!cropping);
     for (FOLuBitmapButton* crop : {button(kCrop), bigButton(kCrop)}) {
         crop->setEnabled(true);
         crop->setState(cropping ? 1 : 0);
@@ -579,12 +622,16 @@ void FOLGalleryController::enableControls(bool enable)
     for (int tag : {kPhotos, kClipArt, kBorders, kMasks, kAdd, kColorBal, kEffects, kSetAsBG, kPrevious, kNext, kLasso,
                     kRetintor, kText, kMultiLineText, kShapes, kBackgrounds, kBigGallery})
         button(tag)->setEnabled(enable);
-    for (int tag : {kPhotos, kClipArt, kBorders, kMasks, kBackgrounds, kAdd, kSetAsBG, kLasso, kBigGallery})
-        bigButton(tag)->setEnabled(enable);
-    for (int tag : {kRemoveBorder, kRemoveMask, kRemoveTexture}) {
+    for (int tag : {kRemoveBorder, kRemoveMask, kRemoveTexture})
         button(tag)->setEnabled(false);
-        bigButton(tag)->setEnabled(false);
-    }
+}
+
+void FOLGalleryController::enableBigControls(bool enable)
+{
+    m_bigGallery->enableControls(enable);
+    for (int tag : {kPhotos, kClipArt, kBorders, kMasks, kBackgrounds, kAdd, kSetAsBG, kRemoveBorder, kRemoveMask,
+                    kRemoveTexture, kLasso, kBigGallery})
+        bigButton(tag)->setEnabled(enable);
 }
 
 // --- the page selection --------------------------------------------------------------------------------
@@ -592,8 +639,12 @@ void FOLGalleryController::enableControls(bool enable)
 void FOLGalleryController::setValue(CPaintObj* object)
 {
     FOLDrawView* v = getView();
-    if (!v || !object || v->folDocument()->getEditMode() == FOLDocument::kEditModeCrop)
+    if (!v || v->folDocument()->getEditMode() == FOLDocument::kEditModeCrop)
         return;
+    if (!object) {
+        bigSetValue(nullptr);
+        return;
+    }
     const bool shapeOrLine = dynamic_cast<CPaintShape*>(object) || dynamic_cast<CPaintLine*>(object);
     const bool text = dynamic_cast<CPaintText*>(object) != nullptr;
     const bool multiLine = dynamic_cast<CPaintMultiLineText*>(object) != nullptr;
@@ -619,11 +670,9 @@ void FOLGalleryController::setValue(CPaintObj* object)
         button(kColorBal)->setState(0);
         button(kSetAsBG)->setEnabled(m_dlgGallery->thumbList()->getSelectedItemCount() > 0);
         button(kCrop)->setEnabled(true);
-        bigButton(kCrop)->setEnabled(true);
         const bool clipArt = photo->m_nPaintImg == 1;
         button(kLasso)->setEnabled(!clipArt);
         button(kRetintor)->setEnabled(!clipArt);
-        bigButton(kLasso)->setEnabled(!clipArt);
         if (!FOLGalleryPlacing::isPlaceholder(photo)) {
             if (shownChild() != kGalleryPane && shownChild() != kColorBox)
                 showChild(kColorBox);
@@ -636,39 +685,89 @@ void FOLGalleryController::setValue(CPaintObj* object)
                 showLibrary(1);
         }
     }
+    if (photo) {
+        for (int tag : {kText, kMultiLineText, kShapes})
+            button(tag)->setState(0);
+    }
     const bool border = !object->getStringPropertyValue(PROP_FRAME_FILE).empty();
     const bool mask = !object->getStringPropertyValue(PROP_ALPHA_MASK_FILE).empty();
-    for (FOLuBitmapButton* b : {button(kRemoveBorder), bigButton(kRemoveBorder)})
-        b->setEnabled(border);
-    for (FOLuBitmapButton* b : {button(kRemoveMask), bigButton(kRemoveMask)})
-        b->setEnabled(mask);
+    button(kRemoveBorder)->setEnabled(border);
+    button(kRemoveMask)->setEnabled(mask);
+    if (!mask)
+        bigButton(kRemoveMask)->setEnabled(false);
     const int kind = nThumbOpenMode;
     const bool noEffect = text || shapeOrLine;
-    if (((kind == 7 || kind == 8) && noEffect) || (photo && photo->m_nPaintImg == 1 && (kind == 7 || kind == 8)))
+    if (((kind == 7 || kind == 8) && noEffect) || (photo && photo->m_nPaintImg == 1))
         bigButton(kAdd)->setEnabled(false);
-    else if (currentGallery()->thumbList()->getSelectedItemCount() > 0 && !v->selection().empty())
-        currentGallery() == m_dlgGallery ? button(kAdd)->setEnabled(true) : bigButton(kAdd)->setEnabled(true);
+    else if (m_dlgGallery->thumbList()->getSelectedItemCount() > 0 && !v->selection().empty()) {
+        button(kAdd)->setState(0);
+        button(kAdd)->setEnabled(true);
+    }
     if (noEffect && (kind == 2 || kind == 3 || kind == 4))
         button(kAdd)->setEnabled(false);
+    bigSetValue(object);
+}
+
+void FOLGalleryController::bigSetValue(CPaintObj* object)
+{
+    FOLDrawView* v = getView();
+    if (!v || v->folDocument()->getEditMode() == FOLDocument::kEditModeCrop)
+        return;
+    if (!object) {
+        bigButton(kRemoveBorder)->setEnabled(false);
+        bigButton(kRemoveMask)->setEnabled(false);
+        return;
+    }
+    // Text blocks count as texts here: neither crop nor the enhancement editor takes them.
+    const bool text = dynamic_cast<CPaintText*>(object) || dynamic_cast<CPaintMultiLineText*>(object);
+    const bool shapeOrLine = dynamic_cast<CPaintShape*>(object) || dynamic_cast<CPaintLine*>(object);
+    const bool clipArt = dynamic_cast<CPaintPhoto*>(object) && object->paintImageKind() == 1;
+    if (!text && !shapeOrLine) {
+        bigButton(kLasso)->setEnabled(!clipArt);
+        bigButton(kCrop)->setEnabled(true);
+    }
+    bigButton(kRemoveBorder)->setEnabled(!object->getStringPropertyValue(PROP_FRAME_FILE).empty());
+    bigButton(kRemoveMask)->setEnabled(!object->getStringPropertyValue(PROP_ALPHA_MASK_FILE).empty());
+    FOLuBitmapButton* add = bigButton(kAdd);
+    const int kind = nThumbOpenMode;
+    if ((kind == 7 || kind == 8) && (text || shapeOrLine))
+        add->setEnabled(false);
+    else if (clipArt)
+        add->setEnabled(false);
+    else if (m_bigGallery->thumbList()->getSelectedItemCount() > 0 && !v->selection().empty()) {
+        add->setState(0);
+        add->setEnabled(true);
+    }
+    if ((text || shapeOrLine) && (kind == 2 || kind == 3 || kind == 4))
+        add->setEnabled(false);
 }
 
 void FOLGalleryController::deselect()
 {
     FOLDrawView* v = getView();
+    // In crop mode the photo leaves the selection as crop mode begins: the crop buttons stay.
     if (!v || v->folDocument()->getEditMode() == FOLDocument::kEditModeCrop)
         return;
     for (int tag : {kColorBal, kSetAsBG, kCrop, kLasso, kRetintor, kRemoveMask, kRemoveBorder})
         button(tag)->setEnabled(false);
-    for (int tag : {kRemoveMask, kRemoveBorder, kLasso, kCrop})
-        bigButton(tag)->setEnabled(false);
     for (FOLGalleryBoxHost* host : {m_textBox, m_multiLineTextBox, m_colorBox, m_shapesBox}) {
         host->setInitialValues();
         host->setControls(false);
     }
-    if (nThumbOpenMode == 7 || nThumbOpenMode == 8) {
+    if (nThumbOpenMode == 7 || nThumbOpenMode == 8)
         button(kAdd)->setEnabled(false);
+    bigDeselect();
+}
+
+void FOLGalleryController::bigDeselect()
+{
+    FOLDrawView* v = getView();
+    if (v && v->folDocument()->getEditMode() == FOLDocument::kEditModeCrop)
+        return;
+    for (int tag : {kLasso, kCrop, kRemoveBorder, kRemoveMask, kRemoveTexture})
+        bigButton(tag)->setEnabled(false);
+    if (nThumbOpenMode == 7 || nThumbOpenMode == 8)
         bigButton(kAdd)->setEnabled(false);
-    }
 }
 
 void FOLGalleryController::setRemoveButtons(const FOLRemoveButtons& buttons)

@@ -79,13 +79,25 @@ public:
     void btnBGClk() { showLibrary(6); }
     void btnAddClk();
     void btnCropClk();
+    // On a cameo cover (cover type 5) the cameo overlay of the page is hidden or shown again.
+    void onBnClickedCameo();
+    // The cameo button is there only on the first page of an album with a cameo cover.
+    void updateCameoButton();
+    // The small panel's buttons on or off together; remove border, mask and texture only go
+    // off, crop is left alone.
     void enableControls(bool enable);
+    // The big window's category list, thumbnails and buttons on or off together, crop
+    // left alone so that it can still leave crop mode.
+    void enableBigControls(bool enable);
     void showChild(Child child);
     Child shownChild() const;
 
     // The page selection.
     void setValue(CPaintObj* object) override;
     void deselect() override;
+    // The big window's share of the two above.
+    void bigSetValue(CPaintObj* object);
+    void bigDeselect();
 
     // Pages.
     void navigateLeftClk();
@@ -130,6 +142,7 @@ public:
     FOLuBitmapButton* btmParentButtonAdd() const { return button(kAdd); }
     FOLuBitmapButton* btmParentButtonBG() const { return button(kSetAsBG); }
     FOLuBitmapButton* getCropButtonRef() const { return button(kCrop); }
+    FOLuBitmapButton* btnCameo() const { return m_ubtnCameo; }
     QLabel* btmParentButtonEditDisp() const { return m_pageLabel; }
 
     // The page view of the current document, or null.
@@ -163,6 +176,7 @@ private:
     FOLGalleryBoxHost* m_multiLineTextBox = nullptr;
     QWidget* m_bigWindow = nullptr;
     QLabel* m_pageLabel = nullptr;
+    FOLuBitmapButton* m_ubtnCameo = nullptr;
     std::map<int, FOLuBitmapButton*> m_buttons;
     std::map<int, FOLuBitmapButton*> m_bigButtons;
     bool m_bLastSelObj = false;
