@@ -154,6 +154,14 @@ public:
     virtual void refreshFavourites() {}
 };
 
+// The template panel in use (the big template window or the small panel) as the gallery
+// reaches it: its flip-composition button follows what the gallery puts on the page.
+class FOLTemplatePanelRole {
+public:
+    virtual ~FOLTemplatePanelRole() = default;
+    virtual void setFlipTemplatesEnabled(bool enabled) = 0;
+};
+
 class I_UI_Object_Info_Updater;
 
 // The effects box's side of a selection: an object selected or deselected hands its effect
@@ -199,6 +207,8 @@ public:
     FOLGalleryRole* gallery() const { return m_gallery; }
     void setStoryBoard(FOLStoryBoardRole* storyBoard) { m_storyBoard = storyBoard; }
     FOLStoryBoardRole* storyBoard() const { return m_storyBoard; }
+    void setTemplatePanel(FOLTemplatePanelRole* panel) { m_templatePanel = panel; }
+    FOLTemplatePanelRole* templatePanel() const { return m_templatePanel; }
     void setEffectsBox(FOLEffectsBoxRole* box) { m_effectsBox = box; }
     FOLEffectsBoxRole* effectsBox() const { return m_effectsBox; }
 
@@ -215,4 +225,5 @@ private:
     FOLGalleryRole* m_gallery = nullptr;
     FOLStoryBoardRole* m_storyBoard = nullptr;
     FOLEffectsBoxRole* m_effectsBox = nullptr;
+    FOLTemplatePanelRole* m_templatePanel = nullptr;
 };

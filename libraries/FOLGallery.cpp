@@ -311,6 +311,8 @@ void FOLGallery::onDoubleClicked(int index, const QString& path)
         FOLMac_Edtr_Alert::runError(this, QStringLiteral("DOC_ABSENT"));
     if (index >= 0)
         m_ctrl->deSelectItem(index, index);
+    if (!m_big)
+        m_panel->enableTemplateFlip(true);
     m_szFileName.clear();
     v->makeKeyWindow();
     v->setActive(true);

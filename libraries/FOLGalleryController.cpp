@@ -4,7 +4,9 @@
 #include "CAlbumManager.h"
 #include "CAppInfo.h"
 #include "CCategoryInfo.h"
+#include "CDrawTool.h"
 #include "CPaintLine.h"
+#include "CRectTool.h"
 #include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
@@ -133,6 +135,18 @@ void FOLGalleryBoxHost::setInitialValues()
 {
     if (m_box)
         m_box->setInitialValues();
+}
+
+void FOLGalleryBoxHost::showTool(int drawShape)
+{
+    if (m_box)
+        m_box->showTool(drawShape);
+}
+
+void FOLGalleryBoxHost::takeFocus(bool empty)
+{
+    if (m_box)
+        m_box->takeFocus(empty);
 }
 
 // --- the panel -----------------------------------------------------------------------------------------
@@ -511,6 +525,7 @@ void FOLGalleryController::pressBtmParentButton(int tag)
         if (v && FOLGalleryPlacing::removeBackground(*v, 0)) {
             button(kRemoveTexture)->setEnabled(false);
             bigButton(kRemoveTexture)->setEnabled(false);
+            enableTemplateFlip(false);
         }
         break;
     case kCrop:
@@ -539,22 +554,47 @@ void FOLGalleryController::pressBtmParentButton(int tag)
         }
         break;
     case kShapes:
-        showChild(kShapesBox);
-        if (v) {
-            deselect();
-            button(kSetAsBG)->setEnabled(false);
+        if (!v) {
+            commonEnd();
+            break;
         }
-        commonEnd();
+        showChild(kShapesBox);
+        deselect();
+        button(kSetAsBG)->setEnabled(false);
+        v->setShapeArrowFlags(false, true);
+        setCheck(false);
+        button(kShapes)->setState(1);
+        chooseShapeTool();
         break;
     case kText:
-    case kMultiLineText:
         if (!v)
             break;
-        showChild(tag == kText ? kTextBox : kMultiLineTextBox);
+        showChild(kTextBox);
+        buttonsStateReset();
+        button(kText)->setState(1);
         deselect();
         button(kSetAsBG)->setEnabled(false);
         commonEnd();
         break;
+    case kMultiLineText: {
+        showChild(kMultiLineTextBox);
+        if (!v)
+            break;
+        buttonsStateReset();
+        button(kMultiLineText)->setState(1);
+        deselect();
+        button(kSetAsBG)->setEnabled(false);
+        const bool selected = !v->selection().empty();
+        if (selected)
+            v->select(nullptr, false);
+        m_multiLineTextBox->setInitialValues();
+        m_multiLineTextBox->setControls(true);
+        v->redrawRulerMarkers();
+        commonEnd();
+        // Typing goes straight into the block's text; a fresh block starts empty.
+        m_multiLineTextBox->takeFocus(!selected);
+        break;
+    }
     case kLasso:
         if (v)
             v->onLassoMode();
@@ -585,8 +625,16 @@ void FOLGalleryController::pressBtmParentButton(int tag)
     }
 }
 
+void FOLGalleryController::enableTemplateFlip(bool enabled)
+{
+    if (FOLWindowRoles* r = roles(); r && r->templatePanel())
+        r->templatePanel()->setFlipTemplatesEnabled(enabled);
+}
+
 void FOLGalleryController::btnAddClk()
 {
+    // Whatever Add puts on the page can be mirrored.
+    enableTemplateFlip(true);
     if (!getView()) {
         button(kSetAsBG)->setEnabled(false);
         return;
@@ -624,6 +672,42 @@ void FOLGalleryController::enableControls(bool enable)
         button(tag)->setEnabled(enable);
     for (int tag : {kRemoveBorder, kRemoveMask, kRemoveTexture})
         button(tag)->setEnabled(false);
+}
+
+void FOLGalleryController::buttonsStateReset()
+{
+    for (int tag : {kSetAsBG, kPhotos, kBorders, kClipArt, kColorBal, kMasks, kBackgrounds, kShapes, kText,
+                    kMultiLineText})
+        button(tag)->setState(0);
+}
+
+void FOLGalleryController::setCheck(bool on)
+{
+    for (int tag : {kText, kMultiLineText, kShapes, kPhotos, kClipArt, kBorders, kMasks, kBackgrounds, kColorBal})
+        button(tag)->setState(on ? 1 : 0);
+}
+
+void FOLGalleryController::chooseShapeTool()
+{
+    FOLController* c = controller();
+    FOLDrawView* v = getView();
+    if (!c || !v)
+        return;
+    const int number = c->getProfileInt("Preferences", "SelectedShape", 1);
+    const int shapes[] = {kShapeRect, kShapeRoundRect, kShapeEllipse, kShapeLine};
+    if (number < 1 || number > 4)
+        return;
+    const int shape = shapes[number - 1];
+    m_shapesBox->showTool(shape);
+    showChild(kShapesBox);
+    deselect();
+    button(kSetAsBG)->setEnabled(false);
+    c->writeProfileInt("Preferences", "SelectedShape", number);
+    CDrawTool::setDrawShape(shape);
+    if (const char* cursor = CRectTool::cursorName(shape))
+        v->setCursor(cursor);
+    v->makeKeyWindow();
+    button(kShapes)->setEnabled(true);
 }
 
 void FOLGalleryController::enableBigControls(bool enable)

@@ -25,6 +25,10 @@ public:
     virtual void setValue(CPaintObj* object) = 0;
     virtual void setControls(bool enabled) = 0;
     virtual void setInitialValues() = 0;
+    // The shapes box shows this drawing shape's tool as the chosen one.
+    virtual void showTool(int drawShape) {}
+    // The text-block box takes the keyboard, its text emptied first when asked.
+    virtual void takeFocus(bool empty) {}
 };
 
 // The place of one child box in the panel: empty until a box is installed; the panel's
@@ -39,6 +43,8 @@ public:
     void setValue(CPaintObj* object);
     void setControls(bool enabled);
     void setInitialValues();
+    void showTool(int drawShape);
+    void takeFocus(bool empty);
 
 private:
     QVBoxLayout* m_layout;
@@ -79,6 +85,8 @@ public:
     void btnBGClk() { showLibrary(6); }
     void btnAddClk();
     void btnCropClk();
+    // The template panel's flip-composition button, when there is a template panel.
+    void enableTemplateFlip(bool enabled);
     // On a cameo cover (cover type 5) the cameo overlay of the page is hidden or shown again.
     void onBnClickedCameo();
     // The cameo button is there only on the first page of an album with a cameo cover.
@@ -86,6 +94,13 @@ public:
     // The small panel's buttons on or off together; remove border, mask and texture only go
     // off, crop is left alone.
     void enableControls(bool enable);
+    // States off: set photo as background, the libraries, colour balance, shapes and texts.
+    void buttonsStateReset();
+    // The same buttons but set photo as background, all to one state.
+    void setCheck(bool on);
+    // The shapes button: the last shape tool chosen ("SelectedShape": 1 rectangle, 2 rounded
+    // rectangle, 3 ellipse, 4 line) becomes the page's tool; any other number chooses none.
+    void chooseShapeTool();
     // The big window's category list, thumbnails and buttons on or off together, crop
     // left alone so that it can still leave crop mode.
     void enableBigControls(bool enable);
