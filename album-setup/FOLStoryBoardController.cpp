@@ -212,6 +212,11 @@ void FOLStoryBoardController::refreshPages()
 {
     if (const int count = m_LstCtrlAlbumPages->getTotalCount())
         m_LstCtrlAlbumPages->refreshItem(0, unsigned(count - 1));
+    FOLController* c = controller();
+    CAlbumManager* a = album();
+    // Without a page in front the marks stay as they are.
+    if (const int open = c && a ? a->getIndex(c->getActiveDoc()) : -1; open >= 0)
+        markOpenPage(open);
 }
 
 void FOLStoryBoardController::setPageBorder(int index, const QColor& colour, unsigned size)

@@ -42,6 +42,8 @@ public:
     virtual void setButtonState(FOLToolbarButton button, bool on) = 0;
     // Lays the current page's pair out again (switchOnToDualPageMode).
     virtual void switchOnToDualPageMode() = 0;
+    // Back to single pages without laying anything out (switchOfDualPageMode).
+    virtual void leaveDualPageMode() {}
     // The windows that run the buttons' commands are going: the toolbar may outlive them.
     virtual void commandsGone() {}
 };

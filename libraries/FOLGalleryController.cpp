@@ -872,27 +872,49 @@ void FOLGalleryController::navigateLeftClk()
     FOLController* c = controller();
     CAlbumManager* album = c ? c->albumData() : nullptr;
     FOLDrawView* v = getView();
-    if (!album || !v)
-        return;
-    if (dualPageMode())
-        displayDualPages(FOLPageNavigation::kPreviousSpread);
-    else if (const auto index = FOLPageNavigation::neighbour(album->getIndex(v->folDocument()), -1,
-                                                             album->getNoOfAlbumPages()))
-        gotoPage(*index);
+    if (album && v) {
+        if (dualPageMode())
+            displayDualPages(FOLPageNavigation::kPreviousSpread);
+        else if (const auto index = FOLPageNavigation::neighbour(album->getIndex(v->folDocument()), -1,
+                                                                 album->getNoOfAlbumPages()))
+            gotoPage(*index);
+    }
+    markCurrentPageInStoryBoard();
 }
 
 void FOLGalleryController::navigateRightClk()
 {
     FOLController* c = controller();
-    CAlbumManager* album = c ? c->albumData() : nullptr;
-    FOLDrawView* v = getView();
-    if (!album || !v)
+    if (!c)
         return;
-    if (dualPageMode())
-        displayDualPages(FOLPageNavigation::kNextSpread);
-    else if (const auto index = FOLPageNavigation::neighbour(album->getIndex(v->folDocument()), 1,
-                                                             album->getNoOfAlbumPages()))
-        gotoPage(*index);
+    CAlbumManager* album = c->albumData();
+    FOLDrawView* v = getView();
+    if (album && v) {
+        if (dualPageMode())
+            displayDualPages(FOLPageNavigation::kNextSpread);
+        else if (const auto index = FOLPageNavigation::neighbour(album->getIndex(v->folDocument()), 1,
+                                                                 album->getNoOfAlbumPages()))
+            gotoPage(*index);
+    }
+    markCurrentPageInStoryBoard();
+}
+
+void FOLGalleryController::markCurrentPageInStoryBoard()
+{
+    FOLController* c = controller();
+    if (!c)
+        return;
+    c->refreshStoryBoard();
+    FOLWindowRoles* r = roles();
+    CAlbumManager* album = c->albumData();
+    if (r && r->storyBoard() && album)
+        r->storyBoard()->setPageBorder(album->getIndex(c->getActiveDoc()), QColor::fromRgbF(1, 0, 0, 1), 3);
+}
+
+void FOLGalleryController::refreshStoryBoard()
+{
+    if (FOLController* c = controller())
+        c->refreshStoryBoard();
 }
 
 void FOLGalleryController::gotoPage(int index)
@@ -917,6 +939,9 @@ void FOLGalleryController::gotoPage(int index)
     c->openPage(b);
     if (auto* opened = dynamic_cast<FOLDocument*>(album->getDocPtr(b)))
         displayPageNo(b + 1, opened);
+    // A page opened on its own is shown alone.
+    if (FOLWindowRoles* r = roles(); r && r->toolbar() && r->toolbar()->viewModeSelected())
+        r->toolbar()->leaveDualPageMode();
 }
 
 void FOLGalleryController::displayDualPages(int code)

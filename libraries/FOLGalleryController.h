@@ -117,6 +117,8 @@ public:
     // Pages.
     void navigateLeftClk();
     void navigateRightClk();
+    // The storyboard's thumbnails drawn again, the current page's framed in red.
+    void markCurrentPageInStoryBoard();
     void gotoPage(int index);
     void displayDualPages(int code);
     void displayPageNo(int n, FOLDocument* document);
@@ -130,7 +132,7 @@ public:
     // FOLLibraryPanelsRole
     void setBigGalleryButtonEnabled(bool enabled) override;
     void setDualPageIndex(int index) override { nDualPgLastPg = index; }
-    void refreshStoryBoard() override {}
+    void refreshStoryBoard() override;
     void setSmallTemplateMode() override {}
     int viewMode() const override { return m_nViewMode; }
     void showBigGallery(bool big) override;

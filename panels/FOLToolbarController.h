@@ -80,6 +80,7 @@ public:
     void switchOnToDualPageMode() override;
     void commandsGone() override;
     void switchOfDualPageMode();
+    void leaveDualPageMode() override { switchOfDualPageMode(); }
     std::pair<int, int> lastPair() const { return m_lastPair; }
 
     bool viewmodeselected = false;

@@ -10,6 +10,7 @@
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
 #include "support/CanvasFixture.h"
+#include "support/StandInRoles.h"
 #include "support/PagePictures.h"
 
 #include <QLabel>
@@ -194,6 +195,82 @@ TEST_F(GalleryPanel, GotoPageWithoutPagesDoesNothing)
     panel().gotoPage(3);
     panel().navigateRightClk();
     EXPECT_EQ(panel().btmParentButtonEditDisp()->text(), label);
+}
+
+// The windows beside the page as navigation reaches them: a toolbar whose dual-page mode can
+// be on and a storyboard that records its refreshes and borders.
+struct NavigationToolbar : StandInToolbar {
+    bool viewModeSelected() const override { return dual; }
+    void leaveDualPageMode() override
+    {
+        dual = false;
+        ++left;
+    }
+    bool dual = false;
+    int left = 0;
+};
+
+struct NavigationStoryBoard : StandInStoryBoard {
+    void refreshPages() override { ++refreshes; }
+    void setPageBorder(int index, const QColor& colour, unsigned size) override
+    {
+        borders.push_back({index, colour == QColor(Qt::red) ? size : 0});
+    }
+    int refreshes = 0;
+    std::vector<std::pair<int, unsigned>> borders;  // index, width of a red border
+};
+
+class GalleryNavigation : public GalleryPanel {
+protected:
+    void SetUp() override
+    {
+        GalleryPanel::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_windows.roles.setToolbar(&m_toolbar);
+        m_windows.roles.setStoryBoard(&m_storyBoard);
+        m_controller->setWindows(&m_windows);
+    }
+    void TearDown() override
+    {
+        m_controller->setWindows(nullptr);
+        GalleryPanel::TearDown();
+    }
+    int current() { return m_controller->albumData()->getIndex(m_controller->getActiveDoc()); }
+    StandInWindows m_windows;
+    NavigationToolbar m_toolbar;
+    NavigationStoryBoard m_storyBoard;
+};
+
+TEST_F(GalleryNavigation, StoryBoardFramesThePageShown)
+{
+    const int pages = m_controller->albumData()->getNoOfAlbumPages();
+    panel().navigateRightClk();
+    EXPECT_EQ(current(), 1);
+    panel().navigateLeftClk();
+    panel().navigateLeftClk();
+    EXPECT_EQ(current(), pages - 1);
+    EXPECT_EQ(m_storyBoard.refreshes, 3);
+    EXPECT_EQ(m_storyBoard.borders, (std::vector<std::pair<int, unsigned>>{{1, 3}, {0, 3}, {pages - 1, 3}}));
+    // In dual-page mode the pair moves and the storyboard is marked all the same.
+    m_toolbar.dual = true;
+    panel().navigateRightClk();
+    EXPECT_EQ(m_storyBoard.refreshes, 4);
+    EXPECT_EQ(m_toolbar.left, 0);
+}
+
+TEST_F(GalleryNavigation, OpeningAPageLeavesDualPageMode)
+{
+    CAlbumManager* album = m_controller->albumData();
+    ASSERT_GE(album->getNoOfAlbumPages(), 3);
+    ASSERT_FALSE(album->getDocPtr(2));
+    m_toolbar.dual = true;
+    panel().gotoPage(0);  // already open: shown as it is
+    EXPECT_EQ(m_toolbar.left, 0);
+    panel().gotoPage(2);
+    EXPECT_EQ(current(), 2);
+    EXPECT_EQ(m_toolbar.left, 1);
+    EXPECT_FALSE(m_toolbar.dual);
 }
 
 } // namespace
