@@ -44,6 +44,10 @@ public:
     virtual void switchOnToDualPageMode() = 0;
     // Back to single pages without laying anything out (switchOfDualPageMode).
     virtual void leaveDualPageMode() {}
+    // While a photo is cropped only the zoom buttons work; afterwards the buttons come
+    // back, but for the gallery and template switches beside the big gallery window and
+    // the album and output commands in full screen.
+    virtual void setCropMode(bool cropping, bool bigGallery, bool fullScreen) {}
     // The windows that run the buttons' commands are going: the toolbar may outlive them.
     virtual void commandsGone() {}
 };
@@ -176,6 +180,8 @@ public:
     virtual void deselect() = 0;
     // The gallery's effects switch: shows or hides the box; answers its new visibility.
     virtual bool toggleEffectsWindow() = 0;
+    // The box's effect windows on or off together (enableChildWindows).
+    virtual void setChildWindowsEnabled(bool enabled) {}
 };
 
 class FOLWindowRoles {

@@ -650,19 +650,58 @@ void FOLGalleryController::btnCropClk()
     FOLDocument* page = v ? v->folDocument() : nullptr;
     if (!page)
         return;
+    if (FOLWindowRoles* r = roles(); r && r->toolbar() && r->toolbar()->viewModeSelected())
+        r->toolbar()->leaveDualPageMode();
+    const bool wasCropping = page->getEditMode() == FOLDocument::kEditModeCrop;
+    if (!wasCropping && v->lastSelectedObject()) {
+        // The size and position panel would move the photo under the crop.
+        if (FOLWindowRoles* r = roles(); r && r->isOnScreen(FOLPanel::SizePanel))
+            r->window(FOLPanel::SizePanel)->close();
+    }
     // Leaving asks and applies or cancels whatever is selected; entering needs a picture.
     v->onCrop();
     const bool cropping = page->getEditMode() == FOLDocument::kEditModeCrop;
+    if (cropping != wasCropping)
+        switchWindowsForCrop(cropping);
+    v->makeKeyWindow();
+}
+
+void FOLGalleryController::switchWindowsForCrop(bool cropping)
+{
     blShow = !cropping;
-    enableControls(!cropping);
-    m_dlgGallery->enableControls(!cropping);
-    enableBigControls(!cropping);
+    FOLController* c = controller();
+    FOLWindowRoles* r = roles();
+    const bool big = m_nViewMode == 1;
+    const bool fullScreen = c && c->m_layoutFlags.m_bFullScreenMode;
+    const auto enableWindow = [r](FOLPanel panel, bool enable) {
+        if (QWidget* w = r ? r->window(panel) : nullptr)
+            w->setEnabled(enable);
+    };
+    if (!big) {
+        enableControls(!cropping);
+        for (FOLGalleryBoxHost* host : {m_colorBox, m_shapesBox, m_textBox, m_multiLineTextBox})
+            host->setControls(!cropping);
+        m_dlgGallery->enableControls(!cropping);
+        // The template windows keep their own buttons' states underneath.
+        enableWindow(FOLPanel::Template, !cropping);
+        enableWindow(FOLPanel::BigTemplate, !cropping);
+        button(kCrop)->setState(0);
+    } else {
+        enableBigControls(!cropping);
+        bigButton(kCrop)->setState(cropping ? 1 : 0);
+    }
+    if (r && r->effectsBox())
+        r->effectsBox()->setChildWindowsEnabled(!cropping);
+    enableWindow(FOLPanel::Storyboard, !cropping);
+    if (r && r->toolbar())
+        r->toolbar()->setCropMode(cropping, big, fullScreen);
+    if (!cropping && fullScreen)
+        for (int tag : {kBigGallery, kLasso, kRetintor})
+            button(tag)->setEnabled(false);
     for (FOLuBitmapButton* crop : {button(kCrop), bigButton(kCrop)}) {
         crop->setEnabled(true);
-        crop->setState(cropping ? 1 : 0);
         crop->setToolTip(text(cropping ? "IDS_EXIT_CROP" : "ID_GALERY_TOOLTIP_Crop"));
     }
-    v->makeKeyWindow();
 }
 
 void FOLGalleryController::enableControls(bool enable)

@@ -85,6 +85,9 @@ public:
     void btnBGClk() { showLibrary(6); }
     void btnAddClk();
     void btnCropClk();
+    // Everything that could change the album elsewhere is switched off while a photo is
+    // cropped, and on again afterwards.
+    void switchWindowsForCrop(bool cropping);
     // The template panel's flip-composition button, when there is a template panel.
     void enableTemplateFlip(bool enabled);
     // On a cameo cover (cover type 5) the cameo overlay of the page is hidden or shown again.

@@ -10,11 +10,13 @@
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
 #include "support/CanvasFixture.h"
-#include "support/StandInRoles.h"
 #include "support/PagePictures.h"
+#include "support/StandInRoles.h"
 
 #include <QLabel>
 #include <QSignalSpy>
+
+#include <array>
 
 namespace {
 
@@ -206,8 +208,22 @@ struct NavigationToolbar : StandInToolbar {
         dual = false;
         ++left;
     }
+    void setCropMode(bool cropping, bool bigGallery, bool fullScreen) override
+    {
+        crop.push_back({cropping, bigGallery, fullScreen});
+    }
     bool dual = false;
     int left = 0;
+    std::vector<std::array<bool, 3>> crop;
+};
+
+struct CropEffectsBox : FOLEffectsBoxRole {
+    void On_Object_Enter(const I_UI_Object_Info_Updater&, CPaintObj*) override {}
+    void On_Object_Leave(const I_UI_Object_Info_Updater&, CPaintObj*) override {}
+    void deselect() override {}
+    bool toggleEffectsWindow() override { return false; }
+    void setChildWindowsEnabled(bool enabled) override { childWindows = enabled; }
+    bool childWindows = true;
 };
 
 struct NavigationStoryBoard : StandInStoryBoard {
@@ -229,10 +245,15 @@ protected:
             return;
         m_windows.roles.setToolbar(&m_toolbar);
         m_windows.roles.setStoryBoard(&m_storyBoard);
+        m_windows.roles.setEffectsBox(&m_effects);
+        m_windows.roles.setWindow(FOLPanel::Storyboard, &m_storyBoardWindow);
+        m_windows.roles.setWindow(FOLPanel::Template, &m_templateWindow);
         m_controller->setWindows(&m_windows);
     }
     void TearDown() override
     {
+        if (panel().m_nViewMode)
+            panel().onShowSmallGallery();
         m_controller->setWindows(nullptr);
         GalleryPanel::TearDown();
     }
@@ -240,6 +261,8 @@ protected:
     StandInWindows m_windows;
     NavigationToolbar m_toolbar;
     NavigationStoryBoard m_storyBoard;
+    CropEffectsBox m_effects;
+    QWidget m_storyBoardWindow, m_templateWindow;
 };
 
 TEST_F(GalleryNavigation, StoryBoardFramesThePageShown)
@@ -257,6 +280,67 @@ TEST_F(GalleryNavigation, StoryBoardFramesThePageShown)
     panel().navigateRightClk();
     EXPECT_EQ(m_storyBoard.refreshes, 4);
     EXPECT_EQ(m_toolbar.left, 0);
+}
+
+TEST_F(GalleryNavigation, CropModeSwitchesTheWindowsAround)
+{
+    FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 1; });  // "No"
+    CPaintPhoto* photo = nullptr;
+    for (const auto& o : objects())
+        if (auto* p = dynamic_cast<CPaintPhoto*>(o.get()); p && p->m_nPaintImg == 0)
+            photo = p;
+    ASSERT_TRUE(photo);
+    struct Case {
+        const char* name;
+        bool big, fullScreen;
+    };
+    const Case cases[] = {{"small panel", false, false}, {"big window", true, false}, {"full screen", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.big != bool(panel().m_nViewMode))
+            c.big ? panel().onShowBigGallery() : panel().onShowSmallGallery();
+        m_controller->m_layoutFlags.m_bFullScreenMode = c.fullScreen;
+        m_toolbar.crop.clear();
+        m_toolbar.dual = true;
+        panel().button(G::kPhotos)->setEnabled(true);
+        panel().bigButton(G::kPhotos)->setEnabled(true);
+        view().select(photo, false);
+        panel().btnCropClk();
+        ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
+        EXPECT_FALSE(m_toolbar.dual);  // single pages first
+        // The window in use is off but its crop button; the other keeps its buttons.
+        EXPECT_EQ(panel().button(G::kPhotos)->isEnabled(), c.big);
+        EXPECT_EQ(panel().bigButton(G::kPhotos)->isEnabled(), !c.big);
+        EXPECT_EQ(panel().dlgGallery()->categoryList()->isEnabled(), c.big);
+        EXPECT_EQ(m_templateWindow.isEnabled(), c.big);
+        EXPECT_TRUE(panel().getCropButtonRef()->isEnabled());
+        EXPECT_TRUE(panel().bigButton(G::kCrop)->isEnabled());
+        EXPECT_EQ(panel().bigButton(G::kCrop)->state(), c.big ? 1 : 0);
+        EXPECT_EQ(panel().getCropButtonRef()->toolTip(), FOLMac_Edtr_Alert::text(QStringLiteral("IDS_EXIT_CROP")));
+        EXPECT_FALSE(m_storyBoardWindow.isEnabled());
+        EXPECT_FALSE(m_effects.childWindows);
+        // Leaving: everything back, but what full screen keeps off.
+        panel().btnCropClk();
+        ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
+        EXPECT_TRUE(panel().blShow);
+        EXPECT_TRUE(panel().button(G::kPhotos)->isEnabled());
+        EXPECT_TRUE(panel().bigButton(G::kPhotos)->isEnabled());
+        EXPECT_TRUE(panel().dlgGallery()->categoryList()->isEnabled());
+        EXPECT_TRUE(m_templateWindow.isEnabled());
+        EXPECT_TRUE(m_storyBoardWindow.isEnabled());
+        EXPECT_TRUE(m_effects.childWindows);
+        EXPECT_EQ(panel().button(G::kBigGallery)->isEnabled(), !c.fullScreen);
+        EXPECT_EQ(panel().bigButton(G::kCrop)->state(), 0);
+        EXPECT_EQ(m_toolbar.crop, (std::vector<std::array<bool, 3>>{{true, c.big, c.fullScreen},
+                                                                     {false, c.big, c.fullScreen}}));
+    }
+    m_controller->m_layoutFlags.m_bFullScreenMode = false;
+    // A press that cannot enter switches nothing.
+    m_toolbar.crop.clear();
+    view().select(nullptr, false);
+    panel().btnCropClk();
+    EXPECT_TRUE(m_toolbar.crop.empty());
+    EXPECT_TRUE(m_storyBoardWindow.isEnabled());
 }
 
 TEST_F(GalleryNavigation, OpeningAPageLeavesDualPageMode)

@@ -11,6 +11,7 @@
 #include "FOLGalleryController.h"
 #include "FOLMainWindows.h"
 #include "FOLShapesBoxController.h"
+#include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
 #include "NVXMultiLineTextController.h"
 #include "support/PanelHarness.h"
@@ -124,6 +125,30 @@ TEST_F(GalleryTools, TemplateFlipFollowsAddAndTheBackground)
     g.pressBtmParentButton(G::kAdd);
     EXPECT_EQ(flip.calls, (std::vector<bool>{false, true}));
     m_windows->roles().setTemplatePanel(nullptr);
+}
+
+TEST_F(GalleryTools, ToolbarKeepsOnlyZoomingWhileCropping)
+{
+    using T = FOLToolbarController;
+    FOLToolbarController toolbar;
+    toolbar.enableControls(true);
+    toolbar.setCropMode(true, false, false);
+    for (T::Button b : {T::ZoomIn, T::ZoomOut, T::ActualSize, T::FitToScreen})
+        EXPECT_TRUE(toolbar.button(b)->isEnabled()) << b;
+    for (T::Button b : {T::NewAlbum, T::SaveAlbum, T::ShowHideStoryBoard, T::FullScreen, T::Undo})
+        EXPECT_FALSE(toolbar.button(b)->isEnabled()) << b;
+    struct Case {
+        bool big, fullScreen;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        toolbar.setCropMode(false, c.big, c.fullScreen);
+        EXPECT_TRUE(toolbar.button(T::SaveAlbum)->isEnabled());
+        EXPECT_TRUE(toolbar.button(T::ShowHideStoryBoard)->isEnabled());
+        EXPECT_EQ(toolbar.button(T::ShowHideGallery)->isEnabled(), !c.big);
+        EXPECT_EQ(toolbar.button(T::ShowHideTemplateBox)->isEnabled(), !c.big);
+        for (T::Button b : {T::CloseAlbum, T::NewAlbum, T::Export, T::Print, T::PlaySlideShow})
+            EXPECT_EQ(toolbar.button(b)->isEnabled(), !c.fullScreen) << b;
+    }
 }
 
 } // namespace
