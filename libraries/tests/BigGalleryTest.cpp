@@ -19,6 +19,7 @@
 #include "support/CanvasFixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
@@ -270,6 +271,10 @@ TEST_F(BigGallery, CameoButtonHidesAndShowsTheCameoOverlay)
         chosen.setSelectedCoverObj(&cover);
         panel().refreshPageLabel();
         EXPECT_EQ(panel().btnCameo()->isVisibleTo(&panel()), coverType == 5);
+        if (coverType == 5) {
+            QDir().mkpath(QStringLiteral("grabs"));
+            panel().grab().save(QStringLiteral("grabs/gallery-panel-cameo.png"));
+        }
         panel().onBnClickedCameo();
         EXPECT_EQ(prints(), coverType == 5 ? (std::vector<int>{0, 2, 0}) : (std::vector<int>{0, 1, 0}));
     }
