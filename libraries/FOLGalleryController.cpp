@@ -906,22 +906,11 @@ void FOLGalleryController::setRemoveButtons(const FOLRemoveButtons& buttons)
 
 // --- pages ----------------------------------------------------------------------------------------------
 
-void FOLGalleryController::navigateLeftClk()
-{
-    FOLController* c = controller();
-    CAlbumManager* album = c ? c->albumData() : nullptr;
-    FOLDrawView* v = getView();
-    if (album && v) {
-        if (dualPageMode())
-            displayDualPages(FOLPageNavigation::kPreviousSpread);
-        else if (const auto index = FOLPageNavigation::neighbour(album->getIndex(v->folDocument()), -1,
-                                                                 album->getNoOfAlbumPages()))
-            gotoPage(*index);
-    }
-    markCurrentPageInStoryBoard();
-}
+void FOLGalleryController::navigateLeftClk() { navigate(-1); }
 
-void FOLGalleryController::navigateRightClk()
+void FOLGalleryController::navigateRightClk() { navigate(1); }
+
+void FOLGalleryController::navigate(int step)
 {
     FOLController* c = controller();
     if (!c)
@@ -930,8 +919,8 @@ void FOLGalleryController::navigateRightClk()
     FOLDrawView* v = getView();
     if (album && v) {
         if (dualPageMode())
-            displayDualPages(FOLPageNavigation::kNextSpread);
-        else if (const auto index = FOLPageNavigation::neighbour(album->getIndex(v->folDocument()), 1,
+            displayDualPages(step < 0 ? FOLPageNavigation::kPreviousSpread : FOLPageNavigation::kNextSpread);
+        else if (const auto index = FOLPageNavigation::neighbour(album->getIndex(v->folDocument()), step,
                                                                  album->getNoOfAlbumPages()))
             gotoPage(*index);
     }

@@ -183,6 +183,8 @@ private:
     FOLuBitmapButton* makeButton(QWidget* parent, std::map<int, FOLuBitmapButton*>& into, int tag, const char* strip,
                                  const char* label, const char* tooltip, unsigned short type);
     void buildBigWindow();
+    // One page (or spread) back (-1) or on (1).
+    void navigate(int step);
     // The button of a library in the small panel and the big window.
     static int tagOfListMode(int listMode);
     void setAddTitle(int listMode);

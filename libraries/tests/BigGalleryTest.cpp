@@ -17,6 +17,7 @@
 #include "FOLuBitmapButton.h"
 #include "PaintPropertyId.h"
 #include "support/CanvasFixture.h"
+#include "support/DemoCategory.h"
 
 #include <QAction>
 #include <QDir>
@@ -44,16 +45,7 @@ protected:
     // The "Demo" category of the library shown, listed in this gallery.
     void listDemo(FOLGallery& gallery)
     {
-        CuFolderListBox* list = gallery.categoryList();
-        for (int i = 0; i < list->count(); ++i) {
-            list->setSelectedByIndex(i);
-            if (list->selectedItemText() == QLatin1String("Demo"))
-                break;
-        }
-        QSignalSpy listed(gallery.thumbList(), &FOLThumbListCtrl::listingDone);
-        gallery.onSelchangeLstcategory();
-        if (gallery.thumbList()->getTotalCount() == 0)
-            EXPECT_TRUE(listed.wait(20000));
+        listDemoCategory(gallery);
         ASSERT_GE(gallery.thumbList()->getTotalCount(), 1);
     }
     FOLGallery& big(int tag)

@@ -10,6 +10,7 @@
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
 #include "support/CanvasFixture.h"
+#include "support/DemoCategory.h"
 #include "support/PagePictures.h"
 #include "support/StandInRoles.h"
 
@@ -32,16 +33,7 @@ protected:
     {
         panel().pressBtmParentButton(G::kPhotos);
         FOLGallery& gallery = *panel().dlgGallery();
-        CuFolderListBox* list = gallery.categoryList();
-        for (int i = 0; i < list->count(); ++i) {
-            list->setSelectedByIndex(i);
-            if (list->selectedItemText() == QLatin1String("Demo"))
-                break;
-        }
-        QSignalSpy listed(gallery.thumbList(), &FOLThumbListCtrl::listingDone);
-        gallery.onSelchangeLstcategory();
-        if (gallery.thumbList()->getTotalCount() == 0)
-            EXPECT_TRUE(listed.wait(20000));
+        listDemoCategory(gallery);
         return gallery;
     }
     void select(FOLGallery& gallery, int index, int state)
