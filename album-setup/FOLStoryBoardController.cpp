@@ -208,6 +208,35 @@ void FOLStoryBoardController::refreshStoryBoardPage(const QString& path, int ind
     markOpenPage(index);
 }
 
+void FOLStoryBoardController::refreshPages()
+{
+    if (const int count = m_LstCtrlAlbumPages->getTotalCount())
+        m_LstCtrlAlbumPages->refreshItem(0, unsigned(count - 1));
+    FOLController* c = controller();
+    CAlbumManager* a = album();
+    // Without a page in front the marks stay as they are.
+    if (const int open = c && a ? a->getIndex(c->getActiveDoc()) : -1; open >= 0)
+        markOpenPage(open);
+}
+
+void FOLStoryBoardController::setPageBorder(int index, const QColor& colour, unsigned size)
+{
+    if (index >= 0 && index < m_LstCtrlAlbumPages->getTotalCount())
+        m_LstCtrlAlbumPages->setBorderColor(index, colour, size);
+}
+
+void FOLStoryBoardController::addFavourite(const QString& path)
+{
+    m_LstCtrlFavPhotos->addFromDir(path, m_LstCtrlFavPhotos->getTotalCount(), true, false, 0);
+    m_LstCtrlFavPhotos->deSelectAll();
+}
+
+void FOLStoryBoardController::refreshFavourites()
+{
+    if (const int count = m_LstCtrlFavPhotos->getTotalCount())
+        m_LstCtrlFavPhotos->refreshItem(0, unsigned(count - 1));
+}
+
 void FOLStoryBoardController::onAlbumPagesDblClk(int index)
 {
     FOLController* c = controller();

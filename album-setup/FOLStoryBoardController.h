@@ -36,6 +36,10 @@ public:
     // FOLStoryBoardRole
     bool performKeyEquivalent(int macKeyCode, unsigned long flags) override { return false; }
     void refreshStoryBoardPage(const QString& path, int index, bool bMakeNewThumb) override;
+    void refreshPages() override;
+    void setPageBorder(int index, const QColor& colour, unsigned size) override;
+    void addFavourite(const QString& path) override;
+    void refreshFavourites() override;
 
     FOLThumbListCtrl* m_LstCtrlAlbumPages = nullptr;
     FOLThumbListCtrl* m_LstCtrlFavPhotos = nullptr;

@@ -414,6 +414,11 @@ public:
     FOLDocumentView* activeView() const;
     // A saved page reaches the storyboard's page strip, when there is one.
     void refreshStoryBoardPage(const std::string& path, int index, bool bMakeNewThumb) override;
+    // Every thumbnail of the storyboard's page strip drawn again.
+    void refreshStoryBoard();
+    // With add, the photo joins the album's favourites (false, the strip only redrawn, when
+    // it is there already); then, and without add, its thumbnail joins the favourites strip.
+    bool onUpdateFavourites(const QString& path, bool add);
     // The open album's used-file list follows the undo actions; nothing without an album.
     void updateFilListFromUndoManager(const CPaintObj* oldObj, const CPaintObj* newObj, bool blDelete) override;
     void updateFilListFromUndoManager(const std::string& strAdd, const std::string& strRemove) override;

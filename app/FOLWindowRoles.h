@@ -42,6 +42,12 @@ public:
     virtual void setButtonState(FOLToolbarButton button, bool on) = 0;
     // Lays the current page's pair out again (switchOnToDualPageMode).
     virtual void switchOnToDualPageMode() = 0;
+    // Back to single pages without laying anything out (switchOfDualPageMode).
+    virtual void leaveDualPageMode() {}
+    // While a photo is cropped only the zoom buttons work; afterwards the buttons come
+    // back, but for the gallery and template switches beside the big gallery window and
+    // the album and output commands in full screen.
+    virtual void setCropMode(bool cropping, bool bigGallery, bool fullScreen) {}
     // The windows that run the buttons' commands are going: the toolbar may outlive them.
     virtual void commandsGone() {}
 };
@@ -145,6 +151,21 @@ public:
     virtual bool performKeyEquivalent(int macKeyCode, unsigned long flags) = 0;
     // The page strip shows the page file at index again and marks it as the open page.
     virtual void refreshStoryBoardPage(const QString& path, int index, bool bMakeNewThumb) {}
+    // Every page thumbnail drawn again from its file, with its border.
+    virtual void refreshPages() {}
+    // The border of one page in the page strip (the open page's is red).
+    virtual void setPageBorder(int index, const QColor& colour, unsigned size) {}
+    // The favourites strip: a photo appended at its end, or every item drawn again.
+    virtual void addFavourite(const QString& path) {}
+    virtual void refreshFavourites() {}
+};
+
+// The template panel in use (the big template window or the small panel) as the gallery
+// reaches it: its flip-composition button follows what the gallery puts on the page.
+class FOLTemplatePanelRole {
+public:
+    virtual ~FOLTemplatePanelRole() = default;
+    virtual void setFlipTemplatesEnabled(bool enabled) = 0;
 };
 
 class I_UI_Object_Info_Updater;
@@ -159,6 +180,8 @@ public:
     virtual void deselect() = 0;
     // The gallery's effects switch: shows or hides the box; answers its new visibility.
     virtual bool toggleEffectsWindow() = 0;
+    // The box's effect windows on or off together (enableChildWindows).
+    virtual void setChildWindowsEnabled(bool enabled) {}
 };
 
 class FOLWindowRoles {
@@ -192,6 +215,8 @@ public:
     FOLGalleryRole* gallery() const { return m_gallery; }
     void setStoryBoard(FOLStoryBoardRole* storyBoard) { m_storyBoard = storyBoard; }
     FOLStoryBoardRole* storyBoard() const { return m_storyBoard; }
+    void setTemplatePanel(FOLTemplatePanelRole* panel) { m_templatePanel = panel; }
+    FOLTemplatePanelRole* templatePanel() const { return m_templatePanel; }
     void setEffectsBox(FOLEffectsBoxRole* box) { m_effectsBox = box; }
     FOLEffectsBoxRole* effectsBox() const { return m_effectsBox; }
 
@@ -208,4 +233,5 @@ private:
     FOLGalleryRole* m_gallery = nullptr;
     FOLStoryBoardRole* m_storyBoard = nullptr;
     FOLEffectsBoxRole* m_effectsBox = nullptr;
+    FOLTemplatePanelRole* m_templatePanel = nullptr;
 };

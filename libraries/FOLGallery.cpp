@@ -115,24 +115,30 @@ FOLGallery::~FOLGallery() { delete m_ctrl; }
 
 void FOLGallery::createContextMenu()
 {
-    m_photoContextMenu = new QMenu(this);
-    const std::pair<const char*, void (FOLGallery::*)()> items[] = {
-        {"RotateCW", &FOLGallery::rotateCW90},         {"RotateCCW", &FOLGallery::rotateCCW90},
-        {"Delete", &FOLGallery::deletePhoto},          {"Cut", &FOLGallery::onCutPhotos},
-        {"Copy", &FOLGallery::onCopyPhotos},           {"Paste", &FOLGallery::onPastePhotos},
-        {"Open with Editor", &FOLGallery::onOpenWithRetintor}, {"IDS_VIEWER", &FOLGallery::onViewer},
+    using Item = std::pair<const char*, void (FOLGallery::*)()>;
+    const auto fill = [this](QMenu* menu, std::initializer_list<Item> items) {
+        for (const auto& [key, action] : items) {
+            QAction* item = menu->addAction(text(key));
+            item->setObjectName(QString::fromLatin1(key));
+            connect(item, &QAction::triggered, this, action);
+        }
     };
-    for (const auto& [key, action] : items) {
-        QAction* item = m_photoContextMenu->addAction(text(key));
-        item->setObjectName(QString::fromLatin1(key));
-        connect(item, &QAction::triggered, this, action);
-    }
-    // Turning and deleting serve every library; the clipboard and the editors only photos.
+    const Item rotateCW{"RotateCW", &FOLGallery::rotateCW90}, rotateCCW{"RotateCCW", &FOLGallery::rotateCCW90},
+        del{"Delete", &FOLGallery::deletePhoto}, favourites{"Add to Photo", &FOLGallery::addToFavourites},
+        cut{"Cut", &FOLGallery::onCutPhotos}, copy{"Copy", &FOLGallery::onCopyPhotos},
+        paste{"Paste", &FOLGallery::onPastePhotos};
+    m_photoContextMenu = new QMenu(this);
     m_contextMenu = new QMenu(this);
-    for (int i : {0, 1, 2}) {
-        QAction* item = m_contextMenu->addAction(text(items[i].first));
-        item->setObjectName(QString::fromLatin1(items[i].first));
-        connect(item, &QAction::triggered, this, items[i].second);
+    // Turning and deleting serve every library; the clipboard and the editors only photos.
+    if (m_big) {
+        fill(m_photoContextMenu, {rotateCW, rotateCCW, del, favourites, cut, copy, paste,
+                                  {"Open with Editor", &FOLGallery::onOpenWithNVXEditor}});
+        fill(m_contextMenu, {rotateCW, rotateCCW, del, favourites});
+    } else {
+        fill(m_photoContextMenu, {rotateCW, rotateCCW, del, cut, copy, paste,
+                                  {"Open with Editor", &FOLGallery::onOpenWithRetintor},
+                                  {"IDS_VIEWER", &FOLGallery::onViewer}});
+        fill(m_contextMenu, {rotateCW, rotateCCW, del});
     }
 }
 
@@ -260,14 +266,31 @@ void FOLGallery::onRightClicked(int index, const QString& path)
 {
     if (index >= 0)
         m_szFileName = path;
+    const bool onThumb = index >= 0;
+    if (m_big) {
+        // "Add to Photo" is never offered here.
+        m_photoContextMenu->actions()[3]->setEnabled(false);
+        m_contextMenu->actions()[3]->setEnabled(false);
+        if (nThumbOpenMode != 3) {
+            m_ctrl->setContextMenu(m_contextMenu);
+            return;
+        }
+        const QList<QAction*> items = m_photoContextMenu->actions();
+        items[6]->setEnabled(!m_clipboard.lstFiles2Copy.isEmpty());
+        for (int i : {0, 1, 2, 4, 5})
+            items[i]->setEnabled(onThumb);
+        if (onThumb)
+            items[7]->setEnabled(true);
+        m_ctrl->setContextMenu(m_photoContextMenu);
+        return;
+    }
     if (nThumbOpenMode != 3) {
         m_ctrl->setContextMenu(m_contextMenu);
         for (QAction* item : m_contextMenu->actions())
-            item->setEnabled(index >= 0);
+            item->setEnabled(onThumb);
         return;
     }
     const QList<QAction*> items = m_photoContextMenu->actions();
-    const bool onThumb = index >= 0;
     for (int i : {0, 1, 2, 4, 6})
         items[i]->setEnabled(onThumb);
     items[3]->setEnabled(onThumb && controller() && controller()->getActiveDoc());
@@ -288,6 +311,8 @@ void FOLGallery::onDoubleClicked(int index, const QString& path)
         FOLMac_Edtr_Alert::runError(this, QStringLiteral("DOC_ABSENT"));
     if (index >= 0)
         m_ctrl->deSelectItem(index, index);
+    if (!m_big)
+        m_panel->enableTemplateFlip(true);
     m_szFileName.clear();
     v->makeKeyWindow();
     v->setActive(true);
@@ -512,6 +537,32 @@ void FOLGallery::onOpenWithRetintor()
         return;
     }
     FOLEditorHandOver::openInRetintor(app, photos);
+}
+
+void FOLGallery::onOpenWithNVXEditor()
+{
+    FOLController* c = controller();
+    if (!c)
+        return;
+    const std::filesystem::path program =
+        FOLEditorHandOver::programPath(c->getApplicationPath(), FOLEditorHandOver::kRetintorProgram);
+    if (!std::filesystem::exists(program))
+        return;
+    const QString editor = QString::fromStdString(program.string());
+    for (const QString& file : selectedInIndexOrder())
+        QProcess::startDetached(editor, {file}, QFileInfo(editor).absolutePath());
+}
+
+void FOLGallery::addToFavourites()
+{
+    FOLController* c = controller();
+    if (m_big || !c || !c->getActiveDoc())
+        return;
+    for (int index : std::vector<int>(nsMutArr_ListItem)) {
+        const QString path = getItemText(index);
+        if (!path.isEmpty())
+            c->onUpdateFavourites(path, true);
+    }
 }
 
 void FOLGallery::onViewer()

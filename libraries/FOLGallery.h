@@ -65,7 +65,13 @@ public:
     void rotateCW90() { rotate(true); }
     void rotateCCW90() { rotate(false); }
     void onOpenWithRetintor();
+    // The big window's opener: each selected file, in list order, opened in the photo
+    // adjustment editor by its own start, with no hand-over list.
+    void onOpenWithNVXEditor();
     void onViewer();
+    // The selected thumbnails, in the order they were selected, join the album's
+    // favourite photos (the small pane only; the big window's item stays disabled).
+    void addToFavourites();
 
     // FOLThumbListRole: drags onto the page.
     const QObject* thumbnailMatrix() const override;

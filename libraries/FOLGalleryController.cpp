@@ -1,13 +1,17 @@
 #include "FOLGalleryController.h"
 
+#include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
 #include "CAppInfo.h"
 #include "CCategoryInfo.h"
+#include "CDrawTool.h"
 #include "CPaintLine.h"
+#include "CRectTool.h"
 #include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
+#include "CDisplaySides.h"
 #include "CuFolderListBox.h"
 #include "FOLController.h"
 #include "FOLDocumentController.h"
@@ -133,6 +137,18 @@ void FOLGalleryBoxHost::setInitialValues()
         m_box->setInitialValues();
 }
 
+void FOLGalleryBoxHost::showTool(int drawShape)
+{
+    if (m_box)
+        m_box->showTool(drawShape);
+}
+
+void FOLGalleryBoxHost::takeFocus(bool empty)
+{
+    if (m_box)
+        m_box->takeFocus(empty);
+}
+
 // --- the panel -----------------------------------------------------------------------------------------
 
 FOLGalleryController* FOLGalleryController::sharedGalleryController()
@@ -232,6 +248,14 @@ FOLGalleryController::FOLGalleryController()
         line->addStretch();
         layout->addLayout(line);
     }
+    // The cameo button waits at the end of the second row until a cameo cover is shown.
+    FOLuBitmapButton::registerTextStrip(QStringLiteral("GalleryCameo"), text("IDS_GALLERY_BTN_CAMEO"), 24);
+    m_ubtnCameo = new FOLuBitmapButton(QStringLiteral("GalleryCameo"), this);
+    m_ubtnCameo->setObjectName(QStringLiteral("GalleryCameo"));
+    m_ubtnCameo->setMinimumSize(m_ubtnCameo->sizeHint());
+    connect(m_ubtnCameo, &QAbstractButton::clicked, this, [this] { onBnClickedCameo(); });
+    static_cast<QBoxLayout*>(layout->itemAt(layout->count() - 1)->layout())->addWidget(m_ubtnCameo);
+    m_ubtnCameo->hide();
     const QString pageTip = text("IDS_PAGE") + QLatin1Char(' ') + QLatin1Char('0') + QLatin1Char(' ') +
                             text("IDS_PAGETOOLTIP") + QLatin1Char(' ') + QLatin1Char('0');
     m_pageLabel->setToolTip(pageTip);
@@ -333,6 +357,39 @@ void FOLGalleryController::refreshPageLabel()
     CAlbumManager* album = c ? c->albumData() : nullptr;
     if (page && album && album->getIndex(page) >= 0)
         displayPageNo(album->getIndex(page) + 1, page);
+    updateCameoButton();
+}
+
+void FOLGalleryController::updateCameoButton()
+{
+    FOLController* c = controller();
+    FOLDocument* page = c ? c->getActiveDoc() : nullptr;
+    CAlbumManager* album = c ? c->albumData() : nullptr;
+    const bool cameo = page && album && album->getIndex(page) == 0 &&
+                       CAlbumConfigData::sharedInstance().GetCoverType() == 5;
+    m_ubtnCameo->setVisible(cameo);
+}
+
+void FOLGalleryController::onBnClickedCameo()
+{
+    FOLDrawView* v = getView();
+    FOLDocument* page = v ? v->folDocument() : nullptr;
+    const CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
+    if (!page || chosen.GetCoverType() != 5)
+        return;
+    const QString image = chosen.GetCameoImage();
+    for (const auto& rect : page->displayRects()) {
+        const CConfigFillPattern* fill = rect ? rect->getfillPattern() : nullptr;
+        if (!fill || fill->getFillPattFileName() != image)
+            continue;
+        const int print = rect->getetPrint();
+        if (print == 0 || print == 1)
+            rect->setPrint(2);
+        else if (print == 2)
+            rect->setPrint(0);
+        break;
+    }
+    v->update();
 }
 
 void FOLGalleryController::closeEvent(QCloseEvent* event)
@@ -468,6 +525,7 @@ void FOLGalleryController::pressBtmParentButton(int tag)
         if (v && FOLGalleryPlacing::removeBackground(*v, 0)) {
             button(kRemoveTexture)->setEnabled(false);
             bigButton(kRemoveTexture)->setEnabled(false);
+            enableTemplateFlip(false);
         }
         break;
     case kCrop:
@@ -496,22 +554,47 @@ void FOLGalleryController::pressBtmParentButton(int tag)
         }
         break;
     case kShapes:
-        showChild(kShapesBox);
-        if (v) {
-            deselect();
-            button(kSetAsBG)->setEnabled(false);
+        if (!v) {
+            commonEnd();
+            break;
         }
-        commonEnd();
+        showChild(kShapesBox);
+        deselect();
+        button(kSetAsBG)->setEnabled(false);
+        v->setShapeArrowFlags(false, true);
+        setCheck(false);
+        button(kShapes)->setState(1);
+        chooseShapeTool();
         break;
     case kText:
-    case kMultiLineText:
         if (!v)
             break;
-        showChild(tag == kText ? kTextBox : kMultiLineTextBox);
+        showChild(kTextBox);
+        buttonsStateReset();
+        button(kText)->setState(1);
         deselect();
         button(kSetAsBG)->setEnabled(false);
         commonEnd();
         break;
+    case kMultiLineText: {
+        showChild(kMultiLineTextBox);
+        if (!v)
+            break;
+        buttonsStateReset();
+        button(kMultiLineText)->setState(1);
+        deselect();
+        button(kSetAsBG)->setEnabled(false);
+        const bool selected = !v->selection().empty();
+        if (selected)
+            v->select(nullptr, false);
+        m_multiLineTextBox->setInitialValues();
+        m_multiLineTextBox->setControls(true);
+        v->redrawRulerMarkers();
+        commonEnd();
+        // Typing goes straight into the block's text; a fresh block starts empty.
+        m_multiLineTextBox->takeFocus(!selected);
+        break;
+    }
     case kLasso:
         if (v)
             v->onLassoMode();
@@ -542,8 +625,16 @@ void FOLGalleryController::pressBtmParentButton(int tag)
     }
 }
 
+void FOLGalleryController::enableTemplateFlip(bool enabled)
+{
+    if (FOLWindowRoles* r = roles(); r && r->templatePanel())
+        r->templatePanel()->setFlipTemplatesEnabled(enabled);
+}
+
 void FOLGalleryController::btnAddClk()
 {
+    // Whatever Add puts on the page can be mirrored.
+    enableTemplateFlip(true);
     if (!getView()) {
         button(kSetAsBG)->setEnabled(false);
         return;
@@ -559,19 +650,58 @@ void FOLGalleryController::btnCropClk()
     FOLDocument* page = v ? v->folDocument() : nullptr;
     if (!page)
         return;
+    if (FOLWindowRoles* r = roles(); r && r->toolbar() && r->toolbar()->viewModeSelected())
+        r->toolbar()->leaveDualPageMode();
+    const bool wasCropping = page->getEditMode() == FOLDocument::kEditModeCrop;
+    if (!wasCropping && v->lastSelectedObject()) {
+        // The size and position panel would move the photo under the crop.
+        if (FOLWindowRoles* r = roles(); r && r->isOnScreen(FOLPanel::SizePanel))
+            r->window(FOLPanel::SizePanel)->close();
+    }
     // Leaving asks and applies or cancels whatever is selected; entering needs a picture.
     v->onCrop();
     const bool cropping = page->getEditMode() == FOLDocument::kEditModeCrop;
+    if (cropping != wasCropping)
+        switchWindowsForCrop(cropping);
+    v->makeKeyWindow();
+}
+
+void FOLGalleryController::switchWindowsForCrop(bool cropping)
+{
     blShow = !cropping;
-    enableControls(!cropping);
-    m_dlgGallery->enableControls(!cropping);
-    m_bigGallery->enableControls(!cropping);
+    FOLController* c = controller();
+    FOLWindowRoles* r = roles();
+    const bool big = m_nViewMode == 1;
+    const bool fullScreen = c && c->m_layoutFlags.m_bFullScreenMode;
+    const auto enableWindow = [r](FOLPanel panel, bool enable) {
+        if (QWidget* w = r ? r->window(panel) : nullptr)
+            w->setEnabled(enable);
+    };
+    if (!big) {
+        enableControls(!cropping);
+        for (FOLGalleryBoxHost* host : {m_colorBox, m_shapesBox, m_textBox, m_multiLineTextBox})
+            host->setControls(!cropping);
+        m_dlgGallery->enableControls(!cropping);
+        // The template windows keep their own buttons' states underneath.
+        enableWindow(FOLPanel::Template, !cropping);
+        enableWindow(FOLPanel::BigTemplate, !cropping);
+        button(kCrop)->setState(0);
+    } else {
+        enableBigControls(!cropping);
+        bigButton(kCrop)->setState(cropping ? 1 : 0);
+    }
+    if (r && r->effectsBox())
+        r->effectsBox()->setChildWindowsEnabled(!cropping);
+    enableWindow(FOLPanel::Storyboard, !cropping);
+    if (r && r->toolbar())
+        r->toolbar()->setCropMode(cropping, big, fullScreen);
+    if (!cropping && fullScreen)
+        for (int tag : {kBigGallery, kLasso, kRetintor})
+            button(tag)->setEnabled(false);
     for (FOLuBitmapButton* crop : {button(kCrop), bigButton(kCrop)}) {
         crop->setEnabled(true);
-        crop->setState(cropping ? 1 : 0);
         crop->setToolTip(text(cropping ? "IDS_EXIT_CROP" : "ID_GALERY_TOOLTIP_Crop"));
     }
-    v->makeKeyWindow();
 }
 
 void FOLGalleryController::enableControls(bool enable)
@@ -579,12 +709,52 @@ void FOLGalleryController::enableControls(bool enable)
     for (int tag : {kPhotos, kClipArt, kBorders, kMasks, kAdd, kColorBal, kEffects, kSetAsBG, kPrevious, kNext, kLasso,
                     kRetintor, kText, kMultiLineText, kShapes, kBackgrounds, kBigGallery})
         button(tag)->setEnabled(enable);
-    for (int tag : {kPhotos, kClipArt, kBorders, kMasks, kBackgrounds, kAdd, kSetAsBG, kLasso, kBigGallery})
-        bigButton(tag)->setEnabled(enable);
-    for (int tag : {kRemoveBorder, kRemoveMask, kRemoveTexture}) {
+    for (int tag : {kRemoveBorder, kRemoveMask, kRemoveTexture})
         button(tag)->setEnabled(false);
-        bigButton(tag)->setEnabled(false);
-    }
+}
+
+void FOLGalleryController::buttonsStateReset()
+{
+    for (int tag : {kSetAsBG, kPhotos, kBorders, kClipArt, kColorBal, kMasks, kBackgrounds, kShapes, kText,
+                    kMultiLineText})
+        button(tag)->setState(0);
+}
+
+void FOLGalleryController::setCheck(bool on)
+{
+    for (int tag : {kText, kMultiLineText, kShapes, kPhotos, kClipArt, kBorders, kMasks, kBackgrounds, kColorBal})
+        button(tag)->setState(on ? 1 : 0);
+}
+
+void FOLGalleryController::chooseShapeTool()
+{
+    FOLController* c = controller();
+    FOLDrawView* v = getView();
+    if (!c || !v)
+        return;
+    const int number = c->getProfileInt("Preferences", "SelectedShape", 1);
+    const int shapes[] = {kShapeRect, kShapeRoundRect, kShapeEllipse, kShapeLine};
+    if (number < 1 || number > 4)
+        return;
+    const int shape = shapes[number - 1];
+    m_shapesBox->showTool(shape);
+    showChild(kShapesBox);
+    deselect();
+    button(kSetAsBG)->setEnabled(false);
+    c->writeProfileInt("Preferences", "SelectedShape", number);
+    CDrawTool::setDrawShape(shape);
+    if (const char* cursor = CRectTool::cursorName(shape))
+        v->setCursor(cursor);
+    v->makeKeyWindow();
+    button(kShapes)->setEnabled(true);
+}
+
+void FOLGalleryController::enableBigControls(bool enable)
+{
+    m_bigGallery->enableControls(enable);
+    for (int tag : {kPhotos, kClipArt, kBorders, kMasks, kBackgrounds, kAdd, kSetAsBG, kRemoveBorder, kRemoveMask,
+                    kRemoveTexture, kLasso, kBigGallery})
+        bigButton(tag)->setEnabled(enable);
 }
 
 // --- the page selection --------------------------------------------------------------------------------
@@ -592,8 +762,12 @@ void FOLGalleryController::enableControls(bool enable)
 void FOLGalleryController::setValue(CPaintObj* object)
 {
     FOLDrawView* v = getView();
-    if (!v || !object || v->folDocument()->getEditMode() == FOLDocument::kEditModeCrop)
+    if (!v || v->folDocument()->getEditMode() == FOLDocument::kEditModeCrop)
         return;
+    if (!object) {
+        bigSetValue(nullptr);
+        return;
+    }
     const bool shapeOrLine = dynamic_cast<CPaintShape*>(object) || dynamic_cast<CPaintLine*>(object);
     const bool text = dynamic_cast<CPaintText*>(object) != nullptr;
     const bool multiLine = dynamic_cast<CPaintMultiLineText*>(object) != nullptr;
@@ -619,11 +793,9 @@ void FOLGalleryController::setValue(CPaintObj* object)
         button(kColorBal)->setState(0);
         button(kSetAsBG)->setEnabled(m_dlgGallery->thumbList()->getSelectedItemCount() > 0);
         button(kCrop)->setEnabled(true);
-        bigButton(kCrop)->setEnabled(true);
         const bool clipArt = photo->m_nPaintImg == 1;
         button(kLasso)->setEnabled(!clipArt);
         button(kRetintor)->setEnabled(!clipArt);
-        bigButton(kLasso)->setEnabled(!clipArt);
         if (!FOLGalleryPlacing::isPlaceholder(photo)) {
             if (shownChild() != kGalleryPane && shownChild() != kColorBox)
                 showChild(kColorBox);
@@ -636,39 +808,89 @@ void FOLGalleryController::setValue(CPaintObj* object)
                 showLibrary(1);
         }
     }
+    if (photo) {
+        for (int tag : {kText, kMultiLineText, kShapes})
+            button(tag)->setState(0);
+    }
     const bool border = !object->getStringPropertyValue(PROP_FRAME_FILE).empty();
     const bool mask = !object->getStringPropertyValue(PROP_ALPHA_MASK_FILE).empty();
-    for (FOLuBitmapButton* b : {button(kRemoveBorder), bigButton(kRemoveBorder)})
-        b->setEnabled(border);
-    for (FOLuBitmapButton* b : {button(kRemoveMask), bigButton(kRemoveMask)})
-        b->setEnabled(mask);
+    button(kRemoveBorder)->setEnabled(border);
+    button(kRemoveMask)->setEnabled(mask);
+    if (!mask)
+        bigButton(kRemoveMask)->setEnabled(false);
     const int kind = nThumbOpenMode;
     const bool noEffect = text || shapeOrLine;
-    if (((kind == 7 || kind == 8) && noEffect) || (photo && photo->m_nPaintImg == 1 && (kind == 7 || kind == 8)))
+    if (((kind == 7 || kind == 8) && noEffect) || (photo && photo->m_nPaintImg == 1))
         bigButton(kAdd)->setEnabled(false);
-    else if (currentGallery()->thumbList()->getSelectedItemCount() > 0 && !v->selection().empty())
-        currentGallery() == m_dlgGallery ? button(kAdd)->setEnabled(true) : bigButton(kAdd)->setEnabled(true);
+    else if (m_dlgGallery->thumbList()->getSelectedItemCount() > 0 && !v->selection().empty()) {
+        button(kAdd)->setState(0);
+        button(kAdd)->setEnabled(true);
+    }
     if (noEffect && (kind == 2 || kind == 3 || kind == 4))
         button(kAdd)->setEnabled(false);
+    bigSetValue(object);
+}
+
+void FOLGalleryController::bigSetValue(CPaintObj* object)
+{
+    FOLDrawView* v = getView();
+    if (!v || v->folDocument()->getEditMode() == FOLDocument::kEditModeCrop)
+        return;
+    if (!object) {
+        bigButton(kRemoveBorder)->setEnabled(false);
+        bigButton(kRemoveMask)->setEnabled(false);
+        return;
+    }
+    // Text blocks count as texts here: neither crop nor the enhancement editor takes them.
+    const bool text = dynamic_cast<CPaintText*>(object) || dynamic_cast<CPaintMultiLineText*>(object);
+    const bool shapeOrLine = dynamic_cast<CPaintShape*>(object) || dynamic_cast<CPaintLine*>(object);
+    const bool clipArt = dynamic_cast<CPaintPhoto*>(object) && object->paintImageKind() == 1;
+    if (!text && !shapeOrLine) {
+        bigButton(kLasso)->setEnabled(!clipArt);
+        bigButton(kCrop)->setEnabled(true);
+    }
+    bigButton(kRemoveBorder)->setEnabled(!object->getStringPropertyValue(PROP_FRAME_FILE).empty());
+    bigButton(kRemoveMask)->setEnabled(!object->getStringPropertyValue(PROP_ALPHA_MASK_FILE).empty());
+    FOLuBitmapButton* add = bigButton(kAdd);
+    const int kind = nThumbOpenMode;
+    if ((kind == 7 || kind == 8) && (text || shapeOrLine))
+        add->setEnabled(false);
+    else if (clipArt)
+        add->setEnabled(false);
+    else if (m_bigGallery->thumbList()->getSelectedItemCount() > 0 && !v->selection().empty()) {
+        add->setState(0);
+        add->setEnabled(true);
+    }
+    if ((text || shapeOrLine) && (kind == 2 || kind == 3 || kind == 4))
+        add->setEnabled(false);
 }
 
 void FOLGalleryController::deselect()
 {
     FOLDrawView* v = getView();
+    // In crop mode the photo leaves the selection as crop mode begins: the crop buttons stay.
     if (!v || v->folDocument()->getEditMode() == FOLDocument::kEditModeCrop)
         return;
     for (int tag : {kColorBal, kSetAsBG, kCrop, kLasso, kRetintor, kRemoveMask, kRemoveBorder})
         button(tag)->setEnabled(false);
-    for (int tag : {kRemoveMask, kRemoveBorder, kLasso, kCrop})
-        bigButton(tag)->setEnabled(false);
     for (FOLGalleryBoxHost* host : {m_textBox, m_multiLineTextBox, m_colorBox, m_shapesBox}) {
         host->setInitialValues();
         host->setControls(false);
     }
-    if (nThumbOpenMode == 7 || nThumbOpenMode == 8) {
+    if (nThumbOpenMode == 7 || nThumbOpenMode == 8)
         button(kAdd)->setEnabled(false);
+    bigDeselect();
+}
+
+void FOLGalleryController::bigDeselect()
+{
+    FOLDrawView* v = getView();
+    if (v && v->folDocument()->getEditMode() == FOLDocument::kEditModeCrop)
+        return;
+    for (int tag : {kLasso, kCrop, kRemoveBorder, kRemoveMask, kRemoveTexture})
+        bigButton(tag)->setEnabled(false);
+    if (nThumbOpenMode == 7 || nThumbOpenMode == 8)
         bigButton(kAdd)->setEnabled(false);
-    }
 }
 
 void FOLGalleryController::setRemoveButtons(const FOLRemoveButtons& buttons)
@@ -684,32 +906,43 @@ void FOLGalleryController::setRemoveButtons(const FOLRemoveButtons& buttons)
 
 // --- pages ----------------------------------------------------------------------------------------------
 
-void FOLGalleryController::navigateLeftClk()
+void FOLGalleryController::navigateLeftClk() { navigate(-1); }
+
+void FOLGalleryController::navigateRightClk() { navigate(1); }
+
+void FOLGalleryController::navigate(int step)
 {
     FOLController* c = controller();
-    CAlbumManager* album = c ? c->albumData() : nullptr;
-    FOLDrawView* v = getView();
-    if (!album || !v)
+    if (!c)
         return;
-    if (dualPageMode())
-        displayDualPages(FOLPageNavigation::kPreviousSpread);
-    else if (const auto index = FOLPageNavigation::neighbour(album->getIndex(v->folDocument()), -1,
-                                                             album->getNoOfAlbumPages()))
-        gotoPage(*index);
+    CAlbumManager* album = c->albumData();
+    FOLDrawView* v = getView();
+    if (album && v) {
+        if (dualPageMode())
+            displayDualPages(step < 0 ? FOLPageNavigation::kPreviousSpread : FOLPageNavigation::kNextSpread);
+        else if (const auto index = FOLPageNavigation::neighbour(album->getIndex(v->folDocument()), step,
+                                                                 album->getNoOfAlbumPages()))
+            gotoPage(*index);
+    }
+    markCurrentPageInStoryBoard();
 }
 
-void FOLGalleryController::navigateRightClk()
+void FOLGalleryController::markCurrentPageInStoryBoard()
 {
     FOLController* c = controller();
-    CAlbumManager* album = c ? c->albumData() : nullptr;
-    FOLDrawView* v = getView();
-    if (!album || !v)
+    if (!c)
         return;
-    if (dualPageMode())
-        displayDualPages(FOLPageNavigation::kNextSpread);
-    else if (const auto index = FOLPageNavigation::neighbour(album->getIndex(v->folDocument()), 1,
-                                                             album->getNoOfAlbumPages()))
-        gotoPage(*index);
+    c->refreshStoryBoard();
+    FOLWindowRoles* r = roles();
+    CAlbumManager* album = c->albumData();
+    if (r && r->storyBoard() && album)
+        r->storyBoard()->setPageBorder(album->getIndex(c->getActiveDoc()), QColor::fromRgbF(1, 0, 0, 1), 3);
+}
+
+void FOLGalleryController::refreshStoryBoard()
+{
+    if (FOLController* c = controller())
+        c->refreshStoryBoard();
 }
 
 void FOLGalleryController::gotoPage(int index)
@@ -734,6 +967,9 @@ void FOLGalleryController::gotoPage(int index)
     c->openPage(b);
     if (auto* opened = dynamic_cast<FOLDocument*>(album->getDocPtr(b)))
         displayPageNo(b + 1, opened);
+    // A page opened on its own is shown alone.
+    if (FOLWindowRoles* r = roles(); r && r->toolbar() && r->toolbar()->viewModeSelected())
+        r->toolbar()->leaveDualPageMode();
 }
 
 void FOLGalleryController::displayDualPages(int code)

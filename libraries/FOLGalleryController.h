@@ -25,6 +25,10 @@ public:
     virtual void setValue(CPaintObj* object) = 0;
     virtual void setControls(bool enabled) = 0;
     virtual void setInitialValues() = 0;
+    // The shapes box shows this drawing shape's tool as the chosen one.
+    virtual void showTool(int drawShape) {}
+    // The text-block box takes the keyboard, its text emptied first when asked.
+    virtual void takeFocus(bool empty) {}
 };
 
 // The place of one child box in the panel: empty until a box is installed; the panel's
@@ -39,6 +43,8 @@ public:
     void setValue(CPaintObj* object);
     void setControls(bool enabled);
     void setInitialValues();
+    void showTool(int drawShape);
+    void takeFocus(bool empty);
 
 private:
     QVBoxLayout* m_layout;
@@ -79,17 +85,43 @@ public:
     void btnBGClk() { showLibrary(6); }
     void btnAddClk();
     void btnCropClk();
+    // Everything that could change the album elsewhere is switched off while a photo is
+    // cropped, and on again afterwards.
+    void switchWindowsForCrop(bool cropping);
+    // The template panel's flip-composition button, when there is a template panel.
+    void enableTemplateFlip(bool enabled);
+    // On a cameo cover (cover type 5) the cameo overlay of the page is hidden or shown again.
+    void onBnClickedCameo();
+    // The cameo button is there only on the first page of an album with a cameo cover.
+    void updateCameoButton();
+    // The small panel's buttons on or off together; remove border, mask and texture only go
+    // off, crop is left alone.
     void enableControls(bool enable);
+    // States off: set photo as background, the libraries, colour balance, shapes and texts.
+    void buttonsStateReset();
+    // The same buttons but set photo as background, all to one state.
+    void setCheck(bool on);
+    // The shapes button: the last shape tool chosen ("SelectedShape": 1 rectangle, 2 rounded
+    // rectangle, 3 ellipse, 4 line) becomes the page's tool; any other number chooses none.
+    void chooseShapeTool();
+    // The big window's category list, thumbnails and buttons on or off together, crop
+    // left alone so that it can still leave crop mode.
+    void enableBigControls(bool enable);
     void showChild(Child child);
     Child shownChild() const;
 
     // The page selection.
     void setValue(CPaintObj* object) override;
     void deselect() override;
+    // The big window's share of the two above.
+    void bigSetValue(CPaintObj* object);
+    void bigDeselect();
 
     // Pages.
     void navigateLeftClk();
     void navigateRightClk();
+    // The storyboard's thumbnails drawn again, the current page's framed in red.
+    void markCurrentPageInStoryBoard();
     void gotoPage(int index);
     void displayDualPages(int code);
     void displayPageNo(int n, FOLDocument* document);
@@ -103,7 +135,7 @@ public:
     // FOLLibraryPanelsRole
     void setBigGalleryButtonEnabled(bool enabled) override;
     void setDualPageIndex(int index) override { nDualPgLastPg = index; }
-    void refreshStoryBoard() override {}
+    void refreshStoryBoard() override;
     void setSmallTemplateMode() override {}
     int viewMode() const override { return m_nViewMode; }
     void showBigGallery(bool big) override;
@@ -130,6 +162,7 @@ public:
     FOLuBitmapButton* btmParentButtonAdd() const { return button(kAdd); }
     FOLuBitmapButton* btmParentButtonBG() const { return button(kSetAsBG); }
     FOLuBitmapButton* getCropButtonRef() const { return button(kCrop); }
+    FOLuBitmapButton* btnCameo() const { return m_ubtnCameo; }
     QLabel* btmParentButtonEditDisp() const { return m_pageLabel; }
 
     // The page view of the current document, or null.
@@ -150,6 +183,8 @@ private:
     FOLuBitmapButton* makeButton(QWidget* parent, std::map<int, FOLuBitmapButton*>& into, int tag, const char* strip,
                                  const char* label, const char* tooltip, unsigned short type);
     void buildBigWindow();
+    // One page (or spread) back (-1) or on (1).
+    void navigate(int step);
     // The button of a library in the small panel and the big window.
     static int tagOfListMode(int listMode);
     void setAddTitle(int listMode);
@@ -163,6 +198,7 @@ private:
     FOLGalleryBoxHost* m_multiLineTextBox = nullptr;
     QWidget* m_bigWindow = nullptr;
     QLabel* m_pageLabel = nullptr;
+    FOLuBitmapButton* m_ubtnCameo = nullptr;
     std::map<int, FOLuBitmapButton*> m_buttons;
     std::map<int, FOLuBitmapButton*> m_bigButtons;
     bool m_bLastSelObj = false;

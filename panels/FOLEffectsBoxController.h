@@ -39,6 +39,7 @@ public:
     void resetAllDlgValues();
     void enableButtons(bool enable);
     void enableChildWindows(bool enable);
+    void setChildWindowsEnabled(bool enable) override { enableChildWindows(enable); }
     // The reset-all button is enabled while the last selected object carries an effect.
     void onUpdateReset();
     // Asks, then gives each selected object one edit that drops its effects (masks, frames

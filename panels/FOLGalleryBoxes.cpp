@@ -1,17 +1,33 @@
 #include "FOLGalleryBoxes.h"
 
+#include "CDrawTool.h"
 #include "FOLColorBalanceBoxController.h"
 #include "FOLDlgText.h"
 #include "FOLGalleryController.h"
 #include "FOLShapesBoxController.h"
+#include "FOLuBitmapButton.h"
 #include "NVXMultiLineTextController.h"
 
+#include <QPlainTextEdit>
 #include <QPointer>
+
+#include <type_traits>
 
 namespace {
 
 // A box that its own constructor has placed in the host; the panel reaches it through this.
 // The host widget owns the box, and this goes with the host.
+FOLuBitmapButton* toolButton(const FOLShapesBoxController& box, int drawShape)
+{
+    switch (drawShape) {
+    case kShapeRect: return box.otlRectButton();
+    case kShapeRoundRect: return box.otlRoundRect();
+    case kShapeEllipse: return box.otlCircleButton();
+    case kShapeLine: return box.otlLineButton();
+    default: return nullptr;
+    }
+}
+
 template <class Box>
 class FOLHostedBox final : public FOLGalleryChildBox {
 public:
@@ -35,6 +51,27 @@ public:
     {
         if (m_box)
             m_box->setInitialValues();
+    }
+    void showTool(int drawShape) override
+    {
+        if constexpr (std::is_same_v<Box, FOLShapesBoxController>)
+            if (FOLuBitmapButton* tool = m_box ? toolButton(*m_box, drawShape) : nullptr) {
+                m_box->setCheck(0);
+                tool->setEnabled(true);
+                tool->setButtonType(FOLuBitmapButton::Radio);
+                tool->setState(1);
+            }
+    }
+    void takeFocus(bool empty) override
+    {
+        if constexpr (std::is_same_v<Box, NVXMultiLineTextController>)
+            if (m_box) {
+                QPlainTextEdit* text = m_box->otlMultiLineTextView();
+                if (empty)
+                    text->clear();
+                text->window()->activateWindow();
+                text->setFocus(Qt::OtherFocusReason);
+            }
     }
 
 private:

@@ -238,6 +238,23 @@ void FOLToolbarController::enableControls(bool e)
     }
 }
 
+void FOLToolbarController::setCropMode(bool cropping, bool bigGallery, bool fullScreen)
+{
+    enableControls(!cropping);
+    if (cropping) {
+        for (Button b : {ZoomIn, ZoomOut, ActualSize, FitToScreen})
+            m_buttons[b]->setEnabled(true);
+        return;
+    }
+    if (bigGallery)
+        for (Button b : {ShowHideGallery, ShowHideTemplateBox})
+            m_buttons[b]->setEnabled(false);
+    if (fullScreen)
+        for (Button b : {CloseAlbum, NewAlbum, OpenAlbum, SaveAlbumAs, Export, EmailPages, GenerateSlideShow,
+                         PlaySlideShow, Print})
+            m_buttons[b]->setEnabled(false);
+}
+
 void FOLToolbarController::onUpdateEditUndo()
 {
     const FOLPanelPage page = FOLPanelPage::current();

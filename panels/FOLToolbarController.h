@@ -80,6 +80,8 @@ public:
     void switchOnToDualPageMode() override;
     void commandsGone() override;
     void switchOfDualPageMode();
+    void leaveDualPageMode() override { switchOfDualPageMode(); }
+    void setCropMode(bool cropping, bool bigGallery, bool fullScreen) override;
     std::pair<int, int> lastPair() const { return m_lastPair; }
 
     bool viewmodeselected = false;

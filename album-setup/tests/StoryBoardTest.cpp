@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -173,4 +174,28 @@ TEST_F(StoryBoard, CutPasteAndDeleteKeepTheAlbumFileInTheStripOrder)
     EXPECT_EQ(m_controller->albumData()->getNoOfAlbumPages(), 10);
     EXPECT_EQ(m_controller->albumData()->noOfPages(), 18);
     EXPECT_EQ(stripOrder(), fileOrder());
+}
+
+TEST_F(StoryBoard, FavouritesJoinTheirStripAndTheOpenPageIsFramedAgain)
+{
+    const QString photo = m_dir.filePath(QStringLiteral("favourite.png"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(photo));
+    const int before = m_board->m_LstCtrlFavPhotos->getTotalCount();
+    m_board->addFavourite(photo);
+    m_board->addFavourite(photo);
+    ASSERT_EQ(m_board->m_LstCtrlFavPhotos->getTotalCount(), before + 2);
+    QString last;
+    m_board->m_LstCtrlFavPhotos->getItemText(before + 1, &last);
+    EXPECT_EQ(last, photo);
+    m_board->refreshFavourites();
+    // A border set from outside; without a page in front, drawing the strip again keeps it.
+    ASSERT_EQ(m_controller->getActiveDoc(), nullptr);
+    m_board->setPageBorder(4, Qt::red, 3);
+    m_board->setPageBorder(99, Qt::red, 3);  // no such page: nothing
+    EXPECT_EQ(m_board->m_LstCtrlAlbumPages->getBorderColor(4), QColor(Qt::red));
+    m_board->refreshPages();
+    EXPECT_EQ(m_board->m_LstCtrlAlbumPages->getBorderColor(4), QColor(Qt::red));
+    EXPECT_EQ(m_board->m_LstCtrlAlbumPages->getBorderColor(3), QColor(Qt::gray));
 }

@@ -10,10 +10,14 @@
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
 #include "support/CanvasFixture.h"
+#include "support/DemoCategory.h"
 #include "support/PagePictures.h"
+#include "support/StandInRoles.h"
 
 #include <QLabel>
 #include <QSignalSpy>
+
+#include <array>
 
 namespace {
 
@@ -29,16 +33,7 @@ protected:
     {
         panel().pressBtmParentButton(G::kPhotos);
         FOLGallery& gallery = *panel().dlgGallery();
-        CuFolderListBox* list = gallery.categoryList();
-        for (int i = 0; i < list->count(); ++i) {
-            list->setSelectedByIndex(i);
-            if (list->selectedItemText() == QLatin1String("Demo"))
-                break;
-        }
-        QSignalSpy listed(gallery.thumbList(), &FOLThumbListCtrl::listingDone);
-        gallery.onSelchangeLstcategory();
-        if (gallery.thumbList()->getTotalCount() == 0)
-            EXPECT_TRUE(listed.wait(20000));
+        listDemoCategory(gallery);
         return gallery;
     }
     void select(FOLGallery& gallery, int index, int state)
@@ -194,6 +189,164 @@ TEST_F(GalleryPanel, GotoPageWithoutPagesDoesNothing)
     panel().gotoPage(3);
     panel().navigateRightClk();
     EXPECT_EQ(panel().btmParentButtonEditDisp()->text(), label);
+}
+
+// The windows beside the page as navigation reaches them: a toolbar whose dual-page mode can
+// be on and a storyboard that records its refreshes and borders.
+struct NavigationToolbar : StandInToolbar {
+    bool viewModeSelected() const override { return dual; }
+    void leaveDualPageMode() override
+    {
+        dual = false;
+        ++left;
+    }
+    void setCropMode(bool cropping, bool bigGallery, bool fullScreen) override
+    {
+        crop.push_back({cropping, bigGallery, fullScreen});
+    }
+    bool dual = false;
+    int left = 0;
+    std::vector<std::array<bool, 3>> crop;
+};
+
+struct CropEffectsBox : FOLEffectsBoxRole {
+    void On_Object_Enter(const I_UI_Object_Info_Updater&, CPaintObj*) override {}
+    void On_Object_Leave(const I_UI_Object_Info_Updater&, CPaintObj*) override {}
+    void deselect() override {}
+    bool toggleEffectsWindow() override { return false; }
+    void setChildWindowsEnabled(bool enabled) override { childWindows = enabled; }
+    bool childWindows = true;
+};
+
+struct NavigationStoryBoard : StandInStoryBoard {
+    void refreshPages() override { ++refreshes; }
+    void setPageBorder(int index, const QColor& colour, unsigned size) override
+    {
+        borders.push_back({index, colour == QColor(Qt::red) ? size : 0});
+    }
+    int refreshes = 0;
+    std::vector<std::pair<int, unsigned>> borders;  // index, width of a red border
+};
+
+class GalleryNavigation : public GalleryPanel {
+protected:
+    void SetUp() override
+    {
+        GalleryPanel::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_windows.roles.setToolbar(&m_toolbar);
+        m_windows.roles.setStoryBoard(&m_storyBoard);
+        m_windows.roles.setEffectsBox(&m_effects);
+        m_windows.roles.setWindow(FOLPanel::Storyboard, &m_storyBoardWindow);
+        m_windows.roles.setWindow(FOLPanel::Template, &m_templateWindow);
+        m_controller->setWindows(&m_windows);
+    }
+    void TearDown() override
+    {
+        if (panel().m_nViewMode)
+            panel().onShowSmallGallery();
+        m_controller->setWindows(nullptr);
+        GalleryPanel::TearDown();
+    }
+    int current() { return m_controller->albumData()->getIndex(m_controller->getActiveDoc()); }
+    StandInWindows m_windows;
+    NavigationToolbar m_toolbar;
+    NavigationStoryBoard m_storyBoard;
+    CropEffectsBox m_effects;
+    QWidget m_storyBoardWindow, m_templateWindow;
+};
+
+TEST_F(GalleryNavigation, StoryBoardFramesThePageShown)
+{
+    const int pages = m_controller->albumData()->getNoOfAlbumPages();
+    panel().navigateRightClk();
+    EXPECT_EQ(current(), 1);
+    panel().navigateLeftClk();
+    panel().navigateLeftClk();
+    EXPECT_EQ(current(), pages - 1);
+    EXPECT_EQ(m_storyBoard.refreshes, 3);
+    EXPECT_EQ(m_storyBoard.borders, (std::vector<std::pair<int, unsigned>>{{1, 3}, {0, 3}, {pages - 1, 3}}));
+    // In dual-page mode the pair moves and the storyboard is marked all the same.
+    m_toolbar.dual = true;
+    panel().navigateRightClk();
+    EXPECT_EQ(m_storyBoard.refreshes, 4);
+    EXPECT_EQ(m_toolbar.left, 0);
+}
+
+TEST_F(GalleryNavigation, CropModeSwitchesTheWindowsAround)
+{
+    FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 1; });  // "No"
+    CPaintPhoto* photo = nullptr;
+    for (const auto& o : objects())
+        if (auto* p = dynamic_cast<CPaintPhoto*>(o.get()); p && p->m_nPaintImg == 0)
+            photo = p;
+    ASSERT_TRUE(photo);
+    struct Case {
+        const char* name;
+        bool big, fullScreen;
+    };
+    const Case cases[] = {{"small panel", false, false}, {"big window", true, false}, {"full screen", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.big != bool(panel().m_nViewMode))
+            c.big ? panel().onShowBigGallery() : panel().onShowSmallGallery();
+        m_controller->m_layoutFlags.m_bFullScreenMode = c.fullScreen;
+        m_toolbar.crop.clear();
+        m_toolbar.dual = true;
+        panel().button(G::kPhotos)->setEnabled(true);
+        panel().bigButton(G::kPhotos)->setEnabled(true);
+        view().select(photo, false);
+        panel().btnCropClk();
+        ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
+        EXPECT_FALSE(m_toolbar.dual);  // single pages first
+        // The window in use is off but its crop button; the other keeps its buttons.
+        EXPECT_EQ(panel().button(G::kPhotos)->isEnabled(), c.big);
+        EXPECT_EQ(panel().bigButton(G::kPhotos)->isEnabled(), !c.big);
+        EXPECT_EQ(panel().dlgGallery()->categoryList()->isEnabled(), c.big);
+        EXPECT_EQ(m_templateWindow.isEnabled(), c.big);
+        EXPECT_TRUE(panel().getCropButtonRef()->isEnabled());
+        EXPECT_TRUE(panel().bigButton(G::kCrop)->isEnabled());
+        EXPECT_EQ(panel().bigButton(G::kCrop)->state(), c.big ? 1 : 0);
+        EXPECT_EQ(panel().getCropButtonRef()->toolTip(), FOLMac_Edtr_Alert::text(QStringLiteral("IDS_EXIT_CROP")));
+        EXPECT_FALSE(m_storyBoardWindow.isEnabled());
+        EXPECT_FALSE(m_effects.childWindows);
+        // Leaving: everything back, but what full screen keeps off.
+        panel().btnCropClk();
+        ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
+        EXPECT_TRUE(panel().blShow);
+        EXPECT_TRUE(panel().button(G::kPhotos)->isEnabled());
+        EXPECT_TRUE(panel().bigButton(G::kPhotos)->isEnabled());
+        EXPECT_TRUE(panel().dlgGallery()->categoryList()->isEnabled());
+        EXPECT_TRUE(m_templateWindow.isEnabled());
+        EXPECT_TRUE(m_storyBoardWindow.isEnabled());
+        EXPECT_TRUE(m_effects.childWindows);
+        EXPECT_EQ(panel().button(G::kBigGallery)->isEnabled(), !c.fullScreen);
+        EXPECT_EQ(panel().bigButton(G::kCrop)->state(), 0);
+        EXPECT_EQ(m_toolbar.crop, (std::vector<std::array<bool, 3>>{{true, c.big, c.fullScreen},
+                                                                     {false, c.big, c.fullScreen}}));
+    }
+    m_controller->m_layoutFlags.m_bFullScreenMode = false;
+    // A press that cannot enter switches nothing.
+    m_toolbar.crop.clear();
+    view().select(nullptr, false);
+    panel().btnCropClk();
+    EXPECT_TRUE(m_toolbar.crop.empty());
+    EXPECT_TRUE(m_storyBoardWindow.isEnabled());
+}
+
+TEST_F(GalleryNavigation, OpeningAPageLeavesDualPageMode)
+{
+    CAlbumManager* album = m_controller->albumData();
+    ASSERT_GE(album->getNoOfAlbumPages(), 3);
+    ASSERT_FALSE(album->getDocPtr(2));
+    m_toolbar.dual = true;
+    panel().gotoPage(0);  // already open: shown as it is
+    EXPECT_EQ(m_toolbar.left, 0);
+    panel().gotoPage(2);
+    EXPECT_EQ(current(), 2);
+    EXPECT_EQ(m_toolbar.left, 1);
+    EXPECT_FALSE(m_toolbar.dual);
 }
 
 } // namespace

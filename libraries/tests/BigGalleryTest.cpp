@@ -1,0 +1,282 @@
+// The big gallery window on the demo album: which of its buttons the selected object
+// allows, its context menus, its editor opener, and the favourites and cameo commands of
+// the panel.
+#include "CAlbumConfigData.h"
+#include "CAlbumManager.h"
+#include "CCover.h"
+#include "CDisplaySides.h"
+#include "CPaintMultiLineText.h"
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "CPaintText.h"
+#include "CuFolderListBox.h"
+#include "FOLGallery.h"
+#include "FOLGalleryController.h"
+#include "FOLMacThumbnailMatrix.h"
+#include "FOLThumbListCtrl.h"
+#include "FOLuBitmapButton.h"
+#include "PaintPropertyId.h"
+#include "support/CanvasFixture.h"
+#include "support/DemoCategory.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fstream>
+#include <set>
+
+namespace {
+
+using G = FOLGalleryController;
+
+class BigGallery : public Canvas {
+protected:
+    G& panel() { return *G::sharedGalleryController(); }
+    void TearDown() override
+    {
+        if (panel().m_nViewMode)
+            panel().onShowSmallGallery();
+        Canvas::TearDown();
+    }
+    // The "Demo" category of the library shown, listed in this gallery.
+    void listDemo(FOLGallery& gallery)
+    {
+        listDemoCategory(gallery);
+        ASSERT_GE(gallery.thumbList()->getTotalCount(), 1);
+    }
+    FOLGallery& big(int tag)
+    {
+        if (!panel().m_nViewMode)
+            panel().onShowBigGallery();
+        panel().pressBtmParentButton(tag);
+        FOLGallery& gallery = *panel().bigGallery();
+        listDemo(gallery);
+        return gallery;
+    }
+    void choose(FOLGallery& gallery, std::initializer_list<int> indexes)
+    {
+        for (int i : indexes) {
+            gallery.thumbList()->selectItem(i, i, true);
+            emit gallery.thumbList()->getThumbnailMatrix()->ThumbSelectionChangedNotification(
+                i, gallery.getItemText(i), 1);
+        }
+    }
+    FOLuBitmapButton* bigButton(int tag) { return panel().bigButton(tag); }
+    // Objects of each sort, added to the page (not selected).
+    CPaintObj* add(std::shared_ptr<CPaintObj> object)
+    {
+        page()->Add(object, false);
+        return object.get();
+    }
+    std::shared_ptr<CPaintPhoto> photo(int imageKind)
+    {
+        auto p = std::make_shared<CPaintPhoto>(FOLMakeRect(0, 0, 50, 50));
+        p->m_nPaintImg = imageKind;
+        return p;
+    }
+};
+
+TEST_F(BigGallery, SelectedObjectChoosesTheButtons)
+{
+    struct Case {
+        const char* name;
+        int libraryTag;
+        std::function<std::shared_ptr<CPaintObj>()> make;
+        bool lasso, crop, add;  // expected; lasso and crop start off, Add starts on
+    };
+    const auto bordered = [this] {
+        auto p = photo(0);
+        p->setProperty(PROP_FRAME_FILE, std::string("/frame.png"));
+        return p;
+    };
+    const Case cases[] = {
+        {"photo, photos", G::kPhotos, [this] { return photo(0); }, true, true, true},
+        {"clip-art, photos", G::kPhotos, [this] { return photo(1); }, false, true, false},
+        {"shape, photos", G::kPhotos, [] { return std::make_shared<CPaintShape>(FOLMakeRect(0, 0, 9, 9), false); },
+         false, false, false},
+        {"text, clip-art", G::kClipArt, [] { return std::make_shared<CPaintText>(); }, false, false, false},
+        {"text block, photos", G::kPhotos, [] { return std::make_shared<CPaintMultiLineText>(); }, false, false,
+         false},
+        {"bordered photo, masks", G::kMasks, bordered, true, true, true},
+        {"clip-art, masks", G::kMasks, [this] { return photo(1); }, false, true, false},
+        {"shape, borders", G::kBorders, [] { return std::make_shared<CPaintShape>(FOLMakeRect(0, 0, 9, 9), false); },
+         false, false, false},
+    };
+    for (const Case& c : cases) {
+        FOLGallery& gallery = big(c.libraryTag);
+        choose(gallery, {0});
+        CPaintObj* o = add(c.make());
+        view().select(o, false);
+        for (int tag : {G::kLasso, G::kCrop})
+            bigButton(tag)->setEnabled(false);
+        bigButton(G::kAdd)->setEnabled(true);
+        panel().setValue(o);
+        EXPECT_EQ(bigButton(G::kLasso)->isEnabled(), c.lasso) << c.name;
+        EXPECT_EQ(bigButton(G::kCrop)->isEnabled(), c.crop) << c.name;
+        EXPECT_EQ(bigButton(G::kAdd)->isEnabled(), c.add) << c.name;
+        EXPECT_EQ(bigButton(G::kRemoveBorder)->isEnabled(), !o->getStringPropertyValue(PROP_FRAME_FILE).empty())
+            << c.name;
+        EXPECT_FALSE(bigButton(G::kRemoveMask)->isEnabled()) << c.name;
+    }
+}
+
+TEST_F(BigGallery, LeavingTheObjectTurnsItsButtonsOff)
+{
+    for (int libraryTag : {G::kPhotos, G::kMasks}) {
+        big(libraryTag);
+        for (int tag : {G::kLasso, G::kCrop, G::kRemoveBorder, G::kRemoveMask, G::kRemoveTexture, G::kAdd})
+            bigButton(tag)->setEnabled(true);
+        panel().deselect();
+        for (int tag : {G::kLasso, G::kCrop, G::kRemoveBorder, G::kRemoveMask, G::kRemoveTexture})
+            EXPECT_FALSE(bigButton(tag)->isEnabled()) << tag;
+        // Add waits for a frame only where it needs one.
+        EXPECT_EQ(bigButton(G::kAdd)->isEnabled(), libraryTag == G::kPhotos);
+    }
+    // No object: only the two remove buttons.
+    for (int tag : {G::kRemoveBorder, G::kRemoveMask, G::kLasso})
+        bigButton(tag)->setEnabled(true);
+    panel().setValue(nullptr);
+    EXPECT_FALSE(bigButton(G::kRemoveBorder)->isEnabled());
+    EXPECT_FALSE(bigButton(G::kRemoveMask)->isEnabled());
+    EXPECT_TRUE(bigButton(G::kLasso)->isEnabled());
+}
+
+TEST_F(BigGallery, DisablingLeavesCropToLeaveCropMode)
+{
+    FOLGallery& gallery = big(G::kPhotos);
+    bigButton(G::kCrop)->setEnabled(true);
+    panel().enableBigControls(false);
+    for (int tag : {G::kPhotos, G::kClipArt, G::kBorders, G::kMasks, G::kBackgrounds, G::kAdd, G::kSetAsBG,
+                    G::kRemoveBorder, G::kRemoveMask, G::kRemoveTexture, G::kLasso, G::kBigGallery})
+        EXPECT_FALSE(bigButton(tag)->isEnabled()) << tag;
+    EXPECT_FALSE(gallery.categoryList()->isEnabled());
+    EXPECT_TRUE(bigButton(G::kCrop)->isEnabled());
+    panel().enableBigControls(true);
+    EXPECT_TRUE(bigButton(G::kRemoveTexture)->isEnabled());
+    EXPECT_TRUE(gallery.categoryList()->isEnabled());
+}
+
+TEST_F(BigGallery, ContextMenusOfferAddToPhotoNever)
+{
+    FOLGallery& gallery = big(G::kPhotos);
+    FOLMacThumbnailMatrix* grid = gallery.thumbList()->getThumbnailMatrix();
+    const QList<QAction*> items = gallery.photoContextMenu()->actions();
+    ASSERT_EQ(items.size(), 8);
+    EXPECT_EQ(items[3]->objectName(), QStringLiteral("Add to Photo"));
+    EXPECT_EQ(items[7]->objectName(), QStringLiteral("Open with Editor"));
+    const auto states = [&] {
+        std::string s;
+        for (QAction* a : items)
+            s += a->isEnabled() ? '1' : '0';
+        return s;
+    };
+    emit grid->ThumbRightClickedNotification(1, gallery.getItemText(1));
+    EXPECT_EQ(states(), "11101101");  // nothing copied: no paste
+    gallery.m_clipboard.lstFiles2Copy = {gallery.getItemText(0)};
+    emit grid->ThumbRightClickedNotification(-1, QString());
+    EXPECT_EQ(states(), "00000011");  // empty space: paste only, the editor keeps its state
+    gallery.m_clipboard.lstFiles2Copy.clear();
+    gallery.addToFavourites();
+    EXPECT_EQ(m_controller->albumData()->getNoFavPhotosInAlbum(), 0);
+
+    // Other libraries: turning and deleting as they were, "Add to Photo" off.
+    big(G::kClipArt);
+    emit grid->ThumbRightClickedNotification(1, gallery.getItemText(1));
+    const QList<QAction*> other = gallery.thumbList()->contextMenu()->actions();
+    ASSERT_EQ(other.size(), 4);
+    EXPECT_TRUE(other[0]->isEnabled());
+    EXPECT_FALSE(other[3]->isEnabled());
+}
+
+TEST_F(BigGallery, OpenWithEditorStartsTheEditorOncePerFile)
+{
+    FOLGallery& gallery = big(G::kPhotos);
+    const QString log = QString::fromStdString((m_app / "opened.txt").string());
+    const std::filesystem::path editor = m_app / "Retintor";
+    std::filesystem::remove(editor);
+    choose(gallery, {2, 0});
+    // Without the editor nothing happens.
+    gallery.onOpenWithNVXEditor();
+    {
+        std::ofstream script(editor);
+        script << "#!/bin/sh\necho \"$#:$1\" >> '" << log.toStdString() << "'\n";
+    }
+    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+    gallery.onOpenWithNVXEditor();
+    std::set<QString> lines;
+    for (int i = 0; i < 200 && lines.size() < 2; ++i) {
+        QTest::qWait(25);
+        QFile file(log);
+        lines.clear();
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (!line.isEmpty())
+                    lines.insert(QString::fromUtf8(line));
+    }
+    EXPECT_EQ(lines, (std::set<QString>{"1:" + gallery.getItemText(0), "1:" + gallery.getItemText(2)}));
+    EXPECT_FALSE(std::filesystem::exists(m_app / "EdtrTempfile"));
+}
+
+TEST_F(BigGallery, SmallPaneAddsItsSelectionToTheFavouritesOnce)
+{
+    panel().pressBtmParentButton(G::kPhotos);
+    FOLGallery& gallery = *panel().dlgGallery();
+    listDemo(gallery);
+    choose(gallery, {2, 0});
+    CAlbumManager& album = *m_controller->albumData();
+    const int before = album.getNoFavPhotosInAlbum();
+    gallery.addToFavourites();
+    gallery.addToFavourites();
+    EXPECT_EQ(album.getNoFavPhotosInAlbum(), before + 2);
+    EXPECT_TRUE(album.isFileUsedInFavorites(gallery.getItemText(2)));
+    EXPECT_TRUE(album.isFileUsedInFavorites(gallery.getItemText(0)));
+    EXPECT_FALSE(m_controller->onUpdateFavourites(gallery.getItemText(0), true));
+}
+
+TEST_F(BigGallery, CameoButtonHidesAndShowsTheCameoOverlay)
+{
+    CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
+    const CAlbumConfigData saved = chosen;
+    auto rect = [](const char* file, int print) {
+        auto r = std::make_shared<CDisplayRect>();
+        CConfigFillPattern fill;
+        fill.setFillPattFileName(QString::fromLatin1(file));
+        r->setfillPattern(&fill);
+        r->setPrint(print);
+        return r;
+    };
+    page()->displayRects() = {rect("other.png", 0), rect("cameo.png", 1), rect("cameo.png", 0)};
+    const auto prints = [this] {
+        std::vector<int> p;
+        for (const auto& r : page()->displayRects())
+            p.push_back(r->getetPrint());
+        return p;
+    };
+    for (int coverType : {4, 5}) {
+        CCover cover;
+        cover.setCoverType(QString::number(coverType));
+        cover.setCameoImage(QStringLiteral("cameo.png"));
+        chosen.setSelectedCoverObj(&cover);
+        panel().refreshPageLabel();
+        EXPECT_EQ(panel().btnCameo()->isVisibleTo(&panel()), coverType == 5);
+        if (coverType == 5) {
+            QDir().mkpath(QStringLiteral("grabs"));
+            panel().grab().save(QStringLiteral("grabs/gallery-panel-cameo.png"));
+        }
+        panel().onBnClickedCameo();
+        EXPECT_EQ(prints(), coverType == 5 ? (std::vector<int>{0, 2, 0}) : (std::vector<int>{0, 1, 0}));
+    }
+    panel().onBnClickedCameo();
+    EXPECT_EQ(prints(), (std::vector<int>{0, 0, 0}));
+    // Only the first page shows the button.
+    panel().gotoPage(1);
+    panel().refreshPageLabel();
+    EXPECT_FALSE(panel().btnCameo()->isVisibleTo(&panel()));
+    chosen = saved;
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+// The gallery palette's shapes and text-block buttons with their boxes in place: the shape
+// tool comes back from the last one chosen, and a text block is typed into at once.
+#include "CCanvasData.h"
+#include "CDrawTool.h"
+#include "CPaintMultiLineText.h"
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "FOLController.h"
+#include "FOLDrawView.h"
+#include "FOLGalleryBoxes.h"
+#include "FOLGalleryController.h"
+#include "FOLMainWindows.h"
+#include "FOLShapesBoxController.h"
+#include "FOLToolbarController.h"
+#include "FOLuBitmapButton.h"
+#include "NVXMultiLineTextController.h"
+#include "support/PanelHarness.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+
+namespace {
+
+using G = FOLGalleryController;
+
+class GalleryTools : public PanelHarness {
+protected:
+    G& gallery()
+    {
+        G& g = *G::sharedGalleryController();
+        FOLInstallGalleryBoxes(g);
+        return g;
+    }
+    FOLShapesBoxController& shapesBox() { return *gallery().otlShapesBox()->findChild<FOLShapesBoxController*>(); }
+    FOLController& controller() { return *FOLController::sharedController(); }
+};
+
+TEST_F(GalleryTools, ShapesButtonTakesTheLastShapeTool)
+{
+    struct Case {
+        int selectedShape;
+        int drawShape;  // -1: no tool chosen
+        FOLuBitmapButton* (FOLShapesBoxController::*tool)() const;
+    };
+    const Case cases[] = {
+        {1, kShapeRect, &FOLShapesBoxController::otlRectButton},
+        {2, kShapeRoundRect, &FOLShapesBoxController::otlRoundRect},
+        {3, kShapeEllipse, &FOLShapesBoxController::otlCircleButton},
+        {4, kShapeLine, &FOLShapesBoxController::otlLineButton},
+        {5, -1, nullptr},
+        {0, -1, nullptr},
+    };
+    G& g = gallery();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selectedShape);
+        controller().writeProfileInt("Preferences", "SelectedShape", c.selectedShape);
+        CDrawTool::setDrawShape(kShapeSelect);
+        shapesBox().otlArrow()->setState(1);
+        g.button(G::kShapes)->setEnabled(true);
+        g.button(G::kShapes)->setState(0);
+        g.button(G::kPhotos)->setState(1);
+        clickSelect({rect()});
+        g.pressBtmParentButton(G::kShapes);
+        EXPECT_EQ(g.shownChild(), G::kShapesBox);
+        EXPECT_EQ(g.button(G::kShapes)->state(), 1);
+        EXPECT_EQ(g.button(G::kPhotos)->state(), 0);
+        if (c.drawShape < 0) {
+            EXPECT_EQ(CDrawTool::c_drawShape(), kShapeSelect);
+            // No tool: the button is not touched again.
+            g.button(G::kShapes)->setEnabled(false);
+            g.pressBtmParentButton(G::kShapes);
+            EXPECT_FALSE(g.button(G::kShapes)->isEnabled());
+            continue;
+        }
+        EXPECT_EQ(CDrawTool::c_drawShape(), c.drawShape);
+        EXPECT_TRUE(g.button(G::kShapes)->isEnabled());
+        EXPECT_EQ((shapesBox().*c.tool)()->state(), 1);
+        EXPECT_EQ(shapesBox().otlArrow()->state(), 0);
+        EXPECT_EQ(controller().getProfileInt("Preferences", "SelectedShape", -1), c.selectedShape);
+    }
+    CDrawTool::setDrawShape(kShapeSelect);
+}
+
+TEST_F(GalleryTools, TextBlockButtonGivesTheTextTheKeyboard)
+{
+    G& g = gallery();
+    g.show();
+    auto* box = g.otlMultiLineTextBox()->findChild<NVXMultiLineTextController*>();
+    ASSERT_TRUE(box);
+    QPlainTextEdit* text = box->otlMultiLineTextView();
+    // Nothing selected: a new block starts from an empty text.
+    view().select(nullptr, false);
+    text->setPlainText(QStringLiteral("left over"));
+    g.button(G::kMultiLineText)->setEnabled(true);
+    g.pressBtmParentButton(G::kMultiLineText);
+    EXPECT_EQ(g.shownChild(), G::kMultiLineTextBox);
+    EXPECT_EQ(g.button(G::kMultiLineText)->state(), 1);
+    EXPECT_TRUE(text->toPlainText().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), text);
+    EXPECT_TRUE(text->isEnabled());
+    // Objects selected: the selection goes, whatever the box showed stays to be typed over.
+    view().select(rect(), false);
+    view().select(photo(), true);
+    view().select(block(), true);
+    ASSERT_EQ(view().selection().size(), 3u);
+    g.pressBtmParentButton(G::kMultiLineText);
+    EXPECT_TRUE(view().selection().empty());
+    EXPECT_EQ(QApplication::focusWidget(), text);
+    g.hide();
+}
+
+TEST_F(GalleryTools, TemplateFlipFollowsAddAndTheBackground)
+{
+    struct Flip : FOLTemplatePanelRole {
+        std::vector<bool> calls;
+        void setFlipTemplatesEnabled(bool enabled) override { calls.push_back(enabled); }
+    } flip;
+    m_windows->roles().setTemplatePanel(&flip);
+    G& g = gallery();
+    // A textured background is removed: nothing is left to mirror from the gallery's side.
+    page()->getCanvasData()->setPatternTypeForFill(2);
+    g.pressBtmParentButton(G::kRemoveTexture);
+    // A plain background: nothing removed, nothing told.
+    g.pressBtmParentButton(G::kRemoveTexture);
+    g.pressBtmParentButton(G::kAdd);
+    EXPECT_EQ(flip.calls, (std::vector<bool>{false, true}));
+    m_windows->roles().setTemplatePanel(nullptr);
+}
+
+TEST_F(GalleryTools, ToolbarKeepsOnlyZoomingWhileCropping)
+{
+    using T = FOLToolbarController;
+    FOLToolbarController toolbar;
+    toolbar.enableControls(true);
+    toolbar.setCropMode(true, false, false);
+    for (T::Button b : {T::ZoomIn, T::ZoomOut, T::ActualSize, T::FitToScreen})
+        EXPECT_TRUE(toolbar.button(b)->isEnabled()) << b;
+    for (T::Button b : {T::NewAlbum, T::SaveAlbum, T::ShowHideStoryBoard, T::FullScreen, T::Undo})
+        EXPECT_FALSE(toolbar.button(b)->isEnabled()) << b;
+    struct Case {
+        bool big, fullScreen;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        toolbar.setCropMode(false, c.big, c.fullScreen);
+        EXPECT_TRUE(toolbar.button(T::SaveAlbum)->isEnabled());
+        EXPECT_TRUE(toolbar.button(T::ShowHideStoryBoard)->isEnabled());
+        EXPECT_EQ(toolbar.button(T::ShowHideGallery)->isEnabled(), !c.big);
+        EXPECT_EQ(toolbar.button(T::ShowHideTemplateBox)->isEnabled(), !c.big);
+        for (T::Button b : {T::CloseAlbum, T::NewAlbum, T::Export, T::Print, T::PlaySlideShow})
+            EXPECT_EQ(toolbar.button(b)->isEnabled(), !c.fullScreen) << b;
+    }
+}
+
+} // namespace
