@@ -8,6 +8,8 @@
 #include "FOLPanelBase.h"
 #include "FOLStringTable.h"
 #include "FOLuBitmapButton.h"
+#include "GridLine.h"
+#include "NVX_ReadSysLib.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -135,6 +137,7 @@ FOLToolbarController::FOLToolbarController(QWidget* parent)
     m_infobar->setOpenExternalLinks(false);
     m_infobar->setFixedSize(260, 44);
     m_infobar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_infobar->setToolTip(QString::fromStdU16String(G590299()));
     connect(m_infobar, &QTextBrowser::anchorClicked, this, &FOLToolbarController::openInfobarLink);
     row->addWidget(m_infobar);
     FOLuBitmapButton::registerTextStrip(QStringLiteral("TbPending"), QStringLiteral("Orders"), 26);
@@ -165,18 +168,27 @@ FOLToolbarController* FOLToolbarController::sharedToolbarController()
 void FOLToolbarController::install(FOLMainWindows& windows)
 {
     FOLToolbarController* toolbar = sharedToolbarController();
-    windows.setToolbar(toolbar);
-    windows.registerPanel(FOLPanel::Toolbar, toolbar);
-    FOLMenuBars* menus = &windows.menus();
-    toolbar->setCommandSink([menus](const std::string& selector) { menus->performCommand(selector); });
-    menus->registerCommand("onDualPageClk:", [toolbar](QAction*) { toolbar->onBtnViewModeClk(); });
-    // A command the application has not got (yet) leaves its button disabled.
-    toolbar->setCommandValidator(
-        [menus](const std::string& selector) { return menus->validateCommand(selector).enabled; });
+    toolbar->attach(windows);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         toolbar->setGeometry(QRect(screen->availableGeometry().topLeft(), QSize(screen->availableGeometry().width(),
                                                                                 toolbar->sizeHint().height())));
     toolbar->show();
+}
+
+void FOLToolbarController::attach(FOLMainWindows& windows)
+{
+    windows.setToolbar(this);
+    windows.registerPanel(FOLPanel::Toolbar, this);
+    FOLMenuBars* menus = &windows.menus();
+    setCommandSink([menus](const std::string& selector) { menus->performCommand(selector); });
+    menus->registerCommand("onDualPageClk:", [this](QAction*) { onBtnViewModeClk(); });
+    // The menu's lock turns the switch over and runs the switch's command.
+    menus->registerCommand("lockObject:", [this](QAction*) {
+        m_buttons[LockUnlock]->setState(m_buttons[LockUnlock]->state() != 0 ? 0 : 1);
+        onLockBtnClk();
+    });
+    // A command the application has not got (yet) leaves its button disabled.
+    setCommandValidator([menus](const std::string& selector) { return menus->validateCommand(selector).enabled; });
 }
 
 void FOLToolbarController::setCommandValidator(CommandValidator validator)
@@ -274,9 +286,16 @@ void FOLToolbarController::deselect()
 void FOLToolbarController::onLockBtnClk()
 {
     const FOLPanelPage page = FOLPanelPage::current();
-    if (!page.document || page.editMode() != 0 || !page.hasSelection())
+    if (!page.document || page.editMode() != 0)
         return;
     const bool lock = m_buttons[LockUnlock]->state() != 0;
+    // The guide line the canvas picked takes the switch too; without one, the command
+    // is for the selection alone.
+    CActiveAlbumPage* entry = page.document->pageEntry();
+    if (GridLine* guide = entry ? entry->currentActiveGridLine() : nullptr)
+        guide->setGridLineLock(lock);
+    else if (!page.hasSelection())
+        return;
     FOLCommitOptions options;
     options.changedFlag = FOLCommitOptions::Flag::None;
     options.redraw = FOLCommitOptions::Redraw::None;
@@ -294,6 +313,7 @@ FOLuBitmapButton* FOLToolbarController::roleButton(FOLToolbarButton b) const
     case FOLToolbarButton::ShowHideTemplateBox: return m_buttons[ShowHideTemplateBox];
     case FOLToolbarButton::ActualSize: return m_buttons[ActualSize];
     case FOLToolbarButton::FullScreen: return m_buttons[FullScreen];
+    case FOLToolbarButton::LockUnlock: return m_buttons[LockUnlock];
     }
     return nullptr;
 }

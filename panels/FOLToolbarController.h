@@ -40,6 +40,9 @@ public:
     // application's commands and the dual-page menu command comes here.
     static FOLToolbarController* sharedToolbarController();
     static void install(FOLMainWindows& windows);
+    // Runs the buttons through the windows' commands and takes the toolbar's own ones
+    // (dual page, lock); forgotten again when the windows go.
+    void attach(FOLMainWindows& windows);
     void onBtnViewModeClk();
 
     FOLuBitmapButton* button(Button b) const { return m_buttons[b]; }

@@ -1,13 +1,18 @@
 // The toolbar on a real page: the pairing of facing pages, the links the information bar
 // opens, the pending-order button, the lock command and the undo buttons following the
 // undo stacks.
+#include "CAlbumManager.h"
 #include "CPaintLine.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
 #include "FOLDrawView.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMenuBars.h"
 #include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
+#include "GridLine.h"
+#include "NVX_ReadSysLib.h"
 #include "support/PanelHarness.h"
 
 #include <QTextBrowser>
@@ -119,6 +124,155 @@ TEST_F(Toolbar, LockGivesEachObjectAnEditAndUndoFollowsTheStacks)
 
     const QImage image = grab(&toolbar, QStringLiteral("toolbar"));
     EXPECT_GT(image.width(), image.height() * 8);
+}
+
+// The toolbar attached to the album designer's windows: its buttons run the program's own
+// commands, as the menus do.
+class ToolbarCommands : public PanelHarness {
+protected:
+    void SetUp() override
+    {
+        PanelHarness::SetUp();
+        m_toolbar = std::make_unique<FOLToolbarController>();
+        m_toolbar->attach(*m_windows);
+        m_toolbar->enableControls(true);
+        m_toolbar->refreshFromCommands();
+        m_controller->setSaveAsPanel([this](CAlbumManager&) {
+            ++m_panels;
+            return m_saveAsAnswer;
+        });
+        m_controller->setExportDialogOpener([this](FOLDocument&) { ++m_exportDialogs; });
+        FOLMac_Edtr_Alert::setFullAnswerer([this](const FOLMac_Edtr_Alert::Shown& alert) {
+            m_alerts.push_back(alert.title + "|" + alert.informative + "|" + alert.buttons.join('/'));
+            return m_alertAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        m_windows->setToolbar(nullptr);
+        m_toolbar.reset();
+        PanelHarness::TearDown();
+    }
+    FOLuBitmapButton* button(FOLToolbarController::Button b) const { return m_toolbar->button(b); }
+    CAlbumManager& album() const { return *m_controller->albumData(); }
+
+    std::unique_ptr<FOLToolbarController> m_toolbar;
+    int m_panels = 0;
+    bool m_saveAsAnswer = false;
+    int m_exportDialogs = 0;
+    int m_alertAnswer = 0;
+    QStringList m_alerts;
+};
+
+TEST_F(ToolbarCommands, SaveGoesToSaveAsUntilTheAlbumHasAFileOfItsOwn)
+{
+    ASSERT_TRUE(button(FOLToolbarController::SaveAlbum)->isEnabled());
+    // A named, saved album is written in place: no panel, the page's change kept.
+    page()->updateChangeCount(FOLDocument::kChangeDone);
+    click(button(FOLToolbarController::SaveAlbum));
+    EXPECT_EQ(m_panels, 0);
+    EXPECT_FALSE(page()->isDocumentEdited());
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('\n').toStdString();
+
+    struct Row {
+        const char* name;
+        bool savedFile;
+    };
+    for (const Row& r : {Row{"$Untitled_Album", true}, Row{"Demo", false}}) {
+        SCOPED_TRACE(r.name);
+        album().setProjName(r.name);
+        album().setSavedFile(r.savedFile);
+        const int before = m_panels;
+        click(button(FOLToolbarController::SaveAlbum));
+        EXPECT_EQ(m_panels, before + 1);
+        EXPECT_FALSE(m_controller->m_bSaveAs) << "a cancelled panel clears the save-as flag";
+    }
+    click(button(FOLToolbarController::SaveAlbumAs));
+    EXPECT_EQ(m_panels, 3);
+}
+
+TEST_F(ToolbarCommands, ExportOfAnUnsavedAlbumAsksToSaveItFirst)
+{
+    // Never saved (the untitled name is the same rule, shared with Save).
+    album().setSavedFile(false);
+    ASSERT_TRUE(button(FOLToolbarController::Export)->isEnabled());
+    const QString question = QStringLiteral("Error|") + FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVE_EXALBUM")) +
+                             QStringLiteral("|Yes/No");
+    // "No": nothing more.
+    m_alertAnswer = 1;
+    click(button(FOLToolbarController::Export));
+    EXPECT_EQ(m_alerts, QStringList{question});
+    EXPECT_EQ(m_panels, 0);
+    // "Yes", then the save panel cancelled: no dialog, and the next export asks again.
+    m_alertAnswer = 0;
+    click(button(FOLToolbarController::Export));
+    EXPECT_EQ(m_panels, 1);
+    EXPECT_EQ(m_exportDialogs, 0);
+    click(button(FOLToolbarController::Export));
+    EXPECT_EQ(m_alerts.size(), 3);
+    EXPECT_EQ(m_exportDialogs, 0);
+    // A saved album goes straight to the dialog.
+    album().setSavedFile(true);
+    click(button(FOLToolbarController::Export));
+    EXPECT_EQ(m_alerts.size(), 3);
+    EXPECT_EQ(m_exportDialogs, 1);
+}
+
+TEST_F(ToolbarCommands, HelpWithoutItsFileSaysSo)
+{
+    std::filesystem::remove_all(applicationFolder() / "Help");
+    ASSERT_TRUE(button(FOLToolbarController::Help)->isEnabled());
+    click(button(FOLToolbarController::Help));
+    EXPECT_EQ(m_alerts, QStringList{QStringLiteral("Error|") + FOLMac_Edtr_Alert::text(QStringLiteral("IDS_HELP")) +
+                                    QStringLiteral("|OK")});
+    EXPECT_NE(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_HELP")), QStringLiteral("IDS_HELP"));
+}
+
+TEST_F(ToolbarCommands, InformationBarTooltipIsTheLabsWebSite)
+{
+    const QString site = QString::fromStdU16String(G590299());
+    ASSERT_FALSE(site.isEmpty());
+    EXPECT_EQ(m_toolbar->otlWebView()->toolTip(), site);
+    EXPECT_FALSE(site.contains(QChar(0)));
+}
+
+TEST_F(ToolbarCommands, LockTakesTheCurrentGuideLineAndEachSelectedObject)
+{
+    CActiveAlbumPage* entry = page()->pageEntry();
+    ASSERT_TRUE(entry);
+    auto guide = std::make_shared<GridLine>();
+    entry->addActivePageGridLine(guide);
+
+    // No guide line picked and nothing selected: nothing changes.
+    const int start = undoSteps();
+    m_toolbar->onLockBtnClk();
+    EXPECT_EQ(undoSteps(), start);
+
+    // A guide line picked and three objects selected: the line locks, and each object
+    // gets an undoable edit of its own.
+    clickSelect({rect(), photo(), text()});
+    entry->setCurrentActiveGridLine(guide.get());
+    const std::vector<FOLObjectState> before = states();
+    const int steps = undoSteps();
+    click(button(FOLToolbarController::LockUnlock));
+    EXPECT_TRUE(guide->getGridLineLock());
+    EXPECT_TRUE(rect()->m_bLock && photo()->m_bLock && text()->m_bLock);
+    EXPECT_EQ(undoSteps() - steps, 3);
+    // The menu shows the switch and turns it over.
+    EXPECT_EQ(m_windows->menus().validateCommand("lockObject:").checked, std::optional<bool>(true));
+    m_windows->menus().performCommand("lockObject:");
+    EXPECT_EQ(button(FOLToolbarController::LockUnlock)->state(), 0);
+    EXPECT_FALSE(guide->getGridLineLock());
+    EXPECT_FALSE(rect()->m_bLock || photo()->m_bLock || text()->m_bLock);
+    EXPECT_EQ(undoSteps() - steps, 6);
+    EXPECT_EQ(m_windows->menus().validateCommand("lockObject:").checked, std::optional<bool>(false));
+
+    // With the guide line alone, it still follows the switch and no edit is recorded.
+    view().select(nullptr, false);
+    click(button(FOLToolbarController::LockUnlock));
+    EXPECT_TRUE(guide->getGridLineLock());
+    EXPECT_EQ(undoSteps() - steps, 6);
+    undoAndExpect(6, before);
 }
 
 } // namespace
