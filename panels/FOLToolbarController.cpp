@@ -1,12 +1,15 @@
 #include "FOLToolbarController.h"
 
+#include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
+#include "CAlbumSetupState.h"
 #include "CPaintObj.h"
 #include "FOLApplicationFolder.h"
 #include "FOLDocument.h"
 #include "FOLMainWindows.h"
 #include "FOLPanelBase.h"
 #include "FOLStringTable.h"
+#include "FOLWindowLayout.h"
 #include "FOLuBitmapButton.h"
 #include "GridLine.h"
 #include "NVX_ReadSysLib.h"
@@ -177,6 +180,7 @@ void FOLToolbarController::install(FOLMainWindows& windows)
 
 void FOLToolbarController::attach(FOLMainWindows& windows)
 {
+    m_windows = &windows;
     windows.setToolbar(this);
     windows.registerPanel(FOLPanel::Toolbar, this);
     FOLMenuBars* menus = &windows.menus();
@@ -202,6 +206,7 @@ void FOLToolbarController::setCommandValidator(CommandValidator validator)
 
 void FOLToolbarController::commandsGone()
 {
+    m_windows = nullptr;
     setCommandValidator({});
     m_sink = {};
 }
@@ -226,6 +231,9 @@ void FOLToolbarController::onBtnViewModeClk()
         switchOfDualPageMode();
     else
         switchOnToDualPageMode();
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    if (FOLLibraryPanelsRole* libraries = roles ? roles->libraryPanels() : nullptr)
+        libraries->refreshStoryBoard();
 }
 
 void FOLToolbarController::setInitStateOfButtons()
@@ -244,6 +252,10 @@ void FOLToolbarController::enableControls(bool e)
         m_buttons[b]->setEnabled(e);
     for (Button b : {Cut, Copy, Paste})
         m_buttons[b]->setEnabled(false);
+    // Facing pages only for the products laid out as spreads, or a page size of the user's.
+    const int representation = CAlbumConfigData::sharedInstance().GetAlbumReprestation();
+    m_buttons[DualPageMode]->setEnabled(
+        e && (representation == 5 || representation == 6 || CAlbumSetupState::sharedInstance().m_blUserDefined));
     if (e) {
         onUpdateEditUndo();
         onUpdateEditRedo();
@@ -340,12 +352,41 @@ void FOLToolbarController::switchOnToDualPageMode()
         return;
     m_lastPair = FOLDualPagePair(album->isFirstPagePosInRight(), album->getIndex(page.document),
                                  album->getNoOfAlbumPages());
+    if (m_windows)
+        m_windows->withLayout(
+            [this](FOLWindowLayout& layout) { layout.arrangeWindowsAsDualPage(m_lastPair.first, m_lastPair.second); });
 }
 
 void FOLToolbarController::switchOfDualPageMode()
 {
     viewmodeselected = false;
     m_buttons[DualPageMode]->setState(0);
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    FOLPageWindowsRole* pages = roles ? roles->pageWindows() : nullptr;
+    if (!pages)
+        return;
+    QWidget* current = pages->currentPageWindow();
+    for (int i = 0; i < pages->pageCount(); ++i)
+        if (QWidget* w = pages->loadedPageWindow(i))
+            w->hide();
+    m_windows->withLayout([current](FOLWindowLayout& layout) {
+        if (!layout.flags().m_bFullScreenMode) {
+            // Back to the single page's place, not left at half the width.
+            layout.reArrangeWindows();
+        } else if (current) {
+            FOLScreenRect frame = FOLWindowFrame(current);
+            frame.width = layout.visibleFrame().width;
+            FOLSetWindowFrame(current, frame);
+        }
+    });
+    if (current) {
+        current->show();
+        current->raise();
+        current->activateWindow();
+        pages->zoomToFit(current);
+    }
+    if (QWidget* backdrop = roles->window(FOLPanel::DualBackdrop))
+        backdrop->hide();
 }
 
 // --- information bar and pending orders --------------------------------------------------------------------------

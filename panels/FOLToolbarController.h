@@ -82,6 +82,7 @@ public:
     void setButtonState(FOLToolbarButton button, bool on) override;
     void switchOnToDualPageMode() override;
     void commandsGone() override;
+    // Leaves the dual-page view: the page that was current stays alone on screen.
     void switchOfDualPageMode();
     std::pair<int, int> lastPair() const { return m_lastPair; }
 
@@ -95,6 +96,7 @@ private:
     FOLuBitmapButton* m_pending = nullptr;
     QTextBrowser* m_infobar = nullptr;
     QLabel* m_logo = nullptr;
+    FOLMainWindows* m_windows = nullptr;  // while attached
     CommandSink m_sink;
     CommandValidator m_validator;
     QMetaObject::Connection m_focus;

@@ -1,12 +1,16 @@
 // The toolbar on a real page: the pairing of facing pages, the links the information bar
 // opens, the pending-order button, the lock command and the undo buttons following the
 // undo stacks.
+#include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
+#include "CAlbumSetupState.h"
 #include "CPaintLine.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
 #include "FOLDrawView.h"
+#include "FOLLayoutFlags.h"
+#include "FOLWindowLayout.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMenuBars.h"
 #include "FOLToolbarController.h"
@@ -273,6 +277,84 @@ TEST_F(ToolbarCommands, LockTakesTheCurrentGuideLineAndEachSelectedObject)
     EXPECT_TRUE(guide->getGridLineLock());
     EXPECT_EQ(undoSteps() - steps, 6);
     undoAndExpect(6, before);
+}
+
+TEST_F(ToolbarCommands, DualPageViewShowsTheFacingPairAndLeavesTheCurrentPageAlone)
+{
+    // The switch is there for spreads and pages of the user's size only.
+    const int representation = CAlbumConfigData::sharedInstance().GetAlbumReprestation();
+    ASSERT_NE(representation, 5);
+    ASSERT_NE(representation, 6);
+    EXPECT_FALSE(button(FOLToolbarController::DualPageMode)->isEnabled());
+    CAlbumSetupState::sharedInstance().m_blUserDefined = true;
+    m_toolbar->enableControls(true);
+    CAlbumSetupState::sharedInstance().m_blUserDefined = false;
+    EXPECT_TRUE(button(FOLToolbarController::DualPageMode)->isEnabled());
+
+    QWidget dualBackdrop;
+    m_windows->registerPanel(FOLPanel::DualBackdrop, &dualBackdrop);
+    FOLPageWindowsRole* pages = m_windows->windowRoles()->pageWindows();
+    ASSERT_TRUE(pages);
+    QWidget* current = pages->currentPageWindow();
+    ASSERT_TRUE(current);
+    const int n = album().getNoOfAlbumPages();
+    const int a = album().getIndex(page());
+    ASSERT_GE(n, 2);
+    auto layoutPair = [this] {
+        std::pair<int, int> pair;
+        m_windows->withLayout([&](FOLWindowLayout& l) { pair = {l.m_nDualLeftIndex, l.m_nDualRightIndex}; });
+        return pair;
+    };
+    auto windowOf = [&](int index) { return index < 0 ? &dualBackdrop : pages->loadedPageWindow(index); };
+
+    // Crop mode: only the actual-size switch is reset.
+    button(FOLToolbarController::ActualSize)->setState(1);
+    page()->setEditMode(1);
+    m_toolbar->onBtnViewModeClk();
+    EXPECT_FALSE(m_toolbar->viewModeSelected());
+    EXPECT_EQ(button(FOLToolbarController::ActualSize)->state(), 0);
+    page()->setEditMode(0);
+
+    m_toolbar->onBtnViewModeClk();
+    EXPECT_TRUE(m_toolbar->viewModeSelected());
+    EXPECT_EQ(button(FOLToolbarController::DualPageMode)->state(), 1);
+    const std::pair<int, int> pair = FOLDualPagePair(album().isFirstPagePosInRight(), a, n);
+    EXPECT_EQ(layoutPair(), pair);
+    QWidget* left = windowOf(pair.first);
+    QWidget* right = windowOf(pair.second);
+    ASSERT_TRUE(left && right);
+    EXPECT_TRUE(left->isVisible() && right->isVisible());
+    EXPECT_LT(left->x(), right->x());
+    EXPECT_EQ(left->width(), right->width());
+    // Opening the other page of the pair made it current.
+    current = pages->currentPageWindow();
+    ASSERT_TRUE(current == left || current == right);
+    const int half = current->width();
+
+    m_toolbar->onBtnViewModeClk();
+    EXPECT_FALSE(m_toolbar->viewModeSelected());
+    EXPECT_EQ(button(FOLToolbarController::DualPageMode)->state(), 0);
+    for (int i = 0; i < n; ++i)
+        if (QWidget* w = pages->loadedPageWindow(i))
+            EXPECT_EQ(w->isVisible(), w == current) << i;
+    EXPECT_FALSE(dualBackdrop.isVisible());
+    EXPECT_GT(current->width(), half) << "the page takes its single-page place again";
+
+    // In full-screen mode the page keeps its origin and height and takes the screen's width.
+    m_toolbar->onBtnViewModeClk();
+    m_controller->m_layoutFlags.m_bFullScreenMode = true;
+    current = pages->currentPageWindow();
+    const FOLScreenRect before = FOLWindowFrame(current);
+    m_toolbar->onBtnViewModeClk();
+    const FOLScreenRect after = FOLWindowFrame(current);
+    m_controller->m_layoutFlags.m_bFullScreenMode = false;
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(after.height, before.height);
+    double visibleWidth = 0;
+    m_windows->withLayout([&](FOLWindowLayout& l) { visibleWidth = l.visibleFrame().width; });
+    EXPECT_EQ(after.width, visibleWidth);
+    EXPECT_TRUE(current->isVisible());
 }
 
 } // namespace
