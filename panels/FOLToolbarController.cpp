@@ -6,6 +6,7 @@
 #include "CPaintObj.h"
 #include "FOLApplicationFolder.h"
 #include "FOLDocument.h"
+#include "FOLDummyDualWindowController.h"
 #include "FOLMainWindows.h"
 #include "FOLPanelBase.h"
 #include "FOLStringTable.h"
@@ -21,6 +22,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTextBrowser>
@@ -109,6 +111,8 @@ FOLToolbarController::FOLToolbarController(QWidget* parent)
     grey.setColor(QPalette::Window, QColor::fromRgbF(0.74f, 0.74f, 0.74f));
     setPalette(grey);
 
+    m_background.load(QString::fromStdString((FOLApplicationFolder() / "layout" / "BG.jpg").string()));
+
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
@@ -160,6 +164,13 @@ FOLToolbarController::FOLToolbarController(QWidget* parent)
     });
 }
 
+void FOLToolbarController::paintEvent(QPaintEvent*)
+{
+    // The picture is stretched over the whole bar; without it the bar stays plain grey.
+    if (!m_background.isNull())
+        QPainter(this).drawPixmap(rect(), m_background);
+}
+
 FOLToolbarController::~FOLToolbarController() { FOLDocument::setUndoListener({}); }
 
 FOLToolbarController* FOLToolbarController::sharedToolbarController()
@@ -172,6 +183,7 @@ void FOLToolbarController::install(FOLMainWindows& windows)
 {
     FOLToolbarController* toolbar = sharedToolbarController();
     toolbar->attach(windows);
+    windows.registerPanel(FOLPanel::DualBackdrop, FOLDummyDualWindowController::sharedDummyDualWindowController());
     if (QScreen* screen = QGuiApplication::primaryScreen())
         toolbar->setGeometry(QRect(screen->availableGeometry().topLeft(), QSize(screen->availableGeometry().width(),
                                                                                 toolbar->sizeHint().height())));

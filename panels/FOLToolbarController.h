@@ -1,6 +1,7 @@
 #pragma once
 #include "FOLWindowRoles.h"
 
+#include <QPixmap>
 #include <QUrl>
 #include <QWidget>
 
@@ -48,6 +49,8 @@ public:
     FOLuBitmapButton* button(Button b) const { return m_buttons[b]; }
     FOLuBitmapButton* otlPendingButton() const { return m_pending; }
     QTextBrowser* otlWebView() const { return m_infobar; }
+    // The toolbar's background picture, "layout/BG.jpg" of the application folder.
+    const QPixmap& otlBGView() const { return m_background; }
 
     // Where the commands go: the application's command of the selector ("undoClicked:"…).
     using CommandSink = std::function<void(const std::string& selector)>;
@@ -89,6 +92,9 @@ public:
     bool viewmodeselected = false;
     bool bIsPendingOrderClicked = false;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     FOLuBitmapButton* roleButton(FOLToolbarButton b) const;
 
@@ -96,6 +102,7 @@ private:
     FOLuBitmapButton* m_pending = nullptr;
     QTextBrowser* m_infobar = nullptr;
     QLabel* m_logo = nullptr;
+    QPixmap m_background;
     FOLMainWindows* m_windows = nullptr;  // while attached
     CommandSink m_sink;
     CommandValidator m_validator;

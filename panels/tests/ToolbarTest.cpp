@@ -8,7 +8,9 @@
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
+#include "FOLDragSources.h"
 #include "FOLDrawView.h"
+#include "FOLDummyDualWindowController.h"
 #include "FOLLayoutFlags.h"
 #include "FOLWindowLayout.h"
 #include "FOLMac_Edtr_Alert.h"
@@ -19,6 +21,11 @@
 #include "NVX_ReadSysLib.h"
 #include "support/PanelHarness.h"
 
+#include <QGuiApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScreen>
 #include <QTextBrowser>
 
 #include <fstream>
@@ -355,6 +362,76 @@ TEST_F(ToolbarCommands, DualPageViewShowsTheFacingPairAndLeavesTheCurrentPageAlo
     m_windows->withLayout([&](FOLWindowLayout& l) { visibleWidth = l.visibleFrame().width; });
     EXPECT_EQ(after.width, visibleWidth);
     EXPECT_TRUE(current->isVisible());
+}
+
+using Backdrop = PanelHarness;
+
+TEST_F(Backdrop, LabNameStandsAboveTheScreensMiddleAndCoverDragsAreRefused)
+{
+    FOLDummyDualWindowController* backdrop = FOLDummyDualWindowController::sharedDummyDualWindowController();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    backdrop->setGeometry(screen);
+    backdrop->showWindow();
+    QCoreApplication::processEvents();
+    FOLDummyView* view = backdrop->view();
+    EXPECT_EQ(view->labNameOrigin(), QPoint(screen.width() / 2, screen.height() / 2 - 75));
+
+    // Grabbed at the screen's size (the harness's grab would shrink it to its content).
+    const QImage image = backdrop->grab().toImage();
+    QDir().mkpath(QStringLiteral("grabs"));
+    image.save(QStringLiteral("grabs/dual-backdrop.png"));
+    const QPoint o = view->mapTo(backdrop, view->labNameOrigin());
+    const QRgb grey = image.pixel(5, 5);
+    EXPECT_EQ(qGray(grey), 140);
+    auto inkIn = [&](const QRect& r) {
+        int ink = 0;
+        for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y)
+            for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x)
+                ink += qGray(image.pixel(x, y)) < 70;
+        return ink;
+    };
+    // The name begins at the point and runs right and down from it, not centred on it.
+    ASSERT_FALSE(G590099().empty());
+    EXPECT_GT(inkIn(QRect(o, QSize(300, 50))), 20);
+    EXPECT_EQ(inkIn(QRect(o.x() - 300, o.y() - 60, 300, 60)), 0);
+    EXPECT_EQ(inkIn(QRect(o.x() - 300, o.y(), 296, 60)), 0);
+
+    // A page thumbnail dragged over it shows "not allowed"; leaving restores the cursor.
+    auto drag = [&](const char* type, auto&& afterEnter) {
+        QMimeData data;
+        data.setData(QString::fromLatin1(type), QByteArray("1"));
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &enter);
+        afterEnter(enter);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(view, &leave);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    };
+    drag(kFOLCoverMimeType, [&](QDragEnterEvent& enter) {
+        EXPECT_TRUE(view->showsNotAllowedCursor());
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(enter.dropAction(), Qt::IgnoreAction);
+        QDragMoveEvent move(QPoint(20, 20), Qt::CopyAction | Qt::MoveAction, enter.mimeData(), Qt::LeftButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+        EXPECT_FALSE(move.isAccepted()) << "no drop is taken";
+    });
+    drag("text/uri-list", [&](QDragEnterEvent& enter) {
+        EXPECT_FALSE(enter.isAccepted());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    });
+    backdrop->hide();
+}
+
+TEST_F(Backdrop, ToolbarStandsOnItsBackgroundPicture)
+{
+    FOLToolbarController toolbar;
+    ASSERT_FALSE(toolbar.otlBGView().isNull());
+    toolbar.resize(1200, toolbar.sizeHint().height());
+    const QImage image = grab(&toolbar, QStringLiteral("toolbar-background"));
+    // The picture's light top and dark bottom edge, left of the logo and right of the bar.
+    const int x = image.width() - 3;
+    EXPECT_GT(qGray(image.pixel(x, 1)), qGray(image.pixel(x, image.height() - 1)) + 40);
 }
 
 } // namespace
