@@ -113,12 +113,17 @@ void savePages(CAlbumManager& album, QStringList& failed)
 
 } // namespace
 
+bool FOLAlbumNeedsSaveAs(const CAlbumManager& album)
+{
+    return !album.isSavedFile() || album.getProjectName() == kUntitledAlbum || album.get_LBM_ParentPath().isEmpty();
+}
+
 bool FOLSaveAlbumCommand(FOLController& controller)
 {
     CAlbumManager* album = controller.albumData();
     if (!album)
         return true;
-    if (!album->isSavedFile() || album->getProjectName() == kUntitledAlbum || album->get_LBM_ParentPath().isEmpty()) {
+    if (FOLAlbumNeedsSaveAs(*album)) {
         // The save panel saves the album under its new name, or the user cancels it.
         if (FOLSaveAsCommand(controller))
             return true;

@@ -4,11 +4,16 @@
 #include <filesystem>
 #include <functional>
 
+class CAlbumManager;
 class FOLController;
 class FOLDocument;
 
 // The album's Save and Save As and a page window's close question, on the application
 // controller. Every question and failure goes through the alert helper (tests answer it).
+
+// The album has no file of its own yet: never saved, or still "$Untitled_Album". Save
+// and export both send such an album to Save As first.
+bool FOLAlbumNeedsSaveAs(const CAlbumManager& album);
 
 // File > Save (the toolbar's save): an album never saved, or still "$Untitled_Album", goes
 // to Save As; otherwise the album file and then every page with unsaved changes are

@@ -146,7 +146,7 @@ void FOLController::onExportClick()
             exportAlert(localized("IDS_VALIDATION_FAILED"), {QStringLiteral("OK")});
         return;
     }
-    if (!album->isSavedFile()) {
+    if (FOLAlbumNeedsSaveAs(*album)) {
         if (exportAlert(localized("IDS_SAVE_EXALBUM"), {QStringLiteral("Yes"), QStringLiteral("No")}) != 0)
             return;
         m_bSaveAs = true;

@@ -381,6 +381,8 @@ FOLMenuState FOLMainWindows::menuState() const
     s.hasView = view != nullptr;
     if (m_roles.effectsBox())
         s.effectsButton = m_roles.isOnScreen(FOLPanel::EffectsBox);
+    if (FOLToolbarRole* toolbar = m_roles.toolbar())
+        s.lockButton = toolbar->buttonState(FOLToolbarButton::LockUnlock);
     if (view) {
         s.canUndo = view->canUndoStep();
         s.canRedo = view->canRedoStep();

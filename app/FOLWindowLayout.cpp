@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 
 #include <cmath>
 #include <tuple>
@@ -132,6 +133,9 @@ FOLScreenRect FOLWindowLayout::getClientRect() const
 
 void FOLWindowLayout::reArrangeWindows()
 {
+    if (m_bLayingOut)
+        return;
+    const QScopedValueRollback<bool> laying(m_bLayingOut, true);
     const FOLScreenRect s = visibleFrame();
     const double tb = height(FOLPanel::Toolbar);
     const double sb = height(FOLPanel::Storyboard);
@@ -196,6 +200,9 @@ void FOLWindowLayout::reArrangeWindows()
 
 void FOLWindowLayout::arrangeWindowsAsDualPage(int left, int right)
 {
+    if (m_bLayingOut)
+        return;
+    const QScopedValueRollback<bool> laying(m_bLayingOut, true);
     m_nDualLeftIndex = left;
     m_nDualRightIndex = right;
     const FOLScreenRect r = getClientRect();

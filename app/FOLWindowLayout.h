@@ -72,4 +72,6 @@ private:
 
     FOLWindowRoles& m_roles;
     FOLLayoutFlags& m_flags;
+    // A page window opened for the layout becomes key, which asks for the layout again.
+    bool m_bLayingOut = false;
 };

@@ -32,7 +32,7 @@ enum class FOLPanel {
 };
 
 // The toolbar's buttons the layout sets.
-enum class FOLToolbarButton { ShowHideGallery, ShowHideStoryBoard, ShowHideTemplateBox, ActualSize, FullScreen };
+enum class FOLToolbarButton { ShowHideGallery, ShowHideStoryBoard, ShowHideTemplateBox, ActualSize, FullScreen, LockUnlock };
 
 class FOLToolbarRole {
 public:

@@ -1,13 +1,19 @@
 #include "FOLToolbarController.h"
 
+#include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
+#include "CAlbumSetupState.h"
 #include "CPaintObj.h"
 #include "FOLApplicationFolder.h"
 #include "FOLDocument.h"
+#include "FOLDummyDualWindowController.h"
 #include "FOLMainWindows.h"
 #include "FOLPanelBase.h"
 #include "FOLStringTable.h"
+#include "FOLWindowLayout.h"
 #include "FOLuBitmapButton.h"
+#include "GridLine.h"
+#include "NVX_ReadSysLib.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -16,6 +22,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTextBrowser>
@@ -104,6 +111,8 @@ FOLToolbarController::FOLToolbarController(QWidget* parent)
     grey.setColor(QPalette::Window, QColor::fromRgbF(0.74f, 0.74f, 0.74f));
     setPalette(grey);
 
+    m_background.load(QString::fromStdString((FOLApplicationFolder() / "layout" / "BG.jpg").string()));
+
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
@@ -135,6 +144,7 @@ FOLToolbarController::FOLToolbarController(QWidget* parent)
     m_infobar->setOpenExternalLinks(false);
     m_infobar->setFixedSize(260, 44);
     m_infobar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_infobar->setToolTip(QString::fromStdU16String(G590299()));
     connect(m_infobar, &QTextBrowser::anchorClicked, this, &FOLToolbarController::openInfobarLink);
     row->addWidget(m_infobar);
     FOLuBitmapButton::registerTextStrip(QStringLiteral("TbPending"), QStringLiteral("Orders"), 26);
@@ -154,6 +164,13 @@ FOLToolbarController::FOLToolbarController(QWidget* parent)
     });
 }
 
+void FOLToolbarController::paintEvent(QPaintEvent*)
+{
+    // The picture is stretched over the whole bar; without it the bar stays plain grey.
+    if (!m_background.isNull())
+        QPainter(this).drawPixmap(rect(), m_background);
+}
+
 FOLToolbarController::~FOLToolbarController() { FOLDocument::setUndoListener({}); }
 
 FOLToolbarController* FOLToolbarController::sharedToolbarController()
@@ -165,18 +182,29 @@ FOLToolbarController* FOLToolbarController::sharedToolbarController()
 void FOLToolbarController::install(FOLMainWindows& windows)
 {
     FOLToolbarController* toolbar = sharedToolbarController();
-    windows.setToolbar(toolbar);
-    windows.registerPanel(FOLPanel::Toolbar, toolbar);
-    FOLMenuBars* menus = &windows.menus();
-    toolbar->setCommandSink([menus](const std::string& selector) { menus->performCommand(selector); });
-    menus->registerCommand("onDualPageClk:", [toolbar](QAction*) { toolbar->onBtnViewModeClk(); });
-    // A command the application has not got (yet) leaves its button disabled.
-    toolbar->setCommandValidator(
-        [menus](const std::string& selector) { return menus->validateCommand(selector).enabled; });
+    toolbar->attach(windows);
+    windows.registerPanel(FOLPanel::DualBackdrop, FOLDummyDualWindowController::sharedDummyDualWindowController());
     if (QScreen* screen = QGuiApplication::primaryScreen())
         toolbar->setGeometry(QRect(screen->availableGeometry().topLeft(), QSize(screen->availableGeometry().width(),
                                                                                 toolbar->sizeHint().height())));
     toolbar->show();
+}
+
+void FOLToolbarController::attach(FOLMainWindows& windows)
+{
+    m_windows = &windows;
+    windows.setToolbar(this);
+    windows.registerPanel(FOLPanel::Toolbar, this);
+    FOLMenuBars* menus = &windows.menus();
+    setCommandSink([menus](const std::string& selector) { menus->performCommand(selector); });
+    menus->registerCommand("onDualPageClk:", [this](QAction*) { onBtnViewModeClk(); });
+    // The menu's lock turns the switch over and runs the switch's command.
+    menus->registerCommand("lockObject:", [this](QAction*) {
+        m_buttons[LockUnlock]->setState(m_buttons[LockUnlock]->state() != 0 ? 0 : 1);
+        onLockBtnClk();
+    });
+    // A command the application has not got (yet) leaves its button disabled.
+    setCommandValidator([menus](const std::string& selector) { return menus->validateCommand(selector).enabled; });
 }
 
 void FOLToolbarController::setCommandValidator(CommandValidator validator)
@@ -190,6 +218,7 @@ void FOLToolbarController::setCommandValidator(CommandValidator validator)
 
 void FOLToolbarController::commandsGone()
 {
+    m_windows = nullptr;
     setCommandValidator({});
     m_sink = {};
 }
@@ -214,6 +243,9 @@ void FOLToolbarController::onBtnViewModeClk()
         switchOfDualPageMode();
     else
         switchOnToDualPageMode();
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    if (FOLLibraryPanelsRole* libraries = roles ? roles->libraryPanels() : nullptr)
+        libraries->refreshStoryBoard();
 }
 
 void FOLToolbarController::setInitStateOfButtons()
@@ -232,6 +264,10 @@ void FOLToolbarController::enableControls(bool e)
         m_buttons[b]->setEnabled(e);
     for (Button b : {Cut, Copy, Paste})
         m_buttons[b]->setEnabled(false);
+    // Facing pages only for the products laid out as spreads, or a page size of the user's.
+    const int representation = CAlbumConfigData::sharedInstance().GetAlbumReprestation();
+    m_buttons[DualPageMode]->setEnabled(
+        e && (representation == 5 || representation == 6 || CAlbumSetupState::sharedInstance().m_blUserDefined));
     if (e) {
         onUpdateEditUndo();
         onUpdateEditRedo();
@@ -291,9 +327,16 @@ void FOLToolbarController::deselect()
 void FOLToolbarController::onLockBtnClk()
 {
     const FOLPanelPage page = FOLPanelPage::current();
-    if (!page.document || page.editMode() != 0 || !page.hasSelection())
+    if (!page.document || page.editMode() != 0)
         return;
     const bool lock = m_buttons[LockUnlock]->state() != 0;
+    // The guide line the canvas picked takes the switch too; without one, the command
+    // is for the selection alone.
+    CActiveAlbumPage* entry = page.document->pageEntry();
+    if (GridLine* guide = entry ? entry->currentActiveGridLine() : nullptr)
+        guide->setGridLineLock(lock);
+    else if (!page.hasSelection())
+        return;
     FOLCommitOptions options;
     options.changedFlag = FOLCommitOptions::Flag::None;
     options.redraw = FOLCommitOptions::Redraw::None;
@@ -311,6 +354,7 @@ FOLuBitmapButton* FOLToolbarController::roleButton(FOLToolbarButton b) const
     case FOLToolbarButton::ShowHideTemplateBox: return m_buttons[ShowHideTemplateBox];
     case FOLToolbarButton::ActualSize: return m_buttons[ActualSize];
     case FOLToolbarButton::FullScreen: return m_buttons[FullScreen];
+    case FOLToolbarButton::LockUnlock: return m_buttons[LockUnlock];
     }
     return nullptr;
 }
@@ -337,12 +381,41 @@ void FOLToolbarController::switchOnToDualPageMode()
         return;
     m_lastPair = FOLDualPagePair(album->isFirstPagePosInRight(), album->getIndex(page.document),
                                  album->getNoOfAlbumPages());
+    if (m_windows)
+        m_windows->withLayout(
+            [this](FOLWindowLayout& layout) { layout.arrangeWindowsAsDualPage(m_lastPair.first, m_lastPair.second); });
 }
 
 void FOLToolbarController::switchOfDualPageMode()
 {
     viewmodeselected = false;
     m_buttons[DualPageMode]->setState(0);
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    FOLPageWindowsRole* pages = roles ? roles->pageWindows() : nullptr;
+    if (!pages)
+        return;
+    QWidget* current = pages->currentPageWindow();
+    for (int i = 0; i < pages->pageCount(); ++i)
+        if (QWidget* w = pages->loadedPageWindow(i))
+            w->hide();
+    m_windows->withLayout([current](FOLWindowLayout& layout) {
+        if (!layout.flags().m_bFullScreenMode) {
+            // Back to the single page's place, not left at half the width.
+            layout.reArrangeWindows();
+        } else if (current) {
+            FOLScreenRect frame = FOLWindowFrame(current);
+            frame.width = layout.visibleFrame().width;
+            FOLSetWindowFrame(current, frame);
+        }
+    });
+    if (current) {
+        current->show();
+        current->raise();
+        current->activateWindow();
+        pages->zoomToFit(current);
+    }
+    if (QWidget* backdrop = roles->window(FOLPanel::DualBackdrop))
+        backdrop->hide();
 }
 
 // --- information bar and pending orders --------------------------------------------------------------------------

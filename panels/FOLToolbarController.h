@@ -1,6 +1,7 @@
 #pragma once
 #include "FOLWindowRoles.h"
 
+#include <QPixmap>
 #include <QUrl>
 #include <QWidget>
 
@@ -40,11 +41,16 @@ public:
     // application's commands and the dual-page menu command comes here.
     static FOLToolbarController* sharedToolbarController();
     static void install(FOLMainWindows& windows);
+    // Runs the buttons through the windows' commands and takes the toolbar's own ones
+    // (dual page, lock); forgotten again when the windows go.
+    void attach(FOLMainWindows& windows);
     void onBtnViewModeClk();
 
     FOLuBitmapButton* button(Button b) const { return m_buttons[b]; }
     FOLuBitmapButton* otlPendingButton() const { return m_pending; }
     QTextBrowser* otlWebView() const { return m_infobar; }
+    // The toolbar's background picture, "layout/BG.jpg" of the application folder.
+    const QPixmap& otlBGView() const { return m_background; }
 
     // Where the commands go: the application's command of the selector ("undoClicked:"…).
     using CommandSink = std::function<void(const std::string& selector)>;
@@ -79,6 +85,7 @@ public:
     void setButtonState(FOLToolbarButton button, bool on) override;
     void switchOnToDualPageMode() override;
     void commandsGone() override;
+    // Leaves the dual-page view: the page that was current stays alone on screen.
     void switchOfDualPageMode();
     void leaveDualPageMode() override { switchOfDualPageMode(); }
     void setCropMode(bool cropping, bool bigGallery, bool fullScreen) override;
@@ -87,6 +94,9 @@ public:
     bool viewmodeselected = false;
     bool bIsPendingOrderClicked = false;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     FOLuBitmapButton* roleButton(FOLToolbarButton b) const;
 
@@ -94,6 +104,8 @@ private:
     FOLuBitmapButton* m_pending = nullptr;
     QTextBrowser* m_infobar = nullptr;
     QLabel* m_logo = nullptr;
+    QPixmap m_background;
+    FOLMainWindows* m_windows = nullptr;  // while attached
     CommandSink m_sink;
     CommandValidator m_validator;
     QMetaObject::Connection m_focus;

@@ -1,15 +1,31 @@
 // The toolbar on a real page: the pairing of facing pages, the links the information bar
 // opens, the pending-order button, the lock command and the undo buttons following the
 // undo stacks.
+#include "CAlbumConfigData.h"
+#include "CAlbumManager.h"
+#include "CAlbumSetupState.h"
 #include "CPaintLine.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
+#include "FOLDragSources.h"
 #include "FOLDrawView.h"
+#include "FOLDummyDualWindowController.h"
+#include "FOLLayoutFlags.h"
+#include "FOLWindowLayout.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMenuBars.h"
 #include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
+#include "GridLine.h"
+#include "NVX_ReadSysLib.h"
 #include "support/PanelHarness.h"
 
+#include <QGuiApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScreen>
 #include <QTextBrowser>
 
 #include <fstream>
@@ -119,6 +135,303 @@ TEST_F(Toolbar, LockGivesEachObjectAnEditAndUndoFollowsTheStacks)
 
     const QImage image = grab(&toolbar, QStringLiteral("toolbar"));
     EXPECT_GT(image.width(), image.height() * 8);
+}
+
+// The toolbar attached to the album designer's windows: its buttons run the program's own
+// commands, as the menus do.
+class ToolbarCommands : public PanelHarness {
+protected:
+    void SetUp() override
+    {
+        PanelHarness::SetUp();
+        m_toolbar = std::make_unique<FOLToolbarController>();
+        m_toolbar->attach(*m_windows);
+        m_toolbar->enableControls(true);
+        m_toolbar->refreshFromCommands();
+        m_controller->setSaveAsPanel([this](CAlbumManager&) {
+            ++m_panels;
+            return m_saveAsAnswer;
+        });
+        m_controller->setExportDialogOpener([this](FOLDocument&) { ++m_exportDialogs; });
+        FOLMac_Edtr_Alert::setFullAnswerer([this](const FOLMac_Edtr_Alert::Shown& alert) {
+            m_alerts.push_back(alert.title + "|" + alert.informative + "|" + alert.buttons.join('/'));
+            return m_alertAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        m_windows->setToolbar(nullptr);
+        m_toolbar.reset();
+        PanelHarness::TearDown();
+    }
+    FOLuBitmapButton* button(FOLToolbarController::Button b) const { return m_toolbar->button(b); }
+    CAlbumManager& album() const { return *m_controller->albumData(); }
+
+    std::unique_ptr<FOLToolbarController> m_toolbar;
+    int m_panels = 0;
+    bool m_saveAsAnswer = false;
+    int m_exportDialogs = 0;
+    int m_alertAnswer = 0;
+    QStringList m_alerts;
+};
+
+TEST_F(ToolbarCommands, SaveGoesToSaveAsUntilTheAlbumHasAFileOfItsOwn)
+{
+    ASSERT_TRUE(button(FOLToolbarController::SaveAlbum)->isEnabled());
+    // A named, saved album is written in place: no panel, the page's change kept.
+    page()->updateChangeCount(FOLDocument::kChangeDone);
+    click(button(FOLToolbarController::SaveAlbum));
+    EXPECT_EQ(m_panels, 0);
+    EXPECT_FALSE(page()->isDocumentEdited());
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('\n').toStdString();
+
+    struct Row {
+        const char* name;
+        bool savedFile;
+    };
+    for (const Row& r : {Row{"$Untitled_Album", true}, Row{"Demo", false}}) {
+        SCOPED_TRACE(r.name);
+        album().setProjName(r.name);
+        album().setSavedFile(r.savedFile);
+        const int before = m_panels;
+        click(button(FOLToolbarController::SaveAlbum));
+        EXPECT_EQ(m_panels, before + 1);
+        EXPECT_FALSE(m_controller->m_bSaveAs) << "a cancelled panel clears the save-as flag";
+    }
+    click(button(FOLToolbarController::SaveAlbumAs));
+    EXPECT_EQ(m_panels, 3);
+}
+
+TEST_F(ToolbarCommands, ExportOfAnUnsavedAlbumAsksToSaveItFirst)
+{
+    // Never saved (the untitled name is the same rule, shared with Save).
+    album().setSavedFile(false);
+    ASSERT_TRUE(button(FOLToolbarController::Export)->isEnabled());
+    const QString question = QStringLiteral("Error|") + FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVE_EXALBUM")) +
+                             QStringLiteral("|Yes/No");
+    // "No": nothing more.
+    m_alertAnswer = 1;
+    click(button(FOLToolbarController::Export));
+    EXPECT_EQ(m_alerts, QStringList{question});
+    EXPECT_EQ(m_panels, 0);
+    // "Yes", then the save panel cancelled: no dialog, and the next export asks again.
+    m_alertAnswer = 0;
+    click(button(FOLToolbarController::Export));
+    EXPECT_EQ(m_panels, 1);
+    EXPECT_EQ(m_exportDialogs, 0);
+    click(button(FOLToolbarController::Export));
+    EXPECT_EQ(m_alerts.size(), 3);
+    EXPECT_EQ(m_exportDialogs, 0);
+    // A saved album goes straight to the dialog.
+    album().setSavedFile(true);
+    click(button(FOLToolbarController::Export));
+    EXPECT_EQ(m_alerts.size(), 3);
+    EXPECT_EQ(m_exportDialogs, 1);
+}
+
+TEST_F(ToolbarCommands, HelpWithoutItsFileSaysSo)
+{
+    std::filesystem::remove_all(applicationFolder() / "Help");
+    ASSERT_TRUE(button(FOLToolbarController::Help)->isEnabled());
+    click(button(FOLToolbarController::Help));
+    EXPECT_EQ(m_alerts, QStringList{QStringLiteral("Error|") + FOLMac_Edtr_Alert::text(QStringLiteral("IDS_HELP")) +
+                                    QStringLiteral("|OK")});
+    EXPECT_NE(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_HELP")), QStringLiteral("IDS_HELP"));
+}
+
+TEST_F(ToolbarCommands, InformationBarTooltipIsTheLabsWebSite)
+{
+    const QString site = QString::fromStdU16String(G590299());
+    ASSERT_FALSE(site.isEmpty());
+    EXPECT_EQ(m_toolbar->otlWebView()->toolTip(), site);
+    EXPECT_FALSE(site.contains(QChar(0)));
+}
+
+TEST_F(ToolbarCommands, LockTakesTheCurrentGuideLineAndEachSelectedObject)
+{
+    CActiveAlbumPage* entry = page()->pageEntry();
+    ASSERT_TRUE(entry);
+    auto guide = std::make_shared<GridLine>();
+    entry->addActivePageGridLine(guide);
+
+    // No guide line picked and nothing selected: nothing changes.
+    const int start = undoSteps();
+    m_toolbar->onLockBtnClk();
+    EXPECT_EQ(undoSteps(), start);
+
+    // A guide line picked and three objects selected: the line locks, and each object
+    // gets an undoable edit of its own.
+    clickSelect({rect(), photo(), text()});
+    entry->setCurrentActiveGridLine(guide.get());
+    const std::vector<FOLObjectState> before = states();
+    const int steps = undoSteps();
+    click(button(FOLToolbarController::LockUnlock));
+    EXPECT_TRUE(guide->getGridLineLock());
+    EXPECT_TRUE(rect()->m_bLock && photo()->m_bLock && text()->m_bLock);
+    EXPECT_EQ(undoSteps() - steps, 3);
+    // The menu shows the switch and turns it over.
+    EXPECT_EQ(m_windows->menus().validateCommand("lockObject:").checked, std::optional<bool>(true));
+    m_windows->menus().performCommand("lockObject:");
+    EXPECT_EQ(button(FOLToolbarController::LockUnlock)->state(), 0);
+    EXPECT_FALSE(guide->getGridLineLock());
+    EXPECT_FALSE(rect()->m_bLock || photo()->m_bLock || text()->m_bLock);
+    EXPECT_EQ(undoSteps() - steps, 6);
+    EXPECT_EQ(m_windows->menus().validateCommand("lockObject:").checked, std::optional<bool>(false));
+
+    // With the guide line alone, it still follows the switch and no edit is recorded.
+    view().select(nullptr, false);
+    click(button(FOLToolbarController::LockUnlock));
+    EXPECT_TRUE(guide->getGridLineLock());
+    EXPECT_EQ(undoSteps() - steps, 6);
+    undoAndExpect(6, before);
+}
+
+TEST_F(ToolbarCommands, DualPageViewShowsTheFacingPairAndLeavesTheCurrentPageAlone)
+{
+    // The switch is there for spreads and pages of the user's size only.
+    const int representation = CAlbumConfigData::sharedInstance().GetAlbumReprestation();
+    ASSERT_NE(representation, 5);
+    ASSERT_NE(representation, 6);
+    EXPECT_FALSE(button(FOLToolbarController::DualPageMode)->isEnabled());
+    CAlbumSetupState::sharedInstance().m_blUserDefined = true;
+    m_toolbar->enableControls(true);
+    CAlbumSetupState::sharedInstance().m_blUserDefined = false;
+    EXPECT_TRUE(button(FOLToolbarController::DualPageMode)->isEnabled());
+
+    QWidget dualBackdrop;
+    m_windows->registerPanel(FOLPanel::DualBackdrop, &dualBackdrop);
+    FOLPageWindowsRole* pages = m_windows->windowRoles()->pageWindows();
+    ASSERT_TRUE(pages);
+    QWidget* current = pages->currentPageWindow();
+    ASSERT_TRUE(current);
+    const int n = album().getNoOfAlbumPages();
+    const int a = album().getIndex(page());
+    ASSERT_GE(n, 2);
+    auto layoutPair = [this] {
+        std::pair<int, int> pair;
+        m_windows->withLayout([&](FOLWindowLayout& l) { pair = {l.m_nDualLeftIndex, l.m_nDualRightIndex}; });
+        return pair;
+    };
+    auto windowOf = [&](int index) { return index < 0 ? &dualBackdrop : pages->loadedPageWindow(index); };
+
+    // Crop mode: only the actual-size switch is reset.
+    button(FOLToolbarController::ActualSize)->setState(1);
+    page()->setEditMode(1);
+    m_toolbar->onBtnViewModeClk();
+    EXPECT_FALSE(m_toolbar->viewModeSelected());
+    EXPECT_EQ(button(FOLToolbarController::ActualSize)->state(), 0);
+    page()->setEditMode(0);
+
+    m_toolbar->onBtnViewModeClk();
+    EXPECT_TRUE(m_toolbar->viewModeSelected());
+    EXPECT_EQ(button(FOLToolbarController::DualPageMode)->state(), 1);
+    const std::pair<int, int> pair = FOLDualPagePair(album().isFirstPagePosInRight(), a, n);
+    EXPECT_EQ(layoutPair(), pair);
+    QWidget* left = windowOf(pair.first);
+    QWidget* right = windowOf(pair.second);
+    ASSERT_TRUE(left && right);
+    EXPECT_TRUE(left->isVisible() && right->isVisible());
+    EXPECT_LT(left->x(), right->x());
+    EXPECT_EQ(left->width(), right->width());
+    // Opening the other page of the pair made it current.
+    current = pages->currentPageWindow();
+    ASSERT_TRUE(current == left || current == right);
+    const int half = current->width();
+
+    m_toolbar->onBtnViewModeClk();
+    EXPECT_FALSE(m_toolbar->viewModeSelected());
+    EXPECT_EQ(button(FOLToolbarController::DualPageMode)->state(), 0);
+    for (int i = 0; i < n; ++i)
+        if (QWidget* w = pages->loadedPageWindow(i))
+            EXPECT_EQ(w->isVisible(), w == current) << i;
+    EXPECT_FALSE(dualBackdrop.isVisible());
+    EXPECT_GT(current->width(), half) << "the page takes its single-page place again";
+
+    // In full-screen mode the page keeps its origin and height and takes the screen's width.
+    m_toolbar->onBtnViewModeClk();
+    m_controller->m_layoutFlags.m_bFullScreenMode = true;
+    current = pages->currentPageWindow();
+    const FOLScreenRect before = FOLWindowFrame(current);
+    m_toolbar->onBtnViewModeClk();
+    const FOLScreenRect after = FOLWindowFrame(current);
+    m_controller->m_layoutFlags.m_bFullScreenMode = false;
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(after.height, before.height);
+    double visibleWidth = 0;
+    m_windows->withLayout([&](FOLWindowLayout& l) { visibleWidth = l.visibleFrame().width; });
+    EXPECT_EQ(after.width, visibleWidth);
+    EXPECT_TRUE(current->isVisible());
+}
+
+using Backdrop = PanelHarness;
+
+TEST_F(Backdrop, LabNameStandsAboveTheScreensMiddleAndCoverDragsAreRefused)
+{
+    FOLDummyDualWindowController* backdrop = FOLDummyDualWindowController::sharedDummyDualWindowController();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    backdrop->setGeometry(screen);
+    backdrop->showWindow();
+    QCoreApplication::processEvents();
+    FOLDummyView* view = backdrop->view();
+    EXPECT_EQ(view->labNameOrigin(), QPoint(screen.width() / 2, screen.height() / 2 - 75));
+
+    // Grabbed at the screen's size (the harness's grab would shrink it to its content).
+    const QImage image = backdrop->grab().toImage();
+    QDir().mkpath(QStringLiteral("grabs"));
+    image.save(QStringLiteral("grabs/dual-backdrop.png"));
+    const QPoint o = view->mapTo(backdrop, view->labNameOrigin());
+    const QRgb grey = image.pixel(5, 5);
+    EXPECT_EQ(qGray(grey), 140);
+    auto inkIn = [&](const QRect& r) {
+        int ink = 0;
+        for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y)
+            for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x)
+                ink += qGray(image.pixel(x, y)) < 70;
+        return ink;
+    };
+    // The name begins at the point and runs right and down from it, not centred on it.
+    ASSERT_FALSE(G590099().empty());
+    EXPECT_GT(inkIn(QRect(o, QSize(300, 50))), 20);
+    EXPECT_EQ(inkIn(QRect(o.x() - 300, o.y() - 60, 300, 60)), 0);
+    EXPECT_EQ(inkIn(QRect(o.x() - 300, o.y(), 296, 60)), 0);
+
+    // A page thumbnail dragged over it shows "not allowed"; leaving restores the cursor.
+    auto drag = [&](const char* type, auto&& afterEnter) {
+        QMimeData data;
+        data.setData(QString::fromLatin1(type), QByteArray("1"));
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &enter);
+        afterEnter(enter);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(view, &leave);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    };
+    drag(kFOLCoverMimeType, [&](QDragEnterEvent& enter) {
+        EXPECT_TRUE(view->showsNotAllowedCursor());
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(enter.dropAction(), Qt::IgnoreAction);
+        QDragMoveEvent move(QPoint(20, 20), Qt::CopyAction | Qt::MoveAction, enter.mimeData(), Qt::LeftButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+        EXPECT_FALSE(move.isAccepted()) << "no drop is taken";
+    });
+    drag("text/uri-list", [&](QDragEnterEvent& enter) {
+        EXPECT_FALSE(enter.isAccepted());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    });
+    backdrop->hide();
+}
+
+TEST_F(Backdrop, ToolbarStandsOnItsBackgroundPicture)
+{
+    FOLToolbarController toolbar;
+    ASSERT_FALSE(toolbar.otlBGView().isNull());
+    toolbar.resize(1200, toolbar.sizeHint().height());
+    const QImage image = grab(&toolbar, QStringLiteral("toolbar-background"));
+    // The picture's light top and dark bottom edge, left of the logo and right of the bar.
+    const int x = image.width() - 3;
+    EXPECT_GT(qGray(image.pixel(x, 1)), qGray(image.pixel(x, image.height() - 1)) + 40);
 }
 
 } // namespace
