@@ -6,6 +6,7 @@
 #include "CDrawTool.h"
 #include "CPaintObj.h"
 #include "CRotateTracker.h"
+#include "CUndoManager.h"
 #include "FOLXmlArchiver.h"
 #include "support/CanvasFixture.h"
 
@@ -341,7 +342,54 @@ TEST_F(CanvasSession, GuidesSnapNudgeAndPanUndoToTheOpenedPageAndRedo)
     EXPECT_EQ(snapshot(), edited);
     EXPECT_EQ(guides(), editedGuides);
 
-    undoToTheOpenedPageAndRedo(5);  // the guide pulled, the snap, the other guide added and taken off, the nudge
+    undoToTheOpenedPageAndRedo(3);  // the guide pulled, the snap, the nudge
+}
+
+TEST_F(CanvasSession, AGuideDroppedOnTheRulerLeavesNoStepOrOneDelete)
+{
+    openPage();
+    FOLDrawView& v = view();
+    const FOLRect V = v.visiblePageRect();
+    auto steps = [&](CUndoManager::StackKind kind) { return gUndoManager->GetStackSize(v.getActionTarget(), kind); };
+    // A guide pulled onto the page, then undone: its step waits for redo.
+    drag({V.origin.x + 100, V.origin.y + 10}, {V.origin.x + 100, 250});
+    ASSERT_EQ(guides().size(), m_openedGuides.size() + 1);
+    const float at = guides().back().at;
+    EXPECT_EQ(steps(CUndoManager::UNDO), 1);
+    v.onEditUndo();
+    EXPECT_EQ(steps(CUndoManager::REDO), 1);
+
+    // Another pulled out over the page and back onto the ruler strip: nothing changed, so
+    // no step, the redo kept and the page not edited.
+    const FOLPoint strip{V.origin.x + 300, V.origin.y + 5};
+    press({strip.x, V.origin.y + 10});
+    move({strip.x, 200});
+    move({strip.x, 300});
+    EXPECT_EQ(guides().size(), m_openedGuides.size() + 1) << "the line follows the pointer";
+    move(strip);
+    release(strip);
+    EXPECT_EQ(guides(), m_openedGuides);
+    EXPECT_EQ(steps(CUndoManager::UNDO), 0);
+    EXPECT_EQ(steps(CUndoManager::REDO), 1);
+    EXPECT_FALSE(page()->isDocumentEdited());
+
+    // The first guide back, then picked and dragged onto the ruler: one step, whose undo
+    // puts it back where it was picked.
+    v.onEditRedo();
+    ASSERT_EQ(guides().size(), m_openedGuides.size() + 1);
+    EXPECT_EQ(guides().back().at, at);
+    press({V.origin.x + 400, at});
+    move({V.origin.x + 400, at - 60});
+    move(strip);
+    release(strip);
+    EXPECT_EQ(guides(), m_openedGuides);
+    EXPECT_EQ(steps(CUndoManager::UNDO), 2);
+    v.onEditUndo();
+    ASSERT_EQ(guides().size(), m_openedGuides.size() + 1);
+    EXPECT_EQ(guides().back().at, at);
+    v.onEditRedo();
+    EXPECT_EQ(guides(), m_openedGuides);
+    undoToTheOpenedPageAndRedo(2);  // the guide pulled, the guide deleted
 }
 
 } // namespace
