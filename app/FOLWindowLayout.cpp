@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -49,7 +50,34 @@ void FOLWindowLayout::setBackdropFrame(const FOLScreenRect& frame, bool display)
         return;
     FOLScreenRect f = frame;
     f.height += menuBarHeight(backdrop);
-    FOLSetWindowFrame(backdrop, f, display);
+    setFrame(backdrop, f, display);
+}
+
+void FOLWindowLayout::setFrame(QWidget* w, const FOLScreenRect& frame, bool display)
+{
+    FOLSetWindowFrame(w, frame, display);
+    m_frames.watch(w);
+}
+
+void FOLWindowLayout::onFramed()
+{
+    if (!m_flags.m_bFullScreenMode)
+        reArrangeWindows();
+}
+
+FOLScreenRect FOLWindowLayout::belowTheBars(FOLScreenRect r) const
+{
+    if (m_flags.m_bFullScreenMode)
+        return r;
+    const FOLScreenRect b = backdropFrame();
+    double ceiling = b.y + b.height;
+    for (FOLPanel bar : {FOLPanel::Toolbar, FOLPanel::Storyboard}) {
+        if (onScreen(bar))
+            ceiling = std::min(ceiling, FOLWindowFrame(window(bar)).y);
+    }
+    if (r.y + r.height > ceiling)
+        r.height = std::max(0.0, ceiling - r.y);
+    return r;
 }
 
 void FOLWindowLayout::setButton(FOLToolbarButton button, bool on)
@@ -110,7 +138,7 @@ FOLScreenRect FOLWindowLayout::getClientRect() const
         r.x += bg.width;
         r.width -= bg.width;
         r.height = bg.height + kTitleAllowance;
-        return r;
+        return belowTheBars(r);
     }
     r.height = r.height - height(FOLPanel::Toolbar) + kTitleAllowance;
     if (onScreen(FOLPanel::Storyboard))
@@ -128,7 +156,7 @@ FOLScreenRect FOLWindowLayout::getClientRect() const
         r.y = g.y + g.height;
         r.height -= g.height;
     }
-    return r;
+    return belowTheBars(r);
 }
 
 void FOLWindowLayout::reArrangeWindows()
@@ -139,20 +167,20 @@ void FOLWindowLayout::reArrangeWindows()
     const FOLScreenRect s = visibleFrame();
     const double tb = height(FOLPanel::Toolbar);
     const double sb = height(FOLPanel::Storyboard);
-    FOLSetWindowFrame(window(FOLPanel::Toolbar), {s.x, s.y + s.height - tb, s.width, tb});
+    setFrame(window(FOLPanel::Toolbar), {s.x, s.y + s.height - tb, s.width, tb});
     m_rcStoryboardRect = {s.x, s.y + s.height - (tb + sb), s.width, sb};
     setBackdropFrame(s, false);
 
     auto placeStoryboard = [&] {
         if (!m_flags.m_bIsStoryboardVisible)
             return;
-        FOLSetWindowFrame(window(FOLPanel::Storyboard), m_rcStoryboardRect);
+        setFrame(window(FOLPanel::Storyboard), m_rcStoryboardRect);
         bringToFront(window(FOLPanel::Storyboard));
         setButton(FOLToolbarButton::ShowHideStoryBoard, true);
     };
     if (m_flags.m_bIsBigGalleryVisible) {
         const double h = s.height - tb - (m_flags.m_bIsStoryboardVisible ? sb : 0);
-        FOLSetWindowFrame(window(FOLPanel::BigGallery), {s.x, s.y, width(FOLPanel::BigGallery), h});
+        setFrame(window(FOLPanel::BigGallery), {s.x, s.y, width(FOLPanel::BigGallery), h});
         bringToFront(window(FOLPanel::BigGallery));
         placeStoryboard();
     } else {
@@ -160,16 +188,16 @@ void FOLWindowLayout::reArrangeWindows()
         const double st = m_flags.m_bIsStoryboardVisible ? sb : 0;
         const double leftHeight = s.height - tb - st - g;
         if (m_flags.m_bIsTemplateVisible) {
-            FOLSetWindowFrame(window(FOLPanel::Template), {s.x, s.y + g, width(FOLPanel::Template), leftHeight});
+            setFrame(window(FOLPanel::Template), {s.x, s.y + g, width(FOLPanel::Template), leftHeight});
             bringToFront(window(FOLPanel::Template));
             setButton(FOLToolbarButton::ShowHideTemplateBox, true);
         } else if (m_flags.m_bIsBigTemplateVisible) {
-            FOLSetWindowFrame(window(FOLPanel::BigTemplate), {s.x, s.y + g, width(FOLPanel::BigTemplate), leftHeight});
+            setFrame(window(FOLPanel::BigTemplate), {s.x, s.y + g, width(FOLPanel::BigTemplate), leftHeight});
             bringToFront(window(FOLPanel::BigTemplate));
         }
         placeStoryboard();
         if (m_flags.m_bIsGalleryVisible) {
-            FOLSetWindowFrame(window(FOLPanel::Gallery), {s.x, s.y, s.width, height(FOLPanel::Gallery)});
+            setFrame(window(FOLPanel::Gallery), {s.x, s.y, s.width, height(FOLPanel::Gallery)});
             bringToFront(window(FOLPanel::Gallery));
             setButton(FOLToolbarButton::ShowHideGallery, true);
         }
@@ -184,13 +212,13 @@ void FOLWindowLayout::reArrangeWindows()
         if (!right)
             right = window(FOLPanel::DualBackdrop);
         const auto [leftFrame, rightFrame] = dualHalves(r);
-        FOLSetWindowFrame(left, leftFrame);
-        FOLSetWindowFrame(right, rightFrame);
+        setFrame(left, leftFrame);
+        setFrame(right, rightFrame);
     } else if (QWidget* page = currentPage()) {
         FOLToolbarRole* toolbar = m_roles.toolbar();
         if (toolbar && toolbar->buttonState(FOLToolbarButton::ActualSize))
             toolbar->setButtonState(FOLToolbarButton::ActualSize, false);
-        FOLSetWindowFrame(page, r);
+        setFrame(page, r);
         m_roles.pageWindows()->zoomToFit(page);
         bringToFront(page, true);
     }
@@ -217,20 +245,20 @@ void FOLWindowLayout::arrangeWindowsAsDualPage(int left, int right)
     QWidget* dualBackdrop = window(FOLPanel::DualBackdrop);
     QWidget* leftPage = dualPageWindow(left);
     if (leftPage) {
-        FOLSetWindowFrame(leftPage, leftFrame);
+        setFrame(leftPage, leftFrame);
         bringToFront(leftPage, true);
         pages->zoomToFit(leftPage);
     } else {
-        FOLSetWindowFrame(dualBackdrop, leftFrame);
+        setFrame(dualBackdrop, leftFrame);
         bringToFront(dualBackdrop, true);
     }
     QWidget* rightPage = dualPageWindow(right);
     if (rightPage) {
-        FOLSetWindowFrame(rightPage, rightFrame);
+        setFrame(rightPage, rightFrame);
         bringToFront(rightPage, true);
         pages->zoomToFit(rightPage);
     } else {
-        FOLSetWindowFrame(dualBackdrop, rightFrame);
+        setFrame(dualBackdrop, rightFrame);
         bringToFront(dualBackdrop, true);
         bringToFront(leftPage, true);
     }
@@ -264,12 +292,12 @@ void FOLWindowLayout::fullScreenModeOn()
     const FOLScreenRect toolbarFrame{f.x, f.y + f.height - t, f.width, t};
     if (!dualView()) {
         if (QWidget* page = currentPage()) {
-            FOLSetWindowFrame(page, {f.x, f.y, f.width, f.height - t + kFullScreenAllowance});
+            setFrame(page, {f.x, f.y, f.width, f.height - t + kFullScreenAllowance});
             m_roles.pageWindows()->updateFrame(page);
-            FOLSetWindowFrame(window(FOLPanel::Toolbar), toolbarFrame);
+            setFrame(window(FOLPanel::Toolbar), toolbarFrame);
             bringToFront(page, true);
         } else {
-            FOLSetWindowFrame(window(FOLPanel::Toolbar), toolbarFrame);
+            setFrame(window(FOLPanel::Toolbar), toolbarFrame);
         }
     } else {
         QWidget* left = dualPageWindow(m_nDualLeftIndex);
@@ -287,9 +315,9 @@ void FOLWindowLayout::fullScreenModeOn()
             right = window(FOLPanel::DualBackdrop);
         const double half = std::trunc(f.width * 0.5);
         const double h = f.height - t + kFullScreenAllowance;
-        FOLSetWindowFrame(left, {f.x, f.y, half, h});
-        FOLSetWindowFrame(right, {f.x + half, f.y, half, h});
-        FOLSetWindowFrame(window(FOLPanel::Toolbar), toolbarFrame);
+        setFrame(left, {f.x, f.y, half, h});
+        setFrame(right, {f.x + half, f.y, half, h});
+        setFrame(window(FOLPanel::Toolbar), toolbarFrame);
     }
     if (FOLLibraryPanelsRole* libraries = m_roles.libraryPanels())
         libraries->setBigGalleryButtonEnabled(false);
@@ -367,11 +395,12 @@ std::pair<FOLScreenRect, FOLScreenRect> FOLWindowLayout::dualPairFrames() const
     return {FOLWindowFrame(l), FOLWindowFrame(r)};
 }
 
-void FOLWindowLayout::placeDualPair(const FOLScreenRect& left, double w2)
+void FOLWindowLayout::placeDualPair(const FOLScreenRect& frame, double w2)
 {
     const auto [l, r] = dualPairWindows();
-    FOLSetWindowFrame(l, {left.x, left.y, w2, left.height});
-    FOLSetWindowFrame(r, {left.x + w2, left.y, w2, left.height});
+    const FOLScreenRect left = belowTheBars(frame);
+    setFrame(l, {left.x, left.y, w2, left.height});
+    setFrame(r, {left.x + w2, left.y, w2, left.height});
 }
 
 void FOLWindowLayout::onViewShowGallery()
@@ -389,16 +418,16 @@ void FOLWindowLayout::onViewShowGallery()
         std::tie(L, Rt) = dualPairFrames();
     const double w2 = wholeHalf(L.width + Rt.width);
     if (!onScreen(FOLPanel::Gallery)) {
-        FOLSetWindowFrame(gallery, {a.x, a.y, a.width, gh});
+        setFrame(gallery, {a.x, a.y, a.width, gh});
         bringToFront(gallery, true);
         m_flags.m_bIsGalleryVisible = true;
         if (left) {
             const FOLScreenRect f = FOLWindowFrame(left);
-            FOLSetWindowFrame(left, {f.x, a.y + gh, f.width, f.height - gh});
+            setFrame(left, {f.x, a.y + gh, f.width, f.height - gh});
         }
         if (page && !dual) {
             const FOLScreenRect p = FOLWindowFrame(page);
-            FOLSetWindowFrame(page, {p.x, p.y + gh, p.width, p.height - gh});
+            setFrame(page, belowTheBars({p.x, p.y + gh, p.width, p.height - gh}));
         } else if (page) {
             placeDualPair({L.x, L.y + gh, w2, L.height - gh}, w2);
         }
@@ -407,12 +436,12 @@ void FOLWindowLayout::onViewShowGallery()
     double x = a.x;
     if (left) {
         const FOLScreenRect f = FOLWindowFrame(left);
-        FOLSetWindowFrame(left, {a.x, a.y, f.width, f.height + gh});
+        setFrame(left, {a.x, a.y, f.width, f.height + gh});
         x = a.x + f.width;
     }
     if (page && !dual) {
         const FOLScreenRect p = FOLWindowFrame(page);
-        FOLSetWindowFrame(page, {x, a.y, p.width, p.height + gh});
+        setFrame(page, belowTheBars({x, a.y, p.width, p.height + gh}));
     } else if (page) {
         placeDualPair({x, a.y, w2, L.height + gh}, w2);
     }
@@ -439,7 +468,7 @@ void FOLWindowLayout::onViewShowTemplates()
     if (templateShown || onScreen(FOLPanel::BigTemplate)) {
         if (page && !dual) {
             const FOLScreenRect p = FOLWindowFrame(page);
-            FOLSetWindowFrame(page, {a.x, p.y, a.width, p.height});
+            setFrame(page, belowTheBars({a.x, p.y, a.width, p.height}));
         } else if (page) {
             placeDualPair({a.x, L.y, 0, L.height}, wholeHalf(a.width));
         }
@@ -454,12 +483,12 @@ void FOLWindowLayout::onViewShowTemplates()
     }
     QWidget* tmpl = window(FOLPanel::Template);
     const double tw = width(FOLPanel::Template);
-    FOLSetWindowFrame(tmpl, {a.x, y, tw, h});
+    setFrame(tmpl, {a.x, y, tw, h});
     bringToFront(tmpl, true);
     m_flags.m_bIsTemplateVisible = true;
     if (page && !dual) {
         const FOLScreenRect p = FOLWindowFrame(page);
-        FOLSetWindowFrame(page, {a.x + tw, y, p.width - tw, h + kFullScreenAllowance});
+        setFrame(page, belowTheBars({a.x + tw, y, p.width - tw, h + kFullScreenAllowance}));
     } else if (page) {
         const double w3 = wholeHalf(L.width + Rt.width - tw);
         placeDualPair({a.x + tw, y, w3, h + kFullScreenAllowance}, w3);
@@ -487,28 +516,27 @@ void FOLWindowLayout::onViewShowStoryBoard()
     }
     const double change = onScreen(FOLPanel::Storyboard) ? sb : -sb;
     if (change < 0) {
-        FOLSetWindowFrame(storyboard, {a.x, top - height(FOLPanel::Toolbar) - sb, a.width, sb});
+        setFrame(storyboard, {a.x, top - height(FOLPanel::Toolbar) - sb, a.width, sb});
         bringToFront(storyboard, true);
         m_flags.m_bIsStoryboardVisible = true;
-    }
-    if (firstPanel) {
-        const FOLScreenRect f = FOLWindowFrame(firstPanel);
-        FOLSetWindowFrame(firstPanel, {f.x, f.y, f.width, f.height + change});
-    }
-    if (page && !dual) {
-        const FOLScreenRect p = FOLWindowFrame(page);
-        FOLSetWindowFrame(page, {p.x, p.y, p.width, p.height + change});
-    } else if (page) {
-        placeDualPair({L.x, L.y, w2, L.height + change}, w2);
-    }
-    if (change < 0) {
-        if (page && onScreen(FOLPanel::SizePanel))
-            bringToFront(window(FOLPanel::SizePanel));
     } else {
+        // Gone first, so that the pages may take its place.
         if (storyboard)
             storyboard->hide();
         m_flags.m_bIsStoryboardVisible = false;
     }
+    if (firstPanel) {
+        const FOLScreenRect f = FOLWindowFrame(firstPanel);
+        setFrame(firstPanel, {f.x, f.y, f.width, f.height + change});
+    }
+    if (page && !dual) {
+        const FOLScreenRect p = FOLWindowFrame(page);
+        setFrame(page, belowTheBars({p.x, p.y, p.width, p.height + change}));
+    } else if (page) {
+        placeDualPair({L.x, L.y, w2, L.height + change}, w2);
+    }
+    if (change < 0 && page && onScreen(FOLPanel::SizePanel))
+        bringToFront(window(FOLPanel::SizePanel));
 }
 
 void FOLWindowLayout::showHideGallery()

@@ -1,4 +1,5 @@
 #pragma once
+#include "FOLFrameWatch.h"
 #include "FOLLayoutFlags.h"
 #include "FOLScreenGeometry.h"
 #include "FOLWindowRoles.h"
@@ -10,9 +11,14 @@
 // panel on the left and the page window (or two, in the dual-page view) in the rest; the
 // full-screen layout; and the panel toggles that move only the windows next to a panel.
 // Nothing is stored: every frame is computed from the screen and the panels' own sizes.
+// A window that the window manager frames after it was placed has the normal arrangement
+// made again, measured with its frame.
 class FOLWindowLayout {
 public:
-    FOLWindowLayout(FOLWindowRoles& roles, FOLLayoutFlags& flags) : m_roles(roles), m_flags(flags) {}
+    FOLWindowLayout(FOLWindowRoles& roles, FOLLayoutFlags& flags)
+        : m_roles(roles), m_flags(flags), m_frames([this] { onFramed(); })
+    {
+    }
 
     // The panel and full-screen flags, owned by the application controller.
     FOLLayoutFlags& flags() { return m_flags; }
@@ -28,6 +34,8 @@ public:
     FOLScreenRect backdropFrame() const;
     void setBackdropFrame(const FOLScreenRect& frame, bool display);
 
+    // The area left for page windows; outside full-screen mode it never reaches above the
+    // menu bar, the toolbar or the storyboard, which would hide the pages' title bars.
     FOLScreenRect getClientRect() const;
     // The two halves of the dual-page view in a client rectangle: each trunc(width) / 2
     // wide in whole points, the right one starting that far from the left edge.
@@ -67,11 +75,17 @@ private:
     // The two windows of the dual-page view (the dual backdrop where a page is missing).
     std::pair<QWidget*, QWidget*> dualPairWindows() const;
     std::pair<FOLScreenRect, FOLScreenRect> dualPairFrames() const;
-    void placeDualPair(const FOLScreenRect& left, double w2);
+    void placeDualPair(const FOLScreenRect& frame, double w2);
     void bringToFront(QWidget* w, bool key = false);
+    // Places a window and watches it for a late frame.
+    void setFrame(QWidget* w, const FOLScreenRect& frame, bool display = true);
+    // A page frame trimmed to the bottom of the bars above the pages.
+    FOLScreenRect belowTheBars(FOLScreenRect frame) const;
+    void onFramed();
 
     FOLWindowRoles& m_roles;
     FOLLayoutFlags& m_flags;
     // A page window opened for the layout becomes key, which asks for the layout again.
     bool m_bLayingOut = false;
+    FOLFrameWatch m_frames;
 };

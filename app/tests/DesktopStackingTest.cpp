@@ -86,8 +86,31 @@ TEST(DesktopStacking, PageWindowSplashPreferencesAndInformationStayAboveTheBackd
             << "page window above the backdrop";
         EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(page); }, 5000))
             << "active " << activeWindow() << " page " << xid(page) << " backdrop " << backdropId;
+        // Its frame, title bar included, lies below the backdrop's menu bar, also once the
+        // window manager has framed it.
+        const QWidget* menu = windows->backdrop()->menuWidget();
+        ASSERT_NE(menu, nullptr);
+        const int menuBottom = menu->mapToGlobal(QPoint(0, menu->height())).y();
+        EXPECT_TRUE(waitFor([&] { return page->frameGeometry().top() >= menuBottom && page->geometry().y() > page->frameGeometry().y(); },
+                            5000))
+            << "page frame top " << page->frameGeometry().top() << ", menu bar bottom " << menuBottom;
+        // A toolbar that the window manager frames after the layout: the page follows below it.
+        QWidget toolbar(nullptr, Qt::Tool);
+        toolbar.resize(backdrop->width(), 60);
+        windows->registerPanel(FOLPanel::Toolbar, &toolbar);
+        windows->reArrangeWindows();
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return toolbar.geometry().y() > toolbar.frameGeometry().y() &&
+                       page->frameGeometry().top() > toolbar.frameGeometry().bottom();
+            },
+            5000))
+            << "page frame top " << page->frameGeometry().top() << ", toolbar frame bottom "
+            << toolbar.frameGeometry().bottom();
         settle();
         screenshot(QStringLiteral("page-window"));
+        toolbar.hide();
+        windows->registerPanel(FOLPanel::Toolbar, nullptr);
 
         // A click on the backdrop's empty part does not bury the page window.
         click(backdrop, QPoint(backdrop->width() - 30, backdrop->height() - 30));

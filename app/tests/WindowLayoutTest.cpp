@@ -156,8 +156,9 @@ TEST_F(WindowLayoutTest, NormalArrangementTilesTheScreenBelowTheMenuBar)
     EXPECT_EQ(FOLWindowFrame(storyboard.get()), (FOLScreenRect{0, s.height - 180, 1280, 120}));
     EXPECT_EQ(FOLWindowFrame(gallery.get()), (FOLScreenRect{0, 0, 1280, 150}));
     EXPECT_EQ(FOLWindowFrame(templates.get()), (FOLScreenRect{0, 150, 201, s.height - 60 - 120 - 150}));
-    // The page takes the rest, 21 points higher for its title bar.
-    EXPECT_EQ(layout.getClientRect(), (FOLScreenRect{201, 150, 1280 - 201, s.height - 60 + 21 - 120 - 150}));
+    // The page takes the rest up to the storyboard: its 21 points for the title bar would
+    // put the title bar under the storyboard.
+    EXPECT_EQ(layout.getClientRect(), (FOLScreenRect{201, 150, 1280 - 201, s.height - 60 - 120 - 150}));
     EXPECT_EQ(FOLWindowFrame(page0.get()), layout.getClientRect());
     EXPECT_EQ(pages.zooms, 1);
     EXPECT_TRUE(toolbarRole.buttonState(FOLToolbarButton::ShowHideGallery));
@@ -166,6 +167,38 @@ TEST_F(WindowLayoutTest, NormalArrangementTilesTheScreenBelowTheMenuBar)
     // The backdrop lies under its menu bar over the screen's available area.
     EXPECT_EQ(backdrop->frameGeometry(), QGuiApplication::primaryScreen()->availableGeometry());
     ASSERT_TRUE(screen().save(QStringLiteral("grabs/layout-normal.png")));
+}
+
+TEST_F(WindowLayoutTest, PagesTakeTheirTitleBarAllowanceOnlyWhereNoBarIsAbove)
+{
+    const double menu = backdrop->menuBar()->sizeHint().height();
+    const double top = 1024 - menu;  // the menu bar's bottom edge, y-up
+    struct Case {
+        bool toolbar, storyboard;
+        double pageTop;
+    } cases[] = {
+        {true, true, top - 60 - 120},
+        {true, false, top - 60},
+        {false, false, top},  // not above the menu bar, which the allowance would cover
+    };
+    for (const Case& c : cases) {
+        layout.flags().m_bIsStoryboardVisible = c.storyboard;
+        roles.setWindow(FOLPanel::Toolbar, c.toolbar ? toolbar.get() : nullptr);
+        storyboard->setVisible(false);
+        layout.reArrangeWindows();
+        const FOLScreenRect page = FOLWindowFrame(page0.get());
+        EXPECT_EQ(page.y + page.height, c.pageTop) << c.toolbar << c.storyboard;
+        EXPECT_EQ(page.y, 150) << c.toolbar << c.storyboard;
+        // The toggles keep to the same edge: the storyboard shown and hidden again.
+        layout.showHideStoryboard();
+        layout.showHideStoryboard();
+        EXPECT_EQ(FOLWindowFrame(page0.get()), page) << c.toolbar << c.storyboard;
+    }
+    // In full-screen mode the page keeps its 22 points under the toolbar.
+    roles.setWindow(FOLPanel::Toolbar, toolbar.get());
+    layout.fullScreenModeOn();
+    EXPECT_EQ(FOLWindowFrame(page0.get()), (FOLScreenRect{0, 0, 1280, 1024 - 60 + 22}));
+    layout.fullScreenModeOff();
 }
 
 TEST_F(WindowLayoutTest, BigGalleryRulesTheClientRectangle)
@@ -180,7 +213,7 @@ TEST_F(WindowLayoutTest, BigGalleryRulesTheClientRectangle)
     const FOLScreenRect r = layout.getClientRect();
     EXPECT_EQ(r.x, 400);
     EXPECT_EQ(r.width, 1280 - 400);
-    EXPECT_EQ(r.height, bg.height + 21);
+    EXPECT_EQ(r.height, bg.height) << "up to the storyboard";
     // The gallery and template toggles do nothing now; the storyboard still shortens it.
     const FOLScreenRect galleryBefore = FOLWindowFrame(gallery.get());
     layout.onViewShowGallery();

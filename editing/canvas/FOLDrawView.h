@@ -408,9 +408,9 @@ private:
     // The move of a picked guide line, recorded at the release when the line moved.
     CGuideEditAction* m_guideEdit = nullptr;
     std::optional<GridLine> m_guideBefore;
-    // A line just pulled from a ruler: its add step also holds where the drag leaves it.
-    const GridLine* m_guidePulled = nullptr;
-    CMAction* m_guidePullAction = nullptr;
+    // A line just pulled from a ruler: on the page while it is dragged, recorded as one add
+    // step where the drag leaves it, and gone without a step when dropped back on a ruler.
+    std::shared_ptr<GridLine> m_guidePulled;
     // The context menus and their items by outlet (FOLCanvasMenus.cpp).
     QMenu* m_pObjectContextMenu = nullptr;
     QMenu* m_pCropContextMenu = nullptr;

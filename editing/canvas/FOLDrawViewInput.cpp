@@ -224,8 +224,9 @@ bool FOLDrawView::guidePress(const FOLPoint& p)
     CActiveAlbumPage* entry = pageEntry();
     const CLastRulerInfo& ruler = FOLRulerSettings();
     const FOLRect V = visiblePageRect();
-    m_guidePulled = nullptr;
-    m_guidePullAction = nullptr;
+    // A drag whose release never came is kept where it ended.
+    if (m_guideEdit || m_guidePulled)
+        finishGuideEdit(true);
     if (ruler.blGridOnOff && ruler.blVisible && (inTopStrip(V, p) || inLeftStrip(V, p))) {
         m_guidePressed = true;
         if (entry && entry->currentActiveGridLine())
@@ -242,12 +243,9 @@ bool FOLDrawView::guidePress(const FOLPoint& p)
             line->setGirddLine_End_Point({p.x, V.origin.y + V.size.height});
             line->setGirddLineRect(FOLMakeRect(p.x - 5, V.origin.y, 10, V.size.height));
         }
-        auto* add = new CGuideAddAction(this, 11, line);
-        setLastAction(add);
-        add->Do();
-        add->Finish();
-        m_guidePulled = line.get();
-        m_guidePullAction = add;
+        // Recorded at the release, where it is dropped.
+        if (document->addGridLine(line))
+            m_guidePulled = line;
     }
     if (!entry)
         return true;
@@ -278,37 +276,51 @@ void FOLDrawView::guideRelease(const FOLPoint& p)
     if (!m_guidePressed)
         return;
     m_guidePressed = false;
-    if (inDeleteZone(visiblePageRect(), p)) {
-        finishGuideEdit(false);
+    const bool drop = inDeleteZone(visiblePageRect(), p);
+    const bool pulled = m_guidePulled != nullptr;
+    finishGuideEdit(!drop);
+    // A line pulled now and dropped back was never there; an older line goes as one step.
+    if (drop && !pulled)
         onDeleteGrid();
-        return;
-    }
-    finishGuideEdit(true);
 }
 
 void FOLDrawView::finishGuideEdit(bool keep)
 {
-    CGuideEditAction* edit = std::exchange(m_guideEdit, nullptr);
-    if (!edit)
-        return;
-    const GridLine* line = edit->guide();
-    const bool moved = m_guideBefore && line &&
-                       (!(line->getGirddLine_Start_Point() == m_guideBefore->getGirddLine_Start_Point()) ||
-                        !(line->getGirddLine_End_Point() == m_guideBefore->getGirddLine_End_Point()));
-    // A line pulled from the ruler is one step: its add puts back the line where the drag
-    // left it, since it keeps the line itself.
-    const bool pulled = line && line == std::exchange(m_guidePulled, nullptr);
-    CMAction* pull = std::exchange(m_guidePullAction, nullptr);
-    m_guideBefore.reset();
-    if (keep && moved && !pulled) {
-        setLastAction(edit);
-        edit->Do();
-        edit->Finish();
+    std::unique_ptr<CGuideEditAction> edit(std::exchange(m_guideEdit, nullptr));
+    std::shared_ptr<GridLine> pulled = std::exchange(m_guidePulled, nullptr);
+    std::optional<GridLine> before = std::exchange(m_guideBefore, std::nullopt);
+    if (edit && lastAction() == edit.get())
+        setLastAction(nullptr);
+    FOLDocument* document = folDocument();
+    if (pulled && document) {
+        setNeedsDisplayInRect(pulled->getGirddLineRect());
+        document->removeGridLine(pulled.get());
+        if (keep) {
+            auto* add = new CGuideAddAction(this, 11, pulled);
+            setLastAction(add);
+            add->Do();
+            add->Finish();
+        }
+        update();
         return;
     }
-    if (lastAction() == edit)
-        setLastAction(pulled ? pull : nullptr);
-    delete edit;
+    GridLine* line = edit ? edit->guide() : nullptr;
+    if (!line || !before)
+        return;
+    if (!keep) {
+        // Deleted from where it was picked, so that undo puts it back there.
+        setNeedsDisplayInRect(line->getGirddLineRect());
+        *line = *before;
+        return;
+    }
+    const bool moved = !(line->getGirddLine_Start_Point() == before->getGirddLine_Start_Point()) ||
+                       !(line->getGirddLine_End_Point() == before->getGirddLine_End_Point());
+    if (moved) {
+        CGuideEditAction* done = edit.release();
+        setLastAction(done);
+        done->Do();
+        done->Finish();
+    }
 }
 
 void FOLDrawView::onDeleteGrid()

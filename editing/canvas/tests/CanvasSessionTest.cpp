@@ -6,12 +6,16 @@
 #include "CDrawTool.h"
 #include "CPaintObj.h"
 #include "CRotateTracker.h"
+#include "CPaintMultiLineText.h"
+#include "CUndoManager.h"
 #include "FOLXmlArchiver.h"
 #include "support/CanvasFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -341,7 +345,150 @@ TEST_F(CanvasSession, GuidesSnapNudgeAndPanUndoToTheOpenedPageAndRedo)
     EXPECT_EQ(snapshot(), edited);
     EXPECT_EQ(guides(), editedGuides);
 
-    undoToTheOpenedPageAndRedo(5);  // the guide pulled, the snap, the other guide added and taken off, the nudge
+    undoToTheOpenedPageAndRedo(3);  // the guide pulled, the snap, the nudge
+}
+
+TEST_F(CanvasSession, AGuideDroppedOnTheRulerLeavesNoStepOrOneDelete)
+{
+    openPage();
+    FOLDrawView& v = view();
+    const FOLRect V = v.visiblePageRect();
+    auto steps = [&](CUndoManager::StackKind kind) { return gUndoManager->GetStackSize(v.getActionTarget(), kind); };
+    // A guide pulled onto the page, then undone: its step waits for redo.
+    drag({V.origin.x + 100, V.origin.y + 10}, {V.origin.x + 100, 250});
+    ASSERT_EQ(guides().size(), m_openedGuides.size() + 1);
+    const float at = guides().back().at;
+    EXPECT_EQ(steps(CUndoManager::UNDO), 1);
+    v.onEditUndo();
+    EXPECT_EQ(steps(CUndoManager::REDO), 1);
+
+    // Another pulled out over the page and back onto the ruler strip: nothing changed, so
+    // no step, the redo kept and the page not edited.
+    const FOLPoint strip{V.origin.x + 300, V.origin.y + 5};
+    press({strip.x, V.origin.y + 10});
+    move({strip.x, 200});
+    move({strip.x, 300});
+    EXPECT_EQ(guides().size(), m_openedGuides.size() + 1) << "the line follows the pointer";
+    move(strip);
+    release(strip);
+    EXPECT_EQ(guides(), m_openedGuides);
+    EXPECT_EQ(steps(CUndoManager::UNDO), 0);
+    EXPECT_EQ(steps(CUndoManager::REDO), 1);
+    EXPECT_FALSE(page()->isDocumentEdited());
+
+    // The first guide back, then picked and dragged onto the ruler: one step, whose undo
+    // puts it back where it was picked.
+    v.onEditRedo();
+    ASSERT_EQ(guides().size(), m_openedGuides.size() + 1);
+    EXPECT_EQ(guides().back().at, at);
+    press({V.origin.x + 400, at});
+    move({V.origin.x + 400, at - 60});
+    move(strip);
+    release(strip);
+    EXPECT_EQ(guides(), m_openedGuides);
+    EXPECT_EQ(steps(CUndoManager::UNDO), 2);
+    v.onEditUndo();
+    ASSERT_EQ(guides().size(), m_openedGuides.size() + 1);
+    EXPECT_EQ(guides().back().at, at);
+    v.onEditRedo();
+    EXPECT_EQ(guides(), m_openedGuides);
+    undoToTheOpenedPageAndRedo(2);  // the guide pulled, the guide deleted
+}
+
+// What the window shows after each step of a drag, repainted only where the step changed
+// it, is what a full repaint of the same state draws: no seam at the edge of a repainted
+// area, no strip left from where the object was.
+TEST_F(CanvasSession, DragStepsRepaintWhatAFullRepaintDraws)
+{
+    FOLDrawView& v = view();
+    v.onActivateView(true);
+    v.doZoomFitToScreen();
+    QCoreApplication::processEvents();
+    v.repaint();
+    CPaintObj* photo = object(0);  // the ellipse with its shadow
+    CPaintObj* text = nullptr;
+    for (const auto& o : objects())
+        if (!text && dynamic_cast<CPaintMultiLineText*>(o.get()))
+            text = o.get();
+    ASSERT_NE(text, nullptr);
+    QCoreApplication::processEvents();
+    // A stale strip or a seam is a run of wrong pixels along a row or a column; a picture
+    // drawn scaled under a smaller clip may differ in a stray pixel of its texture. The
+    // view's outermost pixels, where the strips' marker lines lie, are left out.
+    auto compare = [&](const std::string& step) {
+        QCoreApplication::processEvents();  // the step's own partial repaint
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(window()->winId()).toImage();
+        const QImage shown = screen.copy(QRect(v.mapTo(window(), QPoint(0, 0)), v.size())).convertToFormat(QImage::Format_RGB32);
+        const QImage full = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), full.size()) << step;
+        auto wrong = [&](int x, int y) {
+            const QRgb a = shown.pixel(x, y), b = full.pixel(x, y);
+            return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 32;
+        };
+        int stray = 0, longest = 0;
+        std::vector<int> column(size_t(full.width()), 0);
+        for (int y = 1; y < full.height() - 1; ++y) {
+            int row = 0;
+            for (int x = 1; x < full.width() - 1; ++x) {
+                const bool w = wrong(x, y);
+                stray += w;
+                row = w ? row + 1 : 0;
+                column[size_t(x)] = w ? column[size_t(x)] + 1 : 0;
+                longest = std::max({longest, row, column[size_t(x)]});
+            }
+        }
+        EXPECT_LT(longest, 24) << step << ": a run of " << longest << " wrong pixels";
+        EXPECT_LT(stray, 400) << step;
+        if (longest >= 24 || stray >= 400) {
+            shown.save(QString::fromStdString("drag-" + step + ".png"));
+            full.save(QString::fromStdString("drag-" + step + "-full.png"));
+        }
+    };
+    compare("start");
+    // Each object moved in steps, the last one back across where it was.
+    for (CPaintObj* o : {photo, text}) {
+        const FOLPoint from = centre(o);
+        const std::string name = o == photo ? "photo" : "text";
+        press(from);
+        const FOLPoint path[] = {{from.x + 3, from.y + 2}, {from.x + 40, from.y + 25}, {from.x + 90, from.y - 30},
+                                 {from.x - 20, from.y + 5}};
+        for (size_t i = 0; i < std::size(path); ++i) {
+            move(path[i]);
+            compare(name + "-move-" + std::to_string(i));
+        }
+        release(path[std::size(path) - 1]);
+        compare(name + "-moved");
+    }
+    // The photo's bottom-right handle pulled out and pushed in.
+    click(centre(photo));
+    const FOLRect r = photo->getPosition();
+    const FOLPoint corner{r.origin.x + r.size.width + 1.5f, r.origin.y + r.size.height + 1.5f};
+    press(corner);
+    const FOLPoint sizes[] = {{corner.x + 30, corner.y + 20}, {corner.x + 70, corner.y + 45}, {corner.x - 40, corner.y - 30}};
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        move(sizes[i]);
+        compare("photo-resize-" + std::to_string(i));
+    }
+    release(sizes[2]);
+    compare("photo-resized");
+    // The photo turned from the outer ring of its top-right handle.
+    click(centre(photo));
+    const FOLRect square = photo->getHandleRect(3, v.zoomScale(), page()->getCanvasData()->getDPI(), 0);
+    const FOLPoint ring{square.origin.x + square.size.width / 8, square.origin.y + square.size.height / 8};
+    move(ring);
+    ASSERT_TRUE(v.rotateFlag());
+    const FOLPoint c = centre(photo);
+    press(ring);
+    for (int i = 1; i <= 3; ++i) {
+        const float a = 0.35f * float(i);
+        const float dx = ring.x - c.x, dy = ring.y - c.y;
+        move({c.x + dx * std::cos(a) - dy * std::sin(a), c.y + dx * std::sin(a) + dy * std::cos(a)});
+        compare("photo-turn-" + std::to_string(i));
+    }
+    release({c.x + (ring.x - c.x) * std::cos(1.05f) - (ring.y - c.y) * std::sin(1.05f),
+             c.y + (ring.x - c.x) * std::sin(1.05f) + (ring.y - c.y) * std::cos(1.05f)});
+    compare("photo-turned");
+    EXPECT_NE(photo->getIntPropertyValue(PROP_ROTATION_ANGLE), 0);
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+#include "FOLFrameWatch.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+FOLFrameWatch::~FOLFrameWatch()
+{
+    if (m_native && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+QMargins FOLFrameWatch::decorations(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+void FOLFrameWatch::watch(QWidget* window)
+{
+    if (!window)
+        return;
+    if (!m_known.contains(window)) {
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, [this](QObject* gone) { m_known.remove(static_cast<QWidget*>(gone)); });
+    }
+    if (!m_native && QCoreApplication::instance()) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        m_native = true;
+    }
+    m_known.insert(window, decorations(window));
+}
+
+bool FOLFrameWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) &&
+        m_known.contains(static_cast<QWidget*>(watched)))
+        queueCheck();
+    return false;
+}
+
+bool FOLFrameWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t" || m_known.isEmpty())
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+    for (auto known = m_known.cbegin(); known != m_known.cend(); ++known) {
+        const QWindow* handle = known.key()->windowHandle();
+        if (handle && handle->winId() == property->window) {
+            queueCheck();  // after Qt itself has read the event
+            break;
+        }
+    }
+    return false;
+}
+
+void FOLFrameWatch::queueCheck()
+{
+    if (m_queued)
+        return;
+    m_queued = true;
+    QMetaObject::invokeMethod(this, [this] { check(); }, Qt::QueuedConnection);
+}
+
+void FOLFrameWatch::check()
+{
+    m_queued = false;
+    bool framed = false;
+    for (auto known = m_known.begin(); known != m_known.end(); ++known) {
+        const QMargins now = decorations(known.key());
+        if (now != known.value()) {
+            known.value() = now;
+            framed = true;
+        }
+    }
+    if (framed)
+        m_framed();
+}
