@@ -53,8 +53,10 @@ constexpr const char* kFileTypeKeys[] = {"Norvane Soft Image Format-JPEG (*.NVX)
 
 FOLMacDlgExportController::FOLMacDlgExportController(FOLController& controller, FOLOrderSideRole* orderSide,
                                                      QWidget* parent)
-    : QDialog(parent), m_controller(controller), m_orderSide(orderSide)
+    : QDialog(parent), m_OrderLog(FOLOrderLogPath(controller.getApplicationPath())), m_controller(controller),
+      m_orderSide(orderSide)
 {
+    m_OrderLog.setLogMessage(QStringLiteral("Inside FOLMacDlgExportController init Method"));
     setObjectName(QStringLiteral("FOLMacDlgExport"));
     setModal(true);
     setWindowTitle(localized("IDS_EXPORT_TITLE"));
@@ -560,9 +562,7 @@ void FOLMacDlgExportController::orderProcess() { orderProcessForMode(); }
 
 QString FOLMacDlgExportController::getDefaultOrderPath() const
 {
-    const QString root = applicationFolder() + QStringLiteral("/Order");
-    QDir().mkpath(root);
-    return root;
+    return QString::fromStdString(::getDefaultOrderPath(m_controller.getApplicationPath()).string());
 }
 
 QString FOLMacDlgExportController::createOrderFolderName()
@@ -574,6 +574,7 @@ QString FOLMacDlgExportController::createOrderFolderName()
 QString FOLMacDlgExportController::createMacOrderFolderName()
 {
     strMacOrderFolder = QStringLiteral("Mac_") + FOLOrderStamp(m_clock.next());
+    m_OrderLog.setLogMessage(QStringLiteral("Inside createMacOrderFolderName: "), strMacOrderFolder);
     return strMacOrderFolder;
 }
 
@@ -593,6 +594,10 @@ void FOLMacDlgExportController::savingExportFiles()
     m_orderCompleted = false;
     m_pUploadSaveOrderProgressBar->setHidden(false);
     const QString root = getDefaultOrderPath();
+    if (root.isEmpty()) {
+        alertText(localized("IDS_EXPORT_FAILED") + QLatin1Char('\n') + applicationFolder() + QStringLiteral("/Order"));
+        return;
+    }
     const QString order = root + QLatin1Char('/') + createOrderFolderName();
     if (!QDir().mkpath(order)) {
         alertText(localized("IDS_EXPORT_FAILED") + QLatin1Char('\n') + order);
@@ -647,16 +652,17 @@ void FOLMacDlgExportController::reportDeliveryFailure(const QString& what)
 
 void FOLMacDlgExportController::onExportClick()
 {
-    const QString defaultPath = applicationFolder() + QStringLiteral("/Order");
+    const QString defaultPath = getDefaultOrderPath();
     const QString chosen = otlFilePathField->text();
     if (chosen != defaultPath) {
         QString error;
         otlExportButton->setEnabled(false);
-        if (!FOLMoveFolderInto(defaultPath + QLatin1Char('/') + m_strOrderFolderName, chosen, error)) {
+        if (!FOLMoveFolderInto(orderFolder(), chosen, error)) {
+            m_OrderLog.setLogMessage(QStringLiteral("Inside onExportClick the order was not moved: "), error);
             reportDeliveryFailure(error);
             return;
         }
-        qInfo().noquote() << "Folianto: order moved to" << chosen;
+        m_OrderLog.setLogMessage(QStringLiteral("Inside onExportClick the order was moved to: "), chosen);
     }
     if (m_orderSide && m_orderSide->isPendingOrder())
         m_orderSide->DeletePendingOrder();
@@ -701,8 +707,10 @@ void FOLMacDlgExportController::PagePath()
     const QDir folder(album->getPageFolder());
     if (!folder.exists())
         return;
-    for (const QFileInfo& f : folder.entryInfoList({QStringLiteral("*.xpg")}, QDir::Files, QDir::Name))
+    for (const QFileInfo& f : folder.entryInfoList({QStringLiteral("*.xpg")}, QDir::Files, QDir::Name)) {
         arrFiles << f.filePath();
+        m_OrderLog.setLogMessage(QStringLiteral("Inside PagePath: "), f.filePath());
+    }
 }
 
 // --- previews and the viewer ----------------------------------------------------------------------------
@@ -933,7 +941,8 @@ FOLDiscRun FOLMacDlgExportController::runTool(std::function<FOLDiscRun()> step)
 
 QString FOLMacDlgExportController::orderFolder() const
 {
-    return applicationFolder() + QStringLiteral("/Order/") + m_strOrderFolderName;
+    const QString root = getDefaultOrderPath();
+    return root.isEmpty() || m_strOrderFolderName.isEmpty() ? QString() : root + QLatin1Char('/') + m_strOrderFolderName;
 }
 
 bool FOLMacDlgExportController::createISOFile()

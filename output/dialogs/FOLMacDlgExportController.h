@@ -1,5 +1,6 @@
 #pragma once
 #include "FOLDiscTool.h"
+#include "FOLExportLog.h"
 #include "FOLExportRequester.h"
 #include "FOLOrderFolders.h"
 #include "FOLOrderSideRole.h"
@@ -69,6 +70,8 @@ public:
     void onCancelButtonClick();
 
     // --- order folders ------------------------------------------------------------------------
+    // The order root, the folder "Order" of the application folder, made when missing; ""
+    // when it cannot be made.
     QString getDefaultOrderPath() const;
     QString createOrderFolderName();
     QString createMacOrderFolderName();
@@ -137,6 +140,9 @@ public:
     int iExportFileCount = 0;
     int m_previewIndex = 0;
     bool m_orderCompleted = false;
+    // "Order.log" in the order root, opened when the dialog is made; the order side writes
+    // its requests and replies here too.
+    FOLLogger m_OrderLog;
 
     // --- controls -----------------------------------------------------------------------------
     QStackedWidget* m_views = nullptr;
@@ -193,7 +199,7 @@ private:
     // The device of menu entry n (n >= 1).
     const FOLDiscDevice* chosenDevice() const;
     void backToImageEntry();
-    // The order folder in the folder "Order" of the application folder.
+    // The order folder in the order root.
     QString orderFolder() const;
     // Runs a disc-tool step off the main thread while the window stays drawn.
     FOLDiscRun runTool(std::function<FOLDiscRun()> step);

@@ -168,6 +168,12 @@ TEST_F(ExportDialogTest, ABasketOfTwoAlbumsIsSavedRenderedAndMovedToTheChosenFol
     EXPECT_EQ(QDir(order).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               (QStringList{"Mac_14122026_100001", "Mac_14122026_100002"}));
     EXPECT_EQ(side.lines[1].orderFolder, order + "/Mac_14122026_100002");
+    // The order log beside the orders holds the dialog's steps.
+    QFile log(app() + "/Order/Order.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.startsWith("\nInside FOLMacDlgExportController init Method")) << logged.left(80).toStdString();
+    EXPECT_TRUE(logged.contains("Mac_14122026_100001") && logged.contains("Mac_14122026_100002"));
     const int pages = m_controller->albumData()->getNoOfAlbumPages();
     for (int line = 0; line < 2; ++line) {
         d.ExportPagePath(line);
@@ -201,6 +207,26 @@ TEST_F(ExportDialogTest, ABasketOfTwoAlbumsIsSavedRenderedAndMovedToTheChosenFol
     EXPECT_FALSE(QFileInfo::exists(order));
     EXPECT_FALSE(QFileInfo::exists(app() + "/MyBasket.xml"));
     EXPECT_EQ(side.deletedPending, 1);
+}
+
+TEST_F(ExportDialogTest, AnOrderRootThatCannotBeMadeStopsTheSaveWithAnAlert)
+{
+    // A file where the order root belongs: no folder is made anywhere else, the user is told.
+    QFile blocker(app() + "/Order");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    StubOrderSide side;
+    side.lines = {{album("Demo"), "Demo", {}}};
+    FOLMacDlgExportController& d = dialog(&side);
+    EXPECT_EQ(d.getDefaultOrderPath(), "");
+    EXPECT_FALSE(d.m_OrderLog.hasFile());
+    d.savingExportFiles();
+    EXPECT_FALSE(m_controller->isOrderExportRunning());
+    ASSERT_EQ(m_alerts.size(), 1);
+    EXPECT_TRUE(m_alerts[0].startsWith(text("IDS_EXPORT_FAILED")));
+    EXPECT_TRUE(QFileInfo(app() + "/Order").isFile());
+    EXPECT_TRUE(side.lines[0].orderFolder.isEmpty());
+    EXPECT_EQ(side.orderXml, 0);
 }
 
 TEST_F(ExportDialogTest, AFailedPageStopsTheOrderNamingThePage)
