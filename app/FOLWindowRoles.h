@@ -135,6 +135,12 @@ public:
     // An object became the selected one; the selection was left.
     virtual void setValue(CPaintObj* object) {}
     virtual void deselect() {}
+    // The photo editor is back with the files of the selected thumbnails: the visible
+    // gallery makes their thumbnails again.
+    virtual void refreshSelectedItems() {}
+    // The visible gallery lists its selected category's folder again (the viewer or an
+    // editor may have added files); false, with nothing done, without such a category.
+    virtual bool reloadCategoryFolder() { return false; }
 };
 
 // The storyboard as the canvas reaches it.

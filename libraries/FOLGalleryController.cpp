@@ -845,3 +845,12 @@ void FOLGalleryController::setBorderColor(bool big, int index, const QColor& col
     if (index >= 0 && index < list->getTotalCount())
         list->setBorderColor(index, colour, size);
 }
+
+void FOLGalleryController::refreshSelectedItems()
+{
+    FOLGallery* gallery = currentGallery();
+    for (int index : gallery->nsMutArr_ListItem)
+        gallery->thumbList()->refreshItem(unsigned(index), unsigned(index));
+}
+
+bool FOLGalleryController::reloadCategoryFolder() { return currentGallery()->reloadCategory(); }

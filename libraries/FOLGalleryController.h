@@ -115,6 +115,8 @@ public:
     int itemCount() const override;
     QString itemText(bool big, int index) const override;
     void setBorderColor(bool big, int index, const QColor& colour, unsigned size) override;
+    void refreshSelectedItems() override;
+    bool reloadCategoryFolder() override;
 
     // The gallery in use (the big window's while it is shown).
     FOLGallery* currentGallery() const;
