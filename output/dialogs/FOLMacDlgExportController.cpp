@@ -1,9 +1,14 @@
 #include "FOLMacDlgExportController.h"
 
 #include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "CExportManager.h"
+#include "CxDefs.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
+#include "FOLMacCMBitmap.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLPageModel.h"
 #include "FOLOutputDialogParts.h"
 #include "FOLResolutionControls.h"
 #include "FOLThumbListCtrl.h"
@@ -78,6 +83,8 @@ FOLMacDlgExportController::FOLMacDlgExportController(FOLController& controller, 
         if (const CAlbumManager* album = m_controller.albumData())
             m_ownBasket.push_back({album->get_LBM_FilePath(), album->getProjectName(), QString()});
     }
+    if (m_orderSide)
+        m_orderSide->setExportSide(this);
     buildWindow();
     readSettings();
     m_resolution->selectForValue();
@@ -95,7 +102,12 @@ FOLMacDlgExportController::FOLMacDlgExportController(FOLController& controller, 
     clickedOnThumbCntl(0);
 }
 
-FOLMacDlgExportController::~FOLMacDlgExportController() { m_controller.m_bISThumbPreview = false; }
+FOLMacDlgExportController::~FOLMacDlgExportController()
+{
+    if (m_orderSide)
+        m_orderSide->setExportSide(nullptr);
+    m_controller.m_bISThumbPreview = false;
+}
 
 // --- window ----------------------------------------------------------------------------------------
 
@@ -698,6 +710,31 @@ void FOLMacDlgExportController::ExportPagePath(int line)
     iExportFileCount = count;
 }
 
+QStringList FOLMacDlgExportController::exportPagePaths(int line)
+{
+    ExportPagePath(line);
+    return arrExportFiles;
+}
+
+QString FOLMacDlgExportController::CalcutateFileSize(int entry, int line)
+{
+    const std::vector<FOLBasketLine> lines = basket();
+    if (line < 0 || line >= int(lines.size()))
+        return {};
+    m_szFilePath = lines[size_t(line)].orderFolder;
+    // The entry of the rendered pages, so that the size belongs to the page the order
+    // description names at the same position.
+    const QStringList pages = FOLRenderedPages(m_szFilePath);
+    if (entry < 0 || entry >= pages.size())
+        return {};
+    const QFileInfo page(pages[entry]);
+    if (!page.exists())
+        return {};
+    const QString size = QString::number(page.size());
+    m_OrderLog.setLogMessage(QStringLiteral("Inside CalcutateFileSize FileSize:: "), size);
+    return size;
+}
+
 void FOLMacDlgExportController::PagePath()
 {
     arrFiles.clear();
@@ -735,6 +772,41 @@ void FOLMacDlgExportController::displayPreviewImage(int index)
     m_pImagePreview->setPixmap(picture.isNull() ? QPixmap()
                                                 : picture.scaled(m_pImagePreview->size() - QSize(4, 4),
                                                                  Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+int FOLMacDlgExportController::PreviewThumbCntl(const QString& folder)
+{
+    CAlbumManager* album = m_controller.albumData();
+    if (!album)
+        return 0;
+    CExportManager compositor;
+    const int count = std::min(m_ctrl->itemCount(), album->getNoOfAlbumPages());
+    const bool rightFirst = album->isFirstPagePosInRight();
+    int written = 0;
+    for (int i = 0; i < count; ++i) {
+        FOLPageModel fromFile;
+        const FOLPageModel* page = FOLOutputPageNow(*album, i, fromFile);
+        if (!page || !page->getCanvasData())
+            return written;
+        if (auto* open = dynamic_cast<FOLDocument*>(album->getDocPtr(i))) {
+            std::string error;
+            open->onFileSave(error);
+        }
+        const CPageObjects objects = CExportManager::pageObjectsOf(*page);
+        if (page->getObjects().empty())
+            return written;
+        const bool half = rightFirst && (i == 0 || i == count - 1);
+        const FOLSize size{half ? 403.0f : 806.0f, 306.0f};
+        std::unique_ptr<FOLMacCMBitmap> preview =
+            compositor.createThumbnailImage(size, objects, *page->getCanvasData(), true, false);
+        const QString file = folder + QStringLiteral("/Page%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+        if (!preview || !preview->saveImageToFile(file.toStdString(), CXIMAGE_FORMAT_TIF, 100)) {
+            qWarning().noquote() << "Folianto: no page preview" << file;
+            return written;
+        }
+        ++written;
+    }
+    return written;
 }
 
 void FOLMacDlgExportController::navigateRightClicked()

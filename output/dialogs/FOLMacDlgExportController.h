@@ -32,7 +32,7 @@ class QStackedWidget;
 // order export), the delivery to a folder, and the disc side (a disc image or a burn of the
 // order folder). The order side (sign-in, basket, payment, upload) attaches through its role;
 // without one the dialog orders the open album alone. Modal.
-class FOLMacDlgExportController : public QDialog, public FOLOrderExportRequester {
+class FOLMacDlgExportController : public QDialog, public FOLOrderExportRequester, public FOLOrderExportSide {
     Q_OBJECT
 public:
     enum View { view01, view02, view03, view04, view05, view06, view07, view08, view09, view10, view11, view12 };
@@ -84,6 +84,10 @@ public:
     void onExportClick();
     void CloseWindowMessage();
     void ExportPagePath(int line);
+    // The size of the line's rendered page at that position of ExportPagePath's list, links
+    // followed, as decimal text; "" when the folder, the page or its size is missing.
+    QString CalcutateFileSize(int entry, int line) override;
+    QStringList exportPagePaths(int line) override;
     void PagePath();
     QString getFilePath() const;  // "MyBasket.xml" of the application folder
 
@@ -92,6 +96,10 @@ public:
     void navigateRightClicked();
     void navigateLeftClicked();
     void displayPreviewImage(int index);
+    // A preview of every page of the list, drawn as it is now, into the folder as "Page001",
+    // "Page002" … (TIFF, no extension); stops at a page that cannot be read or has nothing
+    // on it, the previews made so far kept. Answers how many were written.
+    int PreviewThumbCntl(const QString& folder);
     void onViewerButtonClick();
 
     // --- disc side ----------------------------------------------------------------------------

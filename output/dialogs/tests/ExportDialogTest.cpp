@@ -9,6 +9,9 @@
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
 #include "FOLMacDlgExportController.h"
+#include "FOLQImageBridge.h"
+#include "CExportManager.h"
+#include "FOLMacCMBitmap.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLResolutionControls.h"
 #include "FOLThumbListCtrl.h"
@@ -42,8 +45,10 @@ public:
     bool createOrderXml() override { return ++orderXml, true; }
     void orderProcess() override { ++online; }
     void DeletePendingOrder() override { ++deletedPending; }
+    void setExportSide(FOLOrderExportSide* side) override { exportSide = side; }
 
     mutable std::vector<FOLBasketLine> lines;
+    FOLOrderExportSide* exportSide = nullptr;
     int mode = 2;
     bool pending = false;
     int orderXml = 0, online = 0, deletedPending = 0;
@@ -390,6 +395,107 @@ TEST_F(ExportDialogTest, TheViewerGetsTheFolderAsItIs)
         QString::fromStdString((m_controller->reporterPreferencesFile().parent_path() / "ruv.Norvane.ini").string());
     QSettings viewer(prefs, QSettings::IniFormat);
     EXPECT_EQ(viewer.value("NVX Viewer/LastSelectedPath").toString(), d.m_szFilePath);
+}
+
+TEST_F(ExportDialogTest, FileSizesBelongToTheRenderedPagesOfTheLine)
+{
+    // An album order folder: two rendered pages (one a link to a file elsewhere, whose size
+    // counts), previews beside them, and a link that leads nowhere.
+    const QString folder = m_dir.filePath("Mac_14122026_100001");
+    QDir().mkpath(folder);
+    const auto write = [](const QString& path, int bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'x'));
+    };
+    write(folder + "/Page001.jpg", 7);
+    write(folder + "/Page001.qvz", 3);
+    write(m_dir.filePath("elsewhere.qvz"), 10);
+    ASSERT_TRUE(QFile::link(m_dir.filePath("elsewhere.qvz"), folder + "/Page002.qvz"));
+    write(folder + "/Page002.jpg", 5);
+    ASSERT_TRUE(QFile::link(m_dir.filePath("gone.qvz"), folder + "/Page003.qvz"));
+    StubOrderSide side;
+    side.lines = {{album("Demo"), "Demo", folder}, {album("Demo"), "Demo", m_dir.filePath("missing")}};
+    {
+        FOLMacDlgExportController& d = dialog(&side);
+        ASSERT_EQ(side.exportSide, &d);  // the order side reads the saved order through it
+        EXPECT_EQ(side.exportSide->exportPagePaths(0), (QStringList{folder + "/Page001.qvz", folder + "/Page002.qvz"}));
+        const struct {
+            int entry, line;
+            const char* size;
+        } cases[] = {{0, 0, "3"}, {1, 0, "10"}, {2, 0, ""}, {-1, 0, ""}, {0, 1, ""}, {0, 2, ""}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.entry << ", " << c.line);
+            EXPECT_EQ(d.CalcutateFileSize(c.entry, c.line), c.size);
+            if (c.line < 2)
+                EXPECT_EQ(d.m_szFilePath, side.lines[size_t(c.line)].orderFolder);
+        }
+        QFile log(app() + "/Order/Order.log");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        EXPECT_TRUE(logged.contains("\nInside CalcutateFileSize FileSize:: 3"));
+        EXPECT_TRUE(logged.contains("\nInside CalcutateFileSize FileSize:: 10"));
+    }
+    m_dialog.reset();
+    EXPECT_EQ(side.exportSide, nullptr);
+}
+
+TEST_F(ExportDialogTest, PagePreviewsAreDrawnUprightAndStopAtAPageThatCannotBeRead)
+{
+    CAlbumManager* demo = m_controller->albumData();
+    const int pages = demo->getNoOfAlbumPages();
+    ASSERT_GE(pages, 3);
+    const auto preview = [](const QString& folder, int n) {
+        return FOLMacCMBitmap::fromFile(
+            (folder + QString("/Page%1").arg(n, 3, 10, QLatin1Char('0'))).toStdString(), "");
+    };
+    FOLMacDlgExportController& d = dialog();
+    for (bool rightFirst : {false, true}) {
+        SCOPED_TRACE(rightFirst ? "first page on the right" : "first page on the left");
+        demo->setAlbumFirstPgPosition(rightFirst);
+        const QString folder = m_dir.filePath(rightFirst ? "right" : "left");
+        QDir().mkpath(folder);
+        EXPECT_EQ(d.PreviewThumbCntl(folder), pages);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), pages);
+        for (int i = 0; i < pages; ++i) {
+            const auto picture = preview(folder, i + 1);
+            ASSERT_TRUE(picture) << i;
+            const bool half = rightFirst && (i == 0 || i == pages - 1);
+            EXPECT_EQ(picture->pixelsWide(), half ? 403 : 806) << i;
+            EXPECT_EQ(picture->pixelsHigh(), 306) << i;
+        }
+    }
+    // Drawn as the compositor draws the page, not turned upside down: rows near the top and
+    // the bottom compared.
+    demo->setAlbumFirstPgPosition(false);
+    const auto page = dynamic_cast<FOLDocument*>(demo->getDocPtr(0));
+    ASSERT_TRUE(page);
+    const QImage drawn = FOLImageFromBitmap(*CExportManager().createThumbnailImage(
+        {806, 306}, CExportManager::pageObjectsOf(*page), *page->getCanvasData(), true, false));
+    const QImage written = FOLImageFromBitmap(*preview(m_dir.filePath("left"), 1));
+    ASSERT_EQ(drawn.size(), written.size());
+    int differing = 0, againstFlipped = 0, compared = 0;
+    const auto apart = [](QRgb a, QRgb b) { return qAbs(qGray(a) - qGray(b)) > 8; };
+    for (int y = 8; y < 306; y += 14)
+        for (int x = 10; x < 806; x += 24, ++compared) {
+            differing += apart(drawn.pixel(x, y), written.pixel(x, y));
+            againstFlipped += apart(drawn.pixel(x, 305 - y), written.pixel(x, y));
+        }
+    EXPECT_EQ(differing, 0) << "of " << compared;
+    EXPECT_GT(againstFlipped, compared / 20);  // the points can tell a flipped preview
+    written.save(QString::fromStdString(
+        (std::filesystem::path(FOL_TEST_APP_DIR).parent_path() / "grabs" / "ExportDialog_Page001Preview.png").string()));
+
+    // The third page, not open, has a broken file: two previews, then the run stops.
+    ASSERT_EQ(demo->getDocPtr(2), nullptr);
+    QFile broken(demo->getAbsolutePathOfPage(2));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("<PageOrTemplate><broken");
+    broken.close();
+    const QString stopped = m_dir.filePath("stopped");
+    QDir().mkpath(stopped);
+    EXPECT_EQ(d.PreviewThumbCntl(stopped), 2);
+    EXPECT_EQ(QDir(stopped).entryList(QDir::Files), (QStringList{"Page001", "Page002"}));
 }
 
 TEST_F(ExportDialogTest, PreviewNavigationStopsAtTheEnds)
