@@ -5,6 +5,8 @@
 #include "CExportManager.h"
 #include "CxDefs.h"
 #include "FOLController.h"
+#include "FOLDiscJob.h"
+#include "FOLDiscProgressPanel.h"
 #include "FOLDocument.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLMac_Edtr_Alert.h"
@@ -275,6 +277,7 @@ QWidget* FOLMacDlgExportController::buildBurnView()
     connect(m_pDeviceName, &QComboBox::activated, this, [this] { onBurnDeviceClk(); });
     connect(otlRefreshDevices, &QPushButton::clicked, this, [this] { showBurnView(); });
     connect(m_pBurnbtn, &QPushButton::clicked, this, [this] { onBurnDiskClk(); });
+    m_discPanel = new FOLDiscProgressPanel(this);
     return w;
 }
 
@@ -1011,6 +1014,26 @@ FOLDiscRun FOLMacDlgExportController::runTool(std::function<FOLDiscRun()> step)
     return result;
 }
 
+FOLDiscRun FOLMacDlgExportController::runWithPanel(const char* titleKey, const QStringList& arguments,
+                                                  bool& cancelled)
+{
+    FOLDiscJob job(m_discTool, arguments);
+    m_OrderLog.setLogMessage(QStringLiteral("Inside the disc tool: "), arguments.join(QLatin1Char(' ')));
+    const FOLDiscRun run = m_discPanel->run(localized(titleKey), job, cancelled);
+    m_OrderLog.setLogMessage(QStringLiteral("The disc tool ended: "),
+                             cancelled ? QStringLiteral("cancelled") : QString::number(run.exitCode));
+    return run;
+}
+
+void FOLMacDlgExportController::discCancelled()
+{
+    setStatusText(localized("IDS_DISC_CANCELLED"));
+    m_pPageProgressText->setText(localized("IDS_DISC_CANCELLED"));
+    m_pDeviceName->setEnabled(true);
+    // The medium may be half erased or half written now: it is looked at again.
+    CanWriteToDisk();
+}
+
 QString FOLMacDlgExportController::orderFolder() const
 {
     const QString root = getDefaultOrderPath();
@@ -1044,9 +1067,14 @@ bool FOLMacDlgExportController::writeFilesToDisk()
     if (!device)
         return false;
     const QString address = device->address;
+    bool cancelled = false;
     if (m_blEraseDisk) {
         m_blEraseDisk = false;
-        const FOLDiscRun erased = runTool([&] { return m_discTool.blank(address); });
+        const FOLDiscRun erased = runWithPanel("IDS_DISC_ERASING", FOLDiscTool::blankArguments(address), cancelled);
+        if (cancelled) {
+            discCancelled();
+            return false;
+        }
         if (!erased.ok()) {
             reportDeliveryFailure(erased.failureText());
             return false;
@@ -1061,7 +1089,12 @@ bool FOLMacDlgExportController::writeFilesToDisk()
     }
     if (!checkForExportSize())
         return false;
-    const FOLDiscRun burnt = runTool([&] { return m_discTool.burn(address, folder, speed); });
+    const FOLDiscRun burnt =
+        runWithPanel("IDS_DISC_BURNING", FOLDiscTool::burnArguments(address, folder, speed), cancelled);
+    if (cancelled) {
+        discCancelled();
+        return false;
+    }
     if (!burnt.ok()) {
         reportDeliveryFailure(burnt.failureText());
         return false;

@@ -14,6 +14,7 @@
 #include <memory>
 
 class FOLController;
+class FOLDiscProgressPanel;
 class FOLResolutionControls;
 class FOLThumbListCtrl;
 class FOLuBitmapButton;
@@ -187,6 +188,7 @@ public:
     QComboBox* m_pBurnSpeed = nullptr;
     QPushButton* m_pBurnbtn = nullptr;
     QPushButton* otlRefreshDevices = nullptr;
+    FOLDiscProgressPanel* m_discPanel = nullptr;  // the erase and burn sheet
 
     void reject() override;
 
@@ -211,6 +213,11 @@ private:
     QString orderFolder() const;
     // Runs a disc-tool step off the main thread while the window stays drawn.
     FOLDiscRun runTool(std::function<FOLDiscRun()> step);
+    // Runs an erase or a burn under the progress sheet.
+    FOLDiscRun runWithPanel(const char* titleKey, const QStringList& arguments, bool& cancelled);
+    // The user stopped the erase or the burn: nothing is reported as done, the disc is
+    // checked again and the burn can be tried again.
+    void discCancelled();
     // A failed delivery step: reported, the basket kept, the dialog usable again.
     void reportDeliveryFailure(const QString& what);
     void deleteBasketFile();
