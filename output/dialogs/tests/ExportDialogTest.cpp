@@ -8,6 +8,7 @@
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
+#include "FOLDiscProgressPanel.h"
 #include "FOLMacDlgExportController.h"
 #include "FOLQImageBridge.h"
 #include "CExportManager.h"
@@ -25,12 +26,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -341,6 +346,99 @@ TEST_F(ExportDialogTest, TheOrderIsBurntToADiscFile)
     // Both albums' folders are on the disc inside the order folder.
     const FOLDiscRun inside = FOLDiscTool().run({"-indev", disc, "-ls", "/" + d.m_strOrderFolderName + "/*"});
     EXPECT_EQ(inside.output.count("Mac_"), 2) << inside.output.toStdString();
+}
+
+TEST_F(ExportDialogTest, EraseAndBurnShowTheToolsProgressAndCancelStopsTheTool)
+{
+    // A rewritable CD with an old session in a drive that exists only in recorded answers;
+    // the erase and the burn report their progress as the real tool does. With "hang" in
+    // place the burn stops at a quarter and would go on for half a minute.
+    const QString dir = m_dir.path();
+    const QString tool = AppTestSupport::writeScript(
+        m_dir.filePath("burner"),
+        "d='" + dir.toUtf8() + "'\necho \"$*\" >> \"$d/tool.log\"\n"
+        "case \"$*\" in\n"
+        "  -devices) echo \"0  -dev '/dev/sr0' rwrw-- :  'ACME' 'Burner'\";;\n"
+        "  *-list_profiles*) echo 'Profile      : 0x000A (CD-RW)';;\n"
+        "  *-toc*) printf 'Media current: CD-RW\\nMedia status : is written , is appendable\\n';;\n"
+        "  *-list_speeds*) echo 'Write speed  :  1764k ,  10.0xC';;\n"
+        "  *-tell_media_space*) echo 'Media space  : 332800s';;\n"
+        "  *-blank*) echo 'xorriso : UPDATE : Blanking  ( 40.0% done in 1 seconds )'\n"
+        "            echo 'xorriso : UPDATE : Blanking  ( 100.0% done in 2 seconds )';;\n"
+        "  *-commit*) if [ -f \"$d/hang\" ]; then echo $$ > \"$d/pid\"\n"
+        "               echo 'xorriso : UPDATE : Writing:    100s   25.0%   fifo 100%  buf  99%'; exec sleep 30; fi\n"
+        "             echo 'xorriso : UPDATE : Writing:    300s   60.0%   fifo 100%  buf  99%' >&2\n"
+        "             echo 'xorriso : UPDATE : Writing:    500s  100.0%   fifo   0%  buf   0%';;\n"
+        "esac\nexit 0\n");
+    QFile(m_dir.filePath("hang")).open(QIODevice::WriteOnly);
+    FOLMacDlgExportController& d = dialog();
+    d.setDiscTool(FOLDiscTool(tool));
+    // A saved order.
+    d.m_strOrderFolderName = "Order_14122026_100000";
+    const QString order = app() + "/Order/" + d.m_strOrderFolderName;
+    QDir().mkpath(order + "/Mac_14122026_100001");
+    QFile page(order + "/Mac_14122026_100001/Page001.qvz");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(QByteArray(4000, 'q'));
+    page.close();
+
+    FOLDiscProgressPanel* panel = d.m_discPanel;
+    QStringList shown;  // title and value as the sheet showed them
+    bool cancelAtQuarter = true;
+    QObject::connect(panel->bar(), &QProgressBar::valueChanged, panel, [&](int value) {
+        if (value == 0)
+            return;
+        shown << panel->titleLabel()->text() + " " + QString::number(value / 10.0);
+        if (value == 600)
+            DemoAlbumFixture::grab(*panel, "ExportDialog_burnProgress");
+        if (cancelAtQuarter && value == 250)
+            QTimer::singleShot(0, panel->cancelButton(), &QPushButton::click);
+    });
+    const auto chooseBurner = [&] {
+        d.showBurnView();
+        ASSERT_EQ(d.m_pDeviceName->count(), 2);
+        d.m_pDeviceName->setCurrentIndex(1);
+        d.onBurnDeviceClk();  // "Erase_disk": Yes
+        ASSERT_TRUE(d.m_pBurnbtn->isEnabled()) << m_alerts.join(" | ").toStdString();
+        ASSERT_TRUE(d.m_blEraseDisk);
+    };
+
+    // Cancelled in the middle of the burn: the tool is stopped, nothing is reported done, and
+    // the disc is looked at again ("Erase_disk" answered No: back to the disc image).
+    m_answers = {0, 1};
+    ASSERT_NO_FATAL_FAILURE(chooseBurner());
+    d.onBurnDiskClk();
+    EXPECT_FALSE(d.m_orderCompleted);
+    EXPECT_FALSE(panel->isVisible());
+    const QString erasing = text("IDS_DISC_ERASING"), burning = text("IDS_DISC_BURNING");
+    EXPECT_EQ(shown, (QStringList{erasing + " 40", erasing + " 100", burning + " 25"}));
+    EXPECT_EQ(d.otlUploadSaveOrderText->text(), text("IDS_DISC_CANCELLED"));
+    EXPECT_FALSE(m_alerts.contains(text("MSG_ORDER_COMPLETED")));
+    EXPECT_EQ(m_alerts.count(text("Erase_disk")), 2);
+    EXPECT_TRUE(d.m_pDeviceName->isEnabled());
+    EXPECT_EQ(d.m_pDeviceName->currentIndex(), 0);
+    QFile pidFile(m_dir.filePath("pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(::kill(pid, 0), 0);  // the burner is gone
+    EXPECT_TRUE(QFileInfo(order).isDir());
+
+    // Run to its end: erased, then burnt with the order folder at the disc's root.
+    QFile::remove(m_dir.filePath("hang"));
+    cancelAtQuarter = false;
+    shown.clear();
+    m_alerts.clear();
+    m_answers = {0};
+    ASSERT_NO_FATAL_FAILURE(chooseBurner());
+    d.onBurnDiskClk();
+    EXPECT_TRUE(d.m_orderCompleted) << m_alerts.join(" | ").toStdString();
+    EXPECT_EQ(shown, (QStringList{erasing + " 40", erasing + " 100", burning + " 60", burning + " 100"}));
+    EXPECT_EQ(m_alerts, (QStringList{text("Erase_disk"), text("MSG_ORDER_COMPLETED")}));
+    QFile log(m_dir.filePath("tool.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("-outdev /dev/sr0 -map " + order.toUtf8() + " /" +
+                                       d.m_strOrderFolderName.toUtf8() + " -commit"));
 }
 
 TEST_F(ExportDialogTest, AnOrderTooBigForTheDiscBecomesAnImageInExport)
