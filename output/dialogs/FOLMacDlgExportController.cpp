@@ -13,6 +13,7 @@
 #include "FOLPageModel.h"
 #include "FOLOutputDialogParts.h"
 #include "FOLResolutionControls.h"
+#include "FOLSteppedFields.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
 
@@ -289,13 +290,30 @@ QWidget* FOLMacDlgExportController::buildSettings()
     layout->addWidget(m_resolution);
     auto* row = new QHBoxLayout;
     m_pCenterFoldMarkButton = new QCheckBox(localized("IDS_EXPORT_FOLDMARK"), group);
+    // The field shows the size in millimetres (0 to 5) and is stepped by the wheel, also
+    // while it cannot be edited; the stepper beside it shows arrows only.
+    m_pCenterFoldMarkTextField = new TextField(group);
+    m_pCenterFoldMarkTextField->setObjectName(QStringLiteral("m_pCenterFoldMarkTextField"));
+    m_pCenterFoldMarkTextField->setMaxMinVal(5, 0);
+    m_pCenterFoldMarkTextField->shouldRespondIfNotEditable(true);
+    m_pCenterFoldMarkTextField->setNeedsToSendAction(true);
+    m_pCenterFoldMarkTextField->setReadOnly(true);
+    m_pCenterFoldMarkTextField->setFixedWidth(32);
+    m_pCenterFoldMarkTextField->setAlignment(Qt::AlignRight);
     m_pCenterFoldMarkStepper = new QSpinBox(group);
+    m_pCenterFoldMarkStepper->setObjectName(QStringLiteral("m_pCenterFoldMarkStepper"));
     m_pCenterFoldMarkStepper->setRange(0, 5);
+    m_pCenterFoldMarkStepper->setFixedWidth(20);
+    QPalette arrowsOnly = m_pCenterFoldMarkStepper->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        arrowsOnly.setColor(group, QPalette::Text, Qt::transparent);
+    m_pCenterFoldMarkStepper->setPalette(arrowsOnly);
     m_pSplitButton = new QCheckBox(localized("IDS_EXPORT_SPLIT"), group);
     m_pExportFileTypeButton = new QComboBox(group);
     for (const char* key : kFileTypeKeys)
         m_pExportFileTypeButton->addItem(localized(key));
     row->addWidget(m_pCenterFoldMarkButton);
+    row->addWidget(m_pCenterFoldMarkTextField);
     row->addWidget(m_pCenterFoldMarkStepper);
     row->addWidget(m_pSplitButton);
     row->addStretch(1);
@@ -313,7 +331,8 @@ QWidget* FOLMacDlgExportController::buildSettings()
     paths->addRow(localized("IDS_EXPORT_PATH"), pathRow);
     layout->addLayout(paths);
     connect(m_pCenterFoldMarkButton, &QCheckBox::clicked, this, [this] { onCenterFoldMarkButtonClick(); });
-    connect(m_pCenterFoldMarkStepper, &QSpinBox::valueChanged, this, [this](int v) { m_nFoldSize = v; });
+    connect(m_pCenterFoldMarkStepper, &QSpinBox::valueChanged, this, [this] { onCenterFoldMarkStepperClick(); });
+    connect(m_pCenterFoldMarkTextField, &TextField::action, this, [this] { onCenterFoldMarkTextFieldClick(); });
     connect(m_pSplitButton, &QCheckBox::clicked, this, [this] { onSplitButtonClick(); });
     connect(m_pExportFileTypeButton, &QComboBox::currentIndexChanged, this, [this](int i) { m_nFilters = i; });
     connect(m_pSetPathButton, &QPushButton::clicked, this, [this] { onSetPathButtonClick(); });
@@ -331,7 +350,9 @@ void FOLMacDlgExportController::readSettings()
     }
     m_nFoldSize = m_controller.getProfileInt("Preferences", "FoldMarkSize", 5);
     m_pCenterFoldMarkStepper->setValue(m_nFoldSize);
+    m_pCenterFoldMarkTextField->setText(QString::number(m_nFoldSize));
     m_pCenterFoldMarkStepper->setEnabled(false);
+    m_pCenterFoldMarkTextField->setEnabled(false);
     m_szFilePath = QString::fromStdString(
         m_controller.getProfileString("Preferences", "ExportPath", m_controller.getApplicationPath().string()));
     m_pExportPathTextField->setText(m_szFilePath);
@@ -409,6 +430,21 @@ void FOLMacDlgExportController::onCenterFoldMarkButtonClick()
     m_blCenterLine = !m_blCenterLine;
     m_pCenterFoldMarkButton->setChecked(m_blCenterLine);
     m_pCenterFoldMarkStepper->setEnabled(m_blCenterLine);
+    m_pCenterFoldMarkTextField->setEnabled(m_blCenterLine);
+}
+
+void FOLMacDlgExportController::onCenterFoldMarkStepperClick()
+{
+    m_nFoldSize = m_pCenterFoldMarkStepper->value();
+    m_pCenterFoldMarkTextField->setText(QString::number(m_nFoldSize));
+}
+
+void FOLMacDlgExportController::onCenterFoldMarkTextFieldClick()
+{
+    m_nFoldSize = qBound(0, m_pCenterFoldMarkTextField->text().toInt(), 5);
+    m_pCenterFoldMarkTextField->setText(QString::number(m_nFoldSize));
+    const QSignalBlocker quiet(m_pCenterFoldMarkStepper);
+    m_pCenterFoldMarkStepper->setValue(m_nFoldSize);
 }
 
 void FOLMacDlgExportController::onSplitButtonClick()
@@ -433,6 +469,7 @@ void FOLMacDlgExportController::setControls(bool enabled)
     m_ctrl->setViewEnabled(enabled);
     m_pCenterFoldMarkButton->setEnabled(enabled);
     m_pCenterFoldMarkStepper->setEnabled(enabled && m_blCenterLine);
+    m_pCenterFoldMarkTextField->setEnabled(enabled && m_blCenterLine);
     m_pSplitButton->setEnabled(enabled);
     m_resolution->setGroupEnabled(enabled);
     m_pExportPathTextField->setEnabled(enabled);

@@ -27,6 +27,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
+class TextField;
 
 // The export and order dialog: its window with the twelve views, the export side (the
 // basket's albums saved into a dated order folder and rendered there by the controller's
@@ -61,6 +62,9 @@ public:
 
     // --- export settings ----------------------------------------------------------------------
     void onCenterFoldMarkButtonClick();
+    // The stepper's and the field's actions: the value into m_nFoldSize and the other one.
+    void onCenterFoldMarkStepperClick();
+    void onCenterFoldMarkTextFieldClick();
     void onSplitButtonClick();
     void onSetPathButtonClick();
     void setControls(bool enabled);
@@ -162,6 +166,7 @@ public:
     FOLResolutionControls* m_resolution = nullptr;
     QLineEdit* m_pPrefixTextField = nullptr;
     QCheckBox* m_pCenterFoldMarkButton = nullptr;
+    TextField* m_pCenterFoldMarkTextField = nullptr;
     QSpinBox* m_pCenterFoldMarkStepper = nullptr;
     QCheckBox* m_pSplitButton = nullptr;
     QComboBox* m_pExportFileTypeButton = nullptr;

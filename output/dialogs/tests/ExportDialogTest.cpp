@@ -15,6 +15,7 @@
 #include "FOLMacCMBitmap.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLResolutionControls.h"
+#include "FOLSteppedFields.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
 
@@ -136,6 +137,30 @@ TEST_F(ExportDialogTest, SettingsComeFromThePreferencesAndTheResolutionIsKeptInR
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(d.m_resolution->button(i)->state(), i == 4 ? 1 : 0) << i;
     EXPECT_EQ(d.m_resolution->customField()->text(), "250");
+
+    // The fold mark: its field and stepper follow the check box and each other; the wheel
+    // steps the field (which cannot be typed in) within 0 to 5.
+    EXPECT_EQ(d.m_nFoldSize, 5);
+    EXPECT_EQ(d.m_pCenterFoldMarkTextField->text(), "5");
+    EXPECT_FALSE(d.m_pCenterFoldMarkTextField->isEnabled());
+    d.onCenterFoldMarkButtonClick();
+    EXPECT_TRUE(d.m_blCenterLine);
+    EXPECT_TRUE(d.m_pCenterFoldMarkTextField->isEnabled() && d.m_pCenterFoldMarkStepper->isEnabled());
+    d.m_pCenterFoldMarkStepper->stepBy(-2);
+    EXPECT_EQ(d.m_nFoldSize, 3);
+    EXPECT_EQ(d.m_pCenterFoldMarkTextField->text(), "3");
+    const struct {
+        double wheel;
+        int size;
+    } steps[] = {{-1, 2}, {-5, 0}, {+9, 5}};
+    for (const auto& s : steps) {
+        d.m_pCenterFoldMarkTextField->stepWheel(0, s.wheel);
+        EXPECT_EQ(d.m_nFoldSize, s.size) << s.wheel;
+        EXPECT_EQ(d.m_pCenterFoldMarkStepper->value(), s.size) << s.wheel;
+    }
+    grab("ExportDialog_settings");
+    d.onCenterFoldMarkButtonClick();
+    EXPECT_FALSE(d.m_pCenterFoldMarkTextField->isEnabled() || d.m_pCenterFoldMarkStepper->isEnabled());
 
     // Re-enabled controls: the custom field works whatever its check box says.
     d.setControls(false);
