@@ -373,6 +373,8 @@ public:
     void onSwitchToFOLFromEditor();
     // "SwitchToFOLFromViewer": the viewer is back; the gallery lists its category again.
     void onSwitchToFOLFromViewer();
+    // A window that showed another library kind closes: the galleries' kind comes back.
+    void restoreLastLibrary();
     // Every photo of the loaded pages is drawn again; pages not loaded are passed over.
     void replacePhotosWithLassoPhoto(const QString& oldPath, const QString& newPath);
     // The view that started Deduzizivuz last (viewEnh); not owned.

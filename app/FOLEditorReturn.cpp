@@ -128,6 +128,12 @@ FOLGalleryRole* FOLController::galleryRole() const
     return roles ? roles->gallery() : nullptr;
 }
 
+void FOLController::restoreLastLibrary()
+{
+    if (FOLGalleryRole* gallery = galleryRole())
+        gallery->restoreLastLibrary();
+}
+
 void FOLController::onSwitchToFOLFromEditor()
 {
     if (m_windows)

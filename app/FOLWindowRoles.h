@@ -141,6 +141,9 @@ public:
     // The visible gallery lists its selected category's folder again (the viewer or an
     // editor may have added files); false, with nothing done, without such a category.
     virtual bool reloadCategoryFolder() { return false; }
+    // The galleries' library kind becomes again that of the library chosen last
+    // ("Last Library"); without a stored choice it stays.
+    virtual void restoreLastLibrary() {}
 };
 
 // The storyboard as the canvas reaches it.

@@ -854,3 +854,13 @@ void FOLGalleryController::refreshSelectedItems()
 }
 
 bool FOLGalleryController::reloadCategoryFolder() { return currentGallery()->reloadCategory(); }
+
+void FOLGalleryController::restoreLastLibrary()
+{
+    CAppInfo* s = settings();
+    const QVariant last = s ? s->getPrefrenceInfo(QStringLiteral("Last Library")) : QVariant();
+    if (!last.isValid())
+        return;
+    // A value that names no library gives the photos.
+    nThumbOpenMode = libraryOf(last.toInt()).kind;
+}

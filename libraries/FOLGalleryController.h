@@ -117,6 +117,7 @@ public:
     void setBorderColor(bool big, int index, const QColor& colour, unsigned size) override;
     void refreshSelectedItems() override;
     bool reloadCategoryFolder() override;
+    void restoreLastLibrary() override;
 
     // The gallery in use (the big window's while it is shown).
     FOLGallery* currentGallery() const;

@@ -166,6 +166,20 @@ TEST_F(GalleryPanel, EditorAndViewerReturnsShowTheFilesAsTheyAreNow)
     EXPECT_EQ(list->getTotalCount(), count + 1);
 }
 
+TEST_F(GalleryPanel, TheLastLibraryIsRestoredAfterAnotherKindWasShown)
+{
+    const struct {
+        QVariant last;
+        int kind;
+    } cases[] = {{1, 3}, {2, 4}, {3, 8}, {4, 7}, {6, 2}, {5, 3}, {0, 3}, {QVariant(), 12}};
+    for (const auto& c : cases) {
+        settings().setPrefrenceInfo(QStringLiteral("Last Library"), c.last);
+        nThumbOpenMode = 12;  // the slideshows' kind, as the slideshow library leaves it
+        panel().restoreLastLibrary();
+        EXPECT_EQ(nThumbOpenMode, c.kind) << c.last.toString().toStdString();
+    }
+}
+
 TEST_F(GalleryPanel, CommandFunctionKeysSwitchTheLibrary)
 {
     FOLGallery& gallery = demoPhotos();

@@ -14,6 +14,7 @@
 #include "FOLSlideShowBundle.h"
 #include "FOLSlideShowMovie.h"
 #include "FOLThumbListCtrl.h"
+#include "FOLWindowRoles.h"
 
 #include <QDir>
 #include <QImage>
@@ -239,4 +240,37 @@ TEST_F(SlideShowLibraryTest, WithoutCategoriesNothingCanBeChosen)
     d.onDlgSSPlayBtnPlay();
     d.onDlgSSPlayBtnGenearteEmail();
     EXPECT_EQ(m_alerts, QStringList({text("IDS_SELECT_EXE_MSG"), text("IDS_SELECT_EXE_MSG")}));
+}
+
+TEST_F(SlideShowLibraryTest, CloseGivesTheGalleriesTheirLibraryBack)
+{
+    struct Gallery : FOLGalleryRole {
+        bool performKeyEquivalent(int, unsigned long) override { return false; }
+        int itemCount() const override { return 0; }
+        QString itemText(bool, int) const override { return {}; }
+        void setBorderColor(bool, int, const QColor&, unsigned) override {}
+        void restoreLastLibrary() override { ++restored; }
+        int restored = 0;
+    } gallery;
+    struct Windows : FOLControllerWindows {
+        FOLWindowRoles* windowRoles() override { return &roles; }
+        FOLWindowRoles roles;
+    } windows;
+    windows.roles.setGallery(&gallery);
+    m_controller->setWindows(&windows);
+    {
+        CDlgSlideShowPlay d(*m_controller);
+        d.show();
+        d.findChild<QPushButton*>("otlClose")->click();
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(gallery.restored, 1);
+    }
+    // Closed any other way, the kind is left as it is.
+    {
+        CDlgSlideShowPlay d(*m_controller);
+        d.show();
+        d.close();
+        EXPECT_EQ(gallery.restored, 1);
+    }
+    m_controller->setWindows(nullptr);
 }
