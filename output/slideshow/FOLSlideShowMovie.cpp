@@ -4,6 +4,7 @@
 #include "FOLSlideShowAudio.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <cmath>
 #include <cstdio>
@@ -140,9 +141,9 @@ public:
                 result.missingFrames.push_back(framePath);
                 continue;
             }
-            if (!m_encoder && !openEncoder(image.width() & ~1, image.height() & ~1, globalHeader, result.error))
+            if (!m_encoder && !openEncoder(kSlideShowFrameWidth, kSlideShowFrameHeight, globalHeader, result.error))
                 return false;
-            if (!addFrame(image.convertToFormat(QImage::Format_RGB888), result.error))
+            if (!addFrame(fitted(image), result.error))
                 return false;
         }
         if (!m_encoder) {
@@ -160,6 +161,20 @@ public:
     std::deque<PacketPtr>& packets() { return m_packets; }
 
 private:
+    // The frame at the movie's size: as it is when it has that size, else scaled to fit and
+    // centred on black.
+    static QImage fitted(const QImage& image)
+    {
+        if (image.width() == kSlideShowFrameWidth && image.height() == kSlideShowFrameHeight)
+            return image.convertToFormat(QImage::Format_RGB888);
+        QImage frame(kSlideShowFrameWidth, kSlideShowFrameHeight, QImage::Format_RGB888);
+        frame.fill(Qt::black);
+        const QImage scaled = image.scaled(frame.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter painter(&frame);
+        painter.drawImage((frame.width() - scaled.width()) / 2, (frame.height() - scaled.height()) / 2, scaled);
+        return frame;
+    }
+
     bool openEncoder(int width, int height, bool globalHeader, std::string& error)
     {
         const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
