@@ -12,6 +12,7 @@
 #include "FOLPagePreviewTrailer.h"
 #include "FOLQImageBridge.h"
 #include "FOLSlideShowBundle.h"
+#include "FOLMoviePoster.h"
 #include "FOLSlideShowMovie.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLWindowRoles.h"
@@ -114,8 +115,16 @@ protected:
 
 TEST_F(SlideShowLibraryTest, ListsTheSlideshowsWithTheirInformation)
 {
+    // As the program sets it: a movie shows its first picture.
+    FOLThumbListCtrl::setPosterFrameProvider([](const QString& movie) { return FOLMoviePosterFrame(movie); });
     CDlgSlideShowPlay d(*m_controller);
     waitForThumbnails(d);
+    auto* list = d.findChild<FOLThumbListCtrl*>();
+    QTRY_VERIFY_WITH_TIMEOUT(list->hasThumbnail(1), 20000);
+    const QImage poster = list->cellImage(1);
+    const QColor middle = poster.pixelColor(poster.rect().center());
+    EXPECT_TRUE(middle.red() > 100 && middle.green() < 40 && middle.blue() < 40) << middle.name().toStdString();
+    FOLThumbListCtrl::setPosterFrameProvider(nullptr);
     auto* categories = d.findChild<QListWidget*>("m_CategoryList");
     ASSERT_EQ(categories->count(), 1);  // a category whose folder is gone is not offered
     EXPECT_EQ(categories->item(0)->text(), "Shows");
@@ -131,7 +140,8 @@ TEST_F(SlideShowLibraryTest, ListsTheSlideshowsWithTheirInformation)
     EXPECT_EQ(field(d, "txtSlideShowPath"), QString::fromStdString((m_shows / "A.app").string()));
     EXPECT_TRUE(enabled(d, "otlPlay") && enabled(d, "otlMail") && enabled(d, "otlDelete"));
     d.resize(900, 420);
-    EXPECT_TRUE(d.grab().save("SlideShowLibrary.png"));
+    EXPECT_TRUE(d.grab().save(QString::fromStdString(
+        (fs::path(FOL_TEST_APP_DIR).parent_path() / "grabs" / "SlideShowLibrary.png").string())));
 
     d.onDlgSSPlayBtnPlay();
     d.selectItem(1);

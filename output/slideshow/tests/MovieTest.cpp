@@ -1,5 +1,6 @@
 // The slideshow movie, read back by libavformat and by ffprobe.
 #include "FOLMovieMetadata.h"
+#include "FOLMoviePoster.h"
 #include "FOLSlideShowMovie.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,34 @@ TEST_F(SlideShowMovie, UnreadableFramesAreLeftOutAndNamed)
     ASSERT_EQ(p.pictures.size(), 2u);
     EXPECT_DOUBLE_EQ(p.streams.at(0).seconds, 10.0);
     EXPECT_GE(psnr(p.pictures[1], QImage(QString::fromStdString(files[1].string()))), 30.0);
+}
+
+TEST_F(SlideShowMovie, ThePosterIsTheFirstPictureScaledDown)
+{
+    const auto files = frames(2);
+    ASSERT_TRUE(FOLWriteSlideShowMovie(job(files)).ok);
+    const QString movie = QString::fromStdString((dir() / "Show.mov").string());
+    const QImage poster = FOLMoviePosterFrame(movie, 256);
+    ASSERT_FALSE(poster.isNull());
+    EXPECT_EQ(poster.size(), QSize(256, 192));
+    const QImage first = QImage(QString::fromStdString(files[0].string())).scaled(256, 192, Qt::IgnoreAspectRatio,
+                                                                                     Qt::SmoothTransformation);
+    EXPECT_GE(psnr(poster, first), 25.0);
+    EXPECT_EQ(FOLMoviePosterFrame(movie, 2000).size(), QSize(kWidth, kHeight));  // never scaled up
+
+    // Anything else gives no poster, and nothing worse.
+    std::ofstream(dir() / "text.mov") << "not a movie";
+    QFile whole(movie);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(QString::fromStdString((dir() / "cut.mov").string()));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 3));
+    cut.close();
+    EXPECT_TRUE(FOLMoviePosterFrame(QString::fromStdString((dir() / "text.mov").string())).isNull());
+    EXPECT_TRUE(FOLMoviePosterFrame(QString::fromStdString((dir() / "absent.mov").string())).isNull());
+    FOLMoviePosterFrame(QString::fromStdString((dir() / "cut.mov").string()));  // a picture or none
+    EXPECT_TRUE(FOLMoviePosterFrame(QString::fromStdString(files[0].string()) + ".none").isNull());
 }
 
 TEST_F(SlideShowMovie, AFrameOfAnotherSizeIsFittedIntoTheMovieSize)
