@@ -1,5 +1,13 @@
 # Shared compile settings and the helpers that turn folders into targets.
 
+# LLVM's linker links the sanitizer tree's few hundred test programs several times faster.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  find_program(FOL_LLD NAMES ld.lld-14 ld.lld)
+  if(FOL_LLD)
+    add_link_options("--ld-path=${FOL_LLD}")
+  endif()
+endif()
+
 add_library(fol_options INTERFACE)
 target_compile_options(fol_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
 # CI builds stop at the first warning, so a new one cannot land unnoticed. Local builds
