@@ -1,10 +1,6 @@
 #include "FOLMoviePoster.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
+#include "FOLLibavDeleters.h"
 
 #include <algorithm>
 #include <memory>
@@ -15,22 +11,6 @@ namespace {
 constexpr int kMaxPictureSide = 16384;
 // A movie whose first picture needs more packets than this is given up.
 constexpr int kMaxPackets = 2000;
-
-struct FormatClose {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ScaleFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
 
 QImage toImage(const AVFrame& frame, int maxSide)
 {
@@ -61,7 +41,7 @@ QImage FOLMoviePosterFrame(const QString& path, int maxSide)
     AVFormatContext* opened = nullptr;
     if (avformat_open_input(&opened, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
         return {};
-    std::unique_ptr<AVFormatContext, FormatClose> format(opened);
+    std::unique_ptr<AVFormatContext, InputClose> format(opened);
     const AVCodec* codec = nullptr;
     if (avformat_find_stream_info(format.get(), nullptr) < 0)
         return {};

@@ -1,5 +1,6 @@
 #include "FOLSlideShowMovie.h"
 
+#include "FOLLibavDeleters.h"
 #include "FOLMovieMetadata.h"
 #include "FOLSlideShowAudio.h"
 
@@ -36,20 +37,8 @@ constexpr int kVideoQuantiser = 2;
 constexpr AVRational kFrameTime = {5, 1};
 static_assert(kSlideShowFrameSeconds == 5.0);
 
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
 struct GraphFree {
     void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); }
-};
-struct ScaleFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 struct OutputFree {
     void operator()(AVFormatContext* f) const
