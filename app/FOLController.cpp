@@ -362,10 +362,19 @@ void FOLController::listenForTerminateFOL()
 void FOLController::registerNotifications()
 {
     auto& center = FOLDistributedNotificationCenter::defaultCenter();
-    const int token = center.addObserver(QStringLiteral("EnhancementTermination"), QStringLiteral("myObj"),
-                                         [this](const FOLDistributedNotification&) { onEnhancementTermination(); });
-    if (token)
-        m_observers.push_back(token);
+    const std::pair<const char*, void (FOLController::*)()> returns[] = {
+        {"EnhancementTermination", &FOLController::onEnhancementTermination},
+        {"SwitchToFOLFromEditor", &FOLController::onSwitchToFOLFromEditor},
+        {"SwitchToFOLFromViewer", &FOLController::onSwitchToFOLFromViewer},
+    };
+    for (const auto& [name, handler] : returns) {
+        const int token = center.addObserver(QString::fromLatin1(name), QStringLiteral("myObj"),
+                                             [this, handler = handler](const FOLDistributedNotification&) {
+                                                 (this->*handler)();
+                                             });
+        if (token)
+            m_observers.push_back(token);
+    }
     listenForTerminateFOL();
     m_terminateRegistered = true;
     // Carried out from the event loop, after start-up has returned.

@@ -38,6 +38,7 @@ class FOLDocumentController;
 class FOLDocumentView;
 class FOLSingleInstance;
 class FOLWindowRoles;
+class FOLGalleryRole;
 class QWidget;
 
 // The controller's own windows, which live above the model: the splash, the grey
@@ -61,6 +62,8 @@ public:
     virtual void fullScreenModeOff() {}
     // A second start of the program asked this one to come forward.
     virtual void bringForward() {}
+    // An editor or the viewer handed back: the program comes forward with its gallery on top.
+    virtual void bringGalleryForward() {}
     // The roles the windows above the controller registered; null without windows.
     virtual FOLWindowRoles* windowRoles() { return nullptr; }
     // The About window.
@@ -365,6 +368,13 @@ public:
     // for the photo handed over, still on its page, with a readable picture in "tempfile";
     // that picture then replaces the photo's.
     void onEnhancementTermination();
+    // "SwitchToFOLFromEditor": the photo editor is back; the gallery's selected thumbnails
+    // are made again from their files.
+    void onSwitchToFOLFromEditor();
+    // "SwitchToFOLFromViewer": the viewer is back; the gallery lists its category again.
+    void onSwitchToFOLFromViewer();
+    // A window that showed another library kind closes: the galleries' kind comes back.
+    void restoreLastLibrary();
     // Every photo of the loaded pages is drawn again; pages not loaded are passed over.
     void replacePhotosWithLassoPhoto(const QString& oldPath, const QString& newPath);
     // The view that started Deduzizivuz last (viewEnh); not owned.
@@ -425,6 +435,8 @@ public:
     // The gallery's items are marked from the album's used-file list: red when used, else
     // green when the album whose pages are imported uses them, else grey.
     void refreshRedIndicatorsCtrl();
+    // The gallery the windows registered, or null.
+    FOLGalleryRole* galleryRole() const;
 
     // --- state (the names the menus and commands read) ------------------------------------------
     int m_nCurrentAlbIdx = 0;

@@ -9,6 +9,7 @@
 #include "FOLEditorHandOver.h"
 #include "FOLErrorSink.h"
 #include "FOLMacCMBitmap.h"
+#include "FOLWindowRoles.h"
 
 #include <QDebug>
 
@@ -115,6 +116,39 @@ void FOLController::onEnhancementTermination()
         m_ptrAlbumData->addFileToFavPhotoList(result);
     if (FOLDocumentView* view = page->drawView())
         view->InvalObj(photo);
+    // The editor may have saved the picture beside the gallery's others.
+    if (FOLGalleryRole* gallery = galleryRole())
+        gallery->reloadCategoryFolder();
+    refreshRedIndicatorsCtrl();
+}
+
+FOLGalleryRole* FOLController::galleryRole() const
+{
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    return roles ? roles->gallery() : nullptr;
+}
+
+void FOLController::restoreLastLibrary()
+{
+    if (FOLGalleryRole* gallery = galleryRole())
+        gallery->restoreLastLibrary();
+}
+
+void FOLController::onSwitchToFOLFromEditor()
+{
+    if (m_windows)
+        m_windows->bringGalleryForward();
+    if (FOLGalleryRole* gallery = galleryRole())
+        gallery->refreshSelectedItems();
+}
+
+void FOLController::onSwitchToFOLFromViewer()
+{
+    if (m_windows)
+        m_windows->bringGalleryForward();
+    FOLGalleryRole* gallery = galleryRole();
+    if (gallery && gallery->reloadCategoryFolder())
+        refreshRedIndicatorsCtrl();
 }
 
 void FOLController::replacePhotosWithLassoPhoto(const QString& oldPath, const QString& newPath)

@@ -210,6 +210,18 @@ void FOLMainWindows::bringForward()
     front->activateWindow();
 }
 
+void FOLMainWindows::bringGalleryForward()
+{
+    bringForward();
+    const bool big = m_roles.libraryPanels() && m_roles.libraryPanels()->viewMode() != 0;
+    QWidget* gallery = m_roles.window(big ? FOLPanel::BigGallery : FOLPanel::Gallery);
+    // A gallery the user put away stays away.
+    if (gallery && gallery->isVisible()) {
+        gallery->raise();
+        gallery->activateWindow();
+    }
+}
+
 // These windows are transient to the backdrop, so that a click on the backdrop never buries
 // them.
 void FOLMainWindows::showAboutDlg()

@@ -41,6 +41,7 @@ public:
     void fullScreenModeOn() override;
     void fullScreenModeOff() override;
     void bringForward() override;
+    void bringGalleryForward() override;
     FOLWindowRoles* windowRoles() override { return &m_roles; }
     void showAboutDlg() override;
     void showRefreshWindow() override;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -8,6 +9,18 @@ struct FOLBasketLine {
     QString albumFile;    // arrAddPath: the album file (".xlb")
     QString name;         // arrAddName: the album's name, which is also its page folder's
     QString orderFolder;  // arrAddOrderPath: its album order folder, once the order is saved
+};
+
+// The export side of the dialog as the order side reads the saved order while it writes the
+// order description.
+class FOLOrderExportSide {
+public:
+    virtual ~FOLOrderExportSide() = default;
+    // The rendered pages (".qvz") of a line's album order folder, in the order the order
+    // description lists them (ExportPagePath:).
+    virtual QStringList exportPagePaths(int line) = 0;
+    // The size in bytes of page `entry` of that list, as decimal text; "" when unknown.
+    virtual QString CalcutateFileSize(int entry, int line) = 0;
 };
 
 // The order side of the export and order dialog (sign-in, basket, addresses, payment,
@@ -28,4 +41,6 @@ public:
     virtual void orderProcess() = 0;
     // Removes the pending order that was delivered from "PendingOrder.xml".
     virtual void DeletePendingOrder() = 0;
+    // The dialog's export side while the dialog lives; null when it goes.
+    virtual void setExportSide(FOLOrderExportSide* side) {}
 };

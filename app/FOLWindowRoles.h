@@ -141,6 +141,15 @@ public:
     // An object became the selected one; the selection was left.
     virtual void setValue(CPaintObj* object) {}
     virtual void deselect() {}
+    // The photo editor is back with the files of the selected thumbnails: the visible
+    // gallery makes their thumbnails again.
+    virtual void refreshSelectedItems() {}
+    // The visible gallery lists its selected category's folder again (the viewer or an
+    // editor may have added files); false, with nothing done, without such a category.
+    virtual bool reloadCategoryFolder() { return false; }
+    // The galleries' library kind becomes again that of the library chosen last
+    // ("Last Library"); without a stored choice it stays.
+    virtual void restoreLastLibrary() {}
 };
 
 // The storyboard as the canvas reaches it.

@@ -190,6 +190,22 @@ void FOLGallery::onSelchangeLstcategory()
     refreshRedIndicators();
 }
 
+bool FOLGallery::reloadCategory()
+{
+    CCategoryInfoGrp* group = FOLLibraryKinds::categoryGroup(nThumbOpenMode);
+    const std::shared_ptr<CCategoryInfo> category =
+        group ? group->getCatInfoFromName(m_CategoryList->selectedItemText()) : nullptr;
+    if (!category)
+        return false;
+    nsMutArr_ListItem.clear();
+    m_panel->btmParentButtonAdd()->setEnabled(false);
+    if (m_big)
+        m_panel->bigButton(FOLGalleryController::kAdd)->setEnabled(false);
+    populateThumbnails(category->m_szPath, FOLGalleryFiles::extensionFilter(category->m_szFilter),
+                       int(group->list().size()));
+    return true;
+}
+
 void FOLGallery::populateThumbnails(const QString& folder, const QString& filter, int count)
 {
     szPathName = folder;

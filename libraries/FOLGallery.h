@@ -48,6 +48,10 @@ public:
     void onKeyDown(unsigned short keyCode, unsigned long modifiers);
     void onDroppedImage(int index);
 
+    // Lists the selected category's folder again, the selection emptied; false, with
+    // nothing done, when the library kind has no category of the selected name.
+    bool reloadCategory();
+
     // Add: the selected thumbnails go on the page in the order they were selected.
     void addSelected();
     // The last selected photo becomes the page's background photo.

@@ -1081,3 +1081,22 @@ void FOLGalleryController::setBorderColor(bool big, int index, const QColor& col
     if (index >= 0 && index < list->getTotalCount())
         list->setBorderColor(index, colour, size);
 }
+
+void FOLGalleryController::refreshSelectedItems()
+{
+    FOLGallery* gallery = currentGallery();
+    for (int index : gallery->nsMutArr_ListItem)
+        gallery->thumbList()->refreshItem(unsigned(index), unsigned(index));
+}
+
+bool FOLGalleryController::reloadCategoryFolder() { return currentGallery()->reloadCategory(); }
+
+void FOLGalleryController::restoreLastLibrary()
+{
+    CAppInfo* s = settings();
+    const QVariant last = s ? s->getPrefrenceInfo(QStringLiteral("Last Library")) : QVariant();
+    if (!last.isValid())
+        return;
+    // A value that names no library gives the photos.
+    nThumbOpenMode = libraryOf(last.toInt()).kind;
+}

@@ -147,6 +147,9 @@ public:
     int itemCount() const override;
     QString itemText(bool big, int index) const override;
     void setBorderColor(bool big, int index, const QColor& colour, unsigned size) override;
+    void refreshSelectedItems() override;
+    bool reloadCategoryFolder() override;
+    void restoreLastLibrary() override;
 
     // The gallery in use (the big window's while it is shown).
     FOLGallery* currentGallery() const;

@@ -12,6 +12,7 @@
 #include "FOLEditorHandOver.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLStringTable.h"
+#include "FOLWindowRoles.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -25,6 +26,30 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The gallery as the panel registers it: notes what the returns ask of it.
+class NotingGallery : public FOLGalleryRole {
+public:
+    bool performKeyEquivalent(int, unsigned long) override { return false; }
+    int itemCount() const override { return ++counted, 0; }
+    QString itemText(bool, int) const override { return {}; }
+    void setBorderColor(bool, int, const QColor&, unsigned) override {}
+    void refreshSelectedItems() override { ++refreshed; }
+    bool reloadCategoryFolder() override { return ++reloaded, hasCategory; }
+
+    mutable int counted = 0;
+    int refreshed = 0, reloaded = 0;
+    bool hasCategory = true;
+};
+
+class NotingWindows : public FOLControllerWindows {
+public:
+    FOLWindowRoles* windowRoles() override { return &roles; }
+    void bringGalleryForward() override { ++forward; }
+
+    FOLWindowRoles roles;
+    int forward = 0;
+};
 
 // The notifications of this program's tests travel on a bus of their own: other test
 // programs running beside them post on the session bus too.
@@ -89,20 +114,26 @@ protected:
         ASSERT_TRUE(file.commit());
     }
 
-    // Deduzizivuz's Back: the notice on the bus, handled when it arrives.
-    void editorEnded()
+    // A notice on the bus, handled when it arrives.
+    static void posted(const char* name, const char* object = "myObj")
     {
-        const bool running = m_controller->m_bIsEnhancementRunning;
         bool heard = false;
         auto& center = FOLDistributedNotificationCenter::defaultCenter();
-        const int token = center.addObserver("EnhancementTermination", "myObj", [&](auto&) { heard = true; });
-        ASSERT_TRUE(center.postNotificationName("EnhancementTermination", "myObj"));
+        const int token = center.addObserver(name, object, [&](auto&) { heard = true; });
+        ASSERT_TRUE(center.postNotificationName(name, object));
         QDeadlineTimer deadline(10000);
         while (!heard && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::processEvents();
         center.removeObserver(token);
         ASSERT_TRUE(heard);
+    }
+
+    // Deduzizivuz's Back.
+    void editorEnded()
+    {
+        const bool running = m_controller->m_bIsEnhancementRunning;
+        ASSERT_NO_FATAL_FAILURE(posted("EnhancementTermination"));
         EXPECT_FALSE(m_controller->m_bIsEnhancementRunning) << "was running: " << running;
     }
 
@@ -199,6 +230,51 @@ TEST_F(EditorReturnTest, ANoticeThatIsNotForTheHandedPhotoChangesNothing)
         EXPECT_FALSE(m_controller->albumData()->isFileUsedInAlbum(QString::fromStdString(m_edited)));
         m_photo->setPhotoFileName(before);
     }
+}
+
+TEST_F(EditorReturnTest, TheEditorsAndTheViewerBringTheGalleryForwardAndRefreshIt)
+{
+    NotingWindows windows;
+    NotingGallery gallery;
+    m_controller->setWindows(&windows);
+    // Without a gallery the program still comes forward.
+    ASSERT_NO_FATAL_FAILURE(posted("SwitchToFOLFromEditor"));
+    EXPECT_EQ(windows.forward, 1);
+    windows.roles.setGallery(&gallery);
+
+    struct Case {
+        const char* name;
+        const char* object;
+        bool hasCategory;
+        int forward, refreshed, reloaded;
+        bool marked;  // the used-file marks were set again
+    } cases[] = {
+        {"SwitchToFOLFromEditor", "myObj", true, 1, 1, 0, false},
+        {"SwitchToFOLFromViewer", "myObj", true, 1, 0, 1, true},
+        {"SwitchToFOLFromViewer", "myObj", false, 1, 0, 1, false},  // no category: nothing more
+        {"SwitchToFOLFromEditor", "someone else", true, 0, 0, 0, false},
+        {"SwitchToFOLFromViewer", "someone else", true, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " from " + c.object);
+        windows.forward = gallery.refreshed = gallery.reloaded = gallery.counted = 0;
+        gallery.hasCategory = c.hasCategory;
+        ASSERT_NO_FATAL_FAILURE(posted(c.name, c.object));
+        EXPECT_EQ(windows.forward, c.forward);
+        EXPECT_EQ(gallery.refreshed, c.refreshed);
+        EXPECT_EQ(gallery.reloaded, c.reloaded);
+        EXPECT_EQ(gallery.counted > 0, c.marked);
+    }
+
+    // The enhanced picture may lie in the gallery's folder: the gallery lists it again.
+    gallery.reloaded = gallery.counted = 0;
+    ASSERT_NO_FATAL_FAILURE(handOver());
+    editorSaved(m_edited);
+    ASSERT_NO_FATAL_FAILURE(editorEnded());
+    EXPECT_EQ(m_photo->getPhotoFileName(), m_edited);
+    EXPECT_EQ(gallery.reloaded, 1);
+    EXPECT_GT(gallery.counted, 0);
+    m_controller->setWindows(nullptr);
 }
 
 } // namespace

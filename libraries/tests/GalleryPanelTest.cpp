@@ -14,6 +14,8 @@
 #include "support/PagePictures.h"
 #include "support/StandInRoles.h"
 
+#include <QDeadlineTimer>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -110,6 +112,67 @@ TEST_F(GalleryPanel, SelectionListKeepsTheOrderOfSelection)
     // A library switch empties it.
     panel().pressBtmParentButton(G::kClipArt);
     EXPECT_TRUE(panel().dlgGallery()->nsMutArr_ListItem.empty());
+}
+
+TEST_F(GalleryPanel, EditorAndViewerReturnsShowTheFilesAsTheyAreNow)
+{
+    FOLGallery& gallery = demoPhotos();
+    FOLThumbListCtrl* list = gallery.thumbList();
+    const int count = list->getTotalCount();
+    ASSERT_GE(count, 2);
+    const auto waitFor = [](const std::function<bool()>& done) {
+        QDeadlineTimer deadline(20000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return list->hasThumbnail(1); }));
+
+    // The photo editor saved the selected picture over itself: its thumbnail is made anew,
+    // the others are left as they are.
+    const QString edited = gallery.getItemText(1);
+    QImage red(120, 90, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(edited, "JPG"));
+    select(gallery, 1, 1);
+    panel().refreshSelectedItems();
+    ASSERT_TRUE(waitFor([&] {
+        const QImage cell = list->cellImage(1);
+        return !cell.isNull() && cell.pixelColor(cell.rect().center()).red() > 200 &&
+               cell.pixelColor(cell.rect().center()).green() < 60;
+    }));
+    EXPECT_EQ(gallery.nsMutArr_ListItem, std::vector<int>{1});
+
+    // The viewer added a picture to the category's folder: the list shows it, the selection
+    // is gone.
+    ASSERT_TRUE(red.save(QFileInfo(edited).path() + "/zz added by the viewer.jpg", "JPG"));
+    QSignalSpy listed(list, &FOLThumbListCtrl::listingDone);
+    ASSERT_TRUE(panel().reloadCategoryFolder());
+    ASSERT_TRUE(listed.wait(20000));
+    EXPECT_EQ(list->getTotalCount(), count + 1);
+    EXPECT_TRUE(gallery.nsMutArr_ListItem.empty());
+    EXPECT_FALSE(panel().btmParentButtonAdd()->isEnabled());
+
+    // A library kind without categories: nothing is listed again.
+    const int kind = nThumbOpenMode;
+    nThumbOpenMode = 99;
+    EXPECT_FALSE(panel().reloadCategoryFolder());
+    nThumbOpenMode = kind;
+    EXPECT_EQ(list->getTotalCount(), count + 1);
+}
+
+TEST_F(GalleryPanel, TheLastLibraryIsRestoredAfterAnotherKindWasShown)
+{
+    const struct {
+        QVariant last;
+        int kind;
+    } cases[] = {{1, 3}, {2, 4}, {3, 8}, {4, 7}, {6, 2}, {5, 3}, {0, 3}, {QVariant(), 12}};
+    for (const auto& c : cases) {
+        settings().setPrefrenceInfo(QStringLiteral("Last Library"), c.last);
+        nThumbOpenMode = 12;  // the slideshows' kind, as the slideshow library leaves it
+        panel().restoreLastLibrary();
+        EXPECT_EQ(nThumbOpenMode, c.kind) << c.last.toString().toStdString();
+    }
 }
 
 TEST_F(GalleryPanel, CommandFunctionKeysSwitchTheLibrary)

@@ -17,6 +17,7 @@
 #include "FOLXmlUnarchiver.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
+#include "FOLOutputDialogParts.h"
 #include "FOLStringTable.h"
 #include "FOLSlideShowLists.h"
 #include "FOLThumbListCtrl.h"
@@ -599,14 +600,7 @@ std::vector<uint8_t> CDlgSlideShow::getPageThumbnailImage(int firstPage) const
     CAlbumManager& album = *m_controller.albumData();
     // The page as it is now: the open page, or its file.
     FOLPageModel fromFile;
-    const FOLPageModel* page = dynamic_cast<const FOLDocument*>(album.getDocPtr(firstPage));
-    if (!page) {
-        fromFile.setCanvasData(std::make_unique<CCanvasData>());
-        std::string error;
-        if (FOLUnarchiver().unarchivePage(album.getAbsolutePathOfPage(firstPage).toStdString().c_str(), &fromFile,
-                                          &error))
-            page = &fromFile;
-    }
+    const FOLPageModel* page = FOLOutputPageNow(album, firstPage, fromFile);
     const FOLPageModel* current = m_controller.getActiveDoc();
     const FOLPageModel* sized = current ? current : page;
     if (sized && sized->getCanvasData())

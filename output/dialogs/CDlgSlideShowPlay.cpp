@@ -327,4 +327,8 @@ void CDlgSlideShowPlay::onDlgSSPlayBtnGenearteEmail()
         errorAlert(this, "IDS_MSG_SLIDESO");
 }
 
-void CDlgSlideShowPlay::onDlgSSPlayBtnCancel() { close(); }
+void CDlgSlideShowPlay::onDlgSSPlayBtnCancel()
+{
+    m_controller.restoreLastLibrary();
+    close();
+}

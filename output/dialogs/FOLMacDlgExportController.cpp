@@ -1,11 +1,19 @@
 #include "FOLMacDlgExportController.h"
 
 #include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "CExportManager.h"
+#include "CxDefs.h"
 #include "FOLController.h"
+#include "FOLDiscJob.h"
+#include "FOLDiscProgressPanel.h"
 #include "FOLDocument.h"
+#include "FOLMacCMBitmap.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLPageModel.h"
 #include "FOLOutputDialogParts.h"
 #include "FOLResolutionControls.h"
+#include "FOLSteppedFields.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
 
@@ -53,8 +61,10 @@ constexpr const char* kFileTypeKeys[] = {"Norvane Soft Image Format-JPEG (*.NVX)
 
 FOLMacDlgExportController::FOLMacDlgExportController(FOLController& controller, FOLOrderSideRole* orderSide,
                                                      QWidget* parent)
-    : QDialog(parent), m_controller(controller), m_orderSide(orderSide)
+    : QDialog(parent), m_OrderLog(FOLOrderLogPath(controller.getApplicationPath())), m_controller(controller),
+      m_orderSide(orderSide)
 {
+    m_OrderLog.setLogMessage(QStringLiteral("Inside FOLMacDlgExportController init Method"));
     setObjectName(QStringLiteral("FOLMacDlgExport"));
     setModal(true);
     setWindowTitle(localized("IDS_EXPORT_TITLE"));
@@ -76,6 +86,8 @@ FOLMacDlgExportController::FOLMacDlgExportController(FOLController& controller, 
         if (const CAlbumManager* album = m_controller.albumData())
             m_ownBasket.push_back({album->get_LBM_FilePath(), album->getProjectName(), QString()});
     }
+    if (m_orderSide)
+        m_orderSide->setExportSide(this);
     buildWindow();
     readSettings();
     m_resolution->selectForValue();
@@ -93,7 +105,12 @@ FOLMacDlgExportController::FOLMacDlgExportController(FOLController& controller, 
     clickedOnThumbCntl(0);
 }
 
-FOLMacDlgExportController::~FOLMacDlgExportController() { m_controller.m_bISThumbPreview = false; }
+FOLMacDlgExportController::~FOLMacDlgExportController()
+{
+    if (m_orderSide)
+        m_orderSide->setExportSide(nullptr);
+    m_controller.m_bISThumbPreview = false;
+}
 
 // --- window ----------------------------------------------------------------------------------------
 
@@ -261,6 +278,7 @@ QWidget* FOLMacDlgExportController::buildBurnView()
     connect(m_pDeviceName, &QComboBox::activated, this, [this] { onBurnDeviceClk(); });
     connect(otlRefreshDevices, &QPushButton::clicked, this, [this] { showBurnView(); });
     connect(m_pBurnbtn, &QPushButton::clicked, this, [this] { onBurnDiskClk(); });
+    m_discPanel = new FOLDiscProgressPanel(this);
     return w;
 }
 
@@ -272,13 +290,30 @@ QWidget* FOLMacDlgExportController::buildSettings()
     layout->addWidget(m_resolution);
     auto* row = new QHBoxLayout;
     m_pCenterFoldMarkButton = new QCheckBox(localized("IDS_EXPORT_FOLDMARK"), group);
+    // The field shows the size in millimetres (0 to 5) and is stepped by the wheel, also
+    // while it cannot be edited; the stepper beside it shows arrows only.
+    m_pCenterFoldMarkTextField = new TextField(group);
+    m_pCenterFoldMarkTextField->setObjectName(QStringLiteral("m_pCenterFoldMarkTextField"));
+    m_pCenterFoldMarkTextField->setMaxMinVal(5, 0);
+    m_pCenterFoldMarkTextField->shouldRespondIfNotEditable(true);
+    m_pCenterFoldMarkTextField->setNeedsToSendAction(true);
+    m_pCenterFoldMarkTextField->setReadOnly(true);
+    m_pCenterFoldMarkTextField->setFixedWidth(32);
+    m_pCenterFoldMarkTextField->setAlignment(Qt::AlignRight);
     m_pCenterFoldMarkStepper = new QSpinBox(group);
+    m_pCenterFoldMarkStepper->setObjectName(QStringLiteral("m_pCenterFoldMarkStepper"));
     m_pCenterFoldMarkStepper->setRange(0, 5);
+    m_pCenterFoldMarkStepper->setFixedWidth(20);
+    QPalette arrowsOnly = m_pCenterFoldMarkStepper->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        arrowsOnly.setColor(group, QPalette::Text, Qt::transparent);
+    m_pCenterFoldMarkStepper->setPalette(arrowsOnly);
     m_pSplitButton = new QCheckBox(localized("IDS_EXPORT_SPLIT"), group);
     m_pExportFileTypeButton = new QComboBox(group);
     for (const char* key : kFileTypeKeys)
         m_pExportFileTypeButton->addItem(localized(key));
     row->addWidget(m_pCenterFoldMarkButton);
+    row->addWidget(m_pCenterFoldMarkTextField);
     row->addWidget(m_pCenterFoldMarkStepper);
     row->addWidget(m_pSplitButton);
     row->addStretch(1);
@@ -296,7 +331,8 @@ QWidget* FOLMacDlgExportController::buildSettings()
     paths->addRow(localized("IDS_EXPORT_PATH"), pathRow);
     layout->addLayout(paths);
     connect(m_pCenterFoldMarkButton, &QCheckBox::clicked, this, [this] { onCenterFoldMarkButtonClick(); });
-    connect(m_pCenterFoldMarkStepper, &QSpinBox::valueChanged, this, [this](int v) { m_nFoldSize = v; });
+    connect(m_pCenterFoldMarkStepper, &QSpinBox::valueChanged, this, [this] { onCenterFoldMarkStepperClick(); });
+    connect(m_pCenterFoldMarkTextField, &TextField::action, this, [this] { onCenterFoldMarkTextFieldClick(); });
     connect(m_pSplitButton, &QCheckBox::clicked, this, [this] { onSplitButtonClick(); });
     connect(m_pExportFileTypeButton, &QComboBox::currentIndexChanged, this, [this](int i) { m_nFilters = i; });
     connect(m_pSetPathButton, &QPushButton::clicked, this, [this] { onSetPathButtonClick(); });
@@ -314,7 +350,9 @@ void FOLMacDlgExportController::readSettings()
     }
     m_nFoldSize = m_controller.getProfileInt("Preferences", "FoldMarkSize", 5);
     m_pCenterFoldMarkStepper->setValue(m_nFoldSize);
+    m_pCenterFoldMarkTextField->setText(QString::number(m_nFoldSize));
     m_pCenterFoldMarkStepper->setEnabled(false);
+    m_pCenterFoldMarkTextField->setEnabled(false);
     m_szFilePath = QString::fromStdString(
         m_controller.getProfileString("Preferences", "ExportPath", m_controller.getApplicationPath().string()));
     m_pExportPathTextField->setText(m_szFilePath);
@@ -392,6 +430,21 @@ void FOLMacDlgExportController::onCenterFoldMarkButtonClick()
     m_blCenterLine = !m_blCenterLine;
     m_pCenterFoldMarkButton->setChecked(m_blCenterLine);
     m_pCenterFoldMarkStepper->setEnabled(m_blCenterLine);
+    m_pCenterFoldMarkTextField->setEnabled(m_blCenterLine);
+}
+
+void FOLMacDlgExportController::onCenterFoldMarkStepperClick()
+{
+    m_nFoldSize = m_pCenterFoldMarkStepper->value();
+    m_pCenterFoldMarkTextField->setText(QString::number(m_nFoldSize));
+}
+
+void FOLMacDlgExportController::onCenterFoldMarkTextFieldClick()
+{
+    m_nFoldSize = qBound(0, m_pCenterFoldMarkTextField->text().toInt(), 5);
+    m_pCenterFoldMarkTextField->setText(QString::number(m_nFoldSize));
+    const QSignalBlocker quiet(m_pCenterFoldMarkStepper);
+    m_pCenterFoldMarkStepper->setValue(m_nFoldSize);
 }
 
 void FOLMacDlgExportController::onSplitButtonClick()
@@ -416,6 +469,7 @@ void FOLMacDlgExportController::setControls(bool enabled)
     m_ctrl->setViewEnabled(enabled);
     m_pCenterFoldMarkButton->setEnabled(enabled);
     m_pCenterFoldMarkStepper->setEnabled(enabled && m_blCenterLine);
+    m_pCenterFoldMarkTextField->setEnabled(enabled && m_blCenterLine);
     m_pSplitButton->setEnabled(enabled);
     m_resolution->setGroupEnabled(enabled);
     m_pExportPathTextField->setEnabled(enabled);
@@ -560,9 +614,7 @@ void FOLMacDlgExportController::orderProcess() { orderProcessForMode(); }
 
 QString FOLMacDlgExportController::getDefaultOrderPath() const
 {
-    const QString root = applicationFolder() + QStringLiteral("/Order");
-    QDir().mkpath(root);
-    return root;
+    return QString::fromStdString(::getDefaultOrderPath(m_controller.getApplicationPath()).string());
 }
 
 QString FOLMacDlgExportController::createOrderFolderName()
@@ -574,6 +626,7 @@ QString FOLMacDlgExportController::createOrderFolderName()
 QString FOLMacDlgExportController::createMacOrderFolderName()
 {
     strMacOrderFolder = QStringLiteral("Mac_") + FOLOrderStamp(m_clock.next());
+    m_OrderLog.setLogMessage(QStringLiteral("Inside createMacOrderFolderName: "), strMacOrderFolder);
     return strMacOrderFolder;
 }
 
@@ -593,6 +646,10 @@ void FOLMacDlgExportController::savingExportFiles()
     m_orderCompleted = false;
     m_pUploadSaveOrderProgressBar->setHidden(false);
     const QString root = getDefaultOrderPath();
+    if (root.isEmpty()) {
+        alertText(localized("IDS_EXPORT_FAILED") + QLatin1Char('\n') + applicationFolder() + QStringLiteral("/Order"));
+        return;
+    }
     const QString order = root + QLatin1Char('/') + createOrderFolderName();
     if (!QDir().mkpath(order)) {
         alertText(localized("IDS_EXPORT_FAILED") + QLatin1Char('\n') + order);
@@ -647,16 +704,17 @@ void FOLMacDlgExportController::reportDeliveryFailure(const QString& what)
 
 void FOLMacDlgExportController::onExportClick()
 {
-    const QString defaultPath = applicationFolder() + QStringLiteral("/Order");
+    const QString defaultPath = getDefaultOrderPath();
     const QString chosen = otlFilePathField->text();
     if (chosen != defaultPath) {
         QString error;
         otlExportButton->setEnabled(false);
-        if (!FOLMoveFolderInto(defaultPath + QLatin1Char('/') + m_strOrderFolderName, chosen, error)) {
+        if (!FOLMoveFolderInto(orderFolder(), chosen, error)) {
+            m_OrderLog.setLogMessage(QStringLiteral("Inside onExportClick the order was not moved: "), error);
             reportDeliveryFailure(error);
             return;
         }
-        qInfo().noquote() << "Folianto: order moved to" << chosen;
+        m_OrderLog.setLogMessage(QStringLiteral("Inside onExportClick the order was moved to: "), chosen);
     }
     if (m_orderSide && m_orderSide->isPendingOrder())
         m_orderSide->DeletePendingOrder();
@@ -692,6 +750,31 @@ void FOLMacDlgExportController::ExportPagePath(int line)
     iExportFileCount = count;
 }
 
+QStringList FOLMacDlgExportController::exportPagePaths(int line)
+{
+    ExportPagePath(line);
+    return arrExportFiles;
+}
+
+QString FOLMacDlgExportController::CalcutateFileSize(int entry, int line)
+{
+    const std::vector<FOLBasketLine> lines = basket();
+    if (line < 0 || line >= int(lines.size()))
+        return {};
+    m_szFilePath = lines[size_t(line)].orderFolder;
+    // The entry of the rendered pages, so that the size belongs to the page the order
+    // description names at the same position.
+    const QStringList pages = FOLRenderedPages(m_szFilePath);
+    if (entry < 0 || entry >= pages.size())
+        return {};
+    const QFileInfo page(pages[entry]);
+    if (!page.exists())
+        return {};
+    const QString size = QString::number(page.size());
+    m_OrderLog.setLogMessage(QStringLiteral("Inside CalcutateFileSize FileSize:: "), size);
+    return size;
+}
+
 void FOLMacDlgExportController::PagePath()
 {
     arrFiles.clear();
@@ -701,8 +784,10 @@ void FOLMacDlgExportController::PagePath()
     const QDir folder(album->getPageFolder());
     if (!folder.exists())
         return;
-    for (const QFileInfo& f : folder.entryInfoList({QStringLiteral("*.xpg")}, QDir::Files, QDir::Name))
+    for (const QFileInfo& f : folder.entryInfoList({QStringLiteral("*.xpg")}, QDir::Files, QDir::Name)) {
         arrFiles << f.filePath();
+        m_OrderLog.setLogMessage(QStringLiteral("Inside PagePath: "), f.filePath());
+    }
 }
 
 // --- previews and the viewer ----------------------------------------------------------------------------
@@ -727,6 +812,41 @@ void FOLMacDlgExportController::displayPreviewImage(int index)
     m_pImagePreview->setPixmap(picture.isNull() ? QPixmap()
                                                 : picture.scaled(m_pImagePreview->size() - QSize(4, 4),
                                                                  Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+int FOLMacDlgExportController::PreviewThumbCntl(const QString& folder)
+{
+    CAlbumManager* album = m_controller.albumData();
+    if (!album)
+        return 0;
+    CExportManager compositor;
+    const int count = std::min(m_ctrl->itemCount(), album->getNoOfAlbumPages());
+    const bool rightFirst = album->isFirstPagePosInRight();
+    int written = 0;
+    for (int i = 0; i < count; ++i) {
+        FOLPageModel fromFile;
+        const FOLPageModel* page = FOLOutputPageNow(*album, i, fromFile);
+        if (!page || !page->getCanvasData())
+            return written;
+        if (auto* open = dynamic_cast<FOLDocument*>(album->getDocPtr(i))) {
+            std::string error;
+            open->onFileSave(error);
+        }
+        const CPageObjects objects = CExportManager::pageObjectsOf(*page);
+        if (page->getObjects().empty())
+            return written;
+        const bool half = rightFirst && (i == 0 || i == count - 1);
+        const FOLSize size{half ? 403.0f : 806.0f, 306.0f};
+        std::unique_ptr<FOLMacCMBitmap> preview =
+            compositor.createThumbnailImage(size, objects, *page->getCanvasData(), true, false);
+        const QString file = folder + QStringLiteral("/Page%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+        if (!preview || !preview->saveImageToFile(file.toStdString(), CXIMAGE_FORMAT_TIF, 100)) {
+            qWarning().noquote() << "Folianto: no page preview" << file;
+            return written;
+        }
+        ++written;
+    }
+    return written;
 }
 
 void FOLMacDlgExportController::navigateRightClicked()
@@ -931,9 +1051,30 @@ FOLDiscRun FOLMacDlgExportController::runTool(std::function<FOLDiscRun()> step)
     return result;
 }
 
+FOLDiscRun FOLMacDlgExportController::runWithPanel(const char* titleKey, const QStringList& arguments,
+                                                  bool& cancelled)
+{
+    FOLDiscJob job(m_discTool, arguments);
+    m_OrderLog.setLogMessage(QStringLiteral("Inside the disc tool: "), arguments.join(QLatin1Char(' ')));
+    const FOLDiscRun run = m_discPanel->run(localized(titleKey), job, cancelled);
+    m_OrderLog.setLogMessage(QStringLiteral("The disc tool ended: "),
+                             cancelled ? QStringLiteral("cancelled") : QString::number(run.exitCode));
+    return run;
+}
+
+void FOLMacDlgExportController::discCancelled()
+{
+    setStatusText(localized("IDS_DISC_CANCELLED"));
+    m_pPageProgressText->setText(localized("IDS_DISC_CANCELLED"));
+    m_pDeviceName->setEnabled(true);
+    // The medium may be half erased or half written now: it is looked at again.
+    CanWriteToDisk();
+}
+
 QString FOLMacDlgExportController::orderFolder() const
 {
-    return applicationFolder() + QStringLiteral("/Order/") + m_strOrderFolderName;
+    const QString root = getDefaultOrderPath();
+    return root.isEmpty() || m_strOrderFolderName.isEmpty() ? QString() : root + QLatin1Char('/') + m_strOrderFolderName;
 }
 
 bool FOLMacDlgExportController::createISOFile()
@@ -963,9 +1104,14 @@ bool FOLMacDlgExportController::writeFilesToDisk()
     if (!device)
         return false;
     const QString address = device->address;
+    bool cancelled = false;
     if (m_blEraseDisk) {
         m_blEraseDisk = false;
-        const FOLDiscRun erased = runTool([&] { return m_discTool.blank(address); });
+        const FOLDiscRun erased = runWithPanel("IDS_DISC_ERASING", FOLDiscTool::blankArguments(address), cancelled);
+        if (cancelled) {
+            discCancelled();
+            return false;
+        }
         if (!erased.ok()) {
             reportDeliveryFailure(erased.failureText());
             return false;
@@ -980,7 +1126,12 @@ bool FOLMacDlgExportController::writeFilesToDisk()
     }
     if (!checkForExportSize())
         return false;
-    const FOLDiscRun burnt = runTool([&] { return m_discTool.burn(address, folder, speed); });
+    const FOLDiscRun burnt =
+        runWithPanel("IDS_DISC_BURNING", FOLDiscTool::burnArguments(address, folder, speed), cancelled);
+    if (cancelled) {
+        discCancelled();
+        return false;
+    }
     if (!burnt.ok()) {
         reportDeliveryFailure(burnt.failureText());
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 #include "FOLDiscTool.h"
+#include "FOLExportLog.h"
 #include "FOLExportRequester.h"
 #include "FOLOrderFolders.h"
 #include "FOLOrderSideRole.h"
@@ -13,6 +14,7 @@
 #include <memory>
 
 class FOLController;
+class FOLDiscProgressPanel;
 class FOLResolutionControls;
 class FOLThumbListCtrl;
 class FOLuBitmapButton;
@@ -25,13 +27,14 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
+class TextField;
 
 // The export and order dialog: its window with the twelve views, the export side (the
 // basket's albums saved into a dated order folder and rendered there by the controller's
 // order export), the delivery to a folder, and the disc side (a disc image or a burn of the
 // order folder). The order side (sign-in, basket, payment, upload) attaches through its role;
 // without one the dialog orders the open album alone. Modal.
-class FOLMacDlgExportController : public QDialog, public FOLOrderExportRequester {
+class FOLMacDlgExportController : public QDialog, public FOLOrderExportRequester, public FOLOrderExportSide {
     Q_OBJECT
 public:
     enum View { view01, view02, view03, view04, view05, view06, view07, view08, view09, view10, view11, view12 };
@@ -59,6 +62,9 @@ public:
 
     // --- export settings ----------------------------------------------------------------------
     void onCenterFoldMarkButtonClick();
+    // The stepper's and the field's actions: the value into m_nFoldSize and the other one.
+    void onCenterFoldMarkStepperClick();
+    void onCenterFoldMarkTextFieldClick();
     void onSplitButtonClick();
     void onSetPathButtonClick();
     void setControls(bool enabled);
@@ -69,6 +75,8 @@ public:
     void onCancelButtonClick();
 
     // --- order folders ------------------------------------------------------------------------
+    // The order root, the folder "Order" of the application folder, made when missing; ""
+    // when it cannot be made.
     QString getDefaultOrderPath() const;
     QString createOrderFolderName();
     QString createMacOrderFolderName();
@@ -81,6 +89,10 @@ public:
     void onExportClick();
     void CloseWindowMessage();
     void ExportPagePath(int line);
+    // The size of the line's rendered page at that position of ExportPagePath's list, links
+    // followed, as decimal text; "" when the folder, the page or its size is missing.
+    QString CalcutateFileSize(int entry, int line) override;
+    QStringList exportPagePaths(int line) override;
     void PagePath();
     QString getFilePath() const;  // "MyBasket.xml" of the application folder
 
@@ -89,6 +101,10 @@ public:
     void navigateRightClicked();
     void navigateLeftClicked();
     void displayPreviewImage(int index);
+    // A preview of every page of the list, drawn as it is now, into the folder as "Page001",
+    // "Page002" … (TIFF, no extension); stops at a page that cannot be read or has nothing
+    // on it, the previews made so far kept. Answers how many were written.
+    int PreviewThumbCntl(const QString& folder);
     void onViewerButtonClick();
 
     // --- disc side ----------------------------------------------------------------------------
@@ -137,6 +153,9 @@ public:
     int iExportFileCount = 0;
     int m_previewIndex = 0;
     bool m_orderCompleted = false;
+    // "Order.log" in the order root, opened when the dialog is made; the order side writes
+    // its requests and replies here too.
+    FOLLogger m_OrderLog;
 
     // --- controls -----------------------------------------------------------------------------
     QStackedWidget* m_views = nullptr;
@@ -147,6 +166,7 @@ public:
     FOLResolutionControls* m_resolution = nullptr;
     QLineEdit* m_pPrefixTextField = nullptr;
     QCheckBox* m_pCenterFoldMarkButton = nullptr;
+    TextField* m_pCenterFoldMarkTextField = nullptr;
     QSpinBox* m_pCenterFoldMarkStepper = nullptr;
     QCheckBox* m_pSplitButton = nullptr;
     QComboBox* m_pExportFileTypeButton = nullptr;
@@ -173,6 +193,7 @@ public:
     QComboBox* m_pBurnSpeed = nullptr;
     QPushButton* m_pBurnbtn = nullptr;
     QPushButton* otlRefreshDevices = nullptr;
+    FOLDiscProgressPanel* m_discPanel = nullptr;  // the erase and burn sheet
 
     void reject() override;
 
@@ -193,10 +214,15 @@ private:
     // The device of menu entry n (n >= 1).
     const FOLDiscDevice* chosenDevice() const;
     void backToImageEntry();
-    // The order folder in the folder "Order" of the application folder.
+    // The order folder in the order root.
     QString orderFolder() const;
     // Runs a disc-tool step off the main thread while the window stays drawn.
     FOLDiscRun runTool(std::function<FOLDiscRun()> step);
+    // Runs an erase or a burn under the progress sheet.
+    FOLDiscRun runWithPanel(const char* titleKey, const QStringList& arguments, bool& cancelled);
+    // The user stopped the erase or the burn: nothing is reported as done, the disc is
+    // checked again and the burn can be tried again.
+    void discCancelled();
     // A failed delivery step: reported, the basket kept, the dialog usable again.
     void reportDeliveryFailure(const QString& what);
     void deleteBasketFile();

@@ -1,6 +1,9 @@
 #include "FOLOutputDialogParts.h"
 
 #include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "FOLDocument.h"
+#include "FOLXmlUnarchiver.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLThumbTypes.h"
@@ -52,4 +55,15 @@ FOLThumbListCtrl* FOLOutputPageList(QWidget* box, unsigned style, const CAlbumMa
     }
     list->selectAllCells();
     return list;
+}
+
+const FOLPageModel* FOLOutputPageNow(CAlbumManager& album, int index, FOLPageModel& fromFile)
+{
+    if (const auto* open = dynamic_cast<const FOLDocument*>(album.getDocPtr(index)))
+        return open;
+    fromFile.setCanvasData(std::make_unique<CCanvasData>());
+    std::string error;
+    if (FOLUnarchiver().unarchivePage(album.getAbsolutePathOfPage(index).toStdString().c_str(), &fromFile, &error))
+        return &fromFile;
+    return nullptr;
 }

@@ -2,6 +2,7 @@
 #include <QString>
 
 class CAlbumManager;
+class FOLPageModel;
 class FOLThumbListCtrl;
 class FOLuBitmapButton;
 class QWidget;
@@ -17,3 +18,6 @@ FOLuBitmapButton* FOLOutputTextButton(const QString& name, const QString& label,
 // A page list in the box: 100 by 100 thumbnails of the list style, one item a page of the
 // album in order (its preview, or its page file when it has none), every item selected.
 FOLThumbListCtrl* FOLOutputPageList(QWidget* box, unsigned style, const CAlbumManager* album);
+// The page as it is now: the open page document, else the page read from its file into
+// fromFile (which must outlive the answer); null when neither is there.
+const FOLPageModel* FOLOutputPageNow(CAlbumManager& album, int index, FOLPageModel& fromFile);

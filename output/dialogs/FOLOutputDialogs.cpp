@@ -3,6 +3,8 @@
 #include "FOLMacDlgEmailController.h"
 #include "FOLMacDlgExportController.h"
 #include "FOLMainWindows.h"
+#include "FOLMoviePoster.h"
+#include "FOLThumbListCtrl.h"
 
 #include <QPointer>
 
@@ -26,6 +28,8 @@ private:
 void FOLOutputDialogs::install(FOLMainWindows& windows)
 {
     windows.setEmailDialog(new EmailDialogRole(windows.controller(), &windows));
+    // The slideshow lists show a movie by its first picture.
+    FOLThumbListCtrl::setPosterFrameProvider([](const QString& movie) { return FOLMoviePosterFrame(movie); });
     // The export command opens the export and order dialog for the current page; the
     // order side joins it when the ordering windows have registered theirs.
     QPointer<FOLMainWindows> owner(&windows);

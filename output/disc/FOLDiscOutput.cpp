@@ -144,3 +144,16 @@ double FOLSizeOnDisk(const QString& path)
 }
 
 bool FOLOrderFitsOnMedium(double bytes, std::uint64_t freeBlocks) { return bytes / 2048.0 < double(freeBlocks); }
+
+std::optional<double> FOLParseDiscProgress(const QString& line)
+{
+    static const QRegularExpression progress(
+        QStringLiteral("UPDATE\\s*:\\s*(?:Writing:\\s+\\d+s|Blanking\\s+\\(|Formatting\\s+\\()\\s+(\\d{1,3}(?:\\.\\d+)?)%"));
+    const QRegularExpressionMatch m = progress.match(line);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const double percent = m.captured(1).toDouble();
+    if (percent > 100.0)
+        return std::nullopt;
+    return percent;
+}

@@ -44,6 +44,11 @@ std::vector<unsigned> FOLParseDiscSpeeds(const QString& output);
 // when the tool did not say.
 std::optional<std::uint64_t> FOLParseDiscMediaSpace(const QString& output);
 
+// How far an erase or a burn has come, in percent, from one of the tool's progress lines
+// ("xorriso : UPDATE : Writing:  96832s   49.4%   fifo 100%  buf  99%",
+// "xorriso : UPDATE : Blanking  ( 12.5% done in 4 seconds )"); none for any other line.
+std::optional<double> FOLParseDiscProgress(const QString& line);
+
 // A speed entry of the speed menu: the speed over the medium's 1x speed (CD 176.4 kB/s,
 // DVD 1385 kB/s), rounded, and "x": 1764 on a CD gives "10x".
 QString FOLDiscSpeedLabel(unsigned kBps, bool dvd);

@@ -109,24 +109,31 @@ std::optional<std::uint64_t> FOLDiscTool::freeBlocks(const QString& device) cons
     return FOLParseDiscMediaSpace(run(onDevice(device, {QStringLiteral("-tell_media_space")})).output);
 }
 
-FOLDiscRun FOLDiscTool::blank(const QString& device) const
+QStringList FOLDiscTool::blankArguments(const QString& device)
 {
-    return run(onDevice(device, {QStringLiteral("-blank"), QStringLiteral("as_needed")}));
+    return onDevice(device, {QStringLiteral("-blank"), QStringLiteral("as_needed")});
 }
+
+FOLDiscRun FOLDiscTool::blank(const QString& device) const { return run(blankArguments(device)); }
 
 FOLDiscRun FOLDiscTool::eject(const QString& device) const
 {
     return run(onDevice(device, {QStringLiteral("-eject"), QStringLiteral("all")}));
 }
 
-FOLDiscRun FOLDiscTool::burn(const QString& device, const QString& folder, unsigned speedKBps) const
+QStringList FOLDiscTool::burnArguments(const QString& device, const QString& folder, unsigned speedKBps)
 {
     QStringList commands;
     if (speedKBps > 0)
         commands << QStringLiteral("-speed") << QString::number(speedKBps) + QLatin1Char('k');
     commands << QStringLiteral("-map") << folder << QLatin1Char('/') + QFileInfo(folder).fileName()
              << QStringLiteral("-commit");
-    return run(onDevice(device, commands));
+    return onDevice(device, commands);
+}
+
+FOLDiscRun FOLDiscTool::burn(const QString& device, const QString& folder, unsigned speedKBps) const
+{
+    return run(burnArguments(device, folder, speedKBps));
 }
 
 FOLDeviceCheck FOLCheckDevice(const FOLDiscTool& tool, const QString& device)

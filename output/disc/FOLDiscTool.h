@@ -43,6 +43,9 @@ public:
     // Burns the folder onto the disc under its own name at the disc's root, at the speed in
     // kB/s (0: the fastest the drive offers).
     FOLDiscRun burn(const QString& device, const QString& folder, unsigned speedKBps = 0) const;
+    // The tool's arguments of the two, for a run that shows its progress (FOLDiscJob).
+    static QStringList blankArguments(const QString& device);
+    static QStringList burnArguments(const QString& device, const QString& folder, unsigned speedKBps = 0);
 
     FOLDiscRun run(const QStringList& arguments) const;
 

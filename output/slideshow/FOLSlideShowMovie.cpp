@@ -1,9 +1,11 @@
 #include "FOLSlideShowMovie.h"
 
+#include "FOLLibavDeleters.h"
 #include "FOLMovieMetadata.h"
 #include "FOLSlideShowAudio.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <cmath>
 #include <cstdio>
@@ -35,20 +37,8 @@ constexpr int kVideoQuantiser = 2;
 constexpr AVRational kFrameTime = {5, 1};
 static_assert(kSlideShowFrameSeconds == 5.0);
 
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
 struct GraphFree {
     void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); }
-};
-struct ScaleFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 struct OutputFree {
     void operator()(AVFormatContext* f) const
@@ -140,9 +130,9 @@ public:
                 result.missingFrames.push_back(framePath);
                 continue;
             }
-            if (!m_encoder && !openEncoder(image.width() & ~1, image.height() & ~1, globalHeader, result.error))
+            if (!m_encoder && !openEncoder(kSlideShowFrameWidth, kSlideShowFrameHeight, globalHeader, result.error))
                 return false;
-            if (!addFrame(image.convertToFormat(QImage::Format_RGB888), result.error))
+            if (!addFrame(fitted(image), result.error))
                 return false;
         }
         if (!m_encoder) {
@@ -160,6 +150,20 @@ public:
     std::deque<PacketPtr>& packets() { return m_packets; }
 
 private:
+    // The frame at the movie's size: as it is when it has that size, else scaled to fit and
+    // centred on black.
+    static QImage fitted(const QImage& image)
+    {
+        if (image.width() == kSlideShowFrameWidth && image.height() == kSlideShowFrameHeight)
+            return image.convertToFormat(QImage::Format_RGB888);
+        QImage frame(kSlideShowFrameWidth, kSlideShowFrameHeight, QImage::Format_RGB888);
+        frame.fill(Qt::black);
+        const QImage scaled = image.scaled(frame.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter painter(&frame);
+        painter.drawImage((frame.width() - scaled.width()) / 2, (frame.height() - scaled.height()) / 2, scaled);
+        return frame;
+    }
+
     bool openEncoder(int width, int height, bool globalHeader, std::string& error)
     {
         const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);

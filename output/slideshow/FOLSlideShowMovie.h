@@ -7,6 +7,9 @@
 
 // One frame of a slideshow movie lasts this long.
 inline constexpr double kSlideShowFrameSeconds = 5.0;
+// The movie's picture size: that of the frames the export renderer makes of the pages.
+inline constexpr int kSlideShowFrameWidth = 1024;
+inline constexpr int kSlideShowFrameHeight = 768;
 
 // What a slideshow movie is made of.
 struct FOLSlideShowMovieJob {
@@ -27,7 +30,8 @@ struct FOLSlideShowMovieResult {
 };
 
 // Writes the movie: MPEG-4 video ("mp4v") in a QuickTime file, every readable frame shown
-// for kSlideShowFrameSeconds at the first frame's size, the audio decoded and fitted in
+// for kSlideShowFrameSeconds at 1024 by 768 (a frame of another size fitted in, centred on
+// black, its proportions kept), the audio decoded and fitted in
 // tempo to the whole movie as AAC, and the slideshow information in the movie's metadata.
 // The file is written beside the output under a temporary name and renamed over it only
 // when whole. Blocking: callers run it on a worker.

@@ -8,9 +8,14 @@
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
+#include "FOLDiscProgressPanel.h"
 #include "FOLMacDlgExportController.h"
+#include "FOLQImageBridge.h"
+#include "CExportManager.h"
+#include "FOLMacCMBitmap.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLResolutionControls.h"
+#include "FOLSteppedFields.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
 
@@ -22,12 +27,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -42,8 +51,10 @@ public:
     bool createOrderXml() override { return ++orderXml, true; }
     void orderProcess() override { ++online; }
     void DeletePendingOrder() override { ++deletedPending; }
+    void setExportSide(FOLOrderExportSide* side) override { exportSide = side; }
 
     mutable std::vector<FOLBasketLine> lines;
+    FOLOrderExportSide* exportSide = nullptr;
     int mode = 2;
     bool pending = false;
     int orderXml = 0, online = 0, deletedPending = 0;
@@ -127,6 +138,30 @@ TEST_F(ExportDialogTest, SettingsComeFromThePreferencesAndTheResolutionIsKeptInR
         EXPECT_EQ(d.m_resolution->button(i)->state(), i == 4 ? 1 : 0) << i;
     EXPECT_EQ(d.m_resolution->customField()->text(), "250");
 
+    // The fold mark: its field and stepper follow the check box and each other; the wheel
+    // steps the field (which cannot be typed in) within 0 to 5.
+    EXPECT_EQ(d.m_nFoldSize, 5);
+    EXPECT_EQ(d.m_pCenterFoldMarkTextField->text(), "5");
+    EXPECT_FALSE(d.m_pCenterFoldMarkTextField->isEnabled());
+    d.onCenterFoldMarkButtonClick();
+    EXPECT_TRUE(d.m_blCenterLine);
+    EXPECT_TRUE(d.m_pCenterFoldMarkTextField->isEnabled() && d.m_pCenterFoldMarkStepper->isEnabled());
+    d.m_pCenterFoldMarkStepper->stepBy(-2);
+    EXPECT_EQ(d.m_nFoldSize, 3);
+    EXPECT_EQ(d.m_pCenterFoldMarkTextField->text(), "3");
+    const struct {
+        double wheel;
+        int size;
+    } steps[] = {{-1, 2}, {-5, 0}, {+9, 5}};
+    for (const auto& s : steps) {
+        d.m_pCenterFoldMarkTextField->stepWheel(0, s.wheel);
+        EXPECT_EQ(d.m_nFoldSize, s.size) << s.wheel;
+        EXPECT_EQ(d.m_pCenterFoldMarkStepper->value(), s.size) << s.wheel;
+    }
+    grab("ExportDialog_settings");
+    d.onCenterFoldMarkButtonClick();
+    EXPECT_FALSE(d.m_pCenterFoldMarkTextField->isEnabled() || d.m_pCenterFoldMarkStepper->isEnabled());
+
     // Re-enabled controls: the custom field works whatever its check box says.
     d.setControls(false);
     d.setControls(true);
@@ -168,6 +203,12 @@ TEST_F(ExportDialogTest, ABasketOfTwoAlbumsIsSavedRenderedAndMovedToTheChosenFol
     EXPECT_EQ(QDir(order).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               (QStringList{"Mac_14122026_100001", "Mac_14122026_100002"}));
     EXPECT_EQ(side.lines[1].orderFolder, order + "/Mac_14122026_100002");
+    // The order log beside the orders holds the dialog's steps.
+    QFile log(app() + "/Order/Order.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.startsWith("\nInside FOLMacDlgExportController init Method")) << logged.left(80).toStdString();
+    EXPECT_TRUE(logged.contains("Mac_14122026_100001") && logged.contains("Mac_14122026_100002"));
     const int pages = m_controller->albumData()->getNoOfAlbumPages();
     for (int line = 0; line < 2; ++line) {
         d.ExportPagePath(line);
@@ -201,6 +242,26 @@ TEST_F(ExportDialogTest, ABasketOfTwoAlbumsIsSavedRenderedAndMovedToTheChosenFol
     EXPECT_FALSE(QFileInfo::exists(order));
     EXPECT_FALSE(QFileInfo::exists(app() + "/MyBasket.xml"));
     EXPECT_EQ(side.deletedPending, 1);
+}
+
+TEST_F(ExportDialogTest, AnOrderRootThatCannotBeMadeStopsTheSaveWithAnAlert)
+{
+    // A file where the order root belongs: no folder is made anywhere else, the user is told.
+    QFile blocker(app() + "/Order");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    StubOrderSide side;
+    side.lines = {{album("Demo"), "Demo", {}}};
+    FOLMacDlgExportController& d = dialog(&side);
+    EXPECT_EQ(d.getDefaultOrderPath(), "");
+    EXPECT_FALSE(d.m_OrderLog.hasFile());
+    d.savingExportFiles();
+    EXPECT_FALSE(m_controller->isOrderExportRunning());
+    ASSERT_EQ(m_alerts.size(), 1);
+    EXPECT_TRUE(m_alerts[0].startsWith(text("IDS_EXPORT_FAILED")));
+    EXPECT_TRUE(QFileInfo(app() + "/Order").isFile());
+    EXPECT_TRUE(side.lines[0].orderFolder.isEmpty());
+    EXPECT_EQ(side.orderXml, 0);
 }
 
 TEST_F(ExportDialogTest, AFailedPageStopsTheOrderNamingThePage)
@@ -312,6 +373,99 @@ TEST_F(ExportDialogTest, TheOrderIsBurntToADiscFile)
     EXPECT_EQ(inside.output.count("Mac_"), 2) << inside.output.toStdString();
 }
 
+TEST_F(ExportDialogTest, EraseAndBurnShowTheToolsProgressAndCancelStopsTheTool)
+{
+    // A rewritable CD with an old session in a drive that exists only in recorded answers;
+    // the erase and the burn report their progress as the real tool does. With "hang" in
+    // place the burn stops at a quarter and would go on for half a minute.
+    const QString dir = m_dir.path();
+    const QString tool = AppTestSupport::writeScript(
+        m_dir.filePath("burner"),
+        "d='" + dir.toUtf8() + "'\necho \"$*\" >> \"$d/tool.log\"\n"
+        "case \"$*\" in\n"
+        "  -devices) echo \"0  -dev '/dev/sr0' rwrw-- :  'ACME' 'Burner'\";;\n"
+        "  *-list_profiles*) echo 'Profile      : 0x000A (CD-RW)';;\n"
+        "  *-toc*) printf 'Media current: CD-RW\\nMedia status : is written , is appendable\\n';;\n"
+        "  *-list_speeds*) echo 'Write speed  :  1764k ,  10.0xC';;\n"
+        "  *-tell_media_space*) echo 'Media space  : 332800s';;\n"
+        "  *-blank*) echo 'xorriso : UPDATE : Blanking  ( 40.0% done in 1 seconds )'\n"
+        "            echo 'xorriso : UPDATE : Blanking  ( 100.0% done in 2 seconds )';;\n"
+        "  *-commit*) if [ -f \"$d/hang\" ]; then echo $$ > \"$d/pid\"\n"
+        "               echo 'xorriso : UPDATE : Writing:    100s   25.0%   fifo 100%  buf  99%'; exec sleep 30; fi\n"
+        "             echo 'xorriso : UPDATE : Writing:    300s   60.0%   fifo 100%  buf  99%' >&2\n"
+        "             echo 'xorriso : UPDATE : Writing:    500s  100.0%   fifo   0%  buf   0%';;\n"
+        "esac\nexit 0\n");
+    QFile(m_dir.filePath("hang")).open(QIODevice::WriteOnly);
+    FOLMacDlgExportController& d = dialog();
+    d.setDiscTool(FOLDiscTool(tool));
+    // A saved order.
+    d.m_strOrderFolderName = "Order_14122026_100000";
+    const QString order = app() + "/Order/" + d.m_strOrderFolderName;
+    QDir().mkpath(order + "/Mac_14122026_100001");
+    QFile page(order + "/Mac_14122026_100001/Page001.qvz");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(QByteArray(4000, 'q'));
+    page.close();
+
+    FOLDiscProgressPanel* panel = d.m_discPanel;
+    QStringList shown;  // title and value as the sheet showed them
+    bool cancelAtQuarter = true;
+    QObject::connect(panel->bar(), &QProgressBar::valueChanged, panel, [&](int value) {
+        if (value == 0)
+            return;
+        shown << panel->titleLabel()->text() + " " + QString::number(value / 10.0);
+        if (value == 600)
+            DemoAlbumFixture::grab(*panel, "ExportDialog_burnProgress");
+        if (cancelAtQuarter && value == 250)
+            QTimer::singleShot(0, panel->cancelButton(), &QPushButton::click);
+    });
+    const auto chooseBurner = [&] {
+        d.showBurnView();
+        ASSERT_EQ(d.m_pDeviceName->count(), 2);
+        d.m_pDeviceName->setCurrentIndex(1);
+        d.onBurnDeviceClk();  // "Erase_disk": Yes
+        ASSERT_TRUE(d.m_pBurnbtn->isEnabled()) << m_alerts.join(" | ").toStdString();
+        ASSERT_TRUE(d.m_blEraseDisk);
+    };
+
+    // Cancelled in the middle of the burn: the tool is stopped, nothing is reported done, and
+    // the disc is looked at again ("Erase_disk" answered No: back to the disc image).
+    m_answers = {0, 1};
+    ASSERT_NO_FATAL_FAILURE(chooseBurner());
+    d.onBurnDiskClk();
+    EXPECT_FALSE(d.m_orderCompleted);
+    EXPECT_FALSE(panel->isVisible());
+    const QString erasing = text("IDS_DISC_ERASING"), burning = text("IDS_DISC_BURNING");
+    EXPECT_EQ(shown, (QStringList{erasing + " 40", erasing + " 100", burning + " 25"}));
+    EXPECT_EQ(d.otlUploadSaveOrderText->text(), text("IDS_DISC_CANCELLED"));
+    EXPECT_FALSE(m_alerts.contains(text("MSG_ORDER_COMPLETED")));
+    EXPECT_EQ(m_alerts.count(text("Erase_disk")), 2);
+    EXPECT_TRUE(d.m_pDeviceName->isEnabled());
+    EXPECT_EQ(d.m_pDeviceName->currentIndex(), 0);
+    QFile pidFile(m_dir.filePath("pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(::kill(pid, 0), 0);  // the burner is gone
+    EXPECT_TRUE(QFileInfo(order).isDir());
+
+    // Run to its end: erased, then burnt with the order folder at the disc's root.
+    QFile::remove(m_dir.filePath("hang"));
+    cancelAtQuarter = false;
+    shown.clear();
+    m_alerts.clear();
+    m_answers = {0};
+    ASSERT_NO_FATAL_FAILURE(chooseBurner());
+    d.onBurnDiskClk();
+    EXPECT_TRUE(d.m_orderCompleted) << m_alerts.join(" | ").toStdString();
+    EXPECT_EQ(shown, (QStringList{erasing + " 40", erasing + " 100", burning + " 60", burning + " 100"}));
+    EXPECT_EQ(m_alerts, (QStringList{text("Erase_disk"), text("MSG_ORDER_COMPLETED")}));
+    QFile log(m_dir.filePath("tool.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("-outdev /dev/sr0 -map " + order.toUtf8() + " /" +
+                                       d.m_strOrderFolderName.toUtf8() + " -commit"));
+}
+
 TEST_F(ExportDialogTest, AnOrderTooBigForTheDiscBecomesAnImageInExport)
 {
     // A drive whose recorded answers say 650 MB are free; the order holds 700 MB.
@@ -364,6 +518,107 @@ TEST_F(ExportDialogTest, TheViewerGetsTheFolderAsItIs)
         QString::fromStdString((m_controller->reporterPreferencesFile().parent_path() / "ruv.Norvane.ini").string());
     QSettings viewer(prefs, QSettings::IniFormat);
     EXPECT_EQ(viewer.value("NVX Viewer/LastSelectedPath").toString(), d.m_szFilePath);
+}
+
+TEST_F(ExportDialogTest, FileSizesBelongToTheRenderedPagesOfTheLine)
+{
+    // An album order folder: two rendered pages (one a link to a file elsewhere, whose size
+    // counts), previews beside them, and a link that leads nowhere.
+    const QString folder = m_dir.filePath("Mac_14122026_100001");
+    QDir().mkpath(folder);
+    const auto write = [](const QString& path, int bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'x'));
+    };
+    write(folder + "/Page001.jpg", 7);
+    write(folder + "/Page001.qvz", 3);
+    write(m_dir.filePath("elsewhere.qvz"), 10);
+    ASSERT_TRUE(QFile::link(m_dir.filePath("elsewhere.qvz"), folder + "/Page002.qvz"));
+    write(folder + "/Page002.jpg", 5);
+    ASSERT_TRUE(QFile::link(m_dir.filePath("gone.qvz"), folder + "/Page003.qvz"));
+    StubOrderSide side;
+    side.lines = {{album("Demo"), "Demo", folder}, {album("Demo"), "Demo", m_dir.filePath("missing")}};
+    {
+        FOLMacDlgExportController& d = dialog(&side);
+        ASSERT_EQ(side.exportSide, &d);  // the order side reads the saved order through it
+        EXPECT_EQ(side.exportSide->exportPagePaths(0), (QStringList{folder + "/Page001.qvz", folder + "/Page002.qvz"}));
+        const struct {
+            int entry, line;
+            const char* size;
+        } cases[] = {{0, 0, "3"}, {1, 0, "10"}, {2, 0, ""}, {-1, 0, ""}, {0, 1, ""}, {0, 2, ""}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.entry << ", " << c.line);
+            EXPECT_EQ(d.CalcutateFileSize(c.entry, c.line), c.size);
+            if (c.line < 2)
+                EXPECT_EQ(d.m_szFilePath, side.lines[size_t(c.line)].orderFolder);
+        }
+        QFile log(app() + "/Order/Order.log");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        EXPECT_TRUE(logged.contains("\nInside CalcutateFileSize FileSize:: 3"));
+        EXPECT_TRUE(logged.contains("\nInside CalcutateFileSize FileSize:: 10"));
+    }
+    m_dialog.reset();
+    EXPECT_EQ(side.exportSide, nullptr);
+}
+
+TEST_F(ExportDialogTest, PagePreviewsAreDrawnUprightAndStopAtAPageThatCannotBeRead)
+{
+    CAlbumManager* demo = m_controller->albumData();
+    const int pages = demo->getNoOfAlbumPages();
+    ASSERT_GE(pages, 3);
+    const auto preview = [](const QString& folder, int n) {
+        return FOLMacCMBitmap::fromFile(
+            (folder + QString("/Page%1").arg(n, 3, 10, QLatin1Char('0'))).toStdString(), "");
+    };
+    FOLMacDlgExportController& d = dialog();
+    for (bool rightFirst : {false, true}) {
+        SCOPED_TRACE(rightFirst ? "first page on the right" : "first page on the left");
+        demo->setAlbumFirstPgPosition(rightFirst);
+        const QString folder = m_dir.filePath(rightFirst ? "right" : "left");
+        QDir().mkpath(folder);
+        EXPECT_EQ(d.PreviewThumbCntl(folder), pages);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), pages);
+        for (int i = 0; i < pages; ++i) {
+            const auto picture = preview(folder, i + 1);
+            ASSERT_TRUE(picture) << i;
+            const bool half = rightFirst && (i == 0 || i == pages - 1);
+            EXPECT_EQ(picture->pixelsWide(), half ? 403 : 806) << i;
+            EXPECT_EQ(picture->pixelsHigh(), 306) << i;
+        }
+    }
+    // Drawn as the compositor draws the page, not turned upside down: rows near the top and
+    // the bottom compared.
+    demo->setAlbumFirstPgPosition(false);
+    const auto page = dynamic_cast<FOLDocument*>(demo->getDocPtr(0));
+    ASSERT_TRUE(page);
+    const QImage drawn = FOLImageFromBitmap(*CExportManager().createThumbnailImage(
+        {806, 306}, CExportManager::pageObjectsOf(*page), *page->getCanvasData(), true, false));
+    const QImage written = FOLImageFromBitmap(*preview(m_dir.filePath("left"), 1));
+    ASSERT_EQ(drawn.size(), written.size());
+    int differing = 0, againstFlipped = 0, compared = 0;
+    const auto apart = [](QRgb a, QRgb b) { return qAbs(qGray(a) - qGray(b)) > 8; };
+    for (int y = 8; y < 306; y += 14)
+        for (int x = 10; x < 806; x += 24, ++compared) {
+            differing += apart(drawn.pixel(x, y), written.pixel(x, y));
+            againstFlipped += apart(drawn.pixel(x, 305 - y), written.pixel(x, y));
+        }
+    EXPECT_EQ(differing, 0) << "of " << compared;
+    EXPECT_GT(againstFlipped, compared / 20);  // the points can tell a flipped preview
+    written.save(QString::fromStdString(
+        (std::filesystem::path(FOL_TEST_APP_DIR).parent_path() / "grabs" / "ExportDialog_Page001Preview.png").string()));
+
+    // The third page, not open, has a broken file: two previews, then the run stops.
+    ASSERT_EQ(demo->getDocPtr(2), nullptr);
+    QFile broken(demo->getAbsolutePathOfPage(2));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("<PageOrTemplate><broken");
+    broken.close();
+    const QString stopped = m_dir.filePath("stopped");
+    QDir().mkpath(stopped);
+    EXPECT_EQ(d.PreviewThumbCntl(stopped), 2);
+    EXPECT_EQ(QDir(stopped).entryList(QDir::Files), (QStringList{"Page001", "Page002"}));
 }
 
 TEST_F(ExportDialogTest, PreviewNavigationStopsAtTheEnds)

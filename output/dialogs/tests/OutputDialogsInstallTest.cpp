@@ -6,6 +6,7 @@
 #include "FOLController.h"
 #include "FOLMainWindows.h"
 #include "FOLOutputDialogs.h"
+#include "FOLThumbListCtrl.h"
 
 #include <QTemporaryDir>
 
@@ -26,6 +27,8 @@ TEST(OutputDialogsInstall, TheCommandsReachTheDialogs)
     EXPECT_NE(windows.roles().emailDialog(), nullptr);
     EXPECT_TRUE(windows.menus().isRegistered("onEmailPagesClick:"));
     EXPECT_TRUE(windows.menus().isRegistered("onExportClick:"));
+    EXPECT_TRUE(bool(FOLThumbListCtrl::posterFrameProvider()));  // movies show their first picture
+    FOLThumbListCtrl::setPosterFrameProvider(nullptr);
     windows.setEmailDialog(nullptr);
     controller->setWindows(nullptr);
 }

@@ -12,8 +12,10 @@
 #include "FOLPagePreviewTrailer.h"
 #include "FOLQImageBridge.h"
 #include "FOLSlideShowBundle.h"
+#include "FOLMoviePoster.h"
 #include "FOLSlideShowMovie.h"
 #include "FOLThumbListCtrl.h"
+#include "FOLWindowRoles.h"
 
 #include <QDir>
 #include <QImage>
@@ -113,8 +115,16 @@ protected:
 
 TEST_F(SlideShowLibraryTest, ListsTheSlideshowsWithTheirInformation)
 {
+    // As the program sets it: a movie shows its first picture.
+    FOLThumbListCtrl::setPosterFrameProvider([](const QString& movie) { return FOLMoviePosterFrame(movie); });
     CDlgSlideShowPlay d(*m_controller);
     waitForThumbnails(d);
+    auto* list = d.findChild<FOLThumbListCtrl*>();
+    QTRY_VERIFY_WITH_TIMEOUT(list->hasThumbnail(1), 20000);
+    const QImage poster = list->cellImage(1);
+    const QColor middle = poster.pixelColor(poster.rect().center());
+    EXPECT_TRUE(middle.red() > 100 && middle.green() < 40 && middle.blue() < 40) << middle.name().toStdString();
+    FOLThumbListCtrl::setPosterFrameProvider(nullptr);
     auto* categories = d.findChild<QListWidget*>("m_CategoryList");
     ASSERT_EQ(categories->count(), 1);  // a category whose folder is gone is not offered
     EXPECT_EQ(categories->item(0)->text(), "Shows");
@@ -130,7 +140,8 @@ TEST_F(SlideShowLibraryTest, ListsTheSlideshowsWithTheirInformation)
     EXPECT_EQ(field(d, "txtSlideShowPath"), QString::fromStdString((m_shows / "A.app").string()));
     EXPECT_TRUE(enabled(d, "otlPlay") && enabled(d, "otlMail") && enabled(d, "otlDelete"));
     d.resize(900, 420);
-    EXPECT_TRUE(d.grab().save("SlideShowLibrary.png"));
+    EXPECT_TRUE(d.grab().save(QString::fromStdString(
+        (fs::path(FOL_TEST_APP_DIR).parent_path() / "grabs" / "SlideShowLibrary.png").string())));
 
     d.onDlgSSPlayBtnPlay();
     d.selectItem(1);
@@ -239,4 +250,37 @@ TEST_F(SlideShowLibraryTest, WithoutCategoriesNothingCanBeChosen)
     d.onDlgSSPlayBtnPlay();
     d.onDlgSSPlayBtnGenearteEmail();
     EXPECT_EQ(m_alerts, QStringList({text("IDS_SELECT_EXE_MSG"), text("IDS_SELECT_EXE_MSG")}));
+}
+
+TEST_F(SlideShowLibraryTest, CloseGivesTheGalleriesTheirLibraryBack)
+{
+    struct Gallery : FOLGalleryRole {
+        bool performKeyEquivalent(int, unsigned long) override { return false; }
+        int itemCount() const override { return 0; }
+        QString itemText(bool, int) const override { return {}; }
+        void setBorderColor(bool, int, const QColor&, unsigned) override {}
+        void restoreLastLibrary() override { ++restored; }
+        int restored = 0;
+    } gallery;
+    struct Windows : FOLControllerWindows {
+        FOLWindowRoles* windowRoles() override { return &roles; }
+        FOLWindowRoles roles;
+    } windows;
+    windows.roles.setGallery(&gallery);
+    m_controller->setWindows(&windows);
+    {
+        CDlgSlideShowPlay d(*m_controller);
+        d.show();
+        d.findChild<QPushButton*>("otlClose")->click();
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(gallery.restored, 1);
+    }
+    // Closed any other way, the kind is left as it is.
+    {
+        CDlgSlideShowPlay d(*m_controller);
+        d.show();
+        d.close();
+        EXPECT_EQ(gallery.restored, 1);
+    }
+    m_controller->setWindows(nullptr);
 }

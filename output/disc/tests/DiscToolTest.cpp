@@ -1,13 +1,18 @@
 // Disc images and burns through the real xorriso (a plain file stands in for the disc), and
 // the drive-only states through a stand-in xorriso that prints recorded answers.
+#include "FOLDiscJob.h"
 #include "FOLDiscTool.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <csignal>
 
 namespace {
 
@@ -187,6 +192,125 @@ TEST_F(DiscToolTest, SpaceCheckAtBurnTime)
     // The burn asks for the chosen speed.
     tool.burn("/dev/sr0", path("Order"), 3528);
     EXPECT_EQ(standInCalls().last(), "-outdev /dev/sr0 -speed 3528k -map " + path("Order") + " /Order -commit");
+}
+
+TEST(DiscProgress, ProgressLinesOfEraseAndBurn)
+{
+    const struct {
+        const char* line;
+        std::optional<double> percent;
+    } cases[] = {
+        {"xorriso : UPDATE : Writing:      96832s   49.4%   fifo 100%  buf  99%   10.3xC", 49.4},
+        {"xorriso : UPDATE : Writing:          4s    0.0%   fifo  75%  buf  50%", 0.0},
+        {"xorriso : UPDATE : Writing:     359424s  100.0%   fifo   0%  buf   0%", 100.0},
+        {"xorriso : UPDATE : Blanking  ( 12.5% done in 4 seconds )", 12.5},
+        {"xorriso : UPDATE : Formatting  ( 80% done in 40 seconds )", 80.0},
+        {"xorriso : UPDATE :       2 files added in 1 seconds", std::nullopt},
+        {"Media summary: 1 session, 14674 data blocks, 28.7m data, 24.0g free", std::nullopt},
+        {"xorriso : UPDATE : Writing:      32s  250.0%   fifo 100%", std::nullopt},
+        {"Writing:      32s   12.0%", std::nullopt},  // not the tool's progress message
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FOLParseDiscProgress(QString::fromUtf8(c.line)), c.percent) << c.line;
+}
+
+class DiscJobTest : public DiscToolTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "DiscJobTest";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+    }
+
+    // A tool that prints what it is given, then runs the rest of the script.
+    FOLDiscTool tool(const QByteArray& rest)
+    {
+        write("tool", "#!/bin/sh\necho $$ > '" + path("pid").toUtf8() + "'\n" + rest);
+        QFile(path("tool")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return FOLDiscTool(path("tool"));
+    }
+
+    struct Outcome {
+        std::vector<double> progress;
+        FOLDiscRun run;
+        bool cancelled = false;
+        bool ended = false;
+    };
+    // Runs the job until it ends; cancels it at the first progress when asked to.
+    Outcome runJob(FOLDiscJob& job, bool cancelAtFirstProgress)
+    {
+        Outcome o;
+        job.start(
+            [&](double p) {
+                o.progress.push_back(p);
+                if (cancelAtFirstProgress)
+                    job.cancel(200);
+            },
+            [&](const FOLDiscRun& run, bool cancelled) {
+                o.run = run;
+                o.cancelled = cancelled;
+                o.ended = true;
+            });
+        QDeadlineTimer deadline(20000);
+        while (!o.ended && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return o;
+    }
+};
+
+TEST_F(DiscJobTest, ProgressArrivesAsTheToolWritesAndTheEndIsReported)
+{
+    FOLDiscTool t = tool("echo \"$*\" > '" + path("args").toUtf8() + "'\n"
+                         "echo 'xorriso : UPDATE : Writing:        100s   10.0%   fifo 100%  buf  99%'\n"
+                         "echo 'xorriso : UPDATE : Writing:        400s   49.4%   fifo 100%  buf  99%' >&2\n"
+                         "printf 'xorriso : UPDATE : Writing:        800s  100.0%%   fifo 0%%\\r'\n"
+                         "echo 'Writing to stdio completed successfully.'\n");
+    FOLDiscJob job(t, FOLDiscTool::burnArguments("stdio:/x.img", path("Order_1"), 3528));
+    const Outcome o = runJob(job, false);
+    ASSERT_TRUE(o.ended);
+    EXPECT_TRUE(o.run.ok());
+    EXPECT_FALSE(o.cancelled);
+    EXPECT_EQ(o.progress, (std::vector<double>{10.0, 49.4, 100.0}));
+    EXPECT_TRUE(o.run.output.contains("completed successfully"));
+    QFile args(path("args"));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(args.readAll().trimmed(), "-outdev stdio:/x.img -speed 3528k -map " + path("Order_1").toUtf8() + " /Order_1 -commit");
+
+    // A failing tool: its status and its complaint come back.
+    FOLDiscJob failing(tool("echo 'xorriso : FAILURE : Cannot blank' >&2\nexit 3\n"), FOLDiscTool::blankArguments("/dev/sr0"));
+    const Outcome f = runJob(failing, false);
+    ASSERT_TRUE(f.ended);
+    EXPECT_FALSE(f.run.ok());
+    EXPECT_EQ(f.run.exitCode, 3);
+    EXPECT_TRUE(f.run.failureText().contains("Cannot blank")) << f.run.failureText().toStdString();
+
+    // No tool: the end comes at once, not started.
+    FOLDiscJob missing(FOLDiscTool(path("no-such-tool")), {});
+    const Outcome m = runJob(missing, false);
+    ASSERT_TRUE(m.ended);
+    EXPECT_FALSE(m.run.started);
+}
+
+TEST_F(DiscJobTest, CancelStopsTheTool)
+{
+    // A tool that reports a quarter and then would write for half a minute.
+    FOLDiscJob job(tool("echo 'xorriso : UPDATE : Blanking  ( 25.0% done in 1 seconds )'\nexec sleep 30\n"),
+                   FOLDiscTool::blankArguments("/dev/sr0"));
+    const Outcome o = runJob(job, true);
+    ASSERT_TRUE(o.ended);
+    EXPECT_TRUE(o.cancelled);
+    EXPECT_FALSE(o.run.ok());
+    EXPECT_EQ(o.progress, std::vector<double>{25.0});
+    EXPECT_FALSE(job.isRunning());
+    QFile pidFile(path("pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(::kill(pid, 0), 0);  // the tool is gone
 }
 
 } // namespace

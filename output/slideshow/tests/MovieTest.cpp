@@ -1,5 +1,6 @@
 // The slideshow movie, read back by libavformat and by ffprobe.
 #include "FOLMovieMetadata.h"
+#include "FOLMoviePoster.h"
 #include "FOLSlideShowMovie.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+// The size the export renderer gives slideshow frames.
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
 
 // A page: a gradient, a block whose place depends on the page, and a letter "F".
 QImage pageImage(int page)
@@ -290,6 +292,64 @@ TEST_F(SlideShowMovie, UnreadableFramesAreLeftOutAndNamed)
     ASSERT_EQ(p.pictures.size(), 2u);
     EXPECT_DOUBLE_EQ(p.streams.at(0).seconds, 10.0);
     EXPECT_GE(psnr(p.pictures[1], QImage(QString::fromStdString(files[1].string()))), 30.0);
+}
+
+TEST_F(SlideShowMovie, ThePosterIsTheFirstPictureScaledDown)
+{
+    const auto files = frames(2);
+    ASSERT_TRUE(FOLWriteSlideShowMovie(job(files)).ok);
+    const QString movie = QString::fromStdString((dir() / "Show.mov").string());
+    const QImage poster = FOLMoviePosterFrame(movie, 256);
+    ASSERT_FALSE(poster.isNull());
+    EXPECT_EQ(poster.size(), QSize(256, 192));
+    const QImage first = QImage(QString::fromStdString(files[0].string())).scaled(256, 192, Qt::IgnoreAspectRatio,
+                                                                                     Qt::SmoothTransformation);
+    EXPECT_GE(psnr(poster, first), 25.0);
+    EXPECT_EQ(FOLMoviePosterFrame(movie, 2000).size(), QSize(kWidth, kHeight));  // never scaled up
+
+    // Anything else gives no poster, and nothing worse.
+    std::ofstream(dir() / "text.mov") << "not a movie";
+    QFile whole(movie);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(QString::fromStdString((dir() / "cut.mov").string()));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 3));
+    cut.close();
+    EXPECT_TRUE(FOLMoviePosterFrame(QString::fromStdString((dir() / "text.mov").string())).isNull());
+    EXPECT_TRUE(FOLMoviePosterFrame(QString::fromStdString((dir() / "absent.mov").string())).isNull());
+    FOLMoviePosterFrame(QString::fromStdString((dir() / "cut.mov").string()));  // a picture or none
+    EXPECT_TRUE(FOLMoviePosterFrame(QString::fromStdString(files[0].string()) + ".none").isNull());
+}
+
+TEST_F(SlideShowMovie, AFrameOfAnotherSizeIsFittedIntoTheMovieSize)
+{
+    // A square red frame between two of the renderer's size: the movie keeps 1024 by 768,
+    // the square scaled to its height and centred on black.
+    auto files = frames(2);
+    const fs::path square = dir() / "Page003.jpg";
+    QImage red(300, 300, QImage::Format_RGB888);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(square.string()), "JPG", 95));
+    const FOLSlideShowMovieResult result = FOLWriteSlideShowMovie(job({files[0], square, files[1]}));
+    ASSERT_TRUE(result.ok) << result.error;
+    const Probe p = probe(dir() / "Show.mov");
+    ASSERT_EQ(p.pictures.size(), 3u);
+    for (const QImage& picture : p.pictures)
+        EXPECT_EQ(picture.size(), QSize(kWidth, kHeight));
+    const QImage& fitted = p.pictures[1];
+    const struct {
+        int x;
+        bool red;
+    } columns[] = {{40, false}, {120, false}, {140, true}, {512, true}, {880, true}, {904, false}, {1000, false}};
+    for (const auto& c : columns)
+        for (int y : {10, 384, 750}) {
+            const QColor colour = fitted.pixelColor(c.x, y);
+            EXPECT_EQ(colour.red() > 180 && colour.green() < 80, c.red) << c.x << "," << y;
+            if (!c.red)
+                EXPECT_LT(colour.red() + colour.green() + colour.blue(), 60) << c.x << "," << y;
+        }
+    EXPECT_GE(psnr(p.pictures[2], QImage(QString::fromStdString(files[1].string()))), 30.0);
 }
 
 TEST_F(SlideShowMovie, FailureWritesNothingAndKeepsAnEarlierMovie)
