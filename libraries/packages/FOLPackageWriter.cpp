@@ -134,7 +134,7 @@ QByteArray FOLPackageWriter::build(Layout* layout) const
     records.close();
 
     QByteArray count;
-    appendInt(count, static_cast<uint32_t>(m_entryCount >= 0 ? m_entryCount : int(m_entries.size())), 4);
+    appendInt(count, static_cast<uint32_t>(m_entryCount.value_or(int(m_entries.size()))), 4);
     at.infoPos = out.size();
     for (int i = 0; i < PackageFormat::kDescriptionFields; ++i) {
         const QByteArray& value = i == 6 ? count : m_fields[static_cast<size_t>(i)];

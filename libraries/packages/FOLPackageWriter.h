@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 // Writes content packages in the layout exePackage reads: preview block, key, entry
@@ -58,6 +59,6 @@ private:
     QByteArray m_preview;
     QString m_key;
     int m_keyBytes = -1;
-    int m_entryCount = -1;
+    std::optional<int> m_entryCount;
     std::vector<Entry> m_entries;
 };
