@@ -1,6 +1,7 @@
 #include "CFileData.h"
 
 #include "CEncryptDecryptKey.h"
+#include "PackageIO.h"
 
 #include <QIODevice>
 
@@ -10,24 +11,13 @@
 
 namespace {
 
+using PackageIO::readBytes;
+using PackageIO::readUInt32;
+
 // Deflate cannot pack more than about 1032 bytes into one; a declared size beyond that
 // ratio is a lie, refused before any memory is taken for it.
 constexpr uint64_t kMaxInflateRatio = 1032;
 constexpr qint64 kInflateChunk = 64 * 1024;
-
-bool readBytes(QIODevice& file, void* into, qint64 count)
-{
-    return file.read(static_cast<char*>(into), count) == count;
-}
-
-bool readUInt32(QIODevice& file, uint32_t& value)
-{
-    unsigned char b[4];
-    if (!readBytes(file, b, 4))
-        return false;
-    value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    return true;
-}
 
 bool writeUInt32(QIODevice& file, uint32_t value)
 {

@@ -1,5 +1,7 @@
 #include "exePackage.h"
 
+#include "PackageIO.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -10,10 +12,8 @@ using namespace PackageFormat;
 
 namespace {
 
-bool readBytes(QIODevice& file, void* into, qint64 count)
-{
-    return file.read(static_cast<char*>(into), count) == count;
-}
+using PackageIO::readBytes;
+using PackageIO::readUInt32;
 
 bool readInt64(QIODevice& file, qint64& value)
 {
@@ -24,15 +24,6 @@ bool readInt64(QIODevice& file, qint64& value)
     for (int i = 7; i >= 0; --i)
         v = (v << 8) | b[i];
     value = static_cast<qint64>(v);
-    return true;
-}
-
-bool readUInt32(QIODevice& file, uint32_t& value)
-{
-    unsigned char b[4];
-    if (!readBytes(file, b, 4))
-        return false;
-    value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     return true;
 }
 
