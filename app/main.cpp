@@ -10,6 +10,7 @@
 #include "FOLOutputDialogs.h"
 #include "FOLProgram.h"
 #include "FOLToolbarController.h"
+#include "ImportTemplateDlgController.h"
 
 #include <QApplication>
 
@@ -22,7 +23,7 @@ int main(int argc, char* argv[])
     });
     // The palettes (the toolbar, the gallery panel with its big window, the effects box), the
     // album setup (the new-album wizard, the storyboard), the output dialogs and the slideshow
-    // generator and library.
+    // generator and library, and the import of content packages.
     FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) {
         FOLToolbarController::install(windows);
         FOLGalleryController::install(windows);
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
         FOLOutputDialogs::install(windows);
         CDlgSlideShow::install(windows);
         CDlgSlideShowPlay::install(windows);
+        ImportTemplateDlgController::install(windows);
     });
     return FOLRunFolianto(app, app.arguments());
 }

@@ -1,0 +1,133 @@
+#include "FOLPackageExtractor.h"
+
+#include "CFileData.h"
+#include "exePackage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+using namespace PackageFormat;
+
+namespace {
+
+struct TypeInfo {
+    int type;
+    const char* folder;
+    int kind;
+};
+
+constexpr TypeInfo kTypes[] = {
+    {kTypeBorder, "Borders", 8},   {kTypeBrush, "Brushes", 4}, {kTypeBackground, "Backgrounds", 2},
+    {kTypeMask, "Masks", 7},       {kTypeTexture, "Texture", 6}, {kTypeTemplateFolder, "Templates", 0},
+    {kTypeTemplate, "Templates", 0},
+};
+
+const TypeInfo* typeInfo(int type)
+{
+    for (const TypeInfo& info : kTypes)
+        if (info.type == type)
+            return &info;
+    return nullptr;
+}
+
+} // namespace
+
+const char* FOLPackageExtractor::kindFolder(int type)
+{
+    const TypeInfo* info = typeInfo(type);
+    return info ? info->folder : nullptr;
+}
+
+int FOLPackageExtractor::libraryKind(int type)
+{
+    const TypeInfo* info = typeInfo(type);
+    return info ? info->kind : 0;
+}
+
+FOLPackageExtractor::Result FOLPackageExtractor::extract(const QString& packagePath) const
+{
+    Result result;
+    auto refuse = [&](const QString& why) {
+        result.refusal = why.startsWith(packagePath) ? why : QStringLiteral("%1: %2").arg(packagePath, why);
+        return result;
+    };
+
+    exePackage package;
+    const QByteArray path = QFile::encodeName(packagePath);
+    if (!package.readPackagePositions(path.constData()) || !package.readPackageInfo(path.constData()))
+        return refuse(package.error());
+    const QString volume = package.volume();
+    if (!CFileData::isSafeName(volume))
+        return refuse(QStringLiteral("the volume name \"%1\" is not a plain folder name").arg(volume));
+
+    QFile file(packagePath);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(package.m_entriesPos))
+        return refuse(QStringLiteral("cannot be read (%1)").arg(file.errorString()));
+    const int entries = std::max(package.nEntries, 0);
+    if (qint64(entries) * kMinEntryRecord > file.size() - package.m_entriesPos)
+        return refuse(QStringLiteral("declares more entries (%1) than the file can hold").arg(entries));
+
+    QTemporaryDir staging(QDir(m_appFolder).filePath(QStringLiteral(".TempPackageStaging-XXXXXX")));
+    if (!staging.isValid())
+        return refuse(QStringLiteral("no staging folder can be made (%1)").arg(staging.errorString()));
+
+    std::set<QString> folders;              // relative to the application folder, in order made
+    std::map<QString, QString> files;       // relative destination -> staged file
+    QString folder;                         // the folder the last folder-naming entry made
+    for (int i = 0; i < entries; ++i) {
+        CFileData record;
+        QString why;
+        if (!record.ReadFileData(file, &why) || !record.unscramble(package.m_key, &why))
+            return refuse(QStringLiteral("entry %1: %2").arg(i + 1).arg(why));
+        const int type = record.nType;
+        if (const char* kind = kindFolder(type)) {
+            folder = type == kTypeTemplateFolder || type == kTypeTemplate
+                         ? QStringLiteral("%1/%2/%3").arg(QLatin1String(kind), QLatin1String(kTemplatesTitle), volume)
+                         : QStringLiteral("%1/%2").arg(QLatin1String(kind), volume);
+            folders.insert(folder);
+            if (const int library = libraryKind(type)) {
+                const Category category{library, QDir(m_appFolder).filePath(folder), volume};
+                if (std::find(result.categories.begin(), result.categories.end(), category) == result.categories.end())
+                    result.categories.push_back(category);
+            }
+        } else if (folder.isEmpty()) {
+            return refuse(QStringLiteral("entry %1 (\"%2\") comes before any folder").arg(i + 1).arg(record.m_strName));
+        }
+        if (type == kTypeTemplateFolder)
+            continue;
+        QByteArray content;
+        if (!record.inflate(content, &why))
+            return refuse(QStringLiteral("entry %1: %2").arg(i + 1).arg(why));
+        const QString relative = folder + QLatin1Char('/') + record.m_strName;
+        const QString staged = staging.filePath(QString::number(i));
+        QFile out(staged);
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.flush())
+            return refuse(QStringLiteral("entry %1 cannot be unpacked (%2)").arg(i + 1).arg(out.errorString()));
+        files[relative] = staged;
+    }
+
+    // Every entry is good: the folders are made and the files replace theirs by rename.
+    const QDir app(m_appFolder);
+    for (const QString& relative : folders)
+        if (!app.mkpath(relative))
+            result.failures << QStringLiteral("%1: the folder cannot be made").arg(app.filePath(relative));
+    for (const auto& [relative, staged] : files) {
+        const QString target = app.filePath(relative);
+        if (m_inUse && m_inUse(target)) {
+            result.failures << QStringLiteral("%1: the open album uses it").arg(target);
+            continue;
+        }
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(staged).toStdString(), QFile::encodeName(target).toStdString(), error);
+        if (error)
+            result.failures << QStringLiteral("%1: %2").arg(target, QString::fromStdString(error.message()));
+        else
+            result.written << target;
+    }
+    return result;
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// Extracts one content package into the library folders of an application folder. The
+// whole package is first unpacked into a staging folder beside the libraries; only when
+// every entry was read, checked and unpacked are its folders made and its files moved
+// into place, so a damaged package writes nothing.
+class FOLPackageExtractor {
+public:
+    // Library folders and kinds per entry type.
+    static constexpr const char* kTemplatesFolder = "Templates";
+    static constexpr const char* kTemplatesTitle = "LUMIO Vistara";
+    static constexpr const char* kImportFolder = "ImportTemplate";
+    static constexpr const char* kTempPackageFolder = "TempPackage";
+    static constexpr const char* kPreviewFile = "KSVPackage.jpg";
+    // The kind folder of types 16 to 20 ("Borders" …) and 21, 80 ("Templates"); null for
+    // any other type.
+    static const char* kindFolder(int type);
+    // The library kind whose category a type adds (8 borders, 4 clip-art, 2 backgrounds,
+    // 7 masks, 6 textures); 0 for none.
+    static int libraryKind(int type);
+
+    struct Category {
+        int kind = 0;
+        QString folder;
+        QString name;
+        bool operator==(const Category&) const = default;
+    };
+
+    struct Result {
+        QString refusal;                  // the package is damaged: nothing was written
+        QStringList failures;             // folders or files that could not be put in place
+        QStringList written;              // files put in place
+        std::vector<Category> categories; // one per volume and kind, for the galleries
+        bool refused() const { return !refusal.isEmpty(); }
+        bool complete() const { return !refused() && failures.isEmpty(); }
+    };
+
+    explicit FOLPackageExtractor(QString applicationFolder) : m_appFolder(std::move(applicationFolder)) {}
+
+    // Files the open album uses are never replaced.
+    void setFileInUse(std::function<bool(const QString&)> inUse) { m_inUse = std::move(inUse); }
+
+    Result extract(const QString& packagePath) const;
+
+private:
+    QString m_appFolder;
+    std::function<bool(const QString&)> m_inUse;
+};
