@@ -180,6 +180,7 @@ void FOLStoryBoardController::updateAlbumFacts()
 void FOLStoryBoardController::fillFromAlbum(const CAlbumManager& source)
 {
     m_LstCtrlAlbumPages->clear();
+    m_LstCtrlFavPhotos->clear();
     m_blPageCut = false;
     FOLController* c = controller();
     if (!c)
@@ -206,6 +207,19 @@ void FOLStoryBoardController::refreshStoryBoardPage(const QString& path, int ind
         m_LstCtrlAlbumPages->deleteItem(index);
     m_LstCtrlAlbumPages->addFromDir(path, index, index < m_LstCtrlAlbumPages->getTotalCount(), bMakeNewThumb, 0);
     markOpenPage(index);
+}
+
+void FOLStoryBoardController::addFavourite(const QString& path)
+{
+    m_LstCtrlFavPhotos->addFromDir(path, m_LstCtrlFavPhotos->getTotalCount(), true, false, 0);
+    m_THUMB_BTN_FAVORITE->setFlat(m_LstCtrlFavPhotos->getTotalCount() == 0);
+    m_LstCtrlFavPhotos->deSelectAll();
+}
+
+void FOLStoryBoardController::refreshFavourites()
+{
+    if (m_LstCtrlFavPhotos->getTotalCount() > 0)
+        m_LstCtrlFavPhotos->refreshItem(0, unsigned(m_LstCtrlFavPhotos->getTotalCount() - 1));
 }
 
 void FOLStoryBoardController::onAlbumPagesDblClk(int index)

@@ -36,6 +36,8 @@ public:
     // FOLStoryBoardRole
     bool performKeyEquivalent(int macKeyCode, unsigned long flags) override { return false; }
     void refreshStoryBoardPage(const QString& path, int index, bool bMakeNewThumb) override;
+    void addFavourite(const QString& path) override;
+    void refreshFavourites() override;
 
     FOLThumbListCtrl* m_LstCtrlAlbumPages = nullptr;
     FOLThumbListCtrl* m_LstCtrlFavPhotos = nullptr;

@@ -590,6 +590,26 @@ void FOLController::refreshStoryBoardPage(const std::string& path, int index, bo
         storyBoard->refreshStoryBoardPage(QString::fromStdString(path), index, bMakeNewThumb);
 }
 
+bool FOLController::onUpdateFavourites(const QString& path, bool shouldAdd)
+{
+    CAlbumManager* album = albumData();
+    if (!album)
+        return true;
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    FOLStoryBoardRole* storyBoard = roles ? roles->storyBoard() : nullptr;
+    if (shouldAdd) {
+        if (album->getNoFavPhotosInAlbum() > 0 && album->isFileUsedInFavorites(path)) {
+            if (storyBoard)
+                storyBoard->refreshFavourites();
+            return false;
+        }
+        album->addFileToFavPhotoList(path);
+    }
+    if (storyBoard)
+        storyBoard->addFavourite(path);
+    return true;
+}
+
 bool FOLController::updateCoverPage(FOLDocument* document)
 {
     if (!document)

@@ -398,6 +398,7 @@ public:
     bool isParentAlbumMode() const override { return m_parentAlbumMode; }
     bool isNewPage() const override { return m_blIsNew; }
     bool isPageInfoModified() const override { return m_blModifyPageInfo; }
+    bool isImportingPages() const override { return m_blImportPages; }
     std::string getPageExt() const override;
     // The active page's canvas answers; neutral values without a page or its window.
     CCanvasData* currentCanvas() override;
@@ -420,6 +421,10 @@ public:
     // The gallery's items are marked from the album's used-file list: red when used, else
     // green when the album whose pages are imported uses them, else grey.
     void refreshRedIndicatorsCtrl();
+    // A photo becomes a favourite of the open album (add) and joins the favourites strip;
+    // without add it only joins the strip (the album lists it already). False when the
+    // album has it already.
+    bool onUpdateFavourites(const QString& path, bool shouldAdd);
 
     // --- state (the names the menus and commands read) ------------------------------------------
     int m_nCurrentAlbIdx = 0;
@@ -431,6 +436,8 @@ public:
     bool m_blModifyPageInfo = false;
     bool blisAddmorePdt = false;
     bool m_parentAlbumMode = false;
+    bool m_blImportPages = false;  // the open-album window copies pages into the open album
+    bool g_blImportAlbum = false;  // the galleries mark the photos of other albums too
     bool m_bIsEnhancementRunning = false;
     std::atomic<bool> m_blExportOn{false};
     std::atomic<bool> bExportIsOn{false};

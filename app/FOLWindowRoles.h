@@ -96,9 +96,9 @@ public:
 class FOLAlbumDialogsRole {
 public:
     virtual ~FOLAlbumDialogsRole() = default;
-    virtual void runOpenAlbumDialog() = 0;       // CDlgOpenAlbum runModal
-    virtual void runSlideShowPlayer() = 0;       // CDlgSlideShowPlay
-    virtual void runImportTemplateDialog() = 0;  // ImportTemplateDlgController
+    virtual void runOpenAlbumDialog() = 0;        // CDlgOpenAlbum runModal
+    virtual void runSlideShowPlayer() {}          // CDlgSlideShowPlay
+    virtual void runImportTemplateDialog() {}     // ImportTemplateDlgController
 };
 
 // The e-mail dialog for pages (the page document's onEmailImage): a new dialog for the
@@ -145,6 +145,9 @@ public:
     virtual bool performKeyEquivalent(int macKeyCode, unsigned long flags) = 0;
     // The page strip shows the page file at index again and marks it as the open page.
     virtual void refreshStoryBoardPage(const QString& path, int index, bool bMakeNewThumb) {}
+    // The favourites strip: a photo appended; every item drawn again.
+    virtual void addFavourite(const QString& path) {}
+    virtual void refreshFavourites() {}
 };
 
 class I_UI_Object_Info_Updater;
