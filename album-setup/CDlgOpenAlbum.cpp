@@ -15,6 +15,7 @@
 #include "FOLDocumentController.h"
 #include "FOLLibraryKinds.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLMacInfoPanelController.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLOpenAlbumRules.h"
 #include "FOLStoryBoardController.h"
@@ -553,6 +554,12 @@ bool CDlgOpenAlbum::openMode()
     for (int i = open.getNoFavPhotosInAlbum() - 1; i >= 0; --i)
         c->onUpdateFavourites(open.getAtOfFavFileName(i), false);
     c->g_blImportAlbum = false;
+    if (c->oFlagOpen) {
+        FOLMacInfoPanelController* panel = FOLMacInfoPanelController::sharedInfoPanelController();
+        panel->setEditToZero();
+        panel->enableControls(false);
+        panel->setControlPosition();
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLMacInfoPanelController.h"
 #include "FOLMainWindows.h"
 #include "FOLStoryBoardController.h"
 #include "FOLThumbListCtrl.h"
@@ -99,6 +100,10 @@ void FOLImportPagesCommand(FOLController& controller)
 
 void FOLInstallAlbumSetup(FOLMainWindows& windows)
 {
+    FOLMacInfoPanelController* sizePanel = FOLMacInfoPanelController::sharedInfoPanelController();
+    windows.registerPanel(FOLPanel::SizePanel, sizePanel);
+    windows.roles().setInfoPanel(sizePanel);
+    windows.menus().registerCommand("onViewInfoWindowONOFF:", [sizePanel](QAction*) { sizePanel->toggle(); });
     static OpenAlbumDialogs openAlbum;
     windows.roles().setAlbumDialogs(&openAlbum);
     windows.menus().registerCommand("onOpenAlbumMenuClick:", [&windows](QAction*) { windows.onOpenAlbumClick(); });

@@ -455,6 +455,7 @@ public:
     bool m_blPhotoFrmThumb = false;      // the drop being delivered is a favourite photo
     // The size and position panel's frame in page pixels, valid while oFlagOk is set.
     bool oFlagOk = false;
+    bool oFlagOpen = false;  // the size and position panel is shown
     float fX = 0, fY = 0, fWidth = 0, fHeight = 0;
     // The canvas of the last editor hand-off (viewEnh), whose selection the editors' return
     // updates; null once that canvas is gone.

@@ -150,6 +150,17 @@ public:
     virtual void refreshFavourites() {}
 };
 
+// The size and position panel as the page canvas and the View menu reach it.
+class FOLInfoPanelRole {
+public:
+    virtual ~FOLInfoPanelRole() = default;
+    virtual bool isInfoPanelOpen() const = 0;
+    // Shows a guide line's point (0, 0: the selection or the current guide line again).
+    virtual void showPointInInfoPanel(float x, float y) = 0;
+    virtual void refreshInfoPanel() = 0;
+    virtual void toggle() = 0;
+};
+
 class I_UI_Object_Info_Updater;
 
 // The effects box's side of a selection: an object selected or deselected hands its effect
@@ -197,6 +208,8 @@ public:
     FOLStoryBoardRole* storyBoard() const { return m_storyBoard; }
     void setEffectsBox(FOLEffectsBoxRole* box) { m_effectsBox = box; }
     FOLEffectsBoxRole* effectsBox() const { return m_effectsBox; }
+    void setInfoPanel(FOLInfoPanelRole* panel) { m_infoPanel = panel; }
+    FOLInfoPanelRole* infoPanel() const { return m_infoPanel; }
 
 private:
     std::array<QPointer<QWidget>, size_t(FOLPanel::Count)> m_windows;
@@ -211,4 +224,5 @@ private:
     FOLGalleryRole* m_gallery = nullptr;
     FOLStoryBoardRole* m_storyBoard = nullptr;
     FOLEffectsBoxRole* m_effectsBox = nullptr;
+    FOLInfoPanelRole* m_infoPanel = nullptr;
 };
