@@ -1,13 +1,18 @@
 #include "FOLAlbumSetup.h"
 
 #include "CAlbumManager.h"
+#include "CDlgOpenAlbum.h"
 #include "DlgAlbumPageController.h"
 #include "FOLController.h"
+#include "FOLDocument.h"
 #include "FOLDocumentController.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMacInfoPanelController.h"
 #include "FOLMainWindows.h"
 #include "FOLStoryBoardController.h"
 #include "FOLThumbListCtrl.h"
 
+#include <QApplication>
 #include <QTimer>
 
 void FOLNewAlbumCommand(FOLController& controller)
@@ -47,8 +52,65 @@ void FOLNewAlbumCommand(FOLController& controller)
         storyBoard->fillFromAlbum(*controller.albumData());
 }
 
+namespace {
+
+// File > Open runs the open-album window once the open album has closed.
+class OpenAlbumDialogs : public FOLAlbumDialogsRole {
+public:
+    void runOpenAlbumDialog() override
+    {
+        FOLController* controller = FOLController::sharedController();
+        if (!controller)
+            return;
+        FOLStoryBoardController::sharedStoryBoardController()->m_LstCtrlAlbumPages->clear();
+        CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
+        dialog->setController(controller);
+        dialog->runModal();
+    }
+};
+
+} // namespace
+
+void FOLImportPagesCommand(FOLController& controller)
+{
+    std::string error;
+    if (!(QApplication::keyboardModifiers() & Qt::ShiftModifier))
+        if (FOLDocument* active = controller.getActiveDoc(); active && !active->onFileSave(error))
+            return;  // the page's own save has said why
+    if (!controller.albumData())
+        return;
+    controller.m_blImportPages = true;
+    CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
+    dialog->setController(&controller);
+    dialog->runModal();
+    controller.m_blImportPages = false;
+    if (FOLDocument* active = controller.getActiveDoc()) {
+        const int index = controller.albumData()->getIndex(active);
+        const QString path =
+            controller.albumData()->getPagePath(index, QString::fromStdString(controller.getPageExt()));
+        if (!path.isEmpty() && !active->customSave(path, error))
+            FOLMac_Edtr_Alert::run(nullptr, QString::fromStdString(error), {QStringLiteral("OK")},
+                                   QStringLiteral("Error"));
+        if (QWidget* window = controller.documentController().windowOf(active)) {
+            window->raise();
+            window->activateWindow();
+        }
+    }
+}
+
 void FOLInstallAlbumSetup(FOLMainWindows& windows)
 {
+    FOLMacInfoPanelController* sizePanel = FOLMacInfoPanelController::sharedInfoPanelController();
+    windows.registerPanel(FOLPanel::SizePanel, sizePanel);
+    windows.roles().setInfoPanel(sizePanel);
+    windows.menus().registerCommand("onViewInfoWindowONOFF:", [sizePanel](QAction*) { sizePanel->toggle(); });
+    static OpenAlbumDialogs openAlbum;
+    windows.roles().setAlbumDialogs(&openAlbum);
+    windows.menus().registerCommand("onOpenAlbumMenuClick:", [&windows](QAction*) { windows.onOpenAlbumClick(); });
+    windows.menus().registerCommand("importPages:", [](QAction*) {
+        if (FOLController* controller = FOLController::sharedController())
+            FOLImportPagesCommand(*controller);
+    });
     FOLStoryBoardController* storyBoard = FOLStoryBoardController::sharedStoryBoardController();
     windows.registerPanel(FOLPanel::Storyboard, storyBoard);
     windows.roles().setStoryBoard(storyBoard);

@@ -11,3 +11,8 @@ void FOLInstallAlbumSetup(FOLMainWindows& windows);
 // wizard, and opens the new album's first page, or makes the first page of an album of a
 // size the user defined.
 void FOLNewAlbumCommand(FOLController& controller);
+
+// The import of pages of another album into the open one (the template panel's import
+// button): the page in front is saved first unless Shift is held, then the open-album
+// window runs in page-import mode.
+void FOLImportPagesCommand(FOLController& controller);

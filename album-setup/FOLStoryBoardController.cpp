@@ -180,6 +180,7 @@ void FOLStoryBoardController::updateAlbumFacts()
 void FOLStoryBoardController::fillFromAlbum(const CAlbumManager& source)
 {
     m_LstCtrlAlbumPages->clear();
+    m_LstCtrlFavPhotos->clear();
     m_blPageCut = false;
     FOLController* c = controller();
     if (!c)
@@ -228,6 +229,7 @@ void FOLStoryBoardController::setPageBorder(int index, const QColor& colour, uns
 void FOLStoryBoardController::addFavourite(const QString& path)
 {
     m_LstCtrlFavPhotos->addFromDir(path, m_LstCtrlFavPhotos->getTotalCount(), true, false, 0);
+    m_THUMB_BTN_FAVORITE->setFlat(m_LstCtrlFavPhotos->getTotalCount() == 0);
     m_LstCtrlFavPhotos->deSelectAll();
 }
 

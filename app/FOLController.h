@@ -408,6 +408,7 @@ public:
     bool isParentAlbumMode() const override { return m_parentAlbumMode; }
     bool isNewPage() const override { return m_blIsNew; }
     bool isPageInfoModified() const override { return m_blModifyPageInfo; }
+    bool isImportingPages() const override { return m_blImportPages; }
     std::string getPageExt() const override;
     // The active page's canvas answers; neutral values without a page or its window.
     CCanvasData* currentCanvas() override;
@@ -448,6 +449,8 @@ public:
     bool m_blModifyPageInfo = false;
     bool blisAddmorePdt = false;
     bool m_parentAlbumMode = false;
+    bool m_blImportPages = false;  // the open-album window copies pages into the open album
+    bool g_blImportAlbum = false;  // the galleries mark the photos of other albums too
     bool m_bIsEnhancementRunning = false;
     std::atomic<bool> m_blExportOn{false};
     std::atomic<bool> bExportIsOn{false};
@@ -465,6 +468,7 @@ public:
     bool m_blPhotoFrmThumb = false;      // the drop being delivered is a favourite photo
     // The size and position panel's frame in page pixels, valid while oFlagOk is set.
     bool oFlagOk = false;
+    bool oFlagOpen = false;  // the size and position panel is shown
     float fX = 0, fY = 0, fWidth = 0, fHeight = 0;
     // The canvas of the last editor hand-off (viewEnh), whose selection the editors' return
     // updates; null once that canvas is gone.

@@ -427,6 +427,7 @@ FOLMenuState FOLMainWindows::menuState() const
             s.minimumPageQuantity = cover->getPageQty().first().toInt();
     }
     s.showGridLine = c.m_blShowGridLine;
+    s.infoWindowOpen = c.oFlagOpen;
     s.showSafeArea = c.m_blShowSafeArea;
     s.showTracker = c.m_blShowTracker;
     s.storyboardVisible = c.m_layoutFlags.m_bIsStoryboardVisible;

@@ -102,9 +102,9 @@ public:
 class FOLAlbumDialogsRole {
 public:
     virtual ~FOLAlbumDialogsRole() = default;
-    virtual void runOpenAlbumDialog() = 0;       // CDlgOpenAlbum runModal
-    virtual void runSlideShowPlayer() = 0;       // CDlgSlideShowPlay
-    virtual void runImportTemplateDialog() = 0;  // ImportTemplateDlgController
+    virtual void runOpenAlbumDialog() = 0;        // CDlgOpenAlbum runModal
+    virtual void runSlideShowPlayer() {}          // CDlgSlideShowPlay
+    virtual void runImportTemplateDialog() {}     // ImportTemplateDlgController
 };
 
 // The e-mail dialog for pages (the page document's onEmailImage): a new dialog for the
@@ -177,6 +177,17 @@ public:
     virtual void setFlipTemplatesEnabled(bool enabled) = 0;
 };
 
+// The size and position panel as the page canvas and the View menu reach it.
+class FOLInfoPanelRole {
+public:
+    virtual ~FOLInfoPanelRole() = default;
+    virtual bool isInfoPanelOpen() const = 0;
+    // Shows a guide line's point (0, 0: the selection or the current guide line again).
+    virtual void showPointInInfoPanel(float x, float y) = 0;
+    virtual void refreshInfoPanel() = 0;
+    virtual void toggle() = 0;
+};
+
 class I_UI_Object_Info_Updater;
 
 // The effects box's side of a selection: an object selected or deselected hands its effect
@@ -228,6 +239,8 @@ public:
     FOLTemplatePanelRole* templatePanel() const { return m_templatePanel; }
     void setEffectsBox(FOLEffectsBoxRole* box) { m_effectsBox = box; }
     FOLEffectsBoxRole* effectsBox() const { return m_effectsBox; }
+    void setInfoPanel(FOLInfoPanelRole* panel) { m_infoPanel = panel; }
+    FOLInfoPanelRole* infoPanel() const { return m_infoPanel; }
 
 private:
     std::array<QPointer<QWidget>, size_t(FOLPanel::Count)> m_windows;
@@ -243,4 +256,5 @@ private:
     FOLStoryBoardRole* m_storyBoard = nullptr;
     FOLEffectsBoxRole* m_effectsBox = nullptr;
     FOLTemplatePanelRole* m_templatePanel = nullptr;
+    FOLInfoPanelRole* m_infoPanel = nullptr;
 };

@@ -99,9 +99,9 @@ public:
     FOLCanvasToolSettings toolSettings() const override;
     bool isGuideDragging() const override { return m_guidePressed; }
     void setShapeArrowFlags(bool shape, bool arrow) override;
-    bool isInfoPanelOpen() const override { return false; }
-    void showPointInInfoPanel(const FOLPoint&) override {}
-    void refreshInfoPanel() override {}
+    bool isInfoPanelOpen() const override;
+    void showPointInInfoPanel(const FOLPoint& point) override;
+    void refreshInfoPanel() override;
 
     // --- what the controller forwards ----------------------------------------------------------------
     bool isViewActive() const override { return m_bActive; }

@@ -12,6 +12,7 @@
 #include "CPaintText.h"
 #include "FOLController.h"
 #include "FOLPictureGeometry.h"
+#include "FOLWindowRoles.h"
 #include "GridLine.h"
 #include "PaintPropertyId.h"
 
@@ -251,6 +252,34 @@ bool FOLDrawView::setPhotoAsBG(const QString& path, const QString& kind)
 }
 
 // --- the size and position panel ---------------------------------------------------------------------
+
+namespace {
+
+FOLInfoPanelRole* infoPanel(const FOLController* c)
+{
+    FOLWindowRoles* roles = c && c->windows() ? c->windows()->windowRoles() : nullptr;
+    return roles ? roles->infoPanel() : nullptr;
+}
+
+} // namespace
+
+bool FOLDrawView::isInfoPanelOpen() const
+{
+    const FOLInfoPanelRole* panel = infoPanel(controller());
+    return panel && panel->isInfoPanelOpen();
+}
+
+void FOLDrawView::showPointInInfoPanel(const FOLPoint& point)
+{
+    if (FOLInfoPanelRole* panel = infoPanel(controller()); panel && panel->isInfoPanelOpen())
+        panel->showPointInInfoPanel(point.x, point.y);
+}
+
+void FOLDrawView::refreshInfoPanel()
+{
+    if (FOLInfoPanelRole* panel = infoPanel(controller()); panel && panel->isInfoPanelOpen())
+        panel->refreshInfoPanel();
+}
 
 void FOLDrawView::onUpdatePhoto(int, int)
 {

@@ -1,0 +1,440 @@
+#include "FOLMacInfoPanelController.h"
+
+#include "CAlbumManager.h"
+#include "CAppInfo.h"
+#include "CCanvasData.h"
+#include "CPaintLine.h"
+#include "CPaintText.h"
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLDrawView.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLOpenAlbumRules.h"
+#include "FOLStoryBoardController.h"
+#include "FOLUnits.h"
+#include "GridLine.h"
+
+#include <QCheckBox>
+#include <QDoubleValidator>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+QString tr_(const char* key)
+{
+    return FOLMac_Edtr_Alert::text(QLatin1String(key));
+}
+
+QLineEdit* numberField(QWidget* parent, bool negative, const char* name)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    // Room for the clamped values themselves (-1000.99, 999.99).
+    field->setMaxLength(negative ? 8 : 6);
+    auto* validator = new QDoubleValidator(negative ? -9999.99 : 0, 9999.99, 2, field);
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    validator->setLocale(QLocale::c());
+    field->setValidator(validator);
+    field->setFixedWidth(70);
+    return field;
+}
+
+float value(const QLineEdit* field)
+{
+    return field->text().trimmed().toFloat();
+}
+
+} // namespace
+
+FOLMacInfoPanelController* FOLMacInfoPanelController::sharedInfoPanelController()
+{
+    static QPointer<FOLMacInfoPanelController> instance;
+    if (!instance)
+        instance = new FOLMacInfoPanelController;
+    return instance;
+}
+
+FOLMacInfoPanelController::FOLMacInfoPanelController()
+    : QWidget(nullptr, Qt::Tool)
+{
+    setObjectName(QStringLiteral("FOLMacInfoPanelController"));
+    setWindowTitle(tr_("IDS_SIZE_POSITION"));
+    setAutoFillBackground(true);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor::fromRgbF(0.74f, 0.74f, 0.74f));
+    setPalette(grey);
+    auto* grid = new QGridLayout(this);
+    otlCposition = new QLabel(tr_("IDS_LBL_POSITION"), this);
+    otlCsize = new QLabel(tr_("SIZE"), this);
+    otlXField = numberField(this, true, "otlXField");
+    otlYField = numberField(this, true, "otlYField");
+    otlWField = numberField(this, false, "otlWField");
+    otlHField = numberField(this, false, "otlHField");
+    otlProportionSwitch = new QCheckBox(tr_("IDS_LBL_PROPORTION"), this);
+    otlProportionSwitch->setToolTip(tr_("IDS_LBL_PROPORTION"));
+    otlSwap = new QPushButton(tr_("IDS_SWAP"), this);
+    otlSwap->setToolTip(tr_("IDS_SWAP"));
+    otlReset = new QPushButton(tr_("IDS_RESET"), this);
+    otlReset->setToolTip(tr_("IDS_RESET"));
+    otlCancel = new QPushButton(tr_("IDS_IG_Close"), this);
+    otlCancel->setToolTip(tr_("Cancel"));
+    grid->addWidget(otlCposition, 0, 0, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("X"), this), 1, 0);
+    grid->addWidget(otlXField, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Y"), this), 1, 2);
+    grid->addWidget(otlYField, 1, 3);
+    grid->addWidget(otlCsize, 2, 0, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("W"), this), 3, 0);
+    grid->addWidget(otlWField, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("H"), this), 3, 2);
+    grid->addWidget(otlHField, 3, 3);
+    grid->addWidget(otlProportionSwitch, 4, 0, 1, 4);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {otlSwap, otlReset, otlCancel})
+        buttons->addWidget(b);
+    grid->addLayout(buttons, 5, 0, 1, 4);
+
+    connect(otlWField, &QLineEdit::editingFinished, this, [this] { onChangeWidth(true); });
+    connect(otlHField, &QLineEdit::editingFinished, this, [this] { onChangeHeight(true); });
+    connect(otlXField, &QLineEdit::editingFinished, this, [this] { onChangeXPos(); });
+    connect(otlYField, &QLineEdit::editingFinished, this, [this] { onChangeYPos(); });
+    connect(otlSwap, &QPushButton::clicked, this, [this] { onSwap(); });
+    connect(otlReset, &QPushButton::clicked, this, [this] { onReset(); });
+    connect(otlCancel, &QPushButton::clicked, this, [this] { onCancel(); });
+    setInitialValues(0, 0);
+}
+
+FOLController* FOLMacInfoPanelController::controller() const
+{
+    return m_controller ? m_controller : FOLController::sharedController();
+}
+
+FOLDocumentView* FOLMacInfoPanelController::pageView() const
+{
+    FOLController* c = controller();
+    FOLDocument* document = c ? c->getActiveDoc() : nullptr;
+    return document ? document->drawView() : nullptr;
+}
+
+std::optional<int> FOLMacInfoPanelController::unit() const
+{
+    FOLController* c = controller();
+    return c ? FOLPanelUnit(c->appInfo().lastRuler().nMode) : std::nullopt;
+}
+
+bool FOLMacInfoPanelController::zeroAtCentre() const
+{
+    FOLController* c = controller();
+    return c && c->appInfo().lastRuler().bl0FromCenter;
+}
+
+float FOLMacInfoPanelController::toPanel(float pixels) const
+{
+    FOLDocument* document = controller() ? controller()->getActiveDoc() : nullptr;
+    const std::optional<int> u = unit();
+    if (!u || !document || !document->getCanvasData())
+        return pixels;
+    return convert_Units(PAGE_UNIT_PIXELS, *u, pixels, float(document->getCanvasData()->getDPI()), false);
+}
+
+float FOLMacInfoPanelController::toPixels(float value) const
+{
+    FOLDocument* document = controller() ? controller()->getActiveDoc() : nullptr;
+    const std::optional<int> u = unit();
+    if (!u || !document || !document->getCanvasData())
+        return value;
+    return convert_Units(*u, PAGE_UNIT_PIXELS, value, float(document->getCanvasData()->getDPI()), false);
+}
+
+void FOLMacInfoPanelController::write(QLineEdit* field, float v)
+{
+    m_blValidate = true;
+    field->setText(QString::asprintf("%.2f", double(v)));
+    m_blValidate = false;
+}
+
+// --- refresh -----------------------------------------------------------------------------
+
+void FOLMacInfoPanelController::setInitialValues(float x, float y)
+{
+    FOLController* c = controller();
+    if (!c || !c->getActiveDoc())
+        return;
+    FOLDocumentView* view = pageView();
+    if (!view)
+        return;
+    for (CPaintObj* object : view->selection()) {
+        const FOLRect& frame = object->m_bRotation ? object->getBaseRect() : object->m_rcPosition;
+        const float width = std::fabs(toPanel(frame.size.width)), height = std::fabs(toPanel(frame.size.height));
+        if (FOLPanelSizeMoved(width, oldWidth))
+            oldWidth = width;
+        if (FOLPanelSizeMoved(height, oldHeight))
+            oldHeight = height;
+        write(otlWField, oldWidth);
+        write(otlHField, oldHeight);
+        initWidth = width;
+        initHeight = height;
+        displayObjPosition();
+    }
+    CAlbumManager* album = c->albumData();
+    const auto entry = album ? album->getActiveAlbumPage(c->m_nCurrentAlbIdx) : nullptr;
+    if (entry && entry->currentActiveGridLine())
+        getMarkerPosition(x, y);
+}
+
+void FOLMacInfoPanelController::displayObjPosition()
+{
+    FOLDocumentView* view = pageView();
+    CPaintObj* last = view ? view->lastSelectedObject() : nullptr;
+    if (!last && view && !view->selection().empty())
+        last = view->selection().back();
+    if (!last)
+        return;
+    if (!last->m_bLock) {
+        enableControls(true);
+        if (dynamic_cast<CPaintText*>(last)) {
+            otlWField->clear();
+            otlHField->clear();
+            for (QWidget* w : std::initializer_list<QWidget*>{otlWField, otlHField, otlSwap, otlReset, otlProportionSwitch})
+                w->setEnabled(false);
+        } else if (dynamic_cast<CPaintLine*>(last)) {
+            enableControls(false);
+        }
+    }
+    if (view->selection().size() > 1) {
+        otlXField->setEnabled(false);
+        otlYField->setEnabled(false);
+    }
+    convertUnits(last->m_rcPosition.origin.x, last->m_rcPosition.origin.y);
+}
+
+void FOLMacInfoPanelController::convertUnits(float x, float y)
+{
+    FOLController* c = controller();
+    FOLDocument* document = c ? c->getActiveDoc() : nullptr;
+    FOLDocumentView* view = pageView();
+    if (!document || !view || !document->getCanvasData())
+        return;
+    const CCanvasData& canvas = *document->getCanvasData();
+    const float dx = zeroAtCentre() ? 0 : float(canvas.getWidth()) / 2;
+    const float dy = zeroAtCentre() ? 0 : float(canvas.getHeight()) / 2;
+    oldX = toPanel(x + dx);
+    oldY = toPanel(y + dy);
+    CAlbumManager* album = c->albumData();
+    if (!album)
+        return;
+    c->m_nCurrentAlbIdx = std::max(0, album->getIndex(document));
+    const auto entry = album->getActiveAlbumPage(c->m_nCurrentAlbIdx);
+    if (!entry)
+        return;
+    if (GridLine* line = entry->currentActiveGridLine(); line && view->selection().empty()) {
+        const bool vertical = line->getGirddLine_Direction() != 0;
+        otlXField->setEnabled(vertical);
+        otlYField->setEnabled(!vertical);
+        if (vertical) {
+            write(otlXField, oldX);
+            otlYField->clear();
+        } else {
+            write(otlYField, oldY);
+            otlXField->clear();
+        }
+        for (QLineEdit* f : {otlWField, otlHField}) {
+            f->setText(QStringLiteral(" "));
+            f->setEnabled(false);
+        }
+        return;
+    }
+    if (!view->selection().empty()) {
+        write(otlXField, oldX);
+        write(otlYField, oldY);
+    }
+}
+
+void FOLMacInfoPanelController::getMarkerPosition(float x, float y)
+{
+    FOLController* c = controller();
+    CAlbumManager* album = c ? c->albumData() : nullptr;
+    const auto entry = album ? album->getActiveAlbumPage(c->m_nCurrentAlbIdx) : nullptr;
+    GridLine* line = entry ? entry->currentActiveGridLine() : nullptr;
+    if (!line || !pageView())
+        return;
+    if (x != 0 || y != 0)
+        convertUnits(x, y);
+    else
+        convertUnits(line->getGirddLine_Start_Point().x, line->getGirddLine_Start_Point().y);
+}
+
+// --- applying ----------------------------------------------------------------------------
+
+void FOLMacInfoPanelController::onOK()
+{
+    convertForPhoto(value(otlWField), value(otlHField), value(otlXField), value(otlYField));
+}
+
+void FOLMacInfoPanelController::convertForPhoto(float width, float height, float x, float y)
+{
+    FOLController* c = controller();
+    FOLDocument* document = c ? c->getActiveDoc() : nullptr;
+    FOLDocumentView* view = pageView();
+    if (!document || !view || !document->getCanvasData())
+        return;
+    if (unit()) {
+        const CCanvasData& canvas = *document->getCanvasData();
+        c->fWidth = std::fabs(toPixels(width));
+        c->fHeight = std::fabs(toPixels(height));
+        c->fX = toPixels(x);
+        c->fY = toPixels(y);
+        if (!zeroAtCentre()) {
+            c->fX -= float(canvas.getWidth()) / 2;
+            c->fY -= float(canvas.getHeight()) / 2;
+        }
+    }
+    c->oFlagOk = true;
+    if (auto* canvas = dynamic_cast<FOLDrawView*>(view))
+        canvas->onUpdatePhoto(0, 0);
+    view->onUpdate(0, nullptr);
+}
+
+void FOLMacInfoPanelController::validateForRange(QLineEdit* field)
+{
+    write(field, FOLValidateForRange(value(field), m_Min, m_Max));
+}
+
+void FOLMacInfoPanelController::onChangeHeight(bool fromUser)
+{
+    if (m_blValidate)
+        return;
+    m_Min = -999.99f;
+    m_Max = 999.99f;
+    validateForRange(otlHField);
+    validateForRange(otlWField);
+    if (getProportionCheck())
+        if (const auto side = FOLProportionalSide(value(otlHField), oldHeight, oldWidth))
+            write(otlWField, *side);
+    if (fromUser)
+        onOK();
+}
+
+void FOLMacInfoPanelController::onChangeWidth(bool fromUser)
+{
+    if (m_blValidate)
+        return;
+    m_Min = -999.99f;
+    m_Max = 999.99f;
+    validateForRange(otlWField);
+    validateForRange(otlHField);
+    if (getProportionCheck())
+        if (const auto side = FOLProportionalSide(value(otlWField), oldWidth, oldHeight))
+            write(otlHField, *side);
+    if (fromUser)
+        onOK();
+}
+
+void FOLMacInfoPanelController::onChangeXPos()
+{
+    m_Min = -1000.99f;
+    m_Max = 1000.99f;
+    validateForRange(otlXField);
+    validateForRange(otlYField);
+    onOK();
+}
+
+void FOLMacInfoPanelController::onChangeYPos()
+{
+    onChangeXPos();
+}
+
+void FOLMacInfoPanelController::onSwap()
+{
+    if (FOLMac_Edtr_Alert::run(this, tr_("IDS_SWAP_VAL_MSG"), {QStringLiteral("Yes"), QStringLiteral("No")},
+                               QStringLiteral("OSTREL Editor"))
+        != 0)
+        return;
+    const float width = value(otlWField), height = value(otlHField);
+    write(otlWField, height);
+    write(otlHField, width);
+    oldWidth = height;
+    oldHeight = width;
+    m_Min = -999.99f;
+    m_Max = 999.99f;
+    validateForRange(otlHField);
+    validateForRange(otlWField);
+    onOK();
+}
+
+void FOLMacInfoPanelController::onReset()
+{
+    convertForPhoto(oldWidth, oldHeight, oldX, oldY);
+    write(otlWField, oldWidth);
+    write(otlHField, oldHeight);
+    write(otlXField, oldX);
+    write(otlYField, oldY);
+}
+
+void FOLMacInfoPanelController::onCancel()
+{
+    hide();
+    if (FOLController* c = controller()) {
+        c->oFlagOpen = false;
+        c->oFlagOk = true;
+    }
+}
+
+void FOLMacInfoPanelController::enableControls(bool enable)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{otlXField, otlYField, otlWField, otlHField, otlSwap, otlReset,
+                                                      otlProportionSwitch})
+        w->setEnabled(enable);
+}
+
+void FOLMacInfoPanelController::setEditToZero()
+{
+    for (QLineEdit* f : {otlXField, otlYField, otlWField, otlHField})
+        write(f, 0);
+}
+
+bool FOLMacInfoPanelController::getProportionCheck() const
+{
+    return otlProportionSwitch->isChecked();
+}
+
+void FOLMacInfoPanelController::setControlPosition()
+{
+    adjustSize();
+    const QWidget* storyBoard = FOLStoryBoardController::sharedStoryBoardController();
+    const QRect board = storyBoard->frameGeometry();
+    move(board.right() + 1 - frameGeometry().width(), board.top());
+    raise();
+}
+
+bool FOLMacInfoPanelController::isInfoPanelOpen() const
+{
+    const FOLController* c = controller();
+    return c && c->oFlagOpen;
+}
+
+void FOLMacInfoPanelController::toggle()
+{
+    FOLController* c = controller();
+    if (!c)
+        return;
+    if (c->oFlagOpen) {
+        hide();
+        c->oFlagOpen = false;
+        return;
+    }
+    if (!c->getActiveDoc())
+        return;
+    setControlPosition();
+    setEditToZero();
+    show();
+    raise();
+    c->oFlagOpen = true;
+    setInitialValues(0, 0);
+}
