@@ -41,15 +41,7 @@ class NewAlbumWizard : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "NewAlbumWizardTest";
-        static char* argv[] = {name, nullptr};
-        // Qt would otherwise make its runtime folder in the shared temporary folder.
-        static QTemporaryDir runtime;
-        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-            qputenv("XDG_RUNTIME_DIR", AppTestSupport::runtimeFolder(runtime.path().toStdString()).toUtf8());
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
+        AppTestSupport::widgetApplication("NewAlbumWizardTest");
     }
 
     void SetUp() override

@@ -62,14 +62,7 @@ class OpenAlbum : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "OpenAlbumTest";
-        static char* argv[] = {name, nullptr};
-        static QTemporaryDir runtime;
-        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-            qputenv("XDG_RUNTIME_DIR", AppTestSupport::runtimeFolder(runtime.path().toStdString()).toUtf8());
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
+        AppTestSupport::widgetApplication("OpenAlbumTest");
     }
 
     void SetUp() override

@@ -40,14 +40,7 @@ class StoryBoard : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "StoryBoardTest";
-        static char* argv[] = {name, nullptr};
-        static QTemporaryDir runtime;
-        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-            qputenv("XDG_RUNTIME_DIR", AppTestSupport::runtimeFolder(runtime.path().toStdString()).toUtf8());
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
+        AppTestSupport::widgetApplication("StoryBoardTest");
     }
 
     void SetUp() override

@@ -21,17 +21,7 @@ class ControllerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "ControllerTest";
-        static char* argv[] = {name, nullptr};
-        // Qt would otherwise make its runtime folder in the shared temporary folder and leave it.
-        static QTemporaryDir runtime;
-        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-            QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        }
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
+        AppTestSupport::guiApplication("ControllerTest");
     }
 
     void SetUp() override

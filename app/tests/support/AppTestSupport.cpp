@@ -5,6 +5,7 @@
 #include "FOLStringTable.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -94,7 +95,9 @@ FOLController::Options controllerOptions(const std::filesystem::path& app)
     return options;
 }
 
-void guiApplication(const char* name)
+namespace {
+
+void startApplication(const char* name, bool widgets)
 {
     static int argc = 1;
     static QByteArray program(name);
@@ -103,8 +106,24 @@ void guiApplication(const char* name)
     static QTemporaryDir runtime;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", runtimeFolder(runtime.path().toStdString()).toUtf8());
-    if (!QGuiApplication::instance())
+    if (QCoreApplication::instance())
+        return;
+    if (widgets)
+        new QApplication(argc, argv);
+    else
         new QGuiApplication(argc, argv);
+}
+
+} // namespace
+
+void guiApplication(const char* name)
+{
+    startApplication(name, false);
+}
+
+void widgetApplication(const char* name)
+{
+    startApplication(name, true);
 }
 
 OwnRun::OwnRun(const std::filesystem::path& root) : m_app(root / "Folianto")

@@ -46,6 +46,8 @@ FOLController::Options controllerOptions(const std::filesystem::path& app);
 // The one GUI application of a test program that makes none of its own windows, with a
 // private runtime folder.
 void guiApplication(const char* name);
+// The same for a test program that makes widgets.
+void widgetApplication(const char* name);
 
 // A run of the program that is the test's own: a copy of the application folder in
 // root/"Folianto", a private session bus, and configuration and runtime folders below root,
