@@ -17,6 +17,7 @@
 #include "FOLMacCMBitmap.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainThreadBridge.h"
+#include "FOLThreadPool.h"
 #include "FOLOutpressRunner.h"
 #include "NVX_ReadSysLib.h"
 #include "FOLSingleInstance.h"
@@ -109,6 +110,9 @@ FOLController::~FOLController()
     // The pages go before the album that lists them.
     m_documents.reset();
     m_ptrAlbumData.reset();
+    // Thumbnail indexes are written on the workers once their last list lets go of them:
+    // they are finished before the program goes, so that none is lost or half written.
+    FOLThreadPool::shared().waitUntilIdle();
     if (CApplicationContext::shared() == this)
         CApplicationContext::setShared(nullptr);
     if (g_controller == this)

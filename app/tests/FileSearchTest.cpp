@@ -368,7 +368,8 @@ protected:
     bool exportShowsValidation(QString* details)
     {
         bool shown = false;
-        QTimer::singleShot(0, [&] {
+        // Bound to the windows: when no window comes up, the pending look must not outlive them.
+        QTimer::singleShot(0, m_windows.get(), [&] {
             FOLValidationWindow* window = m_windows->validationWindow();
             if (!window || !window->isVisible())
                 return;
