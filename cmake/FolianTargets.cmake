@@ -34,6 +34,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(FOL_TEST_PCH_OPTIONS -Xclang -fno-pch-timestamp)
 endif()
 
+# What in a test's source marks it as using the session bus: the programs' controllers,
+# their notifications and single-instance claim, buses of its own, and child programs.
+set(FOL_OWN_BUS_PATTERN
+    "Controller|DistributedNotification|AppTestSupport|FOLRun|QDBus|SingleInstance|OwnRun|PrivateBus|QProcess|startDetached|XDesktop|Bus")
+
 # fol_add_tests(<library> [extra libs...]): one test program per tests/*.cpp file, so a
 # broken test file stops only itself.
 function(fol_add_tests lib)
@@ -79,9 +84,11 @@ function(fol_add_tests lib)
       endif()
     endif()
     add_dependencies(${target} app_resources)
-    # Every test process gets a session bus of its own: a notification one test posts
-    # ("terminateFOL") must never reach a controller another test is running beside it.
-    if(FOL_DBUS_RUN_SESSION)
+    # A test process that talks on the bus, or starts programs that do, gets a session bus
+    # of its own: a notification one test posts ("terminateFOL") must never reach a
+    # controller another test is running beside it. The others skip the bus's start-up.
+    file(READ "${src}" test_text)
+    if(FOL_DBUS_RUN_SESSION AND test_text MATCHES "${FOL_OWN_BUS_PATTERN}")
       set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${FOL_DBUS_RUN_SESSION};--")
     endif()
     # The tests on a real desktop wait for the window manager; they run alone, so that a
