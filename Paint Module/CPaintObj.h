@@ -17,6 +17,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>
+#include <QPen>
 
 #include <chrono>
 #include <filesystem>
@@ -273,10 +274,8 @@ public:
     // Whether the tracker's black partial frames can be left out: black under the
     // difference blend leaves opaque pixels as they are, and a window's surface is opaque.
     static bool trackerTargetIsOpaque(const QPainter& painter);
-    // The width of a pen one device pixel wide at this zoom. 1/zoom times the painter's
-    // scale can come out a hair above 1, which sends the pen from the raster engine's
-    // thin-line stroker through its general one: slower by far, and other pixels.
-    static double onePixelPenWidth(const QPainter& painter, float zoom);
+    // The dashed pen of the selection frame: one screen pixel wide whatever the zoom.
+    static QPen trackerPen(const QColor& colour, const QList<qreal>& dashes);
     // The effect flags the palettes show for a selected object.
     void onSelectUpdateUI(I_UI_Object_Info_Updater& updater);
     void onDeSelectUpdateUI(I_UI_Object_Info_Updater& updater);
@@ -421,7 +420,11 @@ private:
     };
     struct ScreenLayers {
         ScreenLayer canvas, shadow, outerGlow, innerGlow, text;
+        // pImage in the screen's pixel format, made again when pImage changes.
+        qint64 pImageKey = 0;
+        QImage pImageScreen;
     } m_screenLayers;
+    const QImage& screenFormOfPImage();
     const QImage& screenLayer(ScreenLayer& slot, const FOLBitmapPtr& bitmap, bool premultipliedColours);
     void dropScreenLayers() { m_screenLayers = {}; }
     void applyBitmapEffects(const CEffectRenderers& renderers, bool bExport);

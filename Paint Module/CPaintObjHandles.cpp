@@ -303,17 +303,15 @@ bool CPaintObj::trackerTargetIsOpaque(const QPainter& painter)
     return device && device->devType() == QInternal::Widget;
 }
 
-double CPaintObj::onePixelPenWidth(const QPainter& painter, float zoom)
+QPen CPaintObj::trackerPen(const QColor& colour, const QList<qreal>& dashes)
 {
-    double width = 1.0 / zoom;
-    const QTransform t = painter.deviceTransform();
-    const double scale = t.type() <= QTransform::TxScale
-                             ? std::max(std::abs(t.m11()), std::abs(t.m22()))
-                             : std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
-    // Only rounding noise is taken off; a pen meant wider stays as it is.
-    for (int i = 0; i < 4 && width * scale > 1 && width * scale < 1 + 1e-9; ++i)
-        width = std::nextafter(width, 0.0);
-    return width;
+    // Cosmetic and one pixel wide: the raster engine steps such a pen along the frame
+    // itself instead of building the dashes as an outline and filling it, and the frame
+    // keeps its screen width at every zoom.
+    QPen pen(colour, 1);
+    pen.setCosmetic(true);
+    pen.setDashPattern(dashes);
+    return pen;
 }
 
 void CPaintObj::drawTracker(QPainter& painter, int trackerstate, float iZoomScale, int bShowTracker, int iDPI,
@@ -329,14 +327,13 @@ void CPaintObj::drawTracker(QPainter& painter, int trackerstate, float iZoomScal
     auto square = [&](const FOLPoint& c) { return QRectF(c.x - q, c.y - q, 2 * q, 2 * q); };
 
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
     // Difference keeps the frame visible on any background.
     painter.setCompositionMode(QPainter::CompositionMode_Difference);
     if (getHandleCount() > 8 && !m_pRotationData)
         painter.fillRect(square(getHandle(9)), Qt::white);
-    QPen pen(Qt::black);
-    pen.setWidthF(onePixelPenWidth(painter, z));
-    // Dashes of 4/z on and 5/z off: the pattern is counted in pen widths.
-    pen.setDashPattern({4, 5});
+    // Dashes of 4 screen pixels on and 5 off.
+    QPen pen = trackerPen(Qt::black, {4, 5});
     const bool opaque = trackerTargetIsOpaque(painter);
     QPainterPath path;
     for (int handle = 1; handle <= 8; ++handle) {

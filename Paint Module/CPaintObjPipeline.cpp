@@ -68,6 +68,14 @@ QImage premultipliedImage(const FOLMacCMBitmap& bitmap)
     return image;
 }
 
+// The raster engine's own pixel format: an image in it is scaled and blended by the
+// engine's direct routines, where an RGB888 or RGBA8888 one goes through its generic
+// per-pixel path (converting every pixel, and spread over worker threads) at each repaint.
+QImage inScreenFormat(const QImage& image)
+{
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 // A layer painted premultiplied, kept as such (no round trip through straight colours).
 FOLBitmapPtr premultipliedBitmap(QImage layer)
 {
@@ -110,12 +118,21 @@ const QImage& CPaintObj::screenLayer(ScreenLayer& slot, const FOLBitmapPtr& bitm
     if (!same) {
         slot = {};
         if (bitmap) {
-            slot.image = premultipliedColours ? premultipliedImage(*bitmap) : FOLImageFromBitmap(*bitmap);
+            slot.image = inScreenFormat(premultipliedColours ? premultipliedImage(*bitmap) : FOLImageFromBitmap(*bitmap));
             slot.source = {bitmap, bitmap->bitmapData(), bitmap->pixelsWide(), bitmap->pixelsHigh(),
                            bitmap->isPremultiplied()};
         }
     }
     return slot.image;
+}
+
+const QImage& CPaintObj::screenFormOfPImage()
+{
+    if (pImage.isNull() || m_screenLayers.pImageKey != pImage.cacheKey()) {
+        m_screenLayers.pImageScreen = inScreenFormat(pImage);
+        m_screenLayers.pImageKey = pImage.cacheKey();
+    }
+    return m_screenLayers.pImageScreen;
 }
 
 void CPaintObj::preMultiply()
@@ -565,7 +582,7 @@ void CPaintObj::drawObjectImage(QPainter& painter, const CEffectRenderers& rende
     if (!m_pBmpCanvasImage)
         return;
     const QImage& image = m_pBmpCanvasImage == m_pBmpImage && !pImage.isNull()
-                              ? pImage
+                              ? screenFormOfPImage()
                               : screenLayer(m_screenLayers.canvas, m_pBmpCanvasImage, false);
     FOLRect target = m_rcPosition;
     // The glow layer is larger than the object only when an outer glow was composed in.

@@ -492,11 +492,10 @@ void CPaintPhoto::drawTracker(QPainter& painter, int trackerstate, float iZoomSc
     const int g = 10 * dpi / 72;
     const int s = static_cast<int>((static_cast<int>(static_cast<float>(g) / zoom * 0.5f * 95.0f) / dpi) * 0.5);
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setCompositionMode(QPainter::CompositionMode_Difference);
-    QPen pen(Qt::black);
-    pen.setWidthF(onePixelPenWidth(painter, zoom));
-    // Dashes of 5/zoom on and off: the pattern is counted in pen widths.
-    pen.setDashPattern({5, 5});
+    // Dashes of 5 screen pixels on and off.
+    QPen pen = trackerPen(Qt::black, {5, 5});
     const bool opaque = trackerTargetIsOpaque(painter);
     QPainterPath path;
     for (int handle = 1; handle <= 8; ++handle) {

@@ -70,12 +70,15 @@ bool FOLDrawView::recordEdit(CPaintObj* object, const std::function<bool()>& cha
     if (!shared)
         return false;
     // Made before the change, so that it keeps the object as it was; dropped unrecorded
-    // when the change does not happen.
+    // when the change does not happen. It becomes the pending action only once the change
+    // is made: a failed change leaves an earlier pending action (a turn under way) pending,
+    // and Do completes that earlier action before this one enters the history.
     auto action = std::make_unique<CEditAction>(this, 33021, shared);
-    setLastAction(action.get());
     if (!change())
         return false;
-    action.release()->Do();
+    CEditAction* done = action.release();
+    done->Do();
+    setLastAction(done);
     return true;
 }
 

@@ -148,6 +148,38 @@ TEST_F(CanvasSwap, ResetRotationAndTheRotationHandle)
     EXPECT_TRUE(!view().lastAction() || view().lastAction()->IsDone());
 }
 
+// An edit made while a turn is pending: a failed one leaves the turn pending, a made one
+// completes the turn first, so both are steps of their own in the history.
+TEST_F(CanvasSwap, AnEditKeepsOrCompletesAPendingTurn)
+{
+    CPaintPhoto* photo = addPhoto(FOLMakeRect(0, 0, 100, 50), picture("p.png", 100, 50));
+    photo->setProperty(PROP_ROTATION_ANGLE, 30);
+    CPaintPhoto* other = addPhoto(FOLMakeRect(0, 100, 100, 50), picture("q.png", 100, 50));
+    view().select(photo, false);
+    view().onSetRotationMode();
+    CMAction* turn = view().lastAction();
+    ASSERT_NE(turn, nullptr);
+    ASSERT_FALSE(turn->IsDone());
+
+    other->setPhotoFileName((m_dir.path() + "/gone.png").toStdString());
+    view().select(other, true);
+    view().onEditSwapPhotos();
+    EXPECT_EQ(view().lastAction(), turn);
+    EXPECT_FALSE(turn->IsDone());
+    EXPECT_FALSE(view().canUndoStep());
+
+    view().select(photo, false);
+    view().onCropResetRotation();
+    ASSERT_EQ(photo->getIntPropertyValue(PROP_ROTATION_ANGLE), 0);
+    EXPECT_NE(view().lastAction(), turn);
+    EXPECT_TRUE(turn->IsDone() && turn->IsFinished());
+    EXPECT_EQ(undoAll(), 2);
+    EXPECT_EQ(photo->getIntPropertyValue(PROP_ROTATION_ANGLE), 30);
+    // The release that ends the turn finds nothing left to record.
+    FOLEndRotationMode(view(), FOLToolEvent{}, FOLPoint{});
+    EXPECT_FALSE(view().canUndoStep());
+}
+
 TEST_F(CanvasSwap, ATurnNeverReleasedGoesWithTheCanvas)
 {
     CPaintPhoto* photo = addPhoto(FOLMakeRect(0, 0, 100, 50), picture("p.png", 100, 50));
