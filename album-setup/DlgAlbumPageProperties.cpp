@@ -90,6 +90,12 @@ void DlgAlbumPageController::showPagePropertiesMode(bool on)
     if (on) {
         otlFirstPageView->hide();
         m_userDefinedView->show();
+    } else {
+        // What the page-properties mode locked is the size view's own again.
+        for (QWidget* w : {static_cast<QWidget*>(m_popSize), static_cast<QWidget*>(m_txtName),
+                           static_cast<QWidget*>(m_txtDesc), static_cast<QWidget*>(m_txtPath),
+                           static_cast<QWidget*>(m_firstLeft), static_cast<QWidget*>(m_firstRight)})
+            w->setEnabled(true);
     }
     otlOpenAlbum->setVisible(!on && otlOpenAlbum->isVisibleTo(this));
     otlNext->setText(on ? text("OK") : text("IDS_DLGNEW_LBL_NEXT"));

@@ -374,4 +374,15 @@ TEST_F(NewAlbumWizard, PagePropertiesOfOnePageChangeOnlyItsBorder)
     EXPECT_EQ(album->getAlbumOutlineWidth(), albumBorder);
     EXPECT_FALSE(album->getActiveAlbumPage(0)->applyAlbumManagerSettings());
     EXPECT_TRUE(page->isModified());
+
+    // A later New finds the size view as it was before the page-properties mode.
+    runNew([](DlgAlbumPageController& wizard) {
+        wizard.otlPopCategory->setCurrentIndex(wizard.otlPopCategory->findText("Your own size"));
+        wizard.selProductCat("Your own size");
+        EXPECT_TRUE(wizard.otlPopCategory->isVisibleTo(&wizard));
+        EXPECT_TRUE(wizard.m_popSize->isEnabled());
+        EXPECT_TRUE(wizard.m_txtName->isEnabled());
+        EXPECT_FALSE(wizard.m_rdoAllPages->isVisibleTo(&wizard));
+        EXPECT_EQ(wizard.otlNext->text(), "Next");
+    });
 }
