@@ -108,11 +108,13 @@ DlgAlbumPageController::DlgAlbumPageController()
     grey.setColor(QPalette::Window, QColor::fromRgbF(0.74f, 0.74f, 0.74f));
     setPalette(grey);
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(text("IDS_EXPORT_PRODUCT"), this));
-    otlPopCategory = new QComboBox(this);
+    m_categoryRow = new QWidget(this);
+    auto* top = new QHBoxLayout(m_categoryRow);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(new QLabel(text("IDS_EXPORT_PRODUCT"), m_categoryRow));
+    otlPopCategory = new QComboBox(m_categoryRow);
     top->addWidget(otlPopCategory, 1);
-    layout->addLayout(top);
+    layout->addWidget(m_categoryRow);
     buildProductView();
     buildUserDefinedView();
     layout->addWidget(otlFirstPageView);
@@ -131,7 +133,8 @@ DlgAlbumPageController::DlgAlbumPageController()
         selProductCat(otlPopCategory->currentText());
     });
     connect(otlNext, &QPushButton::clicked, this, [this] {
-        if (m_blUserDefined)
+        FOLController* c = controller();
+        if (m_blUserDefined || (c && c->m_blModifyPageInfo))
             onBtnOkClicked();
         else
             onSecondNextClick();
@@ -213,6 +216,26 @@ void DlgAlbumPageController::buildUserDefinedView()
     m_firstLeft = new QRadioButton(text("Left"), m_userDefinedView);
     m_firstRight = new QRadioButton(text("IDS_DLGNEW_PSTYLE_SINGLEPAGE"), m_userDefinedView);
     m_firstLeft->setChecked(true);
+    auto* firstPageGroup = new QButtonGroup(m_userDefinedView);
+    firstPageGroup->addButton(m_firstLeft);
+    firstPageGroup->addButton(m_firstRight);
+    m_modifyRow = new QWidget(m_userDefinedView);
+    auto* modifyLayout = new QHBoxLayout(m_modifyRow);
+    modifyLayout->setContentsMargins(0, 0, 0, 0);
+    m_rdoAllPages = new QRadioButton(text("IDS_DLGNEW_RDO_ALLPAGE"), m_modifyRow);
+    m_rdoSinglePage = new QRadioButton(text("IDS_DLGNEW_RDO_SINGLEPAGE"), m_modifyRow);
+    m_rdoAllPages->setChecked(true);
+    auto* modifyGroup = new QButtonGroup(m_modifyRow);
+    modifyGroup->addButton(m_rdoAllPages);
+    modifyGroup->addButton(m_rdoSinglePage);
+    modifyLayout->addWidget(m_rdoAllPages);
+    modifyLayout->addWidget(m_rdoSinglePage);
+    modifyLayout->addStretch();
+    m_modifyRow->hide();
+    m_clwColor = new QPushButton(m_userDefinedView);
+    m_clwColor->setObjectName(QStringLiteral("m_clwColor"));
+    m_clwColor->setFixedSize(40, 22);
+    m_clwColor->setToolTip(text("Border Color"));
     m_slrThick = new QSlider(Qt::Horizontal, m_userDefinedView);
     m_slrThick->setRange(0, 100);
     m_txtThick = field(3);
@@ -247,8 +270,10 @@ void DlgAlbumPageController::buildUserDefinedView()
     grid->addWidget(m_firstLeft, r, 1);
     grid->addWidget(m_firstRight, r, 2);
     grid->addWidget(new QLabel(text("IDS_NEWPAGE_FRM_BORDER"), m_userDefinedView), ++r, 0);
-    grid->addWidget(m_slrThick, r, 1, 1, 2);
+    grid->addWidget(m_clwColor, r, 1);
+    grid->addWidget(m_slrThick, r, 2);
     grid->addWidget(m_txtThick, r, 3);
+    grid->addWidget(m_modifyRow, ++r, 0, 1, 4);
 
     connect(m_popSize, &QComboBox::activated, this, [this] { onSelectnchangeSizeCombo(); });
     connect(m_btnNew, &QPushButton::clicked, this, [this] { onBtnNewCancelPageSizeClicked(); });
@@ -257,6 +282,9 @@ void DlgAlbumPageController::buildUserDefinedView()
     connect(m_btnDelete, &QPushButton::clicked, this, [this] { onBtnDeletePageSizeClicked(); });
     connect(m_btnSwapWtHt, &QPushButton::clicked, this, [this] { onBtnSwapWtHtClicked(); });
     connect(m_popUnits, &QComboBox::activated, this, [this] { onSelchangeUnitsCombo(); });
+    connect(m_clwColor, &QPushButton::clicked, this, [this] { onClrPageBorder(); });
+    connect(m_rdoAllPages, &QRadioButton::clicked, this, [this] { onRdoAllPage(); });
+    connect(m_rdoSinglePage, &QRadioButton::clicked, this, [this] { onRdoSinglePage(); });
     connect(m_slrThick, &QSlider::valueChanged, this, [this](int v) { m_txtThick->setText(QString::number(v)); });
     connect(m_txtThick, &QLineEdit::editingFinished, this, [this] {
         const int v = std::clamp(m_txtThick->text().toInt(), 0, 100);
@@ -318,6 +346,17 @@ void DlgAlbumPageController::initializeDialog()
     m_blNewPage = true;
     setInitialStatus();
     readLastSettings();
+    const bool pageProperties = c && c->m_blModifyPageInfo;
+    showPagePropertiesMode(pageProperties);
+    if (pageProperties) {
+        // The open album keeps its chosen product: no category is chosen in this mode.
+        m_blUserDefined = false;
+        setControlForPageModify();
+        showHideControls(true);
+        setWindowTitle(text("Change Page Properties"));
+        setLengthFieldsEnabled(true);
+        return;
+    }
     selProductCat(otlPopCategory->currentText());
 }
 

@@ -65,6 +65,23 @@ public:
     bool isOutofMemory(QLineEdit* field);
     bool isNull();
 
+    // The page-properties mode (the controller's m_blModifyPageInfo): the view shows the
+    // open album and OK changes it, or only the border of the page in front.
+    void setControlForPageModify();
+    void fillInfoForPageModify();
+    void showHideControls(bool show);
+    void onRdoSinglePage();
+    void onRdoAllPage();
+    void applyPageChanges();
+    // The border colour: kept, and shown on the colour button.
+    void setTheBorderColor(const QColor& colour);
+    void onClrPageBorder();
+    // The colour dialog the border colour button runs (the program's plain-colour dialog):
+    // the chosen colour, or none when it was not accepted. Without one the button keeps
+    // the colour.
+    using BorderColorChooser = std::function<std::optional<QColor>(const QColor& start)>;
+    static void setBorderColorChooser(BorderColorChooser chooser);
+
     // The open-album button's command (the controller's open-album command).
     void setOpenAlbumCommand(std::function<void()> command) { m_openAlbum = std::move(command); }
 
@@ -101,6 +118,9 @@ public:
     QLineEdit* m_txtPath = nullptr;
     QRadioButton* m_firstLeft = nullptr;
     QRadioButton* m_firstRight = nullptr;
+    QRadioButton* m_rdoAllPages = nullptr;
+    QRadioButton* m_rdoSinglePage = nullptr;
+    QPushButton* m_clwColor = nullptr;
     QSlider* m_slrThick = nullptr;
     QLineEdit* m_txtThick = nullptr;
     QPushButton* m_btnOK = nullptr;
@@ -145,11 +165,15 @@ private:
     bool createAlbum();
     void refreshDescription();
     void setEnableState(int state);
+    void setLengthFieldsEnabled(bool enabled);
+    void showPagePropertiesMode(bool on);
     QString applicationFolder() const;
     FOLController* controller() const;
 
     FOLController* m_controller = nullptr;
     std::vector<FoliantoAlbmButton*> m_configButtons;
+    QWidget* m_categoryRow = nullptr;
+    QWidget* m_modifyRow = nullptr;
     QScrollArea* m_configScroll = nullptr;
     std::function<void()> m_openAlbum;
     QString m_lastError;

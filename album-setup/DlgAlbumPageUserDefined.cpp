@@ -74,7 +74,7 @@ void DlgAlbumPageController::readLastSettings()
     CAlbmPrjInfo& last = c->appInfo().getLastPrjInfo();
     m_slrThick->setValue(last.m_nOutlineSize);
     m_txtThick->setText(QString::number(last.m_nOutlineSize));
-    color = last.m_clrOutline;
+    setTheBorderColor(last.m_clrOutline);
     (last.m_blFirstPgPos ? m_firstRight : m_firstLeft)->setChecked(true);
     if (last.m_szProjPath.isEmpty())
         last.m_szProjPath = applicationFolder() + QStringLiteral("/Projects");
@@ -93,6 +93,7 @@ void DlgAlbumPageController::setInitialStatus()
     m_blNew = true;
     m_btnNew->setText(text("New Album"));
     fillSizeCombo();
+    showHideControls(false);
 }
 
 void DlgAlbumPageController::fillSizeCombo()
@@ -312,6 +313,13 @@ void DlgAlbumPageController::onBtnOkClicked()
         alert(this, text("IDS_DLGNEW_MSG18"));
         m_txtName->setFocus();
         m_blResponse = false;
+        return;
+    }
+    if (c->m_blModifyPageInfo) {
+        applyPageChanges();
+        c->appInfo().getLastPrjInfo().m_nOutlineSize = m_slrThick->value();
+        if (m_blResponse)
+            accept();
         return;
     }
     if (!setAlbumSettings())

@@ -52,6 +52,19 @@ void FOLNewAlbumCommand(FOLController& controller)
         storyBoard->fillFromAlbum(*controller.albumData());
 }
 
+void FOLPageChangePropertiesCommand(FOLController& controller)
+{
+    // The view shows and changes the open album through the page in front.
+    if (!controller.albumData() || !controller.getActiveDoc())
+        return;
+    DlgAlbumPageController* wizard = DlgAlbumPageController::sharedInstance();
+    wizard->setController(&controller);
+    controller.m_blModifyPageInfo = true;
+    wizard->runModal();
+    // However the window closed, the mode ends with it.
+    controller.m_blModifyPageInfo = false;
+}
+
 namespace {
 
 // File > Open runs the open-album window once the open album has closed.
@@ -114,7 +127,12 @@ void FOLInstallAlbumSetup(FOLMainWindows& windows)
     FOLStoryBoardController* storyBoard = FOLStoryBoardController::sharedStoryBoardController();
     windows.registerPanel(FOLPanel::Storyboard, storyBoard);
     windows.roles().setStoryBoard(storyBoard);
+    windows.roles().setDragSource(FOLDragSource::Favourites, storyBoard->favouritesDragSource());
     DlgAlbumPageController::sharedInstance()->setOpenAlbumCommand([&windows] { windows.onOpenAlbumClick(); });
+    windows.menus().registerCommand("onPageChangeProperties:", [](QAction*) {
+        if (FOLController* controller = FOLController::sharedController())
+            FOLPageChangePropertiesCommand(*controller);
+    });
     windows.menus().registerCommand("newDocument:", [](QAction*) {
         if (FOLController* controller = FOLController::sharedController())
             FOLNewAlbumCommand(*controller);

@@ -16,3 +16,7 @@ void FOLNewAlbumCommand(FOLController& controller);
 // button): the page in front is saved first unless Shift is held, then the open-album
 // window runs in page-import mode.
 void FOLImportPagesCommand(FOLController& controller);
+
+// Page > Page Properties: the wizard runs as "Change Page Properties" on the open album and
+// the page in front.
+void FOLPageChangePropertiesCommand(FOLController& controller);

@@ -1,5 +1,6 @@
 #include "FOLStoryBoardController.h"
 
+#include "BitmapImageRep.h"
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
 #include "CAlbumSetupState.h"
@@ -7,6 +8,10 @@
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
+#include "FOLDrawView.h"
+#include "FOLFavouritePlacing.h"
+#include "FOLFilesList.h"
+#include "FOLGalleryController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLStoryBoardRules.h"
@@ -14,6 +19,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -27,6 +33,23 @@ class NoStrip : public FOLPageStripItems {
 public:
     void swapItems(int, int, bool) override {}
     void deleteItem(int) override {}
+};
+
+// The favourites strip as the source of a drag onto the page.
+class FavouritesSource : public FOLThumbListRole {
+public:
+    explicit FavouritesSource(FOLThumbListCtrl& list) : m_list(list) {}
+    const QObject* thumbnailMatrix() const override { return m_list.getThumbnailMatrix(); }
+    QString getItemText(int index) const override
+    {
+        QString path;
+        if (index >= 0 && index < m_list.getTotalCount())
+            m_list.getItemText(index, &path);
+        return path;
+    }
+
+private:
+    FOLThumbListCtrl& m_list;
 };
 
 class ThumbStrip : public FOLPageStripItems {
@@ -126,6 +149,10 @@ FOLStoryBoardController::FOLStoryBoardController()
     otlmenupaste =
         contextMenu->addAction(FOLMac_Edtr_Alert::text(QStringLiteral("ID_MENU_EPaste")), this, [this] { onMenuPasteClk(); });
     connect(contextMenu, &QMenu::aboutToShow, this, [this] { validateMenu(); });
+    contextMenuforFavo = new QMenu(this);
+    otlmenu1delete =
+        contextMenuforFavo->addAction(FOLMac_Edtr_Alert::text(QStringLiteral("Delete")), this, [this] { onMenuDelClk(); });
+    m_favouritesSource = std::make_unique<FavouritesSource>(*m_LstCtrlFavPhotos);
 
     FOLMacThumbnailMatrix* grid = m_LstCtrlAlbumPages->getThumbnailMatrix();
     connect(grid, &FOLMacThumbnailMatrix::ThumbDoubleClickedNotification, this,
@@ -135,6 +162,14 @@ FOLStoryBoardController::FOLStoryBoardController()
             [this](int index, const QString&) { onRightClicked(index); });
     connect(grid, &FOLMacThumbnailMatrix::ThumbClickedNotification, this,
             [this](int index, const QString&, int) { m_nSelIdx = index; });
+    FOLMacThumbnailMatrix* favourites = m_LstCtrlFavPhotos->getThumbnailMatrix();
+    connect(favourites, &FOLMacThumbnailMatrix::ThumbDoubleClickedNotification, this, [this](int index, const QString&) {
+        const QString path = m_favouritesSource->getItemText(index);
+        if (!path.isEmpty())
+            OnFavListDblClk(path);
+    });
+    connect(favourites, &FOLMacThumbnailMatrix::ThumbRightClickedNotification, this,
+            [this](int index, const QString&) { onRightClickedForFav(index); });
     connect(m_THUMB_BTN_ALBUM, &QPushButton::clicked, this, [this] { onAlbumThmClk(); });
     connect(m_THUMB_BTN_FAVORITE, &QPushButton::clicked, this, [this] { onFavouriteThmClk(); });
     onAlbumThmClk();
@@ -284,6 +319,8 @@ void FOLStoryBoardController::onDraggingImage(int index)
         m_LstCtrlAlbumPages->swapItems(exchange ? s : d, exchange ? d : s, exchange);
         FOLMac_Edtr_Alert::run(this, a->lastSaveError(), {QStringLiteral("OK")}, QStringLiteral("Error"));
     }
+    FOLController* c = controller();
+    displayPageIndex(c ? a->getIndex(c->getActiveDoc()) + 1 : 0);
 }
 
 void FOLStoryBoardController::onMenuCutClk()
@@ -300,14 +337,26 @@ void FOLStoryBoardController::onMenuPasteClk()
     ThumbStrip strip(*m_LstCtrlAlbumPages);
     if (!FOLMoveStripPage(*a, strip, m_nPageCutIndex, m_nSelIdx, false))
         FOLMac_Edtr_Alert::run(this, a->lastSaveError(), {QStringLiteral("OK")}, QStringLiteral("Error"));
+    FOLController* c = controller();
+    displayPageIndex(c ? a->getIndex(c->getActiveDoc()) + 1 : 0);
     m_blPageCut = false;
 }
 
 void FOLStoryBoardController::onMenuDelClk()
 {
     CAlbumManager* a = album();
-    if (!a || m_nMode != 1)
+    if (!a)
         return;
+    if (m_nMode != 1) {
+        const int f = m_LstCtrlFavPhotos->getNextSelectedItem(-1);
+        if (f < 0)
+            return;
+        const QString path = m_favouritesSource->getItemText(f);
+        m_LstCtrlFavPhotos->deleteItem(f);
+        a->removeFileFromFavPhotoList(path);
+        m_THUMB_BTN_FAVORITE->setFlat(m_LstCtrlFavPhotos->getTotalCount() == 0);
+        return;
+    }
     const int i = m_LstCtrlAlbumPages->getNextSelectedItem(-1);
     if (i < 0 || !a->isValidIdx(i))
         return;  // nothing selected: nothing to ask about
@@ -349,4 +398,46 @@ void FOLStoryBoardController::onRightClicked(int index)
     m_nSelIdx = index;
     const bool menu = m_nSelIdx != -1 && m_nMode == 1 && a->getNoOfAlbumPages() >= 2;
     m_LstCtrlAlbumPages->setContextMenu(menu ? contextMenu : nullptr);
+}
+
+void FOLStoryBoardController::onRightClickedForFav(int index)
+{
+    if (index != -1)
+        m_nSelIdx = index;
+    m_LstCtrlFavPhotos->setContextMenu(m_nSelIdx != -1 ? contextMenuforFavo : nullptr);
+}
+
+void FOLStoryBoardController::OnFavListDblClk(const QString& path)
+{
+    FOLController* c = controller();
+    FOLDocument* page = c ? c->getActiveDoc() : nullptr;
+    if (auto* view = page ? dynamic_cast<FOLDrawView*>(page->drawView()) : nullptr)
+        FOLPlaceFavourite(*view, path);
+}
+
+void FOLStoryBoardController::displayPageIndex(int n)
+{
+    FOLController* c = controller();
+    CAlbumManager* a = album();
+    FOLWindowRoles* roles = c && c->windows() ? c->windows()->windowRoles() : nullptr;
+    auto* gallery = roles ? dynamic_cast<FOLGalleryController*>(roles->gallery()) : nullptr;
+    if (!gallery || !a)
+        return;
+    const int count = a->getNoOfAlbumPages();
+    QLabel* label = gallery->btmParentButtonEditDisp();
+    label->setText(QString::asprintf("%d / %d", n, count));
+    label->setToolTip(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_PAGENO1")) + QString::number(n) +
+                      FOLMac_Edtr_Alert::text(QStringLiteral("IDS_PAGENO2")) + QString::number(count));
+    gallery->displayPageNo(n, dynamic_cast<FOLDocument*>(a->getDocPtr(n - 1)));
+}
+
+void FOLStoryBoardController::onUpdateprjCatalog(const catalogdata_type& record, bool templateMode)
+{
+    if (!record.pFileList || !record.pThmBmp || !record.pThmBmp->bitmapData())
+        return;
+    m_LstCtrlAlbumPages->setAlbDict(record.albDict);
+    _tag_FILESLIST entry = *record.pFileList;
+    // Page thumbnails are told apart from decoded pictures by a type above every format.
+    entry.dwImageType = uint32_t(m_LstCtrlAlbumPages->getMaxFormats() + 100 + (templateMode ? 0 : 1));
+    m_LstCtrlAlbumPages->addData(&entry, record.pThmBmp->bitmapData());
 }

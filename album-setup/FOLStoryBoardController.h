@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class CAlbumManager;
 class FOLController;
 class FOLThumbListCtrl;
@@ -32,6 +34,14 @@ public:
     void onMenuCutClk();
     void onMenuPasteClk();
     void onRightClicked(int index);
+    void onRightClickedForFav(int index);
+    // A favourite photo goes on the page in front (a double click in the favourites strip).
+    void OnFavListDblClk(const QString& path);
+    // The gallery's page number: "n / count", then its spread-aware label of page n.
+    void displayPageIndex(int n);
+    // The favourites strip as the page canvas reaches it when a favourite is dragged onto
+    // the page.
+    FOLThumbListRole* favouritesDragSource() const { return m_favouritesSource.get(); }
 
     // FOLStoryBoardRole
     bool performKeyEquivalent(int macKeyCode, unsigned long flags) override { return false; }
@@ -40,12 +50,15 @@ public:
     void setPageBorder(int index, const QColor& colour, unsigned size) override;
     void addFavourite(const QString& path) override;
     void refreshFavourites() override;
+    void onUpdateprjCatalog(const catalogdata_type& record, bool templateMode) override;
 
     FOLThumbListCtrl* m_LstCtrlAlbumPages = nullptr;
     FOLThumbListCtrl* m_LstCtrlFavPhotos = nullptr;
     QPushButton* m_THUMB_BTN_ALBUM = nullptr;
     QPushButton* m_THUMB_BTN_FAVORITE = nullptr;
     QMenu* contextMenu = nullptr;
+    QMenu* contextMenuforFavo = nullptr;
+    QAction* otlmenu1delete = nullptr;
     QAction* otlmenudelete = nullptr;
     QAction* otlmenucut = nullptr;
     QAction* otlmenupaste = nullptr;
@@ -64,5 +77,6 @@ private:
     void validateMenu();
 
     FOLController* m_controller = nullptr;
+    std::unique_ptr<FOLThumbListRole> m_favouritesSource;
     QStackedWidget* m_boxes = nullptr;
 };

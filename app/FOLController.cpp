@@ -603,6 +603,16 @@ void FOLController::refreshStoryBoardPage(const std::string& path, int index, bo
         storyBoard->refreshStoryBoardPage(QString::fromStdString(path), index, bMakeNewThumb);
 }
 
+void FOLController::onUpdateprjCatalog(const catalogdata_type& record)
+{
+    // Only the page strip takes page thumbnails through the controller.
+    if (record.list != CPageThumbList::AlbumPages)
+        return;
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    if (FOLStoryBoardRole* storyBoard = roles ? roles->storyBoard() : nullptr)
+        storyBoard->onUpdateprjCatalog(record, m_blIsTemplateMode);
+}
+
 void FOLController::refreshStoryBoard()
 {
     FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;

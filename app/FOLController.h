@@ -425,6 +425,8 @@ public:
     FOLDocumentView* activeView() const;
     // A saved page reaches the storyboard's page strip, when there is one.
     void refreshStoryBoardPage(const std::string& path, int index, bool bMakeNewThumb) override;
+    // A saved page's thumbnail goes to the list that shows the page (the page strip).
+    void onUpdateprjCatalog(const catalogdata_type& record) override;
     // Every thumbnail of the storyboard's page strip drawn again.
     void refreshStoryBoard();
     // With add, the photo joins the album's favourites (false, the strip only redrawn, when

@@ -165,13 +165,25 @@ void FOLMainWindows::showSplashScreen()
 
 void FOLMainWindows::closeSplashScreen() { m_splash.reset(); }
 
+namespace {
+
+// The empty album model of the start (no name, no page) is no album: the lab's name shows
+// and nothing can be saved until an album is made or opened.
+bool isAlbumShown(const FOLController& controller)
+{
+    const CAlbumManager* album = controller.albumData();
+    return album && (album->getNoOfAlbumPages() > 0 || !album->getProjectName().isEmpty());
+}
+
+} // namespace
+
 void FOLMainWindows::showBackdrop()
 {
-    m_backdrop->showLabNameOnWindow(m_controller.albumData() != nullptr);
+    m_backdrop->showLabNameOnWindow(isAlbumShown(m_controller));
     m_backdrop->showWindow();
 }
 
-void FOLMainWindows::showLabNameOnWindow() { m_backdrop->showLabNameOnWindow(m_controller.albumData() != nullptr); }
+void FOLMainWindows::showLabNameOnWindow() { m_backdrop->showLabNameOnWindow(isAlbumShown(m_controller)); }
 
 void FOLMainWindows::installMenuBar(bool albumOpen)
 {
@@ -460,11 +472,11 @@ void FOLMainWindows::registerCommands()
         m_controller.closeAlbum();
     });
     m.registerCommand("onFileSave:", [this](QAction*) {
-        if (m_controller.albumData())
+        if (isAlbumShown(m_controller))
             m_controller.saveAlbum();
     });
     m.registerCommand("onFileSaveAs:", [this](QAction*) {
-        if (m_controller.albumData())
+        if (isAlbumShown(m_controller))
             FOLSaveAsCommand(m_controller);
     });
     m.registerCommand("onExportClick:", [this](QAction*) { m_controller.onExportClick(); });

@@ -1,4 +1,5 @@
 #pragma once
+#include "CApplicationContext.h"
 #include "FOLDragSources.h"
 #include "FOLOrderSideRole.h"
 
@@ -167,6 +168,9 @@ public:
     // The favourites strip: a photo appended at its end, or every item drawn again.
     virtual void addFavourite(const QString& path) {}
     virtual void refreshFavourites() {}
+    // A saved page's thumbnail for the page strip's cache (onUpdateprjCatalog), with the
+    // album facts the strip is told first.
+    virtual void onUpdateprjCatalog(const catalogdata_type& record, bool templateMode) {}
 };
 
 // The template panel in use (the big template window or the small panel) as the gallery

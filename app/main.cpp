@@ -1,11 +1,13 @@
 #include "CDlgSlideShow.h"
 #include "CDlgSlideShowPlay.h"
+#include "DlgAlbumPageController.h"
 #include "FOLAlbumSetup.h"
 #include "FOLController.h"
 #include "FOLDrawWindowController.h"
 #include "FOLEffectsBoxController.h"
 #include "FOLGalleryBoxes.h"
 #include "FOLGalleryController.h"
+#include "FOLMacColorPicker.h"
 #include "FOLMainWindows.h"
 #include "FOLOutputDialogs.h"
 #include "FOLProgram.h"
@@ -30,6 +32,8 @@ int main(int argc, char* argv[])
         FOLInstallGalleryBoxes(*FOLGalleryController::sharedGalleryController());
         FOLEffectsBoxController::install(windows);
         FOLInstallAlbumSetup(windows);
+        DlgAlbumPageController::setBorderColorChooser(
+            [](const QColor& start) { return FOLChoosePlainColor("Border Color", 4, start); });
         FOLOutputDialogs::install(windows);
         CDlgSlideShow::install(windows);
         CDlgSlideShowPlay::install(windows);

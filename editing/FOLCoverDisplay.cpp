@@ -7,6 +7,8 @@
 #include "CPaintPhoto.h"
 #include "FOLApplicationFolder.h"
 #include "FOLDocument.h"
+#include "FOLErrorSink.h"
+#include "FOLStringTable.h"
 #include "FOLUnits.h"
 
 #include <algorithm>
@@ -87,6 +89,9 @@ void FOLCreateCameoCover(FOLDocument& page, const CAlbumConfigData& chosen,
                                            CAlbumConfigData::GetProductModeFolderStr(chosen.GetProductMode()).toStdString() /
                                            "images" / chosen.GetCameoImage().toStdString();
         const QImage picture(QString::fromStdString(file.string()));
+        // The placeholders need the picture's windows: a cover without them is reported.
+        if (picture.isNull())
+            FOLReportError(FOLLocalizedString("IDS_CAMEO_UNREADABLE") + " " + file.string());
         const FOLPoint origin = page.getImageOrigin();
         const float left = chosen.GetCameoLeftMargin(), right = chosen.GetCameoRightMargin();
         const float top = chosen.GetCameoTopMargin(), bottom = chosen.GetCameoBottomMargin();

@@ -11,7 +11,8 @@ class FOLDocument;
 // ("H.jpg" of the application folder for a window at least as wide as high, else
 // "V.jpg"), grown by the cover's cameo margins; in every case the display side that
 // shows the cover picture over the whole page (alignment 15, print flag 0, image fill).
-// The picture is "Config/<product folder>/Images/<cameo image>" in the application folder.
+// The picture is "Config/<product folder>/Images/<cameo image>" in the application folder;
+// a picture that cannot be read is reported (the side is still added).
 void FOLCreateCameoCover(FOLDocument& page, const CAlbumConfigData& chosen,
                          const std::filesystem::path& applicationFolder);
 

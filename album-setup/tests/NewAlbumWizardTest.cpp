@@ -3,6 +3,8 @@
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
 #include "CAlbumSetupState.h"
+#include "CCanvasData.h"
+#include "CPaintShape.h"
 #include "DlgAlbumPageController.h"
 #include "FOLAlbumSetup.h"
 #include "FOLController.h"
@@ -20,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -59,10 +63,12 @@ protected:
     }
     void TearDown() override
     {
-        FOLMac_Edtr_Alert::setAnswerer(nullptr);
+        // With a page in front the close asks: the answerer still answers "Yes".
+        m_answers.clear();
         if (m_controller && m_controller->albumData()) {
             m_controller->closeAlbum();
         }
+        FOLMac_Edtr_Alert::setAnswerer(nullptr);
         m_wizard->setController(nullptr);
         m_controller.reset();
         // Thumbnail caches are written on the pool as they go: before their folder does.
@@ -85,6 +91,50 @@ protected:
                 m_wizard->reject();
         });
         FOLNewAlbumCommand(*m_controller);
+    }
+
+    // Runs Page > Page Properties on the open album; while the dialog is up, `step` acts.
+    void runPageProperties(std::function<void(DlgAlbumPageController&)> step)
+    {
+        auto ran = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [this, step, ran] {
+            if (!m_wizard->isVisible())
+                return;  // the command did not open it
+            *ran = true;
+            step(*m_wizard);
+            if (m_wizard->isVisible())
+                m_wizard->reject();
+        });
+        FOLPageChangePropertiesCommand(*m_controller);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(*ran);
+    }
+
+    // The album's first page as the page in front.
+    FOLDocument* pageInFront()
+    {
+        FOLDocumentController& documents = m_controller->documentController();
+        if (documents.documentCount() == 0)
+            return nullptr;
+        documents.setCurrentDocument(documents.documents().front().get());
+        return m_controller->getActiveDoc();
+    }
+
+    // An album of a new preset of the size given in centimetres at 300 DPI, its first page open.
+    void makeOwnSizeAlbum(const QString& name, const QString& width, const QString& height)
+    {
+        runNew([&](DlgAlbumPageController& wizard) {
+            wizard.otlPopCategory->setCurrentIndex(wizard.otlPopCategory->findText("Your own size"));
+            wizard.selProductCat("Your own size");
+            wizard.m_btnNew->click();
+            wizard.m_popUnits->setCurrentIndex(3);
+            wizard.onSelchangeUnitsCombo();
+            wizard.m_txtWidth->setText(width);
+            wizard.m_txtHeight->setText(height);
+            wizard.m_btnUpdate->click();
+            wizard.m_txtName->setText(name);
+            wizard.otlNext->click();
+        });
     }
 
     QTemporaryDir m_dir;
@@ -230,4 +280,109 @@ TEST_F(NewAlbumWizard, UserDefinedSizeMakesAnAlbumFromAPreset)
     });
     EXPECT_TRUE(noAlbumMade());
     EXPECT_EQ(m_shown.size(), 1) << m_shown.join("|").toStdString();
+}
+
+TEST_F(NewAlbumWizard, PagePropertiesChangeTheWholeAlbumWithThePageInFront)
+{
+    makeOwnSizeAlbum("Square", "20", "20");
+    ASSERT_TRUE(m_shown.isEmpty()) << m_shown.join("\n").toStdString();
+    CAlbumManager* album = m_controller->albumData();
+    FOLDocument* page = pageInFront();
+    ASSERT_TRUE(album && page);
+    ASSERT_EQ(album->getAlbumWidth(), 2362);
+    const auto shape = std::make_shared<CPaintShape>(FOLMakeRect(-500, -200, 1000, 400), false);
+    page->Add(shape, false);
+    const QString product = CAlbumConfigData::sharedInstance().getSelectedProductCat()->getProdCatDescription();
+    const bool panoramic = album->isPanaromic();
+
+    // 20 x 20 cm becomes 30 x 20 cm; "No" to the question first keeps the dialog open.
+    m_answers = {1};
+    bool stayedOpen = false;
+    runPageProperties([&](DlgAlbumPageController& wizard) {
+        EXPECT_EQ(wizard.windowTitle(), "Change Page Properties");
+        EXPECT_FALSE(wizard.m_rdoAllPages->isHidden());
+        EXPECT_FALSE(wizard.otlPopCategory->isVisibleTo(&wizard));
+        EXPECT_EQ(wizard.m_popUnits->currentIndex(), 3);  // the album's unit
+        EXPECT_EQ(wizard.m_txtWidth->text(), "20.00");
+        EXPECT_EQ(wizard.m_txtDesc->text(), "20.00 X 20.00 (300) - Cms");
+        EXPECT_EQ(wizard.m_txtName->text(), "Square");
+        wizard.m_txtWidth->setText("30");
+        wizard.grab().save(grabPath("page-properties"));
+        wizard.otlNext->click();
+        stayedOpen = wizard.isVisible();
+        EXPECT_TRUE(m_controller->m_blModifyPageInfo);
+        wizard.otlNext->click();  // "Yes"
+    });
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(m_shown.size(), 2) << m_shown.join("\n").toStdString();
+    EXPECT_FALSE(m_controller->m_blModifyPageInfo);
+    EXPECT_EQ(album->getAlbumWidth(), 3543);
+    EXPECT_EQ(album->getAlbumHeight(), 2362);
+    EXPECT_EQ(album->getAlbumUnit(), 3);
+    EXPECT_EQ(album->isPanaromic(), panoramic);
+    EXPECT_EQ(CAlbumConfigData::sharedInstance().getSelectedProductCat()->getProdCatDescription(), product);
+    // The page in front is stretched in the ratio of the unconverted width to its old one.
+    EXPECT_EQ(page->getCanvasData()->getWidth(), 3543);
+    EXPECT_NEAR(shape->getPosition().size.width, 1000 * 3543.307f / 2362, 0.5);
+    EXPECT_NEAR(shape->getPosition().size.height, 400, 0.5);
+    // Both the page file and the album file hold the new size.
+    FOLDocument saved;
+    saved.setCanvasData(std::make_unique<CCanvasData>());
+    ASSERT_TRUE(FOLUnarchiver().unarchivePage(album->getAbsolutePathOfPage(0).toUtf8().constData(), &saved));
+    EXPECT_EQ(saved.getCanvasData()->getWidth(), 3543);
+    FOLUnarchiver reader;
+    const auto read = reader.unarchiveAlbum(album->get_LBM_FilePath());
+    ASSERT_TRUE(read) << reader.lastError();
+    EXPECT_EQ(read->getAlbumWidth(), 3543);
+
+    // The same size typed in pixels moves nothing; the page takes the unit, the album not.
+    const FOLRect before = shape->getPosition();
+    m_shown.clear();
+    runPageProperties([&](DlgAlbumPageController& wizard) {
+        wizard.m_popUnits->setCurrentIndex(0);
+        wizard.onSelchangeUnitsCombo();
+        wizard.m_txtWidth->setText("3543");
+        wizard.m_txtHeight->setText("2362");
+        wizard.otlNext->click();
+    });
+    EXPECT_EQ(m_shown.size(), 1);  // the question only
+    EXPECT_EQ(shape->getPosition(), before);
+    EXPECT_EQ(page->getCanvasData()->getCanvasUnit(), 0);
+    EXPECT_EQ(album->getAlbumUnit(), 3);
+}
+
+TEST_F(NewAlbumWizard, PagePropertiesOfOnePageChangeOnlyItsBorder)
+{
+    makeOwnSizeAlbum("Single", "20", "20");
+    CAlbumManager* album = m_controller->albumData();
+    FOLDocument* page = pageInFront();
+    ASSERT_TRUE(album && page);
+    const int albumBorder = album->getAlbumOutlineWidth();
+    m_shown.clear();
+    runPageProperties([&](DlgAlbumPageController& wizard) {
+        wizard.m_txtWidth->setText("30");  // edited, then left for the single page
+        wizard.m_rdoSinglePage->click();
+        EXPECT_FALSE(wizard.m_txtWidth->isEnabled());
+        wizard.m_slrThick->setValue(albumBorder + 7);
+        wizard.otlNext->click();
+        EXPECT_FALSE(wizard.isVisible());
+    });
+    EXPECT_TRUE(m_shown.isEmpty()) << m_shown.join("\n").toStdString();  // no question
+    EXPECT_EQ(page->getCanvasData()->getCanvasOutlineWidth(), albumBorder + 7);
+    EXPECT_EQ(page->getCanvasData()->getWidth(), 2362);
+    EXPECT_EQ(album->getAlbumWidth(), 2362);
+    EXPECT_EQ(album->getAlbumOutlineWidth(), albumBorder);
+    EXPECT_FALSE(album->getActiveAlbumPage(0)->applyAlbumManagerSettings());
+    EXPECT_TRUE(page->isModified());
+
+    // A later New finds the size view as it was before the page-properties mode.
+    runNew([](DlgAlbumPageController& wizard) {
+        wizard.otlPopCategory->setCurrentIndex(wizard.otlPopCategory->findText("Your own size"));
+        wizard.selProductCat("Your own size");
+        EXPECT_TRUE(wizard.otlPopCategory->isVisibleTo(&wizard));
+        EXPECT_TRUE(wizard.m_popSize->isEnabled());
+        EXPECT_TRUE(wizard.m_txtName->isEnabled());
+        EXPECT_FALSE(wizard.m_rdoAllPages->isVisibleTo(&wizard));
+        EXPECT_EQ(wizard.otlNext->text(), "Next");
+    });
 }

@@ -69,9 +69,15 @@ TEST_F(MainWindowsTest, SplashBackdropAndBarsFollowTheStart)
     controller->applicationDidFinishLaunching();
     EXPECT_EQ(windows->splashWindow(), nullptr);
     EXPECT_TRUE(windows->backdrop()->isVisible());
-    // The empty album model of the start counts as an album: the lab's name shows after a close.
-    EXPECT_EQ(windows->backdrop()->isLabNameShown(), controller->albumData() == nullptr);
+    // The empty album model of the start is no album: the lab's name shows, and Save makes
+    // no album of it.
+    EXPECT_TRUE(windows->backdrop()->isLabNameShown());
     EXPECT_FALSE(windows->menus().isMainMenuInstalled());
+    if (QAction* save = windows->menus().commandAction("onFileSave:")) {
+        asked.clear();
+        save->trigger();
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(" | ").toStdString();
+    }
 
     ASSERT_TRUE(controller->openAlbumFile(demoAlbum()));
     EXPECT_TRUE(windows->menus().isMainMenuInstalled());

@@ -4,9 +4,11 @@
 #include "CPaintPhoto.h"
 #include "FOLCoverDisplay.h"
 #include "FOLDocument.h"
+#include "FOLErrorSink.h"
 #include "FOLUnits.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -161,6 +163,31 @@ TEST_F(CoverDisplay, CameoCoverWithoutSidesGetsItsPlaceholderAndItsPicture)
     ASSERT_EQ(m_page.displayRects().size(), 2u);
     EXPECT_EQ(m_page.displayRects()[1]->getRect(), FOLMakeRect(0, 0, 3000, 2400));
     EXPECT_EQ(m_page.displayRects()[1]->getfillPattern()->getFillPattFileName(), "cameo.png");
+}
+
+TEST_F(CoverDisplay, AnUnreadableCameoPictureIsReportedAndItsSideStillAdded)
+{
+    struct Sink : FOLErrorSink {
+        void showAlert(const FOLAlert& alert) override { texts.push_back(alert.informativeText); }
+        bool needsMainThread() const override { return false; }
+        std::vector<std::string> texts;
+    };
+    auto sink = std::make_shared<Sink>();
+    FOLSetErrorSink(sink);
+    const QString images = m_dir.path() + "/Config/Photobook/images";
+    ASSERT_TRUE(QDir().mkpath(images));
+    QFile damaged(images + "/cameo.png");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("\x89PNG not a picture");
+    damaged.close();
+    choose(5, {});
+    m_page.SetCoverDisplayConfig_ForAll();
+    FOLSetErrorSink(nullptr);
+    ASSERT_EQ(sink->texts.size(), 1u);
+    EXPECT_NE(sink->texts[0].find("cameo.png"), std::string::npos);
+    EXPECT_TRUE(m_page.getObjects().empty());
+    ASSERT_FALSE(m_page.displaySides().empty());
+    EXPECT_EQ(m_page.displaySides().back()->getfillPattern()->getFillPattFileName(), "cameo.png");
 }
 
 TEST(CameoWindows, OnePlaceholderPerWindowOrientedByItsShape)

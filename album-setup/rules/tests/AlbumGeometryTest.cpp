@@ -1,5 +1,7 @@
+#include "CAlbumManager.h"
 #include "CAlbumPgInfo.h"
 #include "FOLAlbumGeometry.h"
+#include "FOLPageProperties.h"
 #include "FOLUnits.h"
 
 #include <gtest/gtest.h>
@@ -140,4 +142,37 @@ TEST(AlbumGeometry, AlbumNamesNameOneFile)
     EXPECT_EQ(FOLSafeAlbumName("  Holiday 2026 "), "Holiday 2026");
     for (const char* bad : {"", "  ", ".", "..", "a/b", "..\\x", "../up"})
         EXPECT_EQ(FOLSafeAlbumName(bad), QString()) << bad;
+}
+
+TEST(AlbumGeometry, PagePropertiesShowAndTakeTheAlbumsValues)
+{
+    const struct {
+        int unit;
+        const char* name;
+    } units[] = {{0, "Pixels"}, {1, "Inches"}, {2, "MM"}, {3, "Cms"}, {7, ""}};
+    for (const auto& u : units)
+        EXPECT_EQ(FOLPageModifyDescription("1.00", "2.00", "300", u.unit), QString("1.00 X 2.00 (300) - ") + u.name);
+
+    CAlbumManager album;
+    album.setAlbumUnit(PAGE_UNIT_CENTIMETRES);
+    album.setDPI(300);
+    album.setAlbumWidth(2362);
+    album.setAlbumHeight(2362);
+    album.setIsPanaromic(true);
+    const FOLPageProperties shown = FOLPagePropertiesOfAlbum(album);
+    EXPECT_NEAR(shown.width, 19.998, 0.001);  // unrounded
+    EXPECT_EQ(shown.unit, PAGE_UNIT_CENTIMETRES);
+
+    FOLPageProperties typed = shown;
+    typed.width = 30;
+    typed.unit = PAGE_UNIT_MILLIMETRES;  // the page's unit, never the album's
+    typed.height = 200;
+    typed.dpi = 150;
+    EXPECT_NEAR(FOLPagePixels(30, PAGE_UNIT_CENTIMETRES, 300), 3543.307, 0.001);
+    FOLApplyPagePropertiesToAlbum(album, typed);
+    EXPECT_EQ(album.getAlbumWidth(), 177);  // 30 mm at 150 DPI is 177.2
+    EXPECT_EQ(album.getAlbumHeight(), 1181);
+    EXPECT_EQ(album.getDPI(), 150);
+    EXPECT_EQ(album.getAlbumUnit(), PAGE_UNIT_CENTIMETRES);
+    EXPECT_TRUE(album.isPanaromic());  // a spread album stays one
 }

@@ -1,4 +1,7 @@
+#include "CAlbumManager.h"
+#include "CAlbumManagerFiles.h"
 #include "FOLOpenAlbumRules.h"
+#include "FOLXmlUnarchiver.h"
 
 #include <gtest/gtest.h>
 
@@ -87,4 +90,27 @@ TEST(SizePanelRules, UnitsRangesAndProportions)
     EXPECT_FALSE(FOLProportionalSide(10.16f, 5.08f, 0));
     EXPECT_FALSE(FOLPanelSizeMoved(5.28f, 5.08f));  // 0.2 keeps the shown size
     EXPECT_TRUE(FOLPanelSizeMoved(5.48f, 5.08f));
+}
+
+// The summary's lists (used files, unique photos, pages) keep names with characters beyond
+// ASCII through a save and the summary's read.
+TEST(OpenAlbumRules, SummaryListsKeepNonAsciiNames)
+{
+    QTemporaryDir dir;
+    CAlbumManager album;
+    album.setProjPath(dir.path());
+    album.setProjName(QStringLiteral("Größe Reise"));
+    const QString photo = dir.path() + QStringLiteral("/Fotos/Café Ünter 日本.jpg");
+    album.addToFileList(photo, true);  // a photo: also a unique photo
+    album.addTailForTemplateIndication(false, QStringLiteral("Seite ñ 1"));
+    ASSERT_TRUE(saveProject(album)) << album.lastSaveError().toStdString();
+    FOLUnarchiver reader;
+    const auto read = reader.unarchiveAlbumForLists(album.get_LBM_FilePath());
+    ASSERT_TRUE(read) << reader.lastError();
+    EXPECT_EQ(read->getProjectName(), QStringLiteral("Größe Reise"));
+    ASSERT_EQ(read->getFileList().size(), 1);
+    EXPECT_EQ(read->getFileList().front().toUpper(), photo.toUpper());
+    ASSERT_EQ(read->getUniquePhotoList().size(), 1);
+    EXPECT_EQ(read->getUniquePhotoList().front().toUpper(), photo.toUpper());
+    EXPECT_EQ(read->getAtForTemplateIndication(false, 0), QStringLiteral("Seite ñ 1"));
 }

@@ -1,0 +1,81 @@
+#include "FOLPageProperties.h"
+
+#include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "FOLAlbumGeometry.h"
+#include "FOLDocument.h"
+#include "FOLUnits.h"
+
+FOLPageProperties FOLPagePropertiesOfAlbum(const CAlbumManager& album)
+{
+    FOLPageProperties p;
+    p.unit = album.getAlbumUnit();
+    p.dpi = album.getDPI();
+    const auto shown = [&](int pixels) {
+        return convert_Units(PAGE_UNIT_PIXELS, p.unit, float(pixels), float(p.dpi), false);
+    };
+    p.width = shown(album.getAlbumWidth());
+    p.height = shown(album.getAlbumHeight());
+    p.leftMargin = shown(album.getAlbumLeftMargin());
+    p.topMargin = shown(album.getAlbumTopMargin());
+    p.borderWidth = album.getAlbumOutlineWidth();
+    p.borderColor = album.getAlbumOutlineColor();
+    p.firstRight = album.getAlbumFirstPgPosition();
+    return p;
+}
+
+QString FOLPageModifyDescription(const QString& width, const QString& height, const QString& dpi, int unit)
+{
+    static const char* const names[] = {"Pixels", "Inches", "MM", "Cms"};
+    const QString name = unit >= 0 && unit <= 3 ? QString::fromLatin1(names[unit]) : QString();
+    return FOLPresetDescription(width, height, dpi, name);
+}
+
+float FOLPagePixels(float value, int unit, int dpi)
+{
+    return convert_Units(unit, PAGE_UNIT_PIXELS, value, float(dpi), false);
+}
+
+void FOLApplyPagePropertiesToAlbum(CAlbumManager& album, const FOLPageProperties& v)
+{
+    album.setAlbumFirstPgPosition(v.firstRight);
+    album.setDPI(v.dpi);
+    album.setAlbumWidth(int(FOLPagePixels(v.width, v.unit, v.dpi)));
+    album.setAlbumHeight(int(FOLPagePixels(v.height, v.unit, v.dpi)));
+    album.setAlbumLeftMargin(int(FOLPagePixels(v.leftMargin, v.unit, v.dpi)));
+    album.setAlbumTopMargin(int(FOLPagePixels(v.topMargin, v.unit, v.dpi)));
+    album.setAlbumOutlineWidth(v.borderWidth);
+    album.setAlbumOutlineColor(v.borderColor);
+}
+
+bool FOLApplyPagePropertiesToPage(FOLDocument& page, int albumIndex, const FOLPageProperties& v, FOLPageResize& resize,
+                                  std::string* error)
+{
+    CCanvasData* canvas = page.getCanvasData();
+    if (!canvas) {
+        if (error)
+            *error = "the page has no canvas";
+        return false;
+    }
+    canvas->getCanvasSize(resize.oldSize, albumIndex);
+    resize.newSize = FOLSize{FOLPagePixels(v.width, v.unit, v.dpi), FOLPagePixels(v.height, v.unit, v.dpi)};
+    resize.relaid = resize.newSize.width != resize.oldSize.width || resize.newSize.height != resize.oldSize.height;
+    // A page smaller than a pixel cannot be laid out: refused before anything changes.
+    if (!(resize.newSize.width >= 1 && resize.newSize.height >= 1)) {
+        if (error)
+            *error = "the page would be smaller than one pixel";
+        return false;
+    }
+    canvas->setCanvasOutlineColor(v.borderColor);
+    canvas->setCanvasOutlineWidth(v.borderWidth);
+    canvas->setDPI(v.dpi);
+    canvas->setCanvasUnit(v.unit);
+    canvas->setCanvasLeftMargin(int(FOLPagePixels(v.leftMargin, v.unit, v.dpi)));
+    canvas->setCanvasTopMargin(int(FOLPagePixels(v.topMargin, v.unit, v.dpi)));
+    canvas->setCanvasSize(FOLSize{float(int(resize.newSize.width)), float(int(resize.newSize.height))});
+    if (resize.relaid && !page.rearrangeAllObjsForNewPageSize(resize.oldSize, resize.newSize, error))
+        return false;
+    canvas->setShapeModifiedFlag(true);
+    page.setModifiedFlag(true);
+    return true;
+}
