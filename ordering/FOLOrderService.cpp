@@ -287,3 +287,72 @@ void FOLOrderService::ChangeShipingRequest(const FOLAddressChange& address, std:
         done(reply && readStatus(*reply, "ChangeShipingRequest").success());
     });
 }
+
+void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done)
+{
+    FOLOrderRequest request = frame("uploadctrl_request");
+    request.text("ocsid", m_state.sessionId());
+    send(request, {"UploadOrderRequest", 120, 2, {"password"}}, [this, done](const std::optional<QString>& reply) {
+        if (!reply) {
+            done(false);
+            return;
+        }
+        m_state.bErrorCode = false;
+        FOLOrderReply r = FOLOrderReply::read(reply->toStdString());
+        if (r.hasCode() && r.code() == "23") {
+            m_upload.bNoPayment = true;
+            m_state.m_errorCode = r.code();
+        } else {
+            r = readStatus(*reply, "readUploadTypeResponseXML");
+            if (!r.success()) {
+                done(false);
+                return;
+            }
+        }
+        m_state.bErrorCode = true;
+        const TiXmlElement* content = r.content();
+        const TiXmlElement* type = content ? content->FirstChildElement() : nullptr;
+        m_upload.supload_type = FOLElementText(type);
+        if (m_upload.supload_type != "F") {
+            done(true);
+            return;
+        }
+        const TiXmlElement* upload = FOLNextNamed(type, "upload");
+        const TiXmlElement* url = upload ? upload->FirstChildElement("ftpurl") : nullptr;
+        const TiXmlElement* user = FOLNextNamed(url, "username");
+        const TiXmlElement* password = FOLNextNamed(user, "password");
+        struct Field {
+            const TiXmlElement* element;
+            QString* target;
+            const char* missing;
+        };
+        const Field fields[] = {{url, &m_upload.sftpurl, "\n Read Upload Type Response: Ftpurl is Missing !"},
+                                {user, &m_upload.susername, "\n Read Upload Type Response: Username is Missing !"},
+                                {password, &m_upload.spassword, "\n Read Upload Type Response: Password is Missing !"}};
+        bool complete = true;
+        for (const Field& f : fields) {
+            if (FOLHasText(f.element)) {
+                *f.target = FOLElementText(f.element);
+            } else {
+                m_log.setLogMessage(f.missing);
+                complete = false;
+            }
+        }
+        if (!complete) {
+            // Without the access nothing can go up: not a success.
+            m_state.bErrorCode = false;
+            if (onAlert)
+                onAlert(QStringLiteral("The service named no complete upload access."));
+        }
+        done(complete);
+    });
+}
+
+void FOLOrderService::OrderFinishRequest(const QString& orderId, bool uploaded, std::function<void(bool)> done)
+{
+    FOLOrderRequest request = frame("orderfinish_request_1point6");
+    request.text("ocsid", m_state.sessionId()).text("order_id", orderId).value("upload_status", uploaded ? "T" : "F");
+    send(request, {"OrderFinishRequest", 60, 1, {}}, [this, done](const std::optional<QString>& reply) {
+        done(reply && readStatus(*reply, "readOrderFinishResponseXML").success());
+    });
+}

@@ -42,6 +42,15 @@ struct FOLOrderSessionState {
     const QString& sessionId() const { return bPendingOrder ? old_socid : m_socid; }
 };
 
+// How an order goes up, from the upload-control reply.
+struct FOLUploadAccess {
+    QString supload_type;
+    QString sftpurl;
+    QString susername;
+    QString spassword;
+    bool bNoPayment = false;
+};
+
 // One request's words in "Order.log" and how it is sent.
 struct FOLOrderExchange {
     QString logName;    // "Inside <logName> ..." entries
@@ -108,6 +117,14 @@ public:
     void ChangeBillingRequest(const FOLAddressChange& address, std::function<void(bool ok)> done);
     void ChangeShipingRequest(const FOLAddressChange& address, std::function<void(bool ok)> done);
 
+    // The upload-control request: done(true) when the service names how to upload and,
+    // for an FTP upload ("F"), the address, user and password all arrived. Code "23"
+    // succeeds with no payment due.
+    void UploadOrderRequest(std::function<void(bool ok)> done);
+    // The order-finish request: the upload's status "T" or "F" for the order.
+    void OrderFinishRequest(const QString& orderId, bool uploaded, std::function<void(bool ok)> done);
+    const FOLUploadAccess& uploadAccess() const { return m_upload; }
+
     // Cancels every exchange in flight; their handlers are not called.
     void cancelAll();
 
@@ -120,6 +137,7 @@ private:
     FOLLogger& m_log;
     FOLOrderSessionState m_state;
     FOLOrderPrices m_prices;
+    FOLUploadAccess m_upload;
     CUpdateDownloader m_http;
     std::map<CUpdateDownloader::Id, std::shared_ptr<Pending>> m_pending;
     int m_timeoutLimitMs = 0;

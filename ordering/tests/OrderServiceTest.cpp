@@ -247,4 +247,57 @@ TEST_F(OrderService, TheLogHoldsEveryStepWithoutSecrets)
     EXPECT_TRUE(text.contains("<sec_answer>***</sec_answer>"));
 }
 
+TEST_F(OrderService, UploadControlNeedsTheWholeFtpAccess)
+{
+    ASSERT_TRUE(openSession(kSessionReply));
+    const char* access = "<upload><ftpurl>ftp://lab:2121</ftpurl><username>u</username><password>pw9</password></upload>";
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool ok;
+        bool noPayment;
+    };
+    const Case cases[] = {
+        {"complete", std::string("<r><s><c>0</c></s><content><type>F</type>") + access + "</content></r>", true, false},
+        {"no payment due", std::string("<r><s><c>23</c></s><content><type>F</type>") + access + "</content></r>", true, true},
+        {"no password", "<r><s><c>0</c></s><content><type>F</type><upload><ftpurl>x</ftpurl><username>u</username>"
+                        "</upload></content></r>", false, false},
+        {"no access at all", "<r><s><c>0</c></s><content><type>F</type></content></r>", false, false},
+        {"another way up", "<r><s><c>0</c></s><content><type>D</type></content></r>", true, false},
+        {"refused", "<r><s><c>7</c><errortext>Gateway</errortext></s></r>", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FOLOrderService fresh({server.base() + "/svc/", "7", "12"}, *log);
+        fresh.state() = service->state();
+        server.queue("/svc/", QByteArray::fromStdString(c.reply));
+        bool done = false, ok = !c.ok;
+        fresh.UploadOrderRequest([&](bool r) { done = true; ok = r; });
+        wait(done);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(fresh.state().bErrorCode, c.ok);
+        EXPECT_EQ(fresh.uploadAccess().bNoPayment, c.noPayment);
+        if (c.ok && fresh.uploadAccess().supload_type == "F") {
+            EXPECT_EQ(fresh.uploadAccess().sftpurl, "ftp://lab:2121");
+            EXPECT_EQ(fresh.uploadAccess().spassword, "pw9");
+        }
+    }
+    EXPECT_FALSE(logText().contains("pw9"));
+}
+
+TEST_F(OrderService, OrderFinishSendsTheUploadsStatus)
+{
+    ASSERT_TRUE(openSession(kSessionReply));
+    for (const bool uploaded : {false, true}) {
+        server.queue("/svc/", "<r><s><c>0</c></s></r>");
+        bool done = false, ok = false;
+        service->OrderFinishRequest("4711", uploaded, [&](bool r) { done = true; ok = r; });
+        wait(done);
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(server.received().back().body.endsWith(
+            QByteArray("<order_id>4711</order_id>\n<upload_status>") + (uploaded ? "T" : "F") +
+            "</upload_status>\n</orderfinish_request_1point6>"));
+    }
+}
+
 } // namespace
