@@ -48,7 +48,7 @@ std::vector<fs::directory_entry> listing(const fs::path& folder)
 
 } // namespace
 
-bool FOLOrderUpload::start(const fs::path& orderFolder)
+bool FOLOrderUpload::start(const fs::path& orderFolder, bool resume)
 {
     std::error_code ec;
     if (!fs::is_directory(orderFolder, ec))
@@ -66,7 +66,7 @@ bool FOLOrderUpload::start(const fs::path& orderFolder)
         m_total += fs::file_size(file, sizeError);
         ++m_fileCount;
         m_outstanding.insert(remote);
-        m_ftp.uploadingFile(QString::fromStdString(file.string()), remote);
+        m_ftp.uploadingFile(QString::fromStdString(file.string()), remote, resume);
     };
     m_ftp.createdirectory(m_temporary);
     for (const auto& entry : listing(orderFolder)) {

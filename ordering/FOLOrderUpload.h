@@ -22,8 +22,9 @@ public:
     explicit FOLOrderUpload(ftpcontroller& ftp);
 
     // Queues the folder on the connection (which must be connected); false when the
-    // folder is missing.
-    bool start(const std::filesystem::path& orderFolder);
+    // folder is missing. resume (a retry, a pending order): files partly on the server
+    // are completed, not sent again.
+    bool start(const std::filesystem::path& orderFolder, bool resume = false);
 
     std::uint64_t dataToBeUploaded() const { return m_total; }
     int fileCount() const { return m_fileCount; }

@@ -87,6 +87,7 @@ bool ftpcontroller::connect()
             onError("The upload address \"" + m_hostname + "\" cannot be used.");
         return false;
     }
+    m_access = {m_host, m_port, m_userName, m_Password, m_idleSeconds};
     m_connected = true;
     m_trsferData = 0;
     if (!m_worker.joinable()) {
@@ -101,9 +102,11 @@ void ftpcontroller::createdirectory(const QString& remotePath)
     enqueue({Job::MakeFolder, remotePath, {}});
 }
 
-void ftpcontroller::uploadingFile(const QString& localPath, const QString& remotePath)
+void ftpcontroller::uploadingFile(const QString& localPath, const QString& remotePath, bool resume)
 {
-    enqueue({Job::Upload, localPath, remotePath});
+    Job job{Job::Upload, localPath, remotePath};
+    job.resume = resume;
+    enqueue(std::move(job));
 }
 
 void ftpcontroller::renameDirectory(const QString& from, const QString& to)
@@ -122,6 +125,7 @@ void ftpcontroller::enqueue(Job job)
         return;
     if (job.kind == Job::Disconnect)
         m_connected = false;
+    job.access = m_access;
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
@@ -134,10 +138,10 @@ void ftpcontroller::post(std::function<void()> event)
     QMetaObject::invokeMethod(this, std::move(event), Qt::QueuedConnection);
 }
 
-QString ftpcontroller::url(const QString& remotePath) const
+QString ftpcontroller::url(const Access& access, const QString& remotePath)
 {
     const QString path = fromLogin(remotePath);
-    return "ftp://" + m_host + ":" + QString::number(m_port) + "/" +
+    return "ftp://" + access.host + ":" + QString::number(access.port) + "/" +
            QString::fromUtf8(QUrl::toPercentEncoding(path, "/"));
 }
 
@@ -182,18 +186,18 @@ void ftpcontroller::runJob(void* handle, const Job& job)
     // clean options.
     auto prepare = [&](const QString& remote) {
         curl_easy_reset(curl);
-        curl_easy_setopt(curl, CURLOPT_URL, url(remote).toUtf8().constData());
+        curl_easy_setopt(curl, CURLOPT_URL, url(job.access, remote).toUtf8().constData());
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-        curl_easy_setopt(curl, CURLOPT_USERNAME, m_userName.toUtf8().constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, m_Password.toUtf8().constData());
+        curl_easy_setopt(curl, CURLOPT_USERNAME, job.access.user.toUtf8().constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, job.access.password.toUtf8().constData());
         curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
         // Every command names its path from the login folder, so the commands of one
         // connection never depend on where an earlier one left it.
         curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_idleSeconds));
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(job.access.idleSeconds));
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_idleSeconds));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(job.access.idleSeconds));
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
         detail[0] = 0;
     };
@@ -261,9 +265,11 @@ void ftpcontroller::runJob(void* handle, const Job& job)
         return;
     }
     std::uint64_t onServer = 0;
-    prepare(remote);
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    if (curl_easy_perform(curl) == CURLE_OK) {
+    if (job.resume) {
+        prepare(remote);
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    }
+    if (job.resume && curl_easy_perform(curl) == CURLE_OK) {
         curl_off_t length = -1;
         curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (length > 0 && static_cast<std::uint64_t>(length) <= total)

@@ -11,8 +11,8 @@
 
 // Uploads an order folder over FTP: one connection for every command, folders made,
 // files sent in queue order, the finished folder renamed (RNFR/RNTO). TLS is used when
-// the server offers it. A file already partly on the server is completed: its size there
-// is asked (SIZE) and only the rest is sent (APPE). The transfers run on a worker thread;
+// the server offers it. When resuming, a file already partly on the server is completed:
+// its size there is asked (SIZE) and only the rest is sent (APPE). The transfers run on a worker thread;
 // every event reaches its handler on the thread that made the controller.
 class ftpcontroller : public QObject {
     Q_OBJECT
@@ -32,7 +32,8 @@ public:
     // Prepares the connection; false (and onError) when the address cannot be used.
     bool connect();
     void createdirectory(const QString& remotePath);
-    void uploadingFile(const QString& localPath, const QString& remotePath);
+    // resume: a retry or a pending order; what the server holds of the file is kept.
+    void uploadingFile(const QString& localPath, const QString& remotePath, bool resume = false);
     void renameDirectory(const QString& from, const QString& to);
     // Ends the connection after what is queued; queued work not begun is dropped.
     void disConnect();
@@ -51,15 +52,26 @@ public:
     std::function<void(std::uint64_t transferred)> onDisconnected;
 
 private:
+    // Where and as whom, copied into every job: the worker never reads the fields the
+    // dialog may change meanwhile.
+    struct Access {
+        QString host;
+        int port = 21;
+        QString user;
+        QString password;
+        int idleSeconds = 60;
+    };
     struct Job {
         enum Kind { MakeFolder, Upload, Rename, Disconnect } kind;
         QString a;
         QString b;
+        Access access = {};
+        bool resume = false;
     };
     void enqueue(Job job);
     void run();
     void runJob(void* curl, const Job& job);
-    QString url(const QString& remotePath) const;
+    static QString url(const Access& access, const QString& remotePath);
     void post(std::function<void()> event);
 
     QString m_hostname;
@@ -67,6 +79,7 @@ private:
     QString m_Password;
     QString m_host;
     int m_port = 21;
+    Access m_access;  // as connect() found it
     int m_defaultPort = 21;
     int m_idleSeconds = 60;
     bool m_connected = false;

@@ -153,6 +153,7 @@ TEST_F(FtpUpload, AFolderGoesUpUnderItsTemporaryNameAndIsRenamed)
     waitFor(disconnected);
     const QStringList commands = server.commands();
     EXPECT_EQ(commands.filter(QRegularExpression("^USER ")).size(), 1) << "one connection for everything";
+    EXPECT_EQ(commands.filter(QRegularExpression("^SIZE ")).size(), 0) << "a new upload asks no sizes";
     EXPECT_TRUE(commands.contains("RNFR Uploading_1"));
     EXPECT_TRUE(commands.contains("RNTO Order_1"));
     EXPECT_FALSE(commands.join(' ').contains("s3cret"));
@@ -183,7 +184,7 @@ TEST_F(FtpUpload, ABrokenFileIsCompletedWithoutSendingAnythingTwice)
     access(server.port());
     ASSERT_TRUE(ftp.connect());
     ftp.createdirectory("Uploading_2");
-    ftp.uploadingFile(local() + "/big.qvz", "/Uploading_2/big.qvz");
+    ftp.uploadingFile(local() + "/big.qvz", "/Uploading_2/big.qvz", true);
     ftp.renameDirectory("Uploading_2", "Order_2");
     waitFor(renamed);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
@@ -289,7 +290,7 @@ TEST_F(FtpUpload, AnOrderIsCompleteOnlyWhenEveryFileArrivedAndItWasRenamed)
     FOLOrderUpload upload(ftp);
     upload.onDone = [&](bool complete) { outcome = complete; };
     ASSERT_TRUE(ftp.connect());
-    ASSERT_TRUE(upload.start(order.toStdString()));
+    ASSERT_TRUE(upload.start(order.toStdString(), true));
     QDeadlineTimer deadline(30000);
     while (!outcome && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
