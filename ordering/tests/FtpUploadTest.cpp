@@ -1,5 +1,6 @@
 #include "FOLOrderUpload.h"
 #include "ftpcontroller.h"
+#include "support/TestEventLoop.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -67,11 +68,7 @@ class FtpUpload : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "FtpUploadTest";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        FOLTestEventLoop::ensureApplication();
         ASSERT_TRUE(QDir().mkpath(local()));
         ASSERT_TRUE(QDir().mkpath(remote()));
         ftp.onUploadFinished = [this](const QString& path, const QString& error, std::uint64_t) {
@@ -114,10 +111,7 @@ protected:
     }
     void waitFor(const bool& flag)
     {
-        QDeadlineTimer deadline(30000);
-        while (!flag && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(flag);
+        ASSERT_TRUE(FOLTestEventLoop::runUntil([&] { return flag; }));
     }
 
     QTemporaryDir dir;
@@ -276,10 +270,7 @@ TEST_F(FtpUpload, AnOrderIsCompleteOnlyWhenEveryFileArrivedAndItWasRenamed)
         ASSERT_TRUE(upload.start(order.toStdString()));
         EXPECT_EQ(upload.fileCount(), 4);
         EXPECT_EQ(upload.dataToBeUploaded(), 8u + 120000 + 120001 + 120002);
-        QDeadlineTimer deadline(30000);
-        while (!outcome && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(outcome.has_value());
+        ASSERT_TRUE(FOLTestEventLoop::runUntil([&] { return outcome.has_value(); }));
         EXPECT_FALSE(*outcome);
         EXPECT_FALSE(upload.isUploadOrderSuccessfull());
         EXPECT_FALSE(QDir(remote() + "/Order_14122026_101500").exists());
@@ -291,10 +282,7 @@ TEST_F(FtpUpload, AnOrderIsCompleteOnlyWhenEveryFileArrivedAndItWasRenamed)
     upload.onDone = [&](bool complete) { outcome = complete; };
     ASSERT_TRUE(ftp.connect());
     ASSERT_TRUE(upload.start(order.toStdString(), true));
-    QDeadlineTimer deadline(30000);
-    while (!outcome && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(outcome.has_value());
+    ASSERT_TRUE(FOLTestEventLoop::runUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(*outcome);
     EXPECT_TRUE(upload.isUploadOrderSuccessfull());
     const QString arrived = remote() + "/Order_14122026_101500";

@@ -2,6 +2,7 @@
 
 #include "FOLExportLog.h"
 #include "support/LocalHttpServer.h"
+#include "support/TestEventLoop.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,11 +21,7 @@ class OrderService : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "OrderServiceTest";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        FOLTestEventLoop::ensureApplication();
         ASSERT_TRUE(server.listen());
         log = std::make_unique<FOLLogger>(std::filesystem::path(dir.path().toStdString()) / "Order.log");
         service = std::make_unique<FOLOrderService>(
@@ -35,10 +32,7 @@ protected:
 
     void wait(const bool& done)
     {
-        QDeadlineTimer deadline(10000);
-        while (!done && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(done);
+        ASSERT_TRUE(FOLTestEventLoop::runUntil([&] { return done; }, 10000));
     }
     bool openSession(const QByteArray& reply)
     {

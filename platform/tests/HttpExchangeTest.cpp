@@ -1,5 +1,6 @@
 #include "CUpdateDownloader.h"
 #include "support/LocalHttpServer.h"
+#include "support/TestEventLoop.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,11 +15,7 @@ class HttpExchange : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "HttpExchangeTest";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        FOLTestEventLoop::ensureApplication();
         ASSERT_TRUE(server.listen());
         http.onFinished = [this](CUpdateDownloader::Id, const CUpdateDownloader::Result& r) { result = r; };
     }
@@ -28,10 +25,7 @@ protected:
         result.reset();
         const CUpdateDownloader::Id id = http.send(request);
         EXPECT_NE(id, 0);
-        QDeadlineTimer deadline(10000);
-        while (!result && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_TRUE(result.has_value());
+        EXPECT_TRUE(FOLTestEventLoop::runUntil([&] { return result.has_value(); }, 10000));
         return result.value_or(CUpdateDownloader::Result{});
     }
 
