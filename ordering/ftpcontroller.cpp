@@ -50,6 +50,17 @@ QString lastComponent(const QString& path)
     return path.section('/', -1);
 }
 
+// What an FTP command answers besides its status (the size query's header lines) is not needed.
+std::size_t discard(char*, std::size_t size, std::size_t count, void*)
+{
+    return size * count;
+}
+
+int abortCheck(void* abort, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<std::atomic<bool>*>(abort)->load() ? 1 : 0;
+}
+
 QString curlError(CURLcode code, const char* detail)
 {
     return QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(code));
@@ -64,6 +75,7 @@ ftpcontroller::ftpcontroller(QObject* parent) : QObject(parent)
 
 ftpcontroller::~ftpcontroller()
 {
+    m_abort = true;
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
@@ -119,6 +131,20 @@ void ftpcontroller::disConnect()
     enqueue({Job::Disconnect, {}, {}});
 }
 
+void ftpcontroller::stopUpload()
+{
+    if (!m_connected)
+        return;
+    m_connected = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.clear();
+        m_jobs.push_back({Job::Disconnect, {}, {}});
+        m_abort = true;
+    }
+    m_wake.notify_all();
+}
+
 void ftpcontroller::enqueue(Job job)
 {
     if (!m_connected)
@@ -159,6 +185,7 @@ void ftpcontroller::run()
             m_jobs.pop_front();
         }
         if (job.kind == Job::Disconnect) {
+            m_abort = false;
             if (curl)
                 curl_easy_cleanup(curl);
             curl = nullptr;
@@ -199,6 +226,10 @@ void ftpcontroller::runJob(void* handle, const Job& job)
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(job.access.idleSeconds));
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discard);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &abortCheck);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &m_abort);
         detail[0] = 0;
     };
     auto fail = [&](const QString& error) {
@@ -209,6 +240,9 @@ void ftpcontroller::runJob(void* handle, const Job& job)
             m_jobs.clear();
             m_jobs.push_back({Job::Disconnect, {}, {}});
         }
+        // A stop asked for is no error to show.
+        if (m_abort)
+            return;
         post([this, error] {
             if (onError)
                 onError(error);

@@ -2,6 +2,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -35,8 +37,11 @@ public:
     // resume: a retry or a pending order; what the server holds of the file is kept.
     void uploadingFile(const QString& localPath, const QString& remotePath, bool resume = false);
     void renameDirectory(const QString& from, const QString& to);
-    // Ends the connection after what is queued; queued work not begun is dropped.
+    // Ends the connection after what is queued.
     void disConnect();
+    // Stops at once: the file in transfer is broken off, queued work dropped, and the
+    // connection ended (onDisconnected follows).
+    void stopUpload();
 
     bool isUploading() const { return m_isUploading; }
     std::uint64_t transferredData() const { return m_trsferData; }
@@ -89,6 +94,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
-    bool m_stop = false;
+    bool m_stop = false;               // the worker ends
+    std::atomic<bool> m_abort = false;  // the command in progress is broken off
     std::thread m_worker;
 };

@@ -235,6 +235,32 @@ TEST_F(FtpUpload, AWrongPasswordIsAnError)
     EXPECT_FALSE(QFile::exists(remote() + "/Uploading_3/a.txt"));
 }
 
+TEST_F(FtpUpload, StoppingBreaksOffTheFileAndRenamesNothing)
+{
+    FtpServer server(remote());
+    ASSERT_NE(server.port(), 0);
+    write("big.qvz", 8000000, 5);
+    access(server.port());
+    ftp.onUploadProgress = [this](const QString&, int percent, std::uint64_t) {
+        if (percent > 0)
+            ftp.stopUpload();
+    };
+    QStringList alerts;
+    ftp.onError = [&](const QString& error) { alerts << error; };
+    ASSERT_TRUE(ftp.connect());
+    ftp.createdirectory("Uploading_4");
+    ftp.uploadingFile(local() + "/big.qvz", "/Uploading_4/big.qvz");
+    ftp.renameDirectory("Uploading_4", "Order_4");
+    waitFor(disconnected);
+    EXPECT_TRUE(alerts.isEmpty()) << "a stop asked for is no error: " << alerts.join("; ").toStdString();
+    EXPECT_EQ(finished, QStringList({"/Uploading_4/big.qvz"}));
+    EXPECT_EQ(errors.size(), 1) << "the broken-off file did not arrive";
+    EXPECT_FALSE(renamed);
+    EXPECT_FALSE(ftp.isUploading());
+    EXPECT_LT(QFileInfo(remote() + "/Uploading_4/big.qvz").size(), 8000000);
+    EXPECT_FALSE(QDir(remote() + "/Order_4").exists());
+}
+
 TEST(OrderUploadName, TheTemporaryNameKeepsTheDateParts)
 {
     const std::pair<const char*, const char*> cases[] = {{"Order_12062009_153000", "Uploading_12062009_153000"},
