@@ -1,7 +1,8 @@
 // Every reader of the ordering service's replies, over one untrusted reply: the status,
-// the session and price, shipping and discount readers, and the log's masking.
+// session, price, shipping, discount and upload-access readers, and the log's masking.
 #include "FOLOrderPrices.h"
 #include "FOLOrderReply.h"
+#include "FOLOrderService.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     FOLReadDiscount(reply, lines.size(), prices);
     if (prices.arrAddDiscountPercent.size() != 3 || prices.arrAddDiscountAmount.size() != 3)
+        __builtin_trap();
+    FOLOrderSessionState session;
+    const bool opened = FOLReadSessionContent(reply, session, [](const QString&) {}).isEmpty();
+    if (opened && (session.m_socid.isEmpty() || session.m_Dtdurl.isEmpty()))
+        __builtin_trap();
+    FOLUploadAccess access;
+    if (FOLReadUploadAccess(reply, access, [](const QString&) {}) && access.supload_type == "F" &&
+        (access.sftpurl.isEmpty() || access.susername.isEmpty() || access.spassword.isEmpty()))
         __builtin_trap();
     // Masking never lets a secret through and never changes the reply's length.
     const QString raw = QString::fromUtf8(text);

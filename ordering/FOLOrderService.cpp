@@ -159,52 +159,15 @@ bool FOLOrderService::readSessionXML(const QString& reply)
     const FOLOrderReply r = readStatus(reply, "readSessionXML");
     if (!r.success())
         return false;
-    const TiXmlElement* content = r.content();
-    const TiXmlElement* id = content ? content->FirstChildElement() : nullptr;
-    if (!FOLHasText(id)) {
-        m_log.setLogMessage(" ocsid is Null");
-        m_state.bErrorCode = false;
-        if (onAlert)
-            onAlert(QStringLiteral("The service opened no session."));
-        return false;
-    }
-    m_state.m_socid = FOLElementText(id);
-    struct Field {
-        const char* name;
-        QString* target;
-        const char* missing;
-    };
-    const Field fields[] = {
-        {"valid_until", &m_state.m_valid_until, " Validity of order is Null"},
-        {"Dtdurl", &m_state.m_Dtdurl, " Dtdurl is Null"},
-        {"upload_type", &m_state.m_upload_type, " upload_type is Null"},
-        {"online_payment", &m_state.m_online_payment, " Online_payment is Null"},
-        {"Discount_Coupon", &m_state.m_Discount_Coupon, " Discount_Coupon is Null"},
-    };
-    bool dtd = false;
-    for (const Field& f : fields) {
-        const TiXmlElement* e = FOLNextNamed(id, f.name);
-        if (!e)
-            continue;
-        if (!FOLHasText(e)) {
-            m_log.setLogMessage(f.missing);
-            continue;
-        }
-        *f.target = FOLElementText(e);
-        if (f.target == &m_state.m_online_payment)
-            m_state.bPayValue = *f.target == "Y";
-        if (f.target == &m_state.m_Dtdurl)
-            dtd = true;
-    }
+    const QString problem =
+        FOLReadSessionContent(r, m_state, [this](const QString& entry) { m_log.setLogMessage(entry); });
     m_log.setLogMessage("Exiting readSessionXML");
-    if (!dtd) {
-        // Without the DTD base no later request could name its document type.
-        m_state.bErrorCode = false;
-        if (onAlert)
-            onAlert(QStringLiteral("The service sent no document type address."));
-        return false;
-    }
-    return true;
+    if (problem.isEmpty())
+        return true;
+    m_state.bErrorCode = false;
+    if (onAlert)
+        onAlert(problem);
+    return false;
 }
 
 void FOLOrderService::EndSessionRequest(std::function<void()> done)
@@ -310,34 +273,8 @@ void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done)
             }
         }
         m_state.bErrorCode = true;
-        const TiXmlElement* content = r.content();
-        const TiXmlElement* type = content ? content->FirstChildElement() : nullptr;
-        m_upload.supload_type = FOLElementText(type);
-        if (m_upload.supload_type != "F") {
-            done(true);
-            return;
-        }
-        const TiXmlElement* upload = FOLNextNamed(type, "upload");
-        const TiXmlElement* url = upload ? upload->FirstChildElement("ftpurl") : nullptr;
-        const TiXmlElement* user = FOLNextNamed(url, "username");
-        const TiXmlElement* password = FOLNextNamed(user, "password");
-        struct Field {
-            const TiXmlElement* element;
-            QString* target;
-            const char* missing;
-        };
-        const Field fields[] = {{url, &m_upload.sftpurl, "\n Read Upload Type Response: Ftpurl is Missing !"},
-                                {user, &m_upload.susername, "\n Read Upload Type Response: Username is Missing !"},
-                                {password, &m_upload.spassword, "\n Read Upload Type Response: Password is Missing !"}};
-        bool complete = true;
-        for (const Field& f : fields) {
-            if (FOLHasText(f.element)) {
-                *f.target = FOLElementText(f.element);
-            } else {
-                m_log.setLogMessage(f.missing);
-                complete = false;
-            }
-        }
+        const bool complete =
+            FOLReadUploadAccess(r, m_upload, [this](const QString& entry) { m_log.setLogMessage(entry); });
         if (!complete) {
             // Without the access nothing can go up: not a success.
             m_state.bErrorCode = false;
@@ -355,4 +292,77 @@ void FOLOrderService::OrderFinishRequest(const QString& orderId, bool uploaded, 
     send(request, {"OrderFinishRequest", 60, 1, {}}, [this, done](const std::optional<QString>& reply) {
         done(reply && readStatus(*reply, "readOrderFinishResponseXML").success());
     });
+}
+
+QString FOLReadSessionContent(const FOLOrderReply& reply, FOLOrderSessionState& state,
+                              const std::function<void(const QString&)>& log)
+{
+    const TiXmlElement* content = reply.content();
+    const TiXmlElement* id = content ? content->FirstChildElement() : nullptr;
+    if (!FOLHasText(id)) {
+        log(" ocsid is Null");
+        return QStringLiteral("The service opened no session.");
+    }
+    state.m_socid = FOLElementText(id);
+    struct Field {
+        const char* name;
+        QString* target;
+        const char* missing;
+    };
+    const Field fields[] = {
+        {"valid_until", &state.m_valid_until, " Validity of order is Null"},
+        {"Dtdurl", &state.m_Dtdurl, " Dtdurl is Null"},
+        {"upload_type", &state.m_upload_type, " upload_type is Null"},
+        {"online_payment", &state.m_online_payment, " Online_payment is Null"},
+        {"Discount_Coupon", &state.m_Discount_Coupon, " Discount_Coupon is Null"},
+    };
+    bool dtd = false;
+    for (const Field& f : fields) {
+        const TiXmlElement* e = FOLNextNamed(id, f.name);
+        if (!e)
+            continue;
+        if (!FOLHasText(e)) {
+            log(f.missing);
+            continue;
+        }
+        *f.target = FOLElementText(e);
+        if (f.target == &state.m_online_payment)
+            state.bPayValue = *f.target == "Y";
+        if (f.target == &state.m_Dtdurl)
+            dtd = true;
+    }
+    // Without the DTD base no later request could name its document type.
+    return dtd ? QString() : QStringLiteral("The service sent no document type address.");
+}
+
+bool FOLReadUploadAccess(const FOLOrderReply& reply, FOLUploadAccess& access,
+                         const std::function<void(const QString&)>& log)
+{
+    const TiXmlElement* content = reply.content();
+    const TiXmlElement* type = content ? content->FirstChildElement() : nullptr;
+    access.supload_type = FOLElementText(type);
+    if (access.supload_type != "F")
+        return true;
+    const TiXmlElement* upload = FOLNextNamed(type, "upload");
+    const TiXmlElement* url = upload ? upload->FirstChildElement("ftpurl") : nullptr;
+    const TiXmlElement* user = FOLNextNamed(url, "username");
+    const TiXmlElement* password = FOLNextNamed(user, "password");
+    struct Field {
+        const TiXmlElement* element;
+        QString* target;
+        const char* missing;
+    };
+    const Field fields[] = {{url, &access.sftpurl, "\n Read Upload Type Response: Ftpurl is Missing !"},
+                            {user, &access.susername, "\n Read Upload Type Response: Username is Missing !"},
+                            {password, &access.spassword, "\n Read Upload Type Response: Password is Missing !"}};
+    bool complete = true;
+    for (const Field& f : fields) {
+        if (FOLHasText(f.element)) {
+            *f.target = FOLElementText(f.element);
+        } else {
+            log(f.missing);
+            complete = false;
+        }
+    }
+    return complete;
 }

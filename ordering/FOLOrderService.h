@@ -60,6 +60,16 @@ struct FOLOrderExchange {
     bool alertFailure = true;         // a failed exchange is shown to the user
 };
 
+// The session reply's content (session id, validity, DTD base, upload type, payment and
+// coupon flags) into the state; the problem for the user when the session id or the DTD
+// base is missing, else empty. log receives the entries for missing values.
+QString FOLReadSessionContent(const FOLOrderReply& reply, FOLOrderSessionState& state,
+                              const std::function<void(const QString&)>& log);
+// The upload-control reply's content: the upload type and, for "F", the FTP access;
+// false when any part of that access is missing.
+bool FOLReadUploadAccess(const FOLOrderReply& reply, FOLUploadAccess& access,
+                         const std::function<void(const QString&)>& log);
+
 // Talks to the ordering service: frames and posts the requests, with their time-outs and
 // attempts, on the event loop (the window never waits frozen), writes every step to
 // "Order.log", and reads the status of each reply. Nothing here shows a window: errors
