@@ -11,7 +11,7 @@
 #include "FOLSingleInstance.h"
 #include "FOLUpdateHandOver.h"
 #include "FOLXmlFile.h"
-#include "LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 #include "MagnataWriter.h"
 #include "NVXProfileKey.h"
 #include "WindowTestApplication.h"

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -16,6 +17,10 @@ struct CUpdateDownloader::Transfer {
     fs::path destination;
     fs::path partial;
     FILE* file = nullptr;
+    bool inMemory = false;
+    std::string body;          // the reply of an in-memory exchange
+    std::string requestBody;   // kept alive while curl sends it
+    curl_slist* headers = nullptr;
     CDownloadExpectation expect;
     std::optional<std::uint64_t> limit;  // refused as soon as more arrives
     QCryptographicHash hash{QCryptographicHash::Sha256};
@@ -57,6 +62,8 @@ std::size_t CUpdateDownloader::writeBody(char* data, std::size_t size, std::size
         t->tooLarge = true;
         return 0;  // aborts the transfer
     }
+    if (t->inMemory)
+        t->body.append(data, length);
     if (t->file) {
         if (std::fwrite(data, 1, length, t->file) != length) {
             t->writeFailed = true;
@@ -89,6 +96,22 @@ CUpdateDownloader::Id CUpdateDownloader::start(const std::string& url, const fs:
         if (!t->file)
             return 0;
     }
+    return begin(std::move(t), url, nullptr);
+}
+
+CUpdateDownloader::Id CUpdateDownloader::send(const CHttpRequest& request)
+{
+    auto t = std::make_unique<Transfer>();
+    t->url = request.url;
+    t->inMemory = true;
+    if (request.maxBytes)
+        t->limit = request.maxBytes;
+    return begin(std::move(t), request.url, &request);
+}
+
+CUpdateDownloader::Id CUpdateDownloader::begin(std::unique_ptr<Transfer> t, const std::string& url,
+                                               const CHttpRequest* request)
+{
     t->easy = curl_easy_init();
     if (!t->easy) {
         if (t->file) {
@@ -103,16 +126,37 @@ CUpdateDownloader::Id CUpdateDownloader::start(const std::string& url, const fs:
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, !request || request->followRedirects ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Downloads stop at an error status; an in-memory exchange keeps the error's body.
+    curl_easy_setopt(e, CURLOPT_FAILONERROR, request ? 0L : 1L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_idleSeconds));
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_idleSeconds));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CUpdateDownloader::writeBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "Folianto-Updater");
+    curl_easy_setopt(e, CURLOPT_USERAGENT, request ? "Folianto" : "Folianto-Updater");
+    if (request) {
+        if (request->timeoutMs > 0) {
+            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request->timeoutMs));
+            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                             std::min(static_cast<long>(request->timeoutMs), m_idleSeconds * 1000L));
+        }
+        if (request->post) {
+            t->requestBody = request->body;
+            curl_easy_setopt(e, CURLOPT_POST, 1L);
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->requestBody.data());
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->requestBody.size()));
+            // No "Expect: 100-continue" round trip before the body.
+            t->headers = curl_slist_append(t->headers, "Expect:");
+            if (!request->contentType.empty())
+                t->headers = curl_slist_append(t->headers, ("Content-Type: " + request->contentType).c_str());
+            curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        }
+    }
     // A length announced beyond the limit ends the transfer before any byte is stored.
     if (t->limit && *t->limit > 0)
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*t->limit));
@@ -121,6 +165,7 @@ CUpdateDownloader::Id CUpdateDownloader::start(const std::string& url, const fs:
     curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
     if (curl_multi_add_handle(static_cast<CURLM*>(m_multi), e) != CURLM_OK) {
         curl_easy_cleanup(e);
+        curl_slist_free_all(t->headers);
         t->easy = nullptr;
         if (t->file) {
             std::fclose(t->file);
@@ -143,6 +188,7 @@ void CUpdateDownloader::removeTransfer(Id id, bool keepFile)
     Transfer& t = *it->second;
     curl_multi_remove_handle(static_cast<CURLM*>(m_multi), t.easy);
     curl_easy_cleanup(t.easy);
+    curl_slist_free_all(t.headers);
     if (t.file)
         std::fclose(t.file);
     if (!keepFile && !t.partial.empty()) {
@@ -213,6 +259,7 @@ void CUpdateDownloader::finish(Id id, int curlCode)
     Transfer& t = *m_transfers.at(id);
     Result r;
     r.received = t.received;
+    r.body = std::move(t.body);
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.httpStatus);
     curl_off_t announced = -1;
     curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);

@@ -17,11 +17,23 @@ struct CDownloadExpectation {
     std::uint64_t maxBytes = 0;  // refuse anything larger; 0: no limit
 };
 
+// One exchange whose reply is kept in memory (Result::body).
+struct CHttpRequest {
+    std::string url;
+    bool post = false;       // POST the body, else GET
+    std::string body;        // sent as it is
+    std::string contentType = "application/xml; charset=UTF-8";
+    int timeoutMs = 0;       // the whole exchange; 0: only the idle limit applies
+    bool followRedirects = true;
+    std::uint64_t maxBytes = 16u * 1024 * 1024;  // a longer reply is refused
+};
+
 // HTTP(S) transfers that run side by side on the calling thread's event loop (libcurl's
-// multi interface, driven by a timer). Each file is written to "<partial folder>/<name>"
+// multi interface, driven by a timer), so no exchange blocks the window that waits for
+// it. A download's file is written to "<partial folder>/<name>"
 // (".partial" beside its destination unless set) and renamed to its destination only
 // when it arrived complete, with a success status and the expected size and hash;
-// otherwise the partial file is deleted.
+// otherwise the partial file is deleted. Certificates are always verified.
 class CUpdateDownloader : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +44,7 @@ public:
         std::string error;
         long httpStatus = 0;
         std::uint64_t received = 0;
+        std::string body;  // the reply of send()
     };
 
     explicit CUpdateDownloader(QObject* parent = nullptr);
@@ -47,6 +60,9 @@ public:
     // Returns 0 when the transfer cannot be set up.
     Id start(const std::string& url, const std::filesystem::path& destination,
              const CDownloadExpectation& expect = {});
+    // Sends a request and keeps its reply in memory; 0 when it cannot be set up. A reply
+    // with a status outside 200-299 is reported with its status and body, as an error.
+    Id send(const CHttpRequest& request);
     void cancel(Id id);
     void cancelAll();
     bool isRunning(Id id) const { return m_transfers.count(id) != 0; }
@@ -63,6 +79,7 @@ private:
     void finish(Id id, int curlCode);
     static std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user);
     void removeTransfer(Id id, bool keepFile);
+    Id begin(std::unique_ptr<Transfer> t, const std::string& url, const CHttpRequest* request);
 
     void* m_multi = nullptr;
     QTimer m_timer;

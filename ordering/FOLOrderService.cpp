@@ -1,0 +1,368 @@
+#include "FOLOrderService.h"
+
+#include "FOLExportLog.h"
+#include "FOLXmlFile.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+
+struct FOLOrderService::Pending {
+    QString root;
+    std::string body;
+    FOLOrderExchange how;
+    int attemptsLeft = 0;
+    ReplyHandler handler;
+    std::function<void(const CUpdateDownloader::Result&)> raw;  // the connectivity check
+};
+
+FOLOrderService::FOLOrderService(FOLOrderServiceConfig config, FOLLogger& log, QObject* parent)
+    : QObject(parent), m_config(std::move(config)), m_log(log)
+{
+    m_http.onFinished = [this](CUpdateDownloader::Id id, const CUpdateDownloader::Result& r) {
+        auto it = m_pending.find(id);
+        if (it == m_pending.end())
+            return;
+        std::shared_ptr<Pending> p = it->second;
+        m_pending.erase(it);
+        if (p->raw) {
+            p->raw(r);
+            return;
+        }
+        const QString text = QString::fromUtf8(r.body);
+        m_log.setLogMessage("Inside " + p->how.logName + " serverDataString Content::",
+                            FOLMaskReplyForLog(text, p->how.maskedReplyElements));
+        const bool utf8 = FOLIsValidUtf8(r.body.c_str()) && r.body.find('\0') == std::string::npos;
+        if (r.ok && utf8 && !r.body.empty()) {
+            p->handler(text);
+            return;
+        }
+        if (--p->attemptsLeft > 0) {
+            attempt(p);
+            return;
+        }
+        const QString error = !r.error.empty() ? QString::fromStdString(r.error)
+                              : !utf8          ? QStringLiteral("The reply is not UTF-8 text.")
+                                               : QStringLiteral("The service sent an empty reply.");
+        m_log.setLogMessage("Inside " + p->how.logName + " failed: ", error);
+        if (onAlert && p->how.alertFailure)
+            onAlert(error);
+        p->handler(std::nullopt);
+    };
+}
+
+FOLOrderService::~FOLOrderService() = default;
+
+FOLOrderRequest FOLOrderService::frame(const QString& root, int doctypeBreaks) const
+{
+    const QString base = root == "session_request" ? m_config.serviceAddress + "ord/dtd1.6/" : m_state.m_Dtdurl;
+    return FOLOrderRequest(root, base, doctypeBreaks);
+}
+
+void FOLOrderService::send(const FOLOrderRequest& request, const FOLOrderExchange& how, ReplyHandler handler)
+{
+    auto p = std::make_shared<Pending>();
+    p->root = request.root();
+    p->body = request.document().toStdString();
+    p->how = how;
+    p->attemptsLeft = std::max(1, how.attempts);
+    p->handler = std::move(handler);
+    // A success flag left from an earlier reply must not stand for this one.
+    m_state.bErrorCode = false;
+    m_log.setLogMessage("Inside " + how.logName + " Request Content of XMLString", request.logDocument());
+    attempt(p);
+}
+
+void FOLOrderService::attempt(std::shared_ptr<Pending> p)
+{
+    m_log.setLogMessage("Inside " + p->how.logName + " " + p->root + " Before ");
+    CHttpRequest r;
+    r.url = m_config.serviceAddress.toStdString();
+    r.post = true;
+    r.body = p->body;
+    r.timeoutMs = p->how.timeoutSeconds * 1000;
+    if (m_timeoutLimitMs > 0)
+        r.timeoutMs = std::min(r.timeoutMs, m_timeoutLimitMs);
+    const CUpdateDownloader::Id id = m_http.send(r);
+    if (id) {
+        m_pending.emplace(id, std::move(p));
+        return;
+    }
+    const QString error = "Cannot reach " + m_config.serviceAddress;
+    m_log.setLogMessage("Inside " + p->how.logName + " failed: ", error);
+    if (onAlert && p->how.alertFailure)
+        onAlert(error);
+    p->handler(std::nullopt);
+}
+
+FOLOrderReply FOLOrderService::readStatus(const QString& reply, const QString& readerName, bool alertFailure)
+{
+    m_state.bErrorCode = false;
+    FOLOrderReply r = FOLOrderReply::read(reply.toStdString());
+    if (!r.parsed())
+        m_log.setLogMessage("Inside " + readerName + " reply can't Load. ", QString::fromStdString(r.parseError()));
+    if (r.hasCode()) {
+        m_state.m_errorCode = r.code();
+        m_state.bErrorCode = r.success();
+    }
+    if (r.success())
+        return r;
+    if (r.hasErrorText())
+        m_state.m_errorText = r.errorText();
+    else
+        m_log.setLogMessage("Null Error Text in " + readerName);
+    const QString shown = r.hasErrorText() ? r.errorText()
+                          : r.hasCode()    ? QStringLiteral("The service refused the request (code %1).").arg(r.code())
+                                           : QStringLiteral("The service's reply cannot be read.");
+    if (alertFailure && onAlert)
+        onAlert(shown);
+    return r;
+}
+
+void FOLOrderService::CheckNetConnection(std::function<void(bool)> done)
+{
+    auto p = std::make_shared<Pending>();
+    p->raw = [this, done](const CUpdateDownloader::Result& r) {
+        m_state.bNetConnection = r.httpStatus > 0 && r.httpStatus < 400;
+        done(m_state.bNetConnection);
+    };
+    CHttpRequest r;
+    r.url = (m_connectivityAddress.isEmpty() ? m_config.serviceAddress : m_connectivityAddress).toStdString();
+    r.followRedirects = false;
+    r.timeoutMs = 60000;
+    if (m_timeoutLimitMs > 0)
+        r.timeoutMs = std::min(r.timeoutMs, m_timeoutLimitMs);
+    const CUpdateDownloader::Id id = m_http.send(r);
+    if (!id) {
+        m_state.bNetConnection = false;
+        done(false);
+        return;
+    }
+    m_pending.emplace(id, std::move(p));
+}
+
+void FOLOrderService::sessionRequest(std::function<void(bool)> done)
+{
+    FOLOrderRequest request = frame("session_request");
+    request.value("lab_id", CompareString(m_config.labId))
+        .value("soft_name", "Folianto")
+        .value("soft_version", "7.0")
+        .text("soft_id", m_config.softwareId.trimmed());
+    send(request, {"sessionRequest", 60, 2, {}}, [this, done](const std::optional<QString>& reply) {
+        done(reply && readSessionXML(*reply));
+    });
+}
+
+bool FOLOrderService::readSessionXML(const QString& reply)
+{
+    m_log.setLogMessage("inside readSessionXML Entered in readXML(). ");
+    const FOLOrderReply r = readStatus(reply, "readSessionXML");
+    if (!r.success())
+        return false;
+    const QString problem =
+        FOLReadSessionContent(r, m_state, [this](const QString& entry) { m_log.setLogMessage(entry); });
+    m_log.setLogMessage("Exiting readSessionXML");
+    if (problem.isEmpty())
+        return true;
+    m_state.bErrorCode = false;
+    if (onAlert)
+        onAlert(problem);
+    return false;
+}
+
+void FOLOrderService::EndSessionRequest(std::function<void()> done)
+{
+    FOLOrderRequest request = frame("endsession_request");
+    request.text("ocsid", m_state.sessionId());
+    // The reply is only logged, and a failure shows nothing.
+    send(request, {"EndSessionRequest", 60, 1, {}, false}, [done](const std::optional<QString>&) {
+        if (done)
+            done();
+    });
+}
+
+void FOLOrderService::cancelAll()
+{
+    m_pending.clear();
+    m_http.cancelAll();
+}
+
+void FOLOrderService::PriceUpdateRequest(const std::vector<FOLBasketLine>& lines, const FOLShipAddress& ship,
+                                         const QStringList& restoreOnFailure, std::function<void(bool)> done)
+{
+    FOLOrderRequest request = frame("priceupdate_request_1point5", 1);
+    FOLBuildPriceUpdate(request, m_state.sessionId(), ship, lines);
+    send(request, {"PriceUpdateRequest", 60, 1, {}}, [this, lines, restoreOnFailure, done](const std::optional<QString>& reply) {
+        m_log.setLogMessage("Entered in readPriceUpdateResponseXML. ");
+        if (reply) {
+            const FOLOrderReply r = readStatus(*reply, "readPriceUpdateResponseXML", false);
+            if (r.success()) {
+                FOLReadPriceUpdate(r, lines, m_prices);
+                m_log.setLogMessage("Exiting from readPriceUpdateResponseXML ");
+                done(true);
+                return;
+            }
+        }
+        // No prices from the service: the order goes on, if at all, with known ones.
+        m_state.bErrorCode = false;
+        m_prices.arrAddUpdatePrice = restoreOnFailure;
+        done(false);
+    });
+}
+
+void FOLOrderService::DiscountCoupenRequest(const std::vector<FOLBasketLine>& lines, FOLDecimal subtotal,
+                                            const QString& code, std::function<void(bool)> done)
+{
+    FOLOrderRequest request = frame("Disc_Code_Request_1point6");
+    FOLBuildDiscountRequest(request, m_state.sessionId(), subtotal, code, lines, m_prices.arrAddUpdatePrice);
+    const std::size_t count = lines.size();
+    send(request, {"DiscountCoupenRequest", 60, 1, {}}, [this, count, done](const std::optional<QString>& reply) {
+        m_log.setLogMessage("Entered in readDiscountResponseXML. ");
+        m_prices.arrAddDiscountPercent.clear();
+        m_prices.arrAddDiscountAmount.clear();
+        if (!reply) {
+            done(false);
+            return;
+        }
+        const FOLOrderReply r = readStatus(*reply, "readDiscountResponseXML");
+        if (r.success()) {
+            FOLReadDiscount(r, count, m_prices);
+            m_log.setLogMessage("Exiting from readDiscountResponseXML ");
+        }
+        done(r.success());
+    });
+}
+
+void FOLOrderService::ChangeBillingRequest(const FOLAddressChange& address, std::function<void(bool)> done)
+{
+    FOLOrderRequest request = frame("BillingAddchange_request");
+    FOLBuildBillingChange(request, m_state.sessionId(), address);
+    send(request, {"ChangeBillingRequest", 60, 1, {}}, [this, done](const std::optional<QString>& reply) {
+        done(reply && readStatus(*reply, "ChangeBillingRequest").success());
+    });
+}
+
+void FOLOrderService::ChangeShipingRequest(const FOLAddressChange& address, std::function<void(bool)> done)
+{
+    FOLOrderRequest request = frame("ShipAddchange_request");
+    FOLBuildShippingChange(request, m_state.sessionId(), address);
+    send(request, {"ChangeShipingRequest", 60, 1, {}}, [this, done](const std::optional<QString>& reply) {
+        done(reply && readStatus(*reply, "ChangeShipingRequest").success());
+    });
+}
+
+void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done)
+{
+    FOLOrderRequest request = frame("uploadctrl_request");
+    request.text("ocsid", m_state.sessionId());
+    send(request, {"UploadOrderRequest", 120, 2, {"password"}}, [this, done](const std::optional<QString>& reply) {
+        if (!reply) {
+            done(false);
+            return;
+        }
+        m_state.bErrorCode = false;
+        FOLOrderReply r = FOLOrderReply::read(reply->toStdString());
+        if (r.hasCode() && r.code() == "23") {
+            m_upload.bNoPayment = true;
+            m_state.m_errorCode = r.code();
+        } else {
+            r = readStatus(*reply, "readUploadTypeResponseXML");
+            if (!r.success()) {
+                done(false);
+                return;
+            }
+        }
+        m_state.bErrorCode = true;
+        const bool complete =
+            FOLReadUploadAccess(r, m_upload, [this](const QString& entry) { m_log.setLogMessage(entry); });
+        if (!complete) {
+            // Without the access nothing can go up: not a success.
+            m_state.bErrorCode = false;
+            if (onAlert)
+                onAlert(QStringLiteral("The service named no complete upload access."));
+        }
+        done(complete);
+    });
+}
+
+void FOLOrderService::OrderFinishRequest(const QString& orderId, bool uploaded, std::function<void(bool)> done)
+{
+    FOLOrderRequest request = frame("orderfinish_request_1point6");
+    request.text("ocsid", m_state.sessionId()).text("order_id", orderId).value("upload_status", uploaded ? "T" : "F");
+    send(request, {"OrderFinishRequest", 60, 1, {}}, [this, done](const std::optional<QString>& reply) {
+        done(reply && readStatus(*reply, "readOrderFinishResponseXML").success());
+    });
+}
+
+QString FOLReadSessionContent(const FOLOrderReply& reply, FOLOrderSessionState& state,
+                              const std::function<void(const QString&)>& log)
+{
+    const TiXmlElement* content = reply.content();
+    const TiXmlElement* id = content ? content->FirstChildElement() : nullptr;
+    if (!FOLHasText(id)) {
+        log(" ocsid is Null");
+        return QStringLiteral("The service opened no session.");
+    }
+    state.m_socid = FOLElementText(id);
+    struct Field {
+        const char* name;
+        QString* target;
+        const char* missing;
+    };
+    const Field fields[] = {
+        {"valid_until", &state.m_valid_until, " Validity of order is Null"},
+        {"Dtdurl", &state.m_Dtdurl, " Dtdurl is Null"},
+        {"upload_type", &state.m_upload_type, " upload_type is Null"},
+        {"online_payment", &state.m_online_payment, " Online_payment is Null"},
+        {"Discount_Coupon", &state.m_Discount_Coupon, " Discount_Coupon is Null"},
+    };
+    bool dtd = false;
+    for (const Field& f : fields) {
+        const TiXmlElement* e = FOLNextNamed(id, f.name);
+        if (!e)
+            continue;
+        if (!FOLHasText(e)) {
+            log(f.missing);
+            continue;
+        }
+        *f.target = FOLElementText(e);
+        if (f.target == &state.m_online_payment)
+            state.bPayValue = *f.target == "Y";
+        if (f.target == &state.m_Dtdurl)
+            dtd = true;
+    }
+    // Without the DTD base no later request could name its document type.
+    return dtd ? QString() : QStringLiteral("The service sent no document type address.");
+}
+
+bool FOLReadUploadAccess(const FOLOrderReply& reply, FOLUploadAccess& access,
+                         const std::function<void(const QString&)>& log)
+{
+    const TiXmlElement* content = reply.content();
+    const TiXmlElement* type = content ? content->FirstChildElement() : nullptr;
+    access.supload_type = FOLElementText(type);
+    if (access.supload_type != "F")
+        return true;
+    const TiXmlElement* upload = FOLNextNamed(type, "upload");
+    const TiXmlElement* url = upload ? upload->FirstChildElement("ftpurl") : nullptr;
+    const TiXmlElement* user = FOLNextNamed(url, "username");
+    const TiXmlElement* password = FOLNextNamed(user, "password");
+    struct Field {
+        const TiXmlElement* element;
+        QString* target;
+        const char* missing;
+    };
+    const Field fields[] = {{url, &access.sftpurl, "\n Read Upload Type Response: Ftpurl is Missing !"},
+                            {user, &access.susername, "\n Read Upload Type Response: Username is Missing !"},
+                            {password, &access.spassword, "\n Read Upload Type Response: Password is Missing !"}};
+    bool complete = true;
+    for (const Field& f : fields) {
+        if (FOLHasText(f.element)) {
+            *f.target = FOLElementText(f.element);
+        } else {
+            log(f.missing);
+            complete = false;
+        }
+    }
+    return complete;
+}

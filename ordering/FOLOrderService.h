@@ -1,0 +1,155 @@
+#pragma once
+#include "FOLOrderPrices.h"
+#include "FOLOrderReply.h"
+#include "FOLOrderRequest.h"
+
+#include "CUpdateDownloader.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class FOLLogger;
+
+// Where the service lives and who asks: texts of the lab configuration.
+struct FOLOrderServiceConfig {
+    QString serviceAddress;  // the requests are posted here
+    QString labId;
+    QString softwareId;
+};
+
+// The session with the lab's ordering service, as the order dialog keeps it.
+struct FOLOrderSessionState {
+    QString m_socid;
+    QString m_valid_until;
+    QString m_Dtdurl;
+    QString m_upload_type;
+    QString m_online_payment;
+    QString m_Discount_Coupon;
+    bool bPayValue = false;
+    QString old_socid;          // the session of a pending order being sent again
+    bool bPendingOrder = false; // old_socid stands for the session
+    QString m_errorCode;
+    QString m_errorText;
+    bool bErrorCode = false;
+    bool bNetConnection = false;
+
+    const QString& sessionId() const { return bPendingOrder ? old_socid : m_socid; }
+};
+
+// How an order goes up, from the upload-control reply.
+struct FOLUploadAccess {
+    QString supload_type;
+    QString sftpurl;
+    QString susername;
+    QString spassword;
+    bool bNoPayment = false;
+};
+
+// One request's words in "Order.log" and how it is sent.
+struct FOLOrderExchange {
+    QString logName;    // "Inside <logName> ..." entries
+    int timeoutSeconds = 60;
+    int attempts = 1;
+    QStringList maskedReplyElements;  // reply elements that reach the log only as asterisks
+    bool alertFailure = true;         // a failed exchange is shown to the user
+};
+
+// The session reply's content (session id, validity, DTD base, upload type, payment and
+// coupon flags) into the state; the problem for the user when the session id or the DTD
+// base is missing, else empty. log receives the entries for missing values.
+QString FOLReadSessionContent(const FOLOrderReply& reply, FOLOrderSessionState& state,
+                              const std::function<void(const QString&)>& log);
+// The upload-control reply's content: the upload type and, for "F", the FTP access;
+// false when any part of that access is missing.
+bool FOLReadUploadAccess(const FOLOrderReply& reply, FOLUploadAccess& access,
+                         const std::function<void(const QString&)>& log);
+
+// Talks to the ordering service: frames and posts the requests, with their time-outs and
+// attempts, on the event loop (the window never waits frozen), writes every step to
+// "Order.log", and reads the status of each reply. Nothing here shows a window: errors
+// for the user go to onAlert.
+class FOLOrderService : public QObject {
+    Q_OBJECT
+public:
+    FOLOrderService(FOLOrderServiceConfig config, FOLLogger& log, QObject* parent = nullptr);
+    ~FOLOrderService() override;
+
+    FOLOrderSessionState& state() { return m_state; }
+    const FOLOrderSessionState& state() const { return m_state; }
+    const FOLOrderServiceConfig& config() const { return m_config; }
+    FOLLogger& log() { return m_log; }
+
+    // The longest any exchange waits, whatever its own time-out (0: its own).
+    void setTimeoutLimitMs(int ms) { m_timeoutLimitMs = ms; }
+    // The address the connectivity check asks; the service's own address unless set.
+    void setConnectivityAddress(const QString& url) { m_connectivityAddress = url; }
+
+    // A text for the user: the reply's error text or the transport's failure.
+    std::function<void(const QString& text)> onAlert;
+
+    // A request framed for this session: the session request's DTD base is the service's
+    // "ord/dtd1.6/", every later one the session's "Dtdurl".
+    FOLOrderRequest frame(const QString& root, int doctypeBreaks = 2) const;
+
+    // Posts the request; reply is the text that arrived (UTF-8, not empty) or, after the
+    // last failed attempt, nothing (the failure was alerted and logged).
+    using ReplyHandler = std::function<void(const std::optional<QString>& reply)>;
+    void send(const FOLOrderRequest& request, const FOLOrderExchange& how, ReplyHandler handler);
+    // Reads the status of a reply into the state (code, error text, success flag); on
+    // failure alerts the error text unless alertFailure is off. A reply that is no XML or
+    // has no code is a failure.
+    FOLOrderReply readStatus(const QString& reply, const QString& readerName, bool alertFailure = true);
+
+    // The connectivity check: reachable when the service answers with a status below 400.
+    void CheckNetConnection(std::function<void(bool reachable)> done);
+    // The session request; done(true) only for a success reply with a session id and a
+    // DTD base.
+    void sessionRequest(std::function<void(bool ok)> done);
+    void EndSessionRequest(std::function<void()> done = {});
+
+    FOLOrderPrices& prices() { return m_prices; }
+
+    // The price update: done(true) when the service priced the basket. On failure the
+    // prices become restoreOnFailure (the catalogue's, or those last shown), and the
+    // caller asks whether to go on with them.
+    void PriceUpdateRequest(const std::vector<FOLBasketLine>& lines, const FOLShipAddress& ship,
+                            const QStringList& restoreOnFailure, std::function<void(bool ok)> done);
+    // The discount code: done(true) when the service accepted it; a refusal is alerted.
+    void DiscountCoupenRequest(const std::vector<FOLBasketLine>& lines, FOLDecimal subtotal, const QString& code,
+                               std::function<void(bool ok)> done);
+    // The address changes: their replies are read for the status, and a refusal alerted.
+    void ChangeBillingRequest(const FOLAddressChange& address, std::function<void(bool ok)> done);
+    void ChangeShipingRequest(const FOLAddressChange& address, std::function<void(bool ok)> done);
+
+    // The upload-control request: done(true) when the service names how to upload and,
+    // for an FTP upload ("F"), the address, user and password all arrived. Code "23"
+    // succeeds with no payment due.
+    void UploadOrderRequest(std::function<void(bool ok)> done);
+    // The order-finish request: the upload's status "T" or "F" for the order.
+    void OrderFinishRequest(const QString& orderId, bool uploaded, std::function<void(bool ok)> done);
+    const FOLUploadAccess& uploadAccess() const { return m_upload; }
+
+    // Cancels every exchange in flight; their handlers are not called.
+    void cancelAll();
+
+private:
+    struct Pending;
+    void attempt(std::shared_ptr<Pending> pending);
+    bool readSessionXML(const QString& reply);
+
+    FOLOrderServiceConfig m_config;
+    FOLLogger& m_log;
+    FOLOrderSessionState m_state;
+    FOLOrderPrices m_prices;
+    FOLUploadAccess m_upload;
+    CUpdateDownloader m_http;
+    std::map<CUpdateDownloader::Id, std::shared_ptr<Pending>> m_pending;
+    int m_timeoutLimitMs = 0;
+    QString m_connectivityAddress;
+};

@@ -1,0 +1,47 @@
+#pragma once
+#include <QString>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// One order whose upload has not finished, as "PendingOrder.xml" keeps it.
+struct FOLPendingOrder {
+    QString id;          // the order declaration's id
+    QString path;        // the order folder
+    QString sessionId;   // the session the order was placed in
+    bool payment = false;
+    QString name;        // the project
+    QString category;
+    QString product;
+    QString productType;
+    QString price;       // "%0.2f"
+    QString date;        // "dd/MM/yyyy HH:mm:ss"
+};
+
+// "PendingOrder.xml" in the application folder: one element "OrderID_<id>" per order under
+// MyPendingOrder/root/OrderManager/Order, the newest last. Every change is written through
+// a temporary file that replaces the old one only when complete.
+class FOLPendingOrders {
+public:
+    explicit FOLPendingOrders(std::filesystem::path file) : m_file(std::move(file)) {}
+
+    const std::filesystem::path& file() const { return m_file; }
+
+    // Records the order; an order of the same id is replaced. A file that cannot be read is
+    // moved aside (".damaged") and a new one started, so no order is lost to it. False,
+    // with error, when the id cannot name an element or the file cannot be written.
+    bool createxmlPendingOrder(const FOLPendingOrder& order, std::string* error = nullptr);
+    // The orders in file order; none for a missing or unreadable file.
+    std::vector<FOLPendingOrder> readPendingOrder() const;
+    // Removes the order's entry, and the file with its last entry. False when the file
+    // could not be changed.
+    bool deleteOrderDetail(const QString& id, std::string* error = nullptr);
+    bool exists() const;
+
+    // Whether the id can follow "OrderID_" in an element name.
+    static bool isValidOrderId(const QString& id);
+
+private:
+    std::filesystem::path m_file;
+};

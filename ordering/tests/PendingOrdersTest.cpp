@@ -1,0 +1,127 @@
+#include "FOLPendingOrders.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PendingOrders : public ::testing::Test {
+protected:
+    fs::path file() const { return fs::path(dir.path().toStdString()) / "PendingOrder.xml"; }
+    static FOLPendingOrder order(const QString& id)
+    {
+        return {id, "/app/Order/Order_" + id, "S-" + id, true, "Wedding", "Albums", "Classic", "Linen",
+                "25.00", "14/12/2026 10:00:00"};
+    }
+    QByteArray bytes() const
+    {
+        QFile f(QString::fromStdString(file().string()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList ids() const
+    {
+        QStringList out;
+        for (const FOLPendingOrder& o : FOLPendingOrders(file()).readPendingOrder())
+            out << o.id;
+        return out;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(PendingOrders, OrdersRoundTripInTheOrderWritten)
+{
+    FOLPendingOrders pending(file());
+    EXPECT_FALSE(pending.exists());
+    EXPECT_TRUE(pending.readPendingOrder().empty());
+    ASSERT_TRUE(pending.createxmlPendingOrder(order("4711")));
+    ASSERT_TRUE(pending.createxmlPendingOrder(order("4712")));
+    const auto orders = pending.readPendingOrder();
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[0].id, "4711");
+    EXPECT_EQ(orders[1].id, "4712");
+    const FOLPendingOrder expected = order("4711");
+    EXPECT_EQ(orders[0].path, expected.path);
+    EXPECT_EQ(orders[0].sessionId, expected.sessionId);
+    EXPECT_EQ(orders[0].product, expected.product);
+    EXPECT_EQ(orders[0].price, expected.price);
+    EXPECT_EQ(orders[0].date, expected.date);
+    EXPECT_TRUE(bytes().contains("<MyPendingOrder xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""));
+    EXPECT_TRUE(bytes().contains("<Payment>YES</Payment>"));
+}
+
+TEST_F(PendingOrders, ARepeatedIdReplacesItsEntry)
+{
+    FOLPendingOrders pending(file());
+    ASSERT_TRUE(pending.createxmlPendingOrder(order("1")));
+    ASSERT_TRUE(pending.createxmlPendingOrder(order("2")));
+    FOLPendingOrder again = order("1");
+    again.sessionId = "NEW";
+    ASSERT_TRUE(pending.createxmlPendingOrder(again));
+    const auto orders = pending.readPendingOrder();
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[0].id, "1");
+    EXPECT_EQ(orders[0].sessionId, "NEW");
+}
+
+TEST_F(PendingOrders, IdsThatCannotNameAnElementAreRefused)
+{
+    FOLPendingOrders pending(file());
+    for (const char* id : {"", "4 7", "a<b", "x/y", "\xC3\xA9"}) {
+        std::string error;
+        EXPECT_FALSE(pending.createxmlPendingOrder(order(QString::fromUtf8(id)), &error)) << id;
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_FALSE(pending.exists());
+}
+
+TEST_F(PendingOrders, DeletingTheLastEntryDeletesTheFile)
+{
+    FOLPendingOrders pending(file());
+    ASSERT_TRUE(pending.createxmlPendingOrder(order("1")));
+    ASSERT_TRUE(pending.createxmlPendingOrder(order("2")));
+    EXPECT_TRUE(pending.deleteOrderDetail("3"));
+    EXPECT_EQ(ids(), QStringList({"1", "2"}));
+    EXPECT_TRUE(pending.deleteOrderDetail("1"));
+    EXPECT_EQ(ids(), QStringList({"2"}));
+    EXPECT_TRUE(pending.deleteOrderDetail("2"));
+    EXPECT_FALSE(pending.exists());
+}
+
+TEST_F(PendingOrders, AnUnreadableFileIsKeptAsideAndANewOneStarted)
+{
+    const QByteArray damaged[] = {"<MyPendingOrder><root><OrderManager><Order><OrderID_1>", "<x/>", "\xff\xfe"};
+    for (const QByteArray& content : damaged) {
+        SCOPED_TRACE(content.toStdString());
+        fs::remove(file());
+        fs::remove(fs::path(file()) += ".damaged");
+        {
+            QFile f(QString::fromStdString(file().string()));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        FOLPendingOrders pending(file());
+        EXPECT_TRUE(pending.readPendingOrder().empty());
+        ASSERT_TRUE(pending.createxmlPendingOrder(order("9")));
+        EXPECT_EQ(ids(), QStringList({"9"}));
+        QFile aside(QString::fromStdString(file().string()) + ".damaged");
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), content);
+    }
+}
+
+TEST_F(PendingOrders, AFailedWriteIsReported)
+{
+    // A folder where the file belongs: nothing can replace it.
+    fs::create_directory(file());
+    FOLPendingOrders pending(file());
+    std::string error;
+    EXPECT_FALSE(pending.createxmlPendingOrder(order("2"), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(fs::is_directory(file()));
+}
+
+} // namespace
