@@ -101,10 +101,11 @@ FOLThumbListCtrl::PosterFrameProvider FOLThumbListCtrl::posterFrameProvider()
 
 FOLThumbListCtrl::FOLThumbListCtrl(QWidget* parent)
     : QScrollArea(parent), m_Cache(std::make_unique<ThumbCache>()), m_tasks(std::make_shared<FOLThumbTaskQueue>()),
-      m_results(std::make_shared<FOLThumbResults>())
+      m_results(std::make_shared<FOLThumbResults>()), m_writes(std::make_shared<FOLPendingWrites>())
 {
     m_results->setReceiver(this);
     m_tasks->results = m_results;
+    m_tasks->writes = m_writes;
     m_hFont = QFont(QStringLiteral("Helvetica"));
     m_hFont.setPixelSize(11);
     setFrameShape(QFrame::NoFrame);
@@ -225,8 +226,10 @@ void FOLThumbListCtrl::deleteAllItems()
     auto dropped = std::make_shared<Dropped>();
     dropped->items.swap(m_Cache->m_FileList);
     dropped->images.swap(m_hImageList);
+    // Moved into the piece: with a copy kept here, a piece that had already run would leave
+    // the freeing to this thread after all.
     if (dropped->items.size() > 512)
-        FOLThreadPool::shared().submit(1, [dropped](size_t) mutable { dropped.reset(); }, 1).detach();
+        FOLThreadPool::shared().submit(1, [dropped = std::move(dropped)](size_t) mutable { dropped.reset(); }, 1).detach();
     m_reloadAsked.clear();
     m_decodedOrder.clear();
     m_decodedCount = 0;
@@ -250,6 +253,7 @@ int FOLThumbListCtrl::setFolder(const QString& folder, bool bMakeNewThumb, unsig
 
     auto scan = std::make_shared<FOLThumbScanState>();
     scan->results = m_results;
+    scan->writes = m_writes;
     scan->scanNo = m_scanNo;
     scan->folder = folder.toStdString();
     scan->dbName = _dbname.toStdString();
@@ -392,6 +396,15 @@ void FOLThumbListCtrl::clear()
     }
     deleteAllItems();
     m_nTotalCount = 0;
+}
+
+void FOLThumbListCtrl::clearAndWaitForWrites()
+{
+    clear();
+    // Results on their way may hold a folder's cache; after the clear all are stale.
+    do
+        m_results->discard();
+    while (!m_writes->waitFor(5));
 }
 
 void FOLThumbListCtrl::suspendWorkerThread()

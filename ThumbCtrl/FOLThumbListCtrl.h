@@ -19,6 +19,7 @@ class FOLMacThumbnailMatrix;
 class QMenu;
 class ThumbCache;
 struct FOLListedItems;
+struct FOLPendingWrites;
 struct FOLThumbResults;
 struct FOLThumbScanState;
 struct FOLThumbTaskQueue;
@@ -48,6 +49,10 @@ public:
     bool isAllowed(const QString& name) const;
     // Stops the scan and the queued thumbnails, empties grid, items and images; never waits.
     void clear();
+    // clear(), then waits until nothing the list started still writes in a folder: the
+    // scan, the queued thumbnails and the index of every cache they used. Blocks; for an
+    // owner about to remove or move a folder the list showed.
+    void clearAndWaitForWrites();
     void suspendWorkerThread();
     void resumeWorkerThread();
     bool isWorkerThreadRunning() const;
@@ -226,6 +231,7 @@ private:
     std::shared_ptr<FOLThumbScanState> m_scan;
     std::shared_ptr<FOLThumbTaskQueue> m_tasks;
     std::shared_ptr<FOLThumbResults> m_results;
+    std::shared_ptr<FOLPendingWrites> m_writes;
     std::shared_ptr<ThumbCache> m_folderCache; // the scanned folder's cache, shared with the workers
     bool m_scanRunning = false;
     bool m_suspended = false;

@@ -41,15 +41,44 @@ FOLThumbResult thumbResult(int scan, int index, const _tag_FILESLIST& item, QIma
 
 } // namespace
 
-std::shared_ptr<ThumbCache> FOLMakeSharedCache()
+std::shared_ptr<void> FOLPendingWrites::hold()
 {
-    return std::shared_ptr<ThumbCache>(new ThumbCache, [](ThumbCache* cache) {
+    {
+        std::lock_guard lock(m);
+        ++count;
+    }
+    return std::shared_ptr<void>(nullptr, [self = shared_from_this()](void*) {
+        {
+            std::lock_guard lock(self->m);
+            --self->count;
+        }
+        self->cv.notify_all();
+    });
+}
+
+bool FOLPendingWrites::waitFor(int ms)
+{
+    std::unique_lock lock(m);
+    return cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return count == 0; });
+}
+
+std::shared_ptr<ThumbCache> FOLMakeSharedCache(std::shared_ptr<void> hold)
+{
+    return std::shared_ptr<ThumbCache>(new ThumbCache, [hold = std::move(hold)](ThumbCache* cache) mutable {
         if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
-            // Owned by the piece, so a piece the pool drops at exit still frees it.
-            std::shared_ptr<ThumbCache> owner(cache);
-            FOLThreadPool::shared().submit(1, [owner](size_t) mutable { owner.reset(); }, 1).detach();
+            // Owned by the piece alone, so a piece the pool drops at exit still frees it, and
+            // a piece that has already run leaves no last hold here.
+            FOLThreadPool::shared()
+                .submit(1,
+                        [owner = std::shared_ptr<ThumbCache>(cache), hold = std::move(hold)](size_t) mutable {
+                            owner.reset();
+                            hold.reset();
+                        },
+                        1)
+                .detach();
         } else {
             delete cache;
+            hold.reset();
         }
     });
 }
@@ -156,6 +185,13 @@ void FOLThumbResults::take(std::vector<FOLThumbResult>& out)
         ask(0);
 }
 
+void FOLThumbResults::discard()
+{
+    std::deque<FOLThumbResult> dropped; // let go after the lock: a result may hold a cache
+    std::lock_guard guard(lock);
+    dropped.swap(queue);
+}
+
 void FOLThumbResults::setReceiver(FOLThumbListCtrl* list)
 {
     receiver = list;
@@ -181,7 +217,12 @@ void FOLThumbScanState::run(size_t piece)
                 // The list holds the cache it was handed; were this the last hold, its
                 // index is written here, inside the scan, not whenever the pool lets
                 // the scan go.
-                s->cache.reset();
+                std::shared_ptr<ThumbCache> last;
+                {
+                    std::lock_guard lock(s->m);
+                    last.swap(s->cache);
+                }
+                last.reset();
                 FOLThumbResult end;
                 end.kind = FOLThumbResult::ScanEnd;
                 end.scan = s->scanNo;
@@ -193,36 +234,39 @@ void FOLThumbScanState::run(size_t piece)
     if (piece == 0) {
         // The cells on screen are what the user waits for: this piece runs at the
         // starter's priority, so it makes them too, beside the other pieces.
-        list();
-        if (!cancel.load())
-            firstScreenful();
+        const std::shared_ptr<ThumbCache> mine = list();
+        if (mine && !cancel.load())
+            firstScreenful(*mine);
         return;
     }
+    std::shared_ptr<ThumbCache> mine;
     {
         std::unique_lock lock(m);
         cv.wait(lock, [&] { return listed || cancel.load(); });
+        mine = cache;
     }
-    if (!cancel.load())
-        thumbnails();
+    if (mine && !cancel.load())
+        thumbnails(*mine);
 }
 
-void FOLThumbScanState::list()
+std::shared_ptr<ThumbCache> FOLThumbScanState::list()
 {
+    std::shared_ptr<ThumbCache> made;
     FOLThumbListCtrl::runWorkHook(0, folder);
     FOLFolderListing found;
     FOLThumbListFolder(folder, extensions, found, &cancel);
     if (!cancel.load()) {
         FOLThumbSortListing(found, sort);
         const size_t n = found.files.size();
-        cache = FOLMakeSharedCache();
+        made = FOLMakeSharedCache(writes ? writes->hold() : nullptr);
         if (n > 0)
-            cache->InitScan(folder, dbName, 0, std::string());
+            made->InitScan(folder, dbName, 0, std::string());
         claimed = std::make_unique<std::atomic<uint8_t>[]>(n);
         unclaimed = n;
         FOLThumbResult listedResult;
         listedResult.kind = FOLThumbResult::Listed;
         listedResult.scan = scanNo;
-        listedResult.cache = cache;
+        listedResult.cache = made;
         auto listedItems = std::make_shared<FOLListedItems>();
         listedItems->borderColour = borderColour;
         listedItems->borderSize = borderSize;
@@ -250,8 +294,11 @@ void FOLThumbScanState::list()
     {
         std::lock_guard lock(m);
         listed = true;
+        if (!cancel.load())
+            cache = made;
     }
     cv.notify_all();
+    return made;
 }
 
 FOLThumbRequest FOLThumbScanState::scanRequest()
@@ -261,7 +308,7 @@ FOLThumbRequest FOLThumbScanState::scanRequest()
     return req;
 }
 
-void FOLThumbScanState::thumbnails()
+void FOLThumbScanState::thumbnails(ThumbCache& cache)
 {
     const size_t n = files.size();
     if (n == 0)
@@ -276,20 +323,20 @@ void FOLThumbScanState::thumbnails()
         }
         // Visible rows first: a scroll moves the cursor; walking on wraps around to what
         // a jump skipped.
-        makeThumbnail(cursor.fetch_add(1) % n, req);
+        makeThumbnail(cursor.fetch_add(1) % n, req, cache);
     }
 }
 
-void FOLThumbScanState::firstScreenful()
+void FOLThumbScanState::firstScreenful(ThumbCache& cache)
 {
     const size_t n = files.size();
     const FOLThumbRequest req = scanRequest();
     const size_t first = cursor.load() % std::max<size_t>(n, 1);
     for (size_t k = 0; k < shownCells && first + k < n && !cancel.load() && !suspended.load(); ++k)
-        makeThumbnail(first + k, req);
+        makeThumbnail(first + k, req, cache);
 }
 
-void FOLThumbScanState::makeThumbnail(size_t i, const FOLThumbRequest& req)
+void FOLThumbScanState::makeThumbnail(size_t i, const FOLThumbRequest& req, ThumbCache& cache)
 {
     if (claimed[i].exchange(1))
         return;
@@ -302,7 +349,7 @@ void FOLThumbScanState::makeThumbnail(size_t i, const FOLThumbRequest& req)
     // cell reads it back when it is drawn.
     bool decoded = false, stored = false;
     const bool withImage = imagesLeft.fetch_sub(1) > 0;
-    QImage image = FOLMakeThumbnail(*cache, item, req, decoded, withImage ? nullptr : &stored);
+    QImage image = FOLMakeThumbnail(cache, item, req, decoded, withImage ? nullptr : &stored);
     if (cancel.load())
         return;
     results->push(thumbResult(scanNo, int(i), item, std::move(image), stored));
@@ -311,8 +358,10 @@ void FOLThumbScanState::makeThumbnail(size_t i, const FOLThumbRequest& req)
 void FOLThumbScanState::stop()
 {
     cancel = true;
+    std::shared_ptr<ThumbCache> dropped; // let go after the lock
     {
         std::lock_guard lock(m);
+        dropped.swap(cache);
     }
     cv.notify_all();
 }
@@ -336,10 +385,18 @@ void FOLThumbTaskQueue::push(FOLThumbTask task, const std::shared_ptr<FOLThumbTa
     if (running)
         return;
     running = true;
-    // The previous drain has left its loop, so replacing its handle does not wait.
+    // The previous drain has left its loop: its handle is let go rather than waited on,
+    // which would take the pool's lock on the main thread.
+    job.detach();
     // Cells on screen wait for these: they go before the folder scan's files, whose pieces
     // hand their thread over between two files.
-    job = FOLThreadPool::shared().submit(1, [self](size_t) { self->drain(); }, 1, true);
+    job = FOLThreadPool::shared().submit(
+        1,
+        [self, hold = writes ? writes->hold() : nullptr](size_t) mutable {
+            self->drain();
+            hold.reset(); // the drain's caches have written their indexes
+        },
+        1, true);
 }
 
 void FOLThumbTaskQueue::drain()

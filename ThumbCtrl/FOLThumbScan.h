@@ -71,6 +71,8 @@ struct FOLThumbResults : std::enable_shared_from_this<FOLThumbResults> {
     void take(std::vector<FOLThumbResult>& out);
     // Main thread: the list that takes the results, or null (what waits is dropped).
     void setReceiver(FOLThumbListCtrl* list);
+    // Main thread: drops what waits (all of it stale after a cancel).
+    void discard();
 
 private:
     void ask(int delayMs);
@@ -92,9 +94,24 @@ struct FOLThumbRequest {
     int pageIndex = -1;
 };
 
+// Counts the work of one list that may still write in a folder (a cache alive, a queue of
+// single thumbnails draining), so that the list can wait for it before its folder goes.
+struct FOLPendingWrites : std::enable_shared_from_this<FOLPendingWrites> {
+    // Any thread: a hold that counts until it is let go.
+    std::shared_ptr<void> hold();
+    // True once no hold is left; false after waiting that long.
+    bool waitFor(int ms);
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    int count = 0; // guarded by m
+};
+
 // A cache shared with the workers. Its last owner may be the main thread; the index it
-// writes when it goes is then written on the pool, never on the main thread.
-std::shared_ptr<ThumbCache> FOLMakeSharedCache();
+// writes when it goes is then written on the pool, never on the main thread. The hold
+// (if any) is let go once the index is written.
+std::shared_ptr<ThumbCache> FOLMakeSharedCache(std::shared_ptr<void> hold = nullptr);
 
 // The thumbnail of one item: from the cache, else decoded (and then stored), else the
 // cache's stale one; a ".mov" takes the poster frame provider's. Null when none. With
@@ -110,6 +127,7 @@ struct FOLThumbScanState {
     SortParam sort;
     FOLThumbRequest request;
     QVariantMap albDict;
+    std::shared_ptr<FOLPendingWrites> writes; // counts the folder's cache while it lives
     uint32_t borderColour = 0; // of the items made
     int32_t borderSize = 0;
     std::shared_ptr<FOLThumbResults> results;
@@ -129,6 +147,9 @@ struct FOLThumbScanState {
     };
     std::vector<File> files;
     std::string paths;
+    // Guarded by m. Each piece works on its own hold of it; stop() lets the scan's hold go
+    // at once, so that a cancelled scan keeps the cache (and its files) only while a piece
+    // still runs.
     std::shared_ptr<ThumbCache> cache;
     std::atomic<size_t> cursor{0};
     std::atomic<long> imagesLeft{0}; // thumbnails still made whole, the list's bound
@@ -144,12 +165,12 @@ struct FOLThumbScanState {
     void setSuspended(bool on);
 
 private:
-    void list();
-    void thumbnails();
-    void firstScreenful();
+    std::shared_ptr<ThumbCache> list();
+    void thumbnails(ThumbCache& cache);
+    void firstScreenful(ThumbCache& cache);
     FOLThumbRequest scanRequest();
     // The thumbnail of file i, unless another piece has taken it.
-    void makeThumbnail(size_t i, const FOLThumbRequest& req);
+    void makeThumbnail(size_t i, const FOLThumbRequest& req, ThumbCache& cache);
 };
 
 struct FOLThumbTask {
@@ -164,6 +185,7 @@ struct FOLThumbTask {
 
 struct FOLThumbTaskQueue {
     std::shared_ptr<FOLThumbResults> results;
+    std::shared_ptr<FOLPendingWrites> writes; // counts each drain until its caches are written
     std::string dbName;
     QSizeF size{100, 100};
     std::atomic<bool> cancel{false};

@@ -705,10 +705,9 @@ void CDlgOpenAlbum::onDlgopenlbmBtnDelete()
     // Only this album's own file and page folder go, and only when its name cannot lead
     // outside the category folder.
     bool removed = false;
-    // The page thumbnails let go of the album's folder (and stop writing its cache) first.
-    m_ctrl->clear();
-    for (int spin = 0; spin < 400 && m_ctrl->isWorkerThreadRunning(); ++spin)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+    // The page thumbnails let go of the album's folder first: their cache's last writes
+    // would otherwise land in it while it is removed, and leave it behind.
+    m_ctrl->clearAndWaitForWrites();
     if (CAlbumManager::isSafeFileName(name)) {
         QDir pages(categoryFolder() + QLatin1Char('/') + name);
         if (QFileInfo(pages.path()).isDir() && !QFileInfo(pages.path()).isSymLink())

@@ -338,7 +338,9 @@ int main(int argc, char* argv[])
         recordUsedFiles(album, *page);
         const QString path = album.getPagePath(pageIndex, QStringLiteral(".xpg"));
         std::string error;
-        if (!FOLArchiver().archivePage(path.toStdString(), page.get(), &error)) {
+        // Saved as the program saves a page, with its preview, so that the open-album window
+        // and the storyboard show the demo pages.
+        if (!page->saveDocument(path.toStdString(), error)) {
             std::fprintf(stderr, "make_demo_album: %s\n", error.c_str());
             return 1;
         }

@@ -137,6 +137,7 @@ FOLThreadPool::~FOLThreadPool()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
+        takeSubmitted();
         for (auto& job : m_queue) {
             job->cancelFlag = true;
             if (job->next < job->count) {
@@ -149,7 +150,7 @@ FOLThreadPool::~FOLThreadPool()
         m_queue.clear();
         m_urgentQueued = 0;
     }
-    m_work.notify_all();
+    wakeWorkers();
     for (std::thread& t : m_workers)
         t.join();
     if (m_urgentWorker.joinable())
@@ -175,13 +176,48 @@ std::shared_ptr<FOLThreadPool::JobState> FOLThreadPool::makeJob(size_t count, st
     return job;
 }
 
-bool FOLThreadPool::claim(JobState& job, size_t& index)
+void FOLThreadPool::takeSubmitted()
+{
+    Submitted* list = m_submitted.exchange(nullptr, std::memory_order_acquire);
+    // Newest first: turned round, the jobs keep the order they were submitted in.
+    Submitted* ordered = nullptr;
+    while (list) {
+        Submitted* next = list->next;
+        list->next = ordered;
+        ordered = list;
+        list = next;
+    }
+    while (ordered) {
+        std::unique_ptr<Submitted> node(ordered);
+        ordered = node->next;
+        if (node->job->urgent) {
+            // After the urgent work already waiting, before everything else.
+            auto at = std::find_if(m_queue.begin(), m_queue.end(), [](const auto& j) { return !j->urgent; });
+            m_queue.insert(at, std::move(node->job));
+        } else {
+            m_queue.push_back(std::move(node->job));
+        }
+    }
+}
+
+void FOLThreadPool::wakeWorkers()
+{
+    m_wakeCount.fetch_add(1);
+    m_wakeCount.notify_all();
+}
+
+bool FOLThreadPool::dropIfCancelled(JobState& job)
 {
     if (job.next < job.count && job.scope.cancelled()) {
         job.dropped = true;
         job.next = job.count;
     }
-    if (job.next >= job.count)
+    return job.next >= job.count;
+}
+
+bool FOLThreadPool::claim(JobState& job, size_t& index)
+{
+    if (dropIfCancelled(job))
         return false;
     index = job.next++;
     ++job.running;
@@ -215,6 +251,9 @@ void FOLThreadPool::workerLoop(bool urgentOnly)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
+        // Read before looking, so that work handed over after the look ends the wait.
+        const uint32_t seen = m_wakeCount.load();
+        takeSubmitted();
         std::shared_ptr<JobState> job;
         size_t index = 0;
         // Urgent jobs stand at the front of the queue. They are the urgent worker's while
@@ -239,7 +278,9 @@ void FOLThreadPool::workerLoop(bool urgentOnly)
         if (!job) {
             if (m_stopping)
                 return;
-            m_work.wait(lock);
+            lock.unlock();
+            m_wakeCount.wait(seen);
+            lock.lock();
             continue;
         }
         ++job->workersIn;
@@ -250,7 +291,7 @@ void FOLThreadPool::workerLoop(bool urgentOnly)
         lock.unlock();
         // The urgent work still waiting goes to the other threads now.
         if (moreUrgent)
-            m_work.notify_all();
+            wakeWorkers();
         runPiece(*job, index);
         lock.lock();
         if (urgentOnly)
@@ -276,8 +317,9 @@ void FOLThreadPool::waitUntilIdle()
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_idle.wait(lock, [this] {
+                takeSubmitted();
                 return m_piecesRunning == 0 &&
-                       std::none_of(m_queue.begin(), m_queue.end(), [](const auto& j) { return j->next < j->count; });
+                       std::all_of(m_queue.begin(), m_queue.end(), [this](const auto& j) { return dropIfCancelled(*j); });
             });
             // Cancelled or wholly taken: nothing of these is left to run.
             while (!m_queue.empty()) {
@@ -295,18 +337,22 @@ void FOLThreadPool::waitUntilIdle()
 void FOLThreadPool::cancel(JobState& job)
 {
     job.cancelFlag = true;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (job.next < job.count) {
-        job.dropped = true;
-        job.next = job.count;
+    // Without waiting for the lock: whoever next looks at the job (a worker, a waiter)
+    // drops its pieces not started.
+    std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+    if (lock.owns_lock()) {
+        dropIfCancelled(job);
+        if (job.finished())
+            job.done.notify_all();
+        lock.unlock();
     }
-    if (job.finished())
-        job.done.notify_all();
+    wakeWorkers();
 }
 
 bool FOLThreadPool::wait(JobState& job, bool help)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    dropIfCancelled(job);
     if (help) {
         size_t index = 0;
         while (claim(job, index)) {
@@ -316,8 +362,12 @@ bool FOLThreadPool::wait(JobState& job, bool help)
             --job.running;
         }
     }
-    job.done.wait(lock, [&] { return job.finished(); });
+    job.done.wait(lock, [&] {
+        dropIfCancelled(job);
+        return job.finished();
+    });
     // Leave nothing of the job in the queue: its piece may refer to the caller's frame.
+    takeSubmitted();
     for (auto it = m_queue.begin(); it != m_queue.end();)
         it = it->get() == &job ? unqueue(it) : it + 1;
     return !job.dropped;
@@ -343,10 +393,7 @@ bool FOLThreadPool::parallelFor(size_t count, const std::function<void(size_t)>&
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.push_back(job);
     }
-    if (helpers == 1)
-        m_work.notify_one();
-    else
-        m_work.notify_all();
+    wakeWorkers();
     const bool complete = wait(*job, true);
     if (job->error)
         std::rethrow_exception(job->error);
@@ -362,20 +409,17 @@ FOLThreadJob FOLThreadPool::submit(size_t count, std::function<void(size_t)> pie
     auto job = makeJob(count, std::move(piece), limit);
     job->scope.maxThreads = limit; // work the pieces start themselves stays within it
     job->urgent = urgent;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stopping || count == 0) {
-            job->next = job->count; // nothing will ever run it
-        } else if (urgent) {
-            // After the urgent work already waiting, before everything else.
-            auto at = std::find_if(m_queue.begin(), m_queue.end(), [](const auto& j) { return !j->urgent; });
-            m_queue.insert(at, job);
-            ++m_urgentQueued;
-        } else {
-            m_queue.push_back(job);
-        }
+    if (m_stopping.load() || count == 0) {
+        job->next = job->count; // nothing will ever run it
+        return FOLThreadJob(this, std::move(job));
     }
-    m_work.notify_all();
+    if (urgent)
+        ++m_urgentQueued;
+    // Handed over without the lock (see the header); a worker moves it into the queue.
+    auto* node = new Submitted{job, m_submitted.load(std::memory_order_relaxed)};
+    while (!m_submitted.compare_exchange_weak(node->next, node, std::memory_order_release, std::memory_order_relaxed)) {
+    }
+    wakeWorkers();
     return FOLThreadJob(this, std::move(job));
 }
 
@@ -389,6 +433,7 @@ bool FOLThreadPool::runUrgentPiece()
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!m_urgentWorkerBusy)
         return false;
+    takeSubmitted();
     std::shared_ptr<JobState> job;
     size_t index = 0;
     for (auto it = m_queue.begin(); it != m_queue.end() && (*it)->urgent;) {

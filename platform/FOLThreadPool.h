@@ -2,6 +2,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -61,7 +62,7 @@ public:
     FOLThreadJob(const FOLThreadJob&) = delete;
     FOLThreadJob& operator=(const FOLThreadJob&) = delete;
 
-    // Drops the pieces not started yet; running pieces finish.
+    // Drops the pieces not started yet; running pieces finish. Takes no lock.
     void cancel();
     // Returns when every piece has finished or was dropped; false when any was dropped.
     bool wait();
@@ -109,7 +110,9 @@ public:
     // Starts the pieces on the workers alone and returns at once; at most maxThreads of
     // them at a time (0: the scope's limit). Urgent work (what the user waits to see)
     // goes before all other work not started yet, and long pieces that call
-    // runUrgentPiece between their steps lend it their thread.
+    // runUrgentPiece between their steps lend it their thread. Takes no lock a worker
+    // holds: a worker runs below the caller's priority and may be kept from the
+    // processor for a long while, and the caller may be the user's thread.
     FOLThreadJob submit(size_t count, std::function<void(size_t)> piece, unsigned maxThreads = 0,
                         bool urgent = false);
 
@@ -129,6 +132,14 @@ private:
 
     void workerLoop(bool urgentOnly);
     std::shared_ptr<JobState> makeJob(size_t count, std::function<void(size_t)> piece, unsigned maxWorkers);
+    // Moves the jobs submitted since the last look into the queue, in their order (under
+    // the lock).
+    void takeSubmitted();
+    // Wakes the waiting workers to look at the queue again.
+    void wakeWorkers();
+    // Drops the pieces not started of a cancelled job (under the lock); true when none is
+    // left to take.
+    bool dropIfCancelled(JobState& job);
     // Takes the next piece of job under the lock; false when none is left to take.
     bool claim(JobState& job, size_t& index);
     // Takes job out of the queue (under the lock).
@@ -139,14 +150,23 @@ private:
     void cancel(JobState& job);
     bool wait(JobState& job, bool help);
 
+    // Jobs submitted and not yet in m_queue, newest first: submit hands a job over with
+    // one atomic exchange.
+    struct Submitted {
+        std::shared_ptr<JobState> job;
+        Submitted* next = nullptr;
+    };
+    std::atomic<Submitted*> m_submitted{nullptr};
+    // Bumped whenever there may be new work; idle workers wait for it to change.
+    std::atomic<uint32_t> m_wakeCount{0};
+
     std::mutex m_mutex;
-    std::condition_variable m_work;
     std::condition_variable m_idle;
     unsigned m_piecesRunning = 0; // on the workers or lent by runUrgentPiece
     std::deque<std::shared_ptr<JobState>> m_queue;
-    bool m_stopping = false;
+    std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_urgentWorkerBusy{false}; // the urgent worker runs a piece; others may take urgent work
-    std::atomic<unsigned> m_urgentQueued{0}; // urgent jobs in m_queue: runUrgentPiece's quick look
+    std::atomic<unsigned> m_urgentQueued{0}; // urgent jobs submitted, not yet out of m_queue: runUrgentPiece's quick look
     std::vector<std::thread> m_workers;
     std::thread m_urgentWorker;
 };

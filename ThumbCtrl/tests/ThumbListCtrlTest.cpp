@@ -6,11 +6,14 @@
 #include "FOLApplicationFolder.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacThumbnailMatrix.h"
+#include "FOLThreadPool.h"
 #include "FOLThumbListCtrl.h"
 #include "ThumbCache.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -26,6 +29,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -449,6 +453,57 @@ TEST_F(ThumbList, NeverBlocks)
         gate->release();
         // The released work finishes and hands over to nobody.
         QTest::qWait(100);
+    }
+}
+
+// What a folder holds: names, sizes and modification times.
+QStringList folderState(const QString& path)
+{
+    QStringList out;
+    for (const QFileInfo& f : QDir(path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        out << QString("%1 %2 %3").arg(f.fileName()).arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch());
+    return out;
+}
+
+// Once clearAndWaitForWrites returns, nothing the list started writes in the folder any
+// more (an owner removes it next), whether a scan or a queued thumbnail held its cache.
+TEST_F(ThumbList, ClearAndWaitForWritesLeavesTheFolderAlone)
+{
+    const struct {
+        const char* name;
+        bool scan;
+    } cases[] = {{"folder scan", true}, {"added files", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder f;
+        f.add(letters(3));
+        auto gate = Gate::install(1, f.dir.path().toStdString());
+        List l(0x2018);
+        if (c.scan)
+            EXPECT_EQ(l.load(f), 3);
+        else
+            for (const QString& name : letters(3))
+                ASSERT_GE(l.ctrl->addFromDir(f.path(name), -1, false, false, 0), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(gate->held.load() > 0, 10000);
+        // The held thumbnail goes on only while the list waits.
+        std::thread opener([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            gate->release();
+        });
+        l.ctrl->clearAndWaitForWrites();
+        opener.join();
+        EXPECT_EQ(l.ctrl->getTotalCount(), 0);
+        const QStringList after = folderState(f.dir.path());
+        EXPECT_TRUE(after.join(' ').contains("_thumbs")) << "the cache was written before the wait ended";
+        FOLThreadPool::shared().waitUntilIdle();
+        QApplication::processEvents();
+        FOLThreadPool::shared().waitUntilIdle();
+        EXPECT_EQ(folderState(f.dir.path()), after);
+        // And the folder then goes for good.
+        EXPECT_TRUE(QDir(f.dir.path()).removeRecursively());
+        FOLThreadPool::shared().waitUntilIdle();
+        EXPECT_FALSE(QFileInfo::exists(f.dir.path()));
+        FOLThumbListCtrl::setWorkHook(nullptr);
     }
 }
 

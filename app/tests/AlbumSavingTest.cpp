@@ -101,8 +101,7 @@ TEST_F(AlbumSaving, SaveWritesTheAlbumAndItsChangedPagesThroughTemporaryFiles)
     const fs::path pages = demoFolder() / "Demo";
     const std::string page0 = readAll(pages / "Page001.xpg");
     const std::string page2 = readAll(pages / "Page003.xpg");
-    auto before = filesOf(pages);
-    before.insert(before.begin() + 1, "Page002.jpg");  // the page's preview, written at its save
+    const auto before = filesOf(pages); // the pages' previews included: a save rewrites its page's
     const auto outside = filesOf(demoFolder());
     edit(1);
     EXPECT_TRUE(FOLSaveAlbumCommand(controller()));
@@ -202,7 +201,8 @@ TEST_F(AlbumSaving, SaveAsCopiesTheAlbumAndSavesItUnderTheNewName)
     EXPECT_TRUE(album->isSavedFile());
     EXPECT_TRUE(controller().m_bSaveAs);
     const fs::path newPages = target.parent_path() / "Trip";
-    EXPECT_EQ(filesOf(newPages), (std::vector<std::string>{"Page001.xpg", "Page002.jpg", "Page002.xpg", "Page003.xpg", "notes.txt"}))
+    EXPECT_EQ(filesOf(newPages), (std::vector<std::string>{"Page001.jpg", "Page001.xpg", "Page002.jpg", "Page002.xpg",
+                                                           "Page003.jpg", "Page003.xpg", "notes.txt"}))
         << "files copied, the sub-folder not";
     EXPECT_NE(readAll(target).find("AlbumManager"), std::string::npos);
     EXPECT_FALSE(doc(1)->isDocumentEdited());
