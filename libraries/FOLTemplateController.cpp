@@ -371,10 +371,21 @@ FOLTemplateWindowOptions FOLTemplateController::options() const
 
 // --- folders and lists ------------------------------------------------------------------------------
 
+void FOLTemplateController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The lists are made once the program runs in its application folder.
+    if (!m_initialized && controller()) {
+        m_initialized = true;
+        initializeDialog();
+    }
+}
+
 void FOLTemplateController::initializeDialog()
 {
     if (!controller())
         return;  // the folders are those of the running program's application folder
+    m_initialized = true;
     QString error;
     if (!folders().ensureFolders(&error))
         qWarning().noquote() << "Folianto:" << error;
@@ -699,8 +710,9 @@ void FOLTemplateController::addBlankPage(bool shift, bool control)
     }
     CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
     const bool userDefined = CAlbumSetupState::sharedInstance().m_blUserDefined;
-    if (userDefined || chosen.GetProductMode() >= 0) {
-        const auto cover = chosen.getSelectedCoverObject();
+    // The limit is the chosen product's; an album opened without one has none.
+    const auto cover = chosen.getSelectedCoverObject();
+    if (userDefined || (cover && chosen.GetProductMode() >= 0)) {
         const int limit = FOLPageLimit(userDefined, chosen.GetProductMode(), cover ? cover->getPageQty() : QStringList(),
                                        FOLMaxPageLimitOn(c->getApplicationPath()));
         if (album->noOfPages() >= limit) {

@@ -159,6 +159,9 @@ public:
     bool m_bBlankPageAdded = false;
     bool m_bIsFavorites = false;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     FOLTemplateController();
     void buildWindow();
@@ -199,4 +202,5 @@ private:
     QString m_szFileName;
     QString m_copySource;
     bool m_filling = false;
+    bool m_initialized = false;
 };

@@ -187,10 +187,20 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
         view->onEditUndo();
         EXPECT_EQ(appended->getCanvasData()->getCanvasFillType(), 0);
 
+        // Makes a page the active one, loading it when it is not.
+        const auto activate = [&](int index) {
+            auto* doc = dynamic_cast<FOLDocument*>(album->getDocPtr(index));
+            if (!doc) {
+                controller.openPage(index);
+                doc = controller.getActiveDoc();
+            }
+            controller.documentController().setCurrentDocument(doc);
+            return doc;
+        };
+
         // A blank page with Control goes right after the active page and takes copies of
         // its guide lines.
-        controller.openPage(0);
-        FOLDocument* first = controller.getActiveDoc();
+        FOLDocument* first = activate(0);
         ASSERT_TRUE(first && album->getIndex(first) == 0);
         auto line = std::make_shared<GridLine>();
         line->setGirddLine_Start_Point({5, 6});
@@ -216,8 +226,8 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
         EXPECT_TRUE(QFileInfo::exists(favourite));
         EXPECT_EQ(named, QStringList{FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ALDATA_BTN_ADDTOFAV2"))});
         EXPECT_TRUE(blank->isModified()) << "the page itself is still to be saved";
-        controller.openPage(0);
-        FOLDocument* target = controller.getActiveDoc();
+        FOLDocument* target = activate(0);
+        ASSERT_TRUE(target);
         panel->setFileName(favourite);
         panel->onReplacePgClk();
         EXPECT_EQ(target->getObjects().size(), 1u);
