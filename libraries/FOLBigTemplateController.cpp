@@ -62,22 +62,7 @@ FOLBigTemplateController::FOLBigTemplateController(FOLTemplateController* panel)
     auto* box = new QWidget(this);
     box->setMinimumSize(560, 420);
     layout->addWidget(box, 1);
-    m_ctrl1 = new FOLThumbListCtrl;
-    _tThumbinfo info;
-    info.nThumbWidth = 100;
-    info.nThumbHeight = 100;
-    info.dwStyle = 0x241A;
-    info.clrBack = QColor::fromRgbF(0.74f, 0.74f, 0.74f, 1);
-    info.clrImageBack = QColor(Qt::darkGray);
-    info.clrText = Qt::white;
-    info.clrSelection = QColor::fromRgbF(0.22f, 0.46f, 0.84f, 1);
-    info.bAppIcon = 0xFFFFFFFF;
-    info.szIconName = QStringLiteral("NORVANE_LOGO.ico");
-    info.nBmpId = 0xFFFFFFFF;
-    m_ctrl1->createThumbsCtrl(box, &info, QStringLiteral("_thumbs"), 0);
-    m_ctrl1->deSelectAll();
-    m_ctrl1->setExtensions(QStringLiteral("xtp"), false);
-    m_ctrl1->setBorderColor(QColor(Qt::gray), 1);
+    m_ctrl1 = FOLTemplateController::createTemplateList(box, 0x241A);
     FOLMacThumbnailMatrix* matrix = m_ctrl1->getThumbnailMatrix();
     connect(matrix, &FOLMacThumbnailMatrix::ThumbSelectionChangedNotification, this,
             [this](int index, const QString& path, int state) { m_panel->onClickTemplate(index, path, state); });

@@ -186,22 +186,7 @@ void FOLTemplateController::buildWindow()
     auto* box = new QWidget(this);
     box->setMinimumSize(230, 330);
     layout->addWidget(box, 1);
-    m_ctrl1 = new FOLThumbListCtrl;
-    _tThumbinfo info;
-    info.nThumbWidth = 100;
-    info.nThumbHeight = 100;
-    info.dwStyle = 0x2018;
-    info.clrBack = QColor::fromRgbF(0.74f, 0.74f, 0.74f, 1);
-    info.clrImageBack = QColor(Qt::darkGray);
-    info.clrText = Qt::white;
-    info.clrSelection = QColor::fromRgbF(0.22f, 0.46f, 0.84f, 1);
-    info.bAppIcon = 0xFFFFFFFF;
-    info.szIconName = QStringLiteral("NORVANE_LOGO.ico");
-    info.nBmpId = 0xFFFFFFFF;
-    m_ctrl1->createThumbsCtrl(box, &info, QStringLiteral("_thumbs"), 0);
-    m_ctrl1->deSelectAll();
-    m_ctrl1->setExtensions(QLatin1String(FOLTemplateFolders::kExtension), false);
-    m_ctrl1->setBorderColor(QColor(Qt::gray), 1);
+    m_ctrl1 = createTemplateList(box, 0x2018);
     FOLMacThumbnailMatrix* matrix = m_ctrl1->getThumbnailMatrix();
     connect(matrix, &FOLMacThumbnailMatrix::ThumbSelectionChangedNotification, this,
             [this](int index, const QString& path, int state) { onClickTemplate(index, path, state); });
@@ -260,6 +245,27 @@ void FOLTemplateController::buildWindow()
     m_quality = new QLabel(text("IDS_TOTEMPLATE_QUALITY"), this);
     layout->addWidget(m_quality);
     resize(250, 640);
+}
+
+FOLThumbListCtrl* FOLTemplateController::createTemplateList(QWidget* box, unsigned style)
+{
+    auto* list = new FOLThumbListCtrl;
+    _tThumbinfo info;
+    info.nThumbWidth = 100;
+    info.nThumbHeight = 100;
+    info.dwStyle = style;
+    info.clrBack = QColor::fromRgbF(0.74f, 0.74f, 0.74f, 1);
+    info.clrImageBack = QColor(Qt::darkGray);
+    info.clrText = Qt::white;
+    info.clrSelection = QColor::fromRgbF(0.22f, 0.46f, 0.84f, 1);
+    info.bAppIcon = 0xFFFFFFFF;
+    info.szIconName = QStringLiteral("NORVANE_LOGO.ico");
+    info.nBmpId = 0xFFFFFFFF;
+    list->createThumbsCtrl(box, &info, QStringLiteral("_thumbs"), 0);
+    list->deSelectAll();
+    list->setExtensions(QLatin1String(FOLTemplateFolders::kExtension), false);
+    list->setBorderColor(QColor(Qt::gray), 1);
+    return list;
 }
 
 void FOLTemplateController::install(FOLMainWindows& windows)

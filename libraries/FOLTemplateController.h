@@ -126,6 +126,8 @@ public:
     // The list of the window in use.
     FOLThumbListCtrl* currentList() const;
     static QString getItemTextOf(const FOLThumbListCtrl* list, int index);
+    // A list of template thumbnails (100 x 100, "xtp" files) filling the box.
+    static FOLThumbListCtrl* createTemplateList(QWidget* box, unsigned style);
 
     // --- favourites ----------------------------------------------------------------------------
     void onAddToCatClk();
