@@ -932,8 +932,11 @@ void FOLTemplateController::LaunchColorPicker()
     canvas->setShapeModifiedFlag(true);
     action->Do();
     if (FOLWindowRoles* roles = c->windows() ? c->windows()->windowRoles() : nullptr)
-        if (FOLLibraryPanelsRole* panels = roles->libraryPanels())
-            panels->setRemoveButtons({.texture = canvas->getCanvasFillType() == 2});
+        if (FOLLibraryPanelsRole* panels = roles->libraryPanels()) {
+            FOLRemoveButtons buttons;
+            buttons.texture = canvas->getCanvasFillType() == 2;
+            panels->setRemoveButtons(buttons);
+        }
     c->restoreLastLibrary();
     view->onUpdate(0, nullptr);
 }
