@@ -721,7 +721,9 @@ void FOLTemplateController::addBlankPage(bool shift, bool control)
     if (userDefined || (cover && chosen.GetProductMode() >= 0)) {
         const int limit = FOLPageLimit(userDefined, chosen.GetProductMode(), cover ? cover->getPageQty() : QStringList(),
                                        FOLMaxPageLimitOn(c->getApplicationPath()));
-        if (album->noOfPages() >= limit) {
+        // A cover that names no page quantity sets no limit; a product of mode 6 takes
+        // no more pages.
+        if ((limit > 0 || chosen.GetProductMode() == 6) && album->noOfPages() >= limit) {
             notice("IDS_TEMPLATE_PAGESCANT");
             return;
         }

@@ -206,8 +206,9 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
         line->setGirddLine_Start_Point({5, 6});
         first->addGridLine(line);
         const int count = album->getNoOfAlbumPages();
+        alerts.clear();
         panel->addBlankPage(true, true);
-        ASSERT_EQ(album->getNoOfAlbumPages(), count + 1);
+        ASSERT_EQ(album->getNoOfAlbumPages(), count + 1) << alerts.join('\n').toStdString();
         FOLDocument* blank = controller.getActiveDoc();
         ASSERT_TRUE(blank);
         EXPECT_EQ(album->getIndex(blank), 1);
