@@ -419,7 +419,11 @@ std::unique_ptr<CPaintPhoto> FOLUnarchiver::getPhotoObjectFromElem(const TiXmlEl
     if (const TiXmlElement* fileName = child(element, "FileName")) {
         const std::string stored = textOf(fileName).toStdString();
         std::string located;
-        if (!stored.empty())
+        // "XXX" marks a template's bare place, which no file stands behind: it is kept as it
+        // is (the template's loading drops it) and never searched for.
+        if (QString::fromStdString(stored).compare(QLatin1String("XXX"), Qt::CaseInsensitive) == 0)
+            located = stored;
+        else if (!stored.empty())
             located = locate(stored, photo->m_nPaintImg == 0 ? kFOLFileKindPhoto : kFOLFileKindClipArt,
                              photo->m_rcPosition.size);
         // A photo that cannot be found shows the placeholder the writer uses for templates.

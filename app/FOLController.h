@@ -407,6 +407,11 @@ public:
     std::string applicationVersion() const override;
     bool isParentAlbumMode() const override { return m_parentAlbumMode; }
     bool isNewPage() const override { return m_blIsNew; }
+    // A template is being applied to a page (setMATOpen:): the page made or loaded takes
+    // the template's files into the used-file list.
+    bool isPageFromTemplate() const override { return m_blMATOpen; }
+    // The template panel's page position; both pages without a template panel.
+    int templatePagePosition() const override;
     bool isPageInfoModified() const override { return m_blModifyPageInfo; }
     bool isImportingPages() const override { return m_blImportPages; }
     std::string getPageExt() const override;
@@ -447,6 +452,7 @@ public:
     bool m_bSaveAs = true;
     bool m_blShouldClosealbum = true;
     bool m_blIsTemplateMode = false;
+    bool m_blMATOpen = false;  // a template is being applied to a page
     bool m_bISThumbPreview = false;
     bool m_blModifyPageInfo = false;
     bool blisAddmorePdt = false;

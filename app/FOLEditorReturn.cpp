@@ -128,6 +128,13 @@ FOLGalleryRole* FOLController::galleryRole() const
     return roles ? roles->gallery() : nullptr;
 }
 
+int FOLController::templatePagePosition() const
+{
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    FOLTemplatePanelRole* panel = roles ? roles->templatePanel() : nullptr;
+    return panel ? panel->pagePosition() : 0;
+}
+
 void FOLController::restoreLastLibrary()
 {
     if (FOLGalleryRole* gallery = galleryRole())

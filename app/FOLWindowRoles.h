@@ -179,6 +179,8 @@ class FOLTemplatePanelRole {
 public:
     virtual ~FOLTemplatePanelRole() = default;
     virtual void setFlipTemplatesEnabled(bool enabled) = 0;
+    // Where templates and fills go on a spread: -1 the left page, 0 both, 1 the right page.
+    virtual int pagePosition() const { return 0; }
 };
 
 // The size and position panel as the page canvas and the View menu reach it.

@@ -8,9 +8,11 @@
 #include "FOLGalleryBoxes.h"
 #include "FOLGalleryController.h"
 #include "FOLMacColorPicker.h"
+#include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
 #include "FOLOutputDialogs.h"
 #include "FOLProgram.h"
+#include "FOLTemplateController.h"
 #include "FOLToolbarController.h"
 #include "ImportTemplateDlgController.h"
 
@@ -25,7 +27,7 @@ int main(int argc, char* argv[])
     });
     // The palettes (the toolbar, the gallery panel with its big window, the effects box), the
     // album setup (the new-album wizard, the storyboard), the output dialogs and the slideshow
-    // generator and library, and the import of content packages.
+    // generator and library, the import of content packages and the template windows.
     FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) {
         FOLToolbarController::install(windows);
         FOLGalleryController::install(windows);
@@ -38,6 +40,28 @@ int main(int argc, char* argv[])
         CDlgSlideShow::install(windows);
         CDlgSlideShowPlay::install(windows);
         ImportTemplateDlgController::install(windows);
+        FOLTemplateController::install(windows);
+    });
+    // The template windows fill page backgrounds through the palettes' fill dialog.
+    FOLTemplateController::setFillDialog([](FOLBackgroundFill& fill) {
+        FOLMacColorPicker picker;
+        picker.m_nObjectType = 0;
+        picker.m_blHide = 2;
+        picker.m_szColorPickerTitle = FOLMac_Edtr_Alert::text(QStringLiteral("Fill Background"));
+        ClrPicker& data = picker.m_dlgPickerData;
+        data.m_StartColor = fill.start;
+        data.m_EndColor = fill.end;
+        data.m_linearFillMode = fill.linearMode;
+        if (fill.setBrushType)
+            data.m_BrushType = fill.brushType;
+        if (picker.runModal() != 1)
+            return false;
+        fill.brushType = data.m_BrushType;
+        fill.start = data.m_StartColor;
+        fill.end = data.m_EndColor;
+        fill.linearMode = data.m_linearFillMode;
+        fill.toCenter = data.m_bToCenter != 0;
+        return true;
     });
     return FOLRunFolianto(app, app.arguments());
 }

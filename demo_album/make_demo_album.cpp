@@ -1,6 +1,7 @@
 // Writes the demo album: three pages in an album folder, from the pictures named on the
 // command line, with every kind of page object and at least one of each effect, so that a
-// new user (and the renderer's tests) can follow the whole road of an order.
+// new user (and the renderer's tests) can follow the whole road of an order; and beside it
+// a few page templates per title and category for the template panel.
 //
 //   make_demo_album <album folder> <photo> <photo> <photo> <clip-art> <clip-art>
 #include "CAlbumManager.h"
@@ -286,6 +287,54 @@ std::unique_ptr<FOLDocument> outlinesPage(const Pictures& p)
     return doc;
 }
 
+// The demo lab's page templates beside the album, written in template mode as the template
+// panel's favourites are: "Templates/<title>/<category>/<name>.xtp", each a page with photo
+// places showing the demo photos, a title shape and a background. One category is kept
+// behind an "@" folder, as labs hide categories, and one template has a bare placeholder.
+bool writeTemplates(const std::filesystem::path& app, const Pictures& p, CHeadlessApplicationContext& context)
+{
+    struct Template {
+        const char* folder;
+        const char* name;
+        int places;
+        QColor background;
+        bool placeholder;
+    };
+    const Template templates[] = {
+        {"Travel/Holiday", "Two photos", 2, QColor(225, 240, 250), false},
+        {"Travel/Holiday", "Three photos", 3, QColor(250, 240, 220), false},
+        {"Travel/@Classic", "One photo", 1, QColor(240, 235, 245), false},
+        {"Family/Portraits", "Four photos", 4, QColor(235, 245, 230), true},
+        {"Family/Portraits", "Two portraits", 2, QColor(250, 230, 230), false},
+    };
+    std::error_code ec;
+    for (const char* title : {"Travel", "Family"})
+        std::filesystem::remove_all(app / "Templates" / title, ec);
+    std::filesystem::create_directories(app / "Templates" / "Favorites" / "My Favorites");
+    context.setTemplateMode(true);
+    for (const Template& t : templates) {
+        const std::filesystem::path folder = app / "Templates" / t.folder;
+        std::filesystem::create_directories(folder);
+        auto page = newPage(t.background, nullptr);
+        auto heading = std::make_shared<CPaintShape>(FOLMakeRect(-300, -280, 600, 40), false);
+        heading->setFillPattern(solid(t.background.darker(140)));
+        heading->setFillType(FILL_TYPE_SOLID);
+        page->Add(heading, false);
+        const float width = 720.0f / t.places;
+        for (int i = 0; i < t.places; ++i)
+            page->Add(photo(p.photo[i % 3], -360 + i * width + 10, -200, width - 20, 420), false);
+        if (t.placeholder)
+            page->Add(photo("XXX", -100, 230, 200, 50), false);
+        std::string error;
+        if (!page->saveTemplateCopy((folder / (std::string(t.name) + ".xtp")).string(), error)) {
+            std::fprintf(stderr, "make_demo_album: %s\n", error.c_str());
+            return false;
+        }
+    }
+    context.setTemplateMode(false);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -352,6 +401,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "make_demo_album: the album file could not be written\n");
         return 1;
     }
+    if (!writeTemplates(std::filesystem::absolute(folder).parent_path(), p, context))
+        return 1;
     CApplicationContext::setShared(nullptr);
     std::printf("%s\n", album.get_LBM_FilePath().toStdString().c_str());
     return 0;

@@ -286,6 +286,10 @@ public:
     // own caches, and nothing leaves the page. Nothing is done for a page of document
     // version -111, nor with blstore true.
     bool readWriteImageDataInDocFile1(const QString& path, bool blstore, std::string* error = nullptr);
+    // Writes the page as a template file at path, replacing an existing file only once the
+    // new one is whole. The page itself stays as it was: its history, its own page file and
+    // whether it has unsaved changes. False, with error, as saveDocument.
+    bool saveTemplateCopy(const std::string& path, std::string& error);
     // Saves only a page with unsaved changes; true when nothing needed saving.
     bool customSave(const QString& path, std::string& error);
     // The menu's save of this page (onFileSave): a page with unsaved changes outside an edit
@@ -378,6 +382,9 @@ public:
     bool m_blIsPhotoLock = false;
 
 private:
+    // The page's XML and preview block at path through a temporary file; nothing of the
+    // page changes.
+    bool writePageFile(const std::string& path, std::string& error, std::unique_ptr<FOLMacCMBitmap>* stripThumbnail) const;
     CActiveAlbumPage* albumEntry() const;
     // gUndoManager when this page is registered with it, else null.
     CUndoManager* undoManager() const;

@@ -24,7 +24,8 @@ std::string temporaryPathFor(const std::string& path)
 
 } // namespace
 
-bool FOLDocument::saveDocument(const std::string& path, std::string& error)
+bool FOLDocument::writePageFile(const std::string& path, std::string& error,
+                                std::unique_ptr<FOLMacCMBitmap>* stripThumbnail) const
 {
     if (m_nDocumentEditMode != kEditModeNormal) {
         error = "The page cannot be saved while a photo is being cropped.";
@@ -43,9 +44,8 @@ bool FOLDocument::saveDocument(const std::string& path, std::string& error)
     std::string previewError;
     options.previewError = &previewError;
     std::error_code ec;
-    std::unique_ptr<FOLMacCMBitmap> stripThumbnail;
     if (!FOLArchiver().archivePage(temporary, this, &error) ||
-        !writeThumbImageInDocFile(*this, temporary, 1, options, &stripThumbnail, error)) {
+        !writeThumbImageInDocFile(*this, temporary, 1, options, stripThumbnail, error)) {
         std::filesystem::remove(temporary, ec);
         if (error.find(path) == std::string::npos)
             error = "The page \"" + path + "\" could not be saved: " + error;
@@ -59,6 +59,25 @@ bool FOLDocument::saveDocument(const std::string& path, std::string& error)
     }
     if (!previewError.empty())
         std::fprintf(stderr, "%s\n", previewError.c_str());  // the page itself is saved
+    return true;
+}
+
+bool FOLDocument::saveTemplateCopy(const std::string& path, std::string& error)
+{
+    // The page is written as a template; it stays what it was: its history, its own page
+    // file and its unsaved state are untouched.
+    const bool wasTemplate = m_blTemplateFlag;
+    m_blTemplateFlag = true;
+    const bool written = writePageFile(path, error, nullptr);
+    m_blTemplateFlag = wasTemplate;
+    return written;
+}
+
+bool FOLDocument::saveDocument(const std::string& path, std::string& error)
+{
+    std::unique_ptr<FOLMacCMBitmap> stripThumbnail;
+    if (!writePageFile(path, error, &stripThumbnail))
+        return false;
 
     // Only a page safely on disk counts as saved: its history ends here, and only then is
     // it clean. A failed save above keeps both, so the user can still undo or save again.

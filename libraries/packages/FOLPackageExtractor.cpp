@@ -1,6 +1,7 @@
 #include "FOLPackageExtractor.h"
 
 #include "CFileData.h"
+#include "FOLTemplateFolders.h"
 #include "exePackage.h"
 
 #include <QDir>
@@ -23,8 +24,8 @@ struct TypeInfo {
 
 constexpr TypeInfo kTypes[] = {
     {kTypeBorder, "Borders", 8},   {kTypeBrush, "Brushes", 4}, {kTypeBackground, "Backgrounds", 2},
-    {kTypeMask, "Masks", 7},       {kTypeTexture, "Texture", 6}, {kTypeTemplateFolder, "Templates", 0},
-    {kTypeTemplate, "Templates", 0},
+    {kTypeMask, "Masks", 7},       {kTypeTexture, "Texture", 6}, {kTypeTemplateFolder, FOLTemplateFolders::kTemplatesFolder, 0},
+    {kTypeTemplate, FOLTemplateFolders::kTemplatesFolder, 0},
 };
 
 const TypeInfo* typeInfo(int type)

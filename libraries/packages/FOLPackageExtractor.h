@@ -12,7 +12,7 @@
 class FOLPackageExtractor {
 public:
     // Library folders and kinds per entry type.
-    static constexpr const char* kTemplatesFolder = "Templates";
+    // Templates go into the template windows' folder (FOLTemplateFolders), under this title.
     static constexpr const char* kTemplatesTitle = "LUMIO Vistara";
     static constexpr const char* kImportFolder = "ImportTemplate";
     static constexpr const char* kTempPackageFolder = "TempPackage";

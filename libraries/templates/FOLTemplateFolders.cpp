@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -140,5 +141,24 @@ FOLTemplateFolders::Outcome FOLTemplateFolders::pasteTemplate(const QString& sou
     QFile file(source);
     if (!file.copy(to))
         return fail(error, QStringLiteral("%1: %2").arg(to, file.errorString())), Outcome::Failed;
+    return Outcome::Done;
+}
+
+FOLTemplateFolders::Outcome FOLTemplateFolders::replaceWithCopy(const QString& source, const QString& target,
+                                                                QString* error)
+{
+    if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
+        return Outcome::Done;
+    const QString partial = target + QStringLiteral(".copying");
+    QFile::remove(partial);
+    QFile file(source);
+    if (!file.copy(partial))
+        return fail(error, QStringLiteral("%1: %2").arg(target, file.errorString())), Outcome::Failed;
+    std::error_code ec;
+    std::filesystem::rename(partial.toStdString(), target.toStdString(), ec);
+    if (ec) {
+        QFile::remove(partial);
+        return fail(error, QStringLiteral("%1: %2").arg(target, QString::fromStdString(ec.message()))), Outcome::Failed;
+    }
     return Outcome::Done;
 }

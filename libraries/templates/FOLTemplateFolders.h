@@ -61,6 +61,10 @@ public:
     static Outcome pasteTemplate(const QString& source, const QString& categoryFolder, QString* target = nullptr,
                                  QString* error = nullptr);
 
+    // Copies over a file that exists (the user said Yes to replacing it): the copy is made
+    // beside the target and takes its name only once it is whole.
+    static Outcome replaceWithCopy(const QString& source, const QString& target, QString* error = nullptr);
+
 private:
     QString m_app;
 };

@@ -144,3 +144,24 @@ TEST_F(TemplateFolders, PastingIntoItsOwnCategoryMakesOneCopy)
     EXPECT_EQ(FOLTemplateFolders::pasteTemplate(mine + QStringLiteral("/gone.xtp"), trips, &target, &error), O::Failed);
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST_F(TemplateFolders, ReplacingAnExistingFileIsAllOrNothing)
+{
+    touch(QStringLiteral("a/new.xtp"));
+    touch(QStringLiteral("b/new.xtp"));
+    const QString source = app.filePath(QStringLiteral("a/new.xtp"));
+    const QString target = app.filePath(QStringLiteral("b/new.xtp"));
+    using O = FOLTemplateFolders::Outcome;
+    ASSERT_EQ(FOLTemplateFolders::replaceWithCopy(source, target), O::Done);
+    QFile replaced(target);
+    ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
+    EXPECT_EQ(replaced.readAll(), QByteArray("a/new.xtp"));
+    EXPECT_EQ(QDir(app.filePath(QStringLiteral("b"))).entryList(QDir::Files), QStringList{"new.xtp"});
+    // A copy onto itself changes nothing; a source that is gone leaves the target.
+    EXPECT_EQ(FOLTemplateFolders::replaceWithCopy(target, target), O::Done);
+    QString error;
+    EXPECT_EQ(FOLTemplateFolders::replaceWithCopy(app.filePath(QStringLiteral("a/gone.xtp")), target, &error), O::Failed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(QDir(app.filePath(QStringLiteral("b"))).entryList(QDir::Files), QStringList{"new.xtp"});
+}

@@ -1,0 +1,356 @@
+// Pages laid out from templates: what a replacement takes, the photos it carries, the
+// background of the page that stays, and the undo step, on pages and templates made here.
+#include "FOLTemplatePages.h"
+
+#include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "CHeadlessApplicationContext.h"
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "FOLApplicationFolder.h"
+#include "FOLXmlArchiver.h"
+#include "FOLXmlUnarchiver.h"
+#include "GridLine.h"
+#include "PageTestDoubles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using FOLTemplatePages::Outcome;
+
+std::shared_ptr<CPaintPhoto> photo(float centreX, const std::string& file, int kind = 0)
+{
+    auto p = std::make_shared<CPaintPhoto>(FOLMakeRect(centreX - 10, -10, 20, 20));
+    p->setPhotoFileName(file);
+    p->m_nPaintImg = kind;
+    return p;
+}
+
+std::unique_ptr<CCanvasData> canvasOf(int width, int height, const QColor& fill)
+{
+    auto canvas = std::make_unique<CCanvasData>(FOLMakeRect(-width / 2.0f, -height / 2.0f, float(width), float(height)));
+    canvas->setWidth(width);
+    canvas->setHeight(height);
+    canvas->setPatternTypeForFill(0);
+    canvas->setPatternArgumentForFill(fill);
+    return canvas;
+}
+
+std::string fileOf(const CPaintObj& object)
+{
+    return object.objectKind() == PaintObjectKind::Photo ? static_cast<const CPaintPhoto&>(object).getPhotoFileName()
+                                                         : std::string("-");
+}
+
+class TemplatePages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FOLSetApplicationFolder(FOL_TEST_APP_DIR);
+        CApplicationContext::setShared(&m_context);
+        m_album.addActiveDoc(m_page.get(), 0);
+        m_page->setAlbum(&m_album);
+        m_page->setCanvasData(canvasOf(200, 100, Qt::red));
+        m_page->setDrawView(&m_view);
+        for (const char* name : {"p0", "p1", "p2", "p3", "clip", "tpl"}) {
+            QImage image(8, 8, QImage::Format_RGB888);
+            image.fill(Qt::green);
+            ASSERT_TRUE(image.save(picture(name)));
+        }
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        CApplicationContext::setShared(nullptr);
+    }
+
+    QString picture(const char* name) const { return m_dir.filePath(QStringLiteral("%1.png").arg(name)); }
+    std::string pic(const char* name) const { return picture(name).toStdString(); }
+
+    // A template of width x height with a blue background, a shape at the back and the
+    // objects given.
+    QString makeTemplate(const char* name, int width, int height, const FOLObjectList& objects)
+    {
+        FOLPageModel model;
+        model.setCanvasData(canvasOf(width, height, Qt::blue));
+        model.Add(std::make_shared<CPaintShape>(FOLMakeRect(-5, -5, 10, 10), false), false);
+        for (const auto& object : objects)
+            model.Add(object, false);
+        const QString path = m_dir.filePath(QStringLiteral("%1.xtp").arg(name));
+        std::string error;
+        EXPECT_TRUE(FOLArchiver().archivePage(path.toStdString(), &model, &error)) << error;
+        return path;
+    }
+    // A template whose photo places show "tpl", left to right.
+    QString templateWithPlaces(int places, int width = 200)
+    {
+        FOLObjectList objects;
+        for (int i = 0; i < places; ++i)
+            objects.push_back(photo(-60.0f + 40.0f * i, pic("tpl")));
+        return makeTemplate("places", width, 100, objects);
+    }
+    std::vector<std::string> photoFiles() const
+    {
+        std::vector<std::string> files;
+        for (const auto& object : m_page->getObjects())
+            if (object->objectKind() == PaintObjectKind::Photo)
+                files.push_back(fileOf(*object));
+        return files;
+    }
+    bool undo() { return gUndoManager->CanUndo(m_page.get(), 1) && (gUndoManager->Undo(m_page.get(), 1), true); }
+    bool redo() { return gUndoManager->CanRedo(m_page.get(), 1) && (gUndoManager->Redo(m_page.get(), 1), true); }
+
+    QTemporaryDir m_dir;
+    CHeadlessApplicationContext m_context{{.applicationFolder = FOL_TEST_APP_DIR,
+                                           .profileFolder = m_dir.path().toStdString()}};
+    UndoManagerScope m_undo;
+    CAlbumManager m_album;
+    std::unique_ptr<FOLDocument> m_page = std::make_unique<FOLDocument>();
+    FakeDocumentView m_view{m_page.get()};
+};
+
+} // namespace
+
+TEST_F(TemplatePages, WhatAReplacementTakes)
+{
+    // Left page (centre below 0), right page (above 0), and the spine (exactly 0).
+    const auto left = photo(-50, "l"), right = photo(50, "r"), spine = photo(0, "s");
+    EXPECT_EQ(FOLTemplatePages::pageSideOf(*left), -1);
+    EXPECT_EQ(FOLTemplatePages::pageSideOf(*right), 1);
+    EXPECT_EQ(FOLTemplatePages::pageSideOf(*spine), 0);
+
+    struct Case {
+        const char* name;
+        std::vector<std::shared_ptr<CPaintPhoto>> objects;
+        int lastTemplate;  // m_iOldTemplatePos
+        int position;
+        bool whole, ask;
+        size_t taken;
+    } cases[] = {
+        {"both, page with objects", {left, right}, -2, 0, true, true, 2},
+        {"both, empty page", {}, -2, 0, true, false, 0},
+        {"left after a whole-page template", {left, right}, 0, -1, true, false, 2},
+        {"left, first template", {left, right, spine}, -2, -1, false, true, 1},
+        {"right after a left template", {left, right, spine}, -1, 1, false, true, 1},
+        {"left with nothing on it", {right, spine}, -2, -1, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FOLDocument page;
+        for (const auto& o : c.objects)
+            page.Add(o, false);
+        page.m_iOldTemplatePos = c.lastTemplate;
+        const FOLTemplatePages::Plan plan = FOLTemplatePages::planReplacement(page, c.position);
+        EXPECT_EQ(plan.whole, c.whole);
+        EXPECT_EQ(plan.ask, c.ask);
+        EXPECT_EQ(plan.taken.size(), c.taken);
+    }
+}
+
+TEST_F(TemplatePages, PhotosAreCarriedIntoTheTemplatesPlacesInDrawingOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, int>> former;  // file, image kind
+        int places;
+        std::vector<const char*> expected;  // the places' files afterwards
+    } cases[] = {
+        {"four photos into three places", {{"p0", 0}, {"p1", 0}, {"p2", 0}, {"p3", 0}}, 3, {"p0", "p1", "p2"}},
+        {"two photos into three places", {{"p0", 0}, {"p1", 0}}, 3, {"p0", "p1", "tpl"}},
+        {"clip-art is not carried", {{"clip", 1}, {"p0", 0}}, 2, {"p0", "tpl"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_page->setObjects({});
+        for (size_t i = 0; i < c.former.size(); ++i)
+            m_page->Add(photo(-80.0f + 30.0f * i, pic(c.former[i].first), c.former[i].second), false);
+        int flag = -1;
+        std::string error;
+        ASSERT_EQ(FOLTemplatePages::replaceLayout(*m_page, templateWithPlaces(c.places), 0, [] { return true; },
+                                                  &flag, &error),
+                  Outcome::Replaced)
+            << error;
+        EXPECT_EQ(flag, 1);
+        std::vector<std::string> expected;
+        for (const char* name : c.expected)
+            expected.push_back(pic(name));
+        EXPECT_EQ(photoFiles(), expected);
+        EXPECT_EQ(m_page->getObjects().size(), size_t(c.places + 1));  // the template's shape too
+    }
+}
+
+TEST_F(TemplatePages, ReplacingIsOneUndoStepAndTheTemplateArrivesLockedWithoutPlaceholders)
+{
+    const auto a = photo(-50, pic("p0"));
+    const auto b = std::make_shared<CPaintShape>(FOLMakeRect(20, 0, 10, 10), false);
+    m_page->Add(a, false);
+    m_page->Add(b, false);
+    const FOLObjectList before = m_page->getObjects();
+    const QString path = makeTemplate("xxx", 200, 100, {photo(-40, "xXx"), photo(40, pic("tpl"))});
+
+    ASSERT_EQ(FOLTemplatePages::replaceLayout(*m_page, path, 0, [] { return true; }), Outcome::Replaced);
+    ASSERT_EQ(m_page->getObjects().size(), 2u);  // shape and the one real place
+    for (const auto& object : m_page->getObjects())
+        EXPECT_TRUE(object->m_bLock);
+    EXPECT_EQ(photoFiles(), std::vector<std::string>{pic("p0")});
+    EXPECT_EQ(m_page->getCanvasData()->getShapeObj()->getShapeSolidColor(), QColor(Qt::blue));
+    EXPECT_EQ(m_page->m_iOldTemplatePos, 0);
+    EXPECT_TRUE(m_page->isModified());
+    const FOLObjectList after = m_page->getObjects();
+
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(m_page->getObjects(), before);
+    EXPECT_EQ(m_page->getCanvasData()->getShapeObj()->getShapeSolidColor(), QColor(Qt::red));
+    EXPECT_EQ(m_page->m_iOldTemplatePos, -2);
+    EXPECT_FALSE(undo()) << "one step only";
+    ASSERT_TRUE(redo());
+    EXPECT_EQ(m_page->getObjects(), after);
+    EXPECT_EQ(m_page->getCanvasData()->getShapeObj()->getShapeSolidColor(), QColor(Qt::blue));
+}
+
+TEST_F(TemplatePages, ALeftPageReplacementKeepsTheRightPageAndTheSpine)
+{
+    m_context.setTemplatePagePosition(-1);
+    const auto left = photo(-50, pic("p0"));
+    const auto right = photo(50, pic("p1"));
+    const auto spine = std::make_shared<CPaintShape>(FOLMakeRect(-5, 20, 10, 10), false);
+    m_page->Add(left, false);
+    m_page->Add(right, false);
+    m_page->Add(spine, false);
+    // A one-page template for the left half of the 200 x 100 spread.
+    const QString path = makeTemplate("half", 100, 100, {photo(0, pic("tpl"))});
+
+    int asked = 0, flag = -1;
+    ASSERT_EQ(FOLTemplatePages::replaceLayout(*m_page, path, -1, [&] { return ++asked, true; }, &flag),
+              Outcome::Replaced);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(flag, 1);
+    const FOLObjectList& objects = m_page->getObjects();
+    ASSERT_EQ(objects.size(), 4u);
+    // The template (shape, place with the left photo), then the other page's objects on top.
+    EXPECT_EQ(fileOf(*objects[1]), pic("p0"));
+    EXPECT_LT(FOLTemplatePages::pageSideOf(*objects[1]), 0) << "placed on the left page";
+    EXPECT_EQ(objects[2], right);
+    EXPECT_EQ(objects[3], spine);
+    EXPECT_FALSE(right->m_bLock);
+    // The left half takes the template's background, the right keeps its own.
+    const CCanvasData& canvas = *m_page->getCanvasData();
+    EXPECT_EQ(canvas.getShapeObj()->getShapeSolidColor(), QColor(Qt::blue));
+    ASSERT_NE(canvas.getShapeObjRight(), nullptr);
+    EXPECT_EQ(canvas.getShapeObjRight()->getShapeSolidColor(), QColor(Qt::red));
+    EXPECT_EQ(m_page->m_iOldTemplatePos, -1);
+    EXPECT_EQ(canvas.getWidth(), 200) << "the page keeps its size";
+}
+
+TEST_F(TemplatePages, ATemplateThatCannotBeReadOrADeclinedQuestionLeavesThePage)
+{
+    m_page->Add(photo(-50, pic("p0")), false);
+    const FOLObjectList before = m_page->getObjects();
+    QFile damaged(m_dir.filePath(QStringLiteral("damaged.xtp")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("<Page><Document");
+    damaged.close();
+
+    for (const QString& path : {m_dir.filePath(QStringLiteral("missing.xtp")), damaged.fileName()}) {
+        SCOPED_TRACE(path.toStdString());
+        std::string error;
+        EXPECT_EQ(FOLTemplatePages::replaceLayout(*m_page, path, 0, [] { return true; }, nullptr, &error),
+                  Outcome::Failed);
+        EXPECT_NE(error.find(path.toStdString()), std::string::npos) << error;
+        EXPECT_FALSE(FOLTemplatePages::loadIntoPage(*m_page, path, &error));
+    }
+    EXPECT_EQ(FOLTemplatePages::replaceLayout(*m_page, templateWithPlaces(1), 0, [] { return false; }),
+              Outcome::Declined);
+    EXPECT_EQ(m_page->getObjects(), before);
+    EXPECT_EQ(m_page->getCanvasData()->getShapeObj()->getShapeSolidColor(), QColor(Qt::red));
+    EXPECT_FALSE(undo()) << "nothing was recorded";
+}
+
+TEST_F(TemplatePages, UsedFilesFollowTheReplacementAndItsUndo)
+{
+    const auto clip = photo(50, pic("clip"), 1);
+    const auto former = photo(-50, pic("p0"));
+    m_page->Add(former, false);
+    m_page->Add(clip, false);
+    m_context.clearUsedFileReports();
+    ASSERT_EQ(FOLTemplatePages::replaceLayout(*m_page, templateWithPlaces(1), 0, [] { return true; }),
+              Outcome::Replaced);
+    int removedFormer = 0, removedClip = 0, added = 0;
+    for (const auto& r : m_context.usedFileReports()) {
+        removedFormer += r.oldObj == former.get() && r.blDelete;
+        removedClip += r.oldObj == clip.get() && r.blDelete;
+        added += r.newObj && !r.oldObj;
+    }
+    EXPECT_EQ(removedFormer, 1);
+    EXPECT_EQ(removedClip, 1);
+    EXPECT_EQ(added, 2);  // the template's shape and its place, which shows p0 now
+
+    m_context.clearUsedFileReports();
+    ASSERT_TRUE(undo());
+    int back = 0;
+    for (const auto& r : m_context.usedFileReports())
+        back += r.newObj == former.get() || r.newObj == clip.get();
+    EXPECT_EQ(back, 2);
+}
+
+TEST_F(TemplatePages, LoadingIntoThePageTakesTheWholePage)
+{
+    m_page->Add(photo(50, pic("p0")), false);
+    m_page->getCanvasData()->initializeRightRectForPage(-1);
+    ASSERT_NE(m_page->getCanvasData()->getShapeObjRight(), nullptr);
+    ASSERT_TRUE(FOLTemplatePages::loadIntoPage(*m_page, templateWithPlaces(2)));
+    EXPECT_EQ(photoFiles(), (std::vector<std::string>{pic("tpl"), pic("tpl")})) << "nothing is carried";
+    EXPECT_EQ(m_page->getCanvasData()->getShapeObjRight(), nullptr);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(photoFiles(), std::vector<std::string>{pic("p0")});
+}
+
+TEST_F(TemplatePages, GuideLinesAreCopiedNotShared)
+{
+    CActiveAlbumPage from, to;
+    auto line = std::make_shared<GridLine>();
+    line->setGirddLine_Start_Point({3, 4});
+    line->setGirddLine_Direction(1);
+    from.addActivePageGridLine(line);
+    EXPECT_EQ(FOLTemplatePages::copyGuideLines(from, to), 1);
+    ASSERT_EQ(to.getPageGridLinesCount(), 1);
+    EXPECT_NE(to.getGridLineObject(0), line);
+    EXPECT_EQ(to.getGridLineObject(0)->getGirddLine_Start_Point(), (FOLPoint{3, 4}));
+    line->setGirddLine_Start_Point({9, 9});
+    EXPECT_EQ(to.getGridLineObject(0)->getGirddLine_Start_Point(), (FOLPoint{3, 4}));
+}
+
+TEST_F(TemplatePages, SavingAsATemplateLeavesThePageAsItWas)
+{
+    m_page->Add(photo(-50, pic("p0")), false);
+    AddObjectAction::record(*m_page, std::make_shared<CPaintShape>(FOLMakeRect(0, 0, 5, 5), false));
+    ASSERT_TRUE(undo());
+    ASSERT_TRUE(redo());
+    const QString path = m_dir.filePath(QStringLiteral("fav.xtp"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+
+    std::string error;
+    ASSERT_TRUE(FOLTemplatePages::saveTemplate(*m_page, path, &error)) << error;
+    EXPECT_TRUE(m_page->isModified());
+    EXPECT_TRUE(m_page->fileURL().isEmpty()) << "the page's own file is not the favourite";
+    EXPECT_TRUE(undo()) << "the page's history stays";
+
+    FOLPageModel back;
+    back.setCanvasData(std::make_unique<CCanvasData>());
+    ASSERT_TRUE(FOLUnarchiver().unarchivePage(path.toUtf8().constData(), &back, &error)) << error;
+    EXPECT_EQ(back.getObjects().size(), 2u);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.saving-*")}), QStringList());
+
+    // A folder that cannot be written: reported, nothing changed.
+    EXPECT_FALSE(FOLTemplatePages::saveTemplate(*m_page, m_dir.filePath(QStringLiteral("no/such/x.xtp")), &error));
+    EXPECT_FALSE(error.empty());
+}

@@ -1,0 +1,303 @@
+// A session in the album designer on the demo album with templates of its own: a page
+// appended from a template, the active page's layout replaced (and undone), a blank page
+// put right after the active one, a favourite saved and applied, the album file's
+// template list, the big window's options; both template windows are grabbed.
+#include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "CUndoManager.h"
+#include "FOLBigTemplateController.h"
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLDocumentController.h"
+#include "FOLDrawView.h"
+#include "FOLDrawWindowController.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMainWindows.h"
+#include "FOLProgram.h"
+#include "FOLTemplateController.h"
+#include "FOLThumbListCtrl.h"
+#include "FOLXmlArchiver.h"
+#include "GridLine.h"
+#include "support/AppTestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using T = FOLTemplateController;
+
+// A template of the album's page size: a shape and photo places showing `picture`.
+void writeTemplate(const QString& path, const FOLSize& size, int places, const QString& picture)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    FOLPageModel model;
+    auto canvas = std::make_unique<CCanvasData>(FOLMakeRect(-size.width / 2, -size.height / 2, size.width, size.height));
+    canvas->setWidth(int(size.width));
+    canvas->setHeight(int(size.height));
+    canvas->setPatternTypeForFill(0);
+    canvas->setPatternArgumentForFill(QColor(Qt::darkCyan));
+    model.setCanvasData(std::move(canvas));
+    model.Add(std::make_shared<CPaintShape>(FOLMakeRect(-size.width / 4, -size.height / 4, size.width / 2, 20), false),
+              false);
+    for (int i = 0; i < places; ++i) {
+        auto place = std::make_shared<CPaintPhoto>(
+            FOLMakeRect(-size.width / 2 + 40 + i * size.width / places, -size.height / 4, size.width / places - 80, size.height / 2));
+        place->setPhotoFileName(picture.toStdString());
+        model.Add(place, false);
+    }
+    std::string error;
+    ASSERT_TRUE(FOLArchiver().archivePage(path.toStdString(), &model, &error)) << error;
+}
+
+int photoCount(const FOLDocument& page)
+{
+    int n = 0;
+    for (const auto& object : page.getObjects())
+        if (auto* photo = dynamic_cast<CPaintPhoto*>(object.get()); photo && photo->m_nPaintImg == 0)
+            ++n;
+    return n;
+}
+
+TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
+{
+    QTemporaryDir dir;
+    AppTestSupport::OwnRun run(dir.path().toStdString());
+    ASSERT_FALSE(run.busAddress().isEmpty());
+    qputenv("QT_QPA_PLATFORM", AppTestSupport::offscreenPlatform(dir.path().toStdString(), 1440, 1024).toUtf8());
+    QStringList alerts;
+    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
+        alerts << text;
+        return 0;  // Yes
+    });
+    QStringList named;
+    T::setNameAsker([&](const QString& title) -> std::optional<QString> {
+        named << title;
+        return QStringLiteral("My Page");
+    });
+    int fills = 0;
+    T::setFillDialog([&](FOLBackgroundFill& fill) {
+        ++fills;
+        fill.brushType = 4;
+        fill.linearMode = 2;
+        fill.start = Qt::yellow;
+        fill.end = Qt::blue;
+        return true;
+    });
+    FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
+        return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
+    });
+    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) { T::install(windows); });
+    int argc = 1;
+    char name[] = "Folianto";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    const QString albumFile = QString::fromStdString((run.app() / "Demo Album" / "Demo.xlb").string());
+    const QString app = QString::fromStdString(run.app().string());
+    const QString picture = QDir(app).filePath(QStringLiteral("tpl.png"));
+    {
+        QImage image(40, 30, QImage::Format_RGB888);
+        image.fill(Qt::magenta);
+        ASSERT_TRUE(image.save(picture));
+    }
+
+    bool ran = false;
+    FOLRunFolianto(application, {QStringLiteral("Folianto"), albumFile}, [&](FOLController& controller) {
+        ran = true;
+        auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+        CAlbumManager* album = controller.albumData();
+        FOLDocument* page = controller.getActiveDoc();
+        ASSERT_TRUE(windows && album && page);
+        T* panel = T::sharedTemplateController();
+        ASSERT_EQ(windows->roles().window(FOLPanel::Template), panel);
+        ASSERT_EQ(windows->roles().templatePanel(), panel);
+        EXPECT_EQ(controller.templatePagePosition(), 0);
+
+        const FOLSize size{float(page->getCanvasData()->getWidth()), float(page->getCanvasData()->getHeight())};
+        const QString two = QDir(app).filePath(QStringLiteral("Templates/Wedding/Classic/Two.xtp"));
+        const QString four = QDir(app).filePath(QStringLiteral("Templates/Wedding/@Modern/Four.xtp"));
+        writeTemplate(two, size, 2, picture);
+        writeTemplate(four, size, 4, picture);
+        panel->initializeDialog();
+        EXPECT_TRUE(QFileInfo(QDir(app).filePath(QStringLiteral("Templates/Favorites/My Favorites"))).isDir());
+        // The demo lab's titles, then ours.
+        for (const char* title : {"Family", "Favorites", "Travel", "Wedding"})
+            EXPECT_GE(panel->titleList()->findText(QLatin1String(title)), 0) << title;
+        panel->titleList()->setCurrentIndex(panel->titleList()->findText(QStringLiteral("Wedding")));
+        panel->onSelchangeCatTitle();
+        ASSERT_EQ(panel->getSelCatTitleName(), QStringLiteral("Wedding"));
+        EXPECT_EQ(panel->categoryList()->findText(QStringLiteral("Modern")), 1) << "listed without its @";
+        EXPECT_EQ(panel->categoryFolder(), QFileInfo(two).path());
+
+        // Append: a new last page from the template, its objects locked; the album records
+        // the pair and writes it into its file.
+        const int pages = album->getNoOfAlbumPages();
+        const int templates = album->getSizeForTemplateIndication(true);
+        panel->setFileName(two);
+        panel->appendPage(true);
+        ASSERT_EQ(album->getNoOfAlbumPages(), pages + 1);
+        FOLDocument* appended = controller.getActiveDoc();
+        ASSERT_TRUE(appended);
+        EXPECT_EQ(album->getIndex(appended), pages);
+        EXPECT_EQ(photoCount(*appended), 2);
+        for (const auto& object : appended->getObjects())
+            EXPECT_TRUE(object->m_bLock);
+        ASSERT_EQ(album->getSizeForTemplateIndication(true), templates + 1);
+        EXPECT_EQ(album->getAtForTemplateIndication(true, templates), two);
+        EXPECT_TRUE(panel->fileName().isEmpty());
+        EXPECT_FALSE(controller.m_blIsTemplateMode);
+        EXPECT_FALSE(controller.m_blMATOpen);
+        QFile xlb(albumFile);
+        ASSERT_TRUE(xlb.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(xlb.readAll().contains("Two.xtp"));
+        xlb.close();
+
+        // Replace the page with four places: the two photos are carried, the rest keep the
+        // template's picture; one undo step gives the page back.
+        const FOLObjectList before = appended->getObjects();
+        alerts.clear();
+        panel->setFileName(QDir(app).filePath(QStringLiteral("Templates/Wedding/@Modern/Four.xtp")));
+        panel->onReplacePgClk();
+        EXPECT_EQ(alerts.size(), 1) << "the replacement is asked about";
+        EXPECT_EQ(photoCount(*appended), 4);
+        EXPECT_NE(appended->getObjects(), before);
+        EXPECT_EQ(album->getAtForTemplateIndication(true, templates), four) << "replaced, not added";
+        EXPECT_EQ(album->getSizeForTemplateIndication(true), templates + 1);
+        auto* view = static_cast<FOLDrawView*>(appended->drawView());
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(view->canUndoStep());
+        view->onEditUndo();
+        EXPECT_EQ(appended->getObjects(), before);
+        EXPECT_FALSE(view->canUndoStep()) << "one step";
+
+        // A background fill through the dialog: a linear gradient, mode 9003, undoable.
+        panel->LaunchColorPicker();
+        EXPECT_EQ(fills, 1);
+        EXPECT_EQ(appended->getCanvasData()->getCanvasFillType(), 1);
+        EXPECT_EQ(appended->getCanvasData()->getShapeObj()->getShapeGradientFillMode(), 9003);
+        view->onEditUndo();
+        EXPECT_EQ(appended->getCanvasData()->getCanvasFillType(), 0);
+
+        // Makes a page the active one, loading it when it is not.
+        const auto activate = [&](int index) {
+            auto* doc = dynamic_cast<FOLDocument*>(album->getDocPtr(index));
+            if (!doc) {
+                controller.openPage(index);
+                doc = controller.getActiveDoc();
+            }
+            controller.documentController().setCurrentDocument(doc);
+            return doc;
+        };
+
+        // A blank page with Control goes right after the active page and takes copies of
+        // its guide lines.
+        FOLDocument* first = activate(0);
+        ASSERT_TRUE(first && album->getIndex(first) == 0);
+        auto line = std::make_shared<GridLine>();
+        line->setGirddLine_Start_Point({5, 6});
+        first->addGridLine(line);
+        const int count = album->getNoOfAlbumPages();
+        alerts.clear();
+        panel->addBlankPage(true, true);
+        ASSERT_EQ(album->getNoOfAlbumPages(), count + 1) << alerts.join('\n').toStdString();
+        FOLDocument* blank = controller.getActiveDoc();
+        ASSERT_TRUE(blank);
+        EXPECT_EQ(album->getIndex(blank), 1);
+        EXPECT_TRUE(blank->isDocumentEmpty());
+        ASSERT_EQ(blank->pageEntry()->getPageGridLinesCount(), 1);
+        EXPECT_NE(blank->pageEntry()->getGridLineObject(0), line);
+        EXPECT_EQ(blank->pageEntry()->getGridLineObject(0)->getGirddLine_Start_Point(), (FOLPoint{5, 6}));
+
+        // The blank page saved as a favourite, then the favourite applied to another page.
+        blank->Add(std::make_shared<CPaintShape>(FOLMakeRect(-30, -30, 60, 60), false), false);
+        panel->onFavouritesClk();
+        EXPECT_EQ(panel->mode(), FOLTemplateFolders::Favourites);
+        EXPECT_EQ(panel->getSelCatName(), QStringLiteral("My Favorites"));
+        panel->onAddToCatClk();
+        const QString favourite = QDir(app).filePath(QStringLiteral("Templates/Favorites/My Favorites/My Page.xtp"));
+        EXPECT_TRUE(QFileInfo::exists(favourite));
+        EXPECT_EQ(named, QStringList{FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ALDATA_BTN_ADDTOFAV2"))});
+        EXPECT_TRUE(blank->isModified()) << "the page itself is still to be saved";
+        FOLDocument* target = activate(0);
+        ASSERT_TRUE(target);
+        panel->setFileName(favourite);
+        panel->onReplacePgClk();
+        EXPECT_EQ(target->getObjects().size(), 1u);
+
+        // The favourite copied and pasted into its own category: "Copy of My Page.xtp".
+        panel->setFileName(favourite);
+        panel->copyTemplateFile();
+        panel->pasteTemplateFile();
+        EXPECT_TRUE(QFileInfo::exists(QFileInfo(favourite).dir().filePath(QStringLiteral("Copy of My Page.xtp"))));
+        // Delete is offered only on a favourite's item.
+        panel->onRightClicked(-1, QString());
+        EXPECT_FALSE(panel->deleteAction()->isVisible());
+        panel->onRightClicked(0, favourite);
+        EXPECT_TRUE(panel->deleteAction()->isVisible());
+
+        // The small panel: a double click replaces the page's layout, a drop replaces the
+        // page too, and the fill dialog opens on the page's own fill.
+        int pagesNow = album->getNoOfAlbumPages();
+        panel->onTemplateOpenDblClk(two);
+        EXPECT_EQ(album->getNoOfAlbumPages(), pagesNow);
+        EXPECT_EQ(photoCount(*target), 2);
+        target->getCanvasData()->setPatternTypeForFill(1);
+        target->getCanvasData()->setPatternArgumentForFill(9006, Qt::green, Qt::black, 9022, 0, 0);
+        FOLBackgroundFill offered;
+        T::setFillDialog([&](FOLBackgroundFill& fill) {
+            offered = fill;
+            return false;
+        });
+        panel->LaunchColorPicker();
+        EXPECT_EQ(offered.brushType, 3);
+        EXPECT_EQ(offered.linearMode, 5);
+        EXPECT_EQ(offered.start, QColor(Qt::green));
+
+        // The big window carries the title across and lists its categories; there a double
+        // click on a page of a longer album and a drop both append a page, and the fill
+        // dialog opens solid on the preferred colour.
+        panel->onTemplatesClk();
+        panel->onShowBigTemplate();
+        EXPECT_EQ(panel->iTemplateType(), 1);
+        pagesNow = album->getNoOfAlbumPages();
+        panel->onTemplateOpenDblClk(two);
+        EXPECT_EQ(album->getNoOfAlbumPages(), pagesNow + 1);
+        controller.appInfo().setPrefrenceInfo(QStringLiteral("DefaultSoildColorForBG"), QColor(Qt::cyan));
+        panel->LaunchColorPicker();
+        EXPECT_EQ(offered.brushType, 1);
+        EXPECT_EQ(offered.start, QColor(Qt::cyan));
+        FOLBigTemplateController* big = panel->bigController();
+        EXPECT_TRUE(big->isVisible());
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(big->categoryList()->count(), panel->categoryList()->count());
+        QSignalSpy listed(big->thumbList(), &FOLThumbListCtrl::listingDone);
+        if (big->thumbList()->getTotalCount() == 0)
+            listed.wait(20000);
+        QDir().mkpath(QStringLiteral("grabs"));
+        QApplication::processEvents();
+        big->grab().save(QStringLiteral("grabs/template-big.png"));
+        panel->onShowSmallTemplate();
+        EXPECT_EQ(panel->iTemplateType(), 0);
+        EXPECT_FALSE(panel->options().dropAppends);
+        QSignalSpy smallListed(panel->thumbListControl(), &FOLThumbListCtrl::listingDone);
+        if (panel->thumbListControl()->getTotalCount() == 0)
+            smallListed.wait(20000);
+        QApplication::processEvents();
+        panel->grab().save(QStringLiteral("grabs/template-panel.png"));
+    });
+    EXPECT_TRUE(ran);
+    T::setNameAsker({});
+    T::setFillDialog({});
+    FOLMac_Edtr_Alert::setAnswerer({});
+}
+
+} // namespace
