@@ -40,6 +40,7 @@ public:
     void setPageBorder(int index, const QColor& colour, unsigned size) override;
     void addFavourite(const QString& path) override;
     void refreshFavourites() override;
+    void setFavouritesBorder(bool border) override;
 
     FOLThumbListCtrl* m_LstCtrlAlbumPages = nullptr;
     FOLThumbListCtrl* m_LstCtrlFavPhotos = nullptr;

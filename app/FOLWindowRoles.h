@@ -31,6 +31,8 @@ enum class FOLPanel {
     Count
 };
 
+class CPaintObj;
+
 // The toolbar's buttons the layout sets.
 enum class FOLToolbarButton { ShowHideGallery, ShowHideStoryBoard, ShowHideTemplateBox, ActualSize, FullScreen, LockUnlock };
 
@@ -50,6 +52,9 @@ public:
     virtual void setCropMode(bool cropping, bool bigGallery, bool fullScreen) {}
     // The windows that run the buttons' commands are going: the toolbar may outlive them.
     virtual void commandsGone() {}
+    // An object became the selected one (its lock, the clipboard buttons); the selection was left.
+    virtual void setValue(CPaintObj* object) {}
+    virtual void deselect() {}
 };
 
 // The open album's page windows.
@@ -124,8 +129,6 @@ public:
     virtual void runSlideShowDialog() = 0;
 };
 
-class CPaintObj;
-
 // The gallery panel as the canvas, the used-file marks and the page selection reach it.
 class FOLGalleryRole {
 public:
@@ -150,6 +153,9 @@ public:
     // The galleries' library kind becomes again that of the library chosen last
     // ("Last Library"); without a stored choice it stays.
     virtual void restoreLastLibrary() {}
+    // The page entered or left crop mode (its keys, its menu, its closing, or the gallery's
+    // own crop button): the other windows follow as the crop button switches them.
+    virtual void cropModeChanged(bool cropping) {}
 };
 
 // The storyboard as the canvas reaches it.
@@ -167,6 +173,9 @@ public:
     // The favourites strip: a photo appended at its end, or every item drawn again.
     virtual void addFavourite(const QString& path) {}
     virtual void refreshFavourites() {}
+    // The favourites button's border: shown while the favourites strip has items, taken
+    // away when the album closes.
+    virtual void setFavouritesBorder(bool border) {}
 };
 
 // The template panel in use (the big template window or the small panel) as the gallery
@@ -186,6 +195,10 @@ public:
     virtual void showPointInInfoPanel(float x, float y) = 0;
     virtual void refreshInfoPanel() = 0;
     virtual void toggle() = 0;
+    // Its fields and buttons on or off; its four fields showing zero; hidden (closed).
+    virtual void enableControls(bool enable) {}
+    virtual void setEditToZero() {}
+    virtual void onCancel() {}
 };
 
 class I_UI_Object_Info_Updater;
