@@ -4,6 +4,7 @@
 #include "FOLMac_Edtr_Document.h"
 #include "FOLMac_Edtr_DrawWindowCtrller.h"
 #include "FOLMac_Edtr_ImageView.h"
+#include "FOLIconStrips.h"
 #include "FOLuBitmapButton.h"
 
 #include "FOLApplicationFolder.h"
@@ -16,10 +17,7 @@
 
 void FOLMac_Edtr_RegisterStrips()
 {
-    const struct {
-        const char* name;
-        const char* label;
-    } strips[] = {
+    static const FOLIconStrip strips[] = {
         {"Save", "Save"}, {"SaveAs", "Save As"}, {"AutoColor", "A-Color"}, {"AutoContrast", "A-Contr."},
         {"AutoLevels", "A-Levels"}, {"Levels", "Levels"}, {"Curve", "Curve"}, {"RGB", "Color"},
         {"ZoomIn", "+"}, {"ZoomOut", "-"}, {"ActualSize", "1:1"}, {"Fit2Screen", "Fit"},
@@ -27,15 +25,8 @@ void FOLMac_Edtr_RegisterStrips()
         {"Viewer", "Viewer"}, {"Help", "?"}, {"Close", "Close"}, {"Reset", "Reset"}, {"ResetAll", "Reset All"},
         {"GetOriginal", "Original"}, {"ResetImage", "Reset"},
     };
-    const QString icons = QString::fromStdString((FOLApplicationFolder() / "Resources" / "RetintorIcons").string());
-    for (const auto& s : strips) {
-        // The button's picture; its word (the tooltip says it in full) where there is none.
-        const QPixmap icon(icons + QLatin1Char('/') + QString::fromLatin1(s.name) + QStringLiteral(".png"));
-        if (icon.isNull())
-            FOLuBitmapButton::registerTextStrip(QString::fromLatin1(s.name), QString::fromLatin1(s.label));
-        else
-            FOLuBitmapButton::registerIconStrip(QString::fromLatin1(s.name), icon);
-    }
+    FOLRegisterIconStrips(QString::fromStdString((FOLApplicationFolder() / "Resources" / "RetintorIcons").string()),
+                          strips);
 }
 
 namespace {

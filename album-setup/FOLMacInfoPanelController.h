@@ -34,9 +34,9 @@ public:
     void validateForRange(QLineEdit* field);
     void onSwap();
     void onReset();
-    void onCancel();
-    void enableControls(bool enable);
-    void setEditToZero();
+    void onCancel() override;
+    void enableControls(bool enable) override;
+    void setEditToZero() override;
     bool getProportionCheck() const;
     void setControlPosition();
 

@@ -264,9 +264,11 @@ void FOLStoryBoardController::setPageBorder(int index, const QColor& colour, uns
 void FOLStoryBoardController::addFavourite(const QString& path)
 {
     m_LstCtrlFavPhotos->addFromDir(path, m_LstCtrlFavPhotos->getTotalCount(), true, false, 0);
-    m_THUMB_BTN_FAVORITE->setFlat(m_LstCtrlFavPhotos->getTotalCount() == 0);
+    setFavouritesBorder(m_LstCtrlFavPhotos->getTotalCount() != 0);
     m_LstCtrlFavPhotos->deSelectAll();
 }
+
+void FOLStoryBoardController::setFavouritesBorder(bool border) { m_THUMB_BTN_FAVORITE->setFlat(!border); }
 
 void FOLStoryBoardController::refreshFavourites()
 {

@@ -51,6 +51,7 @@ public:
     void addFavourite(const QString& path) override;
     void refreshFavourites() override;
     void onUpdateprjCatalog(const catalogdata_type& record, bool templateMode) override;
+    void setFavouritesBorder(bool border) override;
 
     FOLThumbListCtrl* m_LstCtrlAlbumPages = nullptr;
     FOLThumbListCtrl* m_LstCtrlFavPhotos = nullptr;

@@ -583,6 +583,12 @@ void FOLController::closeDown(char variant)
     if (m_windows)
         m_windows->showLabNameOnWindow();
     g_ImportAlbumList.clear();
+    if (FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr) {
+        if (FOLToolbarRole* toolbar = roles->toolbar())
+            toolbar->deselect();
+        if (FOLStoryBoardRole* storyBoard = roles->storyBoard())
+            storyBoard->setFavouritesBorder(false);
+    }
     defaultColorSettingForBG();
     defaultColorSetting();
     defaultColorSettingForShadow();

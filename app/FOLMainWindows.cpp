@@ -338,6 +338,8 @@ void FOLMainWindows::objectInfoEnter(const I_UI_Object_Info_Updater& updater, CP
         box->On_Object_Enter(updater, object);
     if (FOLGalleryRole* gallery = m_roles.gallery())
         gallery->setValue(object);
+    if (FOLToolbarRole* toolbar = m_roles.toolbar())
+        toolbar->setValue(object);
 }
 
 void FOLMainWindows::objectInfoLeave(const I_UI_Object_Info_Updater& updater, CPaintObj* object)
@@ -346,6 +348,13 @@ void FOLMainWindows::objectInfoLeave(const I_UI_Object_Info_Updater& updater, CP
         box->On_Object_Leave(updater, object);
     if (FOLGalleryRole* gallery = m_roles.gallery())
         gallery->deselect();
+    if (FOLToolbarRole* toolbar = m_roles.toolbar())
+        toolbar->deselect();
+    // Nothing selected: the size and position panel has nothing to show or change.
+    if (FOLInfoPanelRole* panel = m_roles.infoPanel(); panel && panel->isInfoPanelOpen()) {
+        panel->setEditToZero();
+        panel->enableControls(false);
+    }
 }
 
 void FOLMainWindows::effectsBoxDeselect()

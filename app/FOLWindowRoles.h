@@ -32,6 +32,8 @@ enum class FOLPanel {
     Count
 };
 
+class CPaintObj;
+
 // The toolbar's buttons the layout sets.
 enum class FOLToolbarButton { ShowHideGallery, ShowHideStoryBoard, ShowHideTemplateBox, ActualSize, FullScreen, LockUnlock };
 
@@ -51,6 +53,9 @@ public:
     virtual void setCropMode(bool cropping, bool bigGallery, bool fullScreen) {}
     // The windows that run the buttons' commands are going: the toolbar may outlive them.
     virtual void commandsGone() {}
+    // An object became the selected one (its lock, the clipboard buttons); the selection was left.
+    virtual void setValue(CPaintObj* object) {}
+    virtual void deselect() {}
 };
 
 // The open album's page windows.
@@ -125,8 +130,6 @@ public:
     virtual void runSlideShowDialog() = 0;
 };
 
-class CPaintObj;
-
 // The gallery panel as the canvas, the used-file marks and the page selection reach it.
 class FOLGalleryRole {
 public:
@@ -151,6 +154,9 @@ public:
     // The galleries' library kind becomes again that of the library chosen last
     // ("Last Library"); without a stored choice it stays.
     virtual void restoreLastLibrary() {}
+    // The page entered or left crop mode (its keys, its menu, its closing, or the gallery's
+    // own crop button): the other windows follow as the crop button switches them.
+    virtual void cropModeChanged(bool cropping) {}
 };
 
 // The storyboard as the canvas reaches it.
@@ -171,6 +177,9 @@ public:
     // A saved page's thumbnail for the page strip's cache (onUpdateprjCatalog), with the
     // album facts the strip is told first.
     virtual void onUpdateprjCatalog(const catalogdata_type& record, bool templateMode) {}
+    // The favourites button's border: shown while the favourites strip has items, taken
+    // away when the album closes.
+    virtual void setFavouritesBorder(bool border) {}
 };
 
 // The template panel in use (the big template window or the small panel) as the gallery
@@ -192,6 +201,10 @@ public:
     virtual void showPointInInfoPanel(float x, float y) = 0;
     virtual void refreshInfoPanel() = 0;
     virtual void toggle() = 0;
+    // Its fields and buttons on or off; its four fields showing zero; hidden (closed).
+    virtual void enableControls(bool enable) {}
+    virtual void setEditToZero() {}
+    virtual void onCancel() {}
 };
 
 class I_UI_Object_Info_Updater;

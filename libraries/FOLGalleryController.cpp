@@ -149,6 +149,12 @@ void FOLGalleryBoxHost::takeFocus(bool empty)
         m_box->takeFocus(empty);
 }
 
+void FOLGalleryBoxHost::newEmptyText()
+{
+    if (m_box)
+        m_box->newEmptyText();
+}
+
 // --- the panel -----------------------------------------------------------------------------------------
 
 FOLGalleryController* FOLGalleryController::sharedGalleryController()
@@ -574,6 +580,11 @@ void FOLGalleryController::pressBtmParentButton(int tag)
         button(kText)->setState(1);
         deselect();
         button(kSetAsBG)->setEnabled(false);
+        // A text selected first is edited in the box; otherwise the page gets a new text.
+        if (const auto& selection = v->selection();
+            selection.empty() || selection.front()->objectKind() != PaintObjectKind::Text)
+            m_textBox->newEmptyText();
+        v->redrawRulerMarkers();
         commonEnd();
         break;
     case kMultiLineText: {
@@ -650,20 +661,37 @@ void FOLGalleryController::btnCropClk()
     FOLDocument* page = v ? v->folDocument() : nullptr;
     if (!page)
         return;
-    if (FOLWindowRoles* r = roles(); r && r->toolbar() && r->toolbar()->viewModeSelected())
-        r->toolbar()->leaveDualPageMode();
     const bool wasCropping = page->getEditMode() == FOLDocument::kEditModeCrop;
-    if (!wasCropping && v->lastSelectedObject()) {
-        // The size and position panel would move the photo under the crop.
-        if (FOLWindowRoles* r = roles(); r && r->isOnScreen(FOLPanel::SizePanel))
-            r->window(FOLPanel::SizePanel)->close();
-    }
+    prepareForCrop(!wasCropping && v->lastSelectedObject());
     // Leaving asks and applies or cancels whatever is selected; entering needs a picture.
+    // The page announces the switch itself; the panel follows even where it is not the
+    // windows' registered gallery.
     v->onCrop();
-    const bool cropping = page->getEditMode() == FOLDocument::kEditModeCrop;
-    if (cropping != wasCropping)
-        switchWindowsForCrop(cropping);
+    cropModeChanged(page->getEditMode() == FOLDocument::kEditModeCrop);
     v->makeKeyWindow();
+}
+
+void FOLGalleryController::prepareForCrop(bool entering)
+{
+    FOLWindowRoles* r = roles();
+    if (!r)
+        return;
+    if (r->toolbar() && r->toolbar()->viewModeSelected())
+        r->toolbar()->leaveDualPageMode();
+    // The size and position panel would move the photo under the crop.
+    if (entering && r->isOnScreen(FOLPanel::SizePanel))
+        r->window(FOLPanel::SizePanel)->close();
+}
+
+void FOLGalleryController::cropModeChanged(bool cropping)
+{
+    // Told once per switch by the page, whichever way the switch came: the page's own crop
+    // command enters as this panel's button does.
+    if (cropping == !blShow)
+        return;
+    if (cropping)
+        prepareForCrop(true);
+    switchWindowsForCrop(cropping);
 }
 
 void FOLGalleryController::switchWindowsForCrop(bool cropping)

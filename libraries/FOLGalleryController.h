@@ -29,6 +29,8 @@ public:
     virtual void showTool(int drawShape) {}
     // The text-block box takes the keyboard, its text emptied first when asked.
     virtual void takeFocus(bool empty) {}
+    // The text box: its field emptied, a new empty text placed on the page.
+    virtual void newEmptyText() {}
 };
 
 // The place of one child box in the panel: empty until a box is installed; the panel's
@@ -45,6 +47,7 @@ public:
     void setInitialValues();
     void showTool(int drawShape);
     void takeFocus(bool empty);
+    void newEmptyText();
 
 private:
     QVBoxLayout* m_layout;
@@ -88,6 +91,8 @@ public:
     // Everything that could change the album elsewhere is switched off while a photo is
     // cropped, and on again afterwards.
     void switchWindowsForCrop(bool cropping);
+    // Single pages again before crop mode switches; entering closes the size panel.
+    void prepareForCrop(bool entering);
     // The template panel's flip-composition button, when there is a template panel.
     void enableTemplateFlip(bool enabled);
     // On a cameo cover (cover type 5) the cameo overlay of the page is hidden or shown again.
@@ -113,6 +118,7 @@ public:
     // The page selection.
     void setValue(CPaintObj* object) override;
     void deselect() override;
+    void cropModeChanged(bool cropping) override;
     // The big window's share of the two above.
     void bigSetValue(CPaintObj* object);
     void bigDeselect();

@@ -4,10 +4,12 @@
 #include "FOLColorBalanceBoxController.h"
 #include "FOLDlgText.h"
 #include "FOLGalleryController.h"
+#include "FOLPanelBase.h"
 #include "FOLShapesBoxController.h"
 #include "FOLuBitmapButton.h"
 #include "NVXMultiLineTextController.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -71,6 +73,15 @@ public:
                     text->clear();
                 text->window()->activateWindow();
                 text->setFocus(Qt::OtherFocusReason);
+            }
+    }
+    void newEmptyText() override
+    {
+        if constexpr (std::is_same_v<Box, FOLDlgText>)
+            if (m_box) {
+                m_box->otlEditText()->clear();
+                const FOLPanelPage page = FOLPanelPage::current();
+                m_box->btnApplyClk(page.document, page.view, {});
             }
     }
 

@@ -5,8 +5,10 @@
 #include "CAlbumSetupState.h"
 #include "CPaintObj.h"
 #include "FOLApplicationFolder.h"
+#include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDummyDualWindowController.h"
+#include "FOLIconStrips.h"
 #include "FOLMainWindows.h"
 #include "FOLPanelBase.h"
 #include "FOLStringTable.h"
@@ -81,6 +83,20 @@ QString applicationFile(const char* key)
     return QString::fromStdString((FOLApplicationFolder() / name.toStdString()).string());
 }
 
+// The buttons' pictures: the toolbar's icon set in the application's resources.
+void registerButtonStrips()
+{
+    std::vector<FOLIconStrip> strips;
+    for (const ButtonRow& r : kButtons)
+        strips.push_back({r.strip, r.label});
+    strips.push_back({"TbPending", "Orders"});
+    const QString folder = QString::fromStdString((FOLApplicationFolder() / "Resources" / "ToolbarIcons").string());
+    const QStringList missing = FOLRegisterIconStrips(folder, strips, QSize(34, 32), 26);
+    if (!missing.isEmpty())
+        qWarning("Toolbar pictures missing from %s, shown as words: %s", qPrintable(folder),
+                 qPrintable(missing.join(QStringLiteral(", "))));
+}
+
 } // namespace
 
 std::pair<int, int> FOLDualPagePair(bool firstPageOnRight, int a, int n)
@@ -117,11 +133,16 @@ FOLToolbarController::FOLToolbarController(QWidget* parent)
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
     m_logo = new QLabel(this);
-    m_logo->setPixmap(QPixmap(applicationFile("LOGO_FILE_PATH")).scaledToHeight(40, Qt::SmoothTransformation));
+    // A lab without a logo gets an empty place, and the log says which file is missing.
+    const QString logoFile = applicationFile("LOGO_FILE_PATH");
+    if (const QPixmap logo(logoFile); !logo.isNull())
+        m_logo->setPixmap(logo.scaledToHeight(40, Qt::SmoothTransformation));
+    else
+        qWarning("Toolbar logo missing or unreadable: %s", qPrintable(logoFile));
     row->addWidget(m_logo);
+    registerButtonStrips();
     for (int i = 0; i < ButtonCount; ++i) {
         const ButtonRow& r = kButtons[i];
-        FOLuBitmapButton::registerTextStrip(QString::fromLatin1(r.strip), QString::fromLatin1(r.label), 26);
         auto* b = new FOLuBitmapButton(QString::fromLatin1(r.strip), this);
         b->setButtonType(r.type);
         b->setMinimumSize(b->sizeHint());
@@ -132,6 +153,8 @@ FOLToolbarController::FOLToolbarController(QWidget* parent)
                 onLockBtnClk();
             else if (i == DualPageMode)
                 onBtnViewModeClk();
+            else if (i == FullScreen)
+                onBtnFullScreenClk();
             else if (m_sink && !selector.empty())
                 m_sink(selector);
         });
@@ -147,7 +170,6 @@ FOLToolbarController::FOLToolbarController(QWidget* parent)
     m_infobar->setToolTip(QString::fromStdU16String(G590299()));
     connect(m_infobar, &QTextBrowser::anchorClicked, this, &FOLToolbarController::openInfobarLink);
     row->addWidget(m_infobar);
-    FOLuBitmapButton::registerTextStrip(QStringLiteral("TbPending"), QStringLiteral("Orders"), 26);
     m_pending = new FOLuBitmapButton(QStringLiteral("TbPending"), this);
     m_pending->setMinimumSize(m_pending->sizeHint());
     connect(m_pending, &QAbstractButton::clicked, this, &FOLToolbarController::onClickPendingOrder);
@@ -312,10 +334,30 @@ void FOLToolbarController::setValue(CPaintObj* object)
         return;
     m_buttons[LockUnlock]->setEnabled(true);
     m_buttons[LockUnlock]->setState(object->m_bLock ? 1 : 0);
+    // A locked object cannot be moved or resized from the size and position panel.
+    if (FOLInfoPanelRole* panel = openInfoPanel())
+        panel->enableControls(!object->m_bLock);
     if (page.hasSelection()) {
         m_buttons[Copy]->setEnabled(true);
         m_buttons[Cut]->setEnabled(true);
     }
+}
+
+FOLInfoPanelRole* FOLToolbarController::openInfoPanel() const
+{
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    FOLInfoPanelRole* panel = roles ? roles->infoPanel() : nullptr;
+    return panel && panel->isInfoPanelOpen() ? panel : nullptr;
+}
+
+void FOLToolbarController::onBtnFullScreenClk()
+{
+    if (m_sink)
+        m_sink(kButtons[FullScreen].selector);
+    // The panel would stand over the full-screen page.
+    FOLController* c = FOLController::sharedController();
+    if (FOLInfoPanelRole* panel = openInfoPanel(); panel && c && c->m_layoutFlags.m_bFullScreenMode)
+        panel->onCancel();
 }
 
 void FOLToolbarController::deselect()
@@ -342,6 +384,8 @@ void FOLToolbarController::onLockBtnClk()
     options.redraw = FOLCommitOptions::Redraw::None;
     options.select = FOLCommitOptions::Select::None;
     FOLCommitToSelection(options, [lock](CPaintObj& o) { o.m_bLock = lock; });
+    if (FOLInfoPanelRole* panel = openInfoPanel())
+        panel->enableControls(!lock);
 }
 
 // --- views ----------------------------------------------------------------------------------------------------
@@ -423,10 +467,12 @@ void FOLToolbarController::switchOfDualPageMode()
 void FOLToolbarController::showInfobar()
 {
     const QString file = applicationFile("ADDBAR_FILE_PATH");
-    if (QFileInfo(file).isFile())
+    if (QFileInfo(file).isFile()) {
         m_infobar->setSource(QUrl::fromLocalFile(file));
-    else
+    } else {
+        qWarning("Information bar page missing: %s", qPrintable(file));
         m_infobar->clear();
+    }
 }
 
 void FOLToolbarController::openInfobarLink(const QUrl& url)

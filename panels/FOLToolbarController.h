@@ -49,6 +49,7 @@ public:
     FOLuBitmapButton* button(Button b) const { return m_buttons[b]; }
     FOLuBitmapButton* otlPendingButton() const { return m_pending; }
     QTextBrowser* otlWebView() const { return m_infobar; }
+    QLabel* otlLogoView() const { return m_logo; }
     // The toolbar's background picture, "layout/BG.jpg" of the application folder.
     const QPixmap& otlBGView() const { return m_background; }
 
@@ -67,9 +68,11 @@ public:
     void onUpdateEditUndo();
     void onUpdateEditRedo();
     // Selection reports.
-    void setValue(CPaintObj* object);
-    void deselect();
+    void setValue(CPaintObj* object) override;
+    void deselect() override;
     void onLockBtnClk();
+    // Full screen on or off; going full screen closes the size and position panel.
+    void onBtnFullScreenClk();
 
     // The information bar and the pending orders.
     void showInfobar();
@@ -99,6 +102,8 @@ protected:
 
 private:
     FOLuBitmapButton* roleButton(FOLToolbarButton b) const;
+    // The size and position panel while it is open; null otherwise.
+    FOLInfoPanelRole* openInfoPanel() const;
 
     FOLuBitmapButton* m_buttons[ButtonCount] = {};
     FOLuBitmapButton* m_pending = nullptr;

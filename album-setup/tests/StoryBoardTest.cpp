@@ -176,9 +176,14 @@ TEST_F(StoryBoard, FavouritesJoinTheirStripAndTheOpenPageIsFramedAgain)
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(photo));
     const int before = m_board->m_LstCtrlFavPhotos->getTotalCount();
+    m_board->setFavouritesBorder(false);
     m_board->addFavourite(photo);
     m_board->addFavourite(photo);
     ASSERT_EQ(m_board->m_LstCtrlFavPhotos->getTotalCount(), before + 2);
+    // The favourites button shows that there are favourites, until the album closes.
+    EXPECT_FALSE(m_board->m_THUMB_BTN_FAVORITE->isFlat());
+    m_board->setFavouritesBorder(false);
+    EXPECT_TRUE(m_board->m_THUMB_BTN_FAVORITE->isFlat());
     QString last;
     m_board->m_LstCtrlFavPhotos->getItemText(before + 1, &last);
     EXPECT_EQ(last, photo);

@@ -7,6 +7,7 @@
 #include "FOLDocumentController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLStringTable.h"
+#include "FOLWindowRoles.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -230,6 +231,47 @@ TEST_F(ControllerTest, CloseDecisionsForEveryAnswer)
         if (c.answers.size() == 2 || c.answers.value(0) == 0)
             EXPECT_EQ(controller().appInfo().getLastSelInfo("Last Album Page").toInt(), 1);
     }
+}
+
+TEST_F(ControllerTest, ClosingTheAlbumLeavesTheToolbarAndTheFavouritesBorder)
+{
+    struct Toolbar : FOLToolbarRole {
+        bool viewModeSelected() const override { return false; }
+        bool buttonState(FOLToolbarButton) const override { return false; }
+        void setButtonState(FOLToolbarButton, bool) override {}
+        void switchOnToDualPageMode() override {}
+        void deselect() override { calls.push_back("toolbar deselect"); }
+        std::vector<std::string>& calls;
+        explicit Toolbar(std::vector<std::string>& c) : calls(c) {}
+    };
+    struct StoryBoard : FOLStoryBoardRole {
+        bool performKeyEquivalent(int, unsigned long) override { return false; }
+        void setFavouritesBorder(bool border) override { calls.push_back(border ? "border" : "no border"); }
+        std::vector<std::string>& calls;
+        explicit StoryBoard(std::vector<std::string>& c) : calls(c) {}
+    };
+    struct Windows : FOLControllerWindows {
+        FOLWindowRoles* windowRoles() override { return &roles; }
+        FOLWindowRoles roles;
+    };
+    std::vector<std::string> calls;
+    Toolbar toolbar(calls);
+    StoryBoard storyBoard(calls);
+    Windows windows;
+    windows.roles.setToolbar(&toolbar);
+    windows.roles.setStoryBoard(&storyBoard);
+    openDemo();
+    controller().setWindows(&windows);
+    // Kept open: nothing is left.
+    m_answers = {1};
+    controller().closeAlbum();
+    ASSERT_TRUE(controller().albumData());
+    EXPECT_TRUE(calls.empty());
+    m_answers = {0};
+    controller().closeAlbum();
+    ASSERT_FALSE(controller().albumData());
+    EXPECT_EQ(calls, (std::vector<std::string>{"toolbar deselect", "no border"}));
+    controller().setWindows(nullptr);
 }
 
 TEST_F(ControllerTest, CloseQuestionsDependOnModeAndName)

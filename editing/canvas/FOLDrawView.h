@@ -291,6 +291,8 @@ public:
     // Applies the crop and leaves crop mode; a crop whose picture cannot be read is
     // cancelled with an alert. False when nothing was applied.
     bool applyCrop();
+    // Leaves crop mode without applying (nothing outside it).
+    void cancelCropMode();
     void onCancelEdit();
     void selectObjInCrop(int which);  // 0 the photo, 1 the crop rectangle
     void onSelectPhotoInCrop();

@@ -6,9 +6,20 @@
 #include "CPaintPhoto.h"
 #include "FOLController.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLWindowRoles.h"
 
 namespace {
 FOLController* controller() { return FOLController::sharedController(); }
+
+// Whichever way crop mode starts or ends, the gallery switches the other windows.
+void announceCropMode(bool cropping)
+{
+    FOLController* c = controller();
+    FOLControllerWindows* windows = c ? c->windows() : nullptr;
+    FOLWindowRoles* roles = windows ? windows->windowRoles() : nullptr;
+    if (FOLGalleryRole* gallery = roles ? roles->gallery() : nullptr)
+        gallery->cropModeChanged(cropping);
+}
 } // namespace
 
 bool FOLDrawView::onUpdateCrop() const
@@ -48,6 +59,7 @@ void FOLDrawView::onCrop()
     }
     if (FOLController* c = controller())
         c->m_blLassoVisble = false;
+    announceCropMode(true);
     makeKeyWindow();
 }
 
@@ -65,7 +77,7 @@ bool FOLDrawView::applyCrop()
     case FOLDocument::CropResult::Unreadable:
         // Nothing of the crop can be shown: the photo goes back to how it was.
         FOLMac_Edtr_Alert::runError(this, QStringLiteral("IDS_MSG_CROP_UNREADABLE"));
-        document->cancelCropMode();
+        cancelCropMode();
         return false;
     case FOLDocument::CropResult::Applied:
         if (c)
@@ -78,15 +90,24 @@ bool FOLDrawView::applyCrop()
     case FOLDocument::CropResult::AppliedUnchanged:
         break;
     }
+    announceCropMode(false);
     return true;
+}
+
+void FOLDrawView::cancelCropMode()
+{
+    FOLDocument* document = folDocument();
+    if (!document || document->getEditMode() != FOLDocument::kEditModeCrop)
+        return;
+    document->cancelCropMode();
+    announceCropMode(false);
 }
 
 void FOLDrawView::onCancelEdit()
 {
     CDrawTool::setDrawShape(0);
     setCursor(std::string("ARROW"));
-    if (FOLDocument* document = folDocument())
-        document->cancelCropMode();
+    cancelCropMode();
 }
 
 void FOLDrawView::selectObjInCrop(int which)

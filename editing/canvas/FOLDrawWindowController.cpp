@@ -195,7 +195,7 @@ void FOLDrawWindowController::closeEvent(QCloseEvent* event)
             return;
         FOLCropCloseSteps crop;
         crop.applyCrop = [view] { return view && view->applyCrop(); };
-        crop.cancelCrop = [document] { document->cancelCropMode(); };
+        crop.cancelCrop = [document, view] { view ? view->cancelCropMode() : document->cancelCropMode(); };
         FOLCanCloseDocument(*c, *document, crop);
     });
 }

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -396,6 +397,61 @@ TEST_F(GalleryNavigation, CropModeSwitchesTheWindowsAround)
     panel().btnCropClk();
     EXPECT_TRUE(m_toolbar.crop.empty());
     EXPECT_TRUE(m_storyBoardWindow.isEnabled());
+}
+
+TEST_F(GalleryNavigation, CropModeEndedOnThePageRestoresTheWindows)
+{
+    m_windows.roles.setGallery(&panel());
+    CPaintPhoto* photo = nullptr;
+    for (const auto& o : objects())
+        if (auto* p = dynamic_cast<CPaintPhoto*>(o.get()); p && p->m_nPaintImg == 0)
+            photo = p;
+    ASSERT_TRUE(photo);
+    int answer = 0;
+    FOLMac_Edtr_Alert::setAnswerer([&](const QString&, const QStringList&) { return answer; });
+    struct Case {
+        const char* name;
+        std::function<void(FOLDrawView&)> leave;
+        int answer;
+    };
+    const Case cases[] = {
+        {"Return applies", [](FOLDrawView& v) { v.handleKey(kFOLKeyReturn, 0); }, 0},
+        {"Escape cancels", [](FOLDrawView& v) { v.handleKey(kFOLKeyEscape, 0); }, 0},
+        {"crop command, Yes", [](FOLDrawView& v) { v.onCrop(); }, 0},
+        {"crop command, No", [](FOLDrawView& v) { v.onCrop(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_toolbar.crop.clear();
+        view().select(photo, false);
+        panel().btnCropClk();
+        ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
+        ASSERT_FALSE(m_storyBoardWindow.isEnabled());
+        answer = c.answer;
+        c.leave(view());
+        ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
+        EXPECT_TRUE(panel().blShow);
+        EXPECT_TRUE(panel().button(G::kPhotos)->isEnabled());
+        EXPECT_TRUE(m_templateWindow.isEnabled());
+        EXPECT_TRUE(m_storyBoardWindow.isEnabled());
+        EXPECT_TRUE(m_effects.childWindows);
+        EXPECT_EQ(panel().getCropButtonRef()->toolTip(),
+                  FOLMac_Edtr_Alert::text(QStringLiteral("ID_GALERY_TOOLTIP_Crop")));
+        EXPECT_EQ(m_toolbar.crop, (std::vector<std::array<bool, 3>>{{true, false, false}, {false, false, false}}));
+    }
+    // The page's own crop command enters as the button does; the button then asks to leave.
+    m_toolbar.dual = true;
+    view().select(photo, false);
+    view().onCrop();
+    ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
+    EXPECT_FALSE(m_toolbar.dual);
+    EXPECT_FALSE(panel().blShow);
+    EXPECT_FALSE(m_storyBoardWindow.isEnabled());
+    answer = 1;
+    panel().btnCropClk();
+    EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
+    EXPECT_TRUE(m_storyBoardWindow.isEnabled());
+    m_windows.roles.setGallery(&m_windows.gallery);
 }
 
 TEST_F(GalleryNavigation, OpeningAPageLeavesDualPageMode)

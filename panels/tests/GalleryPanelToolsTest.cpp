@@ -5,7 +5,9 @@
 #include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CPaintText.h"
 #include "FOLController.h"
+#include "FOLDlgText.h"
 #include "FOLDrawView.h"
 #include "FOLGalleryBoxes.h"
 #include "FOLGalleryController.h"
@@ -17,6 +19,7 @@
 #include "support/PanelHarness.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace {
@@ -107,6 +110,48 @@ TEST_F(GalleryTools, TextBlockButtonGivesTheTextTheKeyboard)
     EXPECT_TRUE(view().selection().empty());
     EXPECT_EQ(QApplication::focusWidget(), text);
     g.hide();
+}
+
+TEST_F(GalleryTools, TextButtonPlacesANewTextUnlessATextIsSelectedFirst)
+{
+    G& g = gallery();
+    auto* box = g.otlTextBox()->findChild<FOLDlgText*>();
+    ASSERT_TRUE(box);
+    struct Case {
+        const char* name;
+        std::vector<CPaintObj*> selection;
+        bool added;
+    };
+    const Case cases[] = {
+        {"nothing selected", {}, true},
+        {"a shape, then a text", {rect(), text()}, true},
+        {"a text, then a shape", {text(), rect()}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view().select(nullptr, false);
+        for (CPaintObj* o : c.selection)
+            view().select(o, true);
+        box->otlEditText()->setText(QStringLiteral("left over"));
+        const size_t count = page()->getObjects().size();
+        const int steps = undoSteps();
+        g.button(G::kText)->setEnabled(true);
+        g.pressBtmParentButton(G::kText);
+        EXPECT_EQ(g.shownChild(), G::kTextBox);
+        EXPECT_EQ(g.button(G::kText)->state(), 1);
+        ASSERT_EQ(page()->getObjects().size(), count + (c.added ? 1 : 0));
+        EXPECT_EQ(undoSteps(), steps + (c.added ? 1 : 0));
+        if (!c.added)
+            continue;
+        // The new text is empty, selected, and one undo takes it off the page again.
+        auto* added = dynamic_cast<CPaintText*>(page()->getObjects().back().get());
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->getTextString().value_or(std::string()), "");
+        EXPECT_EQ(view().selection(), std::vector<CPaintObj*>{added});
+        EXPECT_TRUE(box->otlEditText()->text().isEmpty());
+        view().onEditUndo();
+        EXPECT_EQ(page()->getObjects().size(), count);
+    }
 }
 
 TEST_F(GalleryTools, TemplateFlipFollowsAddAndTheBackground)

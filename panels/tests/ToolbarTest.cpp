@@ -24,10 +24,12 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QScreen>
 #include <QTextBrowser>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -135,6 +137,44 @@ TEST_F(Toolbar, LockGivesEachObjectAnEditAndUndoFollowsTheStacks)
 
     const QImage image = grab(&toolbar, QStringLiteral("toolbar"));
     EXPECT_GT(image.width(), image.height() * 8);
+}
+
+TEST_F(Toolbar, LabPicturesAndButtonIconsComeFromTheApplicationFolder)
+{
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
+    const auto said = [](const char* words) {
+        return std::any_of(messages.begin(), messages.end(), [&](const QString& m) { return m.contains(QLatin1String(words)); });
+    };
+    {
+        // The demo lab's logo and bar page, and an icon on every button.
+        FOLToolbarController toolbar;
+        ASSERT_TRUE(toolbar.otlLogoView()->pixmap().height() == 40);
+        EXPECT_TRUE(toolbar.otlWebView()->toPlainText().contains(QStringLiteral("Folianto Demo Lab")));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        const QPixmap& strip = toolbar.button(FOLToolbarController::NewAlbum)->strip();
+        EXPECT_EQ(strip.size(), QSize(34, 5 * 32));
+        const QImage image = grab(&toolbar, QStringLiteral("toolbar-icons"));
+        EXPECT_GT(image.width(), image.height() * 8);
+    }
+    {
+        // Without them the places stay empty, the log names each file, and Qt has nothing to
+        // complain of.
+        std::filesystem::remove_all(applicationFolder() / "Resources" / "Infobar");
+        std::filesystem::remove(applicationFolder() / "Resources" / "ToolbarIcons" / "TbNew.png");
+        FOLToolbarController toolbar;
+        EXPECT_TRUE(toolbar.otlLogoView()->pixmap().isNull());
+        EXPECT_TRUE(toolbar.otlWebView()->toPlainText().isEmpty());
+        EXPECT_TRUE(said("Logo.png"));
+        EXPECT_TRUE(said("Infobar.html"));
+        EXPECT_TRUE(said("TbNew"));
+        EXPECT_FALSE(said("TbOpen"));
+        EXPECT_FALSE(said("null pixmap"));
+        EXPECT_EQ(toolbar.button(FOLToolbarController::NewAlbum)->strip().height(), 5 * 26);
+    }
+    qInstallMessageHandler(previous);
 }
 
 // The toolbar attached to the album designer's windows: its buttons run the program's own
@@ -245,6 +285,75 @@ TEST_F(ToolbarCommands, InformationBarTooltipIsTheLabsWebSite)
     ASSERT_FALSE(site.isEmpty());
     EXPECT_EQ(m_toolbar->otlWebView()->toolTip(), site);
     EXPECT_FALSE(site.contains(QChar(0)));
+}
+
+// The size and position panel as the toolbar and the selection reach it.
+struct RecordingInfoPanel : FOLInfoPanelRole {
+    bool isInfoPanelOpen() const override { return open; }
+    void showPointInInfoPanel(float, float) override {}
+    void refreshInfoPanel() override {}
+    void toggle() override {}
+    void enableControls(bool enable) override { calls.push_back(enable ? "enable" : "disable"); }
+    void setEditToZero() override { calls.push_back("zero"); }
+    void onCancel() override
+    {
+        calls.push_back("cancel");
+        open = false;
+    }
+    bool open = true;
+    std::vector<std::string> calls;
+};
+
+TEST_F(ToolbarCommands, SizePanelFollowsTheLockTheSelectionAndFullScreen)
+{
+    using Calls = std::vector<std::string>;
+    RecordingInfoPanel panel;
+    m_windows->roles().setInfoPanel(&panel);
+    // Selecting: the panel's controls follow the object's lock (the selection may announce
+    // an object more than once; the last word counts).
+    rect()->m_bLock = true;
+    clickSelect({rect()});
+    EXPECT_EQ(button(FOLToolbarController::LockUnlock)->state(), 1);
+    ASSERT_FALSE(panel.calls.empty());
+    EXPECT_EQ(panel.calls.back(), "disable");
+    clickSelect({photo()});
+    EXPECT_EQ(panel.calls.back(), "enable");
+    // The lock switch: locked, the panel's controls go off; unlocked, they come back.
+    panel.calls.clear();
+    click(button(FOLToolbarController::LockUnlock));
+    EXPECT_TRUE(photo()->m_bLock);
+    EXPECT_EQ(panel.calls, Calls{"disable"});
+    click(button(FOLToolbarController::LockUnlock));
+    EXPECT_FALSE(photo()->m_bLock);
+    EXPECT_EQ(panel.calls, (Calls{"disable", "enable"}));
+    // Leaving the selection empties and disables it.
+    panel.calls.clear();
+    view().select(nullptr, false);
+    ASSERT_TRUE(view().selection().empty());
+    EXPECT_EQ(panel.calls, (Calls{"zero", "disable"}));
+    // A closed panel is left alone.
+    panel.open = false;
+    panel.calls.clear();
+    clickSelect({rect()});
+    click(button(FOLToolbarController::LockUnlock));
+    EXPECT_TRUE(panel.calls.empty());
+    // Going full screen closes it; leaving full screen does not open it.
+    FOLLayoutFlags& flags = m_controller->m_layoutFlags;
+    m_toolbar->setCommandSink([&flags](const std::string& s) {
+        if (s == "onFullScreen:")
+            flags.m_bFullScreenMode = !flags.m_bFullScreenMode;
+    });
+    flags.m_bFullScreenMode = false;
+    panel.open = true;
+    click(button(FOLToolbarController::FullScreen));
+    EXPECT_EQ(panel.calls, Calls{"cancel"});
+    EXPECT_FALSE(panel.open);
+    panel.open = true;
+    panel.calls.clear();
+    click(button(FOLToolbarController::FullScreen));
+    EXPECT_FALSE(flags.m_bFullScreenMode);
+    EXPECT_TRUE(panel.calls.empty());
+    m_windows->roles().setInfoPanel(nullptr);
 }
 
 TEST_F(ToolbarCommands, LockTakesTheCurrentGuideLineAndEachSelectedObject)

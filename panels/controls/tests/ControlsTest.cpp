@@ -1,12 +1,15 @@
 #include "FOLFormatters.h"
+#include "FOLIconStrips.h"
 #include "FOLSmallControls.h"
 #include "FOLSteppedFields.h"
 #include "FOLuBitmapButton.h"
 #include "TECustomSlider.h"
 #include "support/TestApplication.h"
 
+#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -370,6 +373,36 @@ TEST_F(ControlsTest, FortyPixelStripGivesEightPixelPicturesFromTheBottom)
         const QImage shown = button.grab().toImage();
         EXPECT_EQ(qRed(shown.pixel(3, 0)), (4 - frame) * 40) << frame;
         EXPECT_EQ(qRed(shown.pixel(3, 7)), (4 - frame) * 40) << frame;
+    }
+}
+
+TEST_F(ControlsTest, IconStripsFallBackToTheirWordsAndNameWhatIsMissing)
+{
+    QTemporaryDir folder;
+    QImage red(24, 24, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(folder.filePath(QStringLiteral("IconOne.png"))));
+    QFile broken(folder.filePath(QStringLiteral("IconBroken.png")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    const FOLIconStrip strips[] = {{"IconOne", "One"}, {"IconMissing", "Gone"}, {"IconBroken", "Bad"}};
+    const QStringList missing = FOLRegisterIconStrips(folder.path(), strips, QSize(34, 32), 26);
+    EXPECT_EQ(missing, (QStringList{QStringLiteral("IconMissing"), QStringLiteral("IconBroken")}));
+
+    // Five frames of the icon's size; the picture sits in the middle of each.
+    FOLuBitmapButton icon(QStringLiteral("IconOne"));
+    EXPECT_EQ(icon.strip().size(), QSize(34, 160));
+    const QImage strip = icon.strip().toImage();
+    for (int frame = 0; frame < 5; ++frame) {
+        const QRgb middle = strip.pixel(17, frame * 32 + 16);
+        EXPECT_GT(qRed(middle), 200) << frame;
+        EXPECT_LT(qGreen(middle), frame == 4 - FOLuBitmapButton::Disabled ? 140 : 20) << frame;
+    }
+    // A missing or unreadable icon: a word on a face of the text height.
+    for (const char* name : {"IconMissing", "IconBroken"}) {
+        FOLuBitmapButton word{QString::fromLatin1(name)};
+        EXPECT_EQ(word.strip().height(), 5 * 26) << name;
     }
 }
 
