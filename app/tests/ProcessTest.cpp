@@ -169,9 +169,10 @@ TEST_F(ProcessTest, DamagedSettingsAreKeptAsideAndTheRunStartsAfresh)
     CAppInfo settings;
     EXPECT_EQ(readSettings(settings).taken, CAppInfo::kSettingsCount);
     // Creation values: the default colours, what the gallery panel records when it opens on
-    // the photo library, and the preset the new-album wizard shown at start-up records.
+    // the photo library, the preset the new-album wizard shown at start-up records, and the
+    // title the template panel opens on.
     QStringList keys = settings.preferenceMap().keys();
-    for (const char* opened : {"Last Library", "LastSelectedDrawer", "NewCatPhotoPath", "LastSelIndex"})
+    for (const char* opened : {"Last Library", "LastSelectedDrawer", "NewCatPhotoPath", "LastSelIndex", "DlgAlbumDataLastSelIndex"})
         keys.removeOne(QString::fromLatin1(opened));
     EXPECT_EQ(keys.size(), 6) << "creation values: the default colours only: " << keys.join(' ').toStdString();
     EXPECT_EQ(settings.getLastTextInfo().m_nFontSize, 72.0f);
