@@ -56,12 +56,20 @@ function(fol_add_tests lib)
   # The folder's test helpers are compiled once and their objects go into every test
   # program (objects, not an archive, so that hooks nobody calls, such as the leak
   # sanitizer's suppressions, are linked too).
+  # Test code is compiled with less optimisation than the libraries it tests: it is a good
+  # share of the sanitizer tree's compile time and almost none of its run time. (-O1 keeps
+  # the optimisation macro the shared precompiled header was made with.)
+  set(test_options)
+  if(FOL_SANITIZE)
+    set(test_options -O1)
+  endif()
   set(support_objects)
   if(test_helpers)
     add_library(${lib}_testsupport OBJECT ${test_helpers})
     target_link_libraries(${lib}_testsupport PRIVATE ${lib} ${ARGN} GTest::gtest fol_options)
     target_include_directories(${lib}_testsupport PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
     target_compile_definitions(${lib}_testsupport PRIVATE ${test_defines})
+    target_compile_options(${lib}_testsupport PRIVATE ${test_options})
     set(support_objects $<TARGET_OBJECTS:${lib}_testsupport>)
   endif()
   set(pch_holder)
@@ -72,6 +80,7 @@ function(fol_add_tests lib)
     target_link_libraries(${target} PRIVATE ${lib} ${ARGN} GTest::gtest GTest::gtest_main fol_options)
     target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
     target_compile_definitions(${target} PRIVATE ${test_defines})
+    target_compile_options(${target} PRIVATE ${test_options})
     # The headers every test program reads are parsed once per folder: the folder's first
     # test program makes the precompiled header, the others reuse it.
     if(FOL_TEST_PCH)
