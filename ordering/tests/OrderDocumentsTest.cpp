@@ -1,6 +1,6 @@
 #include "FOLOrderDocuments.h"
 
-#include "FOLExportLog.h"
+#include "FOLLogger.h"
 #include "FOLOrderReply.h"
 #include "FOLOrderService.h"
 #include "support/LocalHttpServer.h"
