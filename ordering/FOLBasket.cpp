@@ -367,6 +367,20 @@ QString FOLJoinComma(const QString& a, const QString& b)
     return a + (!a.isEmpty() && !b.isEmpty() ? "," : "") + b;
 }
 
+FOLAddressLabels FOLAddressLabelsOf(const FOLBasketAddress& a, const QString& fallbackName)
+{
+    return {a.contactName.isEmpty() ? fallbackName : a.contactName,
+            a.add1,
+            a.city,
+            a.state,
+            FOLJoinComma(a.city, a.state),
+            a.country,
+            a.zip,
+            FOLJoinComma(a.zip, a.country),
+            a.phone,
+            a.mobile};
+}
+
 bool FOLBasketFile::exists() const
 {
     std::error_code ec;

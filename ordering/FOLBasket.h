@@ -166,3 +166,21 @@ QString FOLBasketBleedText(float bleed);
 QString FOLStripCurrency(const QString& price, const QString& currency);
 // Joins two parts with "," when both are non-empty (the summary's city-and-state label).
 QString FOLJoinComma(const QString& a, const QString& b);
+
+// An address block of the order summary.
+struct FOLAddressLabels {
+    QString name;
+    QString street;
+    QString city;
+    QString state;
+    QString cityState;   // "City,State"; no comma when either is empty
+    QString country;
+    QString zip;
+    QString zipCountry;  // "Zip,Country"
+    QString phone;
+    QString mobile;
+    bool operator==(const FOLAddressLabels&) const = default;
+};
+// The block for an address; a ship-to address without a contact name shows fallbackName
+// (the profile's contact name).
+FOLAddressLabels FOLAddressLabelsOf(const FOLBasketAddress& address, const QString& fallbackName);

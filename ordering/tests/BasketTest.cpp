@@ -325,6 +325,14 @@ TEST(BasketTexts, BleedCurrencyAndLabels)
     EXPECT_EQ(FOLJoinComma("Bern", "BE"), "Bern,BE");
     EXPECT_EQ(FOLJoinComma("Bern", ""), "Bern");
     EXPECT_EQ(FOLJoinComma("", "BE"), "BE");
+
+    const FOLBasketAddress cityOnly{"", "Main 1", "", "Bern", "", "Switzerland", "CH", "", "031", "", "079"};
+    EXPECT_EQ(FOLAddressLabelsOf(cityOnly, "Anna"),
+              (FOLAddressLabels{"Anna", "Main 1", "Bern", "", "Bern", "Switzerland", "", "Switzerland", "031", "079"}));
+    const FOLBasketAddress full{"Bob", "Main 1", "", "Bern", "BE", "Switzerland", "CH", "3000", "031", "", "079"};
+    EXPECT_EQ(FOLAddressLabelsOf(full, "Anna").cityState, "Bern,BE");
+    EXPECT_EQ(FOLAddressLabelsOf(full, "Anna").zipCountry, "3000,Switzerland");
+    EXPECT_EQ(FOLAddressLabelsOf(full, "Anna").name, "Bob");
 }
 
 TEST(BasketAddresses, SignInKeepsTheCustomersAddressesSignUpTakesTheEnteredOnes)
