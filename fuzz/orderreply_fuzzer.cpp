@@ -1,6 +1,9 @@
 // Every reader of the ordering service's replies, over one untrusted reply: the status,
-// session, price, shipping, discount and upload-access readers, and the log's masking.
+// session, price, shipping, discount, upload-access and declaration readers, and the
+// log's masking.
+#include "FOLOrderDocuments.h"
 #include "FOLOrderPrices.h"
+#include "FOLPendingOrders.h"
 #include "FOLOrderReply.h"
 #include "FOLOrderService.h"
 
@@ -34,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FOLUploadAccess access;
     if (FOLReadUploadAccess(reply, access, [](const QString&) {}) && access.supload_type == "F" &&
         (access.sftpurl.isEmpty() || access.susername.isEmpty() || access.spassword.isEmpty()))
+        __builtin_trap();
+    // A declaration is only taken with an order id that can name its pending order.
+    FOLDeclarationReply declared;
+    if (FOLReadOrderDeclaration(reply, declared, [](const QString&) {}) &&
+        !FOLPendingOrders::isValidOrderId(declared.orderId))
         __builtin_trap();
     // Masking never lets a secret through and never changes the reply's length.
     const QString raw = QString::fromUtf8(text);

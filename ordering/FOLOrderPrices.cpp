@@ -129,7 +129,7 @@ void FOLBuildDiscountRequest(FOLOrderRequest& request, const QString& sessionId,
             price = "-1.00";
         } else if (line.accessoriesAvailable) {
             FOLDecimal accessories;
-            for (const QString& p : line.accessoryPrices)
+            for (const QString& p : line.accessoryPrices())
                 accessories = accessories + FOLDecimal::fromText(p);
             price = FOLMoneyText(FOLDecimal::fromText(current) + accessories * -1);
         }

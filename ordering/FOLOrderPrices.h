@@ -1,4 +1,5 @@
 #pragma once
+#include "FOLBasket.h"
 #include "FOLDecimal.h"
 #include "FOLOrderRequest.h"
 
@@ -8,21 +9,6 @@
 #include <vector>
 
 class FOLOrderReply;
-
-// One basket line as the ordering requests read it (the basket file's values as texts).
-struct FOLBasketLine {
-    QString name;
-    QString product;            // "UserDefined": sent without a price
-    QString configIndex;
-    QString coverIndex;
-    QString pageIndex;
-    QString pages;
-    QString additionalPages;
-    QString basePrice;          // the catalogue price
-    QString quantity;
-    bool accessoriesAvailable = false;
-    QStringList accessoryPrices;
-};
 
 // The shipping address a price update is asked for.
 struct FOLShipAddress {

@@ -49,12 +49,22 @@ FOLOrderRequest& FOLOrderRequest::secret(const QString& name, const QString& tex
     return *this;
 }
 
+QString FOLAttributeForm(const QString& opening, const std::vector<std::pair<QString, QString>>& attributes,
+                         const QString& closing)
+{
+    QString text = opening;
+    for (const auto& [key, value] : attributes)
+        text += " " + key + "=\"" + FOLEscapeOrderText(value, true) + "\"";
+    return text + closing;
+}
+
 FOLOrderRequest& FOLOrderRequest::empty(const QString& name, const Attributes& attributes)
 {
-    QString piece = "<" + name;
-    for (const auto& [key, value] : attributes)
-        piece += " " + key + "=\"" + FOLEscapeOrderText(value, true) + "\"";
-    piece += "/>\n";
-    append(piece, piece);
+    return piece(FOLAttributeForm("<" + name, attributes, "/>\n"));
+}
+
+FOLOrderRequest& FOLOrderRequest::piece(const QString& text)
+{
+    append(text, text);
     return *this;
 }

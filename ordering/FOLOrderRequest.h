@@ -14,6 +14,11 @@ QString FOLEscapeOrderText(const QString& text, bool attribute);
 // One request document of the ordering service, built by appending pieces: the XML
 // declaration, the document type line naming "<DTD base><root>.dtd", the root's start tag
 // and each child on a line of its own, the root's end tag without a line break.
+// An element in attribute form: opening (such as "<order"), then " name=\"value\"" for
+// each attribute with its value escaped, then closing (such as "/>\n").
+QString FOLAttributeForm(const QString& opening, const std::vector<std::pair<QString, QString>>& attributes,
+                         const QString& closing);
+
 class FOLOrderRequest {
 public:
     using Attributes = std::vector<std::pair<QString, QString>>;
@@ -31,6 +36,8 @@ public:
     FOLOrderRequest& secret(const QString& name, const QString& text);
     // An empty element with its attributes, values escaped.
     FOLOrderRequest& empty(const QString& name, const Attributes& attributes);
+    // Text already built (escaped where it holds values), as it is.
+    FOLOrderRequest& piece(const QString& text);
 
     QString document() const { return m_head + m_body + tail(); }
     // The document as "Order.log" receives it.

@@ -1,6 +1,6 @@
 #include "FOLOrderService.h"
 
-#include "FOLExportLog.h"
+#include "FOLLogger.h"
 #include "FOLXmlFile.h"
 
 #include <tinyxml.h>
@@ -282,6 +282,43 @@ void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done)
                 onAlert(QStringLiteral("The service named no complete upload access."));
         }
         done(complete);
+    });
+}
+
+void FOLOrderService::OrderDeclarationUploadrequest(const FOLOrderDocument& order, std::function<void(bool)> done)
+{
+    FOLOrderDocument o = order;
+    o.sessionId = m_state.sessionId();
+    o.applyShippingDefaults();
+    m_log.setLogMessage("Inside OrderDeclarationUploadrequest m_socid: ", o.sessionId);
+    FOLOrderRequest request = frame("orderdeclaration_request", 3);
+    FOLBuildOrderDeclaration(request, o);
+    send(request, {"OrderDeclarationUploadrequest", 50, 2, {}}, [this, done](const std::optional<QString>& reply) {
+        m_log.setLogMessage("Entered in readOrderDeclarationXML. ");
+        if (!reply) {
+            done(false);
+            return;
+        }
+        const FOLOrderReply r = FOLOrderReply::read(reply->toStdString());
+        // "23": declared, with nothing to pay online.
+        const bool noPayment = r.hasCode() && r.code() == "23";
+        if (!noPayment && !readStatus(*reply, "readOrderDeclarationXML").success()) {
+            done(false);
+            return;
+        }
+        FOLDeclarationReply read = m_declaration;
+        if (!FOLReadOrderDeclaration(r, read, [this](const QString& entry) { m_log.setLogMessage(entry); })) {
+            m_state.bErrorCode = false;
+            if (onAlert)
+                onAlert(QStringLiteral("The service declared the order without a usable order id."));
+            done(false);
+            return;
+        }
+        m_declaration = read;
+        m_state.m_errorCode = r.code();
+        m_state.bErrorCode = true;
+        m_log.setLogMessage("Exiting from Inside readOrderDeclarationXML.");
+        done(true);
     });
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "FOLOrderDocuments.h"
 #include "FOLOrderPrices.h"
 #include "FOLOrderReply.h"
 #include "FOLOrderRequest.h"
@@ -131,6 +132,11 @@ public:
     // for an FTP upload ("F"), the address, user and password all arrived. Code "23"
     // succeeds with no payment due.
     void UploadOrderRequest(std::function<void(bool ok)> done);
+    // The order declaration, sent in this session (or the pending order's): done(true) when
+    // the service declared the order (code "0", or "23" with no payment due) and named an
+    // order id fit to keep it under.
+    void OrderDeclarationUploadrequest(const FOLOrderDocument& order, std::function<void(bool ok)> done);
+    const FOLDeclarationReply& declaration() const { return m_declaration; }
     // The order-finish request: the upload's status "T" or "F" for the order.
     void OrderFinishRequest(const QString& orderId, bool uploaded, std::function<void(bool ok)> done);
     const FOLUploadAccess& uploadAccess() const { return m_upload; }
@@ -148,6 +154,7 @@ private:
     FOLOrderSessionState m_state;
     FOLOrderPrices m_prices;
     FOLUploadAccess m_upload;
+    FOLDeclarationReply m_declaration;
     CUpdateDownloader m_http;
     std::map<CUpdateDownloader::Id, std::shared_ptr<Pending>> m_pending;
     int m_timeoutLimitMs = 0;

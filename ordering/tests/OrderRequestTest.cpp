@@ -78,7 +78,7 @@ TEST(OrderRequest, DiscountRequestSendsLinePricesLessAccessories)
     std::vector<FOLBasketLine> lines(3);
     lines[0].basePrice = "40.00";
     lines[0].accessoriesAvailable = true;
-    lines[0].accessoryPrices = {"5.00", "2.50"};
+    lines[0].accessories = {{"Bags(Blue)", "1", "5.00", "1", "5.00"}, {"Box(Red)", "2", "2.50", "1", "2.50"}};
     lines[1].basePrice = "19.99";
     lines[2].product = "UserDefined";
     lines[2].basePrice = "10.00";

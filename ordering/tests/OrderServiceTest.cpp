@@ -1,6 +1,6 @@
 #include "FOLOrderService.h"
 
-#include "FOLExportLog.h"
+#include "FOLLogger.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestEventLoop.h"
 
