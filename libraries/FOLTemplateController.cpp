@@ -1018,6 +1018,7 @@ void FOLTemplateController::onShowBigTemplate()
     m_iTmpGallery = 1;
     if (FOLController* c = controller()) {
         c->m_layoutFlags.m_bIsTemplateVisible = false;
+        c->m_layoutFlags.m_bIsBigTemplateVisible = true;
     }
     hide();
     m_big->fillFolderData();
@@ -1030,6 +1031,10 @@ void FOLTemplateController::onShowBigTemplate()
 void FOLTemplateController::onShowSmallTemplate()
 {
     m_iTmpGallery = 0;
+    if (FOLController* c = controller()) {
+        c->m_layoutFlags.m_bIsTemplateVisible = true;
+        c->m_layoutFlags.m_bIsBigTemplateVisible = false;
+    }
     m_big->hide();
     show();
     raise();

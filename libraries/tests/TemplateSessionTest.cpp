@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -68,10 +69,7 @@ int photoCount(const FOLDocument& page)
     return n;
 }
 
-// Disabled: after the big window's double click has appended pages, the page windows
-// hand the activation to each other without end and the event loop never waits again.
-// Run it with --gtest_also_run_disabled_tests while that loop is being found.
-TEST(TemplateSession, DISABLED_AppendReplaceBlankPageAndFavourites)
+TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
 {
     QTemporaryDir dir;
     AppTestSupport::OwnRun run(dir.path().toStdString());
@@ -116,6 +114,11 @@ TEST(TemplateSession, DISABLED_AppendReplaceBlankPageAndFavourites)
     bool ran = false;
     FOLRunFolianto(application, {QStringLiteral("Folianto"), albumFile}, [&](FOLController& controller) {
         ran = true;
+        // The program ends however the session ends, a failed assertion included.
+        const auto quit = qScopeGuard([&controller] {
+            controller.onQuitFOL();
+            QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+        });
         auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
         CAlbumManager* album = controller.albumData();
         FOLDocument* page = controller.getActiveDoc();
@@ -269,6 +272,7 @@ TEST(TemplateSession, DISABLED_AppendReplaceBlankPageAndFavourites)
         // click on a page of a longer album and a drop both append a page, and the fill
         // dialog opens solid on the preferred colour.
         panel->onTemplatesClk();
+        const QRect panelFrame = panel->frameGeometry();
         panel->onShowBigTemplate();
         EXPECT_EQ(panel->iTemplateType(), 1);
         pagesNow = album->getNoOfAlbumPages();
@@ -281,6 +285,12 @@ TEST(TemplateSession, DISABLED_AppendReplaceBlankPageAndFavourites)
         FOLBigTemplateController* big = panel->bigController();
         EXPECT_TRUE(big->isVisible());
         EXPECT_FALSE(panel->isVisible());
+        // The layout puts the big window where the panel was and the page beside it.
+        QWidget* pageWindow = controller.documentController().windowOf(controller.getActiveDoc());
+        ASSERT_TRUE(pageWindow);
+        EXPECT_EQ(big->frameGeometry().topLeft(), panelFrame.topLeft());
+        EXPECT_EQ(big->frameGeometry().height(), panelFrame.height());
+        EXPECT_EQ(pageWindow->frameGeometry().left(), big->frameGeometry().right() + 1);
         EXPECT_EQ(big->categoryList()->count(), panel->categoryList()->count());
         QSignalSpy listed(big->thumbList(), &FOLThumbListCtrl::listingDone);
         if (big->thumbList()->getTotalCount() == 0)
@@ -298,6 +308,10 @@ TEST(TemplateSession, DISABLED_AppendReplaceBlankPageAndFavourites)
         panel->grab().save(QStringLiteral("grabs/template-panel.png"));
     });
     EXPECT_TRUE(ran);
+    // The panel is the program's one instance; a repeated run starts with a new one.
+    delete T::sharedTemplateController();
+    FOLMainWindows::setPanelInstaller({});
+    FOLController::setPageWindowFactory({});
     T::setNameAsker({});
     T::setFillDialog({});
     FOLMac_Edtr_Alert::setAnswerer({});
