@@ -161,4 +161,7 @@ const QObject* FOLBigTemplateController::thumbnailMatrix() const { return m_ctrl
 
 QString FOLBigTemplateController::getItemText(int index) const { return T::getItemTextOf(m_ctrl1, index); }
 
-void FOLBigTemplateController::appendPageFromItem(int index) { m_panel->onDroppedImage(index, std::nullopt); }
+void FOLBigTemplateController::appendPageFromItem(int index, const FOLPoint& pagePoint)
+{
+    m_panel->onDroppedImage(index, pagePoint);
+}

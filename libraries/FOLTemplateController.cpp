@@ -635,7 +635,7 @@ QString FOLTemplateController::getItemTextOf(const FOLThumbListCtrl* list, int i
 
 QString FOLTemplateController::getItemText(int index) const { return getItemTextOf(m_ctrl1, index); }
 
-void FOLTemplateController::appendPageFromItem(int index) { onDroppedImage(index, std::nullopt); }
+void FOLTemplateController::appendPageFromItem(int index, const FOLPoint& pagePoint) { onDroppedImage(index, pagePoint); }
 
 // --- page position ---------------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
 #include "FOLDrawView.h"
+#include "FOLDragSources.h"
 #include "FOLDrawWindowController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
@@ -306,6 +307,40 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
             smallListed.wait(20000);
         QApplication::processEvents();
         panel->grab().save(QStringLiteral("grabs/template-panel.png"));
+
+        // A template dropped on the page through its canvas replaces the half of the spread
+        // it lands on; beside the page it does nothing.
+        ASSERT_GT(panel->thumbListControl()->getTotalCount(), 0);
+        const QString dropped = panel->getItemText(0);
+        // The template the album's list pairs with the page.
+        const auto templateOf = [album](FOLDocument& page) {
+            const QString path = album->getAbsolutePathOfPage(album->getIndex(&page));
+            for (int i = 0; i < album->getSizeForTemplateIndication(false); ++i)
+                if (album->getAtForTemplateIndication(false, i) == path)
+                    return album->getAtForTemplateIndication(true, i);
+            return QString();
+        };
+        FOLDocument* spread = controller.getActiveDoc();
+        ASSERT_TRUE(spread && spread->drawView());
+        auto* canvas = static_cast<FOLDrawView*>(spread->drawView());
+        const FOLRect whole = spread->getCanvasData()->getShapeObj()->getPosition();
+        const float quarter = whole.size.width / 4, middle = whole.origin.y + whole.size.height / 2;
+        struct Drop {
+            FOLPoint at;
+            int position;
+        };
+        for (const Drop& drop : {Drop{{whole.origin.x + quarter, middle}, -1}, Drop{{whole.origin.x + 3 * quarter, middle}, 1}}) {
+            panel->onPagePositionClk(0);
+            alerts.clear();
+            canvas->onDropImage(FOLDragSource::SmallTemplate, 0, drop.at, false);
+            EXPECT_EQ(panel->getPagePosition(), drop.position) << drop.at.x;
+            EXPECT_EQ(templateOf(*spread), dropped) << drop.at.x;
+        }
+        panel->onPagePositionClk(0);
+        const FOLObjectList beforeOutside = spread->getObjects();
+        canvas->onDropImage(FOLDragSource::SmallTemplate, 0, {whole.origin.x - 500, middle}, false);
+        EXPECT_EQ(panel->getPagePosition(), 0);
+        EXPECT_EQ(spread->getObjects(), beforeOutside);
     });
     EXPECT_TRUE(ran);
     // The panel is the program's one instance; a repeated run starts with a new one.
