@@ -150,6 +150,8 @@ FOLuBitmapButton* FOLTemplateController::makeButton(QWidget* parent, int tag, co
     FOLuBitmapButton::registerTextStrip(strip, text(label), 24);
     auto* button = new FOLuBitmapButton(strip, parent);
     button->setMinimumSize(button->sizeHint());
+    // The label is a picture: a button wider than it would stretch the letters.
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (tooltip)
         button->setToolTip(text(tooltip));
     button->setObjectName(QString::fromLatin1(label));

@@ -291,6 +291,7 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
         ASSERT_TRUE(pageWindow);
         EXPECT_EQ(big->frameGeometry().topLeft(), panelFrame.topLeft());
         EXPECT_EQ(big->frameGeometry().height(), panelFrame.height());
+        EXPECT_LE(big->frameGeometry().width(), pageWindow->frameGeometry().width()) << "the page keeps the most room";
         EXPECT_EQ(pageWindow->frameGeometry().left(), big->frameGeometry().right() + 1);
         EXPECT_EQ(big->categoryList()->count(), panel->categoryList()->count());
         QSignalSpy listed(big->thumbList(), &FOLThumbListCtrl::listingDone);
