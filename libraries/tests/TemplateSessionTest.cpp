@@ -3,6 +3,7 @@
 // put right after the active one, a favourite saved and applied, the album file's
 // template list, the big window's options; both template windows are grabbed.
 #include "CAlbumManager.h"
+#include "CAlbumSetupState.h"
 #include "CCanvasData.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
@@ -300,6 +301,15 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
         QDir().mkpath(QStringLiteral("grabs"));
         QApplication::processEvents();
         big->grab().save(QStringLiteral("grabs/template-big.png"));
+        // A template dropped on the page from the big window appends a page made from it.
+        {
+            ASSERT_GT(big->thumbList()->getTotalCount(), 0);
+            const int before = album->getNoOfAlbumPages();
+            auto* dropView = static_cast<FOLDrawView*>(controller.getActiveDoc()->drawView());
+            dropView->onDropImage(FOLDragSource::BigTemplate, 0, {0, 0}, false);
+            ASSERT_EQ(album->getNoOfAlbumPages(), before + 1);
+            EXPECT_EQ(album->getIndex(controller.getActiveDoc()), before) << "the new page is the last";
+        }
         panel->onShowSmallTemplate();
         EXPECT_EQ(panel->iTemplateType(), 0);
         EXPECT_FALSE(panel->options().dropAppends);
@@ -342,6 +352,57 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
         canvas->onDropImage(FOLDragSource::SmallTemplate, 0, {whole.origin.x - 500, middle}, false);
         EXPECT_EQ(panel->getPagePosition(), 0);
         EXPECT_EQ(spread->getObjects(), beforeOutside);
+
+        // Blank pages by album kind: a panoramic album counts two more pages, a user-defined
+        // album without pages starts at two and stops at its limit; Shift leaves the active
+        // page's changes unsaved, without it they are written first.
+        struct Blank {
+            const char* what;
+            bool panoramic, userDefined;
+            int pagesBefore;  // -1: as the album has them
+            bool shift;
+            int pagesAfter;  // -1: one more than before
+            bool added, saved;
+        };
+        const Blank blanks[] = {
+            {"plain", false, false, -1, false, -1, true, true},
+            {"panoramic", true, false, 10, false, 12, true, true},
+            {"user-defined, none yet", false, true, 0, false, 2, true, true},
+            {"user-defined at its limit", false, true, 150, false, 150, false, true},
+            {"shift", false, false, 10, true, 11, true, false},
+        };
+        FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
+            alerts << text;
+            return 1;  // No: no guide lines, no new album
+        });
+        for (const Blank& b : blanks) {
+            FOLDocument* active = controller.getActiveDoc();
+            ASSERT_TRUE(active) << b.what;
+            const QString activeFile = album->getAbsolutePathOfPage(album->getIndex(active));
+            const auto fileBytes = [&activeFile] {
+                QFile f(activeFile);
+                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            };
+            active->Add(std::make_shared<CPaintShape>(FOLMakeRect(-10, -10, 20, 20), false), false);
+            active->setModifiedFlag(true);
+            const QByteArray onDisk = fileBytes();
+            album->setIsPanaromic(b.panoramic);
+            CAlbumSetupState::sharedInstance().m_blUserDefined = b.userDefined;
+            if (b.pagesBefore >= 0)
+                album->setNoOfPages(b.pagesBefore);
+            const int counted = album->noOfPages();
+            const int documents = album->getNoOfAlbumPages();
+            alerts.clear();
+            panel->addBlankPage(b.shift, false);
+            EXPECT_EQ(album->noOfPages(), b.pagesAfter >= 0 ? b.pagesAfter : counted + 1) << b.what;
+            EXPECT_EQ(album->getNoOfAlbumPages(), documents + (b.added ? 1 : 0)) << b.what;
+            EXPECT_EQ(alerts.contains(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_TEMPLATE_PAGESCANT"))), !b.added)
+                << b.what << ": " << alerts.join('|').toStdString();
+            if (b.added)
+                EXPECT_EQ(fileBytes() != onDisk, b.saved) << b.what;
+        }
+        album->setIsPanaromic(false);
+        CAlbumSetupState::sharedInstance().m_blUserDefined = false;
     });
     EXPECT_TRUE(ran);
     // The panel is the program's one instance; a repeated run starts with a new one.
