@@ -21,6 +21,8 @@ protected:
         static char name[] = "page-activation-test";
         static char* argv[] = {name, nullptr};
         if (!qApp) {
+            if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+                qputenv("XDG_RUNTIME_DIR", AppTestSupport::runtimeFolder(folder.path().toStdString()).toUtf8());
             qputenv("QT_QPA_PLATFORM",
                     AppTestSupport::offscreenPlatform(folder.path().toStdString(), 1280, 1024).toUtf8());
             new QApplication(argc, argv);
