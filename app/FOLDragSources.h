@@ -1,4 +1,6 @@
 #pragma once
+#include "FOLGeometry.h"
+
 #include <QString>
 
 #include <memory>
@@ -27,8 +29,9 @@ public:
     virtual const QObject* thumbnailMatrix() const = 0;
     // getItemText: the file of the item at the index; empty when there is none.
     virtual QString getItemText(int index) const = 0;
-    // A template list appends a page made from the item (onAppendPgClk).
-    virtual void appendPageFromItem(int index) {}
+    // A template dropped on the page at the page point: the list appends a page made from
+    // the item, or lays the page (or the half of the spread the point lies on) out anew.
+    virtual void appendPageFromItem(int index, const FOLPoint& pagePoint) {}
     // The gallery applies the texture item to the page, or to its left (-1) or right (1)
     // half of a spread (the page buttons, the item selected, Add pressed).
     virtual void applyTextureItem(int index, int side) {}

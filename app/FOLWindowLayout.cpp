@@ -110,7 +110,10 @@ void FOLWindowLayout::bringToFront(QWidget* w, bool key)
         return;
     w->show();
     w->raise();
-    if (key)
+    // A window that is already key is not asked again: the layout runs when a page window
+    // becomes key, and each request is answered by one more activation later. With other
+    // requests still queued, the windows would hand the activation round without end.
+    if (key && !w->isActiveWindow())
         w->activateWindow();
 }
 

@@ -7,6 +7,7 @@
 #include "FOLuBitmapButton.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -78,7 +79,9 @@ FOLBigTemplateController::FOLBigTemplateController(FOLTemplateController* panel)
     m_mnTemplContext = new QMenu(this);
     m_mnTemplContext->addAction(text("Copy"), this, [this] { m_panel->copyTemplateFile(); });
 
-    auto* commands = new QHBoxLayout;
+    // The commands in rows of three: in one row their labels would make the window wider
+    // than the screen leaves beside the page.
+    auto* commands = new QGridLayout;
     static constexpr B kCommands[] = {
         {T::kBlank, "ID_TOTEMPLATE_AddBlkPage", &T::onBlankPgClk},
         {T::kAppend, "ID_TOTEMPLATE_Append", &T::onAppendPgClk},
@@ -88,12 +91,14 @@ FOLBigTemplateController::FOLBigTemplateController(FOLTemplateController* panel)
         {T::kImport, "ID_TOTEMPLATE_Import", &T::onImportPgClk},
         {T::kFlip, "IDS_ALDATA_BTN_FLIPTEMPLATE", &T::onFlipPageCompostion},
     };
+    int n = 0;
     for (const B& b : kCommands) {
         FOLuBitmapButton* button = makeButton(b.tag, b.label);
         button->setToolTip(text(b.label));
         const auto run = b.run;
         connect(button, &QAbstractButton::clicked, this, [this, run] { (m_panel->*run)(); });
-        commands->addWidget(button);
+        commands->addWidget(button, n / 3, n % 3);
+        ++n;
     }
     layout->addLayout(commands);
     resize(640, 560);
@@ -105,6 +110,8 @@ FOLuBitmapButton* FOLBigTemplateController::makeButton(int tag, const char* labe
     FOLuBitmapButton::registerTextStrip(strip, text(label), 24);
     auto* button = new FOLuBitmapButton(strip, this);
     button->setMinimumSize(button->sizeHint());
+    // The label is a picture: a button wider than it would stretch the letters.
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setObjectName(QString::fromLatin1(label));
     m_buttons[tag] = button;
     return button;
@@ -161,4 +168,7 @@ const QObject* FOLBigTemplateController::thumbnailMatrix() const { return m_ctrl
 
 QString FOLBigTemplateController::getItemText(int index) const { return T::getItemTextOf(m_ctrl1, index); }
 
-void FOLBigTemplateController::appendPageFromItem(int index) { m_panel->onDroppedImage(index, std::nullopt); }
+void FOLBigTemplateController::appendPageFromItem(int index, const FOLPoint& pagePoint)
+{
+    m_panel->onDroppedImage(index, pagePoint);
+}

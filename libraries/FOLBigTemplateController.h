@@ -38,7 +38,7 @@ public:
     // FOLThumbListRole
     const QObject* thumbnailMatrix() const override;
     QString getItemText(int index) const override;
-    void appendPageFromItem(int index) override;
+    void appendPageFromItem(int index, const FOLPoint& pagePoint) override;
 
 private:
     FOLuBitmapButton* makeButton(int tag, const char* label);

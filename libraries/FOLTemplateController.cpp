@@ -150,6 +150,8 @@ FOLuBitmapButton* FOLTemplateController::makeButton(QWidget* parent, int tag, co
     FOLuBitmapButton::registerTextStrip(strip, text(label), 24);
     auto* button = new FOLuBitmapButton(strip, parent);
     button->setMinimumSize(button->sizeHint());
+    // The label is a picture: a button wider than it would stretch the letters.
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (tooltip)
         button->setToolTip(text(tooltip));
     button->setObjectName(QString::fromLatin1(label));
@@ -635,7 +637,7 @@ QString FOLTemplateController::getItemTextOf(const FOLThumbListCtrl* list, int i
 
 QString FOLTemplateController::getItemText(int index) const { return getItemTextOf(m_ctrl1, index); }
 
-void FOLTemplateController::appendPageFromItem(int index) { onDroppedImage(index, std::nullopt); }
+void FOLTemplateController::appendPageFromItem(int index, const FOLPoint& pagePoint) { onDroppedImage(index, pagePoint); }
 
 // --- page position ---------------------------------------------------------------------------------
 
@@ -1018,6 +1020,7 @@ void FOLTemplateController::onShowBigTemplate()
     m_iTmpGallery = 1;
     if (FOLController* c = controller()) {
         c->m_layoutFlags.m_bIsTemplateVisible = false;
+        c->m_layoutFlags.m_bIsBigTemplateVisible = true;
     }
     hide();
     m_big->fillFolderData();
@@ -1030,6 +1033,10 @@ void FOLTemplateController::onShowBigTemplate()
 void FOLTemplateController::onShowSmallTemplate()
 {
     m_iTmpGallery = 0;
+    if (FOLController* c = controller()) {
+        c->m_layoutFlags.m_bIsTemplateVisible = true;
+        c->m_layoutFlags.m_bIsBigTemplateVisible = false;
+    }
     m_big->hide();
     show();
     raise();

@@ -152,7 +152,7 @@ public:
     // FOLThumbListRole (the small list)
     const QObject* thumbnailMatrix() const override;
     QString getItemText(int index) const override;
-    void appendPageFromItem(int index) override;
+    void appendPageFromItem(int index, const FOLPoint& pagePoint) override;
 
     enum Tag { kBlank, kAppend, kReplace, kAddToFav, kBackground, kImport, kFlip, kTemplates, kFavourites, kBig,
                kLeft, kBoth, kRight };

@@ -164,7 +164,11 @@ void FOLDrawView::onDropImage(FOLDragSource source, int index, const FOLPoint& p
     clearDropHighlight();
 
     if (fromTemplates) {
-        from->appendPageFromItem(index);
+        if (!inPage) {
+            setCursor(std::string("ARROW"));
+            return;
+        }
+        from->appendPageFromItem(index, p);
         onUpdate(0, nullptr);
         return;
     }

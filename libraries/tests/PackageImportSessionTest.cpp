@@ -104,6 +104,9 @@ TEST(PackageImportSession, TheDemoPackageFillsTheLibrariesAndTheGalleries)
             EXPECT_EQ(dialog.fieldText("otlVolume"), QStringLiteral("Demo Gold"));
             EXPECT_EQ(dialog.fieldText("otlFileName"), QStringLiteral("Demo Gold"));
             EXPECT_TRUE(QFile::exists(app.filePath(QStringLiteral("TempPackage/KSVPackage.jpg"))));
+            // The dialog describing the demo package, kept for a look.
+            QDir().mkpath(QStringLiteral("grabs"));
+            dialog.grab().save(QStringLiteral("grabs/import-dialog-demo.png"));
             QSignalSpy ended(&dialog, &ImportTemplateDlgController::importEnded);
             dialog.findChild<QPushButton*>(QStringLiteral("otlStartStopBtn"))->click();
             ASSERT_TRUE(ended.wait(20000));

@@ -3,6 +3,7 @@
 // put right after the active one, a favourite saved and applied, the album file's
 // template list, the big window's options; both template windows are grabbed.
 #include "CAlbumManager.h"
+#include "CAlbumSetupState.h"
 #include "CCanvasData.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
@@ -12,6 +13,7 @@
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
 #include "FOLDrawView.h"
+#include "FOLDragSources.h"
 #include "FOLDrawWindowController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -68,10 +71,7 @@ int photoCount(const FOLDocument& page)
     return n;
 }
 
-// Disabled: after the big window's double click has appended pages, the page windows
-// hand the activation to each other without end and the event loop never waits again.
-// Run it with --gtest_also_run_disabled_tests while that loop is being found.
-TEST(TemplateSession, DISABLED_AppendReplaceBlankPageAndFavourites)
+TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
 {
     QTemporaryDir dir;
     AppTestSupport::OwnRun run(dir.path().toStdString());
@@ -116,6 +116,11 @@ TEST(TemplateSession, DISABLED_AppendReplaceBlankPageAndFavourites)
     bool ran = false;
     FOLRunFolianto(application, {QStringLiteral("Folianto"), albumFile}, [&](FOLController& controller) {
         ran = true;
+        // The program ends however the session ends, a failed assertion included.
+        const auto quit = qScopeGuard([&controller] {
+            controller.onQuitFOL();
+            QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+        });
         auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
         CAlbumManager* album = controller.albumData();
         FOLDocument* page = controller.getActiveDoc();
@@ -269,6 +274,7 @@ TEST(TemplateSession, DISABLED_AppendReplaceBlankPageAndFavourites)
         // click on a page of a longer album and a drop both append a page, and the fill
         // dialog opens solid on the preferred colour.
         panel->onTemplatesClk();
+        const QRect panelFrame = panel->frameGeometry();
         panel->onShowBigTemplate();
         EXPECT_EQ(panel->iTemplateType(), 1);
         pagesNow = album->getNoOfAlbumPages();
@@ -281,6 +287,13 @@ TEST(TemplateSession, DISABLED_AppendReplaceBlankPageAndFavourites)
         FOLBigTemplateController* big = panel->bigController();
         EXPECT_TRUE(big->isVisible());
         EXPECT_FALSE(panel->isVisible());
+        // The layout puts the big window where the panel was and the page beside it.
+        QWidget* pageWindow = controller.documentController().windowOf(controller.getActiveDoc());
+        ASSERT_TRUE(pageWindow);
+        EXPECT_EQ(big->frameGeometry().topLeft(), panelFrame.topLeft());
+        EXPECT_EQ(big->frameGeometry().height(), panelFrame.height());
+        EXPECT_LE(big->frameGeometry().width(), pageWindow->frameGeometry().width()) << "the page keeps the most room";
+        EXPECT_EQ(pageWindow->frameGeometry().left(), big->frameGeometry().right() + 1);
         EXPECT_EQ(big->categoryList()->count(), panel->categoryList()->count());
         QSignalSpy listed(big->thumbList(), &FOLThumbListCtrl::listingDone);
         if (big->thumbList()->getTotalCount() == 0)
@@ -288,6 +301,15 @@ TEST(TemplateSession, DISABLED_AppendReplaceBlankPageAndFavourites)
         QDir().mkpath(QStringLiteral("grabs"));
         QApplication::processEvents();
         big->grab().save(QStringLiteral("grabs/template-big.png"));
+        // A template dropped on the page from the big window appends a page made from it.
+        {
+            ASSERT_GT(big->thumbList()->getTotalCount(), 0);
+            const int before = album->getNoOfAlbumPages();
+            auto* dropView = static_cast<FOLDrawView*>(controller.getActiveDoc()->drawView());
+            dropView->onDropImage(FOLDragSource::BigTemplate, 0, {0, 0}, false);
+            ASSERT_EQ(album->getNoOfAlbumPages(), before + 1);
+            EXPECT_EQ(album->getIndex(controller.getActiveDoc()), before) << "the new page is the last";
+        }
         panel->onShowSmallTemplate();
         EXPECT_EQ(panel->iTemplateType(), 0);
         EXPECT_FALSE(panel->options().dropAppends);
@@ -296,8 +318,97 @@ TEST(TemplateSession, DISABLED_AppendReplaceBlankPageAndFavourites)
             smallListed.wait(20000);
         QApplication::processEvents();
         panel->grab().save(QStringLiteral("grabs/template-panel.png"));
+
+        // A template dropped on the page through its canvas replaces the half of the spread
+        // it lands on; beside the page it does nothing.
+        ASSERT_GT(panel->thumbListControl()->getTotalCount(), 0);
+        const QString dropped = panel->getItemText(0);
+        // The template the album's list pairs with the page.
+        const auto templateOf = [album](FOLDocument& page) {
+            const QString path = album->getAbsolutePathOfPage(album->getIndex(&page));
+            for (int i = 0; i < album->getSizeForTemplateIndication(false); ++i)
+                if (album->getAtForTemplateIndication(false, i) == path)
+                    return album->getAtForTemplateIndication(true, i);
+            return QString();
+        };
+        FOLDocument* spread = controller.getActiveDoc();
+        ASSERT_TRUE(spread && spread->drawView());
+        auto* canvas = static_cast<FOLDrawView*>(spread->drawView());
+        const FOLRect whole = spread->getCanvasData()->getShapeObj()->getPosition();
+        const float quarter = whole.size.width / 4, middle = whole.origin.y + whole.size.height / 2;
+        struct Drop {
+            FOLPoint at;
+            int position;
+        };
+        for (const Drop& drop : {Drop{{whole.origin.x + quarter, middle}, -1}, Drop{{whole.origin.x + 3 * quarter, middle}, 1}}) {
+            panel->onPagePositionClk(0);
+            alerts.clear();
+            canvas->onDropImage(FOLDragSource::SmallTemplate, 0, drop.at, false);
+            EXPECT_EQ(panel->getPagePosition(), drop.position) << drop.at.x;
+            EXPECT_EQ(templateOf(*spread), dropped) << drop.at.x;
+        }
+        panel->onPagePositionClk(0);
+        const FOLObjectList beforeOutside = spread->getObjects();
+        canvas->onDropImage(FOLDragSource::SmallTemplate, 0, {whole.origin.x - 500, middle}, false);
+        EXPECT_EQ(panel->getPagePosition(), 0);
+        EXPECT_EQ(spread->getObjects(), beforeOutside);
+
+        // Blank pages by album kind: a panoramic album counts two more pages, a user-defined
+        // album without pages starts at two and stops at its limit; Shift leaves the active
+        // page's changes unsaved, without it they are written first.
+        struct Blank {
+            const char* what;
+            bool panoramic, userDefined;
+            int pagesBefore;  // -1: as the album has them
+            bool shift;
+            int pagesAfter;  // -1: one more than before
+            bool added, saved;
+        };
+        const Blank blanks[] = {
+            {"plain", false, false, -1, false, -1, true, true},
+            {"panoramic", true, false, 10, false, 12, true, true},
+            {"user-defined, none yet", false, true, 0, false, 2, true, true},
+            {"user-defined at its limit", false, true, 150, false, 150, false, true},
+            {"shift", false, false, 10, true, 11, true, false},
+        };
+        FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
+            alerts << text;
+            return 1;  // No: no guide lines, no new album
+        });
+        for (const Blank& b : blanks) {
+            FOLDocument* active = controller.getActiveDoc();
+            ASSERT_TRUE(active) << b.what;
+            const QString activeFile = album->getAbsolutePathOfPage(album->getIndex(active));
+            const auto fileBytes = [&activeFile] {
+                QFile f(activeFile);
+                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            };
+            active->Add(std::make_shared<CPaintShape>(FOLMakeRect(-10, -10, 20, 20), false), false);
+            active->setModifiedFlag(true);
+            const QByteArray onDisk = fileBytes();
+            album->setIsPanaromic(b.panoramic);
+            CAlbumSetupState::sharedInstance().m_blUserDefined = b.userDefined;
+            if (b.pagesBefore >= 0)
+                album->setNoOfPages(b.pagesBefore);
+            const int counted = album->noOfPages();
+            const int documents = album->getNoOfAlbumPages();
+            alerts.clear();
+            panel->addBlankPage(b.shift, false);
+            EXPECT_EQ(album->noOfPages(), b.pagesAfter >= 0 ? b.pagesAfter : counted + 1) << b.what;
+            EXPECT_EQ(album->getNoOfAlbumPages(), documents + (b.added ? 1 : 0)) << b.what;
+            EXPECT_EQ(alerts.contains(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_TEMPLATE_PAGESCANT"))), !b.added)
+                << b.what << ": " << alerts.join('|').toStdString();
+            if (b.added)
+                EXPECT_EQ(fileBytes() != onDisk, b.saved) << b.what;
+        }
+        album->setIsPanaromic(false);
+        CAlbumSetupState::sharedInstance().m_blUserDefined = false;
     });
     EXPECT_TRUE(ran);
+    // The panel is the program's one instance; a repeated run starts with a new one.
+    delete T::sharedTemplateController();
+    FOLMainWindows::setPanelInstaller({});
+    FOLController::setPageWindowFactory({});
     T::setNameAsker({});
     T::setFillDialog({});
     FOLMac_Edtr_Alert::setAnswerer({});

@@ -18,10 +18,15 @@ struct StandInList : FOLThumbListRole {
     QObject matrix;
     QStringList items;
     int appended = -1;
+    FOLPoint appendedAt{};
     int textureItem = -1, textureSide = 9;
     const QObject* thumbnailMatrix() const override { return &matrix; }
     QString getItemText(int index) const override { return items.value(index); }
-    void appendPageFromItem(int index) override { appended = index; }
+    void appendPageFromItem(int index, const FOLPoint& at) override
+    {
+        appended = index;
+        appendedAt = at;
+    }
     void applyTextureItem(int index, int side) override
     {
         textureItem = index;
@@ -141,8 +146,12 @@ TEST_F(CanvasDrop, MasksBordersTemplatesTexturesAndRefusals)
     EXPECT_FALSE(view().canUndoStep());
 
     // A template appends a page; a texture goes to the gallery; the page list is refused.
-    view().onDropImage(FOLDragSource::SmallTemplate, 0, {0, 0}, false);
+    view().onDropImage(FOLDragSource::SmallTemplate, 0, {-70, 12}, false);
     EXPECT_EQ(m_templates.appended, 0);
+    EXPECT_EQ(m_templates.appendedAt, (FOLPoint{-70, 12})) << "the list is told where it landed";
+    m_templates.appended = -1;
+    view().onDropImage(FOLDragSource::SmallTemplate, 0, {1e6f, 1e6f}, false);
+    EXPECT_EQ(m_templates.appended, -1) << "dropped beside the page";
     m_controller->m_GalleryMode = 4;
     view().onDropImage(FOLDragSource::SmallGallery, 2, {0, 0}, false);
     EXPECT_EQ(m_gallery.textureItem, 2);
