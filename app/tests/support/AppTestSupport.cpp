@@ -166,7 +166,9 @@ std::unique_ptr<FOLController> startedController(const std::filesystem::path& ap
 
 FoliantoSession::FoliantoSession(Setup setup) : m_run(m_dir.path().toStdString())
 {
-    qputenv("QT_QPA_PLATFORM", offscreenPlatform(m_dir.path().toStdString(), setup.width, setup.height).toUtf8());
+    qputenv("QT_QPA_PLATFORM", setup.platform.isEmpty()
+                                   ? offscreenPlatform(m_dir.path().toStdString(), setup.width, setup.height).toUtf8()
+                                   : setup.platform);
     FOLMac_Edtr_Alert::setAnswerer([this, answer = setup.alertAnswer](const QString& text, const QStringList&) {
         m_alerts << text;
         return answer;
@@ -194,7 +196,10 @@ QString FoliantoSession::appPath(const QString& relative) const
 bool FoliantoSession::run(const QString& album, const std::function<void(FOLController&)>& drive)
 {
     bool ran = false;
-    FOLRunFolianto(*m_application, {QStringLiteral("Folianto"), album}, [&](FOLController& controller) {
+    QStringList arguments{QStringLiteral("Folianto")};
+    if (!album.isEmpty())
+        arguments << album;
+    FOLRunFolianto(*m_application, arguments, [&](FOLController& controller) {
         ran = true;
         drive(controller);
         // An assertion that stopped drive leaves nobody to end the event loop.

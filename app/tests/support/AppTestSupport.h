@@ -86,7 +86,7 @@ FOLPageWindowFactory pageWindowsOf()
 }
 
 // The album designer as a test drives it: an own run in a temporary folder, an offscreen
-// screen of the given size, alerts answered and collected instead of shown, the pages in
+// screen of the given size (or the platform asked for), alerts answered and collected instead of shown, the pages in
 // the given page windows and the given panels installed. Everything it installed is reset
 // when it goes, after the windows, then the controller, then the pool's work have ended.
 class FoliantoSession {
@@ -98,6 +98,8 @@ public:
         int height = 1024;
         // The button every alert answers with.
         int alertAnswer = 0;
+        // The Qt platform; offscreen with a screen of the size above when empty.
+        QByteArray platform;
     };
 
     explicit FoliantoSession(Setup setup);
@@ -115,9 +117,9 @@ public:
     const QStringList& alerts() const { return m_alerts; }
     QApplication& application() { return *m_application; }
 
-    // Runs the program on `album` and calls drive once its event loop runs; drive ends the
-    // run (an exit or a quit). A fatal failure inside drive ends it too. Answers whether
-    // drive was called.
+    // Runs the program on `album` (without one, the start offers a new album) and calls
+    // drive once its event loop runs; drive ends the run (an exit or a quit). A fatal failure
+    // inside drive ends it too. Answers whether drive was called.
     bool run(const QString& album, const std::function<void(FOLController&)>& drive);
 
 private:
