@@ -99,7 +99,7 @@ public:
         // The button every alert answers with.
         int alertAnswer = 0;
         // The Qt platform; offscreen with a screen of the size above when empty.
-        QByteArray platform;
+        QByteArray platform = {};
     };
 
     explicit FoliantoSession(Setup setup);
