@@ -10,21 +10,17 @@
 #include "FOLDrawWindowController.h"
 #include "FOLFilesList.h"
 #include "FOLGalleryController.h"
-#include "FOLMac_Edtr_Alert.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLMainWindows.h"
-#include "FOLProgram.h"
 #include "FOLStoryBoardController.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLWindowRoles.h"
 #include "ThumbCache.h"
 #include "support/AppTestSupport.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -48,35 +44,18 @@ int photoCount(FOLDocument& page)
 
 TEST(Favourites, GoOnThePageInFrontAndTheStripFollowsThePages)
 {
-    QTemporaryDir dir;
-    AppTestSupport::OwnRun run(dir.path().toStdString());
-    ASSERT_FALSE(run.busAddress().isEmpty());
-    qputenv("QT_QPA_PLATFORM", AppTestSupport::offscreenPlatform(dir.path().toStdString(), 1280, 1024).toUtf8());
-    QStringList alerts;
-    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
-        alerts << text;
-        return 0;
-    });
-    FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
-        return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
-    });
-    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) {
-        FOLGalleryController::install(windows);
-        FOLInstallAlbumSetup(windows);
-    });
-    int argc = 1;
-    char name[] = "Folianto";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    const QString demo = QString::fromStdString((run.app() / "Demo Album" / "Demo.xlb").string());
-    const QString favourite = dir.filePath(QStringLiteral("favourite.png"));
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+                                             [](FOLMainWindows& windows) {
+                                                 FOLGalleryController::install(windows);
+                                                 FOLInstallAlbumSetup(windows);
+                                             }});
+    ASSERT_TRUE(session.ready());
+    const QString favourite = session.scratchPath(QStringLiteral("favourite.png"));
     QImage picture(60, 40, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(favourite));
 
-    bool ran = false;
-    FOLRunFolianto(application, {QStringLiteral("Folianto"), demo}, [&](FOLController& controller) {
-        ran = true;
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
         FOLDocument* page = controller.getActiveDoc();
         CAlbumManager* album = controller.albumData();
         ASSERT_TRUE(page && album);
@@ -149,12 +128,9 @@ TEST(Favourites, GoOnThePageInFrontAndTheStripFollowsThePages)
         entry.szPath = pagePath.toStdString();
         ASSERT_TRUE(cache.GetWords(&entry, false));
         EXPECT_EQ(entry.dwImageType, uint32_t(board->m_LstCtrlAlbumPages->getMaxFormats() + 101));
-        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(" | ").toStdString();
-        application.exit(0);
+        EXPECT_TRUE(session.alerts().isEmpty()) << session.alerts().join(" | ").toStdString();
+        session.application().exit(0);
     });
-    FOLController::setPageWindowFactory({});
-    FOLMainWindows::setPanelInstaller({});
-    FOLMac_Edtr_Alert::setAnswerer({});
     EXPECT_TRUE(ran);
 }
 

@@ -9,18 +9,14 @@
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
 #include "FOLDrawWindowController.h"
-#include "FOLMac_Edtr_Alert.h"
 #include "FOLMacInfoPanelController.h"
 #include "FOLMainWindows.h"
-#include "FOLProgram.h"
 #include "support/AppTestSupport.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -35,28 +31,11 @@ QString grabPath(const char* name)
 
 TEST(SizePanel, ShowsTheSelectedPhotoInTheRulersUnitAndAppliesTypedValues)
 {
-    QTemporaryDir dir;
-    AppTestSupport::OwnRun run(dir.path().toStdString());
-    ASSERT_FALSE(run.busAddress().isEmpty());
-    qputenv("QT_QPA_PLATFORM", AppTestSupport::offscreenPlatform(dir.path().toStdString(), 1280, 1024).toUtf8());
-    QStringList alerts;
-    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
-        alerts << text;
-        return 0;
-    });
-    FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
-        return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
-    });
-    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) { FOLInstallAlbumSetup(windows); });
-    int argc = 1;
-    char name[] = "Folianto";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    const QString album = QString::fromStdString((run.app() / "Demo Album" / "Demo.xlb").string());
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+                                             [](FOLMainWindows& windows) { FOLInstallAlbumSetup(windows); }});
+    ASSERT_TRUE(session.ready());
 
-    bool ran = false;
-    FOLRunFolianto(application, {QStringLiteral("Folianto"), album}, [&](FOLController& controller) {
-        ran = true;
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
         auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
         FOLDocument* page = controller.getActiveDoc();
         ASSERT_TRUE(windows && page);
@@ -140,12 +119,9 @@ TEST(SizePanel, ShowsTheSelectedPhotoInTheRulersUnitAndAppliesTypedValues)
         menus.perform(menus.commandAction("onViewInfoWindowONOFF:"));
         EXPECT_FALSE(panel->isVisible());
         EXPECT_FALSE(controller.oFlagOpen);
-        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(" | ").toStdString();
-        application.exit(0);
+        EXPECT_TRUE(session.alerts().isEmpty()) << session.alerts().join(" | ").toStdString();
+        session.application().exit(0);
     });
-    FOLController::setPageWindowFactory({});
-    FOLMainWindows::setPanelInstaller({});
-    FOLMac_Edtr_Alert::setAnswerer({});
     EXPECT_TRUE(ran);
 }
 

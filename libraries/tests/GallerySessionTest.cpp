@@ -11,19 +11,17 @@
 #include "FOLGallery.h"
 #include "FOLGalleryController.h"
 #include "FOLMacThumbnailMatrix.h"
-#include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
 #include "FOLPasteboardArchive.h"
-#include "FOLProgram.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
 #include "support/AppTestSupport.h"
+#include "support/DemoCategory.h"
 #include "support/PageState.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,54 +41,19 @@ using G = FOLGalleryController;
 // Shows a library with its "Demo" category listed; the index of the file named `name`.
 int showDemo(G& panel, int tag, const QString& name)
 {
-    panel.pressBtmParentButton(tag);
-    FOLGallery* gallery = panel.currentGallery();
-    CuFolderListBox* list = gallery->categoryList();
-    int row = -1;
-    for (int i = 0; i < list->count(); ++i) {
-        list->setSelectedByIndex(i);
-        if (list->selectedItemText() == QLatin1String("Demo"))
-            row = i;
-    }
-    EXPECT_GE(row, 0) << "no Demo category";
-    if (row < 0)
-        return -1;
-    list->setSelectedByIndex(row);
-    QSignalSpy listed(gallery->thumbList(), &FOLThumbListCtrl::listingDone);
-    gallery->onSelchangeLstcategory();
-    if (gallery->thumbList()->getTotalCount() == 0)
-        EXPECT_TRUE(listed.wait(20000));
-    for (int i = 0; i < gallery->thumbList()->getTotalCount(); ++i)
-        if (gallery->getItemText(i).endsWith(QLatin1Char('/') + name))
-            return i;
-    ADD_FAILURE() << "no " << name.toStdString();
-    return -1;
+    const int index = listedIndex(panel, tag, QStringLiteral("Demo"), name);
+    EXPECT_GE(index, 0) << "no Demo category or no " << name.toStdString();
+    return index;
 }
 
 TEST(GallerySession, PlacingByDoubleClickAddAndDragUndoesToTheOpenedPage)
 {
-    QTemporaryDir dir;
-    AppTestSupport::OwnRun run(dir.path().toStdString());
-    ASSERT_FALSE(run.busAddress().isEmpty());
-    qputenv("QT_QPA_PLATFORM", AppTestSupport::offscreenPlatform(dir.path().toStdString(), 1440, 1024).toUtf8());
-    QStringList alerts;
-    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
-        alerts << text;
-        return 0;
-    });
-    FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
-        return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
-    });
-    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) { FOLGalleryController::install(windows); });
-    int argc = 1;
-    char name[] = "Folianto";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    const QString album = QString::fromStdString((run.app() / "Demo Album" / "Demo.xlb").string());
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+                                             [](FOLMainWindows& windows) { FOLGalleryController::install(windows); },
+                                             1440, 1024});
+    ASSERT_TRUE(session.ready());
 
-    bool ran = false;
-    FOLRunFolianto(application, {QStringLiteral("Folianto"), album}, [&](FOLController& controller) {
-        ran = true;
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
         auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
         FOLDocument* page = controller.getActiveDoc();
         ASSERT_TRUE(windows && page);
@@ -223,13 +186,10 @@ TEST(GallerySession, PlacingByDoubleClickAddAndDragUndoesToTheOpenedPage)
         EXPECT_TRUE(undone == opened) << "first difference at byte " << differs << " of " << opened.size() << ": "
                                       << std::string(undone.begin() + std::max<ptrdiff_t>(0, differs - 60), undone.begin() + std::min(undone.size(), differs + 90)) << " VS " << std::string(opened.begin() + std::max<ptrdiff_t>(0, differs - 60),
                                                      opened.begin() + std::min(opened.size(), differs + 90));
-        EXPECT_TRUE(alerts.isEmpty()) << "alerts: " << alerts.join('|').toStdString();
+        EXPECT_TRUE(session.alerts().isEmpty()) << "alerts: " << session.alerts().join('|').toStdString();
         controller.onQuitFOL();
     });
     EXPECT_TRUE(ran);
-    FOLMainWindows::setPanelInstaller({});
-    FOLController::setPageWindowFactory({});
-    FOLMac_Edtr_Alert::setAnswerer({});
 }
 
 } // namespace

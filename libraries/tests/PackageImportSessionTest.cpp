@@ -11,19 +11,18 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
 #include "FOLMenuBars.h"
-#include "FOLProgram.h"
 #include "FOLSmallControls.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLXmlUnarchiver.h"
 #include "ImportTemplateDlgController.h"
 #include "support/AppTestSupport.h"
+#include "support/DemoCategory.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -31,64 +30,23 @@ namespace {
 
 using G = FOLGalleryController;
 
-// The gallery of the library shows the category; true when its list holds the file.
-bool galleryLists(G& panel, int tag, const QString& category, const QString& file)
-{
-    panel.pressBtmParentButton(tag);
-    FOLGallery* gallery = panel.currentGallery();
-    CuFolderListBox* list = gallery->categoryList();
-    int row = -1;
-    for (int i = 0; i < list->count(); ++i) {
-        list->setSelectedByIndex(i);
-        if (list->selectedItemText() == category)
-            row = i;
-    }
-    if (row < 0)
-        return false;
-    list->setSelectedByIndex(row);
-    QSignalSpy listed(gallery->thumbList(), &FOLThumbListCtrl::listingDone);
-    gallery->onSelchangeLstcategory();
-    if (gallery->thumbList()->getTotalCount() == 0)
-        listed.wait(20000);
-    for (int i = 0; i < gallery->thumbList()->getTotalCount(); ++i)
-        if (gallery->getItemText(i).endsWith(QLatin1Char('/') + file))
-            return true;
-    return false;
-}
-
 TEST(PackageImportSession, TheDemoPackageFillsTheLibrariesAndTheGalleries)
 {
-    QTemporaryDir dir;
-    AppTestSupport::OwnRun run(dir.path().toStdString());
-    ASSERT_FALSE(run.busAddress().isEmpty());
-    qputenv("QT_QPA_PLATFORM", AppTestSupport::offscreenPlatform(dir.path().toStdString(), 1440, 1024).toUtf8());
-    QStringList alerts;
-    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
-        alerts << text;
-        return 0;
-    });
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+                                             [](FOLMainWindows& windows) {
+                                                 FOLGalleryController::install(windows);
+                                                 ImportTemplateDlgController::install(windows);
+                                             },
+                                             1440, 1024});
+    ASSERT_TRUE(session.ready());
     QString chooserStart;
     FOL_Mac_OpenPanel::setAnswerer([&](const QString& start, const QStringList&) {
         chooserStart = start;
         return start;
     });
-    FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
-        return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
-    });
-    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) {
-        FOLGalleryController::install(windows);
-        ImportTemplateDlgController::install(windows);
-    });
-    int argc = 1;
-    char name[] = "Folianto";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    const QString album = QString::fromStdString((run.app() / "Demo Album" / "Demo.xlb").string());
-    const QDir app(QString::fromStdString(run.app().string()));
+    const QDir app(QString::fromStdString(session.app().string()));
 
-    bool ran = false;
-    FOLRunFolianto(application, {QStringLiteral("Folianto"), album}, [&](FOLController& controller) {
-        ran = true;
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
         auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
         ASSERT_TRUE(windows);
         EXPECT_TRUE(windows->menus().isRegistered("onImportTemplate:"));
@@ -112,7 +70,7 @@ TEST(PackageImportSession, TheDemoPackageFillsTheLibrariesAndTheGalleries)
             ASSERT_TRUE(ended.wait(20000));
         }
         EXPECT_FALSE(QFile::exists(app.filePath(QStringLiteral("TempPackage"))));
-        EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text(QStringLiteral("Import_sucess"))});
+        EXPECT_EQ(session.alerts(), QStringList{FOLMac_Edtr_Alert::text(QStringLiteral("Import_sucess"))});
         for (const char* file : {"Borders/Demo Gold/Gold border.png", "Masks/Demo Gold/Oval mask.png",
                                  "Backgrounds/Demo Gold/Warm gradient.jpg",
                                  "Templates/LUMIO Vistara/Demo Gold/Demo Gold.xtp"})
@@ -126,15 +84,12 @@ TEST(PackageImportSession, TheDemoPackageFillsTheLibrariesAndTheGalleries)
         EXPECT_EQ(page.getObjects().size(), 3u);
 
         G* panel = G::sharedGalleryController();
-        EXPECT_TRUE(galleryLists(*panel, G::kBorders, QStringLiteral("Demo Gold"), QStringLiteral("Gold border.png")));
-        EXPECT_TRUE(galleryLists(*panel, G::kMasks, QStringLiteral("Demo Gold"), QStringLiteral("Oval mask.png")));
-        EXPECT_TRUE(galleryLists(*panel, G::kBackgrounds, QStringLiteral("Demo Gold"), QStringLiteral("Warm gradient.jpg")));
+        EXPECT_TRUE(listedIndex(*panel, G::kBorders, QStringLiteral("Demo Gold"), QStringLiteral("Gold border.png")) >= 0);
+        EXPECT_TRUE(listedIndex(*panel, G::kMasks, QStringLiteral("Demo Gold"), QStringLiteral("Oval mask.png")) >= 0);
+        EXPECT_TRUE(listedIndex(*panel, G::kBackgrounds, QStringLiteral("Demo Gold"), QStringLiteral("Warm gradient.jpg")) >= 0);
         controller.onQuitFOL();
     });
     EXPECT_TRUE(ran);
-    FOLMainWindows::setPanelInstaller({});
-    FOLController::setPageWindowFactory({});
-    FOLMac_Edtr_Alert::setAnswerer({});
     FOL_Mac_OpenPanel::setAnswerer({});
 }
 

@@ -61,18 +61,18 @@ TEST(PanelsDesktop, TheEffectsBoxAndTheFillDialogStayAboveTheBackdropAndThePage)
         QWidget* backdrop = windows->backdrop();
         QWidget* page = controller.documentController().windowOf(controller.getActiveDoc());
         ASSERT_NE(page, nullptr);
-        EXPECT_TRUE(waitFor([&] { return isAbove(page, backdrop); }, 5000)) << "page window above the backdrop";
+        EXPECT_TRUE(waitFor([&] { return isAbove(page, backdrop); }, kPatience)) << "page window above the backdrop";
 
         // The effects box comes above the backdrop and the page window, and stays above the
         // backdrop when it is clicked.
         FOLEffectsBoxController* box = FOLEffectsBoxController::sharedEffectsBoxController();
         EXPECT_TRUE(box->toggleEffectsWindow());
-        EXPECT_TRUE(waitFor([&] { return isAbove(box, backdrop) && isAbove(box, page); }, 5000)) << "effects box shown";
+        EXPECT_TRUE(waitFor([&] { return isAbove(box, backdrop) && isAbove(box, page); }, kPatience))
+            << "effects box shown";
         settle();
         screenshot(QStringLiteral("effects-box"));
-        click(backdrop, QPoint(backdrop->width() - 30, backdrop->height() - 30));
-        settle();
-        EXPECT_TRUE(isAbove(box, backdrop)) << "effects box after a click on the backdrop";
+        clickAndSettle(backdrop, QPoint(backdrop->width() - 30, backdrop->height() - 30));
+        EXPECT_TRUE(waitFor([&] { return isAbove(box, backdrop); }, kPatience)) << "effects box after a click on the backdrop";
         screenshot(QStringLiteral("effects-box-after-click"));
 
         // The fill dialog an effect panel opens comes above the box, takes the focus, and
@@ -80,25 +80,31 @@ TEST(PanelsDesktop, TheEffectsBoxAndTheFillDialogStayAboveTheBackdropAndThePage)
         QTimer::singleShot(0, [&] {
             QWidget* fill = nullptr;
             const bool shown =
-                waitFor([&] { return (fill = QApplication::activeModalWidget()) && fill->isVisible(); }, 5000);
+                waitFor([&] { return (fill = QApplication::activeModalWidget()) && fill->isVisible(); }, kPatience);
             EXPECT_TRUE(shown) << "the fill dialog never showed";
             if (!shown)
                 return;
             EXPECT_TRUE(waitFor([&] { return isAbove(fill, box) && isAbove(fill, page) && activeWindow() == xid(fill); },
-                                5000))
+                                kPatience))
                 << "fill dialog above and focused";
             settle();
             screenshot(QStringLiteral("fill-dialog"));
-            click(backdrop, QPoint(backdrop->width() - 30, backdrop->height() - 30));
-            settle();
-            EXPECT_TRUE(isAbove(fill, backdrop) && isAbove(fill, box)) << "fill dialog after a click on the backdrop";
+            clickAndSettle(backdrop, QPoint(backdrop->width() - 30, backdrop->height() - 30));
+            EXPECT_TRUE(waitFor([&] { return isAbove(fill, backdrop) && isAbove(fill, box); }, kPatience))
+                << "fill dialog after a click on the backdrop";
             fill->close();
         });
         FOLChoosePlainColor("Outline Color", 1, Qt::red);
         settle();
-        EXPECT_TRUE(isAbove(box, backdrop)) << "effects box after the fill dialog";
-        const quint64 active = activeWindow();
-        EXPECT_TRUE(active == xid(page) || active == xid(box) || active == xid(backdrop)) << "focus after the fill dialog";
+        EXPECT_TRUE(waitFor([&] { return isAbove(box, backdrop); }, kPatience)) << "effects box after the fill dialog";
+        quint64 active = 0;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                active = activeWindow();
+                return active == xid(page) || active == xid(box) || active == xid(backdrop);
+            },
+            kPatience))
+            << "focus after the fill dialog: " << active;
         box->toggleEffectsWindow();
         application.exit(0);
     });

@@ -2,13 +2,19 @@
 
 #include "FOLApplicationFolder.h"
 #include "FOLController.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMainWindows.h"
+#include "FOLProgram.h"
 #include "FOLStringTable.h"
+#include "FOLThreadPool.h"
 
 #include <QDir>
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <system_error>
 
@@ -156,6 +162,51 @@ std::unique_ptr<FOLController> startedController(const std::filesystem::path& ap
     if (controller->start() != FOLController::StartResult::Running)
         return nullptr;
     return controller;
+}
+
+FoliantoSession::FoliantoSession(Setup setup) : m_run(m_dir.path().toStdString())
+{
+    qputenv("QT_QPA_PLATFORM", setup.platform.isEmpty()
+                                   ? offscreenPlatform(m_dir.path().toStdString(), setup.width, setup.height).toUtf8()
+                                   : setup.platform);
+    FOLMac_Edtr_Alert::setAnswerer([this, answer = setup.alertAnswer](const QString& text, const QStringList&) {
+        m_alerts << text;
+        return answer;
+    });
+    FOLController::setPageWindowFactory(std::move(setup.pageWindows));
+    FOLMainWindows::setPanelInstaller(std::move(setup.panels));
+    m_application = std::make_unique<QApplication>(m_argc, m_argv);
+}
+
+FoliantoSession::~FoliantoSession()
+{
+    // Thumbnails and caches the run started are written into the folder that goes next.
+    FOLThreadPool::shared().waitUntilIdle();
+    FOLMainWindows::setPanelInstaller({});
+    FOLController::setPageWindowFactory({});
+    FOLMac_Edtr_Alert::setAnswerer({});
+    m_application.reset();
+}
+
+QString FoliantoSession::appPath(const QString& relative) const
+{
+    return QDir(QString::fromStdString(m_run.app().string())).filePath(relative);
+}
+
+bool FoliantoSession::run(const QString& album, const std::function<void(FOLController&)>& drive)
+{
+    bool ran = false;
+    QStringList arguments{QStringLiteral("Folianto")};
+    if (!album.isEmpty())
+        arguments << album;
+    FOLRunFolianto(*m_application, arguments, [&](FOLController& controller) {
+        ran = true;
+        drive(controller);
+        // An assertion that stopped drive leaves nobody to end the event loop.
+        if (::testing::Test::HasFatalFailure())
+            m_application->exit(1);
+    });
+    return ran;
 }
 
 } // namespace AppTestSupport

@@ -1,13 +1,18 @@
 #pragma once
 #include "FOLController.h"
 
+#include <QApplication>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 class FOLController;
+class FOLMainWindows;
 class QCoreApplication;
 
 namespace AppTestSupport {
@@ -71,5 +76,60 @@ QString writeScript(const QString& path, const QByteArray& body);
 // it, started without the screen check and the single-instance name. Null when it does
 // not start.
 std::unique_ptr<FOLController> startedController(const std::filesystem::path& app);
+
+// The page windows of a window class with a static create(FOLDocument&), as the program
+// opens its pages.
+template <class Window>
+FOLPageWindowFactory pageWindowsOf()
+{
+    return [](FOLDocument& document) -> std::unique_ptr<QWidget> { return std::unique_ptr<QWidget>(Window::create(document)); };
+}
+
+// The album designer as a test drives it: an own run in a temporary folder, an offscreen
+// screen of the given size (or the platform asked for), alerts answered and collected instead of shown, the pages in
+// the given page windows and the given panels installed. Everything it installed is reset
+// when it goes, after the windows, then the controller, then the pool's work have ended.
+class FoliantoSession {
+public:
+    struct Setup {
+        FOLPageWindowFactory pageWindows;
+        std::function<void(FOLMainWindows&)> panels;
+        int width = 1280;
+        int height = 1024;
+        // The button every alert answers with.
+        int alertAnswer = 0;
+        // The Qt platform; offscreen with a screen of the size above when empty.
+        QByteArray platform = {};
+    };
+
+    explicit FoliantoSession(Setup setup);
+    ~FoliantoSession();
+    FoliantoSession(const FoliantoSession&) = delete;
+    FoliantoSession& operator=(const FoliantoSession&) = delete;
+
+    // False when the private bus did not start.
+    bool ready() const { return !m_run.busAddress().isEmpty(); }
+    const std::filesystem::path& app() const { return m_run.app(); }
+    // A path inside the application folder's copy, and one beside it in the test's folder.
+    QString appPath(const QString& relative) const;
+    QString scratchPath(const QString& name) const { return m_dir.filePath(name); }
+    QString demoAlbum() const { return appPath(QStringLiteral("Demo Album/Demo.xlb")); }
+    const QStringList& alerts() const { return m_alerts; }
+    QApplication& application() { return *m_application; }
+
+    // Runs the program on `album` (without one, the start offers a new album) and calls
+    // drive once its event loop runs; drive ends the run (an exit or a quit). A fatal failure
+    // inside drive ends it too. Answers whether drive was called.
+    bool run(const QString& album, const std::function<void(FOLController&)>& drive);
+
+private:
+    QTemporaryDir m_dir;
+    OwnRun m_run;
+    QStringList m_alerts;
+    int m_argc = 1;
+    char m_name[9] = "Folianto";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_application;
+};
 
 } // namespace AppTestSupport

@@ -6,17 +6,14 @@
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
 #include "FOLDrawWindowController.h"
-#include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
 #include "FOLPasteboardArchive.h"
-#include "FOLProgram.h"
 #include "support/AppTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,27 +31,10 @@ std::vector<uint8_t> pageFields(const FOLDocument& page)
 
 TEST(FoliantoEditSession, PasteOrderAlignAndSpacingUndoToTheOpenedPage)
 {
-    QTemporaryDir dir;
-    AppTestSupport::OwnRun run(dir.path().toStdString());
-    ASSERT_FALSE(run.busAddress().isEmpty());
-    qputenv("QT_QPA_PLATFORM", AppTestSupport::offscreenPlatform(dir.path().toStdString(), 1280, 1024).toUtf8());
-    QStringList alerts;
-    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
-        alerts << text;
-        return 0;
-    });
-    FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
-        return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
-    });
-    int argc = 1;
-    char name[] = "Folianto";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    const QString album = QString::fromStdString((run.app() / "Demo Album" / "Demo.xlb").string());
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(), {}});
+    ASSERT_TRUE(session.ready());
 
-    bool ran = false;
-    FOLRunFolianto(application, {QStringLiteral("Folianto"), album}, [&](FOLController& controller) {
-        ran = true;
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
         auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
         FOLDocument* page = controller.getActiveDoc();
         ASSERT_TRUE(windows && page);
@@ -146,11 +126,9 @@ TEST(FoliantoEditSession, PasteOrderAlignAndSpacingUndoToTheOpenedPage)
         EXPECT_EQ(undone, 8);  // 3 pastes, the right-click paste, 2 order moves, alignment, spacing
         EXPECT_EQ(page->getObjects().size(), count);
         EXPECT_EQ(pageFields(*page), opened);
-        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(" | ").toStdString();
-        application.exit(0);
+        EXPECT_TRUE(session.alerts().isEmpty()) << session.alerts().join(" | ").toStdString();
+        session.application().exit(0);
     });
-    FOLController::setPageWindowFactory({});
-    FOLMac_Edtr_Alert::setAnswerer({});
     EXPECT_TRUE(ran);
 }
 

@@ -2,6 +2,7 @@
 // The demo library's "Demo" category of the library a gallery shows, chosen and listed.
 #include "CuFolderListBox.h"
 #include "FOLGallery.h"
+#include "FOLGalleryController.h"
 #include "FOLThumbListCtrl.h"
 
 #include <QSignalSpy>
@@ -20,4 +21,29 @@ inline void listDemoCategory(FOLGallery& gallery)
     gallery.onSelchangeLstcategory();
     if (gallery.thumbList()->getTotalCount() == 0)
         EXPECT_TRUE(listed.wait(20000));
+}
+
+// The gallery panel shows its library `tag` with `category` chosen and listed; answers the
+// index of the file named `file` in the list, -1 when the category or the file is missing.
+inline int listedIndex(FOLGalleryController& panel, int tag, const QString& category, const QString& file)
+{
+    panel.pressBtmParentButton(tag);
+    FOLGallery* gallery = panel.currentGallery();
+    CuFolderListBox* list = gallery->categoryList();
+    int row = -1;
+    for (int i = 0; i < list->count() && row < 0; ++i) {
+        list->setSelectedByIndex(i);
+        if (list->selectedItemText() == category)
+            row = i;
+    }
+    if (row < 0)
+        return -1;
+    QSignalSpy listed(gallery->thumbList(), &FOLThumbListCtrl::listingDone);
+    gallery->onSelchangeLstcategory();
+    if (gallery->thumbList()->getTotalCount() == 0)
+        listed.wait(20000);
+    for (int i = 0; i < gallery->thumbList()->getTotalCount(); ++i)
+        if (gallery->getItemText(i).endsWith(QLatin1Char('/') + file))
+            return i;
+    return -1;
 }

@@ -35,6 +35,11 @@ inline bool waitFor(const std::function<bool()>& done, int ms)
     return true;
 }
 
+// How long a test waits for the window manager to show what it expects: generous, since a
+// loaded machine can keep the server, the window manager and xprop from the processor for
+// seconds. A condition met returns at once.
+constexpr int kPatience = 30000;
+
 // Lets the window manager and the program answer what just happened.
 inline void settle()
 {
@@ -134,6 +139,16 @@ inline void click(QWidget* w, QPoint local)
 {
     const QPoint at = w->mapToGlobal(local);
     run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+// A click on the window, then a wait until the window manager has answered it: the clicked
+// window takes the focus (a while at most: a program may hand it on at once), and the
+// program has had its turn.
+inline void clickAndSettle(QWidget* w, QPoint local)
+{
+    click(w, local);
+    waitFor([&] { return activeWindow() == xid(w); }, 2000);
+    settle();
 }
 
 } // namespace XDesktop

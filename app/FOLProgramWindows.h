@@ -1,0 +1,5 @@
+#pragma once
+
+// The program's windows: every page in a page window with its canvas and rulers, and the
+// palettes, panels and dialogs the backdrop installs. Set before the run starts.
+void FOLInstallProgramWindows();

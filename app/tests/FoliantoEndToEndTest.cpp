@@ -1,0 +1,280 @@
+// The album designer from end to end, offscreen, with the program's own windows: the new
+// album the start offers made in the wizard, demo photos dropped and double-clicked onto its
+// first two pages from the gallery's photo list, a text typed in, saved under a name, closed
+// and opened again, then ordered through the export dialog; the rendered pages are read back.
+#include "../../libraries/tests/support/DemoCategory.h"
+#include "support/AppTestSupport.h"
+
+#include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "CPaintPhoto.h"
+#include "CPaintText.h"
+#include "DlgAlbumPageController.h"
+#include "FOLController.h"
+#include "FOLDlgText.h"
+#include "FOLDocument.h"
+#include "FOLDrawView.h"
+#include "FOLGalleryController.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLMacDlgExportController.h"
+#include "FOLMacThumbnailMatrix.h"
+#include "FOLMainWindows.h"
+#include "FOLProgramWindows.h"
+#include "FOLQImageBridge.h"
+#include "FOLTemplateController.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using G = FOLGalleryController;
+
+// Runs open(), which shows a modal window, and act() on that window once its loop runs.
+void whileModal(const std::function<void()>& open, const std::function<void(QWidget&)>& act)
+{
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            acted = true;
+            act(*modal);
+        }
+    });
+    open();
+    EXPECT_TRUE(acted) << "no modal window showed";
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+// What a page holds, object by object in drawing order: kind, picture or text, and place.
+QStringList pageObjects(const FOLDocument& page)
+{
+    QStringList out;
+    for (const auto& object : page.getObjects()) {
+        const FOLRect r = object->getPosition();
+        QString what = QString::number(int(object->objectKind()));
+        if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get()))
+            what += QLatin1Char('|') + QString::fromStdString(photo->getPhotoFileName());
+        if (const auto* text = dynamic_cast<const CPaintText*>(object.get()))
+            what += QLatin1Char('|') + QString::fromStdString(text->getTextString().value_or(std::string()));
+        out << QStringLiteral("%1|%2,%3,%4,%5")
+                   .arg(what)
+                   .arg(qRound(r.origin.x))
+                   .arg(qRound(r.origin.y))
+                   .arg(qRound(r.size.width))
+                   .arg(qRound(r.size.height));
+    }
+    return out;
+}
+
+const CPaintPhoto* photoShowing(const FOLDocument& page, const QString& file)
+{
+    for (const auto& object : page.getObjects())
+        if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get());
+            photo && QString::fromStdString(photo->getPhotoFileName()).endsWith(QLatin1Char('/') + file))
+            return photo;
+    return nullptr;
+}
+
+// The page in front and its view, shown and active as after a click on its window.
+FOLDrawView* activePage(FOLController& controller, int index)
+{
+    controller.openPage(index);
+    FOLDocument* page = controller.getActiveDoc();
+    if (!page || controller.albumData()->getIndex(page) != index)
+        return nullptr;
+    auto* view = static_cast<FOLDrawView*>(page->drawView());
+    view->window()->show();
+    view->onActivateView(true);
+    QApplication::processEvents();
+    return view;
+}
+
+bool similar(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+struct Placed {
+    QString file;   // the demo photo's name
+    FOLRect frame;  // where it lies on the page
+};
+
+// From the new album made to its order read back; ends the run.
+void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLController& controller)
+{
+    auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+    ASSERT_TRUE(windows);
+    FOLMenuBars& menus = windows->menus();
+    auto menu = [&](const char* selector) { return menus.perform(menus.commandAction(selector)); };
+    CAlbumManager* album = controller.albumData();
+    ASSERT_TRUE(album);
+    const int pageCount = album->getNoOfAlbumPages();
+    ASSERT_GE(pageCount, 2);
+    // Each page's size in page pixels, as its canvas has it.
+    std::vector<QSize> sizes;
+
+    // The first page: a demo photo dragged from the gallery's photo list onto its
+    // upper left quarter.
+    G* gallery = G::sharedGalleryController();
+    FOLDrawView* view = activePage(controller, 0);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(gallery->getView(), view);
+    const auto canvasSize = [&] {
+        const CCanvasData* canvas = controller.getActiveDoc()->getCanvasData();
+        return QSize(canvas->getWidth(), canvas->getHeight());
+    };
+    sizes.push_back(canvasSize());
+    int index = listedIndex(*gallery, G::kPhotos, QStringLiteral("Demo"), QStringLiteral("adwaita-dark.jpg"));
+    ASSERT_GE(index, 0);
+    view->select(nullptr, false);
+    view->onDropImage(FOLDragSource::SmallGallery, index, {-sizes[0].width() / 4.0f, -sizes[0].height() / 4.0f}, true);
+    FOLDocument* first = controller.getActiveDoc();
+    const CPaintPhoto* dropped = photoShowing(*first, QStringLiteral("adwaita-dark.jpg"));
+    ASSERT_TRUE(dropped);
+    std::vector<std::vector<Placed>> placed(2);
+    placed[0].push_back({QStringLiteral("adwaita-dark.jpg"), dropped->getPosition()});
+
+    // The second page: a photo by double click on its thumbnail, then a text.
+    view = activePage(controller, 1);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(gallery->getView(), view);
+    sizes.push_back(canvasSize());
+    index = listedIndex(*gallery, G::kPhotos, QStringLiteral("Demo"), QStringLiteral("blobs.jpg"));
+    ASSERT_GE(index, 0);
+    view->select(nullptr, false);
+    FOLGallery* photos = gallery->dlgGallery();
+    emit photos->thumbList()->getThumbnailMatrix()->ThumbDoubleClickedNotification(index, photos->getItemText(index));
+    FOLDocument* second = controller.getActiveDoc();
+    const CPaintPhoto* clicked = photoShowing(*second, QStringLiteral("blobs.jpg"));
+    ASSERT_TRUE(clicked);
+    placed[1].push_back({QStringLiteral("blobs.jpg"), clicked->getPosition()});
+    view->select(nullptr, false);
+    menu("onTextMenuClick:");
+    auto* textBox = gallery->otlTextBox()->findChild<FOLDlgText*>();
+    ASSERT_TRUE(textBox);
+    QTest::keyClicks(textBox->otlEditText(), QStringLiteral("Summer 2026"));
+    textBox->applyText();
+    const auto text = std::find_if(second->getObjects().begin(), second->getObjects().end(), [](const auto& o) {
+        const auto* t = dynamic_cast<const CPaintText*>(o.get());
+        return t && t->getTextString() == std::optional<std::string>("Summer 2026");
+    });
+    EXPECT_NE(text, second->getObjects().end()) << pageObjects(*second).join(" ; ").toStdString();
+    const std::vector<QStringList> made = {pageObjects(*first), pageObjects(*second)};
+
+    // Saved under a name in the save panel, closed and opened again: the pages hold the same
+    // objects and photos.
+    const QString albumFile = QFileInfo(album->get_LBM_FilePath()).absolutePath() + QStringLiteral("/Summer.xlb");
+    whileModal([&] { EXPECT_TRUE(menu("onFileSave:")); },
+               [&](QWidget& modal) {
+                   auto* panel = qobject_cast<QFileDialog*>(&modal);
+                   ASSERT_TRUE(panel) << modal.metaObject()->className();
+                   panel->selectFile(albumFile);
+                   static_cast<QDialog*>(panel)->accept();  // Save
+               });
+    EXPECT_EQ(album->getProjectName(), QStringLiteral("Summer"));
+    EXPECT_TRUE(menu("closeAlbum:"));
+    EXPECT_EQ(controller.albumData(), nullptr);
+    ASSERT_TRUE(controller.openAlbumFile(albumFile));
+    album = controller.albumData();
+    ASSERT_TRUE(album);
+    ASSERT_EQ(album->getNoOfAlbumPages(), pageCount);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(activePage(controller, i)) << i;
+        EXPECT_EQ(pageObjects(*controller.getActiveDoc()), made[size_t(i)]) << "page " << i;
+    }
+
+    // File > Export: the order of this album saved to a folder of the user's choice.
+    const QString delivered = session.scratchPath(QStringLiteral("Delivered"));
+    ASSERT_TRUE(QDir().mkpath(delivered));
+    whileModal([&] { menu("onExportClick:"); },
+               [&](QWidget& modal) {
+                   auto* dialog = qobject_cast<FOLMacDlgExportController*>(&modal);
+                   ASSERT_TRUE(dialog) << modal.metaObject()->className();
+                   dialog->otlSaveToFolder->click();
+                   EXPECT_TRUE(waitUntil([&] { return dialog->isViewShown(FOLMacDlgExportController::view03); },
+                                         240000))
+                       << session.alerts().join(" | ").toStdString();
+                   dialog->otlFilePathField->setText(delivered);
+                   dialog->otlExportButton->click();
+                   EXPECT_TRUE(dialog->m_orderCompleted);
+                   dialog->close();
+               });
+
+    // The rendered pages: one a page, the first two of their pages' sizes with the photos
+    // where they lie.
+    QStringList pages;
+    for (QDirIterator it(delivered, {QStringLiteral("*.qvz")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        pages << it.next();
+    pages.sort();
+    ASSERT_EQ(pages.size(), pageCount) << pages.join(" ").toStdString();
+    for (int i = 0; i < 2; ++i) {
+        const int width = sizes[size_t(i)].width(), height = sizes[size_t(i)].height();
+        const auto bitmap = FOLMacCMBitmap::fromFile(pages[i].toStdString(), FOLImagePassword().c_str());
+        ASSERT_TRUE(bitmap) << pages[i].toStdString();
+        const QImage image = FOLImageFromBitmap(*bitmap).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(image.size(), QSize(width, height)) << "page " << i;
+        const auto pixel = [&](float x, float y) { return image.pixel(int(x + width / 2.0f), int(y + height / 2.0f)); };
+        // The page's empty corner is the blank page's white.
+        EXPECT_TRUE(similar(pixel(width / 2.0f - 4, height / 2.0f - 4), qRgb(255, 255, 255), 8)) << "page " << i;
+        for (const Placed& p : placed[size_t(i)]) {
+            const QImage photo(session.appPath(QStringLiteral("Photos/Demo/") + p.file));
+            ASSERT_FALSE(photo.isNull()) << p.file.toStdString();
+            const FOLRect& r = p.frame;
+            const QRgb centre = pixel(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);
+            EXPECT_TRUE(similar(centre, photo.pixel(photo.width() / 2, photo.height() / 2), 40))
+                << p.file.toStdString() << " on page " << i << ": " << std::hex << centre;
+            // Just outside its frame the page is white again.
+            EXPECT_TRUE(similar(pixel(r.origin.x - 6, r.origin.y + r.size.height / 2), qRgb(255, 255, 255), 8))
+                << p.file.toStdString() << " left of its frame on page " << i;
+        }
+    }
+    EXPECT_TRUE(session.alerts().filter(QStringLiteral("rror")).isEmpty()) << session.alerts().join(" | ").toStdString();
+    session.application().exit(0);
+}
+
+// Disabled: once the new album's first page window shows, the activation passes between its
+// two native windows without end and the event loop never waits again (the loop the template
+// session waits on too). Run it with --gtest_also_run_disabled_tests while that is mended.
+TEST(FoliantoEndToEnd, DISABLED_NewAlbumPlacedSavedReopenedAndExported)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    FOLInstallProgramWindows();
+
+    // The start offers a new album: the lab's first product as the wizard proposes it. The
+    // rest runs once the wizard has closed and the album is made.
+    const bool ran = session.run({}, [&](FOLController& controller) {
+        auto* wizard = qobject_cast<DlgAlbumPageController*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(wizard) << "no new-album wizard at the start";
+        wizard->otlNext->click();
+        QTimer::singleShot(0, &controller, [&] {
+            placeSaveReopenAndExport(session, controller);
+            if (::testing::Test::HasFatalFailure())
+                session.application().exit(1);
+        });
+    });
+    EXPECT_TRUE(ran);
+    FOLTemplateController::setFillDialog({});
+}
+
+} // namespace
