@@ -173,7 +173,8 @@ void DlgAlbumPageController::buildProductView()
     otltxtPageWidth = valueLabel(otlFirstPageView);
     otltxtPageHeight = valueLabel(otlFirstPageView);
     form->addRow(text("IDS_OPENLBM_COVER_Type"), otlType);
-    form->addRow(text("IDS_OPENLBMNO_OF_PAGES"), otlNoOfPages);
+    otlwCtypenoofpage = new QLabel(text("IDS_OPENLBMNO_OF_PAGES"), otlFirstPageView);
+    form->addRow(otlwCtypenoofpage, otlNoOfPages);
     form->addRow(text("IDS_LBL_COVER_TYPE"), otltxtCoverType);
     form->addRow(text("IDS_OPENLBM_COVER_Page"), otlTxtNoofpages);
     form->addRow(text("IDS_DLGNEW_GRP_FIRSTPAGE"), otltxtStartPage);
@@ -330,6 +331,7 @@ bool DlgAlbumPageController::runModal()
     FOLController* c = controller();
     const bool parentMode = c && c->m_parentAlbumMode;
     otlNoOfPages->setVisible(!parentMode);
+    otlwCtypenoofpage->setVisible(!parentMode);
     otlOpenAlbum->setVisible(!parentMode);
     initializeDialog();
     exec();
@@ -396,8 +398,11 @@ void DlgAlbumPageController::selProductCat(const QString& title)
     const QVariantMap products = ConfigAlbumData::sharedConfigAlbumData().getProductCatDictionary();
     const auto category = FOLFindCategory(products, title);
     m_blUserDefined = false;
-    for (FoliantoAlbmButton* b : m_configButtons)
+    // Gone from the list at once; deleted once the click that got here has returned.
+    for (FoliantoAlbmButton* b : m_configButtons) {
+        b->hide();
         b->deleteLater();
+    }
     m_configButtons.clear();
     if (!category) {
         otlNext->setEnabled(false);

@@ -21,6 +21,19 @@
 
 namespace {
 
+// The wizard's run for a new album, the page strip emptied first: the storyboard when it
+// made one, else null.
+FOLStoryBoardController* runWizardForNewAlbum(FOLController& controller, DlgAlbumPageController& wizard)
+{
+    FOLStoryBoardController* storyBoard = FOLStoryBoardController::sharedStoryBoardController();
+    storyBoard->setController(&controller);
+    storyBoard->m_LstCtrlAlbumPages->clear();
+    wizard.intialDisplayedView();
+    if (!wizard.runModal() || !controller.albumData())
+        return nullptr;
+    return storyBoard;
+}
+
 // The new album the wizard made opens at its first page and fills the page strip.
 void openCreatedAlbum(FOLController& controller, FOLStoryBoardController& storyBoard)
 {
@@ -57,13 +70,8 @@ void FOLNewAlbumCommand(FOLController& controller)
     if (!controller.m_bSaveAs)
         return;
     controller.m_blModifyPageInfo = false;
-    FOLStoryBoardController* storyBoard = FOLStoryBoardController::sharedStoryBoardController();
-    storyBoard->setController(&controller);
-    storyBoard->m_LstCtrlAlbumPages->clear();
-    wizard->intialDisplayedView();
-    if (!wizard->runModal() || !controller.albumData())
-        return;
-    openCreatedAlbum(controller, *storyBoard);
+    if (FOLStoryBoardController* storyBoard = runWizardForNewAlbum(controller, *wizard))
+        openCreatedAlbum(controller, *storyBoard);
 }
 
 void FOLShowParentAlbumCommand(FOLController& controller)
@@ -103,11 +111,8 @@ void FOLShowParentAlbumCommand(FOLController& controller)
     wizard->setController(&controller);
     controller.m_blModifyPageInfo = false;
     controller.m_nCurrentAlbIdx = 0;
-    FOLStoryBoardController* storyBoard = FOLStoryBoardController::sharedStoryBoardController();
-    storyBoard->setController(&controller);
-    storyBoard->m_LstCtrlAlbumPages->clear();
-    wizard->intialDisplayedView();
-    if (!wizard->runModal() || !controller.albumData())
+    FOLStoryBoardController* storyBoard = runWizardForNewAlbum(controller, *wizard);
+    if (!storyBoard)
         return;
     CAlbumSetupState::sharedInstance().m_blUserDefined = CAlbumConfigData::sharedInstance().GetProductMode() == 5;
     controller.m_parentAlbumMode = false;

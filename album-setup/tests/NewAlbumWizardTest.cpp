@@ -470,6 +470,12 @@ TEST_F(NewAlbumWizard, CameoCoverAlbumHasPlaceholdersUnderItsWindowsThroughSaveA
     makeProductAlbum("Cameo Photo Books", [](DlgAlbumPageController& wizard) {
         EXPECT_EQ(wizard.otltxtCoverType->text(), "Cameo Cutouts");
         EXPECT_EQ(wizard.otlNoOfPages->currentText(), "12");
+        EXPECT_TRUE(wizard.otlwCtypenoofpage->isVisibleTo(&wizard));
+        // The photo books' buttons have left the list: only the cameo book's is shown.
+        int shown = 0;
+        for (const QPushButton* button : wizard.centerView->findChildren<QPushButton*>())
+            shown += button->isVisibleTo(&wizard) ? 1 : 0;
+        EXPECT_EQ(shown, 1);
         EXPECT_FALSE(wizard.otlFirstImageView->pixmap().isNull()) << "the product picture is shown";
         wizard.grab().save(grabPath("wizard-cameo"));
     });
@@ -566,6 +572,8 @@ TEST_F(NewAlbumWizard, ParentAlbumTakesTheScaledPagesOfItsSourceAlbum)
         EXPECT_EQ(wizard.SelectedConfigs, QStringList({"Config0"}));
         EXPECT_EQ(wizard.otlNoOfPages->currentText(), "20") << "the source album's page count";
         EXPECT_FALSE(wizard.otlNoOfPages->isVisibleTo(&wizard));
+        EXPECT_FALSE(wizard.otlwCtypenoofpage->isVisibleTo(&wizard));
+        EXPECT_FALSE(wizard.otlOpenAlbum->isVisibleTo(&wizard));
         EXPECT_TRUE(wizard.otlNext->isEnabled());
         wizard.grab().save(grabPath("wizard-parent-album"));
         wizard.otlNext->click();
