@@ -6,6 +6,7 @@
 #include "CAlbumManagerFiles.h"
 #include "CAlbumSetupState.h"
 #include "CatalogueRecordBuilder.h"
+#include "CCover.h"
 #include "ConfigAlbumData.h"
 #include "FOLController.h"
 #include "FOLMac_Edtr_Alert.h"
@@ -172,7 +173,8 @@ void DlgAlbumPageController::buildProductView()
     otltxtPageWidth = valueLabel(otlFirstPageView);
     otltxtPageHeight = valueLabel(otlFirstPageView);
     form->addRow(text("IDS_OPENLBM_COVER_Type"), otlType);
-    form->addRow(text("IDS_OPENLBMNO_OF_PAGES"), otlNoOfPages);
+    otlwCtypenoofpage = new QLabel(text("IDS_OPENLBMNO_OF_PAGES"), otlFirstPageView);
+    form->addRow(otlwCtypenoofpage, otlNoOfPages);
     form->addRow(text("IDS_LBL_COVER_TYPE"), otltxtCoverType);
     form->addRow(text("IDS_OPENLBM_COVER_Page"), otlTxtNoofpages);
     form->addRow(text("IDS_DLGNEW_GRP_FIRSTPAGE"), otltxtStartPage);
@@ -329,6 +331,7 @@ bool DlgAlbumPageController::runModal()
     FOLController* c = controller();
     const bool parentMode = c && c->m_parentAlbumMode;
     otlNoOfPages->setVisible(!parentMode);
+    otlwCtypenoofpage->setVisible(!parentMode);
     otlOpenAlbum->setVisible(!parentMode);
     initializeDialog();
     exec();
@@ -395,8 +398,11 @@ void DlgAlbumPageController::selProductCat(const QString& title)
     const QVariantMap products = ConfigAlbumData::sharedConfigAlbumData().getProductCatDictionary();
     const auto category = FOLFindCategory(products, title);
     m_blUserDefined = false;
-    for (FoliantoAlbmButton* b : m_configButtons)
+    // Gone from the list at once; deleted once the click that got here has returned.
+    for (FoliantoAlbmButton* b : m_configButtons) {
+        b->hide();
         b->deleteLater();
+    }
     m_configButtons.clear();
     if (!category) {
         otlNext->setEnabled(false);
@@ -469,8 +475,8 @@ void DlgAlbumPageController::setPriceFromCover(const QVariantMap& cover)
 {
     const QStringList prices = FOLSplitCommaList(cover.value(QStringLiteral("Price")).toString());
     FOLController* c = controller();
-    if (c && c->m_parentAlbumMode && c->albumData()) {
-        priceOfAlbum = FOLParentAlbumPrice(c->albumData()->noOfPages(),
+    if (c && c->m_parentAlbumMode && c->backupAlbumData()) {
+        priceOfAlbum = FOLParentAlbumPrice(c->backupAlbumData()->noOfPages(),
                                            FOLSplitCommaList(cover.value(QStringLiteral("Page_Quantity")).toString()), prices,
                                            FOLSplitCommaList(cover.value(QStringLiteral("Per_Page_Price")).toString()));
     } else {
@@ -504,8 +510,8 @@ void DlgAlbumPageController::showCover(const QVariantMap& cover, bool fillCounts
     if (fillCounts) {
         otlNoOfPages->clear();
         FOLController* c = controller();
-        if (c && c->m_parentAlbumMode && c->albumData())
-            otlNoOfPages->addItem(QString::number(c->albumData()->noOfPages()));
+        if (c && c->m_parentAlbumMode && c->backupAlbumData())
+            otlNoOfPages->addItem(QString::number(c->backupAlbumData()->noOfPages()));
         else
             otlNoOfPages->addItems(FOLSplitCommaList(cover.value(QStringLiteral("Page_Quantity")).toString()));
         otlNoOfPages->setCurrentIndex(0);
@@ -660,12 +666,21 @@ bool DlgAlbumPageController::createAlbum()
     spec.pageCount = FOLIntValue(otlNoOfPages->currentText());
     spec.hasParentAlbums = hasParentAlbums;
     ControllerHost host(c, this);
-    FOLNewAlbumResult result =
-        FOLCreateNewAlbum(spec, CAlbumConfigData::sharedInstance(), albumPath, kUntitledAlbum, false, host);
+    // In parent-album mode the pages take the content of the album the parent is made of.
+    FOLParentSource parent;
+    if (c->m_parentAlbumMode && c->backupAlbumData()) {
+        parent.album = c->backupAlbumData();
+        const auto sourceCover = CAlbumConfigData::sharedInstance().getBackupCoverObject();
+        parent.coverType = sourceCover ? sourceCover->getCoverType() : 0;
+    }
+    FOLNewAlbumResult result = FOLCreateNewAlbum(spec, CAlbumConfigData::sharedInstance(), albumPath, kUntitledAlbum,
+                                                 false, host, parent.album ? &parent : nullptr);
     if (!result.album) {
         m_lastError = result.error;
         return false;
     }
+    if (!result.missingSourcePages.isEmpty())
+        alert(this, text("IDS_PARENT_PAGES_MISSING") + QLatin1Char(' ') + result.missingSourcePages.join(QStringLiteral(", ")));
     m_lastError.clear();
     CAlbumSetupState::sharedInstance().m_untitledDiscarded = false;
     CAppInfo& info = c->appInfo();

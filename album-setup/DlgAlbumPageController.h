@@ -92,6 +92,7 @@ public:
     QWidget* m_userDefinedView = nullptr;
     QComboBox* otlType = nullptr;
     QComboBox* otlNoOfPages = nullptr;
+    QLabel* otlwCtypenoofpage = nullptr;  // the page-count pop-up's label
     QLabel* otlFirstImageView = nullptr;
     QLabel* otlTxtNoofpages = nullptr;
     QLabel* otlTxtPrice = nullptr;

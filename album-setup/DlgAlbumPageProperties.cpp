@@ -10,6 +10,7 @@
 #include "FOLDocumentController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLNumberText.h"
+#include "FOLPageGeometry.h"
 #include "FOLPageProperties.h"
 #include "FOLStoryBoardController.h"
 #include "FOLThumbListCtrl.h"
@@ -193,6 +194,14 @@ void DlgAlbumPageController::applyPageChanges()
     const int index = album && page ? album->getIndex(page) : -1;
     if (allPages && album) {
         FOLApplyPagePropertiesToAlbum(*album, typed);
+        // The album's other pages take their size from its base size when they open: the
+        // base follows the size given for the page in front (a cover keeps its own size).
+        if (index >= 0 && !(album->hasCoverPage() && index == 0)) {
+            const FOLPixelSize base = FOLBaseSizeOfPage(FOLPageSizeModeOf(*album, index),
+                                                        {album->getAlbumWidth(), album->getAlbumHeight()},
+                                                        album->getPageSettings().getTopMargin());
+            c->setAlbumSetupPageSize(base.width, base.height);
+        }
         last.m_clrOutline = color;
         last.m_nOutlineSize = typed.borderWidth;
         c->clearMemoryForExport();

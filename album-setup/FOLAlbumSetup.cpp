@@ -1,6 +1,8 @@
 #include "FOLAlbumSetup.h"
 
+#include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
+#include "CAlbumSetupState.h"
 #include "CDlgOpenAlbum.h"
 #include "DlgAlbumPageController.h"
 #include "FOLController.h"
@@ -11,9 +13,45 @@
 #include "FOLMainWindows.h"
 #include "FOLStoryBoardController.h"
 #include "FOLThumbListCtrl.h"
+#include "FOLXmlUnarchiver.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
+
+namespace {
+
+// The wizard's run for a new album, the page strip emptied first: the storyboard when it
+// made one, else null.
+FOLStoryBoardController* runWizardForNewAlbum(FOLController& controller, DlgAlbumPageController& wizard)
+{
+    FOLStoryBoardController* storyBoard = FOLStoryBoardController::sharedStoryBoardController();
+    storyBoard->setController(&controller);
+    storyBoard->m_LstCtrlAlbumPages->clear();
+    wizard.intialDisplayedView();
+    if (!wizard.runModal() || !controller.albumData())
+        return nullptr;
+    return storyBoard;
+}
+
+// The new album the wizard made opens at its first page and fills the page strip.
+void openCreatedAlbum(FOLController& controller, FOLStoryBoardController& storyBoard)
+{
+    CAlbumManager& album = *controller.albumData();
+    controller.m_blIsNew = true;
+    controller.m_nCurrentAlbIdx = album.getNoOfAlbumPages();
+    if (album.getNoOfAlbumPages() > 0) {
+        controller.openPage(0);
+    } else {
+        // An album of a size the user defined starts without pages: its first page is made now.
+        controller.m_nCurrentAlbIdx = 0;
+        controller.documentController().newDocument();
+    }
+    if (controller.albumData())
+        storyBoard.fillFromAlbum(*controller.albumData());
+}
+
+} // namespace
 
 void FOLNewAlbumCommand(FOLController& controller)
 {
@@ -32,24 +70,53 @@ void FOLNewAlbumCommand(FOLController& controller)
     if (!controller.m_bSaveAs)
         return;
     controller.m_blModifyPageInfo = false;
-    FOLStoryBoardController* storyBoard = FOLStoryBoardController::sharedStoryBoardController();
-    storyBoard->setController(&controller);
-    storyBoard->m_LstCtrlAlbumPages->clear();
-    wizard->intialDisplayedView();
-    if (!wizard->runModal() || !controller.albumData())
+    if (FOLStoryBoardController* storyBoard = runWizardForNewAlbum(controller, *wizard))
+        openCreatedAlbum(controller, *storyBoard);
+}
+
+void FOLShowParentAlbumCommand(FOLController& controller)
+{
+    // However it ends, the mode and the source album end with this command.
+    struct EndMode {
+        FOLController& c;
+        ~EndMode()
+        {
+            c.m_parentAlbumMode = false;
+            c.setBackupAlbumData(nullptr);
+        }
+    } endMode{controller};
+    if (!controller.m_parentAlbumMode)
         return;
-    CAlbumManager& album = *controller.albumData();
-    controller.m_blIsNew = true;
-    controller.m_nCurrentAlbIdx = album.getNoOfAlbumPages();
-    if (album.getNoOfAlbumPages() > 0) {
-        controller.openPage(0);
-    } else {
-        // An album of a size the user defined starts without pages: its first page is made now.
-        controller.m_nCurrentAlbIdx = 0;
-        controller.documentController().newDocument();
+    if (controller.albumData()) {
+        controller.closeAlbum();
+        if (!controller.m_blShouldClosealbum)
+            return;
     }
-    if (controller.albumData())
-        storyBoard->fillFromAlbum(*controller.albumData());
+    // Read in parent-album mode, the source album's product goes to the backup records.
+    FOLUnarchiver reader;
+    const QFileInfo file(controller.m_sBackupProjectPath);
+    std::unique_ptr<CAlbumManager> source = file.isFile() ? reader.unarchiveAlbum(file.absoluteFilePath()) : nullptr;
+    if (!source) {
+        FOLMac_Edtr_Alert::run(nullptr,
+                               FOLMac_Edtr_Alert::text(QStringLiteral("IDS_PARENT_ALBUM_UNREADABLE")) + QLatin1Char(' ') +
+                                   controller.m_sBackupProjectPath,
+                               {QStringLiteral("OK")}, QStringLiteral("Error"));
+        return;
+    }
+    source->setProjPath(file.absolutePath());
+    source->setProjName(file.completeBaseName());
+    controller.setBackupAlbumData(std::move(source));
+
+    DlgAlbumPageController* wizard = DlgAlbumPageController::sharedInstance();
+    wizard->setController(&controller);
+    controller.m_blModifyPageInfo = false;
+    controller.m_nCurrentAlbIdx = 0;
+    FOLStoryBoardController* storyBoard = runWizardForNewAlbum(controller, *wizard);
+    if (!storyBoard)
+        return;
+    CAlbumSetupState::sharedInstance().m_blUserDefined = CAlbumConfigData::sharedInstance().GetProductMode() == 5;
+    controller.m_parentAlbumMode = false;
+    openCreatedAlbum(controller, *storyBoard);
 }
 
 void FOLPageChangePropertiesCommand(FOLController& controller)
@@ -140,8 +207,10 @@ void FOLInstallAlbumSetup(FOLMainWindows& windows)
     // The windows are made before their controller starts: the end of start-up's command is
     // given to it once it runs (before its first queued call).
     const auto attach = [] {
-        if (FOLController* controller = FOLController::sharedController())
+        if (FOLController* controller = FOLController::sharedController()) {
             controller->setNewAlbumCommand([controller] { FOLNewAlbumCommand(*controller); });
+            controller->setParentAlbumCommand([controller] { FOLShowParentAlbumCommand(*controller); });
+        }
     };
     if (FOLController::sharedController())
         attach();

@@ -12,6 +12,12 @@ void FOLInstallAlbumSetup(FOLMainWindows& windows);
 // size the user defined.
 void FOLNewAlbumCommand(FOLController& controller);
 
+// The parent album of the album file m_sBackupProjectPath (the controller in parent-album
+// mode): the open album closes, that album is read as the source, the wizard offers the
+// products that bind it, and the new album it makes opens at its first page. The mode
+// ends however the wizard ends.
+void FOLShowParentAlbumCommand(FOLController& controller);
+
 // The import of pages of another album into the open one (the template panel's import
 // button): the page in front is saved first unless Shift is held, then the open-album
 // window runs in page-import mode.

@@ -19,6 +19,7 @@
 #include "FOLMainThreadBridge.h"
 #include "FOLThreadPool.h"
 #include "FOLOutpressRunner.h"
+#include "FOLPageGeometry.h"
 #include "NVX_ReadSysLib.h"
 #include "FOLSingleInstance.h"
 #include "FOLStringTable.h"
@@ -675,6 +676,11 @@ bool FOLController::saveAlbum()
     return FOLSaveAlbumCommand(*this);
 }
 
+void FOLController::setBackupAlbumData(std::unique_ptr<CAlbumManager> album)
+{
+    m_ptrBackupAlbumData = std::move(album);
+}
+
 void FOLController::openPage(int index)
 {
     if (!m_ptrAlbumData)
@@ -682,7 +688,16 @@ void FOLController::openPage(int index)
     m_nCurrentAlbIdx = index;
     m_blIsNew = false;
     setDocName(m_ptrAlbumData->getPagePath(index, QString::fromStdString(getPageExt())));
-    if (m_documents->newDocument() && m_windows)
+    // A product album's pages differ in size (cover, single and double pages): the album
+    // gives the size of this one from its base size. A user-defined album has one size.
+    if (!CAlbumSetupState::sharedInstance().m_blUserDefined && m_albumSetupPageWidth > 0 && m_albumSetupPageHeight > 0)
+        FOLCalculatePageDimensions(*m_ptrAlbumData, index, {m_albumSetupPageWidth, m_albumSetupPageHeight});
+    // The page takes that size when it was saved with another one (the page size of the
+    // album changed while the page was closed).
+    m_blOpeningAlbumPage = true;
+    const bool opened = m_documents->newDocument();
+    m_blOpeningAlbumPage = false;
+    if (opened && m_windows)
         m_windows->installMenuBar(true);
 }
 

@@ -169,6 +169,14 @@ public:
         if (m_newAlbumCommand)
             m_newAlbumCommand();
     }
+    // The parent-album command that the order basket starts (m_parentAlbumMode and
+    // m_sBackupProjectPath set): the album setup registers it; without it nothing happens.
+    void setParentAlbumCommand(std::function<void()> command) { m_parentAlbumCommand = std::move(command); }
+    void onShowParentAlbum()
+    {
+        if (m_parentAlbumCommand)
+            m_parentAlbumCommand();
+    }
     // Opens an album file as the open-album dialog's OK does (its first page). False,
     // with an alert, when it cannot be opened.
     bool openAlbumFile(const QString& path);
@@ -205,6 +213,9 @@ public:
     // --- the album ---------------------------------------------------------------------------
     CAlbumManager* albumData() const { return m_ptrAlbumData.get(); }
     void setAlbumData(std::unique_ptr<CAlbumManager> album);
+    // The album a parent album is made from, held while the wizard runs in parent-album mode.
+    CAlbumManager* backupAlbumData() const { return m_ptrBackupAlbumData.get(); }
+    void setBackupAlbumData(std::unique_ptr<CAlbumManager> album);
     FOLDocumentController& documentController() { return *m_documents; }
     FOLDocument* getActiveDoc() const;
     // Closes the open album, asking what has to be asked; the answer is in
@@ -412,7 +423,18 @@ public:
     bool isPageFromTemplate() const override { return m_blMATOpen; }
     // The template panel's page position; both pages without a template panel.
     int templatePagePosition() const override;
-    bool isPageInfoModified() const override { return m_blModifyPageInfo; }
+    // A page opened through openPage takes the album's size for it, as does any page
+    // opened while the page properties change.
+    bool isPageInfoModified() const override { return m_blModifyPageInfo || m_blOpeningAlbumPage; }
+    // The open album's base page size (the wizard's m_PageWidth, m_PageHeight), which album
+    // creation and the album reader set and album files keep.
+    int albumSetupPageWidth() const override { return m_albumSetupPageWidth; }
+    int albumSetupPageHeight() const override { return m_albumSetupPageHeight; }
+    void setAlbumSetupPageSize(int width, int height) override
+    {
+        m_albumSetupPageWidth = width;
+        m_albumSetupPageHeight = height;
+    }
     bool isImportingPages() const override { return m_blImportPages; }
     std::string getPageExt() const override;
     // The active page's canvas answers; neutral values without a page or its window.
@@ -457,6 +479,9 @@ public:
     bool m_blModifyPageInfo = false;
     bool blisAddmorePdt = false;
     bool m_parentAlbumMode = false;
+    QString m_sBackupProjectPath;  // the album file a parent album is made from
+    bool m_blOpeningAlbumPage = false;  // openPage is opening a page of the album
+    std::atomic<int> m_albumSetupPageWidth{0}, m_albumSetupPageHeight{0};
     bool m_blImportPages = false;  // the open-album window copies pages into the open album
     bool g_blImportAlbum = false;  // the galleries mark the photos of other albums too
     bool m_bIsEnhancementRunning = false;
@@ -536,6 +561,7 @@ private:
     FOLProfileStore m_profile;
     CAppInfo m_AppInfo;
     std::unique_ptr<CAlbumManager> m_ptrAlbumData;
+    std::unique_ptr<CAlbumManager> m_ptrBackupAlbumData;
     std::unique_ptr<FOLDocumentController> m_documents;
     std::unique_ptr<FOLSingleInstance> m_instance;
     FOLControllerWindows* m_windows = nullptr;
@@ -578,4 +604,5 @@ private:
     std::function<void(FOLDocument&)> m_openExportDialog;
     std::filesystem::path m_outpress;
     std::function<void()> m_newAlbumCommand;
+    std::function<void()> m_parentAlbumCommand;
 };

@@ -14,6 +14,8 @@
 
 #include <tinyxml.h>
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,7 +66,8 @@ TEST(DemoLab, CatalogueOffersItsProductsWithPricesAndGeometry)
     QStringList names;
     for (const QVariant& c : categories)
         names << c.toMap().value("Description").toString();
-    EXPECT_EQ(names, QStringList({"Photo Books", "Posters", "Calendars", "Your own size"}));
+    EXPECT_EQ(names, QStringList({"Photo Books", "Posters", "Calendars", "Cameo Photo Books", "Parent Albums",
+                                  "Your own size"}));
 
     std::shared_ptr<ProductCategory> category;
     const auto square = configOf(categories, holder.getConfigDictionary(), "Photo Books", 1, category);
@@ -119,6 +122,58 @@ TEST(DemoLab, CatalogueOffersItsProductsWithPricesAndGeometry)
     EXPECT_EQ(chosen.GetProductPrice(1).toString(2), "24.90");
     EXPECT_EQ(chosen.GetPageDPI(), 200);
     EXPECT_NE(configOf(categories, holder.getConfigDictionary(), "Calendars", 4, category), nullptr);
+}
+
+TEST(DemoLab, CameoCoverAndParentAlbumProducts)
+{
+    const fs::path app = FOL_TEST_APP_DIR;
+    ConfigAlbumData holder;
+    UnarchiveXmlFile reader;
+    ASSERT_TRUE(reader.unarchiveSoftwareConfigFile(app / "Config" / "software_config.xml", holder));
+    const QVariantMap categories = holder.getProductCatDictionary();
+    const QVariantMap configurations = holder.getConfigDictionary();
+
+    // The cameo photo book: a category with a display configuration (mode 4), one cover of
+    // type 5 whose picture lies in its mode's folder and has two windows.
+    std::shared_ptr<ProductCategory> category;
+    const auto cameo = configOf(categories, configurations, "Cameo Photo Books", 5, category);
+    ASSERT_NE(cameo, nullptr);
+    CAlbumConfigData chosen;
+    chosen.SetConfigObj(cameo.get());
+    chosen.SetIndexOfCoverType(0);
+    chosen.setSelectedCover();
+    chosen.setSelectedPage();
+    chosen.setSelectedProductCat(category.get());
+    EXPECT_EQ(chosen.GetProductMode(), 4);
+    EXPECT_EQ(chosen.GetCoverType(), 5);
+    const fs::path images = app / "Config" / CAlbumConfigData::GetProductModeFolderStr(4).toStdString() / "images";
+    const QImage picture(QString::fromStdString((images / chosen.GetCameoImage().toStdString()).string()));
+    ASSERT_FALSE(picture.isNull()) << chosen.GetCameoImage().toStdString();
+    ASSERT_TRUE(picture.hasAlphaChannel());
+    // The windows are see-through, the cover around them is not.
+    EXPECT_EQ(qAlpha(picture.pixel(300, 250)), 0);
+    EXPECT_EQ(qAlpha(picture.pixel(760, 600)), 0);
+    EXPECT_EQ(qAlpha(picture.pixel(620, 250)), 255);
+    EXPECT_EQ(qAlpha(picture.pixel(10, 10)), 255);
+    EXPECT_FALSE(QImage(QString::fromStdString((images / "cover7.png").string())).isNull());
+
+    // The parent album: a mode-7 category whose one configuration binds the square photo
+    // book (configuration 1) with its hard cover (cover 1).
+    const auto parent = configOf(categories, configurations, "Parent Albums", 6, category);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(category->getProdCatProductMode(), 7);
+    for (auto it = categories.begin(); it != categories.end(); ++it) {
+        if (it.value().toMap().value("Description") != "Parent Albums")
+            continue;
+        const QVariantMap configs = configurations.value(it.key()).toMap();
+        ASSERT_EQ(configs.size(), 1);
+        const QVariantMap config = configs.first().toMap();
+        EXPECT_EQ(config.value("Parent_album_index").toString(), "1");
+        EXPECT_EQ(config.value("Parent_album_cover").toString(), "1");
+    }
+    EXPECT_EQ(parent->getListCover()[0]->getCoverType(), 1) << "the same cover type as the hard cover it binds";
+    const fs::path parentImages = app / "Config" / CAlbumConfigData::GetProductModeFolderStr(7).toStdString() / "images";
+    EXPECT_FALSE(QImage(QString::fromStdString((parentImages / "cover8.png").string())).isNull());
 }
 
 TEST(DemoLab, SettingsCustomisationAndLabConfiguration)

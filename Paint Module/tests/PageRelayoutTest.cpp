@@ -169,6 +169,19 @@ TEST_F(PageRelayout, AParentAlbumScalesEffectSizesWithinTheirLimits)
     EXPECT_FALSE(shape->centerOutlineData());
 }
 
+TEST_F(PageRelayout, AParentAlbumPageOfHalfTheSizeHalvesPositionsAndSizes)
+{
+    // A source page of 2362 x 2362 pixels onto a parent page of 1181 x 1181.
+    m_canvas.setCanvasSize({1181, 1181});
+    const auto shape = std::make_shared<CPaintShape>(FOLMakeRect(200, -300, 400, 600), false);
+    const auto corner = std::make_shared<CPaintShape>(FOLMakeRect(-1181, -1181, 100, 50), false);
+    FOLRelayoutOptions options;
+    options.forParentAlbum = true;
+    ASSERT_TRUE(FOLRearrangeObjects({shape, corner}, m_canvas, {2362, 2362}, {1181, 1181}, options));
+    expectRect(shape->getPosition(), 100, -150, 200, 300);
+    expectRect(corner->getPosition(), -590.5f, -590.5f, 50, 25);
+}
+
 TEST_F(PageRelayout, MirroringReflectsAboutTheCentreAndTwiceRestoresEverything)
 {
     auto* p = photo(FOLMakeRect(10, 20, 100, 50), m_picture);

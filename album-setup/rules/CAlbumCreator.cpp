@@ -4,9 +4,12 @@
 #include "CAlbumManager.h"
 #include "CAlbumManagerFiles.h"
 #include "CApplicationContext.h"
+#include "CCanvasData.h"
+#include "CPaintShape.h"
 #include "FOLDocument.h"
 #include "FOLNumberText.h"
 #include "FOLStringTable.h"
+#include "FOLXmlUnarchiver.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +35,42 @@ void removeHalfMade(const QString& albumFolder, const QString& albumFile)
     QFile::remove(albumFile);
 }
 
+// A parent album's page takes the content of the source album's page at `sourceIndex`:
+// its background and objects, scaled from the source page's size to its own. False, and
+// the page left as it is, when the source page is missing, unsafely named or unreadable.
+bool fillFromSourcePage(FOLDocument& page, const CAlbumManager& source, int sourceIndex)
+{
+    if (sourceIndex < 0 || sourceIndex >= source.getNoOfAlbumPages() || !page.getCanvasData())
+        return false;
+    if (!CAlbumManager::isSafeFileName(source.getPageNameFromLst(sourceIndex)))
+        return false;
+    const QString path = source.getAbsolutePathOfPage(sourceIndex);
+    FOLDocument content;
+    content.setCanvasData(std::make_unique<CCanvasData>());
+    if (path.isEmpty() || !FOLUnarchiver().unarchivePage(path.toUtf8().constData(), &content))
+        return false;
+    CCanvasData& from = *content.getCanvasData();
+    CCanvasData& to = *page.getCanvasData();
+    const FOLSize oldSize{float(from.getWidth()), float(from.getHeight())};
+    const FOLSize newSize{float(to.getWidth()), float(to.getHeight())};
+    from.setCanvasSize(newSize);
+    from.setShapeModifiedFlag(true);
+    std::string error;
+    if (!content.rearrangeAllObjsForNewParentPageSize(oldSize, newSize, &error))
+        return false;
+    const auto cloneShape = [](const CPaintShape* shape) {
+        std::unique_ptr<CPaintObj> copy = shape ? shape->Clone1() : nullptr;
+        return std::unique_ptr<CPaintShape>(static_cast<CPaintShape*>(copy.release()));
+    };
+    if (auto shape = cloneShape(from.getShapeObj()))
+        to.setShapeObj(std::move(shape));
+    if (auto right = cloneShape(from.getShapeObjRight()))
+        to.setShapeObjRight(std::move(right));
+    to.setShapeModifiedFlag(true);
+    page.setObjects(std::move(content.getObjects()));
+    return true;
+}
+
 } // namespace
 
 QString FOLAlbumDescription(float width, float height, int dpi, int unit)
@@ -47,20 +86,9 @@ QString FOLAlbumDescription(float width, float height, int dpi, int unit)
     return QString::asprintf("%1.2f X %1.2f ( %d ) - ", double(width), double(height), dpi) + unitName;
 }
 
-void FOLCalculatePageDimensions(CAlbumManager& album, int index, FOLPixelSize base)
-{
-    const bool cover = album.hasCoverPage();
-    const int count = FOLStripItemCount(album.noOfPages(), album.getNoOfAlbumPages(), album.isPanaromic(), cover,
-                                        album.isFirstPagePosInRight());
-    album.setIsCoverPage(cover && index == 0);
-    const int mode = FOLPageSizeMode(index, count, album.isPanaromic(), cover, album.isFirstPagePosInRight());
-    const FOLPixelSize size = FOLPageSizeWithMargin(mode, base, album.getPageSettings().getTopMargin());
-    album.setAlbumWidth(size.width);
-    album.setAlbumHeight(size.height);
-}
-
 FOLNewAlbumResult FOLCreateNewAlbum(const FOLNewAlbumSpec& spec, const CAlbumConfigData& chosen, const QString& folder,
-                                    const QString& name, bool replaceExisting, FOLAlbumCreationHost& host)
+                                    const QString& name, bool replaceExisting, FOLAlbumCreationHost& host,
+                                    const FOLParentSource* parent)
 {
     FOLNewAlbumResult result;
     const QString albumFolder = folder + QLatin1Char('/') + name;
@@ -125,6 +153,7 @@ FOLNewAlbumResult FOLCreateNewAlbum(const FOLNewAlbumSpec& spec, const CAlbumCon
 
     const int count = FOLPageDocumentCount(spec.pageCount, chosen.GetAlbumReprestation(), coverType);
     const QString extension = pageExtension();
+    int prev = 0;  // the last source page a parent album's page took
     for (int i = 0; i < count; ++i) {
         const int index = album->getNoOfAlbumPages();
         host.setCurrentPage(index, true);
@@ -136,6 +165,13 @@ FOLNewAlbumResult FOLCreateNewAlbum(const FOLNewAlbumSpec& spec, const CAlbumCon
             album->removeDocument(index);
             removeHalfMade(albumFolder, albumFile);
             return result;
+        }
+        if (parent && parent->album) {
+            const FOLSourcePage source = FOLParentSourcePage(i, prev, album->hasCoverPage(), parent->album->hasCoverPage(),
+                                                             parent->coverType == coverType);
+            prev = source.prev;
+            if (source.k > 0 && !fillFromSourcePage(page, *parent->album, source.k - 1))
+                result.missingSourcePages << QString::number(source.k);
         }
         const QString path = album->getPagePath(index, extension);
         std::string error;

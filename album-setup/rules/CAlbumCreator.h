@@ -2,6 +2,7 @@
 #include "FOLAlbumGeometry.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -42,18 +43,26 @@ struct FOLNewAlbumResult {
     std::unique_ptr<CAlbumManager> album;
     QString error;
     FOLPixelSize basePage;  // m_PageWidth x m_PageHeight
+    // A parent album's source pages that were missing or could not be read: those pages
+    // of the new album stay blank.
+    QStringList missingSourcePages;
+};
+
+// The album a parent album is made from: its pages (read from its folder) and its cover.
+struct FOLParentSource {
+    const CAlbumManager* album = nullptr;
+    int coverType = 0;  // the source album's chosen cover type
 };
 
 // Creates the album "name" in the folder from the chosen product: its folder, one page
 // file (page XML and preview) per page document made as a headless page, then the album
 // file. An existing album folder of that name is replaced only when replaceExisting is
 // set or the host allows it.
+// With a parent source, each page is filled with the content of the source album's
+// corresponding page, scaled to the new page size (createParentAlbum).
 FOLNewAlbumResult FOLCreateNewAlbum(const FOLNewAlbumSpec& spec, const CAlbumConfigData& chosen, const QString& folder,
-                                    const QString& name, bool replaceExisting, FOLAlbumCreationHost& host);
+                                    const QString& name, bool replaceExisting, FOLAlbumCreationHost& host,
+                                    const FOLParentSource* parent = nullptr);
 
 // The description of a product album: "w X h ( dpi ) - unit".
 QString FOLAlbumDescription(float width, float height, int dpi, int unit);
-
-// The page geometry of page `index` of an album: whether it is the cover, and its size
-// from the album's base page size (the cover keeps the album's cover size).
-void FOLCalculatePageDimensions(CAlbumManager& album, int index, FOLPixelSize base);

@@ -28,30 +28,6 @@ int FOLPageDocumentCount(int n, int representation, int coverType)
     return count;
 }
 
-int FOLPageSizeMode(int i, int c, bool panoramic, bool cover, bool firstRight)
-{
-    if (!panoramic)
-        return 2;
-    if (cover)
-        return firstRight && (i == 1 || i == c - 1) ? 0 : 1;
-    return firstRight && (i == 0 || i == c - 1) ? 0 : 1;
-}
-
-FOLPixelSize FOLPageSizeWithMargin(int mode, FOLPixelSize base, int topMargin)
-{
-    if (mode == 0)
-        return {base.width / 2, base.height};
-    if (mode == 1)
-        return base;
-    return {base.width, base.height + 2 * topMargin};
-}
-
-int FOLStripItemCount(int pages, int entryCount, bool panoramic, bool cover, bool firstRight)
-{
-    int count = panoramic ? pages / 2 + (firstRight ? 1 : 0) : entryCount;
-    return cover ? count + 1 : count;
-}
-
 FOLSourcePage FOLParentSourcePage(int i, int prev, bool newCover, bool sourceCover, bool sameCoverType)
 {
     if (i == 0 && newCover && !sourceCover)

@@ -1,4 +1,6 @@
 #pragma once
+#include "FOLPageGeometry.h"
+
 #include <QString>
 
 // The geometry rules of a new album: whole pixels from catalogue lengths, the number of
@@ -15,21 +17,6 @@ bool FOLHasCoverPage(int coverType);
 // one more for 3 and 4 (a single first and last page), n single pages otherwise; plus the
 // cover unless the cover type is 0, 2 or 5.
 int FOLPageDocumentCount(int n, int representation, int coverType);
-
-// The size mode of page document i of c: 0 a single page of a spread album (half the
-// spread), 1 a whole spread, 2 a page of a single-page album.
-int FOLPageSizeMode(int i, int c, bool panoramic, bool cover, bool firstRight);
-struct FOLPixelSize {
-    int width = 0;
-    int height = 0;
-    bool operator==(const FOLPixelSize&) const = default;
-};
-// The page size of a mode from the album's base size: mode 0 half the width, mode 1 the
-// base size, any other mode the base size with the top margin added above and below.
-FOLPixelSize FOLPageSizeWithMargin(int mode, FOLPixelSize base, int topMargin);
-// The number of page documents an album's strip shows (its pages, as spreads when
-// panoramic, and its cover), which the page size modes count against.
-int FOLStripItemCount(int pages, int entryCount, bool panoramic, bool cover, bool firstRight);
 
 // Which source page the new page i of a parent album takes: k counts the source pages
 // from 1 (0: the page stays empty), prev is the last source page used.

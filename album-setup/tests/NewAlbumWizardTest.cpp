@@ -4,8 +4,10 @@
 #include "CAlbumManager.h"
 #include "CAlbumSetupState.h"
 #include "CCanvasData.h"
+#include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "DlgAlbumPageController.h"
+#include "FOLAlbumSaving.h"
 #include "FOLAlbumSetup.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
@@ -28,6 +30,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace fs = std::filesystem;
 
@@ -135,6 +139,57 @@ protected:
             wizard.m_txtName->setText(name);
             wizard.otlNext->click();
         });
+    }
+
+    // Runs New and chooses the category of that title, then Next; `check` looks at the
+    // wizard first.
+    void makeProductAlbum(const QString& category, std::function<void(DlgAlbumPageController&)> check = {})
+    {
+        runNew([&](DlgAlbumPageController& wizard) {
+            const int at = wizard.otlPopCategory->findText(category);
+            ASSERT_GE(at, 0) << category.toStdString();
+            wizard.otlPopCategory->setCurrentIndex(at);
+            wizard.selProductCat(category);
+            if (check)
+                check(wizard);
+            wizard.otlNext->click();
+        });
+    }
+
+    // File > Save of the untitled album: the save panel names it `name` in the projects
+    // folder. Answers the album file.
+    QString saveAs(const QString& name)
+    {
+        const QString file = QString::fromStdString((m_app / "Projects").string()) + QLatin1Char('/') + name +
+                             QStringLiteral(".xlb");
+        m_controller->setSaveAsPanel([this, file](CAlbumManager&) { return FOLAlbumSaveAs(*m_controller, file); });
+        EXPECT_TRUE(FOLSaveAlbumCommand(*m_controller)) << m_shown.join("\n").toStdString();
+        return file;
+    }
+
+    // Closes the album and opens its file again.
+    CAlbumManager* reopen(const QString& file)
+    {
+        m_controller->closeAlbum();
+        EXPECT_TRUE(m_controller->openAlbumFile(file)) << m_shown.join("\n").toStdString();
+        return m_controller->albumData();
+    }
+
+    // A page as its file holds it.
+    std::unique_ptr<FOLDocument> pageFile(const CAlbumManager& album, int index)
+    {
+        auto page = std::make_unique<FOLDocument>();
+        page->setCanvasData(std::make_unique<CCanvasData>());
+        EXPECT_TRUE(FOLUnarchiver().unarchivePage(album.getAbsolutePathOfPage(index).toUtf8().constData(), page.get()))
+            << index;
+        return page;
+    }
+
+    // The page document of the album's page `index`, opened.
+    FOLDocument* openedPage(int index)
+    {
+        m_controller->openPage(index);
+        return dynamic_cast<FOLDocument*>(m_controller->albumData()->getDocPtr(index));
     }
 
     QTemporaryDir m_dir;
@@ -385,4 +440,249 @@ TEST_F(NewAlbumWizard, PagePropertiesOfOnePageChangeOnlyItsBorder)
         EXPECT_FALSE(wizard.m_rdoAllPages->isVisibleTo(&wizard));
         EXPECT_EQ(wizard.otlNext->text(), "Next");
     });
+}
+
+namespace {
+
+// The locked photo placeholders a cameo cover puts under its windows.
+std::vector<const CPaintPhoto*> cameoPlaceholders(const FOLDocument& page)
+{
+    std::vector<const CPaintPhoto*> found;
+    for (const auto& object : page.getObjects())
+        if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get()); photo && photo->m_bLock)
+            found.push_back(photo);
+    return found;
+}
+
+// The cameo picture laid over the page, or null.
+const CDisplaySides* cameoOverlay(const FOLDocument& page)
+{
+    for (const auto& side : page.displaySides())
+        if (side->getfillPattern() && side->getfillPattern()->getFillPatternType() == 3)
+            return side.get();
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(NewAlbumWizard, CameoCoverAlbumHasPlaceholdersUnderItsWindowsThroughSaveAndReopen)
+{
+    makeProductAlbum("Cameo Photo Books", [](DlgAlbumPageController& wizard) {
+        EXPECT_EQ(wizard.otltxtCoverType->text(), "Cameo Cutouts");
+        EXPECT_EQ(wizard.otlNoOfPages->currentText(), "12");
+        EXPECT_TRUE(wizard.otlwCtypenoofpage->isVisibleTo(&wizard));
+        // The photo books' buttons have left the list: only the cameo book's is shown.
+        int shown = 0;
+        for (const QPushButton* button : wizard.centerView->findChildren<QPushButton*>())
+            shown += button->isVisibleTo(&wizard) ? 1 : 0;
+        EXPECT_EQ(shown, 1);
+        EXPECT_FALSE(wizard.otlFirstImageView->pixmap().isNull()) << "the product picture is shown";
+        wizard.grab().save(grabPath("wizard-cameo"));
+    });
+    ASSERT_TRUE(m_shown.isEmpty()) << m_shown.join("\n").toStdString();
+    CAlbumManager* album = m_controller->albumData();
+    ASSERT_NE(album, nullptr);
+    EXPECT_FALSE(album->hasCoverPage()) << "a cut-out cover is printed on the first page";
+    EXPECT_EQ(album->getNoOfAlbumPages(), 12);
+
+    // A 20 x 20 cm page at 300 DPI (2362 pixels) under a 1000 x 1000 picture whose windows
+    // are 480 x 300 at (120, 140) and 220 x 440 at (660, 420); every window grows by the
+    // cover's margins (0 in the catalogue: 12 pixels each side).
+    const auto checkFirstPage = [](const FOLDocument& page) {
+        ASSERT_EQ(page.getCanvasData()->getWidth(), 2362);
+        const auto placeholders = cameoPlaceholders(page);
+        ASSERT_EQ(placeholders.size(), 2u);
+        struct Expected { const char* file; float x, y, w, h; };
+        const Expected expected[] = {{"H.jpg", -910, -863, 1157.76f, 732.6f}, {"V.jpg", 365, -201, 543.64f, 1063.28f}};
+        for (const Expected& e : expected) {
+            const auto it = std::find_if(placeholders.begin(), placeholders.end(), [&](const CPaintPhoto* p) {
+                return QString::fromStdString(p->getPhotoFileName()).endsWith(QLatin1Char('/') + QLatin1String(e.file));
+            });
+            ASSERT_NE(it, placeholders.end()) << e.file;
+            const FOLRect r = (*it)->getPosition();
+            EXPECT_NEAR(r.origin.x, e.x, 3) << e.file;
+            EXPECT_NEAR(r.origin.y, e.y, 3) << e.file;
+            EXPECT_NEAR(r.size.width, e.w, 3) << e.file;
+            EXPECT_NEAR(r.size.height, e.h, 3) << e.file;
+        }
+        const CDisplaySides* overlay = cameoOverlay(page);
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->getfillPattern()->getFillPattFileName(), "cameo7.png");
+    };
+    {
+        SCOPED_TRACE("as made");
+        checkFirstPage(*pageFile(*album, 0));
+        const auto second = pageFile(*album, 1);
+        EXPECT_TRUE(cameoPlaceholders(*second).empty());
+        EXPECT_EQ(cameoOverlay(*second), nullptr);
+    }
+
+    const QString file = saveAs("Cameo");
+    album = reopen(file);
+    ASSERT_NE(album, nullptr);
+    EXPECT_EQ(CAlbumConfigData::sharedInstance().GetCoverType(), 5);
+    EXPECT_EQ(CAlbumConfigData::sharedInstance().GetProductMode(), 4);
+    FOLDocument* first = pageInFront();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(album->getIndex(first), 0);
+    {
+        SCOPED_TRACE("reopened");
+        checkFirstPage(*first);  // opening adds no second set
+    }
+}
+
+TEST_F(NewAlbumWizard, ParentAlbumTakesTheScaledPagesOfItsSourceAlbum)
+{
+    // The source: the square photo book with its hard cover, which the parent product binds.
+    makeProductAlbum("Photo Books", [](DlgAlbumPageController& wizard) {
+        EXPECT_EQ(wizard.otlType->currentIndex(), 0);  // the hard cover
+    });
+    ASSERT_TRUE(m_shown.isEmpty()) << m_shown.join("\n").toStdString();
+    CAlbumManager* source = m_controller->albumData();
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->hasParentAlbum());
+    FOLDocument* cover = pageInFront();
+    ASSERT_TRUE(cover && source->getIndex(cover) == 0);
+    cover->Add(std::make_shared<CPaintShape>(FOLMakeRect(-600, -300, 1200, 600), false), false);
+    cover->updateChangeCount(FOLDocument::kChangeDone);
+    FOLDocument* spread = openedPage(1);
+    ASSERT_NE(spread, nullptr);
+    ASSERT_EQ(spread->getCanvasData()->getWidth(), 3543);
+    spread->Add(std::make_shared<CPaintShape>(FOLMakeRect(-1000, -400, 2000, 800), false), false);
+    spread->updateChangeCount(FOLDocument::kChangeDone);
+    FOLDocument* next = openedPage(2);
+    ASSERT_NE(next, nullptr);
+    next->Add(std::make_shared<CPaintShape>(FOLMakeRect(0, 0, 300, 300), false), false);
+    next->updateChangeCount(FOLDocument::kChangeDone);
+    const int sourceCoverWidth = cover->getCanvasData()->getWidth();
+    const QString sourceFile = saveAs("Holiday");
+    ASSERT_FALSE(pageFile(*source, 1)->getObjects().empty());
+
+    // The order basket's parent-album command (the controller's onShowParentAlbum).
+    m_controller->m_parentAlbumMode = true;
+    m_controller->m_sBackupProjectPath = sourceFile;
+    auto ran = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [this, ran] {
+        if (!m_wizard->isVisible())
+            return;  // the command did not run the wizard
+        *ran = true;
+        DlgAlbumPageController& wizard = *m_wizard;
+        EXPECT_EQ(wizard.otlPopCategory->count(), 1);
+        EXPECT_EQ(wizard.otlPopCategory->currentText(), "Parent Albums");
+        EXPECT_EQ(wizard.SelectedConfigs, QStringList({"Config0"}));
+        EXPECT_EQ(wizard.otlNoOfPages->currentText(), "20") << "the source album's page count";
+        EXPECT_FALSE(wizard.otlNoOfPages->isVisibleTo(&wizard));
+        EXPECT_FALSE(wizard.otlwCtypenoofpage->isVisibleTo(&wizard));
+        EXPECT_FALSE(wizard.otlOpenAlbum->isVisibleTo(&wizard));
+        EXPECT_TRUE(wizard.otlNext->isEnabled());
+        wizard.grab().save(grabPath("wizard-parent-album"));
+        wizard.otlNext->click();
+        if (wizard.isVisible())
+            wizard.reject();
+    });
+    FOLShowParentAlbumCommand(*m_controller);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(*ran);
+    // Save As left the untitled album's folder: replacing it is asked ("Yes").
+    ASSERT_EQ(m_shown.size(), 1) << m_shown.join("\n").toStdString();
+    EXPECT_TRUE(m_shown.front().contains("$Untitled_Album"));
+    EXPECT_FALSE(m_controller->m_parentAlbumMode);
+    EXPECT_EQ(m_controller->backupAlbumData(), nullptr);
+    CAlbumManager* parent = m_controller->albumData();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->getProjectName(), "$Untitled_Album");
+    EXPECT_EQ(parent->getNoOfAlbumPages(), 11);  // ten spreads and the cover
+    EXPECT_FALSE(parent->hasParentAlbum());
+    EXPECT_EQ(CAlbumConfigData::sharedInstance().GetProductMode(), 7);
+    EXPECT_EQ(m_controller->documentController().documentCount(), 1);
+
+    // 15 x 15 cm spreads (1772 pixels) from 30 x 30 cm ones (3543): every object about halved.
+    const double half = 1772.0 / 3543.0;
+    const auto checkPages = [&](const CAlbumManager& album) {
+        const auto page1 = pageFile(album, 1);
+        ASSERT_EQ(page1->getCanvasData()->getWidth(), 1772);
+        ASSERT_EQ(page1->getObjects().size(), 1u);
+        const FOLRect r = page1->getObjects().front()->getPosition();
+        EXPECT_NEAR(r.size.width, 2000 * half, 2);
+        EXPECT_NEAR(r.size.height, 800 * half, 2);
+        EXPECT_NEAR(r.origin.x, -1000 * half, 2);
+        EXPECT_NEAR(r.origin.y, -400 * half, 2);
+        EXPECT_EQ(pageFile(album, 2)->getObjects().size(), 1u);
+        EXPECT_TRUE(pageFile(album, 3)->getObjects().empty());
+        // The covers are of one type: the source cover's content goes onto the new cover.
+        const auto coverPage = pageFile(album, 0);
+        ASSERT_EQ(coverPage->getObjects().size(), 1u);
+        const double coverRatio = double(coverPage->getCanvasData()->getWidth()) / sourceCoverWidth;
+        EXPECT_NEAR(coverPage->getObjects().front()->getPosition().size.width, 1200 * coverRatio, 2);
+    };
+    {
+        SCOPED_TRACE("as made");
+        checkPages(*parent);
+    }
+    const QString file = saveAs("Holiday small");
+    parent = reopen(file);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(CAlbumConfigData::sharedInstance().GetProductMode(), 7);
+    EXPECT_EQ(parent->getNoOfAlbumPages(), 11);
+    {
+        SCOPED_TRACE("reopened");
+        checkPages(*parent);
+    }
+    // The source album is as it was.
+    FOLUnarchiver reader;
+    const auto again = reader.unarchiveAlbumForLists(sourceFile);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(pageFile(*again, 1)->getCanvasData()->getWidth(), 3543);
+}
+
+TEST_F(NewAlbumWizard, AllPagesSizeChangeReachesPagesOpenedLaterAndStaysAfterReopen)
+{
+    // A wall calendar: six spreads of 42 x 29.7 cm at 300 DPI, no cover.
+    makeProductAlbum("Calendars");
+    ASSERT_TRUE(m_shown.isEmpty()) << m_shown.join("\n").toStdString();
+    CAlbumManager* album = m_controller->albumData();
+    ASSERT_NE(album, nullptr);
+    ASSERT_EQ(album->getNoOfAlbumPages(), 6);
+    // Opening a page of an unchanged album changes nothing.
+    FOLDocument* untouched = openedPage(4);
+    ASSERT_NE(untouched, nullptr);
+    EXPECT_EQ(untouched->getCanvasData()->getWidth(), 4961);
+    EXPECT_EQ(untouched->getCanvasData()->getHeight(), 3508);
+    EXPECT_FALSE(untouched->isModified());
+    m_controller->documentController().closeDocument(untouched);
+
+    FOLDocument* first = pageInFront();
+    ASSERT_TRUE(first && album->getIndex(first) == 0);
+    ASSERT_EQ(m_controller->documentController().documentCount(), 1) << "only the first page is open";
+    runPageProperties([](DlgAlbumPageController& wizard) {
+        EXPECT_EQ(wizard.m_txtWidth->text().toStdString(), "420.03");  // 4961 pixels
+        wizard.m_txtWidth->setText("400");
+        wizard.m_txtHeight->setText("300");
+        wizard.otlNext->click();  // "Yes" to the question
+    });
+    ASSERT_EQ(first->getCanvasData()->getWidth(), 4724);
+    ASSERT_EQ(first->getCanvasData()->getHeight(), 3543);
+
+    // The third page was closed during the change: it takes the new size when it opens.
+    {
+        auto closed = pageFile(*album, 2);
+        EXPECT_EQ(closed->getCanvasData()->getWidth(), 4961);
+    }
+    FOLDocument* third = openedPage(2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->getCanvasData()->getWidth(), 4724);
+    EXPECT_EQ(third->getCanvasData()->getHeight(), 3543);
+    EXPECT_TRUE(third->isModified());
+
+    const QString file = saveAs("Wall");
+    EXPECT_EQ(pageFile(*m_controller->albumData(), 2)->getCanvasData()->getWidth(), 4724);
+    album = reopen(file);
+    ASSERT_NE(album, nullptr);
+    // Page 3 was saved in the new size; page 5 never was, and takes it when it opens.
+    for (int index : {2, 4}) {
+        FOLDocument* page = openedPage(index);
+        ASSERT_NE(page, nullptr) << index;
+        EXPECT_EQ(page->getCanvasData()->getWidth(), 4724) << index;
+        EXPECT_EQ(page->getCanvasData()->getHeight(), 3543) << index;
+    }
 }

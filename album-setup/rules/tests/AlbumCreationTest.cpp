@@ -211,3 +211,36 @@ TEST_F(AlbumCreation, PageDimensionsFollowTheIndex)
     EXPECT_EQ(album.getAlbumWidth(), 2000);
     EXPECT_EQ(album.coverPageWidth(), 7000);  // the cover keeps the size it was made with
 }
+
+TEST_F(AlbumCreation, ParentAlbumLeavesMissingAndUnreadableSourcePagesBlankAndNamesThem)
+{
+    FOLNewAlbumSpec spec = chooseDemoBook(20);
+    Host host(m_context);
+    const FOLNewAlbumResult source =
+        FOLCreateNewAlbum(spec, CAlbumConfigData::sharedInstance(), m_dir.path(), "Source", false, host);
+    ASSERT_TRUE(source.album) << source.error.toStdString();
+    ASSERT_EQ(source.album->getNoOfAlbumPages(), 11);
+    // Source page 5 is damaged; pages 10 and 11 are gone.
+    {
+        QFile damaged(source.album->getAbsolutePathOfPage(4));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("<?xml version=\"1.0\"?><Page><Canvas");
+    }
+    ASSERT_TRUE(QFile::remove(source.album->getAbsolutePathOfPage(9)));
+    ASSERT_TRUE(QFile::remove(source.album->getAbsolutePathOfPage(10)));
+
+    // The same product again as the parent (same cover type: the cover is taken too).
+    FOLParentSource parent;
+    parent.album = source.album.get();
+    parent.coverType = CAlbumConfigData::sharedInstance().GetCoverType();
+    Host parentHost(m_context);
+    const FOLNewAlbumResult made =
+        FOLCreateNewAlbum(spec, CAlbumConfigData::sharedInstance(), m_dir.path(), "Parent", false, parentHost, &parent);
+    ASSERT_TRUE(made.album) << made.error.toStdString();
+    EXPECT_EQ(made.missingSourcePages, QStringList({"5", "10", "11"}));
+    EXPECT_EQ(made.album->getNoOfAlbumPages(), 11);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_TRUE(QFileInfo::exists(made.album->getAbsolutePathOfPage(i))) << i;
+    // The source album is left as it was.
+    EXPECT_FALSE(QFileInfo::exists(source.album->getAbsolutePathOfPage(9)));
+}
