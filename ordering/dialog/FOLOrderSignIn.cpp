@@ -58,6 +58,7 @@ QLineEdit* field(QWidget* parent, const char* name, bool password = false)
     if (password)
         edit->setEchoMode(QLineEdit::Password);
     edit->setMinimumWidth(220);
+    edit->setMaximumWidth(360);
     return edit;
 }
 

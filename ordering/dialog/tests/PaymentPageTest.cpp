@@ -155,6 +155,7 @@ TEST_F(PaymentView, FormLeadsToTheSuccessPageOnceAndNoScriptReachesTheDialog)
     EXPECT_EQ(view->size(), QSize(640, 480));
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join('|').toStdString();
     EXPECT_TRUE(view->otlWebLoadProgressbar->isHidden());
+    EXPECT_TRUE(GrabWindowToPng(*view, "orderdialog_payment"));
 }
 
 TEST_F(PaymentView, FailurePageAlertsAndShowsTheFormAgain)

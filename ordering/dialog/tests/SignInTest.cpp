@@ -299,3 +299,31 @@ TEST_F(SignIn, ForgottenPasswordShowsTheServiceMessage)
 }
 
 } // namespace
+
+namespace {
+
+// Each view as the dialog shows it, saved for looking at.
+TEST_F(SignIn, ViewsAreDrawnForLooking)
+{
+    signIn->setNetReqRes();
+    signIn->otlSignInUserName->setText("anna@example.com");
+    signIn->otlSignInPassword->setText("secret");
+    signIn->otlSignUpName->setText("Anna Berg");
+    signIn->otlSignUpCountry->addItem("Switzerland");
+    struct View {
+        QWidget* widget;
+        const char* name;
+    };
+    for (const View& v : {View{signIn->signInView(), "signin"}, View{signIn->signUpView(), "signup"},
+                          View{signIn->forgotView(), "forgotpassword"}}) {
+        v.widget->setParent(nullptr);
+        v.widget->resize(560, 420);
+        v.widget->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(GrabWindowToPng(*v.widget, QStringLiteral("orderdialog_") + v.name));
+        v.widget->hide();
+        v.widget->setParent(window.get());
+    }
+}
+
+} // namespace
