@@ -31,6 +31,7 @@ enum class FOLCheckoutStep {
     SummaryPriced,    // the summary with the service's prices, no online payment
     SummaryOffline,   // the summary with the catalogue's prices, nothing sent
     NetworkAlert,     // the mode needs the service, which cannot be reached
+    Stopped,          // the session failed (its alert was shown): the basket stays
 };
 
 // The check-out decision: the chosen mode (-1 none), whether the service answered, whether

@@ -53,20 +53,28 @@ void FOLOrderAccount::loginRequest(const QString& user, const QString& password,
     });
 }
 
-bool FOLOrderAccount::readLoginResponseXML(const QString& reply)
+bool FOLOrderAccount::readReply(const QString& reply, const QString& reader,
+                                const std::function<void(const FOLOrderReply&)>& take)
 {
-    m_service.log().setLogMessage("Inside readLoginResponseXML Entered in readXML(). ");
-    m_data.bIsPartner = false;
-    const FOLOrderReply r = m_service.readStatus(reply, "readLoginResponseXML");
+    m_service.log().setLogMessage("Entered in " + reader);
+    const FOLOrderReply r = m_service.readStatus(reply, reader);
     if (!r.success())
         return false;
+    take(r);
+    m_service.log().setLogMessage("Exiting from " + reader);
+    return true;
+}
+
+bool FOLOrderAccount::readLoginResponseXML(const QString& reply)
+{
+    m_data.bIsPartner = false;
     // Signing in keeps the service's addresses for the basket: only a sign-up takes the
     // form's (the register flag stays as the register click left it).
-    const TiXmlElement* content = r.content();
-    const TiXmlElement* first = content ? content->FirstChildElement() : nullptr;
-    m_data.bIsPartner = first && FOLElementText(first) == "true";
-    m_service.log().setLogMessage("Inside readLoginResponseXML  Exiting from readLoginResponseXML() ");
-    return true;
+    return readReply(reply, "readLoginResponseXML", [this](const FOLOrderReply& r) {
+        const TiXmlElement* content = r.content();
+        const TiXmlElement* first = content ? content->FirstChildElement() : nullptr;
+        m_data.bIsPartner = first && FOLElementText(first) == "true";
+    });
 }
 
 void FOLOrderAccount::UserInfoRequest(Done done)
@@ -80,13 +88,7 @@ void FOLOrderAccount::UserInfoRequest(Done done)
 
 bool FOLOrderAccount::readUserInfoResponseXML(const QString& reply)
 {
-    m_service.log().setLogMessage("Entered in readUserInfoResponseXML");
-    const FOLOrderReply r = m_service.readStatus(reply, "readUserInfoResponseXML");
-    if (!r.success())
-        return false;
-    readUserInfoContent(r);
-    m_service.log().setLogMessage("Exiting from readUserInfoResponseXML");
-    return true;
+    return readReply(reply, "readUserInfoResponseXML", [this](const FOLOrderReply& r) { readUserInfoContent(r); });
 }
 
 void FOLOrderAccount::readUserInfoContent(const FOLOrderReply& r)
@@ -183,14 +185,10 @@ void FOLOrderAccount::signUpRequestResponse(const FOLSignUpForm& f, Done done)
 
 bool FOLOrderAccount::readUserAddResponseXML(const QString& reply)
 {
-    m_service.log().setLogMessage("Entered in readUserAddResponseXML");
-    const FOLOrderReply r = m_service.readStatus(reply, "readUserAddResponseXML");
-    if (!r.success())
-        return false;
-    if (onInform)
-        onInform(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_DLGREGISTERCLIENT_MSGSUCCESS")));
-    m_service.log().setLogMessage("Exiting from readUserAddResponseXML");
-    return true;
+    return readReply(reply, "readUserAddResponseXML", [this](const FOLOrderReply&) {
+        if (onInform)
+            onInform(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_DLGREGISTERCLIENT_MSGSUCCESS")));
+    });
 }
 
 void FOLOrderAccount::ForgotPasswordRequest(const QString& email, Done done)

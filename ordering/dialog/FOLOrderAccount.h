@@ -55,6 +55,8 @@ public:
     static bool validateEmail(const QString& text);
 
 private:
+    // Reads a reply's status; on success hands it to take. Failures are alerted.
+    bool readReply(const QString& reply, const QString& reader, const std::function<void(const FOLOrderReply&)>& take);
     void readUserInfoContent(const FOLOrderReply& reply);
 
     FOLOrderService& m_service;
