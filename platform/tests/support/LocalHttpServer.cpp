@@ -119,7 +119,7 @@ void LocalHttpServer::answer(QTcpSocket* socket, const QString& path, const Reso
         head += "Content-Length: " + QByteArray::number(r.claimLength >= 0 ? r.claimLength : r.body.size()) + "\r\n";
     if (!r.location.isEmpty())
         head += "Location: " + r.location + "\r\n";
-    head += "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+    head += "Content-Type: " + r.contentType + "\r\nConnection: close\r\n\r\n";
     socket->write(head);
     if (r.holdAfter >= 0 && r.holdAfter < r.body.size()) {
         socket->write(r.body.left(r.holdAfter));

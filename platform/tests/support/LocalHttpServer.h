@@ -28,6 +28,7 @@ public:
         int delayMs = 0;         // wait this long before answering
         bool hangUp = false;     // close the connection without a word
         QByteArray location = {};  // sent as "Location" (redirects)
+        QByteArray contentType = "application/octet-stream";  // a web page: "text/html"
     };
     // One request as it arrived.
     struct Request {

@@ -1,0 +1,71 @@
+#include "FOLDeliveryModes.h"
+
+#include "FOLOrderReply.h"
+#include "FOLXmlFile.h"
+
+#include <tinyxml.h>
+
+bool FOLDeliveryModes::readConfigXML(const std::filesystem::path& applicationFolder)
+{
+    TiXmlDocument document;
+    if (!FOLLoadXmlFile(document, applicationFolder / "Config" / "software_config.xml", false))
+        return false;
+    *this = FOLDeliveryModes();
+    const TiXmlElement* root = document.RootElement();
+    const TiXmlElement* setting = root ? root->FirstChildElement("Setting") : nullptr;
+    if (!root || std::string(root->Value()) != "software_configuration" || !setting)
+        return true;
+    struct Mode {
+        const char* name;
+        bool* enabled;
+        QString* value;
+    };
+    for (const Mode& m : {Mode{"A9001", &bCDMode, &sCDValue}, Mode{"B9002", &bNetMode, &sNetValue},
+                          Mode{"C9003", &bOtherMode, &sOtherValue}}) {
+        const TiXmlElement* e = setting->FirstChildElement(m.name);
+        if (!e)
+            continue;
+        *m.enabled = true;
+        ++iMode;
+        if (FOLHasText(e))
+            *m.value = FOLElementText(e).trimmed();
+    }
+    return true;
+}
+
+QString FOLDeliveryModes::paymentSetting(int mode) const
+{
+    switch (mode) {
+    case 0:
+        return sCDValue;
+    case 1:
+        return sNetValue;
+    case 2:
+        return sOtherValue;
+    default:
+        return {};
+    }
+}
+
+int paymentDetails(const QString& setting, const std::function<bool()>& ask)
+{
+    bool ok = false;
+    const int value = setting.trimmed().toInt(&ok);
+    if (!ok)
+        return 0;
+    if (value == 2)
+        return ask && ask() ? 1 : 0;
+    return value;
+}
+
+FOLCheckoutStep FOLDecideCheckout(int mode, bool reachable, bool sessionPays, int paymentDecision)
+{
+    if (mode < 0 || mode > 2)
+        return FOLCheckoutStep::NoMode;
+    // An upload always goes through the service.
+    if (mode == 1)
+        return reachable ? FOLCheckoutStep::SignIn : FOLCheckoutStep::NetworkAlert;
+    if (reachable)
+        return sessionPays && paymentDecision != 0 ? FOLCheckoutStep::SignIn : FOLCheckoutStep::SummaryPriced;
+    return paymentDecision != 0 ? FOLCheckoutStep::NetworkAlert : FOLCheckoutStep::SummaryOffline;
+}

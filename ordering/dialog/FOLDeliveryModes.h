@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+
+// The delivery modes the lab's catalogue enables ("Config/software_config.xml", section
+// "software_configuration"/"Setting": "A9001" disc, "B9002" upload, "C9003" save to a
+// folder), each with its payment setting.
+struct FOLDeliveryModes {
+    bool bCDMode = false, bNetMode = false, bOtherMode = false;
+    int iMode = 0;
+    QString sCDValue, sNetValue, sOtherValue;
+
+    // Reads the catalogue of the application folder; a file that does not load changes
+    // nothing and answers false.
+    bool readConfigXML(const std::filesystem::path& applicationFolder);
+    // The payment setting of a mode (0 disc, 1 upload, 2 folder).
+    QString paymentSetting(int mode) const;
+};
+
+// Whether a mode's payment setting asks for an online payment: 0 no, 1 yes, 2 the customer
+// decides (ask answers), any other whole number is itself. A text that is no whole number
+// is 0.
+int paymentDetails(const QString& setting, const std::function<bool()>& ask);
+
+// Where the check-out of the basket goes.
+enum class FOLCheckoutStep {
+    NoMode,           // no delivery mode chosen: nothing happens
+    SignIn,           // the customer signs in or up
+    SummaryPriced,    // the summary with the service's prices, no online payment
+    SummaryOffline,   // the summary with the catalogue's prices, nothing sent
+    NetworkAlert,     // the mode needs the service, which cannot be reached
+    Stopped,          // the session failed (its alert was shown): the basket stays
+};
+
+// The check-out decision: the chosen mode (-1 none), whether the service answered, whether
+// the session asks for online payment, and the mode's payment decision (paymentDetails).
+FOLCheckoutStep FOLDecideCheckout(int mode, bool reachable, bool sessionPays, int paymentDecision);

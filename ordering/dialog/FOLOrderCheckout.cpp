@@ -1,0 +1,105 @@
+#include "FOLOrderCheckout.h"
+
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLOrderService.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QRadioButton>
+
+FOLOrderCheckout::FOLOrderCheckout(FOLOrderService& service, FOLDeliveryModes modes, QWidget* dialog)
+    : QObject(dialog), m_service(service), m_modes(std::move(modes)), m_dialog(dialog)
+{
+    askPayment = [this] {
+        return FOLMac_Edtr_Alert::run(m_dialog, FOLMac_Edtr_Alert::text("IDS_MSG_MAKE_PAYMENT"), {"Yes", "No"},
+                                      QStringLiteral("Error")) == 0;
+    };
+}
+
+QWidget* FOLOrderCheckout::setRadioButton(QWidget* parent)
+{
+    cellArray.clear();
+    delete myMatrix;
+    myMatrix = nullptr;
+    if (m_modes.iMode == 0)
+        return nullptr;
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("myMatrix"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    myMatrix = new QButtonGroup(row);
+    struct Cell {
+        bool enabled;
+        QString title;
+        int mode;
+    };
+    for (const Cell& c : {Cell{m_modes.bCDMode, QStringLiteral("CD/DVD"), 0},
+                          Cell{m_modes.bNetMode, FOLMac_Edtr_Alert::text("Internet"), 1},
+                          Cell{m_modes.bOtherMode, FOLMac_Edtr_Alert::text("IDS_STR_SAVE_TO"), 2}}) {
+        if (!c.enabled)
+            continue;
+        auto* button = new QRadioButton(c.title, row);
+        button->setToolTip(FOLMac_Edtr_Alert::text("Mode"));
+        button->setMinimumWidth(100);
+        myMatrix->addButton(button, c.mode);
+        layout->addWidget(button);
+        cellArray << button;
+    }
+    layout->addStretch(1);
+    QAbstractButton* chosen = m_modes.iMode == 3 ? myMatrix->button(1) : cellArray.first();
+    chosen->setChecked(true);
+    return row;
+}
+
+int FOLOrderCheckout::selectedMode() const
+{
+    return myMatrix ? myMatrix->checkedId() : -1;
+}
+
+void FOLOrderCheckout::onCheck()
+{
+    if (m_busy)
+        return;
+    m_mode = selectedMode();
+    if (m_mode < 0) {
+        finish(FOLCheckoutStep::NoMode);
+        return;
+    }
+    m_busy = true;
+    emit busyChanged(true);
+    m_service.CheckNetConnection([this](bool reachable) {
+        bNetConnection = reachable;
+        if (!reachable) {
+            decide(false);
+            return;
+        }
+        m_service.sessionRequest([this](bool ok) {
+            if (!ok) {
+                finish(FOLCheckoutStep::Stopped);
+                return;
+            }
+            decide(true);
+        });
+    });
+}
+
+void FOLOrderCheckout::decide(bool reachable)
+{
+    const int decision = paymentDetails(m_modes.paymentSetting(m_mode), askPayment);
+    const bool sessionPays = reachable && m_service.state().bPayValue;
+    const FOLCheckoutStep step = FOLDecideCheckout(m_mode, reachable, sessionPays, decision);
+    bPayValue = m_mode == 1 ? sessionPays : step == FOLCheckoutStep::SignIn || step == FOLCheckoutStep::NetworkAlert;
+    if (step == FOLCheckoutStep::NetworkAlert)
+        FOLMac_Edtr_Alert::runError(m_dialog, QStringLiteral("IDS_MSG_NETWORK"));
+    finish(step);
+}
+
+void FOLOrderCheckout::finish(FOLCheckoutStep step)
+{
+    if (m_busy) {
+        m_busy = false;
+        emit busyChanged(false);
+    }
+    if (onStep)
+        onStep(step);
+}
