@@ -425,8 +425,9 @@ private:
     // none when the pasteboard yields nothing (no undo step is recorded then).
     std::vector<CPaintObj*> pasteObjects();
     // One undoable move of the selection, recorded before the objects move: always, or
-    // when the canvas may start an action and undo recording is on. endSelectionMove drops
-    // it again when nothing moved.
+    // when undo recording is on (off inside a command made of several). An action still
+    // pending (a turn under way) becomes a step of its own first. endSelectionMove drops
+    // the move again when nothing moved.
     CMoveAction* beginSelectionMove(bool always);
     void endSelectionMove(CMoveAction* move);
     // Gives the selected objects new rectangles (selection order), each with its base

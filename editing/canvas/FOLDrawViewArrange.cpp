@@ -20,11 +20,11 @@ constexpr const char* kSafeAreaEntry = "SafeAreaBasedAlignment";
 
 CMoveAction* FOLDrawView::beginSelectionMove(bool always)
 {
-    if (m_selection.empty() || (!always && !(canAddNewAction() && m_nAddAction != 0)))
+    if (m_selection.empty() || (!always && m_nAddAction == 0))
         return nullptr;
     auto* move = new CMoveAction(this, 33013, m_selection);
-    setLastAction(move);
     move->Do();
+    setLastAction(move);
     move->Finish();
     return move;
 }
@@ -204,7 +204,6 @@ void FOLDrawView::makeSameSize(int mode)
             continue;  // a photo's picture window is refitted by placing
         InvalObj(object);
         auto* edit = new CEditAction(this, 33021, sharedObject(object));
-        setLastAction(edit);
         object->m_bValueChanged = true;
         FOLRect base = object->getBaseRect();
         if (mode == 2) {
@@ -222,6 +221,7 @@ void FOLDrawView::makeSameSize(int mode)
         object->setBaseRect(base);
         object->setPosition(base);
         edit->Do();
+        setLastAction(edit);
         object->notifyOutline();
         InvalObj(object);
     }

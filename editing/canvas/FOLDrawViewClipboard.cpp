@@ -148,8 +148,8 @@ std::vector<CPaintObj*> FOLDrawView::pasteObjects()
                                   m_pendingPaste, error))
         return {};
     auto* action = new CPasteAction(this, 33033);
-    setLastAction(action);
     action->Do();
+    setLastAction(action);
     m_pendingPaste.clear();
     return std::vector<CPaintObj*>(m_selection);
 }
@@ -265,10 +265,10 @@ void FOLDrawView::onPasteProperties()
     }
     for (CPaintObj* object : std::vector<CPaintObj*>(m_selection.rbegin(), m_selection.rend())) {
         auto* action = new CEditAction(this, 33021, sharedObject(object));
-        setLastAction(action);
         object->copyPropertyFrom(*source);
         object->m_bValueChanged = true;
         action->Do();
+        setLastAction(action);
         InvalObj(object);
         object->Select(false);
         setButtonStates();
@@ -286,12 +286,12 @@ void FOLDrawView::onClearProperties()
         return;
     for (CPaintObj* object : std::vector<CPaintObj*>(m_selection.rbegin(), m_selection.rend())) {
         auto* action = new CEditAction(this, 33021, sharedObject(object));
-        setLastAction(action);
         object->m_bRotation = false;
         object->setProperty(PROP_ROTATION_ANGLE, 0);
         object->removeAllPropertiesOfObject(true);
         object->m_bValueChanged = true;
         action->Do();
+        setLastAction(action);
         object->Select(false);
         setButtonStates();
         InvalObj(object);

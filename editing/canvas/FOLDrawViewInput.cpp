@@ -180,8 +180,8 @@ void FOLDrawView::dropEmptyTexts()
     if (empty.empty())
         return;
     auto* action = new CDeleteAction(this, 33032, empty);
-    setLastAction(action);
     action->Do();
+    setLastAction(action);
     action->Finish();
 }
 
@@ -191,8 +191,8 @@ void FOLDrawView::onEditClear()
     if (m_selection.empty() || !document || document->getEditMode() == FOLDocument::kEditModeCrop)
         return;
     auto* action = new CDeleteAction(this, 33032, std::vector<CPaintObj*>(m_selection));
-    setLastAction(action);
     action->Do();
+    setLastAction(action);
     action->Finish();
     if (m_selection.empty())
         DisbleQualityIndicator();
@@ -297,8 +297,8 @@ void FOLDrawView::finishGuideEdit(bool keep)
         document->removeGridLine(pulled.get());
         if (keep) {
             auto* add = new CGuideAddAction(this, 11, pulled);
-            setLastAction(add);
             add->Do();
+            setLastAction(add);
             add->Finish();
         }
         update();
@@ -317,8 +317,8 @@ void FOLDrawView::finishGuideEdit(bool keep)
                        !(line->getGirddLine_End_Point() == before->getGirddLine_End_Point());
     if (moved) {
         CGuideEditAction* done = edit.release();
-        setLastAction(done);
         done->Do();
+        setLastAction(done);
         done->Finish();
     }
 }
@@ -344,8 +344,8 @@ void FOLDrawView::onDeleteGrid()
         return;
     // The action removes this very line, from the album's lines when it is album-wide.
     auto* remove = new CGuideDeleteAction(this, 33032, shared);
-    setLastAction(remove);
     remove->Do();
+    setLastAction(remove);
     remove->Finish();
     update();
 }

@@ -39,8 +39,8 @@ void changeOrder(FOLDrawView& view, Move move)
     } else {
         action = new CMoveOneStepAction(&view, 33023, move == Move::Forward, shared);
     }
-    view.setLastAction(action);
     action->Do();
+    view.setLastAction(action);
     action->Finish();
     view.onUpdate(0, nullptr);
 }

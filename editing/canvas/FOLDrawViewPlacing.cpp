@@ -114,8 +114,8 @@ CPaintPhoto* FOLDrawView::placeNewPhoto(const QString& path, const QString& kind
     photo->m_iOldHeight = photo->m_iOldBaseRectHeight = frame.size.height;
     photo->setBmpImage(nullptr);
     auto* action = new CAddAction(this, 33009, photo);
-    setLastAction(action);
     action->Do();
+    setLastAction(action);
     action->Finish();
     select(photo.get(), false);
     photo->m_bDragOnPhoto = false;
@@ -244,8 +244,8 @@ bool FOLDrawView::setPhotoAsBG(const QString& path, const QString& kind)
     photo->m_structImgInfo.m_nImageSize = *picture;
     photo->m_bSetAsBG = true;
     auto* action = new CAddHeadAction(this, 33055, photo);
-    setLastAction(action);
     action->Do();
+    setLastAction(action);
     action->Finish();
     pictureChanged(*photo);
     document->updateChangeCount(FOLDocument::kChangeDone);

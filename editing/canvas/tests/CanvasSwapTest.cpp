@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 namespace {
 
 class CanvasSwap : public Canvas {
@@ -178,6 +180,79 @@ TEST_F(CanvasSwap, AnEditKeepsOrCompletesAPendingTurn)
     // The release that ends the turn finds nothing left to record.
     FOLEndRotationMode(view(), FOLToolEvent{}, FOLPoint{});
     EXPECT_FALSE(view().canUndoStep());
+}
+
+// The page commands that make a step of their own, given while a turn is pending: the
+// turn becomes a step first, so undoing both gives the page as it was before the turn and
+// nothing is left over (the sanitizer build's leak checker fails a dropped turn).
+TEST_F(CanvasSwap, PageCommandsCompleteAPendingTurnFirst)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FOLDrawView&, CPaintPhoto* turned, CPaintPhoto* other)> command;
+        int steps;  // the command's own
+    };
+    const Case cases[] = {
+        {"delete", [](FOLDrawView& v, CPaintPhoto*, CPaintPhoto*) { v.onEditDelete(); }, 1},
+        {"paste",
+         [](FOLDrawView& v, CPaintPhoto* turned, CPaintPhoto*) {
+             v.select(turned, false);
+             v.onEditCopy();
+             v.onEditPaste();
+         },
+         1},
+        {"paste properties",
+         [](FOLDrawView& v, CPaintPhoto* turned, CPaintPhoto* other) {
+             v.select(other, false);
+             v.onCopyProperties();
+             v.select(turned, false);
+             v.onPasteProperties();
+         },
+         1},
+        {"centre on the reference",
+         [](FOLDrawView& v, CPaintPhoto*, CPaintPhoto* other) {
+             v.select(other, true);
+             v.onAlignHorizontalCenter();
+         },
+         1},
+        {"align to the reference",
+         [](FOLDrawView& v, CPaintPhoto*, CPaintPhoto* other) {
+             v.select(other, true);
+             v.alignObjects(0, true);
+         },
+         1},
+        {"same size",
+         [](FOLDrawView& v, CPaintPhoto*, CPaintPhoto* other) {
+             v.select(other, true);
+             v.makeSameSize(0);
+         },
+         1},
+        {"to the front", [](FOLDrawView& v, CPaintPhoto*, CPaintPhoto*) { v.onObjectMoveToFront(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPaintPhoto* turned = addPhoto(FOLMakeRect(0, 0, 100, 50), picture("p.png", 100, 50));
+        turned->setProperty(PROP_ROTATION_ANGLE, 30);
+        CPaintPhoto* other = addPhoto(FOLMakeRect(200, 100, 80, 60), picture("q.png", 80, 60));
+        const size_t before = page()->getObjects().size();
+        view().select(turned, false);
+        view().onSetRotationMode();
+        CMAction* turn = view().lastAction();
+        ASSERT_NE(turn, nullptr);
+        ASSERT_FALSE(turn->IsDone());
+        turned->setProperty(PROP_ROTATION_ANGLE, 45);
+
+        c.command(view(), turned, other);
+        EXPECT_NE(view().lastAction(), turn);
+        EXPECT_TRUE(turn->IsDone() && turn->IsFinished());
+        EXPECT_EQ(undoAll(), c.steps + 1);
+        EXPECT_EQ(page()->getObjects().size(), before);
+        EXPECT_EQ(turned->getIntPropertyValue(PROP_ROTATION_ANGLE), 30);
+        EXPECT_EQ(turned->getPosition(), FOLMakeRect(0, 0, 100, 50));
+        EXPECT_EQ(other->getPosition(), FOLMakeRect(200, 100, 80, 60));
+        FOLEndRotationMode(view(), FOLToolEvent{}, FOLPoint{});
+        EXPECT_FALSE(view().canUndoStep());
+    }
 }
 
 TEST_F(CanvasSwap, ATurnNeverReleasedGoesWithTheCanvas)
