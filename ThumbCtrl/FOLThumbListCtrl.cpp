@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -103,7 +105,18 @@ FOLThumbListCtrl::FOLThumbListCtrl(QWidget* parent)
     : QScrollArea(parent), m_Cache(std::make_unique<ThumbCache>()), m_tasks(std::make_shared<FOLThumbTaskQueue>()),
       m_results(std::make_shared<FOLThumbResults>()), m_writes(std::make_shared<FOLPendingWrites>())
 {
-    m_results->setReceiver(this);
+    m_results->setOpen(true);
+    if (m_results->wakeFd() >= 0) {
+        auto* notifier = new QSocketNotifier(qintptr(m_results->wakeFd()), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] { takeResults(); });
+        m_resultsWatch = notifier;
+    } else {
+        // Without an eventfd the results are looked for now and then.
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this] { takeResults(); });
+        poll->start(10);
+        m_resultsWatch = poll;
+    }
     m_tasks->results = m_results;
     m_tasks->writes = m_writes;
     m_hFont = QFont(QStringLiteral("Helvetica"));
@@ -117,7 +130,8 @@ FOLThumbListCtrl::~FOLThumbListCtrl()
 {
     cancelWork();
     m_tasks->stop();
-    m_results->setReceiver(nullptr);
+    delete m_resultsWatch; // before the results, whose descriptor it watches, may go
+    m_results->setOpen(false);
     deleteAllItems();
 }
 
@@ -195,25 +209,21 @@ void FOLThumbListCtrl::cancelWork()
 {
     if (m_scan) {
         m_scan->stop();
-        m_scan.reset();
+        FOLReleaseOnPool(std::move(m_scan));
     }
     m_scanRunning = false;
     m_suspended = false;
     // New work gets a new number: whatever the old work still hands over is dropped.
     ++m_scanNo;
-    {
-        std::lock_guard lock(m_tasks->m);
-        m_tasks->tasks.clear();
-        m_tasks->folderCache.reset();
-        m_tasks->folderCacheDir.clear();
-    }
+    m_tasks->currentScan = m_scanNo; // the tasks queued so far are skipped
     m_folderCache.reset();
 }
 
 void FOLThumbListCtrl::deleteAllItems()
 {
-    // A full folder's items and pictures are freed on the pool: the main thread only hands
-    // them over.
+    // The items and pictures are freed on the pool: the main thread only hands them over.
+    // Most were made by workers, and freeing them here would take the workers' allocator
+    // locks, which a worker below this thread's priority may hold for long.
     struct Dropped {
         std::vector<_tag_FILESLIST*> items;
         std::vector<QImage> images;
@@ -228,8 +238,8 @@ void FOLThumbListCtrl::deleteAllItems()
     dropped->images.swap(m_hImageList);
     // Moved into the piece: with a copy kept here, a piece that had already run would leave
     // the freeing to this thread after all.
-    if (dropped->items.size() > 512)
-        FOLThreadPool::shared().submit(1, [dropped = std::move(dropped)](size_t) mutable { dropped.reset(); }, 1).detach();
+    if (!dropped->items.empty() || !dropped->images.empty())
+        FOLReleaseOnPool(std::move(dropped));
     m_reloadAsked.clear();
     m_decodedOrder.clear();
     m_decodedCount = 0;
@@ -286,11 +296,6 @@ void FOLThumbListCtrl::onListed(int scan, FOLListedItems& listed, std::shared_pt
     if (scan != m_scanNo)
         return;
     m_folderCache = cache;
-    {
-        std::lock_guard lock(m_tasks->m);
-        m_tasks->folderCache = cache;
-        m_tasks->folderCacheDir = _strDir.toStdString();
-    }
     deleteAllItems();
     m_Cache->m_FileList.swap(listed.items);
     m_Cache->m_PendingIndex.swap(listed.pending);
@@ -351,17 +356,16 @@ void FOLThumbListCtrl::onThumb(int scan, int index, const std::string& path, con
         setToolTipForCellAtIndex(index);
 }
 
-void FOLThumbListCtrl::takeResults(const std::shared_ptr<FOLThumbResults>& results)
+void FOLThumbListCtrl::takeResults()
 {
-    std::vector<FOLThumbResult> batch;
-    results->take(batch);
-    for (FOLThumbResult& r : batch) {
+    const std::shared_ptr<FOLThumbResults> results = m_results; // a slot may let the list's go
+    results->take([this](FOLThumbResult& r) {
         switch (r.kind) {
         case FOLThumbResult::Listed: onListed(r.scan, *r.listed, r.cache); break;
         case FOLThumbResult::ScanEnd: onScanEnded(r.scan); break;
         case FOLThumbResult::Thumb: onThumb(r.scan, r.index, r.path, r.image, r.words, r.stored); break;
         }
-    }
+    });
 }
 
 void FOLThumbListCtrl::onScanEnded(int scan)
@@ -369,7 +373,7 @@ void FOLThumbListCtrl::onScanEnded(int scan)
     if (scan != m_scanNo || !m_scanRunning)
         return;
     m_scanRunning = false;
-    m_scan.reset();
+    FOLReleaseOnPool(std::move(m_scan)); // what its workers made is freed there
     emit scanFinished();
 }
 
@@ -401,10 +405,12 @@ void FOLThumbListCtrl::clear()
 void FOLThumbListCtrl::clearAndWaitForWrites()
 {
     clear();
-    // Results on their way may hold a folder's cache; after the clear all are stale.
-    do
+    // Results on their way and tasks done with may hold a folder's cache; after the clear
+    // all are stale.
+    do {
         m_results->discard();
-    while (!m_writes->waitFor(5));
+        m_tasks->releaseDone();
+    } while (!m_writes->waitFor(5));
 }
 
 void FOLThumbListCtrl::suspendWorkerThread()
@@ -520,6 +526,10 @@ void FOLThumbListCtrl::queueTask(int index, bool makeNew, bool)
     task.getDict = bIsStoryBoard || bIsOpenAlbum || bIsExportWindow;
     task.makeDict = bIsStoryBoard;
     task.pageIndex = index;
+    if (m_folderCache) {
+        task.folderCache = m_folderCache;
+        task.folderCacheDir = _strDir.toStdString();
+    }
     m_tasks->push(std::move(task), m_tasks);
 }
 

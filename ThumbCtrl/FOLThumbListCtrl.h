@@ -159,7 +159,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    friend struct FOLThumbResults;
     friend struct FOLThumbScanState;
     friend struct FOLThumbTaskQueue;
     friend class FOLMacThumbnailMatrix;
@@ -170,7 +169,7 @@ private:
     void onThumb(int scan, int index, const std::string& path, const QImage& image, const _tag_FILESLIST& words,
                  bool stored);
     void onScanEnded(int scan);
-    void takeResults(const std::shared_ptr<FOLThumbResults>& results);
+    void takeResults();
     void queueTask(int index, bool makeNew, bool check);
     void requestReload(int index);
     void storeImage(int index, const QImage& image);
@@ -231,6 +230,7 @@ private:
     std::shared_ptr<FOLThumbScanState> m_scan;
     std::shared_ptr<FOLThumbTaskQueue> m_tasks;
     std::shared_ptr<FOLThumbResults> m_results;
+    QObject* m_resultsWatch = nullptr; // wakes the list when results wait
     std::shared_ptr<FOLPendingWrites> m_writes;
     std::shared_ptr<ThumbCache> m_folderCache; // the scanned folder's cache, shared with the workers
     bool m_scanRunning = false;

@@ -6,9 +6,10 @@
 #include "ThumbCache.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
-#include <QTimer>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,79 +130,77 @@ QImage FOLMakeThumbnail(ThumbCache& cache, _tag_FILESLIST& item, const FOLThumbR
 // ---------------------------------------------------------------------------------------
 // results
 
+FOLThumbResults::FOLThumbResults() : m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+FOLThumbResults::~FOLThumbResults()
+{
+    Nodes::free(m_pending);
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void FOLThumbResults::wake()
+{
+    if (m_wakeFd < 0)
+        return;
+    const uint64_t one = 1;
+    // Only a full counter refuses, and then a wake-up is raised already.
+    [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
+}
+
 void FOLThumbResults::push(FOLThumbResult result)
 {
-    bool wake = false;
-    {
-        std::lock_guard guard(lock);
-        if (!open)
-            return;
-        queue.push_back(std::move(result));
-        wake = !asked;
-        asked = true;
-    }
-    if (wake)
-        ask(0);
-}
-
-void FOLThumbResults::ask(int delayMs)
-{
-    // Posted to the application, which outlives every list; the results may be gone by then.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
+    if (!m_open.load())
         return;
-    auto deliver = [weak = weak_from_this()] {
-        if (auto self = weak.lock())
-            self->deliver();
-    };
-    if (delayMs > 0)
-        QTimer::singleShot(delayMs, app, std::move(deliver));
-    else
-        QMetaObject::invokeMethod(app, std::move(deliver), Qt::QueuedConnection);
+    // What the main thread has finished with is freed here, on a worker.
+    Nodes::free(m_spent.takeAll());
+    m_incoming.push(new Node{std::move(result)});
+    if (!m_asked.exchange(true))
+        wake();
 }
 
-void FOLThumbResults::deliver()
+void FOLThumbResults::take(const std::function<void(FOLThumbResult&)>& each)
 {
-    if (receiver)
-        receiver->takeResults(shared_from_this());
-}
+    if (m_wakeFd >= 0) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(m_wakeFd, &count, sizeof count);
+    }
+    // Lowered before the list is taken: a push after the take raises it again.
+    m_asked.store(false);
+    Node** tail = &m_pending;
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = m_incoming.takeInOrder();
 
-void FOLThumbResults::take(std::vector<FOLThumbResult>& out)
-{
-    std::unique_lock guard(lock, std::try_to_lock);
-    if (!guard.owns_lock()) {
-        ask(1);
+    Node* batch = m_pending;
+    Node* last = nullptr;
+    size_t n = 0;
+    for (Node* node = batch; node && n < kBatch; node = node->next, ++n)
+        last = node;
+    if (!last)
         return;
-    }
-    while (!queue.empty() && out.size() < kBatch) {
-        out.push_back(std::move(queue.front()));
-        queue.pop_front();
-    }
-    // The next batch comes after what else waits in the event loop.
-    const bool more = !queue.empty();
-    asked = more;
-    guard.unlock();
-    if (more)
-        ask(0);
+    m_pending = last->next;
+    last->next = nullptr;
+    if (m_pending)
+        wake();
+    for (Node* node = batch; node; node = node->next)
+        each(node->value);
+    m_spent.push(batch, last); // handed back whole; the next push frees them
 }
 
 void FOLThumbResults::discard()
 {
-    std::deque<FOLThumbResult> dropped; // let go after the lock: a result may hold a cache
-    std::lock_guard guard(lock);
-    dropped.swap(queue);
+    Nodes::free(m_incoming.takeAll());
+    Nodes::free(m_spent.takeAll());
+    Nodes::free(m_pending);
+    m_pending = nullptr;
 }
 
-void FOLThumbResults::setReceiver(FOLThumbListCtrl* list)
+void FOLThumbResults::setOpen(bool open)
 {
-    receiver = list;
-    std::deque<FOLThumbResult> dropped;
-    std::lock_guard guard(lock);
-    open = list != nullptr;
-    if (!list) {
-        dropped.swap(queue);
-        asked = false;
-    }
+    m_open = open;
+    if (!open)
+        discard();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -378,19 +377,23 @@ void FOLThumbScanState::setSuspended(bool on)
 // ---------------------------------------------------------------------------------------
 // single thumbnails
 
+void FOLThumbTaskQueue::releaseDone()
+{
+    Nodes::free(m_done.takeAll());
+}
+
 void FOLThumbTaskQueue::push(FOLThumbTask task, const std::shared_ptr<FOLThumbTaskQueue>& self)
 {
-    std::lock_guard lock(m);
-    tasks.push_back(std::move(task));
-    if (running)
+    releaseDone();
+    m_incoming.push(new Node{std::move(task)});
+    if (m_cancel.load() || m_running.exchange(true))
         return;
-    running = true;
     // The previous drain has left its loop: its handle is let go rather than waited on,
     // which would take the pool's lock on the main thread.
-    job.detach();
+    m_job.detach();
     // Cells on screen wait for these: they go before the folder scan's files, whose pieces
     // hand their thread over between two files.
-    job = FOLThreadPool::shared().submit(
+    m_job = FOLThreadPool::shared().submit(
         1,
         [self, hold = writes ? writes->hold() : nullptr](size_t) mutable {
             self->drain();
@@ -403,52 +406,53 @@ void FOLThumbTaskQueue::drain()
 {
     std::map<std::string, std::unique_ptr<ThumbCache>> caches;
     for (;;) {
-        FOLThumbTask task;
-        std::shared_ptr<ThumbCache> shared;
-        std::string sharedDir;
-        {
-            std::lock_guard lock(m);
-            if (tasks.empty() || cancel.load()) {
-                running = false;
+        Node* last = nullptr;
+        Node* oldest = m_incoming.takeInOrder(&last);
+        if (!oldest) {
+            m_running.store(false);
+            // A task linked in before the flag went down finds no drain: take it here.
+            if (m_incoming.empty() || m_running.exchange(true))
                 return;
-            }
-            task = std::move(tasks.front());
-            tasks.pop_front();
-            shared = folderCache;
-            sharedDir = folderCacheDir;
-        }
-        std::string dir;
-        GetFilePathEx(task.item.szPath, dir);
-        ThumbCache* cache = nullptr;
-        if (shared && dir == sharedDir) {
-            cache = shared.get();
-        } else {
-            auto& own = caches[dir];
-            if (!own) {
-                own = std::make_unique<ThumbCache>();
-                own->InitScan(dir, dbName, 0, std::string());
-            }
-            cache = own.get();
-        }
-        FOLThumbRequest req;
-        req.makeNew = task.makeNew;
-        req.size = size;
-        req.getDict = task.getDict ? &task.dict : nullptr;
-        req.makeDict = task.makeDict ? &task.dict : nullptr;
-        req.pageIndex = task.pageIndex;
-        bool decoded = false;
-        QImage image = FOLMakeThumbnail(*cache, task.item, req, decoded);
-        if (cancel.load())
             continue;
-        results->push(thumbResult(task.scan, task.index, task.item, std::move(image)));
+        }
+        for (Node* node = oldest; node; node = node->next) {
+            const FOLThumbTask& task = node->value;
+            if (m_cancel.load() || task.scan != currentScan.load())
+                continue;
+            // Worked on as a copy: the task stays as the main thread made it, for it to free.
+            _tag_FILESLIST item = task.item;
+            std::string dir;
+            GetFilePathEx(item.szPath, dir);
+            ThumbCache* cache = nullptr;
+            if (task.folderCache && dir == task.folderCacheDir) {
+                cache = task.folderCache.get();
+            } else {
+                auto& own = caches[dir];
+                if (!own) {
+                    own = std::make_unique<ThumbCache>();
+                    own->InitScan(dir, dbName, 0, std::string());
+                }
+                cache = own.get();
+            }
+            FOLThumbRequest req;
+            req.makeNew = task.makeNew;
+            req.size = size;
+            req.getDict = task.getDict ? &task.dict : nullptr;
+            req.makeDict = task.makeDict ? &task.dict : nullptr;
+            req.pageIndex = task.pageIndex;
+            bool decoded = false;
+            QImage image = FOLMakeThumbnail(*cache, item, req, decoded);
+            if (m_cancel.load() || task.scan != currentScan.load())
+                continue;
+            results->push(thumbResult(task.scan, task.index, item, std::move(image)));
+        }
+        m_done.push(oldest, last);
     }
 }
 
 void FOLThumbTaskQueue::stop()
 {
-    cancel = true;
-    std::lock_guard lock(m);
-    tasks.clear();
-    job.cancel();
-    job.detach();
+    m_cancel = true;
+    m_job.cancel();
+    m_job.detach();
 }

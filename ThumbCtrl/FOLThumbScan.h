@@ -14,7 +14,7 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,31 +57,97 @@ struct FOLThumbResult {
     std::shared_ptr<ThumbCache> cache;      // Listed: the folder's cache
 };
 
-// The one way from the workers to the list. The main thread never waits here for a
-// worker: workers wake it only after letting the queue go, and when a worker holds the
-// queue at the moment the main thread comes for it, the main thread comes back later
-// instead of waiting (a worker runs below the main thread and may be kept from the
-// processor for a long while).
-struct FOLThumbResults : std::enable_shared_from_this<FOLThumbResults> {
+// A list that threads link chains of nodes into with one atomic exchange and that is taken
+// whole the same way: neither side ever waits for the other.
+template <typename T>
+class FOLLinkedNodes {
+public:
+    struct Node {
+        T value;
+        Node* next = nullptr;
+    };
+    FOLLinkedNodes() = default;
+    ~FOLLinkedNodes() { free(takeAll()); }
+    FOLLinkedNodes(const FOLLinkedNodes&) = delete;
+    FOLLinkedNodes& operator=(const FOLLinkedNodes&) = delete;
+
+    // Links first … last (joined by next) in.
+    void push(Node* first, Node* last)
+    {
+        last->next = m_head.load(std::memory_order_relaxed);
+        while (!m_head.compare_exchange_weak(last->next, first, std::memory_order_release, std::memory_order_relaxed)) {
+        }
+    }
+    void push(Node* node) { push(node, node); }
+    bool empty() const { return !m_head.load(); }
+    // Everything linked in, newest first.
+    Node* takeAll() { return m_head.exchange(nullptr, std::memory_order_acquire); }
+    // Everything linked in, oldest first; *last (when asked) is the newest.
+    Node* takeInOrder(Node** last = nullptr)
+    {
+        Node* newest = takeAll();
+        if (last)
+            *last = newest;
+        Node* oldest = nullptr;
+        while (newest) {
+            Node* next = newest->next;
+            newest->next = oldest;
+            oldest = newest;
+            newest = next;
+        }
+        return oldest;
+    }
+    static void free(Node* chain)
+    {
+        while (chain) {
+            Node* next = chain->next;
+            delete chain;
+            chain = next;
+        }
+    }
+
+private:
+    std::atomic<Node*> m_head{nullptr};
+};
+
+// The one way from the workers to the list, without a lock on either side: the main
+// thread must never wait for a worker, which runs below it and may be kept from the
+// processor for a long while on a loaded machine, mutexes of the allocator included. So a
+// worker links its result into a list with one atomic exchange and wakes the main thread
+// through an eventfd; the main thread takes the whole list the same way and, once done
+// with a batch, hands its nodes back whole for the next worker that pushes to free: it
+// frees nothing a worker allocated, which would take that worker's arena lock.
+struct FOLThumbResults {
     static constexpr size_t kBatch = 32;
+    FOLThumbResults();
+    ~FOLThumbResults();
+    FOLThumbResults(const FOLThumbResults&) = delete;
+    FOLThumbResults& operator=(const FOLThumbResults&) = delete;
+
     // Any thread; dropped while no list takes results.
     void push(FOLThumbResult result);
-    // Main thread: moves up to kBatch results into out; when more wait, a further take
-    // is already asked of the list.
-    void take(std::vector<FOLThumbResult>& out);
-    // Main thread: the list that takes the results, or null (what waits is dropped).
-    void setReceiver(FOLThumbListCtrl* list);
-    // Main thread: drops what waits (all of it stale after a cancel).
+    // Main thread: hands up to kBatch results, oldest first, to each; when more wait, the
+    // wake-up is raised again for after what else waits in the event loop.
+    void take(const std::function<void(FOLThumbResult&)>& each);
+    // Readable while results wait (-1 when the system gave no eventfd: the taker polls).
+    int wakeFd() const { return m_wakeFd; }
+    // Main thread: whether a list takes results; closing drops what waits.
+    void setOpen(bool open);
+    // Main thread: drops what waits or was taken, now (all of it stale after a cancel):
+    // a result may hold a folder's cache that the caller waits to see written.
     void discard();
 
 private:
-    void ask(int delayMs);
-    void deliver();
-    std::mutex lock;
-    std::deque<FOLThumbResult> queue; // guarded by lock
-    bool asked = false;               // guarded by lock: a delivery is on its way
-    bool open = false;                // guarded by lock: a list takes results
-    FOLThumbListCtrl* receiver = nullptr; // main thread only
+    using Nodes = FOLLinkedNodes<FOLThumbResult>;
+    using Node = Nodes::Node;
+    void wake();
+
+    Nodes m_incoming;                 // pushed
+    Nodes m_spent;                    // handed back by the main thread, to be freed
+    std::atomic<bool> m_asked{false}; // a wake-up is raised and not yet taken
+    std::atomic<bool> m_open{false};
+    Node* m_pending = nullptr; // main thread only: taken, oldest first
+    int m_wakeFd = -1;
 };
 
 // How one thumbnail is asked for.
@@ -107,6 +173,15 @@ private:
     std::condition_variable cv;
     int count = 0; // guarded by m
 };
+
+// Lets go of the owner's hold on the pool: what the workers made for it (a scan's listing,
+// say) is then freed there, never on the main thread.
+template <typename T>
+void FOLReleaseOnPool(std::shared_ptr<T>&& owner)
+{
+    if (owner)
+        FOLThreadPool::shared().submit(1, [held = std::move(owner)](size_t) mutable { held.reset(); }, 1).detach();
+}
 
 // A cache shared with the workers. Its last owner may be the main thread; the index it
 // writes when it goes is then written on the pool, never on the main thread. The hold
@@ -181,25 +256,36 @@ struct FOLThumbTask {
     QVariantMap dict;
     bool getDict = false, makeDict = false;
     int pageIndex = -1;
+    std::shared_ptr<ThumbCache> folderCache; // the scanned folder's, used for its files
+    std::string folderCacheDir;
 };
 
+// Single thumbnails, made one after another by one piece on the pool at a time. Like the
+// results, the queue has no lock: the main thread links a task in with one atomic exchange,
+// and the piece hands the tasks it is done with back whole, for the main thread to free
+// what it made itself.
 struct FOLThumbTaskQueue {
     std::shared_ptr<FOLThumbResults> results;
     std::shared_ptr<FOLPendingWrites> writes; // counts each drain until its caches are written
     std::string dbName;
     QSizeF size{100, 100};
-    std::atomic<bool> cancel{false};
-    std::mutex m;
-    std::deque<FOLThumbTask> tasks;
-    bool running = false;
-    std::shared_ptr<ThumbCache> folderCache; // the scanned folder's, used for its files
-    std::string folderCacheDir;
-    FOLThreadJob job; // main thread only
+    std::atomic<int> currentScan{0}; // tasks of another scan are stale and skipped
 
     // Main thread: queues a task and starts a drain when none runs.
     void push(FOLThumbTask task, const std::shared_ptr<FOLThumbTaskQueue>& self);
+    // Main thread: frees the tasks done with, and what they hold (a folder's cache).
+    void releaseDone();
+    // Main thread: no task starts any more.
     void stop();
 
 private:
+    using Nodes = FOLLinkedNodes<FOLThumbTask>;
+    using Node = Nodes::Node;
     void drain();
+
+    std::atomic<bool> m_cancel{false};
+    Nodes m_incoming;
+    Nodes m_done;                       // handed back by the drain
+    std::atomic<bool> m_running{false}; // a drain is queued or runs
+    FOLThreadJob m_job;                 // main thread only
 };

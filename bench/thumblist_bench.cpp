@@ -6,8 +6,9 @@
 //   all cold          against the scaled decode of every file on those threads;
 //   warm reopen       against reading the cache's data file once.
 // It also reports the peak memory of a cold fill, the longest gap of a 1 ms timer on the
-// main thread while one runs (beside that timer's longest gap with the list idle, which is
-// what the machine's load alone gives), and vipsthumbnail run as one process per core.
+// main thread while one runs (beside that timer's longest gap with the list idle right
+// after, which is what the machine's load alone gives, and both less the time the thread
+// waited for a processor), and vipsthumbnail run as one process per core.
 #include "BenchJpeg.h"
 #include "BenchSupport.h"
 #include "FOLThreadPool.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -144,8 +146,6 @@ void settle()
     spinUntil([&] { return t.elapsed() >= 150; });
 }
 
-double g_longestGapMs = 0;
-double g_idleGapMs = 0;
 double g_coldPeakMiB = -1;
 
 // Like bench::compare, for work that times itself. Each run starts after an untimed pause,
@@ -252,53 +252,118 @@ void BM_FirstScreenful(benchmark::State& state)
     state.counters["cells"] = shown;
 }
 
-// A 1 ms timer on the main thread that keeps its longest gap. It keeps the main thread
-// busy (the event loop wakes a thousand times a second), so timed runs go without it.
-struct GapProbe {
-    QElapsedTimer clock;
-    double longest = 0;
-    qint64 last = 0;
-    QTimer tick;
-    GapProbe()
+// The longest gaps a 1 ms timer on the main thread saw: as measured, and less the time the
+// thread waited for a processor within each gap (the kernel's run-queue time of the thread),
+// which is what the machine's load alone causes. What is left is the thread's own work and
+// the time it was blocked, the part the list answers for on a loaded machine.
+struct Gaps {
+    double longest = 0;         // ms
+    double longestRunQueue = 0; // ms of the longest gap spent waiting for a processor
+    double longestHeld = 0;     // ms: the longest gap less its run-queue wait
+    double heldRunning = 0;     // ms of that one spent on a processor (the rest blocked or asleep)
+    void add(const Gaps& other)
     {
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, double(now - last) / 1e6);
-            last = now;
-        });
-        clock.start();
-        tick.start();
+        if (other.longest > longest) {
+            longest = other.longest;
+            longestRunQueue = other.longestRunQueue;
+        }
+        if (other.longestHeld > longestHeld) {
+            longestHeld = other.longestHeld;
+            heldRunning = other.heldRunning;
+        }
     }
 };
+Gaps g_fillGaps, g_idleGaps;
 
-// A cold fill of all 10,000; with the gap probe when asked for the longest gap.
-double coldFill(Screen& screen, double* longestGapMs)
+// The timer keeps the main thread busy (the event loop wakes a thousand times a second), so
+// timed runs go without it.
+class GapProbe {
+public:
+    GapProbe() : m_schedstat(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC))
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(1);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { tick(); });
+        m_clock.start();
+        m_lastTimes = times();
+        m_tick.start();
+    }
+    ~GapProbe()
+    {
+        if (m_schedstat >= 0)
+            ::close(m_schedstat);
+    }
+    GapProbe(const GapProbe&) = delete;
+    GapProbe& operator=(const GapProbe&) = delete;
+    const Gaps& gaps() const { return m_gaps; }
+
+private:
+    // Nanoseconds this thread has run and waited on a run queue (zeros where the kernel keeps
+    // no count).
+    struct Times {
+        long long run = 0, wait = 0;
+    };
+    Times times() const
+    {
+        char text[96] = {};
+        unsigned long long run = 0, wait = 0;
+        if (m_schedstat < 0 || ::pread(m_schedstat, text, sizeof text - 1, 0) <= 0 ||
+            std::sscanf(text, "%llu %llu", &run, &wait) != 2)
+            return {};
+        return {(long long)run, (long long)wait};
+    }
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        const Times t = times();
+        const double gap = double(now - m_last) / 1e6;
+        const double queued = std::min(gap, double(t.wait - m_lastTimes.wait) / 1e6);
+        if (gap > m_gaps.longest) {
+            m_gaps.longest = gap;
+            m_gaps.longestRunQueue = queued;
+        }
+        if (gap - queued > m_gaps.longestHeld) {
+            m_gaps.longestHeld = gap - queued;
+            m_gaps.heldRunning = std::min(gap - queued, double(t.run - m_lastTimes.run) / 1e6);
+        }
+        m_last = now;
+        m_lastTimes = t;
+    }
+
+    int m_schedstat;
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    qint64 m_last = 0;
+    Times m_lastTimes;
+    Gaps m_gaps;
+};
+
+// A cold fill of all 10,000; with the gap probe when asked for the gaps.
+double coldFill(Screen& screen, Gaps* gaps)
 {
     Photos& set = photos();
     set.dropCache();
     bool finished = false;
     auto c = QObject::connect(screen.list, &FOLThumbListCtrl::scanFinished, [&] { finished = true; });
-    std::unique_ptr<GapProbe> probe = longestGapMs ? std::make_unique<GapProbe>() : nullptr;
+    std::unique_ptr<GapProbe> probe = gaps ? std::make_unique<GapProbe>() : nullptr;
     const double s = bench::seconds([&] {
         screen.list->setFolder(QString::fromStdString(set.folder.string()), false, 0);
         spinUntil([&] { return finished; });
     });
     QObject::disconnect(c);
-    if (longestGapMs)
-        *longestGapMs = probe->longest;
+    if (gaps)
+        *gaps = probe->gaps();
     return s;
 }
 
-// The longest gap of the probe with nothing else to do, as the machine's load allows.
-double idleGap(int ms)
+// The gaps of the probe with nothing else to do, as the machine's load allows.
+Gaps idleGaps(int ms)
 {
     GapProbe probe;
     QElapsedTimer t;
     t.start();
     spinUntil([&] { return t.elapsed() >= ms; });
-    return probe.longest;
+    return probe.gaps();
 }
 
 void BM_AllCold(benchmark::State& state)
@@ -306,14 +371,35 @@ void BM_AllCold(benchmark::State& state)
     Photos& set = photos();
     Screen screen;
     g_coldPeakMiB = bench::peakExtraBytes([&] { coldFill(screen, nullptr); }) / 1048576.0;
-    coldFill(screen, &g_longestGapMs);
-    g_idleGapMs = idleGap(5000);
     compareTimed(
         state, "all 10,000 cold / scaled decode of all", [&] { return coldFill(screen, nullptr); },
         [&] { return bench::seconds([&] { decodeFiles(set.files, set.files.size()); }); });
     state.counters["peak_MiB"] = g_coldPeakMiB;
-    state.counters["longest_gap_ms"] = g_longestGapMs;
-    state.counters["idle_gap_ms"] = g_idleGapMs;
+}
+
+// The gaps of the main-thread timer during cold fills, each followed by a window of the
+// same length with the list idle: the load of a shared machine changes by the minute, so a
+// gap is judged against what that load alone gives at that moment.
+void BM_MainThreadGap(benchmark::State& state)
+{
+    Screen screen;
+    for (auto _ : state) {
+        settle();
+        Gaps fill;
+        const double window = coldFill(screen, &fill);
+        const Gaps idle = idleGaps(int(window * 1000));
+        g_fillGaps.add(fill);
+        g_idleGaps.add(idle);
+        std::printf("cold fill %.1f s: longest gap %.1f ms (%.1f waiting for a processor), longest less that wait "
+                    "%.1f ms (%.1f running); idle list just after, as long: %.1f ms (%.1f), %.1f ms (%.1f)\n",
+                    window, fill.longest, fill.longestRunQueue, fill.longestHeld, fill.heldRunning, idle.longest,
+                    idle.longestRunQueue, idle.longestHeld, idle.heldRunning);
+        std::fflush(stdout);
+    }
+    state.counters["longest_gap_ms"] = g_fillGaps.longest;
+    state.counters["longest_held_ms"] = g_fillGaps.longestHeld;
+    state.counters["idle_gap_ms"] = g_idleGaps.longest;
+    state.counters["idle_held_ms"] = g_idleGaps.longestHeld;
 }
 
 void BM_WarmReopen(benchmark::State& state)
@@ -384,6 +470,7 @@ void BM_Vipsthumbnail(benchmark::State& state)
 BENCHMARK(BM_Listed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_FirstScreenful)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_AllCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_MainThreadGap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_WarmReopen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_Vipsthumbnail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
@@ -400,9 +487,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\ngoals: listed <= 2, first screenful <= 1.5, all cold <= 1.3 and < 1 against vipsthumbnail, "
                 "warm reopen <= 2\n");
-    std::printf("cold fill: peak %.1f MiB above the start, longest gap of the 1 ms main-thread timer %.1f ms "
-                "(goal < 16; the same timer on an idle list, 5 s: %.1f ms)\n",
-                g_coldPeakMiB, g_longestGapMs, g_idleGapMs);
+    std::printf("cold fill: peak %.1f MiB above the start\n", g_coldPeakMiB);
+    std::printf("main-thread timer (1 ms), goal: longest gap < 16 ms; during cold fills: longest gap %.1f ms (%.1f of "
+                "it waiting for a processor), longest gap less that wait %.1f ms (%.1f of it running); with the "
+                "list idle just after, as long: %.1f ms (%.1f), %.1f ms (%.1f)\n",
+                g_fillGaps.longest, g_fillGaps.longestRunQueue, g_fillGaps.longestHeld, g_fillGaps.heldRunning,
+                g_idleGaps.longest, g_idleGaps.longestRunQueue, g_idleGaps.longestHeld, g_idleGaps.heldRunning);
     bench::printRatios("thumbnail list");
     return 0;
 }
