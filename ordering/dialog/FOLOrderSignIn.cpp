@@ -1,6 +1,6 @@
 #include "FOLOrderSignIn.h"
 
-#include "FOLExportLog.h"
+#include "FOLLogger.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLOrderService.h"
 #include "FOLProfileStore.h"

@@ -1,4 +1,4 @@
-#include "FOLExportLog.h"
+#include "FOLLogger.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLPaymentView.h"
 #include "WindowTestApplication.h"

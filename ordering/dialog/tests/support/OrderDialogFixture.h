@@ -1,5 +1,5 @@
 #pragma once
-#include "FOLExportLog.h"
+#include "FOLLogger.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLOrderAccount.h"
 #include "FOLOrderService.h"
