@@ -45,8 +45,10 @@ FOLDrawView::~FOLDrawView()
     // canvas's own until it is done.
     if (m_lastAction && m_lastAction != m_guideEdit && !m_lastAction->IsDone())
         delete m_lastAction;
+    // A picked line's edit that another command completed is in the history already.
+    if (m_guideEdit && !m_guideEdit->IsDone())
+        delete m_guideEdit;
     // The page's actions point at this canvas: its history goes with it.
-    delete m_guideEdit;
     if (gUndoManager && actionTarget)
         gUndoManager->ClearTarget(actionTarget);
     m_lastAction = nullptr;

@@ -291,6 +291,11 @@ void FOLDrawView::finishGuideEdit(bool keep)
     std::optional<GridLine> before = std::exchange(m_guideBefore, std::nullopt);
     if (edit && lastAction() == edit.get())
         setLastAction(nullptr);
+    // Another command completed the picked line's edit on its way: the history owns it.
+    if (edit && edit->IsDone()) {
+        static_cast<void>(edit.release());
+        before.reset();
+    }
     FOLDocument* document = folDocument();
     if (pulled && document) {
         setNeedsDisplayInRect(pulled->getGirddLineRect());
