@@ -334,10 +334,8 @@ TEST(DesktopStacking, TheExportDialogAndTheAppendedPageComeOnTopWithTheFocus)
             << "appended page window on top and focused";
         settle();
         screenshot(QStringLiteral("template-appended"));
-        // Known fault, being mended: after the append the page windows hand the activation to
-        // each other without end.
-        if (!activationSettles(500, kPatience / 3))
-            GTEST_SKIP() << "the page windows pass the activation between them without end after the append";
+        // The page windows must not hand the activation to each other without end.
+        EXPECT_TRUE(activationSettles(500, kPatience / 3)) << "activation passes between the page windows after the append";
         templates->onShowSmallTemplate();
         settle();
     });
