@@ -346,7 +346,7 @@ void FOLOrderUploadView::stopped(const QString& message, const QString& why)
     HorLine->show();
     showButtons(false, true, true);
     setStage(Stage::Stopped);
-    log("Inside DisconnectedFromFTPHost the upload stopped: ", why);
+    log("Inside startOnlineorderUploadOnFTP the upload stopped: ", why);
     emit failed(why);
 }
 

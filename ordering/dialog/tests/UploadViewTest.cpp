@@ -244,6 +244,8 @@ TEST_F(UploadView, ACutConnectionOffersRetryWhichCompletesWithoutSendingAnything
     EXPECT_EQ(server.received().size(), 2u) << "no finish request for a broken upload";
     EXPECT_FALSE(QDir(remote() + "/" + kFolder).exists());
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
+    view->resize(560, 300);
+    EXPECT_TRUE(view->grab().save("UploadViewStopped.png"));
 
     queueCheck();
     queueFinish();
@@ -345,6 +347,12 @@ TEST_F(UploadView, FailuresBeforeTheTransferOfferRetryAndKeepTheOrderPending)
          },
          FOLMac_Edtr_Alert::text("IDS_MSG_UPLOAD"),
          FOLMac_Edtr_Alert::text("IDS_MSG_UPLOAD1") + "\n\n" + FOLMac_Edtr_Alert::text("IDS_MSG_UPLOAD2")},
+        {"bad address",
+         [this] {
+             queueReply(QByteArray(uploadControl(21)).replace("ftp://127.0.0.1:21", "ftp://:21"));
+             queueCheck();
+         },
+         FOLMac_Edtr_Alert::text("IDS_MSG_UPLOADFAIL"), "The upload address \"ftp://:21\" cannot be used."},
         {"no folder",
          [this] {
              queueReply(uploadControl(21));
