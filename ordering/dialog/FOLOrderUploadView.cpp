@@ -257,7 +257,9 @@ void FOLOrderUploadView::startOnlineorderUploadOnFTP()
         v.otlFileTrsfrInficatorr->setValue(0);
         v.otlUploadMsgDownRight->setText(ByteToStringValue(double(v.m_upload.dataToBeUploaded())));
         v.otlUploadMsgDownLeft->setText(ByteToStringValue(0, true));
+        // The counts appear with the first file, unless a retry shows them already.
         v.showProgress(true, v.upload_Retry);
+        v.otlFolderBasedIndicator->setVisible(v.upload_Retry);
         v.log("Inside startOnlineorderUploadOnFTP dataToBeUploaded: ", QString::number(v.m_upload.dataToBeUploaded()));
     });
 }
