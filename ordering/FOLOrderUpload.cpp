@@ -16,17 +16,26 @@ QString FOLUploadingName(const QString& orderFolderName)
 
 FOLOrderUpload::FOLOrderUpload(ftpcontroller& ftp) : m_ftp(ftp)
 {
+    m_ftp.onUploadBegin = [this](const QString& file) {
+        if (onBegin)
+            onBegin(file);
+    };
     m_ftp.onUploadProgress = [this](const QString& file, int percent, std::uint64_t transferred) {
         if (onProgress)
             onProgress(file, percent, transferred);
     };
     m_ftp.onUploadFinished = [this](const QString& remote, const QString& error, std::uint64_t) {
+        // The connection's error report follows a failed file.
         if (error.isEmpty())
             m_outstanding.erase(remote);
         else
             m_failed = true;
     };
-    m_ftp.onError = [this](const QString&) { m_failed = true; };
+    m_ftp.onError = [this](const QString& error) {
+        m_failed = true;
+        if (onError)
+            onError(error);
+    };
     m_ftp.onRenamed = [this](const QString&, const QString&, const QString& error) {
         finish(error.isEmpty() && !m_failed && m_outstanding.empty());
     };

@@ -32,7 +32,10 @@ public:
 
     // Once per start: whether the order arrived whole and under its own name.
     std::function<void(bool complete)> onDone;
+    std::function<void(const QString& file)> onBegin;
     std::function<void(const QString& file, int percent, std::uint64_t transferred)> onProgress;
+    // What went wrong, as the connection reported it (onDone(false) follows).
+    std::function<void(const QString& error)> onError;
 
 private:
     void finish(bool complete);

@@ -114,13 +114,15 @@ bool FOLPendingOrders::createxmlPendingOrder(const FOLPendingOrder& order, std::
     return FOLSaveXmlFile(document, m_file, {}, error);
 }
 
-std::vector<FOLPendingOrder> FOLPendingOrders::readPendingOrder() const
+std::vector<FOLPendingOrder> FOLPendingOrders::readPendingOrder(std::string* error) const
 {
     std::vector<FOLPendingOrder> orders;
     TiXmlDocument document;
-    if (!exists() || !FOLLoadXmlFile(document, m_file, false))
+    if (!exists() || !FOLLoadXmlFile(document, m_file, false, error))
         return orders;
     const TiXmlElement* list = orderList(document);
+    if (!list)
+        setError(error, m_file.string() + " holds no list of orders");
     for (const TiXmlElement* e = list ? list->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
         const std::string name = e->ValueStr();
         if (name.rfind(kPrefix, 0) != 0)

@@ -32,8 +32,9 @@ public:
     // moved aside (".damaged") and a new one started, so no order is lost to it. False,
     // with error, when the id cannot name an element or the file cannot be written.
     bool createxmlPendingOrder(const FOLPendingOrder& order, std::string* error = nullptr);
-    // The orders in file order; none for a missing or unreadable file.
-    std::vector<FOLPendingOrder> readPendingOrder() const;
+    // The orders in file order; none for a missing or unreadable file (error tells the
+    // second).
+    std::vector<FOLPendingOrder> readPendingOrder(std::string* error = nullptr) const;
     // Removes the order's entry, and the file with its last entry. False when the file
     // could not be changed.
     bool deleteOrderDetail(const QString& id, std::string* error = nullptr);

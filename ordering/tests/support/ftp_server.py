@@ -3,7 +3,8 @@
 Usage: ftp_server.py ROOT USER PASSWORD [--cut-after N]
 
 Serves ROOT on 127.0.0.1 at a free port, which it prints as "PORT <n>" once listening.
-Every command it receives is printed as "CMD <verb> <argument>" (passwords hidden).
+Every command it receives is printed as "CMD <verb> <argument>" (passwords hidden), and
+the bytes each upload's data connection brought as "RECV <n>" when it closes.
 With --cut-after, the first upload's data connection is closed once N bytes arrived,
 and the command answered "426", as a broken line would.
 """
@@ -30,6 +31,12 @@ def main():
 
         # The base class calls its own reader directly.
         handle_read_event = handle_read
+
+        def close(self):
+            if self.receive and not getattr(self, "reported", False):
+                self.reported = True
+                print("RECV", self.tot_bytes_received, flush=True)
+            super().close()
 
     class LoggingHandler(FTPHandler):
         dtp_handler = CuttingDTP
