@@ -4,6 +4,7 @@
 
 #include "CApplicationContext.h"
 #include "CCommonInterface.h"
+#include "FOLStrokePieces.h"
 #include "FOLUnits.h"
 #include "I_UI_Object_Info_Updater.h"
 
@@ -345,12 +346,12 @@ void CPaintObj::drawTracker(QPainter& painter, int trackerstate, float iZoomScal
         } else if (bShowTracker != 1) {
             path.lineTo(c.x, c.y);
             if (!opaque)
-                painter.strokePath(path, pen);
+                FOLStrokeOnPaintingThread(painter, path, pen);
         }
     }
     path.closeSubpath();
     pen.setColor(Qt::white);
-    painter.strokePath(path, pen);
+    FOLStrokeOnPaintingThread(painter, path, pen);
     painter.restore();
     (void)iDocMode;
 }

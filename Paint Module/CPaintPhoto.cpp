@@ -5,6 +5,7 @@
 #include "CExportDetails.h"
 #include "FOLArchiver.h"
 #include "FOLQImageBridge.h"
+#include "FOLStrokePieces.h"
 #include "FOLUnits.h"
 #include "I_UI_Object_Info_Updater.h"
 
@@ -514,12 +515,12 @@ void CPaintPhoto::drawTracker(QPainter& painter, int trackerstate, float iZoomSc
         } else if (bShowTracker != 1) {
             path.lineTo(c.x, c.y);
             if (!opaque)
-                painter.strokePath(path, pen);
+                FOLStrokeOnPaintingThread(painter, path, pen);
         }
     }
     path.closeSubpath();
     pen.setColor(Qt::white);
-    painter.strokePath(path, pen);
+    FOLStrokeOnPaintingThread(painter, path, pen);
     painter.restore();
 }
 

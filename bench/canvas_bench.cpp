@@ -1,8 +1,10 @@
 // The page window's repaint after one step of dragging the framed, turned photo of the demo
 // spread, against the floor of that repaint: the same area filled and every object's cached
 // picture drawn into it with plain QPainter::drawImage. Both paint on the main thread, one
-// step after the other, into a picture of the canvas's size. The last line is the ratio
-// (goal <= 1.5).
+// step after the other, into a picture of the canvas's size. The table also gives how many
+// tasks each side handed to Qt's thread pool per step (the main thread waits for them, and
+// under load that wait is most of a step). The last line is the ratio (goal <= 1.5).
+#include "BenchQtPool.h"
 #include "BenchSupport.h"
 
 #include "CCanvasData.h"
@@ -22,6 +24,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -144,16 +147,22 @@ void BM_DragStepRepaint(benchmark::State& state)
         return;
     }
     int step = 0;
+    // The first step of ours (the untimed warm-up) also paints the picture below the dragged
+    // photo once for the whole drag; it is counted apart.
+    long oursSteps = 0, anchorSteps = 0, oursTasks = 0, anchorTasks = 0, firstTasks = 0;
     QImage floor(s.view->size(), QImage::Format_ARGB32_Premultiplied);
     bench::compare(
         state, "drag step repaint of the demo spread",
         [&] {
+            const long before = bench::qtPoolTasks;
             // Two pixels each way in turn: one whole page unit at the fitted zoom.
             const QPointF to = s.grip + QPointF(step++ % 2 ? 0 : 2, 0);
             s.mouse(QEvent::MouseMove, to, Qt::LeftButton);
             QApplication::processEvents();
+            (oursSteps++ ? oursTasks : firstTasks) += bench::qtPoolTasks - before;
         },
         [&] {
+            const long before = bench::qtPoolTasks;
             const QRect dirty = s.area().united(s.area().translated(2, 0));
             QPainter painter(&floor);
             painter.setClipRect(dirty);
@@ -161,7 +170,13 @@ void BM_DragStepRepaint(benchmark::State& state)
             painter.setTransform(s.view->pageTransform());
             for (const auto& [rect, image] : s.cached)
                 painter.drawImage(rect, image);
+            painter.end();
+            anchorTasks += bench::qtPoolTasks - before;
+            ++anchorSteps;
         });
+    state.counters["ours_qt_tasks_first_step"] = double(firstTasks);
+    state.counters["ours_qt_tasks_per_step"] = double(oursTasks) / double(std::max(1L, oursSteps - 1));
+    state.counters["anchor_qt_tasks_per_step"] = double(anchorTasks) / double(std::max(1L, anchorSteps));
 }
 
 BENCHMARK(BM_DragStepRepaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);

@@ -201,7 +201,15 @@ void FOLDrawView::setNeedsDisplayInRect(const FOLRect& rect)
         return;
     if (rect.size.width == 0 && rect.size.height == 0)
         return;
-    update(toView(rect).toAlignedRect().adjusted(-2, -2, 2, 2));
+    const QRect area = toView(rect).toAlignedRect().adjusted(-2, -2, 2, 2);
+    // The old and the new place of a moved object make a region of several rectangles, and
+    // Qt then clips every fill of the repaint span by span and hands the large ones to its
+    // worker threads, waiting for them. Their bounding rectangle is painted instead while it
+    // adds little.
+    const QRect around = m_pendingUpdate | area;
+    m_pendingArea += qint64(area.width()) * area.height();
+    m_pendingUpdate = around;
+    update(qint64(around.width()) * around.height() <= 2 * m_pendingArea ? around : area);
 }
 
 void FOLDrawView::onUpdate(int hint, const std::vector<CPaintObj*>* objects)

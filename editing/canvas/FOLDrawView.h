@@ -8,6 +8,7 @@
 #include "GridLine.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -396,6 +397,10 @@ private:
     CPaintObj* m_placeholderToSelect = nullptr;
     bool m_afterPaintQueued = false;
     bool m_painting = false;
+    // What was asked to be redrawn since the last paint: its bounding rectangle and the sum
+    // of the areas asked for.
+    QRect m_pendingUpdate;
+    qint64 m_pendingArea = 0;
     bool m_objectsDragged = false;  // a move of the selection by the mouse is under way
     struct DragBackdrop {
         QImage image;

@@ -77,6 +77,8 @@ FOLRect pageRectOf(const QTransform& pageTransform, const QRect& viewRect)
 
 void FOLDrawView::paintEvent(QPaintEvent* event)
 {
+    m_pendingUpdate = QRect();
+    m_pendingArea = 0;
     QPainter painter(this);
     if (!folDocument()) {
         painter.fillRect(event->rect(), deskColour());

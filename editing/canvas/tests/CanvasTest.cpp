@@ -22,8 +22,11 @@
 
 #include <QDBusConnection>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QThread>
 #include <QScrollArea>
 
@@ -376,3 +379,46 @@ TEST_F(Canvas, OpeningAPageSavesOnlyAnEarlierChangedPage)
 }
 
 } // namespace
+
+// A moved object asks for its old and its new place: painted as one rectangle, so that no
+// fill of the repaint is clipped span by span (Qt hands large clipped fills to its threads
+// and waits). Places far apart stay apart, so that the space between is not repainted.
+TEST_F(Canvas, OldAndNewPlaceOfAMovedObjectArePaintedAsOneRectangle)
+{
+    window()->show();
+    FOLDrawView& v = view();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    struct PaintRegions : QObject {
+        std::vector<QRegion> seen;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                seen.push_back(static_cast<QPaintEvent*>(event)->region());
+            return false;
+        }
+    } paints;
+    v.installEventFilter(&paints);
+    const auto repaintOf = [&](const std::vector<FOLRect>& places) {
+        paints.seen.clear();
+        for (const FOLRect& r : places)
+            v.setNeedsDisplayInRect(r);
+        QDeadlineTimer deadline(5000);
+        while (paints.seen.empty() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return paints.seen.empty() ? QRegion() : paints.seen.front();
+    };
+    const FOLRect old = FOLMakeRect(-120, -90, 240, 180);
+    const FOLRect moved = FOLMakeRect(-110, -80, 240, 180);
+    const QRegion step = repaintOf({old, moved});
+    EXPECT_EQ(step.rectCount(), 1);
+    EXPECT_TRUE(QRegion(v.toView(old).toAlignedRect()).subtracted(step).isEmpty());
+    EXPECT_TRUE(QRegion(v.toView(moved).toAlignedRect()).subtracted(step).isEmpty());
+    const FOLSize page = v.documentSize();
+    const FOLRect left = FOLMakeRect(-page.width / 2, -page.height / 2, 20, 20);
+    const FOLRect right = FOLMakeRect(page.width / 2 - 20, page.height / 2 - 20, 20, 20);
+    const QRegion apart = repaintOf({left, right});
+    EXPECT_EQ(apart.rectCount(), 2);
+    EXPECT_FALSE(apart.intersects(v.toView(FOLMakeRect(-10, -10, 20, 20)).toAlignedRect()));
+    v.removeEventFilter(&paints);
+}
