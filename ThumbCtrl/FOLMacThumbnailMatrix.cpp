@@ -317,7 +317,11 @@ void FOLMacThumbnailMatrix::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     const QRect area = event->rect();
-    for (int r = 0; r < m_rows; ++r) {
+    // Only the rows the area crosses: a list of ten thousand items repaints a few.
+    const int stepY = m_cellSize.height() + 4;
+    const int firstRow = std::max(0, area.top() / std::max(1, stepY));
+    const int lastRow = std::min(m_rows - 1, area.bottom() / std::max(1, stepY));
+    for (int r = firstRow; r <= lastRow; ++r) {
         for (int c = 0; c < m_cols; ++c) {
             const QRect frame = cellFrame(r, c);
             if (frame.intersects(area))

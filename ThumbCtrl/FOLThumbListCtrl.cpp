@@ -98,6 +98,24 @@ FOLThumbListCtrl::PosterFrameProvider FOLThumbListCtrl::posterFrameProvider()
     return g_poster;
 }
 
+struct FOLThumbListCtrl::WorkerMade {
+    std::vector<QImage> images;
+    std::vector<std::map<long, long>::node_type> pending;
+};
+
+FOLThumbListCtrl::WorkerMade& FOLThumbListCtrl::workerMade()
+{
+    if (!m_workerMade)
+        m_workerMade = std::make_shared<WorkerMade>();
+    return *m_workerMade;
+}
+
+void FOLThumbListCtrl::releaseWorkerMade()
+{
+    FOLReleaseOnPool(std::move(m_workerMade));
+    m_workerMade.reset();
+}
+
 // ---------------------------------------------------------------------------------------
 // creation and tear-down
 
@@ -243,6 +261,7 @@ void FOLThumbListCtrl::deleteAllItems()
     m_reloadAsked.clear();
     m_decodedOrder.clear();
     m_decodedCount = 0;
+    releaseWorkerMade();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -341,7 +360,9 @@ void FOLThumbListCtrl::onThumb(int scan, int index, const std::string& path, con
     item->dwBpp = words.dwBpp;
     if (!words.szDesc.empty())
         item->szDesc = words.szDesc;
-    m_Cache->m_PendingIndex.erase(long(index));
+    // The set's entries were made by the listing worker.
+    if (auto entry = m_Cache->m_PendingIndex.extract(long(index)); !entry.empty())
+        workerMade().pending.push_back(std::move(entry));
     m_reloadAsked[size_t(index)] = 0;
     if (!image.isNull()) {
         item->bThumbDone = true;
@@ -366,6 +387,7 @@ void FOLThumbListCtrl::takeResults()
         case FOLThumbResult::Thumb: onThumb(r.scan, r.index, r.path, r.image, r.words, r.stored); break;
         }
     });
+    releaseWorkerMade();
 }
 
 void FOLThumbListCtrl::onScanEnded(int scan)
@@ -717,11 +739,14 @@ void FOLThumbListCtrl::replaceImgList(int index, const QImage& image)
 {
     if (index < 0 || size_t(index) >= m_hImageList.size() || image.isNull())
         return;
-    if (m_hImageList[size_t(index)].isNull()) {
+    QImage& slot = m_hImageList[size_t(index)];
+    if (slot.isNull()) {
         ++m_decodedCount;
         m_decodedOrder.push_back(index);
+    } else {
+        workerMade().images.push_back(std::move(slot));
     }
-    m_hImageList[size_t(index)] = image;
+    slot = image;
     evictImages();
     if (m_pThumbnailMatrix)
         m_pThumbnailMatrix->update(getItemRect(index));
@@ -740,6 +765,7 @@ void FOLThumbListCtrl::evictImages()
             m_decodedOrder.push_back(i);
             continue;
         }
+        workerMade().images.push_back(std::move(m_hImageList[size_t(i)]));
         m_hImageList[size_t(i)] = QImage();
         --m_decodedCount;
     }

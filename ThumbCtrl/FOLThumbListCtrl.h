@@ -174,6 +174,8 @@ private:
     void requestReload(int index);
     void storeImage(int index, const QImage& image);
     void evictImages();
+    // Hands what the main thread let go of since the last call to the pool, to be freed there.
+    void releaseWorkerMade();
     void adjustThumbnailMatrix(int n);
     void arrangeThumbListCtrl(int k);
     void reArrangeThumbnails(int first, int last);
@@ -240,4 +242,10 @@ private:
     size_t m_decodedCount = 0;
     size_t m_maxDecoded = 1200;
     std::vector<char> m_reloadAsked;
+    // Memory the workers made that the main thread has let go of (evicted pixels, the pending
+    // set's entries), kept until releaseWorkerMade: freeing it here would take the workers'
+    // allocator locks, which a worker below this thread's priority may hold for long.
+    struct WorkerMade;
+    std::shared_ptr<WorkerMade> m_workerMade;
+    WorkerMade& workerMade();
 };

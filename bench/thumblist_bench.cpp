@@ -255,7 +255,10 @@ void BM_FirstScreenful(benchmark::State& state)
 // The longest gaps a 1 ms timer on the main thread saw: as measured, and less the time the
 // thread waited for a processor within each gap (the kernel's run-queue time of the thread),
 // which is what the machine's load alone causes. What is left is the thread's own work and
-// the time it was blocked, the part the list answers for on a loaded machine.
+// the time it was blocked, the part the list answers for on a loaded machine. On a virtual
+// machine whose host is loaded, time the virtual processor itself did not run is neither:
+// it shows as time running or asleep, with the list idle as much as filling, which is why
+// each fill is followed by an idle window of the same length.
 struct Gaps {
     double longest = 0;         // ms
     double longestRunQueue = 0; // ms of the longest gap spent waiting for a processor

@@ -972,6 +972,67 @@ TEST_F(ThumbList, MoviesWaitForThePosterHook)
     FOLThumbListCtrl::setPosterFrameProvider(nullptr);
 }
 
+// Thumbnails dropped from memory were made by workers: their pixels are freed on the pool,
+// never on the main thread, where freeing them would wait on the workers' allocator locks.
+TEST_F(ThumbList, DroppedThumbnailsAreFreedOffTheMainThread)
+{
+    Folder f;
+    QStringList names;
+    for (int i = 0; i < 6; ++i) {
+        names << QString("clip%1.mov").arg(i);
+        writePicture(f.path(names.back()), Qt::red);
+    }
+    struct Frees {
+        std::mutex m;
+        std::vector<std::thread::id> threads;
+    };
+    auto frees = std::make_shared<Frees>();
+    FOLThumbListCtrl::setPosterFrameProvider([frees](const QString&) {
+        struct Block {
+            std::shared_ptr<Frees> frees;
+            uchar pixels[64 * 48 * 4];
+        };
+        auto* block = new Block{frees, {}};
+        QImage poster(
+            block->pixels, 64, 48, 64 * 4, QImage::Format_RGB32,
+            [](void* p) {
+                auto* b = static_cast<Block*>(p);
+                {
+                    std::lock_guard lock(b->frees->m);
+                    b->frees->threads.push_back(std::this_thread::get_id());
+                }
+                delete b;
+            },
+            block);
+        poster.fill(Qt::green);
+        return poster;
+    });
+    {
+        // One column and one row on screen, two thumbnails kept: each arriving thumbnail
+        // drops the one before it. Added one by one, so that the worker's next result has
+        // freed the hand-over of the one before: the list holds the last reference.
+        List l(0x0210, QSize(130, 110));
+        l.ctrl->setExtensions("vls", false);
+        l.ctrl->setMaxDecodedThumbs(2);
+        for (const QString& name : names)
+            l.add(f, {name});
+        EXPECT_TRUE(l.ctrl->hasThumbnail(0));
+        EXPECT_TRUE(l.ctrl->hasThumbnail(5));
+        EXPECT_EQ(l.ctrl->decodedThumbCount(), 2u);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                std::lock_guard lock(frees->m);
+                return frees->threads.size() >= 4;
+            }(),
+            10000);
+        std::lock_guard lock(frees->m);
+        EXPECT_GE(frees->threads.size(), 4u);
+        for (std::thread::id freedOn : frees->threads)
+            EXPECT_NE(freedOn, std::this_thread::get_id());
+    }
+    FOLThumbListCtrl::setPosterFrameProvider(nullptr);
+}
+
 // ---------------------------------------------------------------------------------------
 // a look
 
