@@ -392,8 +392,10 @@ void FOLController::registerNotifications()
 void FOLController::applicationDidFinishLaunching()
 {
     if (m_windows) {
-        m_windows->reArrangeWindows();
+        // The backdrop first: a window manager takes a panel as the backdrop's own only when
+        // the backdrop is already on the screen as the panel comes up.
         m_windows->showBackdrop();
+        m_windows->reArrangeWindows();
         m_windows->closeSplashScreen();
     }
     std::error_code ec;

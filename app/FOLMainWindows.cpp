@@ -38,6 +38,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 template <class Panel>
@@ -138,6 +139,40 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
     m_cursors.createCursors(m_controller.getApplicationPath());
     if (panelInstaller())
         panelInstaller()(*this);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+bool FOLMainWindows::eventFilter(QObject* watched, QEvent* event)
+{
+    // Sent before the window is mapped, so the window manager reads the hint with the window.
+    if (event->type() == QEvent::Show && watched->isWidgetType())
+        keepAboveBackdrop(static_cast<QWidget*>(watched));
+    return QObject::eventFilter(watched, event);
+}
+
+// A window manager keeps a window transient for the backdrop above it, also when the
+// backdrop, which covers the screen, is clicked or raised. A window without a parent that Qt
+// shows as a panel or dialog is made transient for a hidden window of Qt's own instead, which
+// a window manager stacks as an unrelated window: the backdrop then covered the panels.
+void FOLMainWindows::keepAboveBackdrop(QWidget* window)
+{
+    if (!m_backdrop || window == m_backdrop || !window->isWindow() || window->parentWidget())
+        return;
+    switch (window->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+        break;
+    default:
+        return;  // menus, tooltips and the splash are not stacked by the window manager's rules
+    }
+    QWindow* handle = window->windowHandle();
+    if (!handle || handle->transientParent())
+        return;
+    m_backdrop->winId();
+    handle->setTransientParent(m_backdrop->windowHandle());
 }
 
 FOLMainWindows::~FOLMainWindows()
@@ -155,6 +190,7 @@ FOLMainWindows::~FOLMainWindows()
     m_restore.reset();
     m_splash.reset();
     FOLDummyWindowController::releaseShared();
+    m_backdrop = nullptr;
 }
 
 void FOLMainWindows::showSplashScreen()

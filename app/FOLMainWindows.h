@@ -58,6 +58,10 @@ public:
     void objectInfoLeave(const I_UI_Object_Info_Updater& updater, CPaintObj* object) override;
     void effectsBoxDeselect() override;
 
+    // Every window of the program that shows gets the backdrop as its transient parent (see
+    // keepAboveBackdrop).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     FOLController& controller() const { return m_controller; }
     FOLMenuBars& menus() { return m_menus; }
     FOLWindowRoles& roles() { return m_roles; }
@@ -115,6 +119,7 @@ public:
     }
 
 private:
+    void keepAboveBackdrop(QWidget* window);
     void registerCommands();
     // The edit and alignment commands and the canvas's items of the menu bar, which go to
     // the active page's canvas (FOLEditCommands.cpp).

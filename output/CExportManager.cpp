@@ -271,8 +271,12 @@ FOLSize CExportManager::finalPageSize(int w, int h, int pageDPI, int DPI)
 {
     if (pageDPI <= 0)
         return FOLSize{};
-    return FOLSize{std::ceil(float(w) / float(pageDPI) * float(DPI)),
-                   std::ceil(float(h) / float(pageDPI) * float(DPI))};
+    const auto up = [&](int side) {
+        const long long scaled = (long long)side * DPI;
+        // Division truncates toward zero; a positive remainder rounds a positive result up.
+        return float(scaled / pageDPI + (scaled % pageDPI > 0 ? 1 : 0));
+    };
+    return FOLSize{up(w), up(h)};
 }
 
 // ---------------------------------------------------------------------------------------

@@ -76,7 +76,9 @@ public:
     // --- placement --------------------------------------------------------------------------
     static FOLRect getTranslatedRect(const FOLRect& r, const FOLSize& s);
     static FOLRect getThumbObjectDestRect(const FOLSize& from, const FOLRect& r, const FOLSize& to);
-    // ceil(w / pageDPI × DPI) by ceil(h / pageDPI × DPI) in single precision.
+    // w / pageDPI × DPI by h / pageDPI × DPI, each rounded up to a whole pixel. Worked out
+    // exactly: in single precision a page already at the output's resolution came out a
+    // pixel larger each way (3543 / 300 × 300 is above 3543).
     static FOLSize finalPageSize(int w, int h, int pageDPI, int DPI);
 
     // --- full resolution ------------------------------------------------------------------------

@@ -262,11 +262,8 @@ void onTheDesktop(const std::function<void(Stage&)>& drive)
     EXPECT_TRUE(ran);
 }
 
-// Disabled: on a real desktop the gallery, size and template panels and both big windows
-// never show. Qt reports them visible and the window manager frames them, but it neither
-// lists them in its stacking nor draws them (they are transient for a window of Qt's own
-// that is never mapped). Run it with --gtest_also_run_disabled_tests while that is mended.
-TEST(DesktopStacking, DISABLED_ContentPanelsAndTheSizePanelStayAboveTheBackdrop)
+// The panels around the page: above the backdrop, also after a click on it.
+TEST(DesktopStacking, ContentPanelsAndTheSizePanelStayAboveTheBackdrop)
 {
     onTheDesktop([](Stage& stage) {
         // The galleries: the panel launching showed, and the big window in its place.

@@ -177,7 +177,10 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
         const auto* t = dynamic_cast<const CPaintText*>(o.get());
         return t && t->getTextString() == std::optional<std::string>("Summer 2026");
     });
-    EXPECT_NE(text, second->getObjects().end()) << pageObjects(*second).join(" ; ").toStdString();
+    ASSERT_NE(text, second->getObjects().end()) << pageObjects(*second).join(" ; ").toStdString();
+    // A text takes the size of its letters when the page view draws it.
+    EXPECT_TRUE(waitUntil([&] { return (*text)->getPosition().size.width > 0; }, 30000))
+        << pageObjects(*second).join(" ; ").toStdString();
     const std::vector<QStringList> made = {pageObjects(*first), pageObjects(*second)};
 
     // Saved under a name in the save panel, closed and opened again: the pages hold the same
@@ -252,10 +255,7 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
     session.application().exit(0);
 }
 
-// Disabled while two differences it finds are looked into: the text's frame read back after
-// the reopen is not the one it was placed with, and the exported pages are one pixel larger
-// each way than the page. Run it with --gtest_also_run_disabled_tests.
-TEST(FoliantoEndToEnd, DISABLED_NewAlbumPlacedSavedReopenedAndExported)
+TEST(FoliantoEndToEnd, NewAlbumPlacedSavedReopenedAndExported)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());

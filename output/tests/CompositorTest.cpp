@@ -20,13 +20,16 @@ struct SizeCase {
     float W, H;
 };
 
-TEST(FinalPageSize, ScalesByTheResolutionsInSinglePrecision)
+TEST(FinalPageSize, ScalesByTheResolutionsRoundingUpOnlyRealFractions)
 {
     const SizeCase cases[] = {
         {800, 600, 100, 300, 2400, 1800},
-        {4986, 3000, 600, 600, 4987, 3000},  // 4986 / 600 × 600 comes out above 4986
+        {4986, 3000, 600, 600, 4986, 3000},  // in single precision 4986 / 600 × 600 is above 4986
+        {3543, 3543, 300, 300, 3543, 3543},  // a 30 cm page at 300 dpi, likewise
         {1000, 500, 300, 150, 500, 250},
+        {1001, 301, 300, 150, 501, 151},     // half pixels round up
         {301, 301, 300, 300, 301, 301},
+        {3543, 2362, 254, 300, 4185, 2790},  // 4184.65 and 2789.76
     };
     for (const SizeCase& c : cases) {
         const FOLSize s = CExportManager::finalPageSize(c.w, c.h, c.pageDPI, c.DPI);
