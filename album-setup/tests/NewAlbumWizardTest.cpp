@@ -289,6 +289,38 @@ TEST_F(NewAlbumWizard, AnUntitledAlbumACrashLeftIsReplacedOnlyWhenTheUserAgrees)
     EXPECT_EQ(m_shown.size(), 1);
 }
 
+TEST_F(NewAlbumWizard, SavingTheUntitledAlbumUnderANameLetsTheNextNewGoAhead)
+{
+    const auto pagesOf = [](const QString& file) {
+        FOLUnarchiver reader;
+        const auto read = reader.unarchiveAlbumForLists(file);
+        int found = 0;
+        for (int i = 0; read && i < read->getNoOfAlbumPages(); ++i)
+            found += QFileInfo::exists(read->getAbsolutePathOfPage(i)) ? 1 : 0;
+        return found;
+    };
+    const QString projects = QString::fromStdString((m_app / "Projects").string());
+    makeProductAlbum("Photo Books");
+    ASSERT_TRUE(m_shown.isEmpty()) << m_shown.join("\n").toStdString();
+    const QString holiday = saveAs("Holiday");
+    EXPECT_EQ(pagesOf(holiday), 11);
+
+    // The next New asks nothing and makes its album in place of the untitled one.
+    m_controller->closeAlbum();
+    makeProductAlbum("Photo Books");
+    EXPECT_TRUE(m_shown.isEmpty()) << m_shown.join("\n").toStdString();
+    ASSERT_NE(m_controller->albumData(), nullptr);
+    EXPECT_EQ(m_controller->albumData()->getProjectName(), "$Untitled_Album");
+    EXPECT_EQ(m_controller->albumData()->getNoOfAlbumPages(), 11);
+    EXPECT_EQ(pagesOf(holiday), 11);
+
+    // Save As of a named album keeps the album it was saved from.
+    saveAs("Second");
+    EXPECT_TRUE(FOLAlbumSaveAs(*m_controller, projects + QStringLiteral("/Second copy.xlb")));
+    EXPECT_EQ(pagesOf(projects + QStringLiteral("/Second copy.xlb")), 11);
+    EXPECT_EQ(pagesOf(projects + QStringLiteral("/Second.xlb")), 11);
+}
+
 TEST_F(NewAlbumWizard, UserDefinedSizeMakesAnAlbumFromAPreset)
 {
     runNew([this](DlgAlbumPageController& wizard) {
@@ -586,9 +618,8 @@ TEST_F(NewAlbumWizard, ParentAlbumTakesTheScaledPagesOfItsSourceAlbum)
     FOLShowParentAlbumCommand(*m_controller);
     QCoreApplication::processEvents();
     ASSERT_TRUE(*ran);
-    // Save As left the untitled album's folder: replacing it is asked ("Yes").
-    ASSERT_EQ(m_shown.size(), 1) << m_shown.join("\n").toStdString();
-    EXPECT_TRUE(m_shown.front().contains("$Untitled_Album"));
+    // Save As took the untitled album's folder with it: nothing is asked.
+    ASSERT_TRUE(m_shown.isEmpty()) << m_shown.join("\n").toStdString();
     EXPECT_FALSE(m_controller->m_parentAlbumMode);
     EXPECT_EQ(m_controller->backupAlbumData(), nullptr);
     CAlbumManager* parent = m_controller->albumData();
