@@ -196,4 +196,30 @@ TEST_F(StoryBoard, FavouritesJoinTheirStripAndTheOpenPageIsFramedAgain)
     m_board->refreshPages();
     EXPECT_EQ(m_board->m_LstCtrlAlbumPages->getBorderColor(4), QColor(Qt::red));
     EXPECT_EQ(m_board->m_LstCtrlAlbumPages->getBorderColor(3), QColor(Qt::gray));
+
+    // The favourites tab with the demo photos in it, to be looked at.
+    for (const char* name : {"photo1.jpg", "photo2.jpg", "photo3.jpg"})
+        m_board->addFavourite(QStringLiteral(FOL_TEST_APP_DIR "/Demo Album/Pictures/") + QLatin1String(name));
+    FOLThumbListCtrl* favourites = m_board->m_LstCtrlFavPhotos;
+    m_board->show();
+    m_board->onFavouriteThmClk();
+    // The pool makes each thumbnail into the folder's cache; a cell drawn reads it back.
+    const auto all = [favourites](auto done) {
+        for (int i = 0; i < favourites->getTotalCount(); ++i)
+            if (!done(i))
+                return false;
+        return true;
+    };
+    const auto made = [&] { return all([favourites](int i) { return favourites->item(i)->bThumbDone; }); };
+    const auto shown = [&] { return all([favourites](int i) { return favourites->hasThumbnail(i); }); };
+    for (int spin = 0; spin < 2000 && !made(); ++spin)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int spin = 0; spin < 2000 && !shown(); ++spin) {
+        m_board->repaint();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_TRUE(shown());
+    m_board->grab().save(grabPath("storyboard-favourites-filled"));
+    m_board->onAlbumThmClk();
+    m_board->hide();
 }
