@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -203,22 +204,15 @@ TEST_F(StoryBoard, FavouritesJoinTheirStripAndTheOpenPageIsFramedAgain)
     FOLThumbListCtrl* favourites = m_board->m_LstCtrlFavPhotos;
     m_board->show();
     m_board->onFavouriteThmClk();
-    // The pool makes each thumbnail into the folder's cache; a cell drawn reads it back.
-    const auto all = [favourites](auto done) {
-        for (int i = 0; i < favourites->getTotalCount(); ++i)
-            if (!done(i))
-                return false;
-        return true;
-    };
-    const auto made = [&] { return all([favourites](int i) { return favourites->item(i)->bThumbDone; }); };
-    const auto shown = [&] { return all([favourites](int i) { return favourites->hasThumbnail(i); }); };
-    for (int spin = 0; spin < 2000 && !made(); ++spin)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    for (int spin = 0; spin < 2000 && !shown(); ++spin) {
-        m_board->repaint();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    EXPECT_TRUE(shown());
+    // The photos' thumbnails come from the pool.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [favourites] {
+            for (int i = 0; i < favourites->getTotalCount(); ++i)
+                if (!favourites->hasThumbnail(i))
+                    return false;
+            return true;
+        },
+        20000));
     m_board->grab().save(grabPath("storyboard-favourites-filled"));
     m_board->onAlbumThmClk();
     m_board->hide();
