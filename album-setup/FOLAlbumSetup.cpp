@@ -27,7 +27,9 @@ FOLStoryBoardController* runWizardForNewAlbum(FOLController& controller, DlgAlbu
 {
     FOLStoryBoardController* storyBoard = FOLStoryBoardController::sharedStoryBoardController();
     storyBoard->setController(&controller);
-    storyBoard->m_LstCtrlAlbumPages->clear();
+    // The strip lets go of the last album's folder first: the new album may replace an
+    // untitled one there, and the strip's cache writes would land in it while it goes.
+    storyBoard->m_LstCtrlAlbumPages->clearAndWaitForWrites();
     wizard.intialDisplayedView();
     if (!wizard.runModal() || !controller.albumData())
         return nullptr;

@@ -1,6 +1,7 @@
 #include "FOLAlbumSaving.h"
 
 #include "CAlbumManager.h"
+#include "CAlbumSetupState.h"
 #include "CAlbumManagerFiles.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
@@ -266,6 +267,10 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
         return false;
     }
     fs::remove_all(replaced, ec);
+    // The untitled album saved under a name is done with: the next New replaces its folder
+    // without asking, as it does for one the user discarded.
+    if (oldName == kUntitledAlbum)
+        CAlbumSetupState::sharedInstance().m_untitledDiscarded = true;
     // The album now lives in the new place; its changed pages are written there.
     QStringList failed;
     savePages(*album, failed);

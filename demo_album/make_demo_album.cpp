@@ -2,8 +2,13 @@
 // command line, with every kind of page object and at least one of each effect, so that a
 // new user (and the renderer's tests) can follow the whole road of an order; and beside it
 // a few page templates per title and category for the template panel.
+// The album is made as the new-album wizard makes one, of the demo lab's "Demo Photo Book"
+// (single pages of 800 x 600 pixels at 100 DPI): it carries that product, so that it can be
+// ordered and bound into the lab's parent album as a designed album would.
 //
 //   make_demo_album <album folder> <photo> <photo> <photo> <clip-art> <clip-art>
+#include "CAlbumConfigData.h"
+#include "CAlbumCreator.h"
 #include "CAlbumManager.h"
 #include "CAlphaData.h"
 #include "CBlurSharpData.h"
@@ -20,10 +25,14 @@
 #include "CRotationData.h"
 #include "CShadowData.h"
 #include "CSkewPerspective.h"
+#include "CatalogueRecordBuilder.h"
+#include "ConfigAlbumData.h"
 #include "FOLApplicationFolder.h"
 #include "FOLDocument.h"
+#include "FOLProductRules.h"
 #include "FOLQImageBridge.h"
 #include "FOLXmlArchiver.h"
+#include "UnarchiveXmlFile.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -37,6 +46,10 @@
 namespace {
 
 constexpr int kPageWidth = 800, kPageHeight = 600, kDPI = 100;
+// The demo lab's product of the demo album: the configuration's index in its category, and
+// the album's page count (its first page quantity).
+const char* const kDemoBookCategory = "Photo Books";
+constexpr int kDemoBookConfig = 7, kDemoBookPages = 3;
 
 struct Pictures {
     std::string photo[3];
@@ -287,6 +300,87 @@ std::unique_ptr<FOLDocument> outlinesPage(const Pictures& p)
     return doc;
 }
 
+// Album creation's hold on the current page index, as the program's controller keeps it.
+class CreationHost : public FOLAlbumCreationHost {
+public:
+    explicit CreationHost(CHeadlessApplicationContext& context) : m_context(context) {}
+    void setCurrentPage(int index, bool isNew) override
+    {
+        m_context.setCurrentAlbumIndex(index);
+        m_context.setNewPage(isNew);
+    }
+
+private:
+    CHeadlessApplicationContext& m_context;
+};
+
+// The demo photo book chosen as the wizard chooses a product: its first cover and page
+// count; the album made from it (folder, blank pages, album file) as Next makes one.
+std::unique_ptr<CAlbumManager> createDemoBookAlbum(const std::filesystem::path& app, const QString& folder,
+                                                   CHeadlessApplicationContext& context, std::string& error)
+{
+    ConfigAlbumData catalogue;
+    UnarchiveXmlFile reader;
+    const std::filesystem::path catalogueFile = app / "Config" / "software_config.xml";
+    if (!reader.unarchiveSoftwareConfigFile(catalogueFile, catalogue)) {
+        error = catalogueFile.string() + ": " + reader.errors().join(QStringLiteral("; ")).toStdString();
+        return nullptr;
+    }
+    const QVariantMap products = catalogue.getProductCatDictionary();
+    const auto category = FOLFindCategory(products, QString::fromLatin1(kDemoBookCategory));
+    const QString categoryKey = category ? QStringLiteral("Product_Category%1").arg(category->tag) : QString();
+    std::shared_ptr<CConfig> config;
+    for (const QVariant& entry : catalogue.getConfigDictionary().value(categoryKey).toMap())
+        if (auto c = getConfigObjectFromDic(entry.toMap()); c && c->GetIndexConfig() == kDemoBookConfig)
+            config = c;
+    if (!config) {
+        error = catalogueFile.string() + ": no demo photo book (configuration " + std::to_string(kDemoBookConfig) +
+                " of \"" + kDemoBookCategory + "\")";
+        return nullptr;
+    }
+    CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
+    chosen.SetConfigObj(config.get());
+    chosen.SetIndexOfCoverType(0);
+    chosen.setSelectedCover();
+    chosen.setSelectedPage();
+    chosen.SetIndexOfPageQty(0);
+    const auto record = getProductCategoryFromDic(products.value(categoryKey).toMap());
+    chosen.setSelectedProductCat(record.get());
+    chosen.SetNoOfPages(kDemoBookPages);
+    const auto page = chosen.getSelectedPageObject();
+    const auto cover = chosen.getSelectedCoverObject();
+    if (!page || !cover) {
+        error = catalogueFile.string() + ": the demo photo book has no page or cover";
+        return nullptr;
+    }
+    FOLNewAlbumSpec spec;
+    spec.pageWidth = QString::number(page->getPageWidth());
+    spec.pageHeight = QString::number(page->getPageHeight());
+    spec.dpi = QString::number(page->getDPI());
+    spec.unit = QString::number(page->getUnit());
+    spec.coverWidth = QString::number(cover->getPageWidth());
+    spec.coverHeight = QString::number(cover->getPageHeight());
+    const FOLRepresentation representation = FOLAlbumRepresentation(config->GetAlbumReprestation());
+    spec.firstPage = representation.firstPage;
+    spec.panoramic = representation.panoramic;
+    spec.pageCount = kDemoBookPages;
+    // The lab binds this book into a parent album, as the wizard finds when Next is pressed.
+    spec.hasParentAlbums = FOLHasParentAlbum(products, catalogue.getConfigDictionary(), config->GetIndexConfig(),
+                                             cover->getIndex());
+    CreationHost host(context);
+    FOLNewAlbumResult made = FOLCreateNewAlbum(spec, chosen, folder, QStringLiteral("Demo"), true, host);
+    if (!made.album) {
+        error = made.error.toStdString();
+        return nullptr;
+    }
+    if (made.album->getNoOfAlbumPages() != kDemoBookPages || made.basePage.width != kPageWidth ||
+        made.basePage.height != kPageHeight) {
+        error = "the demo photo book does not give three pages of 800 x 600 pixels";
+        return nullptr;
+    }
+    return std::move(made.album);
+}
+
 // The demo lab's page templates beside the album, written in template mode as the template
 // panel's favourites are: "Templates/<title>/<category>/<name>.xtp", each a page with photo
 // places showing the demo photos, a title shape and a background. One category is kept
@@ -366,27 +460,24 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    CAlbumManager album;
-    album.setProjPath(QString::fromStdString(folder.string()));
-    album.setProjName(QStringLiteral("Demo"));
-    album.setDPI(kDPI);
-    album.setAlbumWidth(kPageWidth);
-    album.setAlbumHeight(kPageHeight);
-    // The page-size text the information windows show, as album creation writes it.
-    album.setDescription(QStringLiteral("%1 X %2 ( %3 ) - Pixels")
-                             .arg(double(kPageWidth), 0, 'f', 2)
-                             .arg(double(kPageHeight), 0, 'f', 2)
-                             .arg(kDPI));
+    std::string error;
+    const std::unique_ptr<CAlbumManager> made =
+        createDemoBookAlbum(std::filesystem::absolute(folder).parent_path(),
+                            QString::fromStdString(std::filesystem::absolute(folder).string()), context, error);
+    if (!made) {
+        std::fprintf(stderr, "make_demo_album: %s\n", error.c_str());
+        return 1;
+    }
+    CAlbumManager& album = *made;
+    // The pages' content replaces the blank pages the product gave.
     const std::unique_ptr<FOLDocument> pages[] = {spread(p), effectsPage(p), outlinesPage(p)};
     int pageIndex = 0;
     int photos = 0;
     for (const auto& page : pages) {
-        album.addActiveDoc(nullptr, pageIndex);
         album.setNoOfPhotosAt(pageIndex, page->getNoOfPhotos());
         photos += page->getNoOfPhotos();
         recordUsedFiles(album, *page);
         const QString path = album.getPagePath(pageIndex, QStringLiteral(".xpg"));
-        std::string error;
         // Saved as the program saves a page, with its preview, so that the open-album window
         // and the storyboard show the demo pages.
         if (!page->saveDocument(path.toStdString(), error)) {
@@ -395,7 +486,6 @@ int main(int argc, char* argv[])
         }
         ++pageIndex;
     }
-    album.setNoOfPages(pageIndex);
     album.setNoOfPhotos(photos);
     if (!FOLArchiver().archiveAlbum(album)) {
         std::fprintf(stderr, "make_demo_album: the album file could not be written\n");

@@ -157,21 +157,28 @@ TEST(DemoLab, CameoCoverAndParentAlbumProducts)
     EXPECT_EQ(qAlpha(picture.pixel(10, 10)), 255);
     EXPECT_FALSE(QImage(QString::fromStdString((images / "cover7.png").string())).isNull());
 
-    // The parent album: a mode-7 category whose one configuration binds the square photo
-    // book (configuration 1) with its hard cover (cover 1).
+    // The parent albums: a mode-7 category whose configurations bind the square photo book
+    // (configuration 1) with its hard cover (cover 1), and the demo photo book of the demo
+    // album (configuration 7) with its soft cover (cover 9).
     const auto parent = configOf(categories, configurations, "Parent Albums", 6, category);
     ASSERT_NE(parent, nullptr);
     EXPECT_EQ(category->getProdCatProductMode(), 7);
+    QStringList bindings;
     for (auto it = categories.begin(); it != categories.end(); ++it) {
         if (it.value().toMap().value("Description") != "Parent Albums")
             continue;
-        const QVariantMap configs = configurations.value(it.key()).toMap();
-        ASSERT_EQ(configs.size(), 1);
-        const QVariantMap config = configs.first().toMap();
-        EXPECT_EQ(config.value("Parent_album_index").toString(), "1");
-        EXPECT_EQ(config.value("Parent_album_cover").toString(), "1");
+        for (const QVariant& config : configurations.value(it.key()).toMap())
+            bindings << config.toMap().value("Parent_album_index").toString() + "/" +
+                            config.toMap().value("Parent_album_cover").toString();
     }
+    bindings.sort();
+    EXPECT_EQ(bindings, QStringList({"1/1", "7/9"}));
     EXPECT_EQ(parent->getListCover()[0]->getCoverType(), 1) << "the same cover type as the hard cover it binds";
+    const auto demoBook = configOf(categories, configurations, "Photo Books", 7, category);
+    ASSERT_NE(demoBook, nullptr);
+    ASSERT_EQ(demoBook->getListCover().size(), 1u);
+    EXPECT_EQ(demoBook->getListCover()[0]->getIndex(), 9);
+    EXPECT_EQ(demoBook->getListCover()[0]->getCoverType(), 2) << "no cover page";
     const fs::path parentImages = app / "Config" / CAlbumConfigData::GetProductModeFolderStr(7).toStdString() / "images";
     EXPECT_FALSE(QImage(QString::fromStdString((parentImages / "cover8.png").string())).isNull());
 }

@@ -6,6 +6,7 @@
 #include "CCanvasData.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CPaintText.h"
 #include "DlgAlbumPageController.h"
 #include "FOLAlbumSaving.h"
 #include "FOLAlbumSetup.h"
@@ -32,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -206,7 +209,7 @@ TEST_F(NewAlbumWizard, NextOnTheDemoCatalogueMakesAndOpensTheAlbum)
 {
     runNew([](DlgAlbumPageController& wizard) {
         EXPECT_EQ(wizard.otlPopCategory->currentText(), "Photo Books");
-        EXPECT_EQ(wizard.SelectedConfigs, QStringList({"Config0", "Config1"}));
+        EXPECT_EQ(wizard.SelectedConfigs, QStringList({"Config0", "Config1", "Config2"}));
         EXPECT_EQ(wizard.otlNoOfPages->currentText(), "20");
         EXPECT_EQ(wizard.otltxtPageWidth->text(), "300.00 mm");
         EXPECT_FALSE(wizard.otlTxtPrice->text().isEmpty());
@@ -284,6 +287,38 @@ TEST_F(NewAlbumWizard, AnUntitledAlbumACrashLeftIsReplacedOnlyWhenTheUserAgrees)
     runNew([](DlgAlbumPageController& wizard) { wizard.otlNext->click(); });
     ASSERT_NE(m_controller->albumData(), nullptr);
     EXPECT_EQ(m_shown.size(), 1);
+}
+
+TEST_F(NewAlbumWizard, SavingTheUntitledAlbumUnderANameLetsTheNextNewGoAhead)
+{
+    const auto pagesOf = [](const QString& file) {
+        FOLUnarchiver reader;
+        const auto read = reader.unarchiveAlbumForLists(file);
+        int found = 0;
+        for (int i = 0; read && i < read->getNoOfAlbumPages(); ++i)
+            found += QFileInfo::exists(read->getAbsolutePathOfPage(i)) ? 1 : 0;
+        return found;
+    };
+    const QString projects = QString::fromStdString((m_app / "Projects").string());
+    makeProductAlbum("Photo Books");
+    ASSERT_TRUE(m_shown.isEmpty()) << m_shown.join("\n").toStdString();
+    const QString holiday = saveAs("Holiday");
+    EXPECT_EQ(pagesOf(holiday), 11);
+
+    // The next New asks nothing and makes its album in place of the untitled one.
+    m_controller->closeAlbum();
+    makeProductAlbum("Photo Books");
+    EXPECT_TRUE(m_shown.isEmpty()) << m_shown.join("\n").toStdString();
+    ASSERT_NE(m_controller->albumData(), nullptr);
+    EXPECT_EQ(m_controller->albumData()->getProjectName(), "$Untitled_Album");
+    EXPECT_EQ(m_controller->albumData()->getNoOfAlbumPages(), 11);
+    EXPECT_EQ(pagesOf(holiday), 11);
+
+    // Save As of a named album keeps the album it was saved from.
+    saveAs("Second");
+    EXPECT_TRUE(FOLAlbumSaveAs(*m_controller, projects + QStringLiteral("/Second copy.xlb")));
+    EXPECT_EQ(pagesOf(projects + QStringLiteral("/Second copy.xlb")), 11);
+    EXPECT_EQ(pagesOf(projects + QStringLiteral("/Second.xlb")), 11);
 }
 
 TEST_F(NewAlbumWizard, UserDefinedSizeMakesAnAlbumFromAPreset)
@@ -583,9 +618,8 @@ TEST_F(NewAlbumWizard, ParentAlbumTakesTheScaledPagesOfItsSourceAlbum)
     FOLShowParentAlbumCommand(*m_controller);
     QCoreApplication::processEvents();
     ASSERT_TRUE(*ran);
-    // Save As left the untitled album's folder: replacing it is asked ("Yes").
-    ASSERT_EQ(m_shown.size(), 1) << m_shown.join("\n").toStdString();
-    EXPECT_TRUE(m_shown.front().contains("$Untitled_Album"));
+    // Save As took the untitled album's folder with it: nothing is asked.
+    ASSERT_TRUE(m_shown.isEmpty()) << m_shown.join("\n").toStdString();
     EXPECT_FALSE(m_controller->m_parentAlbumMode);
     EXPECT_EQ(m_controller->backupAlbumData(), nullptr);
     CAlbumManager* parent = m_controller->albumData();
@@ -633,6 +667,89 @@ TEST_F(NewAlbumWizard, ParentAlbumTakesTheScaledPagesOfItsSourceAlbum)
     const auto again = reader.unarchiveAlbumForLists(sourceFile);
     ASSERT_TRUE(again);
     EXPECT_EQ(pageFile(*again, 1)->getCanvasData()->getWidth(), 3543);
+}
+
+TEST_F(NewAlbumWizard, ParentAlbumOfTheBundledDemoAlbum)
+{
+    // The demo album is the lab's demo photo book with its soft cover (no cover page), which
+    // the lab binds into a parent album.
+    const QString demo = QString::fromStdString((m_app / "Demo Album" / "Demo.xlb").string());
+    const QString demoPages = QString::fromStdString((m_app / "Demo Album" / "Demo").string());
+    std::map<QString, QByteArray> before;
+    const auto digests = [&] {
+        std::map<QString, QByteArray> found;
+        QStringList files = QDir(demoPages).entryList({"*.xpg"}, QDir::Files);
+        files << QStringLiteral("../Demo.xlb");
+        for (const QString& file : files) {
+            QFile f(demoPages + QLatin1Char('/') + file);
+            if (f.open(QIODevice::ReadOnly))
+                found[file] = f.readAll();
+        }
+        return found;
+    };
+    before = digests();
+    const auto source = FOLUnarchiver().unarchiveAlbumForLists(demo);
+    ASSERT_TRUE(source);
+    EXPECT_TRUE(source->hasParentAlbum());
+    EXPECT_FALSE(source->hasCoverPage());
+    ASSERT_EQ(source->getNoOfAlbumPages(), 3);
+
+    m_controller->m_parentAlbumMode = true;
+    m_controller->m_sBackupProjectPath = demo;
+    auto ran = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [this, ran] {
+        if (!m_wizard->isVisible())
+            return;
+        *ran = true;
+        DlgAlbumPageController& wizard = *m_wizard;
+        EXPECT_EQ(wizard.otlPopCategory->currentText(), "Parent Albums");
+        EXPECT_EQ(wizard.SelectedConfigs, QStringList({"Config1"})) << "the parent of the demo book only";
+        EXPECT_EQ(wizard.otlNoOfPages->currentText(), "3");
+        EXPECT_EQ(wizard.otlType->currentText(), "Small hard cover");
+        EXPECT_FALSE(wizard.otlTxtPrice->text().isEmpty());
+        wizard.otlNext->click();
+        if (wizard.isVisible())
+            wizard.reject();
+    });
+    FOLShowParentAlbumCommand(*m_controller);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(*ran);
+    ASSERT_TRUE(m_shown.isEmpty()) << m_shown.join("\n").toStdString();
+    CAlbumManager* parent = m_controller->albumData();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(CAlbumConfigData::sharedInstance().GetProductMode(), 7);
+    // A hard cover of its own and the three pages: the cover stays empty, since the demo
+    // book has none; each page takes its demo page at half the size.
+    ASSERT_TRUE(parent->hasCoverPage());
+    ASSERT_EQ(parent->getNoOfAlbumPages(), 4);
+    EXPECT_TRUE(pageFile(*parent, 0)->getObjects().empty());
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto page = pageFile(*parent, i);
+        const auto from = pageFile(*source, i - 1);
+        EXPECT_EQ(page->getCanvasData()->getWidth(), 400);
+        EXPECT_EQ(page->getCanvasData()->getHeight(), 300);
+        ASSERT_EQ(page->getObjects().size(), from->getObjects().size());
+        ASSERT_FALSE(page->getObjects().empty());
+        for (size_t o = 0; o < page->getObjects().size(); ++o) {
+            const CPaintObj& object = *page->getObjects()[o];
+            const FOLRect got = object.getPosition(), was = from->getObjects()[o]->getPosition();
+            EXPECT_NEAR(got.origin.x, was.origin.x / 2, 1) << o;
+            EXPECT_NEAR(got.origin.y, was.origin.y / 2, 1) << o;
+            if (const auto* text = dynamic_cast<const CPaintText*>(&object)) {
+                // A text keeps its frame; its letters take half the size.
+                EXPECT_FLOAT_EQ(text->getFontSize(),
+                                std::trunc(static_cast<const CPaintText&>(*from->getObjects()[o]).getFontSize() / 2))
+                    << o;
+                continue;
+            }
+            EXPECT_NEAR(got.size.width, was.size.width / 2, 1) << o;
+            EXPECT_NEAR(got.size.height, was.size.height / 2, 1) << o;
+        }
+    }
+    // The spread's right-hand background comes along.
+    EXPECT_NE(pageFile(*parent, 1)->getCanvasData()->getShapeObjRight(), nullptr);
+    EXPECT_TRUE(digests() == before) << "the demo album is left as it was";
 }
 
 TEST_F(NewAlbumWizard, AllPagesSizeChangeReachesPagesOpenedLaterAndStaysAfterReopen)

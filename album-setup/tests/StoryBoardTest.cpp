@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -196,4 +197,23 @@ TEST_F(StoryBoard, FavouritesJoinTheirStripAndTheOpenPageIsFramedAgain)
     m_board->refreshPages();
     EXPECT_EQ(m_board->m_LstCtrlAlbumPages->getBorderColor(4), QColor(Qt::red));
     EXPECT_EQ(m_board->m_LstCtrlAlbumPages->getBorderColor(3), QColor(Qt::gray));
+
+    // The favourites tab with the demo photos in it, to be looked at.
+    for (const char* name : {"photo1.jpg", "photo2.jpg", "photo3.jpg"})
+        m_board->addFavourite(QStringLiteral(FOL_TEST_APP_DIR "/Demo Album/Pictures/") + QLatin1String(name));
+    FOLThumbListCtrl* favourites = m_board->m_LstCtrlFavPhotos;
+    m_board->show();
+    m_board->onFavouriteThmClk();
+    // The photos' thumbnails come from the pool.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [favourites] {
+            for (int i = 0; i < favourites->getTotalCount(); ++i)
+                if (!favourites->hasThumbnail(i))
+                    return false;
+            return true;
+        },
+        20000));
+    m_board->grab().save(grabPath("storyboard-favourites-filled"));
+    m_board->onAlbumThmClk();
+    m_board->hide();
 }

@@ -96,16 +96,16 @@ TEST_F(StartUpStateTest, StartSetsTheApplicationModeAndReadsTheCurrencyPosition)
 TEST_F(StartUpStateTest, OpeningAnAlbumSetsTheUserDefinedFlagFromItsProductMode)
 {
     FOLController& controller = startedController();
-    // The demo album comes from the catalogue (mode 0); the same album marked mode 5 is one
-    // of a user-defined size.
+    // The demo album is a product of the catalogue (the demo photo book, mode 1); the same
+    // album marked mode 5 is one of a user-defined size.
     const std::filesystem::path userDefined = m_app / "Demo Album" / "Own.xlb";
     std::filesystem::copy(m_app / "Demo Album" / "Demo", m_app / "Demo Album" / "Own",
                           std::filesystem::copy_options::recursive);
     QFile demo(demoAlbum());
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
     QString text = QString::fromUtf8(demo.readAll());
-    ASSERT_TRUE(text.contains(QStringLiteral("<Mode>0</Mode>")));
-    text.replace(QStringLiteral("<Mode>0</Mode>"), QStringLiteral("<Mode>5</Mode>"));
+    ASSERT_TRUE(text.contains(QStringLiteral("<Mode>1</Mode>")));
+    text.replace(QStringLiteral("<Mode>1</Mode>"), QStringLiteral("<Mode>5</Mode>"));
     text.replace(QStringLiteral("<Name>Demo</Name>"), QStringLiteral("<Name>Own</Name>"));
     QFile own(QString::fromStdString(userDefined.string()));
     ASSERT_TRUE(own.open(QIODevice::WriteOnly));

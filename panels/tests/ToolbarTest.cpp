@@ -397,15 +397,20 @@ TEST_F(ToolbarCommands, LockTakesTheCurrentGuideLineAndEachSelectedObject)
 
 TEST_F(ToolbarCommands, DualPageViewShowsTheFacingPairAndLeavesTheCurrentPageAlone)
 {
-    // The switch is there for spreads and pages of the user's size only.
-    const int representation = CAlbumConfigData::sharedInstance().GetAlbumReprestation();
-    ASSERT_NE(representation, 5);
-    ASSERT_NE(representation, 6);
-    EXPECT_FALSE(button(FOLToolbarController::DualPageMode)->isEnabled());
+    // The switch is there for products of single pages (representation 5 or 6, as the demo
+    // photo book) and pages of the user's size only.
+    CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
+    ASSERT_EQ(chosen.GetAlbumReprestation(), 5);
+    EXPECT_TRUE(button(FOLToolbarController::DualPageMode)->isEnabled());
+    const std::shared_ptr<CConfig> demoBook = chosen.getSelectedConfigObj();
+    chosen.SetConfigObj(nullptr);
+    m_toolbar->enableControls(true);
+    EXPECT_FALSE(button(FOLToolbarController::DualPageMode)->isEnabled()) << "an album without a product";
     CAlbumSetupState::sharedInstance().m_blUserDefined = true;
     m_toolbar->enableControls(true);
     CAlbumSetupState::sharedInstance().m_blUserDefined = false;
     EXPECT_TRUE(button(FOLToolbarController::DualPageMode)->isEnabled());
+    chosen.SetConfigObj(demoBook.get());
 
     QWidget dualBackdrop;
     m_windows->registerPanel(FOLPanel::DualBackdrop, &dualBackdrop);
