@@ -127,7 +127,13 @@ FOLOrderDialog::FOLOrderDialog(FOLController& controller, FOLOrderExportSide& ho
 FOLOrderDialog::~FOLOrderDialog()
 {
     m_service->cancelAll();
-    // The views belong to the dialog's window; only the connections to this side go.
+    // The views sit in the dialog's window, which outlives this side by a moment: they go
+    // now, with the sign-in and its pending keyring answers, since they reach into this
+    // side's service and account.
+    delete m_payment.data();
+    delete m_summaryView;
+    delete m_basketView;
+    delete m_signIn;
     if (m_controller.blisAddmorePdt || m_controller.m_parentAlbumMode)
         return;
     // The basket lives as long as the dialog, unless the customer went to add an album.
@@ -389,7 +395,11 @@ void FOLOrderDialog::showMyOrderView()
         m_summaryView->setCouponShown(true);
         m_summaryView->setShipping(prices.bShipMethod, FOLMoneyText(FOLDecimal::fromText(prices.sShipping_Method_Total)));
     } else {
-        // A lab without online payment bills the contact the customer keeps here.
+        // A lab without online payment bills the contact the customer keeps here, with the
+        // code of its country.
+        if (m_countries.countries.empty())
+            if (std::optional<FOLCountryList> list = FOLReadCountryList(appFolder() / "CountryList" / "countrylist.xml"))
+                m_countries = std::move(*list);
         const FOLCustomerContact c = contact();
         m_BillName = c.name;
         m_bill = FOLBasketAddress{QString(), c.address, QString(), c.city, c.state, c.country,

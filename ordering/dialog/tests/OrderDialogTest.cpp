@@ -1,0 +1,308 @@
+// The order side inside the real export and order dialog, on the demo album of a copy of
+// the application folder with the demo lab's catalogue.
+#include "support/DemoAlbumFixture.h"
+
+#include "FOLBasketView.h"
+#include "FOLMacDlgExportController.h"
+#include "FOLOrderCheckout.h"
+#include "FOLOrderService.h"
+#include "FOLOrderSide.h"
+#include "FOLOrderSummaryView.h"
+#include "MagnataWriter.h"
+#include "support/LocalHttpServer.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTextBrowser>
+#include "FOLuBitmapButton.h"
+#include "FOLPaymentView.h"
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QWebEngineView>
+
+namespace {
+
+using Dialog = FOLMacDlgExportController;
+
+class OrderDialogTest : public DemoAlbumFixture {
+protected:
+    void SetUp() override
+    {
+        DemoAlbumFixture::SetUp();
+        ASSERT_TRUE(server.listen());
+        side = std::make_unique<FOLOrderSide>(*m_controller);
+    }
+    void closeDialog() override
+    {
+        m_dialog.reset();
+        side.reset();
+    }
+
+    // The lab's service at address (by default one where nothing answers).
+    void writeLab(const QString& address)
+    {
+        ASSERT_TRUE(WriteMagnataFile(m_app / "Magnata.sys",
+                                     MagnataRecordsFor({{0, "Demo Lab"}, {1, "7"}, {16, address.toStdString()}, {44, "12"}})));
+    }
+    static QString deadAddress()
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        const QString address = QStringLiteral("http://127.0.0.1:%1/svc/").arg(closed.serverPort());
+        closed.close();
+        return address;
+    }
+
+    // An album copied from the demo album, already in the basket with a catalogue price.
+    QString basketWithPricedAlbum()
+    {
+        const QString from = app() + "/Demo Album/Demo";
+        const QString to = app() + "/Demo Album/Second";
+        QDir().mkpath(to);
+        for (const QString& f : QDir(from).entryList(QDir::Files))
+            EXPECT_TRUE(QFile::copy(from + "/" + f, to + "/" + f));
+        EXPECT_TRUE(QFile::copy(album("Demo"), album("Second")));
+        FOLBasketLine l;
+        l.entryName = "Mac_01122026_090000";
+        l.name = "Second";
+        l.path = album("Second");
+        l.category = "Photo Books";
+        l.product = "Linen";
+        l.productMode = "1";
+        l.productType = "Linen 20 x 20";
+        l.configIndex = "1";
+        l.coverIndex = "2";
+        l.tax = "19";
+        l.taxName = "VAT";
+        l.unit = "2";
+        l.quantity = "2";
+        l.basePrice = "40.00";
+        l.amount = "80.00";
+        l.currency = "EUR";
+        l.pageHeight = l.pageWidth = "200.00";
+        l.coverWidth = l.coverHeight = "0.00";
+        l.totalPages = l.activePages = "2";
+        EXPECT_EQ(FOLBasketFile((m_app / "MyBasket.xml")).createBasketXml(l), FOLBasketFile::Result::Done);
+        return album("Second");
+    }
+
+    Dialog& dialog()
+    {
+        m_dialog = std::make_unique<Dialog>(*m_controller, side.get());
+        m_dialog->setClock([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0)); });
+        m_dialog->show();
+        QApplication::processEvents();
+        return *m_dialog;
+    }
+    FOLOrderDialog& order() { return *side->dialog(); }
+
+    template <typename Condition>
+    bool waitFor(Condition done, int ms = 20000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    void chooseMode(const QString& title)
+    {
+        for (QRadioButton* b : order().checkout()->cellArray)
+            if (b->text() == title)
+                b->setChecked(true);
+    }
+    bool checkOut()
+    {
+        order().basketView()->otlv7Ccheckout->click();
+        return waitFor([this] { return !order().checkout()->isBusy(); });
+    }
+    QStringList column(int c) const
+    {
+        QStringList out;
+        QTableWidget* t = side->dialog()->summaryView()->otlAddOrdertable;
+        for (int r = 0; r < t->rowCount(); ++r)
+            out << t->item(r, c)->text();
+        return out;
+    }
+    static QString readAll(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    LocalHttpServer server;
+    std::unique_ptr<FOLOrderSide> side;
+    std::unique_ptr<Dialog> m_dialog;
+};
+
+TEST_F(OrderDialogTest, OfflineDiscOrderGoesFromTheOrderButtonToTheDiscViewWithOrderXml)
+{
+    writeLab(deadAddress());
+    basketWithPricedAlbum();
+    for (const auto& [entry, value] : {std::pair{"Name", "Anna Berg"}, {"Address", "Main St 1"}, {"City", "Bern"},
+                                       {"Zip", "3000"}, {"Country", "Switzerland"}, {"Tel", "031 123"}})
+        m_controller->writeProfileString("CustomerContact", entry, value);
+    Dialog& d = dialog();
+
+    // The album view offers the order button instead of the folder and disc buttons.
+    ASSERT_TRUE(side->dialog());
+    EXPECT_TRUE(d.otlSaveToFolder->isHidden());
+    EXPECT_TRUE(d.m_pStartExportButton->isHidden());
+    EXPECT_FALSE(order().otlOrderButton->isHidden());
+    grab(d, "OrderDialog_view01");
+
+    order().otlOrderButton->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+    ASSERT_EQ(order().lines().size(), 2u);
+    EXPECT_EQ(order().lines()[1].path, album("Demo"));  // the open album joins at the end
+    // The demo lab's three modes; all three enabled, so the upload is chosen first.
+    QStringList titles;
+    for (QRadioButton* b : order().checkout()->cellArray)
+        titles << b->text();
+    EXPECT_EQ(titles, (QStringList{"CD/DVD", text("Internet"), text("IDS_STR_SAVE_TO")}));
+    EXPECT_EQ(order().checkout()->selectedMode(), 1);
+    grab(d, "OrderDialog_view07");
+
+    // The lab cannot be reached; the disc's setting is "0": the catalogue's prices, no alert.
+    chooseMode("CD/DVD");
+    m_alerts.clear();
+    ASSERT_TRUE(checkOut());
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+    ASSERT_TRUE(d.isViewShown(Dialog::view02));
+    EXPECT_EQ(order().m_mode, 0);
+    EXPECT_FALSE(order().bNetConnection);
+    EXPECT_EQ(order().arrAddUpdatePrice, (QStringList{"40.00", order().lines()[1].basePrice}));
+    // 2 × 40.00 + 19 % tax.
+    EXPECT_EQ(column(6).first(), "95.20");
+    EXPECT_EQ(column(4).first(), "15.20(19%)");
+    EXPECT_EQ(order().summary().lineAmounts.size(), 2);
+    // No online payment: the contact kept here is billed, no ship-to, no coupon.
+    FOLOrderSummaryView* summary = order().summaryView();
+    EXPECT_TRUE(summary->otlBillBlock->text().contains("Anna Berg"));
+    EXPECT_TRUE(summary->otlBillBlock->text().contains("Bern"));
+    EXPECT_TRUE(summary->otlShipBlock->isHidden());
+    EXPECT_TRUE(summary->otlEnterCoupenCodeValue->isHidden());
+    EXPECT_FALSE(summary->otlTermView->toPlainText().isEmpty());
+    grab(d, "OrderDialog_view02");
+
+    summary->otlIAgree->click();
+    EXPECT_FALSE(summary->otlIAgree->isEnabled());  // read-only while the pages are saved
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view04); }));
+    const QString orderFolder = app() + "/Order/" + d.m_strOrderFolderName;
+    const QString xml = readAll(orderFolder + "/Order.xml");
+    ASSERT_FALSE(xml.isEmpty());
+    EXPECT_TRUE(xml.contains("<ocsid order_id = \"\" ></ocsid>"));
+    EXPECT_TRUE(xml.contains("<name>Anna Berg</name>"));
+    EXPECT_TRUE(xml.contains("<Billcity>Bern</Billcity>"));
+    EXPECT_EQ(xml.count("<orderproduct "), 2);
+    EXPECT_TRUE(xml.contains("Mac_14122026_100001/"));
+    // A rendered page of each album lies in its folder.
+    for (const QString& folder : QDir(orderFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(QDir(orderFolder + "/" + folder).entryList({"*.qvz"}).isEmpty()) << folder.toStdString();
+    // Agreeing again after the save does not save the pages a second time.
+    EXPECT_TRUE(order().m_orderSaved);
+    // Nothing needed the payment page: the web engine was never started.
+    EXPECT_FALSE(order().paymentViewMade());
+    EXPECT_TRUE(d.findChildren<QWebEngineView*>().isEmpty());
+}
+
+TEST_F(OrderDialogTest, BasketRowsFollowQuantityChangesAndDeletions)
+{
+    writeLab(deadAddress());
+    basketWithPricedAlbum();
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+    FOLBasketView* view = order().basketView();
+    ASSERT_EQ(view->rows().size(), 2u);
+    // Quantity 2 shows "(-)"; the open album at 1 does not.
+    EXPECT_FALSE(view->rows()[0].minus->isHidden());
+    EXPECT_TRUE(view->rows()[1].minus->isHidden());
+
+    struct Step {
+        const char* button;
+        const char* quantity;
+        const char* amount;
+    };
+    for (const Step& s : {Step{"+", "3", "120.00"}, Step{"-", "2", "80.00"}, Step{"-", "1", "40.00"},
+                          Step{"-", "1", "40.00"}}) {
+        QPushButton* b = s.button[0] == '+' ? view->rows()[0].plus : view->rows()[0].minus;
+        b->click();
+        EXPECT_EQ(view->rows()[0].quantity->text(), s.quantity) << s.button;
+        EXPECT_EQ(view->rows()[0].amount->text(), s.amount) << s.button;
+        EXPECT_EQ(order().lines()[0].quantity, s.quantity);  // the basket file holds it
+    }
+    EXPECT_TRUE(view->rows()[0].minus->isHidden());
+
+    // Deleting asks first; "No" keeps the line.
+    m_answers = {1};
+    view->rows()[0].remove->click();
+    EXPECT_EQ(view->rows().size(), 2u);
+    m_answers = {0};
+    view->rows()[0].remove->click();
+    ASSERT_EQ(view->rows().size(), 1u);
+    EXPECT_EQ(order().lines()[0].path, album("Demo"));
+    EXPECT_TRUE(view->otlv7Ccheckout->isEnabled());
+    m_answers = {0};
+    view->rows()[0].remove->click();
+    EXPECT_TRUE(view->rows().empty());
+    EXPECT_FALSE(view->otlv7Ccheckout->isEnabled());
+}
+
+TEST_F(OrderDialogTest, ClosingDropsTheBasketUnlessAnotherAlbumIsToBeAdded)
+{
+    writeLab(deadAddress());
+    const QString basket = app() + "/MyBasket.xml";
+    for (bool addAnother : {true, false}) {
+        Dialog& d = dialog();
+        order().otlOrderButton->click();
+        ASSERT_TRUE(QFileInfo::exists(basket));
+        if (addAnother)
+            order().basketView()->otlAddProduct->click();
+        else
+            d.close();
+        EXPECT_FALSE(d.isVisible());
+        m_dialog.reset();
+        EXPECT_EQ(QFileInfo::exists(basket), addAnother) << addAnother;
+        EXPECT_EQ(m_controller->blisAddmorePdt, addAnother);
+        m_controller->blisAddmorePdt = false;
+    }
+}
+
+TEST_F(OrderDialogTest, TheBillToSheetOfALabWithoutPaymentKeepsTheContactHere)
+{
+    writeLab(deadAddress());
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    chooseMode("CD/DVD");
+    ASSERT_TRUE(checkOut());
+    ASSERT_TRUE(d.isViewShown(Dialog::view02));
+    int sheets = 0;
+    order().runSheet = [&](QDialog& sheet) {
+        ++sheets;
+        auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+        EXPECT_TRUE(s);
+        if (!s)
+            return false;
+        // The lab's countries are offered.
+        EXPECT_GE(s->otlEditCountry->findText("Switzerland"), 0);
+        s->otlEditName->setText("Carla Rossi");
+        s->otlEditCity->setText("Lugano");
+        s->otlEditCountry->setCurrentIndex(s->otlEditCountry->findText("Switzerland"));
+        return true;
+    };
+    order().summaryView()->otlEditBill->click();
+    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(m_controller->getProfileString("CustomerContact", "Name", ""), "Carla Rossi");
+    EXPECT_EQ(m_controller->getProfileString("CustomerContact", "City", ""), "Lugano");
+    EXPECT_EQ(m_controller->getProfileString("CustomerContact", "Country", ""), "Switzerland");
+    EXPECT_TRUE(order().summaryView()->otlBillBlock->text().contains("Carla Rossi"));
+    EXPECT_EQ(order().m_bill.isoCode, "CH");
+    EXPECT_TRUE(server.received().empty());
+}
+
+} // namespace
