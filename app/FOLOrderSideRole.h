@@ -40,6 +40,9 @@ public:
     // The customer agreed: the basket's pages are saved into a new order folder for the
     // delivery mode and rendered; the order side's createOrderXml and orderProcess follow.
     virtual void saveOrder(int mode) = 0;
+    // The delivery view of a saved (and, where due, paid) order: the disc view for mode 0,
+    // the folder view for mode 2.
+    virtual void deliver(int mode) = 0;
     // Closes the dialog (the customer goes to design another album).
     virtual void closeDialog() = 0;
 };

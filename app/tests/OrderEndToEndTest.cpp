@@ -1,6 +1,6 @@
 // Ordering from end to end in the album designer, offscreen, with the program's own windows:
 // the demo album ordered from the export and order dialog while the lab's service cannot be
-// reached, delivered on a disc that needs no online payment.
+// reached, delivered as a disc image, a delivery that needs no online payment.
 #include "support/AppTestSupport.h"
 
 #include "FOLBasket.h"
@@ -16,6 +16,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QPushButton>
@@ -58,7 +59,8 @@ TEST(OrderEndToEnd, ServiceUnreachableDiscWithoutPaymentGoesOutAtBasePrices)
     ASSERT_TRUE(WriteMagnataFile(session.app() / "Magnata.sys",
                                  MagnataRecordsFor({{0, "Demo Lab"}, {1, "7"}, {16, dead}, {44, "12"}})));
 
-    // A second album already waits in the basket at its catalogue price.
+    // A second album waits in the basket at its catalogue price (the program's start empties
+    // the basket, so it is put there once the program runs).
     const QString demoFolder = session.appPath(QStringLiteral("Demo Album/Demo"));
     const QString second = session.appPath(QStringLiteral("Demo Album/Second"));
     ASSERT_TRUE(QDir().mkpath(second));
@@ -77,14 +79,15 @@ TEST(OrderEndToEnd, ServiceUnreachableDiscWithoutPaymentGoesOutAtBasePrices)
     priced.quantity = QStringLiteral("1");
     priced.basePrice = QStringLiteral("40.00");
     priced.amount = QStringLiteral("40.00");
-    ASSERT_EQ(FOLBasketFile(session.app() / "MyBasket.xml").createBasketXml(priced), FOLBasketFile::Result::Done);
 
     QString orderFolder;
+    const QString iso = session.scratchPath(QStringLiteral("Order.iso"));
     const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
         auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
         ASSERT_TRUE(windows);
         auto* side = dynamic_cast<FOLOrderSide*>(windows->roles().orderSide());
         ASSERT_TRUE(side) << "the order side is not registered";
+        ASSERT_EQ(FOLBasketFile(session.app() / "MyBasket.xml").createBasketXml(priced), FOLBasketFile::Result::Done);
         controller.writeProfileString("CustomerContact", "Name", "Anna Berg");
         controller.writeProfileString("CustomerContact", "City", "Bern");
         QTimer::singleShot(0, &controller, [&] {
@@ -109,8 +112,14 @@ TEST(OrderEndToEnd, ServiceUnreachableDiscWithoutPaymentGoesOutAtBasePrices)
                     EXPECT_TRUE(waitUntil([&] { return dialog->isViewShown(Dialog::view04); }, 240000))
                         << session.alerts().join(" | ").toStdString();
                     orderFolder = session.appPath("Order/" + dialog->m_strOrderFolderName);
+                    // The disc view's first entry makes a disc image of the order folder.
+                    dialog->setSavePanel([&](const QString&, const QString&) { return iso; });
+                    EXPECT_EQ(dialog->m_pDeviceName->currentIndex(), 0);
+                    dialog->m_pBurnbtn->click();
+                    EXPECT_TRUE(dialog->m_orderCompleted) << session.alerts().join(" | ").toStdString();
                 }
-                modal->close();
+                if (modal->isVisible())
+                    modal->close();
             }
             session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
         });
@@ -126,6 +135,11 @@ TEST(OrderEndToEnd, ServiceUnreachableDiscWithoutPaymentGoesOutAtBasePrices)
     for (QDirIterator it(orderFolder, {QStringLiteral("*.qvz")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
         pages << it.next();
     EXPECT_FALSE(pages.isEmpty());
+    // The disc image holds the order folder with its description.
+    EXPECT_GT(QFileInfo(iso).size(), 0);
+    QFile image(iso);
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(image.readAll().contains("<orderdeclaration_request>"));
     // Closing the dialog after the order let the basket go.
     EXPECT_FALSE(QFileInfo::exists(session.appPath(QStringLiteral("MyBasket.xml"))));
     EXPECT_TRUE(session.alerts().filter(QStringLiteral("rror")).isEmpty()) << session.alerts().join(" | ").toStdString();

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
+#include <QIcon>
 #include <QVBoxLayout>
 
 namespace {
@@ -17,7 +17,10 @@ namespace {
 QString localized(const char* key) { return FOLMac_Edtr_Alert::text(QString::fromLatin1(key)); }
 
 constexpr int kRowHeight = 120;
-constexpr int kRowWidth = 664;
+// The rows fit the dialog's view column; the figures sit left of where a wider window would
+// put them.
+constexpr int kRowWidth = 620;
+constexpr int kShift = 44;
 constexpr int kHeaderHeight = 17;
 
 // The row colour: a light grey, nearly opaque.
@@ -78,8 +81,8 @@ FOLBasketView::FOLBasketView(const QString& labName, QWidget* parent) : QWidget(
         int x, w;
         Qt::Alignment alignment;
     };
-    for (const Column& c : {Column{0, 294, Qt::AlignLeft}, Column{299, 111, Qt::AlignHCenter},
-                            Column{415, 116, Qt::AlignHCenter}, Column{536, 126, Qt::AlignHCenter}}) {
+    for (const Column& c : {Column{0, 294 - kShift, Qt::AlignLeft}, Column{299 - kShift, 111, Qt::AlignHCenter},
+                            Column{415 - kShift, 116, Qt::AlignHCenter}, Column{536 - kShift, 126, Qt::AlignHCenter}}) {
         QLabel* label = text(header, QString(), c.alignment);
         label->setGeometry(c.x, 0, c.w, kHeaderHeight);
         m_headers.push_back(label);
@@ -162,28 +165,33 @@ QWidget* FOLBasketView::makeRow(const FOLBasketLine& line, int index)
     Row r;
     r.row = row;
     place(text(row, line.category, Qt::AlignLeft), 4, 100, 113, 17);
-    place(text(row, line.product, Qt::AlignLeft), 26, 85, 260, 17);
+    place(text(row, line.product, Qt::AlignLeft), 26, 85, 260 - kShift, 17);
     QLabel* description = text(row, line.description(), Qt::AlignLeft);
-    place(description, 40, 60, 250, 17);
+    place(description, 40, 60, 250 - kShift, 17);
     r.price = text(row, line.basePrice, Qt::AlignRight);
-    place(r.price, 340, 85, 75, 17);
+    place(r.price, 340 - kShift, 85, 75, 17);
     r.quantity = text(row, line.quantity, Qt::AlignRight);
-    place(r.quantity, 415, 85, 50, 17);
+    place(r.quantity, 415 - kShift, 85, 50, 17);
     r.plus = new QPushButton(QStringLiteral("(+)"), row);
     r.plus->setFlat(true);
-    place(r.plus, 467, 85, 20, 17);
+    place(r.plus, 467 - kShift, 85, 20, 17);
     r.minus = new QPushButton(QStringLiteral("(-)"), row);
     r.minus->setFlat(true);
-    place(r.minus, 489, 85, 20, 17);
+    place(r.minus, 489 - kShift, 85, 20, 17);
     // There is nothing below one album.
     r.minus->setHidden(line.quantity.toInt() <= 1);
     r.amount = text(row, line.amount, Qt::AlignRight);
-    place(r.amount, 536, 85, 75, 17);
+    place(r.amount, 536 - kShift, 85, 75, 17);
     r.remove = new QPushButton(row);
     r.remove->setFlat(true);
-    r.remove->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    // The desktop's trash icon where its theme has one, else a cross.
+    const QIcon trash = QIcon::fromTheme(QStringLiteral("edit-delete"));
+    if (trash.isNull())
+        r.remove->setText(QStringLiteral("\u2715"));
+    else
+        r.remove->setIcon(trash);
     r.remove->setToolTip(localized("IDS_TOOLTIP_DELETE_LINE"));
-    place(r.remove, 623, 80, 30, 25);
+    place(r.remove, 623 - kShift, 80, 30, 25);
     for (QPushButton* b : {r.plus, r.minus})
         b->setStyleSheet(QStringLiteral("QPushButton { color: blue; border: none; padding: 0; }"));
     if (line.accessoriesAvailable) {
@@ -194,7 +202,7 @@ QWidget* FOLBasketView::makeRow(const FOLBasketLine& line, int index)
         for (const QString& p : line.accessoryPrices())
             sum = sum + FOLDecimal::fromText(p);
         r.accessoryAmount = text(row, FOLMoneyText(sum), Qt::AlignRight);
-        place(r.accessoryAmount, 337, 10, 75, 17);
+        place(r.accessoryAmount, 337 - kShift, 10, 75, 17);
         connect(r.accessories, &QPushButton::clicked, this, [this, index] {
             if (onAccessories)
                 onAccessories(index);

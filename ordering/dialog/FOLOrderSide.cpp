@@ -120,7 +120,6 @@ FOLOrderDialog::FOLOrderDialog(FOLController& controller, FOLOrderExportSide& ho
     m_summaryView->onGetDiscount = [this] { onGetDiscountClick(); };
     // The payment view is made when it is first shown: most dialogs never need the web engine.
 
-    m_bill.contactName.clear();
     log(QStringLiteral("Exiting FOLMacDlgExportController initializeOrder Method "));
 }
 
@@ -130,7 +129,7 @@ FOLOrderDialog::~FOLOrderDialog()
     // The views sit in the dialog's window, which outlives this side by a moment: they go
     // now, with the sign-in and its pending keyring answers, since they reach into this
     // side's service and account.
-    delete m_payment.data();
+    delete m_payment;
     delete m_summaryView;
     delete m_basketView;
     delete m_signIn;
@@ -540,7 +539,10 @@ void FOLOrderDialog::onIAgreeClick()
     m_summaryView->setInputEnabled(false);
     m_host.showOrderView(kSummary);
     if (m_orderSaved) {
-        orderProcess();
+        // The pages of this order are saved already: on with the order, without saving
+        // them again.
+        if (!orderProcess())
+            m_host.deliver(m_mode);
         return;
     }
     // The pages are saved and rendered; createOrderXml and orderProcess follow.
@@ -669,7 +671,7 @@ bool FOLOrderDialog::orderProcess()
             return;
         }
         if (!payOnline || m_account->data().bIsPartner || m_service->uploadAccess().bNoPayment)
-            noPayment();
+            paid();
         else
             showPaymentView();
     });
@@ -681,7 +683,7 @@ void FOLOrderDialog::showPaymentView()
     if (!m_payment) {
         m_payment = new FOLPaymentView(m_host.orderLog(), appFolder());
         host(m_host.orderView(kPayment), m_payment);
-        m_payment->onSuccessful = [this] { noPayment(); };
+        m_payment->onSuccessful = [this] { paid(); };
         m_payment->onBack = [this] {
             m_service->EndSessionRequest();
             m_summaryView->setInputEnabled(true);
@@ -692,6 +694,15 @@ void FOLOrderDialog::showPaymentView()
     m_payment->bIsOrderDeclarationRuv = true;
     m_host.showOrderView(kPayment);
     m_payment->showPaymentView({d.paymentUrl, d.successUrl, d.failureUrl});
+}
+
+void FOLOrderDialog::paid()
+{
+    // An upload goes on with the service; a disc or a folder is delivered here.
+    if (m_mode == 1)
+        noPayment();
+    else
+        m_host.deliver(m_mode);
 }
 
 void FOLOrderDialog::noPayment()

@@ -113,6 +113,8 @@ private:
     QString currency() const;
     FOLOrderDocument orderDocument() const;
     void showPaymentView();
+    // Payment done or not due: the upload (mode 1) or the delivery view.
+    void paid();
     void noPayment();
     bool loadCountries();
     void busy(bool on);
@@ -125,7 +127,7 @@ private:
     FOLOrderSignIn* m_signIn = nullptr;
     FOLBasketView* m_basketView = nullptr;
     FOLOrderSummaryView* m_summaryView = nullptr;
-    QPointer<FOLPaymentView> m_payment;
+    FOLPaymentView* m_payment = nullptr;  // made when first shown
     FOLBasketFile m_basket;
     std::vector<FOLBasketLine> m_lines;
     FOLDeliveryModes m_modes;

@@ -707,9 +707,14 @@ void FOLMacDlgExportController::orderProcessForMode()
     // The order side goes on with payment, declaration and upload where they are due.
     if (m_orderSide && m_orderSide->orderProcess())
         return;
-    if (m_mode == 0) {
+    deliver(m_mode);
+}
+
+void FOLMacDlgExportController::deliver(int mode)
+{
+    if (mode == 0) {
         showBurnView();
-    } else if (m_mode == 2) {
+    } else if (mode == 2) {
         otlFilePathField->setText(getDefaultOrderPath());
         showView(view03);
     }

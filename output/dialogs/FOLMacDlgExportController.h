@@ -101,6 +101,7 @@ public:
     void showOrderView(int n) override;
     void addToAlbumView(QWidget* control) override;
     void saveOrder(int mode) override { onDeliveryClick(mode); }
+    void deliver(int mode) override;
     void closeDialog() override { close(); }
     void PagePath();
     QString getFilePath() const;  // "MyBasket.xml" of the application folder
