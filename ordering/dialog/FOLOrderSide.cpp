@@ -3,6 +3,8 @@
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
 #include "CAlbumSetupState.h"
+#include "FOLAccessoryCatalogue.h"
+#include "FOLAccessoryView.h"
 #include "FOLBasketProduct.h"
 #include "FOLBasketView.h"
 #include "FOLController.h"
@@ -61,7 +63,7 @@ void host(QWidget* view, QWidget* content)
     view->layout()->addWidget(content);
 }
 
-enum View { kSummary = 2, kSignIn = 5, kSignUp = 6, kBasket = 7, kForgot = 8, kPayment = 9 };
+enum View { kSummary = 2, kSignIn = 5, kSignUp = 6, kBasket = 7, kForgot = 8, kPayment = 9, kAccessories = 11 };
 
 } // namespace
 
@@ -92,6 +94,26 @@ FOLOrderDialog::FOLOrderDialog(FOLController& controller, FOLOrderExportSide& ho
     m_basketView->onMinus = [this](int line) { onclickMinus(line); };
     m_basketView->onDelete = [this](int line) { onclickDelete(line); };
     m_basketView->onParentAlbum = [this](int line) { onParentAlbumClicked(line); };
+    m_basketView->onAccessories = [this](int line) { onAccessoriesClick(line); };
+    m_accessoryView = new FOLAccessoryView;
+    host(m_host.orderView(kAccessories), m_accessoryView);
+    m_accessoryView->onOk = [this] {
+        const int line = m_accessoryLine;
+        m_accessoryLine = -1;
+        if (m_accessoryView->changed() && line >= 0 && line < int(m_lines.size())) {
+            std::string error;
+            if (m_basket.writeAccessorytoBasketxml(line, m_accessoryView->choices(), m_lines[size_t(line)].currency,
+                                                   &error) != FOLBasketFile::Result::Done)
+                FOLMac_Edtr_Alert::run(window(), localized("IDS_BASKET_NOT_WRITTEN") + "\n" +
+                                                     QString::fromStdString(error), {"OK"}, "Error");
+        }
+        onSignInBackClick();
+    };
+    m_accessoryView->onCancel = [this] {
+        // The basket keeps the line's earlier accessories.
+        m_accessoryLine = -1;
+        onSignInBackClick();
+    };
     m_basketView->onCheckOut = [this] { onCheckOutClk(); };
     m_basketView->onAddProduct = [this] { onclickAddproduct(); };
 
@@ -132,6 +154,7 @@ FOLOrderDialog::~FOLOrderDialog()
     delete m_payment;
     delete m_summaryView;
     delete m_basketView;
+    delete m_accessoryView;
     delete m_signIn;
     if (m_controller.blisAddmorePdt || m_controller.m_parentAlbumMode)
         return;
@@ -282,6 +305,21 @@ void FOLOrderDialog::onParentAlbumClicked(int line)
     m_controller.m_parentAlbumMode = true;
     m_controller.m_sBackupProjectPath = m_lines[size_t(line)].path;
     m_host.closeDialog();
+}
+
+void FOLOrderDialog::onAccessoriesClick(int line)
+{
+    if (line < 0 || line >= int(m_lines.size()))
+        return;
+    const FOLBasketLine& l = m_lines[size_t(line)];
+    m_accessoryLine = line;
+    const QString images = QString::fromStdString((appFolder() / "Config").string()) + QLatin1Char('/') +
+                           CAlbumConfigData::GetProductModeFolderStr(l.productMode.toInt()) +
+                           QStringLiteral("/Accessories");
+    // A per-page accessory is counted for the line's own album.
+    m_accessoryView->open(FOLReadAccessoryCategories(appFolder(), l.productMode, l.coverIndex), images, l.currency,
+                          l.totalPages.toInt(), m_basket.readAccessoryFromMybasket(line));
+    m_host.showOrderView(kAccessories);
 }
 
 void FOLOrderDialog::onSignInBackClick()

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class FOLAccessoryView;
 class FOLBasketView;
 class FOLController;
 class FOLMainWindows;
@@ -56,6 +57,8 @@ public:
     void onclickDelete(int line);
     void onclickAddproduct();
     void onParentAlbumClicked(int line);
+    // The accessory view of a line; OK stores its choices with the line.
+    void onAccessoriesClick(int line);
     void onSignInBackClick();
 
     bool createOrderXml();
@@ -90,6 +93,7 @@ public:
 
     QPushButton* otlOrderButton = nullptr;
     FOLBasketView* basketView() const { return m_basketView; }
+    FOLAccessoryView* accessoryView() const { return m_accessoryView; }
     FOLOrderSummaryView* summaryView() const { return m_summaryView; }
     FOLOrderSignIn* signIn() const { return m_signIn; }
     FOLOrderCheckout* checkout() const { return m_checkout.get(); }
@@ -126,6 +130,8 @@ private:
     std::unique_ptr<FOLOrderCheckout> m_checkout;
     FOLOrderSignIn* m_signIn = nullptr;
     FOLBasketView* m_basketView = nullptr;
+    FOLAccessoryView* m_accessoryView = nullptr;
+    int m_accessoryLine = -1;
     FOLOrderSummaryView* m_summaryView = nullptr;
     FOLPaymentView* m_payment = nullptr;  // made when first shown
     FOLBasketFile m_basket;

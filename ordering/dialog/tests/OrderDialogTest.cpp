@@ -2,12 +2,14 @@
 // the application folder with the demo lab's catalogue.
 #include "support/OrderSideFixture.h"
 
+#include "FOLAccessoryView.h"
 #include "FOLPaymentView.h"
 #include "FOLuBitmapButton.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QWebEngineView>
@@ -138,6 +140,62 @@ TEST_F(OrderDialogTest, BasketRowsFollowQuantityChangesAndDeletions)
     view->rows()[0].remove->click();
     EXPECT_TRUE(view->rows().empty());
     EXPECT_FALSE(view->otlv7Ccheckout->isEnabled());
+}
+
+TEST_F(OrderDialogTest, AccessoriesAreChosenOneACategoryAndKeptWithTheLineOnlyByOk)
+{
+    writeLab(deadAddress());
+    basketWithPricedAlbum(true);
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    FOLBasketView* basket = order().basketView();
+    ASSERT_TRUE(basket->rows()[0].accessories);
+    EXPECT_EQ(basket->rows()[0].accessoryAmount->text(), "0.00");
+    EXPECT_FALSE(basket->rows()[1].accessories);  // the open album's product offers none
+
+    basket->rows()[0].accessories->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view11));
+    FOLAccessoryView* view = order().accessoryView();
+    ASSERT_EQ(view->categoryButtons.size(), 1u);
+    EXPECT_EQ(view->categoryButtons[0]->text(), "Packaging");
+    ASSERT_EQ(view->m_ctrl1->count(), 2);
+    EXPECT_TRUE(view->choices().empty());  // nothing is free, so nothing is chosen yet
+
+    // One a category: a sleeve for each of the 26 pages, then the box instead, the box
+    // again (none), the sleeve again.
+    struct Click {
+        int row;
+        const char* name;  // "" for no choice
+        const char* qty;
+        const char* amount;
+    };
+    for (const Click& c : {Click{1, "Packaging(Protective sleeve)", "26", "EUR65.00"},
+                           Click{0, "Packaging(Gift box)", "1", "EUR6.90"}, Click{0, "", "", ""},
+                           Click{1, "Packaging(Protective sleeve)", "26", "EUR65.00"}}) {
+        view->onSelectedAccClk(c.row);
+        const std::vector<FOLBasketAccessory> chosen = view->choices();
+        ASSERT_EQ(chosen.size(), std::string(c.name).empty() ? 0u : 1u) << c.row;
+        if (!chosen.empty()) {
+            EXPECT_EQ(chosen[0].name, c.name);
+            EXPECT_EQ(chosen[0].qty, c.qty);
+            EXPECT_EQ(chosen[0].amount, c.amount);
+        }
+        EXPECT_EQ(view->m_pAccessoriesTable->rowCount(), int(chosen.size()));
+    }
+    grab(d, "OrderDialog_view11");
+    view->otlOk->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+    ASSERT_EQ(order().lines()[0].accessories.size(), 1u);
+    EXPECT_EQ(order().lines()[0].accessories[0].name, "Packaging(Protective sleeve)");
+    EXPECT_EQ(basket->rows()[0].accessoryAmount->text(), "2.50");
+
+    // Cancel leaves the stored choice as it was.
+    basket->rows()[0].accessories->click();
+    EXPECT_EQ(view->choices().size(), 1u);  // the stored one
+    view->onSelectedAccClk(0);
+    view->otlCancel->click();
+    ASSERT_EQ(order().lines()[0].accessories.size(), 1u);
+    EXPECT_EQ(order().lines()[0].accessories[0].name, "Packaging(Protective sleeve)");
 }
 
 TEST_F(OrderDialogTest, ClosingDropsTheBasketUnlessAnotherAlbumIsToBeAdded)

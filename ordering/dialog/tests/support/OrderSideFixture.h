@@ -51,7 +51,7 @@ protected:
     }
 
     // An album copied from the demo album, already in the basket with a catalogue price.
-    QString basketWithPricedAlbum()
+    QString basketWithPricedAlbum(bool accessories = false)
     {
         const QString from = app() + "/Demo Album/Demo";
         const QString to = app() + "/Demo Album/Second";
@@ -78,7 +78,11 @@ protected:
         l.currency = "EUR";
         l.pageHeight = l.pageWidth = "200.00";
         l.coverWidth = l.coverHeight = "0.00";
-        l.totalPages = l.activePages = "2";
+        l.totalPages = l.activePages = "26";
+        // The demo lab's photo book cover 1 offers packaging.
+        l.accessoriesAvailable = accessories;
+        if (accessories)
+            l.productMode = l.coverIndex = "1";
         EXPECT_EQ(FOLBasketFile((m_app / "MyBasket.xml")).createBasketXml(l), FOLBasketFile::Result::Done);
         return album("Second");
     }
