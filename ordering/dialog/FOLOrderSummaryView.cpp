@@ -230,7 +230,8 @@ void FOLAddressSheet::setValues(const FOLAddressChange& v)
     otlEditState->setText(v.state);
     if (!v.country.isEmpty() && otlEditCountry->findText(v.country) < 0)
         otlEditCountry->addItem(v.country);
-    otlEditCountry->setCurrentIndex(otlEditCountry->findText(v.country));
+    // Without a country yet, the lab's own country is offered.
+    otlEditCountry->setCurrentIndex(otlEditCountry->findText(v.country.isEmpty() ? m_countries.labDefault : v.country));
     otlEditZip->setText(v.zip);
     otlEditPhone->setText(v.phone);
     otlEditMobile->setText(v.mobile);

@@ -233,8 +233,11 @@ TEST_F(OrderDialogTest, TheBillToSheetOfALabWithoutPaymentKeepsTheContactHere)
         EXPECT_TRUE(s);
         if (!s)
             return false;
-        // The lab's countries are offered.
+        // The lab's countries are offered, its own first when no country is known.
         EXPECT_GE(s->otlEditCountry->findText("Switzerland"), 0);
+        EXPECT_EQ(s->otlEditCountry->currentText(), "Germany");
+        s->show();
+        DemoAlbumFixture::grab(*s, "OrderDialog_billToSheet");
         s->otlEditName->setText("Carla Rossi");
         s->otlEditCity->setText("Lugano");
         s->otlEditCountry->setCurrentIndex(s->otlEditCountry->findText("Switzerland"));

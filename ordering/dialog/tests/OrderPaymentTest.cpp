@@ -64,6 +64,7 @@ TEST_F(OrderPaymentTest, SignedInCustomerDeclaresTheOrderAndAFailedPaymentShowsT
     ASSERT_TRUE(checkOut());
     ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
     EXPECT_FALSE(order().paymentViewMade());
+    grab(d, "OrderDialog_view05");
 
     reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
     reply("<r><s><c>0</c></s><content><email>anna@example.com</email><companyname>Berg AG</companyname>"
