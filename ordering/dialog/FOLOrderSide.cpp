@@ -202,7 +202,10 @@ bool FOLOrderDialog::readBasketXML()
         return false;
     }
     m_lines = std::move(*lines);
+    // The basket may have changed: its pages are saved again before the order goes on, so
+    // the order folder holds exactly its lines.
     arrAddOrderPath.clear();
+    m_orderSaved = false;
     log(QStringLiteral("Successfully Readed BasketXML"));
     return true;
 }

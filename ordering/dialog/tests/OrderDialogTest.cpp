@@ -94,6 +94,11 @@ TEST_F(OrderDialogTest, OfflineDiscOrderGoesFromTheOrderButtonToTheDiscViewWithO
     const QString rewritten = readAll(orderFolder + "/Order.xml");
     EXPECT_TRUE(rewritten.contains("order_id=\"4711\"")) << rewritten.left(200).toStdString();
     EXPECT_TRUE(rewritten.contains("<name>Anna Berg</name>"));
+    // Back in the basket the order may change: its pages will be saved again.
+    order().onChangeOrderClick();
+    EXPECT_TRUE(d.isViewShown(Dialog::view07));
+    EXPECT_FALSE(order().m_orderSaved);
+    EXPECT_TRUE(order().arrAddOrderPath.isEmpty());
     // Nothing needed the payment page: the web engine was never started.
     EXPECT_FALSE(order().paymentViewMade());
     EXPECT_TRUE(d.findChildren<QWebEngineView*>().isEmpty());
