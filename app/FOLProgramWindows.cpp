@@ -12,6 +12,7 @@
 #include "FOLMacColorPicker.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
+#include "FOLOrderSide.h"
 #include "FOLOutputDialogs.h"
 #include "FOLTemplateController.h"
 #include "FOLToolbarController.h"
@@ -35,6 +36,8 @@ void FOLInstallProgramWindows()
         DlgAlbumPageController::setBorderColorChooser(
             [](const QColor& start) { return FOLChoosePlainColor("Border Color", 4, start); });
         FOLOutputDialogs::install(windows);
+        // The export dialog hosts the order side's views: the basket, sign-in, summary, payment.
+        FOLOrderSide::install(windows);
         CDlgSlideShow::install(windows);
         CDlgSlideShowPlay::install(windows);
         ImportTemplateDlgController::install(windows);

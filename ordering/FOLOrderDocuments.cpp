@@ -95,9 +95,9 @@ void FOLOrderDocument::applyShippingDefaults()
         shippingTotal = "0.0";
 }
 
-std::vector<FOLOrderPage> FOLOrderPages(const QString& orderPath, const QString& albumFile)
+std::vector<FOLOrderPageFile> FOLOrderPages(const QString& orderPath, const QString& albumFile)
 {
-    std::vector<FOLOrderPage> pages;
+    std::vector<FOLOrderPageFile> pages;
     const QDir folder(orderPath);
     if (orderPath.isEmpty() || !folder.exists())
         return pages;
@@ -155,7 +155,7 @@ void FOLBuildOrderDeclaration(FOLOrderRequest& request, const FOLOrderDocument& 
                                         {"Amount", "0"},
                                         {"Type", "0"}},
                                        "/>\n\n"));
-        const std::vector<FOLOrderPage> pages = FOLOrderPages(p.orderPath, l.path);
+        const std::vector<FOLOrderPageFile> pages = FOLOrderPages(p.orderPath, l.path);
         for (std::size_t j = 0; j < pages.size(); ++j)
             request.piece(FOLAttributeForm("<filepart",
                                            {{"filetype", ".qvz"},
@@ -260,7 +260,7 @@ QString FOLOrderXmlText(const FOLOrderDocument& o)
                                  "/>\n");
         const bool cover = whole(l.coverHeight) != "0";
         const QString folder = QFileInfo(p.orderPath).fileName();
-        const std::vector<FOLOrderPage> pages = FOLOrderPages(p.orderPath, l.path);
+        const std::vector<FOLOrderPageFile> pages = FOLOrderPages(p.orderPath, l.path);
         for (std::size_t j = 0; j < pages.size(); ++j)
             text += FOLAttributeForm("<filepart",
                                      {{"filetype", ".qvz"},

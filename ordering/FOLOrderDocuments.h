@@ -53,15 +53,15 @@ struct FOLOrderDocument {
 };
 
 // One exported page of a product: its name from the album and its file.
-struct FOLOrderPage {
+struct FOLOrderPageFile {
     QString name;
     QString file;
-    bool operator==(const FOLOrderPage&) const = default;
+    bool operator==(const FOLOrderPageFile&) const = default;
 };
 // The product's page files ("qvz" in its order folder, by name), each named by the album
 // file's page of that position; a position the album names no page for keeps its file's
 // own name.
-std::vector<FOLOrderPage> FOLOrderPages(const QString& orderPath, const QString& albumFile);
+std::vector<FOLOrderPageFile> FOLOrderPages(const QString& orderPath, const QString& albumFile);
 
 // The declaration's body into a request framed for "orderdeclaration_request".
 void FOLBuildOrderDeclaration(FOLOrderRequest& request, const FOLOrderDocument& order);

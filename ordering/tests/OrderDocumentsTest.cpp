@@ -181,12 +181,12 @@ TEST_F(OrderDocuments, OrderXmlNeedsAProductFolderAndReportsAFailedWrite)
 TEST_F(OrderDocuments, PagesAreNamedByTheAlbumAndKeepTheirFileNamesOtherwise)
 {
     const QString folder = order + "/Mac_14122026_100000";
-    const std::vector<FOLOrderPage> named = FOLOrderPages(folder, root + "/Hochzeit.xlb");
-    const std::vector<FOLOrderPage> expected = {
+    const std::vector<FOLOrderPageFile> named = FOLOrderPages(folder, root + "/Hochzeit.xlb");
+    const std::vector<FOLOrderPageFile> expected = {
         {"Title", folder + "/Title.qvz"}, {"Back", folder + "/Back.qvz"}, {"Middle", folder + "/Middle.qvz"}};
     EXPECT_EQ(named, expected);
-    const std::vector<FOLOrderPage> own = FOLOrderPages(folder, root + "/missing.xlb");
-    const std::vector<FOLOrderPage> ownExpected = {
+    const std::vector<FOLOrderPageFile> own = FOLOrderPages(folder, root + "/missing.xlb");
+    const std::vector<FOLOrderPageFile> ownExpected = {
         {"Back", folder + "/Back.qvz"}, {"Middle", folder + "/Middle.qvz"}, {"Title", folder + "/Title.qvz"}};
     EXPECT_EQ(own, ownExpected);
     EXPECT_TRUE(FOLOrderPages(root + "/none", root + "/Hochzeit.xlb").empty());

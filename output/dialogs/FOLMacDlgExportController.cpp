@@ -86,8 +86,6 @@ FOLMacDlgExportController::FOLMacDlgExportController(FOLController& controller, 
         if (const CAlbumManager* album = m_controller.albumData())
             m_ownBasket.push_back({album->get_LBM_FilePath(), album->getProjectName(), QString()});
     }
-    if (m_orderSide)
-        m_orderSide->setExportSide(this);
     buildWindow();
     readSettings();
     m_resolution->selectForValue();
@@ -102,6 +100,13 @@ FOLMacDlgExportController::FOLMacDlgExportController(FOLController& controller, 
     fillPageList();
     m_pPrefixTextField->setFocus();
     showView(view01);
+    // The order side fills its views once the window stands; it may show another view.
+    if (m_orderSide) {
+        // Its own order button leads through the basket and the payment: the start button
+        // would save the order past them.
+        m_pStartExportButton->setHidden(true);
+        m_orderSide->setExportSide(this);
+    }
     clickedOnThumbCntl(0);
 }
 
@@ -212,6 +217,7 @@ QWidget* FOLMacDlgExportController::buildSummaryView()
     }
     // The order side has its own order button; without it the album is delivered here.
     auto* row = new QHBoxLayout;
+    m_albumViewRow = row;
     otlSaveToFolder = new QPushButton(localized("IDS_STR_SAVE_ORDER"), w);
     otlBurnToDisc = new QPushButton(localized("IDS_STR_CD_BURN"), w);
     row->addWidget(otlSaveToFolder);
@@ -380,9 +386,9 @@ QString FOLMacDlgExportController::projectName() const
     return album ? album->getProjectName() : QString();
 }
 
-std::vector<FOLBasketLine> FOLMacDlgExportController::basket() const
+std::vector<FOLOrderAlbum> FOLMacDlgExportController::basket() const
 {
-    std::vector<FOLBasketLine> lines = m_orderSide ? m_orderSide->basketLines() : m_ownBasket;
+    std::vector<FOLOrderAlbum> lines = m_orderSide ? m_orderSide->basketLines() : m_ownBasket;
     for (size_t i = 0; i < lines.size() && i < size_t(m_orderFolders.size()); ++i)
         if (lines[i].orderFolder.isEmpty())
             lines[i].orderFolder = m_orderFolders[qsizetype(i)];
@@ -411,6 +417,23 @@ void FOLMacDlgExportController::showView(View view)
 {
     m_views->setCurrentIndex(int(view));
     m_views->setHidden(false);
+}
+
+QWidget* FOLMacDlgExportController::orderView(int n)
+{
+    return n >= 1 && n <= 12 ? m_viewWidgets[size_t(n - 1)] : nullptr;
+}
+
+void FOLMacDlgExportController::showOrderView(int n)
+{
+    if (n >= 1 && n <= 12)
+        showView(View(n - 1));
+}
+
+void FOLMacDlgExportController::addToAlbumView(QWidget* control)
+{
+    control->setParent(m_viewWidgets[view01]);
+    m_albumViewRow->insertWidget(m_albumViewRow->count() - 1, control);
 }
 
 FOLMacDlgExportController::View FOLMacDlgExportController::currentView() const
@@ -554,7 +577,7 @@ void FOLMacDlgExportController::closeEvent(QCloseEvent* event)
 QStringList FOLMacDlgExportController::arrAddName() const
 {
     QStringList out;
-    for (const FOLBasketLine& l : basket())
+    for (const FOLOrderAlbum& l : basket())
         out << l.name;
     return out;
 }
@@ -562,7 +585,7 @@ QStringList FOLMacDlgExportController::arrAddName() const
 QStringList FOLMacDlgExportController::arrAddPath() const
 {
     QStringList out;
-    for (const FOLBasketLine& l : basket())
+    for (const FOLOrderAlbum& l : basket())
         out << l.albumFile;
     return out;
 }
@@ -570,7 +593,7 @@ QStringList FOLMacDlgExportController::arrAddPath() const
 QStringList FOLMacDlgExportController::arrAddOrderPath() const
 {
     QStringList out;
-    for (const FOLBasketLine& l : basket())
+    for (const FOLOrderAlbum& l : basket())
         out << l.orderFolder;
     return out;
 }
@@ -638,7 +661,7 @@ void FOLMacDlgExportController::onDeliveryClick(int mode)
 
 void FOLMacDlgExportController::savingExportFiles()
 {
-    const std::vector<FOLBasketLine> lines = m_orderSide ? m_orderSide->basketLines() : m_ownBasket;
+    const std::vector<FOLOrderAlbum> lines = m_orderSide ? m_orderSide->basketLines() : m_ownBasket;
     if (lines.empty()) {
         alert(QStringLiteral("IDS_EXPORT_EMPTY_BASKET"));
         return;
@@ -681,13 +704,19 @@ void FOLMacDlgExportController::orderProcessForMode()
 {
     // The pages are saved: the dialog can be closed again whatever comes next.
     m_pCancelButton->setEnabled(true);
-    if (m_mode == 0) {
+    // The order side goes on with payment, declaration and upload where they are due.
+    if (m_orderSide && m_orderSide->orderProcess())
+        return;
+    deliver(m_mode);
+}
+
+void FOLMacDlgExportController::deliver(int mode)
+{
+    if (mode == 0) {
         showBurnView();
-    } else if (m_mode == 2) {
+    } else if (mode == 2) {
         otlFilePathField->setText(getDefaultOrderPath());
         showView(view03);
-    } else if (m_orderSide) {
-        m_orderSide->orderProcess();
     }
 }
 
@@ -741,7 +770,7 @@ QString FOLMacDlgExportController::getFilePath() const { return applicationFolde
 void FOLMacDlgExportController::ExportPagePath(int line)
 {
     arrExportFiles.clear();
-    const std::vector<FOLBasketLine> lines = basket();
+    const std::vector<FOLOrderAlbum> lines = basket();
     if (line < 0 || line >= int(lines.size()))
         return;
     m_szFilePath = lines[size_t(line)].orderFolder;
@@ -758,7 +787,7 @@ QStringList FOLMacDlgExportController::exportPagePaths(int line)
 
 QString FOLMacDlgExportController::CalcutateFileSize(int entry, int line)
 {
-    const std::vector<FOLBasketLine> lines = basket();
+    const std::vector<FOLOrderAlbum> lines = basket();
     if (line < 0 || line >= int(lines.size()))
         return {};
     m_szFilePath = lines[size_t(line)].orderFolder;

@@ -21,6 +21,7 @@ class FOLuBitmapButton;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -55,7 +56,7 @@ public:
     void setDiscTool(FOLDiscTool tool) { m_discTool = std::move(tool); }
 
     // --- views --------------------------------------------------------------------------------
-    void hideViews();
+    void hideViews() override;
     void showView(View view);
     View currentView() const;
     bool isViewShown(View view) const;
@@ -93,6 +94,15 @@ public:
     // followed, as decimal text; "" when the folder, the page or its size is missing.
     QString CalcutateFileSize(int entry, int line) override;
     QStringList exportPagePaths(int line) override;
+    // --- what the order side hosts (FOLOrderExportSide) ---------------------------------------
+    QWidget* dialogWindow() override { return this; }
+    FOLLogger& orderLog() override { return m_OrderLog; }
+    QWidget* orderView(int n) override;
+    void showOrderView(int n) override;
+    void addToAlbumView(QWidget* control) override;
+    void saveOrder(int mode) override { onDeliveryClick(mode); }
+    void deliver(int mode) override;
+    void closeDialog() override { close(); }
     void PagePath();
     QString getFilePath() const;  // "MyBasket.xml" of the application folder
 
@@ -203,6 +213,7 @@ protected:
 private:
     void buildWindow();
     QWidget* buildSummaryView();
+    QHBoxLayout* m_albumViewRow = nullptr;  // the album view's delivery or order buttons
     QWidget* buildFolderView();
     QWidget* buildBurnView();
     QWidget* buildSettings();
@@ -210,7 +221,7 @@ private:
     void fillPageList();
     QString applicationFolder() const;
     QString projectName() const;
-    std::vector<FOLBasketLine> basket() const;
+    std::vector<FOLOrderAlbum> basket() const;
     // The device of menu entry n (n >= 1).
     const FOLDiscDevice* chosenDevice() const;
     void backToImageEntry();
@@ -231,7 +242,7 @@ private:
 
     FOLController& m_controller;
     FOLOrderSideRole* m_orderSide = nullptr;
-    std::vector<FOLBasketLine> m_ownBasket;  // the open album, without an order side
+    std::vector<FOLOrderAlbum> m_ownBasket;  // the open album, without an order side
     QStringList m_orderFolders;              // arrAddOrderPath
     FOLOrderClock m_clock;
     SavePanel m_savePanel;

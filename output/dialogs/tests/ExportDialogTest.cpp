@@ -44,16 +44,16 @@ namespace {
 // flag; it notes what the export side asks of it.
 class StubOrderSide : public FOLOrderSideRole {
 public:
-    std::vector<FOLBasketLine> basketLines() const override { return lines; }
+    std::vector<FOLOrderAlbum> basketLines() const override { return lines; }
     void setOrderFolder(int line, const QString& folder) override { lines.at(size_t(line)).orderFolder = folder; }
     int deliveryMode() const override { return mode; }
     bool isPendingOrder() const override { return pending; }
     bool createOrderXml() override { return ++orderXml, true; }
-    void orderProcess() override { ++online; }
+    bool orderProcess() override { return ++online, false; }
     void DeletePendingOrder() override { ++deletedPending; }
     void setExportSide(FOLOrderExportSide* side) override { exportSide = side; }
 
-    mutable std::vector<FOLBasketLine> lines;
+    mutable std::vector<FOLOrderAlbum> lines;
     FOLOrderExportSide* exportSide = nullptr;
     int mode = 2;
     bool pending = false;

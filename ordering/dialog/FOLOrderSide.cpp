@@ -1,0 +1,829 @@
+#include "FOLOrderSide.h"
+
+#include "CAlbumConfigData.h"
+#include "CAlbumManager.h"
+#include "CAlbumSetupState.h"
+#include "FOLAccessoryCatalogue.h"
+#include "FOLAccessoryView.h"
+#include "FOLBasketProduct.h"
+#include "FOLBasketView.h"
+#include "FOLController.h"
+#include "FOLLogger.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMainWindows.h"
+#include "FOLOrderAccount.h"
+#include "FOLOrderCheckout.h"
+#include "FOLOrderDocuments.h"
+#include "FOLOrderService.h"
+#include "FOLOrderSignIn.h"
+#include "FOLOrderSummaryView.h"
+#include "FOLPaymentView.h"
+#include "FOLPendingOrders.h"
+#include "FOLXmlFile.h"
+#include "NVX_ReadSysLib.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <tinyxml.h>
+
+namespace {
+
+QString localized(const char* key) { return FOLMac_Edtr_Alert::text(QString::fromLatin1(key)); }
+
+std::function<void(FOLOrderDialog&)>& dialogHook()
+{
+    static std::function<void(FOLOrderDialog&)> hook;
+    return hook;
+}
+
+// The lab's service, as the lab configuration names it.
+FOLOrderServiceConfig serviceConfig(const std::filesystem::path& appFolder)
+{
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(appFolder / "Magnata.sys", ec))
+        RSYS999(appFolder / "Magnata.sys");
+    return {QString::fromStdU16String(G540699()), QString::fromStdU16String(G590199()),
+            QString::fromStdU16String(G49FMAC())};
+}
+
+// Puts a view into one of the dialog's views, filling it.
+void host(QWidget* view, QWidget* content)
+{
+    if (!view->layout()) {
+        auto* layout = new QVBoxLayout(view);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    content->setParent(view);
+    view->layout()->addWidget(content);
+}
+
+enum View { kSummary = 2, kSignIn = 5, kSignUp = 6, kBasket = 7, kForgot = 8, kPayment = 9, kAccessories = 11 };
+
+} // namespace
+
+// --- FOLOrderDialog --------------------------------------------------------------------------------------
+
+FOLOrderDialog::FOLOrderDialog(FOLController& controller, FOLOrderExportSide& host_)
+    : m_controller(controller), m_host(host_),
+      m_basket(controller.getApplicationPath() / "MyBasket.xml")
+{
+    log(QStringLiteral("Inside FOLMacDlgExportController initializeOrder Method"));
+    QWidget* dialog = window();
+    m_service = std::make_unique<FOLOrderService>(serviceConfig(appFolder()), m_host.orderLog());
+    m_service->onAlert = [this](const QString& text) { FOLMac_Edtr_Alert::run(window(), text, {"OK"}, "Error"); };
+    m_account = std::make_unique<FOLOrderAccount>(*m_service);
+    runSheet = [](QDialog& sheet) { return sheet.exec() == QDialog::Accepted; };
+
+    // The order button on the album view.
+    otlOrderButton = new QPushButton(localized("IDS_TOOLTIP_ORDER_NOW"));
+    otlOrderButton->setObjectName(QStringLiteral("otlOrderButton"));
+    otlOrderButton->setToolTip(localized("IDS_TOOLTIP_ORDER_NOW"));
+    m_host.addToAlbumView(otlOrderButton);
+    connect(otlOrderButton, &QPushButton::clicked, this, [this] { onOrderProcessClk(); });
+
+    // The basket.
+    m_basketView = new FOLBasketView(QString::fromStdU16String(G590099()));
+    host(m_host.orderView(kBasket), m_basketView);
+    m_basketView->onPlus = [this](int line) { onclickPlus(line); };
+    m_basketView->onMinus = [this](int line) { onclickMinus(line); };
+    m_basketView->onDelete = [this](int line) { onclickDelete(line); };
+    m_basketView->onParentAlbum = [this](int line) { onParentAlbumClicked(line); };
+    m_basketView->onAccessories = [this](int line) { onAccessoriesClick(line); };
+    m_accessoryView = new FOLAccessoryView;
+    host(m_host.orderView(kAccessories), m_accessoryView);
+    m_accessoryView->onOk = [this] {
+        const int line = m_accessoryLine;
+        m_accessoryLine = -1;
+        if (m_accessoryView->changed() && line >= 0 && line < int(m_lines.size())) {
+            std::string error;
+            if (m_basket.writeAccessorytoBasketxml(line, m_accessoryView->choices(), m_lines[size_t(line)].currency,
+                                                   &error) != FOLBasketFile::Result::Done)
+                FOLMac_Edtr_Alert::run(window(), localized("IDS_BASKET_NOT_WRITTEN") + "\n" +
+                                                     QString::fromStdString(error), {"OK"}, "Error");
+        }
+        onSignInBackClick();
+    };
+    m_accessoryView->onCancel = [this] {
+        // The basket keeps the line's earlier accessories.
+        m_accessoryLine = -1;
+        onSignInBackClick();
+    };
+    m_basketView->onCheckOut = [this] { onCheckOutClk(); };
+    m_basketView->onAddProduct = [this] { onclickAddproduct(); };
+
+    // Sign-in, sign-up, forgotten password.
+    m_signIn = new FOLOrderSignIn(*m_service, *m_account, m_controller.profileStore(), appFolder(), dialog);
+    host(m_host.orderView(kSignIn), m_signIn->signInView());
+    host(m_host.orderView(kSignUp), m_signIn->signUpView());
+    host(m_host.orderView(kForgot), m_signIn->forgotView());
+    m_signIn->onShow = [this](FOLOrderSignIn::Shown s) {
+        m_host.showOrderView(s == FOLOrderSignIn::Shown::SignIn ? kSignIn
+                             : s == FOLOrderSignIn::Shown::SignUp ? kSignUp
+                                                                 : kForgot);
+    };
+    m_signIn->onSignedIn = [this] { afterSignIn(); };
+    m_signIn->onRegistered = [this] { afterSignIn(); };
+    m_signIn->onBack = [this] { onSignInBackClick(); };
+
+    // The summary.
+    m_summaryView = new FOLOrderSummaryView;
+    host(m_host.orderView(kSummary), m_summaryView);
+    m_summaryView->onIAgree = [this] { onIAgreeClick(); };
+    m_summaryView->onChangeOrder = [this] { onChangeOrderClick(); };
+    m_summaryView->onEditBill = [this] { onEditBillToClick(); };
+    m_summaryView->onEditShip = [this] { onEditShipToClick(); };
+    m_summaryView->onComment = [this] { onCommentOrderClick(); };
+    m_summaryView->onGetDiscount = [this] { onGetDiscountClick(); };
+    // The payment view is made when it is first shown: most dialogs never need the web engine.
+
+    log(QStringLiteral("Exiting FOLMacDlgExportController initializeOrder Method "));
+}
+
+FOLOrderDialog::~FOLOrderDialog()
+{
+    m_service->cancelAll();
+    // The views sit in the dialog's window, which outlives this side by a moment: they go
+    // now, with the sign-in and its pending keyring answers, since they reach into this
+    // side's service and account.
+    delete m_payment;
+    delete m_summaryView;
+    delete m_basketView;
+    delete m_accessoryView;
+    delete m_signIn;
+    if (m_controller.blisAddmorePdt || m_controller.m_parentAlbumMode)
+        return;
+    // The basket lives as long as the dialog, unless the customer went to add an album.
+    QFile::remove(QString::fromStdString(m_basket.file().string()));
+}
+
+QWidget* FOLOrderDialog::window() const { return m_host.dialogWindow(); }
+
+std::filesystem::path FOLOrderDialog::appFolder() const { return m_controller.getApplicationPath(); }
+
+void FOLOrderDialog::alertKey(const char* key) { FOLMac_Edtr_Alert::runError(window(), QString::fromLatin1(key)); }
+
+void FOLOrderDialog::log(const QString& text, const QString& second)
+{
+    if (second.isNull())
+        m_host.orderLog().setLogMessage(text);
+    else
+        m_host.orderLog().setLogMessage(text, second);
+}
+
+QString FOLOrderDialog::currency() const
+{
+    for (const FOLBasketLine& l : m_lines)
+        if (!l.currency.isEmpty())
+            return l.currency;
+    return CAlbumConfigData::sharedInstance().GetCurrency();
+}
+
+void FOLOrderDialog::busy(bool on)
+{
+    m_basketView->setUpdating(on);
+    m_summaryView->setEnabled(!on);
+}
+
+// --- basket ----------------------------------------------------------------------------------------------
+
+bool FOLOrderDialog::readBasketXML()
+{
+    std::string error;
+    std::optional<std::vector<FOLBasketLine>> lines = m_basket.readBasketXML(&error);
+    if (!lines) {
+        log(QStringLiteral("Inside readBasketXML the basket was not read: "), QString::fromStdString(error));
+        m_lines.clear();
+        return false;
+    }
+    m_lines = std::move(*lines);
+    // The basket may have changed: its pages are saved again before the order goes on, so
+    // the order folder holds exactly its lines.
+    arrAddOrderPath.clear();
+    m_orderSaved = false;
+    log(QStringLiteral("Successfully Readed BasketXML"));
+    return true;
+}
+
+void FOLOrderDialog::refreshBasketView()
+{
+    m_basketView->setLines(m_lines, currency());
+}
+
+void FOLOrderDialog::onOrderProcessClk()
+{
+    log(QStringLiteral("Inside OrderProcessClk Method"));
+    const CAlbumManager* album = m_controller.albumData();
+    if (!album) {
+        alertKey("IDS_EXPORT_EMPTY_BASKET");
+        return;
+    }
+    FOLNewBasketLine input;
+    input.entryName = QStringLiteral("Mac_") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyy_HHmmss"));
+    input.userDefinedSize = CAlbumSetupState::sharedInstance().m_blUserDefined;
+    for (int i = 0; i < album->getNoOfAlbumPages(); ++i)
+        input.pageFiles << album->getPagePath(i, QStringLiteral(".xpg"));
+    const FOLBasketLine line =
+        FOLBasketLineForAlbum(CAlbumConfigData::sharedInstance(), *album, input, m_service->prices());
+    std::string error;
+    if (m_basket.createBasketXml(line, &error) != FOLBasketFile::Result::Done) {
+        log(QStringLiteral("Inside createBasketXml the basket was not written: "), QString::fromStdString(error));
+        FOLMac_Edtr_Alert::run(window(), localized("IDS_BASKET_NOT_WRITTEN") + "\n" + QString::fromStdString(error),
+                               {"OK"}, "Error");
+        return;
+    }
+    readBasketXML();
+    if (!m_modes.readConfigXML(appFolder()))
+        log(QStringLiteral("Inside readConfigXML the catalogue was not read"));
+    else
+        log(QStringLiteral("Successfully Readed ConfigXML"));
+    m_checkout = std::make_unique<FOLOrderCheckout>(*m_service, m_modes, window());
+    m_checkout->onStep = [this](FOLCheckoutStep step) { onCheckoutStep(int(step)); };
+    connect(m_checkout.get(), &FOLOrderCheckout::busyChanged, this, [this](bool on) { busy(on); });
+    m_basketView->setModeButtons(m_checkout->setRadioButton(m_basketView));
+    refreshBasketView();
+    log(QStringLiteral("Successfully Created TableList View"));
+    m_host.showOrderView(kBasket);
+    m_controller.blisAddmorePdt = false;
+    m_controller.m_parentAlbumMode = false;
+    log(QStringLiteral("Successfully setted RadioButtons and Exiting onOrderProcessClk Method"));
+}
+
+void FOLOrderDialog::onclickPlus(int line)
+{
+    if (line < 0 || line >= int(m_lines.size()))
+        return;
+    const int quantity = m_lines[size_t(line)].quantity.toInt() + 1;
+    m_basket.writetobasketxml(line, QString::number(quantity), FOLBasketLineAmount(m_lines[size_t(line)], quantity));
+    readBasketXML();
+    refreshBasketView();
+}
+
+void FOLOrderDialog::onclickMinus(int line)
+{
+    if (line < 0 || line >= int(m_lines.size()))
+        return;
+    const int quantity = m_lines[size_t(line)].quantity.toInt();
+    if (quantity <= 1)
+        return;
+    m_basket.writetobasketxml(line, QString::number(quantity - 1),
+                              FOLBasketLineAmount(m_lines[size_t(line)], quantity - 1));
+    readBasketXML();
+    refreshBasketView();
+}
+
+void FOLOrderDialog::onclickDelete(int line)
+{
+    if (line < 0 || line >= int(m_lines.size()))
+        return;
+    if (FOLMac_Edtr_Alert::run(window(), localized("IDS_BASKET_MSG_DELETE"), {"Yes", "No"}, "Error") != 0)
+        return;
+    std::string error;
+    if (m_basket.deleteAddProduct(line, &error) != FOLBasketFile::Result::Done) {
+        FOLMac_Edtr_Alert::run(window(), localized("IDS_BASKET_NOT_WRITTEN") + "\n" + QString::fromStdString(error),
+                               {"OK"}, "Error");
+        return;
+    }
+    readBasketXML();
+    refreshBasketView();
+}
+
+void FOLOrderDialog::onclickAddproduct()
+{
+    // The dialog closes and the program starts a new album; the basket stays for it.
+    m_controller.blisAddmorePdt = true;
+    m_controller.m_parentAlbumMode = false;
+    m_host.closeDialog();
+}
+
+void FOLOrderDialog::onParentAlbumClicked(int line)
+{
+    if (line < 0 || line >= int(m_lines.size()))
+        return;
+    m_controller.m_parentAlbumMode = true;
+    m_controller.m_sBackupProjectPath = m_lines[size_t(line)].path;
+    m_host.closeDialog();
+}
+
+void FOLOrderDialog::onAccessoriesClick(int line)
+{
+    if (line < 0 || line >= int(m_lines.size()))
+        return;
+    const FOLBasketLine& l = m_lines[size_t(line)];
+    m_accessoryLine = line;
+    const QString images = QString::fromStdString((appFolder() / "Config").string()) + QLatin1Char('/') +
+                           CAlbumConfigData::GetProductModeFolderStr(l.productMode.toInt()) +
+                           QStringLiteral("/Accessories");
+    // A per-page accessory is counted for the line's own album.
+    m_accessoryView->open(FOLReadAccessoryCategories(appFolder(), l.productMode, l.coverIndex), images, l.currency,
+                          l.totalPages.toInt(), m_basket.readAccessoryFromMybasket(line));
+    m_host.showOrderView(kAccessories);
+}
+
+void FOLOrderDialog::onSignInBackClick()
+{
+    readBasketXML();
+    refreshBasketView();
+    m_host.showOrderView(kBasket);
+}
+
+// --- check-out -------------------------------------------------------------------------------------------
+
+void FOLOrderDialog::onCheckOutClk()
+{
+    if (!m_checkout || !m_checkout->canCheckOut())
+        return;
+    m_checkout->onCheck();
+}
+
+void FOLOrderDialog::onCheckoutStep(int step)
+{
+    m_mode = m_checkout->m_mode;
+    bPayValue = m_checkout->bPayValue;
+    bNetConnection = m_checkout->bNetConnection;
+    switch (FOLCheckoutStep(step)) {
+    case FOLCheckoutStep::SignIn:
+        m_signIn->setNetReqRes();
+        m_host.showOrderView(kSignIn);
+        break;
+    case FOLCheckoutStep::SummaryPriced:
+        priceUpdateThenSummary(true);
+        break;
+    case FOLCheckoutStep::SummaryOffline:
+        // Nothing reaches the lab: the catalogue's prices stand.
+        arrAddUpdatePrice = FOLBasePrices(m_lines);
+        showMyOrderView();
+        break;
+    case FOLCheckoutStep::NoMode:
+    case FOLCheckoutStep::NetworkAlert:
+    case FOLCheckoutStep::Stopped:
+        break;
+    }
+}
+
+void FOLOrderDialog::priceUpdateThenSummary(bool endSession)
+{
+    busy(true);
+    const FOLShipAddress ship{m_ship.city, m_ship.state, m_ship.country, m_ship.zip};
+    m_service->PriceUpdateRequest(m_lines, ship, FOLBasePrices(m_lines), [this, endSession](bool ok) {
+        arrAddUpdatePrice = m_service->prices().arrAddUpdatePrice;
+        const auto show = [this] {
+            busy(false);
+            showMyOrderView();
+        };
+        if (!ok)
+            log(QStringLiteral("Inside PriceUpdateRequest the catalogue prices stand"));
+        if (endSession)
+            m_service->EndSessionRequest(show);
+        else
+            show();
+    });
+}
+
+void FOLOrderDialog::afterSignIn()
+{
+    const FOLAccountData& a = m_account->data();
+    const FOLCustomerContact profile = contact();
+    const FOLBasketAddress customerBill{QString(), a.sBilladd1, a.sBilladd2, a.sBillcity, a.sBillstate,
+                                        a.sBillcountry, a.sBillcountry_iso_code, a.sBillzipcode, a.sBillphone,
+                                        a.sBillfax, a.sBillmobile};
+    const FOLBasketAddress customerShip{a.sShipcontactname, a.sShipadd1, a.sShipadd2, a.sShipcity, a.sShipstate,
+                                        a.sShipcountry, a.sShipcountry_iso_code, a.sShipzipcode, a.sShipphoneno,
+                                        a.sShipfax, a.sShipmobile};
+    m_bill = FOLBasketBillAddress(a.bRegisterClk, profile, customerBill);
+    m_ship = FOLBasketShipAddress(a.bRegisterClk, customerShip, customerShip);
+    m_BillName = a.bRegisterClk ? profile.name : (a.sUserInfo_fname + " " + a.sUserInfo_lname).trimmed();
+    m_basket.writeuserinfotobasketxml(m_bill, m_ship, {});
+    readBasketXML();
+    m_signIn->finished();
+    priceUpdateThenSummary(false);
+}
+
+// --- summary ---------------------------------------------------------------------------------------------
+
+FOLCustomerContact FOLOrderDialog::contact() const
+{
+    const auto entry = [this](const char* name) {
+        return QString::fromStdString(m_controller.getProfileString("CustomerContact", name, ""));
+    };
+    return {entry("Name"), entry("Address"), entry("City"), entry("State"),
+            entry("Country"), entry("Zip"),  entry("Mobile"), entry("Tel")};
+}
+
+void FOLOrderDialog::showMyOrderView()
+{
+    m_host.hideViews();
+    m_summaryView->setInputEnabled(true);
+    const QString terms = QString::fromStdString((appFolder() / "Terms.txt").string());
+    QFile file(terms);
+    if (file.open(QIODevice::ReadOnly)) {
+        m_summaryView->setTerms(QString::fromUtf8(file.readAll()));
+    } else {
+        m_summaryView->setTerms({});
+        alertKey("IDS_TXT_NOTFOUND");
+    }
+
+    const FOLOrderPrices& prices = m_service->prices();
+    if (bPayValue) {
+        m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
+        m_summaryView->setShipTo(FOLAddressLabelsOf(m_ship, m_BillName), true);
+        m_summaryView->setCouponShown(true);
+        m_summaryView->setShipping(prices.bShipMethod, FOLMoneyText(FOLDecimal::fromText(prices.sShipping_Method_Total)));
+    } else {
+        // A lab without online payment bills the contact the customer keeps here, with the
+        // code of its country.
+        if (m_countries.countries.empty())
+            if (std::optional<FOLCountryList> list = FOLReadCountryList(appFolder() / "CountryList" / "countrylist.xml"))
+                m_countries = std::move(*list);
+        const FOLCustomerContact c = contact();
+        m_BillName = c.name;
+        m_bill = FOLBasketAddress{QString(), c.address, QString(), c.city, c.state, c.country,
+                                  m_countries.isoCodeOf(c.country), c.zip, c.tel, QString(), c.mobile};
+        m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, c.name));
+        m_summaryView->setShipTo({}, false);
+        m_summaryView->setCouponShown(false);
+        m_summaryView->setShipping(false, {});
+    }
+
+    FOLSummaryInput in;
+    in.lines = m_lines;
+    in.linePrices = arrAddUpdatePrice;
+    const QStringList& values = prices.arrAddDiscountPercent;
+    const QStringList& types = prices.arrAddDiscountAmount;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        in.lineDiscounts.push_back({values[i], types.value(i)});
+    in.couponEnabled = m_service->state().m_Discount_Coupon == QLatin1String("Y");
+    in.discountApplied = m_discountApplied;
+    if (const CAlbumManager* album = m_controller.albumData()) {
+        const bool userDefined = CAlbumSetupState::sharedInstance().m_blUserDefined;
+        in.albumPageCount = FOLSummaryPageCount(*album, userDefined);
+    }
+    if (!m_lines.empty()) {
+        const FOLBasketLine& current = m_lines.back();
+        in.albumProductType = current.productType;
+        in.albumPrice = arrAddUpdatePrice.value(qsizetype(m_lines.size()) - 1, current.basePrice);
+        in.albumQuantity = current.quantity;
+        in.albumTax = current.tax;
+        in.userProduct = current.productMode == QLatin1String("5");
+    }
+    in.albumDiscount = {prices.sdiscount, prices.sdiscount_type};
+    in.shipMethod = bPayValue && prices.bShipMethod;
+    in.shippingTotal = prices.sShipping_Method_Total;
+    in.shippingLabel = localized("IDS_STR_SHIPPING_AMOUNT");
+    in.totalLabel = localized("IDS_STR_TOTAL");
+    m_summary = FOLMakeOrderSummary(in);
+    m_discountApplied = false;
+    m_summaryView->setSummary(m_summary, currency());
+    m_host.showOrderView(kSummary);
+}
+
+void FOLOrderDialog::onChangeOrderClick()
+{
+    readBasketXML();
+    refreshBasketView();
+    m_host.showOrderView(kBasket);
+}
+
+bool FOLOrderDialog::loadCountries()
+{
+    std::string error;
+    std::optional<FOLCountryList> list = FOLReadCountryList(appFolder() / "CountryList" / "countrylist.xml", &error);
+    if (!list) {
+        log(QStringLiteral("Inside getCountryXmlData the country list was not read: "), QString::fromStdString(error));
+        alertKey("IDS_ORDER_MSG_COUNTRY");
+        return false;
+    }
+    m_countries = std::move(*list);
+    return true;
+}
+
+void FOLOrderDialog::writeContact(const FOLAddressChange& a)
+{
+    const std::pair<const char*, QString> entries[] = {{"Name", a.name},  {"Address", a.address}, {"City", a.city},
+                                                       {"State", a.state}, {"Country", a.country}, {"Zip", a.zip},
+                                                       {"Mobile", a.mobile}, {"Tel", a.phone}};
+    for (const auto& [entry, value] : entries)
+        if (!m_controller.writeProfileString("CustomerContact", entry, value.toStdString()))
+            log(QStringLiteral("Inside billToOk the contact was not stored: "), QString::fromLatin1(entry));
+}
+
+void FOLOrderDialog::onEditBillToClick()
+{
+    loadCountries();
+    FOLAddressSheet sheet(localized("IDS_STR_BILL_TO"), m_countries, window());
+    sheet.setValues({m_BillName, m_bill.add1, m_bill.city, m_bill.state, m_bill.country, m_bill.isoCode, m_bill.zip,
+                     m_bill.phone, m_bill.mobile});
+    if (!runSheet(sheet))
+        return;
+    const FOLAddressChange a = sheet.values();
+    m_BillName = a.name;
+    m_bill.add1 = a.address;
+    m_bill.city = a.city;
+    m_bill.state = a.state;
+    m_bill.country = a.country;
+    m_bill.isoCode = a.isoCode;
+    m_bill.zip = a.zip;
+    m_bill.phone = a.phone;
+    m_bill.mobile = a.mobile;
+    m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
+    if (bPayValue) {
+        busy(true);
+        m_service->ChangeBillingRequest(a, [this](bool) { busy(false); });
+    } else {
+        writeContact(a);
+    }
+}
+
+void FOLOrderDialog::onEditShipToClick()
+{
+    loadCountries();
+    FOLAddressSheet sheet(localized("IDS_STR_SHIP_TO"), m_countries, window());
+    sheet.setValues({m_ship.contactName, m_ship.add1, m_ship.city, m_ship.state, m_ship.country, m_ship.isoCode,
+                     m_ship.zip, m_ship.phone, m_ship.mobile});
+    if (!runSheet(sheet))
+        return;
+    const FOLAddressChange a = sheet.values();
+    m_ship = FOLBasketAddress{a.name,  a.address, m_ship.add2, a.city,     a.state,   a.country,
+                              a.isoCode, a.zip,   a.phone,     m_ship.fax, a.mobile};
+    busy(true);
+    // The new address may change shipping: the prices are asked for again and shown.
+    m_service->ChangeShipingRequest(a, [this](bool) { priceUpdateThenSummary(false); });
+}
+
+void FOLOrderDialog::onCommentOrderClick()
+{
+    FOLOrderCommentSheet sheet(orderCmnt, window());
+    if (runSheet(sheet))
+        orderCmnt = sheet.comment();
+}
+
+void FOLOrderDialog::onGetDiscountClick()
+{
+    m_coupon = m_summaryView->otlEnterCoupenCodeValue->text();
+    busy(true);
+    m_service->DiscountCoupenRequest(m_lines, m_summary.subtotal, m_coupon, [this](bool ok) {
+        busy(false);
+        m_discountApplied = ok;
+        showMyOrderView();
+    });
+}
+
+// --- I agree and the order process -----------------------------------------------------------------
+
+void FOLOrderDialog::onIAgreeClick()
+{
+    m_summaryView->setInputEnabled(false);
+    m_host.showOrderView(kSummary);
+    if (m_orderSaved) {
+        // The pages of this order are saved already: on with the order, without saving
+        // them again.
+        if (!orderProcess())
+            m_host.deliver(m_mode);
+        return;
+    }
+    // The pages are saved and rendered; createOrderXml and orderProcess follow.
+    m_host.saveOrder(m_mode);
+}
+
+void FOLOrderDialog::setOrderFolder(int line, const QString& folder)
+{
+    while (arrAddOrderPath.size() <= line)
+        arrAddOrderPath << QString();
+    arrAddOrderPath[line] = folder;
+}
+
+std::vector<FOLOrderAlbum> FOLOrderDialog::basketLines() const
+{
+    std::vector<FOLOrderAlbum> out;
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        out.push_back({m_lines[i].path, m_lines[i].name, arrAddOrderPath.value(qsizetype(i))});
+    return out;
+}
+
+FOLOrderDocument FOLOrderDialog::orderDocument() const
+{
+    const FOLOrderPrices& prices = m_service->prices();
+    FOLOrderDocument o;
+    o.sessionId = m_service->state().sessionId();
+    o.orderId = sorder_id;
+    o.comment = orderCmnt;
+    o.coupon = m_coupon;
+    o.subtotal = m_summary.subtotal;
+    o.netAmount = m_summary.netAmount;
+    if (prices.bShipMethod) {
+        o.shippingId = prices.sShipping_Method_ID;
+        o.shippingName = prices.sShipping_Method_Name;
+        o.shippingTotal = prices.sShipping_Method_Total;
+    }
+    o.applyShippingDefaults();
+    CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
+    o.taxName = m_lines.empty() ? QString() : m_lines.back().taxName;
+    o.tax = m_lines.empty() ? QString() : m_lines.back().tax;
+    o.coverUnit = m_lines.empty() ? chosen.GetPageUnit() : m_lines.back().unit.toInt();
+    o.currency = currency();
+    o.billName = m_BillName;
+    o.bill = m_bill;
+    o.companyName = m_account->data().sUserInfo_company_name;
+    o.email = m_account->data().m_BillEmail.isEmpty()
+                  ? QString::fromStdString(m_controller.getProfileString("CustomerContact", "Email", ""))
+                  : m_account->data().m_BillEmail;
+    o.softwareVersion = QString::fromStdString(m_controller.applicationVersion());
+    o.labId = m_service->config().labId;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        FOLOrderProduct p;
+        p.line = m_lines[i];
+        p.linePrice = m_summary.linePrices.value(qsizetype(i));
+        p.orderQuantity = m_lines[i].quantity;
+        p.orderAmount = m_summary.lineAmounts.value(qsizetype(i));
+        if (m_discountApplied || !prices.arrAddDiscountPercent.isEmpty())
+            p.discount = {prices.arrAddDiscountPercent.value(qsizetype(i)), prices.arrAddDiscountAmount.value(qsizetype(i))};
+        p.orderPath = arrAddOrderPath.value(qsizetype(i));
+        o.products.push_back(p);
+    }
+    return o;
+}
+
+bool FOLOrderDialog::createOrderXml()
+{
+    std::string error;
+    const FOLOrderDocument order = orderDocument();
+    if (!FOLWriteOrderXml(order, &error)) {
+        log(QStringLiteral("Inside createOrderXml catch Case"), QString::fromStdString(error));
+        FOLMac_Edtr_Alert::run(window(), "Error: " + QString::fromStdString(error), {"OK"}, "Error");
+        return false;
+    }
+    log(QStringLiteral("Inside createOrderXml Order XML File Path:: "),
+        QFileInfo(order.products.front().orderPath).absolutePath() + "/Order.xml");
+    m_orderSaved = true;
+    return true;
+}
+
+bool FOLOrderDialog::writeOrderId()
+{
+    const QString orderFolder = QFileInfo(arrAddOrderPath.value(0)).absolutePath();
+    if (arrAddOrderPath.value(0).isEmpty())
+        return false;
+    const std::filesystem::path file = (orderFolder + "/Order.xml").toStdString();
+    TiXmlDocument document;
+    if (!FOLLoadXmlFile(document, file, false))
+        return false;
+    TiXmlElement* root = document.RootElement();
+    if (TiXmlElement* ocsid = root ? root->FirstChildElement("ocsid") : nullptr) {
+        ocsid->Clear();
+        ocsid->SetAttribute("order_id", sorder_id.toStdString());
+    }
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    std::string error;
+    if (!FOLWriteFileSafely(file.string(), printer.CStr(), &error)) {
+        log(QStringLiteral("Inside writeOrderId Order.xml was not written: "), QString::fromStdString(error));
+        return false;
+    }
+    return true;
+}
+
+bool FOLOrderDialog::orderProcess()
+{
+    log(QStringLiteral("Inside FOLMacDlgExportController OrderPrecess Method"));
+    m_orderSaved = true;
+    const bool payOnline = bPayValue && m_summary.netAmount > FOLDecimal();
+    if (!payOnline && m_mode != 1)
+        return false;  // a disc or a folder: the export side delivers it
+    m_host.hideViews();
+    busy(true);
+    m_service->OrderDeclarationUploadrequest(orderDocument(), [this, payOnline](bool ok) {
+        busy(false);
+        if (!ok) {
+            // The declaration's alert was shown: back to the summary, the order unchanged.
+            m_summaryView->setInputEnabled(true);
+            m_service->EndSessionRequest();
+            m_host.showOrderView(kSummary);
+            return;
+        }
+        sorder_id = m_service->declaration().orderId;
+        if (!createOrderXml()) {
+            m_summaryView->setInputEnabled(true);
+            m_host.showOrderView(kSummary);
+            return;
+        }
+        if (!payOnline || m_account->data().bIsPartner || m_service->uploadAccess().bNoPayment)
+            paid();
+        else
+            showPaymentView();
+    });
+    return true;
+}
+
+void FOLOrderDialog::showPaymentView()
+{
+    if (!m_payment) {
+        m_payment = new FOLPaymentView(m_host.orderLog(), appFolder());
+        host(m_host.orderView(kPayment), m_payment);
+        m_payment->onSuccessful = [this] { paid(); };
+        m_payment->onBack = [this] {
+            m_service->EndSessionRequest();
+            m_summaryView->setInputEnabled(true);
+            showMyOrderView();
+        };
+    }
+    const FOLDeclarationReply& d = m_service->declaration();
+    m_payment->bIsOrderDeclarationRuv = true;
+    m_host.showOrderView(kPayment);
+    m_payment->showPaymentView({d.paymentUrl, d.successUrl, d.failureUrl});
+}
+
+void FOLOrderDialog::paid()
+{
+    // An upload goes on with the service; a disc or a folder is delivered here.
+    if (m_mode == 1)
+        noPayment();
+    else
+        m_host.deliver(m_mode);
+}
+
+void FOLOrderDialog::noPayment()
+{
+    busy(true);
+    m_service->UploadOrderRequest([this](bool ok) {
+        busy(false);
+        // The order waits in the pending orders until its upload has finished.
+        FOLPendingOrder pending;
+        pending.id = sorder_id;
+        pending.path = QFileInfo(arrAddOrderPath.value(0)).absolutePath();
+        pending.sessionId = m_service->state().sessionId();
+        pending.payment = true;
+        if (!m_lines.empty()) {
+            pending.name = m_lines.back().name;
+            pending.category = m_lines.back().category;
+            pending.product = m_lines.back().product;
+            pending.productType = m_lines.back().productType;
+        }
+        pending.price = FOLMoneyText(m_summary.netAmount);
+        pending.date = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        std::string error;
+        if (!FOLPendingOrders(appFolder() / "PendingOrder.xml").createxmlPendingOrder(pending, &error))
+            log(QStringLiteral("Inside createxmlPendingOrder the order was not recorded: "),
+                QString::fromStdString(error));
+        if (!ok) {
+            m_summaryView->setInputEnabled(true);
+            m_host.showOrderView(kSummary);
+            return;
+        }
+        startUpload();
+    });
+}
+
+void FOLOrderDialog::startUpload()
+{
+    // The upload view is not part of this dialog yet: the order stays pending, and the
+    // customer is told so rather than shown a finished order.
+    log(QStringLiteral("Inside startUpload the upload is not available; the order stays pending: "), sorder_id);
+    FOLMac_Edtr_Alert::run(window(), localized("IDS_UPLOAD_NOT_AVAILABLE"), {"OK"}, "Error");
+    m_host.showOrderView(kSummary);
+}
+
+// --- FOLOrderSide ----------------------------------------------------------------------------------------
+
+FOLOrderSide::FOLOrderSide(FOLController& controller, QObject* parent) : QObject(parent), m_controller(controller) {}
+
+FOLOrderSide::~FOLOrderSide() = default;
+
+void FOLOrderSide::install(FOLMainWindows& windows)
+{
+    auto* side = new FOLOrderSide(windows.controller(), &windows);
+    windows.roles().setOrderSide(side);
+}
+
+void FOLOrderSide::setDialogHook(std::function<void(FOLOrderDialog&)> hook) { dialogHook() = std::move(hook); }
+
+void FOLOrderSide::setExportSide(FOLOrderExportSide* side)
+{
+    m_dialog.reset();
+    if (!side)
+        return;
+    m_dialog = std::make_unique<FOLOrderDialog>(m_controller, *side);
+    if (dialogHook())
+        dialogHook()(*m_dialog);
+}
+
+std::vector<FOLOrderAlbum> FOLOrderSide::basketLines() const
+{
+    return m_dialog ? m_dialog->basketLines() : std::vector<FOLOrderAlbum>{};
+}
+
+void FOLOrderSide::setOrderFolder(int line, const QString& folder)
+{
+    if (m_dialog)
+        m_dialog->setOrderFolder(line, folder);
+}
+
+int FOLOrderSide::deliveryMode() const { return m_dialog ? m_dialog->deliveryMode() : -1; }
+
+bool FOLOrderSide::createOrderXml() { return m_dialog && m_dialog->createOrderXml(); }
+
+bool FOLOrderSide::orderProcess() { return m_dialog && m_dialog->orderProcess(); }

@@ -1,0 +1,173 @@
+#pragma once
+#include "FOLBasket.h"
+#include "FOLCountryList.h"
+#include "FOLDeliveryModes.h"
+#include "FOLOrderDocuments.h"
+#include "FOLOrderPrices.h"
+#include "FOLOrderSideRole.h"
+#include "FOLOrderSummary.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class FOLAccessoryView;
+class FOLBasketView;
+class FOLController;
+class FOLMainWindows;
+class FOLOrderAccount;
+class FOLOrderCheckout;
+class FOLOrderService;
+class FOLOrderSignIn;
+class FOLOrderSummaryView;
+class FOLPaymentView;
+class QDialog;
+class QPushButton;
+
+// One order dialog's order side: the album's order button, the basket, check-out with the
+// delivery modes, sign-in and sign-up, the summary with prices and addresses, I agree, and
+// after the pages are saved the declaration, "Order.xml" and the payment page. It lives as
+// long as the dialog and owns the order state of that dialog; its views sit in the
+// dialog's own views.
+class FOLOrderDialog : public QObject {
+    Q_OBJECT
+public:
+    FOLOrderDialog(FOLController& controller, FOLOrderExportSide& host);
+    ~FOLOrderDialog() override;
+
+    // --- the road of an order ------------------------------------------------------------------
+    // The album view's order button: the open album joins the basket, which is shown.
+    void onOrderProcessClk();
+    void onCheckOutClk();
+    void showMyOrderView();
+    void onIAgreeClick();
+    void onChangeOrderClick();
+    void onEditBillToClick();
+    void onEditShipToClick();
+    void onCommentOrderClick();
+    void onGetDiscountClick();
+    void onclickPlus(int line);
+    void onclickMinus(int line);
+    void onclickDelete(int line);
+    void onclickAddproduct();
+    void onParentAlbumClicked(int line);
+    // The accessory view of a line; OK stores its choices with the line.
+    void onAccessoriesClick(int line);
+    void onSignInBackClick();
+
+    bool createOrderXml();
+    // Sets the declared order's id in the "Order.xml" of the order folder; nothing when the
+    // file cannot be read.
+    bool writeOrderId();
+    bool orderProcess();
+    // The order is declared and, where due, paid: the upload of the order folder begins.
+    void startUpload();
+
+    // --- state the Parts name (tests read it) ------------------------------------------------
+    const std::vector<FOLBasketLine>& lines() const { return m_lines; }
+    const FOLOrderSummary& summary() const { return m_summary; }
+    const FOLDeliveryModes& modes() const { return m_modes; }
+    FOLOrderService& service() { return *m_service; }
+    bool paymentViewMade() const { return m_payment != nullptr; }
+    void setOrderFolder(int line, const QString& folder);
+    std::vector<FOLOrderAlbum> basketLines() const;
+    int deliveryMode() const { return m_mode; }
+
+    int m_mode = -1;
+    bool bPayValue = false;
+    bool bNetConnection = false;
+    bool m_orderSaved = false;
+    QStringList arrAddUpdatePrice;
+    QStringList arrAddOrderPath;
+    QString orderCmnt;
+    QString sorder_id;
+    FOLBasketAddress m_bill;
+    FOLBasketAddress m_ship;
+    QString m_BillName;
+
+    QPushButton* otlOrderButton = nullptr;
+    FOLBasketView* basketView() const { return m_basketView; }
+    FOLAccessoryView* accessoryView() const { return m_accessoryView; }
+    FOLOrderSummaryView* summaryView() const { return m_summaryView; }
+    FOLOrderSignIn* signIn() const { return m_signIn; }
+    FOLOrderCheckout* checkout() const { return m_checkout.get(); }
+    FOLPaymentView* paymentView() const { return m_payment; }
+    // The address sheets and the comment sheet are run through this; tests answer them.
+    // (sheet, returns accepted)
+    std::function<bool(QDialog&)> runSheet;
+
+private:
+    QWidget* window() const;
+    std::filesystem::path appFolder() const;
+    void alertKey(const char* key);
+    void log(const QString& text, const QString& second = {});
+    bool readBasketXML();
+    void refreshBasketView();
+    void onCheckoutStep(int step);
+    void afterSignIn();
+    void priceUpdateThenSummary(bool endSession);
+    FOLCustomerContact contact() const;
+    void writeContact(const FOLAddressChange& a);
+    QString currency() const;
+    FOLOrderDocument orderDocument() const;
+    void showPaymentView();
+    // Payment done or not due: the upload (mode 1) or the delivery view.
+    void paid();
+    void noPayment();
+    bool loadCountries();
+    void busy(bool on);
+
+    FOLController& m_controller;
+    FOLOrderExportSide& m_host;
+    std::unique_ptr<FOLOrderService> m_service;
+    std::unique_ptr<FOLOrderAccount> m_account;
+    std::unique_ptr<FOLOrderCheckout> m_checkout;
+    FOLOrderSignIn* m_signIn = nullptr;
+    FOLBasketView* m_basketView = nullptr;
+    FOLAccessoryView* m_accessoryView = nullptr;
+    int m_accessoryLine = -1;
+    FOLOrderSummaryView* m_summaryView = nullptr;
+    FOLPaymentView* m_payment = nullptr;  // made when first shown
+    FOLBasketFile m_basket;
+    std::vector<FOLBasketLine> m_lines;
+    FOLDeliveryModes m_modes;
+    FOLCountryList m_countries;
+    FOLOrderSummary m_summary;
+    QString m_coupon;
+    bool m_discountApplied = false;
+};
+
+// The order side as the program registers it: it makes one FOLOrderDialog for each export
+// and order dialog and lets it go with the dialog.
+class FOLOrderSide : public QObject, public FOLOrderSideRole {
+    Q_OBJECT
+public:
+    FOLOrderSide(FOLController& controller, QObject* parent = nullptr);
+    ~FOLOrderSide() override;
+
+    // Registers the order side with the program's windows.
+    static void install(FOLMainWindows& windows);
+    // The order side of the open dialog; null while none is open.
+    FOLOrderDialog* dialog() const { return m_dialog.get(); }
+    // Called with each new order side (tests answer its sheets and reach its views).
+    static void setDialogHook(std::function<void(FOLOrderDialog&)> hook);
+
+    std::vector<FOLOrderAlbum> basketLines() const override;
+    void setOrderFolder(int line, const QString& folder) override;
+    int deliveryMode() const override;
+    bool isPendingOrder() const override { return false; }
+    bool createOrderXml() override;
+    bool orderProcess() override;
+    void DeletePendingOrder() override {}
+    void setExportSide(FOLOrderExportSide* side) override;
+
+private:
+    FOLController& m_controller;
+    std::unique_ptr<FOLOrderDialog> m_dialog;
+};

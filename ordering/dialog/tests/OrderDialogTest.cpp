@@ -1,0 +1,261 @@
+// The order side inside the real export and order dialog, on the demo album of a copy of
+// the application folder with the demo lab's catalogue.
+#include "support/OrderSideFixture.h"
+
+#include "FOLAccessoryView.h"
+#include "FOLPaymentView.h"
+#include "FOLuBitmapButton.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QWebEngineView>
+
+namespace {
+
+using OrderDialogTest = OrderSideFixture;
+
+TEST_F(OrderDialogTest, OfflineDiscOrderGoesFromTheOrderButtonToTheDiscViewWithOrderXml)
+{
+    writeLab(deadAddress());
+    basketWithPricedAlbum();
+    for (const auto& [entry, value] : {std::pair{"Name", "Anna Berg"}, {"Address", "Main St 1"}, {"City", "Bern"},
+                                       {"Zip", "3000"}, {"Country", "Switzerland"}, {"Tel", "031 123"}})
+        m_controller->writeProfileString("CustomerContact", entry, value);
+    Dialog& d = dialog();
+
+    // The album view offers the order button instead of the folder and disc buttons.
+    ASSERT_TRUE(side->dialog());
+    EXPECT_TRUE(d.otlSaveToFolder->isHidden());
+    EXPECT_TRUE(d.m_pStartExportButton->isHidden());
+    EXPECT_FALSE(order().otlOrderButton->isHidden());
+    grab(d, "OrderDialog_view01");
+
+    order().otlOrderButton->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+    ASSERT_EQ(order().lines().size(), 2u);
+    EXPECT_EQ(order().lines()[1].path, album("Demo"));  // the open album joins at the end
+    // The demo lab's three modes; all three enabled, so the upload is chosen first.
+    QStringList titles;
+    for (QRadioButton* b : order().checkout()->cellArray)
+        titles << b->text();
+    EXPECT_EQ(titles, (QStringList{"CD/DVD", text("Internet"), text("IDS_STR_SAVE_TO")}));
+    EXPECT_EQ(order().checkout()->selectedMode(), 1);
+    grab(d, "OrderDialog_view07");
+
+    // The lab cannot be reached; the disc's setting is "0": the catalogue's prices, no alert.
+    chooseMode("CD/DVD");
+    m_alerts.clear();
+    ASSERT_TRUE(checkOut());
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+    ASSERT_TRUE(d.isViewShown(Dialog::view02));
+    EXPECT_EQ(order().m_mode, 0);
+    EXPECT_FALSE(order().bNetConnection);
+    EXPECT_EQ(order().arrAddUpdatePrice, (QStringList{"40.00", order().lines()[1].basePrice}));
+    // 2 × 40.00 + 19 % tax.
+    EXPECT_EQ(column(6).first(), "95.20");
+    EXPECT_EQ(column(4).first(), "15.20(19%)");
+    EXPECT_EQ(order().summary().lineAmounts.size(), 2);
+    // No online payment: the contact kept here is billed, no ship-to, no coupon.
+    FOLOrderSummaryView* summary = order().summaryView();
+    EXPECT_TRUE(summary->otlBillBlock->text().contains("Anna Berg"));
+    EXPECT_TRUE(summary->otlBillBlock->text().contains("Bern"));
+    EXPECT_TRUE(summary->otlShipBlock->isHidden());
+    EXPECT_TRUE(summary->otlEnterCoupenCodeValue->isHidden());
+    EXPECT_FALSE(summary->otlTermView->toPlainText().isEmpty());
+    grab(d, "OrderDialog_view02");
+
+    summary->otlIAgree->click();
+    EXPECT_FALSE(summary->otlIAgree->isEnabled());  // read-only while the pages are saved
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view04); }));
+    const QString orderFolder = app() + "/Order/" + d.m_strOrderFolderName;
+    const QString xml = readAll(orderFolder + "/Order.xml");
+    ASSERT_FALSE(xml.isEmpty());
+    EXPECT_TRUE(xml.contains("<ocsid order_id = \"\" ></ocsid>"));
+    EXPECT_TRUE(xml.contains("<name>Anna Berg</name>"));
+    EXPECT_TRUE(xml.contains("<Billcity>Bern</Billcity>"));
+    EXPECT_EQ(xml.count("<orderproduct "), 2);
+    EXPECT_TRUE(xml.contains("Mac_14122026_100001/"));
+    // A rendered page of each album lies in its folder.
+    for (const QString& folder : QDir(orderFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(QDir(orderFolder + "/" + folder).entryList({"*.qvz"}).isEmpty()) << folder.toStdString();
+    // Agreeing again after the save does not save the pages a second time.
+    EXPECT_TRUE(order().m_orderSaved);
+    order().onIAgreeClick();
+    EXPECT_TRUE(d.isViewShown(Dialog::view04));
+    EXPECT_EQ(QDir(app() + "/Order").entryList({"Order_*"}, QDir::Dirs).size(), 1);
+    // The declared order's id can be set in the description afterwards.
+    order().sorder_id = "4711";
+    ASSERT_TRUE(order().writeOrderId());
+    const QString rewritten = readAll(orderFolder + "/Order.xml");
+    EXPECT_TRUE(rewritten.contains("order_id=\"4711\"")) << rewritten.left(200).toStdString();
+    EXPECT_TRUE(rewritten.contains("<name>Anna Berg</name>"));
+    // Back in the basket the order may change: its pages will be saved again.
+    order().onChangeOrderClick();
+    EXPECT_TRUE(d.isViewShown(Dialog::view07));
+    EXPECT_FALSE(order().m_orderSaved);
+    EXPECT_TRUE(order().arrAddOrderPath.isEmpty());
+    // Nothing needed the payment page: the web engine was never started.
+    EXPECT_FALSE(order().paymentViewMade());
+    EXPECT_TRUE(d.findChildren<QWebEngineView*>().isEmpty());
+}
+
+TEST_F(OrderDialogTest, BasketRowsFollowQuantityChangesAndDeletions)
+{
+    writeLab(deadAddress());
+    basketWithPricedAlbum();
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+    FOLBasketView* view = order().basketView();
+    ASSERT_EQ(view->rows().size(), 2u);
+    // Quantity 2 shows "(-)"; the open album at 1 does not.
+    EXPECT_FALSE(view->rows()[0].minus->isHidden());
+    EXPECT_TRUE(view->rows()[1].minus->isHidden());
+
+    struct Step {
+        const char* button;
+        const char* quantity;
+        const char* amount;
+    };
+    for (const Step& s : {Step{"+", "3", "120.00"}, Step{"-", "2", "80.00"}, Step{"-", "1", "40.00"},
+                          Step{"-", "1", "40.00"}}) {
+        QPushButton* b = s.button[0] == '+' ? view->rows()[0].plus : view->rows()[0].minus;
+        b->click();
+        EXPECT_EQ(view->rows()[0].quantity->text(), s.quantity) << s.button;
+        EXPECT_EQ(view->rows()[0].amount->text(), s.amount) << s.button;
+        EXPECT_EQ(order().lines()[0].quantity, s.quantity);  // the basket file holds it
+    }
+    EXPECT_TRUE(view->rows()[0].minus->isHidden());
+
+    // Deleting asks first; "No" keeps the line.
+    m_answers = {1};
+    view->rows()[0].remove->click();
+    EXPECT_EQ(view->rows().size(), 2u);
+    m_answers = {0};
+    view->rows()[0].remove->click();
+    ASSERT_EQ(view->rows().size(), 1u);
+    EXPECT_EQ(order().lines()[0].path, album("Demo"));
+    EXPECT_TRUE(view->otlv7Ccheckout->isEnabled());
+    m_answers = {0};
+    view->rows()[0].remove->click();
+    EXPECT_TRUE(view->rows().empty());
+    EXPECT_FALSE(view->otlv7Ccheckout->isEnabled());
+}
+
+TEST_F(OrderDialogTest, AccessoriesAreChosenOneACategoryAndKeptWithTheLineOnlyByOk)
+{
+    writeLab(deadAddress());
+    basketWithPricedAlbum(true);
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    FOLBasketView* basket = order().basketView();
+    ASSERT_TRUE(basket->rows()[0].accessories);
+    EXPECT_EQ(basket->rows()[0].accessoryAmount->text(), "0.00");
+    EXPECT_FALSE(basket->rows()[1].accessories);  // the open album's product offers none
+
+    basket->rows()[0].accessories->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view11));
+    FOLAccessoryView* view = order().accessoryView();
+    ASSERT_EQ(view->categoryButtons.size(), 1u);
+    EXPECT_EQ(view->categoryButtons[0]->text(), "Packaging");
+    ASSERT_EQ(view->m_ctrl1->count(), 2);
+    EXPECT_TRUE(view->choices().empty());  // nothing is free, so nothing is chosen yet
+
+    // One a category: a sleeve for each of the 26 pages, then the box instead, the box
+    // again (none), the sleeve again.
+    struct Click {
+        int row;
+        const char* name;  // "" for no choice
+        const char* qty;
+        const char* amount;
+    };
+    for (const Click& c : {Click{1, "Packaging(Protective sleeve)", "26", "EUR65.00"},
+                           Click{0, "Packaging(Gift box)", "1", "EUR6.90"}, Click{0, "", "", ""},
+                           Click{1, "Packaging(Protective sleeve)", "26", "EUR65.00"}}) {
+        view->onSelectedAccClk(c.row);
+        const std::vector<FOLBasketAccessory> chosen = view->choices();
+        ASSERT_EQ(chosen.size(), std::string(c.name).empty() ? 0u : 1u) << c.row;
+        if (!chosen.empty()) {
+            EXPECT_EQ(chosen[0].name, c.name);
+            EXPECT_EQ(chosen[0].qty, c.qty);
+            EXPECT_EQ(chosen[0].amount, c.amount);
+        }
+        EXPECT_EQ(view->m_pAccessoriesTable->rowCount(), int(chosen.size()));
+    }
+    grab(d, "OrderDialog_view11");
+    view->otlOk->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+    ASSERT_EQ(order().lines()[0].accessories.size(), 1u);
+    EXPECT_EQ(order().lines()[0].accessories[0].name, "Packaging(Protective sleeve)");
+    EXPECT_EQ(basket->rows()[0].accessoryAmount->text(), "2.50");
+
+    // Cancel leaves the stored choice as it was.
+    basket->rows()[0].accessories->click();
+    EXPECT_EQ(view->choices().size(), 1u);  // the stored one
+    view->onSelectedAccClk(0);
+    view->otlCancel->click();
+    ASSERT_EQ(order().lines()[0].accessories.size(), 1u);
+    EXPECT_EQ(order().lines()[0].accessories[0].name, "Packaging(Protective sleeve)");
+}
+
+TEST_F(OrderDialogTest, ClosingDropsTheBasketUnlessAnotherAlbumIsToBeAdded)
+{
+    writeLab(deadAddress());
+    const QString basket = app() + "/MyBasket.xml";
+    for (bool addAnother : {true, false}) {
+        Dialog& d = dialog();
+        order().otlOrderButton->click();
+        ASSERT_TRUE(QFileInfo::exists(basket));
+        if (addAnother)
+            order().basketView()->otlAddProduct->click();
+        else
+            d.close();
+        EXPECT_FALSE(d.isVisible());
+        m_dialog.reset();
+        EXPECT_EQ(QFileInfo::exists(basket), addAnother) << addAnother;
+        EXPECT_EQ(m_controller->blisAddmorePdt, addAnother);
+        m_controller->blisAddmorePdt = false;
+    }
+}
+
+TEST_F(OrderDialogTest, TheBillToSheetOfALabWithoutPaymentKeepsTheContactHere)
+{
+    writeLab(deadAddress());
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    chooseMode("CD/DVD");
+    ASSERT_TRUE(checkOut());
+    ASSERT_TRUE(d.isViewShown(Dialog::view02));
+    int sheets = 0;
+    order().runSheet = [&](QDialog& sheet) {
+        ++sheets;
+        auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+        EXPECT_TRUE(s);
+        if (!s)
+            return false;
+        // The lab's countries are offered, its own first when no country is known.
+        EXPECT_GE(s->otlEditCountry->findText("Switzerland"), 0);
+        EXPECT_EQ(s->otlEditCountry->currentText(), "Germany");
+        s->show();
+        DemoAlbumFixture::grab(*s, "OrderDialog_billToSheet");
+        s->otlEditName->setText("Carla Rossi");
+        s->otlEditCity->setText("Lugano");
+        s->otlEditCountry->setCurrentIndex(s->otlEditCountry->findText("Switzerland"));
+        return true;
+    };
+    order().summaryView()->otlEditBill->click();
+    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(m_controller->getProfileString("CustomerContact", "Name", ""), "Carla Rossi");
+    EXPECT_EQ(m_controller->getProfileString("CustomerContact", "City", ""), "Lugano");
+    EXPECT_EQ(m_controller->getProfileString("CustomerContact", "Country", ""), "Switzerland");
+    EXPECT_TRUE(order().summaryView()->otlBillBlock->text().contains("Carla Rossi"));
+    EXPECT_EQ(order().m_bill.isoCode, "CH");
+    EXPECT_TRUE(server.received().empty());
+}
+
+} // namespace

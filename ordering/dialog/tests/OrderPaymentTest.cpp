@@ -1,0 +1,124 @@
+// An order paid online, inside the real export and order dialog: the lab's service and its
+// payment pages answer from 127.0.0.1, the payment page is the real web view.
+#include "support/OrderSideFixture.h"
+
+#include "FOLOrderSignIn.h"
+#include "FOLPaymentView.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWebEngineView>
+
+// The web engine's own library frees some of its objects with a size of another type and
+// keeps some until the process ends; the checker cannot see into it, so those reports are
+// switched off for this program only. fontconfig keeps its cache until the end too.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libQt6WebEngineCore\n"; }
+
+namespace {
+
+class OrderPaymentTest : public OrderSideFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The engine's sandbox refuses to run as root; tests only.
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        OrderSideFixture::SetUpTestSuite();
+    }
+    static LocalHttpServer::Resource page(const QByteArray& body, const QByteArray& script = {})
+    {
+        LocalHttpServer::Resource r;
+        r.body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Pay</title></head><body>" + body +
+                 (script.isEmpty() ? QByteArray() : "<script>" + script + "</script>") + "</body></html>";
+        r.contentType = "text/html; charset=utf-8";
+        return r;
+    }
+    void reply(const QByteArray& body) { server.queue("/svc/", body); }
+    int requestsOf(const QString& path) const { return int(server.requests().count(path)); }
+    QStringList bodies() const
+    {
+        QStringList out;
+        for (const LocalHttpServer::Request& r : server.received())
+            out << QString::fromUtf8(r.body);
+        return out;
+    }
+};
+
+TEST_F(OrderPaymentTest, SignedInCustomerDeclaresTheOrderAndAFailedPaymentShowsTheFormAgain)
+{
+    writeLab(server.base() + "/svc/");
+    basketWithPricedAlbum();
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+    chooseMode(text("Internet"));
+
+    // The lab answers, a session is opened; an upload always signs in.
+    reply("<html>lab</html>");
+    reply("<r><s><c>0</c></s><content><ocsid>S1</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl>"
+          "<upload_type>F</upload_type><online_payment>Y</online_payment><Discount_Coupon>Y</Discount_Coupon>"
+          "</content></r>");
+    ASSERT_TRUE(checkOut());
+    ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
+    EXPECT_FALSE(order().paymentViewMade());
+    grab(d, "OrderDialog_view05");
+
+    reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+    reply("<r><s><c>0</c></s><content><email>anna@example.com</email><companyname>Berg AG</companyname>"
+          "<fname>Anna</fname><mname/><lname>Berg</lname><Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity>"
+          "<Billcountry>Switzerland</Billcountry><Billcounty_iso_code>CH</Billcounty_iso_code>"
+          "<Shipcity>Basel</Shipcity></content></r>");
+    // The service prices the first line at 12.00; the second keeps its catalogue price.
+    reply("<r><s><c>0</c></s><content><orderproduct><product_id>1</product_id><updprice>12</updprice>"
+          "</orderproduct></content></r>");
+    FOLOrderSignIn* signIn = order().signIn();
+    signIn->otlSignInUserName->setText("anna@example.com");
+    signIn->otlSignInPassword->setText("secret1");
+    signIn->otlSignIn->click();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02); })) << m_alerts.join('|').toStdString();
+    EXPECT_EQ(order().arrAddUpdatePrice.value(0), "12.00");
+    EXPECT_EQ(column(2).first(), "12.00");
+    EXPECT_EQ(column(6).first(), "28.56");  // 2 × 12.00 + 19 %
+    FOLOrderSummaryView* summary = order().summaryView();
+    EXPECT_TRUE(summary->otlBillBlock->text().contains("Anna Berg"));
+    EXPECT_FALSE(summary->otlShipBlock->isHidden());
+    EXPECT_TRUE(summary->otlShipBlock->text().contains("Basel"));
+    EXPECT_FALSE(summary->otlEnterCoupenCodeValue->isHidden());
+    grab(d, "OrderDialog_view02_online");
+
+    // I agree: the pages are saved and rendered, then the order is declared.
+    reply("<r><s><c>0</c></s><content><order_id>4711</order_id><form_based_payment_url>" +
+          (server.base() + "/pay/form").toUtf8() + "</form_based_payment_url><url_success>" +
+          (server.base() + "/pay/ok").toUtf8() + "</url_success><url_failure>" + (server.base() + "/pay/fail").toUtf8() +
+          "</url_failure></content></r>");
+    // The form sends the customer to the failure page once, then shows itself again.
+    server.queue("/pay/form", page("<form>Card</form>", "location.href='/pay/fail?reason=declined';"));
+    server.put("/pay/form", page("<form>Card</form>"));
+    server.put("/pay/fail?reason=declined", page("<h1>Declined</h1>"));
+    m_alerts.clear();
+    summary->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view09); }, 60000)) << m_alerts.join('|').toStdString();
+    ASSERT_TRUE(order().paymentViewMade());
+    ASSERT_TRUE(waitFor([&] { return requestsOf("/pay/form") == 2; }, 60000)) << m_alerts.join('|').toStdString();
+    EXPECT_EQ(m_alerts, QStringList{text("Failed")});
+    EXPECT_TRUE(d.isViewShown(Dialog::view09));
+    EXPECT_FALSE(order().paymentView()->payment);
+    grab(d, "OrderDialog_view09");
+
+    // The declaration went in the session, and "Order.xml" carries its order id and the
+    // signed-in customer.
+    const QStringList sent = bodies();
+    ASSERT_FALSE(sent.filter("orderdeclaration_request").isEmpty());
+    EXPECT_TRUE(sent.filter("orderdeclaration_request").first().contains("<ocsid>S1</ocsid>"));
+    const QString xml = readAll(app() + "/Order/" + d.m_strOrderFolderName + "/Order.xml");
+    EXPECT_TRUE(xml.contains("<ocsid order_id = \"4711\" ></ocsid>")) << xml.left(300).toStdString();
+    EXPECT_TRUE(xml.contains("<name>Anna Berg</name>"));
+    EXPECT_TRUE(xml.contains("<Billcounty_iso_code>CH</Billcounty_iso_code>"));
+    EXPECT_TRUE(xml.contains("<companyname>Berg AG</companyname>"));
+}
+
+} // namespace
