@@ -135,10 +135,12 @@ inline bool isAbove(const QWidget* upper, const QWidget* lower)
     return ids.contains(u) && ids.contains(l) && ids.indexOf(u) > ids.indexOf(l);
 }
 
+// No --sync: xdotool then waits for a pointer motion that never comes when the pointer is
+// already there. The server takes the move and the click in order without it.
 inline void click(QWidget* w, QPoint local)
 {
     const QPoint at = w->mapToGlobal(local);
-    run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
 // A click on the window, then a wait until the window manager has answered it: the clicked
