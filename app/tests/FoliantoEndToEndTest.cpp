@@ -19,6 +19,12 @@
 #include "FOLMacDlgExportController.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLMainWindows.h"
+#include "FOLBasketView.h"
+#include "FOLOrderCheckout.h"
+#include "FOLOrderSide.h"
+#include "FOLOrderSummaryView.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "MagnataWriter.h"
 #include "FOLProgramWindows.h"
 #include "FOLQImageBridge.h"
 #include "FOLTemplateController.h"
@@ -32,6 +38,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -205,14 +213,34 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
         EXPECT_EQ(pageObjects(*controller.getActiveDoc()), made[size_t(i)]) << "page " << i;
     }
 
-    // File > Export: the order of this album saved to a folder of the user's choice.
+    // File > Export: the album ordered for delivery into a folder of the user's choice, through
+    // the basket and the summary, the lab's service out of reach.
     const QString delivered = session.scratchPath(QStringLiteral("Delivered"));
     ASSERT_TRUE(QDir().mkpath(delivered));
     whileModal([&] { menu("onExportClick:"); },
                [&](QWidget& modal) {
                    auto* dialog = qobject_cast<FOLMacDlgExportController*>(&modal);
                    ASSERT_TRUE(dialog) << modal.metaObject()->className();
-                   dialog->otlSaveToFolder->click();
+                   auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+                   auto* side = windows ? dynamic_cast<FOLOrderSide*>(windows->roles().orderSide()) : nullptr;
+                   FOLOrderDialog* order = side ? side->dialog() : nullptr;
+                   ASSERT_TRUE(order) << "the order side is not registered";
+                   order->otlOrderButton->click();
+                   QRadioButton* folder = nullptr;
+                   for (QRadioButton* b : order->checkout()->cellArray)
+                       if (b->text() == FOLMac_Edtr_Alert::text("IDS_STR_SAVE_TO"))
+                           folder = b;
+                   ASSERT_TRUE(folder) << "no folder delivery offered";
+                   folder->setChecked(true);
+                   // The folder delivery lets the customer choose to pay online: not now.
+                   order->checkout()->askPayment = [] { return false; };
+                   order->basketView()->otlv7Ccheckout->click();
+                   if (!waitUntil([&] { return dialog->isViewShown(FOLMacDlgExportController::view02); }, 60000)) {
+                       ADD_FAILURE() << "no summary: " << session.alerts().join(" | ").toStdString();
+                       dialog->close();
+                       return;
+                   }
+                   order->summaryView()->otlIAgree->click();
                    EXPECT_TRUE(waitUntil([&] { return dialog->isViewShown(FOLMacDlgExportController::view03); },
                                          240000))
                        << session.alerts().join(" | ").toStdString();
@@ -260,6 +288,13 @@ TEST(FoliantoEndToEnd, NewAlbumPlacedSavedReopenedAndExported)
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
     FOLInstallProgramWindows();
+    // The lab's ordering service lives where nothing answers: the order goes the offline way.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const std::string dead = QStringLiteral("http://127.0.0.1:%1/svc/").arg(closed.serverPort()).toStdString();
+    closed.close();
+    ASSERT_TRUE(WriteMagnataFile(session.app() / "Magnata.sys",
+                                 MagnataRecordsFor({{0, "Folianto Demo Lab"}, {1, "1001"}, {16, dead}, {44, "FOLDEMO-LINUX"}})));
 
     // The start offers a new album: the lab's first product as the wizard proposes it. The
     // rest runs once the wizard has closed and the album is made.
