@@ -88,6 +88,12 @@ bool copyPageFolder(const fs::path& from, const fs::path& to, std::string& error
         if (it->is_directory(ec) || !it->is_regular_file(ec))
             continue;
         fs::copy_file(it->path(), to / it->path().filename(), fs::copy_options::overwrite_existing, ec);
+        if (ec == std::errc::no_such_file_or_directory && !fs::exists(it->path())) {
+            // Gone since it was listed: another writer's temporary file (the page strip's
+            // thumbnail cache is written beside the pages and renamed), never the album's.
+            ec.clear();
+            continue;
+        }
         if (ec) {
             error = it->path().string() + ": " + ec.message();
             return false;

@@ -130,7 +130,10 @@ TEST(OrderEndToEnd, ServiceUnreachableDiscWithoutPaymentGoesOutAtBasePrices)
     const QString xml = readAll(orderFolder + "/Order.xml");
     EXPECT_TRUE(xml.contains("<name>Anna Berg</name>")) << xml.left(400).toStdString();
     EXPECT_EQ(xml.count("<orderproduct "), 2);
-    EXPECT_TRUE(xml.contains("Total=\"47.60\"")) << xml.toStdString();
+    // 40.00 + 19 % for the album that waited, and the open demo album at its catalogue price
+    // (9.95 + 19 %).
+    EXPECT_TRUE(xml.contains("totalamount=\"47.60\"")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("Total=\"59.44\"")) << xml.toStdString();
     QStringList pages;
     for (QDirIterator it(orderFolder, {QStringLiteral("*.qvz")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
         pages << it.next();
