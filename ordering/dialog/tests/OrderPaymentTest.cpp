@@ -3,12 +3,20 @@
 #include "support/OrderSideFixture.h"
 
 #include "FOLOrderSignIn.h"
+#include "FOLOrderUploadView.h"
 #include "FOLPaymentView.h"
+#include "FOLPendingOrders.h"
+#include "support/FtpServer.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QDirIterator>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QWebEngineView>
+
+#include <map>
 
 // The web engine's own library frees some of its objects with a size of another type and
 // keeps some until the process ends; the checker cannot see into it, so those reports are
@@ -37,6 +45,73 @@ protected:
         return r;
     }
     void reply(const QByteArray& body) { server.queue("/svc/", body); }
+    // Check-out, sign-in and the summary of an internet order, then I agree with the
+    // declaration of order 4711 and the payment page at /pay/form; returns on that page.
+    void agreeToPaidOrder()
+    {
+        writeLab(server.base() + "/svc/");
+        basketWithPricedAlbum();
+        Dialog& d = dialog();
+        order().otlOrderButton->click();
+        chooseMode(text("Internet"));
+        reply("<html>lab</html>");
+        reply("<r><s><c>0</c></s><content><ocsid>S1</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl>"
+              "<upload_type>F</upload_type><online_payment>Y</online_payment></content></r>");
+        ASSERT_TRUE(checkOut());
+        reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+        reply("<r><s><c>0</c></s><content><email>anna@example.com</email><fname>Anna</fname><lname>Berg</lname>"
+              "</content></r>");
+        reply("<r><s><c>0</c></s><content><orderproduct><product_id>1</product_id><updprice>12</updprice>"
+              "</orderproduct></content></r>");
+        order().signIn()->otlSignInUserName->setText("anna@example.com");
+        order().signIn()->otlSignInPassword->setText("secret1");
+        order().signIn()->otlSignIn->click();
+        ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02); })) << m_alerts.join('|').toStdString();
+        reply("<r><s><c>0</c></s><content><order_id>4711</order_id><form_based_payment_url>" +
+              (server.base() + "/pay/form").toUtf8() + "</form_based_payment_url><url_success>" +
+              (server.base() + "/pay/ok").toUtf8() + "</url_success><url_failure>" +
+              (server.base() + "/pay/fail").toUtf8() + "</url_failure></content></r>");
+        order().summaryView()->otlIAgree->click();
+        finishExport();
+    }
+    QByteArray uploadControl(int port) const
+    {
+        return QString("<r><s><c>0</c></s><content><upload_type>F</upload_type><upload>"
+                       "<ftpurl>ftp://127.0.0.1:%1</ftpurl><username>lab</username><password>s3cret</password>"
+                       "</upload></content></r>")
+            .arg(port)
+            .toUtf8();
+    }
+    QStringList finishStatuses() const
+    {
+        QStringList out;
+        static const QRegularExpression status("<upload_status>(.)</upload_status>");
+        for (const QString& b : bodies())
+            if (const auto m = status.match(b); m.hasMatch())
+                out << m.captured(1);
+        return out;
+    }
+    // Every file of a folder (relative path -> bytes), ".DS_Store" left out.
+    static std::map<QString, QByteArray> contents(const QString& folder)
+    {
+        std::map<QString, QByteArray> out;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (it.fileName() == ".DS_Store")
+                continue;
+            QFile f(file);
+            out[QDir(folder).relativeFilePath(file)] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }
+        return out;
+    }
+    bool pendingHolds(const QString& id) const
+    {
+        for (const FOLPendingOrder& o : FOLPendingOrders(m_app / "PendingOrder.xml").readPendingOrder())
+            if (o.id == id)
+                return true;
+        return false;
+    }
     int requestsOf(const QString& path) const { return int(server.requests().count(path)); }
     QStringList bodies() const
     {
@@ -119,6 +194,45 @@ TEST_F(OrderPaymentTest, SignedInCustomerDeclaresTheOrderAndAFailedPaymentShowsT
     EXPECT_TRUE(xml.contains("<name>Anna Berg</name>"));
     EXPECT_TRUE(xml.contains("<Billcounty_iso_code>CH</Billcounty_iso_code>"));
     EXPECT_TRUE(xml.contains("<companyname>Berg AG</companyname>"));
+}
+
+TEST_F(OrderPaymentTest, APaidOrderGoesUpIsRenamedFinishedAndLeavesThePendingOrders)
+{
+    QTemporaryDir lab;
+    FtpServer ftp(lab.path());
+    ASSERT_NE(ftp.port(), 0);
+    server.queue("/pay/form", page("<form>Card</form>", "location.href='/pay/ok';"));
+    server.put("/pay/ok", page("<h1>Thank you</h1>"));
+    agreeToPaidOrder();
+    Dialog& d = *m_dialog;
+    // Upload control, the connectivity check before the transfer, "F", "T", end of session.
+    reply(uploadControl(ftp.port()));
+    reply("<html>lab</html>");
+    reply("<r><s><c>0</c></s></r>");
+    reply("<r><s><c>0</c></s></r>");
+    reply("<r><s><c>0</c></s></r>");
+    ASSERT_TRUE(waitFor([&] { return order().uploadView() != nullptr; }, 60000)) << m_alerts.join('|').toStdString();
+    EXPECT_TRUE(d.isViewShown(Dialog::view10));
+    FOLOrderUploadView* upload = order().uploadView();
+    ASSERT_TRUE(waitFor([&] { return upload->otlUploadOk->isVisibleTo(upload); }, 60000))
+        << m_alerts.join('|').toStdString();
+    EXPECT_TRUE(upload->isUploadOrderSuccessfull());
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+    grab(d, "OrderDialog_view10_done");
+
+    const QString folder = d.m_strOrderFolderName;
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(contents(lab.path() + "/" + folder), contents(app() + "/Order/" + folder));
+    EXPECT_FALSE(contents(lab.path() + "/" + folder).empty());
+    const QStringList commands = ftp.commands();
+    EXPECT_TRUE(commands.contains("RNTO " + folder)) << commands.join("\n").toStdString();
+    EXPECT_EQ(finishStatuses(), (QStringList{"F", "T"}));
+    EXPECT_FALSE(pendingHolds("4711"));
+    EXPECT_TRUE(bodies().filter("uploadctrl_request").first().contains("<ocsid>S1</ocsid>"));
+
+    // OK closes the dialog.
+    upload->otlUploadOk->click();
+    EXPECT_TRUE(waitFor([&] { return !d.isVisible(); }));
 }
 
 } // namespace
