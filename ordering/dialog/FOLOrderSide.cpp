@@ -858,6 +858,17 @@ void FOLOrderSide::install(FOLMainWindows& windows)
 {
     auto* side = new FOLOrderSide(windows.controller(), &windows);
     windows.roles().setOrderSide(side);
+    // The toolbar's pending-order button: the dialog opens for the pending orders, and
+    // the mode ends with it.
+    FOLController& controller = windows.controller();
+    windows.menus().registerCommand(
+        "onPendingOrders:",
+        [side, &controller](QAction*) {
+            side->setPendingOrderMode(true);
+            controller.openExportDialog();
+            side->setPendingOrderMode(false);
+        },
+        [](const FOLMenuState&) { return FOLMenuAnswer{}; });
 }
 
 void FOLOrderSide::setDialogHook(std::function<void(FOLOrderDialog&)> hook) { dialogHook() = std::move(hook); }
@@ -865,8 +876,10 @@ void FOLOrderSide::setDialogHook(std::function<void(FOLOrderDialog&)> hook) { di
 void FOLOrderSide::setExportSide(FOLOrderExportSide* side)
 {
     m_dialog.reset();
-    if (!side)
+    if (!side) {
+        m_pendingMode = false;
         return;
+    }
     m_dialog = std::make_unique<FOLOrderDialog>(m_controller, *side);
     if (m_pendingMode)
         m_dialog->showPendingOrders();

@@ -6,12 +6,15 @@
 #include "FOLOrderUploadView.h"
 #include "FOLPaymentView.h"
 #include "FOLPendingOrders.h"
+#include "FOLPendingOrdersView.h"
 #include "support/FtpServer.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QDirIterator>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWebEngineView>
@@ -104,6 +107,13 @@ protected:
             out[QDir(folder).relativeFilePath(file)] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }
         return out;
+    }
+    static qint64 bytesIn(const QString& folder)
+    {
+        qint64 total = 0;
+        for (const auto& [name, bytes] : contents(folder))
+            total += bytes.size();
+        return total;
     }
     bool pendingHolds(const QString& id) const
     {
@@ -233,6 +243,88 @@ TEST_F(OrderPaymentTest, APaidOrderGoesUpIsRenamedFinishedAndLeavesThePendingOrd
     // OK closes the dialog.
     upload->otlUploadOk->click();
     EXPECT_TRUE(waitFor([&] { return !d.isVisible(); }));
+}
+
+TEST_F(OrderPaymentTest, AnUploadCutMidFileStaysPendingAndResumesFromThePendingOrders)
+{
+    QTemporaryDir lab;
+    server.queue("/pay/form", page("<form>Card</form>", "location.href='/pay/ok';"));
+    server.put("/pay/ok", page("<h1>Thank you</h1>"));
+    QString folder;
+    {
+        FtpServer cutting(lab.path(), 60000);  // the data connection breaks after 60000 bytes
+        ASSERT_NE(cutting.port(), 0);
+        agreeToPaidOrder();
+        reply(uploadControl(cutting.port()));
+        reply("<html>lab</html>");
+        const auto stopped = [&] {
+            FOLOrderUploadView* v = order().uploadView();
+            return v && v->otlUploadRetry->isVisibleTo(v);
+        };
+        ASSERT_TRUE(waitFor(stopped, 60000)) << m_alerts.join('|').toStdString();
+        FOLOrderUploadView* upload = order().uploadView();
+        EXPECT_TRUE(upload->otlv10CUploadCancel->isVisibleTo(upload));
+        EXPECT_TRUE(pendingHolds("4711"));
+        EXPECT_TRUE(finishStatuses().isEmpty());
+        folder = m_dialog->m_strOrderFolderName;
+        upload->otlv10CUploadCancel->click();
+        EXPECT_TRUE(waitFor([&] { return !m_dialog->isVisible(); }));
+    }
+    EXPECT_TRUE(pendingHolds("4711"));
+    const qint64 partly = bytesIn(lab.path());
+    ASSERT_GT(partly, 0);
+    m_dialog.reset();
+
+    // Opened again for the pending orders: sign-in in a session of its own, then the list.
+    side->setPendingOrderMode(true);
+    Dialog& d = dialog();
+    ASSERT_TRUE(side->isPendingOrder());
+    EXPECT_TRUE(d.isViewShown(Dialog::view05));
+    EXPECT_TRUE(order().signIn()->otlSignUpLink->isHidden());
+    reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl>"
+          "<upload_type>F</upload_type><online_payment>Y</online_payment></content></r>");
+    reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+    reply("<r><s><c>0</c></s><content><email>anna@example.com</email></content></r>");
+    order().signIn()->otlSignInUserName->setText("anna@example.com");
+    order().signIn()->otlSignInPassword->setText("secret1");
+    order().signIn()->otlSignIn->click();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view12); })) << m_alerts.join('|').toStdString();
+    FOLPendingOrdersView* pending = order().pendingOrdersView();
+    ASSERT_EQ(pending->m_pPendingOrderTable->rowCount(), 1);
+    EXPECT_EQ(pending->m_pPendingOrderTable->item(0, 1)->text(), "4711");
+    grab(d, "OrderDialog_view12");
+
+    FtpServer ftp(lab.path());
+    ASSERT_NE(ftp.port(), 0);
+    const qsizetype before = bodies().size();
+    reply(uploadControl(ftp.port()));
+    reply("<html>lab</html>");
+    reply("<r><s><c>0</c></s></r>");
+    reply("<r><s><c>0</c></s></r>");
+    reply("<r><s><c>0</c></s></r>");
+    pending->m_pPendingOrderTable->selectRow(0);
+    for (QRadioButton* b : pending->cellArray)
+        b->setChecked(b->text() == text("Internet"));
+    m_alerts.clear();
+    pending->otlUpload->click();
+    EXPECT_TRUE(d.isViewShown(Dialog::view10));
+    FOLOrderUploadView* upload = order().uploadView();
+    ASSERT_TRUE(waitFor([&] { return upload->otlUploadOk->isVisibleTo(upload); }, 60000))
+        << m_alerts.join('|').toStdString();
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+    EXPECT_EQ(contents(lab.path() + "/" + folder), contents(app() + "/Order/" + folder));
+    const QStringList commands = ftp.commands();
+    EXPECT_EQ(commands.filter(QRegularExpression("^APPE ")).size(), 1) << commands.join("\n").toStdString();
+    qint64 sent = 0;
+    for (qint64 n : ftp.received())
+        sent += n;
+    EXPECT_EQ(sent, bytesIn(app() + "/Order/" + folder) - partly) << "what arrived before is not sent again";
+    // The order goes on in the session it was placed in.
+    const QStringList again = bodies().mid(before);
+    ASSERT_FALSE(again.filter("uploadctrl_request").isEmpty());
+    EXPECT_TRUE(again.filter("uploadctrl_request").first().contains("<ocsid>S1</ocsid>"));
+    EXPECT_EQ(finishStatuses(), (QStringList{"F", "T"}));
+    EXPECT_FALSE(QFile::exists(app() + "/PendingOrder.xml"));
 }
 
 } // namespace
