@@ -3,6 +3,7 @@
 #include "support/OrderSideFixture.h"
 
 #include "FOLAccessoryView.h"
+#include "FOLMainWindows.h"
 #include "FOLOrderSignIn.h"
 #include "FOLPaymentView.h"
 #include "FOLPendingOrders.h"
@@ -297,6 +298,22 @@ TEST_F(OrderDialogTest, APendingOrderSavedIntoAFolderLeavesThePendingOrders)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].id, "4711");
     EXPECT_TRUE(QDir(folder).exists());
+}
+
+// The toolbar's pending-order command opens the dialog for the pending orders; the next
+// dialog is an order dialog again.
+TEST_F(OrderDialogTest, ThePendingOrderCommandOpensTheDialogInPendingOrderMode)
+{
+    FOLMainWindows windows(*m_controller);
+    FOLOrderSide::install(windows);
+    auto* installed = dynamic_cast<FOLOrderSide*>(windows.roles().orderSide());
+    ASSERT_TRUE(installed);
+    QList<bool> opened;
+    m_controller->setExportDialogOpener([&](FOLDocument&) { opened << installed->isPendingOrder(); });
+    ASSERT_TRUE(windows.menus().performCommand("onPendingOrders:"));
+    EXPECT_EQ(opened, QList<bool>{true});
+    EXPECT_FALSE(installed->isPendingOrder());
+    m_controller->setExportDialogOpener(nullptr);
 }
 
 } // namespace
