@@ -795,6 +795,9 @@ FOLOrderUploadView* FOLOrderDialog::showUploadView()
 {
     if (!m_upload) {
         m_upload = new FOLOrderUploadView(*m_service, appFolder());
+        // An FTP address without a port goes to the lab configuration's.
+        if (const int port = G550899(); port > 0)
+            m_upload->ftp().setDefaultPort(port);
         host(m_host.orderView(kUpload), m_upload);
         // Closing the window ends this side and its views: never from inside the view's own
         // signal.

@@ -50,9 +50,9 @@ protected:
     void reply(const QByteArray& body) { server.queue("/svc/", body); }
     // Check-out, sign-in and the summary of an internet order, then I agree with the
     // declaration of order 4711 and the payment page at /pay/form; returns on that page.
-    void agreeToPaidOrder()
+    void agreeToPaidOrder(int labFtpPort = 0)
     {
-        writeLab(server.base() + "/svc/");
+        writeLab(server.base() + "/svc/", labFtpPort);
         basketWithPricedAlbum();
         Dialog& d = dialog();
         order().otlOrderButton->click();
@@ -77,12 +77,13 @@ protected:
         order().summaryView()->otlIAgree->click();
         finishExport();
     }
+    // The FTP access of the order; without a port the lab configuration's stands.
     QByteArray uploadControl(int port) const
     {
         return QString("<r><s><c>0</c></s><content><upload_type>F</upload_type><upload>"
-                       "<ftpurl>ftp://127.0.0.1:%1</ftpurl><username>lab</username><password>s3cret</password>"
+                       "<ftpurl>ftp://127.0.0.1%1</ftpurl><username>lab</username><password>s3cret</password>"
                        "</upload></content></r>")
-            .arg(port)
+            .arg(port > 0 ? QString(":%1").arg(port) : QString())
             .toUtf8();
     }
     QStringList finishStatuses() const
@@ -213,10 +214,11 @@ TEST_F(OrderPaymentTest, APaidOrderGoesUpIsRenamedFinishedAndLeavesThePendingOrd
     ASSERT_NE(ftp.port(), 0);
     server.queue("/pay/form", page("<form>Card</form>", "location.href='/pay/ok';"));
     server.put("/pay/ok", page("<h1>Thank you</h1>"));
-    agreeToPaidOrder();
+    // The access names no port: the lab configuration's is the server's.
+    agreeToPaidOrder(ftp.port());
     Dialog& d = *m_dialog;
     // Upload control, the connectivity check before the transfer, "F", "T", end of session.
-    reply(uploadControl(ftp.port()));
+    reply(uploadControl(0));
     reply("<html>lab</html>");
     reply("<r><s><c>0</c></s></r>");
     reply("<r><s><c>0</c></s></r>");
