@@ -303,6 +303,9 @@ public:
     // album never saved asks and goes through Save As (stops when that is cancelled or
     // fails); then the current page opens the export and order dialog.
     void onExportClick();
+    // The current page opens the export and order dialog without those checks: the pending
+    // orders send pages exported before. Nothing without a page.
+    void openExportDialog();
     // A slideshow (m_nDlgForExport 1) or e-mail (2) dialog asks for its selected pages.
     void exportPages(FOLExportRequester* dialog);
     // The record of the last request, null before the first.

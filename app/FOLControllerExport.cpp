@@ -153,6 +153,11 @@ void FOLController::onExportClick()
         if (!FOLSaveAsCommand(*this))
             return;  // cancelled or not saved: nothing to export from
     }
+    openExportDialog();
+}
+
+void FOLController::openExportDialog()
+{
     if (FOLDocument* page = getActiveDoc(); page && m_openExportDialog)
         m_openExportDialog(*page);
 }

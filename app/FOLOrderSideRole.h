@@ -45,6 +45,9 @@ public:
     virtual void deliver(int mode) = 0;
     // Closes the dialog (the customer goes to design another album).
     virtual void closeDialog() = 0;
+    // A pending order, exported before into the folder of this name in the folder "Order",
+    // goes to a disc (mode 0) or a folder (mode 2) through that mode's delivery view.
+    virtual void deliverPendingOrder(int mode, const QString& orderFolderName) = 0;
 };
 
 // The order side of the export and order dialog (sign-in, basket, addresses, payment,
@@ -68,4 +71,9 @@ public:
     virtual void DeletePendingOrder() = 0;
     // The dialog's export side while the dialog lives; null when it goes.
     virtual void setExportSide(FOLOrderExportSide* side) {}
+    // A file of the order is going up to the lab: the window should not close.
+    virtual bool isUploading() const { return false; }
+    // The close check during an upload: tells the user and answers whether the window may
+    // close.
+    virtual bool stopUpload() { return true; }
 };

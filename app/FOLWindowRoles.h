@@ -53,6 +53,9 @@ public:
     virtual void setCropMode(bool cropping, bool bigGallery, bool fullScreen) {}
     // The windows that run the buttons' commands are going: the toolbar may outlive them.
     virtual void commandsGone() {}
+    // The export and order dialog closed: the pending-order button follows the pending
+    // orders again.
+    virtual void orderDialogClosed() {}
     // An object became the selected one (its lock, the clipboard buttons); the selection was left.
     virtual void setValue(CPaintObj* object) {}
     virtual void deselect() {}

@@ -491,6 +491,12 @@ void FOLToolbarController::verifyPendingOrder()
     m_pending->setEnabled(QFileInfo(QString::fromStdString((FOLApplicationFolder() / "PendingOrder.xml").string())).isFile());
 }
 
+void FOLToolbarController::orderDialogClosed()
+{
+    bIsPendingOrderClicked = false;
+    verifyPendingOrder();
+}
+
 void FOLToolbarController::onClickPendingOrder()
 {
     verifyPendingOrder();

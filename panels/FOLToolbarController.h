@@ -88,6 +88,7 @@ public:
     void setButtonState(FOLToolbarButton button, bool on) override;
     void switchOnToDualPageMode() override;
     void commandsGone() override;
+    void orderDialogClosed() override;
     // Leaves the dual-page view: the page that was current stays alone on screen.
     void switchOfDualPageMode();
     void leaveDualPageMode() override { switchOfDualPageMode(); }

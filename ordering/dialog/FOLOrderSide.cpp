@@ -17,8 +17,10 @@
 #include "FOLOrderService.h"
 #include "FOLOrderSignIn.h"
 #include "FOLOrderSummaryView.h"
+#include "FOLOrderUploadView.h"
 #include "FOLPaymentView.h"
 #include "FOLPendingOrders.h"
+#include "FOLPendingOrdersView.h"
 #include "FOLXmlFile.h"
 #include "NVX_ReadSysLib.h"
 
@@ -63,7 +65,17 @@ void host(QWidget* view, QWidget* content)
     view->layout()->addWidget(content);
 }
 
-enum View { kSummary = 2, kSignIn = 5, kSignUp = 6, kBasket = 7, kForgot = 8, kPayment = 9, kAccessories = 11 };
+enum View {
+    kSummary = 2,
+    kSignIn = 5,
+    kSignUp = 6,
+    kBasket = 7,
+    kForgot = 8,
+    kPayment = 9,
+    kUpload = 10,
+    kAccessories = 11,
+    kPendingOrders = 12
+};
 
 } // namespace
 
@@ -387,6 +399,11 @@ void FOLOrderDialog::priceUpdateThenSummary(bool endSession)
 
 void FOLOrderDialog::afterSignIn()
 {
+    if (m_pending) {
+        m_signIn->finished();
+        m_host.showOrderView(kPendingOrders);
+        return;
+    }
     const FOLAccountData& a = m_account->data();
     const FOLCustomerContact profile = contact();
     const FOLBasketAddress customerBill{QString(), a.sBilladd1, a.sBilladd2, a.sBillcity, a.sBillstate,
@@ -746,45 +763,92 @@ void FOLOrderDialog::paid()
         m_host.deliver(m_mode);
 }
 
-void FOLOrderDialog::noPayment()
-{
-    busy(true);
-    m_service->UploadOrderRequest([this](bool ok) {
-        busy(false);
-        // The order waits in the pending orders until its upload has finished.
-        FOLPendingOrder pending;
-        pending.id = sorder_id;
-        pending.path = QFileInfo(arrAddOrderPath.value(0)).absolutePath();
-        pending.sessionId = m_service->state().sessionId();
-        pending.payment = true;
-        if (!m_lines.empty()) {
-            pending.name = m_lines.back().name;
-            pending.category = m_lines.back().category;
-            pending.product = m_lines.back().product;
-            pending.productType = m_lines.back().productType;
-        }
-        pending.price = FOLMoneyText(m_summary.netAmount);
-        pending.date = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        std::string error;
-        if (!FOLPendingOrders(appFolder() / "PendingOrder.xml").createxmlPendingOrder(pending, &error))
-            log(QStringLiteral("Inside createxmlPendingOrder the order was not recorded: "),
-                QString::fromStdString(error));
-        if (!ok) {
-            m_summaryView->setInputEnabled(true);
-            m_host.showOrderView(kSummary);
-            return;
-        }
-        startUpload();
-    });
-}
+void FOLOrderDialog::noPayment() { startUpload(); }
+
+bool FOLOrderDialog::isUploading() const { return m_upload && m_upload->isUploading(); }
+
+bool FOLOrderDialog::stopUpload() { return !isUploading() || m_upload->stopUpload(); }
 
 void FOLOrderDialog::startUpload()
 {
-    // The upload view is not part of this dialog yet: the order stays pending, and the
-    // customer is told so rather than shown a finished order.
-    log(QStringLiteral("Inside startUpload the upload is not available; the order stays pending: "), sorder_id);
-    FOLMac_Edtr_Alert::run(window(), localized("IDS_UPLOAD_NOT_AVAILABLE"), {"OK"}, "Error");
-    m_host.showOrderView(kSummary);
+    const QString orderFolder = QFileInfo(arrAddOrderPath.value(0)).absolutePath();
+    log(QStringLiteral("Inside startUpload the order goes up: "), sorder_id);
+    // The order waits in the pending orders until its upload has finished; the upload view
+    // writes the entry before anything goes up.
+    FOLPendingOrder pending;
+    pending.id = sorder_id;
+    pending.path = orderFolder;
+    pending.sessionId = m_service->state().sessionId();
+    pending.payment = true;
+    if (!m_lines.empty()) {
+        pending.name = m_lines.back().name;
+        pending.category = m_lines.back().category;
+        pending.product = m_lines.back().product;
+        pending.productType = m_lines.back().productType;
+    }
+    pending.price = FOLMoneyText(m_summary.netAmount);
+    pending.date = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    showUploadView()->start({QFileInfo(orderFolder).fileName(), sorder_id, std::nullopt, pending});
+}
+
+FOLOrderUploadView* FOLOrderDialog::showUploadView()
+{
+    if (!m_upload) {
+        m_upload = new FOLOrderUploadView(*m_service, appFolder());
+        // An FTP address without a port goes to the lab configuration's.
+        if (const int port = G550899(); port > 0)
+            m_upload->ftp().setDefaultPort(port);
+        host(m_host.orderView(kUpload), m_upload);
+        // Closing the window ends this side and its views: never from inside the view's own
+        // signal.
+        connect(m_upload, &FOLOrderUploadView::closeRequested, this, [this] { m_host.closeDialog(); },
+                Qt::QueuedConnection);
+        connect(m_upload, &FOLOrderUploadView::cancelled, this, [this] { m_host.closeDialog(); },
+                Qt::QueuedConnection);
+        connect(m_upload, &FOLOrderUploadView::failed, this,
+                [this](const QString& why) { log(QStringLiteral("Inside startUpload the order stays pending: "), why); });
+    }
+    m_host.showOrderView(kUpload);
+    return m_upload;
+}
+
+// --- pending orders --------------------------------------------------------------------------------------
+
+void FOLOrderDialog::showPendingOrders()
+{
+    log(QStringLiteral("Inside If Condition i.e. PendingOrder Button from Toolbar has been Clicked "));
+    m_pending = true;
+    if (!m_modes.readConfigXML(appFolder()))
+        log(QStringLiteral("Inside readConfigXML the catalogue was not read"));
+    m_pendingView = new FOLPendingOrdersView(appFolder(), m_modes);
+    host(m_host.orderView(kPendingOrders), m_pendingView);
+    connect(m_pendingView, &FOLPendingOrdersView::sendAgain, this,
+            [this](const FOLPendingOrder& order, int mode) { sendAgain(order, mode); });
+    m_pendingView->readPendingOrder();
+    m_signIn->setPendingOrderMode(true);
+    m_signIn->setNetReqRes();
+    m_host.hideViews();
+    m_host.showOrderView(kSignIn);
+}
+
+void FOLOrderDialog::sendAgain(const FOLPendingOrder& order, int mode)
+{
+    sorder_id = order.id;
+    m_mode = mode;
+    const QString folderName = QFileInfo(order.path).fileName();
+    log(QStringLiteral("Inside UploadPendingOrder the order goes again: "), order.id);
+    if (mode == 1) {
+        // The entry stays as it is; the completed upload removes it.
+        showUploadView()->start({folderName, order.id, order.sessionId, std::nullopt});
+        return;
+    }
+    m_host.deliverPendingOrder(mode, folderName);
+}
+
+void FOLOrderDialog::deletePendingOrder()
+{
+    if (m_pendingView && !sorder_id.isEmpty())
+        m_pendingView->deleteOrderDetail(sorder_id);
 }
 
 // --- FOLOrderSide ----------------------------------------------------------------------------------------
@@ -797,6 +861,17 @@ void FOLOrderSide::install(FOLMainWindows& windows)
 {
     auto* side = new FOLOrderSide(windows.controller(), &windows);
     windows.roles().setOrderSide(side);
+    // The toolbar's pending-order button: the dialog opens for the pending orders, and
+    // the mode ends with it.
+    FOLController& controller = windows.controller();
+    windows.menus().registerCommand(
+        "onPendingOrders:",
+        [side, &controller](QAction*) {
+            side->setPendingOrderMode(true);
+            controller.openExportDialog();
+            side->setPendingOrderMode(false);
+        },
+        [](const FOLMenuState&) { return FOLMenuAnswer{}; });
 }
 
 void FOLOrderSide::setDialogHook(std::function<void(FOLOrderDialog&)> hook) { dialogHook() = std::move(hook); }
@@ -804,9 +879,13 @@ void FOLOrderSide::setDialogHook(std::function<void(FOLOrderDialog&)> hook) { di
 void FOLOrderSide::setExportSide(FOLOrderExportSide* side)
 {
     m_dialog.reset();
-    if (!side)
+    if (!side) {
+        m_pendingMode = false;
         return;
+    }
     m_dialog = std::make_unique<FOLOrderDialog>(m_controller, *side);
+    if (m_pendingMode)
+        m_dialog->showPendingOrders();
     if (dialogHook())
         dialogHook()(*m_dialog);
 }
@@ -823,6 +902,12 @@ void FOLOrderSide::setOrderFolder(int line, const QString& folder)
 }
 
 int FOLOrderSide::deliveryMode() const { return m_dialog ? m_dialog->deliveryMode() : -1; }
+
+void FOLOrderSide::DeletePendingOrder()
+{
+    if (m_dialog)
+        m_dialog->deletePendingOrder();
+}
 
 bool FOLOrderSide::createOrderXml() { return m_dialog && m_dialog->createOrderXml(); }
 

@@ -26,7 +26,10 @@ class FOLOrderCheckout;
 class FOLOrderService;
 class FOLOrderSignIn;
 class FOLOrderSummaryView;
+class FOLOrderUploadView;
 class FOLPaymentView;
+class FOLPendingOrdersView;
+struct FOLPendingOrder;
 class QDialog;
 class QPushButton;
 
@@ -69,6 +72,18 @@ public:
     // The order is declared and, where due, paid: the upload of the order folder begins.
     void startUpload();
 
+    // --- pending orders ----------------------------------------------------------------------
+    // The dialog was opened for the pending orders: the customer signs in, then the list of
+    // pending orders is shown.
+    void showPendingOrders();
+    // An order of that list goes again: over the internet (1) its upload resumes; to a disc
+    // (0) or a folder (2) the export side delivers its folder.
+    void sendAgain(const FOLPendingOrder& order, int mode);
+    // The pending order sent again was burned or saved: it leaves the list.
+    void deletePendingOrder();
+    bool isPendingOrder() const { return m_pending; }
+    FOLPendingOrdersView* pendingOrdersView() const { return m_pendingView; }
+
     // --- state the Parts name (tests read it) ------------------------------------------------
     const std::vector<FOLBasketLine>& lines() const { return m_lines; }
     const FOLOrderSummary& summary() const { return m_summary; }
@@ -98,6 +113,9 @@ public:
     FOLOrderSignIn* signIn() const { return m_signIn; }
     FOLOrderCheckout* checkout() const { return m_checkout.get(); }
     FOLPaymentView* paymentView() const { return m_payment; }
+    FOLOrderUploadView* uploadView() const { return m_upload; }
+    bool isUploading() const;
+    bool stopUpload();
     // The address sheets and the comment sheet are run through this; tests answer them.
     // (sheet, returns accepted)
     std::function<bool(QDialog&)> runSheet;
@@ -120,6 +138,8 @@ private:
     // Payment done or not due: the upload (mode 1) or the delivery view.
     void paid();
     void noPayment();
+    // The upload view, made when first needed, shown.
+    FOLOrderUploadView* showUploadView();
     bool loadCountries();
     void busy(bool on);
 
@@ -134,6 +154,9 @@ private:
     int m_accessoryLine = -1;
     FOLOrderSummaryView* m_summaryView = nullptr;
     FOLPaymentView* m_payment = nullptr;  // made when first shown
+    FOLOrderUploadView* m_upload = nullptr;  // made when first shown
+    FOLPendingOrdersView* m_pendingView = nullptr;  // pending-order mode only
+    bool m_pending = false;
     FOLBasketFile m_basket;
     std::vector<FOLBasketLine> m_lines;
     FOLDeliveryModes m_modes;
@@ -161,13 +184,19 @@ public:
     std::vector<FOLOrderAlbum> basketLines() const override;
     void setOrderFolder(int line, const QString& folder) override;
     int deliveryMode() const override;
-    bool isPendingOrder() const override { return false; }
+    // The toolbar's pending-order button opens the next dialog for the pending orders; the
+    // mode ends with that dialog.
+    void setPendingOrderMode(bool pending) { m_pendingMode = pending; }
+    bool isPendingOrder() const override { return m_pendingMode; }
     bool createOrderXml() override;
     bool orderProcess() override;
-    void DeletePendingOrder() override {}
+    void DeletePendingOrder() override;
     void setExportSide(FOLOrderExportSide* side) override;
+    bool isUploading() const override { return m_dialog && m_dialog->isUploading(); }
+    bool stopUpload() override { return !m_dialog || m_dialog->stopUpload(); }
 
 private:
     FOLController& m_controller;
     std::unique_ptr<FOLOrderDialog> m_dialog;
+    bool m_pendingMode = false;
 };

@@ -560,6 +560,9 @@ void FOLMacDlgExportController::reject()
 {
     if (m_controller.isOrderExportRunning() || m_controller.isExportProcessRunning())
         return;
+    // A cut upload would leave the order half on the lab's server.
+    if (m_orderSide && m_orderSide->isUploading() && !m_orderSide->stopUpload())
+        return;
     QDialog::reject();
 }
 
@@ -568,6 +571,10 @@ void FOLMacDlgExportController::closeEvent(QCloseEvent* event)
     // The order export renders into this dialog's folders and reports to it.
     if (m_controller.isOrderExportRunning() || m_controller.isExportProcessRunning()) {
         m_controller.cancelExport();
+        event->ignore();
+        return;
+    }
+    if (m_orderSide && m_orderSide->isUploading() && !m_orderSide->stopUpload()) {
         event->ignore();
         return;
     }
@@ -718,6 +725,13 @@ void FOLMacDlgExportController::deliver(int mode)
         otlFilePathField->setText(getDefaultOrderPath());
         showView(view03);
     }
+}
+
+void FOLMacDlgExportController::deliverPendingOrder(int mode, const QString& orderFolderName)
+{
+    // Its pages were exported when it was ordered: nothing is exported again.
+    m_strOrderFolderName = orderFolderName;
+    deliver(mode);
 }
 
 void FOLMacDlgExportController::reportDeliveryFailure(const QString& what)

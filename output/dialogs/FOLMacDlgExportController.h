@@ -103,6 +103,7 @@ public:
     void saveOrder(int mode) override { onDeliveryClick(mode); }
     void deliver(int mode) override;
     void closeDialog() override { close(); }
+    void deliverPendingOrder(int mode, const QString& orderFolderName) override;
     void PagePath();
     QString getFilePath() const;  // "MyBasket.xml" of the application folder
 

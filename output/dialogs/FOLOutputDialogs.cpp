@@ -36,7 +36,12 @@ void FOLOutputDialogs::install(FOLMainWindows& windows)
     windows.controller().setExportDialogOpener([owner](FOLDocument&) {
         if (!owner)
             return;
-        FOLMacDlgExportController dialog(owner->controller(), owner->roles().orderSide());
-        dialog.exec();
+        {
+            FOLMacDlgExportController dialog(owner->controller(), owner->roles().orderSide());
+            dialog.exec();
+        }
+        if (owner)
+            if (FOLToolbarRole* toolbar = owner->roles().toolbar())
+                toolbar->orderDialogClosed();
     });
 }

@@ -88,6 +88,16 @@ TEST_F(Toolbar, InfobarOpensTheClickedWebLinkAndPendingOrdersFollowTheFile)
     EXPECT_FALSE(toolbar.otlPendingButton()->isEnabled());
     EXPECT_TRUE(commands.empty());
     EXPECT_FALSE(toolbar.bIsPendingOrderClicked);
+    // With pending orders the button opens the dialog for them; once it closes with the
+    // last one sent, the button follows the file again.
+    std::ofstream(applicationFolder() / "PendingOrder.xml") << "<Orders/>";
+    toolbar.onClickPendingOrder();
+    EXPECT_EQ(commands, std::vector<std::string>{"onPendingOrders:"});
+    EXPECT_TRUE(toolbar.bIsPendingOrderClicked);
+    std::filesystem::remove(applicationFolder() / "PendingOrder.xml");
+    toolbar.orderDialogClosed();
+    EXPECT_FALSE(toolbar.bIsPendingOrderClicked);
+    EXPECT_FALSE(toolbar.otlPendingButton()->isEnabled());
 }
 
 TEST_F(Toolbar, LockGivesEachObjectAnEditAndUndoFollowsTheStacks)

@@ -3,7 +3,11 @@
 #include "support/OrderSideFixture.h"
 
 #include "FOLAccessoryView.h"
+#include "FOLMainWindows.h"
+#include "FOLOrderSignIn.h"
 #include "FOLPaymentView.h"
+#include "FOLPendingOrders.h"
+#include "FOLPendingOrdersView.h"
 #include "FOLuBitmapButton.h"
 
 #include <QComboBox>
@@ -11,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextBrowser>
 #include <QWebEngineView>
 
@@ -256,6 +261,59 @@ TEST_F(OrderDialogTest, TheBillToSheetOfALabWithoutPaymentKeepsTheContactHere)
     EXPECT_TRUE(order().summaryView()->otlBillBlock->text().contains("Carla Rossi"));
     EXPECT_EQ(order().m_bill.isoCode, "CH");
     EXPECT_TRUE(server.received().empty());
+}
+
+// A pending order saved into a folder from the pending orders leaves the list; its folder
+// is not exported again.
+TEST_F(OrderDialogTest, APendingOrderSavedIntoAFolderLeavesThePendingOrders)
+{
+    writeLab(server.base() + "/svc/");
+    const QString folder = app() + "/Order/Order_01122026_090000";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    FOLPendingOrders file(m_app / "PendingOrder.xml");
+    for (const char* id : {"4711", "4712"})
+        ASSERT_TRUE(file.createxmlPendingOrder({id, folder, "S1", true, "Second", "Photo Books", "Linen", "Linen 20 x 20",
+                                                "80.00", "01/12/2026 09:00:00"}));
+    side->setPendingOrderMode(true);
+    Dialog& d = dialog();
+    ASSERT_TRUE(d.isViewShown(Dialog::view05));
+    server.queue("/svc/", QByteArray("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl></content></r>"));
+    server.queue("/svc/", QByteArray("<r><s><c>0</c></s><content><partner>false</partner></content></r>"));
+    server.queue("/svc/", QByteArray("<r><s><c>0</c></s><content><email>anna@example.com</email></content></r>"));
+    order().signIn()->otlSignInUserName->setText("anna@example.com");
+    order().signIn()->otlSignInPassword->setText("secret1");
+    order().signIn()->otlSignIn->click();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view12); })) << m_alerts.join('|').toStdString();
+
+    FOLPendingOrdersView* pending = order().pendingOrdersView();
+    ASSERT_EQ(pending->m_pPendingOrderTable->rowCount(), 2);
+    pending->m_pPendingOrderTable->selectRow(1);
+    for (QRadioButton* b : pending->cellArray)
+        b->setChecked(b->text() == text("IDS_STR_SAVE_TO"));
+    pending->otlUpload->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view03));
+    EXPECT_EQ(d.m_strOrderFolderName, "Order_01122026_090000");
+    d.otlExportButton->click();
+    const std::vector<FOLPendingOrder> left = file.readPendingOrder();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, "4711");
+    EXPECT_TRUE(QDir(folder).exists());
+}
+
+// The toolbar's pending-order command opens the dialog for the pending orders; the next
+// dialog is an order dialog again.
+TEST_F(OrderDialogTest, ThePendingOrderCommandOpensTheDialogInPendingOrderMode)
+{
+    FOLMainWindows windows(*m_controller);
+    FOLOrderSide::install(windows);
+    auto* installed = dynamic_cast<FOLOrderSide*>(windows.roles().orderSide());
+    ASSERT_TRUE(installed);
+    QList<bool> opened;
+    m_controller->setExportDialogOpener([&](FOLDocument&) { opened << installed->isPendingOrder(); });
+    ASSERT_TRUE(windows.menus().performCommand("onPendingOrders:"));
+    EXPECT_EQ(opened, QList<bool>{true});
+    EXPECT_FALSE(installed->isPendingOrder());
+    m_controller->setExportDialogOpener(nullptr);
 }
 
 } // namespace

@@ -3,12 +3,23 @@
 #include "support/OrderSideFixture.h"
 
 #include "FOLOrderSignIn.h"
+#include "FOLOrderUploadView.h"
 #include "FOLPaymentView.h"
+#include "FOLPendingOrders.h"
+#include "FOLPendingOrdersView.h"
+#include "support/FtpServer.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QDirIterator>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QWebEngineView>
+
+#include <map>
 
 // The web engine's own library frees some of its objects with a size of another type and
 // keeps some until the process ends; the checker cannot see into it, so those reports are
@@ -37,6 +48,81 @@ protected:
         return r;
     }
     void reply(const QByteArray& body) { server.queue("/svc/", body); }
+    // Check-out, sign-in and the summary of an internet order, then I agree with the
+    // declaration of order 4711 and the payment page at /pay/form; returns on that page.
+    void agreeToPaidOrder(int labFtpPort = 0)
+    {
+        writeLab(server.base() + "/svc/", labFtpPort);
+        basketWithPricedAlbum();
+        Dialog& d = dialog();
+        order().otlOrderButton->click();
+        chooseMode(text("Internet"));
+        reply("<html>lab</html>");
+        reply("<r><s><c>0</c></s><content><ocsid>S1</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl>"
+              "<upload_type>F</upload_type><online_payment>Y</online_payment></content></r>");
+        ASSERT_TRUE(checkOut());
+        reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+        reply("<r><s><c>0</c></s><content><email>anna@example.com</email><fname>Anna</fname><lname>Berg</lname>"
+              "</content></r>");
+        reply("<r><s><c>0</c></s><content><orderproduct><product_id>1</product_id><updprice>12</updprice>"
+              "</orderproduct></content></r>");
+        order().signIn()->otlSignInUserName->setText("anna@example.com");
+        order().signIn()->otlSignInPassword->setText("secret1");
+        order().signIn()->otlSignIn->click();
+        ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02); })) << m_alerts.join('|').toStdString();
+        reply("<r><s><c>0</c></s><content><order_id>4711</order_id><form_based_payment_url>" +
+              (server.base() + "/pay/form").toUtf8() + "</form_based_payment_url><url_success>" +
+              (server.base() + "/pay/ok").toUtf8() + "</url_success><url_failure>" +
+              (server.base() + "/pay/fail").toUtf8() + "</url_failure></content></r>");
+        order().summaryView()->otlIAgree->click();
+        finishExport();
+    }
+    // The FTP access of the order; without a port the lab configuration's stands.
+    QByteArray uploadControl(int port) const
+    {
+        return QString("<r><s><c>0</c></s><content><upload_type>F</upload_type><upload>"
+                       "<ftpurl>ftp://127.0.0.1%1</ftpurl><username>lab</username><password>s3cret</password>"
+                       "</upload></content></r>")
+            .arg(port > 0 ? QString(":%1").arg(port) : QString())
+            .toUtf8();
+    }
+    QStringList finishStatuses() const
+    {
+        QStringList out;
+        static const QRegularExpression status("<upload_status>(.)</upload_status>");
+        for (const QString& b : bodies())
+            if (const auto m = status.match(b); m.hasMatch())
+                out << m.captured(1);
+        return out;
+    }
+    // Every file of a folder (relative path -> bytes), ".DS_Store" left out.
+    static std::map<QString, QByteArray> contents(const QString& folder)
+    {
+        std::map<QString, QByteArray> out;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (it.fileName() == ".DS_Store")
+                continue;
+            QFile f(file);
+            out[QDir(folder).relativeFilePath(file)] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }
+        return out;
+    }
+    static qint64 bytesIn(const QString& folder)
+    {
+        qint64 total = 0;
+        for (const auto& [name, bytes] : contents(folder))
+            total += bytes.size();
+        return total;
+    }
+    bool pendingHolds(const QString& id) const
+    {
+        for (const FOLPendingOrder& o : FOLPendingOrders(m_app / "PendingOrder.xml").readPendingOrder())
+            if (o.id == id)
+                return true;
+        return false;
+    }
     int requestsOf(const QString& path) const { return int(server.requests().count(path)); }
     QStringList bodies() const
     {
@@ -119,6 +205,128 @@ TEST_F(OrderPaymentTest, SignedInCustomerDeclaresTheOrderAndAFailedPaymentShowsT
     EXPECT_TRUE(xml.contains("<name>Anna Berg</name>"));
     EXPECT_TRUE(xml.contains("<Billcounty_iso_code>CH</Billcounty_iso_code>"));
     EXPECT_TRUE(xml.contains("<companyname>Berg AG</companyname>"));
+}
+
+TEST_F(OrderPaymentTest, APaidOrderGoesUpIsRenamedFinishedAndLeavesThePendingOrders)
+{
+    QTemporaryDir lab;
+    FtpServer ftp(lab.path());
+    ASSERT_NE(ftp.port(), 0);
+    server.queue("/pay/form", page("<form>Card</form>", "location.href='/pay/ok';"));
+    server.put("/pay/ok", page("<h1>Thank you</h1>"));
+    // The access names no port: the lab configuration's is the server's.
+    agreeToPaidOrder(ftp.port());
+    Dialog& d = *m_dialog;
+    // Upload control, the connectivity check before the transfer, "F", "T", end of session.
+    reply(uploadControl(0));
+    reply("<html>lab</html>");
+    reply("<r><s><c>0</c></s></r>");
+    reply("<r><s><c>0</c></s></r>");
+    reply("<r><s><c>0</c></s></r>");
+    ASSERT_TRUE(waitFor([&] { return order().uploadView() != nullptr; }, 60000)) << m_alerts.join('|').toStdString();
+    EXPECT_TRUE(d.isViewShown(Dialog::view10));
+    FOLOrderUploadView* upload = order().uploadView();
+    ASSERT_TRUE(waitFor([&] { return upload->otlUploadOk->isVisibleTo(upload); }, 60000))
+        << m_alerts.join('|').toStdString();
+    EXPECT_TRUE(upload->isUploadOrderSuccessfull());
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+    grab(d, "OrderDialog_view10_done");
+
+    const QString folder = d.m_strOrderFolderName;
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(contents(lab.path() + "/" + folder), contents(app() + "/Order/" + folder));
+    EXPECT_FALSE(contents(lab.path() + "/" + folder).empty());
+    const QStringList commands = ftp.commands();
+    EXPECT_TRUE(commands.contains("RNTO " + folder)) << commands.join("\n").toStdString();
+    EXPECT_EQ(finishStatuses(), (QStringList{"F", "T"}));
+    EXPECT_FALSE(pendingHolds("4711"));
+    EXPECT_TRUE(bodies().filter("uploadctrl_request").first().contains("<ocsid>S1</ocsid>"));
+
+    // OK closes the dialog.
+    upload->otlUploadOk->click();
+    EXPECT_TRUE(waitFor([&] { return !d.isVisible(); }));
+}
+
+TEST_F(OrderPaymentTest, AnUploadCutMidFileStaysPendingAndResumesFromThePendingOrders)
+{
+    QTemporaryDir lab;
+    server.queue("/pay/form", page("<form>Card</form>", "location.href='/pay/ok';"));
+    server.put("/pay/ok", page("<h1>Thank you</h1>"));
+    QString folder;
+    {
+        FtpServer cutting(lab.path(), 60000);  // the data connection breaks after 60000 bytes
+        ASSERT_NE(cutting.port(), 0);
+        agreeToPaidOrder();
+        reply(uploadControl(cutting.port()));
+        reply("<html>lab</html>");
+        const auto stopped = [&] {
+            FOLOrderUploadView* v = order().uploadView();
+            return v && v->otlUploadRetry->isVisibleTo(v);
+        };
+        ASSERT_TRUE(waitFor(stopped, 60000)) << m_alerts.join('|').toStdString();
+        FOLOrderUploadView* upload = order().uploadView();
+        EXPECT_TRUE(upload->otlv10CUploadCancel->isVisibleTo(upload));
+        EXPECT_TRUE(pendingHolds("4711"));
+        EXPECT_TRUE(finishStatuses().isEmpty());
+        folder = m_dialog->m_strOrderFolderName;
+        upload->otlv10CUploadCancel->click();
+        EXPECT_TRUE(waitFor([&] { return !m_dialog->isVisible(); }));
+    }
+    EXPECT_TRUE(pendingHolds("4711"));
+    const qint64 partly = bytesIn(lab.path());
+    ASSERT_GT(partly, 0);
+    m_dialog.reset();
+
+    // Opened again for the pending orders: sign-in in a session of its own, then the list.
+    side->setPendingOrderMode(true);
+    Dialog& d = dialog();
+    ASSERT_TRUE(side->isPendingOrder());
+    EXPECT_TRUE(d.isViewShown(Dialog::view05));
+    EXPECT_TRUE(order().signIn()->otlSignUpLink->isHidden());
+    reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl>"
+          "<upload_type>F</upload_type><online_payment>Y</online_payment></content></r>");
+    reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+    reply("<r><s><c>0</c></s><content><email>anna@example.com</email></content></r>");
+    order().signIn()->otlSignInUserName->setText("anna@example.com");
+    order().signIn()->otlSignInPassword->setText("secret1");
+    order().signIn()->otlSignIn->click();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view12); })) << m_alerts.join('|').toStdString();
+    FOLPendingOrdersView* pending = order().pendingOrdersView();
+    ASSERT_EQ(pending->m_pPendingOrderTable->rowCount(), 1);
+    EXPECT_EQ(pending->m_pPendingOrderTable->item(0, 1)->text(), "4711");
+    grab(d, "OrderDialog_view12");
+
+    FtpServer ftp(lab.path());
+    ASSERT_NE(ftp.port(), 0);
+    const qsizetype before = bodies().size();
+    reply(uploadControl(ftp.port()));
+    reply("<html>lab</html>");
+    reply("<r><s><c>0</c></s></r>");
+    reply("<r><s><c>0</c></s></r>");
+    reply("<r><s><c>0</c></s></r>");
+    pending->m_pPendingOrderTable->selectRow(0);
+    for (QRadioButton* b : pending->cellArray)
+        b->setChecked(b->text() == text("Internet"));
+    m_alerts.clear();
+    pending->otlUpload->click();
+    EXPECT_TRUE(d.isViewShown(Dialog::view10));
+    FOLOrderUploadView* upload = order().uploadView();
+    ASSERT_TRUE(waitFor([&] { return upload->otlUploadOk->isVisibleTo(upload); }, 60000))
+        << m_alerts.join('|').toStdString();
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+    EXPECT_EQ(contents(lab.path() + "/" + folder), contents(app() + "/Order/" + folder));
+    const QStringList commands = ftp.commands();
+    EXPECT_EQ(commands.filter(QRegularExpression("^APPE ")).size(), 1) << commands.join("\n").toStdString();
+    qint64 sent = 0;
+    for (qint64 n : ftp.received())
+        sent += n;
+    EXPECT_EQ(sent, bytesIn(app() + "/Order/" + folder) - partly) << "what arrived before is not sent again";
+    // The order goes on in the session it was placed in.
+    const QStringList again = bodies().mid(before);
+    ASSERT_FALSE(again.filter("uploadctrl_request").isEmpty());
+    EXPECT_TRUE(again.filter("uploadctrl_request").first().contains("<ocsid>S1</ocsid>"));
+    EXPECT_EQ(finishStatuses(), (QStringList{"F", "T"}));
+    EXPECT_FALSE(QFile::exists(app() + "/PendingOrder.xml"));
 }
 
 } // namespace

@@ -35,11 +35,14 @@ protected:
         side.reset();
     }
 
-    // The lab's service at address (by default one where nothing answers).
-    void writeLab(const QString& address)
+    // The lab's service at address (by default one where nothing answers), and the port of
+    // its FTP server when it names one.
+    void writeLab(const QString& address, int ftpPort = 0)
     {
-        ASSERT_TRUE(WriteMagnataFile(m_app / "Magnata.sys",
-                                     MagnataRecordsFor({{0, "Demo Lab"}, {1, "7"}, {16, address.toStdString()}, {44, "12"}})));
+        std::map<int, std::string> records{{0, "Demo Lab"}, {1, "7"}, {16, address.toStdString()}, {44, "12"}};
+        if (ftpPort > 0)
+            records[14] = std::to_string(ftpPort);
+        ASSERT_TRUE(WriteMagnataFile(m_app / "Magnata.sys", MagnataRecordsFor(records)));
     }
     static QString deadAddress()
     {
