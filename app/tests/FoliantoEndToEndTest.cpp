@@ -4,6 +4,7 @@
 // and opened again, then ordered through the export dialog; the rendered pages are read back.
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/AppTestSupport.h"
+#include "support/UnreachableService.h"
 
 #include "CAlbumManager.h"
 #include "CCanvasData.h"
@@ -39,7 +40,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -289,10 +289,8 @@ TEST(FoliantoEndToEnd, NewAlbumPlacedSavedReopenedAndExported)
     ASSERT_TRUE(session.ready());
     FOLInstallProgramWindows();
     // The lab's ordering service lives where nothing answers: the order goes the offline way.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const std::string dead = QStringLiteral("http://127.0.0.1:%1/svc/").arg(closed.serverPort()).toStdString();
-    closed.close();
+    const std::string dead = unreachableServiceUrl();
+    ASSERT_FALSE(dead.empty());
     ASSERT_TRUE(WriteMagnataFile(session.app() / "Magnata.sys",
                                  MagnataRecordsFor({{0, "Folianto Demo Lab"}, {1, "1001"}, {16, dead}, {44, "FOLDEMO-LINUX"}})));
 

@@ -2,6 +2,7 @@
 // the demo album ordered from the export and order dialog while the lab's service cannot be
 // reached, delivered as a disc image, a delivery that needs no online payment.
 #include "support/AppTestSupport.h"
+#include "support/UnreachableService.h"
 
 #include "FOLBasket.h"
 #include "FOLBasketView.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTcpServer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -52,10 +52,8 @@ TEST(OrderEndToEnd, ServiceUnreachableDiscWithoutPaymentGoesOutAtBasePrices)
     FOLInstallProgramWindows();
 
     // The lab's service lives where nothing answers.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const std::string dead = QStringLiteral("http://127.0.0.1:%1/svc/").arg(closed.serverPort()).toStdString();
-    closed.close();
+    const std::string dead = unreachableServiceUrl();
+    ASSERT_FALSE(dead.empty());
     ASSERT_TRUE(WriteMagnataFile(session.app() / "Magnata.sys",
                                  MagnataRecordsFor({{0, "Demo Lab"}, {1, "7"}, {16, dead}, {44, "12"}})));
 
