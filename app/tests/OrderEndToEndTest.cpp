@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -42,6 +43,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
@@ -295,19 +297,30 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return d.isViewShown(Dialog::view09); }, 240000)) << alerts().toStdString();
         ASSERT_TRUE(formShown(order, 1));
     }
-    // The form arrived for the nth time and its load ended.
+    // The web view shows more than its blank white: the page has been drawn.
+    static bool drawn(QWebEngineView* view)
+    {
+        const QImage image = view->grab().toImage();
+        for (int y = 0; y < image.height(); y += 8)
+            for (int x = 0; x < image.width(); x += 8)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    return true;
+        return false;
+    }
+    // The form arrived for the nth time, its load ended and it has been drawn.
     bool formShown(FOLOrderDialog& order, int nth)
     {
         return waitUntil(
             [&] {
                 FOLPaymentView* v = order.paymentView();
                 return v && requestsOf("/pay/form") == nth && v->otlWebLoadProgressbar->isHidden() &&
-                       v->otlWebView->url().path() == "/pay/form";
+                       v->otlWebView->url().path() == "/pay/form" && drawn(v->otlWebView);
             },
             60000);
     }
-    // The customer clicks the form's button. Until the page has been drawn once the engine
-    // has nothing to hit, so the click is repeated until the page it leads to was asked for.
+    // The customer clicks the form's button. The engine may take a moment after drawing the
+    // page before it routes input to it, so the click is repeated until the page it leads to
+    // was asked for.
     bool clickPay(FOLOrderDialog& order, const QString& target)
     {
         QWebEngineView* view = order.paymentView()->otlWebView;
@@ -329,19 +342,17 @@ protected:
             auto* upload = qobject_cast<FOLOrderUploadView*>(child);
             if (!upload)
                 return;
-            const auto look = [this, &d, upload] {
-                const int file = upload->otlFileTrsfrInficatorr->value();
+            // The view sets the file bar after its texts: a grab on its change shows them
+            // together.
+            QObject::connect(upload->otlFileTrsfrInficatorr, &QProgressBar::valueChanged, upload, [this, &d, upload](int file) {
                 const int files = upload->otlFolderBasedIndicator->value();
                 // Part of a file sent, or (for small files) a later file of several begun.
                 if (m_midway || !upload->isUploading() ||
                     !((file > 0 && file < 100) || (files > 1 && files < upload->otlFolderBasedIndicator->maximum())))
                     return;
                 m_midway = true;
-                m_midwayText = upload->otlFolderBasedText->text();
                 grab(d, "OrderEndToEnd_upload_midway");
-            };
-            QObject::connect(upload->otlFileTrsfrInficatorr, &QProgressBar::valueChanged, upload, look);
-            QObject::connect(upload->otlFolderBasedIndicator, &QProgressBar::valueChanged, upload, look);
+            });
         });
     }
     bool uploadEnded(FOLOrderDialog& order, bool completed)
@@ -378,7 +389,6 @@ protected:
     QString m_profileFile;
     std::unique_ptr<ChildWatch> m_uploadWatch;
     bool m_midway = false;
-    QString m_midwayText;
 };
 
 TEST_F(OrderEndToEnd, ServiceUnreachableDiscWithoutPaymentGoesOutAtBasePrices)
@@ -508,6 +518,9 @@ TEST_F(OrderEndToEnd, RememberedSignInDiscountPaymentUploadRenameAndFinish)
             EXPECT_EQ(table->item(0, 5)->text(), "1.20");
             EXPECT_EQ(table->item(0, 6)->text(), "12.85");
             grab(d, "OrderEndToEnd_summary_discount");
+            // The coupon row and the terms sit below the table, hiding none of its lines.
+            EXPECT_LT(table->geometry().bottom(), coupon->geometry().top());
+            EXPECT_LT(coupon->geometry().bottom(), order.summaryView()->otlTermView->geometry().top());
 
             ASSERT_NO_FATAL_FAILURE(agreeAndShowPaymentForm(d, order));
             grab(d, "OrderEndToEnd_payment");
