@@ -196,9 +196,9 @@ protected:
     void payForm(const QByteArray& target)
     {
         server.put("/pay/form", page("<button style='position:fixed;left:0;top:0;width:100%;height:100%;font-size:40px'"
-                                     " onclick=\"location.href='" + target + "'\">Pay 12.85 EUR</button>"));
+                                     " onclick=\"location.href='" + target + "'\">Pay now</button>"));
     }
-    QByteArray sessionReply(const char* id) const
+    static QByteArray sessionReply(const char* id)
     {
         return QByteArray("<r><s><c>0</c></s><content><ocsid>") + id +
                "</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl><upload_type>F</upload_type>"
@@ -563,6 +563,7 @@ TEST_F(OrderEndToEnd, RememberedSignInDiscountPaymentUploadRenameAndFinish)
     const QString log = readAll(session.appPath("Order/Order.log"));
     EXPECT_TRUE(log.contains("<pwd>***********</pwd>"));
     EXPECT_FALSE(log.contains(kPassword));
+    EXPECT_FALSE(log.contains("s3cret")) << "the FTP password of the upload access";
 }
 
 TEST_F(OrderEndToEnd, AnUploadCutMidFileStaysPendingAndResumesFromTheToolbarsPendingOrders)
