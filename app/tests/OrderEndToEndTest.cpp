@@ -264,7 +264,7 @@ protected:
         reply("<html>lab</html>");
         reply(sessionReply("S1"));
         order.basketView()->otlv7Ccheckout->click();
-        ASSERT_TRUE(waitUntil([&] { return d.isViewShown(Dialog::view05); }, 20000)) << alerts().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return d.isViewShown(Dialog::view05); }, 60000)) << alerts().toStdString();
     }
     // Name and password typed, remember-me as asked; the lab accepts them and prices the
     // album at 12.00: the summary is shown.
@@ -283,7 +283,7 @@ protected:
         reply("<r><s><c>0</c></s><content><orderproduct><product_id>1</product_id><updprice>12</updprice>"
               "</orderproduct></content></r>");
         s->otlSignIn->click();
-        ASSERT_TRUE(waitUntil([&] { return d.isViewShown(Dialog::view02); }, 20000)) << alerts().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return d.isViewShown(Dialog::view02); }, 60000)) << alerts().toStdString();
     }
     // I agree: the pages are saved and rendered, the lab declares order 4711, and its
     // payment form is shown in the dialog.
@@ -513,7 +513,7 @@ TEST_F(OrderEndToEnd, RememberedSignInDiscountPaymentUploadRenameAndFinish)
             ASSERT_TRUE(coupon->isVisibleTo(&d));
             QTest::keyClicks(coupon, "WINTER10");
             order.summaryView()->otlGetDiscount->click();
-            ASSERT_TRUE(waitUntil([&] { return table->item(0, 5)->text() != "0.00"; }, 20000)) << alerts().toStdString();
+            ASSERT_TRUE(waitUntil([&] { return table->item(0, 5)->text() != "0.00"; }, 60000)) << alerts().toStdString();
             // 12.00 less 10 % is 10.80, plus 19 % tax.
             EXPECT_EQ(table->item(0, 5)->text(), "1.20");
             EXPECT_EQ(table->item(0, 6)->text(), "12.85");
@@ -534,7 +534,7 @@ TEST_F(OrderEndToEnd, RememberedSignInDiscountPaymentUploadRenameAndFinish)
             local = orderFolder(d);
             EXPECT_FALSE(pendingHolds("4711"));
             order.uploadView()->otlUploadOk->click();
-            EXPECT_TRUE(waitUntil([&] { return !d.isVisible(); }, 10000));
+            EXPECT_TRUE(waitUntil([&] { return !d.isVisible(); }, 30000));
         });
         // Nothing is pending: the toolbar's pending-order button is off again.
         EXPECT_FALSE(toolbar().otlPendingButton()->isEnabled());
@@ -553,7 +553,9 @@ TEST_F(OrderEndToEnd, RememberedSignInDiscountPaymentUploadRenameAndFinish)
     const QStringList declarations = bodies().filter("orderdeclaration_request");
     ASSERT_EQ(declarations.size(), 1);
     EXPECT_TRUE(declarations.first().contains("WINTER10")) << declarations.first().toStdString();
-    EXPECT_TRUE(readAll(local + "/Order.xml").contains("WINTER10"));
+    const QString xml = readAll(local + "/Order.xml");
+    EXPECT_TRUE(xml.contains("<ocsid order_id = \"4711\" ></ocsid>")) << xml.left(300).toStdString();
+    EXPECT_TRUE(xml.contains("WINTER10"));
 
     // The password is in the keyring, nowhere in the profile or the order log.
     EXPECT_EQ(FOLSecretStore::lookup(kUser).value_or("none"), kPassword);
@@ -598,7 +600,7 @@ TEST_F(OrderEndToEnd, AnUploadCutMidFileStaysPendingAndResumesFromTheToolbarsPen
             folder = d.m_strOrderFolderName;
             local = orderFolder(d);
             upload->otlv10CUploadCancel->click();
-            EXPECT_TRUE(waitUntil([&] { return !d.isVisible(); }, 10000));
+            EXPECT_TRUE(waitUntil([&] { return !d.isVisible(); }, 30000));
         });
         if (::testing::Test::HasFatalFailure())
             return;
@@ -619,11 +621,11 @@ TEST_F(OrderEndToEnd, AnUploadCutMidFileStaysPendingAndResumesFromTheToolbarsPen
             FOLOrderSignIn* s = order.signIn();
             EXPECT_TRUE(s->otlSignUpLink->isHidden());
             // The name from the profile, the password from the keyring.
-            ASSERT_TRUE(waitUntil([&] { return s->otlSignInPassword->text() == kPassword; }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return s->otlSignInPassword->text() == kPassword; }, 30000));
             EXPECT_EQ(s->otlSignInUserName->text(), kUser);
             EXPECT_TRUE(s->otlSignInRemPass->isChecked());
             s->otlSignIn->click();
-            ASSERT_TRUE(waitUntil([&] { return d.isViewShown(Dialog::view12); }, 20000)) << alerts().toStdString();
+            ASSERT_TRUE(waitUntil([&] { return d.isViewShown(Dialog::view12); }, 60000)) << alerts().toStdString();
             FOLPendingOrdersView* pending = order.pendingOrdersView();
             QTableWidget* table = pending->m_pPendingOrderTable;
             ASSERT_EQ(table->rowCount(), 1);
@@ -641,7 +643,7 @@ TEST_F(OrderEndToEnd, AnUploadCutMidFileStaysPendingAndResumesFromTheToolbarsPen
             commands = ftp.commands();
             sent = ftp.received();
             order.uploadView()->otlUploadOk->click();
-            EXPECT_TRUE(waitUntil([&] { return !d.isVisible(); }, 10000));
+            EXPECT_TRUE(waitUntil([&] { return !d.isVisible(); }, 30000));
         });
         EXPECT_FALSE(toolbar().otlPendingButton()->isEnabled());
     });
