@@ -518,9 +518,11 @@ TEST_F(OrderEndToEnd, RememberedSignInDiscountPaymentUploadRenameAndFinish)
             EXPECT_EQ(table->item(0, 5)->text(), "1.20");
             EXPECT_EQ(table->item(0, 6)->text(), "12.85");
             grab(d, "OrderEndToEnd_summary_discount");
-            // The coupon row and the terms sit below the table, hiding none of its lines.
+            // The summary fits its view: the coupon row lies below the table, hiding none of
+            // its lines.
+            FOLOrderSummaryView* summary = order.summaryView();
+            EXPECT_LE(summary->minimumSizeHint().height(), summary->height());
             EXPECT_LT(table->geometry().bottom(), coupon->geometry().top());
-            EXPECT_LT(coupon->geometry().bottom(), order.summaryView()->otlTermView->geometry().top());
 
             ASSERT_NO_FATAL_FAILURE(agreeAndShowPaymentForm(d, order));
             grab(d, "OrderEndToEnd_payment");
