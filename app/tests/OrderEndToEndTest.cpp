@@ -344,7 +344,8 @@ protected:
                 return;
             // The view sets the file bar after its texts: a grab on its change shows them
             // together.
-            QObject::connect(upload->otlFileTrsfrInficatorr, &QProgressBar::valueChanged, upload, [this, &d, upload](int file) {
+            QProgressBar* bar = upload->otlFileTrsfrInficatorr;
+            QObject::connect(bar, &QProgressBar::valueChanged, upload, [this, &d, upload](int file) {
                 const int files = upload->otlFolderBasedIndicator->value();
                 // Part of a file sent, or (for small files) a later file of several begun.
                 if (m_midway || !upload->isUploading() ||
