@@ -413,13 +413,15 @@ TEST_F(OrderDialogTest, ClosingDuringTheTransferIsRefusedWithTheUploadNotice)
     FOLOrderUploadView* upload = order().uploadView();
     ASSERT_TRUE(upload);
     bool tried = false, stayed = false;
-    QObject::connect(upload->otlFileTrsfrInficatorr, &QProgressBar::valueChanged, [&](int) {
-        if (tried || !upload->isUploading())
+    // Once part of the first file went up.
+    QObject::connect(upload->otlFileTrsfrInficatorr, &QProgressBar::valueChanged, [&](int value) {
+        if (tried || value <= 0 || !upload->isUploading())
             return;
         tried = true;
         d.close();
         QTest::keyClick(&d, Qt::Key_Escape);
         stayed = d.isVisible();
+        grab(d, "OrderDialog_view10_midway");
     });
     ASSERT_TRUE(waitFor([&] { return upload->otlUploadOk->isVisibleTo(upload); }, 60000))
         << m_alerts.join('|').toStdString();
@@ -455,6 +457,7 @@ TEST_F(OrderDialogTest, APendingOrderBecomesADiscImageWithoutAnAlbumAndLeavesThe
     sendPending(1, "CD/DVD");
     ASSERT_TRUE(d.isViewShown(Dialog::view04));
     EXPECT_EQ(d.m_strOrderFolderName, "Order_02122026_090000");
+    grab(d, "OrderDialog_view04_pending");
     ASSERT_EQ(d.m_pDeviceName->itemText(0), text("Build ISO Image"));
     d.m_pDeviceName->setCurrentIndex(0);
     m_alerts.clear();
