@@ -304,8 +304,9 @@ public:
     // fails); then the current page opens the export and order dialog.
     void onExportClick();
     // The current page opens the export and order dialog without those checks: the pending
-    // orders send pages exported before. Nothing without a page.
-    void openExportDialog();
+    // orders send pages exported before. Nothing without a page, unless the dialog is opened
+    // for the pending orders (pendingOrders), which need no album.
+    void openExportDialog(bool pendingOrders = false);
     // A slideshow (m_nDlgForExport 1) or e-mail (2) dialog asks for its selected pages.
     void exportPages(FOLExportRequester* dialog);
     // The record of the last request, null before the first.
@@ -340,8 +341,11 @@ public:
     // slideshow (a movie as a document, a player as a program). Main thread.
     void setExportLogViewer(std::function<void(const std::filesystem::path&)> viewer) { m_showExportLog = std::move(viewer); }
     void setSlideShowOpener(std::function<void(const QString& path, bool movie)> opener) { m_openSlideShow = std::move(opener); }
-    // The export and order dialog of the current page (the windows register it).
-    void setExportDialogOpener(std::function<void(FOLDocument&)> open) { m_openExportDialog = std::move(open); }
+    // The export and order dialog of the current page, or of no page (null) for the pending
+    // orders while no album is open (the windows register it).
+    void setExportDialogOpener(std::function<void(FOLDocument*)> open) { m_openExportDialog = std::move(open); }
+    // An opener that serves the current page only.
+    void setExportDialogOpener(std::function<void(FOLDocument&)> open);
     // The renderer the exports run (default: Outpress of the application folder).
     void setOutpressProgram(std::filesystem::path program) { m_outpress = std::move(program); }
     std::filesystem::path outpressProgram() const;
@@ -604,7 +608,7 @@ private:
     FreeSpaceQuery m_freeSpace;
     std::function<void(const std::filesystem::path&)> m_showExportLog;
     std::function<void(const QString&, bool)> m_openSlideShow;
-    std::function<void(FOLDocument&)> m_openExportDialog;
+    std::function<void(FOLDocument*)> m_openExportDialog;
     std::filesystem::path m_outpress;
     std::function<void()> m_newAlbumCommand;
     std::function<void()> m_parentAlbumCommand;

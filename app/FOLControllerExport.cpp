@@ -156,10 +156,23 @@ void FOLController::onExportClick()
     openExportDialog();
 }
 
-void FOLController::openExportDialog()
+void FOLController::openExportDialog(bool pendingOrders)
 {
-    if (FOLDocument* page = getActiveDoc(); page && m_openExportDialog)
-        m_openExportDialog(*page);
+    FOLDocument* page = getActiveDoc();
+    if ((page || pendingOrders) && m_openExportDialog)
+        m_openExportDialog(page);
+}
+
+void FOLController::setExportDialogOpener(std::function<void(FOLDocument&)> open)
+{
+    if (!open) {
+        m_openExportDialog = nullptr;
+        return;
+    }
+    m_openExportDialog = [open = std::move(open)](FOLDocument* page) {
+        if (page)
+            open(*page);
+    };
 }
 
 void FOLController::clearMemoryForExport()

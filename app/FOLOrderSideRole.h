@@ -76,4 +76,7 @@ public:
     // The close check during an upload: tells the user and answers whether the window may
     // close.
     virtual bool stopUpload() { return true; }
+    // An exchange with the lab's service waits: the window does not close until it is
+    // answered, as the controls that started it stay disabled.
+    virtual bool isBusy() const { return false; }
 };

@@ -10,6 +10,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPrefix = "OrderID_";
+constexpr const char* kUploaded = "Uploaded";
 
 TiXmlElement* orderList(TiXmlDocument& document)
 {
@@ -107,6 +108,8 @@ bool FOLPendingOrders::createxmlPendingOrder(const FOLPendingOrder& order, std::
     addText(details, "AlbumPrice", order.price);
     addText(details, "Date", order.date);
     entry.InsertEndChild(details);
+    if (order.uploaded)
+        addText(entry, kUploaded, "YES");
     if (TiXmlElement* old = list->FirstChildElement(name.c_str()))
         list->ReplaceChild(old, entry);
     else
@@ -132,6 +135,7 @@ std::vector<FOLPendingOrder> FOLPendingOrders::readPendingOrder(std::string* err
         o.path = FOLElementText(e->FirstChildElement("Path"));
         o.sessionId = FOLElementText(e->FirstChildElement("Ord_ID"));
         o.payment = FOLElementText(e->FirstChildElement("Payment")) == "YES";
+        o.uploaded = FOLElementText(e->FirstChildElement(kUploaded)) == "YES";
         const TiXmlElement* d = e->FirstChildElement("ProjectDetails");
         if (d) {
             o.name = FOLElementText(d->FirstChildElement("Name"));
@@ -165,4 +169,21 @@ bool FOLPendingOrders::deleteOrderDetail(const QString& id, std::string* error)
     if (ec)
         setError(error, "cannot remove " + m_file.string());
     return !ec;
+}
+
+bool FOLPendingOrders::markUploaded(const QString& id, std::string* error)
+{
+    TiXmlDocument document;
+    if (!exists())
+        return true;
+    if (!FOLLoadXmlFile(document, m_file, false, error))
+        return false;
+    TiXmlElement* list = orderList(document);
+    TiXmlElement* entry = list ? list->FirstChildElement((kPrefix + id.toStdString()).c_str()) : nullptr;
+    if (!entry)
+        return true;
+    if (TiXmlElement* old = entry->FirstChildElement(kUploaded))
+        entry->RemoveChild(old);
+    addText(*entry, kUploaded, "YES");
+    return FOLSaveXmlFile(document, m_file, {}, error);
 }

@@ -17,6 +17,10 @@ struct FOLPendingOrder {
     QString productType;
     QString price;       // "%0.2f"
     QString date;        // "dd/MM/yyyy HH:mm:ss"
+    // The folder arrived whole and has its own name on the lab's server: sending the order
+    // again only finishes it. Kept as "Uploaded" after the project details, which readers
+    // that do not know it pass over.
+    bool uploaded = false;
 };
 
 // "PendingOrder.xml" in the application folder: one element "OrderID_<id>" per order under
@@ -38,6 +42,10 @@ public:
     // Removes the order's entry, and the file with its last entry. False when the file
     // could not be changed.
     bool deleteOrderDetail(const QString& id, std::string* error = nullptr);
+    // Notes that the order's folder arrived whole under its own name (uploaded). True when
+    // done or when the file holds no such order; false, with error, when the file could not
+    // be read or written.
+    bool markUploaded(const QString& id, std::string* error = nullptr);
     bool exists() const;
 
     // Whether the id can follow "OrderID_" in an element name.

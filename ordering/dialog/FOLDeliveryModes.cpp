@@ -1,7 +1,12 @@
 #include "FOLDeliveryModes.h"
 
+#include "FOLMac_Edtr_Alert.h"
 #include "FOLOrderReply.h"
 #include "FOLXmlFile.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QRadioButton>
 
 #include <tinyxml.h>
 
@@ -45,6 +50,36 @@ QString FOLDeliveryModes::paymentSetting(int mode) const
     default:
         return {};
     }
+}
+
+QButtonGroup* FOLDeliveryModeButtons(const FOLDeliveryModes& modes, QWidget* row, QList<QRadioButton*>& cells)
+{
+    cells.clear();
+    if (modes.iMode == 0 || !(modes.bCDMode || modes.bNetMode || modes.bOtherMode))
+        return nullptr;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* group = new QButtonGroup(row);
+    struct Cell {
+        bool enabled;
+        QString title;
+        int mode;
+    };
+    for (const Cell& c : {Cell{modes.bCDMode, QStringLiteral("CD/DVD"), 0},
+                          Cell{modes.bNetMode, FOLMac_Edtr_Alert::text(QStringLiteral("Internet")), 1},
+                          Cell{modes.bOtherMode, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_STR_SAVE_TO")), 2}}) {
+        if (!c.enabled)
+            continue;
+        auto* button = new QRadioButton(c.title, row);
+        button->setToolTip(FOLMac_Edtr_Alert::text(QStringLiteral("Mode")));
+        button->setMinimumWidth(100);
+        group->addButton(button, c.mode);
+        layout->addWidget(button);
+        cells << button;
+    }
+    layout->addStretch(1);
+    (cells.size() == 3 ? group->button(1) : cells.first())->setChecked(true);
+    return group;
 }
 
 int paymentDetails(const QString& setting, const std::function<bool()>& ask)

@@ -1,8 +1,13 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 #include <filesystem>
 #include <functional>
+
+class QButtonGroup;
+class QRadioButton;
+class QWidget;
 
 // The delivery modes the lab's catalogue enables ("Config/software_config.xml", section
 // "software_configuration"/"Setting": "A9001" disc, "B9002" upload, "C9003" save to a
@@ -18,6 +23,12 @@ struct FOLDeliveryModes {
     // The payment setting of a mode (0 disc, 1 upload, 2 folder).
     QString paymentSetting(int mode) const;
 };
+
+// The radio buttons of the enabled modes in a row (setRadioButton), in the order disc,
+// upload, folder, each in the group under its mode (0, 1, 2); with all three the upload is
+// chosen, else the first. The row gets the layout; cells receives the buttons. Null, and
+// nothing made, when no mode is enabled.
+QButtonGroup* FOLDeliveryModeButtons(const FOLDeliveryModes& modes, QWidget* row, QList<QRadioButton*>& cells);
 
 // Whether a mode's payment setting asks for an online payment: 0 no, 1 yes, 2 the customer
 // decides (ask answers), any other whole number is itself. A text that is no whole number

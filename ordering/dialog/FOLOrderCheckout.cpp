@@ -4,8 +4,7 @@
 #include "FOLOrderService.h"
 
 #include <QButtonGroup>
-#include <QHBoxLayout>
-#include <QRadioButton>
+#include <QWidget>
 
 FOLOrderCheckout::FOLOrderCheckout(FOLOrderService& service, FOLDeliveryModes modes, QWidget* dialog)
     : QObject(dialog), m_service(service), m_modes(std::move(modes)), m_dialog(dialog)
@@ -25,29 +24,7 @@ QWidget* FOLOrderCheckout::setRadioButton(QWidget* parent)
         return nullptr;
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("myMatrix"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    myMatrix = new QButtonGroup(row);
-    struct Cell {
-        bool enabled;
-        QString title;
-        int mode;
-    };
-    for (const Cell& c : {Cell{m_modes.bCDMode, QStringLiteral("CD/DVD"), 0},
-                          Cell{m_modes.bNetMode, FOLMac_Edtr_Alert::text("Internet"), 1},
-                          Cell{m_modes.bOtherMode, FOLMac_Edtr_Alert::text("IDS_STR_SAVE_TO"), 2}}) {
-        if (!c.enabled)
-            continue;
-        auto* button = new QRadioButton(c.title, row);
-        button->setToolTip(FOLMac_Edtr_Alert::text("Mode"));
-        button->setMinimumWidth(100);
-        myMatrix->addButton(button, c.mode);
-        layout->addWidget(button);
-        cellArray << button;
-    }
-    layout->addStretch(1);
-    QAbstractButton* chosen = m_modes.iMode == 3 ? myMatrix->button(1) : cellArray.first();
-    chosen->setChecked(true);
+    myMatrix = FOLDeliveryModeButtons(m_modes, row, cellArray);
     return row;
 }
 

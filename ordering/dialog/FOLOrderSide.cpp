@@ -198,6 +198,7 @@ QString FOLOrderDialog::currency() const
 
 void FOLOrderDialog::busy(bool on)
 {
+    m_busy = on;
     m_basketView->setUpdating(on);
     m_summaryView->setEnabled(!on);
 }
@@ -769,6 +770,11 @@ bool FOLOrderDialog::isUploading() const { return m_upload && m_upload->isUpload
 
 bool FOLOrderDialog::stopUpload() { return !isUploading() || m_upload->stopUpload(); }
 
+bool FOLOrderDialog::isBusy() const
+{
+    return m_busy || (m_checkout && m_checkout->isBusy()) || m_signIn->isBusy() || (m_upload && m_upload->isBusy());
+}
+
 void FOLOrderDialog::startUpload()
 {
     const QString orderFolder = QFileInfo(arrAddOrderPath.value(0)).absolutePath();
@@ -839,7 +845,7 @@ void FOLOrderDialog::sendAgain(const FOLPendingOrder& order, int mode)
     log(QStringLiteral("Inside UploadPendingOrder the order goes again: "), order.id);
     if (mode == 1) {
         // The entry stays as it is; the completed upload removes it.
-        showUploadView()->start({folderName, order.id, order.sessionId, std::nullopt});
+        showUploadView()->start(FOLPendingUpload(order));
         return;
     }
     m_host.deliverPendingOrder(mode, folderName);
@@ -861,14 +867,14 @@ void FOLOrderSide::install(FOLMainWindows& windows)
 {
     auto* side = new FOLOrderSide(windows.controller(), &windows);
     windows.roles().setOrderSide(side);
-    // The toolbar's pending-order button: the dialog opens for the pending orders, and
-    // the mode ends with it.
+    // The toolbar's pending-order button: the dialog opens for the pending orders, also
+    // while no album is open (their pages were exported before), and the mode ends with it.
     FOLController& controller = windows.controller();
     windows.menus().registerCommand(
         "onPendingOrders:",
         [side, &controller](QAction*) {
             side->setPendingOrderMode(true);
-            controller.openExportDialog();
+            controller.openExportDialog(true);
             side->setPendingOrderMode(false);
         },
         [](const FOLMenuState&) { return FOLMenuAnswer{}; });

@@ -116,6 +116,9 @@ public:
     FOLOrderUploadView* uploadView() const { return m_upload; }
     bool isUploading() const;
     bool stopUpload();
+    // An exchange with the lab's service waits (check-out, sign-in, prices, declaration,
+    // the upload's requests): the window stays open until it is answered.
+    bool isBusy() const;
     // The address sheets and the comment sheet are run through this; tests answer them.
     // (sheet, returns accepted)
     std::function<bool(QDialog&)> runSheet;
@@ -164,6 +167,7 @@ private:
     FOLOrderSummary m_summary;
     QString m_coupon;
     bool m_discountApplied = false;
+    bool m_busy = false;  // the summary's and the order process's exchanges
 };
 
 // The order side as the program registers it: it makes one FOLOrderDialog for each export
@@ -194,6 +198,7 @@ public:
     void setExportSide(FOLOrderExportSide* side) override;
     bool isUploading() const override { return m_dialog && m_dialog->isUploading(); }
     bool stopUpload() override { return !m_dialog || m_dialog->stopUpload(); }
+    bool isBusy() const override { return m_dialog && m_dialog->isBusy(); }
 
 private:
     FOLController& m_controller;

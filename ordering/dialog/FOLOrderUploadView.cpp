@@ -4,6 +4,7 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLOrderService.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,6 +47,13 @@ QString ByteToStringValue(double bytes, bool sent)
     const int decimals = std::fmod(hundredths, 100) == 0 ? 0 : std::fmod(hundredths, 10) == 0 ? 1 : 2;
     const QString number = QLocale().toString(hundredths / 100, 'f', decimals);
     return FOLMac_Edtr_Alert::text(QString::fromLatin1((sent ? sentKeys : totalKeys)[unit]), number);
+}
+
+FOLUploadOrder FOLPendingUpload(const FOLPendingOrder& order)
+{
+    FOLUploadOrder upload{QFileInfo(order.path).fileName(), order.id, order.sessionId, std::nullopt};
+    upload.arrived = order.uploaded;
+    return upload;
 }
 
 FOLOrderUploadView::FOLOrderUploadView(FOLOrderService& service, std::filesystem::path applicationFolder, QWidget* parent)
@@ -190,6 +198,14 @@ void FOLOrderUploadView::start(const FOLUploadOrder& order)
                                    {"OK"}, QStringLiteral("Error"));
         }
     }
+    if (order.arrived) {
+        // Everything is on the server under its own name already; sending it again would
+        // meet that folder. The lab only has to hear that the order is finished.
+        log("Inside UploadPendingOrder the order folder arrived before, only the finish is sent ", order.orderId);
+        m_arrived = true;
+        OrderFinishRequest();
+        return;
+    }
     UploadOrderRequest();
 }
 
@@ -301,6 +317,11 @@ void FOLOrderUploadView::uploadDone(bool complete)
     }
     log("Inside FTPFileUploadFinished the order folder arrived and was renamed ", m_order.orderFolderName);
     m_arrived = true;
+    // Should the finish not be confirmed, the pending order is only finished when it is
+    // sent again: its folder is on the server under its own name now.
+    std::string error;
+    if (!FOLPendingOrders(m_appFolder / "PendingOrder.xml").markUploaded(m_order.orderId, &error))
+        log("Inside FTPFileUploadFinished the pending order was not marked as arrived: ", QString::fromStdString(error));
     otlFileTrsfrText->clear();
     OrderFinishRequest();
 }

@@ -31,7 +31,13 @@ struct FOLUploadOrder {
     // For a new order: its pending entry, written before anything goes up, so an upload
     // that does not finish can be sent again later.
     std::optional<FOLPendingOrder> pendingEntry;
+    // A pending order whose folder already arrived and was renamed on the server (its finish
+    // was not confirmed): only the finish is sent again.
+    bool arrived = false;
 };
+
+// A pending order sent again over the internet, from its entry: its folder, id and session.
+FOLUploadOrder FOLPendingUpload(const FOLPendingOrder& order);
 
 // The upload view (view10) of the order dialog: asks the ordering service how to upload the
 // order, sends the order folder over FTP under its temporary name ("Uploading_…"), has it

@@ -32,7 +32,8 @@ FOLPendingOrdersView::FOLPendingOrdersView(std::filesystem::path applicationFold
     through->addWidget(new QLabel(localized("IDS_STR_I_WOULD_LIKE_TO_ORDER_THROUGH"), this));
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("myMatrix"));
-    setRadioButtons(row);
+    // As in the basket: with all three modes the internet is chosen, else the first.
+    myMatrix = FOLDeliveryModeButtons(m_modes, row, cellArray);
     through->addWidget(row, 1);
     layout->addLayout(through);
 
@@ -61,35 +62,9 @@ FOLPendingOrdersView::FOLPendingOrdersView(std::filesystem::path applicationFold
     connect(otldeletButn, &QPushButton::clicked, this, &FOLPendingOrdersView::DeletePendingOrder);
 }
 
-void FOLPendingOrdersView::setRadioButtons(QWidget* row)
-{
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    myMatrix = new QButtonGroup(row);
-    struct Cell {
-        bool enabled;
-        QString title;
-        int mode;
-    };
-    for (const Cell& c : {Cell{m_modes.bCDMode, QStringLiteral("CD/DVD"), 0}, Cell{m_modes.bNetMode, localized("Internet"), 1},
-                          Cell{m_modes.bOtherMode, localized("IDS_STR_SAVE_TO"), 2}}) {
-        if (!c.enabled)
-            continue;
-        auto* button = new QRadioButton(c.title, row);
-        button->setToolTip(localized("Mode"));
-        myMatrix->addButton(button, c.mode);
-        layout->addWidget(button);
-        cellArray << button;
-    }
-    layout->addStretch(1);
-    // As in the basket: with all three modes the internet is chosen, else the first.
-    if (!cellArray.isEmpty())
-        (cellArray.size() == 3 ? myMatrix->button(1) : cellArray.first())->setChecked(true);
-}
-
 int FOLPendingOrdersView::selectedMode() const
 {
-    return myMatrix->checkedId();
+    return myMatrix ? myMatrix->checkedId() : -1;
 }
 
 void FOLPendingOrdersView::readPendingOrder()

@@ -56,7 +56,6 @@ signals:
     void sendAgain(const FOLPendingOrder& order, int mode);
 
 private:
-    void setRadioButtons(QWidget* row);
     void fillTable();
 
     std::filesystem::path m_appFolder;

@@ -113,6 +113,38 @@ TEST_F(PendingOrders, AnUnreadableFileIsKeptAsideAndANewOneStarted)
     }
 }
 
+// An order whose folder arrived is marked after its project details, where a reader that
+// knows nothing of the mark still finds everything else in its place.
+TEST_F(PendingOrders, AnArrivedOrderIsMarkedAfterItsDetailsAndOthersStayAsTheyWere)
+{
+    FOLPendingOrders pending(file());
+    ASSERT_TRUE(pending.createxmlPendingOrder(order("1")));
+    ASSERT_TRUE(pending.createxmlPendingOrder(order("2")));
+    const QByteArray unmarked = bytes();
+    EXPECT_FALSE(unmarked.contains("Uploaded"));
+    EXPECT_TRUE(pending.markUploaded("3"));
+    EXPECT_EQ(bytes(), unmarked) << "an order the file does not hold changes nothing";
+
+    for (int twice = 0; twice < 2; ++twice)
+        ASSERT_TRUE(pending.markUploaded("2"));
+    const auto orders = pending.readPendingOrder();
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_FALSE(orders[0].uploaded);
+    EXPECT_TRUE(orders[1].uploaded);
+    EXPECT_EQ(orders[1].sessionId, "S-2");
+    EXPECT_EQ(orders[1].price, "25.00");
+    const QByteArray marked = bytes();
+    EXPECT_EQ(marked.count("<Uploaded>YES</Uploaded>"), 1);
+    EXPECT_LT(marked.indexOf("</ProjectDetails>", marked.indexOf("<OrderID_2>")), marked.indexOf("<Uploaded>"));
+    EXPECT_LT(marked.indexOf("<Uploaded>"), marked.indexOf("</OrderID_2>"));
+
+    // Writing the entry again keeps the mark it carries.
+    FOLPendingOrder again = orders[1];
+    again.date = "15/12/2026 08:00:00";
+    ASSERT_TRUE(pending.createxmlPendingOrder(again));
+    EXPECT_TRUE(pending.readPendingOrder()[1].uploaded);
+}
+
 TEST_F(PendingOrders, AFailedWriteIsReported)
 {
     // A folder where the file belongs: nothing can replace it.

@@ -560,8 +560,9 @@ void FOLMacDlgExportController::reject()
 {
     if (m_controller.isOrderExportRunning() || m_controller.isExportProcessRunning())
         return;
-    // A cut upload would leave the order half on the lab's server.
-    if (m_orderSide && m_orderSide->isUploading() && !m_orderSide->stopUpload())
+    // A cut upload would leave the order half on the lab's server; an exchange with the
+    // lab's service is waited for.
+    if (m_orderSide && (m_orderSide->isUploading() ? !m_orderSide->stopUpload() : m_orderSide->isBusy()))
         return;
     QDialog::reject();
 }
@@ -574,7 +575,7 @@ void FOLMacDlgExportController::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (m_orderSide && m_orderSide->isUploading() && !m_orderSide->stopUpload()) {
+    if (m_orderSide && (m_orderSide->isUploading() ? !m_orderSide->stopUpload() : m_orderSide->isBusy())) {
         event->ignore();
         return;
     }

@@ -30,10 +30,11 @@ void FOLOutputDialogs::install(FOLMainWindows& windows)
     windows.setEmailDialog(new EmailDialogRole(windows.controller(), &windows));
     // The slideshow lists show a movie by its first picture.
     FOLThumbListCtrl::setPosterFrameProvider([](const QString& movie) { return FOLMoviePosterFrame(movie); });
-    // The export command opens the export and order dialog for the current page; the
-    // order side joins it when the ordering windows have registered theirs.
+    // The export command opens the export and order dialog for the current page (or for no
+    // page, the pending orders); the order side joins it when the ordering windows have
+    // registered theirs.
     QPointer<FOLMainWindows> owner(&windows);
-    windows.controller().setExportDialogOpener([owner](FOLDocument&) {
+    windows.controller().setExportDialogOpener([owner](FOLDocument*) {
         if (!owner)
             return;
         {

@@ -8,7 +8,9 @@
 #include "FOLPaymentView.h"
 #include "FOLPendingOrders.h"
 #include "FOLPendingOrdersView.h"
+#include "FOLOrderUploadView.h"
 #include "FOLuBitmapButton.h"
+#include "support/FtpServer.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +18,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QProgressBar>
+#include <QTest>
 #include <QTextBrowser>
 #include <QWebEngineView>
 
@@ -170,6 +174,9 @@ TEST_F(OrderDialogTest, AccessoriesAreChosenOneACategoryAndKeptWithTheLineOnlyBy
     EXPECT_EQ(view->categoryButtons[0]->text(), "Packaging");
     ASSERT_EQ(view->m_ctrl1->count(), 2);
     EXPECT_TRUE(view->choices().empty());  // nothing is free, so nothing is chosen yet
+    // The demo lab shows each accessory by its picture.
+    for (int i = 0; i < view->m_ctrl1->count(); ++i)
+        EXPECT_FALSE(view->m_ctrl1->item(i)->icon().isNull()) << view->m_ctrl1->item(i)->text().toStdString();
 
     // One a category: a sleeve for each of the 26 pages, then the box instead, the box
     // again (none), the sleeve again.
@@ -308,12 +315,223 @@ TEST_F(OrderDialogTest, ThePendingOrderCommandOpensTheDialogInPendingOrderMode)
     FOLOrderSide::install(windows);
     auto* installed = dynamic_cast<FOLOrderSide*>(windows.roles().orderSide());
     ASSERT_TRUE(installed);
-    QList<bool> opened;
-    m_controller->setExportDialogOpener([&](FOLDocument&) { opened << installed->isPendingOrder(); });
+    QList<std::pair<bool, bool>> opened;  // pending-order mode, with a page
+    m_controller->setExportDialogOpener(
+        [&](FOLDocument* page) { opened.push_back({installed->isPendingOrder(), page != nullptr}); });
     ASSERT_TRUE(windows.menus().performCommand("onPendingOrders:"));
-    EXPECT_EQ(opened, QList<bool>{true});
+    EXPECT_EQ(opened, (QList<std::pair<bool, bool>>{{true, true}}));
     EXPECT_FALSE(installed->isPendingOrder());
-    m_controller->setExportDialogOpener(nullptr);
+
+    // With no album open the pending orders are still offered; the export command is not.
+    m_controller->closeAlbum();
+    ASSERT_FALSE(m_controller->albumData());
+    ASSERT_TRUE(windows.menus().performCommand("onPendingOrders:"));
+    m_controller->openExportDialog();
+    EXPECT_EQ(opened, (QList<std::pair<bool, bool>>{{true, true}, {true, false}}));
+    EXPECT_FALSE(installed->isPendingOrder());
+    m_controller->setExportDialogOpener(std::function<void(FOLDocument*)>());
+}
+
+// Every exchange with the lab keeps the window open until it is answered: neither its
+// close button nor Escape closes it meanwhile.
+TEST_F(OrderDialogTest, TheWindowStaysOpenWhileTheLabIsAskedAndClosesAfterwards)
+{
+    writeLab(server.base() + "/svc/");
+    basketWithPricedAlbum();
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    chooseMode(text("Internet"));
+    const auto held = [](const QByteArray& body) {
+        LocalHttpServer::Resource r{body};
+        r.holdAfter = 0;
+        return r;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> start;
+        Dialog::View next;
+    };
+    const Step steps[] = {
+        {"check-out",
+         [&] {
+             // The connectivity check waits; the session follows it.
+             server.queue("/svc/", held("<html>lab</html>"));
+             reply("<r><s><c>0</c></s><content><ocsid>S1</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl>"
+                   "<upload_type>F</upload_type><online_payment>Y</online_payment></content></r>");
+             order().basketView()->otlv7Ccheckout->click();
+         },
+         Dialog::view05},
+        {"sign-in",
+         [&] {
+             server.queue("/svc/", held("<r><s><c>0</c></s><content><partner>false</partner></content></r>"));
+             reply("<r><s><c>0</c></s><content><email>anna@example.com</email></content></r>");
+             reply("<r><s><c>0</c></s><content></content></r>");
+             order().signIn()->otlSignInUserName->setText("anna@example.com");
+             order().signIn()->otlSignInPassword->setText("secret1");
+             order().signIn()->otlSignIn->click();
+         },
+         Dialog::view02},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const size_t before = server.received().size();
+        step.start();
+        ASSERT_TRUE(waitFor([&] { return server.received().size() > before; }));
+        EXPECT_TRUE(side->isBusy());
+        EXPECT_FALSE(d.close());
+        QTest::keyClick(&d, Qt::Key_Escape);
+        d.m_pCancelButton->click();
+        EXPECT_TRUE(d.isVisible());
+        server.release("/svc/");
+        ASSERT_TRUE(waitFor([&] { return d.isViewShown(step.next) && !side->isBusy(); }))
+            << m_alerts.join('|').toStdString();
+        EXPECT_TRUE(d.isVisible());
+    }
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+    EXPECT_TRUE(d.close());
+    EXPECT_FALSE(d.isVisible());
+}
+
+// During the transfer the window's close button and Escape tell the user that the upload
+// goes on, and the window stays; once the order is complete it closes.
+TEST_F(OrderDialogTest, ClosingDuringTheTransferIsRefusedWithTheUploadNotice)
+{
+    writeLab(server.base() + "/svc/");
+    const QString folder = exportedOrder("Order_01122026_090000", 3000000);
+    writePending("4711", folder);
+    QTemporaryDir lab;
+    FtpServer ftp(lab.path());
+    ASSERT_NE(ftp.port(), 0);
+    Dialog& d = pendingOrdersDialog();
+    // Upload control, the connectivity check, "F", "T", end of session.
+    reply(uploadControl(ftp.port()));
+    reply("<html>lab</html>");
+    for (int i = 0; i < 3; ++i)
+        reply("<r><s><c>0</c></s></r>");
+    m_alerts.clear();
+    sendPending(0, text("Internet"));
+    FOLOrderUploadView* upload = order().uploadView();
+    ASSERT_TRUE(upload);
+    bool tried = false, stayed = false;
+    // Once part of the first file went up.
+    QObject::connect(upload->otlFileTrsfrInficatorr, &QProgressBar::valueChanged, [&](int value) {
+        if (tried || value <= 0 || !upload->isUploading())
+            return;
+        tried = true;
+        d.close();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        stayed = d.isVisible();
+        grab(d, "OrderDialog_view10_midway");
+    });
+    ASSERT_TRUE(waitFor([&] { return upload->otlUploadOk->isVisibleTo(upload); }, 60000))
+        << m_alerts.join('|').toStdString();
+    ASSERT_TRUE(tried);
+    EXPECT_TRUE(stayed);
+    const QString notice = text("IDS_MSG_UPLOADCANCEL");
+    EXPECT_EQ(m_alerts, (QStringList{notice, notice}));
+    EXPECT_EQ(contents(lab.path() + "/Order_01122026_090000"), contents(folder));
+    EXPECT_FALSE(pendingHolds("4711"));
+    upload->otlUploadOk->click();
+    EXPECT_TRUE(waitFor([&] { return !d.isVisible(); }));
+}
+
+// With no album open, a pending order goes onto a disc image from the folder it was
+// exported to; nothing is exported, and it leaves the pending orders.
+TEST_F(OrderDialogTest, APendingOrderBecomesADiscImageWithoutAnAlbumAndLeavesThePendingOrders)
+{
+    if (FOLDiscTool().programPath().isEmpty())
+        GTEST_SKIP() << "xorriso is not installed";
+    writeLab(server.base() + "/svc/");
+    const QString first = exportedOrder("Order_01122026_090000");
+    const QString second = exportedOrder("Order_02122026_090000", 6000);
+    writePending("4711", first);
+    writePending("4712", second);
+    const QStringList folders = QDir(app() + "/Order").entryList({"Order_*"}, QDir::Dirs);
+    const std::map<QString, QByteArray> saved = contents(second);
+    m_controller->closeAlbum();
+    ASSERT_FALSE(m_controller->albumData());
+
+    Dialog& d = pendingOrdersDialog();
+    const QString iso = m_dir.path() + "/Images/Pending.iso";
+    d.setSavePanel([iso](const QString&, const QString&) { return iso; });
+    sendPending(1, "CD/DVD");
+    ASSERT_TRUE(d.isViewShown(Dialog::view04));
+    EXPECT_EQ(d.m_strOrderFolderName, "Order_02122026_090000");
+    grab(d, "OrderDialog_view04_pending");
+    ASSERT_EQ(d.m_pDeviceName->itemText(0), text("Build ISO Image"));
+    d.m_pDeviceName->setCurrentIndex(0);
+    m_alerts.clear();
+    d.m_pBurnbtn->click();
+    EXPECT_EQ(m_alerts, QStringList{text("MSG_ORDER_COMPLETED")});
+    EXPECT_FALSE(d.isVisible());
+
+    // The image holds the saved folder as it was.
+    QStringList names;
+    for (const QString& line : FOLDiscTool().run({"-indev", iso, "-ls", "/"}).output.split('\n'))
+        if (line.startsWith('\'') && line.endsWith('\''))
+            names << line.mid(1, line.size() - 2);
+    EXPECT_EQ(names, (QStringList{"Mac_01122026_090000", "Order.xml"}));
+    const std::vector<FOLPendingOrder> left = pendingOrders();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, "4711");
+    EXPECT_EQ(QDir(app() + "/Order").entryList({"Order_*"}, QDir::Dirs), folders) << "nothing exported";
+    EXPECT_EQ(contents(second), saved);
+    EXPECT_FALSE(m_controller->isOrderExportRunning());
+}
+
+// The lab did not confirm the finish of an order that arrived and was renamed: sent again
+// from the pending orders, only the finish goes, nothing is uploaded a second time.
+TEST_F(OrderDialogTest, AnArrivedOrderWhoseFinishFailedIsOnlyFinishedWhenSentAgain)
+{
+    writeLab(server.base() + "/svc/");
+    const QString folder = exportedOrder("Order_01122026_090000");
+    writePending("4711", folder);
+    QTemporaryDir lab;
+    FtpServer ftp(lab.path());
+    ASSERT_NE(ftp.port(), 0);
+    const QString arrived = lab.path() + "/Order_01122026_090000";
+    {
+        Dialog& d = pendingOrdersDialog();
+        reply(uploadControl(ftp.port()));
+        reply("<html>lab</html>");
+        reply("<r><s><c>0</c></s></r>");
+        reply("<r><s><c>5</c><errortext>Try again later</errortext></s></r>");
+        m_alerts.clear();
+        sendPending(0, text("Internet"));
+        FOLOrderUploadView* upload = order().uploadView();
+        ASSERT_TRUE(waitFor([&] { return upload->otlUploadRetry->isVisibleTo(upload); }, 60000))
+            << m_alerts.join('|').toStdString();
+        EXPECT_EQ(m_alerts, QStringList{"Try again later"});
+        EXPECT_EQ(contents(arrived), contents(folder));
+        const std::vector<FOLPendingOrder> pending = pendingOrders();
+        ASSERT_EQ(pending.size(), 1u);
+        EXPECT_TRUE(pending[0].uploaded);
+        upload->otlv10CUploadCancel->click();
+        EXPECT_TRUE(waitFor([&] { return !d.isVisible(); }));
+        m_dialog.reset();
+    }
+
+    const qsizetype commands = ftp.commands().size();
+    Dialog& d = pendingOrdersDialog();
+    const qsizetype requests = bodies().size();
+    for (int i = 0; i < 3; ++i)
+        reply("<r><s><c>0</c></s></r>");
+    m_alerts.clear();
+    sendPending(0, text("Internet"));
+    FOLOrderUploadView* upload = order().uploadView();
+    ASSERT_TRUE(waitFor([&] { return upload->otlUploadOk->isVisibleTo(upload); }, 60000))
+        << m_alerts.join('|').toStdString();
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+    const QStringList again = bodies().mid(requests);
+    EXPECT_TRUE(again.filter("uploadctrl_request").isEmpty());
+    EXPECT_EQ(finishStatuses(), (QStringList{"F", "T", "F", "T"}));
+    EXPECT_TRUE(again.filter("orderfinish_request_1point6").first().contains("<ocsid>S1</ocsid>"));
+    EXPECT_EQ(ftp.commands().size(), commands) << "the server is not contacted again";
+    EXPECT_EQ(contents(arrived), contents(folder));
+    EXPECT_EQ(QDir(lab.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Order_01122026_090000"});
+    EXPECT_FALSE(QFile::exists(app() + "/PendingOrder.xml"));
+    upload->otlUploadOk->click();
+    EXPECT_TRUE(waitFor([&] { return !d.isVisible(); }));
 }
 
 } // namespace

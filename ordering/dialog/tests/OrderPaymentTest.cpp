@@ -47,7 +47,6 @@ protected:
         r.contentType = "text/html; charset=utf-8";
         return r;
     }
-    void reply(const QByteArray& body) { server.queue("/svc/", body); }
     // Check-out, sign-in and the summary of an internet order, then I agree with the
     // declaration of order 4711 and the payment page at /pay/form; returns on that page.
     void agreeToPaidOrder(int labFtpPort = 0)
@@ -77,60 +76,7 @@ protected:
         order().summaryView()->otlIAgree->click();
         finishExport();
     }
-    // The FTP access of the order; without a port the lab configuration's stands.
-    QByteArray uploadControl(int port) const
-    {
-        return QString("<r><s><c>0</c></s><content><upload_type>F</upload_type><upload>"
-                       "<ftpurl>ftp://127.0.0.1%1</ftpurl><username>lab</username><password>s3cret</password>"
-                       "</upload></content></r>")
-            .arg(port > 0 ? QString(":%1").arg(port) : QString())
-            .toUtf8();
-    }
-    QStringList finishStatuses() const
-    {
-        QStringList out;
-        static const QRegularExpression status("<upload_status>(.)</upload_status>");
-        for (const QString& b : bodies())
-            if (const auto m = status.match(b); m.hasMatch())
-                out << m.captured(1);
-        return out;
-    }
-    // Every file of a folder (relative path -> bytes), ".DS_Store" left out.
-    static std::map<QString, QByteArray> contents(const QString& folder)
-    {
-        std::map<QString, QByteArray> out;
-        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            if (it.fileName() == ".DS_Store")
-                continue;
-            QFile f(file);
-            out[QDir(folder).relativeFilePath(file)] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }
-        return out;
-    }
-    static qint64 bytesIn(const QString& folder)
-    {
-        qint64 total = 0;
-        for (const auto& [name, bytes] : contents(folder))
-            total += bytes.size();
-        return total;
-    }
-    bool pendingHolds(const QString& id) const
-    {
-        for (const FOLPendingOrder& o : FOLPendingOrders(m_app / "PendingOrder.xml").readPendingOrder())
-            if (o.id == id)
-                return true;
-        return false;
-    }
     int requestsOf(const QString& path) const { return int(server.requests().count(path)); }
-    QStringList bodies() const
-    {
-        QStringList out;
-        for (const LocalHttpServer::Request& r : server.received())
-            out << QString::fromUtf8(r.body);
-        return out;
-    }
 };
 
 TEST_F(OrderPaymentTest, SignedInCustomerDeclaresTheOrderAndAFailedPaymentShowsTheFormAgain)

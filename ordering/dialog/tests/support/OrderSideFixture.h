@@ -9,15 +9,23 @@
 #include "FOLOrderCheckout.h"
 #include "FOLOrderService.h"
 #include "FOLOrderSide.h"
+#include "FOLOrderSignIn.h"
 #include "FOLOrderSummaryView.h"
+#include "FOLPendingOrders.h"
+#include "FOLPendingOrdersView.h"
 #include "MagnataWriter.h"
 #include "support/LocalHttpServer.h"
 
 #include <QDeadlineTimer>
+#include <QDirIterator>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTcpServer>
+
+#include <map>
 
 using Dialog = FOLMacDlgExportController;
 
@@ -131,6 +139,124 @@ protected:
     {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // --- the lab's side of an upload ------------------------------------------------------
+    void reply(const QByteArray& body) { server.queue("/svc/", body); }
+    // The FTP access of the order; without a port the lab configuration's stands.
+    static QByteArray uploadControl(int port)
+    {
+        return QString("<r><s><c>0</c></s><content><upload_type>F</upload_type><upload>"
+                       "<ftpurl>ftp://127.0.0.1%1</ftpurl><username>lab</username><password>s3cret</password>"
+                       "</upload></content></r>")
+            .arg(port > 0 ? QString(":%1").arg(port) : QString())
+            .toUtf8();
+    }
+    // The request bodies the service received, in order.
+    QStringList bodies() const
+    {
+        QStringList out;
+        for (const LocalHttpServer::Request& r : server.received())
+            out << QString::fromUtf8(r.body);
+        return out;
+    }
+    // The upload status of every order-finish request, in order.
+    QStringList finishStatuses() const
+    {
+        QStringList out;
+        static const QRegularExpression status("<upload_status>(.)</upload_status>");
+        for (const QString& b : bodies())
+            if (const auto m = status.match(b); m.hasMatch())
+                out << m.captured(1);
+        return out;
+    }
+    // Every file of a folder (relative path -> bytes), ".DS_Store" left out.
+    static std::map<QString, QByteArray> contents(const QString& folder)
+    {
+        std::map<QString, QByteArray> out;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (it.fileName() == ".DS_Store")
+                continue;
+            QFile f(file);
+            out[QDir(folder).relativeFilePath(file)] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }
+        return out;
+    }
+    static qint64 bytesIn(const QString& folder)
+    {
+        qint64 total = 0;
+        for (const auto& [name, bytes] : contents(folder))
+            total += bytes.size();
+        return total;
+    }
+    std::vector<FOLPendingOrder> pendingOrders() const
+    {
+        return FOLPendingOrders(m_app / "PendingOrder.xml").readPendingOrder();
+    }
+    bool pendingHolds(const QString& id) const
+    {
+        for (const FOLPendingOrder& o : pendingOrders())
+            if (o.id == id)
+                return true;
+        return false;
+    }
+
+    // --- pending orders -------------------------------------------------------------------
+    // An order folder exported before into the folder "Order": its description and one page
+    // of the given size in an album folder. Answers its path.
+    QString exportedOrder(const QString& name, int pageBytes = 4000)
+    {
+        const QString folder = app() + "/Order/" + name;
+        EXPECT_TRUE(QDir().mkpath(folder + "/Mac_01122026_090000"));
+        QByteArray page(pageBytes, Qt::Uninitialized);
+        quint32 x = 2463534242u + quint32(pageBytes);
+        for (char& c : page) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            c = char(x);
+        }
+        const std::pair<QString, QByteArray> files[] = {{"/Order.xml", "<order/>"},
+                                                         {"/Mac_01122026_090000/page1.qvz", page}};
+        for (const auto& [file, bytes] : files) {
+            QFile f(folder + file);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        return folder;
+    }
+    void writePending(const QString& id, const QString& folder)
+    {
+        ASSERT_TRUE(FOLPendingOrders(m_app / "PendingOrder.xml")
+                        .createxmlPendingOrder({id, folder, "S1", true, "Second", "Photo Books", "Linen",
+                                                "Linen 20 x 20", "80.00", "01/12/2026 09:00:00"}));
+    }
+    // The dialog opened from the toolbar's pending-order button, signed in in a session of
+    // its own; returns on the pending orders.
+    Dialog& pendingOrdersDialog()
+    {
+        side->setPendingOrderMode(true);
+        Dialog& d = dialog();
+        EXPECT_TRUE(d.isViewShown(Dialog::view05));
+        reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl></content></r>");
+        reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+        reply("<r><s><c>0</c></s><content><email>anna@example.com</email></content></r>");
+        order().signIn()->otlSignInUserName->setText("anna@example.com");
+        order().signIn()->otlSignInPassword->setText("secret1");
+        order().signIn()->otlSignIn->click();
+        EXPECT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view12); })) << m_alerts.join('|').toStdString();
+        return d;
+    }
+    // Sends the pending order of a row again by the mode of that title.
+    void sendPending(int row, const QString& modeTitle)
+    {
+        FOLPendingOrdersView* pending = order().pendingOrdersView();
+        pending->m_pPendingOrderTable->selectRow(row);
+        for (QRadioButton* b : pending->cellArray)
+            b->setChecked(b->text() == modeTitle);
+        pending->otlUpload->click();
     }
 
     LocalHttpServer server;
