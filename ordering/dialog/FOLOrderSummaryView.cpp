@@ -75,7 +75,8 @@ FOLOrderSummaryView::FOLOrderSummaryView(QWidget* parent) : QWidget(parent)
     otlAddOrdertable->setFocusPolicy(Qt::NoFocus);
     otlAddOrdertable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     otlAddOrdertable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    otlAddOrdertable->setMinimumHeight(170);
+    // The table takes the room the view has left and scrolls: a fixed height would push
+    // it under the coupon row and the terms, hiding lines.
     layout->addWidget(otlAddOrdertable, 1);
 
     auto* coupon = new QHBoxLayout;
@@ -97,6 +98,7 @@ FOLOrderSummaryView::FOLOrderSummaryView(QWidget* parent) : QWidget(parent)
     otlTermView = new QTextBrowser(this);
     otlTermView->setObjectName(QStringLiteral("otlTermView"));
     otlTermView->setOpenLinks(false);
+    otlTermView->setMinimumHeight(40);
     otlTermView->setMaximumHeight(80);
     layout->addWidget(otlTermView);
 

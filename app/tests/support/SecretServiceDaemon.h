@@ -1,0 +1,70 @@
+#pragma once
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSignalSpy>
+#include <QString>
+
+// A secret service of the test's own: the desktop keyring's daemon on the session bus the
+// test set up (DBUS_SESSION_BUS_ADDRESS), its keyring files in `home`, the login keyring
+// created and unlocked. Ended by its pid when the object goes.
+class SecretServiceDaemon {
+public:
+    explicit SecretServiceDaemon(const QString& home)
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) {
+            m_problem = QStringLiteral("no session bus");
+            return;
+        }
+        if (bus.interface()->isServiceRegistered(kName).value()) {
+            m_problem = QStringLiteral("a secret service of another owner runs on this bus");
+            return;
+        }
+        QDir().mkpath(home + "/run");
+        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.insert("XDG_DATA_HOME", home + "/data");
+        env.insert("XDG_RUNTIME_DIR", home + "/run");
+        m_daemon.setProcessEnvironment(env);
+        QDBusServiceWatcher watcher(kName, bus, QDBusServiceWatcher::WatchForRegistration);
+        QSignalSpy registered(&watcher, &QDBusServiceWatcher::serviceRegistered);
+        m_daemon.start(QStringLiteral("/usr/bin/gnome-keyring-daemon"),
+                       {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"), QStringLiteral("--unlock")});
+        if (!m_daemon.waitForStarted(5000)) {
+            m_problem = QStringLiteral("gnome-keyring-daemon cannot start");
+            return;
+        }
+        // The login keyring's own password, read from the daemon's input.
+        m_daemon.write("keyring-unlock");
+        m_daemon.closeWriteChannel();
+        if (!bus.interface()->isServiceRegistered(kName).value() && !registered.wait(10000))
+            m_problem = QStringLiteral("the keyring daemon did not take its bus name: ") +
+                        QString::fromUtf8(m_daemon.readAllStandardError());
+    }
+    ~SecretServiceDaemon()
+    {
+        if (m_daemon.state() == QProcess::NotRunning)
+            return;
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5000)) {
+            m_daemon.kill();
+            m_daemon.waitForFinished(5000);
+        }
+    }
+    SecretServiceDaemon(const SecretServiceDaemon&) = delete;
+    SecretServiceDaemon& operator=(const SecretServiceDaemon&) = delete;
+
+    // Empty when the service runs; else why it does not.
+    const QString& problem() const { return m_problem; }
+
+private:
+    static constexpr const char* kName = "org.freedesktop.secrets";
+    QProcess m_daemon;
+    QString m_problem;
+};
