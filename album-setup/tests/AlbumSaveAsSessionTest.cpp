@@ -148,7 +148,7 @@ int pagesOf(const QString& albumFile)
     return found;
 }
 
-// Adds a rectangle to the page in front, as a change to be saved.
+// Adds a rectangle to the page, as a change to be saved.
 void addRectangle(FOLDocument& page)
 {
     page.Add(std::make_shared<CPaintShape>(FOLMakeRect(-100, -80, 200, 160), false), false);
