@@ -217,13 +217,36 @@ void FOLStoryBoardController::fillFromAlbum(const CAlbumManager& source)
     m_LstCtrlAlbumPages->clear();
     m_LstCtrlFavPhotos->clear();
     m_blPageCut = false;
+    if (!controller())
+        return;
+    updateAlbumFacts();
+    addPages(source);
+}
+
+void FOLStoryBoardController::addPages(const CAlbumManager& source)
+{
     FOLController* c = controller();
     if (!c)
         return;
-    updateAlbumFacts();
     for (int i = 0; i < source.getNoOfAlbumPages(); ++i)
         m_LstCtrlAlbumPages->addFromDir(source.getPagePath(i, pageExtension(*c)), i, false, false, 0);
     markOpenPage(std::max(0, source.getIndex(c->getActiveDoc())));
+}
+
+void FOLStoryBoardController::albumFolderChanged()
+{
+    // Every cell names its file in the old folder, and a thumbnail on its way would still
+    // be stored in that folder's cache: the old album is left as it was. The favourites
+    // and a page cut wait as they are; they do not name page files.
+    const int selected = m_LstCtrlAlbumPages->getNextSelectedItem(-1);
+    m_LstCtrlAlbumPages->clearAndWaitForWrites();
+    const CAlbumManager* a = album();
+    if (!a)
+        return;
+    updateAlbumFacts();
+    addPages(*a);
+    if (selected >= 0 && selected < m_LstCtrlAlbumPages->getTotalCount())
+        m_LstCtrlAlbumPages->selectItem(selected, selected, false);
 }
 
 void FOLStoryBoardController::markOpenPage(int index)

@@ -47,6 +47,7 @@ public:
     bool performKeyEquivalent(int macKeyCode, unsigned long flags) override { return false; }
     void refreshStoryBoardPage(const QString& path, int index, bool bMakeNewThumb) override;
     void refreshPages() override;
+    void albumFolderChanged() override;
     void setPageBorder(int index, const QColor& colour, unsigned size) override;
     void addFavourite(const QString& path) override;
     void refreshFavourites() override;
@@ -74,6 +75,8 @@ private:
     FOLController* controller() const;
     CAlbumManager* album() const;
     void markOpenPage(int index);
+    // The strip's cells for the album's page files, the open page marked.
+    void addPages(const CAlbumManager& album);
     void updateAlbumFacts();
     void validateMenu();
 

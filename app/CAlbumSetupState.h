@@ -21,7 +21,8 @@ public:
     QString m_strCurrPso = QStringLiteral("L");
     // The open album was made with a user-defined page size (product mode 5).
     bool m_blUserDefined = false;
-    // The last "$Untitled_Album" was discarded through the close question, so a new
-    // untitled album may take its place without asking (one a crash left is asked about).
+    // The last "$Untitled_Album" was discarded through the close question, or saved whole
+    // under a name, so a new untitled album may take its place without asking (one a crash
+    // left is asked about).
     bool m_untitledDiscarded = false;
 };

@@ -7,6 +7,7 @@
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLWindowRoles.h"
 #include "FOLXmlFile.h"
 
 #include <QDebug>
@@ -14,8 +15,10 @@
 
 #include <tinyxml.h>
 
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -116,6 +119,50 @@ void savePages(CAlbumManager& album, QStringList& failed)
         if (document && !document->customSave(album.getAbsolutePathOfPage(index), error))
             failed << QString::fromStdString(error);
     }
+}
+
+// The thumbnail caches the program's file lists keep in a folder they show ("_thumbs" with
+// ".idx" and ".ctl", and the temporary files they are written through): made again from
+// the pages whenever they are missing.
+bool isThumbnailCache(std::string_view name)
+{
+    const auto cacheFile = [](std::string_view file) { return file == "_thumbs.idx" || file == "_thumbs.ctl"; };
+    if (cacheFile(name))
+        return true;
+    // A temporary one: "." + the cache file's name + "." + six characters.
+    return name.size() == 19 && name[0] == '.' && cacheFile(name.substr(1, 11)) && name[12] == '.';
+}
+
+// The untitled album once Save As has taken it whole into the album saved at `saved`: its
+// folder and file go, so that no later New, in this run or after a restart, takes them for
+// work a crash left. Only a folder that holds nothing but files Save As copied (by name in
+// the saved folder) and thumbnail caches goes; anything else there keeps it all, and the
+// next New asks as it does for any untitled album left behind. True when it was done with
+// (even if a file could not be removed).
+bool removeSavedUntitled(const fs::path& folder, const fs::path& file, const fs::path& saved)
+{
+    std::error_code ec;
+    std::vector<fs::path> remove;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path name = it->path().filename();
+        std::error_code statusError;
+        const bool plainFile = fs::is_regular_file(it->symlink_status(statusError));
+        const bool taken = fs::exists(fs::symlink_status(saved / name, statusError));
+        if (!plainFile || !(taken || isThumbnailCache(name.string())))
+            return false;
+        remove.push_back(it->path());
+    }
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        return false;
+    for (const fs::path& entry : remove)
+        fs::remove(entry, ec);
+    if (fs::exists(folder, ec) && !fs::remove(folder, ec)) {
+        qWarning().noquote() << "Folianto: the untitled album's folder stays:" << fromPath(folder)
+                             << QString::fromStdString(ec.message());
+        return true;
+    }
+    fs::remove(file, ec);
+    return true;
 }
 
 } // namespace
@@ -273,17 +320,21 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
         return false;
     }
     fs::remove_all(replaced, ec);
-    // The untitled album saved under a name is done with: the next New replaces its folder
-    // without asking, as it does for one the user discarded.
-    if (oldName == kUntitledAlbum)
-        CAlbumSetupState::sharedInstance().m_untitledDiscarded = true;
-    // The album now lives in the new place; its changed pages are written there.
+    // The album now lives in the new place: the page strip shows the pages there, and its
+    // changed pages are written there.
+    FOLControllerWindows* windows = controller.windows();
+    if (FOLStoryBoardRole* strip = windows && windows->windowRoles() ? windows->windowRoles()->storyBoard() : nullptr)
+        strip->albumFolderChanged();
     QStringList failed;
     savePages(*album, failed);
     if (!failed.isEmpty()) {
         alertKey("IDS_ALBUM_SAVE_FAILED", failed.join(QStringLiteral(", ")));
         return false;
     }
+    // The untitled album saved whole under a name is done with; the next New replaces
+    // whatever of it stays without asking, as it does for one the user discarded.
+    if (oldName == kUntitledAlbum && removeSavedUntitled(oldFolder, oldFile, newFolder))
+        CAlbumSetupState::sharedInstance().m_untitledDiscarded = true;
     return true;
 }
 

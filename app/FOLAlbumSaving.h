@@ -36,8 +36,11 @@ bool FOLReadBasketXML(const std::filesystem::path& basketPath, const QString& al
 // path without extension). Refused with an alert: the album's own file, a name the order
 // basket lists. The page folder is copied (files only, not sub-folders) into a new folder
 // beside the target; an album already there is replaced only once that copy is whole.
-// Then the album is renamed and saved with its pages into the new place. A failed copy is
-// reported and leaves the album, its name and the files at the target as they were.
+// Then the album is renamed, the page strip shows the pages in the new place, and the album
+// is saved there with its pages; later edits go there only. A failed copy is reported and
+// leaves the album, its name and the files at the target as they were. The untitled album,
+// once saved whole under a name, leaves its folder and file behind only when they hold
+// something Save As did not take (then the next New asks about them).
 bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath);
 
 // How the page window leaves crop mode when it is closed in it: applyCrop takes the crop

@@ -172,6 +172,9 @@ public:
     virtual void refreshStoryBoardPage(const QString& path, int index, bool bMakeNewThumb) {}
     // Every page thumbnail drawn again from its file, with its border.
     virtual void refreshPages() {}
+    // The open album's pages now live in another folder (Save As): the page strip lets go
+    // of the old folder, its thumbnail writes there ended, and shows the new files.
+    virtual void albumFolderChanged() {}
     // The border of one page in the page strip (the open page's is red).
     virtual void setPageBorder(int index, const QColor& colour, unsigned size) {}
     // The favourites strip: a photo appended at its end, or every item drawn again.

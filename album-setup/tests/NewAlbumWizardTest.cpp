@@ -321,6 +321,33 @@ TEST_F(NewAlbumWizard, SavingTheUntitledAlbumUnderANameLetsTheNextNewGoAhead)
     EXPECT_EQ(pagesOf(projects + QStringLiteral("/Second.xlb")), 11);
 }
 
+TEST_F(NewAlbumWizard, AnAlbumSavedInsideTheUntitledFolderIsAskedAboutBeforeNewReplacesIt)
+{
+    makeProductAlbum("Photo Books");
+    ASSERT_TRUE(m_shown.isEmpty()) << m_shown.join("\n").toStdString();
+    const QString inside = QString::fromStdString((m_app / "Projects" / "$Untitled_Album" / "Inside.xlb").string());
+    m_controller->setSaveAsPanel([this, inside](CAlbumManager&) { return FOLAlbumSaveAs(*m_controller, inside); });
+    ASSERT_TRUE(FOLSaveAlbumCommand(*m_controller)) << m_shown.join("\n").toStdString();
+    FOLUnarchiver reader;
+    ASSERT_TRUE(reader.unarchiveAlbumForLists(inside));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString((m_app / "Projects" / "$Untitled_Album.xlb").string())));
+
+    // The folder holds the saved album now: New asks, and "No" keeps it.
+    ASSERT_NE(pageInFront(), nullptr);
+    m_controller->closeAlbum();
+    ASSERT_TRUE(noAlbumMade());
+    m_shown.clear();
+    m_answers = {1};
+    runNew([](DlgAlbumPageController& wizard) { wizard.otlNext->click(); });
+    EXPECT_TRUE(noAlbumMade());
+    EXPECT_EQ(m_shown.size(), 2) << m_shown.join("\n").toStdString();  // the question, then why nothing was made
+    const auto kept = reader.unarchiveAlbumForLists(inside);
+    ASSERT_TRUE(kept);
+    for (int i = 0; i < kept->getNoOfAlbumPages(); ++i)
+        EXPECT_TRUE(QFileInfo::exists(kept->getAbsolutePathOfPage(i))) << i;
+    EXPECT_EQ(kept->getNoOfAlbumPages(), 11);
+}
+
 TEST_F(NewAlbumWizard, UserDefinedSizeMakesAnAlbumFromAPreset)
 {
     runNew([this](DlgAlbumPageController& wizard) {

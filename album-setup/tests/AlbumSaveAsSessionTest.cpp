@@ -1,0 +1,303 @@
+// Save As in the album designer with its own windows: afterwards the page strip and every
+// later edit belong to the album in its new folder, and the album saved from stays as it was;
+// the untitled album saved under a name is not asked about by a New after a restart.
+#include "support/AppTestSupport.h"
+
+#include "CAlbumManager.h"
+#include "CAlbumSetupState.h"
+#include "CCanvasData.h"
+#include "CPaintShape.h"
+#include "DlgAlbumPageController.h"
+#include "FOLAlbumSetup.h"
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLDrawWindowController.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMainWindows.h"
+#include "FOLMenuBars.h"
+#include "FOLStoryBoardController.h"
+#include "FOLThreadPool.h"
+#include "FOLThumbListCtrl.h"
+#include "FOLXmlUnarchiver.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+QString grabPath(const char* name)
+{
+    const QString folder = QStringLiteral(FOL_TEST_APP_DIR "/../grabs");
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+}
+
+AppTestSupport::FoliantoSession::Setup albumDesigner()
+{
+    return {AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+            [](FOLMainWindows& windows) { FOLInstallAlbumSetup(windows); }};
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Runs open(), which shows a modal window, and act() on that window once its loop runs.
+void whileModal(const std::function<void()>& open, const std::function<void(QWidget&)>& act)
+{
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            acted = true;
+            act(*modal);
+        }
+    });
+    open();
+    EXPECT_TRUE(acted) << "no modal window showed";
+}
+
+// A menu command that shows the save panel, answered with `albumFile`.
+void saveThroughPanel(FOLController& controller, const char* selector, const QString& albumFile)
+{
+    auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+    ASSERT_TRUE(windows);
+    FOLMenuBars& menus = windows->menus();
+    whileModal([&] { EXPECT_TRUE(menus.perform(menus.commandAction(selector))) << selector; },
+               [&](QWidget& modal) {
+                   auto* panel = qobject_cast<QFileDialog*>(&modal);
+                   ASSERT_TRUE(panel) << modal.metaObject()->className();
+                   panel->selectFile(albumFile);
+                   static_cast<QDialog*>(panel)->accept();
+               });
+}
+
+void menuCommand(FOLController& controller, const char* selector)
+{
+    auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+    ASSERT_TRUE(windows);
+    EXPECT_TRUE(windows->menus().perform(windows->menus().commandAction(selector))) << selector;
+}
+
+// The page strip has a thumbnail in every cell and nothing it started still runs.
+void waitForTheStrip(FOLThumbListCtrl& strip)
+{
+    const bool made = waitUntil(
+        [&] {
+            for (int i = 0; i < strip.getTotalCount(); ++i)
+                if (!strip.hasThumbnail(i))
+                    return false;
+            return true;
+        },
+        60000);
+    EXPECT_TRUE(made) << "the page strip's thumbnails did not all arrive";
+    FOLThreadPool::shared().waitUntilIdle();
+    QCoreApplication::processEvents();
+}
+
+// Each file, and every file of each folder (hidden ones and caches too): its bytes and time.
+std::map<QString, QString> filesState(const QStringList& paths)
+{
+    std::map<QString, QString> found;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        const QFileInfoList files =
+            info.isDir() ? QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System) : QFileInfoList{info};
+        for (const QFileInfo& entry : files) {
+            QFile file(entry.filePath());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            found[entry.filePath()] =
+                QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex()) +
+                QLatin1Char(' ') + QString::number(entry.lastModified().toMSecsSinceEpoch());
+        }
+    }
+    return found;
+}
+
+std::unique_ptr<FOLDocument> readPage(const QString& path)
+{
+    auto page = std::make_unique<FOLDocument>();
+    page->setCanvasData(std::make_unique<CCanvasData>());
+    if (!FOLUnarchiver().unarchivePage(path.toUtf8().constData(), page.get()))
+        return nullptr;
+    return page;
+}
+
+// The album's pages whose files are there.
+int pagesOf(const QString& albumFile)
+{
+    FOLUnarchiver reader;
+    const auto read = reader.unarchiveAlbumForLists(albumFile);
+    int found = 0;
+    for (int i = 0; read && i < read->getNoOfAlbumPages(); ++i)
+        found += QFileInfo::exists(read->getAbsolutePathOfPage(i)) ? 1 : 0;
+    return found;
+}
+
+// Adds a rectangle to the page, as a change to be saved.
+void addRectangle(FOLDocument& page)
+{
+    page.Add(std::make_shared<CPaintShape>(FOLMakeRect(-100, -80, 200, 160), false), false);
+    page.updateChangeCount(FOLDocument::kChangeDone);
+}
+
+// Makes the new album the start offers, then calls then() once the wizard has gone.
+void makeTheOfferedAlbum(FOLController& controller, const std::function<void()>& then)
+{
+    auto* wizard = qobject_cast<DlgAlbumPageController*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(wizard) << "no new-album wizard at the start";
+    wizard->otlNext->click();
+    QTimer::singleShot(0, &controller, [&controller, then] {
+        if (controller.albumData())
+            then();
+        else
+            ADD_FAILURE() << "no album was made";
+        // A failed assertion in then() leaves nobody to end the run.
+        if (!controller.albumData() || ::testing::Test::HasFatalFailure())
+            QCoreApplication::exit(1);
+    });
+}
+
+// Every cell of the page strip shows its page's file as the album has it now.
+void expectTheStripShowsTheAlbum(FOLThumbListCtrl& strip, const CAlbumManager& album)
+{
+    ASSERT_EQ(strip.getTotalCount(), album.getNoOfAlbumPages());
+    for (int i = 0; i < strip.getTotalCount(); ++i) {
+        QString path;
+        strip.getItemText(i, &path);
+        EXPECT_EQ(QDir::cleanPath(path).toStdString(), QDir::cleanPath(album.getAbsolutePathOfPage(i)).toStdString()) << i;
+    }
+}
+
+TEST(AlbumSaveAsSession, TheStripAndLaterEditsGoToTheNewAlbumAndTheOldOneStaysAsItWas)
+{
+    AppTestSupport::FoliantoSession session(albumDesigner());
+    ASSERT_TRUE(session.ready());
+    const QString holiday = session.appPath(QStringLiteral("Projects/Holiday.xlb"));
+    const QString holidayFolder = session.appPath(QStringLiteral("Projects/Holiday"));
+    const QString copy = session.appPath(QStringLiteral("Projects/Holiday copy.xlb"));
+
+    const bool ran = session.run({}, [&](FOLController& controller) {
+        makeTheOfferedAlbum(controller, [&] {
+            CAlbumManager* album = controller.albumData();
+            FOLStoryBoardController* board = FOLStoryBoardController::sharedStoryBoardController();
+            FOLThumbListCtrl& strip = *board->m_LstCtrlAlbumPages;
+            ASSERT_EQ(strip.getTotalCount(), 11);
+            // File > Save of the untitled album runs the save panel.
+            saveThroughPanel(controller, "onFileSave:", holiday);
+            ASSERT_EQ(album->getProjectName().toStdString(), "Holiday") << session.alerts().join(" | ").toStdString();
+            expectTheStripShowsTheAlbum(strip, *album);
+            waitForTheStrip(strip);
+            const auto before = filesState({holiday, holidayFolder});
+            const auto thirdBefore = readPage(album->getAbsolutePathOfPage(2));
+            ASSERT_TRUE(thirdBefore);
+
+            saveThroughPanel(controller, "onFileSaveAs:", copy);
+            ASSERT_EQ(album->getProjectName().toStdString(), "Holiday copy") << session.alerts().join(" | ").toStdString();
+            expectTheStripShowsTheAlbum(strip, *album);
+            EXPECT_EQ(strip.getBorderColor(album->getIndex(controller.getActiveDoc())), QColor(Qt::red));
+
+            // Edits after Save As: the page in front, and a page opened from the strip.
+            FOLDocument* front = controller.getActiveDoc();
+            ASSERT_TRUE(front);
+            const int frontIndex = album->getIndex(front);
+            const size_t frontObjects = front->getObjects().size();
+            addRectangle(*front);
+            board->onAlbumPagesDblClk(2);
+            FOLDocument* third = controller.getActiveDoc();
+            ASSERT_TRUE(third && album->getIndex(third) == 2);
+            addRectangle(*third);
+            menuCommand(controller, "onFileSave:");
+            // Page navigation draws every thumbnail of the strip again.
+            controller.refreshStoryBoard();
+            waitForTheStrip(strip);
+            expectTheStripShowsTheAlbum(strip, *album);
+            board->show();
+            board->grab().save(grabPath("storyboard-after-save-as"));
+
+            const auto frontSaved = readPage(album->getAbsolutePathOfPage(frontIndex));
+            const auto thirdSaved = readPage(album->getAbsolutePathOfPage(2));
+            ASSERT_TRUE(frontSaved && thirdSaved);
+            EXPECT_EQ(frontSaved->getObjects().size(), frontObjects + 1);
+            EXPECT_EQ(thirdSaved->getObjects().size(), thirdBefore->getObjects().size() + 1);
+            EXPECT_TRUE(filesState({holiday, holidayFolder}) == before)
+                << "the album saved from was changed";
+            EXPECT_EQ(pagesOf(holiday), 11);
+            EXPECT_TRUE(session.alerts().isEmpty()) << session.alerts().join(" | ").toStdString();
+            session.application().exit(0);
+        });
+    });
+    EXPECT_TRUE(ran);
+}
+
+// The untitled album saved under a name, then a New in the next run on the same application
+// folder: asked about only when Save As left something of the user's in its folder (here a
+// folder of photos, which Save As does not copy).
+TEST(AlbumSaveAsSession, NewAfterARestartAsksAboutTheSavedUntitledAlbumOnlyWhenSomethingIsLeftInIt)
+{
+    AppTestSupport::FoliantoSession session(albumDesigner());
+    ASSERT_TRUE(session.ready());
+    const QString untitled = session.appPath(QStringLiteral("Projects/$Untitled_Album"));
+    const QString question = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_REPLACE_UNTITLED"));
+    struct Run {
+        const char* name;
+        int questions;   // asked at the New of this run
+        bool leaveSomething;  // before Save As, something Save As does not take
+        const char* savedAs;
+    };
+    const Run runs[] = {
+        {"first run", 0, false, "Holiday"},
+        {"after saving it whole", 0, true, "Trip"},
+        {"after saving it with a folder left in it", 1, false, "Party"},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        // A new process: nothing of the last run is in memory.
+        CAlbumSetupState::sharedInstance() = CAlbumSetupState();
+        const int alertsBefore = int(session.alerts().size());
+        const QString saved = session.appPath(QStringLiteral("Projects/%1.xlb").arg(QLatin1String(r.savedAs)));
+        const bool ran = session.run({}, [&](FOLController& controller) {
+            makeTheOfferedAlbum(controller, [&] {
+                // Every question is answered "Yes".
+                EXPECT_EQ(session.alerts().mid(alertsBefore).filter(question).size(), r.questions)
+                    << session.alerts().join(" | ").toStdString();
+                ASSERT_EQ(controller.albumData()->getProjectName().toStdString(), "$Untitled_Album");
+                ASSERT_EQ(QDir::cleanPath(controller.albumData()->getPageFolder()).toStdString(), QDir::cleanPath(untitled).toStdString());
+                if (r.leaveSomething) {
+                    ASSERT_TRUE(QDir().mkpath(untitled + QStringLiteral("/Photos")));
+                    QFile photo(untitled + QStringLiteral("/Photos/beach.jpg"));
+                    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+                }
+                saveThroughPanel(controller, "onFileSave:", saved);
+                EXPECT_EQ(controller.albumData()->getProjectName().toStdString(), r.savedAs);
+                EXPECT_EQ(pagesOf(saved), 11);
+                EXPECT_EQ(QFileInfo::exists(untitled), r.leaveSomething);
+                EXPECT_EQ(QFileInfo::exists(untitled + QStringLiteral(".xlb")), r.leaveSomething);
+                EXPECT_EQ(session.alerts().size(), alertsBefore + r.questions)
+                    << session.alerts().join(" | ").toStdString();
+                session.application().exit(0);
+            });
+        });
+        ASSERT_TRUE(ran);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
+    // What the runs saved stays whole.
+    for (const char* name : {"Holiday", "Trip", "Party"})
+        EXPECT_EQ(pagesOf(session.appPath(QStringLiteral("Projects/%1.xlb").arg(QLatin1String(name)))), 11) << name;
+}
+
+} // namespace
