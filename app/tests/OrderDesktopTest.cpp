@@ -191,6 +191,10 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No OpenGL from the X server: the drivers it would load stay behind at the end, out of
+    // the leak checker's sight. The page is drawn in software.
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    qputenv("QT_QUICK_BACKEND", "software");
     Desktop desktop;
     if (const QString why = desktop.start(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
