@@ -146,7 +146,11 @@ FOLScreenRect FOLWindowLayout::getClientRect() const
     r.height = r.height - height(FOLPanel::Toolbar) + kTitleAllowance;
     if (onScreen(FOLPanel::Storyboard))
         r.height -= height(FOLPanel::Storyboard);
-    FOLPanel left = onScreen(FOLPanel::Template) ? FOLPanel::Template
+    // While the big template window stands in for the small panel, the pages go beside it,
+    // whatever the small panel's window still reports.
+    const bool bigInPlace = m_flags.m_bIsBigTemplateVisible && !m_flags.m_bIsTemplateVisible && onScreen(FOLPanel::BigTemplate);
+    FOLPanel left = bigInPlace                       ? FOLPanel::BigTemplate
+                    : onScreen(FOLPanel::Template)    ? FOLPanel::Template
                     : onScreen(FOLPanel::BigTemplate) ? FOLPanel::BigTemplate
                                                        : FOLPanel::Count;
     if (left != FOLPanel::Count) {

@@ -103,7 +103,7 @@ function(fol_add_tests lib)
     # The tests on a real desktop wait for the window manager; they run alone, so that a
     # busy machine cannot make its framing late.
     set(serial FALSE)
-    if(name STREQUAL "DesktopStackingTest")
+    if(name MATCHES "Desktop")
       set(serial TRUE)
     endif()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${lib}

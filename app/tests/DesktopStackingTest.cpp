@@ -121,7 +121,7 @@ TEST(DesktopStacking, PageWindowSplashPreferencesAndInformationStayAboveTheBackd
         windows->registerPanel(FOLPanel::Toolbar, nullptr);
 
         // A click on the backdrop's empty part does not bury the page window.
-        clickAndSettle(backdrop, QPoint(backdrop->width() - 30, backdrop->height() - 30));
+        EXPECT_EQ(clickUncovered(backdrop).toStdString(), std::string()) << "a click on the backdrop";
         EXPECT_TRUE(waitFor([&] { return isAbove(page, backdrop); }, kPatience)) << "page window after a click on the backdrop";
         screenshot(QStringLiteral("page-window-after-click"));
         // Raised again and made key, it is the active window once more.
@@ -146,7 +146,7 @@ TEST(DesktopStacking, PageWindowSplashPreferencesAndInformationStayAboveTheBackd
                 << what.toStdString() << " shown";
             settle();
             screenshot(what);
-            clickAndSettle(backdrop, QPoint(backdrop->width() - 30, backdrop->height() - 30));
+            EXPECT_EQ(clickUncovered(backdrop).toStdString(), std::string()) << "a click on the backdrop under " << what.toStdString();
             EXPECT_TRUE(waitFor([&] { return isAbove(window, backdrop); }, kPatience)) << what.toStdString() << " after a click on the backdrop";
             EXPECT_TRUE(waitFor([&] { return isAbove(page, backdrop); }, kPatience)) << "page window under " << what.toStdString();
             screenshot(what + QStringLiteral("-after-click"));
@@ -226,7 +226,7 @@ struct Stage {
         EXPECT_TRUE(waitFor([&] { return isAbove(window, backdrop); }, kPatience)) << what.toStdString() << " shown";
         settle();
         screenshot(what);
-        clickAndSettle(backdrop, QPoint(backdrop->width() - 30, backdrop->height() - 30));
+        EXPECT_EQ(clickUncovered(backdrop).toStdString(), std::string()) << "a click on the backdrop under " << what.toStdString();
         EXPECT_TRUE(waitFor([&] { return isAbove(window, backdrop) && isAbove(page, backdrop); }, kPatience))
             << what.toStdString() << " after a click on the backdrop";
         screenshot(what + QStringLiteral("-after-click"));
@@ -329,6 +329,18 @@ TEST(DesktopStacking, TheExportDialogAndTheAppendedPageComeOnTopWithTheFocus)
             [&] { return isAbove(appended, big) && isAbove(appended, stage.page) && activeWindow() == xid(appended); },
             kPatience))
             << "appended page window on top and focused";
+        // It takes the area the layout leaves beside the big template window: from that
+        // window's right edge to the screen's, whole on the screen.
+        const QRect screen = appended->screen()->availableGeometry();
+        const auto besideTheBigWindow = [&] {
+            const QRect f = appended->frameGeometry();
+            return screen.contains(f) && f.left() == big->frameGeometry().right() + 1 && f.right() == screen.right();
+        };
+        EXPECT_TRUE(waitFor(besideTheBigWindow, kPatience))
+            << "appended page frame " << appended->frameGeometry().x() << ", " << appended->frameGeometry().y() << ", "
+            << appended->frameGeometry().width() << " x " << appended->frameGeometry().height() << "; big template window frame "
+            << big->frameGeometry().x() << ", " << big->frameGeometry().width() << " wide; screen " << screen.width() << " x "
+            << screen.height();
         settle();
         screenshot(QStringLiteral("template-appended"));
         // The page windows must not hand the activation to each other without end.

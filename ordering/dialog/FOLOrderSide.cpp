@@ -63,6 +63,10 @@ void host(QWidget* view, QWidget* content)
     }
     content->setParent(view);
     view->layout()->addWidget(content);
+    // The dialog's views share one place whose least size the dialog keeps: it must hold
+    // the largest view whole, or a view's rows run under the controls below them.
+    if (QWidget* views = view->parentWidget())
+        views->setMinimumSize(views->minimumSize().expandedTo(content->minimumSizeHint()));
 }
 
 enum View {

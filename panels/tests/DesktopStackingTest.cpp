@@ -71,7 +71,7 @@ TEST(PanelsDesktop, TheEffectsBoxAndTheFillDialogStayAboveTheBackdropAndThePage)
             << "effects box shown";
         settle();
         screenshot(QStringLiteral("effects-box"));
-        clickAndSettle(backdrop, QPoint(backdrop->width() - 30, backdrop->height() - 30));
+        EXPECT_EQ(clickUncovered(backdrop).toStdString(), std::string()) << "a click on the backdrop";
         EXPECT_TRUE(waitFor([&] { return isAbove(box, backdrop); }, kPatience)) << "effects box after a click on the backdrop";
         screenshot(QStringLiteral("effects-box-after-click"));
 
@@ -89,7 +89,7 @@ TEST(PanelsDesktop, TheEffectsBoxAndTheFillDialogStayAboveTheBackdropAndThePage)
                 << "fill dialog above and focused";
             settle();
             screenshot(QStringLiteral("fill-dialog"));
-            clickAndSettle(backdrop, QPoint(backdrop->width() - 30, backdrop->height() - 30));
+            EXPECT_EQ(clickUncovered(backdrop).toStdString(), std::string()) << "a click on the backdrop";
             EXPECT_TRUE(waitFor([&] { return isAbove(fill, backdrop) && isAbove(fill, box); }, kPatience))
                 << "fill dialog after a click on the backdrop";
             fill->close();

@@ -3,7 +3,7 @@
 // own (Xvfb) with a small window manager (openbox), both started by the test and ended by
 // their process ids. Clicks go through the X server (xdotool), so the window manager sees
 // and answers them as it would a user's.
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
@@ -15,7 +15,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -151,6 +153,57 @@ inline void clickAndSettle(QWidget* w, QPoint local)
     click(w, local);
     waitFor([&] { return activeWindow() == xid(w); }, 2000);
     settle();
+}
+
+// A point of the window (in its own coordinates), away from its edges, that none of the
+// program's windows lying above it covers; none when it is covered whole.
+inline std::optional<QPoint> uncoveredPoint(const QWidget* w)
+{
+    const QList<quint64> ids = stacking();
+    const qsizetype own = ids.indexOf(xid(w));
+    QList<QRect> above;
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        // A window the window manager does not manage (one that bypasses it) lies above.
+        if (other != w && other->isVisible() && other->windowHandle() &&
+            (ids.indexOf(xid(other)) > own || !ids.contains(xid(other))))
+            above << other->frameGeometry();
+    constexpr int kMargin = 8, kStep = 16;
+    for (int y = w->height() - kMargin; y >= kMargin; y -= kStep)
+        for (int x = w->width() - kMargin; x >= kMargin; x -= kStep) {
+            const QPoint at = w->mapToGlobal(QPoint(x, y));
+            if (std::none_of(above.cbegin(), above.cend(), [&](const QRect& r) { return r.contains(at); }))
+                return QPoint(x, y);
+        }
+    return std::nullopt;
+}
+
+// The top-level window the X server has under a point of the screen: the window manager's
+// frame around a client (0 when none).
+inline quint64 windowUnder(QPoint global)
+{
+    const QString out = run("xdotool", {"mousemove", QString::number(global.x()), QString::number(global.y()),
+                                        "getmouselocation", "--shell"});
+    for (const QString& line : out.split('\n'))
+        if (line.startsWith("WINDOW="))
+            return line.mid(7).trimmed().toULongLong();
+    return 0;
+}
+
+// A click on a part of the window that no other window covers (waiting a while for the
+// windows above to settle where they leave one), made only when the X server has that window
+// under the pointer; then a wait as in clickAndSettle. Empty when it was made; otherwise why
+// not.
+inline QString clickUncovered(QWidget* w)
+{
+    std::optional<QPoint> free;
+    if (!waitFor([&] { return (free = uncoveredPoint(w)).has_value(); }, kPatience))
+        return "every part of the window is covered";
+    const QPoint at = w->mapToGlobal(*free);
+    const quint64 under = windowUnder(at);
+    if (under != xid(w) && !run("xwininfo", {"-tree", "-id", QString::number(under)}).contains(QString("0x%1 ").arg(xid(w), 0, 16)))
+        return QString("window %1 is under (%2, %3), not %4").arg(under, 0, 16).arg(at.x()).arg(at.y()).arg(xid(w), 0, 16);
+    clickAndSettle(w, *free);
+    return QString();
 }
 
 } // namespace XDesktop

@@ -1,0 +1,387 @@
+// The export and order dialog's order views on a real X11 desktop (Xvfb and openbox, started
+// and ended by the test), walked as a user would in the album designer with all its windows:
+// each view comes on top, raised and focused by the window manager, lies whole on the screen
+// with nothing of it cut off, and each sheet stays above the dialog it belongs to. The lab's
+// service and its payment pages answer from 127.0.0.1.
+#include "../../panels/controls/tests/support/XDesktop.h"
+#include "support/AppTestSupport.h"
+#include "support/LocalHttpServer.h"
+
+#include "FOLAccessoryView.h"
+#include "FOLBasket.h"
+#include "FOLBasketView.h"
+#include "FOLController.h"
+#include "FOLDocumentController.h"
+#include "FOLDummyWindowController.h"
+#include "FOLMacDlgExportController.h"
+#include "FOLMainWindows.h"
+#include "FOLOrderCheckout.h"
+#include "FOLOrderSide.h"
+#include "FOLOrderSignIn.h"
+#include "FOLOrderSummaryView.h"
+#include "FOLPaymentView.h"
+#include "FOLPendingOrdersView.h"
+#include "FOLProgramWindows.h"
+#include "MagnataWriter.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+// The web engine's own library frees some of its objects with a size of another type and
+// keeps some until the process ends; the checker cannot see into it, so those reports are
+// switched off for this program only. fontconfig keeps its cache until the end too.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libQt6WebEngineCore\n"; }
+
+namespace {
+
+using namespace XDesktop;
+using Dialog = FOLMacDlgExportController;
+
+void screenshot(const QString& name)
+{
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("desktop-order-%1.png").arg(name));
+}
+
+QString describe(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("none");
+    const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    return name + (w->windowTitle().isEmpty() ? QString() : " \"" + w->windowTitle() + "\"");
+}
+
+QString describe(const QRect& r)
+{
+    return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The program's windows the window manager shows now.
+QList<QWidget*> shownWindows()
+{
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowHandle() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+            out << w;
+    return out;
+}
+
+// Why the window is not where a user expects a window just opened: above the program's
+// other windows, the window manager's active one, and with its frame whole on the screen.
+// Empty when it is.
+QString notOnTop(QWidget* window)
+{
+    const QList<quint64> ids = stacking();
+    const qsizetype mine = ids.indexOf(xid(window));
+    if (mine < 0)
+        return QStringLiteral("not managed");
+    for (QWidget* other : shownWindows())
+        if (other != window && ids.indexOf(xid(other)) > mine)
+            return "below " + describe(other);
+    if (activeWindow() != xid(window)) {
+        QString active = QString::number(activeWindow(), 16);
+        for (QWidget* other : shownWindows())
+            if (xid(other) == activeWindow())
+                active = describe(other);
+        return "not focused; the active window is " + active;
+    }
+    const QRect screen = window->screen()->availableGeometry();
+    if (!screen.contains(window->frameGeometry()))
+        return "frame " + describe(window->frameGeometry()) + " not within the screen " + describe(screen);
+    return {};
+}
+
+// The controls of a window that a user sees cut off: reaching out of their parent, or
+// smaller than the least their text needs. What sits in a scrolling area may do the first.
+QStringList clipped(QWidget* window)
+{
+    QStringList out;
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        if (c->isWindow() || !c->isVisibleTo(window))
+            continue;
+        bool scrolled = false;
+        for (QWidget* p = c->parentWidget(); p && p != window; p = p->parentWidget())
+            scrolled = scrolled || qobject_cast<QAbstractScrollArea*>(p);
+        if (scrolled)
+            continue;
+        const QWidget* parent = c->parentWidget();
+        if (!parent->rect().contains(c->geometry()))
+            out << describe(c) + " " + describe(c->geometry()) + " out of " + describe(parent) + " " + describe(parent->rect());
+        else if ((qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c)) &&
+                 (c->width() < c->minimumSizeHint().width() || c->height() < c->minimumSizeHint().height()))
+            out << describe(c) + " \"" + (qobject_cast<QLabel*>(c) ? qobject_cast<QLabel*>(c)->text()
+                                                                   : qobject_cast<QAbstractButton*>(c)->text()) +
+                       "\" squeezed to " + describe(c->geometry());
+    }
+    return out;
+}
+
+// A window (or a sheet) just shown: on top, focused, whole; then its picture of the desktop.
+void expectOnTop(QWidget* window, const QString& what)
+{
+    ASSERT_TRUE(window && window->isVisible()) << what.toStdString() << " not shown";
+    QString why;
+    EXPECT_TRUE(waitFor([&] { return (why = notOnTop(window)).isEmpty(); }, kPatience)) << what.toStdString() << ": " << why.toStdString();
+    settle();
+    EXPECT_EQ(clipped(window).join(QStringLiteral("; ")).toStdString(), std::string()) << what.toStdString();
+    screenshot(what);
+}
+
+// A click where the window shows under no other window of the program; then `upper` must
+// still lie above it.
+void clickBelow(QWidget* lower, QWidget* upper, const QString& what)
+{
+    const QString missed = clickUncovered(lower);
+    ASSERT_EQ(missed.toStdString(), std::string()) << "a click on " << describe(lower).toStdString();
+    EXPECT_TRUE(waitFor([&] { return isAbove(upper, lower); }, kPatience)) << what.toStdString() << " after a click on "
+                                                                          << describe(lower).toStdString();
+}
+
+// Runs open(), which shows a modal window, and check() on that window once it is up.
+void whileModal(const std::function<void()>& open, const std::function<void(QWidget*)>& check)
+{
+    QWidget* before = QApplication::activeModalWidget();
+    QTimer::singleShot(0, [check, before] {
+        QWidget* modal = nullptr;
+        const bool shown = waitFor(
+            [&] { return (modal = QApplication::activeModalWidget()) && modal != before && modal->isVisible(); }, kPatience);
+        EXPECT_TRUE(shown) << "the modal window never showed";
+        if (shown)
+            check(modal);
+    });
+    open();
+}
+
+LocalHttpServer::Resource page(const QByteArray& body)
+{
+    LocalHttpServer::Resource r;
+    r.body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Pay</title></head><body>" + body + "</body></html>";
+    r.contentType = "text/html; charset=utf-8";
+    return r;
+}
+
+constexpr const char* kSession =
+    "<r><s><c>0</c></s><content><ocsid>S1</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl>"
+    "<upload_type>F</upload_type><online_payment>Y</online_payment><Discount_Coupon>Y</Discount_Coupon></content></r>";
+constexpr const char* kLogin = "<r><s><c>0</c></s><content><partner>false</partner></content></r>";
+constexpr const char* kUserInfo =
+    "<r><s><c>0</c></s><content><email>anna@example.com</email><fname>Anna</fname><lname>Berg</lname>"
+    "<Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity><Billcountry>Switzerland</Billcountry>"
+    "<Billcounty_iso_code>CH</Billcounty_iso_code></content></r>";
+
+TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
+{
+    // The engine's sandbox refuses to run as root; tests only.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No OpenGL from the X server: the drivers it would load stay behind at the end, out of
+    // the leak checker's sight. The page is drawn in software.
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    qputenv("QT_QUICK_BACKEND", "software");
+    Desktop desktop;
+    if (const QString why = desktop.start(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    AppTestSupport::FoliantoSession session({{}, {}, 1280, 1024, 0, "xcb"});
+    ASSERT_TRUE(session.ready());
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    FOLInstallProgramWindows();
+
+    LocalHttpServer server;
+    ASSERT_TRUE(server.listen());
+    ASSERT_TRUE(WriteMagnataFile(session.app() / "Magnata.sys",
+                                 MagnataRecordsFor({{0, "Demo Lab"}, {1, "7"}, {16, (server.base() + "/svc/").toStdString()},
+                                                    {44, "12"}})));
+    const auto reply = [&](const QByteArray& body) { server.queue("/svc/", body); };
+
+    // A line that offers accessories waits in the basket (the program's start empties the
+    // basket, so it is put there once the program runs).
+    FOLBasketLine waiting;
+    waiting.entryName = QStringLiteral("Mac_01122026_090000");
+    // A copy of the demo album: the open album replaces a line of its own.
+    const QString demoFolder = session.appPath(QStringLiteral("Demo Album/Demo"));
+    const QString second = session.appPath(QStringLiteral("Demo Album/Second"));
+    ASSERT_TRUE(QDir().mkpath(second));
+    for (const QString& f : QDir(demoFolder).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(demoFolder + "/" + f, second + "/" + f));
+    ASSERT_TRUE(QFile::copy(session.demoAlbum(), second + ".xlb"));
+    waiting.path = second + ".xlb";
+    waiting.name = QStringLiteral("Second");
+    waiting.category = QStringLiteral("Photo Books");
+    waiting.product = QStringLiteral("Linen");
+    waiting.productMode = waiting.coverIndex = QStringLiteral("1");
+    waiting.productType = QStringLiteral("Linen 20 x 20");
+    waiting.configIndex = QStringLiteral("1");
+    waiting.tax = QStringLiteral("19");
+    waiting.taxName = QStringLiteral("VAT");
+    waiting.unit = QStringLiteral("2");
+    waiting.quantity = QStringLiteral("1");
+    waiting.basePrice = waiting.amount = QStringLiteral("40.00");
+    waiting.currency = QStringLiteral("EUR");
+    waiting.pageHeight = waiting.pageWidth = QStringLiteral("200.00");
+    waiting.coverWidth = waiting.coverHeight = QStringLiteral("0.00");
+    waiting.totalPages = waiting.activePages = QStringLiteral("26");
+    waiting.accessoriesAvailable = true;
+
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+        ASSERT_TRUE(windows);
+        auto* side = dynamic_cast<FOLOrderSide*>(windows->roles().orderSide());
+        ASSERT_TRUE(side) << "the order side is not registered";
+        ASSERT_EQ(FOLBasketFile(session.app() / "MyBasket.xml").createBasketXml(waiting), FOLBasketFile::Result::Done);
+        QWidget* backdrop = windows->backdrop();
+        QWidget* pageWindow = controller.documentController().windowOf(controller.getActiveDoc());
+        ASSERT_TRUE(pageWindow);
+        EXPECT_TRUE(waitFor([&] { return isAbove(pageWindow, backdrop); }, kPatience)) << "page window above the backdrop";
+
+        // --- an order, from the album view to the upload ------------------------------------
+        QTimer::singleShot(0, &controller, [&] {
+            Dialog* dialog = nullptr;
+            EXPECT_TRUE(waitFor([&] { return (dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())); }, kPatience));
+            FOLOrderDialog* order = side->dialog();
+            ASSERT_TRUE(dialog && order);
+            // Whatever stops the walk, the dialog closes and the run goes on.
+            const QPointer<Dialog> closing(dialog);
+            const auto close = qScopeGuard([closing] {
+                if (closing && closing->isVisible())
+                    QTimer::singleShot(0, closing, [closing] { closing->close(); });
+            });
+            const auto view = [&](Dialog::View v, const QString& what) {
+                EXPECT_TRUE(waitFor([&] { return dialog->isViewShown(v); }, kPatience)) << what.toStdString() << " never shown "
+                                                                                     << session.alerts().join(" | ").toStdString();
+                expectOnTop(dialog, what);
+            };
+            view(Dialog::view01, QStringLiteral("album-view"));
+            // A click on the page window or the backdrop does not bury the modal dialog.
+            clickBelow(pageWindow, dialog, QStringLiteral("the dialog"));
+            clickBelow(backdrop, dialog, QStringLiteral("the dialog"));
+
+            order->otlOrderButton->click();
+            view(Dialog::view07, QStringLiteral("basket"));
+            ASSERT_FALSE(order->basketView()->rows().empty());
+            QPushButton* accessories = order->basketView()->rows().front().accessories;
+            ASSERT_TRUE(accessories);
+            accessories->click();
+            view(Dialog::view11, QStringLiteral("accessories"));
+            order->accessoryView()->otlCancel->click();
+            view(Dialog::view07, QStringLiteral("basket-again"));
+
+            // Check-out over the internet: the sign-in, its sign-up and forgotten-password views.
+            for (QRadioButton* b : order->checkout()->cellArray)
+                if (b->text() == QLatin1String("Internet"))
+                    b->setChecked(true);
+            reply("<html>lab</html>");
+            reply(kSession);
+            order->basketView()->otlv7Ccheckout->click();
+            view(Dialog::view05, QStringLiteral("sign-in"));
+            FOLOrderSignIn* signIn = order->signIn();
+            signIn->otlSignUpLink->click();
+            view(Dialog::view06, QStringLiteral("sign-up"));
+            signIn->otlSignUpBack->click();
+            view(Dialog::view05, QStringLiteral("sign-in-again"));
+            signIn->otlForgotLink->click();
+            view(Dialog::view08, QStringLiteral("forgotten-password"));
+            signIn->otlForgotBack->click();
+            view(Dialog::view05, QStringLiteral("sign-in-before-signing-in"));
+
+            reply(kLogin);
+            reply(kUserInfo);
+            reply("<r><s><c>0</c></s><content><orderproduct><product_id>1</product_id><updprice>12</updprice>"
+                  "</orderproduct></content></r>");
+            signIn->otlSignInUserName->setText(QStringLiteral("anna@example.com"));
+            signIn->otlSignInPassword->setText(QStringLiteral("secret1"));
+            signIn->otlSignIn->click();
+            view(Dialog::view02, QStringLiteral("summary"));
+
+            // The summary's sheets: above the dialog, focused, and still above it after a
+            // click on the dialog.
+            const auto sheet = [&](const std::function<void()>& open, const QString& what) {
+                whileModal(open, [&](QWidget* s) {
+                    expectOnTop(s, what);
+                    EXPECT_TRUE(dialog->frameGeometry().intersects(s->frameGeometry()))
+                        << what.toStdString() << " " << describe(s->frameGeometry()).toStdString() << " away from the dialog "
+                        << describe(dialog->frameGeometry()).toStdString();
+                    clickBelow(dialog, s, what);
+                    screenshot(what + QStringLiteral("-after-click"));
+                    s->close();
+                });
+                EXPECT_TRUE(waitFor([&] { return notOnTop(dialog).isEmpty(); }, kPatience))
+                    << "the dialog after " << what.toStdString() << ": " << notOnTop(dialog).toStdString();
+            };
+            sheet([&] { order->onEditBillToClick(); }, QStringLiteral("bill-to-sheet"));
+            sheet([&] { order->onEditShipToClick(); }, QStringLiteral("ship-to-sheet"));
+            sheet([&] { order->onCommentOrderClick(); }, QStringLiteral("comment-sheet"));
+
+            // I agree: the pages are saved and rendered, the order declared, the payment page
+            // shown.
+            reply("<r><s><c>0</c></s><content><order_id>4711</order_id><form_based_payment_url>" +
+                  (server.base() + "/pay/form").toUtf8() + "</form_based_payment_url><url_success>" +
+                  (server.base() + "/pay/ok").toUtf8() + "</url_success><url_failure>" +
+                  (server.base() + "/pay/fail").toUtf8() + "</url_failure></content></r>");
+            server.put("/pay/form", page("<h1>Demo Lab</h1><form>Card number <input name='card'></form>"));
+            server.put("/pay/ok", page("<h1>Thank you</h1>"));
+            order->summaryView()->otlIAgree->click();
+            EXPECT_TRUE(waitFor([&] { return dialog->isViewShown(Dialog::view09); }, 240000))
+                << session.alerts().join(" | ").toStdString();
+            FOLPaymentView* payment = order->paymentView();
+            ASSERT_TRUE(payment);
+            EXPECT_TRUE(waitFor([&] { return payment->otlWebView->url().path() == "/pay/form" && payment->otlWebLoadDisplay->isHidden(); },
+                                kPatience));
+            view(Dialog::view09, QStringLiteral("payment-page"));
+        });
+        EXPECT_TRUE(windows->menus().perform(windows->menus().commandAction("onExportClick:")));
+        EXPECT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, kPatience));
+
+        // --- the pending orders, from the toolbar (the dialog closed on the payment page) --
+        if (!::testing::Test::HasFatalFailure()) {
+            QTimer::singleShot(0, &controller, [&] {
+                Dialog* dialog = nullptr;
+                EXPECT_TRUE(waitFor([&] { return (dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())); }, kPatience));
+                FOLOrderDialog* order = side->dialog();
+                ASSERT_TRUE(dialog && order);
+                const QPointer<Dialog> closing(dialog);
+                const auto close = qScopeGuard([closing] {
+                    if (closing && closing->isVisible())
+                        QTimer::singleShot(0, closing, [closing] { closing->close(); });
+                });
+                EXPECT_TRUE(waitFor([&] { return dialog->isViewShown(Dialog::view05); }, kPatience));
+                expectOnTop(dialog, QStringLiteral("pending-sign-in"));
+                reply(kSession);
+                reply(kLogin);
+                reply(kUserInfo);
+                order->signIn()->otlSignInUserName->setText(QStringLiteral("anna@example.com"));
+                order->signIn()->otlSignInPassword->setText(QStringLiteral("secret1"));
+                order->signIn()->otlSignIn->click();
+                EXPECT_TRUE(waitFor([&] { return dialog->isViewShown(Dialog::view12); }, kPatience))
+                    << session.alerts().join(" | ").toStdString();
+                expectOnTop(dialog, QStringLiteral("pending-orders"));
+            });
+            // As the toolbar's pending-order button opens it.
+            side->setPendingOrderMode(true);
+            controller.openExportDialog();
+            side->setPendingOrderMode(false);
+        }
+        settle();
+        EXPECT_TRUE(waitFor([&] { return isAbove(pageWindow, backdrop); }, kPatience)) << "page window at the end";
+        session.application().exit(0);
+    });
+    EXPECT_TRUE(ran);
+}
+
+} // namespace
