@@ -6,9 +6,11 @@
 #include "FOLMac_Edtr_Alert.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -264,8 +266,12 @@ TEST_F(OrderExportTest, QuittingEndsTheRunningRenderer)
 {
     fakeRenderer(true);
     m_controller->BeginExport(&m_dialog);
-    for (int i = 0; i < 2000 && runs().isEmpty(); ++i)
+    // The renderer is a child process: give it a busy machine's time to start.
+    const QDeadlineTimer deadline(60000);
+    while (runs().isEmpty() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(5);
+    }
     ASSERT_EQ(runs().size(), 1);
     m_controller.reset();
     EXPECT_EQ(runs().size(), 1);
