@@ -34,6 +34,70 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(FOL_TEST_PCH_OPTIONS -Xclang -fno-pch-timestamp)
 endif()
 
+# The libraries' sources read the same standard and Qt headers over and over; in the
+# sanitizer tree parsing them is a good part of each compile. Each library parses them once.
+# (GCC's precompiled headers are several times larger, so the release tree does without.)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(fol_lib_pch_default ON)
+else()
+  set(fol_lib_pch_default OFF)
+endif()
+option(FOL_LIB_PCH "Precompile the headers the libraries' sources share" ${fol_lib_pch_default})
+set(FOL_LIB_PCH_HEADER "${CMAKE_CURRENT_LIST_DIR}/FolLibPch.h")
+set(FOL_LIB_STD_PCH_HEADER "${CMAKE_CURRENT_LIST_DIR}/FolLibStdPch.h")
+
+function(fol_collect_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    fol_collect_targets("${sub}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# fol_precompile_library_headers([STD_ONLY <libraries>...]): gives every static library of
+# the tree with a few sources or more its precompiled header. Called once every folder is
+# added. The STD_ONLY libraries get the standard headers only: Qt's would bring its keyword
+# macros (slots, emit ...) into sources that never include Qt and use those names.
+function(fol_precompile_library_headers)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "STD_ONLY")
+  if(NOT FOL_LIB_PCH)
+    return()
+  endif()
+  fol_collect_targets("${PROJECT_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "STATIC_LIBRARY")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    if(count LESS 3)
+      continue()
+    endif()
+    # GLib's headers (libsecret's too) use Qt's keyword names as plain names: sources that
+    # read them go without the precompiled header.
+    get_target_property(dir ${target} SOURCE_DIR)
+    foreach(src IN LISTS sources)
+      if(NOT IS_ABSOLUTE "${src}")
+        set(src "${dir}/${src}")
+      endif()
+      file(STRINGS "${src}" glib_includes REGEX "#include <(glib|gio|libsecret)")
+      if(glib_includes)
+        set_source_files_properties("${src}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+    if(target IN_LIST arg_STD_ONLY)
+      target_precompile_headers(${target} PRIVATE "${FOL_LIB_STD_PCH_HEADER}")
+    else()
+      target_precompile_headers(${target} PRIVATE "${FOL_LIB_PCH_HEADER}")
+    endif()
+    target_compile_options(${target} PRIVATE ${FOL_TEST_PCH_OPTIONS})
+  endforeach()
+endfunction()
+
 # What in a test's source marks it as using the session bus: the programs' controllers,
 # their notifications and single-instance claim, buses of its own, and child programs.
 set(FOL_OWN_BUS_PATTERN
@@ -56,12 +120,12 @@ function(fol_add_tests lib)
   # The folder's test helpers are compiled once and their objects go into every test
   # program (objects, not an archive, so that hooks nobody calls, such as the leak
   # sanitizer's suppressions, are linked too).
-  # Test code is compiled with less optimisation than the libraries it tests: it is a good
-  # share of the sanitizer tree's compile time and almost none of its run time. (-O1 keeps
-  # the optimisation macro the shared precompiled header was made with.)
+  # Test code is compiled without optimisation, unlike the libraries it tests: it is a good
+  # share of the sanitizer tree's compile time (most of it in the optimiser) and almost none
+  # of its run time. The folder's precompiled header is made with the same level.
   set(test_options)
   if(FOL_SANITIZE)
-    set(test_options -O1)
+    set(test_options -O0)
   endif()
   set(support_objects)
   if(test_helpers)
