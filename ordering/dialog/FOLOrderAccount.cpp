@@ -109,7 +109,12 @@ void FOLOrderAccount::readUserInfoContent(const FOLOrderReply& r)
     take(first, "subscribe", d.sUserInfo_subscribe);
     if (FOLNextNamed(first, "lname")) {
         take(first, "lname", d.sUserInfo_lname);
-        d.sShipcontactname = d.sUserInfo_fname + d.sUserInfo_mname + d.sUserInfo_lname;
+        // The lab prints this on the parcel: the names need their spaces.
+        QStringList names;
+        for (const QString& part : {d.sUserInfo_fname, d.sUserInfo_mname, d.sUserInfo_lname})
+            if (!part.trimmed().isEmpty())
+                names << part.trimmed();
+        d.sShipcontactname = names.join(QLatin1Char(' '));
     }
     struct Bill {
         const char* name;

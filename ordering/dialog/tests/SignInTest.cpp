@@ -95,7 +95,7 @@ TEST_F(SignIn, ChainOpensSessionSignsInAndReadsTheCustomer)
     EXPECT_FALSE(d.bIsPartner);
     EXPECT_EQ(d.m_BillEmail, "anna@example.com");
     EXPECT_EQ(d.sUserInfo_company_name, "Berg AG");
-    EXPECT_EQ(d.sShipcontactname, "AnnaBerg");
+    EXPECT_EQ(d.sShipcontactname, "Anna Berg");  // no middle name: one space
     EXPECT_EQ(d.m_BillCity, "Bern");
     EXPECT_EQ(d.sShipcity, "Bern");  // empty element: the bill-to city
     EXPECT_EQ(d.sShipcountry_iso_code, "");  // no element: unchanged
