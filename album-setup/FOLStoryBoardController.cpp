@@ -249,6 +249,12 @@ void FOLStoryBoardController::albumFolderChanged()
         m_LstCtrlAlbumPages->selectItem(selected, selected, false);
 }
 
+void FOLStoryBoardController::albumOpened()
+{
+    if (const CAlbumManager* a = album())
+        fillFromAlbum(*a);
+}
+
 void FOLStoryBoardController::markOpenPage(int index)
 {
     for (int i = 0; i < m_LstCtrlAlbumPages->getTotalCount(); ++i)

@@ -48,6 +48,7 @@ public:
     void refreshStoryBoardPage(const QString& path, int index, bool bMakeNewThumb) override;
     void refreshPages() override;
     void albumFolderChanged() override;
+    void albumOpened() override;
     void setPageBorder(int index, const QColor& colour, unsigned size) override;
     void addFavourite(const QString& path) override;
     void refreshFavourites() override;

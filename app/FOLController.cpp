@@ -442,7 +442,15 @@ bool FOLController::openAlbumFile(const QString& path)
     m_blIsTemplateMode = false;
     m_ptrAlbumData->setSavedFile(true);
     openPage(0);
-    return m_ptrAlbumData && m_ptrAlbumData->getDocPtr(0) != nullptr;
+    if (!m_ptrAlbumData || m_ptrAlbumData->getDocPtr(0) == nullptr)
+        return false;
+    // The strips show the album as the open-album dialog leaves them.
+    if (FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr)
+        if (FOLStoryBoardRole* storyBoard = roles->storyBoard())
+            storyBoard->albumOpened();
+    for (int i = m_ptrAlbumData->getNoFavPhotosInAlbum() - 1; i >= 0; --i)
+        onUpdateFavourites(m_ptrAlbumData->getAtOfFavFileName(i), false);
+    return true;
 }
 
 // --- shutdown -----------------------------------------------------------------------------------

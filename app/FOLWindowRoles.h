@@ -175,6 +175,8 @@ public:
     // The open album's pages now live in another folder (Save As): the page strip lets go
     // of the old folder, its thumbnail writes there ended, and shows the new files.
     virtual void albumFolderChanged() {}
+    // An album opened by its file: the page strip shows its pages, the open one marked.
+    virtual void albumOpened() {}
     // The border of one page in the page strip (the open page's is red).
     virtual void setPageBorder(int index, const QColor& colour, unsigned size) {}
     // The favourites strip: a photo appended at its end, or every item drawn again.

@@ -63,6 +63,16 @@ TEST(Favourites, GoOnThePageInFrontAndTheStripFollowsThePages)
         FOLStoryBoardController* board = FOLStoryBoardController::sharedStoryBoardController();
         FOLWindowRoles* roles = controller.windows()->windowRoles();
 
+        // Opened by its file, the album shows its pages in the page strip, the open one marked.
+        ASSERT_EQ(board->m_LstCtrlAlbumPages->getTotalCount(), album->getNoOfAlbumPages());
+        for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
+            QString cell;
+            board->m_LstCtrlAlbumPages->getItemText(i, &cell);
+            EXPECT_EQ(QFileInfo(cell), QFileInfo(album->getAbsolutePathOfPage(i))) << i;
+        }
+        EXPECT_EQ(board->m_LstCtrlAlbumPages->getBorderColor(album->getIndex(page)), QColor(Qt::red));
+        EXPECT_EQ(board->m_LstCtrlFavPhotos->getTotalCount(), album->getNoFavPhotosInAlbum());
+
         // The favourites command fills the strip; a drag from it reaches the page canvas.
         controller.onUpdateFavourites(favourite, true);
         ASSERT_EQ(board->m_LstCtrlFavPhotos->getTotalCount(), 1);
