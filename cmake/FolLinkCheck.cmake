@@ -2,16 +2,6 @@
 # in a circle. Libraries link downwards only; a circle would let two layers lean on each
 # other and only link with the linker going round them.
 
-function(_fol_collect_targets dir out)
-  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    _fol_collect_targets("${sub}" more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 # The project targets a target links directly (its own links and the ones it hands on).
 function(_fol_direct_links target out)
   set(links)
@@ -70,7 +60,7 @@ function(_fol_visit target path)
 endfunction()
 
 function(fol_check_link_cycles)
-  _fol_collect_targets("${CMAKE_SOURCE_DIR}" targets)
+  fol_collect_targets("${CMAKE_SOURCE_DIR}" targets)  # from FolianTargets.cmake
   foreach(target IN LISTS targets)
     get_target_property(imported ${target} IMPORTED)
     if(NOT imported)

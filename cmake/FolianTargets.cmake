@@ -46,6 +46,7 @@ option(FOL_LIB_PCH "Precompile the headers the libraries' sources share" ${fol_l
 set(FOL_LIB_PCH_HEADER "${CMAKE_CURRENT_LIST_DIR}/FolLibPch.h")
 set(FOL_LIB_STD_PCH_HEADER "${CMAKE_CURRENT_LIST_DIR}/FolLibStdPch.h")
 
+# Every target made in `dir` and the folders below it (also used by the link check).
 function(fol_collect_targets dir out)
   get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
