@@ -2,6 +2,17 @@
 # in a circle. Libraries link downwards only; a circle would let two layers lean on each
 # other and only link with the linker going round them.
 
+# Every target made in `dir` and the folders below it (also used by the precompiled-header set-up).
+function(fol_collect_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    fol_collect_targets("${sub}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 # The project targets a target links directly (its own links and the ones it hands on).
 function(_fol_direct_links target out)
   set(links)
@@ -60,7 +71,7 @@ function(_fol_visit target path)
 endfunction()
 
 function(fol_check_link_cycles)
-  fol_collect_targets("${CMAKE_SOURCE_DIR}" targets)  # from FolianTargets.cmake
+  fol_collect_targets("${CMAKE_SOURCE_DIR}" targets)
   foreach(target IN LISTS targets)
     get_target_property(imported ${target} IMPORTED)
     if(NOT imported)

@@ -46,17 +46,6 @@ option(FOL_LIB_PCH "Precompile the headers the libraries' sources share" ${fol_l
 set(FOL_LIB_PCH_HEADER "${CMAKE_CURRENT_LIST_DIR}/FolLibPch.h")
 set(FOL_LIB_STD_PCH_HEADER "${CMAKE_CURRENT_LIST_DIR}/FolLibStdPch.h")
 
-# Every target made in `dir` and the folders below it (also used by the link check).
-function(fol_collect_targets dir out)
-  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    fol_collect_targets("${sub}" more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 # fol_precompile_library_headers([STD_ONLY <libraries>...]): gives every static library of
 # the tree with a few sources or more its precompiled header. Called once every folder is
 # added. The STD_ONLY libraries get the standard headers only: Qt's would bring its keyword
@@ -66,7 +55,7 @@ function(fol_precompile_library_headers)
   if(NOT FOL_LIB_PCH)
     return()
   endif()
-  fol_collect_targets("${PROJECT_SOURCE_DIR}" targets)
+  fol_collect_targets("${PROJECT_SOURCE_DIR}" targets)  # from FolLinkCheck.cmake
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(NOT type STREQUAL "STATIC_LIBRARY")
