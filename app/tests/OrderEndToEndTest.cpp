@@ -52,7 +52,6 @@
 
 #include <gtest/gtest.h>
 
-
 // The web engine's own library frees some of its objects with a size of another type and
 // keeps some until the process ends; the checker cannot see into it, so those reports are
 // switched off for this program only. fontconfig keeps its cache until the end too.
@@ -172,7 +171,10 @@ protected:
     int requestsOf(const QString& path) const { return int(server.requests().count(path)); }
     QStringList bodies() const { return OrderLab::bodies(server); }
     QStringList finishStatuses() const { return OrderLab::finishStatuses(server); }
-    bool pendingHolds(const QString& id) const { return OrderLab::pendingHolds(session.app() / "PendingOrder.xml", id); }
+    bool pendingHolds(const QString& id) const
+    {
+        return OrderLab::pendingHolds(session.app() / "PendingOrder.xml", id);
+    }
     QString labRoot() const { return session.scratchPath(QStringLiteral("lab")); }
     QString orderFolder(const Dialog& d) const { return session.appPath("Order/" + d.m_strOrderFolderName); }
     QString alerts() const { return session.alerts().join(" | "); }

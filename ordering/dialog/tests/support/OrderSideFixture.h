@@ -44,7 +44,8 @@ protected:
     // its FTP server when it names one.
     void writeLab(const QString& address, int ftpPort = 0)
     {
-        ASSERT_TRUE(WriteMagnataFile(m_app / "Magnata.sys", MagnataRecordsFor(labRecords(address.toStdString(), ftpPort))));
+        const auto records = MagnataRecordsFor(labRecords(address.toStdString(), ftpPort));
+        ASSERT_TRUE(WriteMagnataFile(m_app / "Magnata.sys", records));
     }
     static QString deadAddress()
     {
@@ -145,7 +146,7 @@ protected:
         const QString folder = app() + "/Order/" + name;
         EXPECT_TRUE(QDir().mkpath(folder + "/Mac_01122026_090000"));
         const std::pair<QString, QByteArray> files[] = {{"/Order.xml", "<order/>"},
-                                                         {"/Mac_01122026_090000/page1.qvz", OrderLab::pageBytes(size, size)}};
+                                                         {"/Mac_01122026_090000/page1.qvz", pageBytes(size, size)}};
         for (const auto& [file, bytes] : files) {
             QFile f(folder + file);
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
