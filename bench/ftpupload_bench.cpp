@@ -5,9 +5,9 @@
 
 #include "FOLOrderUpload.h"
 #include "ftpcontroller.h"
+#include "support/FtpServer.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -41,26 +41,12 @@ void BM_OrderUpload(benchmark::State& state)
         }
     }
 
-    QProcess server;
-    server.start("/usr/bin/python3", {QStringLiteral(FOL_SOURCE_DIR "/ordering/tests/support/ftp_server.py"), root,
-                                      "lab", "bench"});
-    int port = 0;
-    QDeadlineTimer deadline(10000);
-    while (!port && !deadline.hasExpired() && server.state() != QProcess::NotRunning) {
-        if (!server.canReadLine()) {
-            server.waitForReadyRead(100);
-            continue;
-        }
-        const QByteArray line = server.readLine().trimmed();
-        if (line.startsWith("PORT "))
-            port = line.mid(5).toInt();
-    }
+    const FtpServer server(root);
+    const int port = server.port();
     if (!port) {
         state.SkipWithError("no FTP server (python3-pyftpdlib)");
         return;
     }
-    // The server's command log is not needed here.
-    QObject::connect(&server, &QProcess::readyReadStandardOutput, [&] { server.readAllStandardOutput(); });
 
     bool failed = false;
     auto clean = [&] { QDir(root).removeRecursively(), QDir().mkpath(root); };
@@ -71,7 +57,7 @@ void BM_OrderUpload(benchmark::State& state)
             ftpcontroller ftp;
             ftp.setUplUrl(QString("ftp://127.0.0.1:%1").arg(port));
             ftp.setUserName("lab");
-            ftp.setUplUrlPassword("bench");
+            ftp.setUplUrlPassword("s3cret");
             FOLOrderUpload upload(ftp);
             std::optional<bool> done;
             upload.onDone = [&](bool complete) { done = complete; };
@@ -85,14 +71,12 @@ void BM_OrderUpload(benchmark::State& state)
         [&] {
             QProcess curl;
             curl.start("curl", {"-sS", "--ftp-create-dirs", "-T", braced,
-                                QString("ftp://lab:bench@127.0.0.1:%1/Order_14122026_101500/Mac/").arg(port)});
+                                QString("ftp://lab:s3cret@127.0.0.1:%1/Order_14122026_101500/Mac/").arg(port)});
             while (curl.state() != QProcess::NotRunning)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5), curl.waitForFinished(5);
             failed |= curl.exitCode() != 0;
             clean();
         });
-    server.kill();
-    server.waitForFinished();
     if (failed)
         state.SkipWithError("an upload failed");
 }

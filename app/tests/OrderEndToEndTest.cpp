@@ -6,7 +6,9 @@
 #include "support/AppTestSupport.h"
 #include "support/FtpServer.h"
 #include "support/LocalHttpServer.h"
+#include "support/OrderLab.h"
 #include "support/SecretServiceDaemon.h"
+#include "support/TestEventLoop.h"
 #include "support/UnreachableService.h"
 
 #include "FOLBasket.h"
@@ -50,8 +52,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 // The web engine's own library frees some of its objects with a size of another type and
 // keeps some until the process ends; the checker cannot see into it, so those reports are
 // switched off for this program only. fontconfig keeps its cache until the end too.
@@ -65,42 +65,7 @@ using Dialog = FOLMacDlgExportController;
 constexpr const char* kUser = "anna@example.com";
 constexpr const char* kPassword = "Kennwort-77";
 
-bool waitUntil(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-QString readAll(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-// Every file of a folder (relative path -> bytes), ".DS_Store" left out.
-std::map<QString, QByteArray> contents(const QString& folder)
-{
-    std::map<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        if (it.fileName() == ".DS_Store")
-            continue;
-        QFile f(file);
-        out[QDir(folder).relativeFilePath(file)] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    return out;
-}
-
-qint64 bytesIn(const QString& folder)
-{
-    qint64 total = 0;
-    for (const auto& [name, bytes] : contents(folder))
-        total += bytes.size();
-    return total;
-}
+using FOLTestEventLoop::runUntil;
 
 // Saves a grab of the window under build/test/grabs, to be looked at.
 void grab(QWidget& window, const char* name)
@@ -112,7 +77,7 @@ void grab(QWidget& window, const char* name)
     EXPECT_TRUE(window.grab().save(out));
 }
 
-class OrderEndToEnd : public ::testing::Test {
+class OrderEndToEnd : public ::testing::Test, public OrderLab {
 protected:
     static void SetUpTestSuite()
     {
@@ -131,10 +96,7 @@ protected:
     // The lab configuration: the lab's service at address and, when given, its FTP port.
     void writeLab(const std::string& address, int ftpPort = 0)
     {
-        std::map<int, std::string> records{{0, "Demo Lab"}, {1, "7"}, {16, address}, {44, "12"}};
-        if (ftpPort > 0)
-            records[14] = std::to_string(ftpPort);
-        ASSERT_TRUE(WriteMagnataFile(session.app() / "Magnata.sys", MagnataRecordsFor(records)));
+        ASSERT_TRUE(WriteMagnataFile(session.app() / "Magnata.sys", MagnataRecordsFor(labRecords(address, ftpPort))));
     }
     void writeLab() { writeLab((server.base() + "/svc/").toStdString()); }
 
@@ -183,14 +145,6 @@ protected:
 
     // --- the lab's service -------------------------------------------------------------------
     void reply(const QByteArray& body) { server.queue("/svc/", body); }
-    static LocalHttpServer::Resource page(const QByteArray& body)
-    {
-        LocalHttpServer::Resource r;
-        r.body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Pay</title></head><body style='margin:0'>" +
-                 body + "</body></html>";
-        r.contentType = "text/html; charset=utf-8";
-        return r;
-    }
     // The lab's payment form: one button over the whole page that takes the customer to
     // target.
     void payForm(const QByteArray& target)
@@ -205,15 +159,6 @@ protected:
                "<online_payment>Y</online_payment><Discount_Coupon>Y</Discount_Coupon></content></r>";
     }
     static QByteArray ok() { return "<r><s><c>0</c></s></r>"; }
-    // The FTP access of the order, at the server's port.
-    static QByteArray uploadControl(int port)
-    {
-        return QString("<r><s><c>0</c></s><content><upload_type>F</upload_type><upload>"
-                       "<ftpurl>ftp://127.0.0.1:%1</ftpurl><username>lab</username><password>s3cret</password>"
-                       "</upload></content></r>")
-            .arg(port)
-            .toUtf8();
-    }
     // The upload: its access, the connectivity check, "F", "T" and the end of the session.
     void queueUpload(int port)
     {
@@ -224,28 +169,11 @@ protected:
         reply(ok());
     }
     int requestsOf(const QString& path) const { return int(server.requests().count(path)); }
-    QStringList bodies() const
-    {
-        QStringList out;
-        for (const LocalHttpServer::Request& r : server.received())
-            out << QString::fromUtf8(r.body);
-        return out;
-    }
-    QStringList finishStatuses() const
-    {
-        QStringList out;
-        static const QRegularExpression status("<upload_status>(.)</upload_status>");
-        for (const QString& b : bodies())
-            if (const auto m = status.match(b); m.hasMatch())
-                out << m.captured(1);
-        return out;
-    }
+    QStringList bodies() const { return OrderLab::bodies(server); }
+    QStringList finishStatuses() const { return OrderLab::finishStatuses(server); }
     bool pendingHolds(const QString& id) const
     {
-        for (const FOLPendingOrder& o : FOLPendingOrders(session.app() / "PendingOrder.xml").readPendingOrder())
-            if (o.id == id)
-                return true;
-        return false;
+        return OrderLab::pendingHolds(session.app() / "PendingOrder.xml", id);
     }
     QString labRoot() const { return session.scratchPath(QStringLiteral("lab")); }
     QString orderFolder(const Dialog& d) const { return session.appPath("Order/" + d.m_strOrderFolderName); }
@@ -264,7 +192,7 @@ protected:
         reply("<html>lab</html>");
         reply(sessionReply("S1"));
         order.basketView()->otlv7Ccheckout->click();
-        ASSERT_TRUE(waitUntil([&] { return d.isViewShown(Dialog::view05); }, 60000)) << alerts().toStdString();
+        ASSERT_TRUE(runUntil([&] { return d.isViewShown(Dialog::view05); }, 60000)) << alerts().toStdString();
     }
     // Name and password typed, remember-me as asked; the lab accepts them and prices the
     // album at 12.00: the summary is shown.
@@ -283,7 +211,7 @@ protected:
         reply("<r><s><c>0</c></s><content><orderproduct><product_id>1</product_id><updprice>12</updprice>"
               "</orderproduct></content></r>");
         s->otlSignIn->click();
-        ASSERT_TRUE(waitUntil([&] { return d.isViewShown(Dialog::view02); }, 60000)) << alerts().toStdString();
+        ASSERT_TRUE(runUntil([&] { return d.isViewShown(Dialog::view02); }, 60000)) << alerts().toStdString();
     }
     // I agree: the pages are saved and rendered, the lab declares order 4711, and its
     // payment form is shown in the dialog.
@@ -294,7 +222,7 @@ protected:
               (server.base() + "/pay/ok").toUtf8() + "</url_success><url_failure>" +
               (server.base() + "/pay/fail").toUtf8() + "</url_failure></content></r>");
         order.summaryView()->otlIAgree->click();
-        ASSERT_TRUE(waitUntil([&] { return d.isViewShown(Dialog::view09); }, 240000)) << alerts().toStdString();
+        ASSERT_TRUE(runUntil([&] { return d.isViewShown(Dialog::view09); }, 240000)) << alerts().toStdString();
         ASSERT_TRUE(formShown(order, 1));
     }
     // The web view shows more than its blank white: the page has been drawn.
@@ -310,7 +238,7 @@ protected:
     // The form arrived for the nth time, its load ended and it has been drawn.
     bool formShown(FOLOrderDialog& order, int nth)
     {
-        return waitUntil(
+        return runUntil(
             [&] {
                 FOLPaymentView* v = order.paymentView();
                 return v && requestsOf("/pay/form") == nth && v->otlWebLoadProgressbar->isHidden() &&
@@ -328,7 +256,7 @@ protected:
         do {
             QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
             QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
-            if (waitUntil([&] { return requestsOf(target) > 0; }, 1000))
+            if (runUntil([&] { return requestsOf(target) > 0; }, 1000))
                 return true;
         } while (!deadline.hasExpired());
         return false;
@@ -358,7 +286,7 @@ protected:
     }
     bool uploadEnded(FOLOrderDialog& order, bool completed)
     {
-        return waitUntil(
+        return runUntil(
             [&] {
                 FOLOrderUploadView* v = order.uploadView();
                 return v && (completed ? v->otlUploadOk : v->otlUploadRetry)->isVisibleTo(v);
@@ -442,14 +370,14 @@ TEST_F(OrderEndToEnd, ServiceUnreachableDiscWithoutPaymentGoesOutAtBasePrices)
                         if (b->text() == QLatin1String("CD/DVD"))
                             b->setChecked(true);
                     order->basketView()->otlv7Ccheckout->click();
-                    EXPECT_TRUE(waitUntil([&] { return dialog->isViewShown(Dialog::view02); }, 30000))
+                    EXPECT_TRUE(runUntil([&] { return dialog->isViewShown(Dialog::view02); }, 30000))
                         << session.alerts().join(" | ").toStdString();
                     // The catalogue's prices: 40.00 + 19 % for the album that waited.
                     QTableWidget* table = order->summaryView()->otlAddOrdertable;
                     EXPECT_EQ(table->item(0, 2)->text(), "40.00");
                     EXPECT_EQ(table->item(0, 6)->text(), "47.60");
                     order->summaryView()->otlIAgree->click();
-                    EXPECT_TRUE(waitUntil([&] { return dialog->isViewShown(Dialog::view04); }, 240000))
+                    EXPECT_TRUE(runUntil([&] { return dialog->isViewShown(Dialog::view04); }, 240000))
                         << session.alerts().join(" | ").toStdString();
                     orderFolder = session.appPath("Order/" + dialog->m_strOrderFolderName);
                     // The disc view's first entry makes a disc image of the order folder.
@@ -514,7 +442,7 @@ TEST_F(OrderEndToEnd, RememberedSignInDiscountPaymentUploadRenameAndFinish)
             ASSERT_TRUE(coupon->isVisibleTo(&d));
             QTest::keyClicks(coupon, "WINTER10");
             order.summaryView()->otlGetDiscount->click();
-            ASSERT_TRUE(waitUntil([&] { return table->item(0, 5)->text() != "0.00"; }, 60000)) << alerts().toStdString();
+            ASSERT_TRUE(runUntil([&] { return table->item(0, 5)->text() != "0.00"; }, 60000)) << alerts().toStdString();
             // 12.00 less 10 % is 10.80, plus 19 % tax.
             EXPECT_EQ(table->item(0, 5)->text(), "1.20");
             EXPECT_EQ(table->item(0, 6)->text(), "12.85");
@@ -537,7 +465,7 @@ TEST_F(OrderEndToEnd, RememberedSignInDiscountPaymentUploadRenameAndFinish)
             local = orderFolder(d);
             EXPECT_FALSE(pendingHolds("4711"));
             order.uploadView()->otlUploadOk->click();
-            EXPECT_TRUE(waitUntil([&] { return !d.isVisible(); }, 30000));
+            EXPECT_TRUE(runUntil([&] { return !d.isVisible(); }, 30000));
         });
         // Nothing is pending: the toolbar's pending-order button is off again.
         EXPECT_FALSE(toolbar().otlPendingButton()->isEnabled());
@@ -603,7 +531,7 @@ TEST_F(OrderEndToEnd, AnUploadCutMidFileStaysPendingAndResumesFromTheToolbarsPen
             folder = d.m_strOrderFolderName;
             local = orderFolder(d);
             upload->otlv10CUploadCancel->click();
-            EXPECT_TRUE(waitUntil([&] { return !d.isVisible(); }, 30000));
+            EXPECT_TRUE(runUntil([&] { return !d.isVisible(); }, 30000));
         });
         if (::testing::Test::HasFatalFailure())
             return;
@@ -624,11 +552,11 @@ TEST_F(OrderEndToEnd, AnUploadCutMidFileStaysPendingAndResumesFromTheToolbarsPen
             FOLOrderSignIn* s = order.signIn();
             EXPECT_TRUE(s->otlSignUpLink->isHidden());
             // The name from the profile, the password from the keyring.
-            ASSERT_TRUE(waitUntil([&] { return s->otlSignInPassword->text() == kPassword; }, 30000));
+            ASSERT_TRUE(runUntil([&] { return s->otlSignInPassword->text() == kPassword; }, 30000));
             EXPECT_EQ(s->otlSignInUserName->text(), kUser);
             EXPECT_TRUE(s->otlSignInRemPass->isChecked());
             s->otlSignIn->click();
-            ASSERT_TRUE(waitUntil([&] { return d.isViewShown(Dialog::view12); }, 60000)) << alerts().toStdString();
+            ASSERT_TRUE(runUntil([&] { return d.isViewShown(Dialog::view12); }, 60000)) << alerts().toStdString();
             FOLPendingOrdersView* pending = order.pendingOrdersView();
             QTableWidget* table = pending->m_pPendingOrderTable;
             ASSERT_EQ(table->rowCount(), 1);
@@ -646,7 +574,7 @@ TEST_F(OrderEndToEnd, AnUploadCutMidFileStaysPendingAndResumesFromTheToolbarsPen
             commands = ftp.commands();
             sent = ftp.received();
             order.uploadView()->otlUploadOk->click();
-            EXPECT_TRUE(waitUntil([&] { return !d.isVisible(); }, 30000));
+            EXPECT_TRUE(runUntil([&] { return !d.isVisible(); }, 30000));
         });
         EXPECT_FALSE(toolbar().otlPendingButton()->isEnabled());
     });

@@ -39,14 +39,6 @@ protected:
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         OrderSideFixture::SetUpTestSuite();
     }
-    static LocalHttpServer::Resource page(const QByteArray& body, const QByteArray& script = {})
-    {
-        LocalHttpServer::Resource r;
-        r.body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Pay</title></head><body>" + body +
-                 (script.isEmpty() ? QByteArray() : "<script>" + script + "</script>") + "</body></html>";
-        r.contentType = "text/html; charset=utf-8";
-        return r;
-    }
     // Check-out, sign-in and the summary of an internet order, then I agree with the
     // declaration of order 4711 and the payment page at /pay/form; returns on that page.
     void agreeToPaidOrder(int labFtpPort = 0)

@@ -3,8 +3,9 @@
 #include "FOLPaymentView.h"
 #include "WindowTestApplication.h"
 #include "support/LocalHttpServer.h"
+#include "support/OrderLab.h"
+#include "support/TestEventLoop.h"
 
-#include <QDeadlineTimer>
 #include <QProgressBar>
 #include <QTcpServer>
 #include <QWebEnginePage>
@@ -66,7 +67,7 @@ TEST(PaymentAddresses, ASuccessCountsOnceAndFailuresUntilThen)
 }
 
 // The view with the web engine, on pages served from 127.0.0.1.
-class PaymentView : public ::testing::Test {
+class PaymentView : public ::testing::Test, public OrderLab {
 protected:
     static void SetUpTestSuite()
     {
@@ -103,14 +104,6 @@ protected:
         FOLMac_Edtr_Alert::setFullAnswerer({});
     }
 
-    static LocalHttpServer::Resource page(const QByteArray& body, const QByteArray& script = {})
-    {
-        LocalHttpServer::Resource r;
-        r.body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Pay</title></head><body>" + body +
-                 (script.isEmpty() ? QByteArray() : "<script>" + script + "</script>") + "</body></html>";
-        r.contentType = "text/html; charset=utf-8";
-        return r;
-    }
     FOLPaymentAddresses addresses() const
     {
         return {server.base() + "/pay/form", server.base() + "/pay/ok", server.base() + "/pay/fail"};
@@ -118,10 +111,7 @@ protected:
     template <typename Condition>
     bool waitFor(Condition done, int ms = 30000)
     {
-        QDeadlineTimer deadline(ms);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
+        return FOLTestEventLoop::runUntil(done, ms);
     }
     int requestsOf(const QString& path) const { return int(server.requests().count(path)); }
 

@@ -1,17 +1,15 @@
 #include "FOLSecretStore.h"
 #include "support/OrderDialogFixture.h"
+#include "support/SecretServiceDaemon.h"
 
 #include <QCheckBox>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSignalSpy>
 
-// A keyring daemon of the test's own, on the session bus that ctest gives this program, with
-// its files in the test's temporary folder: the remembered password goes there and nowhere
-// else.
+// A keyring daemon of the test's own, with its files in the test's temporary folder: the
+// remembered password goes there and nowhere else. The daemon takes the secret service's
+// name on the session bus, so this program needs a bus of its own (the build gives one to
+// a test whose text names QDBus).
 namespace {
 
 class RememberMeKeyring : public OrderDialogFixture {
@@ -21,48 +19,11 @@ protected:
     static void SetUpTestSuite()
     {
         ensureApplication();
-        if (!QDBusConnection::sessionBus().isConnected()) {
-            s_problem = "no session bus";
-            return;
-        }
-        if (QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecrets)) {
-            s_problem = "a secret service of another owner runs on this bus";
-            return;
-        }
         s_home = new QTemporaryDir;
-        const QString home = s_home->path();
-        QDir().mkpath(home + "/run");
-        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_DATA_HOME", home + "/data");
-        env.insert("XDG_RUNTIME_DIR", home + "/run");
-        s_keyring = new QProcess;
-        s_keyring->setProcessEnvironment(env);
-        s_keyring->setProgram("/usr/bin/gnome-keyring-daemon");
-        s_keyring->setArguments({"--foreground", "--components=secrets", "--unlock"});
-        s_keyring->start();
-        if (!s_keyring->waitForStarted(5000)) {
-            s_problem = "gnome-keyring-daemon cannot start";
-            return;
-        }
-        // The keyring's own unlock password, read from its input.
-        s_keyring->write("keyring-unlock");
-        s_keyring->closeWriteChannel();
-        QDeadlineTimer deadline(10000);
-        while (!QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecrets).value() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (!QDBusConnection::sessionBus().interface()->isServiceRegistered(kSecrets).value())
-            s_problem = "the keyring daemon did not take its bus name: " + s_keyring->readAllStandardError().toStdString();
+        s_keyring = new SecretServiceDaemon(s_home->path());
     }
     static void TearDownTestSuite()
     {
-        if (s_keyring) {
-            s_keyring->terminate();
-            if (!s_keyring->waitForFinished(5000))
-                s_keyring->kill();
-            s_keyring->waitForFinished(5000);
-        }
         delete s_keyring;
         s_keyring = nullptr;
         delete s_home;
@@ -70,14 +31,12 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_TRUE(s_problem.empty()) << s_problem;
+        ASSERT_TRUE(s_keyring->problem().isEmpty()) << s_keyring->problem().toStdString();
         OrderDialogFixture::SetUp();
     }
 
-    static constexpr const char* kSecrets = "org.freedesktop.secrets";
-    static inline QProcess* s_keyring = nullptr;
+    static inline SecretServiceDaemon* s_keyring = nullptr;
     static inline QTemporaryDir* s_home = nullptr;
-    static inline std::string s_problem;
 };
 
 TEST_F(RememberMeKeyring, StoreLookupAndClearByUser)

@@ -2,10 +2,10 @@
 #include "FOLPendingOrdersView.h"
 #include "support/FtpServer.h"
 #include "support/OrderDialogFixture.h"
+#include "support/OrderLab.h"
 
 #include <QButtonGroup>
 #include <QDir>
-#include <QDirIterator>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 
-#include <map>
 #include <numeric>
 #include <optional>
 
@@ -30,7 +29,7 @@ constexpr const char* kOk = "<r><s><c>0</c></s></r>";
 
 // The upload view on its own window, with an order folder exported into the application
 // folder's "Order", the scripted ordering service of the fixture and a local FTP server.
-class UploadView : public OrderDialogFixture {
+class UploadView : public OrderDialogFixture, public OrderLab {
 protected:
     void SetUp() override
     {
@@ -61,18 +60,6 @@ protected:
         QObject::connect(view.get(), &FOLOrderUploadView::cancelled, [this] { ++cancelledCount; });
     }
 
-    static QByteArray pageBytes(int seed, int size)
-    {
-        QByteArray bytes(size, Qt::Uninitialized);
-        quint32 x = 2463534242u + quint32(seed);
-        for (char& c : bytes) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            c = char(x);
-        }
-        return bytes;
-    }
     static void put(const QString& file, const QByteArray& bytes)
     {
         QFile f(file);
@@ -82,34 +69,8 @@ protected:
     QString orderFolder() const { return dir.path() + "/Order/" + kFolder; }
     QString remote() const { return dir.path() + "/lab"; }
     std::filesystem::path pendingFile() const { return path() / "PendingOrder.xml"; }
-    bool pendingHolds(const QString& id) const
-    {
-        for (const FOLPendingOrder& o : FOLPendingOrders(pendingFile()).readPendingOrder())
-            if (o.id == id)
-                return true;
-        return false;
-    }
-    // Every file of a folder (relative path -> bytes), ".DS_Store" left out.
-    static std::map<QString, QByteArray> contents(const QString& folder)
-    {
-        std::map<QString, QByteArray> out;
-        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            if (it.fileName() == ".DS_Store")
-                continue;
-            QFile f(file);
-            out[QDir(folder).relativeFilePath(file)] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }
-        return out;
-    }
-    qint64 orderBytes() const
-    {
-        qint64 total = 0;
-        for (const auto& [name, bytes] : contents(orderFolder()))
-            total += bytes.size();
-        return total;
-    }
+    bool pendingHolds(const QString& id) const { return OrderLab::pendingHolds(pendingFile(), id); }
+    qint64 orderBytes() const { return bytesIn(orderFolder()); }
 
     static FOLPendingOrder entry(const QString& id, const QString& folder, const QString& session)
     {
@@ -119,14 +80,6 @@ protected:
     {
         FOLUploadOrder o{kFolder, "4711", std::nullopt, entry("4711", orderFolder(), "S-now")};
         return o;
-    }
-    QByteArray uploadControl(int port) const
-    {
-        return QString("<r><s><c>0</c></s><content><upload_type>F</upload_type><upload>"
-                       "<ftpurl>ftp://127.0.0.1:%1</ftpurl><username>lab</username><password>s3cret</password>"
-                       "</upload></content></r>")
-            .arg(port)
-            .toUtf8();
     }
     // The lab answers the connectivity check, then both finish requests and the end of the
     // session.
@@ -138,17 +91,7 @@ protected:
         queueReply(kOk);
     }
     bool finished() { return waitFor([this] { return !view->isBusy(); }, 30000); }
-    QStringList finishStatuses() const
-    {
-        QStringList out;
-        static const QRegularExpression status("<upload_status>(.)</upload_status>");
-        for (const LocalHttpServer::Request& r : server.received()) {
-            const auto m = status.match(QString::fromUtf8(r.body));
-            if (m.hasMatch())
-                out << m.captured(1);
-        }
-        return out;
-    }
+    QStringList finishStatuses() const { return OrderLab::finishStatuses(server); }
     QString sessionOf(int request) const
     {
         static const QRegularExpression ocsid("<ocsid>([^<]*)</ocsid>");

@@ -7,11 +7,11 @@
 #include "FOLProfileStore.h"
 #include "WindowTestApplication.h"
 #include "support/LocalHttpServer.h"
+#include "support/TestEventLoop.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -71,10 +71,7 @@ protected:
     template <typename Condition>
     bool waitFor(Condition done, int ms = 10000)
     {
-        QDeadlineTimer deadline(ms);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
+        return FOLTestEventLoop::runUntil(done, ms);
     }
     // Runs the event loop until every request the views sent has been answered.
     bool settle() { return waitFor([this] { return !signIn->isBusy(); }); }

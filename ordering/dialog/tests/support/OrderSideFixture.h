@@ -15,21 +15,18 @@
 #include "FOLPendingOrdersView.h"
 #include "MagnataWriter.h"
 #include "support/LocalHttpServer.h"
+#include "support/OrderLab.h"
+#include "support/TestEventLoop.h"
 
-#include <QDeadlineTimer>
-#include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTcpServer>
 
-#include <map>
-
 using Dialog = FOLMacDlgExportController;
 
-class OrderSideFixture : public DemoAlbumFixture {
+class OrderSideFixture : public DemoAlbumFixture, public OrderLab {
 protected:
     void SetUp() override
     {
@@ -47,10 +44,8 @@ protected:
     // its FTP server when it names one.
     void writeLab(const QString& address, int ftpPort = 0)
     {
-        std::map<int, std::string> records{{0, "Demo Lab"}, {1, "7"}, {16, address.toStdString()}, {44, "12"}};
-        if (ftpPort > 0)
-            records[14] = std::to_string(ftpPort);
-        ASSERT_TRUE(WriteMagnataFile(m_app / "Magnata.sys", MagnataRecordsFor(records)));
+        const auto records = MagnataRecordsFor(labRecords(address.toStdString(), ftpPort));
+        ASSERT_TRUE(WriteMagnataFile(m_app / "Magnata.sys", records));
     }
     static QString deadAddress()
     {
@@ -111,10 +106,7 @@ protected:
     template <typename Condition>
     bool waitFor(Condition done, int ms = 20000)
     {
-        QDeadlineTimer deadline(ms);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
+        return FOLTestEventLoop::runUntil(done, ms);
     }
     void chooseMode(const QString& title)
     {
@@ -135,91 +127,26 @@ protected:
             out << t->item(r, c)->text();
         return out;
     }
-    static QString readAll(const QString& file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
 
     // --- the lab's side of an upload ------------------------------------------------------
     void reply(const QByteArray& body) { server.queue("/svc/", body); }
-    // The FTP access of the order; without a port the lab configuration's stands.
-    static QByteArray uploadControl(int port)
-    {
-        return QString("<r><s><c>0</c></s><content><upload_type>F</upload_type><upload>"
-                       "<ftpurl>ftp://127.0.0.1%1</ftpurl><username>lab</username><password>s3cret</password>"
-                       "</upload></content></r>")
-            .arg(port > 0 ? QString(":%1").arg(port) : QString())
-            .toUtf8();
-    }
-    // The request bodies the service received, in order.
-    QStringList bodies() const
-    {
-        QStringList out;
-        for (const LocalHttpServer::Request& r : server.received())
-            out << QString::fromUtf8(r.body);
-        return out;
-    }
-    // The upload status of every order-finish request, in order.
-    QStringList finishStatuses() const
-    {
-        QStringList out;
-        static const QRegularExpression status("<upload_status>(.)</upload_status>");
-        for (const QString& b : bodies())
-            if (const auto m = status.match(b); m.hasMatch())
-                out << m.captured(1);
-        return out;
-    }
-    // Every file of a folder (relative path -> bytes), ".DS_Store" left out.
-    static std::map<QString, QByteArray> contents(const QString& folder)
-    {
-        std::map<QString, QByteArray> out;
-        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            if (it.fileName() == ".DS_Store")
-                continue;
-            QFile f(file);
-            out[QDir(folder).relativeFilePath(file)] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }
-        return out;
-    }
-    static qint64 bytesIn(const QString& folder)
-    {
-        qint64 total = 0;
-        for (const auto& [name, bytes] : contents(folder))
-            total += bytes.size();
-        return total;
-    }
+    QStringList bodies() const { return OrderLab::bodies(server); }
+    QStringList finishStatuses() const { return OrderLab::finishStatuses(server); }
     std::vector<FOLPendingOrder> pendingOrders() const
     {
         return FOLPendingOrders(m_app / "PendingOrder.xml").readPendingOrder();
     }
-    bool pendingHolds(const QString& id) const
-    {
-        for (const FOLPendingOrder& o : pendingOrders())
-            if (o.id == id)
-                return true;
-        return false;
-    }
+    bool pendingHolds(const QString& id) const { return OrderLab::pendingHolds(m_app / "PendingOrder.xml", id); }
 
     // --- pending orders -------------------------------------------------------------------
     // An order folder exported before into the folder "Order": its description and one page
     // of the given size in an album folder. Answers its path.
-    QString exportedOrder(const QString& name, int pageBytes = 4000)
+    QString exportedOrder(const QString& name, int size = 4000)
     {
         const QString folder = app() + "/Order/" + name;
         EXPECT_TRUE(QDir().mkpath(folder + "/Mac_01122026_090000"));
-        QByteArray page(pageBytes, Qt::Uninitialized);
-        quint32 x = 2463534242u + quint32(pageBytes);
-        for (char& c : page) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            c = char(x);
-        }
         const std::pair<QString, QByteArray> files[] = {{"/Order.xml", "<order/>"},
-                                                         {"/Mac_01122026_090000/page1.qvz", page}};
+                                                         {"/Mac_01122026_090000/page1.qvz", pageBytes(size, size)}};
         for (const auto& [file, bytes] : files) {
             QFile f(folder + file);
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
