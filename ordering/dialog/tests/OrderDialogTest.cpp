@@ -494,7 +494,8 @@ TEST_F(OrderDialogTest, APendingOrdersDiscImageIsNamedAfterItsAlbumWithoutAnOpen
 }
 
 // During the transfer the window's close button and Escape tell the user that the upload
-// goes on, and the window stays; once the order is complete it closes.
+// goes on, and the window stays (its Close button is greyed out); once the order is
+// complete it closes.
 TEST_F(OrderDialogTest, ClosingDuringTheTransferIsRefusedWithTheUploadNotice)
 {
     writeLab(server.base() + "/svc/");
@@ -513,12 +514,13 @@ TEST_F(OrderDialogTest, ClosingDuringTheTransferIsRefusedWithTheUploadNotice)
     sendPending(0, text("Internet"));
     FOLOrderUploadView* upload = order().uploadView();
     ASSERT_TRUE(upload);
-    bool tried = false, stayed = false;
+    bool tried = false, stayed = false, closeOff = false;
     // Once part of the first file went up.
     QObject::connect(upload->otlFileTrsfrInficatorr, &QProgressBar::valueChanged, [&](int value) {
         if (tried || value <= 0 || !upload->isUploading())
             return;
         tried = true;
+        closeOff = !d.m_pCancelButton->isEnabled();
         d.close();
         QTest::keyClick(&d, Qt::Key_Escape);
         stayed = d.isVisible();
@@ -528,6 +530,8 @@ TEST_F(OrderDialogTest, ClosingDuringTheTransferIsRefusedWithTheUploadNotice)
         << m_alerts.join('|').toStdString();
     ASSERT_TRUE(tried);
     EXPECT_TRUE(stayed);
+    EXPECT_TRUE(closeOff) << "the Close button is greyed out during the transfer";
+    EXPECT_TRUE(d.m_pCancelButton->isEnabled());
     const QString notice = text("IDS_MSG_UPLOADCANCEL");
     EXPECT_EQ(m_alerts, (QStringList{notice, notice}));
     EXPECT_EQ(contents(lab.path() + "/Order_01122026_090000"), contents(folder));
