@@ -10,6 +10,7 @@
 #include "FOLWindowRoles.h"
 #include "FOLXmlFile.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QFileInfo>
 
@@ -325,6 +326,10 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
     FOLControllerWindows* windows = controller.windows();
     if (FOLStoryBoardRole* strip = windows && windows->windowRoles() ? windows->windowRoles()->storyBoard() : nullptr)
         strip->albumFolderChanged();
+    // Open page windows still name the album by its old name.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* titled = dynamic_cast<FOLAlbumTitleRole*>(window))
+            titled->albumRenamed();
     QStringList failed;
     savePages(*album, failed);
     if (!failed.isEmpty()) {

@@ -46,8 +46,12 @@ public:
     // Closes the dialog (the customer goes to design another album).
     virtual void closeDialog() = 0;
     // A pending order, exported before into the folder of this name in the folder "Order",
-    // goes to a disc (mode 0) or a folder (mode 2) through that mode's delivery view.
-    virtual void deliverPendingOrder(int mode, const QString& orderFolderName) = 0;
+    // goes to a disc (mode 0) or a folder (mode 2) through that mode's delivery view. Its
+    // name is the album it was made from, as the pending orders keep it.
+    virtual void deliverPendingOrder(int mode, const QString& orderFolderName, const QString& orderName) = 0;
+    // An exchange with the lab's service began (true), or the last one was answered or
+    // failed (false): the dialog's Close button is off meanwhile.
+    virtual void orderBusyChanged(bool busy) {}
 };
 
 // The order side of the export and order dialog (sign-in, basket, addresses, payment,

@@ -61,6 +61,14 @@ public:
     virtual void deselect() {}
 };
 
+// A window whose title names the open album (each page window does). Save As renames the
+// album under open windows; every top-level window with this role then names it afresh.
+class FOLAlbumTitleRole {
+public:
+    virtual ~FOLAlbumTitleRole() = default;
+    virtual void albumRenamed() = 0;
+};
+
 // The open album's page windows.
 class FOLPageWindowsRole {
 public:

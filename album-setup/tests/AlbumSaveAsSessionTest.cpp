@@ -11,6 +11,7 @@
 #include "FOLAlbumSetup.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
+#include "FOLDocumentController.h"
 #include "FOLDrawWindowController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
@@ -237,6 +238,53 @@ TEST(AlbumSaveAsSession, TheStripAndLaterEditsGoToTheNewAlbumAndTheOldOneStaysAs
             EXPECT_TRUE(filesState({holiday, holidayFolder}) == before)
                 << "the album saved from was changed";
             EXPECT_EQ(pagesOf(holiday), 11);
+            EXPECT_TRUE(session.alerts().isEmpty()) << session.alerts().join(" | ").toStdString();
+            session.application().exit(0);
+        });
+    });
+    EXPECT_TRUE(ran);
+}
+
+// Two page windows stay open through a Save of the untitled album and two Save As: after
+// each, both titles name the album by its new name, and name their own pages still.
+TEST(AlbumSaveAsSession, EveryOpenPageWindowNamesTheAlbumByItsNameAfterEachSaveAs)
+{
+    AppTestSupport::FoliantoSession session(albumDesigner());
+    ASSERT_TRUE(session.ready());
+
+    const bool ran = session.run({}, [&](FOLController& controller) {
+        makeTheOfferedAlbum(controller, [&] {
+            CAlbumManager* album = controller.albumData();
+            FOLStoryBoardController* board = FOLStoryBoardController::sharedStoryBoardController();
+            ASSERT_TRUE(controller.getActiveDoc());
+            board->onAlbumPagesDblClk(2);
+            std::vector<FOLDrawWindowController*> windows;
+            for (const auto& document : controller.documentController().documents())
+                if (auto* w = qobject_cast<FOLDrawWindowController*>(controller.documentController().windowOf(document.get())))
+                    windows.push_back(w);
+            ASSERT_EQ(windows.size(), 2u);
+            // "project : page -- description": what follows the project's name stays.
+            std::vector<QString> pageParts;
+            for (FOLDrawWindowController* w : windows) {
+                ASSERT_TRUE(w->windowTitle().startsWith(QStringLiteral("$Untitled_Album : "))) << w->windowTitle().toStdString();
+                pageParts.push_back(w->windowTitle().section(QStringLiteral(" : "), 1));
+            }
+            EXPECT_NE(pageParts[0], pageParts[1]);
+
+            const std::pair<const char*, const char*> saves[] = {
+                {"onFileSave:", "Holiday"}, {"onFileSaveAs:", "Trip"}, {"onFileSaveAs:", "Journey"}};
+            for (const auto& [command, name] : saves) {
+                SCOPED_TRACE(name);
+                saveThroughPanel(controller, command, session.appPath(QStringLiteral("Projects/%1.xlb").arg(QLatin1String(name))));
+                ASSERT_EQ(album->getProjectName().toStdString(), name) << session.alerts().join(" | ").toStdString();
+                for (size_t i = 0; i < windows.size(); ++i)
+                    EXPECT_EQ(windows[i]->windowTitle().toStdString(),
+                              (QLatin1String(name) + QStringLiteral(" : ") + pageParts[i]).toStdString());
+            }
+            // The canvas's caption at the bottom names the new album too.
+            windows.back()->show();
+            QCoreApplication::processEvents();
+            windows.back()->grab().save(grabPath("page-window-after-second-save-as"));
             EXPECT_TRUE(session.alerts().isEmpty()) << session.alerts().join(" | ").toStdString();
             session.application().exit(0);
         });

@@ -226,6 +226,12 @@ void FOLDrawWindowController::windowDidBecomeKey()
         c->windows()->reArrangeWindows();
 }
 
+void FOLDrawWindowController::albumRenamed()
+{
+    setWindowTitle(windowTitleForDocumentDisplayName());
+    m_pDrawView->update();
+}
+
 QString FOLDrawWindowController::windowTitleForDocumentDisplayName() const
 {
     const CAlbumManager* album = m_document->getAlbum();

@@ -1,4 +1,6 @@
 #pragma once
+#include "FOLWindowRoles.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -12,7 +14,7 @@ class QScrollArea;
 // The window of one open album page: a scroll area with two rulers around the canvas.
 // It wires the canvas to its page document, answers the window's activation and resizing,
 // and names the page in its title.
-class FOLDrawWindowController : public QWidget {
+class FOLDrawWindowController : public QWidget, public FOLAlbumTitleRole {
     Q_OBJECT
 public:
     explicit FOLDrawWindowController(FOLDocument& document, QWidget* parent = nullptr);
@@ -35,6 +37,8 @@ public:
     void windowDidBecomeKey();
     // "project : page -- description".
     QString windowTitleForDocumentDisplayName() const;
+    // Save As renamed the album: the title and the canvas's caption name the new one.
+    void albumRenamed() override;
 
     // Whether the enhancement editor of this application folder runs (its session-bus name
     // has an owner), and the hand-over of a photo to it. Replaceable for tests.

@@ -146,6 +146,7 @@ FOLOrderDialog::FOLOrderDialog(FOLController& controller, FOLOrderExportSide& ho
     m_signIn->onSignedIn = [this] { afterSignIn(); };
     m_signIn->onRegistered = [this] { afterSignIn(); };
     m_signIn->onBack = [this] { onSignInBackClick(); };
+    connect(m_signIn, &FOLOrderSignIn::busyChanged, this, [this] { reportBusy(); });
 
     // The summary.
     m_summaryView = new FOLOrderSummaryView;
@@ -163,6 +164,8 @@ FOLOrderDialog::FOLOrderDialog(FOLController& controller, FOLOrderExportSide& ho
 
 FOLOrderDialog::~FOLOrderDialog()
 {
+    // The window is going: what the cancelled exchanges end is no news for it.
+    m_going = true;
     m_service->cancelAll();
     // The views sit in the dialog's window, which outlives this side by a moment: they go
     // now, with the sign-in and its pending keyring answers, since they reach into this
@@ -205,6 +208,16 @@ void FOLOrderDialog::busy(bool on)
     m_busy = on;
     m_basketView->setUpdating(on);
     m_summaryView->setEnabled(!on);
+    reportBusy();
+}
+
+void FOLOrderDialog::reportBusy()
+{
+    const bool now = isBusy();
+    if (m_going || now == m_reportedBusy)
+        return;
+    m_reportedBusy = now;
+    m_host.orderBusyChanged(now);
 }
 
 // --- basket ----------------------------------------------------------------------------------------------
@@ -817,6 +830,7 @@ FOLOrderUploadView* FOLOrderDialog::showUploadView()
                 Qt::QueuedConnection);
         connect(m_upload, &FOLOrderUploadView::failed, this,
                 [this](const QString& why) { log(QStringLiteral("Inside startUpload the order stays pending: "), why); });
+        connect(m_upload, &FOLOrderUploadView::busyChanged, this, [this] { reportBusy(); });
     }
     m_host.showOrderView(kUpload);
     return m_upload;
@@ -852,7 +866,7 @@ void FOLOrderDialog::sendAgain(const FOLPendingOrder& order, int mode)
         showUploadView()->start(FOLPendingUpload(order));
         return;
     }
-    m_host.deliverPendingOrder(mode, folderName);
+    m_host.deliverPendingOrder(mode, folderName, order.name);
 }
 
 void FOLOrderDialog::deletePendingOrder()

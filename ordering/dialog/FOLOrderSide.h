@@ -145,6 +145,8 @@ private:
     FOLOrderUploadView* showUploadView();
     bool loadCountries();
     void busy(bool on);
+    // Tells the dialog when isBusy() changed: its Close button is off while the lab is asked.
+    void reportBusy();
 
     FOLController& m_controller;
     FOLOrderExportSide& m_host;
@@ -168,6 +170,8 @@ private:
     QString m_coupon;
     bool m_discountApplied = false;
     bool m_busy = false;  // the summary's and the order process's exchanges
+    bool m_reportedBusy = false;
+    bool m_going = false;  // being destroyed
 };
 
 // The order side as the program registers it: it makes one FOLOrderDialog for each export

@@ -206,6 +206,7 @@ void FOLOrderSignIn::buildForgot(QWidget* parent)
 
 void FOLOrderSignIn::setBusy(bool busy)
 {
+    const bool was = isBusy();
     m_busy = busy ? m_busy + 1 : std::max(0, m_busy - 1);
     const bool enabled = m_busy == 0;
     for (QWidget* view : {m_signIn, m_signUp, m_forgot})
@@ -214,6 +215,8 @@ void FOLOrderSignIn::setBusy(bool busy)
         otlSignInBack->setEnabled(true);
     if (m_pending)
         otlSignInBack->setEnabled(false);
+    if (isBusy() != was)
+        emit busyChanged(isBusy());
 }
 
 void FOLOrderSignIn::alertKey(const char* key) { FOLMac_Edtr_Alert::runError(m_parent, QString::fromLatin1(key)); }

@@ -103,6 +103,8 @@ signals:
     void rememberedPasswordLookedUp(bool found);
     void rememberedPasswordStored(bool ok);
     void rememberedPasswordForgotten(bool ok);
+    // An exchange began, or the last one waiting was answered (isBusy).
+    void busyChanged(bool busy);
 
 public:
     QStringList arrCountryName;

@@ -386,6 +386,17 @@ QString FOLMacDlgExportController::projectName() const
     return album ? album->getProjectName() : QString();
 }
 
+QString FOLMacDlgExportController::discImageName() const
+{
+    if (const QString project = projectName(); !project.isEmpty())
+        return project;
+    // The pending orders' file names the album; a name that is no plain file name is not
+    // put into a path.
+    if (!m_pendingOrderName.isEmpty() && CAlbumManager::isSafeFileName(m_pendingOrderName))
+        return m_pendingOrderName;
+    return m_strOrderFolderName;
+}
+
 std::vector<FOLOrderAlbum> FOLMacDlgExportController::basket() const
 {
     std::vector<FOLOrderAlbum> lines = m_orderSide ? m_orderSide->basketLines() : m_ownBasket;
@@ -498,7 +509,7 @@ void FOLMacDlgExportController::setControls(bool enabled)
     m_pExportPathTextField->setEnabled(enabled);
     m_pSetPathButton->setEnabled(enabled);
     m_pExportFileTypeButton->setEnabled(enabled);
-    m_pCancelButton->setEnabled(enabled);
+    setCloseButtonEnabled(enabled);
     m_pViewerButton->setEnabled(enabled);
     m_pStartExportButton->setEnabled(enabled);
     otlSaveToFolder->setEnabled(enabled);
@@ -711,7 +722,7 @@ void FOLMacDlgExportController::savingExportFiles()
 void FOLMacDlgExportController::orderProcessForMode()
 {
     // The pages are saved: the dialog can be closed again whatever comes next.
-    m_pCancelButton->setEnabled(true);
+    setCloseButtonEnabled(true);
     // The order side goes on with payment, declaration and upload where they are due.
     if (m_orderSide && m_orderSide->orderProcess())
         return;
@@ -728,11 +739,24 @@ void FOLMacDlgExportController::deliver(int mode)
     }
 }
 
-void FOLMacDlgExportController::deliverPendingOrder(int mode, const QString& orderFolderName)
+void FOLMacDlgExportController::deliverPendingOrder(int mode, const QString& orderFolderName, const QString& orderName)
 {
     // Its pages were exported when it was ordered: nothing is exported again.
     m_strOrderFolderName = orderFolderName;
+    m_pendingOrderName = orderName;
     deliver(mode);
+}
+
+void FOLMacDlgExportController::orderBusyChanged(bool busy)
+{
+    m_orderBusy = busy;
+    setCloseButtonEnabled(m_closeWanted);
+}
+
+void FOLMacDlgExportController::setCloseButtonEnabled(bool enabled)
+{
+    m_closeWanted = enabled;
+    m_pCancelButton->setEnabled(enabled && !m_orderBusy);
 }
 
 void FOLMacDlgExportController::reportDeliveryFailure(const QString& what)
@@ -1073,7 +1097,7 @@ bool FOLMacDlgExportController::selectISOPath()
 {
     const QString folder = QString::fromStdString(m_controller.getProfileString(
         "Preferences", "ISODirPath", (m_controller.getApplicationPath() / "Export").string()));
-    const QString chosen = m_savePanel(folder, projectName());
+    const QString chosen = m_savePanel(folder, discImageName());
     if (chosen.isEmpty())
         return false;
     m_szISOPath = chosen;
@@ -1199,7 +1223,7 @@ bool FOLMacDlgExportController::checkForExportSize()
     if (space == FOLSpaceCheck::Fits)
         return true;
     const char* key = space == FOLSpaceCheck::NoSpace ? "No_enough_space" : "Disk_is_absent_afterExport";
-    m_szISOPath = applicationFolder() + QStringLiteral("/Export/") + projectName() + QStringLiteral(".iso");
+    m_szISOPath = applicationFolder() + QStringLiteral("/Export/") + discImageName() + QStringLiteral(".iso");
     QDir().mkpath(applicationFolder() + QStringLiteral("/Export"));
     const QFileInfo iso(m_szISOPath);
     alertText(FOLMac_Edtr_Alert::text(QString::fromLatin1(key), device->displayName, iso.fileName()) +

@@ -103,7 +103,8 @@ public:
     void saveOrder(int mode) override { onDeliveryClick(mode); }
     void deliver(int mode) override;
     void closeDialog() override { close(); }
-    void deliverPendingOrder(int mode, const QString& orderFolderName) override;
+    void deliverPendingOrder(int mode, const QString& orderFolderName, const QString& orderName) override;
+    void orderBusyChanged(bool busy) override;
     void PagePath();
     QString getFilePath() const;  // "MyBasket.xml" of the application folder
 
@@ -222,6 +223,12 @@ private:
     void fillPageList();
     QString applicationFolder() const;
     QString projectName() const;
+    // The disc image's name: the open album's; without one, the pending order's album or
+    // else its order folder.
+    QString discImageName() const;
+    // The Close button as the dialog's own steps want it; it stays off while the order side
+    // waits for the lab.
+    void setCloseButtonEnabled(bool enabled);
     std::vector<FOLOrderAlbum> basket() const;
     // The device of menu entry n (n >= 1).
     const FOLDiscDevice* chosenDevice() const;
@@ -253,4 +260,7 @@ private:
     std::vector<FOLDiscDevice> m_devices;
     std::vector<unsigned> m_speeds;
     bool m_pendingDeleted = false;
+    QString m_pendingOrderName;   // the album of the pending order delivered
+    bool m_closeWanted = true;    // what the dialog's own steps set the Close button to
+    bool m_orderBusy = false;     // the order side waits for the lab
 };

@@ -23,6 +23,9 @@
 #include <QTextBrowser>
 #include <QWebEngineView>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using OrderDialogTest = OrderSideFixture;
@@ -333,7 +336,7 @@ TEST_F(OrderDialogTest, ThePendingOrderCommandOpensTheDialogInPendingOrderMode)
 }
 
 // Every exchange with the lab keeps the window open until it is answered: neither its
-// close button nor Escape closes it meanwhile.
+// close button nor Escape closes it meanwhile, and the Close button is greyed out.
 TEST_F(OrderDialogTest, TheWindowStaysOpenWhileTheLabIsAskedAndClosesAfterwards)
 {
     writeLab(server.base() + "/svc/");
@@ -378,6 +381,7 @@ TEST_F(OrderDialogTest, TheWindowStaysOpenWhileTheLabIsAskedAndClosesAfterwards)
         step.start();
         ASSERT_TRUE(waitFor([&] { return server.received().size() > before; }));
         EXPECT_TRUE(side->isBusy());
+        EXPECT_FALSE(d.m_pCancelButton->isEnabled());
         EXPECT_FALSE(d.close());
         QTest::keyClick(&d, Qt::Key_Escape);
         d.m_pCancelButton->click();
@@ -386,14 +390,112 @@ TEST_F(OrderDialogTest, TheWindowStaysOpenWhileTheLabIsAskedAndClosesAfterwards)
         ASSERT_TRUE(waitFor([&] { return d.isViewShown(step.next) && !side->isBusy(); }))
             << m_alerts.join('|').toStdString();
         EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(d.m_pCancelButton->isEnabled());
     }
     EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
     EXPECT_TRUE(d.close());
     EXPECT_FALSE(d.isVisible());
 }
 
+// An exchange that fails or gets no answer gives the Close button back as an answer does.
+TEST_F(OrderDialogTest, TheCloseButtonComesBackWhenTheLabRefusesOrDoesNotAnswer)
+{
+    writeLab(server.base() + "/svc/");
+    basketWithPricedAlbum();
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    chooseMode(text("Internet"));
+    struct Case {
+        const char* name;
+        LocalHttpServer::Resource check;  // the connectivity check's answer
+        const char* session;              // the session's reply, when it is asked
+        QString alert;
+    };
+    LocalHttpServer::Resource held{"<html>lab</html>"};
+    held.holdAfter = 0;
+    LocalHttpServer::Resource silent{"<html>lab</html>"};
+    silent.delayMs = 60000;
+    const Case cases[] = {
+        {"refused", held, "<r><s><c>9</c><errortext>Lab offline for maintenance</errortext></s></r>",
+         "Lab offline for maintenance"},
+        {"no answer", silent, nullptr, text("IDS_MSG_NETWORK")},
+    };
+    // The connectivity check gives up on a silent lab soon.
+    order().service().setTimeoutLimitMs(1500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_alerts.clear();
+        server.queue("/svc/", c.check);
+        if (c.session)
+            reply(c.session);
+        const size_t before = server.received().size();
+        order().basketView()->otlv7Ccheckout->click();
+        ASSERT_TRUE(waitFor([&] { return server.received().size() > before; }));
+        ASSERT_TRUE(side->isBusy());
+        EXPECT_FALSE(d.m_pCancelButton->isEnabled());
+        if (c.session) {
+            grab(d, "OrderDialog_view07_asking");
+            server.release("/svc/");
+        }
+        ASSERT_TRUE(waitFor([&] { return !side->isBusy(); })) << m_alerts.join('|').toStdString();
+        EXPECT_TRUE(d.m_pCancelButton->isEnabled());
+        EXPECT_TRUE(d.isViewShown(Dialog::view07));
+        EXPECT_EQ(m_alerts, QStringList{c.alert});
+    }
+    d.m_pCancelButton->click();
+    EXPECT_FALSE(d.isVisible());
+}
+
+// With no album open, the save panel of a pending order's disc image suggests the album the
+// order was made from, or the order's folder when the pending orders name none that can be a
+// file name.
+TEST_F(OrderDialogTest, APendingOrdersDiscImageIsNamedAfterItsAlbumWithoutAnOpenAlbum)
+{
+    writeLab(server.base() + "/svc/");
+    struct Entry {
+        const char* id;
+        const char* folder;
+        const char* album;
+        const char* suggested;
+    };
+    const Entry entries[] = {
+        {"4711", "Order_01122026_090000", "Second", "Second"},
+        {"4712", "Order_02122026_090000", "", "Order_02122026_090000"},
+        {"4713", "Order_03122026_090000", "../Elsewhere", "Order_03122026_090000"},
+    };
+    FOLPendingOrders file(m_app / "PendingOrder.xml");
+    for (const Entry& e : entries)
+        ASSERT_TRUE(file.createxmlPendingOrder({e.id, exportedOrder(e.folder), "S1", true, e.album, "Photo Books", "Linen",
+                                                "Linen 20 x 20", "80.00", "01/12/2026 09:00:00"}));
+    m_controller->closeAlbum();
+    ASSERT_FALSE(m_controller->albumData());
+
+    Dialog& d = pendingOrdersDialog();
+    QStringList asked;
+    // Cancelled: nothing is made, and the order waits for another try.
+    d.setSavePanel([&](const QString&, const QString& name) {
+        asked << name;
+        return QString();
+    });
+    for (int row = 0; row < int(std::size(entries)); ++row) {
+        sendPending(row, "CD/DVD");
+        ASSERT_TRUE(d.isViewShown(Dialog::view04));
+        const auto e = std::find_if(std::begin(entries), std::end(entries),
+                                    [&](const Entry& x) { return d.m_strOrderFolderName == x.folder; });
+        ASSERT_NE(e, std::end(entries)) << d.m_strOrderFolderName.toStdString();
+        d.m_pDeviceName->setCurrentIndex(0);
+        asked.clear();
+        d.m_pBurnbtn->click();
+        EXPECT_EQ(asked, QStringList{e->suggested}) << e->id;
+        EXPECT_TRUE(d.isVisible());
+    }
+    EXPECT_EQ(pendingOrders().size(), std::size(entries));
+    EXPECT_FALSE(QFileInfo::exists(app() + "/Export")) << "no image was made";
+}
+
 // During the transfer the window's close button and Escape tell the user that the upload
-// goes on, and the window stays; once the order is complete it closes.
+// goes on, and the window stays (its Close button is greyed out); once the order is
+// complete it closes.
 TEST_F(OrderDialogTest, ClosingDuringTheTransferIsRefusedWithTheUploadNotice)
 {
     writeLab(server.base() + "/svc/");
@@ -412,12 +514,13 @@ TEST_F(OrderDialogTest, ClosingDuringTheTransferIsRefusedWithTheUploadNotice)
     sendPending(0, text("Internet"));
     FOLOrderUploadView* upload = order().uploadView();
     ASSERT_TRUE(upload);
-    bool tried = false, stayed = false;
+    bool tried = false, stayed = false, closeOff = false;
     // Once part of the first file went up.
     QObject::connect(upload->otlFileTrsfrInficatorr, &QProgressBar::valueChanged, [&](int value) {
         if (tried || value <= 0 || !upload->isUploading())
             return;
         tried = true;
+        closeOff = !d.m_pCancelButton->isEnabled();
         d.close();
         QTest::keyClick(&d, Qt::Key_Escape);
         stayed = d.isVisible();
@@ -427,6 +530,8 @@ TEST_F(OrderDialogTest, ClosingDuringTheTransferIsRefusedWithTheUploadNotice)
         << m_alerts.join('|').toStdString();
     ASSERT_TRUE(tried);
     EXPECT_TRUE(stayed);
+    EXPECT_TRUE(closeOff) << "the Close button is greyed out during the transfer";
+    EXPECT_TRUE(d.m_pCancelButton->isEnabled());
     const QString notice = text("IDS_MSG_UPLOADCANCEL");
     EXPECT_EQ(m_alerts, (QStringList{notice, notice}));
     EXPECT_EQ(contents(lab.path() + "/Order_01122026_090000"), contents(folder));
