@@ -137,17 +137,21 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
     m_pageWindows = std::make_unique<FOLControllerPageWindows>(m_controller);
     m_roles.setPageWindows(m_pageWindows.get());
     m_cursors.createCursors(m_controller.getApplicationPath());
-    if (panelInstaller())
-        panelInstaller()(*this);
+    // Watching before the panels install: a panel that shows at once (the toolbar) must be
+    // kept above the backdrop too, or the backdrop covers it.
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
+    if (panelInstaller())
+        panelInstaller()(*this);
 }
 
 bool FOLMainWindows::eventFilter(QObject* watched, QEvent* event)
 {
     // Sent before the window is mapped, so the window manager reads the hint with the window.
-    if (event->type() == QEvent::Show && watched->isWidgetType())
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
         keepAboveBackdrop(static_cast<QWidget*>(watched));
+        keepBelowMenuBar(static_cast<QWidget*>(watched));
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -173,6 +177,17 @@ void FOLMainWindows::keepAboveBackdrop(QWidget* window)
         return;
     m_backdrop->winId();
     handle->setTransientParent(m_backdrop->windowHandle());
+}
+
+// Qt centres a dialog over the window it belongs to, which on a small screen or over a tall
+// window puts its title bar over the menu bar or off the screen, out of the user's reach.
+void FOLMainWindows::keepBelowMenuBar(QWidget* window)
+{
+    if (!window->isWindow() || m_controller.m_layoutFlags.m_bFullScreenMode)
+        return;
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Dialog || type == Qt::Sheet)
+        FOLKeepWindowInside(window, m_layout.visibleFrame());
 }
 
 FOLMainWindows::~FOLMainWindows()
