@@ -413,8 +413,8 @@ void FOLMacInfoPanelController::setControlPosition()
     const QWidget* storyBoard = FOLStoryBoardController::sharedStoryBoardController();
     const QRect board = storyBoard->frameGeometry();
     // Measured with the frame the window manager gives it, also before it is first framed.
-    const QMargins decorations = FOLWindowDecorations(this);
-    move(board.right() + 1 - (width() + decorations.left() + decorations.right()), board.top());
+    const QMargins d = FOLWindowDecorations(this);
+    setGeometry(board.right() + 1 - d.right() - width(), board.top() + d.top(), width(), height());
     raise();
 }
 

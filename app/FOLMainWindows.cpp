@@ -231,7 +231,20 @@ bool isAlbumShown(const FOLController& controller)
 void FOLMainWindows::showBackdrop()
 {
     m_backdrop->showLabNameOnWindow(isAlbumShown(m_controller));
+    const bool first = !m_backdrop->isVisible();
     m_backdrop->showWindow();
+    if (!first)
+        return;
+    // A window manager takes a window as the backdrop's own only when the backdrop is on the
+    // screen as it comes up: the windows already up (the toolbar) say so again, or the
+    // backdrop would cover them.
+    const QWindow* backdrop = m_backdrop->windowHandle();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != m_backdrop && w->isVisible() && w->windowHandle() && w->windowHandle()->transientParent() == backdrop) {
+            FOLRestateTransientParent(w);
+            w->raise();
+        }
+    }
 }
 
 void FOLMainWindows::showLabNameOnWindow() { m_backdrop->showLabNameOnWindow(isAlbumShown(m_controller)); }

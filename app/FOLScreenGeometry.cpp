@@ -195,3 +195,16 @@ void FOLKeepWindowInside(QWidget* window, const FOLScreenRect& area)
     if (client != window->geometry())
         window->setGeometry(client);
 }
+
+void FOLRestateTransientParent(QWidget* window)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!c || !handle || !handle->transientParent())
+        return;
+    const auto owner = xcb_window_t(handle->transientParent()->winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(handle->winId()), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                        &owner);
+    xcb_flush(c);
+}

@@ -36,6 +36,10 @@ QMargins FOLWindowDecorations(const QWidget* window);
 FOLScreenRect FOLWindowFrame(const QWidget* window);
 // Gives the window that frame; with display it is shown too.
 void FOLSetWindowFrame(QWidget* window, const FOLScreenRect& frame, bool display = true);
+// Tells an X window manager again which window the (shown) window belongs to, as it is
+// now: one that came up before its owner is taken as the owner's only once told again.
+void FOLRestateTransientParent(QWidget* window);
+
 // Moves the window, where it reaches out of the area, so that its frame lies inside, made
 // shorter where it is taller than the area and may be; a window wider or taller than that
 // keeps the area's left or top edge.

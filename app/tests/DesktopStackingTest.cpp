@@ -384,7 +384,9 @@ TEST(DesktopStacking, TheToolbarAndThePanelsFitTheNarrowestScreen)
                 },
                 kPatience))
                 << misplacedFrames(Qt::Horizontal).toStdString() << "; toolbar frame " << toolbar->frameGeometry().x() << ", "
-                << toolbar->frameGeometry().y() << ", " << toolbar->frameGeometry().width() << " x " << toolbar->frameGeometry().height();
+                << toolbar->frameGeometry().y() << ", " << toolbar->frameGeometry().width() << " x " << toolbar->frameGeometry().height()
+                << (toolbar->isVisible() ? ", shown" : ", hidden") << "; stacking index " << stacking().indexOf(xid(toolbar))
+                << " above the backdrop's " << stacking().indexOf(xid(stage.backdrop));
             for (int i = 0; i < FOLToolbarController::ButtonCount; ++i)
                 EXPECT_TRUE(toolbar->rect().contains(toolbar->button(FOLToolbarController::Button(i))->geometry())) << i;
             settle();
