@@ -150,7 +150,11 @@ bool FOLMainWindows::eventFilter(QObject* watched, QEvent* event)
     // Sent before the window is mapped, so the window manager reads the hint with the window.
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         keepAboveBackdrop(static_cast<QWidget*>(watched));
-        keepBelowMenuBar(static_cast<QWidget*>(watched));
+    } else if (event->type() == QEvent::Show && watched->isWindowType()) {
+        // The window's own show: after a dialog has placed itself over its parent, before
+        // the window is mapped.
+        if (QWidget* widget = QWidget::find(static_cast<QWindow*>(watched)->winId()))
+            keepBelowMenuBar(widget);
     }
     return QObject::eventFilter(watched, event);
 }
