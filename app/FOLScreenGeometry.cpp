@@ -44,7 +44,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
     const XcbReply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The frame extents the window manager set on the window (left, top, right, bottom).
