@@ -149,13 +149,12 @@ QMargins FOLWindowDecorations(const QWidget* window)
     const quint64 id = quint64(w->winId());
     if (cached.size() == 5 && cached[0].toULongLong() == id)
         return {cached[1].toInt(), cached[2].toInt(), cached[3].toInt(), cached[4].toInt()};
-    const std::optional<QMargins> estimate = estimatedDecorations(w);
-    if (!estimate)
-        return known;
+    // Without an answer the window is placed as it is, and placed again once framed.
+    const QMargins estimate = estimatedDecorations(w).value_or(known);
     // The window manager counts in device pixels.
     const qreal ratio = w->devicePixelRatioF();
-    const QMargins m(qRound(estimate->left() / ratio), qRound(estimate->top() / ratio), qRound(estimate->right() / ratio),
-                     qRound(estimate->bottom() / ratio));
+    const QMargins m(qRound(estimate.left() / ratio), qRound(estimate.top() / ratio), qRound(estimate.right() / ratio),
+                     qRound(estimate.bottom() / ratio));
     w->setProperty(kEstimate, QVariantList{id, m.left(), m.top(), m.right(), m.bottom()});
     return m;
 }
