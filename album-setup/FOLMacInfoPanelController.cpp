@@ -1,5 +1,7 @@
 #include "FOLMacInfoPanelController.h"
 
+#include "FOLScreenGeometry.h"
+
 #include "CAlbumManager.h"
 #include "CAppInfo.h"
 #include "CCanvasData.h"
@@ -10,6 +12,7 @@
 #include "FOLDrawView.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLOpenAlbumRules.h"
+#include "FOLScreenGeometry.h"
 #include "FOLStoryBoardController.h"
 #include "FOLUnits.h"
 #include "GridLine.h"
@@ -409,7 +412,9 @@ void FOLMacInfoPanelController::setControlPosition()
     adjustSize();
     const QWidget* storyBoard = FOLStoryBoardController::sharedStoryBoardController();
     const QRect board = storyBoard->frameGeometry();
-    move(board.right() + 1 - frameGeometry().width(), board.top());
+    // Measured with the frame the window manager gives it, also before it is first framed.
+    const QMargins d = FOLWindowDecorations(this);
+    setGeometry(board.right() + 1 - d.right() - width(), board.top() + d.top(), width(), height());
     raise();
 }
 

@@ -137,17 +137,25 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
     m_pageWindows = std::make_unique<FOLControllerPageWindows>(m_controller);
     m_roles.setPageWindows(m_pageWindows.get());
     m_cursors.createCursors(m_controller.getApplicationPath());
-    if (panelInstaller())
-        panelInstaller()(*this);
+    // Watching before the panels install: a panel that shows at once (the toolbar) must be
+    // kept above the backdrop too, or the backdrop covers it.
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
+    if (panelInstaller())
+        panelInstaller()(*this);
 }
 
 bool FOLMainWindows::eventFilter(QObject* watched, QEvent* event)
 {
     // Sent before the window is mapped, so the window manager reads the hint with the window.
-    if (event->type() == QEvent::Show && watched->isWidgetType())
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
         keepAboveBackdrop(static_cast<QWidget*>(watched));
+    } else if (event->type() == QEvent::Show && watched->isWindowType()) {
+        // The window's own show: after a dialog has placed itself over its parent, before
+        // the window is mapped.
+        if (QWidget* widget = QWidget::find(static_cast<QWindow*>(watched)->winId()))
+            keepBelowMenuBar(widget);
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -173,6 +181,17 @@ void FOLMainWindows::keepAboveBackdrop(QWidget* window)
         return;
     m_backdrop->winId();
     handle->setTransientParent(m_backdrop->windowHandle());
+}
+
+// Qt centres a dialog over the window it belongs to, which on a small screen or over a tall
+// window puts its title bar over the menu bar or off the screen, out of the user's reach.
+void FOLMainWindows::keepBelowMenuBar(QWidget* window)
+{
+    if (!window->isWindow() || m_controller.m_layoutFlags.m_bFullScreenMode)
+        return;
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Dialog || type == Qt::Sheet)
+        FOLKeepWindowInside(window, m_layout.visibleFrame());
 }
 
 FOLMainWindows::~FOLMainWindows()
@@ -216,7 +235,20 @@ bool isAlbumShown(const FOLController& controller)
 void FOLMainWindows::showBackdrop()
 {
     m_backdrop->showLabNameOnWindow(isAlbumShown(m_controller));
+    const bool first = !m_backdrop->isVisible();
     m_backdrop->showWindow();
+    if (!first)
+        return;
+    // A window manager takes a window as the backdrop's own only when the backdrop is on the
+    // screen as it comes up: the windows already up (the toolbar) say so again, or the
+    // backdrop would cover them.
+    const QWindow* backdrop = m_backdrop->windowHandle();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != m_backdrop && w->isVisible() && w->windowHandle() && w->windowHandle()->transientParent() == backdrop) {
+            FOLRestateTransientParent(w);
+            w->raise();
+        }
+    }
 }
 
 void FOLMainWindows::showLabNameOnWindow() { m_backdrop->showLabNameOnWindow(isAlbumShown(m_controller)); }

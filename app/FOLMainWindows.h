@@ -120,6 +120,7 @@ public:
 
 private:
     void keepAboveBackdrop(QWidget* window);
+    void keepBelowMenuBar(QWidget* window);
     void registerCommands();
     // The edit and alignment commands and the canvas's items of the menu bar, which go to
     // the active page's canvas (FOLEditCommands.cpp).

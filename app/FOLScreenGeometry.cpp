@@ -1,16 +1,109 @@
 #include "FOLScreenGeometry.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
+#include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 
 namespace {
 QRect mainScreenGeometry()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry() : QRect();
+}
+
+QMargins knownDecorations(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+}
+
+// How long a window manager may take to estimate a frame before the window is placed without
+// it (and placed again once it is framed).
+constexpr int kEstimatePatience = 200;
+
+struct XcbFree {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using XcbReply = std::unique_ptr<T, XcbFree>;
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    const XcbReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The frame extents the window manager set on the window (left, top, right, bottom).
+std::optional<QMargins> frameExtents(xcb_connection_t* c, xcb_window_t window, xcb_atom_t extents)
+{
+    const XcbReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+}
+
+bool wmSupports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t what)
+{
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int n = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + n, what) != atoms + n;
+}
+
+// The frame an X window manager will give the (unmapped) window, as it answers the
+// standard request for an estimate; none without an X server or a window manager that
+// answers in time.
+std::optional<QMargins> estimatedDecorations(QWidget* window)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+    const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    if (!geometry)
+        return std::nullopt;
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    if (auto known = frameExtents(c, id, extents))
+        return known;
+    const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    if (request == XCB_ATOM_NONE || !wmSupports(c, geometry->root, request))
+        return std::nullopt;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(c, 0, geometry->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        if (auto answer = frameExtents(c, id, extents))
+            return answer;
+        QThread::msleep(1);
+    } while (timer.elapsed() < kEstimatePatience);
+    return std::nullopt;
 }
 } // namespace
 
@@ -41,11 +134,36 @@ FOLScreenRect FOLMainScreenAvailableFrame()
     return FOLFromQtRect(screen ? screen->availableGeometry() : QRect());
 }
 
+QMargins FOLWindowDecorations(const QWidget* window)
+{
+    if (!window)
+        return {};
+    const QMargins known = knownDecorations(window);
+    if (!known.isNull() || QGuiApplication::platformName() != QLatin1String("xcb") ||
+        window->testAttribute(Qt::WA_DontShowOnScreen) || window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
+        return known;
+    // One estimate per native window: a window whose flags change gets a new one.
+    static const char* const kEstimate = "folFrameEstimate";
+    auto* w = const_cast<QWidget*>(window);
+    const QVariantList cached = w->property(kEstimate).toList();
+    const quint64 id = quint64(w->winId());
+    if (cached.size() == 5 && cached[0].toULongLong() == id)
+        return {cached[1].toInt(), cached[2].toInt(), cached[3].toInt(), cached[4].toInt()};
+    // Without an answer the window is placed as it is, and placed again once framed.
+    const QMargins estimate = estimatedDecorations(w).value_or(known);
+    // The window manager counts in device pixels.
+    const qreal ratio = w->devicePixelRatioF();
+    const QMargins m(qRound(estimate.left() / ratio), qRound(estimate.top() / ratio), qRound(estimate.right() / ratio),
+                     qRound(estimate.bottom() / ratio));
+    w->setProperty(kEstimate, QVariantList{id, m.left(), m.top(), m.right(), m.bottom()});
+    return m;
+}
+
 FOLScreenRect FOLWindowFrame(const QWidget* window)
 {
     if (!window)
         return {};
-    return FOLFromQtRect(window->frameGeometry());
+    return FOLFromQtRect(window->geometry().marginsAdded(FOLWindowDecorations(window)));
 }
 
 void FOLSetWindowFrame(QWidget* window, const FOLScreenRect& frame, bool display)
@@ -54,14 +172,38 @@ void FOLSetWindowFrame(QWidget* window, const FOLScreenRect& frame, bool display
         return;
     const QRect target = FOLToQtRect(frame);
     // The decoration the window system adds around the client area (none offscreen).
-    const QRect outer = window->frameGeometry();
-    const QRect inner = window->geometry();
-    const int left = inner.x() - outer.x();
-    const int top = inner.y() - outer.y();
-    const int extraWidth = outer.width() - inner.width();
-    const int extraHeight = outer.height() - inner.height();
-    window->setGeometry(target.x() + left, target.y() + top, std::max(0, target.width() - extraWidth),
-                        std::max(0, target.height() - extraHeight));
+    const QMargins d = FOLWindowDecorations(window);
+    window->setGeometry(target.x() + d.left(), target.y() + d.top(), std::max(0, target.width() - d.left() - d.right()),
+                        std::max(0, target.height() - d.top() - d.bottom()));
     if (display && !window->isVisible())
         window->show();
+}
+
+void FOLKeepWindowInside(QWidget* window, const FOLScreenRect& area)
+{
+    if (!window)
+        return;
+    const QRect a = FOLToQtRect(area);
+    const QMargins d = FOLWindowDecorations(window);
+    QRect frame = window->geometry().marginsAdded(d);
+    if (frame.height() > a.height())
+        frame.setHeight(std::max(a.height(), window->minimumHeight() + d.top() + d.bottom()));
+    frame.moveLeft(std::max(a.left(), std::min(frame.left(), a.left() + a.width() - frame.width())));
+    frame.moveTop(std::max(a.top(), std::min(frame.top(), a.top() + a.height() - frame.height())));
+    const QRect client = frame.marginsRemoved(d);
+    if (client != window->geometry())
+        window->setGeometry(client);
+}
+
+void FOLRestateTransientParent(QWidget* window)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!c || !handle || !handle->transientParent())
+        return;
+    const auto owner = xcb_window_t(handle->transientParent()->winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(handle->winId()), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                        &owner);
+    xcb_flush(c);
 }

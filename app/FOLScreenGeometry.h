@@ -1,4 +1,5 @@
 #pragma once
+#include <QMargins>
 #include <QRect>
 
 class QWidget;
@@ -26,7 +27,20 @@ FOLScreenRect FOLFromQtRect(const QRect& rect);
 FOLScreenRect FOLMainScreenFrame();
 FOLScreenRect FOLMainScreenAvailableFrame();
 
+// The decorations (title bar and border) the window system draws around the window's client
+// area: those it has now, or, for a window not framed yet, those the window manager says it
+// will add, so that a window is placed right before it is first framed.
+QMargins FOLWindowDecorations(const QWidget* window);
+
 // A window's frame (title bar and border included where the window system draws them).
 FOLScreenRect FOLWindowFrame(const QWidget* window);
 // Gives the window that frame; with display it is shown too.
 void FOLSetWindowFrame(QWidget* window, const FOLScreenRect& frame, bool display = true);
+// Tells an X window manager again which window the (shown) window belongs to, as it is
+// now: one that came up before its owner is taken as the owner's only once told again.
+void FOLRestateTransientParent(QWidget* window);
+
+// Moves the window, where it reaches out of the area, so that its frame lies inside, made
+// shorter where it is taller than the area and may be; a window wider or taller than that
+// keeps the area's left or top edge.
+void FOLKeepWindowInside(QWidget* window, const FOLScreenRect& area);

@@ -29,7 +29,12 @@
 #include <QScreen>
 #include <QTextBrowser>
 
+#include <algorithm>
+
 namespace {
+
+// The information bar's width where the screen leaves room for it.
+constexpr int kInfobarWidth = 260;
 
 struct ButtonRow {
     const char* strip;
@@ -165,7 +170,7 @@ FOLToolbarController::FOLToolbarController(QWidget* parent)
     // Links open in the user's browser, never in the bar.
     m_infobar->setOpenLinks(false);
     m_infobar->setOpenExternalLinks(false);
-    m_infobar->setFixedSize(260, 44);
+    m_infobar->setFixedSize(kInfobarWidth, 44);
     m_infobar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_infobar->setToolTip(QString::fromStdU16String(G590299()));
     connect(m_infobar, &QTextBrowser::anchorClicked, this, &FOLToolbarController::openInfobarLink);
@@ -175,6 +180,8 @@ FOLToolbarController::FOLToolbarController(QWidget* parent)
     connect(m_pending, &QAbstractButton::clicked, this, &FOLToolbarController::onClickPendingOrder);
     row->addWidget(m_pending);
     row->addStretch();
+    // The window takes the screen's width, which may be less than all of the row wants.
+    row->setSizeConstraint(QLayout::SetNoConstraint);
 
     showInfobar();
     setInitStateOfButtons();
@@ -191,6 +198,32 @@ void FOLToolbarController::paintEvent(QPaintEvent*)
     // The picture is stretched over the whole bar; without it the bar stays plain grey.
     if (!m_background.isNull())
         QPainter(this).drawPixmap(rect(), m_background);
+}
+
+void FOLToolbarController::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitToWidth();
+}
+
+void FOLToolbarController::fitToWidth()
+{
+    const auto* row = static_cast<QBoxLayout*>(layout());
+    const int spacing = row->spacing();
+    const QMargins margins = row->contentsMargins();
+    int buttons = margins.left() + margins.right() + m_pending->minimumWidth();
+    for (const FOLuBitmapButton* b : m_buttons)
+        buttons += b->minimumWidth() + spacing;
+    int room = width() - buttons;
+    const int logo = m_logo->sizeHint().width() + spacing;
+    m_logo->setVisible(room >= logo);
+    if (m_logo->isVisibleTo(this))
+        room -= logo;
+    const int infobar = std::min(kInfobarWidth, room - spacing);
+    // Narrower than it is high, the bar would show nothing readable.
+    m_infobar->setVisible(infobar >= m_infobar->height());
+    if (m_infobar->isVisibleTo(this))
+        m_infobar->setFixedWidth(infobar);
 }
 
 FOLToolbarController::~FOLToolbarController() { FOLDocument::setUndoListener({}); }

@@ -100,9 +100,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     FOLuBitmapButton* roleButton(FOLToolbarButton b) const;
+    // Fits the bar to its width: the buttons keep their size, the information bar and then
+    // the logo give way where the screen is too narrow for all.
+    void fitToWidth();
     // The size and position panel while it is open; null otherwise.
     FOLInfoPanelRole* openInfoPanel() const;
 

@@ -12,6 +12,8 @@
 #include "FOLMacInfoPanelController.h"
 #include "FOLOutputDialogs.h"
 #include "FOLTemplateController.h"
+#include "FOLToolbarController.h"
+#include "FOLuBitmapButton.h"
 #include "FOLDrawWindowController.h"
 #include "FOLDummyWindowController.h"
 #include "FOLMac_Edtr_Alert.h"
@@ -79,6 +81,9 @@ TEST(DesktopStacking, PageWindowSplashPreferencesAndInformationStayAboveTheBackd
     FOLController::setPageWindowFactory([](FOLDocument& document) -> std::unique_ptr<QWidget> {
         return std::unique_ptr<QWidget>(FOLDrawWindowController::create(document));
     });
+    // Every frame the windows show, also for a moment, lies inside the available area and
+    // below the menu bar.
+    FrameRecorder frames;
     bool ran = false;
     FOLRunFolianto(application, {QStringLiteral("Folianto"), album}, [&](FOLController& controller) {
         ran = true;
@@ -183,6 +188,7 @@ TEST(DesktopStacking, PageWindowSplashPreferencesAndInformationStayAboveTheBackd
     });
     FOLController::setPageWindowFactory({});
     EXPECT_TRUE(ran);
+    EXPECT_EQ(frames.report().toStdString(), std::string()) << "misplaced window frames";
     FOLMac_Edtr_Alert::setAnswerer({});
     FOLStringTable::resetShared();
 }
@@ -233,21 +239,28 @@ struct Stage {
     }
 };
 
-void onTheDesktop(const std::function<void(Stage&)>& drive)
+void installPanels(FOLMainWindows& windows)
+{
+    FOLGalleryController::install(windows);
+    FOLInstallAlbumSetup(windows);
+    FOLOutputDialogs::install(windows);
+    FOLTemplateController::install(windows);
+}
+
+// The program on a desktop of the given screen ("<width>x<height>x<depth>"); every frame its
+// windows show while drive runs, also for a moment, must lie inside the screen's available
+// area (in the directions asked) and below the menu bar.
+void onTheDesktop(const std::function<void(Stage&)>& drive, const QString& screen = QStringLiteral("1280x1024x24"),
+                  const std::function<void(FOLMainWindows&)>& panels = installPanels,
+                  Qt::Orientations within = Qt::Horizontal | Qt::Vertical)
 {
     Desktop desktop;
-    if (const QString why = desktop.start(); !why.isEmpty())
+    if (const QString why = desktop.start(screen); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
-                                             [](FOLMainWindows& windows) {
-                                                 FOLGalleryController::install(windows);
-                                                 FOLInstallAlbumSetup(windows);
-                                                 FOLOutputDialogs::install(windows);
-                                                 FOLTemplateController::install(windows);
-                                             },
-                                             1280, 1024, 1, "xcb"});
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(), panels, 1280, 1024, 1, "xcb"});
     ASSERT_TRUE(session.ready());
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    FrameRecorder frames(within);
     const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
         auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
         ASSERT_NE(windows, nullptr);
@@ -260,6 +273,7 @@ void onTheDesktop(const std::function<void(Stage&)>& drive)
         session.application().exit(0);
     });
     EXPECT_TRUE(ran);
+    EXPECT_EQ(frames.report().toStdString(), std::string()) << "misplaced window frames";
 }
 
 // The panels around the page: above the backdrop, also after a click on it.
@@ -348,6 +362,42 @@ TEST(DesktopStacking, TheExportDialogAndTheAppendedPageComeOnTopWithTheFocus)
         templates->onShowSmallTemplate();
         settle();
     });
+}
+
+// On the narrowest screen the program takes, the toolbar spans the screen's width below the
+// menu bar, above the backdrop, and no window reaches out of the screen's sides or over the
+// menu bar. (The panels' own heights do not leave room for the template panel on a screen
+// this low: what is below the screen is not checked.)
+TEST(DesktopStacking, TheToolbarAndThePanelsFitTheNarrowestScreen)
+{
+    onTheDesktop(
+        [](Stage& stage) {
+            auto* toolbar = FOLToolbarController::sharedToolbarController();
+            const QRect area = stage.backdrop->screen()->availableGeometry();
+            ASSERT_EQ(area.width(), 1024);
+            const QRect expected(area.topLeft() + QPoint(0, stage.windows.backdrop()->menuWidget()->height()),
+                                 QSize(area.width(), toolbar->height()));
+            EXPECT_TRUE(waitFor(
+                [&] {
+                    return stage.page->geometry().y() > stage.page->frameGeometry().y() && toolbar->frameGeometry() == expected &&
+                           isAbove(toolbar, stage.backdrop) && misplacedFrames(Qt::Horizontal).isEmpty();
+                },
+                kPatience))
+                << misplacedFrames(Qt::Horizontal).toStdString() << "; toolbar frame " << toolbar->frameGeometry().x() << ", "
+                << toolbar->frameGeometry().y() << ", " << toolbar->frameGeometry().width() << " x " << toolbar->frameGeometry().height()
+                << (toolbar->isVisible() ? ", shown" : ", hidden") << "; stacking index " << stacking().indexOf(xid(toolbar))
+                << " above the backdrop's " << stacking().indexOf(xid(stage.backdrop));
+            for (int i = 0; i < FOLToolbarController::ButtonCount; ++i)
+                EXPECT_TRUE(toolbar->rect().contains(toolbar->button(FOLToolbarController::Button(i))->geometry())) << i;
+            settle();
+            screenshot(QStringLiteral("narrow-screen"));
+        },
+        QStringLiteral("1024x768x24"),
+        [](FOLMainWindows& windows) {
+            FOLToolbarController::install(windows);
+            installPanels(windows);
+        },
+        Qt::Horizontal);
 }
 
 } // namespace

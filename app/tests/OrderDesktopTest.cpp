@@ -202,6 +202,9 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
     ASSERT_TRUE(session.ready());
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     FOLInstallProgramWindows();
+    // Every frame the program's windows show, also for a moment, lies inside the available
+    // area and below the menu bar.
+    FrameRecorder frames;
 
     LocalHttpServer server;
     ASSERT_TRUE(server.listen());
@@ -382,6 +385,7 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
         session.application().exit(0);
     });
     EXPECT_TRUE(ran);
+    EXPECT_EQ(frames.report().toStdString(), std::string()) << "misplaced window frames";
 }
 
 } // namespace

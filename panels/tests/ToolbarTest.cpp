@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMimeData>
 #include <QScreen>
 #include <QTextBrowser>
@@ -147,6 +148,44 @@ TEST_F(Toolbar, LockGivesEachObjectAnEditAndUndoFollowsTheStacks)
 
     const QImage image = grab(&toolbar, QStringLiteral("toolbar"));
     EXPECT_GT(image.width(), image.height() * 8);
+}
+
+// The bar takes the screen's width: where that is less than all of it wants, the information
+// bar narrows and goes, then the logo; the buttons stay whole, in the window. A wide screen
+// keeps the bar as it was.
+TEST_F(Toolbar, NarrowScreensSqueezeTheInformationBarThenTheLogoNeverTheButtons)
+{
+    FOLToolbarController toolbar;
+    const int full = toolbar.sizeHint().width();
+    ASSERT_GT(full, 1280) << "the demo lab's bar no longer needs more than a small screen";
+    struct Row {
+        int width;
+        bool logo, infobar;
+        int infobarWidth;  // 0: whatever is left
+    };
+    const Row rows[] = {{1600, true, true, 260}, {full, true, true, 260}, {1280, true, true, 0}, {1024, false, false, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.width);
+        toolbar.setGeometry(0, 0, r.width, toolbar.sizeHint().height());
+        toolbar.show();
+        QCoreApplication::processEvents();
+        toolbar.layout()->activate();
+        EXPECT_EQ(toolbar.width(), r.width);
+        EXPECT_EQ(toolbar.otlLogoView()->isVisible(), r.logo);
+        EXPECT_EQ(toolbar.otlWebView()->isVisible(), r.infobar);
+        if (r.infobar && r.infobarWidth)
+            EXPECT_EQ(toolbar.otlWebView()->width(), r.infobarWidth);
+        if (r.infobar)
+            EXPECT_GE(toolbar.otlWebView()->width(), toolbar.otlWebView()->height());
+        for (int i = 0; i < FOLToolbarController::ButtonCount; ++i) {
+            const QWidget* b = toolbar.button(FOLToolbarController::Button(i));
+            EXPECT_EQ(b->size(), b->minimumSize()) << i;
+            EXPECT_TRUE(toolbar.rect().contains(b->geometry())) << i;
+        }
+        EXPECT_TRUE(toolbar.rect().contains(toolbar.otlPendingButton()->geometry()));
+        QDir().mkpath(QStringLiteral("grabs"));
+        toolbar.grab().save(QStringLiteral("grabs/toolbar-%1.png").arg(r.width));
+    }
 }
 
 TEST_F(Toolbar, LabPicturesAndButtonIconsComeFromTheApplicationFolder)

@@ -3,12 +3,15 @@
 // own (Xvfb) with a small window manager (openbox), both started by the test and ended by
 // their process ids. Clicks go through the X server (xdotool), so the window manager sees
 // and answers them as it would a user's.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
+#include <QMainWindow>
 #include <QPoint>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QString>
 #include <QThread>
@@ -20,6 +23,7 @@
 #include <optional>
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace XDesktop {
 
@@ -205,5 +209,99 @@ inline QString clickUncovered(QWidget* w)
     clickAndSettle(w, *free);
     return QString();
 }
+
+// The program's shown windows that the window manager manages.
+inline QList<const QWidget*> managedWindows()
+{
+    QList<const QWidget*> out;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowHandle() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip &&
+            !w->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
+            out << w;
+    return out;
+}
+
+// Where the program's shown windows lie wrong on the desktop: a frame (title bar and border
+// included) reaching out of the screen's available area (in the directions asked), or over
+// the menu bar of a main window (the window carrying it aside). Empty when every window lies
+// right.
+inline QString misplacedFrames(Qt::Orientations within = Qt::Horizontal | Qt::Vertical)
+{
+    const QList<const QWidget*> windows = managedWindows();
+    QList<std::pair<const QWidget*, QRect>> menuBars;
+    for (const QWidget* w : windows)
+        if (const auto* main = qobject_cast<const QMainWindow*>(w); main && main->menuWidget() && main->menuWidget()->isVisible())
+            menuBars.append({w, QRect(main->menuWidget()->mapToGlobal(QPoint(0, 0)), main->menuWidget()->size())});
+    QStringList out;
+    for (const QWidget* w : windows) {
+        const QRect frame = w->frameGeometry();
+        const QRect area = w->screen()->availableGeometry();
+        const QString name = (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName()) +
+                             QStringLiteral(" frame (%1, %2, %3 x %4)").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+        const bool across = frame.left() >= area.left() && frame.right() <= area.right();
+        const bool down = frame.top() >= area.top() && frame.bottom() <= area.bottom();
+        if ((within.testFlag(Qt::Horizontal) && !across) || (within.testFlag(Qt::Vertical) && !down))
+            out << name + QStringLiteral(" out of the available area (%1, %2, %3 x %4)")
+                              .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+        for (const auto& [owner, bar] : menuBars)
+            if (owner != w && frame.intersects(bar))
+                out << name + QStringLiteral(" over the menu bar, which ends at y %1").arg(bar.bottom());
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+// Records every misplaced frame (as misplacedFrames says) that the program's windows show
+// while it lives: checked after each move, resize or show of a window and each frame the
+// window manager announces, so that a frame wrong only for a moment is caught too.
+class FrameRecorder : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit FrameRecorder(Qt::Orientations within = Qt::Horizontal | Qt::Vertical) : m_within(within)
+    {
+        qApp->installEventFilter(this);
+        qApp->installNativeEventFilter(this);
+    }
+    ~FrameRecorder() override { qApp->removeNativeEventFilter(this); }
+
+    // Each misplacement seen, once, in the order seen.
+    const QStringList& seen() const { return m_seen; }
+    QString report() const { return m_seen.join(QStringLiteral("\n")); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
+            queueCheck();
+        return false;
+    }
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType == "xcb_generic_event_t" &&
+            ((static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_PROPERTY_NOTIFY ||
+             (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY))
+            queueCheck();
+        return false;
+    }
+
+private:
+    void queueCheck()
+    {
+        if (m_queued)
+            return;
+        m_queued = true;
+        // After Qt has taken the event in.
+        QMetaObject::invokeMethod(this, [this] {
+            m_queued = false;
+            const QString now = misplacedFrames(m_within);
+            if (!now.isEmpty() && !m_seen.contains(now))
+                m_seen << now;
+        }, Qt::QueuedConnection);
+    }
+
+    Qt::Orientations m_within;
+    QStringList m_seen;
+    bool m_queued = false;
+};
 
 } // namespace XDesktop
