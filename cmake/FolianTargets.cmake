@@ -89,16 +89,29 @@ function(fol_precompile_library_headers)
 endfunction()
 
 # What in a test's source marks it as using the session bus: the programs' controllers,
-# their notifications and single-instance claim, buses of its own, and child programs.
+# their notifications and single-instance claim, buses and keyring daemons of its own, and
+# child programs.
 set(FOL_OWN_BUS_PATTERN
-    "Controller|DistributedNotification|AppTestSupport|FOLRun|QDBus|SingleInstance|OwnRun|PrivateBus|QProcess|startDetached|XDesktop|Bus")
+    "Controller|DistributedNotification|AppTestSupport|FOLRun|QDBus|SingleInstance|OwnRun|PrivateBus|QProcess|startDetached|XDesktop|SecretServiceDaemon|Bus")
 
-# fol_add_tests(<library> [extra libs...]): one test program per tests/*.cpp file, so a
-# broken test file stops only itself.
+# What in a test's source makes the whole process its own: sanitizer settings, a main or a
+# test environment of its own. Such a file keeps a program to itself.
+set(FOL_OWN_PROCESS_PATTERN
+    "__lsan_default_suppressions|__asan_default_options|__ubsan_default_options|AddGlobalTestEnvironment|int main[ ]*\\(")
+
+# fol_add_tests(<library> [extra libs...] [ALONE <file names>...]): the folder's tests/*.cpp
+# files linked into a few test programs, as few as keep each test's surroundings: the files
+# that need a session bus of their own, the desktop ones and the rest each get one program.
+# A file listed after ALONE (the folder adds sources or settings for it alone), or one that
+# sets up the process itself, gets a program of its own named <library>_<file name>, as does
+# the only file of its kind. ctest still runs every test in a process of its own.
+# fol_test_programs() tells which program holds a file.
 function(fol_add_tests lib)
   if(NOT FOL_TESTS)
     return()
   endif()
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ALONE")
+  set(extra_libs ${arg_UNPARSED_ARGUMENTS})
   fol_add_tmp_check()
   find_program(FOL_DBUS_RUN_SESSION dbus-run-session)
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
@@ -120,18 +133,75 @@ function(fol_add_tests lib)
   set(support_objects)
   if(test_helpers)
     add_library(${lib}_testsupport OBJECT ${test_helpers})
-    target_link_libraries(${lib}_testsupport PRIVATE ${lib} ${ARGN} GTest::gtest fol_options)
+    target_link_libraries(${lib}_testsupport PRIVATE ${lib} ${extra_libs} GTest::gtest fol_options)
     target_include_directories(${lib}_testsupport PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
     target_compile_definitions(${lib}_testsupport PRIVATE ${test_defines})
     target_compile_options(${lib}_testsupport PRIVATE ${test_options})
     set(support_objects $<TARGET_OBJECTS:${lib}_testsupport>)
   endif()
-  set(pch_holder)
+
+  # Which program each file goes into.
+  set(groups)
+  set(names)
   foreach(src IN LISTS test_sources)
     get_filename_component(name "${src}" NAME_WE)
-    set(target "${lib}_${name}")
-    add_executable(${target} "${src}" ${support_objects})
-    target_link_libraries(${target} PRIVATE ${lib} ${ARGN} GTest::gtest GTest::gtest_main fol_options)
+    list(APPEND names ${name})
+    # A test process that talks on the bus, or starts programs that do, gets a session bus
+    # of its own: a notification one test posts ("terminateFOL") must never reach a
+    # controller another test is running beside it. The others skip the bus's start-up.
+    file(READ "${src}" test_text)
+    set(bus FALSE)
+    if(FOL_DBUS_RUN_SESSION AND test_text MATCHES "${FOL_OWN_BUS_PATTERN}")
+      set(bus TRUE)
+    endif()
+    # The tests on a real desktop wait for the window manager; they run alone, so that a
+    # busy machine cannot make its framing late.
+    set(serial FALSE)
+    if(name MATCHES "Desktop")
+      set(serial TRUE)
+    endif()
+    if(name IN_LIST arg_ALONE OR test_text MATCHES "${FOL_OWN_PROCESS_PATTERN}")
+      set(group "${name}")
+    else()
+      set(group "tests")
+      if(bus)
+        set(group "bus_${group}")
+      endif()
+      if(serial)
+        set(group "desktop_${group}")
+      endif()
+    endif()
+    if(NOT group IN_LIST groups)
+      list(APPEND groups ${group})
+      set(group_${group}_sources)
+      set(group_${group}_names)
+    endif()
+    list(APPEND group_${group}_sources "${src}")
+    set(group_${group}_bus ${bus})
+    set(group_${group}_serial ${serial})
+    set(group_${group}_names ${group_${group}_names} ${name})
+  endforeach()
+  foreach(name IN LISTS arg_ALONE)
+    if(NOT name IN_LIST names)
+      message(FATAL_ERROR "fol_add_tests(${lib}): no tests/${name}.cpp to give a program of its own")
+    endif()
+  endforeach()
+
+  set(pch_holder)
+  set(programs)
+  foreach(group IN LISTS groups)
+    list(LENGTH group_${group}_sources count)
+    if(count EQUAL 1)
+      set(target "${lib}_${group_${group}_names}")
+    else()
+      set(target "${lib}_${group}")
+    endif()
+    list(APPEND programs ${target})
+    foreach(name IN LISTS group_${group}_names)
+      set_property(GLOBAL PROPERTY fol_test_program_${lib}_${name} ${target})
+    endforeach()
+    add_executable(${target} ${group_${group}_sources} ${support_objects})
+    target_link_libraries(${target} PRIVATE ${lib} ${extra_libs} GTest::gtest GTest::gtest_main fol_options)
     target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
     target_compile_definitions(${target} PRIVATE ${test_defines})
     target_compile_options(${target} PRIVATE ${test_options})
@@ -147,22 +217,32 @@ function(fol_add_tests lib)
       endif()
     endif()
     add_dependencies(${target} app_resources)
-    # A test process that talks on the bus, or starts programs that do, gets a session bus
-    # of its own: a notification one test posts ("terminateFOL") must never reach a
-    # controller another test is running beside it. The others skip the bus's start-up.
-    file(READ "${src}" test_text)
-    if(FOL_DBUS_RUN_SESSION AND test_text MATCHES "${FOL_OWN_BUS_PATTERN}")
+    if(group_${group}_bus)
       set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${FOL_DBUS_RUN_SESSION};--")
     endif()
-    # The tests on a real desktop wait for the window manager; they run alone, so that a
-    # busy machine cannot make its framing late.
-    set(serial FALSE)
-    if(name MATCHES "Desktop")
-      set(serial TRUE)
-    endif()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${lib}
-      ENVIRONMENT "TMPDIR=${FOL_TEST_TMPDIR}" FIXTURES_REQUIRED fol_tmp RUN_SERIAL ${serial})
+      ENVIRONMENT "TMPDIR=${FOL_TEST_TMPDIR}" FIXTURES_REQUIRED fol_tmp RUN_SERIAL ${group_${group}_serial})
   endforeach()
+  set_property(GLOBAL PROPERTY fol_test_programs_${lib} ${programs})
+endfunction()
+
+# fol_test_programs(<variable> <library> [<file names>...]): the test programs of the folder's
+# fol_add_tests(<library>) that hold the named tests/<name>.cpp files (all of its programs
+# when none is named), each once; empty without tests.
+function(fol_test_programs var lib)
+  set(programs)
+  if(ARGC GREATER 2)
+    foreach(name IN LISTS ARGN)
+      get_property(program GLOBAL PROPERTY fol_test_program_${lib}_${name})
+      if(program)
+        list(APPEND programs ${program})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES programs)
+  else()
+    get_property(programs GLOBAL PROPERTY fol_test_programs_${lib})
+  endif()
+  set(${var} ${programs} PARENT_SCOPE)
 endfunction()
 
 # Tests get a temporary folder of their own in the build tree instead of /tmp. It is emptied

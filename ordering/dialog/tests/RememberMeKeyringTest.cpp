@@ -8,8 +8,7 @@
 
 // A keyring daemon of the test's own, with its files in the test's temporary folder: the
 // remembered password goes there and nowhere else. The daemon takes the secret service's
-// name on the session bus, so this program needs a bus of its own (the build gives one to
-// a test whose text names QDBus).
+// name on the session bus, so this program needs a bus of its own.
 namespace {
 
 class RememberMeKeyring : public OrderDialogFixture {
