@@ -230,6 +230,8 @@ void DlgAlbumPageController::applyPageChanges()
                                                                                                     unsigned(index));
         }
         album->setDescription(m_txtDesc->text());
+        // The page windows' titles end with the description.
+        FOLRetitleAlbumWindows();
         const FOLSize size = album->getAlbumSize();
         const bool inches = c->appInfo().lastRuler().nMode == 0;
         const int unit = inches ? PAGE_UNIT_INCHES : PAGE_UNIT_CENTIMETRES;

@@ -10,7 +10,6 @@
 #include "FOLWindowRoles.h"
 #include "FOLXmlFile.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QFileInfo>
 
@@ -327,9 +326,7 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
     if (FOLStoryBoardRole* strip = windows && windows->windowRoles() ? windows->windowRoles()->storyBoard() : nullptr)
         strip->albumFolderChanged();
     // Open page windows still name the album by its old name.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* titled = dynamic_cast<FOLAlbumTitleRole*>(window))
-            titled->albumRenamed();
+    FOLRetitleAlbumWindows();
     QStringList failed;
     savePages(*album, failed);
     if (!failed.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "FOLDragSources.h"
 #include "FOLOrderSideRole.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QPointer>
 #include <QString>
@@ -61,13 +62,21 @@ public:
     virtual void deselect() {}
 };
 
-// A window whose title names the open album (each page window does). Save As renames the
-// album under open windows; every top-level window with this role then names it afresh.
+// A window whose title names the open album and its description (each page window does).
+// Save As renames the album under open windows, and the page properties change its
+// description; every top-level window with this role then titles itself afresh.
 class FOLAlbumTitleRole {
 public:
     virtual ~FOLAlbumTitleRole() = default;
-    virtual void albumRenamed() = 0;
+    virtual void albumTitleChanged() = 0;
 };
+
+inline void FOLRetitleAlbumWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* titled = dynamic_cast<FOLAlbumTitleRole*>(window))
+            titled->albumTitleChanged();
+}
 
 // The open album's page windows.
 class FOLPageWindowsRole {

@@ -15,6 +15,7 @@
 #include "FOLDocumentController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLThreadPool.h"
+#include "FOLWindowRoles.h"
 #include "FOLXmlUnarchiver.h"
 
 #include <QApplication>
@@ -399,6 +400,14 @@ TEST_F(NewAlbumWizard, UserDefinedSizeMakesAnAlbumFromAPreset)
     EXPECT_EQ(m_shown.size(), 1) << m_shown.join("|").toStdString();
 }
 
+namespace {
+// A window whose title names the album and its description, as a page window's does.
+struct AlbumTitledWindow : QWidget, FOLAlbumTitleRole {
+    int told = 0;
+    void albumTitleChanged() override { ++told; }
+};
+} // namespace
+
 TEST_F(NewAlbumWizard, PagePropertiesChangeTheWholeAlbumWithThePageInFront)
 {
     makeOwnSizeAlbum("Square", "20", "20");
@@ -414,6 +423,7 @@ TEST_F(NewAlbumWizard, PagePropertiesChangeTheWholeAlbumWithThePageInFront)
 
     // 20 x 20 cm becomes 30 x 20 cm; "No" to the question first keeps the dialog open.
     m_answers = {1};
+    AlbumTitledWindow titled;
     bool stayedOpen = false;
     runPageProperties([&](DlgAlbumPageController& wizard) {
         EXPECT_EQ(wizard.windowTitle(), "Change Page Properties");
@@ -437,6 +447,8 @@ TEST_F(NewAlbumWizard, PagePropertiesChangeTheWholeAlbumWithThePageInFront)
     EXPECT_EQ(album->getAlbumHeight(), 2362);
     EXPECT_EQ(album->getAlbumUnit(), 3);
     EXPECT_EQ(album->isPanaromic(), panoramic);
+    // Windows titled with the album's description (the page windows) title themselves afresh.
+    EXPECT_EQ(titled.told, 1);
     EXPECT_EQ(CAlbumConfigData::sharedInstance().getSelectedProductCat()->getProdCatDescription(), product);
     // The page in front is stretched in the ratio of the unconverted width to its old one.
     EXPECT_EQ(page->getCanvasData()->getWidth(), 3543);

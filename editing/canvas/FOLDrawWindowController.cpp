@@ -226,7 +226,7 @@ void FOLDrawWindowController::windowDidBecomeKey()
         c->windows()->reArrangeWindows();
 }
 
-void FOLDrawWindowController::albumRenamed()
+void FOLDrawWindowController::albumTitleChanged()
 {
     setWindowTitle(windowTitleForDocumentDisplayName());
     m_pDrawView->update();

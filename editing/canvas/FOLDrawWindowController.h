@@ -38,7 +38,7 @@ public:
     // "project : page -- description".
     QString windowTitleForDocumentDisplayName() const;
     // Save As renamed the album: the title and the canvas's caption name the new one.
-    void albumRenamed() override;
+    void albumTitleChanged() override;
 
     // Whether the enhancement editor of this application folder runs (its session-bus name
     // has an owner), and the hand-over of a photo to it. Replaceable for tests.
