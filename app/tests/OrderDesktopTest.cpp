@@ -6,6 +6,7 @@
 #include "../../panels/controls/tests/support/XDesktop.h"
 #include "support/AppTestSupport.h"
 #include "support/LocalHttpServer.h"
+#include "support/OrderLab.h"
 
 #include "FOLAccessoryView.h"
 #include "FOLBasket.h"
@@ -209,33 +210,18 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
     LocalHttpServer server;
     ASSERT_TRUE(server.listen());
     ASSERT_TRUE(WriteMagnataFile(session.app() / "Magnata.sys",
-                                 MagnataRecordsFor({{0, "Demo Lab"}, {1, "7"}, {16, (server.base() + "/svc/").toStdString()},
-                                                    {44, "12"}})));
+                                 MagnataRecordsFor(OrderLab::labRecords((server.base() + "/svc/").toStdString()))));
     const auto reply = [&](const QByteArray& body) { server.queue("/svc/", body); };
 
     // A line that offers accessories waits in the basket (the program's start empties the
     // basket, so it is put there once the program runs).
-    FOLBasketLine waiting;
-    waiting.entryName = QStringLiteral("Mac_01122026_090000");
     // A copy of the demo album: the open album replaces a line of its own.
-    const QString demoFolder = session.appPath(QStringLiteral("Demo Album/Demo"));
-    const QString second = session.appPath(QStringLiteral("Demo Album/Second"));
-    ASSERT_TRUE(QDir().mkpath(second));
-    for (const QString& f : QDir(demoFolder).entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(demoFolder + "/" + f, second + "/" + f));
-    ASSERT_TRUE(QFile::copy(session.demoAlbum(), second + ".xlb"));
-    waiting.path = second + ".xlb";
-    waiting.name = QStringLiteral("Second");
-    waiting.category = QStringLiteral("Photo Books");
-    waiting.product = QStringLiteral("Linen");
-    waiting.productMode = waiting.coverIndex = QStringLiteral("1");
-    waiting.productType = QStringLiteral("Linen 20 x 20");
+    FOLBasketLine waiting;
+    ASSERT_NO_FATAL_FAILURE(OrderLab::secondAlbumInBasket(session.demoAlbum(), waiting));
+    waiting.coverIndex = QStringLiteral("1");
     waiting.configIndex = QStringLiteral("1");
-    waiting.tax = QStringLiteral("19");
     waiting.taxName = QStringLiteral("VAT");
     waiting.unit = QStringLiteral("2");
-    waiting.quantity = QStringLiteral("1");
-    waiting.basePrice = waiting.amount = QStringLiteral("40.00");
     waiting.currency = QStringLiteral("EUR");
     waiting.pageHeight = waiting.pageWidth = QStringLiteral("200.00");
     waiting.coverWidth = waiting.coverHeight = QStringLiteral("0.00");

@@ -329,24 +329,8 @@ TEST_F(OrderEndToEnd, ServiceUnreachableDiscWithoutPaymentGoesOutAtBasePrices)
 
     // A second album waits in the basket at its catalogue price (the program's start empties
     // the basket, so it is put there once the program runs).
-    const QString demoFolder = session.appPath(QStringLiteral("Demo Album/Demo"));
-    const QString second = session.appPath(QStringLiteral("Demo Album/Second"));
-    ASSERT_TRUE(QDir().mkpath(second));
-    for (const QString& f : QDir(demoFolder).entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(demoFolder + "/" + f, second + "/" + f));
-    ASSERT_TRUE(QFile::copy(session.demoAlbum(), second + ".xlb"));
     FOLBasketLine priced;
-    priced.entryName = QStringLiteral("Mac_01122026_090000");
-    priced.name = QStringLiteral("Second");
-    priced.path = second + ".xlb";
-    priced.category = QStringLiteral("Photo Books");
-    priced.product = QStringLiteral("Linen");
-    priced.productMode = QStringLiteral("1");
-    priced.productType = QStringLiteral("Linen 20 x 20");
-    priced.tax = QStringLiteral("19");
-    priced.quantity = QStringLiteral("1");
-    priced.basePrice = QStringLiteral("40.00");
-    priced.amount = QStringLiteral("40.00");
+    ASSERT_NO_FATAL_FAILURE(secondAlbumInBasket(session.demoAlbum(), priced));
 
     QString orderFolder;
     const QString iso = session.scratchPath(QStringLiteral("Order.iso"));

@@ -1,4 +1,5 @@
 #pragma once
+#include "FOLBasket.h"
 #include "FOLPendingOrders.h"
 #include "support/LocalHttpServer.h"
 
@@ -6,9 +7,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
@@ -26,6 +30,28 @@ struct OrderLab {
         if (ftpPort > 0)
             records[14] = std::to_string(ftpPort);
         return records;
+    }
+    // A copy of the album (its file and the folder beside it) named "Second", as a basket line
+    // of a linen photo book at its catalogue price of 40.00.
+    static void secondAlbumInBasket(const QString& albumFile, FOLBasketLine& line)
+    {
+        const QFileInfo album(albumFile);
+        const QString folder = album.absolutePath() + "/" + album.completeBaseName();
+        const QString second = album.absolutePath() + "/Second";
+        ASSERT_TRUE(QDir().mkpath(second));
+        for (const QString& f : QDir(folder).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(folder + "/" + f, second + "/" + f));
+        ASSERT_TRUE(QFile::copy(albumFile, second + ".xlb"));
+        line.entryName = QStringLiteral("Mac_01122026_090000");
+        line.name = QStringLiteral("Second");
+        line.path = second + ".xlb";
+        line.category = QStringLiteral("Photo Books");
+        line.product = QStringLiteral("Linen");
+        line.productMode = QStringLiteral("1");
+        line.productType = QStringLiteral("Linen 20 x 20");
+        line.tax = QStringLiteral("19");
+        line.quantity = QStringLiteral("1");
+        line.basePrice = line.amount = QStringLiteral("40.00");
     }
     // The FTP access of the order; without a port the lab configuration's stands.
     static QByteArray uploadControl(int port)
