@@ -1,5 +1,6 @@
 #include "FOLMac_Edtr_Reduce.h"
 
+#include "FOLQImageBridge.h"
 #include "FOLThreadPool.h"
 
 #include <algorithm>
@@ -53,7 +54,9 @@ QImage FOLEdtrReducedPicture(const QImage& picture, int factor, bool upsideDown)
         QImage upright = upsideDown ? picture.mirrored(false, true) : picture;
         return upright.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
     }
-    QImage out(w, h, QImage::Format_RGB32);
+    // Fresh pixel memory in large pages: touching a large picture's pages one by one
+    // costs as much as the reduction.
+    QImage out = FOLNewImage(w, h, QImage::Format_RGB32);
     if (out.isNull())
         return {};
     uchar* const outBits = out.bits();
