@@ -1,5 +1,6 @@
 #include "UpdateController.h"
 
+#include "CDownloadDecoders.h"
 #include "CUpdateInstaller.h"
 #include "CUpdatePaths.h"
 #include "CUpdateStatusFile.h"
@@ -236,6 +237,7 @@ void UpdateController::startDescriptionDownload()
     downloadPath = CDownloadFolder(temporaryFolder()) / name;
     CDownloadExpectation expect;
     expect.maxBytes = kCMaxXmlFileSize;
+    expect.decoderFor = CDecoderForDownloadType;
     m_descriptionDownload = m_downloader.start(urlText, downloadPath, expect);
     if (!m_descriptionDownload) {
         endUpdateDownload();
@@ -369,6 +371,8 @@ void UpdateController::startUpdateDownload(const QString& name, const std::strin
 {
     const std::string file = name.toStdString();
     CDownloadExpectation expect;
+    // Encoded downloads are stored decoded; the listed size and hash are the decoded file's.
+    expect.decoderFor = CDecoderForDownloadType;
     for (const CReleaseFile& f : m_release.downloads)
         if (f.name == file) {
             expect.checkSize = f.hasSize;
