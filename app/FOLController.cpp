@@ -368,7 +368,6 @@ void FOLController::registerNotifications()
 {
     auto& center = FOLDistributedNotificationCenter::defaultCenter();
     const std::pair<const char*, void (FOLController::*)()> returns[] = {
-        {"EnhancementTermination", &FOLController::onEnhancementTermination},
         {"SwitchToFOLFromEditor", &FOLController::onSwitchToFOLFromEditor},
         {"SwitchToFOLFromViewer", &FOLController::onSwitchToFOLFromViewer},
     };
@@ -376,6 +375,18 @@ void FOLController::registerNotifications()
         const int token = center.addObserver(QString::fromLatin1(name), QStringLiteral("myObj"),
                                              [this, handler = handler](const FOLDistributedNotification&) {
                                                  (this->*handler)();
+                                             });
+        if (token)
+            m_observers.push_back(token);
+    }
+    const std::pair<const char*, void (FOLController::*)(const QVariantMap&)> results[] = {
+        {"EnhancementTermination", &FOLController::onEnhancementTermination},
+        {"EnhancementSaved", &FOLController::onEnhancementSaved},
+    };
+    for (const auto& [name, handler] : results) {
+        const int token = center.addObserver(QString::fromLatin1(name), QStringLiteral("myObj"),
+                                             [this, handler = handler](const FOLDistributedNotification& notice) {
+                                                 (this->*handler)(notice.userInfo);
                                              });
         if (token)
             m_observers.push_back(token);

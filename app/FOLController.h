@@ -383,9 +383,12 @@ public:
     void launchNVXEditor();
     void launchNVXEnhancement();
     // "EnhancementTermination": taken only while the editor started here runs, and only
-    // for the photo handed over, still on its page, with a readable picture in "tempfile";
-    // that picture then replaces the photo's.
-    void onEnhancementTermination();
+    // for a photo it took (the one the notice names, else the last), still on its page,
+    // with a readable picture in "tempfile"; that picture then replaces the photo's.
+    void onEnhancementTermination(const QVariantMap& userInfo = {});
+    // "EnhancementSaved": the editor saved a result of a photo it took ("photo", "result");
+    // the result replaces that photo's picture at once, never another photo's.
+    void onEnhancementSaved(const QVariantMap& userInfo);
     // "SwitchToFOLFromEditor": the photo editor is back; the gallery's selected thumbnails
     // are made again from their files.
     void onSwitchToFOLFromEditor();
@@ -582,10 +585,20 @@ private:
     // check and the page reader name the same files, and drawing asks again).
     std::set<std::string> m_declinedFiles;
     std::function<void(const QString&, bool)> m_searchExportLog;
-    // The photo handed to Deduzizivuz: its page, the object and its path then.
-    const FOLDocument* m_enhancementPage = nullptr;
-    const CPaintObj* m_enhancementPhoto = nullptr;
-    std::string m_enhancementPath;
+    // A photo Deduzizivuz took: its page, the object, the path it was handed with and the
+    // path it has now (a result taken since). The last one is the photo being edited.
+    struct EnhancementHandOver {
+        const FOLDocument* page = nullptr;
+        const CPaintObj* photo = nullptr;
+        std::string handedPath;
+        std::string currentPath;
+    };
+    std::vector<EnhancementHandOver> m_enhancementHandOvers;
+    // The record of the photo handed as `handedPath` (the latest such), or null.
+    EnhancementHandOver* enhancementHandOver(const QString& handedPath);
+    // Puts the editor's result in the record's photo, when it is still on its page with the
+    // path it had and the result reads as a picture.
+    void takeEnhancementResult(EnhancementHandOver& handOver, const QString& result);
     std::vector<int> m_observers;
     bool m_terminating = false;
     int m_terminateToken = 0;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <set>
 
+#include <QPainter>
+
 namespace {
 
 using Rgb = std::array<uint8_t, 3>;
@@ -139,6 +141,43 @@ TEST_F(SelectionTest, EachTickMovesThePatternAndTheZoomSetsThePeriod)
     canvas->clearSelection();
     EXPECT_FALSE(canvas->marchingAntsRunning());
     EXPECT_EQ(canvas->selectionRegions().count(), 0u);
+}
+
+// The ants drawn from the outline's runs are the two dash paths of the same phase, tick
+// after tick, and a part outside the visible area is left out.
+TEST_F(SelectionTest, TheAntsDrawnFromTheRunsAreTheDashPathsOfTheirPhase)
+{
+    usePicture(paintPicture(40, 30, [](int, int) { return Rgb{0, 0, 0}; }));
+    lassoBox(2, 2, 22, 12);
+    lassoBox(26, 16, 37, 27, kFOLShiftKeyMask);
+    ASSERT_EQ(canvas->selectionRegions().count(), 2u);
+    auto render = [](const std::function<void(QPainter&)>& draw) {
+        QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        draw(painter);
+        return image;
+    };
+    for (int tick = 0; tick < 5; ++tick) {
+        SCOPED_TRACE(tick);
+        const QImage paths = render([&](QPainter& painter) {
+            painter.strokePath(canvas->pthBlack(), QPen(Qt::black, 0));
+            painter.strokePath(canvas->pthWhite(), QPen(Qt::white, 0));
+        });
+        const QImage ants = render([&](QPainter& painter) { canvas->drawAnts(painter, QRectF(0, 0, 40, 30)); });
+        EXPECT_TRUE(ants == paths);
+        int drawn = 0;
+        for (int y = 0; y < ants.height(); ++y)
+            for (int x = 0; x < ants.width(); ++x)
+                drawn += qAlpha(ants.pixel(x, y)) != 0;
+        EXPECT_GT(drawn, 40);
+        // Only the first region is in view: the second one's dashes are not drawn.
+        const QImage part = render([&](QPainter& painter) { canvas->drawAnts(painter, QRectF(0, 0, 24, 14)); });
+        EXPECT_EQ(qAlpha(part.pixel(30, 16)), 0);
+        EXPECT_EQ(part.copy(0, 0, 24, 14), ants.copy(0, 0, 24, 14));
+        canvas->onTimer();
+    }
 }
 
 // --- the freehand lasso -----------------------------------------------------------------------------
