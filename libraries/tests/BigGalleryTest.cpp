@@ -9,9 +9,11 @@
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
+#include "CCategoryInfo.h"
 #include "CuFolderListBox.h"
 #include "FOLGallery.h"
 #include "FOLGalleryController.h"
+#include "FOLLibraryKinds.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
@@ -23,7 +25,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QDateTime>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <fstream>
@@ -66,6 +70,27 @@ protected:
         }
     }
     FOLuBitmapButton* bigButton(int tag) { return panel().bigButton(tag); }
+    // A photo category of its own, chosen in the panel's list and listed.
+    void listCategory(const QString& name, const QString& folder)
+    {
+        CCategoryInfoGrp* photos = FOLLibraryKinds::categoryGroup(3);
+        ASSERT_TRUE(photos);
+        if (!photos->getCatInfoFromName(name))
+            photos->insertCatInfo(std::make_shared<CCategoryInfo>(name, folder, QStringLiteral("All format")));
+        QTest::mouseClick(panel().button(G::kPhotos), Qt::LeftButton);
+        FOLGallery& gallery = *panel().dlgGallery();
+        CuFolderListBox* list = gallery.categoryList();
+        list->populateDrawerFromSerialize(); // as the category dialog leaves it
+        for (int i = 0; i < list->count(); ++i) {
+            list->setSelectedByIndex(i);
+            if (list->selectedItemText() == name)
+                break;
+        }
+        ASSERT_EQ(list->selectedItemText(), name);
+        QSignalSpy listed(gallery.thumbList(), &FOLThumbListCtrl::listingDone);
+        emit list->FOLListBoxSelectionChangeNotification(list);
+        ASSERT_TRUE(listed.wait(20000));
+    }
     // Objects of each sort, added to the page (not selected).
     CPaintObj* add(std::shared_ptr<CPaintObj> object)
     {
@@ -277,6 +302,64 @@ TEST_F(BigGallery, CameoButtonHidesAndShowsTheCameoOverlay)
     panel().refreshPageLabel();
     EXPECT_FALSE(panel().btnCameo()->isVisibleTo(&panel()));
     chosen = saved;
+}
+
+// Files copied together share one modification time, so only the cache tells their
+// pictures apart: both windows list the chosen category, and each cell shows its own file
+// after Big gallery, back, and a fresh listing.
+TEST_F(BigGallery, BothWindowsOnOneFolderShowEachFilesOwnPicture)
+{
+    constexpr int kFiles = 24;
+    const auto colour = [](int i) { return QColor::fromHsv(i * 359 / kFiles, 255, 220); };
+    QTemporaryDir folder;
+    const QDateTime stamp = QDateTime::currentDateTime().addDays(-2);
+    for (int i = 0; i < kFiles; ++i) {
+        QImage picture(48, 36, QImage::Format_RGB32);
+        picture.fill(colour(i));
+        const QString path = folder.filePath(QString::asprintf("same%02d.png", i));
+        ASSERT_TRUE(picture.save(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    const auto checkCells = [&](FOLGallery& gallery, const char* when) {
+        FOLThumbListCtrl* list = gallery.thumbList();
+        ASSERT_EQ(list->getTotalCount(), kFiles) << when;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int i = 0; i < kFiles; ++i)
+                    if (!list->hasThumbnail(i))
+                        return false;
+                return true;
+            }(),
+            20000);
+        for (int i = 0; i < kFiles; ++i) {
+            const QString name = QFileInfo(gallery.getItemText(i)).completeBaseName();
+            const QColor want = colour(name.mid(4).toInt());
+            const QImage cell = list->cellImage(i);
+            const QColor got = cell.pixelColor(cell.width() / 2, cell.height() / 2);
+            EXPECT_LE(std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) +
+                          std::abs(got.blue() - want.blue()),
+                      24)
+                << when << ": " << name.toStdString();
+        }
+    };
+    panel().show();
+    listCategory(QStringLiteral("Same Stamp"), folder.path());
+    checkCells(*panel().dlgGallery(), "panel");
+    QTest::mouseClick(panel().button(G::kBigGallery), Qt::LeftButton);
+    ASSERT_EQ(panel().m_nViewMode, 1);
+    QSignalSpy bigListed(panel().bigGallery()->thumbList(), &FOLThumbListCtrl::listingDone);
+    if (panel().bigGallery()->thumbList()->getTotalCount() == 0)
+        ASSERT_TRUE(bigListed.wait(20000));
+    checkCells(*panel().bigGallery(), "big gallery");
+    QTest::mouseClick(bigButton(G::kBigGallery), Qt::LeftButton);
+    ASSERT_EQ(panel().m_nViewMode, 0);
+    QSignalSpy smallListed(panel().dlgGallery()->thumbList(), &FOLThumbListCtrl::listingDone);
+    if (panel().dlgGallery()->thumbList()->getTotalCount() == 0)
+        ASSERT_TRUE(smallListed.wait(20000));
+    checkCells(*panel().dlgGallery(), "panel again");
+    listCategory(QStringLiteral("Same Stamp"), folder.path());
+    checkCells(*panel().dlgGallery(), "relisted");
 }
 
 } // namespace
