@@ -14,6 +14,7 @@
 #include "FOLGallery.h"
 #include "FOLGalleryController.h"
 #include "FOLLibraryKinds.h"
+#include "FOLMac_Edtr_Alert.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
@@ -360,6 +361,108 @@ TEST_F(BigGallery, BothWindowsOnOneFolderShowEachFilesOwnPicture)
     checkCells(*panel().dlgGallery(), "panel again");
     listCategory(QStringLiteral("Same Stamp"), folder.path());
     checkCells(*panel().dlgGallery(), "relisted");
+}
+
+// The thumbnail chosen in one window is chosen in the other once its listing is there, and
+// Add places it.
+TEST_F(BigGallery, SelectionCrossesBetweenTheWindowsAndAddPlacesIt)
+{
+    panel().show();
+    view().select(nullptr, false);
+    const auto listed = [](FOLGallery& gallery) {
+        QSignalSpy done(gallery.thumbList(), &FOLThumbListCtrl::listingDone);
+        if (gallery.thumbList()->getTotalCount() == 0)
+            ASSERT_TRUE(done.wait(20000));
+    };
+    const auto clickCell = [](FOLGallery& gallery, int index) {
+        FOLMacThumbnailMatrix* grid = gallery.thumbList()->getThumbnailMatrix();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(index).center());
+    };
+    QTest::mouseClick(panel().button(G::kClipArt), Qt::LeftButton);
+    FOLGallery& small = *panel().dlgGallery();
+    listDemo(small);
+    ASSERT_GE(small.thumbList()->getTotalCount(), 2);
+    clickCell(small, 1);
+    ASSERT_EQ(small.nsMutArr_ListItem, std::vector<int>{1});
+    const size_t before = page()->getObjects().size();
+
+    QTest::mouseClick(panel().button(G::kBigGallery), Qt::LeftButton);
+    FOLGallery& bigOne = *panel().bigGallery();
+    listed(bigOne);
+    EXPECT_EQ(bigOne.nsMutArr_ListItem, std::vector<int>{1});
+    EXPECT_TRUE(bigOne.thumbList()->isItemSelected(1));
+    ASSERT_TRUE(bigButton(G::kAdd)->isEnabled());
+    QTest::mouseClick(bigButton(G::kAdd), Qt::LeftButton);
+    ASSERT_EQ(page()->getObjects().size(), before + 1);
+    auto* placed = dynamic_cast<CPaintPhoto*>(page()->getObjects().back().get());
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(QString::fromStdString(placed->getPhotoFileName()), bigOne.getItemText(1));
+
+    view().select(nullptr, false);
+    clickCell(bigOne, 0);
+    QTest::mouseClick(bigButton(G::kBigGallery), Qt::LeftButton);
+    listed(small);
+    EXPECT_EQ(small.nsMutArr_ListItem, std::vector<int>{0});
+    ASSERT_TRUE(panel().button(G::kAdd)->isEnabled());
+    QTest::mouseClick(panel().button(G::kAdd), Qt::LeftButton);
+    ASSERT_EQ(page()->getObjects().size(), before + 2);
+    placed = dynamic_cast<CPaintPhoto*>(page()->getObjects().back().get());
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(QString::fromStdString(placed->getPhotoFileName()), small.getItemText(0));
+}
+
+// A photo double-clicked while a clip-art is the only selected object: the small pane says
+// the object cannot take it, the big window passes over it silently; neither places it.
+TEST_F(BigGallery, LoneClipArtRefusesAPhotoOnlyInTheSmallPane)
+{
+    QStringList alerts;
+    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
+        alerts << text;
+        return 0;
+    });
+    panel().show();
+    CPaintObj* clip = add(photo(1));
+    const size_t objects = page()->getObjects().size();
+    const auto doubleClickPhoto = [&](FOLGallery& gallery) {
+        view().select(clip, false);
+        doubleClickCell(gallery.thumbList()->getThumbnailMatrix(), 0);
+    };
+    QTest::mouseClick(panel().button(G::kPhotos), Qt::LeftButton);
+    listDemo(*panel().dlgGallery());
+    doubleClickPhoto(*panel().dlgGallery());
+    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text(QStringLiteral("DOC_ABSENT"))});
+    alerts.clear();
+    doubleClickPhoto(big(G::kPhotos));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join('|').toStdString();
+    EXPECT_EQ(page()->getObjects().size(), objects);
+    EXPECT_TRUE(static_cast<CPaintPhoto*>(clip)->getPhotoFileName().empty());
+}
+
+// A photo clicked on the first page of an album whose cover is of type 4 cannot become
+// the page's background; with another cover it can.
+TEST_F(BigGallery, CoverOfType4TakesNoPhotoAsBackground)
+{
+    CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
+    const CAlbumConfigData saved = chosen;
+    CAlbumManager& album = *m_controller->albumData();
+    const bool hadCover = album.hasCoverPage();
+    album.setHasCoverPage(true);
+    ASSERT_EQ(album.getIndex(page()), 0);
+    panel().show();
+    QTest::mouseClick(panel().button(G::kPhotos), Qt::LeftButton);
+    FOLGallery& gallery = *panel().dlgGallery();
+    listDemo(gallery);
+    FOLMacThumbnailMatrix* grid = gallery.thumbList()->getThumbnailMatrix();
+    for (int coverType : {4, 5}) {
+        CCover cover;
+        cover.setCoverType(QString::number(coverType));
+        chosen.setSelectedCoverObj(&cover);
+        gallery.thumbList()->deSelectAll();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(0).center());
+        EXPECT_EQ(panel().button(G::kSetAsBG)->isEnabled(), coverType != 4) << coverType;
+    }
+    album.setHasCoverPage(hadCover);
+    chosen = saved;
 }
 
 } // namespace
