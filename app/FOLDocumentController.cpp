@@ -3,6 +3,7 @@
 #include "CAlbumManager.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
+#include "FOLWindowRoles.h"
 
 #include <QDebug>
 #include <QWidget>
@@ -55,6 +56,9 @@ FOLDocument* FOLDocumentController::newDocument()
                 windows->reArrangeWindows();
         }
     }
+    if (FOLControllerWindows* windows = m_controller.windows())
+        if (FOLWindowRoles* roles = windows->windowRoles(); roles && roles->templatePanel())
+            roles->templatePanel()->pageOpened(*opened);
     return opened;
 }
 

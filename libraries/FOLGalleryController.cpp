@@ -528,7 +528,7 @@ void FOLGalleryController::pressBtmParentButton(int tag)
         }
         break;
     case kRemoveTexture:
-        if (v && FOLGalleryPlacing::removeBackground(*v, 0)) {
+        if (v && FOLGalleryPlacing::removeBackground(*v, controller() ? controller()->templatePagePosition() : 0)) {
             button(kRemoveTexture)->setEnabled(false);
             bigButton(kRemoveTexture)->setEnabled(false);
             enableTemplateFlip(false);

@@ -1,5 +1,7 @@
 #include "FOLTemplateController.h"
 
+#include "ImportTemplateDlgController.h"
+
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
 #include "CAlbumManagerFiles.h"
@@ -20,6 +22,7 @@
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
 #include "I_UI_Object_Info_Updater.h"
+#include "ImportTemplateDlgController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -286,6 +289,11 @@ void FOLTemplateController::install(FOLMainWindows& windows)
     menus.registerCommand("fillBackground:", [panel](QAction*) { panel->LaunchColorPicker(); });
     menus.registerCommand("flipTemplates:", [panel](QAction*) { panel->onFlipPageCompostion(); });
     menus.registerCommand("addTemplateToFavourite:", [panel](QAction*) { panel->onAddToCatClk(); });
+    // Templates a package import brings are listed as soon as it ends.
+    ImportTemplateDlgController::setTemplatePanelRefresh([guard = QPointer<FOLTemplateController>(panel)] {
+        if (guard)
+            guard->fillFolderData();
+    });
     panel->initializeDialog();
 }
 
@@ -359,6 +367,20 @@ void FOLTemplateController::enableFlipForPage(FOLDocument* page)
 {
     const CCanvasData* canvas = page ? page->getCanvasData() : nullptr;
     setFlipTemplatesEnabled(page && (!page->isDocumentEmpty() || (canvas && canvas->getCanvasFillType() != 0)));
+}
+
+void FOLTemplateController::pageOpened(FOLDocument& page)
+{
+    // Both windows: what needs a page works now; add to favourites in favourites mode,
+    // append and replace with a chosen template, flip with something to mirror.
+    for (int tag : {kBackground, kImport}) {
+        button(tag)->setEnabled(true);
+        m_big->button(tag)->setEnabled(true);
+    }
+    button(kAddToFav)->setEnabled(m_bIsFavorites);
+    m_big->button(kAddToFav)->setEnabled(m_bIsFavorites);
+    setAppendReplaceEnabled(currentList()->getSelectedItemCount() > 0);
+    enableFlipForPage(&page);
 }
 
 void FOLTemplateController::enableControls(bool enable)
@@ -547,6 +569,8 @@ void FOLTemplateController::onClickTemplate(int, const QString& path, int state)
 {
     if (state == 1)
         m_szFileName = path;
+    else if (path == m_szFileName || currentList()->getSelectedItemCount() == 0)
+        m_szFileName.clear(); // nothing chosen any more: no command may act on it
     setAppendReplaceEnabled(activeDoc() && state == 1);
 }
 
@@ -554,6 +578,10 @@ void FOLTemplateController::onTemplateOpenDblClk(const QString& path)
 {
     m_szFileName = path;
     if (options().doubleClickLoadsOnlyPage) {
+        if (!activeDoc()) {
+            loadIntoNewAlbum(path);
+            return;
+        }
         if (loadIntoOnlyPage(path))
             return;
         onAppendPgClk();
@@ -587,6 +615,32 @@ bool FOLTemplateController::loadIntoOnlyPage(const QString& path)
     resetChoice();
     setFlipTemplatesEnabled(true);
     return true;
+}
+
+void FOLTemplateController::loadIntoNewAlbum(const QString& path)
+{
+    FOLController* c = controller();
+    if (!c || !ask("IDS_CREATE_LBM"))
+        return;
+    c->newDocument();
+    FOLDocument* page = activeDoc();
+    CAlbumManager* album = c->albumData();
+    if (!page || !album)
+        return; // no album was made
+    std::string error;
+    bool loaded;
+    {
+        TemplateModeScope scope(*c, true);
+        loaded = FOLTemplatePages::loadIntoPage(*page, path, &error);
+    }
+    if (!loaded) {
+        report(QString::fromStdString(error));
+    } else {
+        album->appendOrReplaceTemplate(path, album->getAbsolutePathOfPage(album->getIndex(page)), 0);
+        page->updateChangeCount(FOLDocument::kChangeDone);
+        setFlipTemplatesEnabled(true);
+    }
+    resetChoice();
 }
 
 void FOLTemplateController::onRightClicked(int index, const QString& path)
@@ -986,8 +1040,14 @@ void FOLTemplateController::deleteTemplateFile()
     if (m_szFileName.isEmpty() || !ask("IDS_ALDATA_LCTRL_DELETE"))
         return;
     QFile file(m_szFileName);
-    if (!file.remove())
+    if (!file.remove()) {
         report(QStringLiteral("%1: %2").arg(m_szFileName, file.errorString()));
+    } else {
+        // Saving the favourite wrote its ".jpg" preview beside it; it goes with it.
+        const QFileInfo info(m_szFileName);
+        if (info.suffix().compare(QLatin1String("jpg"), Qt::CaseInsensitive) != 0)
+            QFile::remove(info.dir().filePath(info.completeBaseName() + QStringLiteral(".jpg")));
+    }
     m_szFileName.clear();
     refreshAfterFavourites();
 }

@@ -134,6 +134,7 @@ public:
     void deleteTemplateFile();
     void copyTemplateFile();
     void pasteTemplateFile();
+    bool hasCopiedTemplate() const { return !m_copySource.isEmpty(); }
     QMenu* favouritesMenu() const { return m_mnFavContext; }
     QAction* deleteAction() const { return m_deleteAction; }
 
@@ -149,6 +150,7 @@ public:
     // FOLTemplatePanelRole
     void setFlipTemplatesEnabled(bool enabled) override;
     int pagePosition() const override { return m_iPagePosition; }
+    void pageOpened(FOLDocument& page) override;
     // FOLThumbListRole (the small list)
     const QObject* thumbnailMatrix() const override;
     QString getItemText(int index) const override;
@@ -186,6 +188,8 @@ private:
     void markPageInStoryBoard(unsigned width);
     // The double click of the big window: the only, empty page takes the template.
     bool loadIntoOnlyPage(const QString& path);
+    // The big window's double click with no page open: a new album, whose page takes it.
+    void loadIntoNewAlbum(const QString& path);
     void refreshAfterFavourites();
     QString favouriteCategoryFolder() const;
 

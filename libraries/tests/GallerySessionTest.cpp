@@ -2,7 +2,9 @@
 // clip-art, a mask, a border and a background put on the opened page by double click, Add
 // and drag, each its own undo step; undoing to the start gives the opened page back field by
 // field. Both gallery windows are grabbed on the demo library.
+#include "CCanvasData.h"
 #include "CPaintPhoto.h"
+#include "CPaintShape.h"
 #include "CuFolderListBox.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
@@ -13,8 +15,10 @@
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLMainWindows.h"
 #include "FOLPasteboardArchive.h"
+#include "FOLTemplateController.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
+#include "PaintPropertyId.h"
 #include "support/AppTestSupport.h"
 #include "support/DemoCategory.h"
 #include "support/PageState.h"
@@ -187,6 +191,74 @@ TEST(GallerySession, PlacingByDoubleClickAddAndDragUndoesToTheOpenedPage)
                                       << std::string(undone.begin() + std::max<ptrdiff_t>(0, differs - 60), undone.begin() + std::min(undone.size(), differs + 90)) << " VS " << std::string(opened.begin() + std::max<ptrdiff_t>(0, differs - 60),
                                                      opened.begin() + std::min(opened.size(), differs + 90));
         EXPECT_TRUE(session.alerts().isEmpty()) << "alerts: " << session.alerts().join('|').toStdString();
+        controller.onQuitFOL();
+    });
+    EXPECT_TRUE(ran);
+}
+
+// Backgrounds go to the page of the spread that the template panel's page buttons chose:
+// by Add, by double click, and the texture is removed there only.
+TEST(GallerySession, BackgroundsGoToTheChosenPageOfTheSpread)
+{
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+                                             [](FOLMainWindows& windows) {
+                                                 FOLGalleryController::install(windows);
+                                                 FOLTemplateController::install(windows);
+                                             },
+                                             1440, 1024});
+    ASSERT_TRUE(session.ready());
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        FOLDocument* page = controller.getActiveDoc();
+        ASSERT_TRUE(page && page->getCanvasData());
+        G* panel = G::sharedGalleryController();
+        FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+        panel->show();
+        templates->show();
+        auto* view = static_cast<FOLDrawView*>(page->drawView());
+        view->window()->show();
+        view->onActivateView(true);
+        QApplication::processEvents();
+        ASSERT_EQ(panel->getView(), view);
+        const CCanvasData& canvas = *page->getCanvasData();
+        const auto texture = [](const CPaintShape* half) {
+            return half ? QString::fromStdString(half->getStringPropertyValue(PROP_TEXTURE_FILE)) : QStringLiteral("-");
+        };
+        FOLGallery* gallery = panel->dlgGallery();
+        const auto file = [&](const char* name) {
+            const int index = showDemo(*panel, G::kBackgrounds, QLatin1String(name));
+            return std::pair{index, gallery->getItemText(index)};
+        };
+        const auto add = [&](int index) {
+            FOLMacThumbnailMatrix* grid = gallery->thumbList()->getThumbnailMatrix();
+            QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(index).center());
+            ASSERT_TRUE(panel->button(G::kAdd)->isEnabled());
+            QTest::mouseClick(panel->button(G::kAdd), Qt::LeftButton);
+        };
+
+        QTest::mouseClick(templates->button(FOLTemplateController::kLeft), Qt::LeftButton);
+        ASSERT_EQ(templates->getPagePosition(), -1);
+        const auto [wood, woodPath] = file("wood-l.jpg");
+        add(wood);
+        EXPECT_EQ(texture(canvas.getShapeObj()), woodPath);
+        ASSERT_TRUE(canvas.getShapeObjRight()) << "the right page keeps a background of its own";
+        EXPECT_NE(texture(canvas.getShapeObjRight()), woodPath);
+
+        QTest::mouseClick(templates->button(FOLTemplateController::kRight), Qt::LeftButton);
+        const auto [pixels, pixelsPath] = file("pixels-l.jpg");
+        doubleClickCell(gallery->thumbList()->getThumbnailMatrix(), pixels);
+        EXPECT_EQ(texture(canvas.getShapeObj()), woodPath);
+        EXPECT_EQ(texture(canvas.getShapeObjRight()), pixelsPath);
+
+        // The right page's texture goes; the left one's stays.
+        QTest::mouseClick(panel->button(G::kRemoveTexture), Qt::LeftButton);
+        EXPECT_EQ(texture(canvas.getShapeObj()), woodPath);
+        EXPECT_NE(texture(canvas.getShapeObjRight()), pixelsPath);
+
+        QTest::mouseClick(templates->button(FOLTemplateController::kBoth), Qt::LeftButton);
+        const auto [truchet, truchetPath] = file("truchet-l.jpg");
+        add(truchet);
+        EXPECT_EQ(texture(canvas.getShapeObj()), truchetPath);
+        EXPECT_FALSE(canvas.getShapeObjRight());
         controller.onQuitFOL();
     });
     EXPECT_TRUE(ran);
