@@ -65,7 +65,9 @@ void FOLOrderCheckout::decide(bool reachable)
     const int decision = paymentDetails(m_modes.paymentSetting(m_mode), askPayment);
     const bool sessionPays = reachable && m_service.state().bPayValue;
     const FOLCheckoutStep step = FOLDecideCheckout(m_mode, reachable, sessionPays, decision);
-    bPayValue = m_mode == 1 ? sessionPays : step == FOLCheckoutStep::SignIn || step == FOLCheckoutStep::NetworkAlert;
+    // An upload always signs in; the customer's "No" to paying online now holds for it too.
+    bPayValue = m_mode == 1 ? sessionPays && decision != 0
+                            : step == FOLCheckoutStep::SignIn || step == FOLCheckoutStep::NetworkAlert;
     if (step == FOLCheckoutStep::NetworkAlert)
         FOLMac_Edtr_Alert::runError(m_dialog, QStringLiteral("IDS_MSG_NETWORK"));
     finish(step);
