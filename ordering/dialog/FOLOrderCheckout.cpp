@@ -65,8 +65,10 @@ void FOLOrderCheckout::decide(bool reachable)
     const int decision = paymentDetails(m_modes.paymentSetting(m_mode), askPayment);
     const bool sessionPays = reachable && m_service.state().bPayValue;
     const FOLCheckoutStep step = FOLDecideCheckout(m_mode, reachable, sessionPays, decision);
-    // An upload always signs in; the customer's "No" to paying online now holds for it too.
-    bPayValue = m_mode == 1 ? sessionPays && decision != 0
+    // An upload always signs in; where the customer was asked, their "No" to paying online
+    // now holds for it too.
+    const bool refused = m_modes.paymentSetting(m_mode).trimmed() == QLatin1String("2") && decision == 0;
+    bPayValue = m_mode == 1 ? sessionPays && !refused
                             : step == FOLCheckoutStep::SignIn || step == FOLCheckoutStep::NetworkAlert;
     if (step == FOLCheckoutStep::NetworkAlert)
         FOLMac_Edtr_Alert::runError(m_dialog, QStringLiteral("IDS_MSG_NETWORK"));
