@@ -332,6 +332,9 @@ void CEnhancementCanvas::clearSelection()
     m_pathsStale = false;
     m_antRuns.clear();
     m_antChunks.clear();
+    ++m_antsGeneration;
+    m_antPixels.clear();
+    m_antsOverlay = QImage();
     setNeedsDisplay();
 }
 
@@ -442,6 +445,7 @@ void CEnhancementCanvas::buildAnts()
 {
     m_antRuns.clear();
     m_antChunks.clear();
+    ++m_antsGeneration;
     long total = 0;
     for (const CSelRegion& region : m_selRgnManager.regions()) {
         const std::vector<FOLPoint>& points = region.points();
@@ -488,40 +492,47 @@ void CEnhancementCanvas::drawAnts(QPainter& painter, const QRectF& visible) cons
 {
     if (m_antRuns.empty() || m_count <= 0)
         return;
-    const QRectF area = visible.adjusted(-1, -1, 1, 1);
-    auto outside = [&area](double l, double t, double r, double b) {
-        return r < area.left() || l > area.right() || b < area.top() || t > area.bottom();
-    };
-    const long period = m_count, half = m_count / 2;
-    std::vector<QLineF> light, dark;
-    for (const AntChunk& chunk : m_antChunks) {
-        if (outside(chunk.bounds.left(), chunk.bounds.top(), chunk.bounds.right(), chunk.bounds.bottom()))
-            continue;
-        for (size_t i = chunk.begin; i < chunk.end; ++i) {
-            const AntRun& run = m_antRuns[i];
-            const QPointF end = run.start + run.step * double(run.count);
-            if (outside(std::min(run.start.x(), end.x()), std::min(run.start.y(), end.y()), std::max(run.start.x(), end.x()),
-                        std::max(run.start.y(), end.y())))
+    // The shown outline's pixels, each with its step number, are found once per selection,
+    // zoom and view; a tick only gives them their colours.
+    const double z = m_zoomScale > 0 ? m_zoomScale : 1.0;
+    const QRect device = QRectF(visible.x() * z, visible.y() * z, visible.width() * z, visible.height() * z).toAlignedRect();
+    if (device.isEmpty())
+        return;
+    if (m_antsGeneration != m_antsBuiltFor || device != m_antsDevice || z != m_antsZoom) {
+        m_antsBuiltFor = m_antsGeneration;
+        m_antsDevice = device;
+        m_antsZoom = z;
+        m_antPixels.clear();
+        m_antsOverlay = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
+        m_antsOverlay.fill(Qt::transparent);
+        const QRectF area = visible.adjusted(-1, -1, 1, 1);
+        const int w = device.width(), h = device.height();
+        const int perStep = std::max(1, int(std::ceil(z)));
+        for (const AntChunk& chunk : m_antChunks) {
+            if (!chunk.bounds.adjusted(-1, -1, 1, 1).intersects(area))
                 continue;
-            // Step i of the walk is light when (shift + i) mod period < period / 2: the
-            // run splits into alternating light and dark stretches.
-            long j = 0;
-            while (j < run.count) {
-                const long phase = (m_SelShift + run.first + j) % period;
-                const bool isLight = phase < half;
-                const long length = std::min(run.count - j, isLight ? half - phase : period - phase);
-                (isLight ? light : dark)
-                    .emplace_back(run.start + run.step * double(j), run.start + run.step * double(j + length));
-                j += length;
+            for (size_t r = chunk.begin; r < chunk.end; ++r) {
+                const AntRun& run = m_antRuns[r];
+                for (long j = 0; j < run.count; ++j) {
+                    const QPointF p = run.start + run.step * double(j);
+                    for (int k = 0; k < perStep; ++k) {
+                        const QPointF q = p + run.step * (double(k) / perStep);
+                        const int x = int(std::floor(q.x() * z)) - device.x();
+                        const int y = int(std::floor(q.y() * z)) - device.y();
+                        if (x >= 0 && y >= 0 && x < w && y < h)
+                            m_antPixels.push_back({uint32_t(y) * uint32_t(w) + uint32_t(x), uint32_t(run.first + j)});
+                    }
+                }
             }
         }
     }
+    const long period = m_count, half = m_count / 2;
+    auto* pixels = reinterpret_cast<uint32_t*>(m_antsOverlay.bits());
+    for (const auto& [index, step] : m_antPixels)
+        pixels[index] = (m_SelShift + long(step)) % period < half ? 0xffffffffu : 0xff000000u;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Qt::black, 0));
-    painter.drawLines(dark.data(), int(dark.size()));
-    painter.setPen(QPen(Qt::white, 0));
-    painter.drawLines(light.data(), int(light.size()));
+    painter.setTransform(QTransform());
+    painter.drawImage(device.topLeft(), m_antsOverlay);
     painter.restore();
 }
 

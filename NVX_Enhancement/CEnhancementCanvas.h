@@ -3,9 +3,13 @@
 #include "CSelRegion.h"
 #include "FOLGeometry.h"
 
+#include <QImage>
 #include <QPainterPath>
+#include <QRect>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDrawObj;
@@ -175,5 +179,13 @@ private:
     bool m_pathsStale = false;
     std::vector<AntRun> m_antRuns;
     std::vector<AntChunk> m_antChunks;
+    // The shown outline: its pixels in the overlay with their step numbers, for one
+    // selection (generation), zoom and shown area of the canvas.
+    long m_antsGeneration = 0;
+    mutable long m_antsBuiltFor = -1;
+    mutable QRect m_antsDevice;
+    mutable double m_antsZoom = 0;
+    mutable std::vector<std::pair<uint32_t, uint32_t>> m_antPixels;
+    mutable QImage m_antsOverlay;
     std::vector<FOLPoint> m_lassoTrail;
 };
