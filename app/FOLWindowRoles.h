@@ -215,6 +215,8 @@ public:
     virtual void setFlipTemplatesEnabled(bool enabled) = 0;
     // Where templates and fills go on a spread: -1 the left page, 0 both, 1 the right page.
     virtual int pagePosition() const { return 0; }
+    // The pixel-quality indicator: 0 no photo selected, 1 best to 5 worst.
+    virtual void showQualityLevel(int level) {}
 };
 
 // The size and position panel as the page canvas and the View menu reach it.

@@ -429,5 +429,35 @@ TEST(AlbumSaveAsSession, OnlyAnAlbumOfTheChosenNameIsReplacedAndOnlyWhenTheUserS
     EXPECT_TRUE(ran);
 }
 
+// Two page windows open; the one made active marks its page in the page strip, whichever
+// was opened last.
+TEST(AlbumSaveAsSession, ThePageStripMarksThePageWhoseWindowIsActive)
+{
+    AppTestSupport::FoliantoSession session(albumDesigner());
+    ASSERT_TRUE(session.ready());
+    const bool ran = session.run({}, [&](FOLController& controller) {
+        makeTheOfferedAlbum(controller, [&] {
+            FOLStoryBoardController* board = FOLStoryBoardController::sharedStoryBoardController();
+            FOLThumbListCtrl& strip = *board->m_LstCtrlAlbumPages;
+            board->onAlbumPagesDblClk(2);
+            QWidget* second = controller.documentController().windowOf(controller.getActiveDoc());
+            board->onAlbumPagesDblClk(3);
+            QWidget* third = controller.documentController().windowOf(controller.getActiveDoc());
+            ASSERT_TRUE(second && third && second != third);
+            EXPECT_EQ(strip.getBorderColor(3), QColor(Qt::red));
+            for (const auto& [window, at] : {std::pair{second, 2}, std::pair{third, 3}, std::pair{second, 2}}) {
+                const int index = at;
+                window->show();
+                window->activateWindow();
+                ASSERT_TRUE(waitUntil([&] { return controller.m_nCurrentAlbIdx == index; }, 5000)) << index;
+                EXPECT_EQ(strip.getBorderColor(index), QColor(Qt::red)) << index;
+                EXPECT_EQ(strip.getBorderColor(5 - index), QColor(Qt::gray)) << index;
+            }
+            session.application().exit(0);
+        });
+    });
+    EXPECT_TRUE(ran);
+}
+
 
 } // namespace
