@@ -320,6 +320,8 @@ void FOLStoryBoardController::onAlbumPagesDblClk(int index)
     }
     c->m_nCurrentAlbIdx = index;
     if (auto* open = dynamic_cast<FOLDocument*>(a->getDocPtr(index))) {
+        // The open cover takes the spine of the pages added or deleted since.
+        c->updateCoverPageIfSpineFollows(*open);
         if (QWidget* window = c->documentController().windowOf(open)) {
             window->raise();
             window->activateWindow();

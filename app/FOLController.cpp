@@ -683,6 +683,8 @@ bool FOLController::updateCoverPage(FOLDocument* document)
         album->setCoverPageHeight(int(height));
         if (CCanvasData* canvas = document->getCanvasData())
             canvas->setCanvasSize(album->getAlbumSize());
+        // An open page window shows the page at its new size.
+        document->computePageSize();
     }
     document->SetCoverDisplayConfig_ForAll();
     document->updateChangeCount(FOLDocument::kChangeDone);
@@ -690,6 +692,14 @@ bool FOLController::updateCoverPage(FOLDocument* document)
     if (!document->onFileSave(error))
         qWarning().noquote() << "Folianto: the cover page could not be saved:" << QString::fromStdString(error);
     return true;
+}
+
+void FOLController::updateCoverPageIfSpineFollows(FOLDocument& document)
+{
+    const CAlbumManager* album = albumData();
+    if (album && !m_blIsTemplateMode && album->hasCoverPage() && album->getIndex(&document) == 0 &&
+        CAlbumConfigData::sharedInstance().GetProductType() == 1)
+        updateCoverPage(&document);
 }
 
 bool FOLController::saveAlbum()

@@ -240,6 +240,9 @@ public:
     // for the album's page count, the page's canvas, its cover display, and a save of the
     // page. False without a page.
     bool updateCoverPage(FOLDocument* document);
+    // The same when the page is the cover of a product whose spine grows with the pages
+    // (cover type 1), as it is opened or shown again from the page strip.
+    void updateCoverPageIfSpineFollows(FOLDocument& document);
 
     const QString& getDocName() const { return m_szDocName; }
     void setDocName(const QString& name) { m_szDocName = name; }

@@ -333,6 +333,8 @@ QString FOLMainWindows::runBackupSavePanel(const QString& folder)
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setNameFilter(QStringLiteral("*.xlb"));
     panel.setDefaultSuffix(QStringLiteral("xlb"));
+    // Save As asks itself, knowing whether the name is an album's or something else's.
+    panel.setOption(QFileDialog::DontConfirmOverwrite);
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return {};
     return panel.selectedFiles().constFirst();
@@ -628,6 +630,8 @@ bool FOLMainWindows::runSaveAsPanel(CAlbumManager& album)
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setNameFilter(FOLMac_Edtr_Alert::text(QStringLiteral("Folianto Files(*.xlb)")));
     panel.setDefaultSuffix(QStringLiteral("xlb"));
+    // Save As asks itself, knowing whether the name is an album's or something else's.
+    panel.setOption(QFileDialog::DontConfirmOverwrite);
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return false;
     return FOLAlbumSaveAs(m_controller, panel.selectedFiles().constFirst());

@@ -218,6 +218,8 @@ public:
     virtual int pagePosition() const { return 0; }
     // A page document was opened or made: the buttons that work on a page follow it.
     virtual void pageOpened(FOLDocument& page) {}
+    // The pixel-quality indicator: 0 no photo selected, 1 best to 5 worst.
+    virtual void showQualityLevel(int level) {}
 };
 
 // The size and position panel as the page canvas and the View menu reach it.

@@ -34,6 +34,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace {
@@ -147,6 +149,13 @@ FOLTemplateController::FOLTemplateController()
 
 FOLTemplateController::~FOLTemplateController() { delete m_big; }
 
+void FOLTemplateController::showQualityLevel(int level)
+{
+    level = std::clamp(level, 0, 5);
+    for (int i = 0; i <= 5; ++i)
+        m_qualityIndicator[size_t(i)]->setVisible(i == level);
+}
+
 FOLuBitmapButton* FOLTemplateController::makeButton(QWidget* parent, int tag, const char* label, const char* tooltip)
 {
     const QString strip = QStringLiteral("Template_%1").arg(tag);
@@ -248,7 +257,31 @@ void FOLTemplateController::buildWindow()
     }
     layout->addLayout(grid);
     m_quality = new QLabel(text("IDS_TOTEMPLATE_QUALITY"), this);
-    layout->addWidget(m_quality);
+    auto* quality = new QHBoxLayout;
+    quality->addWidget(m_quality);
+    // The print-quality indicator: five bars, as many lit as the selected photo's level
+    // is good (green at best, red at worst); all grey while no photo is selected.
+    static constexpr const char* kNames[] = {"otlButtonPQIDiable", "otlButtonPQI1", "otlButtonPQI2",
+                                             "otlButtonPQI3", "otlButtonPQI4", "otlButtonPQI5"};
+    const QColor lit[] = {Qt::gray, QColor(0, 170, 0), QColor(120, 190, 0), QColor(230, 200, 0),
+                          QColor(255, 140, 0), QColor(220, 0, 0)};
+    for (int level = 0; level <= 5; ++level) {
+        QPixmap bars(60, 14);
+        bars.fill(Qt::transparent);
+        QPainter painter(&bars);
+        const int shown = level == 0 ? 0 : 6 - level;
+        for (int i = 0; i < 5; ++i)
+            painter.fillRect(i * 12, 13 - (i + 1) * 2 - 3, 10, (i + 1) * 2 + 3, i < shown ? lit[level] : QColor(150, 150, 150));
+        painter.end();
+        auto* indicator = new QLabel(this);
+        indicator->setObjectName(QLatin1String(kNames[level]));
+        indicator->setPixmap(bars);
+        indicator->setVisible(level == 0);
+        quality->addWidget(indicator);
+        m_qualityIndicator[size_t(level)] = indicator;
+    }
+    quality->addStretch(1);
+    layout->addLayout(quality);
     resize(250, 640);
 }
 

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -151,6 +153,9 @@ public:
     void setFlipTemplatesEnabled(bool enabled) override;
     int pagePosition() const override { return m_iPagePosition; }
     void pageOpened(FOLDocument& page) override;
+    void showQualityLevel(int level) override;
+    // The indicator's six states (no selection, levels 1 to 5): exactly one is visible.
+    QLabel* qualityIndicator(int level) const { return m_qualityIndicator.at(size_t(std::clamp(level, 0, 5))); }
     // FOLThumbListRole (the small list)
     const QObject* thumbnailMatrix() const override;
     QString getItemText(int index) const override;
@@ -198,6 +203,7 @@ private:
     QComboBox* m_titles = nullptr;
     QComboBox* m_categories = nullptr;
     QLabel* m_quality = nullptr;
+    std::array<QLabel*, 6> m_qualityIndicator{};
     QMenu* m_mnFavContext = nullptr;
     QAction* m_deleteAction = nullptr;
     std::map<int, FOLuBitmapButton*> m_buttons;

@@ -119,20 +119,33 @@ bool FOLDrawView::draggingUpdated(FOLDragSource source, const FOLPoint& p)
         case kPhotos:
         case kClipArt: {
             const int kind = library() == kPhotos ? 0 : 1;
-            if (photo && photo->m_nPaintImg == kind)
+            if (photo && photo->m_nPaintImg == kind) {
                 highlight = photo;
-            // Over texts, lines, shapes and photos of another kind a new object would
-            // hide them: refused, except over a background photo, which takes clip-art.
-            else if (under && !(photo && (photo->m_bSetAsBG || kind == 0)))
+            } else if (under && !photo) {
+                // A text, line or shape over a photo of this kind: the drop gives the photo
+                // behind it the picture. Over nothing else a new object would hide them.
+                highlight = photoOfKind(
+                    frontMost(*document, p, [](CPaintObj* o) { return dynamic_cast<CPaintPhoto*>(o) != nullptr; }), kind);
+                welcome = highlight != nullptr;
+            } else if (under && !(photo->m_bSetAsBG || kind == 0)) {
+                // Over a photo of another kind a new object would hide it, except over a
+                // background photo, which takes clip-art.
                 welcome = false;
+            }
             break;
         }
         case kBorders:
         case kMasks:
-            if (document->getObjects().empty() || (under && !takesBorderOrMask(under)))
+            if (document->getObjects().empty()) {
                 welcome = false;
-            else if (photo && photo->m_nPaintImg == 0)
+            } else if (under && !takesBorderOrMask(under)) {
+                // The drop passes over texts, shapes and clip-art to the object behind them.
+                CPaintObj* behind = frontMost(*document, p, takesBorderOrMask);
+                welcome = behind != nullptr;
+                highlight = photoOfKind(behind, 0);
+            } else if (photo && photo->m_nPaintImg == 0) {
                 highlight = photo;
+            }
             break;
         default:
             break;

@@ -48,8 +48,7 @@ void FOLRuler::drawRulerCode(QPainter& painter)
         return;
     const CLastRulerInfo& settings = FOLRulerSettings();
     const QRectF b = rect();
-    FOLSize c;
-    canvas->getCanvasSize(c, 0);
+    const FOLSize c = document->pageCanvasSize();
     const FOLPoint origin = document->getImageOrigin();
     // The image origin and the page size in ruler points.
     QPointF o = mapFromGlobal(m_view->mapToGlobal(m_view->pageTransform().map(QPointF(origin.x, origin.y))));

@@ -404,6 +404,29 @@ TEST_F(ToolbarCommands, SizePanelFollowsTheLockTheSelectionAndFullScreen)
     m_windows->roles().setInfoPanel(nullptr);
 }
 
+// The full-screen button: while full screen lasts, the album commands of the toolbar are
+// disabled; leaving it enables them again.
+TEST_F(ToolbarCommands, FullScreenDisablesTheAlbumCommandsUntilItEnds)
+{
+    using B = FOLToolbarController;
+    const B::Button albumCommands[] = {B::CloseAlbum, B::NewAlbum,      B::OpenAlbum,     B::SaveAlbumAs,
+                                       B::Export,     B::EmailPages,    B::Print,         B::PlaySlideShow,
+                                       B::GenerateSlideShow};
+    const bool before = m_controller->m_layoutFlags.m_bFullScreenMode;
+    ASSERT_FALSE(before);
+    for (B::Button b : albumCommands)
+        button(b)->setEnabled(true);
+    click(button(B::FullScreen));
+    ASSERT_TRUE(m_controller->m_layoutFlags.m_bFullScreenMode);
+    for (B::Button b : albumCommands)
+        EXPECT_FALSE(button(b)->isEnabled()) << b;
+    EXPECT_TRUE(button(B::ZoomIn)->isEnabled());
+    click(button(B::FullScreen));
+    ASSERT_FALSE(m_controller->m_layoutFlags.m_bFullScreenMode);
+    for (B::Button b : albumCommands)
+        EXPECT_TRUE(button(b)->isEnabled()) << b;
+}
+
 TEST_F(ToolbarCommands, LockTakesTheCurrentGuideLineAndEachSelectedObject)
 {
     CActiveAlbumPage* entry = page()->pageEntry();

@@ -119,16 +119,33 @@ TEST_F(CanvasDrop, WhatLiesUnderThePointerDecides)
     }
 }
 
+// A photo dragged over the shape that lies on a photo is taken: the drop gives the photo
+// behind the picture; over the shape alone it is refused.
+TEST_F(CanvasDrop, APhotoDraggedOverAShapeOnAPhotoGoesToThePhotoBehind)
+{
+    m_controller->m_GalleryMode = 0;
+    ASSERT_TRUE(view().draggingUpdated(FOLDragSource::SmallGallery, {20, 20}));
+    EXPECT_TRUE(m_photo->m_bDragOnPhoto);
+    const size_t before = objects().size();
+    view().onDropImage(FOLDragSource::SmallGallery, 0, {20, 20}, false);
+    EXPECT_EQ(objects().size(), before);
+    EXPECT_EQ(m_photo->getPhotoFileName(), m_gallery.items[0].toStdString());
+    m_shape->m_rcPosition = FOLMakeRect(-300, -200, 40, 40);
+    EXPECT_FALSE(view().draggingUpdated(FOLDragSource::SmallGallery, {-280, -180}));
+}
+
 TEST_F(CanvasDrop, MasksBordersTemplatesTexturesAndRefusals)
 {
-    // A mask dropped on the shape goes to the photo behind it.
+    // A mask dragged over the shape is taken, for the photo behind it, which shows it.
     m_controller->m_GalleryMode = 3;
-    EXPECT_FALSE(view().draggingUpdated(FOLDragSource::SmallGallery, {20, 20}));
+    EXPECT_TRUE(view().draggingUpdated(FOLDragSource::SmallGallery, {20, 20}));
+    EXPECT_TRUE(m_photo->m_bDragOnPhoto);
     view().onDropImage(FOLDragSource::SmallGallery, 2, {20, 20}, false);
     EXPECT_EQ(m_photo->getStringPropertyValue(PROP_ALPHA_MASK_FILE), m_gallery.items[2].toStdString());
     EXPECT_EQ(view().selection().back(), m_photo);
-    // A border on clip-art finds nothing behind it there.
+    // A border on clip-art finds nothing behind it there: refused while dragged.
     m_controller->m_GalleryMode = 2;
+    EXPECT_FALSE(view().draggingUpdated(FOLDragSource::SmallGallery, {290, 45}));
     view().onDropImage(FOLDragSource::SmallGallery, 2, {290, 45}, false);
     EXPECT_EQ(m_clip->getStringPropertyValue(PROP_FRAME_FILE), "");
     view().onEditUndo();
