@@ -395,8 +395,11 @@ void FOLMainWindows::setEffectsBox(FOLEffectsBoxRole* box, QWidget* window)
         return;
     }
     m_menus.registerCommand("onEffectsMenuClk:", [this](QAction*) {
-        if (FOLEffectsBoxRole* effects = m_roles.effectsBox())
+        if (FOLEffectsBoxRole* effects = m_roles.effectsBox()) {
             m_controller.m_layoutFlags.m_bIsEffectsBoxVisible = effects->toggleEffectsWindow();
+            // The page window makes room for the box, or takes the room back.
+            m_layout.reArrangeWindows();
+        }
     });
 }
 
