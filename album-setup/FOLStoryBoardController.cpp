@@ -16,6 +16,7 @@
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLStoryBoardRules.h"
 #include "FOLThumbListCtrl.h"
+#include "FOLWindowRoles.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -354,6 +355,8 @@ void FOLStoryBoardController::onDraggingImage(int index)
     }
     FOLController* c = controller();
     displayPageIndex(c ? a->getIndex(c->getActiveDoc()) + 1 : 0);
+    // The page windows name their pages by their place in the album.
+    FOLRetitleAlbumWindows();
 }
 
 void FOLStoryBoardController::onMenuCutClk()
@@ -372,6 +375,7 @@ void FOLStoryBoardController::onMenuPasteClk()
         FOLMac_Edtr_Alert::run(this, a->lastSaveError(), {QStringLiteral("OK")}, QStringLiteral("Error"));
     FOLController* c = controller();
     displayPageIndex(c ? a->getIndex(c->getActiveDoc()) + 1 : 0);
+    FOLRetitleAlbumWindows();
     m_blPageCut = false;
 }
 

@@ -808,8 +808,17 @@ void FOLGalleryController::setValue(CPaintObj* object)
         m_shapesBox->setValue(object);
         button(kColorBal)->setEnabled(false);
     } else if (text || multiLine) {
-        if ((text ? shownChild() != kTextBox : shownChild() != kMultiLineTextBox) && m_bLastSelObj)
-            showChild(text ? kTextBox : kMultiLineTextBox);
+        // A selected text always offers its wording, font and colour, whatever was selected
+        // before (or nothing, as after a start).
+        const Child box = text ? kTextBox : kMultiLineTextBox;
+        const int textButton = text ? kText : kMultiLineText;
+        if (shownChild() != box) {
+            showChild(box);
+            setCheck(false);
+            button(textButton)->setState(1);
+        }
+        for (int tag : {kText, kMultiLineText})
+            button(tag)->setEnabled(true);
         m_bLastSelObj = false;
         FOLGalleryBoxHost* host = text ? m_textBox : m_multiLineTextBox;
         host->setControls(true);

@@ -9,6 +9,7 @@
 #include "FOLDocumentController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLStoryBoardController.h"
+#include "FOLWindowRoles.h"
 #include "FOLThreadPool.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLXmlUnarchiver.h"
@@ -139,6 +140,11 @@ TEST_F(StoryBoard, NewAlbumFillsTheStripAndADoubleClickOpensAPage)
 
 TEST_F(StoryBoard, CutPasteAndDeleteKeepTheAlbumFileInTheStripOrder)
 {
+    // A window naming the album's pages (a page window) names them afresh after each move.
+    struct PageNamingWindow : QWidget, FOLAlbumTitleRole {
+        int told = 0;
+        void albumTitleChanged() override { ++told; }
+    } named;
     std::mt19937 random(7);
     for (int step = 0; step < 12; ++step) {
         const int n = m_controller->albumData()->getNoOfAlbumPages();
@@ -151,6 +157,7 @@ TEST_F(StoryBoard, CutPasteAndDeleteKeepTheAlbumFileInTheStripOrder)
         m_board->onMenuPasteClk();
         EXPECT_FALSE(m_board->m_blPageCut);
         ASSERT_EQ(stripOrder(), fileOrder()) << "step " << step;
+        EXPECT_EQ(named.told, step + 1);
     }
     // Delete without a selection asks nothing and deletes nothing.
     m_board->m_LstCtrlAlbumPages->deSelectAll();

@@ -347,7 +347,7 @@ private:
     bool recordEdit(CPaintObj* object, const std::function<bool()>& change);
     CPaintPhoto* placeNewPhoto(const QString& path, const QString& kind, const FOLPoint* dropPoint);
     // The list a drag came from, by the identity of its thumbnail matrix.
-    std::optional<FOLDragSource> dragSourceOf(const QObject* source) const;
+    std::optional<FOLDragSource> dragSourceOf(const FOLCoverDrag& drag) const;
 
     // The page from its objects at index `first` on: the canvas and the objects under them
     // are there already when first is set.

@@ -79,10 +79,10 @@ bool takesBorderOrMask(const CPaintObj* object)
 
 } // namespace
 
-std::optional<FOLDragSource> FOLDrawView::dragSourceOf(const QObject* source) const
+std::optional<FOLDragSource> FOLDrawView::dragSourceOf(const FOLCoverDrag& drag) const
 {
     for (int s = 0; s < int(FOLDragSource::Count); ++s)
-        if (const FOLThumbListRole* l = list(FOLDragSource(s)); l && source && l->thumbnailMatrix() == source)
+        if (const FOLThumbListRole* l = list(FOLDragSource(s)); l && drag.from(l->thumbnailMatrix()))
             return FOLDragSource(s);
     return std::nullopt;
 }
@@ -277,8 +277,9 @@ void FOLDrawView::onDropImage(FOLDragSource source, int index, const FOLPoint& p
 
 void FOLDrawView::dragEnterEvent(QDragEnterEvent* event)
 {
-    // Only list items come in; a drop is then judged where it would land.
-    if (!FOLCoverIndex(event->mimeData())) {
+    // Only items of the program's own lists come in; a drop is then judged where it would land.
+    const std::optional<FOLCoverDrag> drag = FOLCoverDragOf(event->mimeData());
+    if (!drag || !dragSourceOf(*drag)) {
         event->ignore();
         return;
     }
@@ -287,7 +288,8 @@ void FOLDrawView::dragEnterEvent(QDragEnterEvent* event)
 
 void FOLDrawView::dragMoveEvent(QDragMoveEvent* event)
 {
-    const std::optional<FOLDragSource> source = dragSourceOf(event->source());
+    const std::optional<FOLCoverDrag> drag = FOLCoverDragOf(event->mimeData());
+    const std::optional<FOLDragSource> source = drag ? dragSourceOf(*drag) : std::nullopt;
     if (source && draggingUpdated(*source, toPage(event->position())))
         event->acceptProposedAction();
     else
@@ -302,12 +304,13 @@ void FOLDrawView::dragLeaveEvent(QDragLeaveEvent* event)
 
 void FOLDrawView::dropEvent(QDropEvent* event)
 {
-    const std::optional<int> index = FOLCoverIndex(event->mimeData());
-    const std::optional<FOLDragSource> source = dragSourceOf(event->source());
-    if (!index || !source) {
+    const std::optional<FOLCoverDrag> drag = FOLCoverDragOf(event->mimeData());
+    const std::optional<FOLDragSource> source = drag ? dragSourceOf(*drag) : std::nullopt;
+    if (!source || *source == FOLDragSource::PageList) {
+        clearDropHighlight();
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    onDropImage(*source, *index, toPage(event->position()), event->modifiers() & Qt::ControlModifier);
+    onDropImage(*source, drag->index, toPage(event->position()), event->modifiers() & Qt::ControlModifier);
 }

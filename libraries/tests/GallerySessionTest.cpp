@@ -3,8 +3,10 @@
 // and drag, each its own undo step; undoing to the start gives the opened page back field by
 // field. Both gallery windows are grabbed on the demo library.
 #include "CCanvasData.h"
+#include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CPaintText.h"
 #include "CuFolderListBox.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
@@ -265,3 +267,54 @@ TEST(GallerySession, BackgroundsGoToTheChosenPageOfTheSpread)
 }
 
 } // namespace
+
+// A text placed earlier (as one read with the album after a start), clicked on the page:
+// the panel offers its wording, font and colour, whatever was selected before.
+TEST(GallerySession, AClickedTextIsOfferedForEditing)
+{
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+                                             [](FOLMainWindows& windows) { FOLGalleryController::install(windows); },
+                                             1440, 1024});
+    ASSERT_TRUE(session.ready());
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        FOLDocument* page = controller.getActiveDoc();
+        ASSERT_TRUE(page);
+        G* panel = G::sharedGalleryController();
+        auto* view = static_cast<FOLDrawView*>(page->drawView());
+        view->window()->show();
+        view->onActivateView(true);
+        QApplication::processEvents();
+        const FOLRect frame = page->getCanvasData()->getCanvasRect();
+        const FOLRect box = FOLMakeRect(frame.origin.x + frame.size.width * 0.4f, frame.origin.y + frame.size.height * 0.05f,
+                                        frame.size.width * 0.2f, frame.size.height * 0.05f);
+        for (const bool multiLine : {false, true}) {
+            SCOPED_TRACE(multiLine ? "text block" : "text");
+            std::shared_ptr<CPaintObj> text;
+            if (multiLine) {
+                auto block = std::make_shared<CPaintMultiLineText>(box);
+                block->setTextString("Summer");
+                text = block;
+            } else {
+                auto line = std::make_shared<CPaintText>(box);
+                line->setTextString("Summer");
+                text = line;
+            }
+            page->Add(text, false);
+            view->select(nullptr, false);
+            QApplication::processEvents();
+            ASSERT_EQ(panel->shownChild(), G::kGalleryPane);
+            QTest::mouseClick(view, Qt::LeftButton, {}, view->toView(box).center().toPoint());
+            QApplication::processEvents();
+            ASSERT_EQ(view->selection().size(), 1u);
+            EXPECT_EQ(view->selection().front(), text.get());
+            EXPECT_EQ(panel->shownChild(), multiLine ? G::kMultiLineTextBox : G::kTextBox);
+            EXPECT_TRUE(panel->button(G::kText)->isEnabled());
+            EXPECT_TRUE(panel->button(G::kMultiLineText)->isEnabled());
+            page->Remove(text.get());
+            panel->showChild(G::kGalleryPane);
+        }
+        controller.onQuitFOL();
+        QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    EXPECT_TRUE(ran);
+}

@@ -174,20 +174,32 @@ TEST_F(CanvasDrop, MasksBordersTemplatesTexturesAndRefusals)
     EXPECT_EQ(m_gallery.textureItem, 2);
     EXPECT_FALSE(view().draggingUpdated(FOLDragSource::PageList, {0, 0}));
 
-    // Entering: only "Cover" drags.
+    // Entering: only "Cover" drags of the program's own lists.
     QMimeData text;
     text.setText("a.jpg");
     QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view(), &refused);
     EXPECT_FALSE(refused.isAccepted());
-    const std::unique_ptr<QMimeData> cover = FOLCoverMimeData(7);
-    EXPECT_EQ(FOLCoverIndex(cover.get()), 7);
+    const std::unique_ptr<QMimeData> cover = FOLCoverMimeData(7, &m_gallery.matrix);
+    ASSERT_TRUE(FOLCoverDragOf(cover.get()));
+    EXPECT_EQ(FOLCoverDragOf(cover.get())->index, 7);
     QDragEnterEvent taken(QPoint(5, 5), Qt::CopyAction, cover.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view(), &taken);
     EXPECT_TRUE(taken.isAccepted());
-    QMimeData damaged;
-    damaged.setData(kFOLCoverMimeType, "x1");
-    EXPECT_FALSE(FOLCoverIndex(&damaged));
+    QObject stranger;
+    const std::unique_ptr<QMimeData> unknown = FOLCoverMimeData(0, &stranger);
+    QDragEnterEvent unknownList(QPoint(5, 5), Qt::CopyAction, unknown.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view(), &unknownList);
+    EXPECT_FALSE(unknownList.isAccepted());
+    // A damaged payload, a drag of another process: refused.
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    for (const QByteArray& damaged : {QByteArray("x1"), QByteArray("7"), "INDEX=-1;SOURCE=1;PROCESS=" + pid,
+                                      QByteArray("INDEX=1;SOURCE=1;PROCESS=0"), "INDEX=99999999999;SOURCE=1;PROCESS=" + pid,
+                                      "INDEX=1;SOURCE=;PROCESS=" + pid}) {
+        QMimeData data;
+        data.setData(kFOLCoverMimeType, damaged);
+        EXPECT_FALSE(FOLCoverDragOf(&data)) << damaged.toStdString();
+    }
 }
 
 } // namespace
