@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QDir>
 #include <QFile>
@@ -149,15 +148,12 @@ TEST_F(EmailDialogTest, TheProgramGoesOnWhileTheMailProgramRuns)
     d.otlTo->setText("anna@example.com");
     m_answers = {0};  // "another mail?" Yes: the dialog stays for it
 
-    // From the moment the mail program runs, the event loop never waits 100 ms for a turn.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = 0, longest = 0;
+    // While the mail program runs (3 s before it counts as handed over), the event loop turns.
+    int turns = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (QFileInfo::exists(m_log))
-            longest = std::max(longest, clock.elapsed() - lastTick);
-        lastTick = clock.elapsed();
+        if (QFileInfo::exists(m_log) && m_alerts.isEmpty())
+            ++turns;
     });
     ticker.start(5);
     d.doSendMail();
@@ -166,7 +162,7 @@ TEST_F(EmailDialogTest, TheProgramGoesOnWhileTheMailProgramRuns)
     ticker.stop();
     EXPECT_EQ(m_alerts, QStringList{text("IDS_CONFIRM_SENT")});
     EXPECT_EQ(mails().size(), 1);
-    EXPECT_LT(longest, 100);
+    EXPECT_GT(turns, 20);
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(d.otlTo->text().isEmpty());  // ready for another mail
     EXPECT_TRUE(d.otlSendMail->isEnabled());

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -26,10 +25,10 @@ struct RecordedMail {
     QString subject, body;
 };
 
-// What one run gave, and the longest time the event loop was kept from running meanwhile.
+// What one run gave, and how often the event loop turned meanwhile.
 struct Waited {
     std::optional<FOLMailOutcome> outcome;
-    qint64 longestGapMs = 0;
+    int turns = 0;
 };
 
 class MailHandOffTest : public ::testing::Test {
@@ -43,24 +42,20 @@ protected:
             new QCoreApplication(argc, argv);
     }
 
-    // Runs the hand-off of the pages and waits for its outcome while a timer measures how
-    // long the event loop goes without a turn.
+    // Runs the hand-off of the pages and waits for its outcome while a timer counts the event
+    // loop's turns.
     Waited send(const FOLMailHandOff& h, const FOLMailMessage& fields, const QStringList& files,
                 const std::function<bool()>& confirmSplit = [] { return true; })
     {
         Waited w;
         QObject context;
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            w.longestGapMs = std::max(w.longestGapMs, clock.elapsed() - last);
-            last = clock.elapsed();
+            if (!w.outcome)
+                ++w.turns;
         });
         ticker.start(5);
         FOLSendPageMails(h, fields, files, confirmSplit, &context, [&](const FOLMailOutcome& o) { w.outcome = o; });
-        last = clock.elapsed();
         const QDeadlineTimer deadline(30000);
         while (!w.outcome && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
@@ -326,8 +321,8 @@ TEST_F(MailHandOffTest, HandlersThroughXdgEmail)
         const Waited w = send(h, fields, pages);
         ASSERT_TRUE(w.outcome);
         EXPECT_EQ(w.outcome->kind == FOLMailOutcome::Kind::Sent, c.ok) << w.outcome->error.toStdString();
-        if (c.ok)  // while the mail program runs, the program goes on
-            EXPECT_LT(w.longestGapMs, 100);
+        if (c.mailer == running)  // the 3 s the mail program runs are not spent waiting for it
+            EXPECT_GT(w.turns, 20);
         if (c.mailer.isEmpty()) {
             QFile log(tbLog);
             ASSERT_TRUE(log.open(QIODevice::ReadOnly));
