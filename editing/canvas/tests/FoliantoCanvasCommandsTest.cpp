@@ -1,7 +1,8 @@
 // The canvas's commands in the album designer on the demo album, through its menu bar, its
-// context menus and keys: every command has an item that carries it, Reset Crop and the
-// crop's Reset Rotation are offered, Delete reaches the canvas, Same Size and double clicks
-// do what they say, and the margin rectangle keeps the user's choice.
+// context menus and keys: every command has an item that carries it and is enabled in the
+// states its rule allows, Reset Crop and the crop's Reset Rotation are offered, Delete
+// reaches the canvas, Same Size and double clicks do what they say, and the margin
+// rectangle keeps the user's choice.
 #include "CAlbumManager.h"
 #include "CAlbumSetupState.h"
 #include "CPaintPhoto.h"
