@@ -7,6 +7,7 @@
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
+#include "FOLMacThumbnailMatrix.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLStoryBoardController.h"
 #include "FOLWindowRoles.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -233,7 +235,17 @@ TEST_F(StoryBoard, TheCoverTakesTheSpineOfThePagesLeftWhenShownAgain)
 {
     CAlbumManager* album = m_controller->albumData();
     FOLThumbListCtrl* strip = m_board->m_LstCtrlAlbumPages;
-    const auto showCover = [&] { m_board->onAlbumPagesDblClk(0); };
+    // The cover's cell of the strip double-clicked as the window system delivers it: press,
+    // release, double, release.
+    const auto showCover = [&] {
+        FOLMacThumbnailMatrix* grid = strip->getThumbnailMatrix();
+        const QPoint cell = grid->cellFrame(0).center();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, cell);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(cell), grid->mapToGlobal(QPointF(cell)), Qt::LeftButton,
+                          Qt::LeftButton, {});
+        QApplication::sendEvent(grid, &twice);
+        QTest::mouseRelease(grid, Qt::LeftButton, {}, cell);
+    };
     const auto coverWidth = [&] {
         const auto* cover = dynamic_cast<FOLDocument*>(album->getDocPtr(0));
         return cover ? cover->getCanvasData()->getWidth() : -1;

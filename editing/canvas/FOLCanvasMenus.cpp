@@ -304,6 +304,8 @@ void FOLDrawView::buildContextMenus()
                                   {"otlguidemenudelete", "Delete", "onDeleteGrid:"},
                                   {"otlguidemenuuniversal", "IDS_GRID_UNIVERSAL", "onGridUniversal:"},
                               });
+    // It opens in crop mode too, where its commands do nothing: they show so.
+    connect(m_guideLineMenu, &QMenu::aboutToShow, this, [this] { validateContextMenu(m_guideLineMenu); });
 }
 
 QMenu* FOLDrawView::objectContextMenu()

@@ -1,4 +1,6 @@
-// Thumbnails dropped on a page of the demo album from stand-in lists.
+// Thumbnails dropped on a page of the demo album from stand-in lists: the drags reach the
+// canvas as the platform delivers them (enter, move, drop or leave) with the "Cover" data
+// every thumbnail list writes.
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
@@ -43,7 +45,8 @@ protected:
         m_controller->setWindows(m_windows.get());
         for (auto [source, list] : {std::pair{FOLDragSource::SmallGallery, &m_gallery},
                                     std::pair{FOLDragSource::Favourites, &m_favourites},
-                                    std::pair{FOLDragSource::SmallTemplate, &m_templates}})
+                                    std::pair{FOLDragSource::SmallTemplate, &m_templates},
+                                    std::pair{FOLDragSource::PageList, &m_pages}})
             m_windows->roles().setDragSource(source, list);
         m_gallery.items = {picture("g0.png", 300, 200), m_dir.path() + "/gone.png", picture("mask.png", 40, 40)};
         m_favourites.items = {picture("f0.png", 200, 300)};
@@ -64,13 +67,55 @@ protected:
         Canvas::TearDown();
     }
     QString picture(const QString& name, int w, int h) { return writePicture(m_dir.path(), name, w, h); }
+    // The view's pixel of a page point.
+    QPoint pixelOf(const FOLPoint& p) const { return view().pageTransform().map(QPointF(p.x, p.y)).toPoint(); }
+    StandInList& list(FOLDragSource source)
+    {
+        return source == FOLDragSource::Favourites ? m_favourites : source == FOLDragSource::SmallTemplate ? m_templates : m_gallery;
+    }
+    // The item of the list dragged into the view and over the pixel; whether the canvas
+    // takes it there.
+    bool hover(const StandInList& from, int index, QPoint at, Qt::KeyboardModifiers keys = {})
+    {
+        const std::unique_ptr<QMimeData> data = FOLCoverMimeData(index, &from.matrix);
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, keys);
+        QCoreApplication::sendEvent(&view(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, keys);
+        QCoreApplication::sendEvent(&view(), &move);
+        return move.isAccepted();
+    }
+    // The item let go at the pixel.
+    void letGo(const StandInList& from, int index, QPoint at, Qt::KeyboardModifiers keys = {})
+    {
+        const std::unique_ptr<QMimeData> data = FOLCoverMimeData(index, &from.matrix);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, keys);
+        QCoreApplication::sendEvent(&view(), &drop);
+    }
+    // A whole drag: dropped where the canvas takes it, else it leaves the view again, as the
+    // platform does. Whether it was dropped.
+    bool dragAndDrop(const StandInList& from, int index, QPoint at, Qt::KeyboardModifiers keys = {})
+    {
+        if (hover(from, index, at, keys)) {
+            letGo(from, index, at, keys);
+            return true;
+        }
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(&view(), &leave);
+        return false;
+    }
+    bool dragAndDrop(const StandInList& from, int index, const FOLPoint& at, Qt::KeyboardModifiers keys = {})
+    {
+        return dragAndDrop(from, index, pixelOf(at), keys);
+    }
     CPaintPhoto* addPhoto(const FOLRect& frame, const QString& file, int kind)
     {
         return addPhotoObject(*page(), frame, file, kind);
     }
 
     std::unique_ptr<FOLMainWindows> m_windows;
-    StandInList m_gallery, m_favourites, m_templates;
+    StandInList m_gallery, m_favourites, m_templates, m_pages;
     CPaintPhoto* m_photo = nullptr;
     CPaintPhoto* m_clip = nullptr;
     CPaintShape* m_shape = nullptr;
@@ -95,12 +140,13 @@ TEST_F(CanvasDrop, WhatLiesUnderThePointerDecides)
         {"favourite on clip-art places a new photo", FOLDragSource::Favourites, 0, 0, {275, 25}, false, true},
         {"favourite on a photo replaces it", FOLDragSource::Favourites, 0, 0, {100, 50}, false, false},
     };
+    ASSERT_TRUE(view().acceptDrops());
     for (const Case& c : cases) {
         m_controller->m_GalleryMode = c.library;
         m_photo->setPhotoFileName(photoFile);
         const size_t before = objects().size();
-        EXPECT_TRUE(view().draggingUpdated(c.source, c.point)) << c.what;
-        view().onDropImage(c.source, c.item, c.point, c.command);
+        EXPECT_TRUE(dragAndDrop(list(c.source), c.item, c.point, c.command ? Qt::ControlModifier : Qt::NoModifier))
+            << c.what;
         const std::string& dropped = c.source == FOLDragSource::Favourites ? f0 : g0;
         if (c.placesNew) {
             ASSERT_EQ(objects().size(), before + 1) << c.what;
@@ -124,29 +170,32 @@ TEST_F(CanvasDrop, WhatLiesUnderThePointerDecides)
 TEST_F(CanvasDrop, APhotoDraggedOverAShapeOnAPhotoGoesToThePhotoBehind)
 {
     m_controller->m_GalleryMode = 0;
-    ASSERT_TRUE(view().draggingUpdated(FOLDragSource::SmallGallery, {20, 20}));
+    ASSERT_TRUE(hover(m_gallery, 0, pixelOf({20, 20})));
     EXPECT_TRUE(m_photo->m_bDragOnPhoto);
     const size_t before = objects().size();
-    view().onDropImage(FOLDragSource::SmallGallery, 0, {20, 20}, false);
+    letGo(m_gallery, 0, pixelOf({20, 20}));
     EXPECT_EQ(objects().size(), before);
     EXPECT_EQ(m_photo->getPhotoFileName(), m_gallery.items[0].toStdString());
+    EXPECT_FALSE(m_photo->m_bDragOnPhoto);
     m_shape->m_rcPosition = FOLMakeRect(-300, -200, 40, 40);
-    EXPECT_FALSE(view().draggingUpdated(FOLDragSource::SmallGallery, {-280, -180}));
+    EXPECT_FALSE(dragAndDrop(m_gallery, 0, FOLPoint{-280, -180}));
+    EXPECT_EQ(objects().size(), before);
 }
 
 TEST_F(CanvasDrop, MasksBordersTemplatesTexturesAndRefusals)
 {
     // A mask dragged over the shape is taken, for the photo behind it, which shows it.
     m_controller->m_GalleryMode = 3;
-    EXPECT_TRUE(view().draggingUpdated(FOLDragSource::SmallGallery, {20, 20}));
+    EXPECT_TRUE(hover(m_gallery, 2, pixelOf({20, 20})));
     EXPECT_TRUE(m_photo->m_bDragOnPhoto);
-    view().onDropImage(FOLDragSource::SmallGallery, 2, {20, 20}, false);
+    letGo(m_gallery, 2, pixelOf({20, 20}));
     EXPECT_EQ(m_photo->getStringPropertyValue(PROP_ALPHA_MASK_FILE), m_gallery.items[2].toStdString());
     EXPECT_EQ(view().selection().back(), m_photo);
-    // A border on clip-art finds nothing behind it there: refused while dragged.
+    // A border on clip-art finds nothing behind it there: refused while dragged, and a drop
+    // there all the same changes nothing.
     m_controller->m_GalleryMode = 2;
-    EXPECT_FALSE(view().draggingUpdated(FOLDragSource::SmallGallery, {290, 45}));
-    view().onDropImage(FOLDragSource::SmallGallery, 2, {290, 45}, false);
+    EXPECT_FALSE(dragAndDrop(m_gallery, 2, FOLPoint{290, 45}));
+    letGo(m_gallery, 2, pixelOf({290, 45}));
     EXPECT_EQ(m_clip->getStringPropertyValue(PROP_FRAME_FILE), "");
     view().onEditUndo();
     EXPECT_EQ(m_photo->getStringPropertyValue(PROP_ALPHA_MASK_FILE), "");
@@ -156,23 +205,29 @@ TEST_F(CanvasDrop, MasksBordersTemplatesTexturesAndRefusals)
     const std::string before = m_photo->getPhotoFileName();
     for (int library : {0, 3}) {
         m_controller->m_GalleryMode = library;
-        view().onDropImage(FOLDragSource::SmallGallery, 1, {100, 50}, false);
+        dragAndDrop(m_gallery, 1, FOLPoint{100, 50});
     }
     EXPECT_EQ(m_photo->getPhotoFileName(), before);
     EXPECT_EQ(m_photo->getStringPropertyValue(PROP_ALPHA_MASK_FILE), "");
     EXPECT_FALSE(view().canUndoStep());
 
     // A template appends a page; a texture goes to the gallery; the page list is refused.
-    view().onDropImage(FOLDragSource::SmallTemplate, 0, {-70, 12}, false);
+    EXPECT_TRUE(dragAndDrop(m_templates, 0, FOLPoint{-70, 12}));
     EXPECT_EQ(m_templates.appended, 0);
-    EXPECT_EQ(m_templates.appendedAt, (FOLPoint{-70, 12})) << "the list is told where it landed";
+    EXPECT_EQ(m_templates.appendedAt, view().toPage(pixelOf({-70, 12}))) << "the list is told where it landed";
     m_templates.appended = -1;
-    view().onDropImage(FOLDragSource::SmallTemplate, 0, {1e6f, 1e6f}, false);
+    const QPoint pageCorner = pixelOf(view().getBgRect().origin);
+    ASSERT_GT(pageCorner.x(), 4) << "the view shows some room beside the page";
+    dragAndDrop(m_templates, 0, pageCorner + QPoint(-4, 10));
     EXPECT_EQ(m_templates.appended, -1) << "dropped beside the page";
     m_controller->m_GalleryMode = 4;
-    view().onDropImage(FOLDragSource::SmallGallery, 2, {0, 0}, false);
+    EXPECT_TRUE(dragAndDrop(m_gallery, 2, FOLPoint{0, 0}));
     EXPECT_EQ(m_gallery.textureItem, 2);
-    EXPECT_FALSE(view().draggingUpdated(FOLDragSource::PageList, {0, 0}));
+    // An item of the page strip is no content for the page.
+    m_pages.items = {"Page001.xpg"};
+    EXPECT_FALSE(dragAndDrop(m_pages, 0, FOLPoint{0, 0}));
+    letGo(m_pages, 0, pixelOf({0, 0}));
+    EXPECT_EQ(objects().size(), 3u);
 
     // Entering: only "Cover" drags of the program's own lists.
     QMimeData text;

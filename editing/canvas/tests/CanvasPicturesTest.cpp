@@ -5,6 +5,7 @@
 #include "CExportDetails.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CDisplaySides.h"
 #include "FOLCanvasDrawing.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLRuler.h"
@@ -229,6 +230,128 @@ TEST_F(CanvasPictures, QualityComesFromThePictureWhateverTheWorkingCopy)
         EXPECT_GT(sign.green(), 120);
         EXPECT_LT(sign.blue(), 60);
     }
+}
+
+// The demo album bound in a hard cover: back, spine and front, wider and higher than a
+// page. On an inner page every overlay takes the inner page's size: the safe-area band at
+// its right edge, a display rectangle placed from its top left corner, the centre lines, the
+// margin rectangle and the ruler's zero counted from the centre.
+TEST_F(CanvasPictures, InnerPageOfAnAlbumWithACoverIsOverlaidAtItsOwnSize)
+{
+    CAlbumManager& album = *m_controller->albumData();
+    const int pageWidth = album.getAlbumWidth(), pageHeight = album.getAlbumHeight();
+    album.setHasCoverPage(true);
+    album.setCoverPageWidth(2 * pageWidth + 120);
+    album.setCoverPageHeight(pageHeight + 80);
+    m_controller->openPage(2);
+    ASSERT_EQ(album.getIndex(page()), 2);
+    FOLDrawView& v = view();
+    const FOLSize size = v.documentSize();
+    ASSERT_EQ(size, (FOLSize{float(pageWidth), float(pageHeight)}));
+    page()->getObjects().clear();
+
+    // A blue band 40 pixels wide along the right edge and a green rectangle 100 pixels in
+    // from the top left corner.
+    CConfigFillPattern blue;
+    blue.setFillPatternType(QStringLiteral("1"));
+    blue.setFillPattSolid(QColor(0, 0, 255));
+    blue.setFillPattopacity(QStringLiteral("100"));
+    auto band = std::make_shared<CDisplaySides>();
+    band->setDispSidesUnit(QStringLiteral("0"));
+    band->setDispSidesWidth(QStringLiteral("40"));
+    band->setDispSidesAlignment(QStringLiteral("2"));
+    band->setfillPattern(&blue);
+    page()->displaySides() = {band};
+    CConfigFillPattern green;
+    green.setFillPatternType(QStringLiteral("1"));
+    green.setFillPattGradFirst(QColor(0, 160, 0));
+    green.setFillPattopacity(QStringLiteral("100"));
+    auto rect = std::make_shared<CDisplayRect>();
+    rect->SetRect(FOLMakeRect(100, 100, 120, 120));
+    rect->setfillPattern(&green);
+    page()->displayRects() = {rect};
+    // Centre lines, and the margin rectangle 150 pixels inside the edges.
+    m_controller->m_blShowGridLine = true;
+    m_controller->m_blShowSafeArea = true;
+    page()->getCanvasData()->setCanvasLeftMargin(150);
+    page()->getCanvasData()->setCanvasTopMargin(150);
+    ruler().blVisible = true;
+    ruler().bl0FromCenter = true;
+    window()->initializeRulers();
+    v.doZoomFitToScreen();
+    const QImage image = shot("canvas_inner_page_of_covered_album");
+
+    const float left = -size.width / 2, top = -size.height / 2, right = size.width / 2, bottom = size.height / 2;
+    EXPECT_EQ(image.pixelColor(onWindow(FOLPoint{right - 20, size.height / 4})).name(), "#0000ff") << "the band";
+    EXPECT_EQ(image.pixelColor(onWindow(FOLPoint{left + 160, top + 160})).name(), "#00a000") << "the rectangle";
+    // A dashed green line crosses a short run of the page somewhere near its place.
+    const auto greenNear = [&](QPoint from, QPoint step) {
+        for (int along = 0; along < 40; ++along)
+            for (int across = -1; across <= 1; ++across) {
+                const QPoint p = from + step * along + QPoint(step.y(), step.x()) * across;
+                const QColor c = image.pixelColor(p);
+                if (c.green() > 100 && c.red() < 80 && c.blue() < 80)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(greenNear(onWindow(FOLPoint{0, top + size.height / 4}), {0, 1})) << "the vertical centre line";
+    EXPECT_TRUE(greenNear(onWindow(FOLPoint{left + size.width / 4, 0}), {1, 0})) << "the horizontal centre line";
+    EXPECT_TRUE(greenNear(onWindow(FOLPoint{right - 150, 0}), {0, 1})) << "the margin's right side";
+    EXPECT_TRUE(greenNear(onWindow(FOLPoint{0, bottom - 150}), {1, 0})) << "the margin's bottom side";
+
+    // The horizontal ruler's zero lies over the page's centre.
+    FOLRuler* h = window()->horizontalRuler();
+    const double centre = h->mapFromGlobal(v.mapToGlobal(v.pageTransform().map(QPointF(0, 0)))).x();
+    const std::vector<FOLRuler::Label> labels = h->labels();
+    const auto zero = std::find_if(labels.begin(), labels.end(), [](const FOLRuler::Label& l) { return l.text == "0"; });
+    ruler().bl0FromCenter = false;
+    ASSERT_NE(zero, labels.end());
+    EXPECT_NEAR(zero->position, centre, 1.5);
+}
+
+// The cameo cover's picture is drawn over the page from the lab's "images" folder as the lab
+// installs it; a picture that is not there is drawn as nothing and named once in the log,
+// however often the page is painted.
+TEST_F(CanvasPictures, TheCameoPictureComesFromTheLabsImagesFolder)
+{
+    FOLDrawView& v = view();
+    page()->getObjects().clear();
+    page()->displaySides().clear();
+    const FOLSize size = v.documentSize();
+    const auto overlay = [&](const QString& file) {
+        CConfigFillPattern picture;
+        picture.setFillPatternType(QStringLiteral("3"));
+        picture.setFillPattFileName(file);
+        auto rect = std::make_shared<CDisplayRect>();
+        rect->SetRect(FOLMakeRect(0, 0, size.width, size.height));
+        rect->setfillPattern(&picture);
+        return rect;
+    };
+    page()->displayRects() = {overlay(QStringLiteral("cameo7.png")), overlay(QStringLiteral("no cameo.png"))};
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains(QLatin1String("no cameo.png")))
+            logged.push_back(text);
+    });
+    v.doZoomFitToScreen();
+    const QImage image = shot("canvas_cameo_picture");
+    v.update();
+    shot("canvas_cameo_picture_again");
+    qInstallMessageHandler(before);
+
+    // The picture is a dark red cover with a transparent window from (120, 140) to
+    // (600, 440) of its 1000 x 1000 pixels.
+    const auto atPicture = [&](float x, float y) {
+        return image.pixelColor(onWindow(FOLPoint{-size.width / 2 + size.width * x / 1000, -size.height / 2 + size.height * y / 1000}));
+    };
+    EXPECT_EQ(atPicture(20, 20).name(), "#701c28");
+    EXPECT_EQ(atPicture(900, 100).name(), "#701c28");
+    EXPECT_NE(atPicture(360, 290).name(), "#701c28") << "the window shows the page";
+    ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged[0].contains(QString::fromStdString((m_app / "Config" / "Photobook" / "images").string())))
+        << logged[0].toStdString();
 }
 
 TEST_F(CanvasPictures, RulersInInchesAndCentimetres)

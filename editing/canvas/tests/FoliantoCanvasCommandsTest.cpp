@@ -1,11 +1,13 @@
 // The canvas's commands in the album designer on the demo album, through its menu bar, its
-// context menus and keys: every command has an item that carries it, Reset Crop and the
-// crop's Reset Rotation are offered, Delete reaches the canvas, Same Size and double clicks
-// do what they say, and the margin rectangle keeps the user's choice.
+// context menus and keys: every command has an item that carries it and is enabled in the
+// states its rule allows, Reset Crop and the crop's Reset Rotation are offered, Delete
+// reaches the canvas, Same Size and double clicks do what they say, and the margin
+// rectangle keeps the user's choice.
 #include "CAlbumManager.h"
 #include "CAlbumSetupState.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CPaintText.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
@@ -17,6 +19,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
@@ -25,6 +29,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <string_view>
 
 namespace {
 
@@ -120,6 +126,187 @@ TEST(FoliantoCanvasCommands, EveryCommandOfTheCanvasHasAnItemThatCarriesIt)
             const std::string selector = forwarded == menuBar.end() ? command : forwarded->second;
             EXPECT_TRUE(menus.commandAction(selector)) << "no item of the menu bar sends " << selector;
         }
+    });
+}
+
+// Whether an item is enabled as its menu shows it: the menu is opened, which validates its
+// items, and closed again.
+bool enabledWhenShown(QAction* item)
+{
+    QMenu* menu = nullptr;
+    for (QObject* owner : item->associatedObjects())
+        if ((menu = qobject_cast<QMenu*>(owner)))
+            break;
+    if (!menu)
+        return false;
+    menu->popup(QPoint(10, 10));
+    const bool enabled = item->isEnabled();
+    menu->hide();
+    return enabled;
+}
+
+// Each command enabled in exactly the states its rule allows. The items are those of the
+// menu bar (by selector) and of the canvas's context menus (by outlet); the columns are the
+// states built below, in order:
+//   0 nothing selected, nothing on the pasteboard
+//   1 the photo A alone (turned, with a border, showing a part of its picture)
+//   2 the photos A and B
+//   3 the photos A and B and the shape, the shape last
+//   4 the text and the shape
+//   5 crop mode on the photo A
+//   6 nothing selected, objects on the pasteboard
+//   7 the shape alone on the page, selected
+TEST(FoliantoCanvasCommands, EveryCommandIsEnabledInTheStatesItsRuleAllows)
+{
+    struct Row {
+        const char* item;
+        const char* states;
+    };
+    const Row rows[] = {
+        // Edit commands of the menu bar and the object menu: not in crop mode, and a
+        // selection, a pasteboard with objects, or objects on the page.
+        {"copy:", "01111001"}, {"cut:", "01111001"}, {"onDeleteObjectClick:", "01111001"},
+        {"paste:", "00000011"}, {"selectAll:", "11111011"},
+        {"otlcanvasmenucopy", "01111001"}, {"otlcanvasmenucut", "01111001"},
+        {"otlcanvasmenudelete", "01111001"}, {"otlcanvasmenupaste", "00000011"},
+        // Properties: one object carrying some to copy; a source, or nothing selected, to
+        // paste; the last selected object carrying some to clear.
+        {"otlcanvasmenucopyproperties", "01000001"}, {"otlcanvasmenupasteproerties", "10000010"},
+        {"otlcanvasmenuclearproperties", "01011001"},
+        // Z-order: two objects on the page.
+        {"CustomMoveFront:", "11111010"}, {"CustomMoveBack:", "11111010"},
+        {"CustomMoveForward:", "11111010"}, {"CustomMoveBackward:", "11111010"},
+        {"otlcanvasmenumovetofront", "11111010"}, {"otlcanvasmenumovetoback", "11111010"},
+        {"otlcanvasmenumoveforward", "11111010"}, {"otlcanvasmenumovebackward", "11111010"},
+        // Aligning objects to each other: more than one selected.
+        {"onObjectLeftAlign:", "00111000"}, {"onObjectTopAlign:", "00111000"},
+        {"onObjectRightAlign:", "00111000"}, {"onObjectBottomAlign:", "00111000"},
+        {"onAlignObCenter:", "00111000"}, {"onAlignHorCen:", "00111000"}, {"onAlignVerCen:", "00111000"},
+        // Aligning to the page: a selection.
+        {"pgLeft:", "01111001"}, {"pgRight:", "01111001"}, {"pgTop:", "01111001"}, {"pgBottom:", "01111001"},
+        {"pgTopLeft:", "01111001"}, {"pgTopRight:", "01111001"}, {"pgBottomLeft:", "01111001"},
+        {"pgBottomRight:", "01111001"}, {"pgCenterHV:", "01111001"}, {"onPgLeftCenter:", "01111001"},
+        {"onPgRightCenter:", "01111001"}, {"onPgTopCenter:", "01111001"}, {"onPgBottomCenter:", "01111001"},
+        {"onObjectVerticalCenter:", "01111001"}, {"onObjectHorizontalCenter:", "01111001"},
+        {"onAlignMenuWithinSafeArea:", "11111011"},
+        // Same size: two or more, no text among them.
+        {"onObjectSizeSameWidth:", "00110000"}, {"onObjectSizeSameHeight:", "00110000"},
+        {"onObjectSizeSameBoth:", "00110000"},
+        // Equal spacing: three between each other, two across the page.
+        {"onEqualHorizontalSpace:", "00010000"}, {"onEqualVerticalSpace:", "00010000"},
+        {"otlcanvasmenuspacH", "00010000"}, {"otlcanvasmenuspacV", "00010000"},
+        {"onEqualSpacingHorizontalWSafeArea:", "00111000"}, {"onEqualSpacingHorizontalWhSafeArea:", "00111000"},
+        {"onEqualSpacingVerticalWSafeArea:", "00111000"}, {"onEqualSpacingVerticalWhSafeArea:", "00111000"},
+        // Photos: a photo out of proportion; only photos to crop; A's picture window to
+        // reset; two photos of different files to swap (an English menu bar has no Swap
+        // item: the object menu carries it); a turned object.
+        {"onProByWidth:", "01110000"}, {"otlcanvasmenuresetimag", "01110000"},
+        {"onCropMenuClk:", "01100000"}, {"otlcanvasmenucrop", "01100000"},
+        {"otlcanvasmenuresetcrop", "01110000"},
+        {"otlcanvasmenuswap", "00100000"},
+        {"onObjectResetRotation:", "01110000"},
+        // The crop menu: open in crop mode; Reset Rotation for the turned photo.
+        {"otlmenuphoto", "11111111"}, {"otlmenucroparea", "11111111"}, {"otlmenuexitcrop", "11111111"},
+        {"otlmenuresetrotation", "01110100"},
+        // Guide lines: not in crop mode.
+        {"otlguidemenudelete", "11111011"}, {"otlguidemenuuniversal", "11111011"},
+        // Hand-offs: the enhancement editor for a photo last selected; the picture editor
+        // and the slideshow outside crop mode.
+        {"launchNVXEnhancement:", "01100000"}, {"launchNVXEditor:", "11111011"},
+        {"onPrepareSlides:", "11111011"},
+        // The view: the tracker line always, the cursor position with the rulers shown.
+        {"onShowTracker:", "11111111"}, {"onShowCurCursorPos:", "11111011"},
+    };
+    onDemoPage([&](FOLController& controller, FOLMenuBars& menus, FOLDrawView& view) {
+        FOLDocument& page = *view.folDocument();
+        QGuiApplication::clipboard()->clear();
+        controller.appInfo().lastRuler().blVisible = true;
+        page.getObjects().clear();
+        auto a = photoOn(page, FOLMakeRect(-300, -200, 200, 60));
+        a->setProperty(PROP_ROTATION_ANGLE, 30);
+        a->setProperty(PROP_FRAME_FILE, (std::filesystem::path(FOL_TEST_APP_DIR) / "Demo Album" / "Gold frame.png").string());
+        a->m_iShape = 1;
+        a->m_rcShapeRect = FOLMakeRect(10, 10, 100, 30);
+        auto b = photoOn(page, FOLMakeRect(0, -200, 150, 100));
+        b->setPhotoFileName((std::filesystem::path(FOL_TEST_APP_DIR) / "Demo Album" / "Pictures" / "photo2.jpg").string());
+        // The shape's outline is a property to copy and to clear; the photo B has none.
+        auto shape = std::make_shared<CPaintShape>(FOLMakeRect(100, 50, 90, 60), false);
+        auto text = std::make_shared<CPaintText>(FOLMakeRect(-300, 100, 120, 40));
+        page.Add(shape, false);
+        page.Add(text, false);
+        // The photos' pictures are read when they are drawn.
+        view.repaint();
+
+        const auto selectOnly = [&](std::initializer_list<CPaintObj*> objects) {
+            view.select(nullptr, false);
+            for (CPaintObj* o : objects)
+                view.select(o, true);
+        };
+        const std::vector<std::function<void()>> states = {
+            [&] { selectOnly({}); },
+            [&] { selectOnly({a.get()}); },
+            [&] { selectOnly({a.get(), b.get()}); },
+            [&] { selectOnly({a.get(), b.get(), shape.get()}); },
+            [&] { selectOnly({text.get(), shape.get()}); },
+            [&] {
+                selectOnly({a.get()});
+                ASSERT_TRUE(page.changeToCropMode(a.get(), 1));
+                a->setProperty(PROP_ROTATION_ANGLE, 30);
+            },
+            [&] {
+                page.cancelCropMode();
+                selectOnly({b.get()});
+                ASSERT_TRUE(menus.perform(menus.commandAction("copy:")));
+                selectOnly({});
+            },
+            [&] {
+                page.getObjects() = {shape};
+                selectOnly({shape.get()});
+            },
+        };
+        std::map<std::string, std::string> seen;  // item → the states it was enabled in
+        for (size_t state = 0; state < states.size(); ++state) {
+            states[state]();
+            for (const Row& row : rows) {
+                QAction* item = nullptr;
+                if (std::string_view(row.item).rfind("otl", 0) == 0) {
+                    for (QMenu* menu : {view.objectContextMenu(), view.cropContextMenu(), view.guideLineMenu()})
+                        if (!item)
+                            item = itemOf(menu, row.item);
+                } else {
+                    item = menus.commandAction(row.item);
+                }
+                ASSERT_TRUE(item) << row.item;
+                seen[row.item] += enabledWhenShown(item) ? '1' : '0';
+            }
+        }
+        for (const Row& row : rows)
+            EXPECT_EQ(seen[row.item], row.states) << row.item;
+
+        // The table holds every command of the canvas.
+        std::set<std::string> covered;
+        for (const Row& row : rows) {
+            covered.insert(row.item);
+            for (QMenu* menu : {view.objectContextMenu(), view.cropContextMenu(), view.guideLineMenu()})
+                if (QAction* item = itemOf(menu, row.item))
+                    covered.insert(item->property("folCommand").toString().toStdString());
+        }
+        const std::map<std::string, std::string> sentBy = {
+            {"onEditCopy:", "copy:"}, {"onEditCut:", "cut:"}, {"onEditPaste:", "paste:"},
+            {"onEditDelete:", "onDeleteObjectClick:"}, {"onCrop:", "onCropMenuClk:"},
+            {"onLassoMode:", "launchNVXEnhancement:"}, {"onOpenWithRetintor:", "launchNVXEditor:"},
+            {"onRightClickPaste:", "otlcanvasmenupaste"}, {"onCopyProperties:", "otlcanvasmenucopyproperties"},
+            {"onPasteProperties:", "otlcanvasmenupasteproerties"}, {"onClearProperties:", "otlcanvasmenuclearproperties"},
+            {"onDeleteGrid:", "otlguidemenudelete"}, {"onGridUniversal:", "otlguidemenuuniversal"},
+            {"onExitCrop:", "otlmenuexitcrop"}, {"onSelectPhotoInCrop:", "otlmenuphoto"},
+            {"onSelectCropInCrop:", "otlmenucroparea"}, {"onResetCrop:", "otlcanvasmenuresetcrop"},
+            {"onCropResetRotation:", "otlmenuresetrotation"},
+        };
+        for (const std::string& command : FOLDrawView::commandSelectors()) {
+            const auto by = sentBy.find(command);
+            EXPECT_TRUE(covered.count(by == sentBy.end() ? command : by->second)) << command << " is not in the table";
+        }
+        view.select(nullptr, false);
     });
 }
 
