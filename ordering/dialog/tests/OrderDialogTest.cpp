@@ -706,22 +706,37 @@ TEST_F(OrderDialogTest, ALabWithoutOnlinePaymentChargesItsShippingInTheSummaryAn
     }
 }
 
-// "No" to paying online now: the order is declared and goes up without the payment page.
-TEST_F(OrderDialogTest, NoToPayingOnlineNowDeclaresTheOrderWithoutThePaymentPage)
+// The lab's catalogue sets whether an upload is paid online: never ("0"), or the customer
+// decides ("2") and says "No". Either way the order is declared and goes up without the
+// payment page, though the session takes payment online.
+struct UnpaidUpload {
+    const char* name;
+    const char* setting;
+    QList<int> answers;
+    QStringList asked;
+};
+
+void PrintTo(const UnpaidUpload& u, std::ostream* out) { *out << u.name; }
+
+class UploadWithoutPayment : public OrderSideFixture, public ::testing::WithParamInterface<UnpaidUpload> {};
+
+TEST_P(UploadWithoutPayment, DeclaresTheOrderAndGoesUpWithoutThePaymentPage)
 {
-    // The lab leaves it to the customer whether an upload is paid online.
     const QString catalogue = app() + "/Config/software_config.xml";
     QString config = readAll(catalogue);
     ASSERT_TRUE(config.contains("<B9002>1</B9002>"));
-    config.replace("<B9002>1</B9002>", "<B9002>2</B9002>");
+    config.replace("<B9002>1</B9002>", QString("<B9002>%1</B9002>").arg(GetParam().setting));
     QFile file(catalogue);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(config.toUtf8());
     file.close();
 
-    m_answers = {1};  // "No"
+    m_answers = GetParam().answers;
     checkedOutOnline("Y");
-    EXPECT_EQ(m_alerts, QStringList{text("IDS_MSG_MAKE_PAYMENT")});
+    QStringList asked;
+    for (const QString& key : GetParam().asked)
+        asked << FOLMac_Edtr_Alert::text(key);
+    EXPECT_EQ(m_alerts, asked);
     EXPECT_FALSE(order().bPayValue);
     signInAnna(priceReply());
     reply(declarationReply());
@@ -732,6 +747,61 @@ TEST_F(OrderDialogTest, NoToPayingOnlineNowDeclaresTheOrderWithoutThePaymentPage
         << m_alerts.join('|').toStdString();
     EXPECT_FALSE(order().paymentViewMade());
     EXPECT_TRUE(orderXml().contains("order_id = \"4711\""));
+}
+
+INSTANTIATE_TEST_SUITE_P(OrderDialogTest, UploadWithoutPayment,
+                         ::testing::Values(UnpaidUpload{"CustomerSaysNo", "2", {1}, {"IDS_MSG_MAKE_PAYMENT"}},
+                                           UnpaidUpload{"LabTakesNoPayment", "0", {}, {}}),
+                         [](const ::testing::TestParamInfo<UnpaidUpload>& info) { return std::string(info.param.name); });
+
+// Whether to pay online now is asked at the check-out of a mode that leaves it to the
+// customer, and there only: a folder delivery asks, and where the lab cannot be reached its
+// "Yes" meets the network alert while "No" goes on at the catalogue's prices; an upload
+// that cannot reach the lab only tells so.
+TEST_F(OrderDialogTest, PayingOnlineNowIsAskedOnlyAtTheCheckOutOfAModeThatLeavesItToTheCustomer)
+{
+    const QString catalogue = app() + "/Config/software_config.xml";
+    QString config = readAll(catalogue);
+    ASSERT_TRUE(config.contains("<C9003>2</C9003>"));
+    config.replace("<B9002>1</B9002>", "<B9002>2</B9002>");
+    QFile file(catalogue);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(config.toUtf8());
+    file.close();
+    writeLab(deadAddress());
+    basketWithPricedAlbum();
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+
+    struct Step {
+        const char* mode;
+        int answer;
+        QStringList alerts;
+        Dialog::View shown;
+    };
+    const Step steps[] = {
+        {"IDS_STR_SAVE_TO", 0, {text("IDS_MSG_MAKE_PAYMENT"), text("IDS_MSG_NETWORK")}, Dialog::view07},
+        {"Internet", 0, {text("IDS_MSG_NETWORK")}, Dialog::view07},
+        {"IDS_STR_SAVE_TO", 1, {text("IDS_MSG_MAKE_PAYMENT")}, Dialog::view02},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.mode) + " " + std::to_string(s.answer));
+        chooseMode(text(s.mode));
+        m_alerts.clear();
+        m_answers = {s.answer, 0};
+        ASSERT_TRUE(checkOut());
+        EXPECT_EQ(m_alerts, s.alerts);
+        EXPECT_TRUE(d.isViewShown(s.shown));
+    }
+    EXPECT_FALSE(order().bPayValue);
+    EXPECT_EQ(order().m_mode, 2);
+    // Agreeing goes to the folder view: nothing more is asked.
+    m_alerts.clear();
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view03); }));
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
 }
 
 // A price update the lab refuses asks whether to go on at the known prices: "NO" stays with
