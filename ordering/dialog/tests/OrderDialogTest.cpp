@@ -480,6 +480,39 @@ TEST_F(OrderDialogTest, TheCloseButtonComesBackWhenTheLabRefusesOrDoesNotAnswer)
     EXPECT_FALSE(d.isVisible());
 }
 
+// The declaration may keep the customer waiting up to two of its time-outs: meanwhile the
+// summary stays in view, greyed out under a notice to wait, and the window stays open.
+TEST_F(OrderDialogTest, TheDeclarationsWaitShowsTheSummaryWithAWaitNotice)
+{
+    Dialog& d = checkedOutOnline("N");
+    signInAnna(priceReply());
+    FOLOrderSummaryView* summary = order().summaryView();
+    EXPECT_FALSE(summary->isWaiting());
+    EXPECT_TRUE(summary->otlWaitLabel->isHidden());
+    LocalHttpServer::Resource declaration{declarationReply(false)};
+    declaration.holdAfter = 0;
+    server.queue("/svc/", declaration);
+    reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
+    const size_t before = server.received().size();
+    summary->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return server.received().size() > before; }));
+    ASSERT_TRUE(side->isBusy());
+    EXPECT_TRUE(d.isViewShown(Dialog::view02));
+    EXPECT_TRUE(summary->otlWaitLabel->isVisible());
+    EXPECT_EQ(summary->otlWaitLabel->text(), text("IDS_STR_ORDER_WAIT"));
+    EXPECT_FALSE(summary->otlAddOrdertable->isEnabled());
+    EXPECT_FALSE(d.close());
+    grab(d, "OrderDialog_view02_declaring");
+    server.release("/svc/");
+    ASSERT_TRUE(waitFor([&] { return !bodies().filter("uploadctrl_request").isEmpty() && !side->isBusy(); }))
+        << m_alerts.join('|').toStdString();
+    EXPECT_FALSE(summary->isWaiting());
+    EXPECT_TRUE(summary->otlAddOrdertable->isEnabled());
+    // The controls the customer's agreement turned off stay off.
+    EXPECT_FALSE(summary->otlIAgree->isEnabled());
+}
+
 // With no album open, the save panel of a pending order's disc image suggests the album the
 // order was made from, or the order's folder when the pending orders name none that can be a
 // file name.
