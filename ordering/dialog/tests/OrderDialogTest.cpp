@@ -961,6 +961,44 @@ TEST_F(OrderDialogTest, CouponsHoldAcrossRefillsAndARefusedCodeIsNotSent)
     }
 }
 
+// An address change the lab refuses (its alert shown) is not the order's: the summary keeps
+// the address the lab knows.
+TEST_F(OrderDialogTest, AnAddressChangeTheLabRefusesIsNotTheOrders)
+{
+    checkedOutOnline("Y");
+    signInAnna(priceReply());
+    FOLOrderSummaryView* summary = order().summaryView();
+    ASSERT_FALSE(summary->otlShipBlock->isHidden());
+    order().runSheet = [](QDialog& sheet) {
+        auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+        if (s)
+            s->otlEditCity->setText("Zurich");
+        return s != nullptr;
+    };
+    struct Change {
+        const char* name;
+        QPushButton* edit;
+        QLabel* block;
+        const char* kept;
+    };
+    for (const Change& c : {Change{"ship-to", summary->otlShipEditBtn, summary->otlShipBlock, "Basel"},
+                            Change{"bill-to", summary->otlEditBill, summary->otlBillBlock, "Bern"}}) {
+        SCOPED_TRACE(c.name);
+        reply("<r><s><c>9</c><errortext>No delivery there</errortext></s></r>");
+        m_alerts.clear();
+        c.edit->click();
+        ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+        EXPECT_EQ(m_alerts, QStringList{"No delivery there"});
+        EXPECT_TRUE(c.block->text().contains(c.kept)) << c.block->text().toStdString();
+        EXPECT_FALSE(c.block->text().contains("Zurich"));
+    }
+
+    EXPECT_EQ(bodies().filter("ShipAddchange_request").size(), 1);
+    EXPECT_EQ(bodies().filter("BillingAddchange_request").size(), 1);
+    // The lab knows the earlier ship-to: its prices stand, none are asked again.
+    EXPECT_EQ(bodies().filter("priceupdate_request").size(), 1);
+}
+
 // A declaration whose reply names no payment page has failed: the customer is told and
 // stays on the summary, no payment page is opened.
 TEST_F(OrderDialogTest, ADeclarationReplyWithoutPaymentPagesIsAFailedDeclaration)
