@@ -999,6 +999,31 @@ TEST_F(OrderDialogTest, AnAddressChangeTheLabRefusesIsNotTheOrders)
     EXPECT_EQ(bodies().filter("priceupdate_request").size(), 1);
 }
 
+// A price update that fails after the ship-to sheet asks again whether to go on; going on
+// keeps the prices the summary showed, not the catalogue's.
+TEST_F(OrderDialogTest, AFailedPriceUpdateAfterAShipToChangeKeepsTheShownPrices)
+{
+    checkedOutOnline("Y");
+    signInAnna(priceReply());
+    ASSERT_EQ(column(2).first(), "12.00");
+    order().runSheet = [](QDialog& sheet) {
+        auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+        if (s)
+            s->otlEditCity->setText("Zurich");
+        return s != nullptr;
+    };
+    reply("<r><s><c>0</c></s></r>");
+    reply("<r><s><c>5</c><errortext>No prices today</errortext></s></r>");
+    m_alerts.clear();
+    m_answers = {0};  // "YES"
+    order().summaryView()->otlShipEditBtn->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_PRICEUPDATE_ERROR_MSG")});
+    EXPECT_TRUE(m_dialog->isViewShown(Dialog::view02));
+    EXPECT_EQ(column(2).first(), "12.00");
+    EXPECT_EQ(order().arrAddUpdatePrice.value(0), "12.00");
+}
+
 // A declaration whose reply names no payment page has failed: the customer is told and
 // stays on the summary, no payment page is opened.
 TEST_F(OrderDialogTest, ADeclarationReplyWithoutPaymentPagesIsAFailedDeclaration)
