@@ -159,6 +159,27 @@ TEST_F(OrderDialogTest, BasketRowsFollowQuantityChangesAndDeletions)
     EXPECT_FALSE(view->otlv7Ccheckout->isEnabled());
 }
 
+// A basket file that can no longer be written (damaged under the dialog) is told at the
+// button that wanted to change it.
+TEST_F(OrderDialogTest, ABasketChangeThatCannotBeWrittenIsTold)
+{
+    writeLab(deadAddress());
+    basketWithPricedAlbum();
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+    FOLBasketView* view = order().basketView();
+    ASSERT_EQ(view->rows().size(), 2u);
+    QFile basket(app() + "/MyBasket.xml");
+    ASSERT_TRUE(basket.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    basket.write("<MyBasket><Manager>");  // cut short
+    basket.close();
+    m_alerts.clear();
+    view->rows()[0].plus->click();
+    ASSERT_EQ(m_alerts.size(), 1);
+    EXPECT_TRUE(m_alerts.first().startsWith(text("IDS_BASKET_NOT_WRITTEN"))) << m_alerts.first().toStdString();
+}
+
 // A basket line of an album of the user's own size has no price to show and no copies to
 // count.
 TEST_F(OrderDialogTest, AUserDefinedBasketLineShowsNAAndNoQuantityButtons)
