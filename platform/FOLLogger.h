@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <filesystem>
 
 // The one writer of the album designer's logs: every record is appended under one
@@ -23,20 +24,27 @@ std::filesystem::path FOLOrderLogPath(const std::filesystem::path& applicationFo
 // The append-only text log of the export and order dialog ("Order.log"): each record is
 // a line feed followed by the message (and the information text right after it), no
 // time stamp, no line end. Records are appended at the file's end as it is then, so
-// several loggers on one file interleave.
+// several loggers on one file interleave. The file never grows past its size limit: when
+// a record takes it over, the oldest records go and about half the limit of the newest
+// stays (the last few orders).
 class FOLLogger {
 public:
+    static constexpr std::uintmax_t kDefaultSizeLimit = 2u * 1024u * 1024u;
+
     // Creates an empty file when there is none. A file that cannot be made or opened
-    // leaves the logger without a file; its messages are then dropped.
-    explicit FOLLogger(std::filesystem::path file);
+    // leaves the logger without a file; its messages are then dropped. A file already over
+    // the limit is cut down at once.
+    explicit FOLLogger(std::filesystem::path file, std::uintmax_t sizeLimit = kDefaultSizeLimit);
 
     bool hasFile() const { return m_ok; }
     const std::filesystem::path& path() const { return m_file; }
+    std::uintmax_t sizeLimit() const { return m_sizeLimit; }
 
     void setLogMessage(const QString& message);
     void setLogMessage(const QString& message, const QString& infoLogMessage);
 
 private:
     std::filesystem::path m_file;
+    std::uintmax_t m_sizeLimit;
     bool m_ok = false;
 };

@@ -62,13 +62,14 @@ void FOLOrderCheckout::onCheck()
 
 void FOLOrderCheckout::decide(bool reachable)
 {
-    const int decision = paymentDetails(m_modes.paymentSetting(m_mode), askPayment);
+    // An upload without the lab's service cannot go on: nothing to ask the customer.
+    const bool asks = reachable || m_mode != 1;
+    const int decision = asks ? paymentDetails(m_modes.paymentSetting(m_mode), askPayment) : 0;
     const bool sessionPays = reachable && m_service.state().bPayValue;
     const FOLCheckoutStep step = FOLDecideCheckout(m_mode, reachable, sessionPays, decision);
-    // An upload always signs in; where the customer was asked, their "No" to paying online
-    // now holds for it too.
-    const bool refused = m_modes.paymentSetting(m_mode).trimmed() == QLatin1String("2") && decision == 0;
-    bPayValue = m_mode == 1 ? sessionPays && !refused
+    // An upload always signs in; it is paid online only where the session takes payment and
+    // the mode's setting (or the customer's answer to it) wants it now.
+    bPayValue = m_mode == 1 ? sessionPays && decision != 0
                             : step == FOLCheckoutStep::SignIn || step == FOLCheckoutStep::NetworkAlert;
     if (step == FOLCheckoutStep::NetworkAlert)
         FOLMac_Edtr_Alert::runError(m_dialog, QStringLiteral("IDS_MSG_NETWORK"));

@@ -216,7 +216,7 @@ void FOLOrderDialog::busy(bool on)
 {
     m_busy = on;
     m_basketView->setUpdating(on);
-    m_summaryView->setEnabled(!on);
+    m_summaryView->setWaiting(on);
     reportBusy();
 }
 
@@ -813,7 +813,9 @@ bool FOLOrderDialog::orderProcess()
     const bool payOnline = bPayValue && m_summary.netAmount > FOLDecimal();
     if (!payOnline && m_mode != 1)
         return false;  // a disc or a folder: the export side delivers it
-    m_host.hideViews();
+    // The declaration may take up to two of its time-outs: the summary stays in view,
+    // greyed out under the wait notice, until the lab answers.
+    m_host.showOrderView(kSummary);
     busy(true);
     m_service->OrderDeclarationUploadrequest(orderDocument(), [this, payOnline](bool ok) {
         busy(false);

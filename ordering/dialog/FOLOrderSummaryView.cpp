@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -35,7 +36,26 @@ QLabel* bold(const QString& text, QWidget* parent)
 FOLOrderSummaryView::FOLOrderSummaryView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FOLOrderSummaryView"));
-    auto* layout = new QVBoxLayout(this);
+    // The summary's own controls sit in one box that a wait for the lab greys out as a
+    // whole, leaving each control's own state to come back after it; the wait notice is
+    // outside it.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_content = new QWidget(this);
+    outer->addWidget(m_content, 1);
+    auto* wait = new QHBoxLayout;
+    otlWaitLabel = new QLabel(localized("IDS_STR_ORDER_WAIT"), this);
+    otlWaitLabel->setObjectName(QStringLiteral("otlWaitLabel"));
+    otlWaitProgress = new QProgressBar(this);
+    otlWaitProgress->setRange(0, 0);  // runs until the lab answers
+    otlWaitProgress->setTextVisible(false);
+    otlWaitProgress->setMaximumWidth(160);
+    wait->addWidget(otlWaitLabel);
+    wait->addWidget(otlWaitProgress);
+    wait->addStretch(1);
+    outer->addLayout(wait);
+    setWaiting(false);
+    auto* layout = new QVBoxLayout(m_content);
     layout->addWidget(bold(localized("IDS_STR_MY_ORDER"), this));
 
     // Bill-to and ship-to side by side, each with its edit button.
@@ -182,6 +202,15 @@ void FOLOrderSummaryView::setSummary(const FOLOrderSummary& summary, const QStri
         }
     }
 }
+
+void FOLOrderSummaryView::setWaiting(bool waiting)
+{
+    m_content->setEnabled(!waiting);
+    otlWaitLabel->setHidden(!waiting);
+    otlWaitProgress->setHidden(!waiting);
+}
+
+bool FOLOrderSummaryView::isWaiting() const { return !otlWaitLabel->isHidden(); }
 
 void FOLOrderSummaryView::setInputEnabled(bool enabled)
 {

@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QTextBrowser;
@@ -36,6 +37,10 @@ public:
     void setSummary(const FOLOrderSummary& summary, const QString& currency);
     // Editing controls on (a new filling) or off (the customer agreed).
     void setInputEnabled(bool enabled);
+    // While the lab is asked (up to its time-outs): the summary greyed out under a notice
+    // that asks the customer to wait.
+    void setWaiting(bool waiting);
+    bool isWaiting() const;
 
     std::function<void()> onEditBill, onEditShip, onChangeOrder, onGetDiscount, onIAgree, onComment;
 
@@ -54,9 +59,12 @@ public:
     QPushButton* otlChangeOrder = nullptr;
     QPushButton* otlv2COrderComment = nullptr;
     QPushButton* otlIAgree = nullptr;
+    QLabel* otlWaitLabel = nullptr;
+    QProgressBar* otlWaitProgress = nullptr;
 
 private:
     static QString block(const FOLAddressLabels& labels);
+    QWidget* m_content = nullptr;
 };
 
 // The bill-to or ship-to sheet: name, street, city, state, the lab's countries, zip, phone

@@ -1,6 +1,8 @@
 #include "FOLMacDlgExportController.h"
 
+#include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
+#include "CAlbumSetupState.h"
 #include "CCanvasData.h"
 #include "CExportManager.h"
 #include "CxDefs.h"
@@ -11,6 +13,7 @@
 #include "FOLMacCMBitmap.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLPageModel.h"
+#include "FOLProductRules.h"
 #include "FOLOutputDialogParts.h"
 #include "FOLResolutionControls.h"
 #include "FOLSteppedFields.h"
@@ -207,13 +210,30 @@ QWidget* FOLMacDlgExportController::buildSummaryView()
     auto* w = new QWidget(m_views);
     auto* form = new QFormLayout(w);
     otltxtProjName = new QLabel(w);
+    otltxtProduct = new QLabel(w);
+    otltxtDesc = new QLabel(w);
+    otltxtCoverType = new QLabel(w);
     otltxtPages = new QLabel(w);
     form->addRow(caption("IDS_LBL_PROJECT", w), otltxtProjName);
+    form->addRow(caption("IDS_LBL_PRODUCT", w), otltxtProduct);
+    form->addRow(caption("IDS_LBL_DESCRIPTION", w), otltxtDesc);
+    form->addRow(caption("IDS_LBL_COVER_EXPORTTYPE", w), otltxtCoverType);
     form->addRow(caption("IDS_EXPORT_LBL_PAGES", w), otltxtPages);
     form->addRow(new QLabel(localized("IDS_STR_PAGE_VERIFICATION_INFO"), w));
     if (const CAlbumManager* album = m_controller.albumData()) {
+        const CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
         otltxtProjName->setText(album->getProjectName());
-        otltxtPages->setText(QString::number(album->getNoOfAlbumPages()));
+        otltxtProduct->setText(chosen.GetProduct());
+        otltxtDesc->setText(album->getAlbumDimension());
+        // A page size of the user's own has no catalogue cover, and its pages are the
+        // album's entries; a catalogue product counts the pages the project was made with.
+        if (CAlbumSetupState::sharedInstance().m_blUserDefined) {
+            otltxtPages->setText(QString::number(album->getNoOfAlbumPages()));
+        } else {
+            const int coverType = chosen.GetCoverType();
+            otltxtCoverType->setText(FOLCoverTypeText(coverType > 0 ? QString::number(coverType) : QString()));
+            otltxtPages->setText(QString::number(album->noOfPages()));
+        }
     }
     // The order side has its own order button; without it the album is delivered here.
     auto* row = new QHBoxLayout;

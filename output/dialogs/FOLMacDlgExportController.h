@@ -196,6 +196,9 @@ public:
     QLabel* otlUploadSaveOrderText = nullptr;
     QLabel* otlOrderPageDisplay = nullptr;
     QLabel* otltxtProjName = nullptr;
+    QLabel* otltxtProduct = nullptr;
+    QLabel* otltxtDesc = nullptr;
+    QLabel* otltxtCoverType = nullptr;
     QLabel* otltxtPages = nullptr;
     QPushButton* otlSaveToFolder = nullptr;
     QPushButton* otlBurnToDisc = nullptr;

@@ -1,6 +1,7 @@
 #include "BitmapImageRep.h"
 #include "FOLApplicationFolder.h"
 #include "FOLErrorSink.h"
+#include "FOLLogger.h"
 #include "FOLSafeFile.h"
 #include "FOLStringTable.h"
 
@@ -139,6 +140,36 @@ TEST_F(SafeFileTest, UnwritableFolderIsReported)
     EXPECT_FALSE(file.commit());
 }
 
+
+// "Order.log" is written by every order of every session: it keeps the newest records, whole,
+// and stays within a few megabytes, whether it grows while written or was left too big.
+TEST_F(SafeFileTest, TheOrderLogKeepsItsNewestRecordsWithinItsLimit)
+{
+    const fs::path log = dir / "Order.log";
+    const std::string filler(1000, 'x');
+    {
+        std::ofstream old(log, std::ios::binary);
+        for (int i = 0; i < 6000; ++i)
+            old << "\nold record " << i << ' ' << filler;
+    }
+    ASSERT_GT(fs::file_size(log), 5'000'000u);
+    FOLLogger logger(log);
+    ASSERT_TRUE(logger.hasFile());
+    EXPECT_LT(fs::file_size(log), 2'200'000u) << "a log left too big is cut down when opened";
+    EXPECT_NE(readAll(log).find("old record 5999 "), std::string::npos);
+
+    for (int i = 0; i < 4000; ++i) {
+        logger.setLogMessage(QString("Inside step %1 ").arg(i), QString::fromStdString(filler));
+        ASSERT_LT(fs::file_size(log), 2'200'000u) << i;
+    }
+    const std::string kept = readAll(log);
+    EXPECT_GT(kept.size(), 500'000u) << "the last orders stay";
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.front(), '\n') << "the first record kept is whole";
+    EXPECT_EQ(kept.find("old record"), std::string::npos);
+    const std::string last = "\nInside step 3999 " + filler;
+    EXPECT_EQ(kept.substr(kept.size() - last.size()), last);
+}
 
 TEST(BitmapImageRep, AdoptedBlockIsUsedInPlaceFromItsOffset)
 {

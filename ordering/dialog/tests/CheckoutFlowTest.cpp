@@ -80,7 +80,10 @@ TEST_F(CheckoutFlow, ServiceUpAsksTheLabThenOpensASession)
         S step;
         bool payValue;
     };
-    for (const Case& c : {Case{false, true, "0", "Y", S::SignIn, true}, Case{true, false, "1", "Y", S::SignIn, true},
+    // An upload signs in whatever its setting; it is paid online only where its setting
+    // wants it too.
+    for (const Case& c : {Case{false, true, "0", "Y", S::SignIn, false}, Case{false, true, "1", "Y", S::SignIn, true},
+                          Case{false, true, "1", "N", S::SignIn, false}, Case{true, false, "1", "Y", S::SignIn, true},
                           Case{true, false, "1", "N", S::SummaryPriced, false},
                           Case{true, false, "0", "Y", S::SummaryPriced, false}}) {
         checkout(c.cd, c.net, false, c.setting);
@@ -127,7 +130,8 @@ TEST_F(CheckoutFlow, ServiceDownGoesOfflineOnlyWithoutPayment)
     };
     for (const Case& c : {Case{false, false, true, "0", true, S::SummaryOffline}, Case{true, false, false, "1", true, S::NetworkAlert},
                           Case{true, false, false, "2", false, S::SummaryOffline}, Case{true, false, false, "2", true, S::NetworkAlert},
-                          Case{false, true, false, "0", true, S::NetworkAlert}}) {
+                          Case{false, true, false, "0", true, S::NetworkAlert},
+                          Case{false, true, false, "2", true, S::NetworkAlert}}) {
         alerts.clear();
         answer = c.answer;
         checkout(c.cd, c.net, c.other, c.setting);
@@ -136,6 +140,7 @@ TEST_F(CheckoutFlow, ServiceDownGoesOfflineOnlyWithoutPayment)
         EXPECT_FALSE(flow->bNetConnection);
         EXPECT_EQ(alerts.size(), c.step == S::NetworkAlert ? 1 : 0) << c.setting;
     }
+    // The upload that cannot reach the lab does not ask whether to pay online.
     EXPECT_EQ(asked, 2);
 }
 

@@ -159,6 +159,27 @@ TEST_F(OrderDialogTest, BasketRowsFollowQuantityChangesAndDeletions)
     EXPECT_FALSE(view->otlv7Ccheckout->isEnabled());
 }
 
+// A basket file that can no longer be written (damaged under the dialog) is told at the
+// button that wanted to change it.
+TEST_F(OrderDialogTest, ABasketChangeThatCannotBeWrittenIsTold)
+{
+    writeLab(deadAddress());
+    basketWithPricedAlbum();
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+    FOLBasketView* view = order().basketView();
+    ASSERT_EQ(view->rows().size(), 2u);
+    QFile basket(app() + "/MyBasket.xml");
+    ASSERT_TRUE(basket.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    basket.write("<MyBasket><Manager>");  // cut short
+    basket.close();
+    m_alerts.clear();
+    view->rows()[0].plus->click();
+    ASSERT_EQ(m_alerts.size(), 1);
+    EXPECT_TRUE(m_alerts.first().startsWith(text("IDS_BASKET_NOT_WRITTEN"))) << m_alerts.first().toStdString();
+}
+
 // A basket line of an album of the user's own size has no price to show and no copies to
 // count.
 TEST_F(OrderDialogTest, AUserDefinedBasketLineShowsNAAndNoQuantityButtons)
@@ -480,6 +501,39 @@ TEST_F(OrderDialogTest, TheCloseButtonComesBackWhenTheLabRefusesOrDoesNotAnswer)
     EXPECT_FALSE(d.isVisible());
 }
 
+// The declaration may keep the customer waiting up to two of its time-outs: meanwhile the
+// summary stays in view, greyed out under a notice to wait, and the window stays open.
+TEST_F(OrderDialogTest, TheDeclarationsWaitShowsTheSummaryWithAWaitNotice)
+{
+    Dialog& d = checkedOutOnline("N");
+    signInAnna(priceReply());
+    FOLOrderSummaryView* summary = order().summaryView();
+    EXPECT_FALSE(summary->isWaiting());
+    EXPECT_TRUE(summary->otlWaitLabel->isHidden());
+    LocalHttpServer::Resource declaration{declarationReply(false)};
+    declaration.holdAfter = 0;
+    server.queue("/svc/", declaration);
+    reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
+    const size_t before = server.received().size();
+    summary->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return server.received().size() > before; }));
+    ASSERT_TRUE(side->isBusy());
+    EXPECT_TRUE(d.isViewShown(Dialog::view02));
+    EXPECT_TRUE(summary->otlWaitLabel->isVisible());
+    EXPECT_EQ(summary->otlWaitLabel->text(), text("IDS_STR_ORDER_WAIT"));
+    EXPECT_FALSE(summary->otlAddOrdertable->isEnabled());
+    EXPECT_FALSE(d.close());
+    grab(d, "OrderDialog_view02_declaring");
+    server.release("/svc/");
+    ASSERT_TRUE(waitFor([&] { return !bodies().filter("uploadctrl_request").isEmpty() && !side->isBusy(); }))
+        << m_alerts.join('|').toStdString();
+    EXPECT_FALSE(summary->isWaiting());
+    EXPECT_TRUE(summary->otlAddOrdertable->isEnabled());
+    // The controls the customer's agreement turned off stay off.
+    EXPECT_FALSE(summary->otlIAgree->isEnabled());
+}
+
 // With no album open, the save panel of a pending order's disc image suggests the album the
 // order was made from, or the order's folder when the pending orders name none that can be a
 // file name.
@@ -706,22 +760,37 @@ TEST_F(OrderDialogTest, ALabWithoutOnlinePaymentChargesItsShippingInTheSummaryAn
     }
 }
 
-// "No" to paying online now: the order is declared and goes up without the payment page.
-TEST_F(OrderDialogTest, NoToPayingOnlineNowDeclaresTheOrderWithoutThePaymentPage)
+// The lab's catalogue sets whether an upload is paid online: never ("0"), or the customer
+// decides ("2") and says "No". Either way the order is declared and goes up without the
+// payment page, though the session takes payment online.
+struct UnpaidUpload {
+    const char* name;
+    const char* setting;
+    QList<int> answers;
+    QStringList asked;
+};
+
+void PrintTo(const UnpaidUpload& u, std::ostream* out) { *out << u.name; }
+
+class UploadWithoutPayment : public OrderSideFixture, public ::testing::WithParamInterface<UnpaidUpload> {};
+
+TEST_P(UploadWithoutPayment, DeclaresTheOrderAndGoesUpWithoutThePaymentPage)
 {
-    // The lab leaves it to the customer whether an upload is paid online.
     const QString catalogue = app() + "/Config/software_config.xml";
     QString config = readAll(catalogue);
     ASSERT_TRUE(config.contains("<B9002>1</B9002>"));
-    config.replace("<B9002>1</B9002>", "<B9002>2</B9002>");
+    config.replace("<B9002>1</B9002>", QString("<B9002>%1</B9002>").arg(GetParam().setting));
     QFile file(catalogue);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(config.toUtf8());
     file.close();
 
-    m_answers = {1};  // "No"
+    m_answers = GetParam().answers;
     checkedOutOnline("Y");
-    EXPECT_EQ(m_alerts, QStringList{text("IDS_MSG_MAKE_PAYMENT")});
+    QStringList asked;
+    for (const QString& key : GetParam().asked)
+        asked << FOLMac_Edtr_Alert::text(key);
+    EXPECT_EQ(m_alerts, asked);
     EXPECT_FALSE(order().bPayValue);
     signInAnna(priceReply());
     reply(declarationReply());
@@ -732,6 +801,61 @@ TEST_F(OrderDialogTest, NoToPayingOnlineNowDeclaresTheOrderWithoutThePaymentPage
         << m_alerts.join('|').toStdString();
     EXPECT_FALSE(order().paymentViewMade());
     EXPECT_TRUE(orderXml().contains("order_id = \"4711\""));
+}
+
+INSTANTIATE_TEST_SUITE_P(OrderDialogTest, UploadWithoutPayment,
+                         ::testing::Values(UnpaidUpload{"CustomerSaysNo", "2", {1}, {"IDS_MSG_MAKE_PAYMENT"}},
+                                           UnpaidUpload{"LabTakesNoPayment", "0", {}, {}}),
+                         [](const ::testing::TestParamInfo<UnpaidUpload>& info) { return std::string(info.param.name); });
+
+// Whether to pay online now is asked at the check-out of a mode that leaves it to the
+// customer, and there only: a folder delivery asks, and where the lab cannot be reached its
+// "Yes" meets the network alert while "No" goes on at the catalogue's prices; an upload
+// that cannot reach the lab only tells so.
+TEST_F(OrderDialogTest, PayingOnlineNowIsAskedOnlyAtTheCheckOutOfAModeThatLeavesItToTheCustomer)
+{
+    const QString catalogue = app() + "/Config/software_config.xml";
+    QString config = readAll(catalogue);
+    ASSERT_TRUE(config.contains("<C9003>2</C9003>"));
+    config.replace("<B9002>1</B9002>", "<B9002>2</B9002>");
+    QFile file(catalogue);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(config.toUtf8());
+    file.close();
+    writeLab(deadAddress());
+    basketWithPricedAlbum();
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+
+    struct Step {
+        const char* mode;
+        int answer;
+        QStringList alerts;
+        Dialog::View shown;
+    };
+    const Step steps[] = {
+        {"IDS_STR_SAVE_TO", 0, {text("IDS_MSG_MAKE_PAYMENT"), text("IDS_MSG_NETWORK")}, Dialog::view07},
+        {"Internet", 0, {text("IDS_MSG_NETWORK")}, Dialog::view07},
+        {"IDS_STR_SAVE_TO", 1, {text("IDS_MSG_MAKE_PAYMENT")}, Dialog::view02},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.mode) + " " + std::to_string(s.answer));
+        chooseMode(text(s.mode));
+        m_alerts.clear();
+        m_answers = {s.answer, 0};
+        ASSERT_TRUE(checkOut());
+        EXPECT_EQ(m_alerts, s.alerts);
+        EXPECT_TRUE(d.isViewShown(s.shown));
+    }
+    EXPECT_FALSE(order().bPayValue);
+    EXPECT_EQ(order().m_mode, 2);
+    // Agreeing goes to the folder view: nothing more is asked.
+    m_alerts.clear();
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view03); }));
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
 }
 
 // A price update the lab refuses asks whether to go on at the known prices: "NO" stays with
@@ -856,6 +980,69 @@ TEST_F(OrderDialogTest, CouponsHoldAcrossRefillsAndARefusedCodeIsNotSent)
         EXPECT_EQ(attributeOf(document, "orderproduct", "totalamount"), column(6).first());
         EXPECT_EQ(attributeOf(document, "orderproduct", "discount"), "0.00");
     }
+}
+
+// An address change the lab refuses (its alert shown) is not the order's: the summary keeps
+// the address the lab knows.
+TEST_F(OrderDialogTest, AnAddressChangeTheLabRefusesIsNotTheOrders)
+{
+    checkedOutOnline("Y");
+    signInAnna(priceReply());
+    FOLOrderSummaryView* summary = order().summaryView();
+    ASSERT_FALSE(summary->otlShipBlock->isHidden());
+    order().runSheet = [](QDialog& sheet) {
+        auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+        if (s)
+            s->otlEditCity->setText("Zurich");
+        return s != nullptr;
+    };
+    struct Change {
+        const char* name;
+        QPushButton* edit;
+        QLabel* block;
+        const char* kept;
+    };
+    for (const Change& c : {Change{"ship-to", summary->otlShipEditBtn, summary->otlShipBlock, "Basel"},
+                            Change{"bill-to", summary->otlEditBill, summary->otlBillBlock, "Bern"}}) {
+        SCOPED_TRACE(c.name);
+        reply("<r><s><c>9</c><errortext>No delivery there</errortext></s></r>");
+        m_alerts.clear();
+        c.edit->click();
+        ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+        EXPECT_EQ(m_alerts, QStringList{"No delivery there"});
+        EXPECT_TRUE(c.block->text().contains(c.kept)) << c.block->text().toStdString();
+        EXPECT_FALSE(c.block->text().contains("Zurich"));
+    }
+
+    EXPECT_EQ(bodies().filter("ShipAddchange_request").size(), 1);
+    EXPECT_EQ(bodies().filter("BillingAddchange_request").size(), 1);
+    // The lab knows the earlier ship-to: its prices stand, none are asked again.
+    EXPECT_EQ(bodies().filter("priceupdate_request").size(), 1);
+}
+
+// A price update that fails after the ship-to sheet asks again whether to go on; going on
+// keeps the prices the summary showed, not the catalogue's.
+TEST_F(OrderDialogTest, AFailedPriceUpdateAfterAShipToChangeKeepsTheShownPrices)
+{
+    checkedOutOnline("Y");
+    signInAnna(priceReply());
+    ASSERT_EQ(column(2).first(), "12.00");
+    order().runSheet = [](QDialog& sheet) {
+        auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+        if (s)
+            s->otlEditCity->setText("Zurich");
+        return s != nullptr;
+    };
+    reply("<r><s><c>0</c></s></r>");
+    reply("<r><s><c>5</c><errortext>No prices today</errortext></s></r>");
+    m_alerts.clear();
+    m_answers = {0};  // "YES"
+    order().summaryView()->otlShipEditBtn->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_PRICEUPDATE_ERROR_MSG")});
+    EXPECT_TRUE(m_dialog->isViewShown(Dialog::view02));
+    EXPECT_EQ(column(2).first(), "12.00");
+    EXPECT_EQ(order().arrAddUpdatePrice.value(0), "12.00");
 }
 
 // A declaration whose reply names no payment page has failed: the customer is told and

@@ -3,7 +3,9 @@
 // disc (a plain file behind the real xorriso).
 #include "support/DemoAlbumFixture.h"
 
+#include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
+#include "CAlbumSetupState.h"
 #include "CDefaultEffectRenderers.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
@@ -180,6 +182,37 @@ TEST_F(ExportDialogTest, SettingsComeFromThePreferencesAndTheResolutionIsKeptInR
         EXPECT_EQ(d.m_resolution->customField()->text(), QString::number(c.kept));
         EXPECT_FALSE(m_controller->isOrderExportRunning());
     }
+}
+
+// The album view sums the open album up: its project, product, page size, cover type and
+// pages. A catalogue product counts the pages the project was made with; a page size of the
+// user's own has no cover type and counts the album's entries.
+TEST_F(ExportDialogTest, TheAlbumViewNamesTheProductDescriptionCoverTypeAndPages)
+{
+    CAlbumManager& demo = *m_controller->albumData();
+    demo.getProjectSettings().setNoOfPages(24);  // a spread counts two pages
+    ASSERT_EQ(demo.getNoOfAlbumPages(), 3);
+    const QString product = CAlbumConfigData::sharedInstance().GetProduct();
+    ASSERT_FALSE(product.isEmpty());
+    struct Case {
+        bool userDefined;
+        const char* coverType;
+        const char* pages;
+    };
+    for (const Case& c : {Case{false, "Standard", "24"}, Case{true, "", "3"}}) {
+        SCOPED_TRACE(c.userDefined);
+        CAlbumSetupState::sharedInstance().m_blUserDefined = c.userDefined;
+        FOLMacDlgExportController& d = dialog();
+        EXPECT_TRUE(d.isViewShown(FOLMacDlgExportController::view01));
+        EXPECT_EQ(d.otltxtProjName->text(), demo.getProjectName());
+        EXPECT_EQ(d.otltxtProduct->text(), product);
+        EXPECT_EQ(d.otltxtDesc->text(), "800.00 X 600.00 ( 100 ) - Pixels");
+        EXPECT_EQ(d.otltxtCoverType->text(), c.coverType);
+        EXPECT_EQ(d.otltxtPages->text(), c.pages);
+        if (!c.userDefined)
+            grab("ExportDialog_albumSummary");
+    }
+    CAlbumSetupState::sharedInstance().m_blUserDefined = false;
 }
 
 TEST_F(ExportDialogTest, ABasketOfTwoAlbumsIsSavedRenderedAndMovedToTheChosenFolder)
