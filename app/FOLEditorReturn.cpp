@@ -43,8 +43,10 @@ void FOLController::onLassoMode(FOLDocumentView& view)
         return;
     setViewEnh(&view, dynamic_cast<QObject*>(&view));
     const QString path = QString::fromStdString(photo->getPhotoFileName());
-    if (FOLEditorHandOver::openInDeduzizivuz(m_applicationFolder, path) != FOLEditorHandOver::Outcome::Started)
+    qint64 pid = 0;
+    if (FOLEditorHandOver::openInDeduzizivuz(m_applicationFolder, path, &pid) != FOLEditorHandOver::Outcome::Started)
         return;
+    m_enhancementPid = pid;
     m_enhancementPage = view.folDocument();
     m_enhancementPhoto = photo;
     m_enhancementPath = photo->getPhotoFileName();
@@ -72,6 +74,24 @@ void FOLController::launchNVXEnhancement()
     // The gallery's edit button hands the current page's photo on; the same, from the menu.
     if (FOLDocumentView* view = activeView())
         onLassoMode(*view);
+}
+
+bool FOLController::isEnhancementEditorRunning()
+{
+    if (!m_bIsEnhancementRunning)
+        return false;
+    // The editor's notice never comes when it crashed or was killed: then it is neither on
+    // the bus nor among the processes, and nothing waits for it any more.
+    if (FOLEditorHandOver::enhancementEditorRunning(m_applicationFolder)
+        || (m_enhancementPid > 0 && FOLEditorHandOver::processRunning(m_enhancementPid)))
+        return true;
+    qWarning() << "Folianto: the enhancement editor ended without a word; its photo is no longer awaited";
+    m_bIsEnhancementRunning = false;
+    m_enhancementPage = nullptr;
+    m_enhancementPhoto = nullptr;
+    m_enhancementPath.clear();
+    m_enhancementPid = 0;
+    return false;
 }
 
 void FOLController::onEnhancementTermination()

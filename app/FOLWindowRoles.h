@@ -57,6 +57,8 @@ public:
     // The export and order dialog closed: the pending-order button follows the pending
     // orders again.
     virtual void orderDialogClosed() {}
+    // The information bar shows or hides as the preference "Showinfobar" says now.
+    virtual void showInfobar() {}
     // An object became the selected one (its lock, the clipboard buttons); the selection was left.
     virtual void setValue(CPaintObj* object) {}
     virtual void deselect() {}
@@ -177,6 +179,8 @@ public:
     // The page entered or left crop mode (its keys, its menu, its closing, or the gallery's
     // own crop button): the other windows follow as the crop button switches them.
     virtual void cropModeChanged(bool cropping) {}
+    // The album closed: no page number any more.
+    virtual void albumClosed() {}
 };
 
 // The storyboard as the canvas reaches it.
@@ -194,6 +198,8 @@ public:
     virtual void albumFolderChanged() {}
     // An album opened by its file: the page strip shows its pages, the open one marked.
     virtual void albumOpened() {}
+    // The album closed: its pages and favourites leave the strips.
+    virtual void albumClosed() {}
     // The border of one page in the page strip (the open page's is red).
     virtual void setPageBorder(int index, const QColor& colour, unsigned size) {}
     // The favourites strip: a photo appended at its end, or every item drawn again.

@@ -1,0 +1,418 @@
+// The album designer's shell as the user meets it, offscreen, with the program's own
+// windows: quitting with changes in every mode, the end on SIGTERM, a quit after the
+// enhancement editor was killed.
+#include "support/AppTestSupport.h"
+
+#include "CAlbumManager.h"
+#include "CPaintPhoto.h"
+#include "FOLController.h"
+#include "FOLDistributedNotificationCenter.h"
+#include "FOLDocument.h"
+#include "FOLDrawView.h"
+#include "FOLEditorHandOver.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMacPreferencesController.h"
+#include "FOLMainWindows.h"
+#include "FOLProgramWindows.h"
+#include "FOLToolbarController.h"
+#include "FOLuBitmapButton.h"
+#include "FOLStoryBoardController.h"
+#include "FOLGalleryController.h"
+#include "FOLThumbListCtrl.h"
+#include <QLabel>
+#include "FOLDocumentController.h"
+#include "FOLMenuBars.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QTextBrowser>
+#include <QPushButton>
+#include <QMenu>
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+
+namespace {
+
+QByteArray digest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+FOLMainWindows& windowsOf(FOLController& controller) { return *dynamic_cast<FOLMainWindows*>(controller.windows()); }
+
+// Triggers a menu item of the installed menu bar; false when it is greyed.
+bool trigger(FOLController& controller, const char* selector)
+{
+    QAction* action = windowsOf(controller).menus().commandAction(selector);
+    if (!action || !action->isEnabled())
+        return false;
+    action->trigger();
+    return true;
+}
+
+// The page in front, shown and active as after a click on its window.
+FOLDrawView* frontView(FOLController& controller)
+{
+    FOLDocument* page = controller.getActiveDoc();
+    // Offscreen no window becomes active by itself: the first page opened is the one in front.
+    if (!page && controller.documentController().documentCount() > 0)
+        page = controller.documentController().documents().front().get();
+    auto* view = page ? dynamic_cast<FOLDrawView*>(page->drawView()) : nullptr;
+    if (!view)
+        return nullptr;
+    view->window()->show();
+    view->onActivateView(true);
+    QApplication::processEvents();
+    return view;
+}
+
+CPaintPhoto* firstPhoto(FOLDocument& page)
+{
+    for (const auto& object : page.getObjects())
+        if (auto* photo = dynamic_cast<CPaintPhoto*>(object.get()); photo && photo->m_nPaintImg == 0)
+            return photo;
+    return nullptr;
+}
+
+// A change the user makes: the page's first photo deleted through Edit > Delete.
+void deleteAPhoto(FOLController& controller, FOLDrawView& view)
+{
+    CPaintPhoto* photo = firstPhoto(*view.folDocument());
+    ASSERT_NE(photo, nullptr);
+    view.select(photo, false);
+    ASSERT_TRUE(trigger(controller, "onDeleteObjectClick:"));
+    ASSERT_TRUE(view.folDocument()->isDocumentEdited());
+}
+
+class FoliantoShell : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { FOLInstallProgramWindows(); }
+};
+
+// Every item of the installed menu bars has its command, and is enabled as its rule says:
+// with two pages of an album open, in full screen, in crop mode and without an album. The
+// toolbar's panel switches show and hide their panels.
+TEST_F(FoliantoShell, MenuItemsAndToolbarButtonsAreAliveAsTheirRulesSay)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        FOLMainWindows& windows = windowsOf(controller);
+        FOLMenuBars& menus = windows.menus();
+        controller.openPage(1);
+        FOLDrawView* view = frontView(controller);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(controller.documentController().documentCount(), 2);
+
+        // Items of the application menu that belong to the system, and the scanner, which
+        // this platform does not offer.
+        const std::set<std::string> notOffered = {"hideOtherApplications:", "unhideAllApplications:",
+                                                  "onSelectSource:", "onAcquire:"};
+        for (const std::string& selector : menus.commands())
+            EXPECT_TRUE(notOffered.count(selector) || menus.isRegistered(selector)) << selector << " has no command";
+        const auto enabled = [&](const char* selector) {
+            return menus.validate(menus.commandAction(selector)).enabled;
+        };
+        for (const char* selector : {"deletePage:", "viewPreviousPage:", "viewNextPage:", "onToggleRuler:",
+                                     "onScaleZeroAtCenter:", "onPhotosClk:", "onClipArtsClk:", "onBorderClk:",
+                                     "onMaskClk:", "onBGTextureClk:", "onRectangle:", "onRoundRectangle:",
+                                     "onEllipse:", "onLine:"})
+            EXPECT_TRUE(enabled(selector) || (std::string(selector) == "onScaleZeroAtCenter:"
+                                              && !controller.appInfo().lastRuler().blVisible))
+                << selector;
+
+        // The rulers hide and show from View > Ruler.
+        const bool rulers = controller.appInfo().lastRuler().blVisible;
+        ASSERT_TRUE(trigger(controller, "onToggleRuler:"));
+        EXPECT_NE(controller.appInfo().lastRuler().blVisible, rulers);
+        ASSERT_TRUE(trigger(controller, "onToggleRuler:"));
+        EXPECT_EQ(controller.appInfo().lastRuler().blVisible, rulers);
+        // View > Next Page brings the next page to the front.
+        const int front = controller.albumData()->getIndex(controller.getActiveDoc());
+        ASSERT_TRUE(trigger(controller, "viewNextPage:"));
+        EXPECT_NE(controller.albumData()->getIndex(controller.getActiveDoc()), front);
+        // Insert > Shapes > Ellipse chooses the ellipse as the last shape.
+        ASSERT_TRUE(trigger(controller, "onEllipse:"));
+        EXPECT_EQ(controller.getProfileInt("Preferences", "SelectedShape", 0), 3);
+
+        // The toolbar's Gallery, Pages and Layouts switches.
+        FOLToolbarController& toolbar = *FOLToolbarController::sharedToolbarController();
+        const std::pair<FOLToolbarController::Button, FOLPanel> switches[] = {
+            {FOLToolbarController::ShowHideGallery, FOLPanel::Gallery},
+            {FOLToolbarController::ShowHideStoryBoard, FOLPanel::Storyboard},
+            {FOLToolbarController::ShowHideTemplateBox, FOLPanel::Template}};
+        for (const auto& [button, panel] : switches) {
+            const bool before = windows.roles().isOnScreen(panel);
+            toolbar.button(button)->click();
+            QApplication::processEvents();
+            EXPECT_NE(windows.roles().isOnScreen(panel), before) << int(panel);
+            toolbar.button(button)->click();
+            QApplication::processEvents();
+            EXPECT_EQ(windows.roles().isOnScreen(panel), before) << int(panel);
+        }
+
+        // Full screen: the way out and Quit stay.
+        view = frontView(controller);
+        ASSERT_TRUE(trigger(controller, "onFullScreen:"));
+        EXPECT_TRUE(enabled("onFullScreen:"));
+        EXPECT_TRUE(enabled("onQuitFOL:"));
+        ASSERT_TRUE(trigger(controller, "onFullScreen:"));
+
+        // Crop mode: only the items that serve the crop.
+        const std::set<std::string> cropItems = {
+            "onZoomIn:", "onZoomOut:", "onZoomActual:", "onZoomFitToScreen:", "onClkImageInformation:",
+            "onShowGridLine:", "onShowSafeArea:", "onShowTracker:", "onToggleRuler:", "onScaleZeroAtCenter:",
+            "onScaleRulerInInches:", "onScaleRulerInCms:", "onSelectPhotoInCrop:", "onSelectCropInCrop:",
+            "onCropResetRotation:", "onExitCrop:", "onCropMenuClk:", "onQuitFOL:", "hide:", "showPrefsDlg:",
+            "showAboutDlg:", "onShowHelp:", "onSystemReportBtnClk:", "onViewInfoWindowONOFF:", "onShowCurCursorPos:",
+            "onlaunchSoftwareUpdate:", "onlaunchProductUpdate:", "onFullScreen:"};
+        view->select(firstPhoto(*view->folDocument()), false);
+        ASSERT_TRUE(trigger(controller, "onCropMenuClk:"));
+        ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeCrop);
+        for (const std::string& selector : menus.commands())
+            if (QAction* action = menus.commandAction(selector); menus.validate(action).enabled)
+                EXPECT_TRUE(cropItems.count(selector)) << selector << " is enabled in crop mode";
+        view->cancelCropMode();
+
+        // No album: every item of the bar then installed works.
+        controller.m_bSaveAs = true;
+        ASSERT_TRUE(trigger(controller, "closeAlbum:"));
+        ASSERT_EQ(controller.albumData(), nullptr);
+        ASSERT_FALSE(menus.isMainMenuInstalled());
+        // Its pages left the strip, and the page number went.
+        EXPECT_EQ(FOLStoryBoardController::sharedStoryBoardController()->m_LstCtrlAlbumPages->getTotalCount(), 0);
+        EXPECT_EQ(FOLGalleryController::sharedGalleryController()->btmParentButtonEditDisp()->text(), "0 / 0");
+        for (QMenu* menu : menus.otlMenu())
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && !action->menu())
+                    EXPECT_TRUE(menus.validate(action).enabled) << action->text().toStdString();
+        session.application().exit(0);
+    });
+    ASSERT_TRUE(ran);
+}
+
+// Quit with an unsaved change, in the normal view, in full screen and with a photo in crop
+// mode: the close question comes each time, and "Save" keeps the change.
+TEST_F(FoliantoShell, QuitAsksAboutChangesInEveryMode)
+{
+    enum class Mode { Normal, FullScreen, Crop };
+    for (const Mode mode : {Mode::Normal, Mode::FullScreen, Mode::Crop}) {
+        SCOPED_TRACE(int(mode));
+        AppTestSupport::FoliantoSession session({});
+        ASSERT_TRUE(session.ready());
+        QString page;
+        QByteArray before;
+        bool quitAccepted = false;
+        const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+            QObject::connect(&controller, &FOLController::terminated, [&] { quitAccepted = true; });
+            FOLDrawView* view = frontView(controller);
+            ASSERT_NE(view, nullptr);
+            page = controller.albumData()->getAbsolutePathOfPage(controller.albumData()->getIndex(view->folDocument()));
+            before = digest(page);
+            deleteAPhoto(controller, *view);
+            if (mode == Mode::FullScreen) {
+                ASSERT_TRUE(trigger(controller, "onFullScreen:"));
+                ASSERT_TRUE(controller.m_layoutFlags.m_bFullScreenMode);
+            } else if (mode == Mode::Crop) {
+                view->select(firstPhoto(*view->folDocument()), false);
+                ASSERT_TRUE(trigger(controller, "onCropMenuClk:"));
+                ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeCrop);
+            }
+            if (mode == Mode::Crop) {
+                // The menu's Quit waits for the crop; the updater's notice does not.
+                EXPECT_FALSE(trigger(controller, "onQuitFOL:"));
+                QDBusConnection bus = QDBusConnection::connectToBus(
+                    QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("updater"));
+                FOLDistributedNotificationCenter updater(bus);
+                ASSERT_TRUE(updater.postNotificationName(QStringLiteral("terminateFOL"), QString(), {}));
+                waitUntil([&] { return quitAccepted; }, 20000);
+            } else {
+                ASSERT_TRUE(trigger(controller, "onQuitFOL:"));
+            }
+            if (!quitAccepted)
+                session.application().exit(1);
+        });
+        QDBusConnection::disconnectFromBus(QStringLiteral("updater"));
+        ASSERT_TRUE(ran);
+        EXPECT_TRUE(quitAccepted);
+        EXPECT_TRUE(session.alerts().contains(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_PROMPTMSG"))))
+            << session.alerts().join(" | ").toStdString();
+        EXPECT_TRUE(session.alerts().contains(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVE_EXALBUM"))));
+        EXPECT_NE(digest(page), before) << "the change was saved";
+    }
+}
+
+// SIGTERM (a logout, the program updater) ends the program without a question; the
+// unsaved change is kept in the page file and the settings are written.
+TEST_F(FoliantoShell, TerminateSignalKeepsTheChangesAndEnds)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    QString page;
+    QByteArray before;
+    const std::filesystem::path settings = session.app() / "settings.cfg";
+    bool ended = false;
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        QObject::connect(&controller, &FOLController::terminated, [&] { ended = true; });
+        FOLDrawView* view = frontView(controller);
+        ASSERT_NE(view, nullptr);
+        page = controller.albumData()->getAbsolutePathOfPage(controller.albumData()->getIndex(view->folDocument()));
+        before = digest(page);
+        deleteAPhoto(controller, *view);
+        std::filesystem::remove(settings);
+        ::raise(SIGTERM);
+        // The run ends through the event loop; a program still running afterwards fails.
+        QTimer::singleShot(20000, &session.application(), [&] { session.application().exit(2); });
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(session.alerts().isEmpty()) << session.alerts().join(" | ").toStdString();
+    EXPECT_NE(digest(page), before) << "the change was kept";
+    EXPECT_TRUE(std::filesystem::exists(settings));
+}
+
+// Deduzizivuz took a photo and was killed before it could say it ended: Quit still asks and
+// ends the program.
+TEST_F(FoliantoShell, QuitAfterTheEnhancementEditorWasKilled)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString pidFile = session.scratchPath(QStringLiteral("editor.pid"));
+    AppTestSupport::writeScript(session.appPath(QStringLiteral("Deduzizivuz")),
+                                QByteArray("echo $$ > '") + pidFile.toUtf8() + "'\nexec sleep 60\n");
+    bool quitAccepted = false;
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        QObject::connect(&controller, &FOLController::terminated, [&] { quitAccepted = true; });
+        FOLDrawView* view = frontView(controller);
+        ASSERT_NE(view, nullptr);
+        view->select(firstPhoto(*view->folDocument()), false);
+        ASSERT_TRUE(trigger(controller, "launchNVXEnhancement:"));
+        ASSERT_TRUE(controller.m_bIsEnhancementRunning);
+        QFile file(pidFile);
+        ASSERT_TRUE(waitUntil([&] { return file.exists() && file.size() > 0; }, 10000));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const pid_t editor = pid_t(file.readAll().trimmed().toLong());
+        ASSERT_GT(editor, 0);
+        ASSERT_EQ(::kill(editor, SIGKILL), 0);
+        ASSERT_TRUE(waitUntil([&] { return !FOLEditorHandOver::processRunning(editor); }, 10000));
+        ASSERT_TRUE(trigger(controller, "onQuitFOL:"));
+        if (!quitAccepted)
+            session.application().exit(1);
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(quitAccepted);
+    EXPECT_TRUE(session.alerts().contains(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_PROMPTMSG"))));
+}
+
+// A second start of the program with an album hands the album to the copy running, which
+// closes its own album (asking first) and opens the one handed over.
+TEST_F(FoliantoShell, ASecondStartHandsItsAlbumOver)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString program = session.appPath(QStringLiteral("Folianto"));
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the album designer is not built";
+    // A copy of the demo album under another name.
+    const QFileInfo demo(session.demoAlbum());
+    const QString second = demo.absolutePath() + QStringLiteral("/Second.xlb");
+    ASSERT_TRUE(QDir().mkpath(demo.absolutePath() + QStringLiteral("/Second")));
+    const QDir pages(demo.absolutePath() + QLatin1Char('/') + demo.completeBaseName());
+    for (const QString& file : pages.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(pages.filePath(file), demo.absolutePath() + QStringLiteral("/Second/") + file));
+    ASSERT_TRUE(QFile::copy(demo.absoluteFilePath(), second));
+
+    int status = -1;
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        ASSERT_EQ(controller.albumData()->getProjectName(), QStringLiteral("Demo"));
+        ASSERT_NE(frontView(controller), nullptr);
+        QProcess later;
+        later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        later.start(program, {second});
+        ASSERT_TRUE(later.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([&] { return later.state() == QProcess::NotRunning; }, 60000));
+        status = later.exitCode();
+        waitUntil([&] { return controller.albumData() && controller.albumData()->getProjectName() == "Second"; }, 20000);
+        ASSERT_NE(controller.albumData(), nullptr);
+        EXPECT_EQ(controller.albumData()->getProjectName(), QStringLiteral("Second"));
+        EXPECT_NE(controller.getActiveDoc(), nullptr);
+        session.application().exit(0);
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(status, 0) << "the second start ends once it has handed over";
+    EXPECT_TRUE(session.alerts().contains(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_PROMPTMSG"))));
+}
+
+// Help > Folianto Help opens the program's own help document with the desktop's viewer,
+// and Help > System Report makes the report into the application folder.
+TEST_F(FoliantoShell, HelpOpensItsDocumentAndTheSystemReportIsMade)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    // The desktop's opener, standing in: notes what it was asked to open.
+    const QString opened = session.scratchPath(QStringLiteral("opened.txt"));
+    const QString bin = session.scratchPath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    AppTestSupport::writeScript(bin + QStringLiteral("/xdg-open"),
+                                QByteArray("printf '%s' \"$1\" > '") + opened.toUtf8() + "'\n");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + path);
+    const bool ran = session.run({}, [&](FOLController& controller) {
+        if (QWidget* wizard = QApplication::activeModalWidget())
+            wizard->close();
+        QTimer::singleShot(0, &controller, [&] {
+            ASSERT_TRUE(trigger(controller, "onShowHelp:"));
+            ASSERT_TRUE(waitUntil([&] { return QFileInfo(opened).size() > 0; }, 20000)) << "nothing was opened";
+            ASSERT_TRUE(trigger(controller, "onSystemReportBtnClk:"));
+            // The preferences' information-bar switch acts on the toolbar at once.
+            QWidget* infobar = FOLToolbarController::sharedToolbarController()->otlWebView();
+            ASSERT_TRUE(infobar->isVisibleTo(infobar->parentWidget()));
+            ASSERT_TRUE(trigger(controller, "showPrefsDlg:"));
+            FOLMacPreferencesController* prefs = windowsOf(controller).preferencesWindow();
+            ASSERT_NE(prefs, nullptr);
+            prefs->otlInfobar->setChecked(false);
+            prefs->otlOk->click();
+            EXPECT_FALSE(infobar->isVisibleTo(infobar->parentWidget()));
+            session.application().exit(0);
+        });
+    });
+    qputenv("PATH", path);
+    ASSERT_TRUE(ran);
+    QFile record(opened);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const QString document = QUrl(QString::fromUtf8(record.readAll())).toLocalFile();
+    EXPECT_EQ(document, session.appPath(QStringLiteral("Help/Folianto.pdf")));
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {document});
+    ASSERT_TRUE(pdfinfo.waitForFinished(20000));
+    EXPECT_EQ(pdfinfo.exitCode(), 0) << pdfinfo.readAllStandardError().toStdString();
+    EXPECT_TRUE(pdfinfo.readAllStandardOutput().contains("Pages:"));
+    EXPECT_FALSE(session.alerts().contains(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_HELP"))));
+    EXPECT_EQ(QDir(session.appPath(QStringLiteral("Crash Report"))).entryList(QDir::Files).size(), 1)
+        << session.alerts().join(" | ").toStdString();
+}
+
+} // namespace
