@@ -107,10 +107,7 @@ void deleteAPhoto(FOLController& controller, FOLDrawView& view)
     ASSERT_TRUE(view.folDocument()->isDocumentEdited());
 }
 
-class FoliantoShell : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { FOLInstallProgramWindows(); }
-};
+class FoliantoShell : public ::testing::Test {};
 
 // Every item of the installed menu bars has its command, and is enabled as its rule says:
 // with two pages of an album open, in full screen, in crop mode and without an album. The
@@ -119,6 +116,8 @@ TEST_F(FoliantoShell, MenuItemsAndToolbarButtonsAreAliveAsTheirRulesSay)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
+    // The session installs the windows it was given; these are the program's own.
+    FOLInstallProgramWindows();
     const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
         FOLMainWindows& windows = windowsOf(controller);
         FOLMenuBars& menus = windows.menus();
@@ -223,6 +222,7 @@ TEST_F(FoliantoShell, QuitAsksAboutChangesInEveryMode)
         SCOPED_TRACE(int(mode));
         AppTestSupport::FoliantoSession session({});
         ASSERT_TRUE(session.ready());
+        FOLInstallProgramWindows();
         QString page;
         QByteArray before;
         bool quitAccepted = false;
@@ -271,6 +271,8 @@ TEST_F(FoliantoShell, TerminateSignalKeepsTheChangesAndEnds)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
+    // The session installs the windows it was given; these are the program's own.
+    FOLInstallProgramWindows();
     QString page;
     QByteArray before;
     const std::filesystem::path settings = session.app() / "settings.cfg";
@@ -300,6 +302,8 @@ TEST_F(FoliantoShell, QuitAfterTheEnhancementEditorWasKilled)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
+    // The session installs the windows it was given; these are the program's own.
+    FOLInstallProgramWindows();
     const QString pidFile = session.scratchPath(QStringLiteral("editor.pid"));
     AppTestSupport::writeScript(session.appPath(QStringLiteral("Deduzizivuz")),
                                 QByteArray("echo $$ > '") + pidFile.toUtf8() + "'\nexec sleep 60\n");
@@ -333,6 +337,8 @@ TEST_F(FoliantoShell, ASecondStartHandsItsAlbumOver)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
+    // The session installs the windows it was given; these are the program's own.
+    FOLInstallProgramWindows();
     const QString program = session.appPath(QStringLiteral("Folianto"));
     if (!QFileInfo(program).isExecutable())
         GTEST_SKIP() << "the album designer is not built";
@@ -372,6 +378,8 @@ TEST_F(FoliantoShell, HelpOpensItsDocumentAndTheSystemReportIsMade)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
+    // The session installs the windows it was given; these are the program's own.
+    FOLInstallProgramWindows();
     // The desktop's opener, standing in: notes what it was asked to open.
     const QString opened = session.scratchPath(QStringLiteral("opened.txt"));
     const QString bin = session.scratchPath(QStringLiteral("bin"));
