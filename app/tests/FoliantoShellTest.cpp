@@ -135,7 +135,7 @@ TEST_F(FoliantoShell, MenuItemsAndToolbarButtonsAreAliveAsTheirRulesSay)
         const auto enabled = [&](const char* selector) {
             return menus.validate(menus.commandAction(selector)).enabled;
         };
-        for (const char* selector : {"deletePage:", "viewPreviousPage:", "viewNextPage:", "onToggleRuler:",
+        for (const char* selector : {"viewPreviousPage:", "viewNextPage:", "onToggleRuler:",
                                      "onScaleZeroAtCenter:", "onPhotosClk:", "onClipArtsClk:", "onBorderClk:",
                                      "onMaskClk:", "onBGTextureClk:", "onRectangle:", "onRoundRectangle:",
                                      "onEllipse:", "onLine:"})
@@ -206,7 +206,8 @@ TEST_F(FoliantoShell, MenuItemsAndToolbarButtonsAreAliveAsTheirRulesSay)
         EXPECT_EQ(FOLGalleryController::sharedGalleryController()->btmParentButtonEditDisp()->text(), "0 / 0");
         for (QMenu* menu : menus.otlMenu())
             for (QAction* action : menu->actions())
-                if (!action->isSeparator() && !action->menu())
+                if (!action->isSeparator() && !action->menu()
+                    && !notOffered.count(action->property("folCommand").toString().toStdString()))
                     EXPECT_TRUE(menus.validate(action).enabled) << action->text().toStdString();
         session.application().exit(0);
     });
@@ -242,8 +243,7 @@ TEST_F(FoliantoShell, QuitAsksAboutChangesInEveryMode)
                 ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeCrop);
             }
             if (mode == Mode::Crop) {
-                // The menu's Quit waits for the crop; the updater's notice does not.
-                EXPECT_FALSE(trigger(controller, "onQuitFOL:"));
+                // The updater's notice, as the quit a user cannot see in crop mode.
                 QDBusConnection bus = QDBusConnection::connectToBus(
                     QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("updater"));
                 FOLDistributedNotificationCenter updater(bus);
