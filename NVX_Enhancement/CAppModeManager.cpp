@@ -191,8 +191,14 @@ void CColorCorrectMode::UpdateModeCtrls(bool on)
 
 bool CColorCorrectMode::OnExit(bool save)
 {
+    FOLMacEnhancementDocument* document = m_app.document();
+    // Corrections saved now, or saved before and unchanged since, are what the user goes on
+    // with; "No" at the question drops them with the regions.
+    const bool keep = save || (document && !document->isDocumentEdited());
     if (save && !OnSave(true))
         return false;
+    if (keep && document && m_app.canvas())
+        keepCorrections(*document);
     OnLeave();
     if (m_app.colordlg() == 1) {
         m_app.set_colordlg(0);
@@ -210,6 +216,18 @@ bool CColorCorrectMode::OnExit(bool save)
     if (m_app.canvas() && m_app.document())
         m_app.document()->removeAllObj();
     return true;
+}
+
+void CColorCorrectMode::keepCorrections(FOLMacEnhancementDocument& document)
+{
+    if (document.getObjects().empty())
+        return;
+    std::unique_ptr<FOLMacCMBitmap> flat = FOLFlattenLayers(document);
+    if (!flat)
+        return;
+    document.setmBitamp(std::move(flat));
+    if (FOLDrawView* canvas = m_app.canvas())
+        canvas->imageChanged();
 }
 
 void CColorCorrectMode::SelectTool(int drawAction)

@@ -42,6 +42,10 @@ public:
     void SelectTool(int drawAction) override;
     void ConfigTool() override;
     void UpdateModeCtrls(bool on);
+
+private:
+    // The corrected pixels become the document's image (the regions go afterwards).
+    void keepCorrections(FOLMacEnhancementDocument& document);
 };
 
 // The cut-out mode (1): selections saved as the photo's transparency.

@@ -21,7 +21,26 @@ void CCorrectionPhotoHolder::dropPhoto()
     if (!m_pPhoto)
         return;
     m_pPhoto->createPhotoObjBackup(m_PhotoFilter, m_PhotoTone);
-    m_pPhoto.reset();
+    parkPhoto();
+}
+
+void CCorrectionPhotoHolder::parkPhoto()
+{
+    if (!m_pPhoto)
+        return;
+    // Its pixels are built again from the region image when it comes back.
+    m_pPhoto->releaseImage();
+    m_pParkedPhoto = std::move(m_pPhoto);
+}
+
+bool CCorrectionPhotoHolder::restorePhoto()
+{
+    if (!m_pParkedPhoto)
+        return false;
+    m_pPhoto = std::move(m_pParkedPhoto);
+    m_pPhoto->takeSettings(m_PhotoFilter, m_PhotoTone);
+    m_pPhoto->m_blValueChanged = true;
+    return true;
 }
 
 bool CCorrectionPhotoHolder::makeCorrectionPhoto(FOLMacEnhancementDocument* document, FOLMacCMBitmap& region,
@@ -44,11 +63,14 @@ bool CCorrectionPhotoHolder::makeCorrectionPhoto(FOLMacEnhancementDocument* docu
     photo->m_position = FOLMakeRect(static_cast<float>(crop.cx), static_cast<float>(crop.cy),
                                     static_cast<float>(crop.cw), static_cast<float>(crop.ch));
     photo->m_szPhotoFileName = file;
+    photo->m_bOwnsPhotoFile = true;
     photo->m_nImg = 0;
     photo->m_blLock = true;
     photo->m_pDocument = document;
     photo->takeSettings(m_PhotoFilter, m_PhotoTone);
     photo->m_blValueChanged = true;
     m_pPhoto = std::move(photo);
+    // A new photo of the region replaces whatever was put aside.
+    m_pParkedPhoto.reset();
     return true;
 }

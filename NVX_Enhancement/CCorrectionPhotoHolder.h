@@ -20,8 +20,14 @@ bool operator==(const FOLRegionCrop& a, const FOLRegionCrop& b);
 // the photo. Only the region's shape is its own.
 class CCorrectionPhotoHolder {
 public:
-    // Drops the photo after writing its settings back into the records.
+    // Drops the photo after writing its settings back into the records. The photo is kept
+    // aside: undoing the switch brings back the very photo the panel's edits belong to.
     void dropPhoto();
+    // Puts the photo aside as it is, the records untouched.
+    void parkPhoto();
+    // The photo put aside is the region's photo again, with the records' settings; false
+    // when there is none.
+    bool restorePhoto();
 
     std::unique_ptr<CDrawPhoto> m_pPhoto;
     image_filter_type m_PhotoFilter{};
@@ -39,5 +45,6 @@ protected:
     bool makeCorrectionPhoto(FOLMacEnhancementDocument* document, FOLMacCMBitmap& region, const FOLRegionCrop& crop);
 
 private:
+    std::unique_ptr<CDrawPhoto> m_pParkedPhoto;
     bool m_bFailureReported = false;
 };

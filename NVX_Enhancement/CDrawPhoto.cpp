@@ -9,13 +9,17 @@
 #include "CEnhancementContext.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLMacEnhancementDocument.h"
+#include "FOLPictureRows.h"
 #include "FOLQImageBridge.h"
 #include "GBlur.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,7 +33,21 @@ inline uint8_t over(uint8_t src, uint8_t dst, unsigned inverseAlpha)
 } // namespace
 
 CDrawPhoto::CDrawPhoto() = default;
-CDrawPhoto::~CDrawPhoto() = default;
+
+CDrawPhoto::~CDrawPhoto()
+{
+    if (m_bOwnsPhotoFile && !m_szPhotoFileName.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(m_szPhotoFileName, ec);
+    }
+}
+
+void CDrawPhoto::releaseImage()
+{
+    pImg.reset();
+    m_shown = QImage();
+    m_blValueChanged = true;
+}
 
 void CDrawPhoto::draw(CEnhancementCanvas* pView, QPainter& painter)
 {
@@ -82,13 +100,12 @@ bool CDrawPhoto::burnInto(FOLMacCMBitmap& image)
     const int w = pImg->pixelsWide(), h = pImg->pixelsHigh();
     const int left = static_cast<int>(m_position.origin.x), top = static_cast<int>(m_position.origin.y);
     const int dbpp = image.bitsPerPixel() / 8;
-    // Rows are kept bottom row first: picture row r of either bitmap is stored row height - 1 - r.
     for (int r = 0; r < h; ++r) {
         const int py = top + r;
         if (py < 0 || py >= H)
             continue;
-        const uint8_t* src = pImg->bitmapData() + static_cast<size_t>(h - 1 - r) * pImg->bytesPerRow();
-        uint8_t* dst = image.bitmapData() + static_cast<size_t>(H - 1 - py) * image.bytesPerRow();
+        const uint8_t* src = FOLPictureRow(std::as_const(*pImg), r);
+        uint8_t* dst = FOLPictureRow(image, py);
         for (int c = 0; c < w; ++c) {
             const int px = left + c;
             if (px < 0 || px >= W)

@@ -59,6 +59,8 @@ public:
     void onDeSelect() override;
 
     const std::string& lastError() const { return m_strLastError; }
+    // Lets go of the built pixels; the next draw builds them again.
+    void releaseImage();
 
     std::unique_ptr<FOLMacCMBitmap> pImg;
     std::string m_szPhotoFileName;
@@ -75,6 +77,8 @@ public:
     int m_nGrayscale = 0;
     int m_nSoftness = 0;
     bool m_blIsExport = false;
+    // The region image in the work folder is this photo's own (not a copy's) and goes with it.
+    bool m_bOwnsPhotoFile = false;
 
 private:
     // Builds when pImg is missing or a setting changed; false when there is still nothing.

@@ -271,8 +271,18 @@ void CDrawRect::retrieveData(const CDrawObj& other)
     m_bIsBg = rect->m_bIsBg;
     m_PhotoFilter = rect->m_PhotoFilter;
     m_PhotoTone = rect->m_PhotoTone;
-    // A copy has no photo; a region whose correction is on builds a new one at its next draw.
-    m_pPhoto.reset();
+    // The switch's undo and redo: off puts the photo aside, on brings that same photo back
+    // (the panel's edits refer to it), or builds a new one at the next draw.
+    if (m_blColorCorrection == 1 && m_blcanColorCorrect == 1) {
+        if (m_pPhoto) {
+            m_pPhoto->takeSettings(m_PhotoFilter, m_PhotoTone);
+            m_pPhoto->m_blValueChanged = true;
+        } else {
+            restorePhoto();
+        }
+    } else {
+        parkPhoto();
+    }
 }
 
 void CDrawRect::onSelect() { regionSelected(); }

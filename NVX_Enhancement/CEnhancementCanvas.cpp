@@ -10,6 +10,9 @@
 #include "FOLEnhancementZoom.h"
 #include "FOLMacEnhancementDocument.h"
 
+#include <QPainter>
+#include <QPen>
+
 #include <algorithm>
 #include <cmath>
 
@@ -307,6 +310,7 @@ void CEnhancementCanvas::setZoomScale(float zoom)
     m_count = FOLDashPeriod(zoom);
     m_SelCount = 0;
     m_SelShift = 0;
+    m_pathsStale = true;
 }
 
 // --- marching ants ---------------------------------------------------------------------------------
@@ -325,6 +329,12 @@ void CEnhancementCanvas::clearSelection()
     m_selRgnManager.eraseAll();
     m_pthBlack.clear();
     m_pthWhite.clear();
+    m_pathsStale = false;
+    m_antRuns.clear();
+    m_antChunks.clear();
+    ++m_antsGeneration;
+    m_antPixels.clear();
+    m_antsOverlay = QImage();
     setNeedsDisplay();
 }
 
@@ -332,47 +342,94 @@ void CEnhancementCanvas::onTimer()
 {
     if (++m_SelShift >= m_count)
         m_SelShift = 0;
-    drawSelection();
+    if (m_blConvertPts) {
+        drawSelection();
+        return;
+    }
+    m_pathsStale = true;
+    setNeedsDisplay();
 }
 
 void CEnhancementCanvas::drawSelection()
 {
     m_pthBlack.clear();
     m_pthWhite.clear();
+    m_pathsStale = false;
     if (!m_pDocument)
         return;
     if (m_blConvertPts) {
         m_selRgnManager = m_pDocument->selectionRegions();
         m_blConvertPts = false;
+        buildAnts();
     }
+    walkPaths();
+    setNeedsDisplay();
+}
+
+void CEnhancementCanvas::walkPaths()
+{
+    m_pthBlack.clear();
+    m_pthWhite.clear();
+    m_pathsStale = false;
     m_SelCount = m_SelShift;
     for (const CSelRegion& region : m_selRgnManager.regions()) {
         const std::vector<FOLPoint>& points = region.points();
         for (size_t i = 1; i < points.size(); ++i)
             LineDDA(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
     }
-    setNeedsDisplay();
 }
 
-void CEnhancementCanvas::LineDDA(float x0, float y0, float x1, float y1)
+const QPainterPath& CEnhancementCanvas::pthBlack()
 {
+    if (m_pathsStale)
+        walkPaths();
+    return m_pthBlack;
+}
+
+const QPainterPath& CEnhancementCanvas::pthWhite()
+{
+    if (m_pathsStale)
+        walkPaths();
+    return m_pthWhite;
+}
+
+namespace {
+
+// The dash walk between two outline points: where it starts, its step and how many steps.
+struct DdaWalk {
+    float x = 0, y = 0, stepX = 0, stepY = 0;
+    long steps = 0;
+};
+
+DdaWalk ddaWalk(float x0, float y0, float x1, float y1)
+{
+    DdaWalk walk;
     const float dx = x1 - x0;
     const float dy = y1 - y0;
     const bool alongX = std::fabs(dx) >= std::fabs(dy);
     const float longer = alongX ? dx : dy;
     // The step count is fixed before walking, so a distance that is not a whole number
     // still ends the walk.
-    const long steps = std::lround(std::fabs(longer));
-    if (steps == 0)
-        return;
+    walk.steps = std::lround(std::fabs(longer));
+    if (walk.steps == 0)
+        return walk;
     const float s = longer >= 0 ? 1.0f : -1.0f;
-    const float stepX = alongX ? s : s * dx / dy;
-    const float stepY = alongX ? s * dy / dx : s;
-    float x = alongX ? x0 : x0 + 0.3f;
-    float y = alongX ? y0 + 0.3f : y0;
-    for (long i = 0; i < steps; ++i) {
-        const float nx = x + stepX;
-        const float ny = y + stepY;
+    walk.stepX = alongX ? s : s * dx / dy;
+    walk.stepY = alongX ? s * dy / dx : s;
+    walk.x = alongX ? x0 : x0 + 0.3f;
+    walk.y = alongX ? y0 + 0.3f : y0;
+    return walk;
+}
+
+} // namespace
+
+void CEnhancementCanvas::LineDDA(float x0, float y0, float x1, float y1)
+{
+    const DdaWalk walk = ddaWalk(x0, y0, x1, y1);
+    float x = walk.x, y = walk.y;
+    for (long i = 0; i < walk.steps; ++i) {
+        const float nx = x + walk.stepX;
+        const float ny = y + walk.stepY;
         ++m_SelCount;
         QPainterPath& path = m_SelCount > m_count / 2 ? m_pthBlack : m_pthWhite;
         path.moveTo(x, y);
@@ -383,3 +440,99 @@ void CEnhancementCanvas::LineDDA(float x0, float y0, float x1, float y1)
         y = ny;
     }
 }
+
+void CEnhancementCanvas::buildAnts()
+{
+    m_antRuns.clear();
+    m_antChunks.clear();
+    ++m_antsGeneration;
+    long total = 0;
+    for (const CSelRegion& region : m_selRgnManager.regions()) {
+        const std::vector<FOLPoint>& points = region.points();
+        for (size_t i = 1; i < points.size(); ++i) {
+            const DdaWalk walk = ddaWalk(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+            if (walk.steps == 0)
+                continue;
+            const QPointF start(walk.x, walk.y), step(walk.stepX, walk.stepY);
+            // A stretch that goes on straight from the last one lengthens it.
+            if (!m_antRuns.empty()) {
+                AntRun& last = m_antRuns.back();
+                const QPointF end = last.start + last.step * double(last.count);
+                if (last.step == step && std::fabs(end.x() - start.x()) < 1e-3 && std::fabs(end.y() - start.y()) < 1e-3) {
+                    last.count += walk.steps;
+                    total += walk.steps;
+                    continue;
+                }
+            }
+            m_antRuns.push_back(AntRun{start, step, total, walk.steps});
+            total += walk.steps;
+        }
+    }
+    // Chunks of neighbouring runs, so that a redraw passes over what is not shown at once.
+    constexpr size_t kRunsPerChunk = 64;
+    for (size_t begin = 0; begin < m_antRuns.size(); begin += kRunsPerChunk) {
+        AntChunk chunk;
+        chunk.begin = begin;
+        chunk.end = std::min(m_antRuns.size(), begin + kRunsPerChunk);
+        double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+        for (size_t i = chunk.begin; i < chunk.end; ++i) {
+            const AntRun& run = m_antRuns[i];
+            const QPointF end = run.start + run.step * double(run.count);
+            left = std::min({left, run.start.x(), end.x()});
+            right = std::max({right, run.start.x(), end.x()});
+            top = std::min({top, run.start.y(), end.y()});
+            bottom = std::max({bottom, run.start.y(), end.y()});
+        }
+        chunk.bounds = QRectF(QPointF(left, top), QPointF(right, bottom));
+        m_antChunks.push_back(chunk);
+    }
+}
+
+void CEnhancementCanvas::drawAnts(QPainter& painter, const QRectF& visible) const
+{
+    if (m_antRuns.empty() || m_count <= 0)
+        return;
+    // The shown outline's pixels, each with its step number, are found once per selection,
+    // zoom and view; a tick only gives them their colours.
+    const double z = m_zoomScale > 0 ? m_zoomScale : 1.0;
+    const QRect device = QRectF(visible.x() * z, visible.y() * z, visible.width() * z, visible.height() * z).toAlignedRect();
+    if (device.isEmpty())
+        return;
+    if (m_antsGeneration != m_antsBuiltFor || device != m_antsDevice || z != m_antsZoom) {
+        m_antsBuiltFor = m_antsGeneration;
+        m_antsDevice = device;
+        m_antsZoom = z;
+        m_antPixels.clear();
+        m_antsOverlay = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
+        m_antsOverlay.fill(Qt::transparent);
+        const QRectF area = visible.adjusted(-1, -1, 1, 1);
+        const int w = device.width(), h = device.height();
+        const int perStep = std::max(1, int(std::ceil(z)));
+        for (const AntChunk& chunk : m_antChunks) {
+            if (!chunk.bounds.adjusted(-1, -1, 1, 1).intersects(area))
+                continue;
+            for (size_t r = chunk.begin; r < chunk.end; ++r) {
+                const AntRun& run = m_antRuns[r];
+                for (long j = 0; j < run.count; ++j) {
+                    const QPointF p = run.start + run.step * double(j);
+                    for (int k = 0; k < perStep; ++k) {
+                        const QPointF q = p + run.step * (double(k) / perStep);
+                        const int x = int(std::floor(q.x() * z)) - device.x();
+                        const int y = int(std::floor(q.y() * z)) - device.y();
+                        if (x >= 0 && y >= 0 && x < w && y < h)
+                            m_antPixels.push_back({uint32_t(y) * uint32_t(w) + uint32_t(x), uint32_t(run.first + j)});
+                    }
+                }
+            }
+        }
+    }
+    const long period = m_count, half = m_count / 2;
+    auto* pixels = reinterpret_cast<uint32_t*>(m_antsOverlay.bits());
+    for (const auto& [index, step] : m_antPixels)
+        pixels[index] = (m_SelShift + long(step)) % period < half ? 0xffffffffu : 0xff000000u;
+    painter.save();
+    painter.setTransform(QTransform());
+    painter.drawImage(device.topLeft(), m_antsOverlay);
+    painter.restore();
+}
+

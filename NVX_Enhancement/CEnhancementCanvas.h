@@ -3,9 +3,13 @@
 #include "CSelRegion.h"
 #include "FOLGeometry.h"
 
+#include <QImage>
 #include <QPainterPath>
+#include <QRect>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDrawObj;
@@ -112,17 +116,23 @@ public:
     void selectionProduced();
     // Stops the timer and erases the canvas's regions.
     void clearSelection();
-    // One tick: the dash phase moves one image pixel along the outline.
+    // One tick: the dash phase moves one image pixel along the outline. The outline is not
+    // walked again: only the shown part is drawn anew.
     void onTimer();
     // Builds the two dash paths from the canvas's copy of the regions (copied again first
-    // when m_blConvertPts is set) and asks for a redraw.
+    // when m_blConvertPts is set, with the outline's runs) and asks for a redraw.
     void drawSelection();
     // One dash walk from (x0, y0) to (x1, y1) into the two paths: one step per image pixel
     // along the longer axis, as many steps as that distance rounded, whatever the points.
     void LineDDA(float x0, float y0, float x1, float y1);
     const CSelRegionManager& selectionRegions() const { return m_selRgnManager; }
-    const QPainterPath& pthBlack() const { return m_pthBlack; }
-    const QPainterPath& pthWhite() const { return m_pthWhite; }
+    // The dash paths of the current phase (walked again after ticks, when asked).
+    const QPainterPath& pthBlack();
+    const QPainterPath& pthWhite();
+    // Draws the dashes of the current phase that lie in the visible rectangle (image
+    // pixels) with a one-device-pixel pen: light and dark runs of the outline's straight
+    // stretches, made once per selection change.
+    void drawAnts(QPainter& painter, const QRectF& visible) const;
     // The lasso being drawn (drawn over everything until it is emptied).
     void setLassoTrail(std::vector<FOLPoint> points)
     {
@@ -148,8 +158,34 @@ private:
     float m_zoomScale = 1.0f;
     int m_count = 4;
     bool m_valid = false;
+    // A straight stretch of the outline: `count` dash steps of `step` from `start`, the first
+    // being step number `first` of the whole walk.
+    struct AntRun {
+        QPointF start, step;
+        long first = 0;
+        long count = 0;
+    };
+    // Runs [begin, end) of the list and the rectangle they lie in.
+    struct AntChunk {
+        QRectF bounds;
+        size_t begin = 0, end = 0;
+    };
+    void buildAnts();
+    void walkPaths();
+
     CSelRegionManager m_selRgnManager;
     QPainterPath m_pthBlack;
     QPainterPath m_pthWhite;
+    bool m_pathsStale = false;
+    std::vector<AntRun> m_antRuns;
+    std::vector<AntChunk> m_antChunks;
+    // The shown outline: its pixels in the overlay with their step numbers, for one
+    // selection (generation), zoom and shown area of the canvas.
+    long m_antsGeneration = 0;
+    mutable long m_antsBuiltFor = -1;
+    mutable QRect m_antsDevice;
+    mutable double m_antsZoom = 0;
+    mutable std::vector<std::pair<uint32_t, uint32_t>> m_antPixels;
+    mutable QImage m_antsOverlay;
     std::vector<FOLPoint> m_lassoTrail;
 };

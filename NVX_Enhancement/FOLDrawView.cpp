@@ -200,9 +200,7 @@ void FOLDrawView::updateCursor()
         return;
     }
     Qt::CursorShape shape = Qt::ArrowCursor;
-    if (n == "Open_hand")
-        shape = Qt::OpenHandCursor;
-    else if (n == "Cross" || n.rfind("Pen_", 0) == 0)
+    if (n == "Cross" || n.rfind("Pen_", 0) == 0)
         shape = Qt::CrossCursor;
     else if (n == "Arrow_Ver")
         shape = Qt::SizeVerCursor;
@@ -274,7 +272,7 @@ void FOLDrawView::DoZoomFitToScreenForSize(float width, float height)
 }
 
 // --- drawing ---------------------------------------------------------------------------------
-void FOLDrawView::paintEvent(QPaintEvent*)
+void FOLDrawView::paintEvent(QPaintEvent* event)
 {
     // Undo and redo follow the history at every redraw.
     if (FOLMacEnhancementController* app = FOLMacEnhancementController::shared(); app && app->toolbar())
@@ -296,7 +294,8 @@ void FOLDrawView::paintEvent(QPaintEvent*)
         if (isSelected(object.get()))
             object->drawTracker(this, painter);
     }
-    drawMarchingAnts(painter);
+    const QRectF exposed(event->rect());
+    drawMarchingAnts(painter, QRectF(exposed.x() / z, exposed.y() / z, (exposed.width() + 1) / z, (exposed.height() + 1) / z));
     drawLassoTrail(painter);
     drawCloneBrush(painter);
 }
@@ -317,18 +316,11 @@ void FOLDrawView::drawCloneBrush(QPainter& painter)
     }
 }
 
-void FOLDrawView::drawMarchingAnts(QPainter& painter)
+void FOLDrawView::drawMarchingAnts(QPainter& painter, const QRectF& visible)
 {
-    if (pthBlack().isEmpty() && pthWhite().isEmpty())
-        return;
     if (FOLEnhancementContext().displayFlags() & kFlagHideSelection)
         return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    const qreal width = 1.0 / (mZoomScale() > 0 ? mZoomScale() : 1.0f);
-    painter.strokePath(pthBlack(), QPen(Qt::black, width));
-    painter.strokePath(pthWhite(), QPen(Qt::white, width));
-    painter.restore();
+    drawAnts(painter, visible);
 }
 
 void FOLDrawView::drawLassoTrail(QPainter& painter)

@@ -84,7 +84,8 @@ protected:
 
 private:
     void applyZoom(float zoom);
-    void drawMarchingAnts(QPainter& painter);
+    // The marching ants inside the visible rectangle (image pixels).
+    void drawMarchingAnts(QPainter& painter, const QRectF& visible);
     void drawLassoTrail(QPainter& painter);
     void drawCloneBrush(QPainter& painter);
     void updateCursor();

@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
@@ -156,7 +157,9 @@ bool FOLMacEnhancementController::takeInstance()
                                                                         ++m_nRaised;
                                                                         raiseWindows();
                                                                     },
-                                                                    [this](const QString& photo) { openHandedPhoto(photo); });
+                                                                    [this](const QString& photo, FOLEnhancementInstance::Answer answer) {
+                                                                        openHandedPhoto(photo, std::move(answer));
+                                                                    });
         bus.registerObject(kInstancePath, m_instanceObject.get(), QDBusConnection::ExportAllSlots);
         return true;
     }
@@ -218,19 +221,11 @@ QString FOLMacEnhancementController::readHandOverPath()
     return QString::fromUtf8(file.readAll());
 }
 
-FOLMacEnhancementController::Start FOLMacEnhancementController::start(bool checkScreen)
+FOLMacEnhancementController::Start FOLMacEnhancementController::start()
 {
     if (!takeInstance())
         return Start::AlreadyRunning;
     createTemp1Folder();
-    if (checkScreen) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (!screen || screen->geometry().width() < 1024 || screen->geometry().height() < 768) {
-            FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text("IDS_ENH_SCREEN_TOO_SMALL"), {"OK"}, QStringLiteral("Error"));
-            terminate();
-            return Start::Failed;
-        }
-    }
     m_toolbar->showEnhancementToolbar();
     const QString path = readHandOverPath();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
@@ -255,7 +250,7 @@ void FOLMacEnhancementController::installDocument(const QString& path, std::uniq
     m_document = std::move(document);
     m_window = std::make_unique<FOLMacEnhancementDrawWindowController>(*this, *m_document);
     buildMenus();
-    m_toolbar->otlDocName()->setText(path);
+    m_toolbar->otlDocName()->setText(QString::fromStdString(m_document->docName()));
     m_toolbar->otlDocName()->setStyleSheet(QString());
     m_window->show();
     // After the window: a transient shown before its window went up lies under it.
@@ -312,16 +307,44 @@ void FOLMacEnhancementController::closeDocument()
     m_modes->ChangeMode(kModeColorCorrect);
 }
 
+bool FOLEnhancementInstance::Open(const QString& photo)
+{
+    if (!m_open)
+        return false;
+    setDelayedReply(true);
+    QMetaObject::invokeMethod(
+        this,
+        [this, photo, request = message(), bus = connection()] {
+            m_open(photo, [request, bus](bool taken) mutable { bus.send(request.createReply(taken)); });
+        },
+        Qt::QueuedConnection);
+    return false;
+}
+
 bool FOLMacEnhancementController::openHandedPhoto(const QString& path)
 {
-    if (m_bTerminated || !m_document)
-        return false;
+    bool taken = false;
+    openHandedPhoto(path, [&taken](bool answer) { taken = answer; });
+    return taken;
+}
+
+void FOLMacEnhancementController::openHandedPhoto(const QString& path, std::function<void(bool taken)> answer)
+{
+    if (m_bTerminated || !m_document) {
+        answer(false);
+        return;
+    }
     if (QApplication::activeModalWidget()) {
         // A question or a file panel is up, with the document in use beneath it: the photo
         // waits until it has gone.
-        QTimer::singleShot(200, this, [this, path] { openHandedPhoto(path); });
-        return false;
+        QTimer::singleShot(200, this, [this, path, answer = std::move(answer)] { openHandedPhoto(path, answer); });
+        return;
     }
+    answer(takeHandedPhoto(path));
+}
+
+bool FOLMacEnhancementController::takeHandedPhoto(const QString& path)
+{
     ++m_nRaised;
     raiseWindows();
     // The photo being edited (or its saved result) again: nothing to replace.
@@ -337,12 +360,8 @@ bool FOLMacEnhancementController::openHandedPhoto(const QString& path)
                                QStringLiteral("Error"));
         return false;
     }
-    if (m_document->isDocumentEdited()) {
-        const int answer = FOLMac_Edtr_Alert::run(m_window.get(), FOLMac_Edtr_Alert::text("IDS_BACK_MSG"), {"Yes", "No"},
-                                                  QStringLiteral("Error"));
-        if (answer == 0 && !m_modes->OnSave())
-            return false;
-    }
+    if (!askToSaveBeforeReplacing())
+        return false;
     auto document = std::make_unique<FOLMacEnhancementDocument>();
     if (!document->initWithPhoto(path.toStdString())) {
         FOLMac_Edtr_Alert::run(m_window.get(), path + QLatin1Char(' ') + FOLMac_Edtr_Alert::text("IDS_ENH_CANNOT_OPEN"),
@@ -353,10 +372,7 @@ bool FOLMacEnhancementController::openHandedPhoto(const QString& path)
     // then changes nothing in the album.
     if (!writeHandOverPath(path))
         return false;
-    m_document->updateChangeCount(false);
-    closeDocument();
-    installDocument(path, std::move(document));
-    raiseWindows();
+    replaceDocument(path, std::move(document));
     return true;
 }
 
@@ -377,17 +393,37 @@ bool FOLMacEnhancementController::loadImage()
     const QString folder = QFileInfo(QString::fromStdString(m_document->docName())).absolutePath();
     if (panel->runModalForDirectory(folder, QString(), {"jpg", "bmp", "tlb", "tga"}) != 1)
         return false;
-    if (!m_document->LoadBgImage(panel->filename().toStdString())) {
-        FOLMac_Edtr_Alert::run(m_window.get(), panel->filename() + QLatin1Char(' ') + FOLMac_Edtr_Alert::text("IDS_ENH_CANNOT_LOAD"),
+    const QString path = panel->filename();
+    auto document = std::make_unique<FOLMacEnhancementDocument>();
+    if (!document->initWithPhoto(path.toStdString())) {
+        FOLMac_Edtr_Alert::run(m_window.get(), path + QLatin1Char(' ') + FOLMac_Edtr_Alert::text("IDS_ENH_CANNOT_LOAD"),
                                {"OK"}, QStringLiteral("Error"));
         return false;
     }
-    if (FOLDrawView* view = canvas()) {
-        view->imageChanged();
-        view->zoomToActualSizeFromPoint({});
-    }
-    reArrangeWindows();
+    // The image starts a document of its own: the regions, their layers, the history and
+    // the tools' copies belong to the picture they were made on. The photo handed over
+    // stays the one a result belongs to.
+    if (!askToSaveBeforeReplacing())
+        return false;
+    replaceDocument(m_handedPhoto, std::move(document));
     return true;
+}
+
+bool FOLMacEnhancementController::askToSaveBeforeReplacing()
+{
+    if (!m_document->isDocumentEdited())
+        return true;
+    const int answer = FOLMac_Edtr_Alert::run(m_window.get(), FOLMac_Edtr_Alert::text("IDS_BACK_MSG"), {"Yes", "No"},
+                                              QStringLiteral("Error"));
+    return answer != 0 || m_modes->OnSave();
+}
+
+void FOLMacEnhancementController::replaceDocument(const QString& handedPhoto, std::unique_ptr<FOLMacEnhancementDocument> document)
+{
+    m_document->updateChangeCount(false);
+    closeDocument();
+    installDocument(handedPhoto, std::move(document));
+    raiseWindows();
 }
 
 // --- layout -----------------------------------------------------------------------------------------
@@ -453,8 +489,12 @@ void FOLMacEnhancementController::terminate()
     if (m_bTerminated)
         return;
     m_bTerminated = true;
+    // The photo the editor ends on: "tempfile" holds it or its last result.
+    QVariantMap info;
+    if (!m_handedPhoto.isEmpty())
+        info.insert(QStringLiteral("photo"), m_handedPhoto);
     FOLDistributedNotificationCenter::defaultCenter().postNotificationName(QStringLiteral("EnhancementTermination"),
-                                                                          QStringLiteral("myObj"));
+                                                                          QStringLiteral("myObj"), info);
     if (quitter())
         quitter()();
     else
@@ -538,6 +578,11 @@ bool FOLMacEnhancementController::saveResult(const std::function<bool(const std:
     m_document->setDocName(path.toStdString());
     m_toolbar->otlDocName()->setText(path);
     m_toolbar->otlDocName()->setStyleSheet(QStringLiteral("color: white"));
+    // The album designer learns each result with the photo it belongs to at once: another
+    // photo handed over later rewrites "tempfile".
+    FOLDistributedNotificationCenter::defaultCenter().postNotificationName(
+        QStringLiteral("EnhancementSaved"), QStringLiteral("myObj"),
+        {{QStringLiteral("photo"), m_handedPhoto}, {QStringLiteral("result"), path}});
     return true;
 }
 
@@ -565,6 +610,8 @@ void FOLMacEnhancementController::buildMenus()
         connect(a, &QAction::triggered, this, [this, name = QString::fromLatin1(action)] { performMenuAction(name); });
         return a;
     };
+    QMenu* program = m_menuBar->addMenu(FOLMac_Edtr_Alert::text("ID_MENU_ENHANCEMENT"));
+    item(program, "ID_MENU_ENHANCE_ABOUT", "showAbout");
     QMenu* mode = m_menuBar->addMenu(FOLMac_Edtr_Alert::text("ID_MENU_ENHANCE_MODE"));
     item(mode, "ID_MENU_MODE_ENHANCE", "goToEnhancementMode");
     item(mode, "ID_MENU_MODE_LASSO", "goToLassoMode");
@@ -574,12 +621,20 @@ void FOLMacEnhancementController::buildMenus()
     item(edit, "ID_MENU_EDIT_UNDO", "doUndo", QKeySequence::Undo);
     item(edit, "ID_MENU_EDIT_REDO", "doRedo", QKeySequence::Redo);
     item(edit, "ID_MENU_EDIT_SAVEAS", "doSaveAs", QKeySequence::SaveAs);
+    edit->addSeparator();
     item(edit, "ID_MENU_EDIT_LOADSELCT", "doLoadSelection");
     item(edit, "ID_MENU_EDIT_SAVESELCT", "doSaveSelection");
     item(edit, "ID_MENU_EDIT_CONVERSELCT", "doConvertSelection");
+    item(edit, "ID_MENU_EDIT_INVERTSELECT", "doInvertSelection");
+    item(edit, "ID_MENU_EDIT_ALPHAIVRT", "doAlphaInvert");
+    item(edit, "ID_MENU_EDIT_VIEWMASK", "doViewMask");
     item(edit, "ID_MENU_EDIT_DELETE", "doDeleteObject");
     edit->addSeparator();
     item(edit, "ID_MENU_EDIT_BACK", "doBack", QKeySequence::Quit);
+    QMenu* tools = m_menuBar->addMenu(FOLMac_Edtr_Alert::text("ID_MENU_ENHANCE_TOOLS"));
+    item(tools, "ID_MENU_TOOLS_FREEHAND", "getFreeHandTool");
+    item(tools, "ID_MENU_TOOLS_MAGICHAND", "getMagicWandTool");
+    item(tools, "ID_MENU_TOOLS_PENLASSO", "getLassoTool");
     QMenu* view = m_menuBar->addMenu(FOLMac_Edtr_Alert::text("ID_MENU_ENHANCEMENT_VIEW"));
     item(view, "ID_MENU_ENHANCE_VZoomin", "doZoomIn");
     item(view, "ID_MENU_ENHANCE_VZoomout", "doZoomOut");
@@ -587,7 +642,8 @@ void FOLMacEnhancementController::buildMenus()
     item(view, "ID_MENU_ENHANCE_VActualsize", "doActualSize");
     item(view, "ID_MENU_VIEW_SOHIDESELECT", "doSHSelection");
     item(view, "ID_MENU_VIEW_SHOWPROP", "doShowProperties");
-    for (QMenu* menu : {mode, edit, view})
+    item(view, "ID_MENU_VIEW_SHOWPALETTE", "showPalette");
+    for (QMenu* menu : {program, mode, edit, tools, view})
         connect(menu, &QMenu::aboutToShow, this, [this, menu] {
             for (QAction* a : menu->actions())
                 if (!a->isSeparator())
@@ -598,24 +654,32 @@ void FOLMacEnhancementController::buildMenus()
 bool FOLMacEnhancementController::validateMenuItem(const QString& action) const
 {
     const int mode = m_modes->currentModeNumber();
+    const bool lasso = mode == kModeLasso, colour = mode == kModeColorCorrect;
     const FOLDrawView* view = canvas();
-    if (action == QLatin1String("goToLassoMode")) return mode != kModeLasso;
-    if (action == QLatin1String("goToEnhancementMode")) return mode != kModeColorCorrect;
+    if (action == QLatin1String("goToLassoMode")) return !lasso;
+    if (action == QLatin1String("goToEnhancementMode")) return !colour;
     if (action == QLatin1String("goToTouchupMode")) return mode != kModeNormal;
-    if (action == QLatin1String("doUndo")) return view && view->canDoUndo() && mode != kModeLasso;
-    if (action == QLatin1String("doRedo")) return view && view->canDoRedo() && mode != kModeLasso;
-    if (action == QLatin1String("doLoadSelection")) return mode == kModeLasso || mode == kModeColorCorrect;
+    if (action == QLatin1String("doUndo")) return view && view->canDoUndo() && !lasso;
+    if (action == QLatin1String("doRedo")) return view && view->canDoRedo() && !lasso;
+    if (action == QLatin1String("doAlphaInvert")) return lasso && m_sidebar->m_iAlphaInvert;
+    if (action == QLatin1String("doViewMask")) return lasso && m_sidebar->m_iViewMask;
+    if (action == QLatin1String("doLoadSelection")) return lasso || colour;
     if (action == QLatin1String("doSaveSelection"))
-        return (mode == kModeColorCorrect && m_sidebar->m_iEnhSaveSel) || (mode == kModeLasso && m_sidebar->m_iLassoSaveSel);
-    if (action == QLatin1String("doConvertSelection")) return mode == kModeColorCorrect && m_sidebar->m_iConvertStat;
-    if (action == QLatin1String("doShowProperties")) return mode == kModeColorCorrect;
-    if (action == QLatin1String("doSHSelection")) return mode == kModeColorCorrect && m_sidebar->m_iSHSel;
+        return (colour && m_sidebar->m_iEnhSaveSel) || (lasso && m_sidebar->m_iLassoSaveSel);
+    if (action == QLatin1String("doConvertSelection"))
+        return (colour && m_sidebar->m_iConvertStat) || (lasso && m_sidebar->m_iInvertStatus);
+    if (action == QLatin1String("doInvertSelection")) return lasso && m_sidebar->m_iInvertStatus;
+    if (action == QLatin1String("doShowProperties")) return colour;
+    if (action == QLatin1String("doSHSelection")) return colour && m_sidebar->m_iSHSel;
+    if (action == QLatin1String("getLassoTool")) return lasso || colour;
+    if (action == QLatin1String("getMagicWandTool") || action == QLatin1String("getFreeHandTool")) return lasso;
     return true;
 }
 
 void FOLMacEnhancementController::performMenuAction(const QString& action)
 {
     const int mode = m_modes->currentModeNumber();
+    const bool lasso = mode == kModeLasso, colour = mode == kModeColorCorrect;
     using T = FOLMacEnhancementToolbarController;
     const struct {
         const char* name;
@@ -633,24 +697,79 @@ void FOLMacEnhancementController::performMenuAction(const QString& action)
             (m_toolbar.get()->*t.handler)();
             return;
         }
-    if (action == QLatin1String("doLoadSelection")) {
-        if (mode == kModeColorCorrect) m_sidebar->onLoadSelectionInEnhancementModeSelected();
-        if (mode == kModeLasso) m_sidebar->onLoadSelectionInLassoModeSelected();
-    } else if (action == QLatin1String("doSaveSelection")) {
-        if (mode == kModeColorCorrect) m_sidebar->onSaveSelectionInEnhancementModeSelected();
-        if (mode == kModeLasso) m_sidebar->onSaveSelectionInLassoModeSelected();
-    } else if (action == QLatin1String("doConvertSelection")) {
-        if (mode == kModeColorCorrect) m_sidebar->onConvertSelectionInEnhancementModeSelected();
-    } else if (action == QLatin1String("doShowProperties")) {
-        m_sidebar->onShowPropertiesSelected();
-    } else if (action == QLatin1String("doSHSelection")) {
-        m_sidebar->onShowHideSelectionSelected();
-    } else if (action == QLatin1String("loadImage")) {
+    using S = FOLMacEnhancementSidebarController;
+    const struct {
+        const char* name;
+        void (S::*handler)();
+    } sidebarActions[] = {
+        {"doAlphaInvert", &S::onAlphaInvertSelected},         {"doViewMask", &S::onViewMaskSelected},
+        {"doInvertSelection", &S::onInvertSelectionSelected}, {"doShowProperties", &S::onShowPropertiesSelected},
+        {"doSHSelection", &S::onShowHideSelectionSelected},   {"getMagicWandTool", &S::onMagicwandToolSelected},
+        {"getFreeHandTool", &S::onFreehandToolSelected},
+    };
+    for (const auto& t : sidebarActions)
+        if (action == QLatin1String(t.name)) {
+            (m_sidebar.get()->*t.handler)();
+            return;
+        }
+    // The commands of the two region modes go to that mode's sidebar command.
+    const struct {
+        const char* name;
+        void (S::*colourHandler)();
+        void (S::*lassoHandler)();
+    } modeActions[] = {
+        {"getLassoTool", &S::onPenToolSelected, &S::onLassoToolSelected},
+        {"doConvertSelection", &S::onConvertSelectionInEnhancementModeSelected, &S::onConvertSelectionInLassoModeSelected},
+        {"doSaveSelection", &S::onSaveSelectionInEnhancementModeSelected, &S::onSaveSelectionInLassoModeSelected},
+        {"doLoadSelection", &S::onLoadSelectionInEnhancementModeSelected, &S::onLoadSelectionInLassoModeSelected},
+    };
+    for (const auto& t : modeActions)
+        if (action == QLatin1String(t.name)) {
+            if (colour)
+                (m_sidebar.get()->*t.colourHandler)();
+            else if (lasso)
+                (m_sidebar.get()->*t.lassoHandler)();
+            return;
+        }
+    if (action == QLatin1String("loadImage")) {
         loadImage();
     } else if (action == QLatin1String("doDeleteObject")) {
         if (FOLDrawView* view = canvas())
             view->onEditDelete();
+    } else if (action == QLatin1String("showPalette")) {
+        showPalette();
+    } else if (action == QLatin1String("showAbout")) {
+        showAbout();
     }
+}
+
+void FOLMacEnhancementController::showPalette()
+{
+    // The mode's palette, closed by the user, comes back.
+    if (m_modes->currentModeNumber() == kModeNormal) {
+        m_touchupdlg = 1;
+        m_touchUp->showTouchUpDlg();
+    } else {
+        m_sidebardlg = 1;
+        m_sidebar->showEnhancementSidebar();
+    }
+    m_toolbar->showEnhancementToolbar();
+    attachPalettes();
+    reArrangeWindows();
+}
+
+void FOLMacEnhancementController::showAbout()
+{
+    if (!m_about) {
+        m_about = new QMessageBox(QMessageBox::Information, QStringLiteral("Deduzizivuz"),
+                                  QStringLiteral("Deduzizivuz %1").arg(QStringLiteral(FOL_PROGRAM_VERSION)),
+                                  QMessageBox::Ok, m_window.get());
+        m_about->setInformativeText(FOLMac_Edtr_Alert::text("IDS_ENH_ABOUT"));
+        m_about->setAttribute(Qt::WA_DeleteOnClose);
+        m_about->setModal(false);
+    }
+    m_about->show();
+    m_about->raise();
 }
 
 // --- what the model asks ----------------------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #pragma once
 #include "CEnhancementContext.h"
 
+#include <QDBusContext>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <filesystem>
 #include <functional>
@@ -16,15 +18,19 @@ class FOLMacEnhancementSidebarController;
 class FOLMacEnhancementToolbarController;
 class FOLMacTouchUpPropertiesController;
 class QMenuBar;
+class QMessageBox;
 class QAction;
 
 // The object the running copy offers on the session bus: a second start asks it to come
-// forward, and the album designer hands it another photo with Open.
-class FOLEnhancementInstance : public QObject {
+// forward, and the album designer hands it another photo with Open, whose answer says
+// whether the editor took the photo (it keeps its own after a cancelled save question, or
+// when the photo is missing or unreadable).
+class FOLEnhancementInstance : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.folianto.Deduzizivuz")
 public:
-    FOLEnhancementInstance(std::function<void()> raise, std::function<void(const QString&)> open)
+    using Answer = std::function<void(bool taken)>;
+    FOLEnhancementInstance(std::function<void()> raise, std::function<void(const QString&, Answer)> open)
         : m_raise(std::move(raise)), m_open(std::move(open))
     {
     }
@@ -34,17 +40,13 @@ public slots:
         if (m_raise)
             m_raise();
     }
-    // Answers at once: the photo opens from the event loop, where the save question may
-    // wait for the user.
-    void Open(const QString& photo)
-    {
-        if (m_open)
-            QMetaObject::invokeMethod(this, [this, photo] { m_open(photo); }, Qt::QueuedConnection);
-    }
+    // Answered once the photo is open or refused: it opens from the event loop, where the
+    // save question may wait for the user.
+    bool Open(const QString& photo);
 
 private:
     std::function<void()> m_raise;
-    std::function<void(const QString&)> m_open;
+    std::function<void(const QString&, Answer)> m_open;
 };
 
 // The enhancement editor's application: one instance per user, the hand-over with the album
@@ -63,7 +65,7 @@ public:
     // "tempfile" to the running copy and answers AlreadyRunning), prepares "Temp1", reads
     // "tempfile" and opens its photo with the windows. Failed when the photo is missing:
     // the alert, then "EnhancementTermination".
-    Start start(bool checkScreen = true);
+    Start start();
     // The session-bus name of the running copy for this application folder.
     static QString instanceServiceName();
     // The album designer's hand-over to the running editor: the photo replaces the open one
@@ -73,6 +75,9 @@ public:
     // photo, "tempfile" not written; each but the first alerted). While a modal window is up
     // the request waits for it.
     bool openHandedPhoto(const QString& path);
+    // The same, telling `answer` whether the photo was taken once that is settled (after a
+    // modal window has gone).
+    void openHandedPhoto(const QString& path, std::function<void(bool taken)> answer);
     // Empties "Temp1" of the application folder without following links; false when it
     // could not be prepared (it is then used as it is).
     static bool createTemp1Folder();
@@ -103,8 +108,9 @@ public:
     // the photo: that request is accepted and ignored).
     bool application_openFile(const QString& path);
 
-    // The window's Open Image command: another image replaces the photo once it has
-    // loaded; a file that does not load is reported and the photo stays.
+    // The window's Open Image command: the chosen image, once it has loaded, starts a clean
+    // document (after the save question when there are changes); a file that does not load
+    // is reported and the work stays.
     bool loadImage();
 
     // Frames of every window from the screen's visible area.
@@ -160,12 +166,23 @@ private:
     void installDocument(const QString& path, std::unique_ptr<FOLMacEnhancementDocument> document);
     // The document and its window go; the program stands as it does before its first photo.
     void closeDocument();
+    // Opens the handed photo now; whether it was taken.
+    bool takeHandedPhoto(const QString& path);
+    // The save question when the document has changes; false when the work must stay (a
+    // cancelled save).
+    bool askToSaveBeforeReplacing();
+    // The loaded document replaces the open one, as a start on it would.
+    void replaceDocument(const QString& handedPhoto, std::unique_ptr<FOLMacEnhancementDocument> document);
     // The toolbar, sidebar and panels float over the document window.
     void attachPalettes();
     void raiseWindows();
     // Writes the path into "tempfile" safely; false (alerted) when it could not.
     bool writeHandOverPath(const QString& path);
     void buildMenus();
+    // View's palette command: the mode's palette shown again after the user closed it.
+    void showPalette();
+    // The program's name and version, beside the work.
+    void showAbout();
     void terminate();
 
     std::unique_ptr<CAppModeManager> m_modes;
@@ -178,6 +195,7 @@ private:
     std::unique_ptr<FOLEnhancementInstance> m_instanceObject;
     QString m_busName;
     QMenuBar* m_menuBar = nullptr;
+    QPointer<QMessageBox> m_about;
     QString m_handedPhoto;
     QString m_PhotoFileName;
     QString m_instanceName;

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 
 FOLMacEnhancementToolbarController::FOLMacEnhancementToolbarController(FOLMacEnhancementController& app)
     : QWidget(nullptr, Qt::Tool)
@@ -68,6 +69,8 @@ FOLMacEnhancementToolbarController::FOLMacEnhancementToolbarController(FOLMacEnh
     m_otlDocName->setStyleSheet(QStringLiteral("color: black"));
     row->addWidget(m_otlDocName, 1);
     m_otlBack = add("EnhBack", "Back", "IDS_TOOLTIPS_BACK", &FOLMacEnhancementToolbarController::onBackToFOLSelected);
+    // The buttons are held still while a pen path is open; Back is not.
+    m_otlBack->installEventFilter(this);
     row->addWidget(m_otlBack);
 
     for (FOLuBitmapButton* b : {m_otlEnhancementMode, m_otlLassoMode, m_otlTouchUpMode})
@@ -195,6 +198,19 @@ void FOLMacEnhancementToolbarController::updateLassoCtrls(bool on) { m_otlLassoM
 void FOLMacEnhancementToolbarController::updateColorCorrectCtrls(bool on) { m_otlEnhancementMode->setState(on ? 1 : 0); }
 
 void FOLMacEnhancementToolbarController::updateNormalCtrls(bool on) { m_otlTouchUpMode->setState(on ? 1 : 0); }
+
+bool FOLMacEnhancementToolbarController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_otlBack || !captured() || !m_otlBack->isEnabled())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && m_otlBack->rect().contains(mouse->position().toPoint()))
+            onBackToFOLSelected();
+        return true;
+    }
+    return event->type() == QEvent::MouseButtonPress;
+}
 
 bool FOLMacEnhancementToolbarController::event(QEvent* event)
 {

@@ -50,6 +50,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     FOLuBitmapButton* add(const char* strip, const char* label, const char* tipKey, void (FOLMacEnhancementToolbarController::*action)());

@@ -3,8 +3,10 @@
 #include "CCanvasData.h"
 #include "CExportManager.h"
 #include "FOLApplicationFolder.h"
+#include "FOLFileIcon.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLPageModel.h"
+#include "FOLQImageBridge.h"
 #include "FOLXmlFile.h"
 #include "FOLXmlUnarchiver.h"
 
@@ -13,6 +15,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -89,6 +92,11 @@ bool ExportController::ExportPage(const std::string& pagePath, const std::string
     CExportManager manager;
     CExportJob job;
     job.iExportDPI = exportDPI;
+    // The written page shows its picture in file managers; the export never depends on it.
+    job.written = [](const FOLMacCMBitmap& picture, const std::string& path) {
+        if (!FOLSetFileIconFromPicture(FOLImageViewOfBitmap(picture), path, true))
+            std::fprintf(stderr, "Outpress: no file icon could be kept for \"%s\"\n", path.c_str());
+    };
     return manager.exportPage(CExportManager::pageObjectsOf(document), *document.getCanvasData(), exportPath,
                               "image/qvz", false, false, false, false, job, error);
 }

@@ -20,7 +20,10 @@ std::optional<QPainterPath> COutLineData::prepareOutlinePath(const FOLMacCMBitma
         const bool outlined = object.getIntPropertyValue(PROP_INNER_OUTLINE_SIZE) != 0 ||
                               object.getIntPropertyValue(PROP_OUTER_OUTLINE_SIZE) != 0 ||
                               object.getIntPropertyValue(PROP_CENTER_OUTLINE_SIZE) != 0;
-        return outlined ? prepareOutlinePathBasedOnRect(width, height) : prepareOutlinePathBasedOnAlphaLayer(bitmap);
+        // A masked photo is outlined along its mask's shape, as its glow and shadow are.
+        const bool masked = !object.getStringPropertyValue(PROP_ALPHA_MASK_FILE).empty();
+        return outlined && !masked ? prepareOutlinePathBasedOnRect(width, height)
+                                   : prepareOutlinePathBasedOnAlphaLayer(bitmap);
     }
     case PaintObjectKind::Text: {
         if (skewed)

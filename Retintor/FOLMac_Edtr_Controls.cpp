@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -176,8 +177,20 @@ void FOLMac_Edtr_LevelControl::onSetValue()
     m_fields[4]->setText(QString::number(FOLEdtrCalculateGamma(-500), 'f', 2));
 }
 
+void FOLMac_Edtr_LevelControl::CalcHistDataLater()
+{
+    if (m_histogramPending)
+        return;
+    m_histogramPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_histogramPending)
+            CalcHistData();
+    });
+}
+
 void FOLMac_Edtr_LevelControl::CalcHistData()
 {
+    m_histogramPending = false;
     // The histogram shows the photo as it is now, not the sum of every count so far.
     m_histdata.clearCounts();
     if (FOLMac_Edtr_Document* d = m_controller->currentDocument(); d && d->activeImage())
@@ -313,7 +326,8 @@ void FOLMac_Edtr_LevelControl::doReset()
 {
     onSetValue();
     m_histdata.InitData();
-    CalcHistData();
+    // A photo just opened or stepped to is drawn first; its histogram follows.
+    CalcHistDataLater();
     onSelectionChanged(0);
 }
 

@@ -59,8 +59,12 @@ public:
     QComboBox* selection() const { return m_selection; }
 
 private:
+    // Counts the histogram once the event loop has drawn what waits to be drawn.
+    void CalcHistDataLater();
+
     FOLMac_Edtr_Controller* m_controller;
     FOLMac_Edtr_Histogramdata m_histdata;
+    bool m_histogramPending = false;
     FOLHistogram* m_levels = nullptr;
     QComboBox* m_selection = nullptr;
     TECustomSlider* m_sliders[5] = {};       // low in, high in, low out, high out, gamma

@@ -115,22 +115,26 @@ void FOLMac_Edtr_Document::setActiveImage(std::unique_ptr<FOLMacCMBitmap> image)
 {
     if (!image)
         return;
+    // The shown image is its own reference until the manual pages change it.
+    m_reference.reset();
     m_activeImage = std::move(image);
-    copyInto(m_reference, *m_activeImage);
-    m_adjusted = false;
     emit activeImageChanged();
 }
 
 void FOLMac_Edtr_Document::applyAdjustments(const FOLEdtrCombinedTables& tables)
 {
-    if (!m_reference)
+    if (!m_activeImage)
         return;
+    // The first change of the pages keeps the shown image as their reference.
+    if (!m_reference) {
+        m_reference = std::move(m_activeImage);
+        m_activeImage = copyOf(*m_reference);
+    }
     // The reference is read once and the shown image written once, in place.
-    if (!m_activeImage || !FOLEdtrApplyCombined(*m_reference, *m_activeImage, tables)) {
+    if (!FOLEdtrApplyCombined(*m_reference, *m_activeImage, tables)) {
         copyInto(m_activeImage, *m_reference);
         FOLEdtrApplyCombined(*m_activeImage, tables);
     }
-    m_adjusted = true;
     emit activeImageChanged();
 }
 
@@ -138,9 +142,9 @@ bool FOLMac_Edtr_Document::setRefereceImage()
 {
     if (!m_activeImage)
         return false;
-    if (m_adjusted)
-        copyInto(m_reference, *m_activeImage);
-    m_adjusted = false;
+    // What the pages applied stays in the shown image, which becomes the reference again:
+    // the separate copy is let go.
+    m_reference.reset();
     return true;
 }
 

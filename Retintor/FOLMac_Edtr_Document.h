@@ -24,8 +24,8 @@ private:
     uint8_t m_mode = 0;
 };
 
-// One photo open in the editor: the current "after" image and the reference copy the manual
-// adjustments start from — the two full-size copies a photo keeps. Saves always write TLB
+// One photo open in the editor: the current "after" image, and while the manual pages have
+// changed it, the reference copy they start from — one full-size copy a photo at rest. Saves always write TLB
 // files beside — never over — the user's photo.
 class FOLMac_Edtr_Document : public QObject {
     Q_OBJECT
@@ -51,7 +51,9 @@ public:
     // Takes the manual pages' result into the reference, before their values go back to
     // neutral (another photo, navigation, an automatic correction).
     bool setRefereceImage();
-    const FOLMacCMBitmap* reference() const { return m_reference.get(); }
+    // The state the manual pages start from: a copy of its own only while they have
+    // changed the shown image, else the shown image itself.
+    const FOLMacCMBitmap* reference() const { return m_reference ? m_reference.get() : m_activeImage.get(); }
     void setconfig(int index) { m_appliedConfig = index; }
     int getConfig() const { return m_appliedConfig; }
 
@@ -90,6 +92,4 @@ private:
     bool m_isSavedOnce = false;
     bool m_edited = false;
     int m_appliedConfig = 0;
-    // The active image holds manual adjustments not yet in the reference.
-    bool m_adjusted = false;
 };

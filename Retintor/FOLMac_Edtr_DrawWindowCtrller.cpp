@@ -5,6 +5,7 @@
 #include "FOLMac_Edtr_Geometry.h"
 #include "FOLMac_Edtr_Histogramdata.h"
 #include "FOLMac_Edtr_ImageView.h"
+#include "FOLMac_Edtr_Reduce.h"
 #include "FOLuBitmapButton.h"
 
 #include "CxImage.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -182,12 +184,16 @@ void FOLMac_Edtr_DrawWindowCtrller::setImageInfo()
         return;
     // The before side keeps a copy of the photo as opened, at most twice a large screen's
     // size: the photo's two full-size copies are the shown one and the reference.
+    // Reduced by whole pixel blocks in one pass over the photo's own rows.
     const QSize photo(image->pixelsWide(), image->pixelsHigh());
-    if (photo.width() > kBeforeSide || photo.height() > kBeforeSide)
-        m_before->setImage(FOLImageViewOfBitmap(*image)
-                               .scaled(kBeforeSide, kBeforeSide, Qt::KeepAspectRatio, Qt::SmoothTransformation),
-                           true, photo);
-    else
+    const int factor = (std::max(photo.width(), photo.height()) + kBeforeSide - 1) / kBeforeSide;
+    if (const QImage reduced = FOLEdtrReducedPicture(FOLImageViewOfBitmap(*image), factor, true); !reduced.isNull()) {
+        m_before->setImage(reduced, false, photo);
+        // The after side shows the same picture until the first change: its copies for the
+        // screen come from this one.
+        if (m_after->image().constBits() == image->bitmapData())
+            m_after->setReducedCopy(reduced, factor);
+    } else
         m_before->setImage(FOLImageFromBitmap(*image));
     m_texts[0]->setText(FOLMac_Edtr_Alert::text("Dimensions", QString::number(image->pixelsWide()), QString::number(image->pixelsHigh())));
     m_texts[1]->setText(FOLMac_Edtr_Alert::text("Bpp", QString::number(m_document->bpp())));

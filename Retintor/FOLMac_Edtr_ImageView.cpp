@@ -1,7 +1,9 @@
 #include "FOLMac_Edtr_ImageView.h"
 #include "FOLMac_Edtr_Geometry.h"
+#include "FOLMac_Edtr_Reduce.h"
 
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,6 +20,9 @@ FOLMac_Edtr_ImageView::FOLMac_Edtr_ImageView(bool graphicView, QWidget* parent)
 void FOLMac_Edtr_ImageView::setImage(const QImage& image, bool upsideDown, QSize photoSize)
 {
     m_image = image;
+    m_shown = QImage();
+    m_reduced = QImage();
+    m_reducedFactor = 0;
     m_upsideDown = upsideDown;
     m_photoSize = photoSize.isValid() ? photoSize : image.size();
     scaleFrameBy(m_scaleZoom);
@@ -84,18 +89,59 @@ void FOLMac_Edtr_ImageView::DoZoomFitToScreenForSize(QSizeF size)
     setZoomRatio(FOLMac_Edtr_Geometry::fitFactor(m_photoSize, size));
 }
 
-void FOLMac_Edtr_ImageView::paintEvent(QPaintEvent*)
+const QImage& FOLMac_Edtr_ImageView::shownCopy()
+{
+    const int factor = FOLEdtrReductionFor(m_image.size(), size());
+    if (factor < 2) {
+        m_shown = QImage();
+    } else if (m_shown.isNull() || m_shown.width() != m_image.width() / factor ||
+               m_shown.height() != m_image.height() / factor) {
+        m_shown = QImage();  // the old copy goes before the new one is made
+        if (m_reducedFactor >= 2 && factor % m_reducedFactor == 0)
+            m_shown = factor == m_reducedFactor ? m_reduced
+                                                : FOLEdtrReducedPicture(m_reduced, factor / m_reducedFactor, false);
+        else
+            m_shown = FOLEdtrReducedPicture(m_image, factor, m_upsideDown);
+    }
+    return m_shown;
+}
+
+void FOLMac_Edtr_ImageView::setReducedCopy(const QImage& reduced, int factor)
+{
+    m_reduced = reduced;
+    m_reducedFactor = reduced.isNull() ? 0 : factor;
+}
+
+void FOLMac_Edtr_ImageView::hideEvent(QHideEvent* event)
+{
+    // A picture not on screen needs no copy for the screen.
+    m_shown = QImage();
+    QWidget::hideEvent(event);
+}
+
+void FOLMac_Edtr_ImageView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!m_image.isNull()) {
-        painter.save();
-        if (m_upsideDown) {
-            painter.translate(0, height());
-            painter.scale(1, -1);
+        // Only what is to be drawn is read: a picture shown much smaller than it is comes
+        // from its reduced copy, a larger one from the part of it in the exposed area.
+        const QRect exposed = event->rect() & rect();
+        if (const QImage& shown = shownCopy(); !shown.isNull()) {
+            painter.drawImage(QRectF(rect()), shown);
+        } else if (!exposed.isEmpty()) {
+            const double sx = double(m_image.width()) / width(), sy = double(m_image.height()) / height();
+            // In the picture's own rows: from its bottom when it is upside down.
+            const double top = m_upsideDown ? height() - exposed.y() - exposed.height() : exposed.y();
+            const QRectF source(exposed.x() * sx, top * sy, exposed.width() * sx, exposed.height() * sy);
+            painter.save();
+            if (m_upsideDown) {
+                painter.translate(0, height());
+                painter.scale(1, -1);
+            }
+            painter.drawImage(QRectF(exposed.x(), top, exposed.width(), exposed.height()), m_image, source);
+            painter.restore();
         }
-        painter.drawImage(QRect(0, 0, width(), height()), m_image);
-        painter.restore();
     }
     if (m_graphicView) {
         QPen pen(QColor::fromRgbF(0.3f, 0.5f, 0.8f));

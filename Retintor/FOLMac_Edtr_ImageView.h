@@ -17,6 +17,9 @@ public:
     // `photoSize`: the size of the photo a reduced picture stands for (the zoom counts in it).
     void setImage(const QImage& image, bool upsideDown = false, QSize photoSize = QSize());
     const QImage& image() const { return m_image; }
+    // A copy of the current picture already reduced by `factor` (upright), which copies for
+    // the screen are made from when they can; dropped with the picture.
+    void setReducedCopy(const QImage& reduced, int factor);
     QSize photoSize() const { return m_photoSize; }
 
     void scaleFrameBy(float factor);
@@ -33,6 +36,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -41,7 +45,14 @@ protected:
 private:
     QScrollArea* scrollArea() const;
 
+    // A copy reduced near the drawn size, for a picture shown much smaller than it is; made
+    // when first drawn at that size.
+    const QImage& shownCopy();
+
     QImage m_image;
+    QImage m_shown;
+    QImage m_reduced;
+    int m_reducedFactor = 0;
     bool m_upsideDown = false;
     QSize m_photoSize;
     float m_scaleZoom = 1.0f;

@@ -1,5 +1,6 @@
 #include "FOLMacThumbnailMatrix.h"
 
+#include "FOLCoverDrag.h"
 #include "FOLKeyTable.h"
 #include "FOLThumbListCtrl.h"
 
@@ -12,8 +13,6 @@
 #include <QToolTip>
 
 #include <algorithm>
-
-const char* const FOLMacThumbnailMatrix::kCoverMimeType = "application/x-folianto-cover";
 
 namespace {
 
@@ -581,9 +580,7 @@ int FOLMacThumbnailMatrix::startDrag()
         return -1;
     const QImage cell = m_control->cellImage(getIndexForRow(srcRow, srcCol));
     auto* drag = new QDrag(this);
-    auto* mime = new QMimeData;
-    mime->setData(QString::fromLatin1(kCoverMimeType), QByteArray());
-    drag->setMimeData(mime);
+    drag->setMimeData(FOLCoverMimeData(getIndexForRow(srcRow, srcCol), this).release());
     if (!cell.isNull()) {
         QPixmap faded(cell.size());
         faded.fill(Qt::transparent);
@@ -605,9 +602,17 @@ int FOLMacThumbnailMatrix::startDrag()
 // ---------------------------------------------------------------------------------------
 // drops (re-ordering inside the list)
 
+bool FOLMacThumbnailMatrix::takesDrop(const QMimeData* data) const
+{
+    // Only the page strip re-orders by drag, and only its own items; over any other list a
+    // drag passes without touching the selection.
+    const std::optional<FOLCoverDrag> drag = FOLCoverDragOf(data);
+    return drag && drag->from(this) && m_control && m_control->isStoryBoard() && m_control->dropWindow() == this;
+}
+
 void FOLMacThumbnailMatrix::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (g_dragSource != this || !event->mimeData()->hasFormat(QString::fromLatin1(kCoverMimeType))) {
+    if (!takesDrop(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -617,7 +622,7 @@ void FOLMacThumbnailMatrix::dragEnterEvent(QDragEnterEvent* event)
 
 void FOLMacThumbnailMatrix::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (g_dragSource != this) {
+    if (!takesDrop(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -649,7 +654,7 @@ void FOLMacThumbnailMatrix::dragLeaveEvent(QDragLeaveEvent*)
 
 void FOLMacThumbnailMatrix::dropEvent(QDropEvent* event)
 {
-    if (g_dragSource != this || !m_control) {
+    if (!takesDrop(event->mimeData())) {
         event->ignore();
         return;
     }

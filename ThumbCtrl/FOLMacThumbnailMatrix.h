@@ -9,6 +9,7 @@
 
 class FOLThumbListCtrl;
 class QDrag;
+class QMimeData;
 
 // The grid of thumbnail cells inside a thumbnail list: cell index = row × columns + column =
 // the list's item index. It turns clicks, keys and drags into selection changes and into
@@ -20,8 +21,6 @@ class QDrag;
 class FOLMacThumbnailMatrix : public QWidget {
     Q_OBJECT
 public:
-    // The drag type of a thumbnail: the drag carries no data, receivers ask the source grid.
-    static const char* const kCoverMimeType;
 
     explicit FOLMacThumbnailMatrix(FOLThumbListCtrl* control, QWidget* parent = nullptr);
 
@@ -89,6 +88,8 @@ public:
 
     bool isDraggingAllowed(int index) const;
     void clearDragDestinationMembers();
+    // Whether a drag with this data may be dropped on this grid.
+    bool takesDrop(const QMimeData* data) const;
 
     // Runs a drag the grid starts instead of QDrag::exec (tests: drive the drop side and
     // answer the drop action). Empty: QDrag::exec.

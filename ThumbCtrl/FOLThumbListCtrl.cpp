@@ -712,11 +712,10 @@ bool FOLThumbListCtrl::addData(const _tag_FILESLIST* entry, const uint8_t* bits)
         return false;
     std::string folder;
     GetFilePathEx(entry->szPath, folder);
-    ThumbCache cache;
-    cache.InitScan(folder, _dbname.toStdString(), 0, std::string());
+    const std::shared_ptr<ThumbCache> cache = FOLFolderCache(folder, _dbname.toStdString());
     _tag_FILESLIST copy = *entry;
     // A thumbnail that was not stored (no bytes, a file that cannot be written) is no success.
-    return cache.AddUserData(&copy, bits);
+    return cache->AddUserData(&copy, bits);
 }
 
 bool FOLThumbListCtrl::removeThumbnail(const QString& folder, const QString& strFName)
@@ -725,6 +724,12 @@ bool FOLThumbListCtrl::removeThumbnail(const QString& folder, const QString& str
     // and a cache opened on "" would land in the current folder.
     if (_strDir.isEmpty())
         return false;
+    if (_nCtrlMode == 0) {
+        // The folder's cache is the one its lists share: rewritten and open again at once.
+        const std::shared_ptr<ThumbCache> cache = FOLFolderCache(_strDir.toStdString(), _dbname.toStdString());
+        cache->Rewrite(folder.toStdString(), strFName.toStdString());
+        return true;
+    }
     ThumbCache cache;
     cache.InitScan(_strDir.toStdString(), _dbname.toStdString(), _nCtrlMode, folder.toStdString());
     cache.DeleteCacheEntry(folder.toStdString(), strFName.toStdString());

@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <map>
+#include <mutex>
+
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -63,24 +66,36 @@ bool FOLPendingWrites::waitFor(int ms)
     return cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return count == 0; });
 }
 
-std::shared_ptr<ThumbCache> FOLMakeSharedCache(std::shared_ptr<void> hold)
+std::shared_ptr<ThumbCache> FOLFolderCache(const std::string& folder, const std::string& dbName,
+                                           std::shared_ptr<void> hold)
 {
-    return std::shared_ptr<ThumbCache>(new ThumbCache, [hold = std::move(hold)](ThumbCache* cache) mutable {
-        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
-            // Owned by the piece alone, so a piece the pool drops at exit still frees it, and
-            // a piece that has already run leaves no last hold here.
-            FOLThreadPool::shared()
-                .submit(1,
-                        [owner = std::shared_ptr<ThumbCache>(cache), hold = std::move(hold)](size_t) mutable {
-                            owner.reset();
-                            hold.reset();
-                        },
-                        1)
-                .detach();
-        } else {
-            delete cache;
-            hold.reset();
+    static std::mutex lock;
+    static std::map<std::pair<std::string, std::string>, std::weak_ptr<ThumbCache>> open;
+    std::shared_ptr<ThumbCache> core;
+    {
+        std::lock_guard guard(lock);
+        auto& slot = open[{folder, dbName}];
+        core = slot.lock();
+        if (!core) {
+            for (auto it = open.begin(); it != open.end();)
+                it = it->second.expired() && it->first != std::make_pair(folder, dbName) ? open.erase(it) : ++it;
+            core = std::make_shared<ThumbCache>();
+            core->InitScan(folder, dbName, 0, std::string());
+            slot = core;
         }
+    }
+    // Each holder's share carries its hold; members go in reverse order, so the last share
+    // lets the cache go (writing the index) before the hold.
+    struct Share {
+        std::shared_ptr<void> hold;
+        std::shared_ptr<ThumbCache> core;
+    };
+    auto* share = new Share{std::move(hold), core};
+    return std::shared_ptr<ThumbCache>(core.get(), [share](ThumbCache*) {
+        std::shared_ptr<Share> owned(share);
+        // Owned by the piece alone, so a piece the pool drops at exit still frees it.
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+            FOLThreadPool::shared().submit(1, [owned = std::move(owned)](size_t) mutable { owned.reset(); }, 1).detach();
     });
 }
 
@@ -257,9 +272,8 @@ std::shared_ptr<ThumbCache> FOLThumbScanState::list()
     if (!cancel.load()) {
         FOLThumbSortListing(found, sort);
         const size_t n = found.files.size();
-        made = FOLMakeSharedCache(writes ? writes->hold() : nullptr);
         if (n > 0)
-            made->InitScan(folder, dbName, 0, std::string());
+            made = FOLFolderCache(folder, dbName, writes ? writes->hold() : nullptr);
         claimed = std::make_unique<std::atomic<uint8_t>[]>(n);
         unclaimed = n;
         FOLThumbResult listedResult;
@@ -404,7 +418,7 @@ void FOLThumbTaskQueue::push(FOLThumbTask task, const std::shared_ptr<FOLThumbTa
 
 void FOLThumbTaskQueue::drain()
 {
-    std::map<std::string, std::unique_ptr<ThumbCache>> caches;
+    std::map<std::string, std::shared_ptr<ThumbCache>> caches;
     for (;;) {
         Node* last = nullptr;
         Node* oldest = m_incoming.takeInOrder(&last);
@@ -428,10 +442,8 @@ void FOLThumbTaskQueue::drain()
                 cache = task.folderCache.get();
             } else {
                 auto& own = caches[dir];
-                if (!own) {
-                    own = std::make_unique<ThumbCache>();
-                    own->InitScan(dir, dbName, 0, std::string());
-                }
+                if (!own)
+                    own = FOLFolderCache(dir, dbName);
                 cache = own.get();
             }
             FOLThumbRequest req;

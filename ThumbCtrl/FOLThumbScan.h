@@ -183,10 +183,13 @@ void FOLReleaseOnPool(std::shared_ptr<T>&& owner)
         FOLThreadPool::shared().submit(1, [held = std::move(owner)](size_t) mutable { held.reset(); }, 1).detach();
 }
 
-// A cache shared with the workers. Its last owner may be the main thread; the index it
-// writes when it goes is then written on the pool, never on the main thread. The hold
-// (if any) is let go once the index is written.
-std::shared_ptr<ThumbCache> FOLMakeSharedCache(std::shared_ptr<void> hold = nullptr);
+// The one cache of a folder in this process, opened on first use and shared by every list
+// and worker that shows the folder: two caches of one folder would each write slots and
+// an index the other does not know. The folder's index is written when its last holder
+// lets go; a holder letting go on the main thread hands that to the pool. The hold (if
+// any) is let go after this holder's share, and with it the index when it was the last.
+std::shared_ptr<ThumbCache> FOLFolderCache(const std::string& folder, const std::string& dbName,
+                                           std::shared_ptr<void> hold = nullptr);
 
 // The thumbnail of one item: from the cache, else decoded (and then stored), else the
 // cache's stale one; a ".mov" takes the poster frame provider's. Null when none. With

@@ -1,5 +1,6 @@
 #include "UpdateController.h"
 
+#include "CDownloadDecoders.h"
 #include "CUpdateInstaller.h"
 #include "CUpdatePaths.h"
 #include "CUpdateStatusFile.h"
@@ -239,6 +240,7 @@ void UpdateController::startDescriptionDownload()
     downloadPath = CDownloadFolder(temporaryFolder()) / name;
     CDownloadExpectation expect;
     expect.maxBytes = kCMaxXmlFileSize;
+    expect.decoderFor = CDecoderForDownloadType;
     m_descriptionDownload = m_downloader.start(urlText, downloadPath, expect);
     if (!m_descriptionDownload) {
         endUpdateDownload();
@@ -372,6 +374,8 @@ void UpdateController::startUpdateDownload(const QString& name, const std::strin
 {
     const std::string file = name.toStdString();
     CDownloadExpectation expect;
+    // Encoded downloads are stored decoded; the listed size and hash are the decoded file's.
+    expect.decoderFor = CDecoderForDownloadType;
     for (const CReleaseFile& f : m_release.downloads)
         if (f.name == file) {
             expect.checkSize = f.hasSize;

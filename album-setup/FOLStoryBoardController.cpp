@@ -16,6 +16,7 @@
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLStoryBoardRules.h"
 #include "FOLThumbListCtrl.h"
+#include "FOLWindowRoles.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -326,6 +327,8 @@ void FOLStoryBoardController::onAlbumPagesDblClk(int index)
     }
     c->m_nCurrentAlbIdx = index;
     if (auto* open = dynamic_cast<FOLDocument*>(a->getDocPtr(index))) {
+        // The open cover takes the spine of the pages added or deleted since.
+        c->updateCoverPageIfSpineFollows(*open);
         if (QWidget* window = c->documentController().windowOf(open)) {
             window->raise();
             window->activateWindow();
@@ -358,6 +361,8 @@ void FOLStoryBoardController::onDraggingImage(int index)
     }
     FOLController* c = controller();
     displayPageIndex(c ? a->getIndex(c->getActiveDoc()) + 1 : 0);
+    // The page windows name their pages by their place in the album.
+    FOLRetitleAlbumWindows();
 }
 
 void FOLStoryBoardController::onMenuCutClk()
@@ -376,6 +381,7 @@ void FOLStoryBoardController::onMenuPasteClk()
         FOLMac_Edtr_Alert::run(this, a->lastSaveError(), {QStringLiteral("OK")}, QStringLiteral("Error"));
     FOLController* c = controller();
     displayPageIndex(c ? a->getIndex(c->getActiveDoc()) + 1 : 0);
+    FOLRetitleAlbumWindows();
     m_blPageCut = false;
 }
 

@@ -165,6 +165,63 @@ bool removeSavedUntitled(const fs::path& folder, const fs::path& file, const fs:
     return true;
 }
 
+// Whether `file` is an album file: the album writer's root with its album element.
+bool isAlbumFile(const fs::path& file)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(file, ec)))
+        return false;
+    TiXmlDocument document;
+    if (!FOLLoadXmlFile(document, file, true, nullptr))
+        return false;
+    const TiXmlElement* root = document.RootElement();
+    return root && std::string_view(root->Value()) == "Album" && root->FirstChildElement("AlbumManager");
+}
+
+// Whether `folder` can be an album's page folder: a folder (not a link to one) that holds
+// files only. The program never makes a folder inside one, so one found there is the user's.
+bool holdsFilesOnly(const fs::path& folder)
+{
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(folder, ec)))
+        return false;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code statusError;
+        if (!fs::is_regular_file(it->symlink_status(statusError)))
+            return false;
+    }
+    return !ec;
+}
+
+// Saving as `file` replaces what lies at it and at its page folder `folder`. Only an album
+// of that name may be replaced, and only when the user says so; anything else there (the
+// user's photo folder of that name, a file that is no album) is left as it is and the user
+// is told to choose another name. False when the name is not to be used.
+bool mayReplace(const fs::path& file, const fs::path& folder)
+{
+    std::error_code ec;
+    const bool fileThere = fs::exists(fs::symlink_status(file, ec));
+    const bool folderThere = fs::exists(fs::symlink_status(folder, ec));
+    if (!fileThere && !folderThere)
+        return true;
+    const fs::path* inTheWay = nullptr;
+    if (!fileThere || !isAlbumFile(file))
+        inTheWay = fileThere ? &file : &folder;
+    else if (folderThere && !holdsFilesOnly(folder))
+        inTheWay = &folder;
+    if (inTheWay) {
+        alert(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVEAS_NAME_TAKEN"), fromPath(*inTheWay)));
+        return false;
+    }
+    const int answer = FOLMac_Edtr_Alert::run(
+        nullptr,
+        FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVEAS_REPLACE"), fromPath(folder.filename()),
+                                fromPath(folder.parent_path())),
+        {QStringLiteral("Replace"), QStringLiteral("Cancel")}, QStringLiteral("Error"),
+        FOLMac_Edtr_Alert::Style::Warning);
+    return answer == 0;
+}
+
 } // namespace
 
 bool FOLAlbumNeedsSaveAs(const CAlbumManager& album)
@@ -289,6 +346,10 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
         return refuse("IDS_SAVEAS_OWN_NAME");
     if (!FOLReadBasketXML(controller.getApplicationPath() / "MyBasket.xml", chosen))
         return refuse("IDS_FILE_EXISTS1");
+    if (!mayReplace(target, newFolder)) {
+        controller.m_bSaveAs = false;
+        return false;
+    }
 
     // The copy is made beside the target and takes the place of an album there only once
     // it is whole; until the album file is written there, the old one can come back.

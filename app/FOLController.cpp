@@ -376,7 +376,6 @@ void FOLController::registerNotifications()
 {
     auto& center = FOLDistributedNotificationCenter::defaultCenter();
     const std::pair<const char*, void (FOLController::*)()> returns[] = {
-        {"EnhancementTermination", &FOLController::onEnhancementTermination},
         {"SwitchToFOLFromEditor", &FOLController::onSwitchToFOLFromEditor},
         {"SwitchToFOLFromViewer", &FOLController::onSwitchToFOLFromViewer},
     };
@@ -384,6 +383,18 @@ void FOLController::registerNotifications()
         const int token = center.addObserver(QString::fromLatin1(name), QStringLiteral("myObj"),
                                              [this, handler = handler](const FOLDistributedNotification&) {
                                                  (this->*handler)();
+                                             });
+        if (token)
+            m_observers.push_back(token);
+    }
+    const std::pair<const char*, void (FOLController::*)(const QVariantMap&)> results[] = {
+        {"EnhancementTermination", &FOLController::onEnhancementTermination},
+        {"EnhancementSaved", &FOLController::onEnhancementSaved},
+    };
+    for (const auto& [name, handler] : results) {
+        const int token = center.addObserver(QString::fromLatin1(name), QStringLiteral("myObj"),
+                                             [this, handler = handler](const FOLDistributedNotification& notice) {
+                                                 (this->*handler)(notice.userInfo);
                                              });
         if (token)
             m_observers.push_back(token);
@@ -748,6 +759,8 @@ bool FOLController::updateCoverPage(FOLDocument* document)
         album->setCoverPageHeight(int(height));
         if (CCanvasData* canvas = document->getCanvasData())
             canvas->setCanvasSize(album->getAlbumSize());
+        // An open page window shows the page at its new size.
+        document->computePageSize();
     }
     document->SetCoverDisplayConfig_ForAll();
     document->updateChangeCount(FOLDocument::kChangeDone);
@@ -755,6 +768,14 @@ bool FOLController::updateCoverPage(FOLDocument* document)
     if (!document->onFileSave(error))
         qWarning().noquote() << "Folianto: the cover page could not be saved:" << QString::fromStdString(error);
     return true;
+}
+
+void FOLController::updateCoverPageIfSpineFollows(FOLDocument& document)
+{
+    const CAlbumManager* album = albumData();
+    if (album && !m_blIsTemplateMode && album->hasCoverPage() && album->getIndex(&document) == 0 &&
+        CAlbumConfigData::sharedInstance().GetProductType() == 1)
+        updateCoverPage(&document);
 }
 
 bool FOLController::saveAlbum()

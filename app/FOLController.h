@@ -257,6 +257,9 @@ public:
     // for the album's page count, the page's canvas, its cover display, and a save of the
     // page. False without a page.
     bool updateCoverPage(FOLDocument* document);
+    // The same when the page is the cover of a product whose spine grows with the pages
+    // (cover type 1), as it is opened or shown again from the page strip.
+    void updateCoverPageIfSpineFollows(FOLDocument& document);
 
     const QString& getDocName() const { return m_szDocName; }
     void setDocName(const QString& name) { m_szDocName = name; }
@@ -401,9 +404,12 @@ public:
     void launchNVXEditor();
     void launchNVXEnhancement();
     // "EnhancementTermination": taken only while the editor started here runs, and only
-    // for the photo handed over, still on its page, with a readable picture in "tempfile";
-    // that picture then replaces the photo's.
-    void onEnhancementTermination();
+    // for a photo it took (the one the notice names, else the last), still on its page,
+    // with a readable picture in "tempfile"; that picture then replaces the photo's.
+    void onEnhancementTermination(const QVariantMap& userInfo = {});
+    // "EnhancementSaved": the editor saved a result of a photo it took ("photo", "result");
+    // the result replaces that photo's picture at once, never another photo's.
+    void onEnhancementSaved(const QVariantMap& userInfo);
     // "SwitchToFOLFromEditor": the photo editor is back; the gallery's selected thumbnails
     // are made again from their files.
     void onSwitchToFOLFromEditor();
@@ -603,11 +609,21 @@ private:
     // check and the page reader name the same files, and drawing asks again).
     std::set<std::string> m_declinedFiles;
     std::function<void(const QString&, bool)> m_searchExportLog;
-    // The photo handed to Deduzizivuz: its page, the object and its path then.
-    const FOLDocument* m_enhancementPage = nullptr;
-    const CPaintObj* m_enhancementPhoto = nullptr;
-    std::string m_enhancementPath;
-    qint64 m_enhancementPid = 0;  // the editor started for the hand-over; 0 when it ran already
+    // A photo Deduzizivuz took: its page, the object, the path it was handed with and the
+    // path it has now (a result taken since). The last one is the photo being edited.
+    struct EnhancementHandOver {
+        const FOLDocument* page = nullptr;
+        const CPaintObj* photo = nullptr;
+        std::string handedPath;
+        std::string currentPath;
+    };
+    std::vector<EnhancementHandOver> m_enhancementHandOvers;
+    // The record of the photo handed as `handedPath` (the latest such), or null.
+    EnhancementHandOver* enhancementHandOver(const QString& handedPath);
+    // Puts the editor's result in the record's photo, when it is still on its page with the
+    // path it had and the result reads as a picture.
+    void takeEnhancementResult(EnhancementHandOver& handOver, const QString& result);
+    qint64 m_enhancementPid = 0;  // the editor started for a hand-over; 0 when it ran already
     std::vector<int> m_observers;
     bool m_terminating = false;
     QString m_startAlbum;

@@ -3,6 +3,7 @@
 #include "CAlbumManager.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
+#include "FOLWindowRoles.h"
 
 #include <QDebug>
 #include <QWidget>
@@ -45,6 +46,9 @@ FOLDocument* FOLDocumentController::newDocument()
     }
     m_documents.push_back(std::move(document));
     FOLDocument* opened = m_documents.back().get();
+    // The cover's spine follows the pages added or deleted since it was saved.
+    if (!m_controller.m_blIsNew)
+        m_controller.updateCoverPageIfSpineFollows(*opened);
     if (const FOLPageWindowFactory& factory = FOLController::pageWindowFactory()) {
         if (std::unique_ptr<QWidget> window = factory(*opened)) {
             window->show();
@@ -55,6 +59,9 @@ FOLDocument* FOLDocumentController::newDocument()
                 windows->reArrangeWindows();
         }
     }
+    if (FOLControllerWindows* windows = m_controller.windows())
+        if (FOLWindowRoles* roles = windows->windowRoles(); roles && roles->templatePanel())
+            roles->templatePanel()->pageOpened(*opened);
     return opened;
 }
 

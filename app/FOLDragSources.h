@@ -1,12 +1,9 @@
 #pragma once
+#include "FOLCoverDrag.h"
 #include "FOLGeometry.h"
 
 #include <QString>
 
-#include <memory>
-#include <optional>
-
-class QMimeData;
 class QObject;
 
 // The thumbnail lists whose items are dragged onto page canvases.
@@ -37,8 +34,3 @@ public:
     virtual void applyTextureItem(int index, int side) {}
 };
 
-// The drag data of a list item: type "Cover" holding the item's index ("INDEX").
-extern const char* const kFOLCoverMimeType;
-std::unique_ptr<QMimeData> FOLCoverMimeData(int index);
-// The index a "Cover" drag carries; nothing for other drags or a damaged index.
-std::optional<int> FOLCoverIndex(const QMimeData* data);

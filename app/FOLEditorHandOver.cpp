@@ -7,11 +7,14 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QFile>
 #include <QProcess>
 
 #include <csignal>
 #include <cstdio>
+#include <limits>
 #include <system_error>
 
 namespace FOLEditorHandOver {
@@ -31,12 +34,25 @@ bool busEditorRunning(const std::filesystem::path& appFolder)
     return bus && bus->isServiceRegistered(enhancementBusName(appFolder)).value();
 }
 
-bool busEditorOpen(const std::filesystem::path& appFolder, const QString& photo)
+bool busEditorOpen(const std::filesystem::path& appFolder, const QString& photo, Taken taken)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(enhancementBusName(appFolder), QStringLiteral("/Deduzizivuz"),
                                                        QStringLiteral("org.folianto.Deduzizivuz"), QStringLiteral("Open"));
     call << photo;
-    return QDBusConnection::sessionBus().send(call);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    // The answer may wait for the user at the editor's save question: no time limit.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, std::numeric_limits<int>::max()));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, taken = std::move(taken)] {
+        const QDBusPendingReply<bool> reply = *watcher;
+        watcher->deleteLater();
+        if (reply.isError())
+            std::fprintf(stderr, "Deduzizivuz hand-over: %s\n", reply.error().message().toLocal8Bit().constData());
+        if (taken)
+            taken(!reply.isError() && reply.value());
+    });
+    return true;
 }
 
 EditorProbe& probeHook()
@@ -147,21 +163,26 @@ Outcome openInRetintor(const std::filesystem::path& appFolder, const QStringList
     return Outcome::Started;
 }
 
-Outcome openInDeduzizivuz(const std::filesystem::path& appFolder, const QString& photo, qint64* pid)
+Outcome openInDeduzizivuz(const std::filesystem::path& appFolder, const QString& photo, qint64* pid, Taken taken)
 {
     if (photo.isEmpty())
         return Outcome::NoPhoto;
+    // A running editor takes the photo on the bus; a second copy would only bring it
+    // forward. "tempfile" is the running editor's until it has taken the photo.
+    if (enhancementEditorRunning(appFolder)) {
+        if (!openInRunningEnhancementEditor(appFolder, photo, std::move(taken)))
+            return alert(Outcome::NotStarted, "IDS_MSG_ENHANCEMENT");
+        return Outcome::Started;
+    }
     std::string error;
     if (!writeEnhancementFile(enhancementFilePath(appFolder), photo, &error)) {
         std::fprintf(stderr, "Deduzizivuz hand-over: %s\n", error.c_str());
         return alert(Outcome::NotWritten, "IDS_MSG_HANDOVER_NOT_WRITTEN");
     }
-    // A running editor takes the photo on the bus; a second copy would only bring it forward.
-    const bool reached = enhancementEditorRunning(appFolder)
-                             ? openInRunningEnhancementEditor(appFolder, photo)
-                             : startProgram(programPath(appFolder, kEnhancementProgram), pid);
-    if (!reached)
+    if (!startProgram(programPath(appFolder, kEnhancementProgram), pid))
         return alert(Outcome::NotStarted, "IDS_MSG_ENHANCEMENT");
+    if (taken)
+        taken(true);
     return Outcome::Started;
 }
 
@@ -188,9 +209,14 @@ bool processRunning(qint64 pid)
     return close < 0 || close + 2 >= line.size() || line.at(close + 2) != 'Z';
 }
 
-bool openInRunningEnhancementEditor(const std::filesystem::path& appFolder, const QString& photo)
+bool openInRunningEnhancementEditor(const std::filesystem::path& appFolder, const QString& photo, Taken taken)
 {
-    return openHook() ? openHook()(photo) : busEditorOpen(appFolder, photo);
+    if (!openHook())
+        return busEditorOpen(appFolder, photo, std::move(taken));
+    const bool reached = openHook()(photo);
+    if (reached && taken)
+        taken(true);
+    return reached;
 }
 
 } // namespace FOLEditorHandOver

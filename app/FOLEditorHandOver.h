@@ -51,21 +51,28 @@ enum class Outcome {
 // alert.
 Outcome openInRetintor(const std::filesystem::path& appFolder, const QStringList& photos, qint64* pid = nullptr);
 
-// Deduzizivuz with one photo: "tempfile" is written, then a running Deduzizivuz of this
-// application folder is asked to open the photo, or the program is started. Alerts: an
-// unwritable "tempfile" "IDS_MSG_HANDOVER_NOT_WRITTEN" (nothing started), a program that
-// does not start or cannot be reached "IDS_MSG_ENHANCEMENT".
-Outcome openInDeduzizivuz(const std::filesystem::path& appFolder, const QString& photo, qint64* pid = nullptr);
+// Told once whether the editor took the photo handed to it.
+using Taken = std::function<void(bool taken)>;
+
+// Deduzizivuz with one photo: a running Deduzizivuz of this application folder is asked to
+// open the photo (it writes "tempfile" itself when it takes it, and answers on the bus
+// whether it did: it may keep its own photo); otherwise "tempfile" is written and the
+// program started, which takes the photo at once. Alerts: an unwritable "tempfile"
+// "IDS_MSG_HANDOVER_NOT_WRITTEN" (nothing started), a program that does not start or
+// cannot be reached "IDS_MSG_ENHANCEMENT".
+Outcome openInDeduzizivuz(const std::filesystem::path& appFolder, const QString& photo, qint64* pid = nullptr,
+                          Taken taken = {});
 
 // Whether Deduzizivuz of this application folder runs (its session-bus name has an owner),
-// and the hand-over of a photo to it through its "Open" method. Replaceable for tests
-// (null restores the bus).
+// and the hand-over of a photo to it through its "Open" method, whose answer reaches
+// `taken`. Replaceable for tests (null restores the bus); the stand-in's answer is whether
+// it was reached, and a reached stand-in takes the photo.
 using EditorProbe = std::function<bool()>;
 using EditorOpen = std::function<bool(const QString& photo)>;
 void setEnhancementEditorHooks(EditorProbe running, EditorOpen open);
 bool enhancementEditorRunning(const std::filesystem::path& appFolder);
 // Whether the process runs (one that ended and waits to be collected does not).
 bool processRunning(qint64 pid);
-bool openInRunningEnhancementEditor(const std::filesystem::path& appFolder, const QString& photo);
+bool openInRunningEnhancementEditor(const std::filesystem::path& appFolder, const QString& photo, Taken taken = {});
 
 } // namespace FOLEditorHandOver

@@ -12,6 +12,7 @@
 #include "FOLWindowRoles.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include <utility>
 
@@ -43,14 +44,19 @@ void FOLController::onLassoMode(FOLDocumentView& view)
         return;
     setViewEnh(&view, dynamic_cast<QObject*>(&view));
     const QString path = QString::fromStdString(photo->getPhotoFileName());
+    // The photo is the editor's only once it has taken it: a running editor may keep its
+    // own (a cancelled save question, a photo it cannot read).
+    EnhancementHandOver handOver{view.folDocument(), photo, photo->getPhotoFileName(), photo->getPhotoFileName()};
+    QPointer<FOLController> self(this);
     qint64 pid = 0;
-    if (FOLEditorHandOver::openInDeduzizivuz(m_applicationFolder, path, &pid) != FOLEditorHandOver::Outcome::Started)
-        return;
-    m_enhancementPid = pid;
-    m_enhancementPage = view.folDocument();
-    m_enhancementPhoto = photo;
-    m_enhancementPath = photo->getPhotoFileName();
-    m_bIsEnhancementRunning = true;
+    FOLEditorHandOver::openInDeduzizivuz(m_applicationFolder, path, &pid, [self, handOver](bool taken) {
+        if (!self || !taken)
+            return;
+        self->m_enhancementHandOvers.push_back(handOver);
+        self->m_bIsEnhancementRunning = true;
+    });
+    if (pid > 0)
+        m_enhancementPid = pid;
 }
 
 void FOLController::onOpenWithRetintor(FOLDocumentView& view)
@@ -87,34 +93,64 @@ bool FOLController::isEnhancementEditorRunning()
         return true;
     qWarning() << "Folianto: the enhancement editor ended without a word; its photo is no longer awaited";
     m_bIsEnhancementRunning = false;
-    m_enhancementPage = nullptr;
-    m_enhancementPhoto = nullptr;
-    m_enhancementPath.clear();
+    m_enhancementHandOvers.clear();
     m_enhancementPid = 0;
     return false;
 }
 
-void FOLController::onEnhancementTermination()
+FOLController::EnhancementHandOver* FOLController::enhancementHandOver(const QString& handedPath)
+{
+    const std::string wanted = handedPath.toStdString();
+    for (auto it = m_enhancementHandOvers.rbegin(); it != m_enhancementHandOvers.rend(); ++it)
+        if (it->handedPath == wanted)
+            return &*it;
+    return nullptr;
+}
+
+void FOLController::onEnhancementSaved(const QVariantMap& userInfo)
+{
+    if (!m_bIsEnhancementRunning)
+        return;
+    EnhancementHandOver* handOver = enhancementHandOver(userInfo.value(QStringLiteral("photo")).toString());
+    const QString result = userInfo.value(QStringLiteral("result")).toString();
+    if (!handOver || result.isEmpty()) {
+        qWarning() << "Folianto: a result of the enhancement editor for no photo handed over is passed over";
+        return;
+    }
+    takeEnhancementResult(*handOver, result);
+}
+
+void FOLController::onEnhancementTermination(const QVariantMap& userInfo)
 {
     // A notice of an editor this program did not start changes nothing.
     if (!m_bIsEnhancementRunning)
         return;
     m_bIsEnhancementRunning = false;
-    const FOLDocument* handedPage = std::exchange(m_enhancementPage, nullptr);
-    const CPaintObj* handedPhoto = std::exchange(m_enhancementPhoto, nullptr);
-    const std::string handedPath = std::exchange(m_enhancementPath, std::string());
+    // The photo the editor ended on: the one it names, else the last it took.
+    EnhancementHandOver* handOver = nullptr;
+    if (userInfo.contains(QStringLiteral("photo")))
+        handOver = enhancementHandOver(userInfo.value(QStringLiteral("photo")).toString());
+    else if (!m_enhancementHandOvers.empty())
+        handOver = &m_enhancementHandOvers.back();
+    if (handOver)
+        takeEnhancementResult(*handOver, FOLEditorHandOver::readEnhancementFile(FOLEditorHandOver::enhancementFilePath(m_applicationFolder)));
+    else
+        qWarning() << "Folianto: the enhancement editor ended on no photo handed over; nothing is replaced";
+    m_enhancementHandOvers.clear();
+}
 
+void FOLController::takeEnhancementResult(EnhancementHandOver& handOver, const QString& result)
+{
     // The photo must still be on its page, with the picture it was handed over with.
     FOLDocument* page = nullptr;
     for (const auto& document : m_documents->documents())
-        if (document.get() == handedPage)
+        if (document.get() == handOver.page)
             page = document.get();
-    CPaintPhoto* photo = page ? photoOnPage(*page, handedPhoto) : nullptr;
-    if (!photo || photo->getPhotoFileName() != handedPath) {
+    CPaintPhoto* photo = page ? photoOnPage(*page, handOver.photo) : nullptr;
+    if (!photo || photo->getPhotoFileName() != handOver.currentPath) {
         qWarning() << "Folianto: the enhanced photo is no longer on its page; nothing is replaced";
         return;
     }
-    const QString result = FOLEditorHandOver::readEnhancementFile(FOLEditorHandOver::enhancementFilePath(m_applicationFolder));
     const std::string resultPath = result.toStdString();
     if (result.isEmpty() || !FOLMacCMBitmap::fromFile(resultPath, GetLMCPassword().c_str())) {
         qWarning().noquote() << "Folianto: the enhancement editor's picture cannot be read:" << result;
@@ -128,6 +164,7 @@ void FOLController::onEnhancementTermination()
         if (m_ptrAlbumData)
             m_ptrAlbumData->addToFileList(result, true);
     }
+    handOver.currentPath = resultPath;
     photo->m_bValueChanged = true;
     replacePhotosWithLassoPhoto(oldPath, result);
     page->updateChangeCount(FOLDocument::kChangeDone);

@@ -37,6 +37,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -149,7 +150,23 @@ bool FOLMainWindows::eventFilter(QObject* watched, QEvent* event)
 {
     // Sent before the window is mapped, so the window manager reads the hint with the window.
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        keepAboveBackdrop(static_cast<QWidget*>(watched));
+        auto* widget = static_cast<QWidget*>(watched);
+        keepAboveBackdrop(widget);
+        // Another window coming up while a dialog asks (a panel the layout shows) would cover it.
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isWindow() && (type == Qt::Window || type == Qt::Tool || type == Qt::Dialog) &&
+            widget != QApplication::activeModalWidget())
+            keepModalInFront();
+    } else if (event->type() == QEvent::WindowActivate && watched->isWidgetType() &&
+               static_cast<QWidget*>(watched)->isWindow()) {
+        // A click on a panel or the backdrop while a dialog asks: the window manager raised and
+        // activated the clicked window, which takes no input now.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && watched != modal)
+            keepModalInFront();
+    } else if (event->type() == QEvent::ApplicationStateChange && QGuiApplication::applicationState() == Qt::ApplicationActive) {
+        // Back from another program's window (the keyring's prompt).
+        keepModalInFront();
     } else if (event->type() == QEvent::Show && watched->isWindowType()) {
         // The window's own show: after a dialog has placed itself over its parent, before
         // the window is mapped.
@@ -181,6 +198,25 @@ void FOLMainWindows::keepAboveBackdrop(QWidget* window)
         return;
     m_backdrop->winId();
     handle->setTransientParent(m_backdrop->windowHandle());
+}
+
+void FOLMainWindows::keepModalInFront()
+{
+    if (m_modalFrontPending || !QApplication::activeModalWidget())
+        return;
+    // After the event at hand: the window that showed is mapped and the window manager has
+    // stacked it by then.
+    m_modalFrontPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_modalFrontPending = false;
+        QWidget* modal = QApplication::activeModalWidget();
+        // An open menu or list of the dialog stays over it.
+        if (!modal || !modal->isVisible() || QApplication::activePopupWidget())
+            return;
+        modal->raise();
+        if (QApplication::activeWindow() != modal)
+            modal->activateWindow();
+    });
 }
 
 // Qt centres a dialog over the window it belongs to, which on a small screen or over a tall
@@ -249,6 +285,7 @@ void FOLMainWindows::showBackdrop()
             w->raise();
         }
     }
+    keepModalInFront();
 }
 
 void FOLMainWindows::showLabNameOnWindow() { m_backdrop->showLabNameOnWindow(isAlbumShown(m_controller)); }
@@ -333,6 +370,8 @@ QString FOLMainWindows::runBackupSavePanel(const QString& folder)
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setNameFilter(QStringLiteral("*.xlb"));
     panel.setDefaultSuffix(QStringLiteral("xlb"));
+    // Save As asks itself, knowing whether the name is an album's or something else's.
+    panel.setOption(QFileDialog::DontConfirmOverwrite);
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return {};
     return panel.selectedFiles().constFirst();
@@ -404,8 +443,11 @@ void FOLMainWindows::setEffectsBox(FOLEffectsBoxRole* box, QWidget* window)
         return;
     }
     m_menus.registerCommand("onEffectsMenuClk:", [this](QAction*) {
-        if (FOLEffectsBoxRole* effects = m_roles.effectsBox())
+        if (FOLEffectsBoxRole* effects = m_roles.effectsBox()) {
             m_controller.m_layoutFlags.m_bIsEffectsBoxVisible = effects->toggleEffectsWindow();
+            // The page window makes room for the box, or takes the room back.
+            m_layout.reArrangeWindows();
+        }
     });
 }
 
@@ -639,6 +681,8 @@ bool FOLMainWindows::runSaveAsPanel(CAlbumManager& album)
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setNameFilter(FOLMac_Edtr_Alert::text(QStringLiteral("Folianto Files(*.xlb)")));
     panel.setDefaultSuffix(QStringLiteral("xlb"));
+    // Save As asks itself, knowing whether the name is an album's or something else's.
+    panel.setOption(QFileDialog::DontConfirmOverwrite);
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return false;
     return FOLAlbumSaveAs(m_controller, panel.selectedFiles().constFirst());

@@ -125,6 +125,10 @@ public:
 private:
     void keepAboveBackdrop(QWidget* window);
     void keepBelowMenuBar(QWidget* window);
+    // The modal window, when one is up, goes (back) in front of every other window and
+    // becomes active: after another window shows or is raised, or takes the activation.
+    void keepModalInFront();
+    bool m_modalFrontPending = false;
     void registerCommands();
     // The edit and alignment commands and the canvas's items of the menu bar, which go to
     // the active page's canvas (FOLEditCommands.cpp).

@@ -163,6 +163,12 @@ FOLScreenRect FOLWindowLayout::getClientRect() const
         r.y = g.y + g.height;
         r.height -= g.height;
     }
+    // The effects box stands at the right edge: the page goes beside it, not under it.
+    if (m_flags.m_bIsEffectsBoxVisible && onScreen(FOLPanel::EffectsBox)) {
+        const FOLScreenRect e = FOLWindowFrame(window(FOLPanel::EffectsBox));
+        if (e.x > r.x && e.x < r.x + r.width && e.y < r.y + r.height && e.y + e.height > r.y)
+            r.width = e.x - r.x;
+    }
     return belowTheBars(r);
 }
 

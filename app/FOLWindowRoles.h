@@ -34,6 +34,7 @@ enum class FOLPanel {
 };
 
 class CPaintObj;
+class FOLDocument;
 
 // The toolbar's buttons the layout sets.
 enum class FOLToolbarButton { ShowHideGallery, ShowHideStoryBoard, ShowHideTemplateBox, ActualSize, FullScreen, LockUnlock };
@@ -221,6 +222,10 @@ public:
     virtual void setFlipTemplatesEnabled(bool enabled) = 0;
     // Where templates and fills go on a spread: -1 the left page, 0 both, 1 the right page.
     virtual int pagePosition() const { return 0; }
+    // A page document was opened or made: the buttons that work on a page follow it.
+    virtual void pageOpened(FOLDocument& page) {}
+    // The pixel-quality indicator: 0 no photo selected, 1 best to 5 worst.
+    virtual void showQualityLevel(int level) {}
 };
 
 // The size and position panel as the page canvas and the View menu reach it.

@@ -2,9 +2,10 @@
 // - levels, curves and colour balance folded and applied in place, and one slider step as
 //   the pages make it (the reference read once into the shown image), against one plain
 //   lookup-table pass over the same pixels (goal for the step: at most 1.5 times);
-// - opening a 24-MP JPEG as the editor does (decode, resolution, reference copy) against the
-//   plain libjpeg decode (goal: at most 1.3 times);
-// - the peak memory of six photos handed over and stepped through, in MB (goal: under 1 GB).
+// - opening a 24-MP JPEG in the editor until its window is drawn, against the plain libjpeg
+//   decode of the same file (goal: at most 1.3 times);
+// - the resident and the peak memory of six photos handed over and stepped through, in MiB
+//   (goal: under 1 GiB).
 // The last lines are the ratios of our median times to the floors.
 #include "BenchJpeg.h"
 #include "BenchSupport.h"
@@ -16,6 +17,7 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMac_Edtr_Controller.h"
 #include "FOLMac_Edtr_Document.h"
+#include "FOLMac_Edtr_DrawWindowCtrller.h"
 #include "FOLMac_Edtr_Histogramdata.h"
 
 #include "FOLApplicationFolder.h"
@@ -26,6 +28,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -141,23 +145,79 @@ Photos& photos()
     return p;
 }
 
-void BM_Open24MegapixelJpegVsLibjpeg(benchmark::State& state)
+// The editor as the user meets it: its windows made, the hand-over's note answered.
+struct Editor {
+    QTemporaryDir app;
+    std::unique_ptr<FOLMac_Edtr_Controller> controller;
+    Editor()
+    {
+        FOLSetApplicationFolder(app.path().toStdString());
+        FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
+        controller = std::make_unique<FOLMac_Edtr_Controller>();
+        controller->start(false);
+    }
+};
+
+// The plain libjpeg decode of the whole file into one R, G, B buffer. The buffer is made
+// and touched once, before the rounds: the floor is the decode alone, without the cost of
+// fresh memory that every real open pays.
+void plainJpegDecode(const std::string& path, std::vector<uint8_t>& rows)
+{
+    FILE* fp = std::fopen(path.c_str(), "rb");
+    if (!fp)
+        std::abort();
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_stdio_src(&d, fp);
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d);
+    const size_t stride = size_t(d.output_width) * 3;
+    rows.resize(stride * d.output_height);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW row = rows.data() + d.output_scanline * stride;
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    std::fclose(fp);
+    benchmark::DoNotOptimize(rows.data());
+}
+
+void BM_OpenUntilDrawnVsLibjpeg(benchmark::State& state)
 {
     const QString path = photos().jpeg;
+    Editor editor;
+    std::vector<uint8_t> rows;
     bench::compare(
-        state, "opening a 24 MP JPEG as the editor does vs libjpeg",
+        state, "opening a 24 MP JPEG until its window is drawn vs libjpeg",
         [&] {
             // One thread, as the anchor decodes.
             FOLWorkScope one(1);
-            FOLMac_Edtr_Document document(nullptr, path);
-            benchmark::DoNotOptimize(document.LoadBackgroundImage());
+            if (!editor.controller->documents().empty())
+                std::abort();  // the photo must be read again
+            FOLMac_Edtr_Document* document = editor.controller->openPhotoFile(path);
+            if (!document)
+                std::abort();
+            // The window as the screen gets it: both sides painted.
+            benchmark::DoNotOptimize(document->windowController()->grab());
         },
-        [&] { bench::libraryJpeg(path.toStdString()); }, {}, double(kWidth) * kHeight * 3);
+        [&] { plainJpegDecode(path.toStdString(), rows); },
+        [&] {
+            editor.controller->onCloseAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        },
+        double(kWidth) * kHeight * 3);
 }
-BENCHMARK(BM_Open24MegapixelJpegVsLibjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_OpenUntilDrawnVsLibjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
-void BM_SixPhotosPeakMemory(benchmark::State& state)
+// Six photos stepped through, unchanged (0) or each corrected (1) before the next step.
+void BM_SixPhotosMemory(benchmark::State& state)
 {
+    const bool corrected = state.range(0) == 1;
     QTemporaryDir app;
     FOLSetApplicationFolder(app.path().toStdString());
     // The hand-over's note on several photos is answered at once.
@@ -168,36 +228,58 @@ void BM_SixPhotosPeakMemory(benchmark::State& state)
         QFile::remove(paths.back());
         QFile::copy(photos().jpeg, paths.back());
     }
-    double peak = 0;
+    double peak = 0, resident = 0;
     for (auto _ : state) {
+        const long before = bench::statusKiB("VmRSS:");
+        std::unique_ptr<FOLMac_Edtr_Controller> controller;
         peak = bench::peakExtraBytes([&] {
             QFile handOver(app.path() + "/EdtrTempfile");
             if (handOver.open(QIODevice::WriteOnly))
                 handOver.write((paths.join("\n") + "\n").toUtf8());
             handOver.close();
-            FOLMac_Edtr_Controller controller;
-            controller.start(false);
+            controller = std::make_unique<FOLMac_Edtr_Controller>();
+            controller->start(false);
             // A user's steps come from the event loop, which frees a photo let go at one step
             // before the next: its window may still be in the middle of its own event then.
-            for (int i = 0; i < 5; ++i) {
-                controller.onNext();
+            // Each photo is drawn before the next step.
+            for (int i = 0; i < 6; ++i) {
+                if (i > 0)
+                    controller->onNext();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                FOLMac_Edtr_Document* d = controller->currentDocument();
+                if (!d)
+                    std::abort();
+                d->windowController()->grab();
+                // A corrected photo stays open when stepped away from.
+                if (corrected)
+                    d->windowController()->onAutoLevels();
+                QCoreApplication::processEvents();
             }
-            QCoreApplication::processEvents();
         });
+        // What the six photos still hold while the editor runs on the last one.
+        resident = double(bench::statusKiB("VmRSS:") - before) * 1024.0;
+        controller.reset();
     }
-    state.counters["peak_MB"] = peak / 1e6;
-    std::printf("six 24 MP photos handed over and stepped through: peak %.0f MB above the start (goal: under 1000)\n",
-                peak / 1e6);
+    state.counters["peak_MiB"] = peak / 1048576.0;
+    state.counters["resident_MiB"] = resident / 1048576.0;
+    std::printf("six 24 MP photos handed over and stepped through%s: resident %.0f MiB, peak %.0f MiB above the "
+                "start (goal: under 1024)\n",
+                corrected ? ", each corrected" : "", resident / 1048576.0, peak / 1048576.0);
 }
-BENCHMARK(BM_SixPhotosPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SixPhotosMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // The editor's windows for the memory round, on no screen.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The editor's windows on no screen, but one of a common desktop's size.
+    QTemporaryDir config;
+    QFile screens(config.filePath("screens.json"));
+    if (screens.open(QIODevice::WriteOnly))
+        screens.write(R"({"screens":[{"name":"bench","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96}]})");
+    screens.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens.fileName()).toUtf8());
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     source();

@@ -77,6 +77,12 @@ std::vector<QRect> FOLCameoWindows(const QImage& picture)
     return windows;
 }
 
+std::filesystem::path FOLProductImageFolder(const CAlbumConfigData& chosen, const std::filesystem::path& applicationFolder)
+{
+    return applicationFolder / "Config" / CAlbumConfigData::GetProductModeFolderStr(chosen.GetProductMode()).toStdString() /
+           "images";
+}
+
 void FOLCreateCameoCover(FOLDocument& page, const CAlbumConfigData& chosen,
                          const std::filesystem::path& applicationFolder)
 {
@@ -85,9 +91,8 @@ void FOLCreateCameoCover(FOLDocument& page, const CAlbumConfigData& chosen,
     const float H = canvas ? float(canvas->getHeight()) : 0.0f;
     const int coverType = chosen.GetCoverType();
     if (coverType == 3 || coverType == 4 || coverType == 5) {
-        const std::filesystem::path file = applicationFolder / "Config" /
-                                           CAlbumConfigData::GetProductModeFolderStr(chosen.GetProductMode()).toStdString() /
-                                           "images" / chosen.GetCameoImage().toStdString();
+        const std::filesystem::path file =
+            FOLProductImageFolder(chosen, applicationFolder) / chosen.GetCameoImage().toStdString();
         const QImage picture(QString::fromStdString(file.string()));
         // The placeholders need the picture's windows: a cover without them is reported.
         if (picture.isNull())

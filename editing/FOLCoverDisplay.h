@@ -11,10 +11,13 @@ class FOLDocument;
 // ("H.jpg" of the application folder for a window at least as wide as high, else
 // "V.jpg"), grown by the cover's cameo margins; in every case the display side that
 // shows the cover picture over the whole page (alignment 15, print flag 0, image fill).
-// The picture is "Config/<product folder>/Images/<cameo image>" in the application folder;
-// a picture that cannot be read is reported (the side is still added).
+// The picture is in the product's picture folder (FOLProductImageFolder); a picture that
+// cannot be read is reported (the side is still added).
 void FOLCreateCameoCover(FOLDocument& page, const CAlbumConfigData& chosen,
                          const std::filesystem::path& applicationFolder);
+// The folder of the chosen product's pictures as the lab installs it:
+// "Config/<product folder>/images" in the application folder.
+std::filesystem::path FOLProductImageFolder(const CAlbumConfigData& chosen, const std::filesystem::path& applicationFolder);
 
 // The windows of a cameo picture: the bounds (x, y, width, height, in picture pixels, y
 // downwards) of the transparent regions enclosed by its opaque frame, in tracing order.

@@ -116,12 +116,19 @@ FOLPoint FOLDocument::getImageOrigin() const
     return {-static_cast<float>(m_pCanvasData->getWidth()) / 2, -static_cast<float>(m_pCanvasData->getHeight()) / 2};
 }
 
+FOLSize FOLDocument::pageCanvasSize() const
+{
+    FOLSize size;
+    if (m_pCanvasData)
+        m_pCanvasData->getCanvasSize(size, m_pAlbum ? m_pAlbum->getIndex(this) : -1);
+    return size;
+}
+
 void FOLDocument::computePageSize()
 {
     if (!m_pCanvasData || !m_pView)
         return;
-    FOLSize size;
-    m_pCanvasData->getCanvasSize(size, m_pAlbum ? m_pAlbum->getIndex(this) : -1);
+    const FOLSize size = pageCanvasSize();
     m_pCanvasData->setCanvasRect(m_pView->getBgRect());
     m_pView->setPageSize(size);
 }

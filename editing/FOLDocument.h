@@ -238,6 +238,9 @@ public:
     void setDrawView(FOLDocumentView* view) { m_pView = view; }  // not owned
     // (-width / 2, -height / 2) of the canvas's page size; (0, 0) without canvas data.
     FOLPoint getImageOrigin() const;
+    // The page's size in page pixels as its canvas data gives it for this page's own index
+    // in the album (the cover's size only for the cover page).
+    FOLSize pageCanvasSize() const;
     // Gives the view's background rectangle to the canvas and the canvas size to the view.
     void computePageSize();
     // Whether a menu action may run: in crop mode only the view, guide, ruler and crop

@@ -1,5 +1,5 @@
 // Content packages: positions, preview, description, and every entry read, unscrambled
-// and inflated in memory.
+// and inflated as the extraction does, piece by piece into a device, within a limit.
 #include "CFileData.h"
 #include "exePackage.h"
 
@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         record.unscramble(package.m_key, &error);
         QByteArray content;
-        record.inflate(content, &error);
+        QBuffer out(&content);
+        out.open(QIODevice::WriteOnly);
+        record.inflate(out, qint64(1) << 24, &error);
     }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <dirent.h>
+#include <fcntl.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <sys/stat.h>
@@ -237,6 +238,62 @@ int spreadPageKind(const QVariantMap* info, int pageIndex)
     return pageIndex == total - 1 ? 2 : 0;
 }
 
+// Open-file-description locks on a data file tell every cache that has it open, in this
+// process or another, from the rest: each holds a read lock on byte 0 while it uses the
+// file, so a cache deletes it only when it can write-lock that byte; slots are appended
+// under a write lock on a byte far past any slot, so two caches never pick one end.
+constexpr off_t kInUseByte = 0;
+constexpr off_t kAppendByte = off_t(1) << 40;
+
+bool ofdLock(int fd, short type, off_t at, bool wait)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = at;
+    fl.l_len = 1;
+    for (;;) {
+        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// Opens (creating when missing) the data file and marks it in use. A file another cache
+// deleted between the open and the lock is let go and the path opened again.
+FILE* openDataInUse(const std::string& path)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        FILE* file = openfile(path.c_str(), true);
+        if (!file)
+            return nullptr;
+        struct stat held {}, named {};
+        if (ofdLock(fileno(file), F_RDLCK, kInUseByte, true) && fstat(fileno(file), &held) == 0 &&
+            ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+            return file;
+        closefile(file);
+    }
+    return nullptr;
+}
+
+// Deletes a folder's cache files unless some cache, here or in another process, still has
+// the data file open.
+void removeUnusedCache(const std::string& idxPath, const std::string& dataPath)
+{
+    const int fd = ::open(dataPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            removeFile(idxPath);
+        return;
+    }
+    if (ofdLock(fd, F_WRLCK, kInUseByte, false)) {
+        removeFile(dataPath);
+        removeFile(idxPath);
+    }
+    ::close(fd);
+}
+
 std::shared_mutex& stripeLock(const std::string& path)
 {
     static std::shared_mutex stripes[64];
@@ -361,12 +418,13 @@ bool ThumbCache::InitScan(const std::string& folder, const std::string& dbName, 
     readfile(idx, tag, sizeof(tag), &got);
     closefile(idx);
     if (got != sizeof(tag) || std::memcmp(tag, kTag, sizeof(tag)) != 0) {
-        removeFile(m_szIdxPath);
-        removeFile(m_szDataPath);
+        // Another cache may be filling the data file with an index still to come: its
+        // slots stay, and this cache appends after them.
+        removeUnusedCache(m_szIdxPath, m_szDataPath);
     }
     if (m_pDataFile)
         closefile(m_pDataFile);
-    m_pDataFile = openfile(m_szDataPath.c_str(), true);
+    m_pDataFile = openDataInUse(m_szDataPath);
     if (m_pDataFile)
         std::setvbuf(m_pDataFile, nullptr, _IONBF, 0); // slots are whole blocks; other caches see writes
     else
@@ -676,6 +734,16 @@ bool ThumbCache::StoreSlot(const std::string& key, _tag_FILESLIST& entry, const 
         Fail("the thumbnail data file is not open");
         return false;
     }
+    // Held until the slot is written: another cache appending to the file waits for it.
+    struct AppendGuard {
+        int fd;
+        ~AppendGuard() { ofdLock(fd, F_UNLCK, kAppendByte, false); }
+    };
+    if (!ofdLock(fileno(m_pDataFile), F_WRLCK, kAppendByte, true)) {
+        Fail(std::string("cannot lock the thumbnail data file: ") + std::strerror(errno));
+        return false;
+    }
+    const AppendGuard appendGuard{fileno(m_pDataFile)};
     const uint32_t offset = ChooseSlot(key);
     if (offset == kNoSlot) {
         Fail("the thumbnail data file is full");
@@ -786,14 +854,23 @@ bool ThumbCache::WriteIndexFile(const std::string& category, const std::string& 
     return WriteIndexLocked(category, removedName);
 }
 
+bool ThumbCache::Rewrite(const std::string& category, const std::string& removedName)
+{
+    std::lock_guard guard(m_lock);
+    const bool written = WriteIndexLocked(category, removedName);
+    const std::string folder = m_szFolder, dbName = m_szDBName, openCategory = m_szCategory;
+    return InitScan(folder, dbName, m_nMode, openCategory) && written;
+}
+
 void ThumbCache::CloseFiles()
 {
     if (m_pDataFile) {
-        const bool empty = streamSize(m_pDataFile) == 0;
+        // An empty file goes only when no other cache has it open, and before the lock
+        // that says so is let go.
+        if (streamSize(m_pDataFile) == 0 && ofdLock(fileno(m_pDataFile), F_WRLCK, kInUseByte, false))
+            removeFile(m_szDataPath);
         closefile(m_pDataFile);
         m_pDataFile = nullptr;
-        if (empty)
-            removeFile(m_szDataPath);
     }
     if (m_pIdxFile) {
         closefile(m_pIdxFile);

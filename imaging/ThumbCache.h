@@ -75,6 +75,8 @@ public:
     void DeleteCacheEntry(const std::string& category, const std::string& fileName);
     // Rewrites the index file whole, empties the index map and closes the cache files.
     bool WriteIndexFile(const std::string& category, const std::string& removedName);
+    // WriteIndexFile, then the cache opened again, as one step: for a cache others share.
+    bool Rewrite(const std::string& category, const std::string& removedName);
     void FillDesc(_tag_FILESLIST* entry);
 
     static bool GetKeyValues(const std::string& key, std::string& category, std::string& name);

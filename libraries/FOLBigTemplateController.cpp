@@ -70,7 +70,8 @@ FOLBigTemplateController::FOLBigTemplateController(FOLTemplateController* panel)
     connect(matrix, &FOLMacThumbnailMatrix::ThumbDoubleClickedNotification, this,
             [this](int, const QString& path) { m_panel->onTemplateOpenDblClk(path); });
     connect(matrix, &FOLMacThumbnailMatrix::ThumbRightClickedNotification, this,
-            [this](int index, const QString& path) { m_panel->onRightClicked(index, path); });
+            &FOLBigTemplateController::onRightClicked);
+    connect(m_ctrl1, &FOLThumbListCtrl::ThumbRightClickedNotification, this, &FOLBigTemplateController::onRightClicked);
 
     m_mnFavContext = new QMenu(this);
     m_mnFavContext->addAction(text("Delete"), this, [this] { m_panel->deleteTemplateFile(); });
@@ -146,6 +147,19 @@ void FOLBigTemplateController::onSelchangeCat()
 }
 
 QString FOLBigTemplateController::categoryFolder() const { return m_panel->categoryFolder(); }
+
+void FOLBigTemplateController::onRightClicked(int index, const QString& path)
+{
+    const bool onItem = index != -1;
+    if (onItem)
+        m_panel->setFileName(path);
+    const QList<QAction*> favourites = m_mnFavContext->actions(); // Delete, Copy, Paste
+    favourites[0]->setEnabled(onItem);
+    favourites[1]->setEnabled(onItem);
+    favourites[2]->setEnabled(m_panel->hasCopiedTemplate());
+    m_mnTemplContext->actions()[0]->setEnabled(onItem);
+    m_ctrl1->setContextMenu(contextMenu(m_panel->mode() == FOLTemplateFolders::Favourites));
+}
 
 void FOLBigTemplateController::setAppendReplaceEnabled(bool enabled)
 {

@@ -31,6 +31,9 @@ public:
     // The category folder shown.
     QString categoryFolder() const;
 
+    // A right click on an item chooses it; the menu of the mode offers what fits the click.
+    void onRightClicked(int index, const QString& path);
+
     void setAppendReplaceEnabled(bool enabled);
     void setFlipEnabled(bool enabled);
     void enableControls(bool enable);

@@ -1,5 +1,6 @@
 #include "FOLGallery.h"
 
+#include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
 #include "CAppInfo.h"
 #include "CCategoryInfo.h"
@@ -8,6 +9,7 @@
 #include "CPaintText.h"
 #include "CuFolderListBox.h"
 #include "FOLController.h"
+#include "FOLDocument.h"
 #include "FOLDrawView.h"
 #include "FOLEditorHandOver.h"
 #include "FOLGalleryController.h"
@@ -108,7 +110,14 @@ FOLGallery::FOLGallery(FOLGalleryController* panel, bool big, QWidget* parent)
     connect(grid, &FOLMacThumbnailMatrix::ThumbKeyDownNotification, this, &FOLGallery::onKeyDown);
     connect(grid, &FOLMacThumbnailMatrix::THCN_DROPOUTSIDE, this, &FOLGallery::onDroppedImage);
     // The files the album uses are marked once the folder is listed.
-    connect(m_ctrl, &FOLThumbListCtrl::listingDone, this, [this](int) { refreshRedIndicators(); });
+    connect(m_ctrl, &FOLThumbListCtrl::listingDone, this, [this](int) {
+        refreshRedIndicators();
+        if (m_pendingSelection) {
+            const std::vector<int> indexes = std::move(*m_pendingSelection);
+            m_pendingSelection.reset();
+            applySelection(indexes);
+        }
+    });
 }
 
 FOLGallery::~FOLGallery() { delete m_ctrl; }
@@ -208,6 +217,7 @@ bool FOLGallery::reloadCategory()
 
 void FOLGallery::populateThumbnails(const QString& folder, const QString& filter, int count)
 {
+    m_pendingSelection.reset();
     szPathName = folder;
     m_ctrl->clear();
     m_ctrl->setExtensions(FOLGalleryFiles::listExtensions(filter), false);
@@ -276,6 +286,12 @@ void FOLGallery::onClick(int index, const QString& path)
             m_panel->bigButton(FOLGalleryController::kAdd)->setEnabled(false);
         }
     }
+    // The first page of an album whose cover is of type 4 takes no photo as its background.
+    FOLDocument* page = v->folDocument();
+    CAlbumManager* album = page ? page->getAlbum() : nullptr;
+    if (album && album->hasCoverPage() && CAlbumConfigData::sharedInstance().GetCoverType() == 4 &&
+        album->getIndex(page) == 0)
+        (m_big ? m_panel->bigButton(FOLGalleryController::kSetAsBG) : m_panel->btmParentButtonBG())->setEnabled(false);
 }
 
 void FOLGallery::onRightClicked(int index, const QString& path)
@@ -323,7 +339,8 @@ void FOLGallery::onDoubleClicked(int index, const QString& path)
     }
     if (index < 0 && nThumbOpenMode == 2)
         return;
-    if (FOLGalleryPlacing::doubleClick(*v, nThumbOpenMode, path, 0) == FOLGalleryPlacing::Placed::NotTaken)
+    if (FOLGalleryPlacing::doubleClick(*v, nThumbOpenMode, path, pagePosition(), m_big) ==
+        FOLGalleryPlacing::Placed::NotTaken)
         FOLMac_Edtr_Alert::runError(this, QStringLiteral("DOC_ABSENT"));
     if (index >= 0)
         m_ctrl->deSelectItem(index, index);
@@ -356,6 +373,12 @@ void FOLGallery::onDroppedImage(int)
         m_ctrl->deSelectAll();
 }
 
+int FOLGallery::pagePosition()
+{
+    FOLController* c = controller();
+    return c ? c->templatePagePosition() : 0;
+}
+
 void FOLGallery::applyTextureItem(int index, int side)
 {
     if (FOLDrawView* v = view()) {
@@ -377,7 +400,7 @@ void FOLGallery::addSelected()
         items.push_back({index, getItemText(index)});
     if (items.empty())
         return;
-    for (int index : FOLGalleryPlacing::add(*v, nThumbOpenMode, items, 0))
+    for (int index : FOLGalleryPlacing::add(*v, nThumbOpenMode, items, pagePosition()))
         m_ctrl->deSelectItem(index, index);
     if (nThumbOpenMode == 2)
         m_panel->setRemoveButtons({true, std::nullopt, std::nullopt});
@@ -407,12 +430,27 @@ void FOLGallery::enableControls(bool enable)
 
 void FOLGallery::selectIndexes(const std::vector<int>& indexes)
 {
+    // A listing on its way has no items yet to select.
+    if (m_ctrl->getTotalCount() == 0 && m_ctrl->isWorkerThreadRunning()) {
+        m_pendingSelection = indexes;
+        return;
+    }
+    applySelection(indexes);
+}
+
+void FOLGallery::applySelection(const std::vector<int>& indexes)
+{
     for (int index : indexes)
         if (index >= 0 && index < m_ctrl->getTotalCount()) {
             m_ctrl->selectItem(index, index, true);
             if (std::find(nsMutArr_ListItem.begin(), nsMutArr_ListItem.end(), index) == nsMutArr_ListItem.end())
                 nsMutArr_ListItem.push_back(index);
         }
+    if (nsMutArr_ListItem.empty()) {
+        // Nothing to add: the buttons lit for the selection go off.
+        (m_big ? m_panel->bigButton(FOLGalleryController::kAdd) : m_panel->btmParentButtonAdd())->setEnabled(false);
+        (m_big ? m_panel->bigButton(FOLGalleryController::kSetAsBG) : m_panel->btmParentButtonBG())->setEnabled(false);
+    }
 }
 
 // --- file commands -----------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CCategoryInfo;
@@ -57,7 +58,8 @@ public:
     // The last selected photo becomes the page's background photo.
     void setPhotoAsBackground();
     void enableControls(bool enable);
-    // Selects these thumbnails (in this order) as if clicked.
+    // Selects these thumbnails (in this order) as if clicked; while the category is still
+    // being listed, once it is. Add and set-as-background go off when none is selected then.
     void selectIndexes(const std::vector<int>& indexes);
 
     // The file commands of the context menu.
@@ -96,6 +98,9 @@ private:
     QStringList selectedInIndexOrder() const;
     FOLGalleryFiles::UsedInAlbum usedInAlbum() const;
     void refreshRedIndicators();
+    void applySelection(const std::vector<int>& indexes);
+    // The page of a spread that backgrounds go to, as the template panel chose it.
+    static int pagePosition();
     FOLDrawView* view() const;
 
     FOLGalleryController* m_panel;
@@ -105,4 +110,5 @@ private:
     FOLThumbListCtrl* m_ctrl = nullptr;
     QMenu* m_photoContextMenu = nullptr;
     QMenu* m_contextMenu = nullptr;
+    std::optional<std::vector<int>> m_pendingSelection; // for the listing on its way
 };

@@ -570,7 +570,7 @@ void FOLGalleryController::pressBtmParentButton(int tag)
         }
         break;
     case kRemoveTexture:
-        if (v && FOLGalleryPlacing::removeBackground(*v, 0)) {
+        if (v && FOLGalleryPlacing::removeBackground(*v, controller() ? controller()->templatePagePosition() : 0)) {
             button(kRemoveTexture)->setEnabled(false);
             bigButton(kRemoveTexture)->setEnabled(false);
             enableTemplateFlip(false);
@@ -850,8 +850,17 @@ void FOLGalleryController::setValue(CPaintObj* object)
         m_shapesBox->setValue(object);
         button(kColorBal)->setEnabled(false);
     } else if (text || multiLine) {
-        if ((text ? shownChild() != kTextBox : shownChild() != kMultiLineTextBox) && m_bLastSelObj)
-            showChild(text ? kTextBox : kMultiLineTextBox);
+        // A selected text always offers its wording, font and colour, whatever was selected
+        // before (or nothing, as after a start).
+        const Child box = text ? kTextBox : kMultiLineTextBox;
+        const int textButton = text ? kText : kMultiLineText;
+        if (shownChild() != box) {
+            showChild(box);
+            setCheck(false);
+            button(textButton)->setState(1);
+        }
+        for (int tag : {kText, kMultiLineText})
+            button(tag)->setEnabled(true);
         m_bLastSelObj = false;
         FOLGalleryBoxHost* host = text ? m_textBox : m_multiLineTextBox;
         host->setControls(true);

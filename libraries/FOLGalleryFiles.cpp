@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace FOLGalleryFiles {
@@ -110,9 +113,20 @@ bool copyWhole(const QString& source, const QString& target)
     out.setPermissions(in.permissions());
     out.close();
     // A hard link refuses a taken name, so a file that appeared meanwhile is not overwritten.
-    if (::link(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+    const QByteArray from = QFile::encodeName(out.fileName()), to = QFile::encodeName(target);
+    if (::link(from.constData(), to.constData()) == 0)
+        return true; // the temporary name goes with `out`
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK)
         return false;
-    return true;  // the temporary name goes with `out`
+    // Volumes without hard links (FAT and exFAT cards, some shares): a rename that refuses a
+    // taken name, else one right after the name was found free.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+        if ((errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) || QFileInfo::exists(target) ||
+            ::rename(from.constData(), to.constData()) != 0)
+            return false;
+    }
+    out.setAutoRemove(false);
+    return true;
 }
 
 void Clipboard::copy(const QStringList& selected)

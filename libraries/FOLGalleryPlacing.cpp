@@ -292,7 +292,7 @@ std::vector<int> add(FOLDrawView& view, int kind, const std::vector<Item>& items
     return used;
 }
 
-Placed doubleClick(FOLDrawView& view, int kind, const QString& path, int side)
+Placed doubleClick(FOLDrawView& view, int kind, const QString& path, int side, bool passOverPictures)
 {
     FOLDocument* page = view.folDocument();
     if (!page)
@@ -312,15 +312,22 @@ Placed doubleClick(FOLDrawView& view, int kind, const QString& path, int side)
                 view.creatPlacePhoto(path, objectType(kind));
             break;
         }
+        const auto passedOver = [&](CPaintObj* object) {
+            auto* picture = dynamic_cast<CPaintPhoto*>(object);
+            return passOverPictures && kind == kPhotos && picture && picture->m_nPaintImg != 0;
+        };
         // A clip-art object alone cannot take a photo.
-        if (kind == kPhotos && selection.size() == 1 && frameOf(selection.front(), 1))
+        if (kind == kPhotos && selection.size() == 1 && frameOf(selection.front(), 1) && !passOverPictures)
             return Placed::NotTaken;
-        bool lastTook = false;
+        bool lastTook = false, counted = false;
         for (CPaintObj* object : selection) {
+            if (passedOver(object))
+                continue;
+            counted = true;
             CPaintPhoto* frame = frameOf(object, imageKind);
             lastTook = frame && fill(view, frame, path);
         }
-        if (!lastTook)
+        if (!lastTook && counted)
             view.creatPlacePhoto(path, objectType(kind));
         if (kind == kPhotos)
             view.m_bSelPhotoA = true;

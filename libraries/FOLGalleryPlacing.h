@@ -48,7 +48,9 @@ enum class Placed {
     Done,
     NotTaken,  // the only selected object cannot take the file ("DOC_ABSENT")
 };
-// A double click on one thumbnail.
-Placed doubleClick(FOLDrawView& view, int kind, const QString& path, int side);
+// A double click on one thumbnail. With passOverPictures (the big gallery), photos pass over
+// selected clip-art and title pictures silently: they neither refuse nor count as objects
+// that did not get the file.
+Placed doubleClick(FOLDrawView& view, int kind, const QString& path, int side, bool passOverPictures = false);
 
 } // namespace FOLGalleryPlacing

@@ -1,5 +1,7 @@
 #include "FOLTemplateController.h"
 
+#include "ImportTemplateDlgController.h"
+
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
 #include "CAlbumManagerFiles.h"
@@ -20,6 +22,7 @@
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
 #include "I_UI_Object_Info_Updater.h"
+#include "ImportTemplateDlgController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +34,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace {
@@ -144,6 +149,13 @@ FOLTemplateController::FOLTemplateController()
 
 FOLTemplateController::~FOLTemplateController() { delete m_big; }
 
+void FOLTemplateController::showQualityLevel(int level)
+{
+    level = std::clamp(level, 0, 5);
+    for (int i = 0; i <= 5; ++i)
+        m_qualityIndicator[size_t(i)]->setVisible(i == level);
+}
+
 FOLuBitmapButton* FOLTemplateController::makeButton(QWidget* parent, int tag, const char* label, const char* tooltip)
 {
     const QString strip = QStringLiteral("Template_%1").arg(tag);
@@ -245,7 +257,31 @@ void FOLTemplateController::buildWindow()
     }
     layout->addLayout(grid);
     m_quality = new QLabel(text("IDS_TOTEMPLATE_QUALITY"), this);
-    layout->addWidget(m_quality);
+    auto* quality = new QHBoxLayout;
+    quality->addWidget(m_quality);
+    // The print-quality indicator: five bars, as many lit as the selected photo's level
+    // is good (green at best, red at worst); all grey while no photo is selected.
+    static constexpr const char* kNames[] = {"otlButtonPQIDiable", "otlButtonPQI1", "otlButtonPQI2",
+                                             "otlButtonPQI3", "otlButtonPQI4", "otlButtonPQI5"};
+    const QColor lit[] = {Qt::gray, QColor(0, 170, 0), QColor(120, 190, 0), QColor(230, 200, 0),
+                          QColor(255, 140, 0), QColor(220, 0, 0)};
+    for (int level = 0; level <= 5; ++level) {
+        QPixmap bars(60, 14);
+        bars.fill(Qt::transparent);
+        QPainter painter(&bars);
+        const int shown = level == 0 ? 0 : 6 - level;
+        for (int i = 0; i < 5; ++i)
+            painter.fillRect(i * 12, 13 - (i + 1) * 2 - 3, 10, (i + 1) * 2 + 3, i < shown ? lit[level] : QColor(150, 150, 150));
+        painter.end();
+        auto* indicator = new QLabel(this);
+        indicator->setObjectName(QLatin1String(kNames[level]));
+        indicator->setPixmap(bars);
+        indicator->setVisible(level == 0);
+        quality->addWidget(indicator);
+        m_qualityIndicator[size_t(level)] = indicator;
+    }
+    quality->addStretch(1);
+    layout->addLayout(quality);
     resize(250, 640);
 }
 
@@ -286,6 +322,11 @@ void FOLTemplateController::install(FOLMainWindows& windows)
     menus.registerCommand("fillBackground:", [panel](QAction*) { panel->LaunchColorPicker(); });
     menus.registerCommand("flipTemplates:", [panel](QAction*) { panel->onFlipPageCompostion(); });
     menus.registerCommand("addTemplateToFavourite:", [panel](QAction*) { panel->onAddToCatClk(); });
+    // Templates a package import brings are listed as soon as it ends.
+    ImportTemplateDlgController::setTemplatePanelRefresh([guard = QPointer<FOLTemplateController>(panel)] {
+        if (guard)
+            guard->fillFolderData();
+    });
     panel->initializeDialog();
 }
 
@@ -359,6 +400,20 @@ void FOLTemplateController::enableFlipForPage(FOLDocument* page)
 {
     const CCanvasData* canvas = page ? page->getCanvasData() : nullptr;
     setFlipTemplatesEnabled(page && (!page->isDocumentEmpty() || (canvas && canvas->getCanvasFillType() != 0)));
+}
+
+void FOLTemplateController::pageOpened(FOLDocument& page)
+{
+    // Both windows: what needs a page works now; add to favourites in favourites mode,
+    // append and replace with a chosen template, flip with something to mirror.
+    for (int tag : {kBackground, kImport}) {
+        button(tag)->setEnabled(true);
+        m_big->button(tag)->setEnabled(true);
+    }
+    button(kAddToFav)->setEnabled(m_bIsFavorites);
+    m_big->button(kAddToFav)->setEnabled(m_bIsFavorites);
+    setAppendReplaceEnabled(currentList()->getSelectedItemCount() > 0);
+    enableFlipForPage(&page);
 }
 
 void FOLTemplateController::enableControls(bool enable)
@@ -547,6 +602,8 @@ void FOLTemplateController::onClickTemplate(int, const QString& path, int state)
 {
     if (state == 1)
         m_szFileName = path;
+    else if (path == m_szFileName || currentList()->getSelectedItemCount() == 0)
+        m_szFileName.clear(); // nothing chosen any more: no command may act on it
     setAppendReplaceEnabled(activeDoc() && state == 1);
 }
 
@@ -554,6 +611,10 @@ void FOLTemplateController::onTemplateOpenDblClk(const QString& path)
 {
     m_szFileName = path;
     if (options().doubleClickLoadsOnlyPage) {
+        if (!activeDoc()) {
+            loadIntoNewAlbum(path);
+            return;
+        }
         if (loadIntoOnlyPage(path))
             return;
         onAppendPgClk();
@@ -587,6 +648,32 @@ bool FOLTemplateController::loadIntoOnlyPage(const QString& path)
     resetChoice();
     setFlipTemplatesEnabled(true);
     return true;
+}
+
+void FOLTemplateController::loadIntoNewAlbum(const QString& path)
+{
+    FOLController* c = controller();
+    if (!c || !ask("IDS_CREATE_LBM"))
+        return;
+    c->newDocument();
+    FOLDocument* page = activeDoc();
+    CAlbumManager* album = c->albumData();
+    if (!page || !album)
+        return; // no album was made
+    std::string error;
+    bool loaded;
+    {
+        TemplateModeScope scope(*c, true);
+        loaded = FOLTemplatePages::loadIntoPage(*page, path, &error);
+    }
+    if (!loaded) {
+        report(QString::fromStdString(error));
+    } else {
+        album->appendOrReplaceTemplate(path, album->getAbsolutePathOfPage(album->getIndex(page)), 0);
+        page->updateChangeCount(FOLDocument::kChangeDone);
+        setFlipTemplatesEnabled(true);
+    }
+    resetChoice();
 }
 
 void FOLTemplateController::onRightClicked(int index, const QString& path)
@@ -986,8 +1073,14 @@ void FOLTemplateController::deleteTemplateFile()
     if (m_szFileName.isEmpty() || !ask("IDS_ALDATA_LCTRL_DELETE"))
         return;
     QFile file(m_szFileName);
-    if (!file.remove())
+    if (!file.remove()) {
         report(QStringLiteral("%1: %2").arg(m_szFileName, file.errorString()));
+    } else {
+        // Saving the favourite wrote its ".jpg" preview beside it; it goes with it.
+        const QFileInfo info(m_szFileName);
+        if (info.suffix().compare(QLatin1String("jpg"), Qt::CaseInsensitive) != 0)
+            QFile::remove(info.dir().filePath(info.completeBaseName() + QStringLiteral(".jpg")));
+    }
     m_szFileName.clear();
     refreshAfterFavourites();
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -134,6 +136,7 @@ public:
     void deleteTemplateFile();
     void copyTemplateFile();
     void pasteTemplateFile();
+    bool hasCopiedTemplate() const { return !m_copySource.isEmpty(); }
     QMenu* favouritesMenu() const { return m_mnFavContext; }
     QAction* deleteAction() const { return m_deleteAction; }
 
@@ -149,6 +152,10 @@ public:
     // FOLTemplatePanelRole
     void setFlipTemplatesEnabled(bool enabled) override;
     int pagePosition() const override { return m_iPagePosition; }
+    void pageOpened(FOLDocument& page) override;
+    void showQualityLevel(int level) override;
+    // The indicator's six states (no selection, levels 1 to 5): exactly one is visible.
+    QLabel* qualityIndicator(int level) const { return m_qualityIndicator.at(size_t(std::clamp(level, 0, 5))); }
     // FOLThumbListRole (the small list)
     const QObject* thumbnailMatrix() const override;
     QString getItemText(int index) const override;
@@ -186,6 +193,8 @@ private:
     void markPageInStoryBoard(unsigned width);
     // The double click of the big window: the only, empty page takes the template.
     bool loadIntoOnlyPage(const QString& path);
+    // The big window's double click with no page open: a new album, whose page takes it.
+    void loadIntoNewAlbum(const QString& path);
     void refreshAfterFavourites();
     QString favouriteCategoryFolder() const;
 
@@ -194,6 +203,7 @@ private:
     QComboBox* m_titles = nullptr;
     QComboBox* m_categories = nullptr;
     QLabel* m_quality = nullptr;
+    std::array<QLabel*, 6> m_qualityIndicator{};
     QMenu* m_mnFavContext = nullptr;
     QAction* m_deleteAction = nullptr;
     std::map<int, FOLuBitmapButton*> m_buttons;

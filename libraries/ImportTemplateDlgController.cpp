@@ -391,8 +391,10 @@ bool ImportTemplateDlgController::isRequiredSpaceAvailable()
         QString path;
         m_ctrl->getItemText(i, &path);
         exePackage package;
+        // The package's own space text may understate: it needs at least its own size.
         if (m_ctrl->isItemSelected(i) && readDescription(path, package))
-            required += FOLPackageSizes::spaceValue(package.spaceNeeded());
+            required += std::max(FOLPackageSizes::spaceValue(package.spaceNeeded()),
+                                 double(QFileInfo(path).size()) / 1048576.0);
     }
     // Measured where the files go: the application folder's libraries.
     if (FOLPackageSizes::fits(required, freeSpaceSource()(appFolder())))
@@ -431,6 +433,7 @@ void ImportTemplateDlgController::onStopBtnClk() { m_importOn = false; }
 void ImportTemplateDlgController::extractProcess(const std::vector<Selected>& selected)
 {
     FOLPackageExtractor extractor(appFolder());
+    extractor.setFreeSpaceSource(freeSpaceSource());
     // The open album is the main thread's: the worker asks there whether a file is in use.
     extractor.setFileInUse([this](const QString& file) {
         return m_bridge->ask(

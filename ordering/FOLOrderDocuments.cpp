@@ -95,6 +95,25 @@ void FOLOrderDocument::applyShippingDefaults()
         shippingTotal = "0.0";
 }
 
+void FOLSetOrderFigures(FOLOrderDocument& o, const FOLOrderSummary& s, const std::vector<FOLBasketLine>& lines,
+                        const std::vector<FOLDiscount>& discounts)
+{
+    o.subtotal = s.subtotal;
+    o.netAmount = s.netAmount;
+    o.shippingTotal = s.shipping ? FOLMoneyText(s.shippingTotal) : QString();
+    o.products.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        FOLOrderProduct p;
+        p.line = lines[i];
+        p.linePrice = s.linePrices.value(qsizetype(i));
+        p.orderQuantity = lines[i].quantity;
+        p.orderAmount = s.lineAmounts.value(qsizetype(i));
+        if (i < discounts.size())
+            p.discount = discounts[i];
+        o.products.push_back(p);
+    }
+}
+
 std::vector<FOLOrderPageFile> FOLOrderPages(const QString& orderPath, const QString& albumFile)
 {
     std::vector<FOLOrderPageFile> pages;
@@ -124,7 +143,7 @@ void FOLBuildOrderDeclaration(FOLOrderRequest& request, const FOLOrderDocument& 
     for (std::size_t i = 0; i < o.products.size(); ++i) {
         const FOLOrderProduct& p = o.products[i];
         const FOLBasketLine& l = p.line;
-        const FOLProductTotals t = FOLOrderProductTotals(l, p.linePrice, p.orderQuantity, p.orderAmount, p.discount);
+        const FOLProductTotals t = FOLOrderProductTotals(l, p.linePrice, p.orderQuantity, p.orderAmount);
         request.piece(FOLAttributeForm("<orderproduct",
                                        {{"sno", QString::number(i + 1)},
                                         {"product_id", whole(l.configIndex)},
@@ -211,7 +230,7 @@ QString FOLOrderXmlText(const FOLOrderDocument& o)
     for (std::size_t i = 0; i < o.products.size(); ++i) {
         const FOLOrderProduct& p = o.products[i];
         const FOLBasketLine& l = p.line;
-        const FOLProductTotals t = FOLOrderProductTotals(l, p.linePrice, p.orderQuantity, p.orderAmount, p.discount);
+        const FOLProductTotals t = FOLOrderProductTotals(l, p.linePrice, p.orderQuantity, p.orderAmount);
         text += FOLAttributeForm("<orderproduct",
                                  {{"sno", QString::number(i + 1)},
                                   {"product_id", whole(l.configIndex)},

@@ -52,6 +52,12 @@ struct FOLOrderDocument {
     void applyShippingDefaults();
 };
 
+// The order's figures as the summary showed them: subtotal, shipping (when the summary
+// listed it) and total, and per line its shown price, quantity and amount, with the
+// discount that counted in them (discounts: one per line; none when none counted).
+void FOLSetOrderFigures(FOLOrderDocument& order, const FOLOrderSummary& summary,
+                        const std::vector<FOLBasketLine>& lines, const std::vector<FOLDiscount>& discounts);
+
 // One exported page of a product: its name from the album and its file.
 struct FOLOrderPageFile {
     QString name;

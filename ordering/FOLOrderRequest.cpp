@@ -1,8 +1,34 @@
 #include "FOLOrderRequest.h"
 
+namespace {
+
+// The text without the characters XML 1.0 does not allow (control characters other than
+// tab, line feed and carriage return, unpaired surrogates, U+FFFE and U+FFFF): a strict
+// parser at the lab would refuse the whole document for one of them.
+QString xmlCharactersOnly(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+            continue;
+        }
+        const char16_t u = c.unicode();
+        if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF || (u < 0x20 && u != '\t' && u != '\n' && u != '\r'))
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 QString FOLEscapeOrderText(const QString& text, bool attribute)
 {
-    QString out = text;
+    QString out = xmlCharactersOnly(text);
     out.replace('&', "&amp;");
     out.replace('<', "&lt;");
     out.replace('>', "&gt;");

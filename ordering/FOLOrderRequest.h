@@ -8,6 +8,7 @@
 // so an ampersand that the later replacements produce is not escaped again. An
 // attribute value also has its double quotes escaped, since the request writes
 // attributes in double quotes. Every value is escaped once, as its request is built.
+// Characters XML 1.0 does not allow are left out.
 QString CompareString(const QString& text);
 QString FOLEscapeOrderText(const QString& text, bool attribute);
 

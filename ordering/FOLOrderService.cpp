@@ -1,7 +1,10 @@
 #include "FOLOrderService.h"
 
 #include "FOLLogger.h"
+#include "FOLStringTable.h"
 #include "FOLXmlFile.h"
+
+#include <QUrl>
 
 #include <tinyxml.h>
 
@@ -59,8 +62,40 @@ FOLOrderRequest FOLOrderService::frame(const QString& root, int doctypeBreaks) c
     return FOLOrderRequest(root, base, doctypeBreaks);
 }
 
+namespace {
+
+// The refusal names the lab setting's address, also where the string table lacks the text.
+QString notSecureText(const QString& address)
+{
+    QString text = QString::fromStdString(FOLLocalizedString("IDS_ORDER_SERVICE_NOT_SECURE"));
+    if (text.contains(QLatin1String("%1")))
+        return text.replace(QLatin1String("%1"), address);
+    return text + " (" + address + ")";
+}
+
+} // namespace
+
+bool FOLOrderService::sendsInClear() const
+{
+    const QUrl url(m_config.serviceAddress.trimmed());
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        return false;
+    // What goes to this machine itself never travels.
+    const QString host = url.host();
+    return !(host == QLatin1String("localhost") || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1"));
+}
+
 void FOLOrderService::send(const FOLOrderRequest& request, const FOLOrderExchange& how, ReplyHandler handler)
 {
+    if (how.personal && sendsInClear()) {
+        m_log.setLogMessage("Inside " + how.logName + " refused: the service address is not https: ",
+                            m_config.serviceAddress);
+        if (onAlert)
+            onAlert(notSecureText(m_config.serviceAddress));
+        m_state.bErrorCode = false;
+        handler(std::nullopt);
+        return;
+    }
     auto p = std::make_shared<Pending>();
     p->root = request.root();
     p->body = request.document().toStdString();
@@ -123,7 +158,9 @@ void FOLOrderService::CheckNetConnection(std::function<void(bool)> done)
 {
     auto p = std::make_shared<Pending>();
     p->raw = [this, done](const CUpdateDownloader::Result& r) {
-        m_state.bNetConnection = r.httpStatus > 0 && r.httpStatus < 400;
+        // The ordering address need not answer a GET (405 and the like): any HTTP answer
+        // shows the lab is there.
+        m_state.bNetConnection = r.httpStatus > 0;
         done(m_state.bNetConnection);
     };
     CHttpRequest r;
@@ -237,7 +274,7 @@ void FOLOrderService::ChangeBillingRequest(const FOLAddressChange& address, std:
 {
     FOLOrderRequest request = frame("BillingAddchange_request");
     FOLBuildBillingChange(request, m_state.sessionId(), address);
-    send(request, {"ChangeBillingRequest", 60, 1, {}}, [this, done](const std::optional<QString>& reply) {
+    send(request, {"ChangeBillingRequest", 60, 1, {}, true, true}, [this, done](const std::optional<QString>& reply) {
         done(reply && readStatus(*reply, "ChangeBillingRequest").success());
     });
 }
@@ -246,7 +283,7 @@ void FOLOrderService::ChangeShipingRequest(const FOLAddressChange& address, std:
 {
     FOLOrderRequest request = frame("ShipAddchange_request");
     FOLBuildShippingChange(request, m_state.sessionId(), address);
-    send(request, {"ChangeShipingRequest", 60, 1, {}}, [this, done](const std::optional<QString>& reply) {
+    send(request, {"ChangeShipingRequest", 60, 1, {}, true, true}, [this, done](const std::optional<QString>& reply) {
         done(reply && readStatus(*reply, "ChangeShipingRequest").success());
     });
 }
@@ -255,7 +292,7 @@ void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done)
 {
     FOLOrderRequest request = frame("uploadctrl_request");
     request.text("ocsid", m_state.sessionId());
-    send(request, {"UploadOrderRequest", 120, 2, {"password"}}, [this, done](const std::optional<QString>& reply) {
+    send(request, {"UploadOrderRequest", 120, 2, {"password"}, true, true}, [this, done](const std::optional<QString>& reply) {
         if (!reply) {
             done(false);
             return;
@@ -293,7 +330,7 @@ void FOLOrderService::OrderDeclarationUploadrequest(const FOLOrderDocument& orde
     m_log.setLogMessage("Inside OrderDeclarationUploadrequest m_socid: ", o.sessionId);
     FOLOrderRequest request = frame("orderdeclaration_request", 3);
     FOLBuildOrderDeclaration(request, o);
-    send(request, {"OrderDeclarationUploadrequest", 50, 2, {}}, [this, done](const std::optional<QString>& reply) {
+    send(request, {"OrderDeclarationUploadrequest", 50, 2, {}, true, true}, [this, done](const std::optional<QString>& reply) {
         m_log.setLogMessage("Entered in readOrderDeclarationXML. ");
         if (!reply) {
             done(false);
@@ -306,7 +343,8 @@ void FOLOrderService::OrderDeclarationUploadrequest(const FOLOrderDocument& orde
             done(false);
             return;
         }
-        FOLDeclarationReply read = m_declaration;
+        // Each reply stands alone: nothing of an earlier declaration is taken for this one.
+        FOLDeclarationReply read;
         if (!FOLReadOrderDeclaration(r, read, [this](const QString& entry) { m_log.setLogMessage(entry); })) {
             m_state.bErrorCode = false;
             if (onAlert)

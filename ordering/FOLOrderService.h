@@ -59,6 +59,7 @@ struct FOLOrderExchange {
     int attempts = 1;
     QStringList maskedReplyElements;  // reply elements that reach the log only as asterisks
     bool alertFailure = true;         // a failed exchange is shown to the user
+    bool personal = false;            // carries a password or the customer's data
 };
 
 // The session reply's content (session id, validity, DTD base, upload type, payment and
@@ -107,7 +108,7 @@ public:
     // has no code is a failure.
     FOLOrderReply readStatus(const QString& reply, const QString& readerName, bool alertFailure = true);
 
-    // The connectivity check: reachable when the service answers with a status below 400.
+    // The connectivity check: reachable when the service gives any HTTP answer.
     void CheckNetConnection(std::function<void(bool reachable)> done);
     // The session request; done(true) only for a success reply with a session id and a
     // DTD base.
@@ -143,6 +144,10 @@ public:
 
     // Cancels every exchange in flight; their handlers are not called.
     void cancelAll();
+
+    // The service's address would carry passwords and customer data readable on the way:
+    // plain http to another machine.
+    bool sendsInClear() const;
 
 private:
     struct Pending;

@@ -3,6 +3,8 @@
 #include "CAlbumManager.h"
 #include "FOLOrderPrices.h"
 
+#include <algorithm>
+
 namespace {
 
 FOLDecimal value(const QString& text)
@@ -23,6 +25,41 @@ FOLDecimal negated(FOLDecimal a)
 QString taxCell(FOLDecimal tax, const QString& percent)
 {
     return money(tax) + "(" + percent + "%)";
+}
+
+// An amount as it is shown: to the cent, rounded once. Every sum is made of shown
+// figures, so the rows add up to the totals the customer sees and the lab is sent.
+FOLDecimal cents(FOLDecimal amount)
+{
+    return value(money(amount));
+}
+
+// One priced row: price × quantity, less a discount that can at most take the whole of
+// it, plus the tax on what remains; each figure rounded to the cent as shown.
+struct RowFigures {
+    FOLDecimal price, off, tax, amount;
+    QString discountCell;
+};
+RowFigures rowFigures(FOLDecimal unitPrice, const QString& quantity, bool discounts, const FOLDiscount& d,
+                      const QString& taxPercent)
+{
+    RowFigures r;
+    r.price = cents(unitPrice);
+    const FOLDecimal gross = r.price * FOLWholeNumberText(quantity).toLongLong();
+    r.discountCell = "0.00";
+    if (discounts && d.counts()) {
+        r.off = cents(d.on(gross));
+        if (r.off > gross)
+            r.off = gross;
+        if (r.off < FOLDecimal())
+            r.off = FOLDecimal();
+        // An amount off shows as the lab sent it, unless it had to be cut to the row.
+        r.discountCell = !d.isPercentage() && value(d.value) == r.off ? d.value : money(r.off);
+    }
+    const FOLDecimal net = FOLDifference(gross, r.off);
+    r.tax = cents(FOLPercentOf(net, value(taxPercent)));
+    r.amount = net + r.tax;
+    return r;
 }
 
 } // namespace
@@ -76,26 +113,19 @@ FOLOrderSummary FOLMakeOrderSummary(const FOLSummaryInput& in)
     // The open album's line. Its discount is reckoned as the table's: a percentage of 7.5
     // is 7.5 percent in both.
     s.albumProduct = in.albumProductType + ", " + QString::number(in.albumPageCount) + " Pages";
-    const FOLDecimal unit = value(in.albumPrice) + in.albumAccessories;
-    const FOLDecimal gross = unit * FOLWholeNumberText(in.albumQuantity).toLongLong();
-    FOLDecimal off;
-    if (discounts && in.albumDiscount.counts()) {
-        off = in.albumDiscount.on(gross);
-        s.albumDiscount = in.albumDiscount.isPercentage() ? money(off) : in.albumDiscount.value;
-    } else {
-        s.albumDiscount = "0.00";
-    }
-    const FOLDecimal net = FOLDifference(gross, off);
-    const FOLDecimal tax = FOLPercentOf(net, value(in.albumTax));
-    const FOLDecimal amount = net + tax;
+    const RowFigures album = rowFigures(value(in.albumPrice) + in.albumAccessories, in.albumQuantity, discounts,
+                                        in.albumDiscount, in.albumTax);
+    s.albumDiscount = album.discountCell;
+    s.shipping = in.shipMethod;
+    s.shippingTotal = in.shipMethod ? std::max(cents(value(in.shippingTotal)), FOLDecimal()) : FOLDecimal();
     if (in.userProduct) {
         s.albumPrice = s.albumTaxPercent = s.albumAmount = s.albumNetAmount = "NA";
     } else {
-        s.albumPrice = money(unit);
-        s.albumTax = money(tax);
+        s.albumPrice = money(album.price);
+        s.albumTax = money(album.tax);
         s.albumTaxPercent = "(" + in.albumTax + "%)";
-        s.albumAmount = money(amount);
-        s.albumNetAmount = money(in.shipMethod ? amount + value(in.shippingTotal) : amount);
+        s.albumAmount = money(album.amount);
+        s.albumNetAmount = money(album.amount + s.shippingTotal);
     }
 
     // The order table: one row per line.
@@ -107,25 +137,16 @@ FOLOrderSummary FOLMakeOrderSummary(const FOLSummaryInput& in)
             for (const QString& p : line.accessoryPrices())
                 price = price + value(p);
         const QString qty = line.quantity;
-        const FOLDecimal lineGross = price * FOLWholeNumberText(qty).toLongLong();
         const FOLDiscount d = static_cast<std::size_t>(i) < in.lineDiscounts.size() ? in.lineDiscounts[i] : FOLDiscount{};
-        FOLDecimal lineOff;
-        QString discountCell = "0.00";
-        if (discounts && d.counts()) {
-            lineOff = d.on(lineGross);
-            discountCell = d.isPercentage() ? money(lineOff) : d.value;
-        }
-        const FOLDecimal lineNet = FOLDifference(lineGross, lineOff);
-        const FOLDecimal lineTax = FOLPercentOf(lineNet, value(line.tax));
-        const FOLDecimal lineAmount = lineNet + lineTax;
-        s.linePrices << money(price);
-        s.lineAmounts << money(lineAmount);
-        s.lineDiscounts << discountCell;
-        s.rows.push_back({QString::number(i + 1), line.description(), qty, money(price), taxCell(lineTax, line.tax),
-                          discountCell, money(lineAmount)});
-        s.subtotal = s.subtotal + lineAmount;
+        const RowFigures r = rowFigures(price, qty, discounts, d, line.tax);
+        s.linePrices << money(r.price);
+        s.lineAmounts << money(r.amount);
+        s.lineDiscounts << r.discountCell;
+        s.rows.push_back({QString::number(i + 1), line.description(), qty, money(r.price), taxCell(r.tax, line.tax),
+                          r.discountCell, money(r.amount)});
+        s.subtotal = s.subtotal + r.amount;
     }
-    s.netAmount = in.shipMethod ? s.subtotal + value(in.shippingTotal) : s.subtotal;
+    s.netAmount = s.subtotal + s.shippingTotal;
 
     const QString blank = " ";
     for (const FOLBasketLine& line : in.lines)
@@ -134,7 +155,7 @@ FOLOrderSummary FOLMakeOrderSummary(const FOLSummaryInput& in)
     s.rows.push_back({blank, blank, blank, blank, blank, blank, blank});
     s.rows.push_back({blank, blank, blank, blank, blank, blank, blank});
     if (in.shipMethod)
-        s.rows.push_back({blank, blank, blank, blank, blank, in.shippingLabel, in.shippingTotal});
+        s.rows.push_back({blank, blank, blank, blank, blank, in.shippingLabel, money(s.shippingTotal)});
     else
         s.rows.push_back({blank, blank, blank, blank, blank, blank, blank});
     s.rows.push_back({blank, blank, blank, blank, blank, in.totalLabel, money(s.netAmount)});
@@ -142,20 +163,20 @@ FOLOrderSummary FOLMakeOrderSummary(const FOLSummaryInput& in)
 }
 
 FOLProductTotals FOLOrderProductTotals(const FOLBasketLine& line, const QString& linePrice,
-                                       const QString& orderQuantity, const QString& orderAmount,
-                                       const FOLDiscount& discount)
+                                       const QString& orderQuantity, const QString& orderAmount)
 {
     if (line.product == "UserDefined")
         return {"-1.00", "-1.00", "-1.00"};
+    // The line's total is the amount the summary showed for it, discount, tax and
+    // accessories included: the lines' totals add up to the order's subtotal.
     if (line.accessoriesAvailable) {
+        // The accessories are listed on their own: the price is the album's alone.
         FOLDecimal accessories;
         for (const QString& p : line.accessoryPrices())
             accessories = accessories + value(p);
         const FOLDecimal unit = FOLDifference(value(linePrice), accessories);
         const FOLDecimal amount = unit * FOLWholeNumberText(line.quantity).toLongLong();
-        // The amount less its discount, plus tax on what remains.
-        const FOLDecimal net = FOLDifference(amount, discount.on(amount));
-        return {money(unit), money(amount), money(net + FOLPercentOf(net, value(line.tax)))};
+        return {money(unit), money(amount), money(value(orderAmount))};
     }
     return {linePrice, money(value(linePrice) * FOLWholeNumberText(orderQuantity).toLongLong()),
             money(value(orderAmount))};

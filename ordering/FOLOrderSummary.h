@@ -73,6 +73,8 @@ struct FOLOrderSummary {
     QStringList lineDiscounts;  // each line's discount cell
     std::vector<FOLSummaryRow> rows;
     FOLDecimal subtotal;        // the lines' amounts
+    bool shipping = false;      // a shipping charge is listed
+    FOLDecimal shippingTotal;   // as shown, to the cent
     FOLDecimal netAmount;       // with shipping
 };
 
@@ -88,7 +90,7 @@ struct FOLProductTotals {
     bool operator==(const FOLProductTotals&) const = default;
 };
 // linePrice: the line's price as the summary shows it (with its accessories);
-// orderQuantity and orderAmount: the summary's quantity and amount of the line.
+// orderQuantity and orderAmount: the summary's quantity and amount of the line, which is
+// the product's total.
 FOLProductTotals FOLOrderProductTotals(const FOLBasketLine& line, const QString& linePrice,
-                                       const QString& orderQuantity, const QString& orderAmount,
-                                       const FOLDiscount& discount);
+                                       const QString& orderQuantity, const QString& orderAmount);

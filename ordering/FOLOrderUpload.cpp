@@ -40,6 +40,16 @@ FOLOrderUpload::FOLOrderUpload(ftpcontroller& ftp) : m_ftp(ftp)
         finish(error.isEmpty() && !m_failed && m_outstanding.empty());
     };
     m_ftp.onDisconnected = [this](std::uint64_t) { finish(false); };
+    m_ftp.onFolderChecked = [this](bool complete) {
+        if (!m_running)
+            return;
+        if (!complete) {
+            queueTransfer();
+            return;
+        }
+        m_ftp.disConnect();
+        finish(true);
+    };
 }
 
 namespace {
@@ -65,33 +75,56 @@ bool FOLOrderUpload::start(const fs::path& orderFolder, bool resume)
     m_final = QString::fromStdString(orderFolder.filename().string());
     m_temporary = FOLUploadingName(m_final);
     m_outstanding.clear();
+    m_folders.clear();
+    m_files.clear();
     m_total = 0;
     m_fileCount = 0;
     m_failed = false;
     m_complete = false;
     m_running = true;
-    auto queueFile = [&](const fs::path& file, const QString& remote) {
+    m_resume = resume;
+    auto planFile = [&](const fs::path& file, const QString& relative) {
         std::error_code sizeError;
-        m_total += fs::file_size(file, sizeError);
+        const std::uint64_t size = fs::file_size(file, sizeError);
+        m_total += size;
         ++m_fileCount;
-        m_outstanding.insert(remote);
-        m_ftp.uploadingFile(QString::fromStdString(file.string()), remote, resume);
+        m_files.push_back({QString::fromStdString(file.string()), relative, size});
     };
-    m_ftp.createdirectory(m_temporary);
     for (const auto& entry : listing(orderFolder)) {
         const QString name = QString::fromStdString(entry.path().filename().string());
         if (entry.is_directory(ec)) {
-            m_ftp.createdirectory("/" + m_temporary + "/" + name);
+            m_folders << name;
             for (const auto& file : listing(entry.path()))
                 if (file.is_regular_file(ec))
-                    queueFile(file.path(), "/" + m_temporary + "/" + name + "/" +
-                                               QString::fromStdString(file.path().filename().string()));
+                    planFile(file.path(), name + "/" + QString::fromStdString(file.path().filename().string()));
         } else if (entry.is_regular_file(ec)) {
-            queueFile(entry.path(), "/" + m_temporary + "/" + name);
+            planFile(entry.path(), name);
         }
     }
-    m_ftp.renameDirectory(m_temporary, m_final);
+    if (!resume) {
+        queueTransfer();
+        return true;
+    }
+    // An earlier attempt may have finished, its rename done, with only the answer lost: a
+    // folder of the final name holding every file whole is the order arrived.
+    std::vector<std::pair<QString, std::uint64_t>> arrived;
+    for (const PlannedFile& f : m_files)
+        arrived.push_back({"/" + m_final + "/" + f.relative, f.size});
+    m_ftp.checkFolder(arrived);
     return true;
+}
+
+void FOLOrderUpload::queueTransfer()
+{
+    m_ftp.createdirectory(m_temporary);
+    for (const QString& folder : m_folders)
+        m_ftp.createdirectory("/" + m_temporary + "/" + folder);
+    for (const PlannedFile& f : m_files) {
+        const QString remote = "/" + m_temporary + "/" + f.relative;
+        m_outstanding.insert(remote);
+        m_ftp.uploadingFile(f.local, remote, m_resume);
+    }
+    m_ftp.renameDirectory(m_temporary, m_final);
 }
 
 void FOLOrderUpload::finish(bool complete)

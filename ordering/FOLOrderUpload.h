@@ -1,10 +1,12 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <vector>
 
 class ftpcontroller;
 
@@ -22,8 +24,9 @@ public:
     explicit FOLOrderUpload(ftpcontroller& ftp);
 
     // Queues the folder on the connection (which must be connected); false when the
-    // folder is missing. resume (a retry, a pending order): files partly on the server
-    // are completed, not sent again.
+    // folder is missing. resume (a retry, a pending order): a folder of the final name that
+    // holds every file whole is taken as arrived (onDone(true) without a transfer), and
+    // files partly on the server are completed, not sent again.
     bool start(const std::filesystem::path& orderFolder, bool resume = false);
 
     std::uint64_t dataToBeUploaded() const { return m_total; }
@@ -38,10 +41,19 @@ public:
     std::function<void(const QString& error)> onError;
 
 private:
+    struct PlannedFile {
+        QString local;
+        QString relative;  // inside the order folder
+        std::uint64_t size = 0;
+    };
     void finish(bool complete);
+    void queueTransfer();
 
     ftpcontroller& m_ftp;
     std::set<QString> m_outstanding;
+    QStringList m_folders;
+    std::vector<PlannedFile> m_files;
+    bool m_resume = false;
     QString m_temporary;
     QString m_final;
     std::uint64_t m_total = 0;

@@ -126,6 +126,13 @@ void ftpcontroller::renameDirectory(const QString& from, const QString& to)
     enqueue({Job::Rename, from, to});
 }
 
+void ftpcontroller::checkFolder(const std::vector<std::pair<QString, std::uint64_t>>& files)
+{
+    Job job{Job::Check, {}, {}};
+    job.files = files;
+    enqueue(std::move(job));
+}
+
 void ftpcontroller::disConnect()
 {
     enqueue({Job::Disconnect, {}, {}});
@@ -248,6 +255,25 @@ void ftpcontroller::runJob(void* handle, const Job& job)
                 onError(error);
         });
     };
+
+    if (job.kind == Job::Check) {
+        bool complete = !job.files.empty();
+        for (const auto& [remote, size] : job.files) {
+            if (!complete || m_abort)
+                break;
+            prepare(remote);
+            curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+            curl_off_t length = -1;
+            if (curl_easy_perform(curl) == CURLE_OK)
+                curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            complete = length >= 0 && static_cast<std::uint64_t>(length) == size;
+        }
+        post([this, complete] {
+            if (onFolderChecked)
+                onFolderChecked(complete);
+        });
+        return;
+    }
 
     if (job.kind == Job::MakeFolder || job.kind == Job::Rename) {
         prepare({});

@@ -10,6 +10,8 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // Uploads an order folder over FTP: one connection for every command, folders made,
 // files sent in queue order, the finished folder renamed (RNFR/RNTO). TLS is used when
@@ -37,6 +39,10 @@ public:
     // resume: a retry or a pending order; what the server holds of the file is kept.
     void uploadingFile(const QString& localPath, const QString& remotePath, bool resume = false);
     void renameDirectory(const QString& from, const QString& to);
+    // Whether the server holds every one of these files (path, size in bytes) whole;
+    // onFolderChecked answers. A file that is missing or of another size says no, and is no
+    // error.
+    void checkFolder(const std::vector<std::pair<QString, std::uint64_t>>& files);
     // Ends the connection after what is queued.
     void disConnect();
     // Stops at once: the file in transfer is broken off, queued work dropped, and the
@@ -55,6 +61,7 @@ public:
     std::function<void(const QString& error)> onError;
     std::function<void(const QString& from, const QString& to, const QString& error)> onRenamed;
     std::function<void(std::uint64_t transferred)> onDisconnected;
+    std::function<void(bool complete)> onFolderChecked;
 
 private:
     // Where and as whom, copied into every job: the worker never reads the fields the
@@ -67,11 +74,12 @@ private:
         int idleSeconds = 60;
     };
     struct Job {
-        enum Kind { MakeFolder, Upload, Rename, Disconnect } kind;
+        enum Kind { MakeFolder, Upload, Rename, Disconnect, Check } kind;
         QString a;
         QString b;
         Access access = {};
         bool resume = false;
+        std::vector<std::pair<QString, std::uint64_t>> files = {};
     };
     void enqueue(Job job);
     void run();

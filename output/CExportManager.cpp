@@ -784,6 +784,8 @@ bool CExportManager::exportPage(const CPageObjects& objects, const CCanvasData& 
                 (bitmap->lastError().empty() ? std::string(".") : ": " + bitmap->lastError());
         return false;
     }
+    if (job.written)
+        job.written(*bitmap, strFinalPath);
     return true;
 }
 

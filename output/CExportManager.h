@@ -31,6 +31,8 @@ struct CExportJob {
     // True once the user has cancelled the export; asked from the pool's threads too.
     std::function<bool()> isCancelled;
     std::function<void()> progress;      // told after each drawing step, on the calling thread
+    // Told of a whole page written to its file, with the page's picture (not for halves).
+    std::function<void(const FOLMacCMBitmap& picture, const std::string& path)> written;
 };
 
 // Where a page lies in its album; the preview picture of a lone page is half a spread.

@@ -4,7 +4,7 @@
 // The colour balance of the gallery palette: brightness, contrast, gamma and the three
 // colour axes of the selected objects, six ready tones, a grayscale switch, two resets,
 // and tone files ("ton") to save and load these settings. Every change is one undoable
-// edit per selected object.
+// step for all the selected objects.
 class FOLColorBalanceBoxController : public FOLEffectPanel {
     Q_OBJECT
 public:

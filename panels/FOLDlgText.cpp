@@ -67,7 +67,7 @@ CLastTextInfo* lastTextInfo()
     return controller ? &controller->appInfo().getLastTextInfo() : nullptr;
 }
 
-// An edit per object, the object not selected again, the page window left alone.
+// One step for the objects, which are not selected again; the page window is left alone.
 FOLCommitOptions textOptions(bool textsOnly)
 {
     FOLCommitOptions options;
@@ -645,7 +645,7 @@ void FOLDlgText::pressShadowButtons(int tag)
     m_pad[tag - 1]->setButtonType(FOLuBitmapButton::Radio);
     setShadowDirection(kPad[tag - 1].code);
     const int code = kPad[tag - 1].code;
-    // One edit per text; other kinds keep their shadow. In crop mode only the pad changes.
+    // One step for the texts; other kinds keep their shadow. In crop mode only the pad changes.
     FOLCommitOptions options = textOptions(true);
     options.normalEditModeOnly = true;
     FOLCommitToSelection(options, [code](CPaintObj& o) { o.setProperty(PROP_SHADOW_DIRECTION, code); });

@@ -9,8 +9,8 @@ class QSpinBox;
 
 // The text panel of the gallery palette: the text of the selected single-line texts, new
 // texts and new lines, family, style and size, and their outline, shadow, rotation,
-// shadow direction, colours and fill. Every change of an existing text is one undoable
-// edit per object; a new text or line is one undoable add.
+// shadow direction, colours and fill. Every change of the existing texts is one undoable
+// step for them all; a new text or line is one undoable add.
 class FOLDlgText : public FOLEffectPanel {
     Q_OBJECT
 public:

@@ -266,7 +266,7 @@ void FOLEffectsBoxController::onBnClickedButReset()
     if (!FOLPanelPage::current().view)
         return;
     resetAllDlgValues();
-    // One edit per object, whatever the number of panels it concerns.
+    // One undo step for the selection, whatever the number of panels it concerns.
     FOLCommitOptions options;
     options.changedFlag = FOLCommitOptions::Flag::BeforeSnapshot;
     options.redraw = FOLCommitOptions::Redraw::None;

@@ -1,7 +1,7 @@
 #include "FOLPanelBase.h"
 
 #include "CApplicationContext.h"
-#include "CEditAction.h"
+#include "CGroupEditAction.h"
 #include "CPageAction.h"
 #include "CPaintObj.h"
 #include "FOLController.h"
@@ -50,40 +50,54 @@ int FOLCommitToSelection(const FOLCommitOptions& options, const std::function<vo
     // Selecting an object again refreshes the palettes, which must not change the list walked.
     const std::vector<CPaintObj*> selection = page.selection();
     const bool record = !options.normalEditModeOnly || page.editMode() == 0;
-    int edits = 0;
+    std::vector<std::pair<CPaintObj*, bool>> walk;  // each object the command is for, and whether it is on the page
+    std::vector<std::shared_ptr<CPaintObj>> onPage;
+    const auto isFor = [&options](const CPaintObj& object) {
+        if (!options.textBlocks && object.objectKind() == PaintObjectKind::MultiLineText)
+            return false;
+        return !options.applies || options.applies(object);
+    };
     for (CPaintObj* object : selection) {
-        if (options.applies && !options.applies(*object))
+        if (!isFor(*object))
             continue;
+        const int at = GetObjectPosition(page.document->getObjects(), object);
+        walk.emplace_back(object, at >= 0);
         if (options.changedFlag == Flag::BeforeSnapshot)
             object->m_bValueChanged = true;
-        const int at = GetObjectPosition(page.document->getObjects(), object);
-        if (record && at >= 0) {
-            auto* edit = new CEditAction(page.view, kEditCommand, page.document->getObjects()[size_t(at)]);
-            page.view->setLastAction(edit);
-            if (options.changedFlag == Flag::AfterSnapshot)
-                object->m_bValueChanged = true;
+        if (record && at >= 0)
+            onPage.push_back(page.document->getObjects()[size_t(at)]);
+    }
+    // The whole gesture is one undo step, whatever the number of objects it changes.
+    std::unique_ptr<CGroupEditAction> edit;
+    if (!onPage.empty()) {
+        edit = std::make_unique<CGroupEditAction>(page.view, kEditCommand, std::move(onPage));
+        page.view->setLastAction(edit.get());
+    }
+    int written = 0;
+    for (const auto& [object, isOnPage] : walk) {
+        if (options.changedFlag == Flag::AfterSnapshot)
+            object->m_bValueChanged = true;
+        if (edit && isOnPage) {
             write(*object);
+            ++written;
             if (options.redraw == FOLCommitOptions::Redraw::Object)
                 page.view->InvalObj(object);
             else if (options.redraw == FOLCommitOptions::Redraw::View)
                 page.view->onUpdate(0, nullptr);
-            if (CMAction* last = page.view->lastAction())
-                last->Do();
-            ++edits;
-        } else if (options.changedFlag == Flag::AfterSnapshot) {
-            object->m_bValueChanged = true;
         }
         if (options.select == FOLCommitOptions::Select::Each)
             object->Select(false);
     }
-    if (options.select == FOLCommitOptions::Select::Last && !selection.empty() &&
-        (!options.applies || options.applies(*selection.back())))
+    if (edit && edit->collectChanges())
+        edit.release()->Do();  // the page's history owns it now
+    edit.reset();  // nothing changed: no step, and the canvas forgets it
+    if (options.select == FOLCommitOptions::Select::Last && !selection.empty() && isFor(*selection.back()))
         selection.back()->Select(false);
     if (options.redrawViewAtEnd)
         page.view->onUpdate(0, nullptr);
     if (options.makeKey)
         page.view->makeKeyWindow();
-    return edits;
+    return written;
 }
 
 int FOLCommitValue(const FOLCommitOptions& options, PaintPropertyId property, int value)

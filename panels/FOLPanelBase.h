@@ -42,7 +42,7 @@ struct FOLCommitOptions {
     enum class Select { Each, Last, None };
 
     Flag changedFlag = Flag::AfterSnapshot;
-    Redraw redraw = Redraw::Object;  // per object, before its edit is recorded
+    Redraw redraw = Redraw::Object;  // per object, after it is written
     bool redrawViewAtEnd = false;
     Select select = Select::Each;
     // Outside normal editing (crop mode) nothing is written and no edit is recorded; the
@@ -52,12 +52,16 @@ struct FOLCommitOptions {
     // The objects the command is for; the others are skipped altogether (no edit, not
     // selected again). Every object when empty.
     std::function<bool(const CPaintObj&)> applies;
+    // Text blocks carry no effects (their undo copy keeps none): only the commands meant
+    // for them (their own panel, the lock) reach them.
+    bool textBlocks = false;
 };
 
-// One undoable edit (33021) per selected object, in selection order: the edit is made the
-// canvas's last action, the object is written by `write`, redrawn, the edit recorded and
-// the object selected again so that the palettes show what it now holds. Answers the
-// number of edits recorded; nothing happens without a page, a canvas or a selection.
+// One undoable step (33021) for the whole command, made the canvas's last action before the
+// change: each selected object, in selection order, is written by `write`, redrawn and
+// selected again so that the palettes show what it now holds; then the step is recorded
+// with the objects the command changed (none recorded when it changed nothing). Answers the
+// number of objects written; nothing happens without a page, a canvas or a selection.
 int FOLCommitToSelection(const FOLCommitOptions& options, const std::function<void(CPaintObj&)>& write);
 // The same writing one value. The value is taken now: selecting the objects again makes
 // the panels show them while the walk goes on.

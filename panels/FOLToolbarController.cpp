@@ -416,6 +416,7 @@ void FOLToolbarController::onLockBtnClk()
     options.changedFlag = FOLCommitOptions::Flag::None;
     options.redraw = FOLCommitOptions::Redraw::None;
     options.select = FOLCommitOptions::Select::None;
+    options.textBlocks = true;
     FOLCommitToSelection(options, [lock](CPaintObj& o) { o.m_bLock = lock; });
     if (FOLInfoPanelRole* panel = openInfoPanel())
         panel->enableControls(!lock);

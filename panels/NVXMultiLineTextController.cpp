@@ -4,6 +4,7 @@
 #include "CAppInfo.h"
 #include "CDeleteAction.h"
 #include "CDrawTool.h"
+#include "CGroupEditAction.h"
 #include "CPaintMultiLineText.h"
 #include "FOLController.h"
 #include "FOLDlgText.h"
@@ -14,6 +15,7 @@
 #include "FOLuBitmapButton.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -36,7 +38,7 @@ CLastTextBlockInfo* lastBlockInfo()
     return controller ? &controller->appInfo().getLastTextBlockInfo() : nullptr;
 }
 
-// An edit per text block; blocks are not selected again and the page window is left alone.
+// One step for the text blocks; they are not selected again and the page window is left alone.
 FOLCommitOptions blockOptions(bool blocksOnly)
 {
     FOLCommitOptions options;
@@ -44,6 +46,7 @@ FOLCommitOptions blockOptions(bool blocksOnly)
     options.redraw = FOLCommitOptions::Redraw::None;
     options.select = FOLCommitOptions::Select::None;
     options.makeKey = false;
+    options.textBlocks = true;
     if (blocksOnly)
         options.applies = isBlock;
     return options;
@@ -72,6 +75,7 @@ NVXMultiLineTextController::NVXMultiLineTextController(QWidget* host)
         if (!m_showing)
             applyText();
     });
+    m_otlMultiLineTextView->installEventFilter(this);
     layout->addWidget(m_otlMultiLineTextView);
 
     auto* fontRow = new QHBoxLayout;
@@ -203,6 +207,7 @@ void NVXMultiLineTextController::setValue(CPaintObj* object)
     auto* block = dynamic_cast<CPaintMultiLineText*>(object);
     if (!block)
         return;
+    endTypingRun();
     m_strText = QString::fromStdString(block->getTextString());
     showText(m_strText);
     m_fFontSize = block->getFontSize();
@@ -243,6 +248,7 @@ void NVXMultiLineTextController::btnApplyClk(FOLDocument* document, FOLDocumentV
             // Emptied blocks leave the page in one step; other selected objects stay.
             if (CMAction* pending = view->lastAction(); pending && !pending->IsFinished())
                 pending->Finish();
+            endTypingRun();
             auto* remove = new CDeleteAction(view, kDeleteCommand, blocks);
             view->setLastAction(remove);
             remove->Do();
@@ -250,8 +256,20 @@ void NVXMultiLineTextController::btnApplyClk(FOLDocument* document, FOLDocumentV
             return;
         }
         const std::string text = typed.toStdString();
-        FOLCommitToSelection(blockOptions(true),
-                             [&text](CPaintObj& o) { static_cast<CPaintMultiLineText&>(o).setTextString(text); });
+        const auto write = [&text](CPaintObj& o) { static_cast<CPaintMultiLineText&>(o).setTextString(text); };
+        if (continuesTypingRun(view, blocks)) {
+            // The run's step (the new block, or the edit of its first keystroke) takes the
+            // rest of the run: one undo takes back the whole text typed.
+            for (CPaintObj* block : blocks) {
+                write(*block);
+                block->m_bValueChanged = true;
+            }
+            if (auto* edit = dynamic_cast<CGroupEditAction*>(m_typingStep))
+                edit->extend();
+        } else {
+            FOLCommitToSelection(blockOptions(true), write);
+            startTypingRun(view->lastAction(), blocks);
+        }
         CPaintObj* last = list.back();
         last->updateBaseRect();
         last->notifyOutline();
@@ -263,9 +281,38 @@ void NVXMultiLineTextController::btnApplyClk(FOLDocument* document, FOLDocumentV
         return;
     m_strText = typed;
     btnNewClk(document, view);
+    if (CDrawTool::c_drawShape() == kShapeSelect && !view->selection().empty())
+        startTypingRun(view->lastAction(), view->selection());
     if (!m_strText.isEmpty() && m_otlMultiLineTextView->toPlainText() != m_strText)
         showText(m_strText);
     m_bShCrtNewObj = false;
+}
+
+void NVXMultiLineTextController::startTypingRun(CMAction* step, const std::vector<CPaintObj*>& blocks)
+{
+    m_typingStep = step;
+    m_typingBlocks = blocks;
+}
+
+void NVXMultiLineTextController::endTypingRun()
+{
+    m_typingStep = nullptr;
+    m_typingBlocks.clear();
+}
+
+bool NVXMultiLineTextController::continuesTypingRun(FOLDocumentView* view, const std::vector<CPaintObj*>& blocks) const
+{
+    // The step is still the canvas's newest and not undone, and the same blocks are typed into.
+    return m_typingStep && view->lastAction() == m_typingStep && !m_typingStep->IsUndone() &&
+           blocks == m_typingBlocks;
+}
+
+bool NVXMultiLineTextController::eventFilter(QObject* watched, QEvent* event)
+{
+    // An editing run ends when the text view loses the keyboard.
+    if (watched == m_otlMultiLineTextView && event->type() == QEvent::FocusOut)
+        endTypingRun();
+    return FOLEffectPanel::eventFilter(watched, event);
 }
 
 void NVXMultiLineTextController::btnNewClk(FOLDocument* document, FOLDocumentView* view)
@@ -388,7 +435,7 @@ void NVXMultiLineTextController::setAlignment(int alignment)
     if (!page.document || !page.view || alignment < 0 || alignment > 2)
         return;
     showAlignment(alignment);
-    // Only text blocks have an alignment; each changes through an edit of its own.
+    // Only text blocks have an alignment; they change in one undoable step.
     FOLCommitToSelection(blockOptions(true), [alignment](CPaintObj& o) {
         auto& block = static_cast<CPaintMultiLineText&>(o);
         block.setTextAllignment(unsigned(alignment));

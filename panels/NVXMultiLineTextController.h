@@ -1,6 +1,7 @@
 #pragma once
 #include "FOLPanelBase.h"
 
+class CMAction;
 class QComboBox;
 class QPlainTextEdit;
 class QSpinBox;
@@ -8,8 +9,9 @@ class QSpinBox;
 // The text-block panel of the gallery palette: the text of the selected text blocks,
 // typed straight into them, a new block from the first character typed when none is
 // selected, family, style, size, alignment and colour. Every change of a block is one
-// undoable edit per block; a new block is one undoable add; emptying blocks deletes them
-// in one undoable step.
+// undoable step for all selected blocks; a run of typing is one step (a new block and the
+// text typed into it are one undoable add); emptying blocks deletes them in one undoable
+// step.
 class NVXMultiLineTextController : public FOLEffectPanel {
     Q_OBJECT
 public:
@@ -65,4 +67,17 @@ private:
     FOLuBitmapButton* otlNewTextBtn = nullptr;
     FOLuBitmapButton* otlFillTextBtn = nullptr;
     bool m_showing = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // An editing run: the keystrokes typed into the same blocks while the text view keeps
+    // the keyboard make one undo step, the one its first keystroke recorded.
+    void startTypingRun(CMAction* step, const std::vector<CPaintObj*>& blocks);
+    void endTypingRun();
+    bool continuesTypingRun(FOLDocumentView* view, const std::vector<CPaintObj*>& blocks) const;
+
+    CMAction* m_typingStep = nullptr;  // not owned: compared with the canvas's newest action
+    std::vector<CPaintObj*> m_typingBlocks;
 };

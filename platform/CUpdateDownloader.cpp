@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -25,11 +26,74 @@ struct CUpdateDownloader::Transfer {
     std::optional<std::uint64_t> limit;  // refused as soon as more arrives
     QCryptographicHash hash{QCryptographicHash::Sha256};
     std::uint64_t received = 0;
+    std::uint64_t stored = 0;
     std::size_t pendingData = 0;
     bool responded = false;
     bool tooLarge = false;
     bool writeFailed = false;
+    // The body's type is looked at once, when its first byte (or its end) arrives.
+    bool typed = false;
+    std::string contentType;
+    std::unique_ptr<CDownloadDecoder> decoder;
+    std::optional<std::uint64_t> encodedLimit;
+    bool decodeFailed = false;
+    CDownloadDecoder::Output output = [this](const unsigned char* data, std::size_t length) {
+        return store(data, length);
+    };
+
+    bool store(const unsigned char* data, std::size_t length);
+    bool takeType();
 };
+
+bool CUpdateDownloader::Transfer::store(const unsigned char* data, std::size_t length)
+{
+    stored += length;
+    if (limit && stored > *limit) {
+        tooLarge = true;
+        return false;
+    }
+    if (inMemory)
+        body.append(reinterpret_cast<const char*>(data), length);
+    if (file) {
+        if (std::fwrite(data, 1, length, file) != length) {
+            writeFailed = true;
+            return false;
+        }
+        hash.addData(QByteArrayView(data, static_cast<qsizetype>(length)));
+    }
+    return true;
+}
+
+bool CUpdateDownloader::Transfer::takeType()
+{
+    typed = true;
+    const char* type = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type);
+    contentType = type ? type : "";
+    contentType = contentType.substr(0, contentType.find(';'));
+    while (!contentType.empty() && std::isspace(static_cast<unsigned char>(contentType.back())))
+        contentType.pop_back();
+    while (!contentType.empty() && std::isspace(static_cast<unsigned char>(contentType.front())))
+        contentType.erase(0, 1);
+    for (char& c : contentType)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (file && expect.decoderFor)
+        decoder = expect.decoderFor(contentType);
+    if (decoder) {
+        // An encoded body is longer than its content by a bounded factor at most.
+        if (limit)
+            encodedLimit = *limit > (std::uint64_t(1) << 60) ? *limit : *limit * 4 + (1u << 20);
+        return true;
+    }
+    // A plain body announced beyond the limit is refused before a byte of it is stored.
+    curl_off_t announced = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (limit && announced >= 0 && static_cast<std::uint64_t>(announced) > *limit) {
+        tooLarge = true;
+        return false;
+    }
+    return true;
+}
 
 namespace {
 struct CurlGlobal {
@@ -56,21 +120,24 @@ std::size_t CUpdateDownloader::writeBody(char* data, std::size_t size, std::size
 {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t length = size * count;
+    if (!t->typed && !t->takeType())
+        return 0;  // aborts the transfer
     t->received += length;
     t->pendingData += length;
-    if (t->limit && t->received > *t->limit) {
-        t->tooLarge = true;
-        return 0;  // aborts the transfer
-    }
-    if (t->inMemory)
-        t->body.append(data, length);
-    if (t->file) {
-        if (std::fwrite(data, 1, length, t->file) != length) {
-            t->writeFailed = true;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    if (t->decoder) {
+        if (t->encodedLimit && t->received > *t->encodedLimit) {
+            t->tooLarge = true;
             return 0;
         }
-        t->hash.addData(QByteArrayView(data, static_cast<qsizetype>(length)));
+        if (!t->decoder->decode(bytes, length, t->output)) {
+            t->decodeFailed = !t->tooLarge && !t->writeFailed;
+            return 0;
+        }
+        return length;
     }
+    if (!t->store(bytes, length))
+        return 0;
     return length;
 }
 
@@ -158,7 +225,8 @@ CUpdateDownloader::Id CUpdateDownloader::begin(std::unique_ptr<Transfer> t, cons
         }
     }
     // A length announced beyond the limit ends the transfer before any byte is stored.
-    if (t->limit && *t->limit > 0)
+    // A body that may come encoded is judged by its type when it arrives.
+    if (t->limit && *t->limit > 0 && !t->expect.decoderFor)
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*t->limit));
 
     const Id id = m_nextId++;
@@ -264,19 +332,31 @@ void CUpdateDownloader::finish(Id id, int curlCode)
     curl_off_t announced = -1;
     curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
 
+    if (curlCode == CURLE_OK && !t.typed)
+        t.takeType();  // an empty body
+    // A decoder holds back what it has not decoded yet until the body's end.
+    const bool decodedToTheEnd = curlCode != CURLE_OK || !t.decoder || t.decodeFailed || t.tooLarge ||
+                                 t.writeFailed || t.decoder->finish(t.output);
+    if (!decodedToTheEnd)
+        t.decodeFailed = !t.tooLarge && !t.writeFailed;
+    r.contentType = t.contentType;
+    r.decoded = t.decoder != nullptr;
+
     if (t.tooLarge)
         r.error = "larger than expected";
     else if (t.writeFailed)
         r.error = "cannot write " + t.partial.string();
+    else if (t.decodeFailed)
+        r.error = "the " + t.contentType + " body does not decode: " + t.decoder->error();
     else if (curlCode != CURLE_OK)
         r.error = curl_easy_strerror(static_cast<CURLcode>(curlCode));
     else if (r.httpStatus < 200 || r.httpStatus > 299)
         r.error = "HTTP status " + std::to_string(r.httpStatus);
     else if (announced >= 0 && static_cast<std::uint64_t>(announced) != t.received)
         r.error = "received " + std::to_string(t.received) + " of " + std::to_string(announced) + " bytes";
-    else if (t.expect.checkSize && t.expect.size != t.received)
-        r.error = "received " + std::to_string(t.received) + " bytes, the release lists " +
-                  std::to_string(t.expect.size);
+    else if (t.expect.checkSize && t.expect.size != t.stored)
+        r.error = std::string(t.decoder ? "decoded to " : "received ") + std::to_string(t.stored) +
+                  " bytes, the release lists " + std::to_string(t.expect.size);
     else if (!t.expect.sha256.empty() && t.hash.result().toHex().toStdString() != t.expect.sha256)
         r.error = "the SHA-256 does not match";
 

@@ -9,12 +9,40 @@
 #include <memory>
 #include <string>
 
-// What a finished file must match before it is kept.
+// Turns an encoded body into the file's content while it arrives.
+class CDownloadDecoder {
+public:
+    // Takes decoded bytes; false stops the decoding (the file refused them).
+    using Output = std::function<bool(const unsigned char* data, std::size_t length)>;
+    virtual ~CDownloadDecoder() = default;
+    // Decodes the next piece of the body; false when the body is damaged (error())
+    // or the output refused what it yielded.
+    virtual bool decode(const unsigned char* data, std::size_t length, const Output& out) = 0;
+    // After the last piece: false when the body ended before its content did.
+    virtual bool finish(const Output& out) = 0;
+    const std::string& error() const { return m_error; }
+
+protected:
+    bool fail(std::string why)
+    {
+        m_error = std::move(why);
+        return false;
+    }
+
+private:
+    std::string m_error;
+};
+
+// What a finished file must match before it is kept. Sizes and the hash are those of
+// the stored (decoded) file.
 struct CDownloadExpectation {
     bool checkSize = false;   // the file must be exactly this size; more is refused as it arrives
     std::uint64_t size = 0;
     std::string sha256;       // lower-case hex; empty: not checked
     std::uint64_t maxBytes = 0;  // refuse anything larger; 0: no limit
+    // The decoder for a reply of this content type (lower case, without parameters);
+    // none: the body is stored as sent.
+    std::function<std::unique_ptr<CDownloadDecoder>(const std::string& contentType)> decoderFor;
 };
 
 // One exchange whose reply is kept in memory (Result::body).
@@ -33,7 +61,8 @@ struct CHttpRequest {
 // it. A download's file is written to "<partial folder>/<name>"
 // (".partial" beside its destination unless set) and renamed to its destination only
 // when it arrived complete, with a success status and the expected size and hash;
-// otherwise the partial file is deleted. Certificates are always verified.
+// otherwise the partial file is deleted. A body that a decoder of the expectation takes
+// is stored decoded, and one that does not decode fails. Certificates are always verified.
 class CUpdateDownloader : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +72,9 @@ public:
         bool ok = false;
         std::string error;
         long httpStatus = 0;
-        std::uint64_t received = 0;
+        std::uint64_t received = 0;  // bytes of the body as sent
+        std::string contentType;     // of the reply, lower case, without parameters
+        bool decoded = false;        // the file holds the body decoded
         std::string body;  // the reply of send()
     };
 

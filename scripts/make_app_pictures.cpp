@@ -225,6 +225,28 @@ QImage nodeEditCursor()
     return img;
 }
 
+// The open hand that drags the picture (space bar held): palm, four fingers and the thumb,
+// its centre the hot spot.
+QImage openHandCursor()
+{
+    QImage img = canvas(24, 24);
+    QPainter p(&img);
+    QPainterPath hand;
+    hand.addRoundedRect(QRectF(6.5, 10, 12, 10), 4, 4);
+    for (int i = 0; i < 4; ++i)
+        hand.addRoundedRect(QRectF(6.5 + i * 3, 3 + (i == 0 || i == 3 ? 2 : 0), 3, 10), 1.5, 1.5);
+    hand.addRoundedRect(QRectF(2.5, 11, 7, 3), 1.5, 1.5);
+    hand = hand.simplified();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(hand, Qt::white);
+    p.strokePath(hand, QPen(Qt::black, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // The gaps between the fingers.
+    p.setPen(QPen(Qt::black, 0.8));
+    for (int i = 1; i < 4; ++i)
+        p.drawLine(QPointF(6.5 + i * 3, 6 + (i == 3 ? 1 : 0)), QPointF(6.5 + i * 3, 11));
+    return img;
+}
+
 QImage ninthHandleCursor()
 {
     QImage img = canvas(24, 24);
@@ -425,6 +447,7 @@ int main(int argc, char** argv)
     for (int variant = 1; variant <= 4; ++variant)
         tiff(penCursor(variant), ("Pen_" + std::to_string(variant) + ".tif").c_str());
     tiff(nodeEditCursor(), "Lasso_Edit.tif");
+    tiff(openHandCursor(), "Open_hand.tif");
     ok = placeholder(1200, 800).save(dir + QStringLiteral("/H.jpg"), "JPEG", 88) && ok;
     ok = placeholder(800, 1200).save(dir + QStringLiteral("/V.jpg"), "JPEG", 88) && ok;
     ok = splash().save(dir + QStringLiteral("/FoliantoSplash.png")) && ok;

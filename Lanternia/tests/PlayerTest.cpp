@@ -6,9 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -94,4 +103,120 @@ TEST(SlideShowPlayer, UnreadablePicturesAreLeftOut)
     CSlideShowPlayer empty(FOLSlideShowResource{});
     EXPECT_TRUE(empty.slides().empty());
     EXPECT_EQ(empty.currentSlide(), -1);
+}
+
+namespace {
+
+// One and a half seconds of a 440 Hz tone, 16-bit stereo at 44100 Hz, as a WAV file.
+std::vector<uint8_t> toneWav()
+{
+    const int rate = 44100, frames = rate * 3 / 2;
+    QByteArray samples;
+    for (int i = 0; i < frames; ++i) {
+        const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / rate));
+        for (int channel = 0; channel < 2; ++channel)
+            samples.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+    }
+    auto le = [](QByteArray& to, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            to.append(char((value >> (8 * i)) & 0xFF));
+    };
+    QByteArray wav("RIFF");
+    le(wav, uint32_t(36 + samples.size()), 4);
+    wav.append("WAVEfmt ");
+    le(wav, 16, 4);
+    le(wav, 1, 2);  // PCM
+    le(wav, 2, 2);
+    le(wav, uint32_t(rate), 4);
+    le(wav, uint32_t(rate * 4), 4);
+    le(wav, 4, 2);
+    le(wav, 16, 2);
+    wav.append("data");
+    le(wav, uint32_t(samples.size()), 4);
+    wav.append(samples);
+    return std::vector<uint8_t>(wav.begin(), wav.end());
+}
+
+// A sound server of the test's own whose only output is a null sink, ended by its process.
+class NullSinkServer {
+public:
+    bool start(const QString& folder)
+    {
+        m_socket = folder + "/native";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", folder);
+        environment.insert("HOME", folder);
+        m_server.setProcessEnvironment(environment);
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                                      "--load=module-null-sink sink_name=check",
+                                      "--load=module-native-protocol-unix auth-anonymous=1 socket=" + m_socket});
+        if (!m_server.waitForStarted(5000))
+            return false;
+        QDeadlineTimer deadline(10000);
+        while (!QFile::exists(m_socket) && !deadline.hasExpired() && m_server.state() == QProcess::Running)
+            QThread::msleep(20);
+        return QFile::exists(m_socket);
+    }
+    QString address() const { return "unix:" + m_socket; }
+    ~NullSinkServer()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_server;
+    QString m_socket;
+};
+
+// The loudest sample of 16-bit little-endian audio.
+int loudest(const QByteArray& audio)
+{
+    int peak = 0;
+    for (qsizetype i = 0; i + 1 < audio.size(); i += 2)
+        peak = std::max(peak, std::abs(int(int16_t(uint8_t(audio[i]) | uint8_t(audio[i + 1]) << 8))));
+    return peak;
+}
+
+}  // namespace
+
+// The slideshow's sound reaches the desktop's sound output: played into a null sink and
+// heard on its monitor.
+TEST(SlideShowPlayer, PlaysItsSoundOnTheSoundOutput)
+{
+    if (QStandardPaths::findExecutable("pulseaudio").isEmpty() || QStandardPaths::findExecutable("parec").isEmpty())
+        GTEST_SKIP() << "no pulseaudio to play into";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    NullSinkServer server;
+    ASSERT_TRUE(server.start(folder.path()));
+    // Before the first look at the outputs: this process plays into the test's server.
+    qputenv("PULSE_SERVER", server.address().toUtf8());
+    TestApplication();
+
+    QProcess monitor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PULSE_SERVER", server.address());
+    monitor.setProcessEnvironment(environment);
+    monitor.start("parec", {"--device=check.monitor", "--raw", "--format=s16le", "--channels=2", "--rate=44100"});
+    ASSERT_TRUE(monitor.waitForStarted(5000));
+
+    FOLSlideShowResource r = slideshow();
+    r.audio = toneWav();
+    CSlideShowPlayer player(r);
+    ASSERT_TRUE(player.startSound());
+    QByteArray heard;
+    QDeadlineTimer deadline(15000);
+    while (loudest(heard) < 4000 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        monitor.waitForReadyRead(20);
+        heard += monitor.readAllStandardOutput();
+    }
+    monitor.kill();
+    monitor.waitForFinished(5000);
+    EXPECT_GE(loudest(heard), 4000) << heard.size() << " bytes heard";
+    EXPECT_LE(loudest(heard), 8100);  // the tone as it was written, not louder
 }

@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(FPhoto().save(photo));
         writeTempfile(photo);
         c = std::make_unique<FOLMacEnhancementController>();
-        ASSERT_EQ(c->start(false), FOLMacEnhancementController::Start::Running);
+        ASSERT_EQ(c->start(), FOLMacEnhancementController::Start::Running);
         ASSERT_TRUE(c->modeManager()->ChangeMode(kModeLasso));
         view = c->canvas();
     }

@@ -90,7 +90,7 @@ TEST(EnhancementDesktop, PalettesAndAlertsStayAboveTheDocumentWindow)
     FOLMacEnhancementController::setQuitter([] {});
 
     FOLMacEnhancementController c;
-    ASSERT_EQ(c.start(true), FOLMacEnhancementController::Start::Running);
+    ASSERT_EQ(c.start(), FOLMacEnhancementController::Start::Running);
     FOLMacEnhancementDrawWindowController* window = c.windowController();
     ASSERT_TRUE(waitFor([&] { return stacking().contains(xid(window)) && stacking().contains(xid(c.toolbar())); }, 5000))
         << "the windows never came up";

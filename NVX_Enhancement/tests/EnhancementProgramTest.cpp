@@ -1,4 +1,5 @@
 #include "CAppModeManager.h"
+#include "CDrawBezier.h"
 #include "CDrawPhoto.h"
 #include "CDrawRect.h"
 #include "CDrawTool.h"
@@ -33,6 +34,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -64,6 +69,16 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A press and release on a window's button, as the pointer gives them.
+void clickButton(QWidget* button)
+{
+    const QPointF at = QRectF(button->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(button, &press);
+    QCoreApplication::sendEvent(button, &release);
 }
 
 void waitFor(const std::function<bool()>& done)
@@ -119,7 +134,7 @@ protected:
     {
         handOver(photo.toUtf8());
         auto controller = std::make_unique<FOLMacEnhancementController>();
-        EXPECT_EQ(controller->start(false), FOLMacEnhancementController::Start::Running);
+        EXPECT_EQ(controller->start(), FOLMacEnhancementController::Start::Running);
         return controller;
     }
 
@@ -184,7 +199,7 @@ TEST_F(Enhancement, MissingPhotoAlertsTellsTheAlbumDesignerAndQuits)
     // A line end after the path names a file that does not exist.
     handOver(photo.toUtf8() + "\n");
     FOLMacEnhancementController c;
-    EXPECT_EQ(c.start(false), FOLMacEnhancementController::Start::Failed);
+    EXPECT_EQ(c.start(), FOLMacEnhancementController::Start::Failed);
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0], photo + "\n" + FOLMac_Edtr_Alert::text("IDS_FILE_NOTFOUND"));
     EXPECT_EQ(quits, 1);
@@ -233,7 +248,7 @@ TEST_F(Enhancement, SecondStartHandsItsPhotoToTheRunningCopy)
         handOver(other.toUtf8());
         {
             FOLMacEnhancementController second;
-            EXPECT_EQ(second.start(false), FOLMacEnhancementController::Start::AlreadyRunning);
+            EXPECT_EQ(second.start(), FOLMacEnhancementController::Start::AlreadyRunning);
         }
         waitFor([&] { return first->document()->getSize().width == 60; });
         EXPECT_EQ(QString::fromStdString(first->document()->docName()), other);
@@ -250,7 +265,7 @@ TEST_F(Enhancement, SecondStartHandsItsPhotoToTheRunningCopy)
         }
         {
             FOLMacEnhancementController copy;
-            EXPECT_EQ(copy.start(false), FOLMacEnhancementController::Start::Running);
+            EXPECT_EQ(copy.start(), FOLMacEnhancementController::Start::Running);
         }
         FOLSetApplicationFolder(app.toStdString());
     }
@@ -466,7 +481,7 @@ TEST_F(Enhancement, TheHandedPhotoIsNeverWrittenOver)
     const QByteArray before = readAll(handed);
     handOver(handed.toUtf8());
     FOLMacEnhancementController c;
-    ASSERT_EQ(c.start(false), FOLMacEnhancementController::Start::Running);
+    ASSERT_EQ(c.start(), FOLMacEnhancementController::Start::Running);
     drawRegion(c, QRectF(10, 10, 30, 20));
     savePath = handed;
     EXPECT_FALSE(c.modeManager()->OnSave());
@@ -761,12 +776,13 @@ TEST_F(Enhancement, CaptureHoldsTheToolbarAndSidebarButBack)
     c->sidebar()->onEllipseSelected();
     EXPECT_EQ(GetTheTools().GetActiveTool() ? GetTheTools().GetActiveTool()->mDrawAction() : -1, active);
     EXPECT_TRUE(FOLuBitmapButton::inputBlocked());
+    // A click on Back goes back with the path still open.
+    clickButton(c->toolbar()->otlBack());
+    EXPECT_EQ(quits, 1);
     // A key release ends the capture.
     QKeyEvent key(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
     QCoreApplication::sendEvent(c->canvas(), &key);
     EXPECT_FALSE(c->isCaptured());
-    c->toolbar()->onBackToFOLSelected();
-    EXPECT_EQ(quits, 1);
 }
 
 // --- how it looks ------------------------------------------------------------------------------------
@@ -870,6 +886,10 @@ TEST_F(Enhancement, ShapeAndSelectCursorsAreTheApplicationsPictures)
     view->onMouseMove({}, FOLPoint{50, 40});
     EXPECT_EQ(view->cursorName(), "ARROW");
     EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+    // The space bar's hand is the application's picture too.
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(view, &space);
+    expectPicture("Open_hand");
 }
 
 TEST_F(Enhancement, SidebarSavesAndLoadsSelectionFiles)
@@ -923,4 +943,350 @@ TEST_F(Enhancement, SidebarSavesAndLoadsSelectionFiles)
     c->sidebar()->onLoadSelectionInEnhancementModeSelected();
     EXPECT_EQ(doc->objectCount(), 4u);
     EXPECT_EQ(alerts.size(), 1);
+}
+
+namespace {
+
+QColor pixelOf(const FOLMacCMBitmap* bitmap, QPoint at)
+{
+    return bitmap ? FOLImageFromBitmap(*bitmap).pixelColor(at) : QColor();
+}
+
+QColor filePixel(const QString& path, QPoint at)
+{
+    std::unique_ptr<FOLMacCMBitmap> bitmap = FOLMacCMBitmap::fromFile(path.toStdString(), "");
+    return pixelOf(bitmap.get(), at);
+}
+
+} // namespace
+
+// Colour corrections kept when the mode changes (saved before, or "Yes" at the question)
+// are in the picture the touch-up and cut-out modes work on and save; "No" drops them.
+TEST_F(Enhancement, CorrectionsKeptAtAModeChangeGoOnIntoTheOtherModes)
+{
+    const QPoint corner(20, 15);
+    const QColor corrected(255, 100, 90), original(200, 40, 30);
+    const struct {
+        const char* name;
+        bool savedFirst;
+        int answer;
+        bool kept;
+    } cases[] = {
+        {"saved then switched", true, -1, true},
+        {"Yes at the question", false, 0, true},
+        {"No at the question", false, 1, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        alerts.clear();
+        auto c = startOnPhoto();
+        FOLMacEnhancementToolbarController& tb = *c->toolbar();
+        correct(*c, drawRegion(*c, QRectF(5, 5, 40, 25)));
+        c->colourPanel()->applyObjProperties(FOLMacColourCorrectionSettingsController::kBrightness, 60);
+        savePath = dir.path() + "/" + k.name + " colour.tlb";
+        if (k.savedFirst) {
+            answers = {0};
+            clickButton(tb.otlSaveAs());
+            ASSERT_EQ(filePixel(savePath, corner), corrected);
+            ASSERT_FALSE(c->document()->isDocumentEdited());
+        } else {
+            answers = {k.answer};
+        }
+        clickButton(tb.otlTouchUpMode());
+        ASSERT_EQ(c->modeManager()->currentModeNumber(), kModeNormal);
+        EXPECT_EQ(pixelOf(c->document()->mCMBitmap(), corner), k.kept ? corrected : original);
+        EXPECT_EQ(c->document()->objectCount(), 0u);
+
+        // The touch-up save, then the cut-out mode and its save.
+        c->document()->updateChangeCount(true);
+        savePath = dir.path() + "/" + k.name + " touched.tlb";
+        answers = {0};
+        clickButton(tb.otlSaveAs());
+        EXPECT_EQ(filePixel(savePath, corner), k.kept ? corrected : original);
+        answers = {1};
+        clickButton(tb.otlLassoMode());
+        ASSERT_EQ(c->modeManager()->currentModeNumber(), kModeLasso);
+        EXPECT_EQ(pixelOf(c->document()->mCMBitmap(), corner), k.kept ? corrected : original);
+        c->document()->updateChangeCount(true);
+        savePath = dir.path() + "/" + k.name + " cut.tlb";
+        answers = {0};
+        clickButton(tb.otlSaveAs());
+        EXPECT_EQ(filePixel(savePath, corner), k.kept ? corrected : original);
+        EXPECT_EQ(tempfile(), savePath);
+        c.reset();
+    }
+}
+
+namespace {
+
+// Triggers a command of the installed menu bar as the user picks it: its menu is about to
+// show (the validation), then the item. False when the item is missing or disabled.
+bool pickMenuItem(FOLMacEnhancementController& c, const QString& action)
+{
+    for (QAction* item : c.menuBar()->findChildren<QAction*>()) {
+        if (item->objectName() != action)
+            continue;
+        for (QObject* w : item->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(w))
+                emit menu->aboutToShow();
+        if (!item->isEnabled())
+            return false;
+        item->trigger();
+        return true;
+    }
+    return false;
+}
+
+QImage flattened(FOLMacEnhancementDocument& document)
+{
+    std::unique_ptr<FOLMacCMBitmap> flat = FOLFlattenLayers(document);
+    return flat ? FOLImageFromBitmap(*flat) : QImage();
+}
+
+} // namespace
+
+// Undo and redo through the correction switch give back every state, pixel for pixel: the
+// panel's edits are redone on the correction they were made on.
+TEST_F(Enhancement, UndoAndRedoThroughTheCorrectionSwitchKeepEveryEdit)
+{
+    auto c = startOnPhoto();
+    FOLMacEnhancementDocument& doc = *c->document();
+    CDrawObj* region = drawRegion(*c, QRectF(5, 5, 40, 25));
+    // The states after the switch and each edit; the one before the switch is seen at the
+    // first undo of it (the grey background region stays).
+    QList<QImage> states{QImage()};
+    correct(*c, region);
+    states << flattened(doc);
+    c->colourPanel()->applyObjProperties(FOLMacColourCorrectionSettingsController::kBrightness, 60);
+    states << flattened(doc);
+    c->colourPanel()->applyObjProperties(FOLMacColourCorrectionSettingsController::kContrast, 40);
+    states << flattened(doc);
+    ASSERT_EQ(states[2].pixelColor(20, 15), QColor(255, 100, 90));
+    ASSERT_NE(states[3], states[2]);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 3; i-- > 0;) {
+            ASSERT_TRUE(pickMenuItem(*c, "doUndo")) << i;
+            if (states[i].isNull())
+                states[i] = flattened(doc);
+            EXPECT_TRUE(flattened(doc) == states[i]) << "undone to " << i;
+        }
+        EXPECT_EQ(region->correctionPhoto(), nullptr);
+        EXPECT_NE(states[0].pixelColor(20, 15), states[1].pixelColor(20, 15));
+        for (int i = 1; i <= 3; ++i) {
+            ASSERT_TRUE(pickMenuItem(*c, "doRedo")) << i;
+            EXPECT_TRUE(flattened(doc) == states[i]) << "redone to " << i;
+        }
+    }
+    ASSERT_NE(region->correctionPhoto(), nullptr);
+    EXPECT_EQ(region->correctionPhoto()->m_nBrightness, 60);
+    EXPECT_EQ(region->correctionPhoto()->m_nContrast, 40);
+}
+
+// Open Image with corrected regions: after the save question the chosen image starts a
+// clean document, and what is saved then is that image alone.
+TEST_F(Enhancement, OpenImageStartsACleanDocument)
+{
+    const QString other = dir.path() + "/other.bmp";
+    {
+        QImage image(90, 60, QImage::Format_RGB888);
+        image.fill(QColor(20, 180, 220));
+        ASSERT_TRUE(image.save(other));
+    }
+    FOL_Mac_OpenPanel::setAnswerer([&](const QString&, const QStringList&) { return other; });
+    const struct {
+        const char* name;
+        QList<int> answers;  // the save question, then for the next save
+        QString firstSave;   // the save panel's answer for the question's "Yes"
+        bool opened;
+    } cases[] = {
+        {"No", {1}, {}, true},
+        {"Yes and saved", {0}, "/first.tlb", true},
+        {"Yes and the panel cancelled", {0}, {}, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto c = startOnPhoto();
+        correct(*c, drawRegion(*c, QRectF(5, 5, 40, 25)));
+        c->colourPanel()->applyObjProperties(FOLMacColourCorrectionSettingsController::kBrightness, 60);
+        c->canvas()->select(c->document()->getObjects().back().get(), false);
+        const size_t regions = c->document()->objectCount();
+        answers = k.answers;
+        savePath = k.firstSave.isEmpty() ? QString() : dir.path() + k.firstSave;
+        ASSERT_TRUE(pickMenuItem(*c, "loadImage"));
+        FOLMacEnhancementDocument& doc = *c->document();
+        if (!k.opened) {
+            EXPECT_EQ(doc.objectCount(), regions);
+            EXPECT_TRUE(doc.isDocumentEdited());
+            EXPECT_EQ(QString::fromStdString(doc.docName()), photo);
+            continue;
+        }
+        if (!savePath.isEmpty())
+            EXPECT_EQ(filePixel(savePath, QPoint(20, 15)), QColor(255, 100, 90));
+        EXPECT_EQ(doc.objectCount(), 0u);
+        EXPECT_FALSE(doc.isDocumentEdited());
+        EXPECT_FALSE(c->canvas()->canDoUndo());
+        EXPECT_EQ(doc.getSize().width, 90);
+        EXPECT_EQ(c->handedPhoto(), photo);
+        EXPECT_TRUE(c->canvas()->m_selection().empty());
+        // A plain region and a save: the file is the opened image, nothing of the old one.
+        drawRegion(*c, QRectF(10, 10, 20, 20));
+        savePath = dir.path() + "/" + k.name + " opened.tlb";
+        answers = {0};
+        clickButton(c->toolbar()->otlSaveAs());
+        std::unique_ptr<FOLMacCMBitmap> saved = FOLMacCMBitmap::fromFile(savePath.toStdString(), "");
+        ASSERT_NE(saved, nullptr);
+        EXPECT_TRUE(FOLImageFromBitmap(*saved).convertToFormat(QImage::Format_RGB888) == QImage(other).convertToFormat(QImage::Format_RGB888));
+    }
+    FOL_Mac_OpenPanel::setAnswerer(nullptr);
+}
+
+// The editor starts on a screen smaller than 1024 x 768 (the tests' offscreen screen is
+// 800 x 800), and a region's image in "Temp1" goes with the region, not with the program.
+TEST_F(Enhancement, StartsOnASmallScreenAndRegionImagesGoWithTheirRegions)
+{
+    ASSERT_LT(QGuiApplication::primaryScreen()->geometry().width(), 1024);
+    auto c = startOnPhoto();
+    ASSERT_NE(c->document(), nullptr);
+    const QDir temp1(app + "/Temp1");
+    auto files = [&] { return temp1.entryList(QDir::Files).size(); };
+    EXPECT_EQ(files(), 0);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        CDrawObj* region = drawRegion(*c, QRectF(5, 5, 40, 25));
+        correct(*c, region);
+        c->canvas()->repaint();
+        // The region's image and the grey background's whole-photo image.
+        EXPECT_EQ(files(), 2);
+        // Deleted, the region can come back with undo: its image stays until the history goes.
+        c->canvas()->select(region, false);
+        ASSERT_TRUE(pickMenuItem(*c, "doDeleteObject"));
+        EXPECT_EQ(files(), 2);
+        answers = {1};
+        ASSERT_TRUE(pickMenuItem(*c, "goToTouchupMode"));
+        EXPECT_EQ(files(), 0);
+        ASSERT_TRUE(pickMenuItem(*c, "goToEnhancementMode"));
+    }
+}
+
+// The installed menu bar holds every command of the program's menus under its key's text,
+// and each command, picked once where it is enabled, does its work.
+TEST_F(Enhancement, EveryMenuCommandIsInstalledAndWorks)
+{
+    auto c = startOnPhoto();
+    const QList<QPair<const char*, QStringList>> table = {
+        {"ID_MENU_ENHANCEMENT", {"showAbout"}},
+        {"ID_MENU_ENHANCE_MODE", {"goToEnhancementMode", "goToLassoMode", "goToTouchupMode"}},
+        {"ID_MENU_EDITIMAGE",
+         {"loadImage", "doUndo", "doRedo", "doSaveAs", "doLoadSelection", "doSaveSelection", "doConvertSelection",
+          "doInvertSelection", "doAlphaInvert", "doViewMask", "doDeleteObject", "doBack"}},
+        {"ID_MENU_ENHANCE_TOOLS", {"getFreeHandTool", "getMagicWandTool", "getLassoTool"}},
+        {"ID_MENU_ENHANCEMENT_VIEW",
+         {"doZoomIn", "doZoomOut", "doFitToScreen", "doActualSize", "doSHSelection", "doShowProperties", "showPalette"}},
+    };
+    const QList<QAction*> menus = c->menuBar()->actions();
+    ASSERT_EQ(menus.size(), table.size());
+    for (int i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(menus[i]->text(), FOLMac_Edtr_Alert::text(table[i].first)) << table[i].first;
+        QStringList items;
+        for (QAction* a : menus[i]->menu()->actions())
+            if (!a->isSeparator())
+                items << a->objectName();
+        EXPECT_EQ(items, table[i].second) << table[i].first;
+    }
+    FOLDrawView* view = c->canvas();
+    auto activeTool = [] { return GetTheTools().GetActiveTool() ? GetTheTools().GetActiveTool()->mDrawAction() : -1; };
+
+    // The colour-correction mode.
+    ASSERT_TRUE(pickMenuItem(*c, "doFitToScreen"));
+    EXPECT_NE(view->mZoomScale(), 1.0f);
+    ASSERT_TRUE(pickMenuItem(*c, "doActualSize"));
+    EXPECT_FLOAT_EQ(view->mZoomScale(), 1.0f);
+    ASSERT_TRUE(pickMenuItem(*c, "doZoomIn"));
+    EXPECT_GT(view->mZoomScale(), 1.0f);
+    ASSERT_TRUE(pickMenuItem(*c, "doZoomOut"));
+    EXPECT_FLOAT_EQ(view->mZoomScale(), 1.0f);
+    c->sidebar()->onRectangleSelected();
+    ASSERT_TRUE(pickMenuItem(*c, "getLassoTool"));
+    EXPECT_EQ(activeTool(), kDrawPen);
+    CDrawObj* region = drawRegion(*c, QRectF(5, 5, 40, 25));
+    view->select(region, false);
+    ASSERT_TRUE(pickMenuItem(*c, "doConvertSelection"));
+    EXPECT_NE(region->correctionPhoto(), nullptr);
+    ASSERT_TRUE(pickMenuItem(*c, "doSHSelection"));
+    EXPECT_TRUE(c->displayFlags() & kFlagHideSelection);
+    const bool panelShown = c->colourPanel()->isVisible();
+    ASSERT_TRUE(pickMenuItem(*c, "doShowProperties"));
+    EXPECT_NE(c->colourPanel()->isVisible(), panelShown);
+    const QString mask = dir.path() + "/menu.msk";
+    c->sidebar()->setFilePanel([&](bool, const QString&) { return mask; });
+    ASSERT_TRUE(pickMenuItem(*c, "doSaveSelection"));
+    EXPECT_TRUE(QFile::exists(mask));
+    const size_t objects = c->document()->objectCount();
+    ASSERT_TRUE(pickMenuItem(*c, "doLoadSelection"));
+    EXPECT_GT(c->document()->objectCount(), objects);
+    ASSERT_TRUE(pickMenuItem(*c, "doUndo"));
+    EXPECT_TRUE(pickMenuItem(*c, "doRedo"));
+    view->select(c->document()->getObjects().back().get(), false);
+    const size_t before = c->document()->objectCount();
+    ASSERT_TRUE(pickMenuItem(*c, "doDeleteObject"));
+    EXPECT_EQ(c->document()->objectCount(), before - 1);
+    ASSERT_TRUE(pickMenuItem(*c, "showAbout"));
+    bool about = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->text().contains(FOL_PROGRAM_VERSION)) {
+            about = true;
+            box->close();
+        }
+    EXPECT_TRUE(about);
+    c->sidebar()->close();
+    ASSERT_TRUE(pickMenuItem(*c, "showPalette"));
+    EXPECT_TRUE(c->sidebar()->isVisible());
+
+    // The cut-out mode: a selection by the wand, inverted, converted into a path whose
+    // transparency is inverted and whose mask is shown.
+    answers = {1};
+    ASSERT_TRUE(pickMenuItem(*c, "goToLassoMode"));
+    ASSERT_EQ(c->modeManager()->currentModeNumber(), kModeLasso);
+    EXPECT_FALSE(pickMenuItem(*c, "doUndo"));
+    ASSERT_TRUE(pickMenuItem(*c, "getFreeHandTool"));
+    EXPECT_EQ(activeTool(), kDrawFreehand);
+    ASSERT_TRUE(pickMenuItem(*c, "getMagicWandTool"));
+    EXPECT_EQ(activeTool(), kDrawMagicWand);
+    view->onLButtonDown({}, FOLPoint{20, 15});
+    view->onLButtonUp({}, FOLPoint{20, 15});
+    ASSERT_TRUE(pickMenuItem(*c, "doInvertSelection"));
+    EXPECT_TRUE(view->marchingAntsRunning());
+    ASSERT_TRUE(pickMenuItem(*c, "doInvertSelection"));
+    ASSERT_TRUE(pickMenuItem(*c, "doConvertSelection"));
+    ASSERT_GT(c->document()->objectCount(), 0u);
+    view->select(c->document()->getObjects().back().get(), false);
+    ASSERT_TRUE(pickMenuItem(*c, "doAlphaInvert"));
+    EXPECT_TRUE(static_cast<CDrawBezier*>(c->document()->getObjects().back().get())->m_blIsInvert);
+    ASSERT_TRUE(pickMenuItem(*c, "doViewMask"));
+    EXPECT_TRUE(c->displayFlags() & kFlagMaskView);
+    ASSERT_TRUE(pickMenuItem(*c, "getLassoTool"));
+    EXPECT_EQ(activeTool(), kDrawPen);
+
+    // The touch-up mode and back; Open Image and Save As cancelled; Back.
+    answers = {1};
+    ASSERT_TRUE(pickMenuItem(*c, "goToTouchupMode"));
+    EXPECT_EQ(c->modeManager()->currentModeNumber(), kModeNormal);
+    EXPECT_FALSE(pickMenuItem(*c, "getLassoTool"));
+    ASSERT_TRUE(pickMenuItem(*c, "goToEnhancementMode"));
+    EXPECT_EQ(c->modeManager()->currentModeNumber(), kModeColorCorrect);
+    int opened = 0;
+    FOL_Mac_OpenPanel::setAnswerer([&](const QString&, const QStringList&) { return ++opened, QString(); });
+    ASSERT_TRUE(pickMenuItem(*c, "loadImage"));
+    EXPECT_EQ(opened, 1);
+    FOL_Mac_OpenPanel::setAnswerer(nullptr);
+    c->document()->updateChangeCount(true);
+    savePath.clear();
+    answers = {0};
+    ASSERT_TRUE(pickMenuItem(*c, "doSaveAs"));
+    EXPECT_EQ(panelTypes.size(), 1);
+    answers = {1};
+    ASSERT_TRUE(pickMenuItem(*c, "doBack"));
+    EXPECT_EQ(quits, 1);
 }

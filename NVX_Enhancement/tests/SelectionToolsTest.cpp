@@ -7,9 +7,12 @@
 
 #include "FOLKeyTable.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <set>
+
+#include <QPainter>
 
 namespace {
 
@@ -139,6 +142,54 @@ TEST_F(SelectionTest, EachTickMovesThePatternAndTheZoomSetsThePeriod)
     canvas->clearSelection();
     EXPECT_FALSE(canvas->marchingAntsRunning());
     EXPECT_EQ(canvas->selectionRegions().count(), 0u);
+}
+
+// The ants: along the outline, each period of 4 pixels (at 1:1) has 2 light and 2 dark
+// pixels; each tick moves the pattern one pixel along; nothing is drawn off the outline,
+// nor outside the visible area.
+TEST_F(SelectionTest, TheAntsMoveOnePixelATickAlongTheOutlineInView)
+{
+    usePicture(paintPicture(40, 30, [](int, int) { return Rgb{0, 0, 0}; }));
+    lassoBox(2, 2, 22, 12);
+    lassoBox(26, 16, 37, 27, kFOLShiftKeyMask);
+    ASSERT_EQ(canvas->selectionRegions().count(), 2u);
+    auto render = [&](const QRectF& visible) {
+        QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        canvas->drawAnts(painter, visible);
+        return image;
+    };
+    // The top edge of the first area: light, dark or nothing at each pixel.
+    auto topEdge = [](const QImage& image) {
+        std::string row;
+        for (int x = 4; x < 20; ++x) {
+            const QRgb p = image.pixel(x, 2);
+            row += qAlpha(p) == 0 ? '.' : qRed(p) > 128 ? 'w' : 'b';
+        }
+        return row;
+    };
+    std::string before = topEdge(render(QRectF(0, 0, 40, 30)));
+    for (int tick = 0; tick < 5; ++tick) {
+        SCOPED_TRACE(tick);
+        const QImage ants = render(QRectF(0, 0, 40, 30));
+        const std::string row = topEdge(ants);
+        EXPECT_EQ(row.find('.'), std::string::npos) << row;
+        EXPECT_EQ(std::count(row.begin(), row.end(), 'w'), 8) << row;
+        for (size_t i = 0; i + 4 < row.size(); ++i)
+            EXPECT_EQ(row[i], row[i + 4]) << row;
+        if (tick > 0)
+            EXPECT_TRUE(row.substr(1) == before.substr(0, 15) || row.substr(0, 15) == before.substr(1)) << before << " then " << row;
+        before = row;
+        // Inside the areas nothing is drawn.
+        EXPECT_EQ(qAlpha(ants.pixel(10, 7)), 0);
+        EXPECT_EQ(qAlpha(ants.pixel(31, 21)), 0);
+        // Only the first area in view: the second one's dashes are not drawn.
+        const QImage part = render(QRectF(0, 0, 24, 14));
+        EXPECT_EQ(qAlpha(part.pixel(30, 16)), 0);
+        EXPECT_EQ(topEdge(part), row);
+        canvas->onTimer();
+    }
 }
 
 // --- the freehand lasso -----------------------------------------------------------------------------

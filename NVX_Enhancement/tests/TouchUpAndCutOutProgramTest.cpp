@@ -55,7 +55,7 @@ protected:
         f.write(photo.toUtf8());
         f.close();
         c = std::make_unique<FOLMacEnhancementController>();
-        ASSERT_EQ(c->start(false), FOLMacEnhancementController::Start::Running);
+        ASSERT_EQ(c->start(), FOLMacEnhancementController::Start::Running);
         panel = c->touchUpPanel();
         clone = dynamic_cast<CCloneTool*>(GetTheTools().FindTool(kDrawClone));
         ASSERT_NE(clone, nullptr);

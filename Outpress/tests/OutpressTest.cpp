@@ -86,7 +86,12 @@ TEST(OutpressSettings, ExportDPIRule)
 #include <QDir>
 #include <QDirIterator>
 #include <QPainter>
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
+
+#include <tuple>
 
 namespace {
 
@@ -155,6 +160,57 @@ TEST_F(OutpressProgram, ExportWritesAProtectedPageAtTheSettingsResolution)
     EXPECT_LT(qBlue(image.pixel(90, 200)), 90);
     EXPECT_GT(qBlue(image.pixel(90, 520)), 150);
     EXPECT_GT(qGreen(image.pixel(1150, 850)), 240);
+}
+
+// File managers show a written page with its picture: a thumbnail in the user's cache,
+// named by the MD5 of the file's URI. A cache that cannot be written costs the export nothing.
+TEST_F(OutpressProgram, ExportedPageShowsItsPictureInFileManagers)
+{
+    const QString page = writePage(writePhoto());
+    auto run = [&](const QString& cache, const QString& out, const char* job) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CACHE_HOME", cache);
+        process.setProcessEnvironment(environment);
+        process.start(FOL_OUTPRESS, {page, out, job});
+        EXPECT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    };
+    auto thumbnail = [&](const QString& cache, const char* size, const QString& file) {
+        const QByteArray uri = QUrl::fromLocalFile(file).toEncoded();
+        return cache + "/thumbnails/" + size + "/" +
+               QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png";
+    };
+
+    const QString out = path("page.qvz");
+    run(path("cache"), out, "Export");
+    for (const auto& [size, width, height] : {std::tuple{"normal", 128, 96}, std::tuple{"large", 256, 192}}) {
+        SCOPED_TRACE(size);
+        const QImage icon(thumbnail(path("cache"), size, out));
+        ASSERT_EQ(icon.size(), QSize(width, height));
+        EXPECT_EQ(icon.text("Thumb::URI"), QUrl::fromLocalFile(out).toString(QUrl::FullyEncoded));
+        EXPECT_EQ(icon.text("Thumb::MTime"), QString::number(QFileInfo(out).lastModified().toSecsSinceEpoch()));
+        // Upright: the photo's red quarter at its top left, blue below it, the page white.
+        const int s = width / 128;
+        EXPECT_GT(qRed(icon.pixel(19 * s, 25 * s)), 180);
+        EXPECT_LT(qBlue(icon.pixel(19 * s, 25 * s)), 90);
+        EXPECT_GT(qBlue(icon.pixel(19 * s, 47 * s)), 150);
+        EXPECT_GT(qGreen(icon.pixel(120 * s, 90 * s)), 240);
+        if (std::string(size) == "large")
+            icon.save("OutpressFileIcon.png");
+    }
+    EXPECT_FALSE(QFileInfo(path("cache/thumbnails/large")).permissions().testAnyFlags(QFile::ReadOther | QFile::ReadGroup));
+
+    // A slideshow frame keeps the icon it has.
+    run(path("cache"), path("frame.jpg"), "Slideshow");
+    EXPECT_FALSE(QFile::exists(thumbnail(path("cache"), "large", path("frame.jpg"))));
+
+    // A cache folder that is a file: no icon, the page written all the same.
+    QFile blocker(path("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    run(path("blocked"), path("second.qvz"), "Export");
+    EXPECT_TRUE(FOLMacCMBitmap::fromFile(path("second.qvz").toStdString(), FOLImagePassword().c_str(), false));
 }
 
 TEST_F(OutpressProgram, SettingsResolutionSetsThePixelsAndTheRecord)

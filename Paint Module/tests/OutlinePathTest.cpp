@@ -71,6 +71,11 @@ TEST(OutlinePath, EachObjectGetsThePathItsKindAndEffectsChoose)
         {"photo with an inner outline", photo(PROP_INNER_OUTLINE_SIZE, 3), Rect},
         {"photo with an outer outline", photo(PROP_OUTER_OUTLINE_SIZE, 1), Rect},
         {"photo with a glow only", photo(PROP_INNER_GLOW_SIZE, 10), Traced},
+        {"masked photo with an inner outline", [] {
+             auto p = std::make_unique<CPaintPhoto>(FOLMakeRect(0, 0, 20, 10));
+             p->setProperty(PROP_INNER_OUTLINE_SIZE, 3);
+             p->setProperty(PROP_ALPHA_MASK_FILE, std::string("mask.png"));
+             return p; }, Traced},
         {"text", text(0), Glyphs},
         {"skewed text", text(10), Traced},
         {"rectangle", shape(SHAPE_RECTANGLE), Rect},

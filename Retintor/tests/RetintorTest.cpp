@@ -36,6 +36,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 namespace {
 
 using namespace FOLMac_Edtr_Geometry;
@@ -926,6 +928,47 @@ TEST_F(RetintorProgram, PresetsRunOnThePoolAndCancel)
 
 // Stepping through photos keeps only the photo in view and the changed ones in memory; a
 // released photo reopens from its file.
+// A large photo is drawn from copies reduced for the screen, upright on both sides; at
+// rest it keeps one full-size copy, and a second only while the manual pages change it.
+TEST_F(RetintorProgram, ALargePhotoIsDrawnReducedAndKeepsOneFullSizeCopyAtRest)
+{
+    const QString photo = dir.path() + "/large.jpg";
+    writePhoto(photo, 3400, 2000);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    FOLMac_Edtr_DrawWindowCtrller* window = doc->windowController();
+    window->resize(900, 500);
+    window->onFitToScreenLeftImage();
+    window->onFitToScreenRightImage();
+    EXPECT_EQ(doc->reference(), doc->activeImage());
+    // The histogram is counted once the window has had its turn.
+    QCoreApplication::processEvents();
+    const auto& counts = controller.levelControl()->HistogramData().freq[0];
+    EXPECT_GT(std::accumulate(std::begin(counts), std::end(counts), 0.0), 0.0);
+
+    const QImage shot = window->grab().toImage();
+    ASSERT_TRUE(shot.save("RetintorLargePhoto.png"));
+    for (FOLMac_Edtr_ImageView* view : {window->beforeView(), window->graphicView()}) {
+        const int w = view->width(), h = view->height();
+        ASSERT_LT(w, 1700);  // drawn at less than half its size
+        auto at = [&](double x, double y) { return shot.pixel(view->mapTo(window, QPoint(int(w * x), int(h * y)))); };
+        EXPECT_GT(qRed(at(0.2, 0.2)), 180);     // the red quarter at the top left
+        EXPECT_LT(qRed(at(0.2, 0.8)), 120);     // grey below it
+        EXPECT_GT(qGreen(at(0.6, 0.6)), 160);   // the green block right of the middle, below it
+        EXPECT_LT(qGreen(at(0.4, 0.4)), 80);
+    }
+
+    controller.onClickColor();
+    controller.rgbControl()->slider(0)->setValue(-60);
+    ASSERT_NE(doc->reference(), doc->activeImage());
+    EXPECT_GT(doc->reference()->bitmapData()[0], doc->activeImage()->bitmapData()[0]);
+    // A correction outside the pages takes what they applied in: one copy again.
+    window->onAutoLevels();
+    EXPECT_EQ(doc->reference(), doc->activeImage());
+}
+
 TEST_F(RetintorProgram, SteppingKeepsOnlyThePhotosInView)
 {
     QStringList photos;

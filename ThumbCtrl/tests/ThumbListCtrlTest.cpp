@@ -5,6 +5,7 @@
 
 #include "FOLApplicationFolder.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLCoverDrag.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLThreadPool.h"
 #include "FOLThumbListCtrl.h"
@@ -914,9 +915,9 @@ TEST_F(ThumbList, StoryboardDrags)
     // To another view: THCN_DROPOUTSIDE once it took the drop.
     QWidget page;
     l.ctrl->setDropWindow(&page);
-    FOLMacThumbnailMatrix::setDragRunner([](FOLMacThumbnailMatrix*, QDrag* drag) {
-        EXPECT_TRUE(drag->mimeData()->hasFormat(FOLMacThumbnailMatrix::kCoverMimeType));
-        EXPECT_TRUE(drag->mimeData()->data(FOLMacThumbnailMatrix::kCoverMimeType).isEmpty());
+    FOLMacThumbnailMatrix::setDragRunner([&](FOLMacThumbnailMatrix*, QDrag* drag) {
+        const std::optional<FOLCoverDrag> cover = FOLCoverDragOf(drag->mimeData());
+        EXPECT_TRUE(cover && cover->index == 2 && cover->from(l.grid()));
         return Qt::CopyAction;
     });
     QTest::mousePress(l.grid(), Qt::LeftButton, {}, l.cell(2));

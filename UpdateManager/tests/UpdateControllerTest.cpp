@@ -1,5 +1,6 @@
 #include "UpdateController.h"
 
+#include "CDownloadDecoders.h"
 #include "CUpdateDownloader.h"
 #include "CUpdatePaths.h"
 #include "CUpdateStatusFile.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <zlib.h>
 
 
 namespace fs = std::filesystem;
@@ -100,6 +102,12 @@ struct ServedFile {
     bool withHash = false;
 };
 
+// A file served under a content type, listed as other bytes (size and hash) than sent.
+struct Encoding {
+    QByteArray contentType;
+    QByteArray listed;
+};
+
 class UpdateControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -141,12 +149,16 @@ protected:
     {
         std::string entries;
         for (const ServedFile& f : files) {
-            entries += "<File Name=\"" + f.name + "\" Size=\"" + std::to_string(f.body.size()) + "\"";
+            const auto encoding = m_encodings.find(f.name);
+            const QByteArray& listed = encoding != m_encodings.end() ? encoding->second.listed : f.body;
+            entries += "<File Name=\"" + f.name + "\" Size=\"" + std::to_string(listed.size()) + "\"";
             if (f.withHash)
                 entries += " SHA256=\"" +
-                           QCryptographicHash::hash(f.body, QCryptographicHash::Sha256).toHex().toStdString() + "\"";
+                           QCryptographicHash::hash(listed, QCryptographicHash::Sha256).toHex().toStdString() + "\"";
             entries += "/>";
             LocalHttpServer::Resource r{f.body};
+            if (encoding != m_encodings.end())
+                r.contentType = encoding->second.contentType;
             m_server.put(QString::fromStdString("/lab/a/b/" + version + "/") +
                              QUrl::toPercentEncoding(QString::fromStdString(f.name)),
                          r);
@@ -192,6 +204,7 @@ protected:
 
     fs::path m_root, m_app;
     LocalHttpServer m_server;
+    std::map<std::string, Encoding> m_encodings;
 };
 
 TEST_F(UpdateControllerTest, ChecksDownloadsInstallsAndRestartsAManualContentUpdate)
@@ -410,6 +423,166 @@ TEST_F(UpdateControllerTest, IncompleteOrWrongDownloadsAreNeverInstalled)
     TestController c(1);
     ASSERT_NO_FATAL_FAILURE(checkAndDownload(c));
     EXPECT_EQ(c.outcome(), UpdateController::Outcome::Downloaded);
+}
+
+// The three encodings as their published formats lay them out, written here apart from
+// the program's decoders.
+QByteArray gzipped(const QByteArray& data)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&z, uLong(data.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(int(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+void appendBigEndian(QByteArray& to, std::uint32_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        to.append(char(value >> (8 * i)));
+}
+
+unsigned short crc(const QByteArray& bytes)
+{
+    return CCrc16Xmodem(0, reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()));
+}
+
+QByteArray padded128(QByteArray fork)
+{
+    fork.append(QByteArray((128 - fork.size() % 128) % 128, '\0'));
+    return fork;
+}
+
+// MacBinary II: header with its CRC, data fork and resource fork padded to 128 bytes.
+QByteArray macBinary(const QByteArray& data, const QByteArray& resource)
+{
+    QByteArray h(128, '\0');
+    h[1] = 4;
+    h.replace(2, 4, "Data");
+    h.replace(65, 8, "TEXTttxt");
+    QByteArray lengths;
+    appendBigEndian(lengths, std::uint32_t(data.size()), 4);
+    appendBigEndian(lengths, std::uint32_t(resource.size()), 4);
+    h.replace(83, 8, lengths);
+    h[122] = char(129);
+    h[123] = char(129);
+    QByteArray sum;
+    appendBigEndian(sum, crc(h.left(124)), 2);
+    h.replace(124, 2, sum);
+    return h + padded128(data) + padded128(resource);
+}
+
+// BinHex 4.0: header, forks and CRCs, run-length encoded, six bits a character, in lines.
+QByteArray binHex(const QByteArray& data, const QByteArray& resource)
+{
+    QByteArray header;
+    header.append(char(4)).append("Data").append('\0').append("TEXTttxt").append(2, '\0');
+    appendBigEndian(header, std::uint32_t(data.size()), 4);
+    appendBigEndian(header, std::uint32_t(resource.size()), 4);
+    QByteArray plain;
+    for (const QByteArray& part : {header, data, resource}) {
+        plain += part;
+        appendBigEndian(plain, crc(part), 2);
+    }
+    QByteArray runs;
+    for (int i = 0; i < plain.size();) {
+        int n = 1;
+        while (i + n < plain.size() && plain[i + n] == plain[i] && n < 255)
+            ++n;
+        runs.append(plain[i]);
+        if (uchar(plain[i]) == 0x90)
+            runs.append('\0');
+        if (n > 2)
+            runs.append(char(0x90)).append(char(n));
+        else if (n == 2)
+            runs.append(uchar(plain[i]) == 0x90 ? QByteArray("\x90\0", 2) : QByteArray(1, plain[i]));
+        i += n;
+    }
+    static const char alphabet[] = "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr";
+    QByteArray text = "(This file must be converted with BinHex 4.0)\r\n:";
+    unsigned bits = 0;
+    int count = 0, column = 1;
+    auto put = [&](unsigned value) {
+        text.append(alphabet[value & 63]);
+        if (++column == 64) {
+            text.append("\r\n");
+            column = 0;
+        }
+    };
+    for (char c : runs) {
+        bits = bits << 8 | uchar(c);
+        count += 8;
+        while (count >= 6)
+            put(bits >> (count -= 6));
+    }
+    if (count > 0)
+        put(bits << (6 - count));
+    return text + ":\r\n";
+}
+
+TEST_F(UpdateControllerTest, EncodedDownloadsAreInstalledDecodedOrNotAtAll)
+{
+    ASSERT_EQ(crc("123456789"), 0x31C3);  // the CRC's published check value
+    // Longer than the decoders' pieces, with runs (of 0x90 too) for BinHex's encoding.
+    QByteArray content;
+    for (int i = 0; i < 150000; ++i)
+        content.append(char(i % 7 == 0 ? 0x90 : (i / 300) % 2 ? 'r' : (i * 31 + i / 5) & 0xFF));
+    const QByteArray resource = "resource fork, dropped";
+    QByteArray badCrc = binHex(content, resource);
+    badCrc[badCrc.indexOf(':') + 200] = badCrc[badCrc.indexOf(':') + 200] == 'A' ? 'B' : 'A';
+    QByteArray badGzip = gzipped(content);
+    badGzip[badGzip.size() / 2] = char(~badGzip[badGzip.size() / 2]);
+
+    struct Case {
+        const char* what;
+        QByteArray type;
+        QByteArray body;
+        QByteArray listed;
+        bool installed;
+    } cases[] = {
+        {"gzip", "application/gzip", gzipped(content), content, true},
+        {"MacBinary", "application/macbinary", macBinary(content, resource), content, true},
+        {"BinHex", "application/binhex", binHex(content, resource), content, true},
+        {"typed with parameters", "Application/GZIP; charset=binary", gzipped("small"), "small", true},
+        {"another type is stored as sent", "application/octet-stream", gzipped("as sent"), gzipped("as sent"), true},
+        {"damaged gzip", "application/gzip", badGzip, content, false},
+        {"BinHex with a wrong CRC", "application/binhex", badCrc, content, false},
+        {"MacBinary cut short", "application/macbinary", macBinary(content, resource).left(5000), content, false},
+        {"gzip cut short", "application/gzip", gzipped(content).chopped(40), content, false},
+        {"not BinHex at all", "application/binhex", "<html>moved</html>", "<html>moved</html>", false},
+        {"decodes to more than listed", "application/gzip", gzipped(content), content.chopped(1), false},
+        {"decodes to less than listed", "application/macbinary", macBinary(content, resource), content + "x",
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        freshFolder();
+        writeText(m_app / "f", "old");
+        m_encodings["f"] = {k.type, k.listed};
+        serveRelease("8", {{"f", k.body, true}});
+        handOver("manual", releaseAddress());
+        TestController c(1);
+        ASSERT_NO_FATAL_FAILURE(checkAndDownload(c));
+        if (!k.installed) {
+            EXPECT_EQ(c.outcome(), UpdateController::Outcome::Failed);
+            EXPECT_EQ(c.label("progressField"), text("IDS_MSGTEXT_UPDATEFAIL"));
+            EXPECT_FALSE(c.button("otlFinishBtn")->isVisible());
+            EXPECT_FALSE(fs::exists(CDownloadFolder(c.temporaryFolder()) / "f"));
+            EXPECT_FALSE(fs::exists(CPartialFolder(c.temporaryFolder()) / "f"));
+            EXPECT_EQ(readAll(m_app / "f"), "old");
+            continue;
+        }
+        ASSERT_EQ(c.outcome(), UpdateController::Outcome::Downloaded) << c.label("progressField").toStdString();
+        c.onFinishBtnClk();
+        EXPECT_EQ(c.outcome(), UpdateController::Outcome::Installed);
+        EXPECT_TRUE(readAll(m_app / "f") == k.listed.toStdString());
+    }
 }
 
 // A file listed with its size stops as soon as it grows past it: nothing near the

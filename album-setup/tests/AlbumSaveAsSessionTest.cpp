@@ -348,4 +348,116 @@ TEST(AlbumSaveAsSession, NewAfterARestartAsksAboutTheSavedUntitledAlbumOnlyWhenS
         EXPECT_EQ(pagesOf(session.appPath(QStringLiteral("Projects/%1.xlb").arg(QLatin1String(name)))), 11) << name;
 }
 
+
+// Save As from the File menu onto names that are taken: only an album of that name is
+// replaced, and only after the question; the user's own folder or file of that name is left
+// byte for byte and the album keeps its name.
+TEST(AlbumSaveAsSession, OnlyAnAlbumOfTheChosenNameIsReplacedAndOnlyWhenTheUserSaysSo)
+{
+    AppTestSupport::FoliantoSession session(albumDesigner());
+    ASSERT_TRUE(session.ready());
+    const auto path = [&](const char* name) { return session.scratchPath(QLatin1String(name)); };
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    // The user's photo folder "Holiday" (with a folder inside), a letter named "Letter", a
+    // file "Notes.xlb" that is no album, and the album "Trip" with the user's photos in a
+    // folder inside its page folder.
+    write(path("Holiday/IMG_0001.jpg"), "photo one");
+    write(path("Holiday/Beach/IMG_0002.jpg"), "photo two");
+    write(path("Letter"), "dear album");
+    write(path("Notes.xlb"), "<Album><AlbumManager/>");
+    write(path("Notes/page.xpg"), "not a page");
+
+    const QString question = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVEAS_REPLACE"), QString(), QString()).left(14);
+    const auto taken = [&](const char* name) {
+        return FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVEAS_NAME_TAKEN"), path(name));
+    };
+    const QString ownName = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVEAS_OWN_NAME"));
+    struct Case {
+        const char* name;
+        const char* target;      // in the scratch folder, "" for the album's own file
+        bool asked;              // whether the replace question comes
+        int answer;              // to it: 0 replace, 1 cancel
+        const char* albumAfter;  // the album's name afterwards
+        QString alert;           // the one other alert, empty for none
+        QStringList untouched;   // what stays byte for byte
+    };
+    const Case cases[] = {
+        {"a new name", "First.xlb", false, 0, "First", {}, {}},
+        {"its own name", "", false, 0, "First", ownName, {path("First.xlb")}},
+        {"a folder of photos", "Holiday.xlb", false, 0, "First", taken("Holiday"), {path("Holiday"), path("Holiday/Beach")}},
+        {"a file named as the page folder", "Letter.xlb", false, 0, "First", taken("Letter"), {path("Letter")}},
+        {"a file that is no album", "Notes.xlb", false, 0, "First", taken("Notes.xlb"), {path("Notes.xlb"), path("Notes")}},
+        {"a second album", "Second.xlb", false, 0, "Second", {}, {}},
+        {"an album, not replaced", "First.xlb", true, 1, "Second", {}, {path("First"), path("First.xlb")}},
+        {"an album, replaced", "First.xlb", true, 0, "First", {}, {}},
+    };
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        QStringList shown;
+        int answer = 0;
+        FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
+            shown << text;
+            return text.startsWith(question) ? answer : 0;
+        });
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            CAlbumManager* album = controller.albumData();
+            ASSERT_TRUE(album);
+            const QString target = *c.target ? path(c.target) : album->get_LBM_FilePath();
+            if (c.asked && c.answer == 0)
+                write(path("First/stale.xpg"), "a page of the album replaced");
+            const auto before = filesState(c.untouched);
+            shown.clear();
+            answer = c.answer;
+            saveThroughPanel(controller, "onFileSaveAs:", target);
+            EXPECT_EQ(controller.albumData()->getProjectName().toStdString(), c.albumAfter);
+            EXPECT_TRUE(filesState(c.untouched) == before) << "changed by Save As";
+            QStringList others = shown;
+            const int asked = int(others.removeIf([&](const QString& text) { return text.startsWith(question); }));
+            EXPECT_EQ(asked, c.asked ? 1 : 0) << shown.join(" | ").toStdString();
+            EXPECT_EQ(others, c.alert.isEmpty() ? QStringList() : QStringList{c.alert});
+        }
+        EXPECT_EQ(pagesOf(path("First.xlb")), 3);
+        EXPECT_FALSE(QFileInfo::exists(path("First/stale.xpg"))) << "the album replaced goes whole";
+        EXPECT_EQ(pagesOf(path("Second.xlb")), 3);
+        session.application().exit(0);
+    });
+    EXPECT_TRUE(ran);
+}
+
+// Two page windows open; the one made active marks its page in the page strip, whichever
+// was opened last.
+TEST(AlbumSaveAsSession, ThePageStripMarksThePageWhoseWindowIsActive)
+{
+    AppTestSupport::FoliantoSession session(albumDesigner());
+    ASSERT_TRUE(session.ready());
+    const bool ran = session.run({}, [&](FOLController& controller) {
+        makeTheOfferedAlbum(controller, [&] {
+            FOLStoryBoardController* board = FOLStoryBoardController::sharedStoryBoardController();
+            FOLThumbListCtrl& strip = *board->m_LstCtrlAlbumPages;
+            board->onAlbumPagesDblClk(2);
+            QWidget* second = controller.documentController().windowOf(controller.getActiveDoc());
+            board->onAlbumPagesDblClk(3);
+            QWidget* third = controller.documentController().windowOf(controller.getActiveDoc());
+            ASSERT_TRUE(second && third && second != third);
+            EXPECT_EQ(strip.getBorderColor(3), QColor(Qt::red));
+            for (const auto& [window, at] : {std::pair{second, 2}, std::pair{third, 3}, std::pair{second, 2}}) {
+                const int index = at;
+                window->show();
+                window->activateWindow();
+                ASSERT_TRUE(waitUntil([&] { return controller.m_nCurrentAlbIdx == index; }, 5000)) << index;
+                EXPECT_EQ(strip.getBorderColor(index), QColor(Qt::red)) << index;
+                EXPECT_EQ(strip.getBorderColor(5 - index), QColor(Qt::gray)) << index;
+            }
+            session.application().exit(0);
+        });
+    });
+    EXPECT_TRUE(ran);
+}
+
+
 } // namespace

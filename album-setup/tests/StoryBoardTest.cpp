@@ -1,6 +1,7 @@
 #include "support/AppTestSupport.h"
 
 #include "CAlbumManager.h"
+#include "CCanvasData.h"
 #include "DlgAlbumPageController.h"
 #include "FOLAlbumSetup.h"
 #include "FOLController.h"
@@ -8,6 +9,7 @@
 #include "FOLDocumentController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLStoryBoardController.h"
+#include "FOLWindowRoles.h"
 #include "FOLThreadPool.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLXmlUnarchiver.h"
@@ -138,6 +140,11 @@ TEST_F(StoryBoard, NewAlbumFillsTheStripAndADoubleClickOpensAPage)
 
 TEST_F(StoryBoard, CutPasteAndDeleteKeepTheAlbumFileInTheStripOrder)
 {
+    // A window naming the album's pages (a page window) names them afresh after each move.
+    struct PageNamingWindow : QWidget, FOLAlbumTitleRole {
+        int told = 0;
+        void albumTitleChanged() override { ++told; }
+    } named;
     std::mt19937 random(7);
     for (int step = 0; step < 12; ++step) {
         const int n = m_controller->albumData()->getNoOfAlbumPages();
@@ -150,6 +157,7 @@ TEST_F(StoryBoard, CutPasteAndDeleteKeepTheAlbumFileInTheStripOrder)
         m_board->onMenuPasteClk();
         EXPECT_FALSE(m_board->m_blPageCut);
         ASSERT_EQ(stripOrder(), fileOrder()) << "step " << step;
+        EXPECT_EQ(named.told, step + 1);
     }
     // Delete without a selection asks nothing and deletes nothing.
     m_board->m_LstCtrlAlbumPages->deSelectAll();
@@ -216,4 +224,54 @@ TEST_F(StoryBoard, FavouritesJoinTheirStripAndTheOpenPageIsFramedAgain)
     m_board->grab().save(grabPath("storyboard-favourites-filled"));
     m_board->onAlbumThmClk();
     m_board->hide();
+}
+
+// The demo photo book's cover has a spine that grows with the pages: deleting pages from
+// the strip and showing the cover again (open, then opened anew) narrows it, in the page and
+// in its file, which the export reads.
+TEST_F(StoryBoard, TheCoverTakesTheSpineOfThePagesLeftWhenShownAgain)
+{
+    CAlbumManager* album = m_controller->albumData();
+    FOLThumbListCtrl* strip = m_board->m_LstCtrlAlbumPages;
+    const auto showCover = [&] { m_board->onAlbumPagesDblClk(0); };
+    const auto coverWidth = [&] {
+        const auto* cover = dynamic_cast<FOLDocument*>(album->getDocPtr(0));
+        return cover ? cover->getCanvasData()->getWidth() : -1;
+    };
+    const auto savedWidth = [&] {
+        FOLDocument read;
+        read.setCanvasData(std::make_unique<CCanvasData>());
+        return FOLUnarchiver().unarchivePage(album->getAbsolutePathOfPage(0).toUtf8().constData(), &read)
+            ? read.getCanvasData()->getWidth() : -1;
+    };
+    const auto deleteSpread = [&](int at) {
+        strip->selectItem(at, at, true);
+        m_board->m_nSelIdx = at;
+        m_answers = {0};
+        m_board->otlmenudelete->trigger();
+    };
+    showCover();
+    const int width = coverWidth();
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(savedWidth(), width);
+
+    // Two pages less (a spread) at 0.2 mm a page and 300 DPI: about 4.7 pixels narrower.
+    deleteSpread(5);
+    ASSERT_EQ(album->noOfPages(), 18);
+    showCover();
+    const int narrower = coverWidth();
+    EXPECT_GE(width - narrower, 4);
+    EXPECT_LE(width - narrower, 5);
+    EXPECT_EQ(savedWidth(), narrower);
+
+    // The cover closed, a spread deleted, and the cover opened again from the strip.
+    m_controller->documentController().closeDocument(dynamic_cast<FOLDocument*>(album->getDocPtr(0)));
+    ASSERT_EQ(album->getDocPtr(0), nullptr);
+    deleteSpread(4);
+    ASSERT_EQ(album->noOfPages(), 16);
+    showCover();
+    const int narrowest = coverWidth();
+    EXPECT_GE(narrower - narrowest, 4);
+    EXPECT_LE(narrower - narrowest, 5);
+    EXPECT_EQ(savedWidth(), narrowest);
 }

@@ -84,8 +84,12 @@ protected:
     }
     bool shownKey(const char* key) const
     {
+        // A text that names a file first ends as the key's text does.
         const QString text = FOLMac_Edtr_Alert::text(QLatin1String(key));
-        return std::any_of(m_shown.begin(), m_shown.end(), [&](const QString& s) { return s.startsWith(text); });
+        const QString end = text.section(QStringLiteral("%1"), -1);
+        return std::any_of(m_shown.begin(), m_shown.end(), [&](const QString& s) {
+            return text.startsWith(QStringLiteral("“%1”")) ? s.endsWith(end) : s.startsWith(text);
+        });
     }
 
     QTemporaryDir m_dir;
@@ -215,12 +219,13 @@ TEST_F(AlbumSaving, SaveAsCopiesTheAlbumAndSavesItUnderTheNewName)
 TEST_F(AlbumSaving, SaveAsReplacesAnAlbumOfThatNameOnlyWhenTheNewOneIsWhole)
 {
     const fs::path target = fs::path(m_dir.path().toStdString()) / "Old.xlb";
-    writeText(target, "old album");
+    writeText(target, "<Album><AlbumManager/></Album>");
     writeText(target.parent_path() / "Old" / "stale.xpg", "old page");
     ASSERT_TRUE(FOLAlbumSaveAs(controller(), QString::fromStdString(target.string())));
     EXPECT_FALSE(fs::exists(target.parent_path() / "Old" / "stale.xpg")) << "the old album is replaced";
     EXPECT_TRUE(fs::exists(target.parent_path() / "Old" / "Page001.xpg"));
-    EXPECT_NE(readAll(target), "old album");
+    EXPECT_NE(readAll(target).find("<Version>"), std::string::npos);
+    EXPECT_EQ(m_buttons.filter("Replace").size(), 1) << "replaced after the question";
     for (const auto& entry : fs::directory_iterator(target.parent_path()))
         EXPECT_NE(entry.path().filename().string().front(), '.') << "nothing of the work left beside it";
 }
@@ -254,14 +259,14 @@ TEST_F(AlbumSaving, SaveAsRefusalsAndFailuresLeaveEverythingAsItWas)
              return QString::fromStdString((root / "plain-file" / "New.xlb").string());
          },
          "IDS_SAVEAS_COPY_FAILED"},
-        {"an album file that cannot be written",
+        {"a folder where the album file goes",
          [&] {
              fs::remove(m_app / "MyBasket.xml");
              writeText(root / "Busy.xlb" / "in-the-way", "x");
              writeText(root / "Busy" / "kept.xpg", "kept page");
              return QString::fromStdString((root / "Busy.xlb").string());
          },
-         "IDS_ALBUM_SAVE_FAILED"},
+         "IDS_SAVEAS_NAME_TAKEN"},
     };
     for (const Case& c : cases) {
         m_shown.clear();
@@ -274,7 +279,7 @@ TEST_F(AlbumSaving, SaveAsRefusalsAndFailuresLeaveEverythingAsItWas)
         EXPECT_TRUE(doc(1)->isDocumentEdited()) << c.name;
     }
     EXPECT_EQ(readAll(root / "Listed.xlb"), "listed album");
-    EXPECT_EQ(filesOf(root / "Busy"), std::vector<std::string>{"kept.xpg"}) << "the album there comes back whole";
+    EXPECT_EQ(filesOf(root / "Busy"), std::vector<std::string>{"kept.xpg"}) << "the folder there stays whole";
     for (const auto& entry : fs::directory_iterator(root))
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }

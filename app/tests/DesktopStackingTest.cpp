@@ -11,6 +11,7 @@
 #include "FOLGalleryController.h"
 #include "FOLMacInfoPanelController.h"
 #include "FOLOutputDialogs.h"
+#include "FOLStoryBoardController.h"
 #include "FOLTemplateController.h"
 #include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -301,6 +303,77 @@ TEST(DesktopStacking, ContentPanelsAndTheSizePanelStayAboveTheBackdrop)
         stage.staysAbove(templates->bigController(), QStringLiteral("big-template"));
         templates->onShowSmallTemplate();
     });
+}
+
+// A modal window (the export dialog) stands in front of every panel and is active, also after
+// a click on a panel, the page window or the backdrop.
+TEST(DesktopStacking, ModalWindowsStayInFrontOfEveryPanel)
+{
+    onTheDesktop([](Stage& stage) {
+        const QList<QWidget*> panels{FOLGalleryController::sharedGalleryController(),
+                                     FOLTemplateController::sharedTemplateController(),
+                                     FOLStoryBoardController::sharedStoryBoardController(), stage.page, stage.backdrop};
+        const auto inFront = [](QWidget* modal) {
+            for (const QWidget* w : managedWindows())
+                if (w != modal && w->window() != modal && !isAbove(modal, w))
+                    return false;
+            return activeWindow() == xid(modal);
+        };
+        const auto staysInFront = [&](QWidget* modal, const QString& what) {
+            EXPECT_TRUE(waitFor([&] { return inFront(modal); }, kPatience)) << what.toStdString() << " in front when shown";
+            settle();
+            screenshot(what);
+            for (QWidget* panel : panels) {
+                if (!panel || !panel->isVisible())
+                    continue;
+                const QString name = QString::fromLatin1(panel->metaObject()->className());
+                EXPECT_EQ(clickUncovered(panel).toStdString(), std::string()) << "a click on " << name.toStdString();
+                EXPECT_TRUE(waitFor([&] { return inFront(modal); }, kPatience))
+                    << what.toStdString() << " after a click on " << name.toStdString();
+            }
+            screenshot(what + QStringLiteral("-after-clicks"));
+        };
+        whileModal([&] { stage.menu("onExportClick:"); },
+                   [&](QWidget* dialog) { staysInFront(dialog, QStringLiteral("export-in-front")); });
+        settle();
+    });
+}
+
+// Started without an album, the program shows the new-album wizard in front of every panel,
+// active with its buttons clickable, also after a click on a panel.
+TEST(DesktopStacking, TheWizardAtStartIsInFrontOfEveryPanel)
+{
+    Desktop desktop;
+    if (const QString why = desktop.start(QStringLiteral("1600x1000x24")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    AppTestSupport::FoliantoSession session(
+        {AppTestSupport::pageWindowsOf<FOLDrawWindowController>(), installPanels, 1600, 1000, 1, "xcb"});
+    ASSERT_TRUE(session.ready());
+    const bool ran = session.run(QString(), [&](FOLController&) {
+        const auto quit = qScopeGuard([&] { session.application().exit(0); });
+        QWidget* wizard = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (wizard = QApplication::activeModalWidget()) && wizard->isVisible(); }, kPatience))
+            << "no wizard at start";
+        const auto inFront = [&] {
+            for (const QWidget* w : managedWindows())
+                if (w != wizard && w->window() != wizard && !isAbove(wizard, w))
+                    return false;
+            return activeWindow() == xid(wizard);
+        };
+        EXPECT_TRUE(waitFor(inFront, kPatience)) << "wizard in front at start";
+        settle();
+        screenshot(QStringLiteral("wizard-at-start"));
+        for (QWidget* panel : {static_cast<QWidget*>(FOLGalleryController::sharedGalleryController()),
+                               static_cast<QWidget*>(FOLTemplateController::sharedTemplateController())}) {
+            if (!panel->isVisible())
+                continue;
+            EXPECT_EQ(clickUncovered(panel).toStdString(), std::string()) << panel->metaObject()->className();
+            EXPECT_TRUE(waitFor(inFront, kPatience)) << "wizard after a click on " << panel->metaObject()->className();
+        }
+        screenshot(QStringLiteral("wizard-after-clicks"));
+        wizard->close();
+    });
+    EXPECT_TRUE(ran);
 }
 
 // The export dialog comes above the page window, and a double click on a template in the big

@@ -179,7 +179,8 @@ TEST_F(EditorHandOver, DeduzizivuzIsStartedOrReachedWhereItRuns)
     const QString second = photo("/second.jpg");
     EXPECT_EQ(openInDeduzizivuz(m_app, second), Outcome::Started);
     EXPECT_EQ(opened, QStringList{second});
-    EXPECT_EQ(readBytes(temp), second.toUtf8());
+    // "tempfile" stays the running editor's: it writes the photo there once it has taken it.
+    EXPECT_EQ(readBytes(temp), picture.toUtf8());
     answers = false;
     EXPECT_EQ(openInDeduzizivuz(m_app, second), Outcome::NotStarted);
     EXPECT_EQ(m_alerts, alertOf("IDS_MSG_ENHANCEMENT"));

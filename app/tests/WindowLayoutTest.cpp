@@ -169,6 +169,31 @@ TEST_F(WindowLayoutTest, NormalArrangementTilesTheScreenBelowTheMenuBar)
     ASSERT_TRUE(screen().save(QStringLiteral("grabs/layout-normal.png")));
 }
 
+// The effects box at the right edge: the page window goes beside it, and takes the room back
+// once the box is gone.
+TEST_F(WindowLayoutTest, ThePageMakesRoomForTheEffectsBox)
+{
+    std::unique_ptr<QLabel> effects = standIn("effects", QColor(220, 200, 120), 250, 300);
+    roles.setWindow(FOLPanel::EffectsBox, effects.get());
+    layout.reArrangeWindows();
+    const FOLScreenRect whole = layout.getClientRect();
+    const FOLScreenRect s = layout.visibleFrame();
+    effects->show();
+    FOLSetWindowFrame(effects.get(), {s.x + s.width - 250, whole.y + 10, 250, 300});
+    flags.m_bIsEffectsBoxVisible = true;
+    layout.reArrangeWindows();
+    const FOLScreenRect page = FOLWindowFrame(page0.get());
+    EXPECT_LE(page.x + page.width, FOLWindowFrame(effects.get()).x) << "the page lies beside the effects box";
+    EXPECT_EQ(page.x, whole.x);
+    ASSERT_TRUE(screen({backdrop, page0.get(), templates.get(), gallery.get(), storyboard.get(), toolbar.get(),
+                        effects.get()})
+                    .save(QStringLiteral("grabs/layout-effects-box.png")));
+    effects->hide();
+    flags.m_bIsEffectsBoxVisible = false;
+    layout.reArrangeWindows();
+    EXPECT_EQ(FOLWindowFrame(page0.get()), whole);
+}
+
 TEST_F(WindowLayoutTest, PagesTakeTheirTitleBarAllowanceOnlyWhereNoBarIsAbove)
 {
     const double menu = backdrop->menuBar()->sizeHint().height();

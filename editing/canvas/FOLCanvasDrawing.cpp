@@ -1,8 +1,10 @@
 #include "FOLCanvasDrawing.h"
 
 #include "CCommonInterface.h"
+#include "CExportDetails.h"
 #include "CPaintPhoto.h"
 #include "FOLMacCMBitmap.h"
+#include "FOLPictureGeometry.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -10,17 +12,64 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <filesystem>
+#include <unordered_map>
 
 namespace FOLCanvasDrawing {
 
-std::optional<int> qualityValue(int pictureWidth, int pictureHeight, float frameWidth, float frameHeight)
+std::optional<int> qualityValue(double pictureWidth, double pictureHeight, float frameWidth, float frameHeight)
 {
     const double area = std::trunc(double(frameWidth)) * std::trunc(double(frameHeight));
     if (area == 0)
         return std::nullopt;
-    const double pixels = 4.0 * pictureWidth * 4.0 * pictureHeight;
-    return int(std::trunc(pixels / area * 300.0));
+    return int(std::trunc(std::trunc(pictureWidth) * std::trunc(pictureHeight) / area * 300.0));
 }
+
+namespace {
+
+// The pixel size its file states, read once per version of the file: the page is drawn
+// often, its pictures change seldom.
+std::optional<FOLSize> pictureSizeOf(const std::string& path)
+{
+    struct Known {
+        std::filesystem::file_time_type time;
+        std::uintmax_t bytes = 0;
+        std::optional<FOLSize> size;
+    };
+    thread_local std::unordered_map<std::string, Known> known;
+    std::error_code ec;
+    const auto time = std::filesystem::last_write_time(path, ec);
+    const std::uintmax_t bytes = ec ? 0 : std::filesystem::file_size(path, ec);
+    if (ec)
+        return std::nullopt;
+    auto it = known.find(path);
+    if (it == known.end() || it->second.time != time || it->second.bytes != bytes)
+        it = known.insert_or_assign(path, Known{time, bytes, FOLPictureSizeOf(path)}).first;
+    return it->second.size;
+}
+
+// The pixels of the picture that the photo shows: the whole picture, or its crop window,
+// which is kept in the units of the picture's size as the photo last read it.
+std::optional<FOLSize> shownPixels(const CPaintPhoto& photo)
+{
+    std::optional<FOLSize> picture = pictureSizeOf(photo.getPhotoFileName());
+    if (!picture)
+        return std::nullopt;
+    const int turn = photo.m_iRotateAngelB4Crop;
+    if (turn != 0)
+        picture = FOLTurnedPictureSize(*picture, turn);
+    if (photo.m_iShape == 0)
+        return picture;
+    const FOLSize window = photo.m_rcShapeRect.size;
+    FOLSize read = photo.m_structImgInfo.m_nImageSize;
+    if (turn != 0)
+        read = FOLTurnedPictureSize(read, turn);
+    if (read.width <= 0 || read.height <= 0)
+        return window;
+    return FOLSize{window.width * picture->width / read.width, window.height * picture->height / read.height};
+}
+
+} // namespace
 
 std::optional<int> qualityOf(const CPaintPhoto& photo)
 {
@@ -28,7 +77,12 @@ std::optional<int> qualityOf(const CPaintPhoto& photo)
     const FOLMacCMBitmap* bitmap = photo.m_pBmpImage.get();
     if (!bitmap || bitmap->isEmpty())
         return std::trunc(r.size.width) * std::trunc(r.size.height) == 0 ? std::nullopt : std::optional<int>(0);
-    return qualityValue(bitmap->pixelsWide(), bitmap->pixelsHigh(), r.size.width, r.size.height);
+    if (const std::optional<FOLSize> shown = shownPixels(photo))
+        return qualityValue(shown->width, shown->height, r.size.width, r.size.height);
+    // A picture whose file states no size: its working copy, enlarged by the copy's divisor.
+    const float factor = g_ExportDetails().GetReductionFactor();
+    const double k = factor > 0 ? std::max(1L, std::lround(1.0 / factor)) : 1;
+    return qualityValue(bitmap->pixelsWide() * k, bitmap->pixelsHigh() * k, r.size.width, r.size.height);
 }
 
 std::optional<int> qualityLevel(int q)

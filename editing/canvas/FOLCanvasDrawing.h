@@ -12,11 +12,13 @@ class QPainter;
 // and its level, the placeholder test, the caption, and the markers drawn over photos.
 namespace FOLCanvasDrawing {
 
-// Q = trunc(4W x 4H / (trunc(w) x trunc(h)) x 300) for a picture of W x H pixels shown in
-// a frame of w x h page pixels. Nothing for a frame whose truncated area is 0 (there is
-// nothing to print, and no division).
-std::optional<int> qualityValue(int pictureWidth, int pictureHeight, float frameWidth, float frameHeight);
-// The photo's Q from its working bitmap's pixel size; 0 without a bitmap.
+// Q = trunc(W x H / (trunc(w) x trunc(h)) x 300) for W x H pixels of the picture shown in
+// a frame of w x h page pixels (W and H truncated). Nothing for a frame whose truncated area
+// is 0 (there is nothing to print, and no division).
+std::optional<int> qualityValue(double pictureWidth, double pictureHeight, float frameWidth, float frameHeight);
+// The photo's Q from the pixels of its picture (the whole picture or its crop window), not
+// from its working copy, whose size follows the user's "WorkingBitmapSize"; 0 without a
+// working bitmap (the picture could not be read).
 std::optional<int> qualityOf(const CPaintPhoto& photo);
 
 // Quality levels of the template panel's indicator: 0 no selection, 1 best .. 5 worst;

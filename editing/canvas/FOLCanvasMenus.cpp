@@ -154,6 +154,14 @@ bool FOLDrawView::onUpdateLassoMode() const
 
 bool FOLDrawView::handlesCommand(const std::string& selector) const { return commands().count(selector) > 0; }
 
+std::vector<std::string> FOLDrawView::commandSelectors()
+{
+    std::vector<std::string> selectors;
+    for (const auto& [selector, command] : commands())
+        selectors.push_back(selector);
+    return selectors;
+}
+
 bool FOLDrawView::validateCommand(const std::string& a, std::optional<bool>* checked) const
 {
     if (!handlesCommand(a))
@@ -272,6 +280,7 @@ void FOLDrawView::buildContextMenus()
                                        separator,
                                        {"otlcanvasmenuresetimag", "IDS_EDIT_PROPORTIONATEBYW", "onProByWidth:"},
                                        {"otlcanvasmenucrop", "ID_MENU_EImgCtlOption_Crop", "onCrop:"},
+                                       {"otlcanvasmenuresetcrop", "IDS_RESET_CROP", "onResetCrop:"},
                                        {"otlcanvasmenuswap", "IDS_SWAP_PHOTOS", "onEditSwapPhotos:"},
                                    });
     connect(m_pObjectContextMenu, &QMenu::aboutToShow, this, [this] { validateContextMenu(m_pObjectContextMenu); });
@@ -285,7 +294,8 @@ void FOLDrawView::buildContextMenus()
                      });
     for (QAction* a : choose->actions())
         a->setCheckable(true);
-    addItems(m_pCropContextMenu, {{"otlmenuexitcrop", "IDS_EXIT_CROP", "onExitCrop:"}});
+    addItems(m_pCropContextMenu, {{"otlmenuresetrotation", "ID_MENU_EResetRotation", "onCropResetRotation:"},
+                                  {"otlmenuexitcrop", "IDS_EXIT_CROP", "onExitCrop:"}});
     connect(m_pCropContextMenu, &QMenu::aboutToShow, this, [this] { validateContextMenu(m_pCropContextMenu); });
 
     m_guideLineMenu = new QMenu(this);

@@ -1,6 +1,7 @@
 #include "FOLDrawView.h"
 
 #include "CAlbumManager.h"
+#include "CAlbumSetupState.h"
 #include "CCanvasData.h"
 #include "CCommonInterface.h"
 #include "CPaintPhoto.h"
@@ -12,6 +13,7 @@
 #include "FOLDocumentController.h"
 #include "FOLDrawWindowController.h"
 #include "FOLMainWindows.h"
+#include "FOLWindowRoles.h"
 #include "GridLine.h"
 
 #include <QCursor>
@@ -33,9 +35,8 @@ FOLDrawView::FOLDrawView(QWidget* parent) : FOLZoomView(parent), m_RotateTracker
         const auto atLeastTwo = [c](const char* key) { return c->getPrefrenceInfo(key).toInt() >= 2; };
         c->m_blShowGridLine = atLeastTwo("Show GridLine");
         c->m_blShowTracker = atLeastTwo("Show Tracker");
-        // The margin rectangle is shown only for a user-defined page size; without the album
-        // set-up dialog nothing marks the size as user-defined.
-        c->m_blShowSafeArea = false;
+        // The margin rectangle is shown as the user left it, for a user-defined page size only.
+        c->m_blShowSafeArea = atLeastTwo("Show SafeArea") && CAlbumSetupState::sharedInstance().m_blUserDefined;
     }
 }
 
@@ -90,7 +91,8 @@ void FOLDrawView::select(CPaintObj* object, bool bAdd)
             if (object != document->m_CropPhoto.get())
                 return;
             if (object->m_bLock) {
-                m_selection.push_back(object);
+                if (!isSelected(object))
+                    m_selection.push_back(object);
                 return;
             }
         } else if (object->objectKind() == PaintObjectKind::Shape) {
@@ -303,17 +305,29 @@ void FOLDrawView::onActivateView(bool active)
     m_bActive = active;
     FOLDocument* document = folDocument();
     FOLController* c = appController();
+    int index = 0;
     if (active && document && c) {
         c->documentController().setCurrentDocument(document);
         if (CAlbumManager* album = document->getAlbum()) {
-            const int index = album->getIndex(document);
+            index = album->getIndex(document);
             c->m_nCurrentAlbIdx = index;
             if (index != -1)
                 update();
         }
     }
-    if (active)
-        emit activated(document);
+    // The gallery's remove buttons follow the page that is active now.
+    setButtonStates();
+    if (!active)
+        return;
+    if (c) {
+        // The page strip marks the active page (of the two of a dual view).
+        c->refreshStoryBoard();
+        FOLControllerWindows* windows = c->windows();
+        FOLWindowRoles* roles = windows ? windows->windowRoles() : nullptr;
+        if (FOLStoryBoardRole* strip = roles ? roles->storyBoard() : nullptr; strip && index >= 0)
+            strip->setPageBorder(index, QColor(Qt::red), 3);
+    }
+    emit activated(document);
 }
 
 void FOLDrawView::processCommand(unsigned code)
@@ -335,6 +349,14 @@ void FOLDrawView::processFullScreen()
             windows->fullScreenModeOn();
     }
     c->m_layoutFlags.m_bFullScreenMode = !wasOn;
+    // While full screen lasts the album commands of the toolbar (close, new, open, Save As,
+    // export, e-mail, print and the slideshow) are disabled; afterwards enabled again.
+    FOLControllerWindows* windows = c->windows();
+    FOLWindowRoles* roles = windows ? windows->windowRoles() : nullptr;
+    if (FOLToolbarRole* toolbar = roles ? roles->toolbar() : nullptr) {
+        const FOLLibraryPanelsRole* libraries = roles->libraryPanels();
+        toolbar->setCropMode(false, libraries && libraries->viewMode() == 1, !wasOn);
+    }
 }
 
 // --- the windows around the canvas ------------------------------------------------------------------------

@@ -231,6 +231,8 @@ public:
     bool onUpdateMultiSelect() const;
     bool onUpdateLassoMode() const;
     bool handlesCommand(const std::string& selector) const override;
+    // Every command the canvas takes, by selector.
+    static std::vector<std::string> commandSelectors();
     bool validateCommand(const std::string& selector, std::optional<bool>* checked) const override;
     bool performCommand(const std::string& selector) override;
     // Chooses and opens the context menu for a right click at a view point (page
@@ -345,7 +347,7 @@ private:
     bool recordEdit(CPaintObj* object, const std::function<bool()>& change);
     CPaintPhoto* placeNewPhoto(const QString& path, const QString& kind, const FOLPoint* dropPoint);
     // The list a drag came from, by the identity of its thumbnail matrix.
-    std::optional<FOLDragSource> dragSourceOf(const QObject* source) const;
+    std::optional<FOLDragSource> dragSourceOf(const FOLCoverDrag& drag) const;
 
     // The page from its objects at index `first` on: the canvas and the objects under them
     // are there already when first is set.
@@ -361,6 +363,8 @@ private:
     void drawPhotoMarkers(QPainter& painter);
     void drawPixelQualityIndicator(QPainter& painter, const CPaintPhoto& photo);
     void DisbleQualityIndicator();
+    // The level the template panel's indicator shows.
+    void setQualityLevel(int level);
     void drawPosition(QPainter& painter);
     void drawGuideLines(QPainter& painter);
     // The product's zones: safe area bands and frame, display rectangles.

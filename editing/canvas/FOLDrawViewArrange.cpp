@@ -200,8 +200,19 @@ void FOLDrawView::makeSameSize(int mode)
         if (object == reference)
             continue;
         const PaintObjectKind kind = object->objectKind();
-        if (mode == 2 && kind != PaintObjectKind::Shape)
-            continue;  // a photo's picture window is refitted by placing
+        if (mode == 2 && kind != PaintObjectKind::Shape) {
+            // A photo takes the size as a new frame, its picture window refitted to it.
+            if (auto* photo = dynamic_cast<CPaintPhoto*>(object)) {
+                InvalObj(photo);
+                const QString file = QString::fromStdString(photo->getPhotoFileName());
+                const FOLRect base = photo->getBaseRect();
+                recordEdit(photo, [&] {
+                    return setPhotoSize(photo, file, K.width, K.height, base.origin.x, base.origin.y, kKindPhoto);
+                });
+                InvalObj(photo);
+            }
+            continue;
+        }
         InvalObj(object);
         auto* edit = new CEditAction(this, 33021, sharedObject(object));
         object->m_bValueChanged = true;

@@ -79,10 +79,10 @@ bool takesBorderOrMask(const CPaintObj* object)
 
 } // namespace
 
-std::optional<FOLDragSource> FOLDrawView::dragSourceOf(const QObject* source) const
+std::optional<FOLDragSource> FOLDrawView::dragSourceOf(const FOLCoverDrag& drag) const
 {
     for (int s = 0; s < int(FOLDragSource::Count); ++s)
-        if (const FOLThumbListRole* l = list(FOLDragSource(s)); l && source && l->thumbnailMatrix() == source)
+        if (const FOLThumbListRole* l = list(FOLDragSource(s)); l && drag.from(l->thumbnailMatrix()))
             return FOLDragSource(s);
     return std::nullopt;
 }
@@ -119,20 +119,33 @@ bool FOLDrawView::draggingUpdated(FOLDragSource source, const FOLPoint& p)
         case kPhotos:
         case kClipArt: {
             const int kind = library() == kPhotos ? 0 : 1;
-            if (photo && photo->m_nPaintImg == kind)
+            if (photo && photo->m_nPaintImg == kind) {
                 highlight = photo;
-            // Over texts, lines, shapes and photos of another kind a new object would
-            // hide them: refused, except over a background photo, which takes clip-art.
-            else if (under && !(photo && (photo->m_bSetAsBG || kind == 0)))
+            } else if (under && !photo) {
+                // A text, line or shape over a photo of this kind: the drop gives the photo
+                // behind it the picture. Over nothing else a new object would hide them.
+                highlight = photoOfKind(
+                    frontMost(*document, p, [](CPaintObj* o) { return dynamic_cast<CPaintPhoto*>(o) != nullptr; }), kind);
+                welcome = highlight != nullptr;
+            } else if (under && !(photo->m_bSetAsBG || kind == 0)) {
+                // Over a photo of another kind a new object would hide it, except over a
+                // background photo, which takes clip-art.
                 welcome = false;
+            }
             break;
         }
         case kBorders:
         case kMasks:
-            if (document->getObjects().empty() || (under && !takesBorderOrMask(under)))
+            if (document->getObjects().empty()) {
                 welcome = false;
-            else if (photo && photo->m_nPaintImg == 0)
+            } else if (under && !takesBorderOrMask(under)) {
+                // The drop passes over texts, shapes and clip-art to the object behind them.
+                CPaintObj* behind = frontMost(*document, p, takesBorderOrMask);
+                welcome = behind != nullptr;
+                highlight = photoOfKind(behind, 0);
+            } else if (photo && photo->m_nPaintImg == 0) {
                 highlight = photo;
+            }
             break;
         default:
             break;
@@ -264,8 +277,9 @@ void FOLDrawView::onDropImage(FOLDragSource source, int index, const FOLPoint& p
 
 void FOLDrawView::dragEnterEvent(QDragEnterEvent* event)
 {
-    // Only list items come in; a drop is then judged where it would land.
-    if (!FOLCoverIndex(event->mimeData())) {
+    // Only items of the program's own lists come in; a drop is then judged where it would land.
+    const std::optional<FOLCoverDrag> drag = FOLCoverDragOf(event->mimeData());
+    if (!drag || !dragSourceOf(*drag)) {
         event->ignore();
         return;
     }
@@ -274,7 +288,8 @@ void FOLDrawView::dragEnterEvent(QDragEnterEvent* event)
 
 void FOLDrawView::dragMoveEvent(QDragMoveEvent* event)
 {
-    const std::optional<FOLDragSource> source = dragSourceOf(event->source());
+    const std::optional<FOLCoverDrag> drag = FOLCoverDragOf(event->mimeData());
+    const std::optional<FOLDragSource> source = drag ? dragSourceOf(*drag) : std::nullopt;
     if (source && draggingUpdated(*source, toPage(event->position())))
         event->acceptProposedAction();
     else
@@ -289,12 +304,13 @@ void FOLDrawView::dragLeaveEvent(QDragLeaveEvent* event)
 
 void FOLDrawView::dropEvent(QDropEvent* event)
 {
-    const std::optional<int> index = FOLCoverIndex(event->mimeData());
-    const std::optional<FOLDragSource> source = dragSourceOf(event->source());
-    if (!index || !source) {
+    const std::optional<FOLCoverDrag> drag = FOLCoverDragOf(event->mimeData());
+    const std::optional<FOLDragSource> source = drag ? dragSourceOf(*drag) : std::nullopt;
+    if (!source || *source == FOLDragSource::PageList) {
+        clearDropHighlight();
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    onDropImage(*source, *index, toPage(event->position()), event->modifiers() & Qt::ControlModifier);
+    onDropImage(*source, drag->index, toPage(event->position()), event->modifiers() & Qt::ControlModifier);
 }

@@ -9,6 +9,8 @@
 #include "CRotateTracker.h"
 #include "CSelectTool.h"
 #include "CPaintMultiLineText.h"
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
 #include "CPaintText.h"
 #include "FOLController.h"
 #include "FOLDocumentController.h"
@@ -160,7 +162,31 @@ void FOLDrawView::onLButtonDblClk(const FOLPoint& p, const FOLToolEvent& event)
     CDrawTool* tool = currentTool();
     if (!tool)
         return;
+    FOLDocument* document = folDocument();
+    if (document && document->getEditMode() == FOLDocument::kEditModeCrop) {
+        if (dynamic_cast<CPaintShape*>(document->objectAt(p))) {
+            // The crop rectangle being edited starts again from the photo's whole frame.
+            CPaintShape* crop = document->m_CropRect.get();
+            CPaintPhoto* photo = document->m_CropPhoto.get();
+            if (crop && photo && document->objectAt(p) == crop && !crop->m_bLock) {
+                InvalObj(crop);
+                crop->m_rcPosition = photo->m_rcPosition;
+                crop->updateBaseRect();
+                crop->m_bValueChanged = true;
+                photo->m_bLock = true;
+                crop->setTransparency(75);
+                select(crop, false);
+                InvalObj(crop);
+            }
+            return;
+        }
+    }
     tool->onLButtonDblClk(*this, event, p);
+    // The photos double-clicked join the album's favourites.
+    if (FOLController* c = appController())
+        for (CPaintObj* object : std::vector<CPaintObj*>(m_selection))
+            if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object); photo && !photo->getPhotoFileName().empty())
+                c->onUpdateFavourites(QString::fromStdString(photo->getPhotoFileName()), true);
     onUpdate(0, nullptr);
 }
 
@@ -370,6 +396,8 @@ void FOLDrawView::onGridUniversal()
             album->addAlbumGridLine(held);
             entry->removePageGridLineIndex(i);
             entry->setCurrentActiveGridLine(line);
+            // Not undoable, but a change to save: the album's and the page's lists differ now.
+            document->setModifiedFlag(true);
             break;
         }
     }

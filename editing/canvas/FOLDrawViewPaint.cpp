@@ -13,9 +13,11 @@
 #include "FOLRuler.h"
 #include "FOLSafeAreaDrawing.h"
 #include "FOLUnits.h"
+#include "FOLWindowRoles.h"
 
 #include <QDebug>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
@@ -270,9 +272,21 @@ void FOLDrawView::drawPhotoMarkers(QPainter& painter)
         DisbleQualityIndicator();
 }
 
+void FOLDrawView::setQualityLevel(int level)
+{
+    if (level == m_qualityLevel)
+        return;
+    m_qualityLevel = level;
+    FOLController* c = FOLController::sharedController();
+    FOLControllerWindows* windows = c ? c->windows() : nullptr;
+    FOLWindowRoles* roles = windows ? windows->windowRoles() : nullptr;
+    if (FOLTemplatePanelRole* panel = roles ? roles->templatePanel() : nullptr)
+        panel->showQualityLevel(level);
+}
+
 void FOLDrawView::DisbleQualityIndicator()
 {
-    m_qualityLevel = 0;
+    setQualityLevel(0);
     m_qualityToolTip.clear();
     m_toolTipArea = FOLRect{};
 }
@@ -293,7 +307,7 @@ void FOLDrawView::drawPixelQualityIndicator(QPainter& painter, const CPaintPhoto
     if (!isSelected(&photo))
         return;
     if (const std::optional<int> level = FOLCanvasDrawing::qualityLevel(*q))
-        m_qualityLevel = *level;
+        setQualityLevel(*level);
     if (warning != FOLCanvasDrawing::Warning::None) {
         m_qualityToolTip = FOLCanvasDrawing::warningToolTip(warning);
         m_toolTipArea = FOLCanvasDrawing::warningSignArea(centre);
@@ -367,8 +381,7 @@ void FOLDrawView::drawProductZones(QPainter& painter)
     CCanvasData* canvas = document->getCanvasData();
     if (!album || !canvas || album->noOfPages() < 0)
         return;
-    FOLSize size;
-    canvas->getCanvasSize(size, 0);
+    const FOLSize size = document->pageCanvasSize();
     const FOLRect pageRect = FOLMakeRect(-size.width / 2, -size.height / 2, size.width, size.height);
     if (document->getEditMode() == FOLDocument::kEditModeNormal)
         FOLDrawSafeArea(painter, *document, m_zoomScale, pageRect, m_safeAreaBands);
@@ -405,8 +418,7 @@ void FOLDrawView::drawCenterGridLines(QPainter& painter)
     if (!canvas || !c)
         return;
     const FOLPoint o = document->getImageOrigin();
-    FOLSize size;
-    canvas->getCanvasSize(size, 0);
+    const FOLSize size = document->pageCanvasSize();
     pen.setColor(Qt::green);
     painter.setPen(pen);
     if (c->m_blShowGridLine) {
@@ -450,6 +462,16 @@ void FOLDrawView::drawCaption(QPainter& painter, const FOLRect& dirty)
 
 bool FOLDrawView::event(QEvent* event)
 {
+    // Delete and Backspace are the canvas's own (a guide line goes with nothing selected),
+    // not the Edit menu's shortcut for deleting objects.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) &&
+            !(key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const FOLPoint p = toPage(help->pos());

@@ -246,5 +246,5 @@ QString FOLDrawWindowController::windowTitleForDocumentDisplayName() const
         return QString();
     const int index = album->getIndex(m_document);
     return QStringLiteral("%1 : %2 -- %3")
-        .arg(album->getProjectName(), album->getPageNameFromLst(index), album->getDescription());
+        .arg(album->getProjectName(), album->getPageNameForDisplay(index), album->getDescription());
 }

@@ -6,6 +6,7 @@
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
 #include "FOLStringTable.h"
+#include "FOLUnits.h"
 #include "FOLZoomMath.h"
 
 #include <QPainter>
@@ -40,16 +41,46 @@ void FOLRuler::paintEvent(QPaintEvent*)
     drawRulerCode(painter);
 }
 
-void FOLRuler::drawRulerCode(QPainter& painter)
+namespace {
+
+// The ruler's unit: the album's when it is a length, else the ruler setting's (0 inches,
+// else centimetres); millimetres count the same marks in tens.
+struct RulerUnit {
+    unsigned mode;   // 0 inches, 1 centimetres
+    int factor;      // number shown per centimetre or inch
+    const char* name;
+};
+
+RulerUnit rulerUnitOf(int pageUnit, unsigned settingMode)
+{
+    switch (pageUnit) {
+    case PAGE_UNIT_INCHES: return {0, 1, "in"};
+    case PAGE_UNIT_MILLIMETRES: return {1, 10, "mm"};
+    case PAGE_UNIT_CENTIMETRES: return {1, 1, "cm"};
+    default: return settingMode == 0 ? RulerUnit{0, 1, "in"} : RulerUnit{1, 1, "cm"};
+    }
+}
+
+} // namespace
+
+QString FOLRuler::unitName() const
+{
+    FOLDocument* document = m_view ? m_view->folDocument() : nullptr;
+    CCanvasData* canvas = document ? document->getCanvasData() : nullptr;
+    const int unit = canvas ? canvas->getCanvasUnit() : PAGE_UNIT_PIXELS;
+    return QString::fromStdString(FOLLocalizedString(rulerUnitOf(unit, FOLRulerSettings().nMode).name));
+}
+
+bool FOLRuler::forEachMark(const std::function<void(double, int, const QString*)>& visit) const
 {
     FOLDocument* document = m_view ? m_view->folDocument() : nullptr;
     CCanvasData* canvas = document ? document->getCanvasData() : nullptr;
     if (!canvas)
-        return;
+        return false;
     const CLastRulerInfo& settings = FOLRulerSettings();
+    const RulerUnit unit = rulerUnitOf(canvas->getCanvasUnit(), settings.nMode);
     const QRectF b = rect();
-    FOLSize c;
-    canvas->getCanvasSize(c, 0);
+    const FOLSize c = document->pageCanvasSize();
     const FOLPoint origin = document->getImageOrigin();
     // The image origin and the page size in ruler points.
     QPointF o = mapFromGlobal(m_view->mapToGlobal(m_view->pageTransform().map(QPointF(origin.x, origin.y))));
@@ -59,36 +90,66 @@ void FOLRuler::drawRulerCode(QPainter& painter)
         o += QPointF(z.width() / 2, z.height() / 2);
     const bool vertical = m_orientation == Qt::Vertical;
     const int dpi = canvas->getDPI();
-    const FOLZoomMath::RulerStep s = vertical ? FOLZoomMath::rulerStep(z.height(), c.height, dpi, settings.nMode)
-                                              : FOLZoomMath::rulerStep(z.width(), c.width, dpi, settings.nMode);
-    painter.fillRect(b, settings.lBgColor);
+    const FOLZoomMath::RulerStep s = vertical ? FOLZoomMath::rulerStep(z.height(), c.height, dpi, unit.mode)
+                                              : FOLZoomMath::rulerStep(z.width(), c.width, dpi, unit.mode);
     const double start = vertical ? o.y() : o.x();
     const double low = vertical ? b.top() : b.left();
     const double high = vertical ? b.bottom() + 1 : b.right() + 1;
-    auto mark = [&](const FOLZoomMath::RulerMark& m) {
+    for (const int direction : {+1, -1})
+        FOLZoomMath::forEachRulerMark(start, s.step, s.k, direction, low, high, [&](const FOLZoomMath::RulerMark& m) {
+            if (m.counter != 0 && m.counter != 10) {
+                visit(m.position, m.counter, nullptr);
+                return;
+            }
+            // The zero is numbered once, from the side after it.
+            if (direction < 0 && m.number == 0) {
+                visit(m.position, m.counter, nullptr);
+                return;
+            }
+            const QString number = QString::number(direction * m.number * unit.factor);
+            visit(m.position, m.counter, &number);
+        });
+    return true;
+}
+
+std::vector<FOLRuler::Label> FOLRuler::labels() const
+{
+    std::vector<Label> out;
+    forEachMark([&](double position, int, const QString* number) {
+        if (number)
+            out.push_back({position, *number});
+    });
+    return out;
+}
+
+void FOLRuler::drawRulerCode(QPainter& painter)
+{
+    if (!m_view || !m_view->folDocument() || !m_view->folDocument()->getCanvasData())
+        return;
+    const CLastRulerInfo& settings = FOLRulerSettings();
+    const QRectF b = rect();
+    const bool vertical = m_orientation == Qt::Vertical;
+    painter.fillRect(b, settings.lBgColor);
+    const bool drawn = forEachMark([&](double position, int counter, const QString* number) {
         painter.setPen(settings.lLineColor);
-        const double inset = FOLZoomMath::markInset(m.counter);
+        const double inset = FOLZoomMath::markInset(counter);
         if (vertical)
-            painter.drawLine(QPointF(b.right(), m.position), QPointF(b.left() + inset, m.position));
+            painter.drawLine(QPointF(b.right(), position), QPointF(b.left() + inset, position));
         else
-            painter.drawLine(QPointF(m.position, b.bottom()), QPointF(m.position, b.top() + inset));
-        if (m.counter == 0 || m.counter == 10) {
+            painter.drawLine(QPointF(position, b.bottom()), QPointF(position, b.top() + inset));
+        if (number) {
             painter.setPen(settings.lTextColor);
             QFont font = painter.font();
             font.setPixelSize(9);
             painter.setFont(font);
-            const QString text = QString::number(m.number);
             if (vertical)
-                painter.drawText(QRectF(b.left(), m.position, b.width(), 12), Qt::AlignLeft | Qt::AlignTop, text);
+                painter.drawText(QRectF(b.left(), position, b.width(), 12), Qt::AlignLeft | Qt::AlignTop, *number);
             else
-                painter.drawText(QRectF(m.position + 5, b.top(), 40, 12), Qt::AlignLeft | Qt::AlignTop, text);
+                painter.drawText(QRectF(position + 5, b.top(), 40, 12), Qt::AlignLeft | Qt::AlignTop, *number);
         }
-    };
-    FOLZoomMath::forEachRulerMark(start, s.step, s.k, +1, low, high, mark);
-    FOLZoomMath::forEachRulerMark(start, s.step, s.k, -1, low, high, mark);
-    if (!vertical) {
+    });
+    if (drawn && !vertical) {
         painter.setPen(Qt::white);
-        const QString unit = QString::fromStdString(FOLLocalizedString(settings.nMode == 0 ? "in" : "cm"));
-        painter.drawText(QRectF(b.left(), b.top() + 9, 30, 12), Qt::AlignLeft | Qt::AlignTop, unit);
+        painter.drawText(QRectF(b.left(), b.top() + 9, 30, 12), Qt::AlignLeft | Qt::AlignTop, unitName());
     }
 }

@@ -1,5 +1,9 @@
 #pragma once
+#include <QString>
 #include <QWidget>
+
+#include <functional>
+#include <vector>
 
 class CLastRulerInfo;
 class FOLDrawView;
@@ -16,11 +20,24 @@ public:
     // The vertical ruler of mode 2 is 10 points wider.
     void updateThickness();
 
+    // The numbers the ruler shows, at their places along it (points of the ruler), and the
+    // unit's name in its corner: the album's unit (inches, centimetres or millimetres; the
+    // ruler setting's for a page in pixels), negative before the zero.
+    struct Label {
+        double position;
+        QString text;
+    };
+    std::vector<Label> labels() const;
+    QString unitName() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void drawRulerCode(QPainter& painter);
+    struct Scale;
+    // Visits every mark with the number it shows; false without a page.
+    bool forEachMark(const std::function<void(double position, int counter, const QString* number)>& visit) const;
 
     Qt::Orientation m_orientation;
     FOLDrawView* m_view;

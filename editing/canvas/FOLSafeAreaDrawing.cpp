@@ -4,14 +4,17 @@
 #include "CConfigFillPattern.h"
 #include "CDisplaySides.h"
 #include "FOLApplicationFolder.h"
+#include "FOLCoverDisplay.h"
 #include "FOLPageModel.h"
 #include "FOLUnits.h"
 #include "TEDrawGradient.h"
 
+#include <QDebug>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QSet>
 
 #include <cmath>
 
@@ -174,10 +177,7 @@ void FOLDrawSafeArea(QPainter& painter, const FOLPageModel& page, float zoomScal
 void FOLDisplayConfigOnCanvas(QPainter& painter, const FOLPageModel& page, float zoomScale, const FOLRect& pageRect)
 {
     const CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
-    const std::filesystem::path folder = FOLApplicationFolder() / "Config" /
-                                         CAlbumConfigData::GetProductModeFolderStr(chosen.GetProductMode()).toStdString() /
-                                         "Images";
-    FOLDisplayConfigOnCanvas(painter, page, zoomScale, pageRect, folder);
+    FOLDisplayConfigOnCanvas(painter, page, zoomScale, pageRect, FOLProductImageFolder(chosen, FOLApplicationFolder()));
 }
 
 void FOLDisplayConfigOnCanvas(QPainter& painter, const FOLPageModel& page, float zoomScale, const FOLRect& pageRect,
@@ -197,9 +197,18 @@ void FOLDisplayConfigOnCanvas(QPainter& painter, const FOLPageModel& page, float
         const QRectF shifted(r.origin.x + ox, r.origin.y + oy, r.size.width, r.size.height);
         switch (fill->getFillPatternType()) {
         case 3: {
-            const QImage image(QString::fromStdString((imageFolder / fill->getFillPattFileName().toStdString()).string()));
-            if (!image.isNull())
+            const QString file = QString::fromStdString((imageFolder / fill->getFillPattFileName().toStdString()).string());
+            const QImage image(file);
+            if (!image.isNull()) {
                 painter.drawImage(shifted, image);
+            } else {
+                // Drawn at every repaint: said once.
+                thread_local QSet<QString> missing;
+                if (!missing.contains(file)) {
+                    missing.insert(file);
+                    qWarning().noquote() << "Folianto: the product's picture cannot be read:" << file;
+                }
+            }
             break;
         }
         case 4:

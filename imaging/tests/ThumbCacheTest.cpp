@@ -595,4 +595,45 @@ TEST_F(ThumbCacheTest, ConcurrentCachesStayConsistent)
     EXPECT_EQ(fs::file_size(shared / "thumbs.ctl"), (2 * kFiles) * ThumbCache::kSlotSize);
 }
 
+// A second cache opening a folder whose first cache has written no index yet (as in
+// another process, or before it lets go) keeps the first one's data file: both append
+// to it, and every record ends up naming its own picture.
+TEST_F(ThumbCacheTest, SecondCacheKeepsTheDataFileTheFirstIsFilling)
+{
+    constexpr int kFiles = 4;
+    auto colourOf = [](int owner, int i) { return Colour{uint8_t(60 * owner + 20), uint8_t(50 * i), 90}; };
+    auto name = [](int owner, int i) { return "c" + std::to_string(owner) + "_" + std::to_string(i) + ".bmp"; };
+    for (int owner = 0; owner < 2; ++owner)
+        for (int i = 0; i < kFiles; ++i)
+            writePhoto(dir / name(owner, i), 30, 30, colourOf(owner, i), colourOf(owner, i));
+    auto fill = [&](ThumbCache& cache, int owner) {
+        for (int i = 0; i < kFiles; ++i) {
+            auto e = entryFor(name(owner, i), 55); // copied files share one stamp
+            ASSERT_NE(cache.MakeThumb(e.szPath, &e, k64, 0, nullptr, -1), nullptr);
+            ASSERT_TRUE(cache.Add(&e, false)) << cache.GetLastError();
+        }
+    };
+    {
+        ThumbCache first, second;
+        ASSERT_TRUE(first.InitScan(dir.string(), "thumbs", 0, ""));
+        fill(first, 0);
+        ASSERT_FALSE(fs::exists(dir / "thumbs.idx"));
+        ASSERT_TRUE(second.InitScan(dir.string(), "thumbs", 0, ""));
+        fill(second, 1);
+        fill(first, 0); // kept: nothing new to store
+        EXPECT_TRUE(first.WriteIndexFile("", ""));
+        EXPECT_TRUE(second.WriteIndexFile("", ""));
+    }
+    ThumbCache reopened;
+    ASSERT_TRUE(reopened.InitScan(dir.string(), "thumbs", 0, ""));
+    for (int owner = 0; owner < 2; ++owner)
+        for (int i = 0; i < kFiles; ++i) {
+            auto e = entryFor(name(owner, i), 55);
+            auto rep = reopened.Get(&e, k64, true, nullptr, -1);
+            ASSERT_NE(rep, nullptr) << name(owner, i);
+            EXPECT_TRUE(near(pixelFromTop(*rep, 10, 10), colourOf(owner, i), 2)) << name(owner, i);
+        }
+    EXPECT_EQ(fs::file_size(dir / "thumbs.ctl"), 2u * kFiles * ThumbCache::kSlotSize);
+}
+
 } // namespace

@@ -3,11 +3,13 @@
 #include "CEncryptDecryptKey.h"
 #include "PackageIO.h"
 
+#include <QBuffer>
 #include <QIODevice>
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -101,21 +103,36 @@ bool CFileData::unscramble(const unsigned short* key, QString* error)
 
 bool CFileData::inflate(QByteArray& out, QString* error) const
 {
+    out.clear();
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    return inflate(buffer, std::numeric_limits<qint64>::max(), error);
+}
+
+bool CFileData::inflate(QIODevice& out, qint64 limit, QString* error) const
+{
     if (nDataLen < 4 || nDataLen - 4 > pData.size())
         return fail(error, QStringLiteral("the entry \"%1\" has a data length that does not fit its record").arg(m_strName));
     const uint64_t streamLength = nDataLen - 4;
     if (nUnpackedSize == 0 || nUnpackedSize > streamLength * kMaxInflateRatio)
         return fail(error, QStringLiteral("the entry \"%1\" declares an unpacked size its data cannot have").arg(m_strName));
+    if (qint64(nUnpackedSize) > limit)
+        return fail(error, QStringLiteral("the entry \"%1\" would unpack to %2 bytes, more than the %3 bytes allowed")
+                               .arg(m_strName)
+                               .arg(nUnpackedSize)
+                               .arg(std::max<qint64>(limit, 0)));
 
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
         return fail(error, QStringLiteral("the decompressor cannot start"));
     z.next_in = const_cast<Bytef*>(pData.data());
     z.avail_in = static_cast<uInt>(streamLength);
-    out.clear();
+    std::vector<unsigned char> chunk(kInflateChunk);
+    qint64 written = 0;
     int result = Z_OK;
+    bool writeFailed = false;
     while (result == Z_OK) {
-        const qint64 room = std::min<qint64>(kInflateChunk, qint64(nUnpackedSize) - out.size());
+        const qint64 room = std::min<qint64>(kInflateChunk, qint64(nUnpackedSize) - written);
         if (room == 0) {
             // The declared size is full: the stream must end here, with no byte left over.
             unsigned char probe = 0;
@@ -126,17 +143,22 @@ bool CFileData::inflate(QByteArray& out, QString* error) const
                 result = Z_BUF_ERROR;
             break;
         }
-        const qsizetype before = out.size();
-        out.resize(before + room);
-        z.next_out = reinterpret_cast<Bytef*>(out.data() + before);
+        z.next_out = chunk.data();
         z.avail_out = static_cast<uInt>(room);
         result = ::inflate(&z, Z_NO_FLUSH);
-        out.resize(before + room - z.avail_out);
+        const qint64 made = room - z.avail_out;
+        if (made > 0 && out.write(reinterpret_cast<const char*>(chunk.data()), made) != made) {
+            writeFailed = true;
+            break;
+        }
+        written += made;
         if (result == Z_OK && z.avail_in == 0 && z.avail_out != 0)
             result = Z_DATA_ERROR; // the stream stops before its end
     }
     inflateEnd(&z);
-    if (result == Z_BUF_ERROR && out.size() == qint64(nUnpackedSize))
+    if (writeFailed)
+        return fail(error, QStringLiteral("the entry \"%1\" cannot be written (%2)").arg(m_strName, out.errorString()));
+    if (result == Z_BUF_ERROR && written == qint64(nUnpackedSize))
         return fail(error, QStringLiteral("the entry \"%1\" inflates to more than its declared size").arg(m_strName));
     if (result != Z_STREAM_END)
         return fail(error, QStringLiteral("the entry \"%1\" does not inflate").arg(m_strName));

@@ -33,6 +33,9 @@ public:
     bool unscramble(const unsigned short* key, QString* error);
     // Inflates the zlib stream into at most nUnpackedSize bytes.
     bool inflate(QByteArray& out, QString* error) const;
+    // The same, written to out piece by piece as it inflates; an entry declaring more than
+    // limit bytes is refused before anything is written.
+    bool inflate(QIODevice& out, qint64 limit, QString* error) const;
 
     // A single, safe file or folder name: not empty, ".", "..", no separator, no control
     // character.

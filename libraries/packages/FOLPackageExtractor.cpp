@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -27,6 +29,8 @@ constexpr TypeInfo kTypes[] = {
     {kTypeMask, "Masks", 7},       {kTypeTexture, "Texture", 6}, {kTypeTemplateFolder, FOLTemplateFolders::kTemplatesFolder, 0},
     {kTypeTemplate, FOLTemplateFolders::kTemplatesFolder, 0},
 };
+
+constexpr qint64 kDiskBlock = 4096;
 
 const TypeInfo* typeInfo(int type)
 {
@@ -55,6 +59,7 @@ FOLPackageExtractor::Result FOLPackageExtractor::extract(const QString& packageP
     Result result;
     auto refuse = [&](const QString& why) {
         result.refusal = why.startsWith(packagePath) ? why : QStringLiteral("%1: %2").arg(packagePath, why);
+        result.categories.clear(); // nothing was put in place to list
         return result;
     };
 
@@ -76,6 +81,17 @@ FOLPackageExtractor::Result FOLPackageExtractor::extract(const QString& packageP
     QTemporaryDir staging(QDir(m_appFolder).filePath(QStringLiteral(".TempPackageStaging-XXXXXX")));
     if (!staging.isValid())
         return refuse(QStringLiteral("no staging folder can be made (%1)").arg(staging.errorString()));
+
+    // What all entries may unpack to: the limits, a multiple of the package's own size, and
+    // the disk's free space less a reserve.
+    const qint64 ratio = std::max<qint64>(m_limits.ratio, 1);
+    const qint64 bySize = std::max(m_limits.ratioFloor, file.size() > m_limits.packageBytes / ratio
+                                                            ? m_limits.packageBytes
+                                                            : file.size() * ratio);
+    const qint64 freeBytes = m_freeSpace ? m_freeSpace(staging.path()) : QStorageInfo(staging.path()).bytesAvailable();
+    const qint64 room = freeBytes - m_limits.reserveBytes;
+    const qint64 budget = std::min({m_limits.packageBytes, bySize, room});
+    qint64 unpacked = 0;
 
     std::set<QString> folders;              // relative to the application folder, in order made
     std::map<QString, QString> files;       // relative destination -> staged file
@@ -101,14 +117,30 @@ FOLPackageExtractor::Result FOLPackageExtractor::extract(const QString& packageP
         }
         if (type == kTypeTemplateFolder)
             continue;
-        QByteArray content;
-        if (!record.inflate(content, &why))
-            return refuse(QStringLiteral("entry %1: %2").arg(i + 1).arg(why));
+        const qint64 declared = qint64(record.nUnpackedSize);
+        if (declared <= m_limits.entryBytes && declared > budget - unpacked)
+            return refuse(budget == room
+                              ? QStringLiteral("entry %1 (\"%2\"): the disk has not the room to unpack the package "
+                                               "(%3 bytes free)")
+                                    .arg(i + 1)
+                                    .arg(record.m_strName)
+                                    .arg(std::max<qint64>(freeBytes, 0))
+                              : QStringLiteral("entry %1 (\"%2\"): the package would unpack to more than %3 bytes, "
+                                               "far more than a content package holds")
+                                    .arg(i + 1)
+                                    .arg(record.m_strName)
+                                    .arg(budget));
         const QString relative = folder + QLatin1Char('/') + record.m_strName;
         const QString staged = staging.filePath(QString::number(i));
         QFile out(staged);
-        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.flush())
+        if (!out.open(QIODevice::WriteOnly))
             return refuse(QStringLiteral("entry %1 cannot be unpacked (%2)").arg(i + 1).arg(out.errorString()));
+        if (!record.inflate(out, m_limits.entryBytes, &why))
+            return refuse(QStringLiteral("entry %1: %2").arg(i + 1).arg(why));
+        if (!out.flush())
+            return refuse(QStringLiteral("entry %1 cannot be unpacked (%2)").arg(i + 1).arg(out.errorString()));
+        // Every file takes whole blocks of the disk, however small.
+        unpacked += (declared + kDiskBlock - 1) / kDiskBlock * kDiskBlock;
         files[relative] = staged;
     }
 

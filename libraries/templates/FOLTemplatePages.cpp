@@ -122,9 +122,12 @@ void applyTemplate(FOLDocument& page, FOLPageModel& read, const QString& path, i
 
     const CCanvasData& tplCanvas = *read.getCanvasData();
     const FOLSize templateSize{float(tplCanvas.getWidth()), float(tplCanvas.getHeight())};
+    // The template brings its background; the page keeps its own settings (size, resolution,
+    // unit, margins), however the template was made, and its background the page's place.
+    const std::shared_ptr<const CPageSettings> own = canvas.getPageSettings();
     canvas.retrieveData(tplCanvas);
-    canvas.setWidth(pageWidth);
-    canvas.setHeight(pageHeight);
+    canvas.setPageSettings(*own);
+    canvas.setCanvasSize(FOLSize{float(pageWidth), float(pageHeight)});
     page.displaySides() = std::move(sides);
     page.displayRects() = std::move(rects);
 

@@ -9,9 +9,12 @@
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
+#include "CCategoryInfo.h"
 #include "CuFolderListBox.h"
 #include "FOLGallery.h"
 #include "FOLGalleryController.h"
+#include "FOLLibraryKinds.h"
+#include "FOLMac_Edtr_Alert.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
@@ -23,7 +26,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QDateTime>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <fstream>
@@ -66,6 +71,27 @@ protected:
         }
     }
     FOLuBitmapButton* bigButton(int tag) { return panel().bigButton(tag); }
+    // A photo category of its own, chosen in the panel's list and listed.
+    void listCategory(const QString& name, const QString& folder)
+    {
+        CCategoryInfoGrp* photos = FOLLibraryKinds::categoryGroup(3);
+        ASSERT_TRUE(photos);
+        if (!photos->getCatInfoFromName(name))
+            photos->insertCatInfo(std::make_shared<CCategoryInfo>(name, folder, QStringLiteral("All format")));
+        QTest::mouseClick(panel().button(G::kPhotos), Qt::LeftButton);
+        FOLGallery& gallery = *panel().dlgGallery();
+        CuFolderListBox* list = gallery.categoryList();
+        list->populateDrawerFromSerialize(); // as the category dialog leaves it
+        for (int i = 0; i < list->count(); ++i) {
+            list->setSelectedByIndex(i);
+            if (list->selectedItemText() == name)
+                break;
+        }
+        ASSERT_EQ(list->selectedItemText(), name);
+        QSignalSpy listed(gallery.thumbList(), &FOLThumbListCtrl::listingDone);
+        emit list->FOLListBoxSelectionChangeNotification(list);
+        ASSERT_TRUE(listed.wait(20000));
+    }
     // Objects of each sort, added to the page (not selected).
     CPaintObj* add(std::shared_ptr<CPaintObj> object)
     {
@@ -276,6 +302,166 @@ TEST_F(BigGallery, CameoButtonHidesAndShowsTheCameoOverlay)
     panel().gotoPage(1);
     panel().refreshPageLabel();
     EXPECT_FALSE(panel().btnCameo()->isVisibleTo(&panel()));
+    chosen = saved;
+}
+
+// Files copied together share one modification time, so only the cache tells their
+// pictures apart: both windows list the chosen category, and each cell shows its own file
+// after Big gallery, back, and a fresh listing.
+TEST_F(BigGallery, BothWindowsOnOneFolderShowEachFilesOwnPicture)
+{
+    constexpr int kFiles = 24;
+    const auto colour = [](int i) { return QColor::fromHsv(i * 359 / kFiles, 255, 220); };
+    QTemporaryDir folder;
+    const QDateTime stamp = QDateTime::currentDateTime().addDays(-2);
+    for (int i = 0; i < kFiles; ++i) {
+        QImage picture(48, 36, QImage::Format_RGB32);
+        picture.fill(colour(i));
+        const QString path = folder.filePath(QString::asprintf("same%02d.png", i));
+        ASSERT_TRUE(picture.save(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    const auto checkCells = [&](FOLGallery& gallery, const char* when) {
+        FOLThumbListCtrl* list = gallery.thumbList();
+        ASSERT_EQ(list->getTotalCount(), kFiles) << when;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int i = 0; i < kFiles; ++i)
+                    if (!list->hasThumbnail(i))
+                        return false;
+                return true;
+            }(),
+            20000);
+        for (int i = 0; i < kFiles; ++i) {
+            const QString name = QFileInfo(gallery.getItemText(i)).completeBaseName();
+            const QColor want = colour(name.mid(4).toInt());
+            const QImage cell = list->cellImage(i);
+            const QColor got = cell.pixelColor(cell.width() / 2, cell.height() / 2);
+            EXPECT_LE(std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) +
+                          std::abs(got.blue() - want.blue()),
+                      24)
+                << when << ": " << name.toStdString();
+        }
+    };
+    panel().show();
+    listCategory(QStringLiteral("Same Stamp"), folder.path());
+    checkCells(*panel().dlgGallery(), "panel");
+    QTest::mouseClick(panel().button(G::kBigGallery), Qt::LeftButton);
+    ASSERT_EQ(panel().m_nViewMode, 1);
+    QSignalSpy bigListed(panel().bigGallery()->thumbList(), &FOLThumbListCtrl::listingDone);
+    if (panel().bigGallery()->thumbList()->getTotalCount() == 0)
+        ASSERT_TRUE(bigListed.wait(20000));
+    checkCells(*panel().bigGallery(), "big gallery");
+    QTest::mouseClick(bigButton(G::kBigGallery), Qt::LeftButton);
+    ASSERT_EQ(panel().m_nViewMode, 0);
+    QSignalSpy smallListed(panel().dlgGallery()->thumbList(), &FOLThumbListCtrl::listingDone);
+    if (panel().dlgGallery()->thumbList()->getTotalCount() == 0)
+        ASSERT_TRUE(smallListed.wait(20000));
+    checkCells(*panel().dlgGallery(), "panel again");
+    listCategory(QStringLiteral("Same Stamp"), folder.path());
+    checkCells(*panel().dlgGallery(), "relisted");
+}
+
+// The thumbnail chosen in one window is chosen in the other once its listing is there, and
+// Add places it.
+TEST_F(BigGallery, SelectionCrossesBetweenTheWindowsAndAddPlacesIt)
+{
+    panel().show();
+    view().select(nullptr, false);
+    const auto listed = [](FOLGallery& gallery) {
+        QSignalSpy done(gallery.thumbList(), &FOLThumbListCtrl::listingDone);
+        if (gallery.thumbList()->getTotalCount() == 0)
+            ASSERT_TRUE(done.wait(20000));
+    };
+    const auto clickCell = [](FOLGallery& gallery, int index) {
+        FOLMacThumbnailMatrix* grid = gallery.thumbList()->getThumbnailMatrix();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(index).center());
+    };
+    QTest::mouseClick(panel().button(G::kClipArt), Qt::LeftButton);
+    FOLGallery& small = *panel().dlgGallery();
+    listDemo(small);
+    ASSERT_GE(small.thumbList()->getTotalCount(), 2);
+    clickCell(small, 1);
+    ASSERT_EQ(small.nsMutArr_ListItem, std::vector<int>{1});
+    const size_t before = page()->getObjects().size();
+
+    QTest::mouseClick(panel().button(G::kBigGallery), Qt::LeftButton);
+    FOLGallery& bigOne = *panel().bigGallery();
+    listed(bigOne);
+    EXPECT_EQ(bigOne.nsMutArr_ListItem, std::vector<int>{1});
+    EXPECT_TRUE(bigOne.thumbList()->isItemSelected(1));
+    ASSERT_TRUE(bigButton(G::kAdd)->isEnabled());
+    QTest::mouseClick(bigButton(G::kAdd), Qt::LeftButton);
+    ASSERT_EQ(page()->getObjects().size(), before + 1);
+    auto* placed = dynamic_cast<CPaintPhoto*>(page()->getObjects().back().get());
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(QString::fromStdString(placed->getPhotoFileName()), bigOne.getItemText(1));
+
+    view().select(nullptr, false);
+    clickCell(bigOne, 0);
+    QTest::mouseClick(bigButton(G::kBigGallery), Qt::LeftButton);
+    listed(small);
+    EXPECT_EQ(small.nsMutArr_ListItem, std::vector<int>{0});
+    ASSERT_TRUE(panel().button(G::kAdd)->isEnabled());
+    QTest::mouseClick(panel().button(G::kAdd), Qt::LeftButton);
+    ASSERT_EQ(page()->getObjects().size(), before + 2);
+    placed = dynamic_cast<CPaintPhoto*>(page()->getObjects().back().get());
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(QString::fromStdString(placed->getPhotoFileName()), small.getItemText(0));
+}
+
+// A photo double-clicked while a clip-art is the only selected object: the small pane says
+// the object cannot take it, the big window passes over it silently; neither places it.
+TEST_F(BigGallery, LoneClipArtRefusesAPhotoOnlyInTheSmallPane)
+{
+    QStringList alerts;
+    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
+        alerts << text;
+        return 0;
+    });
+    panel().show();
+    CPaintObj* clip = add(photo(1));
+    const size_t objects = page()->getObjects().size();
+    const auto doubleClickPhoto = [&](FOLGallery& gallery) {
+        view().select(clip, false);
+        doubleClickCell(gallery.thumbList()->getThumbnailMatrix(), 0);
+    };
+    QTest::mouseClick(panel().button(G::kPhotos), Qt::LeftButton);
+    listDemo(*panel().dlgGallery());
+    doubleClickPhoto(*panel().dlgGallery());
+    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text(QStringLiteral("DOC_ABSENT"))});
+    alerts.clear();
+    doubleClickPhoto(big(G::kPhotos));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join('|').toStdString();
+    EXPECT_EQ(page()->getObjects().size(), objects);
+    EXPECT_TRUE(static_cast<CPaintPhoto*>(clip)->getPhotoFileName().empty());
+}
+
+// A photo clicked on the first page of an album whose cover is of type 4 cannot become
+// the page's background; with another cover it can.
+TEST_F(BigGallery, CoverOfType4TakesNoPhotoAsBackground)
+{
+    CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
+    const CAlbumConfigData saved = chosen;
+    CAlbumManager& album = *m_controller->albumData();
+    const bool hadCover = album.hasCoverPage();
+    album.setHasCoverPage(true);
+    ASSERT_EQ(album.getIndex(page()), 0);
+    panel().show();
+    QTest::mouseClick(panel().button(G::kPhotos), Qt::LeftButton);
+    FOLGallery& gallery = *panel().dlgGallery();
+    listDemo(gallery);
+    FOLMacThumbnailMatrix* grid = gallery.thumbList()->getThumbnailMatrix();
+    for (int coverType : {4, 5}) {
+        CCover cover;
+        cover.setCoverType(QString::number(coverType));
+        chosen.setSelectedCoverObj(&cover);
+        gallery.thumbList()->deSelectAll();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(0).center());
+        EXPECT_EQ(panel().button(G::kSetAsBG)->isEnabled(), coverType != 4) << coverType;
+    }
+    album.setHasCoverPage(hadCover);
     chosen = saved;
 }
 

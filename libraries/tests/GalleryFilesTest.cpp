@@ -10,6 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <cstddef>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace FOLGalleryFiles;
@@ -83,6 +95,76 @@ TEST_F(GalleryFiles, CopyPastesIntoEveryCategoryAndKeepsTheList)
     }
     EXPECT_EQ(clip.lstFiles2Copy, files);
     EXPECT_EQ(names(a).size(), 3);
+}
+
+// A system call the child below refuses: always, or when a flag bit of one argument is set.
+struct Refused {
+    long call;
+    int error;
+    int argument = -1;
+    uint32_t flags = 0;
+};
+
+// Runs the work in a child process whose listed system calls fail with their error, as on a
+// volume that lacks them; the child's answer (0 to 255), or -1 when it did not end.
+int withRefusedCalls(const std::vector<Refused>& refused, const std::function<int()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<sock_filter> program;
+        for (const Refused& r : refused) {
+            program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+            if (r.argument < 0) {
+                program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(r.call), 0, 1));
+            } else {
+                program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(r.call), 0, 3));
+                program.push_back(
+                    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, uint32_t(offsetof(seccomp_data, args) + 8 * r.argument)));
+                program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, r.flags, 0, 1));
+            }
+            program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | uint32_t(r.error)));
+        }
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
+            ::_exit(254);
+        ::_exit(work());
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Volumes without hard links (FAT, exFAT) take pasted files too, never over a taken name.
+TEST_F(GalleryFiles, PasteWorksWhereHardLinksCannotBeMade)
+{
+    // Such volumes make no unnamed files either.
+    const std::vector<Refused> noLinks{{SYS_link, EPERM},
+                                       {SYS_linkat, EPERM},
+                                       {SYS_openat, EOPNOTSUPP, 2, uint32_t(__O_TMPFILE)},
+                                       {SYS_open, EOPNOTSUPP, 1, uint32_t(__O_TMPFILE)}};
+    std::vector<Refused> noExclusiveRename = noLinks;
+    noExclusiveRename.push_back({SYS_renameat2, EINVAL});
+    const struct {
+        const char* name;
+        const std::vector<Refused>& refused;
+    } volumes[] = {{"no hard links", noLinks}, {"no hard links, no exclusive rename", noExclusiveRename}};
+    for (const auto& volume : volumes) {
+        const QString from = folder(QStringLiteral("from")), to = folder(QString::fromLatin1(volume.name));
+        const QString file = write(from, "p.jpg", "pic");
+        const int answer = withRefusedCalls(volume.refused, [&] {
+            Clipboard clip;
+            clip.copy({file});
+            const Clipboard::Pasted first = clip.paste(to, {}), second = clip.paste(to, {});
+            return first.copied.size() == 1 && second.copied.size() == 1 && first.failed.isEmpty() &&
+                           second.failed.isEmpty()
+                       ? 0
+                       : 1;
+        });
+        EXPECT_EQ(answer, 0) << volume.name;
+        EXPECT_EQ(names(to), (QStringList{copyName("p.jpg", 1), "p.jpg"})) << volume.name;
+        EXPECT_EQ(read(to + "/p.jpg"), "pic") << volume.name;
+        EXPECT_EQ(read(to + "/" + copyName("p.jpg", 1)), "pic") << volume.name;
+    }
 }
 
 TEST_F(GalleryFiles, PastingOverATakenNameMakesNumberedCopies)

@@ -2,7 +2,11 @@
 // clip-art, a mask, a border and a background put on the opened page by double click, Add
 // and drag, each its own undo step; undoing to the start gives the opened page back field by
 // field. Both gallery windows are grabbed on the demo library.
+#include "CCanvasData.h"
+#include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "CPaintText.h"
 #include "CuFolderListBox.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
@@ -13,8 +17,10 @@
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLMainWindows.h"
 #include "FOLPasteboardArchive.h"
+#include "FOLTemplateController.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
+#include "PaintPropertyId.h"
 #include "support/AppTestSupport.h"
 #include "support/DemoCategory.h"
 #include "support/PageState.h"
@@ -192,4 +198,123 @@ TEST(GallerySession, PlacingByDoubleClickAddAndDragUndoesToTheOpenedPage)
     EXPECT_TRUE(ran);
 }
 
+// Backgrounds go to the page of the spread that the template panel's page buttons chose:
+// by Add, by double click, and the texture is removed there only.
+TEST(GallerySession, BackgroundsGoToTheChosenPageOfTheSpread)
+{
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+                                             [](FOLMainWindows& windows) {
+                                                 FOLGalleryController::install(windows);
+                                                 FOLTemplateController::install(windows);
+                                             },
+                                             1440, 1024});
+    ASSERT_TRUE(session.ready());
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        FOLDocument* page = controller.getActiveDoc();
+        ASSERT_TRUE(page && page->getCanvasData());
+        G* panel = G::sharedGalleryController();
+        FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+        panel->show();
+        templates->show();
+        auto* view = static_cast<FOLDrawView*>(page->drawView());
+        view->window()->show();
+        view->onActivateView(true);
+        QApplication::processEvents();
+        ASSERT_EQ(panel->getView(), view);
+        const CCanvasData& canvas = *page->getCanvasData();
+        const auto texture = [](const CPaintShape* half) {
+            return half ? QString::fromStdString(half->getStringPropertyValue(PROP_TEXTURE_FILE)) : QStringLiteral("-");
+        };
+        FOLGallery* gallery = panel->dlgGallery();
+        const auto file = [&](const char* name) {
+            const int index = showDemo(*panel, G::kBackgrounds, QLatin1String(name));
+            return std::pair{index, gallery->getItemText(index)};
+        };
+        const auto add = [&](int index) {
+            FOLMacThumbnailMatrix* grid = gallery->thumbList()->getThumbnailMatrix();
+            QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(index).center());
+            ASSERT_TRUE(panel->button(G::kAdd)->isEnabled());
+            QTest::mouseClick(panel->button(G::kAdd), Qt::LeftButton);
+        };
+
+        QTest::mouseClick(templates->button(FOLTemplateController::kLeft), Qt::LeftButton);
+        ASSERT_EQ(templates->getPagePosition(), -1);
+        const auto [wood, woodPath] = file("wood-l.jpg");
+        add(wood);
+        EXPECT_EQ(texture(canvas.getShapeObj()), woodPath);
+        ASSERT_TRUE(canvas.getShapeObjRight()) << "the right page keeps a background of its own";
+        EXPECT_NE(texture(canvas.getShapeObjRight()), woodPath);
+
+        QTest::mouseClick(templates->button(FOLTemplateController::kRight), Qt::LeftButton);
+        const auto [pixels, pixelsPath] = file("pixels-l.jpg");
+        doubleClickCell(gallery->thumbList()->getThumbnailMatrix(), pixels);
+        EXPECT_EQ(texture(canvas.getShapeObj()), woodPath);
+        EXPECT_EQ(texture(canvas.getShapeObjRight()), pixelsPath);
+
+        // The right page's texture goes; the left one's stays.
+        QTest::mouseClick(panel->button(G::kRemoveTexture), Qt::LeftButton);
+        EXPECT_EQ(texture(canvas.getShapeObj()), woodPath);
+        EXPECT_NE(texture(canvas.getShapeObjRight()), pixelsPath);
+
+        QTest::mouseClick(templates->button(FOLTemplateController::kBoth), Qt::LeftButton);
+        const auto [truchet, truchetPath] = file("truchet-l.jpg");
+        add(truchet);
+        EXPECT_EQ(texture(canvas.getShapeObj()), truchetPath);
+        EXPECT_FALSE(canvas.getShapeObjRight());
+        controller.onQuitFOL();
+    });
+    EXPECT_TRUE(ran);
+}
+
 } // namespace
+
+// A text placed earlier (as one read with the album after a start), clicked on the page:
+// the panel offers its wording, font and colour, whatever was selected before.
+TEST(GallerySession, AClickedTextIsOfferedForEditing)
+{
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+                                             [](FOLMainWindows& windows) { FOLGalleryController::install(windows); },
+                                             1440, 1024});
+    ASSERT_TRUE(session.ready());
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        FOLDocument* page = controller.getActiveDoc();
+        ASSERT_TRUE(page);
+        G* panel = G::sharedGalleryController();
+        auto* view = static_cast<FOLDrawView*>(page->drawView());
+        view->window()->show();
+        view->onActivateView(true);
+        QApplication::processEvents();
+        const FOLRect frame = page->getCanvasData()->getCanvasRect();
+        const FOLRect box = FOLMakeRect(frame.origin.x + frame.size.width * 0.4f, frame.origin.y + frame.size.height * 0.05f,
+                                        frame.size.width * 0.2f, frame.size.height * 0.05f);
+        for (const bool multiLine : {false, true}) {
+            SCOPED_TRACE(multiLine ? "text block" : "text");
+            std::shared_ptr<CPaintObj> text;
+            if (multiLine) {
+                auto block = std::make_shared<CPaintMultiLineText>(box);
+                block->setTextString("Summer");
+                text = block;
+            } else {
+                auto line = std::make_shared<CPaintText>(box);
+                line->setTextString("Summer");
+                text = line;
+            }
+            page->Add(text, false);
+            view->select(nullptr, false);
+            QApplication::processEvents();
+            ASSERT_EQ(panel->shownChild(), G::kGalleryPane);
+            QTest::mouseClick(view, Qt::LeftButton, {}, view->toView(box).center().toPoint());
+            QApplication::processEvents();
+            ASSERT_EQ(view->selection().size(), 1u);
+            EXPECT_EQ(view->selection().front(), text.get());
+            EXPECT_EQ(panel->shownChild(), multiLine ? G::kMultiLineTextBox : G::kTextBox);
+            EXPECT_TRUE(panel->button(G::kText)->isEnabled());
+            EXPECT_TRUE(panel->button(G::kMultiLineText)->isEnabled());
+            page->Remove(text.get());
+            panel->showChild(G::kGalleryPane);
+        }
+        controller.onQuitFOL();
+        QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    EXPECT_TRUE(ran);
+}

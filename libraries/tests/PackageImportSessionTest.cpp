@@ -1,7 +1,7 @@
 // The album designer on the demo album imports the demo lab's content package from its
 // menu's dialog: the border, mask and background land under their libraries' volume
 // folders and the galleries list the new categories; the template lands below the
-// templates folder and reads back as a page.
+// templates folder, reads back as a page and is offered at once by the template panel.
 #include "CuFolderListBox.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
@@ -12,6 +12,7 @@
 #include "FOLMainWindows.h"
 #include "FOLMenuBars.h"
 #include "FOLSmallControls.h"
+#include "FOLTemplateController.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLXmlUnarchiver.h"
 #include "ImportTemplateDlgController.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -36,6 +38,7 @@ TEST(PackageImportSession, TheDemoPackageFillsTheLibrariesAndTheGalleries)
                                              [](FOLMainWindows& windows) {
                                                  FOLGalleryController::install(windows);
                                                  ImportTemplateDlgController::install(windows);
+                                                 FOLTemplateController::install(windows);
                                              },
                                              1440, 1024});
     ASSERT_TRUE(session.ready());
@@ -82,6 +85,19 @@ TEST(PackageImportSession, TheDemoPackageFillsTheLibrariesAndTheGalleries)
             &error))
             << error;
         EXPECT_EQ(page.getObjects().size(), 3u);
+
+        // The template panel lists the new title without being asked, and shows its template.
+        FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+        const int title = templates->titleList()->findText(QStringLiteral("LUMIO Vistara"));
+        ASSERT_GE(title, 0) << templates->titleList()->count();
+        templates->titleList()->setCurrentIndex(title);
+        emit templates->titleList()->activated(title);
+        EXPECT_EQ(templates->categoryList()->currentText(), QStringLiteral("Demo Gold"));
+        QSignalSpy templateListed(templates->thumbListControl(), &FOLThumbListCtrl::listingDone);
+        if (templates->thumbListControl()->getTotalCount() == 0)
+            ASSERT_TRUE(templateListed.wait(10000));
+        ASSERT_EQ(templates->thumbListControl()->getTotalCount(), 1);
+        EXPECT_TRUE(templates->getItemText(0).endsWith(QStringLiteral("/Demo Gold.xtp")));
 
         G* panel = G::sharedGalleryController();
         EXPECT_TRUE(listedIndex(*panel, G::kBorders, QStringLiteral("Demo Gold"), QStringLiteral("Gold border.png")) >= 0);

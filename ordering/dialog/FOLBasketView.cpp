@@ -168,7 +168,10 @@ QWidget* FOLBasketView::makeRow(const FOLBasketLine& line, int index)
     place(text(row, line.product, Qt::AlignLeft), 26, 85, 260 - kShift, 17);
     QLabel* description = text(row, line.description(), Qt::AlignLeft);
     place(description, 40, 60, 250 - kShift, 17);
-    r.price = text(row, line.basePrice, Qt::AlignRight);
+    // An album of a size of the user's own has no catalogue price, and its copies are not
+    // counted here.
+    const bool userDefined = line.productMode.trimmed() == QLatin1String("5");
+    r.price = text(row, userDefined ? QStringLiteral("NA") : line.basePrice, Qt::AlignRight);
     place(r.price, 340 - kShift, 85, 75, 17);
     r.quantity = text(row, line.quantity, Qt::AlignRight);
     place(r.quantity, 415 - kShift, 85, 50, 17);
@@ -179,8 +182,9 @@ QWidget* FOLBasketView::makeRow(const FOLBasketLine& line, int index)
     r.minus->setFlat(true);
     place(r.minus, 489 - kShift, 85, 20, 17);
     // There is nothing below one album.
-    r.minus->setHidden(line.quantity.toInt() <= 1);
-    r.amount = text(row, line.amount, Qt::AlignRight);
+    r.minus->setHidden(userDefined || line.quantity.toInt() <= 1);
+    r.plus->setHidden(userDefined);
+    r.amount = text(row, userDefined ? QStringLiteral("NA") : line.amount, Qt::AlignRight);
     place(r.amount, 536 - kShift, 85, 75, 17);
     r.remove = new QPushButton(row);
     r.remove->setFlat(true);

@@ -48,7 +48,7 @@ void FOLOrderAccount::loginRequest(const QString& user, const QString& password,
 {
     FOLOrderRequest request = m_service.frame("login_request");
     request.text("ocsid", m_service.state().sessionId()).text("login", user).secret("pwd", password);
-    m_service.send(request, {"loginRequest", 60, 2, kMaskedReply}, [this, done](const std::optional<QString>& reply) {
+    m_service.send(request, {"loginRequest", 60, 2, kMaskedReply, true, true}, [this, done](const std::optional<QString>& reply) {
         done(reply && readLoginResponseXML(*reply));
     });
 }
@@ -82,7 +82,7 @@ void FOLOrderAccount::UserInfoRequest(Done done)
     FOLOrderRequest request = m_service.frame("userinfo_request");
     request.text("ocsid", m_service.state().sessionId());
     // A failed exchange stops the sign-in quietly.
-    m_service.send(request, {"UserInfoRequest", 60, 1, kMaskedReply, false},
+    m_service.send(request, {"UserInfoRequest", 60, 1, kMaskedReply, false, true},
                    [this, done](const std::optional<QString>& reply) { done(reply && readUserInfoResponseXML(*reply)); });
 }
 
@@ -184,7 +184,7 @@ void FOLOrderAccount::signUpRequestResponse(const FOLSignUpForm& f, Done done)
         .text("Shipcontactname", f.name)
         .value("Sec_question", QString())
         .value("Sec_answer", QString());
-    m_service.send(request, {"signUpRequestResponse", 60, 2, kMaskedReply},
+    m_service.send(request, {"signUpRequestResponse", 60, 2, kMaskedReply, true, true},
                    [this, done](const std::optional<QString>& reply) { done(reply && readUserAddResponseXML(*reply)); });
 }
 
@@ -200,7 +200,7 @@ void FOLOrderAccount::ForgotPasswordRequest(const QString& email, Done done)
 {
     FOLOrderRequest request = m_service.frame("forgotpassword_request");
     request.text("ocsid", m_service.state().sessionId()).text("login", email);
-    m_service.send(request, {"ForgotPasswordRequest", 60, 1, kMaskedReply}, [this, done](const std::optional<QString>& reply) {
+    m_service.send(request, {"ForgotPasswordRequest", 60, 1, kMaskedReply, true, true}, [this, done](const std::optional<QString>& reply) {
         if (!reply) {
             done(false);
             return;

@@ -65,7 +65,11 @@ void FOLOrderCheckout::decide(bool reachable)
     const int decision = paymentDetails(m_modes.paymentSetting(m_mode), askPayment);
     const bool sessionPays = reachable && m_service.state().bPayValue;
     const FOLCheckoutStep step = FOLDecideCheckout(m_mode, reachable, sessionPays, decision);
-    bPayValue = m_mode == 1 ? sessionPays : step == FOLCheckoutStep::SignIn || step == FOLCheckoutStep::NetworkAlert;
+    // An upload always signs in; where the customer was asked, their "No" to paying online
+    // now holds for it too.
+    const bool refused = m_modes.paymentSetting(m_mode).trimmed() == QLatin1String("2") && decision == 0;
+    bPayValue = m_mode == 1 ? sessionPays && !refused
+                            : step == FOLCheckoutStep::SignIn || step == FOLCheckoutStep::NetworkAlert;
     if (step == FOLCheckoutStep::NetworkAlert)
         FOLMac_Edtr_Alert::runError(m_dialog, QStringLiteral("IDS_MSG_NETWORK"));
     finish(step);

@@ -34,6 +34,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+
 namespace {
 
 QString localized(const char* key) { return FOLMac_Edtr_Alert::text(QString::fromLatin1(key)); }
@@ -117,8 +119,15 @@ FOLOrderDialog::FOLOrderDialog(FOLController& controller, FOLOrderExportSide& ho
         const int line = m_accessoryLine;
         m_accessoryLine = -1;
         if (m_accessoryView->changed() && line >= 0 && line < int(m_lines.size())) {
+            // A new choice is charged per album at the amount the accessory view showed for
+            // it (a per-page accessory: its price for each page); earlier choices keep theirs.
+            const std::vector<FOLBasketAccessory> stored = m_basket.readAccessoryFromMybasket(line);
+            std::vector<FOLBasketAccessory> choices = m_accessoryView->choices();
+            for (FOLBasketAccessory& c : choices)
+                if (std::find(stored.begin(), stored.end(), c) == stored.end())
+                    c.price = c.amount;
             std::string error;
-            if (m_basket.writeAccessorytoBasketxml(line, m_accessoryView->choices(), m_lines[size_t(line)].currency,
+            if (m_basket.writeAccessorytoBasketxml(line, choices, m_lines[size_t(line)].currency,
                                                    &error) != FOLBasketFile::Result::Done)
                 FOLMac_Edtr_Alert::run(window(), localized("IDS_BASKET_NOT_WRITTEN") + "\n" +
                                                      QString::fromStdString(error), {"OK"}, "Error");
@@ -289,7 +298,7 @@ void FOLOrderDialog::onclickPlus(int line)
     if (line < 0 || line >= int(m_lines.size()))
         return;
     const int quantity = m_lines[size_t(line)].quantity.toInt() + 1;
-    m_basket.writetobasketxml(line, QString::number(quantity), FOLBasketLineAmount(m_lines[size_t(line)], quantity));
+    writeQuantity(line, quantity);
     readBasketXML();
     refreshBasketView();
 }
@@ -301,10 +310,18 @@ void FOLOrderDialog::onclickMinus(int line)
     const int quantity = m_lines[size_t(line)].quantity.toInt();
     if (quantity <= 1)
         return;
-    m_basket.writetobasketxml(line, QString::number(quantity - 1),
-                              FOLBasketLineAmount(m_lines[size_t(line)], quantity - 1));
+    writeQuantity(line, quantity - 1);
     readBasketXML();
     refreshBasketView();
+}
+
+void FOLOrderDialog::writeQuantity(int line, int quantity)
+{
+    std::string error;
+    if (m_basket.writetobasketxml(line, QString::number(quantity), FOLBasketLineAmount(m_lines[size_t(line)], quantity),
+                                  &error) != FOLBasketFile::Result::Done)
+        FOLMac_Edtr_Alert::run(window(), localized("IDS_BASKET_NOT_WRITTEN") + "\n" + QString::fromStdString(error),
+                               {"OK"}, "Error");
 }
 
 void FOLOrderDialog::onclickDelete(int line)
@@ -368,6 +385,13 @@ void FOLOrderDialog::onCheckOutClk()
 {
     if (!m_checkout || !m_checkout->canCheckOut())
         return;
+    // A new check-out is a new order: nothing of an order declared or discounted before
+    // (and perhaps abandoned) goes with it.
+    sorder_id.clear();
+    m_coupon.clear();
+    m_discountApplied = false;
+    m_signedIn = false;
+    m_shownPrices.clear();
     m_checkout->onCheck();
 }
 
@@ -396,18 +420,34 @@ void FOLOrderDialog::onCheckoutStep(int step)
     }
 }
 
-void FOLOrderDialog::priceUpdateThenSummary(bool endSession)
+void FOLOrderDialog::priceUpdateThenSummary(bool endSession, std::function<void()> refused)
 {
     busy(true);
     const FOLShipAddress ship{m_ship.city, m_ship.state, m_ship.country, m_ship.zip};
-    m_service->PriceUpdateRequest(m_lines, ship, FOLBasePrices(m_lines), [this, endSession](bool ok) {
+    // A refill after the summary was shown falls back to the prices it showed.
+    const QStringList fallback = m_shownPrices.isEmpty() ? FOLBasePrices(m_lines) : m_shownPrices;
+    m_service->PriceUpdateRequest(m_lines, ship, fallback, [this, endSession, refused](bool ok) {
         arrAddUpdatePrice = m_service->prices().arrAddUpdatePrice;
         const auto show = [this] {
             busy(false);
             showMyOrderView();
         };
-        if (!ok)
-            log(QStringLiteral("Inside PriceUpdateRequest the catalogue prices stand"));
+        if (!ok) {
+            // The customer decides whether the order goes on at the prices known here.
+            busy(false);
+            const bool goOn = FOLMac_Edtr_Alert::run(window(), localized("IDS_PRICEUPDATE_ERROR_MSG"),
+                                                     {localized("YES"), localized("NO")}, "Error") == 0;
+            log(goOn ? QStringLiteral("Inside readPriceUpdateResponseXML YES Button Clicked ")
+                     : QStringLiteral("Inside readPriceUpdateResponseXML NO Button Clicked"));
+            if (!goOn) {
+                if (endSession)
+                    m_service->EndSessionRequest();
+                if (refused)
+                    refused();
+                return;
+            }
+            busy(true);
+        }
         if (endSession)
             m_service->EndSessionRequest(show);
         else
@@ -423,17 +463,36 @@ void FOLOrderDialog::afterSignIn()
         return;
     }
     const FOLAccountData& a = m_account->data();
-    const FOLCustomerContact profile = contact();
     const FOLBasketAddress customerBill{QString(), a.sBilladd1, a.sBilladd2, a.sBillcity, a.sBillstate,
                                         a.sBillcountry, a.sBillcountry_iso_code, a.sBillzipcode, a.sBillphone,
                                         a.sBillfax, a.sBillmobile};
     const FOLBasketAddress customerShip{a.sShipcontactname, a.sShipadd1, a.sShipadd2, a.sShipcity, a.sShipstate,
                                         a.sShipcountry, a.sShipcountry_iso_code, a.sShipzipcode, a.sShipphoneno,
                                         a.sShipfax, a.sShipmobile};
-    m_bill = FOLBasketBillAddress(a.bRegisterClk, profile, customerBill);
-    m_ship = FOLBasketShipAddress(a.bRegisterClk, customerShip, customerShip);
-    m_BillName = a.bRegisterClk ? profile.name : (a.sUserInfo_fname + " " + a.sUserInfo_lname).trimmed();
-    m_basket.writeuserinfotobasketxml(m_bill, m_ship, {});
+    if (a.bRegisterClk) {
+        // Just signed up: the service knows no more of the customer than the form said, so
+        // the form's address is both where the order is billed and where it goes.
+        const FOLSignUpForm f = m_signIn->signUpForm();
+        const FOLBasketAddress formAddress{f.name, f.address, QString(), f.city, f.state, f.country,
+                                           f.countryIso, f.zip, f.phone, QString(), f.mobile};
+        m_bill = formAddress;
+        m_bill.contactName.clear();
+        m_ship = formAddress;
+        m_BillName = f.name;
+        if (m_account->data().m_BillEmail.isEmpty())
+            m_account->data().m_BillEmail = f.userName;
+    } else {
+        m_bill = customerBill;
+        m_ship = customerShip;
+        m_BillName = (a.sUserInfo_fname + " " + a.sUserInfo_lname).trimmed();
+    }
+    m_signedIn = true;
+    std::string error;
+    if (m_basket.writeuserinfotobasketxml(m_bill, m_ship, {}, &error) != FOLBasketFile::Result::Done) {
+        log(QStringLiteral("Inside writeuserinfotobasketxml the basket was not written: "), QString::fromStdString(error));
+        FOLMac_Edtr_Alert::run(window(), localized("IDS_BASKET_NOT_WRITTEN") + "\n" + QString::fromStdString(error),
+                               {"OK"}, "Error");
+    }
     readBasketXML();
     m_signIn->finished();
     priceUpdateThenSummary(false);
@@ -464,11 +523,12 @@ void FOLOrderDialog::showMyOrderView()
     }
 
     const FOLOrderPrices& prices = m_service->prices();
-    if (bPayValue) {
+    // Coupons count only where the session lets them.
+    const bool coupons = m_service->state().m_Discount_Coupon == QLatin1String("Y");
+    if (m_signedIn) {
         m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
         m_summaryView->setShipTo(FOLAddressLabelsOf(m_ship, m_BillName), true);
-        m_summaryView->setCouponShown(true);
-        m_summaryView->setShipping(prices.bShipMethod, FOLMoneyText(FOLDecimal::fromText(prices.sShipping_Method_Total)));
+        m_summaryView->setCouponShown(coupons);
     } else {
         // A lab without online payment bills the contact the customer keeps here, with the
         // code of its country.
@@ -482,17 +542,18 @@ void FOLOrderDialog::showMyOrderView()
         m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, c.name));
         m_summaryView->setShipTo({}, false);
         m_summaryView->setCouponShown(false);
-        m_summaryView->setShipping(false, {});
     }
 
     FOLSummaryInput in;
     in.lines = m_lines;
     in.linePrices = arrAddUpdatePrice;
+    m_shownPrices = arrAddUpdatePrice;
     const QStringList& values = prices.arrAddDiscountPercent;
     const QStringList& types = prices.arrAddDiscountAmount;
     for (qsizetype i = 0; i < values.size(); ++i)
         in.lineDiscounts.push_back({values[i], types.value(i)});
-    in.couponEnabled = m_service->state().m_Discount_Coupon == QLatin1String("Y");
+    in.couponEnabled = coupons && m_signedIn;
+    // An accepted code counts at every filling until another code is refused.
     in.discountApplied = m_discountApplied;
     if (const CAlbumManager* album = m_controller.albumData()) {
         const bool userDefined = CAlbumSetupState::sharedInstance().m_blUserDefined;
@@ -507,12 +568,15 @@ void FOLOrderDialog::showMyOrderView()
         in.userProduct = current.productMode == QLatin1String("5");
     }
     in.albumDiscount = {prices.sdiscount, prices.sdiscount_type};
-    in.shipMethod = bPayValue && prices.bShipMethod;
+    // The lab's shipping charge is listed, and counted in the total, whenever it named one.
+    in.shipMethod = prices.bShipMethod;
     in.shippingTotal = prices.sShipping_Method_Total;
     in.shippingLabel = localized("IDS_STR_SHIPPING_AMOUNT");
     in.totalLabel = localized("IDS_STR_TOTAL");
     m_summary = FOLMakeOrderSummary(in);
-    m_discountApplied = false;
+    m_summaryDiscounts = in.couponEnabled && in.discountApplied;
+    m_summaryLineDiscounts = in.lineDiscounts;
+    m_summaryView->setShipping(m_summary.shipping, FOLMoneyText(m_summary.shippingTotal));
     m_summaryView->setSummary(m_summary, currency());
     m_host.showOrderView(kSummary);
 }
@@ -556,6 +620,8 @@ void FOLOrderDialog::onEditBillToClick()
     if (!runSheet(sheet))
         return;
     const FOLAddressChange a = sheet.values();
+    const QString earlierName = m_BillName;
+    const FOLBasketAddress earlier = m_bill;
     m_BillName = a.name;
     m_bill.add1 = a.address;
     m_bill.city = a.city;
@@ -566,9 +632,17 @@ void FOLOrderDialog::onEditBillToClick()
     m_bill.phone = a.phone;
     m_bill.mobile = a.mobile;
     m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
-    if (bPayValue) {
+    if (m_signedIn) {
         busy(true);
-        m_service->ChangeBillingRequest(a, [this](bool) { busy(false); });
+        m_service->ChangeBillingRequest(a, [this, earlierName, earlier](bool ok) {
+            busy(false);
+            // An address the lab refused (its alert was shown) is not the order's.
+            if (!ok) {
+                m_BillName = earlierName;
+                m_bill = earlier;
+                m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
+            }
+        });
     } else {
         writeContact(a);
     }
@@ -583,11 +657,21 @@ void FOLOrderDialog::onEditShipToClick()
     if (!runSheet(sheet))
         return;
     const FOLAddressChange a = sheet.values();
+    const FOLBasketAddress earlier = m_ship;
     m_ship = FOLBasketAddress{a.name,  a.address, m_ship.add2, a.city,     a.state,   a.country,
                               a.isoCode, a.zip,   a.phone,     m_ship.fax, a.mobile};
     busy(true);
     // The new address may change shipping: the prices are asked for again and shown.
-    m_service->ChangeShipingRequest(a, [this](bool) { priceUpdateThenSummary(false); });
+    m_service->ChangeShipingRequest(a, [this, earlier](bool ok) {
+        if (ok) {
+            priceUpdateThenSummary(false);
+            return;
+        }
+        // Refused (its alert was shown): the order keeps the address the lab knows.
+        m_ship = earlier;
+        busy(false);
+        showMyOrderView();
+    });
 }
 
 void FOLOrderDialog::onCommentOrderClick()
@@ -599,11 +683,15 @@ void FOLOrderDialog::onCommentOrderClick()
 
 void FOLOrderDialog::onGetDiscountClick()
 {
-    m_coupon = m_summaryView->otlEnterCoupenCodeValue->text();
+    const QString code = m_summaryView->otlEnterCoupenCodeValue->text();
     busy(true);
-    m_service->DiscountCoupenRequest(m_lines, m_summary.subtotal, m_coupon, [this](bool ok) {
+    m_service->DiscountCoupenRequest(m_lines, m_summary.subtotal, code, [this, code](bool ok) {
         busy(false);
+        // A refused code is not sent with the order, and its field is emptied.
         m_discountApplied = ok;
+        m_coupon = ok ? code : QString();
+        if (!ok)
+            m_summaryView->otlEnterCoupenCodeValue->clear();
         showMyOrderView();
     });
 }
@@ -647,13 +735,13 @@ FOLOrderDocument FOLOrderDialog::orderDocument() const
     o.sessionId = m_service->state().sessionId();
     o.orderId = sorder_id;
     o.comment = orderCmnt;
-    o.coupon = m_coupon;
-    o.subtotal = m_summary.subtotal;
-    o.netAmount = m_summary.netAmount;
-    if (prices.bShipMethod) {
+    o.coupon = m_summaryDiscounts ? m_coupon : QString();
+    // The documents carry the figures the summary showed: its lines, the shipping it
+    // listed and its total.
+    FOLSetOrderFigures(o, m_summary, m_lines, m_summaryDiscounts ? m_summaryLineDiscounts : std::vector<FOLDiscount>{});
+    if (m_summary.shipping) {
         o.shippingId = prices.sShipping_Method_ID;
         o.shippingName = prices.sShipping_Method_Name;
-        o.shippingTotal = prices.sShipping_Method_Total;
     }
     o.applyShippingDefaults();
     CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
@@ -663,23 +751,19 @@ FOLOrderDocument FOLOrderDialog::orderDocument() const
     o.currency = currency();
     o.billName = m_BillName;
     o.bill = m_bill;
-    o.companyName = m_account->data().sUserInfo_company_name;
-    o.email = m_account->data().m_BillEmail.isEmpty()
-                  ? QString::fromStdString(m_controller.getProfileString("CustomerContact", "Email", ""))
-                  : m_account->data().m_BillEmail;
+    // The signed-in customer's account, or for an order without online payment the contact
+    // kept here: never a mix of an earlier sign-in and this order's customer.
+    const QString contactEmail = QString::fromStdString(m_controller.getProfileString("CustomerContact", "Email", ""));
+    if (m_signedIn) {
+        o.companyName = m_account->data().sUserInfo_company_name;
+        o.email = m_account->data().m_BillEmail.isEmpty() ? contactEmail : m_account->data().m_BillEmail;
+    } else {
+        o.email = contactEmail;
+    }
     o.softwareVersion = QString::fromStdString(m_controller.applicationVersion());
     o.labId = m_service->config().labId;
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        FOLOrderProduct p;
-        p.line = m_lines[i];
-        p.linePrice = m_summary.linePrices.value(qsizetype(i));
-        p.orderQuantity = m_lines[i].quantity;
-        p.orderAmount = m_summary.lineAmounts.value(qsizetype(i));
-        if (m_discountApplied || !prices.arrAddDiscountPercent.isEmpty())
-            p.discount = {prices.arrAddDiscountPercent.value(qsizetype(i)), prices.arrAddDiscountAmount.value(qsizetype(i))};
-        p.orderPath = arrAddOrderPath.value(qsizetype(i));
-        o.products.push_back(p);
-    }
+    for (size_t i = 0; i < o.products.size(); ++i)
+        o.products[i].orderPath = arrAddOrderPath.value(qsizetype(i));
     return o;
 }
 
@@ -740,13 +824,25 @@ bool FOLOrderDialog::orderProcess()
             m_host.showOrderView(kSummary);
             return;
         }
-        sorder_id = m_service->declaration().orderId;
+        const bool payHere = payOnline && !m_account->data().bIsPartner && !m_service->uploadAccess().bNoPayment;
+        const FOLDeclarationReply& d = m_service->declaration();
+        if (payHere && (d.paymentUrl.isEmpty() || d.successUrl.isEmpty() || d.failureUrl.isEmpty())) {
+            // Without its payment page and end pages the order cannot be paid: the
+            // declaration failed.
+            log(QStringLiteral("Inside OrderDeclarationUploadrequest the reply named no payment page"));
+            alertKey("IDS_ORDER_NO_PAYMENT_PAGE");
+            m_summaryView->setInputEnabled(true);
+            m_service->EndSessionRequest();
+            m_host.showOrderView(kSummary);
+            return;
+        }
+        sorder_id = d.orderId;
         if (!createOrderXml()) {
             m_summaryView->setInputEnabled(true);
             m_host.showOrderView(kSummary);
             return;
         }
-        if (!payOnline || m_account->data().bIsPartner || m_service->uploadAccess().bNoPayment)
+        if (!payHere)
             paid();
         else
             showPaymentView();

@@ -129,10 +129,14 @@ private:
     void alertKey(const char* key);
     void log(const QString& text, const QString& second = {});
     bool readBasketXML();
+    // Stores a line's new quantity; a failed write is told.
+    void writeQuantity(int line, int quantity);
     void refreshBasketView();
     void onCheckoutStep(int step);
     void afterSignIn();
-    void priceUpdateThenSummary(bool endSession);
+    // Asks the lab for the prices, then fills the summary; when the lab gives none and the
+    // customer will not go on at the known prices, refused runs instead.
+    void priceUpdateThenSummary(bool endSession, std::function<void()> refused = {});
     FOLCustomerContact contact() const;
     void writeContact(const FOLAddressChange& a);
     QString currency() const;
@@ -168,7 +172,11 @@ private:
     FOLCountryList m_countries;
     FOLOrderSummary m_summary;
     QString m_coupon;
-    bool m_discountApplied = false;
+    bool m_discountApplied = false;  // the lab accepted m_coupon
+    bool m_summaryDiscounts = false; // the summary shown counted the coupon's discounts
+    std::vector<FOLDiscount> m_summaryLineDiscounts;
+    bool m_signedIn = false;         // this order's customer signed in or up
+    QStringList m_shownPrices;       // the line prices the summary showed last
     bool m_busy = false;  // the summary's and the order process's exchanges
     bool m_reportedBusy = false;
     bool m_going = false;  // being destroyed

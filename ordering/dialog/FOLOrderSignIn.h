@@ -107,6 +107,8 @@ signals:
     void busyChanged(bool busy);
 
 public:
+    // The sign-up form as typed, with the chosen country's code.
+    FOLSignUpForm signUpForm() const;
     QStringList arrCountryName;
     QStringList arrCountryIso;
     int iRember = 0;
@@ -119,7 +121,6 @@ private:
     void alertKey(const char* key);
     void signInChain();
     void rememberAfterSignIn();
-    FOLSignUpForm signUpForm() const;
     QString profileText(const char* section, const char* entry) const;
     void dropStoredPassword();
 

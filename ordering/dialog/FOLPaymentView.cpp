@@ -14,6 +14,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
 namespace {
 
 QString localized(const char* key) { return FOLMac_Edtr_Alert::text(QString::fromLatin1(key)); }
@@ -37,6 +39,13 @@ FOLPaymentView::FOLPaymentView(FOLLogger& log, std::filesystem::path application
     auto* info = new QLabel(localized("IDS_STR_PAYMENT_INFO1"), this);
     info->setWordWrap(true);
     layout->addWidget(info);
+    // The web engine cannot sandbox its pages as root and would end the whole program
+    // there, order and all: as root it runs them without its sandbox, and says so.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        m_log.setLogMessage("Inside ShowPaymentView the program runs as root: the payment page runs without the web "
+                            "engine's sandbox");
+    }
     // A profile without a storage name keeps nothing on disk.
     m_profile = new QWebEngineProfile(this);
     otlWebView = new QWebEngineView(this);
@@ -75,7 +84,19 @@ FOLPaymentView::FOLPaymentView(FOLLogger& log, std::filesystem::path application
     });
     connect(page, &QWebEnginePage::loadProgress, otlWebLoadProgressbar, &QProgressBar::setValue);
     connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) { pageLoaded(ok, page->url()); });
+    // A page process that ends is a page that failed: the dialog and the order stay.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                if (status == QWebEnginePage::NormalTerminationStatus || !m_active)
+                    return;
+                m_log.setLogMessage("Inside webView the payment page's process ended: ", QString::number(code));
+                stopLoading();
+                loadFailed();
+            });
     connect(otlBack, &QPushButton::clicked, this, [this] {
+        // Left: whatever the page still loads or redirects to is no news any more.
+        m_active = false;
+        otlWebView->stop();
         stopLoading();
         if (onBack)
             onBack();
@@ -101,6 +122,7 @@ void FOLPaymentView::stopLoading()
 void FOLPaymentView::showPaymentView(const FOLPaymentAddresses& addresses)
 {
     m_log.setLogMessage("Inside ShowPaymentView");
+    m_active = true;
     m_watcher.reset(addresses);
     loadForm();
 }
@@ -113,6 +135,8 @@ void FOLPaymentView::loadForm()
 
 void FOLPaymentView::pageLoaded(bool ok, const QUrl& mainFrame)
 {
+    if (!m_active)
+        return;
     stopLoading();
     m_log.setLogMessage("Inside webView didFinishLoadForFrame ", mainFrame.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
     if (!ok) {

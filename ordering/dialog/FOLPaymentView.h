@@ -64,4 +64,5 @@ private:
     FOLPaymentWatcher m_watcher;
     QTimer m_timeout;
     int m_timeoutMs = 120000;
+    bool m_active = false;  // shown and not left by the back button
 };

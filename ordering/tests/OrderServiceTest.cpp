@@ -142,9 +142,11 @@ TEST_F(OrderService, EndSessionFailsQuietlyAndUsesThePendingOrdersSession)
     EXPECT_TRUE(server.received().back().body.contains("SYSTEM \"D/endsession_request.dtd\""));
 }
 
-TEST_F(OrderService, ConnectivityCountsStatusesBelow400AsReachable)
+// The check asks the ordering address, which need not answer a GET: any HTTP answer shows
+// the lab is there; only no answer at all is no network.
+TEST_F(OrderService, ConnectivityCountsAnyHttpAnswerAsReachable)
 {
-    const std::pair<int, bool> cases[] = {{200, true}, {302, true}, {404, false}, {500, false}};
+    const std::pair<int, bool> cases[] = {{200, true}, {302, true}, {404, true}, {405, true}, {500, true}};
     for (const auto& [status, reachable] : cases) {
         SCOPED_TRACE(status);
         server.queue("/svc/", LocalHttpServer::Resource{"", status});
@@ -292,6 +294,34 @@ TEST_F(OrderService, OrderFinishSendsTheUploadsStatus)
             QByteArray("<order_id>4711</order_id>\n<upload_status>") + (uploaded ? "T" : "F") +
             "</upload_status>\n</orderfinish_request_1point6>"));
     }
+}
+
+// Passwords and customer data never go to a plain http service on another machine: the
+// customer is told which lab setting stands in the way, and nothing is sent.
+TEST_F(OrderService, CustomerDataIsNotSentToAPlainHttpServiceAddress)
+{
+    struct Case {
+        const char* address;
+        bool refused;
+    };
+    for (const Case& c : {Case{"http://lab.example.org/ord/", true}, Case{"HTTP://10.0.0.7:8080/ord/", true},
+                          Case{"https://lab.example.org/ord/", false}}) {
+        SCOPED_TRACE(c.address);
+        FOLOrderService remote(FOLOrderServiceConfig{c.address, "7", "12"}, *log);
+        QStringList shown;
+        remote.onAlert = [&](const QString& text) { shown << text; };
+        EXPECT_EQ(remote.sendsInClear(), c.refused);
+        if (!c.refused)
+            continue;
+        bool done = false, ok = true;
+        remote.ChangeBillingRequest({}, [&](bool result) { done = true; ok = result; });
+        EXPECT_TRUE(done);
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(c.address)) << shown[0].toStdString();
+    }
+    // The tests' own service on this machine is no such address.
+    EXPECT_FALSE(service->sendsInClear());
 }
 
 } // namespace

@@ -1,9 +1,15 @@
 #include "FOLOrderSummary.h"
 
 #include "CAlbumManager.h"
+#include "FOLOrderDocuments.h"
 #include "FOLOrderPrices.h"
+#include "FOLOrderRequest.h"
+
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -150,19 +156,17 @@ TEST(ProductTotals, PriceAmountAndTotalPerProductKind)
         const char* what;
         const FOLBasketLine* line;
         const char* price;
-        FOLDiscount discount;
         FOLProductTotals expected;
     };
+    // The total is the summary's amount of the line, whatever its discount and accessories.
     const Case cases[] = {
-        {"accessories", &withAcc, "25.00", {}, {"20.00", "40.00", "44.00"}},
-        {"accessories, 10 percent off", &withAcc, "25.00", {"10", "Percentage"}, {"20.00", "40.00", "39.60"}},
-        {"accessories, 5 off", &withAcc, "25.00", {"5", "Amount"}, {"20.00", "40.00", "38.50"}},
-        {"plain", &plain, "12.5", {}, {"12.5", "37.50", "40.00"}},
-        {"user-defined", &user, "0.00", {}, {"-1.00", "-1.00", "-1.00"}},
+        {"accessories", &withAcc, "25.00", {"20.00", "40.00", "40.00"}},
+        {"plain", &plain, "12.5", {"12.5", "37.50", "40.00"}},
+        {"user-defined", &user, "0.00", {"-1.00", "-1.00", "-1.00"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(FOLOrderProductTotals(*c.line, c.price, "3", "40", c.discount), c.expected);
+        EXPECT_EQ(FOLOrderProductTotals(*c.line, c.price, "3", "40"), c.expected);
     }
 }
 
@@ -173,6 +177,131 @@ TEST(ProductTotals, PercentagesRoundToTheNearestMillionth)
     EXPECT_EQ(FOLPercentOf(FOLDecimal::fromText("0.000001"), FOLDecimal::fromText("50")).units(), 1);
     EXPECT_EQ(FOLPercentOf(FOLDecimal::fromUnits(INT64_MAX / 2), FOLDecimal::fromText("1000")).units(),
               INT64_MAX);
+}
+
+// The figures of every "order" and "orderproduct" element of a document, in order;
+// empty when a strict XML parser refuses the document.
+std::vector<std::map<QString, QString>> figuresOf(const QString& document)
+{
+    std::vector<std::map<QString, QString>> out;
+    QXmlStreamReader xml(document);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() != QLatin1String("order") && xml.name() != QLatin1String("orderproduct"))
+            continue;
+        std::map<QString, QString> element;
+        for (const QXmlStreamAttribute& a : xml.attributes())
+            element[a.name().toString()] = a.value().toString();
+        out.push_back(element);
+    }
+    if (xml.hasError())
+        return {};
+    return out;
+}
+
+// What the customer sees is what the lab is sent: each row of the summary, its shipping and
+// its total are the figures of the declaration and of "Order.xml", and every sum is made of
+// the figures shown.
+TEST(OrderMoney, TheSummaryRowsAreTheDocumentsFigures)
+{
+    struct Line {
+        const char* price;
+        const char* tax;
+        const char* qty;
+        FOLDiscount discount;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Line> lines;
+        const char* shipping;  // nullptr: no shipping listed
+        std::vector<const char*> amounts;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"two lines at 7.5 %", {{"10.05", "7.5", "1", {}}, {"10.05", "7.5", "1", {}}}, nullptr, {"10.80", "10.80"}, "21.60"},
+        {"tax rates", {{"40.00", "19", "2", {}}, {"12.5", "7", "3", {}}, {"9.99", "0", "1", {}}}, "5.00",
+         {"95.20", "40.13", "9.99"}, "150.32"},
+        {"10 % coupon", {{"10.95", "19", "1", {"10", "Percentage"}}}, nullptr, {"11.72"}, "11.72"},
+        {"amount coupon", {{"40.00", "19", "2", {"10", "Amount"}}, {"20.00", "19", "1", {"2.5", "Amount"}}}, "4.5",
+         {"83.30", "20.83"}, "108.63"},
+        {"coupon above the line", {{"10.00", "19", "1", {"21.90", "Amount"}}, {"5.00", "10", "1", {"150", "percentage"}}},
+         "5", {"0.00", "0.00"}, "5.00"},
+        {"shipping off", {{"33.33", "19", "3", {"7.5", "Percentage"}}}, nullptr, {"110.06"}, "110.06"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FOLSummaryInput in;
+        for (const Line& l : c.lines) {
+            in.lines.push_back(line(l.price, l.tax, l.qty));
+            in.linePrices << l.price;
+            in.lineDiscounts.push_back(l.discount);
+        }
+        in.couponEnabled = in.discountApplied = true;
+        in.shipMethod = c.shipping != nullptr;
+        in.shippingTotal = c.shipping ? c.shipping : "";
+        in.shippingLabel = "Shipping";
+        in.totalLabel = "Total";
+        const FOLOrderSummary s = FOLMakeOrderSummary(in);
+
+        FOLOrderDocument o;
+        FOLSetOrderFigures(o, s, in.lines, in.lineDiscounts);
+        o.applyShippingDefaults();
+        FOLOrderRequest declaration("orderdeclaration_request", "D/", 3);
+        FOLBuildOrderDeclaration(declaration, o);
+        const std::vector<std::map<QString, QString>> sent[] = {figuresOf(declaration.document()),
+                                                                figuresOf(FOLOrderXmlText(o))};
+
+        // The rows add up as shown.
+        FOLDecimal sum;
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(s.rows[i].amount, c.amounts[i]) << i;
+            sum = sum + FOLDecimal::fromText(s.rows[i].amount);
+        }
+        const FOLSummaryRow& shippingRow = s.rows[s.rows.size() - 2];
+        const FOLSummaryRow& totalRow = s.rows.back();
+        EXPECT_EQ(shippingRow.discount, c.shipping ? "Shipping" : " ");
+        EXPECT_EQ(totalRow.amount, c.total);
+        EXPECT_EQ(FOLMoneyText(sum + FOLDecimal::fromText(shippingRow.amount)), totalRow.amount);
+
+        for (const auto& figures : sent) {
+            ASSERT_EQ(figures.size(), c.lines.size() + 1);
+            const std::map<QString, QString>& order = figures[0];
+            EXPECT_EQ(order.at("SubTotal"), FOLMoneyText(sum));
+            EXPECT_EQ(FOLDecimal::fromText(order.at("Shippingamount")), FOLDecimal::fromText(shippingRow.amount));
+            EXPECT_EQ(order.at("Total"), totalRow.amount);
+            for (std::size_t i = 0; i < c.lines.size(); ++i) {
+                const std::map<QString, QString>& product = figures[i + 1];
+                EXPECT_EQ(product.at("price"), s.rows[i].price) << i;
+                EXPECT_EQ(product.at("qty"), s.rows[i].qty) << i;
+                EXPECT_EQ(product.at("totalamount"), s.rows[i].amount) << i;
+                EXPECT_EQ(FOLDecimal::fromText(product.at("amount")),
+                          FOLDecimal::fromText(s.rows[i].price) * s.rows[i].qty.toLongLong())
+                    << i;
+            }
+        }
+    }
+}
+
+// User text with characters XML does not allow still gives documents a strict parser reads.
+TEST(OrderMoney, ControlCharactersInUserTextLeaveTheDocumentsReadable)
+{
+    FOLSummaryInput in;
+    in.lines = {line("40.00", "19", "1")};
+    in.lines[0].productType = QString("A4") + QChar(0x1) + "Landscape";
+    const FOLOrderSummary s = FOLMakeOrderSummary(in);
+    FOLOrderDocument o;
+    FOLSetOrderFigures(o, s, in.lines, {});
+    o.comment = QString("Please") + QChar(0xB) + "wrap" + QChar(0xFFFE) + QChar(0xD800) + " \U0001F600\tthanks";
+    o.billName = QString("Anna") + QChar(0x1B) + "Berg";
+    o.applyShippingDefaults();
+    FOLOrderRequest declaration("orderdeclaration_request", "D/", 3);
+    FOLBuildOrderDeclaration(declaration, o);
+    const QString xml = FOLOrderXmlText(o);
+    EXPECT_EQ(figuresOf(declaration.document()).size(), 2u);
+    EXPECT_EQ(figuresOf(xml).size(), 2u);
+    EXPECT_TRUE(xml.contains(QString("<order_comment>Pleasewrap \U0001F600\tthanks</order_comment>")));
+    EXPECT_TRUE(xml.contains("<name>AnnaBerg</name>"));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "CCategoryInfo.h"
 #include "FOLController.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLMailHandOff.h"
+#include "FOLMailRules.h"
 #include "FOLMainWindows.h"
 #include "FOLSlideShowLists.h"
 #include "FOLThumbListCtrl.h"
@@ -238,7 +240,7 @@ void CDlgSlideShowPlay::setButtons()
 {
     const bool selected = selectedItem() >= 0;
     otlPlay->setEnabled(selected);
-    otlMail->setEnabled(selected);
+    otlMail->setEnabled(selected && !m_bMailing);
     otlDelete->setEnabled(selected);
 }
 
@@ -295,36 +297,76 @@ void CDlgSlideShowPlay::onDlgSSPlayBtnGenearteEmail()
         errorAlert(this, "IDS_SELECT_EXE_MSG");
         return;
     }
+    if (m_bMailing)
+        return;
     const FOLSlideShowItem& item = m_items[size_t(index)];
     std::error_code ec;
     if (!fs::exists(item.slideshow, ec))
         return;
-    const QString mailer = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    if (mailer.isEmpty()) {
+    if (!FOLMailHandOff().isAvailable()) {
         errorAlert(this, "IDS_MSG_SLIDESO");
         return;
     }
-    QString attachment = qpath(item.slideshow);
-    if (!item.isMovie) {
-        // A bundle goes as one zip file, made in a folder of the library's own.
-        const QString folder = mailFolder();
-        const QString zip = folder + QStringLiteral("/") + qpath(item.slideshow.filename()) + QStringLiteral(".zip");
-        QProcess zipper;
-        zipper.setWorkingDirectory(qpath(item.slideshow.parent_path()));
-        zipper.start(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-y"), zip,
-                                             qpath(item.slideshow.filename())});
-        if (folder.isEmpty() || !zipper.waitForFinished(-1) || zipper.exitStatus() != QProcess::NormalExit ||
-            zipper.exitCode() != 0) {
+    const QString subject = qpath(item.slideshow.stem());
+    if (item.isMovie) {
+        mailAttachment(qpath(item.slideshow), subject);
+        return;
+    }
+    // A bundle goes as one zip file, made in a folder of the library's own; the program
+    // goes on while zip works.
+    const QString folder = mailFolder();
+    if (folder.isEmpty()) {
+        errorAlert(this, "IDS_MSG_SLIDESO");
+        return;
+    }
+    const QString zip = folder + QStringLiteral("/") + qpath(item.slideshow.filename()) + QStringLiteral(".zip");
+    setMailing(true);
+    auto* zipper = new QProcess(this);
+    zipper->setWorkingDirectory(qpath(item.slideshow.parent_path()));
+    connect(zipper, &QProcess::errorOccurred, this, [this, zipper](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        zipper->deleteLater();
+        setMailing(false);
+        errorAlert(this, "IDS_MSG_SLIDESO");
+    });
+    connect(zipper, &QProcess::finished, this, [this, zipper, zip, subject](int code, QProcess::ExitStatus status) {
+        zipper->deleteLater();
+        setMailing(false);
+        if (status != QProcess::NormalExit || code != 0) {
             errorAlert(this, "IDS_MSG_SLIDESO");
             return;
         }
-        attachment = zip;
+        mailAttachment(zip, subject);
+    });
+    zipper->start(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-y"), zip,
+                                          qpath(item.slideshow.filename())});
+}
+
+void CDlgSlideShowPlay::mailAttachment(const QString& attachment, const QString& subject)
+{
+    // The e-mail dialog's limit: a slideshow of that size or more cannot go by mail.
+    const std::optional<std::vector<FOLMailFile>> sized = FOLMailFilesOf({attachment});
+    if (!sized || FOLOversizedMailFile(*sized) >= 0) {
+        FOLMac_Edtr_Alert::run(this, tr_("IDS_MESSAGE_NOT_SENT") + QLatin1Char('\n') + attachment, {"OK"},
+                               QStringLiteral("Error"));
+        return;
     }
-    QProcess mail;
-    mail.start(mailer, {QStringLiteral("--subject"), qpath(item.slideshow.stem()), QStringLiteral("--attach"),
-                        attachment});
-    if (!mail.waitForFinished(-1) || mail.exitStatus() != QProcess::NormalExit || mail.exitCode() != 0)
-        errorAlert(this, "IDS_MSG_SLIDESO");
+    FOLMailMessage message;
+    message.subject = subject;
+    message.attachments = {attachment};
+    setMailing(true);
+    FOLMailHandOff().start(message, this, [this](const FOLMailHandOffResult& result) {
+        setMailing(false);
+        if (!result.ok)
+            errorAlert(this, "IDS_MSG_SLIDESO");
+    });
+}
+
+void CDlgSlideShowPlay::setMailing(bool mailing)
+{
+    m_bMailing = mailing;
+    setButtons();
 }
 
 void CDlgSlideShowPlay::onDlgSSPlayBtnCancel()

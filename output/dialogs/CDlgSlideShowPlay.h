@@ -39,6 +39,8 @@ public:
     void onDlgSSPlayBtnCancel();
 
     const std::vector<FOLSlideShowItem>& items() const { return m_items; }
+    // A mail is being made or handed over (Mail waits for it).
+    bool isMailing() const { return m_bMailing; }
     int selectedItem() const;
     void selectItem(int index);
 
@@ -54,6 +56,9 @@ private:
     // A folder of its own under "Temp" for a mail's attachment; the earlier ones are
     // cleared when the library opens (the mail program has read them by then).
     QString mailFolder();
+    // Hands one file to the mail program, unless it is above the mail limit.
+    void mailAttachment(const QString& attachment, const QString& subject);
+    void setMailing(bool mailing);
 
     FOLController& m_controller;
     QListWidget* m_CategoryList = nullptr;
@@ -71,4 +76,5 @@ private:
     QPushButton* otlDelete = nullptr;
     QPushButton* otlClose = nullptr;
     std::vector<FOLSlideShowItem> m_items;  // index-aligned with the list
+    bool m_bMailing = false;
 };

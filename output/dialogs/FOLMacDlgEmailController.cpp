@@ -111,7 +111,8 @@ FOLMacDlgEmailController::FOLMacDlgEmailController(FOLController& controller, QW
     connect(m_pCancelButton, &QAbstractButton::clicked, this, [this] { doCloseWindow(); });
     connect(m_pExportFileTypeButton, &QComboBox::currentIndexChanged, this, [this](int i) { m_nFilters = i; });
 
-    // Mail folders of earlier runs were read by the mail program long ago.
+    // Mail folders of earlier days were read by the mail program long ago; recent ones may
+    // still be attached by a draft.
     FOLClearMailFolders(emailRoot());
     readSettings();
     m_pExportFileTypeButton->setCurrentIndex(m_nFilters);
@@ -302,10 +303,24 @@ void FOLMacDlgEmailController::onThreadCompleteEMail(const QStringList& files)
     fields.bcc = otlBcc->text();
     fields.subject = otlSubject->text();
     fields.body = otlNotes->toPlainText();
-    const FOLMailOutcome outcome = FOLSendPageMails(m_handOff, fields, files, [this] {
-        return alert(QStringLiteral("IDS_CONFIRM_FOLDER_BREAK"), {QStringLiteral("Yes"), QStringLiteral("No")}) == 0;
-    });
     m_controller.marrFilePathArray.clear();
+    // The mails are handed over while the program goes on; the dialog waits for the
+    // outcome with its controls off.
+    m_bHandingOver = true;
+    setControls(false);
+    FOLSendPageMails(
+        m_handOff, fields, files,
+        [this] {
+            return alert(QStringLiteral("IDS_CONFIRM_FOLDER_BREAK"), {QStringLiteral("Yes"), QStringLiteral("No")}) ==
+                   0;
+        },
+        this, [this](const FOLMailOutcome& outcome) { onMailsHandedOver(outcome); });
+}
+
+void FOLMacDlgEmailController::onMailsHandedOver(const FOLMailOutcome& outcome)
+{
+    m_bHandingOver = false;
+    setControls(true);
     switch (outcome.kind) {
     case FOLMailOutcome::Kind::Sent:
         break;
@@ -324,7 +339,7 @@ void FOLMacDlgEmailController::onThreadCompleteEMail(const QStringList& files)
         return;
     }
     // The folder stays: the mail program reads the attachments after xdg-email has
-    // returned. The next dialog clears it.
+    // returned, and a draft may attach them later. Dialogs of the next days clear it.
     if (alert(QStringLiteral("IDS_CONFIRM_SENT"), {QStringLiteral("Yes"), QStringLiteral("No")}) == 0)
         reInitializeUI();
     else
@@ -348,11 +363,27 @@ void FOLMacDlgEmailController::doCloseWindow()
     close();
 }
 
-void FOLMacDlgEmailController::closeEvent(QCloseEvent* event)
+bool FOLMacDlgEmailController::refuseToClose()
 {
     // The export writes into this dialog's folder and reports to it: it is stopped first.
     if (m_controller.isExportProcessRunning()) {
         m_controller.cancelExport();
+        return true;
+    }
+    // The mails being handed over report to this dialog.
+    return m_bHandingOver;
+}
+
+void FOLMacDlgEmailController::reject()
+{
+    // Escape acts as the close button does.
+    if (!refuseToClose())
+        QDialog::reject();
+}
+
+void FOLMacDlgEmailController::closeEvent(QCloseEvent* event)
+{
+    if (refuseToClose()) {
         event->ignore();
         return;
     }

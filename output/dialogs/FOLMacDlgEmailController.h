@@ -83,6 +83,9 @@ public:
     const QString& mailFolder() const { return strDirPath; }
     int m_nDPI = 50;
 
+    // Escape: as the close button, refused (or cancelling the export) while a run goes on.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -92,6 +95,9 @@ private:
     void exportPages();
     QString emailRoot() const;
     int alert(const QString& key, const QStringList& buttons = {QStringLiteral("OK")});
+    void onMailsHandedOver(const FOLMailOutcome& outcome);
+    // While an export or a hand-off runs the dialog stays: an export is asked to stop.
+    bool refuseToClose();
 
     FOLController& m_controller;
     FOLMailHandOff m_handOff;
@@ -100,6 +106,7 @@ private:
     int m_nFoldSize = 5;
     int m_nFilters = 0;
     bool m_blShouldExport = false;
+    bool m_bHandingOver = false;
     QString m_szFileType;
     QString m_szFilePath;
     QString szExt;

@@ -1192,8 +1192,9 @@ bool FOLMacDlgExportController::writeFilesToDisk()
         reportDeliveryFailure(folder);
         return false;
     }
+    m_imageInstead = false;
     if (!checkForExportSize())
-        return false;
+        return m_imageInstead;  // delivered all the same, as an image in "Export"
     const FOLDiscRun burnt =
         runWithPanel("IDS_DISC_BURNING", FOLDiscTool::burnArguments(address, folder, speed), cancelled);
     if (cancelled) {
@@ -1228,7 +1229,8 @@ bool FOLMacDlgExportController::checkForExportSize()
     const QFileInfo iso(m_szISOPath);
     alertText(FOLMac_Edtr_Alert::text(QString::fromLatin1(key), device->displayName, iso.fileName()) +
               QLatin1Char(' ') + iso.path());
-    if (createISOFile())
+    m_imageInstead = createISOFile();
+    if (m_imageInstead)
         m_orderCompleted = true;
     return false;
 }

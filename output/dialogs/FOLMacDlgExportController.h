@@ -260,6 +260,8 @@ private:
     std::vector<FOLDiscDevice> m_devices;
     std::vector<unsigned> m_speeds;
     bool m_pendingDeleted = false;
+    // The order did not fit the disc and was written as a disc image instead.
+    bool m_imageInstead = false;
     QString m_pendingOrderName;   // the album of the pending order delivered
     bool m_closeWanted = true;    // what the dialog's own steps set the Close button to
     bool m_orderBusy = false;     // the order side waits for the lab

@@ -2,9 +2,14 @@
 
 #include "FOLMailRules.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -18,10 +23,6 @@ QStringList addressesOf(const QString& field)
     }
     return out;
 }
-
-// The mail program starts through the desktop; it may take a while to come up the first
-// time, but a hand-off that never ends is reported rather than waited for forever.
-constexpr int kHandOffTimeoutMs = 120000;
 
 } // namespace
 
@@ -52,71 +53,131 @@ QStringList FOLMailHandOff::arguments(const FOLMailMessage& message)
     return args;
 }
 
-FOLMailHandOffResult FOLMailHandOff::send(const FOLMailMessage& message) const
+void FOLMailHandOff::start(const FOLMailMessage& message, QObject* context,
+                           std::function<void(const FOLMailHandOffResult&)> done) const
 {
+    // The answer comes from the event loop in every case, never from inside start.
+    QPointer<QObject> receiver(context);
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [receiver, answered, done](const FOLMailHandOffResult& result) {
+        if (*answered)
+            return;
+        *answered = true;
+        if (receiver && done)
+            done(result);
+    };
     const QString program = programPath();
-    if (program.isEmpty())
-        return {false, QStringLiteral("%1 is not installed.").arg(m_program)};
-    QProcess process;
-    process.setProcessEnvironment(m_environment);
-    process.setProgram(program);
-    process.setArguments(arguments(message));
-    process.start();
-    if (!process.waitForStarted())
-        return {false, QStringLiteral("%1 could not be started: %2").arg(program, process.errorString())};
-    process.closeWriteChannel();
-    if (!process.waitForFinished(kHandOffTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return {false, QStringLiteral("%1 did not finish.").arg(program)};
+    if (program.isEmpty()) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [answer, name = m_program] {
+            answer({false, QStringLiteral("%1 is not installed.").arg(name)});
+        });
+        return;
     }
-    if (process.exitStatus() != QProcess::NormalExit)
-        return {false, QStringLiteral("%1 crashed.").arg(program)};
-    if (process.exitCode() != 0) {
-        QString why = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        if (why.isEmpty())
-            why = QStringLiteral("exit status %1").arg(process.exitCode());
-        return {false, QStringLiteral("%1: %2").arg(QFileInfo(program).fileName(), why)};
-    }
-    return {true, {}};
+    // The process outlives a hand-off that succeeds while the mail program still runs: it
+    // is the application's until it ends, and then deletes itself.
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProcessEnvironment(m_environment);
+    process->setProgram(program);
+    process->setArguments(arguments(message));
+    process->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, answer, program](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        answer({false, QStringLiteral("%1 could not be started: %2").arg(program, process->errorString())});
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, answer, program](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit) {
+                             answer({false, QStringLiteral("%1 crashed.").arg(program)});
+                         } else if (code != 0) {
+                             QString why = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+                             if (why.isEmpty())
+                                 why = QStringLiteral("exit status %1").arg(code);
+                             answer({false, QStringLiteral("%1: %2").arg(QFileInfo(program).fileName(), why)});
+                         } else {
+                             answer({true, {}});
+                         }
+                         process->deleteLater();
+                     });
+    auto* grace = new QTimer(process);
+    grace->setSingleShot(true);
+    QObject::connect(grace, &QTimer::timeout, process, [process, answer] {
+        if (process->state() == QProcess::Running)
+            answer({true, {}});
+    });
+    process->start();
+    grace->start(m_graceMs);
 }
 
-FOLMailOutcome FOLSendPageMails(const FOLMailHandOff& handOff, const FOLMailMessage& fields, const QStringList& files,
-                                const std::function<bool()>& confirmSplit, int limitMB)
+namespace {
+
+// The mails of one run, handed over one after another.
+struct MailRun {
+    FOLMailHandOff handOff;
+    FOLMailMessage fields;
+    std::vector<QStringList> mails;
+    FOLMailOutcome outcome;
+    QPointer<QObject> context;
+    std::function<void(const FOLMailOutcome&)> done;
+};
+
+void handOverNext(const std::shared_ptr<MailRun>& run)
+{
+    const size_t n = size_t(run->outcome.mailsSent);
+    if (n >= run->mails.size()) {
+        if (run->context && run->done)
+            run->done(run->outcome);
+        return;
+    }
+    FOLMailMessage mail = run->fields;
+    mail.subject = FOLMailSubject(run->fields.subject, int(n) + 1, int(run->mails.size()));
+    mail.attachments = run->mails[n];
+    run->handOff.start(mail, run->context, [run](const FOLMailHandOffResult& sent) {
+        if (!sent.ok) {
+            run->outcome.kind = FOLMailOutcome::Kind::HandOffFailed;
+            run->outcome.error = sent.error;
+            if (run->done)
+                run->done(run->outcome);
+            return;
+        }
+        ++run->outcome.mailsSent;
+        handOverNext(run);
+    });
+}
+
+} // namespace
+
+void FOLSendPageMails(const FOLMailHandOff& handOff, const FOLMailMessage& fields, const QStringList& files,
+                      const std::function<bool()>& confirmSplit, QObject* context,
+                      std::function<void(const FOLMailOutcome&)> done, int limitMB)
 {
     FOLMailOutcome outcome;
+    auto finish = [&] {
+        if (done)
+            done(outcome);
+    };
     std::vector<FOLMailFile> sized;
     for (const QString& path : files) {
         const std::optional<std::vector<FOLMailFile>> one = FOLMailFilesOf({path});
         if (!one) {
             outcome.kind = FOLMailOutcome::Kind::Unreadable;
             outcome.file = path;
-            return outcome;
+            return finish();
         }
         sized.push_back(one->front());
     }
     if (const int big = FOLOversizedMailFile(sized, limitMB); big >= 0) {
         outcome.kind = FOLMailOutcome::Kind::Oversized;
         outcome.file = sized[size_t(big)].path;
-        return outcome;
+        return finish();
     }
-    const std::vector<QStringList> mails = FOLSplitFiles(sized, limitMB);
-    outcome.mailCount = int(mails.size());
+    auto run = std::make_shared<MailRun>(MailRun{handOff, fields, FOLSplitFiles(sized, limitMB), {}, context, done});
+    run->outcome.mailCount = int(run->mails.size());
     if (FOLMailNeedsSplit(sized, limitMB) && !(confirmSplit && confirmSplit())) {
-        outcome.kind = FOLMailOutcome::Kind::Declined;
-        return outcome;
+        run->outcome.kind = FOLMailOutcome::Kind::Declined;
+        outcome = run->outcome;
+        return finish();
     }
-    for (size_t n = 0; n < mails.size(); ++n) {
-        FOLMailMessage mail = fields;
-        mail.subject = FOLMailSubject(fields.subject, int(n) + 1, int(mails.size()));
-        mail.attachments = mails[n];
-        const FOLMailHandOffResult sent = handOff.send(mail);
-        if (!sent.ok) {
-            outcome.kind = FOLMailOutcome::Kind::HandOffFailed;
-            outcome.error = sent.error;
-            return outcome;
-        }
-        ++outcome.mailsSent;
-    }
-    return outcome;
+    handOverNext(run);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,9 @@ struct FOLMailHandOffResult {
 };
 
 // Hands mails to the desktop's mail program through xdg-email, started with an argument
-// list (never through a shell) and waited for; its exit status decides success.
+// list (never through a shell). The hand-off never blocks: a mail program that was not
+// running yet keeps xdg-email waiting until the user closes it, so the mail counts as handed
+// over once xdg-email has ended well or is still running after a short grace time.
 class FOLMailHandOff {
 public:
     // The tool: a path, or a name looked up in PATH; "xdg-email" by default.
@@ -33,15 +36,21 @@ public:
 
     // The tool's arguments for one mail.
     static QStringList arguments(const FOLMailMessage& message);
-    // Starts the tool for one mail and waits for its end.
-    FOLMailHandOffResult send(const FOLMailMessage& message) const;
+    // Starts the tool for one mail and returns at once; `done` is called later, on the
+    // context's thread (never when the context, which must be given, has gone), with how
+    // the hand-off ended.
+    void start(const FOLMailMessage& message, QObject* context,
+               std::function<void(const FOLMailHandOffResult&)> done) const;
 
     // The environment the tool runs in (the caller's by default).
     void setEnvironment(const QProcessEnvironment& environment) { m_environment = environment; }
+    // How long a tool still running counts as starting the mail program.
+    void setGraceMs(int graceMs) { m_graceMs = graceMs; }
 
 private:
     QString m_program;
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+    int m_graceMs = 10000;  // xdg-email alone may take seconds on a busy machine
 };
 
 // What became of the pages of one e-mail run.
@@ -62,7 +71,10 @@ struct FOLMailOutcome {
 
 // Sends the rendered pages: every file below the limit alone, grouped into mails below the
 // limit (confirmSplit is asked once when more than one mail is needed), each mail handed
-// over in order, stopping at the first failure. The subject gets "n_" in front when there
-// are several mails; an empty one is sent as "[None]".
-FOLMailOutcome FOLSendPageMails(const FOLMailHandOff& handOff, const FOLMailMessage& fields, const QStringList& files,
-                                const std::function<bool()>& confirmSplit, int limitMB = 5);
+// over in order after the one before it, stopping at the first failure. The subject gets
+// "n_" in front when there are several mails; an empty one is sent as "[None]". Returns at
+// once; `done` gets the outcome on the context's thread (before the return when nothing is
+// handed over).
+void FOLSendPageMails(const FOLMailHandOff& handOff, const FOLMailMessage& fields, const QStringList& files,
+                      const std::function<bool()>& confirmSplit, QObject* context,
+                      std::function<void(const FOLMailOutcome&)> done, int limitMB = 5);

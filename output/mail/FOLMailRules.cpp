@@ -163,7 +163,9 @@ std::vector<QStringList> FOLSplitFiles(const std::vector<FOLMailFile>& files, in
 
 QString FOLMailFolderName(const QDateTime& when)
 {
-    return QLocale().toString(when, QStringLiteral("dddd, dd MMM yyyy hh mm ss AP"));
+    // No commas (a mail program given several attachments may split their paths there)
+    // and nothing of the user's language.
+    return QLocale::c().toString(when, QStringLiteral("yyyy-MM-dd HH-mm-ss"));
 }
 
 QString FOLCreateMailFolder(const QString& emailRoot, const QDateTime& when)
@@ -183,13 +185,15 @@ QString FOLCreateMailFolder(const QString& emailRoot, const QDateTime& when)
     return {};
 }
 
-bool FOLClearMailFolders(const QString& emailRoot)
+bool FOLClearMailFolders(const QString& emailRoot, const QDateTime& now)
 {
     QDir root(emailRoot);
     if (!root.exists())
         return true;
     bool ok = true;
-    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-        ok = QDir(root.filePath(name)).removeRecursively() && ok;
+    const QDateTime oldest = now.addDays(-1);
+    for (const QFileInfo& folder : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (folder.lastModified() < oldest)
+            ok = QDir(folder.filePath()).removeRecursively() && ok;
     return ok;
 }

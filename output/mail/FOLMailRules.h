@@ -43,13 +43,13 @@ bool FOLMailNeedsSplit(const std::vector<FOLMailFile>& files, int limitMB = kFOL
 // file that would reach it starts the next mail. Every file alone must be below the limit.
 std::vector<QStringList> FOLSplitFiles(const std::vector<FOLMailFile>& files, int limitMB = kFOLMailLimitMB);
 
-// The mail folder's name for a run started at the time: weekday, day, month, year and a
-// 12-hour time, as "Monday, 14 Dec 2026 09 55 47 AM".
+// The mail folder's name for a run started at the time: date and 24-hour time, as
+// "2026-12-14 21-55-47".
 QString FOLMailFolderName(const QDateTime& when);
 // A new, empty mail folder under the "Email" folder for a run started at the time; a
 // second run in the same second gets " 2", " 3" … after the name. Empty when the folder
 // cannot be made.
 QString FOLCreateMailFolder(const QString& emailRoot, const QDateTime& when);
-// Removes the mail folders of earlier runs (their mails are long read); false when one
-// could not be removed.
-bool FOLClearMailFolders(const QString& emailRoot);
+// Removes the mail folders last changed more than a day before now: a draft not sent yet
+// may still attach the pages of a recent run. False when one could not be removed.
+bool FOLClearMailFolders(const QString& emailRoot, const QDateTime& now = QDateTime::currentDateTime());

@@ -521,7 +521,10 @@ FOLSlideShowMovieResult FOLWriteSlideShowMovie(const FOLSlideShowMovieJob& job)
     }
     if (!writeMovie(job, temporary.path(), result))
         return result;
-    const std::vector<uint8_t> archive = FOLSlideShowInfoArchive(job.info);
+    // The movie shows the pages whose frame could be read; the information says as much.
+    auto info = job.info;
+    info.NoOfPages = int32_t(job.frames.size() - result.missingFrames.size());
+    const std::vector<uint8_t> archive = FOLSlideShowInfoArchive(info);
     if (!FOLAddMovieInfoItems(temporary.path(), archive, result.error) || !temporary.moveTo(job.output, result.error))
         return result;
     result.ok = true;

@@ -96,7 +96,19 @@ int run(QWidget* parent, const QString& informative, const QStringList& buttonKe
     box.setIcon(iconOf(style));
     box.setWindowTitle(text(titleKey));
     box.setText(text(titleKey));
-    box.setInformativeText(informative);
+    // A long report (a helper program's whole error output) would make the alert taller than
+    // the screen, its buttons out of reach: its beginning is shown, the whole of it in the
+    // alert's scrollable details.
+    constexpr int kShownLines = 12;
+    constexpr int kShownCharacters = 600;
+    const QStringList lines = informative.split(QLatin1Char('\n'));
+    if (lines.size() > kShownLines || informative.size() > kShownCharacters) {
+        box.setInformativeText(lines.mid(0, kShownLines).join(QLatin1Char('\n')).left(kShownCharacters) +
+                               QStringLiteral(" \u2026"));
+        box.setDetailedText(informative);
+    } else {
+        box.setInformativeText(informative);
+    }
     QList<QAbstractButton*> buttons;  // parallel to buttonKeys; null for a hidden button
     QAbstractButton* lastShown = nullptr;
     for (const QString& key : buttonKeys) {

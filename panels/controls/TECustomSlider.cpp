@@ -2,6 +2,7 @@
 
 #include "FOLApplicationFolder.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -11,6 +12,11 @@
 
 #include <cmath>
 
+namespace {
+// How long the wheel may pause within one gesture.
+constexpr int kWheelPauseMs = 400;
+} // namespace
+
 TECustomSlider::TECustomSlider(QWidget* parent)
     : QSlider(Qt::Horizontal, parent)
 {
@@ -19,6 +25,9 @@ TECustomSlider::TECustomSlider(QWidget* parent)
         if (!m_bSilent)
             emit sliderAction();
     });
+    m_wheelPause.setSingleShot(true);
+    m_wheelPause.setInterval(kWheelPauseMs);
+    connect(&m_wheelPause, &QTimer::timeout, this, &TECustomSlider::endWheelGesture);
 }
 
 bool TECustomSlider::setSliderAttributes(const QColor& custom, const QColor& defaultColor, float cutoff)
@@ -110,6 +119,7 @@ void TECustomSlider::paintEvent(QPaintEvent*)
 
 void TECustomSlider::mousePressEvent(QMouseEvent* event)
 {
+    endWheelGesture();
     if (!m_bIsEnabled)
         return;
     const bool onKnob = knobRect().contains(event->position().toPoint());
@@ -160,10 +170,50 @@ void TECustomSlider::mouseReleaseEvent(QMouseEvent* event)
 
 void TECustomSlider::wheelEvent(QWheelEvent* event)
 {
-    if (m_bIsEnabled)
-        QSlider::wheelEvent(event);
-    else
+    if (!m_bIsEnabled) {
         event->ignore();
+        return;
+    }
+    const int before = value();
+    QSlider::wheelEvent(event);
+    if (value() != before && !m_bWheelPending) {
+        m_bWheelPending = true;
+        qApp->installEventFilter(this);
+    }
+    if (!m_bWheelPending)
+        return;
+    if (event->phase() == Qt::ScrollEnd)
+        endWheelGesture();
+    else
+        m_wheelPause.start();
+}
+
+void TECustomSlider::endWheelGesture()
+{
+    m_wheelPause.stop();
+    if (!m_bWheelPending)
+        return;
+    m_bWheelPending = false;
+    qApp->removeEventFilter(this);
+    emit mouseUpOnSlider(this);
+}
+
+bool TECustomSlider::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click or key elsewhere (another object selected, another control used) must not
+    // take the wheel's value with it.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Hide:
+        if (event->type() != QEvent::Hide || watched == this)
+            endWheelGesture();
+        break;
+    default:
+        break;
+    }
+    return QSlider::eventFilter(watched, event);
 }
 
 void TECustomSlider::keyPressEvent(QKeyEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QSlider>
+#include <QTimer>
 
 // The slider of every property panel and of both editors. It knows the value at which its
 // property is neutral (the cutoff): the knob carries a coloured ring whenever the value
@@ -46,8 +47,12 @@ protected:
     // A disabled slider is not stepped by the wheel or the keys either.
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A wheel gesture still to be committed is committed before any press elsewhere.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The end of a wheel gesture: its value is committed once, as a release does.
+    void endWheelGesture();
     void resetToCutoff();
     QRect knobRect() const;
 
@@ -60,4 +65,7 @@ private:
     bool m_bTracking = false;
     bool m_bControlPress = false;
     mutable QRect m_rcKnobPos;
+    // The wheel's clicks come one by one: the gesture ends when they pause.
+    QTimer m_wheelPause;
+    bool m_bWheelPending = false;
 };

@@ -11,6 +11,8 @@
 #include "FOLEffectsBoxController.h"
 #include "FOLEffectsShadow.h"
 #include "FOLFilterPhoto.h"
+#include "FOLToolbarController.h"
+#include "CUndoManager.h"
 #include "FOLSmallControls.h"
 #include "FOLSteppedFields.h"
 #include "FOLuBitmapButton.h"
@@ -18,6 +20,9 @@
 #include "support/PanelHarness.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -28,26 +33,26 @@ TEST_F(Panels, FilterTable)
     FOLFilterPhoto& f = *box().filterPanel();
     const std::vector<PanelCase> cases = {
         {"opacity dragged to 40 on three objects", {0, 1, 3}, {}, [&] { dragSlider(f.opacity()->slider(), 40); },
-         {{PROP_ALPHA_OPACITY, 40}}, {}, 3},
+         {{PROP_ALPHA_OPACITY, 40}}, {}, 1},
         {"softness typed 250 is taken as 100, and only softness is written", {0, 1},
          [&] { photo()->setProperty(PROP_BLUR_SHARP_AMOUNT, 30); },
          [&] {
              type(f.softness()->field(), "250");
              EXPECT_EQ(f.softness()->field()->text(), "100");
          },
-         {{PROP_ALPHA_SOFTNESS, 100}}, {}, 2},
+         {{PROP_ALPHA_SOFTNESS, 100}}, {}, 1},
         {"blur typed -40", {1}, {}, [&] { type(f.blurSharp()->field(), "-40"); }, {{PROP_BLUR_SHARP_AMOUNT, -40}}, {}, 1},
         {"a right-click on the blur knob writes 0 at once", {0, 1},
          [&] { rect()->setProperty(PROP_BLUR_SHARP_AMOUNT, 25); }, [&] { rightClickKnob(f.blurSharp()->slider()); },
-         {{PROP_BLUR_SHARP_AMOUNT, 0}}, {}, 2},
-        {"reset writes the neutral values, one edit each", {0, 1},
+         {{PROP_BLUR_SHARP_AMOUNT, 0}}, {}, 1},
+        {"reset writes the neutral values, one step for both", {0, 1},
          [&] {
              photo()->setProperty(PROP_ALPHA_OPACITY, 30);
              photo()->setProperty(PROP_ALPHA_FEATHER, 20);
              rect()->setProperty(PROP_BLUR_SHARP_AMOUNT, -10);
          },
          [&] { click(f.resetButton()); },
-         {{PROP_ALPHA_OPACITY, 100}, {PROP_ALPHA_SOFTNESS, 0}, {PROP_ALPHA_FEATHER, 0}, {PROP_BLUR_SHARP_AMOUNT, 0}}, {}, 2},
+         {{PROP_ALPHA_OPACITY, 100}, {PROP_ALPHA_SOFTNESS, 0}, {PROP_ALPHA_FEATHER, 0}, {PROP_BLUR_SHARP_AMOUNT, 0}}, {}, 1},
     };
     for (const PanelCase& c : cases)
         run(c);
@@ -100,14 +105,14 @@ TEST_F(Panels, GlowTable)
     const QColor green = QColor::fromRgbF(0, 1, 0, 1);
     const std::vector<PanelCase> cases = {
         {"inner size dragged to 20", {0, 1}, {}, [&] { dragSlider(g.channel(PROP_INNER_GLOW_SIZE)->slider(), 20); },
-         {{PROP_INNER_GLOW_SIZE, 20}}, {}, 2},
+         {{PROP_INNER_GLOW_SIZE, 20}}, {}, 1},
         {"outer spread typed 50 writes only the outer spread", {0, 1},
          [&] { photo()->setProperty(PROP_INNER_GLOW_SIZE, 12); },
-         [&] { type(g.channel(PROP_OUTER_GLOW_SPREAD)->field(), "50"); }, {{PROP_OUTER_GLOW_SPREAD, 50}}, {}, 2},
+         [&] { type(g.channel(PROP_OUTER_GLOW_SPREAD)->field(), "50"); }, {{PROP_OUTER_GLOW_SPREAD, 50}}, {}, 1},
         {"a right-click on a spread knob writes 100", {1}, [&] { photo()->setProperty(PROP_INNER_GLOW_SPREAD, 40); },
          [&] { rightClickKnob(g.channel(PROP_INNER_GLOW_SPREAD)->slider()); }, {{PROP_INNER_GLOW_SPREAD, 100}}, {}, 1},
         {"an accepted inner colour", {0, 1}, {}, [&] { acceptColor(green); click(g.colorButton(true)); }, {},
-         {{PROP_INNER_GLOW_COLOR, green}}, 2},
+         {{PROP_INNER_GLOW_COLOR, green}}, 1},
         {"a cancelled colour changes nothing", {0, 1}, {}, [&] { cancelColorDialog(); click(g.colorButton(false)); }, {},
          {}, 0},
         {"the outer reset leaves the inner glow", {1},
@@ -144,13 +149,13 @@ TEST_F(Panels, OutlineTable)
     const QColor orange(255, 128, 0);
     const std::vector<PanelCase> cases = {
         {"outer thickness dragged to 12", {0, 1}, {},
-         [&] { dragSlider(o.channel(PROP_OUTER_OUTLINE_SIZE)->slider(), 12); }, {{PROP_OUTER_OUTLINE_SIZE, 12}}, {}, 2},
+         [&] { dragSlider(o.channel(PROP_OUTER_OUTLINE_SIZE)->slider(), 12); }, {{PROP_OUTER_OUTLINE_SIZE, 12}}, {}, 1},
         {"centre opacity typed 40 writes only that opacity", {0, 1},
          [&] { rect()->setProperty(PROP_INNER_OUTLINE_SIZE, 9); },
-         [&] { type(o.channel(PROP_CENTER_OUTLINE_OPACITY)->field(), "40"); }, {{PROP_CENTER_OUTLINE_OPACITY, 40}}, {}, 2},
+         [&] { type(o.channel(PROP_CENTER_OUTLINE_OPACITY)->field(), "40"); }, {{PROP_CENTER_OUTLINE_OPACITY, 40}}, {}, 1},
         {"an accepted inner colour on three objects", {0, 1, 3}, {},
          [&] { acceptColor(orange); click(o.colorButton(CDlgFXOutline::Inside)); }, {},
-         {{PROP_INNER_OUTLINE_COLOR, orange}}, 3},
+         {{PROP_INNER_OUTLINE_COLOR, orange}}, 1},
         {"a cancelled colour changes nothing", {0, 1}, {},
          [&] { cancelColorDialog(); click(o.colorButton(CDlgFXOutline::Outside)); }, {}, {}, 0},
         {"the centre reset keeps the colour", {1},
@@ -189,7 +194,7 @@ TEST_F(Panels, RotateTable)
                          [&r, b] { click(r.button(b)); }, {{PROP_ROTATION_ANGLE, result}}, {}, 1, {{"rotation", true}}};
     };
     const std::vector<PanelCase> cases = {
-        {"Z dragged to 45", {0, 1}, {}, [&] { dragSlider(z()->slider(), 45); }, {{PROP_ROTATION_ANGLE, 45}}, {}, 2,
+        {"Z dragged to 45", {0, 1}, {}, [&] { dragSlider(z()->slider(), 45); }, {{PROP_ROTATION_ANGLE, 45}}, {}, 1,
          {{"rotation", true}}},
         {"released where every object already is: no step", {0, 1}, {}, [&] { dragSlider(z()->slider(), 0); }, {}, {}, 0},
         {"Z typed 500 writes 180", {1}, {}, [&] { type(z()->field(), "500"); }, {{PROP_ROTATION_ANGLE, 180}}, {}, 1,
@@ -217,8 +222,8 @@ TEST_F(Panels, RotateTable)
              click(r.flipButton(true));
          },
          {}, {}, 2, {{"flipH", false}}},
-        {"the flip reset of an unflipped object still records a step", {0}, {},
-         [&] { click(r.button(FOLEditPhotoController::ResetFlip)); }, {}, {}, 1},
+        {"the flip reset of an unflipped object records no step", {0}, {},
+         [&] { click(r.button(FOLEditPhotoController::ResetFlip)); }, {}, {}, 0},
     };
     for (const PanelCase& c : cases)
         run(c);
@@ -249,18 +254,18 @@ TEST_F(Panels, ShadowTable)
     const QColor purple(128, 0, 128);
     auto direction = [&](int tag, int code) {
         return PanelCase{"direction button " + std::to_string(tag), {0, 1}, {}, [&s, tag] { click(s.directionButton(tag)); },
-                         {{PROP_SHADOW_DIRECTION, code}}, {}, 2, {{"shadowRecord", true}}};
+                         {{PROP_SHADOW_DIRECTION, code}}, {}, 1, {{"shadowRecord", true}}};
     };
     const std::vector<PanelCase> cases = {
         {"softness dragged to 150", {0, 1}, {}, [&] { dragSlider(s.channel(PROP_SHADOW_SOFTNESS)->slider(), 150); },
-         {{PROP_SHADOW_SOFTNESS, 150}}, {}, 2, {{"shadowRecord", true}}},
+         {{PROP_SHADOW_SOFTNESS, 150}}, {}, 1, {{"shadowRecord", true}}},
         {"opacity typed 250 writes 100", {1}, [&] { photo()->setProperty(PROP_SHADOW_OPACITY, 40); },
          [&] { type(s.channel(PROP_SHADOW_OPACITY)->field(), "250"); }, {{PROP_SHADOW_OPACITY, 100}}, {}, 1},
         direction(8, 6),
         direction(9, 0),
         direction(1, 7),
         {"an accepted colour", {0, 1}, {}, [&] { acceptColor(purple); click(s.colorButton()); }, {},
-         {{PROP_SHADOW_COLOR, purple}}, 2},
+         {{PROP_SHADOW_COLOR, purple}}, 1},
         {"a cancelled colour changes nothing", {0, 1}, {}, [&] { cancelColorDialog(); click(s.colorButton()); }, {}, {}, 0},
         {"reset on an object without a shadow makes one holding the defaults", {1}, {}, [&] { click(s.resetButton()); },
          {{PROP_SHADOW_DEPTH, 0}, {PROP_SHADOW_SOFTNESS, 0}, {PROP_SHADOW_OPACITY, 100}, {PROP_SHADOW_DIRECTION, 3}}, {}, 1,
@@ -293,6 +298,147 @@ TEST_F(Panels, ShadowPanelOfATransparentShapeIsDisabledAndSouthEastIsTheDefault)
     EXPECT_EQ(undoSteps(), steps);
     EXPECT_EQ(photo()->getIntPropertyValue(PROP_SHADOW_DEPTH), 0);
     page()->setEditMode(FOLDocument::kEditModeNormal);
+}
+
+// Twelve objects of every kind selected at once: each gesture of the effect panels, the
+// reset of all effects and the lock is one undo step, one undo gives every object back
+// field by field and one redo does it all again, however short the page's history.
+class TwelveObjects : public PanelHarness {
+protected:
+    void SetUp() override
+    {
+        PanelHarness::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Seven more in the free band between the fixture's rows.
+        const std::string photoFile = (m_app / "Fixture" / "photo.png").string();
+        for (int i = 0; i < 7; ++i) {
+            const FOLRect r = FOLMakeRect(-320 + 90 * i, -80, 70, 60);
+            std::shared_ptr<CPaintObj> o;
+            if (i % 3 == 0) {
+                o = std::make_shared<CPaintShape>(r, i == 3);
+            } else if (i % 3 == 1) {
+                auto p = std::make_shared<CPaintPhoto>(r);
+                p->setPhotoFileName(photoFile);
+                o = p;
+            } else {
+                auto t = std::make_shared<CPaintText>(r);
+                t->setTextString("T" + std::to_string(i));
+                o = t;
+            }
+            m_objects.push_back(o);
+        }
+        page()->getObjects() = FOLObjectList(m_objects.begin(), m_objects.end());
+        view().onUpdate(0, nullptr);
+        QCoreApplication::processEvents();
+    }
+
+    void selectTwelve()
+    {
+        view().select(nullptr, false);
+        clickSelect(all());
+        ASSERT_EQ(view().selection().size(), 12u);
+    }
+
+    // The gesture is one step: one undo brings back `before`, one redo the state after it.
+    void expectOneStep(const std::function<void()>& gesture, const char* name)
+    {
+        SCOPED_TRACE(name);
+        selectTwelve();
+        const std::vector<FOLObjectState> before = states();
+        const int steps = undoSteps();
+        gesture();
+        QCoreApplication::processEvents();
+        const std::vector<FOLObjectState> after = states();
+        EXPECT_EQ(undoSteps() - steps, 1);
+        int changed = 0;
+        for (size_t i = 0; i < after.size(); ++i)
+            changed += after[i] == before[i] ? 0 : 1;
+        EXPECT_GE(changed, 6) << "the gesture should change the photos and shapes at least";
+        undoAndExpect(1, before);
+        ASSERT_TRUE(view().canRedoStep());
+        view().onEditRedo();
+        const std::vector<FOLObjectState> redone = states();
+        for (size_t i = 0; i < after.size(); ++i)
+            EXPECT_TRUE(redone[i] == after[i]) << "object " << i << ": " << FOLStateDifference(after[i], redone[i]);
+        view().onEditUndo();
+    }
+};
+
+TEST_F(TwelveObjects, EveryGestureIsOneUndoStep)
+{
+    FOLEffectsBoxController& b = box();
+    ASSERT_LE(gUndoManager->GetStackCapacity(page()), 10);
+    expectOneStep([&] { dragSlider(b.filterPanel()->opacity()->slider(), 40); }, "filter opacity dragged");
+    expectOneStep([&] { type(b.glowPanel()->channel(PROP_OUTER_GLOW_SIZE)->field(), "30"); }, "glow size typed");
+    expectOneStep([&] { dragSlider(b.outlinePanel()->channel(PROP_OUTER_OUTLINE_SIZE)->slider(), 12); },
+                  "outline thickness dragged");
+    expectOneStep([&] { dragSlider(b.shadowPanel()->channel(PROP_SHADOW_DEPTH)->slider(), 25); },
+                  "shadow depth dragged");
+    expectOneStep([&] { type(b.dlgEditPhoto()->axis(FOLEditPhotoController::Z)->field(), "30"); }, "rotation typed");
+    for (const auto& o : m_objects) {
+        if (o->objectKind() == PaintObjectKind::MultiLineText)
+            continue;  // a text block carries no effects
+        o->setProperty(PROP_SHADOW_DEPTH, 10);
+        o->setProperty(PROP_ALPHA_OPACITY, 70);
+    }
+    expectOneStep([&] { click(b.otlResetAllButton()); }, "reset all");
+    FOLToolbarController toolbar;
+    toolbar.enableControls(true);
+    expectOneStep([&] { click(toolbar.button(FOLToolbarController::LockUnlock)); }, "lock");
+}
+
+TEST_F(TwelveObjects, TheWheelOnAPanelSliderWritesOnceAndUndoesOnce)
+{
+    FOLEffectsBoxController& b = box();
+    selectTwelve();
+    const std::vector<FOLEffectPanel*> panels = {b.filterPanel(), b.glowPanel(), b.outlinePanel(), b.shadowPanel(),
+                                                 b.dlgEditPhoto()};
+    int sliders = 0, moved = 0, committed = 0;
+    for (FOLEffectPanel* panel : panels) {
+        for (FOLValueChannel* c : panel->channels()) {
+            TECustomSlider* slider = c->slider();
+            if (!slider->isEnabled())
+                continue;
+            SCOPED_TRACE(slider->toolTip().toStdString() + " of " + panel->metaObject()->className());
+            ++sliders;
+            const std::vector<FOLObjectState> before = states();
+            const int steps = undoSteps();
+            // Three clicks of the wheel, towards the other end of the range: one gesture.
+            const int start = slider->value();
+            const bool up = start < slider->maximum();
+            const QPoint at = slider->rect().center();
+            for (int i = 0; i < 3; ++i) {
+                QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(slider, &wheel);
+            }
+            if (slider->value() == start)
+                continue;  // the wheel did not move this one: nothing to commit
+            ++moved;
+            EXPECT_EQ(c->field()->text().toInt(), c->value());
+            const QDeadlineTimer deadline(5000);
+            while (undoSteps() == steps && !deadline.hasExpired())
+                QTest::qWait(20);
+            QTest::qWait(50);
+            const int added = undoSteps() - steps;
+            EXPECT_LE(added, 1);
+            if (added != 1) {
+                selectTwelve();
+                continue;
+            }
+            ++committed;
+            bool written = false;
+            for (CPaintObj* o : view().selection())
+                written = written || o->getIntPropertyValue(c->spec().property) == c->value();
+            EXPECT_TRUE(written) << "value " << c->value();
+            undoAndExpect(1, before);
+            selectTwelve();
+        }
+    }
+    EXPECT_GE(sliders, 12);
+    EXPECT_GE(moved, 8);
+    EXPECT_GE(committed, 2) << "of " << moved << " moved";
 }
 
 } // namespace

@@ -106,7 +106,7 @@ TEST_F(EffectsBox, LinesLeaveTheBoxAndTextBlocksResetIt)
     EXPECT_FALSE(b.effectButton(Box::Outline)->isEnabled());
 }
 
-TEST_F(EffectsBox, ResetAllGivesEachObjectOneEditAndKeepsMaskFrameAndColour)
+TEST_F(EffectsBox, ResetAllIsOneStepAndKeepsMaskFrameAndColour)
 {
     const std::string mask = photo()->getStringPropertyValue(PROP_ALPHA_MASK_FILE);
     for (CPaintObj* o : {static_cast<CPaintObj*>(rect()), static_cast<CPaintObj*>(photo())}) {
@@ -131,7 +131,7 @@ TEST_F(EffectsBox, ResetAllGivesEachObjectOneEditAndKeepsMaskFrameAndColour)
     EXPECT_EQ(undoSteps(), steps);
     FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
     click(box().otlResetAllButton());
-    EXPECT_EQ(undoSteps() - steps, 2);
+    EXPECT_EQ(undoSteps() - steps, 1);  // one step for the whole selection
     for (CPaintObj* o : {static_cast<CPaintObj*>(rect()), static_cast<CPaintObj*>(photo())}) {
         EXPECT_FALSE(o->glowData());
         EXPECT_FALSE(o->shadowData());
@@ -145,7 +145,7 @@ TEST_F(EffectsBox, ResetAllGivesEachObjectOneEditAndKeepsMaskFrameAndColour)
     }
     EXPECT_EQ(photo()->getStringPropertyValue(PROP_ALPHA_MASK_FILE), mask);
     EXPECT_EQ(box().glowPanel()->channel(PROP_OUTER_GLOW_SIZE)->value(), 0);
-    undoAndExpect(2, before);
+    undoAndExpect(1, before);
 }
 
 TEST_F(EffectsBox, EffectButtonsShowTheirPanelAndTheMenuTogglesTheBox)

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTextCursor>
 #include <QTest>
 #include <QTimer>
 
@@ -126,7 +127,7 @@ TEST_F(Boxes, ShapesTable)
          [&] { dragSlider(s->valueChannel(FOLShapesBoxController::kOutlineOpacity)->slider(), 40); },
          {{PROP_OUTER_OUTLINE_OPACITY, 40}}, {}, 1},
         {"thickness typed 55 on a rectangle and a line", {0, 2}, {},
-         [&] { type(s->valueChannel(FOLShapesBoxController::kOutlineThickness)->field(), "55"); }, {}, {}, 2, {},
+         [&] { type(s->valueChannel(FOLShapesBoxController::kOutlineThickness)->field(), "55"); }, {}, {}, 1, {},
          {{0, {{PROP_OUTER_OUTLINE_SIZE, 55}}}, {2, {{PROP_LINE_SIZE, 55}}}}},
         {"a photo in the selection is left alone", {0, 1}, {},
          [&] { type(s->valueChannel(FOLShapesBoxController::kShapeOpacity)->field(), "30"); }, {}, {}, 1, {},
@@ -139,7 +140,7 @@ TEST_F(Boxes, ShapesTable)
              line()->setProperty(PROP_LINE_OPACITY, 20);
              rect()->setProperty(PROP_OUTER_OUTLINE_SIZE, 12);
          },
-         [&] { click(s->resetButton()); }, {}, {}, 2, {},
+         [&] { click(s->resetButton()); }, {}, {}, 1, {},
          {{0, {{PROP_ALPHA_OPACITY, 0}, {PROP_OUTER_OUTLINE_SIZE, 1}, {PROP_OUTER_OUTLINE_OPACITY, 100}}},
           {2, {{PROP_LINE_SIZE, 2}, {PROP_LINE_OPACITY, 100}}}}},
         {"a gradient fill of mode 9003", {0}, {},
@@ -262,7 +263,7 @@ TEST_F(Boxes, ColourBalanceTable)
     const auto tone = [&](int t) { click(b->readyTone(t)); };
     const std::vector<PanelCase> cases = {
         {"brightness dragged to 40", {0, 1}, {}, [&] { dragSlider(b->channel(PROP_COLOR_BRIGHTNESS)->slider(), 40); },
-         {{PROP_COLOR_BRIGHTNESS, 40}}, {}, 2},
+         {{PROP_COLOR_BRIGHTNESS, 40}}, {}, 1},
         {"contrast typed 250 is 100", {1}, {},
          [&] {
              type(b->channel(PROP_COLOR_CONTRAST)->field(), "250");
@@ -288,7 +289,7 @@ TEST_F(Boxes, ColourBalanceTable)
          {{PROP_COLOR_GRAYSCALE, 0}, {PROP_COLOR_GREEN, -36}}, {}, 2},
         {"grayscale switched on drops the colour values", {0, 1},
          [&] { photo()->setProperty(PROP_COLOR_RED, 50); },
-         [&] { click(b->otlGrayscale()); }, {{PROP_COLOR_GRAYSCALE, 1}, {PROP_COLOR_RED, 0}}, {}, 2},
+         [&] { click(b->otlGrayscale()); }, {{PROP_COLOR_GRAYSCALE, 1}, {PROP_COLOR_RED, 0}}, {}, 1},
         {"reset colour removes tint and grayscale", {1},
          [&] {
              photo()->setProperty(PROP_COLOR_GRAYSCALE, 1);
@@ -342,7 +343,7 @@ TEST_F(Boxes, ColourBalanceToneFiles)
     EXPECT_EQ(bytes.left(25).toHex(' '), "0a 00 00 00 ec ff ff ff 03 00 00 00 00 00 00 00 05 00 00 00 dc ff ff ff 01");
     EXPECT_TRUE(alerts.empty());
 
-    // Loaded onto two objects: two edits, the panel shows the file.
+    // Loaded onto two objects: one step, the panel shows the file.
     b->setInitialValues();
     answer = saved.fileName();
     const PanelCase load{"the saved tone loaded on two objects", {0, 1}, {},
@@ -353,7 +354,7 @@ TEST_F(Boxes, ColourBalanceToneFiles)
                          },
                          {{PROP_COLOR_BRIGHTNESS, 10}, {PROP_COLOR_CONTRAST, -20}, {PROP_COLOR_GAMMA, 3},
                           {PROP_COLOR_RED, 0}, {PROP_COLOR_GREEN, 5}, {PROP_COLOR_BLUE, -36}, {PROP_COLOR_GRAYSCALE, 1}},
-                         {}, 2};
+                         {}, 1};
     run(load);
 
     // With nothing selected a load changes neither the objects nor the panel.
@@ -487,7 +488,7 @@ TEST_F(Boxes, TextTable)
              EXPECT_EQ(text()->getFontName(), "DejaVu Sans");
              EXPECT_EQ(lastText().m_szFontName, "DejaVu Sans");
          },
-         {}, {}, 2},
+         {}, {}, 1},
     };
     for (const PanelCase& c : cases)
         run(c);
@@ -590,7 +591,7 @@ TEST_F(Boxes, TextBlocksTypedCreatedEmptiedAligned)
     };
 
     // "a" with nothing selected: a new block at (0, 0), 1000 by 1000, selected alone, one
-    // add; "b" then one edit.
+    // add; the keys typed after it belong to that step.
     view().onActivateView(true);
     view().select(nullptr, false);
     lastBlock().setTextAlignment(1);
@@ -606,13 +607,40 @@ TEST_F(Boxes, TextBlocksTypedCreatedEmptiedAligned)
               std::vector<float>({0, 0, 1000, 1000}));
     ASSERT_EQ(view().selection().size(), 1u);
     EXPECT_EQ(undoSteps() - steps, 1);
-    typeInto("b");
-    EXPECT_EQ(made->getTextString(), "ab");
-    EXPECT_EQ(undoSteps() - steps, 2);
-    view().onEditUndo();
-    EXPECT_EQ(made->getTextString(), "a");
+    typeInto("bc");
+    EXPECT_EQ(made->getTextString(), "abc");
+    // The run of typing belongs to the new block's step: one undo takes the block away,
+    // one redo brings it back with all its text.
+    EXPECT_EQ(undoSteps() - steps, 1);
     view().onEditUndo();
     EXPECT_EQ(objects(), fixture);
+    view().onEditRedo();
+    ASSERT_EQ(objects(), fixture + 1);
+    EXPECT_EQ(made->getTextString(), "abc");
+    view().onEditUndo();
+    EXPECT_EQ(objects(), fixture);
+
+    // Typing into a selected block: one step for the run, however many keys; a new run
+    // starts when the selection is made again.
+    clickSelect({block()});
+    b->setValue(block());
+    steps = undoSteps();
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, "!!");
+    EXPECT_EQ(block()->getTextString(), "Two\nlines!!");
+    EXPECT_EQ(undoSteps() - steps, 1);
+    clickSelect({block()});
+    b->setValue(block());
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, "?");
+    EXPECT_EQ(undoSteps() - steps, 2);
+    view().onEditUndo();
+    EXPECT_EQ(block()->getTextString(), "Two\nlines!!");
+    view().onEditUndo();
+    EXPECT_EQ(block()->getTextString(), "Two\nlines");
+    view().select(nullptr, false);
 
     // Spaces before the text are trimmed, in the block and the view, and typing goes on at
     // the end.

@@ -101,7 +101,7 @@ TEST_F(Toolbar, InfobarOpensTheClickedWebLinkAndPendingOrdersFollowTheFile)
     EXPECT_FALSE(toolbar.otlPendingButton()->isEnabled());
 }
 
-TEST_F(Toolbar, LockGivesEachObjectAnEditAndUndoFollowsTheStacks)
+TEST_F(Toolbar, LockIsOneStepForTheSelectionAndUndoFollowsTheStacks)
 {
     FOLToolbarController toolbar;
     toolbar.enableControls(true);
@@ -114,12 +114,11 @@ TEST_F(Toolbar, LockGivesEachObjectAnEditAndUndoFollowsTheStacks)
     click(toolbar.button(FOLToolbarController::LockUnlock));
     EXPECT_TRUE(rect()->m_bLock && photo()->m_bLock && text()->m_bLock);
     EXPECT_FALSE(line()->m_bLock);
-    EXPECT_EQ(undoSteps() - steps, 3);
+    EXPECT_EQ(undoSteps() - steps, 1);
     // The undo button learnt of the new steps without being asked.
     EXPECT_TRUE(toolbar.button(FOLToolbarController::Undo)->isEnabled());
     EXPECT_FALSE(toolbar.button(FOLToolbarController::Redo)->isEnabled());
-    for (int i = 0; i < 3; ++i)
-        view().onEditUndo();
+    view().onEditUndo();
     EXPECT_FALSE(rect()->m_bLock || photo()->m_bLock || text()->m_bLock);
     EXPECT_TRUE(toolbar.button(FOLToolbarController::Redo)->isEnabled());
     toolbar.setValue(text());
@@ -405,6 +404,29 @@ TEST_F(ToolbarCommands, SizePanelFollowsTheLockTheSelectionAndFullScreen)
     m_windows->roles().setInfoPanel(nullptr);
 }
 
+// The full-screen button: while full screen lasts, the album commands of the toolbar are
+// disabled; leaving it enables them again.
+TEST_F(ToolbarCommands, FullScreenDisablesTheAlbumCommandsUntilItEnds)
+{
+    using B = FOLToolbarController;
+    const B::Button albumCommands[] = {B::CloseAlbum, B::NewAlbum,      B::OpenAlbum,     B::SaveAlbumAs,
+                                       B::Export,     B::EmailPages,    B::Print,         B::PlaySlideShow,
+                                       B::GenerateSlideShow};
+    const bool before = m_controller->m_layoutFlags.m_bFullScreenMode;
+    ASSERT_FALSE(before);
+    for (B::Button b : albumCommands)
+        button(b)->setEnabled(true);
+    click(button(B::FullScreen));
+    ASSERT_TRUE(m_controller->m_layoutFlags.m_bFullScreenMode);
+    for (B::Button b : albumCommands)
+        EXPECT_FALSE(button(b)->isEnabled()) << b;
+    EXPECT_TRUE(button(B::ZoomIn)->isEnabled());
+    click(button(B::FullScreen));
+    ASSERT_FALSE(m_controller->m_layoutFlags.m_bFullScreenMode);
+    for (B::Button b : albumCommands)
+        EXPECT_TRUE(button(b)->isEnabled()) << b;
+}
+
 TEST_F(ToolbarCommands, LockTakesTheCurrentGuideLineAndEachSelectedObject)
 {
     CActiveAlbumPage* entry = page()->pageEntry();
@@ -417,8 +439,8 @@ TEST_F(ToolbarCommands, LockTakesTheCurrentGuideLineAndEachSelectedObject)
     m_toolbar->onLockBtnClk();
     EXPECT_EQ(undoSteps(), start);
 
-    // A guide line picked and three objects selected: the line locks, and each object
-    // gets an undoable edit of its own.
+    // A guide line picked and three objects selected: the line locks, and the objects
+    // get one undoable step.
     clickSelect({rect(), photo(), text()});
     entry->setCurrentActiveGridLine(guide.get());
     const std::vector<FOLObjectState> before = states();
@@ -426,22 +448,22 @@ TEST_F(ToolbarCommands, LockTakesTheCurrentGuideLineAndEachSelectedObject)
     click(button(FOLToolbarController::LockUnlock));
     EXPECT_TRUE(guide->getGridLineLock());
     EXPECT_TRUE(rect()->m_bLock && photo()->m_bLock && text()->m_bLock);
-    EXPECT_EQ(undoSteps() - steps, 3);
+    EXPECT_EQ(undoSteps() - steps, 1);
     // The menu shows the switch and turns it over.
     EXPECT_EQ(m_windows->menus().validateCommand("lockObject:").checked, std::optional<bool>(true));
     m_windows->menus().performCommand("lockObject:");
     EXPECT_EQ(button(FOLToolbarController::LockUnlock)->state(), 0);
     EXPECT_FALSE(guide->getGridLineLock());
     EXPECT_FALSE(rect()->m_bLock || photo()->m_bLock || text()->m_bLock);
-    EXPECT_EQ(undoSteps() - steps, 6);
+    EXPECT_EQ(undoSteps() - steps, 2);
     EXPECT_EQ(m_windows->menus().validateCommand("lockObject:").checked, std::optional<bool>(false));
 
     // With the guide line alone, it still follows the switch and no edit is recorded.
     view().select(nullptr, false);
     click(button(FOLToolbarController::LockUnlock));
     EXPECT_TRUE(guide->getGridLineLock());
-    EXPECT_EQ(undoSteps() - steps, 6);
-    undoAndExpect(6, before);
+    EXPECT_EQ(undoSteps() - steps, 2);
+    undoAndExpect(2, before);
 }
 
 TEST_F(ToolbarCommands, DualPageViewShowsTheFacingPairAndLeavesTheCurrentPageAlone)

@@ -5,6 +5,10 @@
 #include "FOLMacCMBitmap.h"
 #include "FOLStringTable.h"
 
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,12 +16,19 @@
 using namespace FOLCanvasDrawing;
 
 namespace {
+// A photo of a picture file of that many pixels in a frame of w x h; its working copy is a
+// quarter of the picture's side.
 std::shared_ptr<CPaintPhoto> photoOf(int pixelsWide, int pixelsHigh, float w, float h)
 {
+    static QTemporaryDir folder;
     auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(-w / 2, -h / 2, w, h));
     if (pixelsWide > 0) {
+        const QString file = folder.filePath(QStringLiteral("%1x%2.png").arg(pixelsWide).arg(pixelsHigh));
+        if (!QFileInfo::exists(file))
+            EXPECT_TRUE(QImage(pixelsWide, pixelsHigh, QImage::Format_RGB32).save(file));
+        photo->setPhotoFileName(file.toStdString());
         auto bitmap = std::make_shared<FOLMacCMBitmap>();
-        EXPECT_TRUE(bitmap->initWithGeometry(nullptr, pixelsWide, pixelsHigh, 8, 3, false, pixelsWide * 3, 24));
+        EXPECT_TRUE(bitmap->initWithGeometry(nullptr, pixelsWide / 4, pixelsHigh / 4, 8, 3, false, pixelsWide / 4 * 3, 24));
         photo->setBmpImage(bitmap);
     }
     return photo;
@@ -26,8 +37,8 @@ std::shared_ptr<CPaintPhoto> photoOf(int pixelsWide, int pixelsHigh, float w, fl
 
 TEST(PixelQuality, TableOfEnlargements)
 {
-    // A picture whose side is a quarter of its frame's side in pixels is Q 300; the same
-    // picture in frames two, three and four times as large falls to 75, 33 and 18.
+    // A picture with as many pixels as its frame is Q 300; the same picture in frames two,
+    // three and four times as large falls to 75, 33 and 18.
     struct Case {
         float factor;
         int q, level;
@@ -39,7 +50,7 @@ TEST(PixelQuality, TableOfEnlargements)
         {4, 18, 5, Warning::Red},
     };
     for (const Case& c : cases) {
-        const auto photo = photoOf(100, 50, 400 * c.factor, 200 * c.factor);
+        const auto photo = photoOf(400, 200, 400 * c.factor, 200 * c.factor);
         const std::optional<int> q = qualityOf(*photo);
         ASSERT_TRUE(q);
         EXPECT_EQ(*q, c.q) << c.factor;
@@ -70,16 +81,21 @@ TEST(PixelQuality, LevelBoundaries)
 TEST(PixelQuality, PixelsNotPointsAndZeroSizesGuarded)
 {
     // A bitmap of 300 dpi has a point size of a quarter of its pixels: the pixels count.
-    const auto photo = photoOf(100, 100, 400, 400);
+    const auto photo = photoOf(400, 400, 400, 400);
     photo->m_pBmpImage->setSize(24, 24);
     EXPECT_EQ(qualityOf(*photo), 300);
+    // A cropped photo shows its window: half of each side of the picture.
+    photo->m_iShape = 1;
+    photo->m_structImgInfo.m_nImageSize = FOLSize{400, 400};
+    photo->m_rcShapeRect = FOLMakeRect(100, 100, 200, 200);
+    EXPECT_EQ(qualityOf(*photo), 75);
     // Without a bitmap Q is 0 (red sign); a frame of no area has no quality at all.
     EXPECT_EQ(qualityOf(*photoOf(0, 0, 400, 400)), 0);
     EXPECT_FALSE(qualityOf(*photoOf(100, 100, 0.5f, 400)));
     EXPECT_FALSE(qualityOf(*photoOf(0, 0, 400, 0)));
     EXPECT_FALSE(qualityValue(10, 10, 0, 0));
     // Frame sides are truncated before dividing.
-    EXPECT_EQ(qualityValue(100, 100, 400.9f, 400.9f), 300);
+    EXPECT_EQ(qualityValue(400, 400, 400.9f, 400.9f), 300);
 }
 
 TEST(Caption, ProjectCutAtFiftyCharacters)

@@ -119,16 +119,33 @@ TEST_F(CanvasDrop, WhatLiesUnderThePointerDecides)
     }
 }
 
+// A photo dragged over the shape that lies on a photo is taken: the drop gives the photo
+// behind the picture; over the shape alone it is refused.
+TEST_F(CanvasDrop, APhotoDraggedOverAShapeOnAPhotoGoesToThePhotoBehind)
+{
+    m_controller->m_GalleryMode = 0;
+    ASSERT_TRUE(view().draggingUpdated(FOLDragSource::SmallGallery, {20, 20}));
+    EXPECT_TRUE(m_photo->m_bDragOnPhoto);
+    const size_t before = objects().size();
+    view().onDropImage(FOLDragSource::SmallGallery, 0, {20, 20}, false);
+    EXPECT_EQ(objects().size(), before);
+    EXPECT_EQ(m_photo->getPhotoFileName(), m_gallery.items[0].toStdString());
+    m_shape->m_rcPosition = FOLMakeRect(-300, -200, 40, 40);
+    EXPECT_FALSE(view().draggingUpdated(FOLDragSource::SmallGallery, {-280, -180}));
+}
+
 TEST_F(CanvasDrop, MasksBordersTemplatesTexturesAndRefusals)
 {
-    // A mask dropped on the shape goes to the photo behind it.
+    // A mask dragged over the shape is taken, for the photo behind it, which shows it.
     m_controller->m_GalleryMode = 3;
-    EXPECT_FALSE(view().draggingUpdated(FOLDragSource::SmallGallery, {20, 20}));
+    EXPECT_TRUE(view().draggingUpdated(FOLDragSource::SmallGallery, {20, 20}));
+    EXPECT_TRUE(m_photo->m_bDragOnPhoto);
     view().onDropImage(FOLDragSource::SmallGallery, 2, {20, 20}, false);
     EXPECT_EQ(m_photo->getStringPropertyValue(PROP_ALPHA_MASK_FILE), m_gallery.items[2].toStdString());
     EXPECT_EQ(view().selection().back(), m_photo);
-    // A border on clip-art finds nothing behind it there.
+    // A border on clip-art finds nothing behind it there: refused while dragged.
     m_controller->m_GalleryMode = 2;
+    EXPECT_FALSE(view().draggingUpdated(FOLDragSource::SmallGallery, {290, 45}));
     view().onDropImage(FOLDragSource::SmallGallery, 2, {290, 45}, false);
     EXPECT_EQ(m_clip->getStringPropertyValue(PROP_FRAME_FILE), "");
     view().onEditUndo();
@@ -157,20 +174,32 @@ TEST_F(CanvasDrop, MasksBordersTemplatesTexturesAndRefusals)
     EXPECT_EQ(m_gallery.textureItem, 2);
     EXPECT_FALSE(view().draggingUpdated(FOLDragSource::PageList, {0, 0}));
 
-    // Entering: only "Cover" drags.
+    // Entering: only "Cover" drags of the program's own lists.
     QMimeData text;
     text.setText("a.jpg");
     QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view(), &refused);
     EXPECT_FALSE(refused.isAccepted());
-    const std::unique_ptr<QMimeData> cover = FOLCoverMimeData(7);
-    EXPECT_EQ(FOLCoverIndex(cover.get()), 7);
+    const std::unique_ptr<QMimeData> cover = FOLCoverMimeData(7, &m_gallery.matrix);
+    ASSERT_TRUE(FOLCoverDragOf(cover.get()));
+    EXPECT_EQ(FOLCoverDragOf(cover.get())->index, 7);
     QDragEnterEvent taken(QPoint(5, 5), Qt::CopyAction, cover.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view(), &taken);
     EXPECT_TRUE(taken.isAccepted());
-    QMimeData damaged;
-    damaged.setData(kFOLCoverMimeType, "x1");
-    EXPECT_FALSE(FOLCoverIndex(&damaged));
+    QObject stranger;
+    const std::unique_ptr<QMimeData> unknown = FOLCoverMimeData(0, &stranger);
+    QDragEnterEvent unknownList(QPoint(5, 5), Qt::CopyAction, unknown.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view(), &unknownList);
+    EXPECT_FALSE(unknownList.isAccepted());
+    // A damaged payload, a drag of another process: refused.
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    for (const QByteArray& damaged : {QByteArray("x1"), QByteArray("7"), "INDEX=-1;SOURCE=1;PROCESS=" + pid,
+                                      QByteArray("INDEX=1;SOURCE=1;PROCESS=0"), "INDEX=99999999999;SOURCE=1;PROCESS=" + pid,
+                                      "INDEX=1;SOURCE=;PROCESS=" + pid}) {
+        QMimeData data;
+        data.setData(kFOLCoverMimeType, damaged);
+        EXPECT_FALSE(FOLCoverDragOf(&data)) << damaged.toStdString();
+    }
 }
 
 } // namespace

@@ -2,13 +2,16 @@
 // page at 50 % and 200 % with a selected object, numbered placeholders, quality signs and
 // both ruler units.
 #include "CCommonInterface.h"
+#include "CExportDetails.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "FOLCanvasDrawing.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLRuler.h"
 #include "support/CanvasFixture.h"
 
 #include <QImage>
+#include <QTest>
 
 #include <algorithm>
 #include <fstream>
@@ -146,14 +149,17 @@ TEST_F(CanvasPictures, QualitySignsAndIndicator)
 {
     FOLDrawView& v = view();
     page()->getObjects().clear();
-    // Pictures of 20 x 15 pixels in frames one, three and four times 80 x 60.
+    // Pictures of 80 x 60 pixels in frames one, three and four times 80 x 60; their working
+    // copies are smaller.
+    const QString picture = m_dir.filePath(QStringLiteral("photo80x60.png"));
+    QImage(80, 60, QImage::Format_RGB32).save(picture);
     auto photoOf = [&](float x, float factor) {
         auto p = std::make_shared<CPaintPhoto>(FOLMakeRect(x, -250, 80 * factor, 60 * factor));
         auto bitmap = std::make_shared<FOLMacCMBitmap>();
         bitmap->initWithGeometry(nullptr, 20, 15, 8, 3, false, 60, 24, BitmapImageRep::ColorSpace::DeviceRGB,
                                  BitmapImageRep::Fill::Zero);
         p->setBmpImage(bitmap);
-        p->setPhotoFileName("/nowhere/photo.jpg");
+        p->setPhotoFileName(picture.toStdString());
         page()->Add(p, false);
         return p;
     };
@@ -187,6 +193,42 @@ TEST_F(CanvasPictures, QualitySignsAndIndicator)
     v.select(good.get(), false);
     shot("canvas_quality_good");
     EXPECT_EQ(v.qualityIndicatorLevel(), 1);
+}
+
+// A photo of 480 x 360 pixels in a frame of 1200 x 900 page pixels is Q 48 (orange sign,
+// level 4) whatever size the user gives working copies ("WorkingBitmapSize" 1 to 10).
+TEST_F(CanvasPictures, QualityComesFromThePictureWhateverTheWorkingCopy)
+{
+    FOLDrawView& v = view();
+    page()->getObjects().clear();
+    const QString picture = m_dir.filePath(QStringLiteral("photo480x360.png"));
+    QImage pixels(480, 360, QImage::Format_RGB32);
+    pixels.fill(Qt::darkGreen);
+    ASSERT_TRUE(pixels.save(picture));
+    auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(-600, -450, 1200, 900));
+    photo->setPhotoFileName(picture.toStdString());
+    page()->Add(photo, false);
+    v.doZoomFitToScreen();
+    for (const int divisor : {1, 2, 3, 10}) {
+        SCOPED_TRACE(divisor);
+        m_controller->writeProfileInt("Preferences", "WorkingBitmapSize", divisor);
+        g_ExportDetails().SetWorkingImageSize();
+        photo->setBmpImage(nullptr);
+        v.select(nullptr, false);
+        // The photo is picked with the mouse, as the user selects it.
+        QTest::mouseClick(&v, Qt::LeftButton, {}, v.pageTransform().map(QPointF(200, 200)).toPoint());
+        const QImage image = shot(QStringLiteral("canvas_quality_divisor_%1").arg(divisor));
+        ASSERT_TRUE(photo->m_pBmpImage);
+        EXPECT_EQ(photo->m_pBmpImage->pixelsWide(), 480 / divisor);
+        ASSERT_EQ(v.selection(), std::vector<CPaintObj*>{photo.get()});
+        EXPECT_EQ(FOLCanvasDrawing::qualityOf(*photo), 48);
+        EXPECT_EQ(v.qualityIndicatorLevel(), 4);
+        EXPECT_EQ(v.qualityToolTip(), "There could be loss of quality in the finished print");
+        const QColor sign = image.pixelColor(onWindow(FOLPoint{0, -150}));
+        EXPECT_GT(sign.red(), 200);
+        EXPECT_GT(sign.green(), 120);
+        EXPECT_LT(sign.blue(), 60);
+    }
 }
 
 TEST_F(CanvasPictures, RulersInInchesAndCentimetres)

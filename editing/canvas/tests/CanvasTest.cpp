@@ -14,6 +14,7 @@
 #include "FOLKeyTable.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLRuler.h"
+#include "FOLUnits.h"
 #include "GridLine.h"
 #include "FOLZoomMath.h"
 #include "support/CanvasFixture.h"
@@ -30,6 +31,7 @@
 #include <QThread>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -282,7 +284,7 @@ TEST_F(Canvas, WindowTitleRulersAndFirstFit)
     FOLDrawWindowController& w = *window();
     const CAlbumManager& album = *page()->getAlbum();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("%1 : %2 -- %3")
-                                   .arg(album.getProjectName(), album.getPageNameFromLst(0), album.getDescription()));
+                                   .arg(album.getProjectName(), album.getPageNameForDisplay(0), album.getDescription()));
     // The first resize fitted the page; later ones keep the zoom.
     const FOLSize size = view().documentSize();
     EXPECT_GT(size.width, 100);
@@ -300,6 +302,40 @@ TEST_F(Canvas, WindowTitleRulersAndFirstFit)
     w.initializeRulers();
     EXPECT_EQ(w.verticalRuler()->width(), normal + 10);
     ruler().nMode = 0;
+}
+
+// The rulers count in the album's unit, whatever the ruler setting, and below zero before
+// the page's edge.
+TEST_F(Canvas, RulersCountInTheAlbumsUnit)
+{
+    ruler().blVisible = true;
+    ruler().nMode = 0;  // inches, for pages in pixels
+    window()->initializeRulers();
+    CCanvasData& canvas = *page()->getCanvasData();
+    const int dpi = canvas.getDPI();
+    ASSERT_GT(dpi, 0);
+    // Small enough that the ruler runs well beyond the page's left edge.
+    view().doZoomFitToScreen();
+    for (int i = 0; i < 3 && view().canZoomOut(); ++i)
+        view().doZoomOut();
+    FOLRuler* h = window()->horizontalRuler();
+    const struct { int unit; const char* name; double perInch; } units[] = {
+        {PAGE_UNIT_MILLIMETRES, "mm", 25.4}, {PAGE_UNIT_CENTIMETRES, "cm", 2.54}, {PAGE_UNIT_INCHES, "in", 1}};
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.name);
+        canvas.setCanvasUnit(u.unit);
+        EXPECT_EQ(h->unitName(), QString::fromLatin1(u.name));
+        const std::vector<FOLRuler::Label> labels = h->labels();
+        const auto zero = std::find_if(labels.begin(), labels.end(), [](const FOLRuler::Label& l) { return l.text == "0"; });
+        ASSERT_NE(zero, labels.end());
+        bool negative = false;
+        for (const FOLRuler::Label& l : labels) {
+            const double expected = (l.position - zero->position) / view().zoomScale() / dpi * u.perInch;
+            EXPECT_NEAR(l.text.toDouble(), expected, 0.5) << l.text.toStdString() << " at " << l.position;
+            negative = negative || l.text.startsWith('-');
+        }
+        EXPECT_TRUE(negative) << "the ruler reaches left of the page with negative numbers";
+    }
 }
 
 TEST_F(Canvas, EnhancementEditorGetsTheLastSelectedPhotoOnly)

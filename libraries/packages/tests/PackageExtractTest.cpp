@@ -5,12 +5,15 @@
 #include "FOLPackageWriter.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -277,3 +280,131 @@ TEST_F(PackageExtract, HostilePackagesAreRefusedAndWriteNothing)
     FOLPackageWriter::Layout layout;
     EXPECT_TRUE(extract(save(package(oneBorder, &layout))).complete());
 }
+
+namespace {
+
+// Bytes this process has handed to write(2) so far, and its resident memory's peak since
+// the last reset: what an extraction wrote and took.
+qint64 bytesWritten()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    qint64 value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:")
+            return value;
+    return -1;
+}
+
+// Bytes that deflate cannot shrink.
+QByteArray noise(qint64 n, uint32_t seed)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    uint32_t x = seed * 2654435761u + 1;
+    for (char& c : b) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return b;
+}
+
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+qint64 peakMemory()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    return -1;
+}
+
+} // namespace
+
+// Packages that would fill the disk: each is refused before it writes past its bound, with a
+// message that says why, and nothing reaches the libraries.
+TEST_F(PackageExtract, PackagesBeyondTheLimitsOrTheFreeSpaceAreRefusedEarly)
+{
+    constexpr qint64 MB = 1 << 20;
+    FOLPackageExtractor::Limits limits;
+    limits.entryBytes = 8 * MB;
+    limits.packageBytes = 16 * MB;
+    limits.ratio = 100;
+    limits.ratioFloor = 2 * MB;
+    limits.reserveBytes = 1 * MB;
+    const struct {
+        const char* name;
+        std::function<void(FOLPackageWriter&)> setUp;
+        qint64 freeBytes;
+        const char* says;
+    } cases[] = {
+        {"declares 1 MB, one entry inflates to 24 MB",
+         [](FOLPackageWriter& w) {
+             w.setSpaceNeeded(QStringLiteral("1 MB"));
+             w.addEntry(16, QStringLiteral("huge.png"), QByteArray(24 * MB, '\0'));
+         },
+         qint64(1) << 40, "more than the 8388608 bytes allowed"},
+        {"many entries, 20 MB together",
+         [](FOLPackageWriter& w) {
+             for (int i = 0; i < 40; ++i)
+                 w.addEntry(18, QStringLiteral("bg%1.jpg").arg(i), noise(MB / 2, uint32_t(i)));
+         },
+         qint64(1) << 40, "far more than a content package holds"},
+        {"small package, a hundred times its size",
+         [](FOLPackageWriter& w) {
+             for (int i = 0; i < 8; ++i)
+                 w.addEntry(20, QStringLiteral("t%1.png").arg(i), QByteArray(MB, 'z'));
+         },
+         qint64(1) << 40, "far more than a content package holds"},
+        {"fits the limits, not the disk",
+         [](FOLPackageWriter& w) {
+             w.setSpaceNeeded(QStringLiteral("1 MB"));
+             for (int i = 0; i < 6; ++i)
+                 w.addEntry(19, QStringLiteral("m%1.png").arg(i), noise(MB, uint32_t(100 + i)));
+         },
+         4 * MB, "the disk has not the room"},
+    };
+    for (const auto& c : cases) {
+        FOLPackageWriter writer;
+        writer.setVolume(QStringLiteral("Gold"));
+        c.setUp(writer);
+        const QString path = save(writer.build(), QStringLiteral("hostile.exe"));
+        FOLPackageExtractor extractor(app.path());
+        extractor.setLimits(limits);
+        extractor.setFreeSpaceSource([&](const QString&) { return c.freeBytes; });
+        const qint64 before = bytesWritten();
+        const auto result = extractor.extract(path);
+        const qint64 written = bytesWritten() - before;
+        EXPECT_TRUE(result.refused()) << c.name;
+        EXPECT_TRUE(result.refusal.contains(QLatin1String(c.says))) << c.name << ": " << result.refusal.toStdString();
+        EXPECT_TRUE(result.categories.empty()) << c.name;
+        EXPECT_LE(written, std::min(c.freeBytes, limits.packageBytes)) << c.name;
+        EXPECT_EQ(everything(app.path()).join(' ').toStdString(), "") << c.name;
+    }
+}
+
+// A big entry is inflated into its file piece by piece, never whole in memory.
+TEST_F(PackageExtract, BigEntryIsInflatedWithoutHoldingIt)
+{
+    constexpr qint64 MB = 1 << 20;
+    FOLPackageWriter writer;
+    writer.setVolume(QStringLiteral("Gold"));
+    writer.addEntry(18, QStringLiteral("plain.jpg"), QByteArray(96 * MB, '\x55'));
+    const QString path = save(writer.build());
+    // Plain bytes shrink far more than pictures do: the size bound is raised for them.
+    FOLPackageExtractor extractor(app.path());
+    FOLPackageExtractor::Limits limits;
+    limits.ratioFloor = 128 * MB;
+    extractor.setLimits(limits);
+    resetPeakMemory();
+    const qint64 before = peakMemory();
+    const auto result = extractor.extract(path);
+    const qint64 grown = peakMemory() - before;
+    ASSERT_TRUE(result.complete()) << result.refusal.toStdString();
+    EXPECT_EQ(QFileInfo(app.filePath(QStringLiteral("Backgrounds/Gold/plain.jpg"))).size(), 96 * MB);
+    EXPECT_LT(grown, 32 * MB);
+}
+

@@ -354,3 +354,58 @@ TEST_F(TemplatePages, SavingAsATemplateLeavesThePageAsItWas)
     EXPECT_FALSE(FOLTemplatePages::saveTemplate(*m_page, m_dir.filePath(QStringLiteral("no/such/x.xtp")), &error));
     EXPECT_FALSE(error.empty());
 }
+
+// A template made for another product (800 x 600 px at 100 DPI) on a 300 x 210 mm spread at
+// 300 DPI: the page keeps its size, resolution, unit and place, and the template's objects
+// are laid out over the whole page, whether it is replaced or loaded; saved and read again
+// it stays so.
+TEST_F(TemplatePages, ATemplateOfAnotherSizeTakesThePagesSizeResolutionAndUnit)
+{
+    FOLPageModel model;
+    model.setCanvasData(canvasOf(800, 600, Qt::blue));
+    model.getCanvasData()->setDPI(100);
+    model.getCanvasData()->setCanvasUnit(0);
+    auto place = std::make_shared<CPaintPhoto>(FOLMakeRect(0, 0, 400, 300));  // the lower right quarter
+    place->setPhotoFileName(pic("tpl"));
+    model.Add(place, false);
+    const QString path = m_dir.filePath(QStringLiteral("other.xtp"));
+    std::string error;
+    ASSERT_TRUE(FOLArchiver().archivePage(path.toStdString(), &model, &error)) << error;
+
+    const int width = 3543, height = 2480;  // 300 x 210 mm at 300 DPI
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "replaced" : "loaded");
+        m_page->setCanvasData(canvasOf(width, height, Qt::red));
+        m_page->getCanvasData()->setDPI(300);
+        m_page->getCanvasData()->setCanvasUnit(2);
+        m_page->setObjects({});
+        if (replace)
+            ASSERT_EQ(FOLTemplatePages::replaceLayout(*m_page, path, 0, [] { return true; }, nullptr, &error), Outcome::Replaced)
+                << error;
+        else
+            ASSERT_TRUE(FOLTemplatePages::loadIntoPage(*m_page, path, &error)) << error;
+
+        const auto check = [&](const FOLPageModel& page) {
+            const CCanvasData& canvas = *page.getCanvasData();
+            EXPECT_EQ(canvas.getWidth(), width);
+            EXPECT_EQ(canvas.getHeight(), height);
+            EXPECT_EQ(canvas.getDPI(), 300);
+            EXPECT_EQ(canvas.getUnits(), 2);
+            EXPECT_EQ(canvas.getCanvasRect(), FOLMakeRect(-width / 2.0f, -height / 2.0f, width, height));
+            EXPECT_EQ(canvas.getShapeObj()->getShapeSolidColor(), QColor(Qt::blue)) << "the template's background";
+            ASSERT_EQ(page.getObjects().size(), 1u);
+            const FOLRect r = page.getObjects().back()->getPosition();
+            EXPECT_NEAR(r.origin.x, 0, 1);
+            EXPECT_NEAR(r.origin.y, 0, 1);
+            EXPECT_NEAR(r.size.width, width / 2.0f, 1);
+            EXPECT_NEAR(r.size.height, height / 2.0f, 1);
+        };
+        check(*m_page);
+        const QString saved = m_dir.filePath(QStringLiteral("saved.xpg"));
+        ASSERT_TRUE(FOLArchiver().archivePage(saved.toStdString(), m_page.get(), &error)) << error;
+        FOLPageModel reread;
+        reread.setCanvasData(std::make_unique<CCanvasData>());
+        ASSERT_TRUE(FOLUnarchiver().unarchivePage(saved.toUtf8().constData(), &reread, &error)) << error;
+        check(reread);
+    }
+}

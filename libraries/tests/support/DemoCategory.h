@@ -3,9 +3,13 @@
 #include "CuFolderListBox.h"
 #include "FOLGallery.h"
 #include "FOLGalleryController.h"
+#include "FOLMacThumbnailMatrix.h"
 #include "FOLThumbListCtrl.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -46,4 +50,16 @@ inline int listedIndex(FOLGalleryController& panel, int tag, const QString& cate
         if (gallery->getItemText(i).endsWith(QLatin1Char('/') + file))
             return i;
     return -1;
+}
+
+// A double click on a thumbnail as the window system delivers it: press, release, double,
+// release.
+inline void doubleClickCell(FOLMacThumbnailMatrix* grid, int index)
+{
+    const QPoint at = grid->cellFrame(index).center();
+    QTest::mouseClick(grid, Qt::LeftButton, {}, at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), grid->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(grid, &twice);
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, at);
 }

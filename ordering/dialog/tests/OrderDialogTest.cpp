@@ -159,6 +159,32 @@ TEST_F(OrderDialogTest, BasketRowsFollowQuantityChangesAndDeletions)
     EXPECT_FALSE(view->otlv7Ccheckout->isEnabled());
 }
 
+// A basket line of an album of the user's own size has no price to show and no copies to
+// count.
+TEST_F(OrderDialogTest, AUserDefinedBasketLineShowsNAAndNoQuantityButtons)
+{
+    writeLab(deadAddress());
+    basketWithPricedAlbum();
+    std::vector<FOLBasketLine> lines = *FOLBasketFile(m_app / "MyBasket.xml").readBasketXML();
+    FOLBasketLine own = lines[0];
+    own.entryName = "Mac_01122026_090001";
+    own.path = album("Own");
+    own.product = "UserDefined";
+    own.productMode = "5";
+    own.basePrice = own.amount = "0.00";
+    ASSERT_EQ(FOLBasketFile(m_app / "MyBasket.xml").createBasketXml(own), FOLBasketFile::Result::Done);
+    dialog();
+    order().otlOrderButton->click();
+    FOLBasketView* view = order().basketView();
+    ASSERT_EQ(view->rows().size(), 3u);
+    EXPECT_EQ(view->rows()[1].price->text(), "NA");
+    EXPECT_EQ(view->rows()[1].amount->text(), "NA");
+    EXPECT_TRUE(view->rows()[1].plus->isHidden());
+    EXPECT_TRUE(view->rows()[1].minus->isHidden());
+    EXPECT_EQ(view->rows()[0].price->text(), "40.00");
+    EXPECT_FALSE(view->rows()[0].plus->isHidden());
+}
+
 TEST_F(OrderDialogTest, AccessoriesAreChosenOneACategoryAndKeptWithTheLineOnlyByOk)
 {
     writeLab(deadAddress());
@@ -207,7 +233,8 @@ TEST_F(OrderDialogTest, AccessoriesAreChosenOneACategoryAndKeptWithTheLineOnlyBy
     ASSERT_TRUE(d.isViewShown(Dialog::view07));
     ASSERT_EQ(order().lines()[0].accessories.size(), 1u);
     EXPECT_EQ(order().lines()[0].accessories[0].name, "Packaging(Protective sleeve)");
-    EXPECT_EQ(basket->rows()[0].accessoryAmount->text(), "2.50");
+    // A sleeve for each page is charged as the accessory view showed it: 26 × 2.50.
+    EXPECT_EQ(basket->rows()[0].accessoryAmount->text(), "65.00");
 
     // Cancel leaves the stored choice as it was.
     basket->rows()[0].accessories->click();
@@ -216,6 +243,13 @@ TEST_F(OrderDialogTest, AccessoriesAreChosenOneACategoryAndKeptWithTheLineOnlyBy
     view->otlCancel->click();
     ASSERT_EQ(order().lines()[0].accessories.size(), 1u);
     EXPECT_EQ(order().lines()[0].accessories[0].name, "Packaging(Protective sleeve)");
+
+    // The summary charges the album with its sleeves at that amount.
+    chooseMode("CD/DVD");
+    ASSERT_TRUE(checkOut());
+    ASSERT_TRUE(d.isViewShown(Dialog::view02));
+    EXPECT_EQ(column(2).first(), "105.00");
+    EXPECT_EQ(column(6).first(), "249.90");  // 2 × 105.00 + 19 %
 }
 
 TEST_F(OrderDialogTest, ClosingDropsTheBasketUnlessAnotherAlbumIsToBeAdded)
@@ -632,6 +666,248 @@ TEST_F(OrderDialogTest, AnArrivedOrderWhoseFinishFailedIsOnlyFinishedWhenSentAga
     EXPECT_EQ(finishStatuses(), (QStringList{"F", "T", "F", "T"}));
     EXPECT_TRUE(again.filter("orderfinish_request_1point6").first().contains("<ocsid>S1</ocsid>"));
     EXPECT_EQ(ftp.commands().size(), commands) << "the server is not contacted again";
+    EXPECT_EQ(contents(arrived), contents(folder));
+    EXPECT_EQ(QDir(lab.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Order_01122026_090000"});
+    EXPECT_FALSE(QFile::exists(app() + "/PendingOrder.xml"));
+    upload->otlUploadOk->click();
+    EXPECT_TRUE(waitFor([&] { return !d.isVisible(); }));
+}
+
+// A lab that takes no payment online still charges the shipping it named: the summary's
+// total, the declaration's and "Order.xml"'s all hold it. Without coupons at the lab no
+// coupon is offered.
+TEST_F(OrderDialogTest, ALabWithoutOnlinePaymentChargesItsShippingInTheSummaryAndBothDocuments)
+{
+    checkedOutOnline("N", "N");
+    signInAnna(priceReply("5"));
+    FOLOrderSummaryView* summary = order().summaryView();
+    EXPECT_TRUE(summary->otlEnterCoupenCodeValue->isHidden());
+    EXPECT_TRUE(summary->otlGetDiscount->isHidden());
+    const QStringList amounts = column(6);
+    FOLDecimal lines;
+    for (int i = 0; i < lineRows(); ++i)
+        lines = lines + FOLDecimal::fromText(amounts[i]);
+    EXPECT_EQ(column(5)[amounts.size() - 2], text("IDS_STR_SHIPPING_AMOUNT"));
+    EXPECT_EQ(amounts[amounts.size() - 2], "5.00");
+    const QString total = amounts.last();
+    EXPECT_EQ(total, FOLMoneyText(lines + FOLDecimal::fromText("5.00")));
+    EXPECT_EQ(summary->otlShipTextValue->text(), "5.00");
+
+    reply(declarationReply(false));
+    reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
+    summary->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return !orderXml().isEmpty() && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    EXPECT_FALSE(order().paymentViewMade());
+    for (const QString& document : {declarationSent(), orderXml()}) {
+        EXPECT_EQ(attributeOf(document, "order", "Shippingamount"), "5.00");
+        EXPECT_EQ(attributeOf(document, "order", "SubTotal"), FOLMoneyText(lines));
+        EXPECT_EQ(attributeOf(document, "order", "Total"), total);
+    }
+}
+
+// "No" to paying online now: the order is declared and goes up without the payment page.
+TEST_F(OrderDialogTest, NoToPayingOnlineNowDeclaresTheOrderWithoutThePaymentPage)
+{
+    // The lab leaves it to the customer whether an upload is paid online.
+    const QString catalogue = app() + "/Config/software_config.xml";
+    QString config = readAll(catalogue);
+    ASSERT_TRUE(config.contains("<B9002>1</B9002>"));
+    config.replace("<B9002>1</B9002>", "<B9002>2</B9002>");
+    QFile file(catalogue);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(config.toUtf8());
+    file.close();
+
+    m_answers = {1};  // "No"
+    checkedOutOnline("Y");
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_MSG_MAKE_PAYMENT")});
+    EXPECT_FALSE(order().bPayValue);
+    signInAnna(priceReply());
+    reply(declarationReply());
+    reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return !bodies().filter("uploadctrl_request").isEmpty() && !side->isBusy(); }))
+        << m_alerts.join('|').toStdString();
+    EXPECT_FALSE(order().paymentViewMade());
+    EXPECT_TRUE(orderXml().contains("order_id = \"4711\""));
+}
+
+// A price update the lab refuses asks whether to go on at the known prices: "NO" stays with
+// the basket, "YES" shows the summary at the catalogue's prices.
+TEST_F(OrderDialogTest, ARefusedPriceUpdateAsksWhetherToGoOnAtTheKnownPrices)
+{
+    writeLab(server.base() + "/svc/");
+    basketWithPricedAlbum();
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    chooseMode("CD/DVD");
+    for (int answer : {1, 0}) {
+        SCOPED_TRACE(answer);
+        reply("<html>lab</html>");
+        reply("<r><s><c>0</c></s><content><ocsid>S1</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
+              "</content></r>");
+        reply("<r><s><c>5</c><errortext>No prices today</errortext></s></r>");
+        reply("<r><s><c>0</c></s></r>");
+        m_alerts.clear();
+        m_answers = {answer};
+        ASSERT_TRUE(checkOut());
+        ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+        EXPECT_EQ(m_alerts, QStringList{text("IDS_PRICEUPDATE_ERROR_MSG")});
+        EXPECT_TRUE(d.isViewShown(answer == 0 ? Dialog::view02 : Dialog::view07));
+    }
+    EXPECT_EQ(order().arrAddUpdatePrice.value(0), "40.00");
+    EXPECT_EQ(column(2).first(), "40.00");
+    EXPECT_EQ(bodies().filter("endsession_request").size(), 2);
+}
+
+// Signed up just now: the order is billed to and sent to the address of the form.
+TEST_F(OrderDialogTest, ASignUpThenAnOrderCarriesTheFormsAddresses)
+{
+    Dialog& d = checkedOutOnline("N");
+    FOLOrderSignIn* signIn = order().signIn();
+    signIn->otlSignUpLink->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view06));
+    signIn->otlSignUpName->setText("Carla Rossi");
+    signIn->otlSignUpAddress->setText("Via Roma 5");
+    signIn->otlSignUpCity->setText("Lugano");
+    signIn->otlSignUpZip->setText("6900");
+    signIn->otlSignUpCountry->setCurrentIndex(std::max(0, signIn->otlSignUpCountry->findText("Switzerland")));
+    signIn->otlSignUpUserName->setText("carla@example.com");
+    signIn->otlSignUpPassword->setText("secret1");
+    signIn->otlSignUpVerifyPassword->setText("secret1");
+    reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>N</online_payment>"
+          "<Discount_Coupon>Y</Discount_Coupon></content></r>");
+    reply("<r><s><c>0</c></s><content><user>ok</user></content></r>");
+    reply(priceReply());
+    signIn->otlRegister->click();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && !side->isBusy(); }))
+        << m_alerts.join('|').toStdString();
+    const QString shipTo = order().summaryView()->otlShipBlock->text();
+    EXPECT_TRUE(shipTo.contains("Via Roma 5")) << shipTo.toStdString();
+    EXPECT_TRUE(shipTo.contains("Lugano")) << shipTo.toStdString();
+    for (const FOLBasketLine& line : order().lines()) {
+        EXPECT_EQ(line.ship.add1, "Via Roma 5");
+        EXPECT_EQ(line.bill.city, "Lugano");
+    }
+
+    reply(declarationReply(false));
+    reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return !orderXml().isEmpty() && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    const QString xml = orderXml();
+    for (const char* part : {"<name>Carla Rossi</name>", "<Billadd1>Via Roma 5</Billadd1>", "<Billcity>Lugano</Billcity>",
+                             "<Billzipcode>6900</Billzipcode>", "<email>carla@example.com</email>"})
+        EXPECT_TRUE(xml.contains(part)) << part;
+}
+
+// An accepted coupon stays in the summary when the ship-to sheet fills it again; a refused
+// one is emptied and never sent with the order.
+TEST_F(OrderDialogTest, CouponsHoldAcrossRefillsAndARefusedCodeIsNotSent)
+{
+    checkedOutOnline("N");
+    signInAnna(priceReply());
+    FOLOrderSummaryView* summary = order().summaryView();
+    ASSERT_FALSE(summary->otlEnterCoupenCodeValue->isHidden());
+    const QByteArray accepted =
+        "<r><s><c>0</c></s><discount_type>Percentage</discount_type><content>"
+        "<orderproduct><product_id>1</product_id><product_type_id>2</product_type_id><pages>26</pages>"
+        "<price>12</price><discount>10</discount></orderproduct></content></r>";
+    summary->otlEnterCoupenCodeValue->setText("TEN");
+    reply(accepted);
+    summary->otlGetDiscount->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    EXPECT_EQ(column(5).first(), "2.40");  // 10 % of 2 × 12.00
+    const QString discounted = column(6).first();
+
+    // The ship-to sheet: the address goes to the lab, the prices are asked again.
+    order().runSheet = [](QDialog& sheet) {
+        auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+        if (s)
+            s->otlEditCity->setText("Zurich");
+        return s != nullptr;
+    };
+    reply("<r><s><c>0</c></s></r>");
+    reply(priceReply());
+    summary->otlShipEditBtn->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    EXPECT_EQ(column(5).first(), "2.40");
+    EXPECT_EQ(column(6).first(), discounted);
+
+    summary->otlEnterCoupenCodeValue->setText("BOGUS");
+    reply("<r><s><c>7</c><errortext>Unknown code</errortext></s></r>");
+    m_alerts.clear();
+    summary->otlGetDiscount->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    EXPECT_EQ(m_alerts, QStringList{"Unknown code"});
+    EXPECT_TRUE(summary->otlEnterCoupenCodeValue->text().isEmpty());
+    EXPECT_EQ(column(5).first(), "0.00");
+
+    reply(declarationReply(false));
+    reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
+    summary->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return !orderXml().isEmpty() && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    for (const QString& document : {declarationSent(), orderXml()}) {
+        EXPECT_FALSE(document.contains("BOGUS"));
+        EXPECT_TRUE(document.contains("<Disc_Code id=\"\""));
+        EXPECT_EQ(attributeOf(document, "orderproduct", "totalamount"), column(6).first());
+        EXPECT_EQ(attributeOf(document, "orderproduct", "discount"), "0.00");
+    }
+}
+
+// A declaration whose reply names no payment page has failed: the customer is told and
+// stays on the summary, no payment page is opened.
+TEST_F(OrderDialogTest, ADeclarationReplyWithoutPaymentPagesIsAFailedDeclaration)
+{
+    Dialog& d = checkedOutOnline("Y");
+    signInAnna(priceReply());
+    reply(declarationReply(false));
+    reply("<r><s><c>0</c></s></r>");
+    m_alerts.clear();
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return !bodies().filter("orderdeclaration_request").isEmpty() && !side->isBusy(); }));
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_ORDER_NO_PAYMENT_PAGE")});
+    EXPECT_TRUE(d.isViewShown(Dialog::view02));
+    EXPECT_TRUE(order().summaryView()->otlIAgree->isEnabled());
+    EXPECT_FALSE(order().paymentViewMade());
+}
+
+// The rename that completed an upload went through, but its reply was lost: the order is
+// still pending. Sent again, the complete folder under its final name is found and the
+// order finished; nothing is uploaded a second time.
+TEST_F(OrderDialogTest, AnOrderRenamedOnTheServerWhoseReplyWasLostIsOnlyFinishedWhenSentAgain)
+{
+    writeLab(server.base() + "/svc/");
+    const QString folder = exportedOrder("Order_01122026_090000");
+    writePending("4711", folder);
+    QTemporaryDir lab;
+    const QString arrived = lab.path() + "/Order_01122026_090000";
+    for (const auto& [file, bytes] : contents(folder)) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(arrived + "/" + file).absolutePath()));
+        QFile f(arrived + "/" + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    FtpServer ftp(lab.path());
+    ASSERT_NE(ftp.port(), 0);
+    Dialog& d = pendingOrdersDialog();
+    reply(uploadControl(ftp.port()));
+    reply("<html>lab</html>");
+    for (int i = 0; i < 3; ++i)
+        reply("<r><s><c>0</c></s></r>");
+    m_alerts.clear();
+    sendPending(0, text("Internet"));
+    FOLOrderUploadView* upload = order().uploadView();
+    ASSERT_TRUE(waitFor([&] { return upload->otlUploadOk->isVisibleTo(upload); }, 60000))
+        << m_alerts.join('|').toStdString();
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+    const QStringList commands = ftp.commands();
+    EXPECT_TRUE(commands.filter(QRegularExpression("^(STOR|APPE|RNFR|RNTO) ")).isEmpty()) << commands.join("\n").toStdString();
+    EXPECT_EQ(finishStatuses(), (QStringList{"F", "T"}));
     EXPECT_EQ(contents(arrived), contents(folder));
     EXPECT_EQ(QDir(lab.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Order_01122026_090000"});
     EXPECT_FALSE(QFile::exists(app() + "/PendingOrder.xml"));

@@ -21,6 +21,8 @@
 
 #include <map>
 
+#include <unistd.h>
+
 // The web engine's own library frees some of its objects with a size of another type and
 // keeps some until the process ends; the checker cannot see into it, so those reports are
 // switched off for this program only. fontconfig keeps its cache until the end too.
@@ -265,6 +267,80 @@ TEST_F(OrderPaymentTest, AnUploadCutMidFileStaysPendingAndResumesFromThePendingO
     EXPECT_TRUE(again.filter("uploadctrl_request").first().contains("<ocsid>S1</ocsid>"));
     EXPECT_EQ(finishStatuses(), (QStringList{"F", "T"}));
     EXPECT_FALSE(QFile::exists(app() + "/PendingOrder.xml"));
+}
+
+// An online order left at its payment page, then a disc order in the same dialog: the disc
+// order's "Order.xml" carries neither the first order's id nor its customer. The failure
+// page the left payment page was on its way to raises nothing over the summary.
+TEST_F(OrderPaymentTest, AnOrderLeftAtThePaymentPageLeavesNothingToTheNextOrder)
+{
+    server.queue("/pay/form", page("<form>Card</form>", "location.href='/pay/fail';"));
+    LocalHttpServer::Resource failure = page("<h1>Declined</h1>");
+    failure.holdAfter = 0;
+    server.queue("/pay/fail", failure);
+    agreeToPaidOrder();
+    // The contact kept here (of this lab) is the one a disc order is billed to.
+    for (const auto& [entry, value] : {std::pair{"Name", "Carla Rossi"}, {"Address", "Via Roma 5"}, {"City", "Lugano"}})
+        m_controller->writeProfileString("CustomerContact", entry, value);
+    Dialog& d = *m_dialog;
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view09) && requestsOf("/pay/fail") == 1; }, 60000))
+        << m_alerts.join('|').toStdString();
+    int loads = 0;
+    QObject::connect(order().paymentView()->otlWebView, &QWebEngineView::loadFinished, [&] { ++loads; });
+    reply("<r><s><c>0</c></s></r>");  // the end of the session
+    m_alerts.clear();
+    order().paymentView()->otlBack->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view02));
+    server.release("/pay/fail");
+    ASSERT_TRUE(waitFor([&] { return loads > 0; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+    EXPECT_TRUE(d.isViewShown(Dialog::view02));
+    EXPECT_EQ(requestsOf("/pay/form"), 1);
+
+    order().summaryView()->otlChangeOrder->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+    chooseMode("CD/DVD");
+    reply("<html>lab</html>");
+    reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
+          "</content></r>");
+    reply(priceReply());
+    reply("<r><s><c>0</c></s></r>");
+    ASSERT_TRUE(checkOut());
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && !side->isBusy(); }))
+        << m_alerts.join('|').toStdString();
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view04); }, 60000)) << m_alerts.join('|').toStdString();
+    const QString xml = orderXml();
+    for (const char* part : {"<ocsid order_id = \"\" ></ocsid>", "<name>Carla Rossi</name>",
+                             "<Billadd1>Via Roma 5</Billadd1>", "<companyname></companyname>", "<email></email>"})
+        EXPECT_TRUE(xml.contains(part)) << part << "\n" << xml.left(600).toStdString();
+}
+
+// The program may run as root, where the web engine cannot sandbox its pages: the payment
+// page still opens, and the log says how it runs.
+class OrderPaymentAsRootTest : public OrderPaymentTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        OrderSideFixture::SetUpTestSuite();
+    }
+};
+
+TEST_F(OrderPaymentAsRootTest, ThePaymentPageOfAProgramRunningAsRootOpens)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the program does not run as root here";
+    server.put("/pay/form", page("<form>Card</form>"));
+    agreeToPaidOrder();
+    ASSERT_TRUE(waitFor([&] { return m_dialog->isViewShown(Dialog::view09) && requestsOf("/pay/form") >= 1; }, 60000))
+        << m_alerts.join('|').toStdString();
+    EXPECT_TRUE(readAll(app() + "/Order/Order.log").contains("runs as root"));
+    EXPECT_TRUE(m_dialog->isVisible());
 }
 
 } // namespace

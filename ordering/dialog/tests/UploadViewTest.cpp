@@ -201,7 +201,9 @@ TEST_F(UploadView, ACutConnectionOffersRetryWhichCompletesWithoutSendingAnything
     EXPECT_FALSE(pendingHolds("4711"));
     const QStringList commands = ftp.commands();
     EXPECT_EQ(count(commands, "USER"), 2);
-    EXPECT_EQ(count(commands, "SIZE"), 4) << "the retry asks every file's size";
+    // The retry looks for the order complete under its final name (the first file is not
+    // there), then asks every file's size.
+    EXPECT_EQ(count(commands, "SIZE"), 5) << "the retry asks every file's size";
     EXPECT_EQ(count(commands, "APPE"), 1) << commands.join("\n").toStdString();
     EXPECT_EQ(sum(ftp.received()), orderBytes()) << "every byte sent once";
 }
@@ -286,7 +288,10 @@ TEST_F(UploadView, FailuresBeforeTheTransferOfferRetryAndKeepTheOrderPending)
         {"unreachable",
          [this] {
              queueReply(uploadControl(21));
-             server.queue("/svc/", LocalHttpServer::Resource{QByteArray("down"), 503});
+             // No answer at all: any HTTP answer would show the lab is there.
+             LocalHttpServer::Resource silent;
+             silent.hangUp = true;
+             server.queue("/svc/", silent);
          },
          FOLMac_Edtr_Alert::text("IDS_MSG_UPLOAD"),
          FOLMac_Edtr_Alert::text("IDS_MSG_UPLOAD1") + "\n\n" + FOLMac_Edtr_Alert::text("IDS_MSG_UPLOAD2")},

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -95,6 +96,7 @@ TEST_F(EmailDialogTest, TwoPagesAreRenderedAndMailed)
     m_answers = {1};  // "another mail?" No: the dialog closes
     d.doSendMail();
     finishExport();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_alerts.isEmpty(), 20000);  // the hand-off's outcome
 
     const QList<QUrl> sent = mails();
     ASSERT_EQ(sent.size(), 1) << m_alerts.join(" | ").toStdString();
@@ -116,10 +118,78 @@ TEST_F(EmailDialogTest, TwoPagesAreRenderedAndMailed)
     EXPECT_FALSE(d.isVisible());
     EXPECT_FALSE(m_controller->isExportProcessRunning());
 
-    // The next dialog clears the folders of earlier runs.
+    // A draft may attach the pages later: the next dialog keeps a folder of today.
     m_dialog.reset();
     dialog();
-    EXPECT_TRUE(QDir(emailRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    const QStringList folders = QDir(emailRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(attached[0]));
+    EXPECT_FALSE(folders[0].contains(',')) << folders[0].toStdString();
+}
+
+TEST_F(EmailDialogTest, TheProgramGoesOnWhileTheMailProgramRuns)
+{
+    // A mail program that was not running: xdg-email waits for it until the user closes it,
+    // here until the test lets it go.
+    const QString release = m_dir.filePath("release");
+    const QString running = m_dir.filePath("running-mailer");
+    AppTestSupport::writeScript(running, "printf '%s\\n' \"$1\" >> '" + m_log.toUtf8() +
+                                             "'\nn=0\nwhile [ ! -e '" + release.toUtf8() +
+                                             "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n");
+    FOLMacDlgEmailController& d = dialog();
+    FOLMailHandOff handOff;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MAILER", running);
+    handOff.setEnvironment(env);
+    handOff.setGraceMs(3000);
+    d.setHandOff(handOff);
+    d.m_ctrl->deSelectAll();
+    d.m_ctrl->selectItem(0, 1, false);
+    d.otlTo->setText("anna@example.com");
+    m_answers = {0};  // "another mail?" Yes: the dialog stays for it
+
+    // While the mail program runs (3 s before it counts as handed over), the event loop turns.
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (QFileInfo::exists(m_log) && m_alerts.isEmpty())
+            ++turns;
+    });
+    ticker.start(5);
+    d.doSendMail();
+    finishExport();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_alerts.isEmpty(), 20000);
+    ticker.stop();
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_CONFIRM_SENT")});
+    EXPECT_EQ(mails().size(), 1);
+    EXPECT_GT(turns, 20);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.otlTo->text().isEmpty());  // ready for another mail
+    EXPECT_TRUE(d.otlSendMail->isEnabled());
+    QFile(release).open(QIODevice::WriteOnly);
+}
+
+TEST_F(EmailDialogTest, EscapeDuringTheExportStopsItAndKeepsTheDialog)
+{
+    FOLMacDlgEmailController& d = dialog();
+    d.otlTo->setText("anna@example.com");
+    d.doSendMail();
+    ASSERT_TRUE(m_controller->isExportProcessRunning());
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_TRUE(d.isVisible());
+    finishExport();
+    EXPECT_FALSE(m_controller->isExportProcessRunning());
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.otlSendMail->isEnabled());
+    EXPECT_TRUE(mails().isEmpty());
+    // Another export can start at once.
+    m_alerts.clear();
+    m_answers = {1};
+    d.doSendMail();
+    EXPECT_TRUE(m_controller->isExportProcessRunning());
+    finishExport();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_alerts.isEmpty(), 20000);
+    EXPECT_EQ(mails().size(), 1);
 }
 
 TEST_F(EmailDialogTest, ChecksStopTheRunBeforeAnythingIsRendered)

@@ -482,11 +482,20 @@ TEST_F(ExportDialogTest, AnOrderTooBigForTheDiscBecomesAnImageInExport)
             "  *-tell_media_space*) echo 'Media space  : 332800s';;\n"
             "  -as*) for a; do [ \"$prev\" = -o ] && : > \"$a\"; prev=$a; done;;\n"
             "esac\nexit 0\n");
-    FOLMacDlgExportController& d = dialog();  // no order side: the open album alone
-    EXPECT_FALSE(d.otlBurnToDisc->isHidden());
+    EXPECT_FALSE(dialog().otlBurnToDisc->isHidden());  // the open album alone may go on disc
+    // A pending order delivered on disc.
+    StubOrderSide side;
+    side.lines = {{album("Demo"), "Demo", {}}};
+    side.mode = 0;
+    side.pending = true;
+    FOLMacDlgExportController& d = dialog(&side);
     d.setDiscTool(FOLDiscTool(tool));
-    d.onDeliveryClick(0);
+    d.m_mode = side.mode;
+    d.savingExportFiles();
     waitForOrder();
+    QFile basketFile(app() + "/MyBasket.xml");
+    ASSERT_TRUE(basketFile.open(QIODevice::WriteOnly));
+    basketFile.close();
     QFile big(app() + "/Order/" + d.m_strOrderFolderName + "/big.bin");
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     ASSERT_TRUE(big.resize(700ll * 1024 * 1024));
@@ -502,10 +511,14 @@ TEST_F(ExportDialogTest, AnOrderTooBigForTheDiscBecomesAnImageInExport)
     const QString fallback = app() + "/Export/Demo.iso";
     EXPECT_EQ(d.m_szISOPath, fallback);
     EXPECT_TRUE(QFileInfo::exists(fallback));
-    ASSERT_EQ(m_alerts.size(), 1);
+    ASSERT_EQ(m_alerts.size(), 2);
     EXPECT_TRUE(m_alerts[0].contains("Demo.iso")) << m_alerts[0].toStdString();
-    EXPECT_TRUE(d.isVisible());  // no completion alert; the dialog stays
-    EXPECT_EQ(d.m_pPageProgressText->text(), text("MSG_ORDER_COMPLETED"));
+    // The image is the delivery: the order is completed as an image made by choice is.
+    EXPECT_EQ(m_alerts[1], text("MSG_ORDER_COMPLETED"));
+    EXPECT_TRUE(d.m_orderCompleted);
+    EXPECT_EQ(side.deletedPending, 1);
+    EXPECT_FALSE(QFileInfo::exists(app() + "/MyBasket.xml"));
+    EXPECT_FALSE(d.isVisible());
 }
 
 TEST_F(ExportDialogTest, TheViewerGetsTheFolderAsItIs)

@@ -18,6 +18,7 @@
 #include "FOLWindowRoles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -204,10 +205,15 @@ TEST_F(SlideShowLibraryTest, MailHandsTheMovieOrTheZippedBundleToTheMailProgram)
     qputenv("MAILER", mailer.toUtf8());
     CDlgSlideShowPlay d(*m_controller);
     waitForThumbnails(d);
+    // The mail program is started while the program goes on; Mail waits for the hand-off.
     d.selectItem(1);
     d.onDlgSSPlayBtnGenearteEmail();
+    EXPECT_FALSE(enabled(d, "otlMail"));
+    QTRY_VERIFY_WITH_TIMEOUT(!d.isMailing(), 20000);
+    EXPECT_TRUE(enabled(d, "otlMail"));
     d.selectItem(0);
     d.onDlgSSPlayBtnGenearteEmail();
+    QTRY_VERIFY_WITH_TIMEOUT(!d.isMailing(), 20000);
     EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
     QFile in(record);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -232,11 +238,37 @@ TEST_F(SlideShowLibraryTest, MailHandsTheMovieOrTheZippedBundleToTheMailProgram)
     const QString failing = AppTestSupport::writeScript(m_dir.path() + "/failing", "exit 3\n");
     qputenv("MAILER", failing.toUtf8());
     d.onDlgSSPlayBtnGenearteEmail();
+    QTRY_VERIFY_WITH_TIMEOUT(!d.isMailing(), 20000);
     EXPECT_EQ(m_alerts, QStringList({text("IDS_MSG_SLIDESO")}));
     qunsetenv("MAILER");
     CDlgSlideShowPlay again(*m_controller);
     waitForThumbnails(again);
     EXPECT_TRUE(temp.entryList({"SlideShowMail-*"}, QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(SlideShowLibraryTest, AMovieAboveTheMailLimitIsNotMailed)
+{
+    const QString record = m_dir.path() + "/mailto";
+    const QString mailer = AppTestSupport::writeScript(m_dir.path() + "/mailer", "echo \"$1\" >> \"" +
+                                                                                     record.toUtf8() + "\"\n");
+    qputenv("MAILER", mailer.toUtf8());
+    const fs::path big = m_shows / "Big.mov";
+    fs::copy_file(m_shows / "C.mov", big);
+    fs::resize_file(big, 5 * 1048576 + 1);
+    CDlgSlideShowPlay d(*m_controller);
+    waitForThumbnails(d);
+    int index = -1;
+    for (size_t i = 0; i < d.items().size(); ++i)
+        if (d.items()[i].slideshow == big)
+            index = int(i);
+    ASSERT_GE(index, 0);
+    d.selectItem(index);
+    m_alerts.clear();
+    d.onDlgSSPlayBtnGenearteEmail();
+    QTRY_VERIFY_WITH_TIMEOUT(!d.isMailing(), 20000);
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_MESSAGE_NOT_SENT") + "\n" + QString::fromStdString(big.string())});
+    EXPECT_FALSE(QFileInfo::exists(record));
+    qunsetenv("MAILER");
 }
 
 TEST_F(SlideShowLibraryTest, WithoutCategoriesNothingCanBeChosen)

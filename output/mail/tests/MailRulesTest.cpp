@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 
 namespace {
@@ -112,10 +117,10 @@ TEST(MailRules, MailFoldersAreOneARunAndOldOnesAreCleared)
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.filePath(QStringLiteral("Email"));
     const QDateTime when(QDate(2009, 12, 25), QTime(14, 5, 9));
-    const QString name = FOLMailFolderName(when);
-    EXPECT_TRUE(name.contains(QStringLiteral("25")) && name.contains(QStringLiteral("2009")) &&
-                name.contains(QStringLiteral("02 05 09")))
-        << name.toStdString();
+    // No comma (a mail program may split attachment lists there), nothing of the locale.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(FOLMailFolderName(when), QStringLiteral("2009-12-25 14-05-09"));
+    QLocale::setDefault(QLocale::c());
 
     const QString first = FOLCreateMailFolder(root, when);
     const QString second = FOLCreateMailFolder(root, when);  // the same second
@@ -130,8 +135,14 @@ TEST(MailRules, MailFoldersAreOneARunAndOldOnesAreCleared)
     QFile stray(root + QStringLiteral("/note.txt"));  // only folders are the runs' own
     ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
     stray.close();
-    EXPECT_TRUE(FOLClearMailFolders(root));
-    EXPECT_EQ(QDir(root).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"note.txt"});
+    // A folder of today may still be attached by a draft; one older than a day is gone.
+    const QDateTime now = QDateTime::currentDateTime();
+    EXPECT_TRUE(FOLClearMailFolders(root, now));
+    EXPECT_EQ(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+    std::filesystem::last_write_time(first.toStdString(),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(25));
+    EXPECT_TRUE(FOLClearMailFolders(root, now));
+    EXPECT_EQ(QDir(root).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), (QStringList{QFileInfo(second).fileName(), "note.txt"}));
 
     // A root that is a file cannot hold mail folders.
     EXPECT_TRUE(FOLCreateMailFolder(root + QStringLiteral("/note.txt"), when).isEmpty());

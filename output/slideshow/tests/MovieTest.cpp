@@ -288,6 +288,13 @@ TEST_F(SlideShowMovie, UnreadableFramesAreLeftOutAndNamed)
     const FOLSlideShowMovieResult result = FOLWriteSlideShowMovie(job({files[0], absent, broken, files[1]}));
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.missingFrames, (std::vector<fs::path>{absent, broken}));
+    // The information the library shows counts the pages the movie holds.
+    std::string error;
+    const auto archive = FOLReadMovieInfoArchive(dir() / "Show.mov", error);
+    ASSERT_TRUE(archive) << error;
+    const auto info = FOLDecodeSlideShowInfo(*archive);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->NoOfPages, 2);
     const Probe p = probe(dir() / "Show.mov");
     ASSERT_EQ(p.pictures.size(), 2u);
     EXPECT_DOUBLE_EQ(p.streams.at(0).seconds, 10.0);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,36 @@ TEST(Alert, ButtonsWithoutTitleAreNotShownAndKeepTheirIndexes)
     EXPECT_EQ(FOLMac_Edtr_Alert::run(nullptr, QStringLiteral("Save?"), {"FileSave", "Don't Save", "Cancel"},
                                      QStringLiteral("Error")),
               2);
+}
+
+// A helper program's whole error output in an alert: the alert fits the screen with its
+// button, the beginning shown and the whole text in the scrollable details.
+TEST(Alert, ALongReportFitsTheScreenWithItsWholeTextInTheDetails)
+{
+    TestApplication();
+    QStringList output;
+    for (int i = 0; i < 300; ++i)
+        output << QStringLiteral("xdg-email: line %1 of what the mail program wrote on its error output").arg(i);
+    const QString report = QStringLiteral("The e-mail could not be sent.\n") + output.join(QLatin1Char('\n'));
+    QRect frame, button, screen;
+    QString details, shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        frame = box->frameGeometry();
+        screen = box->screen()->availableGeometry();
+        QAbstractButton* ok = box->buttons().value(0);
+        ASSERT_NE(ok, nullptr);
+        button = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        details = box->detailedText();
+        shown = box->informativeText();
+        ok->click();
+    });
+    EXPECT_EQ(FOLMac_Edtr_Alert::run(nullptr, report, {"OK"}, QStringLiteral("Error")), 0);
+    EXPECT_LE(frame.height(), screen.height());
+    EXPECT_TRUE(screen.contains(button)) << "the OK button within the screen";
+    EXPECT_EQ(details, report);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("The e-mail could not be sent.")));
 }
 
 TEST(Alert, TheAnswererSeesTitleStyleAndEveryButton)

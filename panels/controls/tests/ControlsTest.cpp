@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,6 +160,53 @@ TEST_F(ControlsTest, SliderRingAndResets)
     slider.grab();
     mouse(slider, QEvent::MouseButtonPress, slider.rcKnobPos().center(), Qt::RightButton);
     EXPECT_EQ(slider.value(), 40);
+}
+
+// The wheel's clicks come one by one: a gesture ends when they pause, at the end of a
+// touchpad scroll, or when the user presses anything, and is committed once.
+TEST_F(ControlsTest, AWheelGestureEndsOnce)
+{
+    TECustomSlider slider;
+    slider.setRange(0, 100);
+    slider.resize(200, 24);
+    int mouseUps = 0, valueAtCommit = -1;
+    QObject::connect(&slider, &TECustomSlider::mouseUpOnSlider, [&] {
+        ++mouseUps;
+        valueAtCommit = slider.value();
+    });
+    auto wheel = [&](int delta, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+        QWheelEvent event(QPointF(100, 12), QPointF(100, 12), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          phase, false);
+        QApplication::sendEvent(&slider, &event);
+    };
+    for (int i = 0; i < 3; ++i)
+        wheel(120);
+    EXPECT_EQ(mouseUps, 0);
+    const QDeadlineTimer deadline(3000);
+    while (mouseUps == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(mouseUps, 1);
+    EXPECT_EQ(valueAtCommit, slider.value());
+    EXPECT_GT(slider.value(), 0);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 50)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(mouseUps, 1);
+
+    // A press elsewhere ends the gesture first.
+    QWidget elsewhere;
+    wheel(-120);
+    mouse(elsewhere, QEvent::MouseButtonPress, {5, 5});
+    EXPECT_EQ(mouseUps, 2);
+    // A touchpad says when its scroll ends; a wheel that changes nothing commits nothing.
+    wheel(120, Qt::ScrollUpdate);
+    wheel(0, Qt::ScrollEnd);
+    EXPECT_EQ(mouseUps, 3);
+    slider.setIntValue(100);
+    wheel(120);
+    mouse(elsewhere, QEvent::MouseButtonPress, {5, 5});
+    EXPECT_EQ(mouseUps, 3);
 }
 
 TEST_F(ControlsTest, FormatterChecks)

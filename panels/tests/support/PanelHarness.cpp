@@ -127,7 +127,8 @@ FOLObjectState FOLObjectState::of(const CPaintObj& o)
         s.colors[PROP_CENTER_OUTLINE_COLOR] = o.getColorPropertyValue(PROP_CENTER_OUTLINE_COLOR).rgba();
     s.flags = {{"flipH", o.m_iFlipH},           {"flipV", o.m_iFlipV},
                {"rotation", o.m_bRotation},     {"shadowRecord", bool(o.shadowData())},
-               {"glowRecord", bool(o.glowData())}, {"rotationRecord", bool(o.rotationData())}};
+               {"glowRecord", bool(o.glowData())}, {"rotationRecord", bool(o.rotationData())},
+               {"lock", o.m_bLock}};
     for (const FOLRect& r : {o.getPosition(), o.getBaseRect()})
         s.geometry.insert(s.geometry.end(), {r.origin.x, r.origin.y, r.size.width, r.size.height});
     s.fillAndText = describeFillAndText(o);

@@ -36,7 +36,7 @@ class QAbstractButton;
 class QWidget;
 
 // What one object holds: every effect value, its colours (while their record exists),
-// flips, rotation and geometry.
+// flips, rotation, lock and geometry.
 struct FOLObjectState {
     std::map<int, int> values;
     std::map<int, QRgb> colors;

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 using Dialog = FOLMacDlgExportController;
@@ -127,6 +128,78 @@ protected:
             out << t->item(r, c)->text();
         return out;
     }
+
+    // --- an online order ------------------------------------------------------------------
+    // The basket of a priced album and the open one, checked out over the internet with a
+    // session of those payment and coupon flags; returns on the sign-in view.
+    Dialog& checkedOutOnline(const char* onlinePayment, const char* coupons = "Y")
+    {
+        writeLab(server.base() + "/svc/");
+        basketWithPricedAlbum();
+        Dialog& d = dialog();
+        order().otlOrderButton->click();
+        chooseMode(text("Internet"));
+        reply("<html>lab</html>");
+        reply(QString("<r><s><c>0</c></s><content><ocsid>S1</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl>"
+                      "<upload_type>F</upload_type><online_payment>%1</online_payment>"
+                      "<Discount_Coupon>%2</Discount_Coupon></content></r>")
+                  .arg(onlinePayment, coupons)
+                  .toUtf8());
+        EXPECT_TRUE(checkOut());
+        EXPECT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
+        return d;
+    }
+    // The service's prices: the first line at 12.00 and, when given, a shipping method.
+    static QByteArray priceReply(const char* shipping = nullptr)
+    {
+        QByteArray r = "<r><s><c>0</c></s><content><orderproduct><product_id>1</product_id><updprice>12</updprice>"
+                       "</orderproduct>";
+        if (shipping)
+            r += QByteArray("<Shipping_Method><method><id>3</id><Name>Post</Name><Total>") + shipping +
+                 "</Total></method></Shipping_Method>";
+        return r + "</content></r>";
+    }
+    // Signs in as Anna Berg of Bern, the service pricing the basket with that reply; returns
+    // on the summary.
+    void signInAnna(const QByteArray& prices)
+    {
+        reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+        reply("<r><s><c>0</c></s><content><email>anna@example.com</email><companyname>Berg AG</companyname>"
+              "<fname>Anna</fname><mname/><lname>Berg</lname><Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity>"
+              "<Billcountry>Switzerland</Billcountry><Billcounty_iso_code>CH</Billcounty_iso_code>"
+              "<Shipcity>Basel</Shipcity></content></r>");
+        reply(prices);
+        order().signIn()->otlSignInUserName->setText("anna@example.com");
+        order().signIn()->otlSignInPassword->setText("secret1");
+        order().signIn()->otlSignIn->click();
+        EXPECT_TRUE(waitFor([&] { return m_dialog->isViewShown(Dialog::view02) && !side->isBusy(); }))
+            << m_alerts.join('|').toStdString();
+    }
+    // The declaration of order 4711 with the payment addresses when given.
+    QByteArray declarationReply(bool paymentPages = true) const
+    {
+        QByteArray r = "<r><s><c>0</c></s><content><order_id>4711</order_id>";
+        if (paymentPages)
+            r += "<form_based_payment_url>" + (server.base() + "/pay/form").toUtf8() + "</form_based_payment_url><url_success>" +
+                 (server.base() + "/pay/ok").toUtf8() + "</url_success><url_failure>" +
+                 (server.base() + "/pay/fail").toUtf8() + "</url_failure>";
+        return r + "</content></r>";
+    }
+    // The attribute of the first element of that name in a document ("" when none).
+    static QString attributeOf(const QString& document, const QString& element, const QString& attribute)
+    {
+        const qsizetype at = document.indexOf("<" + element + " ");
+        if (at < 0)
+            return {};
+        const QString tag = document.mid(at, document.indexOf('>', at) - at);
+        const QRegularExpression value(" " + attribute + "\\s*=\\s*\"([^\"]*)\"");
+        const QRegularExpressionMatch m = value.match(tag);
+        return m.hasMatch() ? m.captured(1) : QString();
+    }
+    // The summary table's rows that hold basket lines.
+    int lineRows() const { return int(side->dialog()->lines().size()); }
+    QString orderXml() const { return readAll(app() + "/Order/" + m_dialog->m_strOrderFolderName + "/Order.xml"); }
+    QString declarationSent() const { return bodies().filter("orderdeclaration_request").value(0); }
 
     // --- the lab's side of an upload ------------------------------------------------------
     void reply(const QByteArray& body) { server.queue("/svc/", body); }

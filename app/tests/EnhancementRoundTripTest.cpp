@@ -1,0 +1,160 @@
+// The album designer and the enhancement editor together on a bus of their own: photos of
+// two pages handed over while the editor still works on the first, results saved, Back.
+// Each page gets its own photo's result, whatever the editor kept or refused.
+#include "support/AppTestSupport.h"
+#include "support/FakeDocumentView.h"
+
+#include "CAlbumManager.h"
+#include "CPaintPhoto.h"
+#include "FOLApplicationFolder.h"
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLQImageBridge.h"
+#include "FOLStringTable.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kDriver = QStringLiteral("org.folianto.test.EnhancementDriver");
+
+bool waitFor(const std::function<bool()>& done, int ms = 30000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    return done();
+}
+
+// A call on the editor's driver; the album designer's events run while it waits.
+QVariant drive(const char* method, const QVariantList& arguments = {})
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kDriver, "/driver", kDriver, QString::fromLatin1(method));
+    call.setArguments(arguments);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::BlockWithGui, 60000);
+    EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage) << method << ": " << reply.errorMessage().toStdString();
+    return reply.arguments().value(0);
+}
+
+CPaintPhoto* firstPhoto(FOLDocument& page)
+{
+    for (const auto& object : page.getObjects())
+        if (auto* photo = dynamic_cast<CPaintPhoto*>(object.get()); photo && photo->m_nPaintImg == 0)
+            return photo;
+    return nullptr;
+}
+
+QColor pixel(const std::string& file, QPoint at)
+{
+    std::unique_ptr<FOLMacCMBitmap> bitmap = FOLMacCMBitmap::fromFile(file, "");
+    return bitmap ? FOLImageFromBitmap(*bitmap).pixelColor(at) : QColor();
+}
+
+} // namespace
+
+TEST(EnhancementRoundTrip, EachPageGetsItsOwnPhotosResult)
+{
+    AppTestSupport::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    AppTestSupport::guiApplication("EnhancementRoundTripTest");
+    QTemporaryDir dir;
+    const fs::path root(dir.path().toStdString()), app = root / "Folianto";
+    QStringList alerts;
+    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
+        alerts << text;
+        return 0;
+    });
+    auto controller = AppTestSupport::startedController(app);
+    ASSERT_NE(controller, nullptr);
+    // The editor the album designer starts: the real one, its user played by the test.
+    fs::remove(app / "Deduzizivuz");
+    ASSERT_FALSE(AppTestSupport::writeScript(QString::fromStdString((app / "Deduzizivuz").string()),
+                                             "exec '" FOL_ENHANCEMENT_DRIVER "' \"$(dirname \"$0\")\"\n")
+                     .isEmpty());
+    ASSERT_TRUE(controller->openAlbumFile(QString::fromStdString((app / "Demo Album" / "Demo.xlb").string())));
+    controller->openPage(2);
+    CAlbumManager* album = controller->albumData();
+    auto* pageA = static_cast<FOLDocument*>(album->getDocPtr(0));
+    auto* pageB = static_cast<FOLDocument*>(album->getDocPtr(2));
+    ASSERT_TRUE(pageA && pageB);
+    CPaintPhoto* photoA = firstPhoto(*pageA);
+    CPaintPhoto* photoB = firstPhoto(*pageB);
+    ASSERT_TRUE(photoA && photoB);
+    // Pictures of their own, so that one can go missing for a moment.
+    const std::string a = (root / "photo A.jpg").string(), b = (root / "photo B.jpg").string();
+    fs::copy_file(photoA->getPhotoFileName(), a);
+    fs::copy_file(photoB->getPhotoFileName(), b);
+    photoA->setPhotoFileName(a);
+    photoB->setPhotoFileName(b);
+    FakeDocumentView viewA(pageA), viewB(pageB);
+    viewA.select(photoA, false);
+    viewB.select(photoB, false);
+    QDBusConnectionInterface* names = QDBusConnection::sessionBus().interface();
+
+    // A handed over: the editor starts on it and is worked on.
+    controller->onLassoMode(viewA);
+    ASSERT_TRUE(waitFor([&] { return names->isServiceRegistered(kDriver).value(); })) << "the editor never came up";
+    EXPECT_TRUE(controller->m_bIsEnhancementRunning);
+    drive("correctRegion", {10, 10, 60, 40, 60});
+
+    // B while A has changes: "Yes" to saving, then the save panel cancelled; A stays.
+    int raised = drive("raised").toInt();
+    drive("queueAnswer", {0});
+    drive("setSavePath", {QString()});
+    controller->onLassoMode(viewB);
+    ASSERT_TRUE(waitFor([&] { return drive("raised").toInt() > raised; }));
+    EXPECT_EQ(drive("docName").toString().toStdString(), a);
+    // B missing: the editor says so and keeps A.
+    fs::rename(b, b + ".away");
+    raised = drive("raised").toInt();
+    drive("queueAnswer", {0});
+    controller->onLassoMode(viewB);
+    ASSERT_TRUE(waitFor([&] { return drive("raised").toInt() > raised; }));
+    EXPECT_EQ(drive("docName").toString().toStdString(), a);
+    fs::rename(b + ".away", b);
+
+    // A's result saved: it is A's page's at once.
+    const std::string resultA = (root / "result A.tlb").string();
+    drive("queueAnswer", {0});
+    drive("setSavePath", {QString::fromStdString(resultA)});
+    drive("saveAs");
+    ASSERT_TRUE(waitFor([&] { return photoA->getPhotoFileName() == resultA; })) << photoA->getPhotoFileName();
+    EXPECT_EQ(photoB->getPhotoFileName(), b);
+
+    // B taken now (nothing unsaved), worked on, saved, and Back.
+    controller->onLassoMode(viewB);
+    ASSERT_TRUE(waitFor([&] { return drive("docName").toString().toStdString() == b; }));
+    drive("correctRegion", {20, 20, 50, 50, 40});
+    const std::string resultB = (root / "result B.tlb").string();
+    drive("queueAnswer", {0});
+    drive("setSavePath", {QString::fromStdString(resultB)});
+    drive("saveAs");
+    drive("back");
+    ASSERT_TRUE(waitFor([&] { return !controller->m_bIsEnhancementRunning; })) << "no Back";
+    EXPECT_EQ(photoA->getPhotoFileName(), resultA);
+    EXPECT_EQ(photoB->getPhotoFileName(), resultB);
+    EXPECT_TRUE(album->isFileUsedInAlbum(QString::fromStdString(resultA)));
+    EXPECT_TRUE(album->isFileUsedInAlbum(QString::fromStdString(resultB)));
+    // Each result is its own photo, corrected where its region was.
+    EXPECT_GT(pixel(resultA, {30, 20}).lightness(), pixel(a, {30, 20}).lightness());
+    EXPECT_GT(pixel(resultB, {40, 40}).lightness(), pixel(b, {40, 40}).lightness());
+    EXPECT_TRUE(waitFor([&] { return !names->isServiceRegistered(kDriver).value(); })) << "the editor did not end";
+
+    controller.reset();
+    FOLMac_Edtr_Alert::setAnswerer({});
+    FOLSetApplicationFolder(FOL_TEST_APP_DIR);
+    FOLStringTable::resetShared();
+}
