@@ -42,6 +42,7 @@
 
 #include <csignal>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -216,11 +217,16 @@ TEST_F(FoliantoShell, MenuItemsAndToolbarButtonsAreAliveAsTheirRulesSay)
 
 // Quit with an unsaved change, in the normal view, in full screen and with a photo in crop
 // mode: the close question comes each time, and "Save" keeps the change.
-TEST_F(FoliantoShell, QuitAsksAboutChangesInEveryMode)
+enum class QuitMode { Normal, FullScreen, Crop };
+
+// One mode a process: the program's notification centre keeps the bus of its first session.
+class FoliantoShellQuit : public ::testing::TestWithParam<QuitMode> {};
+
+TEST_P(FoliantoShellQuit, QuitAsksAboutChanges)
 {
-    enum class Mode { Normal, FullScreen, Crop };
-    for (const Mode mode : {Mode::Normal, Mode::FullScreen, Mode::Crop}) {
-        SCOPED_TRACE(int(mode));
+    using Mode = QuitMode;
+    const Mode mode = GetParam();
+    {
         AppTestSupport::FoliantoSession session({});
         ASSERT_TRUE(session.ready());
         FOLInstallProgramWindows();
@@ -264,6 +270,15 @@ TEST_F(FoliantoShell, QuitAsksAboutChangesInEveryMode)
         EXPECT_NE(digest(page), before) << "the change was saved";
     }
 }
+
+std::string quitModeName(const ::testing::TestParamInfo<QuitMode>& info)
+{
+    const char* const names[] = {"Normal", "FullScreen", "Crop"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, FoliantoShellQuit,
+                         ::testing::Values(QuitMode::Normal, QuitMode::FullScreen, QuitMode::Crop), quitModeName);
 
 // SIGTERM (a logout, the program updater) ends the program without a question; the
 // unsaved change is kept in the page file and the settings are written.
