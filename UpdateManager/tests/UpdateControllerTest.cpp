@@ -278,8 +278,9 @@ TEST_F(UpdateControllerTest, ChecksDownloadsInstallsAndRestartsAManualContentUpd
     const std::string status = readAll(m_app / "Updater" / "UpdateClient_Status.xml");
     EXPECT_EQ(CReadInstalledVersion(m_app / "Updater" / "UpdateClient_Status.xml"), "2.1");
     EXPECT_NE(status.find("<UpdatePostponeTick>4</UpdatePostponeTick>"), std::string::npos);
-    EXPECT_TRUE(retintor.waitForFinished(5000));  // stopped by its process id
-    ASSERT_TRUE(folianto.waitForFinished(5000));
+    // The updater's own event loop may already have seen them end.
+    EXPECT_TRUE(retintor.state() == QProcess::NotRunning || retintor.waitForFinished(5000));  // stopped by its process id
+    ASSERT_TRUE(folianto.state() == QProcess::NotRunning || folianto.waitForFinished(5000));
     EXPECT_EQ(folianto.exitStatus(), QProcess::NormalExit) << "the album designer was ended before it could end by itself";
     EXPECT_TRUE(waitFor([&] { return readAll(m_app / "outpress-ran") == "restarted\n"; }, 5000));
     ASSERT_TRUE(waitFor([&] { return !seen.empty(); }, 5000));
