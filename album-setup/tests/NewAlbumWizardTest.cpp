@@ -277,32 +277,17 @@ TEST_F(NewAlbumWizard, AnUntitledAlbumACrashLeftIsReplacedOnlyWhenTheUserAgrees)
     QFile keep(QString::fromStdString((left / "Page001.xpg").string()));
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.close();
-    QFile file(QString::fromStdString((m_app / "Projects" / "$Untitled_Album.xlb").string()));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    m_answers = {1};  // "No": the left album is kept under a name, and the new one is made
+    m_answers = {1};  // "No"
     runNew([](DlgAlbumPageController& wizard) { wizard.otlNext->click(); });
-    ASSERT_NE(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
-    EXPECT_EQ(m_controller->albumData()->getProjectName(), "$Untitled_Album");
-    const fs::path kept = m_app / "Projects" / "Recovered Album";
-    EXPECT_TRUE(fs::exists(kept / "Page001.xpg"));
-    EXPECT_TRUE(fs::exists(m_app / "Projects" / "Recovered Album.xlb"));
-    EXPECT_FALSE(fs::exists(left / "Page001.xpg"));
-    ASSERT_EQ(m_shown.size(), 2);  // the question, then where the left album is kept
-    EXPECT_TRUE(m_shown[1].contains("Recovered Album")) << m_shown[1].toStdString();
+    EXPECT_TRUE(noAlbumMade());
+    EXPECT_TRUE(fs::exists(left / "Page001.xpg"));
+    ASSERT_EQ(m_shown.size(), 2);  // the question, then why nothing was made
 
-    // Left behind again (closed without saving, as a crash would leave it): "Yes" replaces it.
-    m_answers = {0, 1};  // close: "Yes", "Don't Save"
-    m_controller->closeAlbum();
-    ASSERT_EQ(m_controller->albumData(), nullptr);
-    ASSERT_TRUE(fs::exists(left));
-    CAlbumSetupState::sharedInstance().m_untitledDiscarded = false;
     m_shown.clear();
-    m_answers = {0};
+    m_answers = {0};  // "Yes"
     runNew([](DlgAlbumPageController& wizard) { wizard.otlNext->click(); });
     ASSERT_NE(m_controller->albumData(), nullptr);
     EXPECT_EQ(m_shown.size(), 1);
-    EXPECT_FALSE(fs::exists(m_app / "Projects" / "Recovered Album 2"));
 }
 
 TEST_F(NewAlbumWizard, SavingTheUntitledAlbumUnderANameLetsTheNextNewGoAhead)
