@@ -32,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -813,7 +814,9 @@ void FOLMainWindows::onShowGridLine()
 void FOLMainWindows::onShowHelp()
 {
     const QString help = QString::fromStdString((m_controller.getApplicationPath() / "Help" / "Folianto.pdf").string());
-    if (QFileInfo::exists(help) && QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+    // The desktop's opener, started directly: it is there whatever Qt's platform plugin offers.
+    if (QFileInfo::exists(help)
+        && QProcess::startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(help).toString()}))
         return;
     FOLMac_Edtr_Alert::runError(nullptr, QStringLiteral("IDS_HELP"));
 }

@@ -407,6 +407,8 @@ TEST_F(FoliantoShell, HelpOpensItsDocumentAndTheSystemReportIsMade)
         if (QWidget* wizard = QApplication::activeModalWidget())
             wizard->close();
         QTimer::singleShot(0, &controller, [&] {
+            // The program ends whichever check stops this early.
+            const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) { session.application().exit(0); });
             ASSERT_TRUE(trigger(controller, "onShowHelp:"));
             ASSERT_TRUE(waitUntil([&] { return QFileInfo(opened).size() > 0; }, 20000)) << "nothing was opened";
             ASSERT_TRUE(trigger(controller, "onSystemReportBtnClk:"));
@@ -419,7 +421,6 @@ TEST_F(FoliantoShell, HelpOpensItsDocumentAndTheSystemReportIsMade)
             prefs->otlInfobar->setChecked(false);
             prefs->otlOk->click();
             EXPECT_FALSE(infobar->isVisibleTo(infobar->parentWidget()));
-            session.application().exit(0);
         });
     });
     qputenv("PATH", path);
