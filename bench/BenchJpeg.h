@@ -74,9 +74,9 @@ inline bool writePhotoJpeg(const std::string& path, int width, int height, int s
     return std::fclose(f) == 0;
 }
 
-// The plain decode of a JPEG at 1/denom of its size (libjpeg's own scaling), the anchor of
-// thumbnail makers.
-inline size_t libraryJpegScaled(const std::string& path, unsigned denom)
+// The plain decode of a JPEG at 1/denom of its size (libjpeg's own scaling) into the
+// caller's buffer, which a caller may keep between rounds to leave fresh memory out.
+inline size_t libraryJpegInto(const std::string& path, unsigned denom, std::vector<uint8_t>& rows)
 {
     FILE* fp = std::fopen(path.c_str(), "rb");
     if (!fp)
@@ -92,7 +92,7 @@ inline size_t libraryJpegScaled(const std::string& path, unsigned denom)
     d.scale_denom = denom;
     jpeg_start_decompress(&d);
     const size_t stride = size_t(d.output_width) * 3;
-    std::vector<uint8_t> rows(stride * d.output_height);
+    rows.resize(stride * d.output_height);
     while (d.output_scanline < d.output_height) {
         JSAMPROW row = &rows[d.output_scanline * stride];
         jpeg_read_scanlines(&d, &row, 1);
@@ -102,6 +102,13 @@ inline size_t libraryJpegScaled(const std::string& path, unsigned denom)
     std::fclose(fp);
     benchmark::DoNotOptimize(rows.data());
     return rows.size();
+}
+
+// The same into a buffer of its own, the anchor of thumbnail makers.
+inline size_t libraryJpegScaled(const std::string& path, unsigned denom)
+{
+    std::vector<uint8_t> rows;
+    return libraryJpegInto(path, denom, rows);
 }
 
 inline size_t libraryJpeg(const std::string& path)

@@ -158,34 +158,6 @@ struct Editor {
     }
 };
 
-// The plain libjpeg decode of the whole file into one R, G, B buffer. The buffer is made
-// and touched once, before the rounds: the floor is the decode alone, without the cost of
-// fresh memory that every real open pays.
-void plainJpegDecode(const std::string& path, std::vector<uint8_t>& rows)
-{
-    FILE* fp = std::fopen(path.c_str(), "rb");
-    if (!fp)
-        std::abort();
-    jpeg_decompress_struct d;
-    jpeg_error_mgr err;
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_stdio_src(&d, fp);
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&d);
-    const size_t stride = size_t(d.output_width) * 3;
-    rows.resize(stride * d.output_height);
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW row = rows.data() + d.output_scanline * stride;
-        jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    std::fclose(fp);
-    benchmark::DoNotOptimize(rows.data());
-}
-
 void BM_OpenUntilDrawnVsLibjpeg(benchmark::State& state)
 {
     const QString path = photos().jpeg;
@@ -204,7 +176,9 @@ void BM_OpenUntilDrawnVsLibjpeg(benchmark::State& state)
             // The window as the screen gets it: both sides painted.
             benchmark::DoNotOptimize(document->windowController()->grab());
         },
-        [&] { plainJpegDecode(path.toStdString(), rows); },
+        // The floor: the decode alone into a buffer made and touched before the rounds,
+        // without the cost of fresh memory that every real open pays.
+        [&] { bench::libraryJpegInto(path.toStdString(), 1, rows); },
         [&] {
             editor.controller->onCloseAll();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

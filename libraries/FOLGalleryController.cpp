@@ -996,6 +996,7 @@ void FOLGalleryController::navigate(int step)
         return;
     CAlbumManager* album = c->albumData();
     FOLDrawView* v = getView();
+    const FOLDocument* shown = c->getActiveDoc();
     if (album && v) {
         if (dualPageMode())
             displayDualPages(step < 0 ? FOLPageNavigation::kPreviousSpread : FOLPageNavigation::kNextSpread);
@@ -1003,7 +1004,9 @@ void FOLGalleryController::navigate(int step)
                                                                  album->getNoOfAlbumPages()))
             gotoPage(*index);
     }
-    markCurrentPageInStoryBoard();
+    // A page window that became active has marked its page in the strip already.
+    if (c->getActiveDoc() == shown)
+        markCurrentPageInStoryBoard();
 }
 
 void FOLGalleryController::markCurrentPageInStoryBoard()

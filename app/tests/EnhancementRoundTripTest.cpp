@@ -17,6 +17,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -38,12 +39,21 @@ bool waitFor(const std::function<bool()>& done, int ms = 30000)
     return done();
 }
 
-// A call on the editor's driver; the album designer's events run while it waits.
+// A call on the editor's driver; the album designer's events run while it waits, and the
+// wait ends by its own deadline, whatever becomes of the call.
 QVariant drive(const char* method, const QVariantList& arguments = {})
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kDriver, "/driver", kDriver, QString::fromLatin1(method));
     call.setArguments(arguments);
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::BlockWithGui, 60000);
+    const QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call, 60000);
+    const QDeadlineTimer deadline(60000);
+    while (!pending.isFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!pending.isFinished()) {
+        ADD_FAILURE() << method << ": no answer";
+        return {};
+    }
+    const QDBusMessage reply = pending.reply();
     EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage) << method << ": " << reply.errorMessage().toStdString();
     return reply.arguments().value(0);
 }
