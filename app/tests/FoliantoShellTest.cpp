@@ -3,7 +3,15 @@
 // enhancement editor was killed.
 #include "support/AppTestSupport.h"
 
+#include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
+#include "DlgAlbumPageController.h"
+#include "FOLAlbumSaving.h"
+#include "FOLBasketView.h"
+#include "FOLExportRequester.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLMacDlgExportController.h"
+#include "FOLOrderSide.h"
 #include "CPaintPhoto.h"
 #include "FOLController.h"
 #include "FOLDistributedNotificationCenter.h"
@@ -25,6 +33,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTextBrowser>
 #include <QPushButton>
 #include <QMenu>
@@ -106,6 +117,49 @@ void deleteAPhoto(FOLController& controller, FOLDrawView& view)
     view.select(photo, false);
     ASSERT_TRUE(trigger(controller, "onDeleteObjectClick:"));
     ASSERT_TRUE(view.folDocument()->isDocumentEdited());
+}
+
+// Acts on the first modal window of type T that comes up within the bound, from the event
+// loop (a modal window runs its own loop: the code that opened it waits for it). Answers
+// whether it came.
+template <class T>
+std::shared_ptr<bool> whenModal(std::function<void(T&)> act, int ms = 60000)
+{
+    auto came = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    auto deadline = std::make_shared<QDeadlineTimer>(ms);
+    QObject::connect(poll, &QTimer::timeout, [poll, came, deadline, act] {
+        if (auto* window = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            *came = true;
+            act(*window);
+            if (window->isVisible())
+                window->close();
+        } else if (deadline->hasExpired()) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(20);
+    return came;
+}
+
+// The new-album wizard makes an album of the category's first product.
+void makeProductAlbum(DlgAlbumPageController& wizard, const QString& category)
+{
+    const int at = wizard.otlPopCategory->findText(category);
+    ASSERT_GE(at, 0) << category.toStdString();
+    wizard.otlPopCategory->setCurrentIndex(at);
+    wizard.selProductCat(category);
+    wizard.otlNext->click();
+}
+
+// The export and order dialog's order side.
+FOLOrderDialog* orderDialogOf(FOLController& controller)
+{
+    auto* side = dynamic_cast<FOLOrderSide*>(windowsOf(controller).roles().orderSide());
+    return side ? side->dialog() : nullptr;
 }
 
 class FoliantoShell : public ::testing::Test {};
@@ -437,6 +491,167 @@ TEST_F(FoliantoShell, HelpOpensItsDocumentAndTheSystemReportIsMade)
     EXPECT_FALSE(session.alerts().contains(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_HELP"))));
     EXPECT_EQ(QDir(session.appPath(QStringLiteral("Crash Report"))).entryList(QDir::Files).size(), 1)
         << session.alerts().join(" | ").toStdString();
+}
+
+// The basket's "Parent Album" and "add another album" close the export and order dialog
+// for a further album: the parent album is made from the album of the line and shown; then
+// another album is made, and the basket holds every album ordered so far.
+TEST_F(FoliantoShell, TheBasketsParentAlbumAndAnotherAlbumAreMadeAfterTheDialog)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    // The session installs the windows it was given; these are the program's own.
+    FOLInstallProgramWindows();
+    QStringList saved;
+    std::vector<QStringList> baskets;  // the basket's albums each time the dialog showed it
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
+            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
+        });
+        // Every untitled album is saved under a name of its own when the order asks for it.
+        controller.setSaveAsPanel([&](CAlbumManager&) {
+            const QString file = session.appPath(QStringLiteral("Projects/Album%1.xlb").arg(saved.size() + 1));
+            saved << file;
+            return FOLAlbumSaveAs(controller, file);
+        });
+        const auto albumFile = [&] {
+            CAlbumManager* album = controller.albumData();
+            return album ? album->get_LBM_FilePath() : QString();
+        };
+        // The order button of the dialog shows the basket; `then` clicks in it.
+        const auto orderAnd = [&](const std::function<void(FOLOrderDialog&)>& then) {
+            auto shown = whenModal<FOLMacDlgExportController>([&](FOLMacDlgExportController&) {
+                FOLOrderDialog* order = orderDialogOf(controller);
+                ASSERT_NE(order, nullptr);
+                order->otlOrderButton->click();
+                QStringList albums;
+                for (const FOLBasketLine& line : order->lines())
+                    albums << line.path;
+                baskets.push_back(albums);
+                then(*order);
+            });
+            ASSERT_TRUE(trigger(controller, "onExportClick:"));
+            ASSERT_TRUE(*shown) << "no export and order dialog came up";
+        };
+
+        // A photo book whose product has a parent album.
+        auto made = whenModal<DlgAlbumPageController>(
+            [](DlgAlbumPageController& wizard) { makeProductAlbum(wizard, QStringLiteral("Photo Books")); });
+        ASSERT_TRUE(trigger(controller, "newDocument:"));
+        ASSERT_TRUE(*made);
+        ASSERT_TRUE(controller.albumData() && controller.albumData()->hasParentAlbum());
+
+        // Its basket line's "Parent Album": the wizard comes in parent-album mode.
+        bool parentMode = false;
+        auto parentWizard = whenModal<DlgAlbumPageController>([&](DlgAlbumPageController& wizard) {
+            parentMode = controller.m_parentAlbumMode;
+            EXPECT_EQ(wizard.otlPopCategory->currentText(), "Parent Albums");
+            wizard.otlNext->click();
+        });
+        orderAnd([](FOLOrderDialog& order) {
+            ASSERT_EQ(order.basketView()->rows().size(), 1u);
+            ASSERT_NE(order.basketView()->rows()[0].parentAlbum, nullptr);
+            order.basketView()->rows()[0].parentAlbum->click();
+        });
+        ASSERT_EQ(saved.size(), 1);
+        const QString source = saved.first();
+        ASSERT_TRUE(waitUntil([&] { return *parentWizard && controller.albumData() && !controller.albumData()->hasParentAlbum(); },
+                              60000))
+            << "no parent album was made";
+        EXPECT_TRUE(parentMode);
+        EXPECT_EQ(CAlbumConfigData::sharedInstance().GetProductMode(), 7);
+        EXPECT_NE(controller.getActiveDoc(), nullptr) << "the parent album is shown";
+        EXPECT_FALSE(controller.m_parentAlbumMode);
+        EXPECT_FALSE(controller.blisAddmorePdt);
+
+        // "Add another album": a new album is made after the dialog, and the basket kept.
+        auto another = whenModal<DlgAlbumPageController>(
+            [](DlgAlbumPageController& wizard) { makeProductAlbum(wizard, QStringLiteral("Photo Books")); });
+        orderAnd([](FOLOrderDialog& order) { order.basketView()->otlAddProduct->click(); });
+        ASSERT_EQ(saved.size(), 2);
+        ASSERT_TRUE(waitUntil([&] { return *another && controller.albumData() && albumFile() != saved.last(); }, 60000))
+            << "no other album was made";
+        EXPECT_FALSE(controller.blisAddmorePdt);
+        EXPECT_FALSE(controller.m_parentAlbumMode);
+        orderAnd([](FOLOrderDialog&) {});
+        ASSERT_EQ(saved.size(), 3);
+        ASSERT_EQ(baskets.size(), 3u);
+        EXPECT_EQ(baskets[0], QStringList({source}));
+        EXPECT_EQ(baskets[1], QStringList({source, saved[1]}));
+        EXPECT_EQ(baskets[2], QStringList({source, saved[1], saved[2]}));
+    });
+    ASSERT_TRUE(ran);
+}
+
+// The export and order dialog with one album in its basket, to an order folder of its own.
+class OneAlbumOrder : public FOLOrderExportRequester {
+public:
+    QStringList arrAddName() const override { return {QStringLiteral("Demo")}; }
+    QStringList arrAddPath() const override { return {album}; }
+    QStringList arrAddOrderPath() const override { return {folder}; }
+    int deliveryMode() const override { return 0; }
+    void startProgress(int, int) override {}
+    void advanceProgress(double) override {}
+    void hideProgress() override {}
+    void setPageDisplay(const QString&) override {}
+    void hidePageDisplay() override {}
+    void setStatusText(const QString&) override {}
+    void enableCloseButton() override {}
+    bool createOrderXml() override { return true; }
+    void orderProcess() override {}
+
+    QString album, folder;
+};
+
+// Page > Change Page Properties for all pages, then an order: every page of the album is
+// rendered at the new size, not only the page that was in front.
+TEST_F(FoliantoShell, APageSizeForAllPagesReachesEveryPageOfAnOrder)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    // The session installs the windows it was given; these are the program's own.
+    FOLInstallProgramWindows();
+    // The renderer reads its settings: pages at 100 DPI keep the order quick.
+    QFile settings(session.appPath(QStringLiteral("Settings/Default_Settings.xml")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<defaultsettings><ExportDPI>100</ExportDPI>"
+                   "</defaultsettings>");
+    settings.close();
+    OneAlbumOrder order;
+    order.album = session.demoAlbum();
+    order.folder = session.scratchPath(QStringLiteral("order"));
+    ASSERT_TRUE(QDir().mkpath(order.folder));
+    std::string password;
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
+            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
+        });
+        ASSERT_NE(frontView(controller), nullptr);
+        ASSERT_EQ(controller.albumData()->getNoOfAlbumPages(), 3);
+        auto changed = whenModal<DlgAlbumPageController>([](DlgAlbumPageController& wizard) {
+            ASSERT_TRUE(wizard.m_rdoAllPages->isVisible());
+            wizard.m_rdoAllPages->click();
+            wizard.m_popUnits->setCurrentIndex(1);  // inches
+            wizard.m_txtWidth->setText("10");
+            wizard.m_txtHeight->setText("5");
+            wizard.otlNext->click();  // and "Yes" to every page
+        });
+        ASSERT_TRUE(trigger(controller, "onPageChangeProperties:"));
+        ASSERT_TRUE(*changed);
+        password = controller.GetLMCPassword();
+        controller.BeginExport(&order);
+        ASSERT_TRUE(controller.waitForExportWorkers(300000));
+    });
+    ASSERT_TRUE(ran);
+    for (const char* page : {"Page001", "Page002", "Page003"}) {
+        const QString file = order.folder + QLatin1Char('/') + page + QStringLiteral(".qvz");
+        // The lab's protected format, at the export resolution.
+        std::unique_ptr<FOLMacCMBitmap> bitmap = FOLMacCMBitmap::fromFile(file.toStdString(), password.c_str(), false);
+        ASSERT_TRUE(bitmap) << file.toStdString();
+        EXPECT_EQ(bitmap->pixelsWide(), 1000) << page;  // 10 × 5 inches at 100 DPI
+        EXPECT_EQ(bitmap->pixelsHigh(), 500) << page;
+    }
+    EXPECT_TRUE(session.alerts().filter(QStringLiteral("rror")).isEmpty()) << session.alerts().join(" | ").toStdString();
 }
 
 } // namespace
