@@ -903,9 +903,9 @@ void FOLController::setModifiedFlagOfAlbum(int changeType)
 
 void FOLController::documentControllerDidCloseAll(bool allClosed)
 {
-    // The gallery's grey borders and the templates' red indicators belong to those
-    // windows; nothing else is left to do here.
-    Q_UNUSED(allClosed);
+    // The gallery's grey borders belong to its window; the templates lose their marks.
+    if (allClosed)
+        removeRedIndicatorsOfTemplates();
 }
 
 // --- application context ---------------------------------------------------------------------------
@@ -1073,6 +1073,41 @@ void FOLController::refreshRedIndicatorsCtrl()
         else
             gallery->setBorderColor(big, i, Qt::gray, 1);
     }
+}
+
+void FOLController::refreshRedIndicatorsCtrlForTemplate()
+{
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    FOLTemplatePanelRole* templates = roles ? roles->templatePanel() : nullptr;
+    if (!m_ptrAlbumData || !templates)
+        return;
+    // The count is the small panel's, also when the big window's list is marked; while the
+    // big gallery window is shown the marks stay as they are.
+    const int count = templates->templateItemCount();
+    if (count == 0 || (roles->libraryPanels() && roles->libraryPanels()->viewMode() != 0))
+        return;
+    const bool big = templates->bigTemplateListInUse();
+    QStringList used;
+    for (int i = 0; i < m_ptrAlbumData->getSizeForTemplateIndication(true); ++i)
+        used << m_ptrAlbumData->getAtForTemplateIndication(true, i);
+    for (int i = 0; i < count; ++i) {
+        const bool isUsed = used.contains(templates->templateItemText(big, i), Qt::CaseInsensitive);
+        templates->setTemplateBorderColor(big, i, isUsed ? QColor(Qt::red) : QColor(Qt::gray), 1);
+    }
+}
+
+void FOLController::removeRedIndicatorsOfTemplates()
+{
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    FOLTemplatePanelRole* templates = roles ? roles->templatePanel() : nullptr;
+    if (!templates)
+        return;
+    const int count = templates->templateItemCount();
+    for (int i = 0; i < count; ++i)
+        templates->setTemplateBorderColor(false, i, Qt::gray, 1);
+    if (templates->hasBigTemplateList())
+        for (int i = 0; i < count; ++i)
+            templates->setTemplateBorderColor(true, i, Qt::gray, 1);
 }
 
 void FOLController::objectInfoEnter(const I_UI_Object_Info_Updater& updater, CPaintObj* object)

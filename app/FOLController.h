@@ -496,6 +496,10 @@ public:
     // The gallery's items are marked from the album's used-file list: red when used, else
     // green when the album whose pages are imported uses them, else grey.
     void refreshRedIndicatorsCtrl();
+    // The template lists: red for the templates the album's pages were made from, grey for
+    // the others; removeRedIndicatorsOfTemplates makes every item grey (the album closed).
+    void refreshRedIndicatorsCtrlForTemplate();
+    void removeRedIndicatorsOfTemplates();
     // The gallery the windows registered, or null.
     FOLGalleryRole* galleryRole() const;
 

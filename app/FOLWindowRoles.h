@@ -226,6 +226,14 @@ public:
     virtual void pageOpened(FOLDocument& page) {}
     // The pixel-quality indicator: 0 no photo selected, 1 best to 5 worst.
     virtual void showQualityLevel(int level) {}
+    // The template lists' used marks: the small panel's item count, whether the big
+    // template window's list is the one in use (and whether it exists), the file of an item
+    // of the big list (big) or of the small one, and that item's border.
+    virtual int templateItemCount() const { return 0; }
+    virtual bool bigTemplateListInUse() const { return false; }
+    virtual bool hasBigTemplateList() const { return false; }
+    virtual QString templateItemText(bool big, int index) const { return {}; }
+    virtual void setTemplateBorderColor(bool big, int index, const QColor& colour, unsigned size) {}
 };
 
 // The size and position panel as the page canvas and the View menu reach it.
