@@ -119,6 +119,22 @@ void deleteAPhoto(FOLController& controller, FOLDrawView& view)
     ASSERT_TRUE(view.folDocument()->isDocumentEdited());
 }
 
+// Counts the paint events a widget gets while it lives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) : m_widget(widget) { widget.installEventFilter(this); }
+    ~PaintCounter() override { m_widget.removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QWidget& m_widget;
+};
+
 // Acts on the first modal window of type T that comes up within the bound, from the event
 // loop (a modal window runs its own loop: the code that opened it waits for it). Answers
 // whether it came.
@@ -204,6 +220,13 @@ TEST_F(FoliantoShell, MenuItemsAndToolbarButtonsAreAliveAsTheirRulesSay)
         EXPECT_NE(controller.appInfo().lastRuler().blVisible, rulers);
         ASSERT_TRUE(trigger(controller, "onToggleRuler:"));
         EXPECT_EQ(controller.appInfo().lastRuler().blVisible, rulers);
+        // Grid on/off and show/hide draw the page again at once.
+        for (const char* selector : {"onGridOnOff:", "onGridShow:"}) {
+            PaintCounter painted(*view);
+            ASSERT_TRUE(trigger(controller, selector));
+            EXPECT_TRUE(waitUntil([&] { return painted.count > 0; }, 5000)) << selector << " left the page as it was";
+            ASSERT_TRUE(trigger(controller, selector));
+        }
         // View > Next Page brings the next page to the front.
         const int front = controller.albumData()->getIndex(controller.getActiveDoc());
         ASSERT_TRUE(trigger(controller, "viewNextPage:"));
