@@ -261,7 +261,9 @@ std::optional<QStringList> readxmlforvalidation(const CAlbumManager&, const QStr
             continue;
         const std::string found =
             app ? app->browseImageFile(file.toStdString(), reference.kind, FOLSize{}, std::string(), true) : std::string();
-        if (!found.empty() && !isStandIn(found)) {
+        // A search may answer with the path itself (a picture on a disk not mounted keeps
+        // its path): that picture is still missing and stops the export all the same.
+        if (!found.empty() && !isStandIn(found) && !isMissing(QString::fromStdString(found))) {
             if (QString::fromStdString(found) != file) {
                 FOLSetElementText(reference.element, found);
                 changed = true;

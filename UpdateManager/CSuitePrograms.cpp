@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -85,6 +86,24 @@ bool CStopSuiteProgram(const fs::path& appFolder, const std::string& name, int t
         if (alive(pid))
             ::kill(pid, SIGKILL);
     return allGone;
+}
+
+CSuiteProgramEnd CEndSuiteProgram(const fs::path& appFolder, const std::string& name, int graceMs, int timeoutMs,
+                                  const std::function<void()>& idle)
+{
+    if (!CIsSuiteProgram(name))
+        return CSuiteProgramEnd::NotSuite;
+    const std::vector<pid_t> pids = CRunningSuiteProgram(appFolder, name);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+    const auto anyAlive = [&pids] { return std::any_of(pids.begin(), pids.end(), alive); };
+    while (anyAlive() && std::chrono::steady_clock::now() < deadline) {
+        if (idle)
+            idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!anyAlive())
+        return CSuiteProgramEnd::ByItself;
+    return CStopSuiteProgram(appFolder, name, timeoutMs) ? CSuiteProgramEnd::Signalled : CSuiteProgramEnd::Killed;
 }
 
 bool CStartSuiteProgram(const fs::path& appFolder, const std::string& name)

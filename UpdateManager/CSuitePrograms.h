@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,20 @@ std::vector<pid_t> CRunningSuiteProgram(const std::filesystem::path& appFolder, 
 // Asks each such process to end, waits up to `timeoutMs`, then ends it. False when the
 // name is not one of the suite's programs or a process outlived the wait.
 bool CStopSuiteProgram(const std::filesystem::path& appFolder, const std::string& name, int timeoutMs);
+
+// How a program of the suite came to its end.
+enum class CSuiteProgramEnd {
+    ByItself,    // it was not running, or ended within the grace time
+    Signalled,   // it ended once asked by a signal
+    Killed,      // it outlived the signal's wait and was ended
+    NotSuite,    // the name is not one of the suite's programs: nothing was touched
+};
+
+// Gives each such process `graceMs` to end by itself (it heard a notice and may be asking
+// its user), calling `idle` between looks so that the caller's window stays alive; only
+// then CStopSuiteProgram with `timeoutMs`.
+CSuiteProgramEnd CEndSuiteProgram(const std::filesystem::path& appFolder, const std::string& name, int graceMs,
+                                  int timeoutMs, const std::function<void()>& idle = {});
 
 // Starts <application folder>/<name> with no arguments when it exists and is executable.
 bool CStartSuiteProgram(const std::filesystem::path& appFolder, const std::string& name);

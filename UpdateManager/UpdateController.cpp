@@ -38,6 +38,9 @@ constexpr std::size_t kMaxVersionBytes = 19;
 
 // How long a program asked to end may take before it is ended.
 constexpr int kStopWaitMs = 10000;
+// How long the album designer, told by "terminateFOL", may take to end by itself: it may
+// be asking its user about unsaved changes.
+constexpr int kEndByItselfMs = 60000;
 
 bool hasScheme(const QString& address)
 {
@@ -462,14 +465,21 @@ void UpdateController::onFinishBtnClk()
 {
     FOLDistributedNotificationCenter::defaultCenter().postNotificationName("terminateFOL", {},
                                                                           {{"terminateFOL", labName()}});
+    QStringList notEnded;
     for (const QString& name : terminateApps) {
         const std::string program = name.toStdString();
         if (!CIsSuiteProgram(program)) {
             std::fprintf(stderr, "Updater: \"%s\" is not a program of the suite; not stopped\n", program.c_str());
             continue;
         }
-        if (!CStopSuiteProgram(applicationFolder(), program, kStopWaitMs))
-            std::fprintf(stderr, "Updater: %s had to be ended\n", program.c_str());
+        const int grace = program == "Folianto" ? kEndByItselfMs : 0;
+        const CSuiteProgramEnd end = CEndSuiteProgram(applicationFolder(), program, grace, kStopWaitMs,
+                                                      [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
+        if (end == CSuiteProgramEnd::ByItself)
+            continue;
+        notEnded << name;
+        std::fprintf(stderr, "Updater: %s did not end by itself%s\n", program.c_str(),
+                     end == CSuiteProgramEnd::Killed ? " and had to be ended" : "; it was asked to end");
     }
 
     std::string error;
@@ -482,6 +492,10 @@ void UpdateController::onFinishBtnClk()
     } else {
         std::fprintf(stderr, "Updater: installation failed, nothing was changed: %s\n", error.c_str());
         errorField->setText(text("IDS_MSG_FAILFILETRANSFER"));
+        errorField->show();
+    }
+    if (installed && !notEnded.isEmpty()) {
+        errorField->setText(text("IDS_MSG_PROGRAM_NOT_ENDED").arg(notEnded.join(QStringLiteral(", "))));
         errorField->show();
     }
 

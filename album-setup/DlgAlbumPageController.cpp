@@ -79,10 +79,52 @@ public:
     bool mayReplaceFolder(const QString& folder) override
     {
         // An untitled album the user discarded may go; one a crash left is asked about.
-        if (QFileInfo(folder).fileName() == kUntitledAlbum && CAlbumSetupState::sharedInstance().m_untitledDiscarded)
+        const bool untitled = QFileInfo(folder).fileName() == kUntitledAlbum;
+        if (untitled && CAlbumSetupState::sharedInstance().m_untitledDiscarded)
             return true;
-        return FOLMac_Edtr_Alert::run(m_dialog, text("IDS_REPLACE_UNTITLED") + QLatin1Char(' ') + folder,
-                                      {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Error")) == 0;
+        // An album the user saved into the folder stays where it was saved: "No" keeps the
+        // folder as it is, and no album is made there.
+        const bool keepable =
+            untitled && QDir(folder).entryList({QLatin1Char('*') + text("IDS_ALBUM_EXT")}, QDir::Files).isEmpty();
+        if (FOLMac_Edtr_Alert::run(m_dialog,
+                                   text(keepable ? "IDS_REPLACE_UNTITLED" : "IDS_REPLACE_UNTITLED_FOLDER") +
+                                       QLatin1Char(' ') + folder,
+                                   {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Error")) == 0)
+            return true;
+        if (!keepable)
+            return false;
+        // Kept: the album left behind becomes an album with a name of its own, which the
+        // open-album window lists, and the new one is made in its place.
+        const QString kept = keepUntitledAlbum(folder);
+        if (kept.isEmpty())
+            return false;
+        FOLMac_Edtr_Alert::run(m_dialog, text("IDS_UNTITLED_KEPT").arg(kept), {QStringLiteral("OK")},
+                               QStringLiteral("Error"));
+        return true;
+    }
+
+    // Renames the untitled album's folder and file to the first free "Recovered Album"
+    // name beside them; answers that name, empty when nothing could be renamed.
+    static QString keepUntitledAlbum(const QString& folder)
+    {
+        const QFileInfo from(folder);
+        QDir parent = from.dir();
+        const QString extension = text("IDS_ALBUM_EXT");
+        const QString base = text("IDS_RECOVERED_ALBUM");
+        for (int n = 1; n < 1000; ++n) {
+            const QString name = n == 1 ? base : base + QLatin1Char(' ') + QString::number(n);
+            if (parent.exists(name) || parent.exists(name + extension))
+                continue;
+            if (!parent.rename(from.fileName(), name))
+                return {};
+            const QString file = from.fileName() + extension;
+            if (parent.exists(file) && !parent.rename(file, name + extension)) {
+                parent.rename(name, from.fileName());
+                return {};
+            }
+            return name;
+        }
+        return {};
     }
 
 private:

@@ -229,6 +229,9 @@ void DlgAlbumPageController::applyPageChanges()
             FOLStoryBoardController::sharedStoryBoardController()->m_LstCtrlAlbumPages->refreshItem(unsigned(index),
                                                                                                     unsigned(index));
         }
+        // Exports and orders read the page files: every page takes the new size now.
+        if (!c->rewritePagesInAlbumSize(index))
+            alert(this, text("IDS_ALBUM_SAVE_FAILED"));
         album->setDescription(m_txtDesc->text());
         // The page windows' titles end with the description.
         FOLRetitleAlbumWindows();

@@ -197,6 +197,14 @@ void FOLInstallAlbumSetup(FOLMainWindows& windows)
     windows.registerPanel(FOLPanel::Storyboard, storyBoard);
     windows.roles().setStoryBoard(storyBoard);
     windows.roles().setDragSource(FOLDragSource::Favourites, storyBoard->favouritesDragSource());
+    // Page > Delete Page deletes the page selected in the strip, as its own delete does.
+    windows.menus().registerCommand(
+        "deletePage:", [storyBoard](QAction*) { storyBoard->onMenuDelClk(); },
+        [storyBoard](const FOLMenuState& state) {
+            FOLMenuState s = state;
+            s.storyboardSelectedIndex = storyBoard->m_LstCtrlAlbumPages->getNextSelectedItem(-1);
+            return FOLValidateMenuItem("deletePage:", s);
+        });
     DlgAlbumPageController::sharedInstance()->setOpenAlbumCommand([&windows] { windows.onOpenAlbumClick(); });
     windows.menus().registerCommand("onPageChangeProperties:", [](QAction*) {
         if (FOLController* controller = FOLController::sharedController())

@@ -256,6 +256,12 @@ void FOLStoryBoardController::albumOpened()
         fillFromAlbum(*a);
 }
 
+void FOLStoryBoardController::albumClosed()
+{
+    m_LstCtrlAlbumPages->clear();
+    m_LstCtrlFavPhotos->clear();
+}
+
 void FOLStoryBoardController::markOpenPage(int index)
 {
     for (int i = 0; i < m_LstCtrlAlbumPages->getTotalCount(); ++i)

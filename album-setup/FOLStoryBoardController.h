@@ -49,6 +49,7 @@ public:
     void refreshPages() override;
     void albumFolderChanged() override;
     void albumOpened() override;
+    void albumClosed() override;
     void setPageBorder(int index, const QColor& colour, unsigned size) override;
     void addFavourite(const QString& path) override;
     void refreshFavourites() override;

@@ -269,6 +269,30 @@ bool FOLSaveAsCommand(FOLController& controller)
     return false;
 }
 
+bool FOLKeepAlbumSafe(FOLController& controller)
+{
+    CAlbumManager* album = controller.albumData();
+    if (!album || !controller.isAlbumSaveRequired())
+        return true;
+    if (!saveProject(*album)) {
+        qWarning().noquote() << "Folianto: the album cannot be kept:" << album->lastSaveError();
+        return false;
+    }
+    bool kept = true;
+    for (const auto& [index, page] : album->getActiveAlbumPages()) {
+        auto* document = dynamic_cast<FOLDocument*>(page->m_ptrDoc());
+        if (!document)
+            continue;
+        document->cancelCropMode();
+        std::string error;
+        if (document->isDocumentEdited() && !document->customSave(album->getAbsolutePathOfPage(index), error)) {
+            qWarning().noquote() << "Folianto: page" << index << "cannot be kept:" << QString::fromStdString(error);
+            kept = false;
+        }
+    }
+    return kept;
+}
+
 bool FOLReadBasketXML(const fs::path& basketPath, const QString& albumPath)
 {
     std::error_code ec;

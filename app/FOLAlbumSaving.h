@@ -27,6 +27,12 @@ bool FOLSaveAlbumCommand(FOLController& controller);
 // then NO), the name was refused or the album could not be saved there.
 bool FOLSaveAsCommand(FOLController& controller);
 
+// Keeps the open album's unsaved work where it is, without asking: the album file and every
+// changed page are written in place (an unnamed album in its working folder, where the next
+// start finds it), as the memory guard writes a page it lets go. A page in crop mode drops
+// its crop first. False, with the reason logged, when something could not be written.
+bool FOLKeepAlbumSafe(FOLController& controller);
+
 // The basket check of Save As: true when the album file path may be used (no basket
 // "MyBasket.xml" at basketPath, or it does not list the path); false when the basket lists
 // it or cannot be read.

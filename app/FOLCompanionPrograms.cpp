@@ -109,11 +109,8 @@ void FOLController::launchNVXMailer() { launchSibling("NVX Mailer", "IDS_MSG_SLI
 
 void FOLController::onSystemReportBtnClk()
 {
-    writeReporterPreferences();
-    if (QProcess::startDetached(qPath(m_applicationFolder / "NVX Reporter"), {}, qPath(m_applicationFolder)))
-        return;
-    FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("Could not generate system report")),
-                           {QStringLiteral("OK")}, QStringLiteral("Folianto"));
+    // The suite ships no reporter program: the report is the one the preferences make.
+    onClickSystemReport();
 }
 
 fs::path FOLController::reporterPreferencesFile() const

@@ -31,6 +31,7 @@
 #include "PatcherXMLData.h"
 #include "UnarchiveXmlFile.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -39,6 +40,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QUrl>
+#include <QWidget>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -227,7 +229,7 @@ FOLController::StartResult FOLController::start()
     // folder is emptied: a second start must leave the first one's files alone.
     if (m_options.singleInstance) {
         m_instance = std::make_unique<FOLSingleInstance>(m_applicationFolder);
-        switch (m_instance->claim()) {
+        switch (m_instance->claim(m_startAlbum)) {
         case FOLSingleInstance::Result::OtherRunning:
             m_instance.reset();
             return StartResult::AlreadyRunning;
@@ -240,6 +242,12 @@ FOLController::StartResult FOLController::start()
                     m_windows->bringForward();
             });
             m_instance->setOnFileQuestion([this](const QString& path) { return replyForEvent(path); });
+            // The bus's call returns at once; the album opens from the event loop.
+            m_instance->setOnOpenAlbum([this](const QString& path) {
+                if (m_windows)
+                    m_windows->bringForward();
+                QTimer::singleShot(0, this, [this, path] { openHandedOverAlbum(path); });
+            });
             break;
         }
     }
@@ -464,15 +472,64 @@ bool FOLController::openAlbumFile(const QString& path)
     return true;
 }
 
+void FOLController::openHandedOverAlbum(const QString& path)
+{
+    if (m_terminating)
+        return;
+    // A dialog the user is answering comes first; the album follows once it has closed.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(250, this, [this, path] { openHandedOverAlbum(path); });
+        return;
+    }
+    if (m_ptrAlbumData) {
+        if (!leaveFullScreenAndCropMode())
+            return;
+        m_bSaveAs = true;
+        m_blIsTemplateMode = false;
+        closeAlbum();
+        if (!m_blShouldClosealbum || !m_bSaveAs || m_ptrAlbumData)
+            return;
+    }
+    openAlbumFile(path);
+}
+
 // --- shutdown -----------------------------------------------------------------------------------
 
 bool FOLController::applicationShouldTerminate()
 {
-    if (m_bIsEnhancementRunning)
+    if (isEnhancementEditorRunning())
+        return false;
+    // The album's close passes over a page in full screen or crop mode; quitting must not,
+    // or its changes would go without a question.
+    if (!leaveFullScreenAndCropMode())
         return false;
     m_bSaveAs = true;
     closeAlbum();
     return m_blShouldClosealbum && m_bSaveAs;
+}
+
+bool FOLController::leaveFullScreenAndCropMode()
+{
+    if (m_layoutFlags.m_bFullScreenMode) {
+        if (m_windows)
+            m_windows->fullScreenModeOff();
+        m_layoutFlags.m_bFullScreenMode = false;
+    }
+    if (!m_ptrAlbumData)
+        return true;
+    // The crop's own end: the user takes the crop or drops it.
+    for (int i = 0; i < m_ptrAlbumData->getNoOfAlbumPages(); ++i) {
+        auto* page = dynamic_cast<FOLDocument*>(m_ptrAlbumData->getDocPtr(i));
+        if (!page || page->getEditMode() != FOLDocument::kEditModeCrop)
+            continue;
+        if (FOLDocumentView* view = page->drawView())
+            view->performCommand("onExitCrop:");
+        else
+            page->cancelCropMode();
+        if (page->getEditMode() == FOLDocument::kEditModeCrop)
+            return false;
+    }
+    return true;
 }
 
 void FOLController::applicationWillTerminate()
@@ -484,8 +541,23 @@ void FOLController::applicationWillTerminate()
 
 void FOLController::onQuitFOL()
 {
-    if (m_terminating || !applicationShouldTerminate())
+    if (m_terminating || !applicationShouldTerminate() || m_terminating)
         return;
+    m_terminating = true;
+    applicationWillTerminate();
+    emit terminated();
+}
+
+void FOLController::onTerminateSignal()
+{
+    if (m_terminating)
+        return;
+    // Nobody may be there to answer a question: the unsaved work is written in place, and
+    // when that fails the program stays rather than lose it.
+    if (!FOLKeepAlbumSafe(*this)) {
+        qWarning().noquote() << "Folianto: asked to end, but unsaved changes could not be kept; still running";
+        return;
+    }
     m_terminating = true;
     applicationWillTerminate();
     emit terminated();
@@ -608,8 +680,12 @@ void FOLController::closeDown(char variant)
     if (FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr) {
         if (FOLToolbarRole* toolbar = roles->toolbar())
             toolbar->deselect();
-        if (FOLStoryBoardRole* storyBoard = roles->storyBoard())
+        if (FOLStoryBoardRole* storyBoard = roles->storyBoard()) {
+            storyBoard->albumClosed();
             storyBoard->setFavouritesBorder(false);
+        }
+        if (FOLGalleryRole* gallery = roles->gallery())
+            gallery->albumClosed();
     }
     defaultColorSettingForBG();
     defaultColorSetting();
@@ -753,6 +829,40 @@ void FOLController::closeDocWhenVirtualMemoryIsLow()
     closeLoadedPage(forward < backward ? b : f);
 }
 
+bool FOLController::rewritePagesInAlbumSize(int keep)
+{
+    CAlbumManager* album = m_ptrAlbumData.get();
+    if (!album)
+        return true;
+    FOLDocument* front = getActiveDoc();
+    bool written = true;
+    for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
+        if (i == keep || album->getDocPtr(i))
+            continue;
+        // Read while the album's page size is being changed, the page takes it; then it is
+        // written back and let go (kept open when it cannot be written).
+        openPage(i);
+        if (!album->getDocPtr(i)) {
+            written = false;
+            continue;
+        }
+        closeLoadedPage(i);
+        written = written && !album->getDocPtr(i);
+    }
+    m_nCurrentAlbIdx = keep;
+    if (!CAlbumSetupState::sharedInstance().m_blUserDefined && m_albumSetupPageWidth > 0 && m_albumSetupPageHeight > 0
+        && keep >= 0)
+        FOLCalculatePageDimensions(*album, keep, {m_albumSetupPageWidth, m_albumSetupPageHeight});
+    if (front) {
+        m_documents->setCurrentDocument(front);
+        if (QWidget* window = m_documents->windowOf(front)) {
+            window->raise();
+            window->activateWindow();
+        }
+    }
+    return written;
+}
+
 void FOLController::closeLoadedPage(int index)
 {
     CAlbumManager* album = m_ptrAlbumData.get();
@@ -793,9 +903,9 @@ void FOLController::setModifiedFlagOfAlbum(int changeType)
 
 void FOLController::documentControllerDidCloseAll(bool allClosed)
 {
-    // The gallery's grey borders and the templates' red indicators belong to those
-    // windows; nothing else is left to do here.
-    Q_UNUSED(allClosed);
+    // The gallery's grey borders belong to its window; the templates lose their marks.
+    if (allClosed)
+        removeRedIndicatorsOfTemplates();
 }
 
 // --- application context ---------------------------------------------------------------------------
@@ -963,6 +1073,41 @@ void FOLController::refreshRedIndicatorsCtrl()
         else
             gallery->setBorderColor(big, i, Qt::gray, 1);
     }
+}
+
+void FOLController::refreshRedIndicatorsCtrlForTemplate()
+{
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    FOLTemplatePanelRole* templates = roles ? roles->templatePanel() : nullptr;
+    if (!m_ptrAlbumData || !templates)
+        return;
+    // The count is the small panel's, also when the big window's list is marked; while the
+    // big gallery window is shown the marks stay as they are.
+    const int count = templates->templateItemCount();
+    if (count == 0 || (roles->libraryPanels() && roles->libraryPanels()->viewMode() != 0))
+        return;
+    const bool big = templates->bigTemplateListInUse();
+    QStringList used;
+    for (int i = 0; i < m_ptrAlbumData->getSizeForTemplateIndication(true); ++i)
+        used << m_ptrAlbumData->getAtForTemplateIndication(true, i);
+    for (int i = 0; i < count; ++i) {
+        const bool isUsed = used.contains(templates->templateItemText(big, i), Qt::CaseInsensitive);
+        templates->setTemplateBorderColor(big, i, isUsed ? QColor(Qt::red) : QColor(Qt::gray), 1);
+    }
+}
+
+void FOLController::removeRedIndicatorsOfTemplates()
+{
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    FOLTemplatePanelRole* templates = roles ? roles->templatePanel() : nullptr;
+    if (!templates)
+        return;
+    const int count = templates->templateItemCount();
+    for (int i = 0; i < count; ++i)
+        templates->setTemplateBorderColor(false, i, Qt::gray, 1);
+    if (templates->hasBigTemplateList())
+        for (int i = 0; i < count; ++i)
+            templates->setTemplateBorderColor(true, i, Qt::gray, 1);
 }
 
 void FOLController::objectInfoEnter(const I_UI_Object_Info_Updater& updater, CPaintObj* object)

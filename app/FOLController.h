@@ -180,12 +180,24 @@ public:
     // Opens an album file as the open-album dialog's OK does (its first page). False,
     // with an alert, when it cannot be opened.
     bool openAlbumFile(const QString& path);
+    // The album a start names: a later start hands it to the copy already running
+    // (set before start()).
+    void setStartAlbum(const QString& path) { m_startAlbum = path; }
+    // An album a later start handed over: the open album is closed first (with its
+    // questions), then this one opens; nothing happens when the user keeps the open one.
+    void openHandedOverAlbum(const QString& path);
     // The quit question: false keeps the program running.
     bool applicationShouldTerminate();
+    // Full screen is left, and every page in crop mode asks to take or drop its crop; false
+    // when a page stays in crop mode.
+    bool leaveFullScreenAndCropMode();
     // Writes the settings and marks the open pages unchanged.
     void applicationWillTerminate();
     // "terminateFOL" and the Quit command: asks, and ends the event loop when allowed.
     void onQuitFOL();
+    // SIGTERM: the program ends without a question, its unsaved work kept in place
+    // (FOLKeepAlbumSafe); it stays when that work cannot be written.
+    void onTerminateSignal();
 
     // --- windows -----------------------------------------------------------------------------
     void setWindows(FOLControllerWindows* windows) { m_windows = windows; }  // not owned
@@ -227,6 +239,11 @@ public:
     // on the side that holds more of them; a changed page is saved first, and a page whose
     // save fails stays open.
     void closeDocWhenVirtualMemoryIsLow();
+    // After the page size of the whole album changed: every page but `keep` that is not
+    // loaded is read (taking the new size) and written back, so that exports, which read
+    // the page files, find every page in it. False when a page could not be read or
+    // written (a page that cannot be written stays loaded with its change).
+    bool rewritePagesInAlbumSize(int keep);
     bool isAlbumSaveRequired() const;
     // FOLDocument::kChangeDone or kChangeCleared for every loaded page.
     void setModifiedFlagOfAlbum(int changeType);
@@ -266,6 +283,7 @@ public:
     void launchNVXConverter();
     void launchNVXViewer();
     void launchNVXMailer();
+    // Help > System Report: the report the preferences' button makes (onClickSystemReport).
     void onSystemReportBtnClk();
     // The system reporter's preferences: the INI file of the domain "ruv.talbrook" in the
     // user's configuration folder.
@@ -478,6 +496,10 @@ public:
     // The gallery's items are marked from the album's used-file list: red when used, else
     // green when the album whose pages are imported uses them, else grey.
     void refreshRedIndicatorsCtrl();
+    // The template lists: red for the templates the album's pages were made from, grey for
+    // the others; removeRedIndicatorsOfTemplates makes every item grey (the album closed).
+    void refreshRedIndicatorsCtrlForTemplate();
+    void removeRedIndicatorsOfTemplates();
     // The gallery the windows registered, or null.
     FOLGalleryRole* galleryRole() const;
 
@@ -498,6 +520,9 @@ public:
     bool m_blImportPages = false;  // the open-album window copies pages into the open album
     bool g_blImportAlbum = false;  // the galleries mark the photos of other albums too
     bool m_bIsEnhancementRunning = false;
+    // Whether the enhancement editor started here still runs: its flag, cleared when the
+    // editor is gone without its notice.
+    bool isEnhancementEditorRunning();
     std::atomic<bool> m_blExportOn{false};
     std::atomic<bool> bExportIsOn{false};
     bool m_blShowTracker = true;
@@ -602,8 +627,10 @@ private:
     // Puts the editor's result in the record's photo, when it is still on its page with the
     // path it had and the result reads as a picture.
     void takeEnhancementResult(EnhancementHandOver& handOver, const QString& result);
+    qint64 m_enhancementPid = 0;  // the editor started for a hand-over; 0 when it ran already
     std::vector<int> m_observers;
     bool m_terminating = false;
+    QString m_startAlbum;
     int m_terminateToken = 0;
     bool m_terminateRegistered = false;
     bool m_terminateHeardEarly = false;

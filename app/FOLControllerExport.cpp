@@ -318,6 +318,7 @@ void FOLController::exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vect
     bool logShown = false;
     int handled = 0;
     QStringList files;
+    QStringList unread;  // pages left out of an e-mail: the user hears of them before it goes
     // Normal and Stopped go through the end steps; Final goes straight to the final ones.
     enum class End { Normal, Stopped, Final };
     End end = End::Normal;
@@ -385,6 +386,7 @@ void FOLController::exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vect
                 end = End::Stopped;
                 break;
             }
+            unread << name;
             onDialog([](FOLExportRequester& d) { d.onUpdateProgressBar(0, 1); });
             continue;
         }
@@ -508,6 +510,9 @@ void FOLController::exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vect
         onDialog([](FOLExportRequester& d) { d.onUpdateExport(0, 0); });
         if (!slideshow) {
             if (end == End::Normal) {
+                if (!unread.isEmpty())
+                    exportAlert(localized("IDS_EMAIL_PAGES_LEFT_OUT").arg(unread.join(QStringLiteral(", "))),
+                                {QStringLiteral("OK")});
                 m_bridge->post([this, requester, files] {
                     marrFilePathArray = files;
                     if (m_Exporthwnd == requester)

@@ -62,6 +62,7 @@ FOLDocument* FOLDocumentController::newDocument()
     if (FOLControllerWindows* windows = m_controller.windows())
         if (FOLWindowRoles* roles = windows->windowRoles(); roles && roles->templatePanel())
             roles->templatePanel()->pageOpened(*opened);
+    m_controller.refreshRedIndicatorsCtrlForTemplate();
     return opened;
 }
 

@@ -3,6 +3,7 @@
 // windows above.
 #include "FOLMainWindows.h"
 
+#include "CAppInfo.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
 
@@ -88,6 +89,37 @@ void FOLMainWindows::onShowCurCursorPos()
     m_controller.writeProfileInt("Preferences", "Current Cursor Position", ruler.m_bCutCurrentPos ? 1 : 0);
     if (FOLDocumentView* view = m_controller.activeView())
         view->onUpdate(0, nullptr);
+}
+
+void FOLMainWindows::onToggleRuler()
+{
+    if (!m_controller.getActiveDoc())
+        return;
+    CLastRulerInfo& ruler = m_controller.appInfo().lastRuler();
+    ruler.blVisible = !ruler.blVisible;
+    redrawPages();
+}
+
+void FOLMainWindows::onScaleZeroAtCenter()
+{
+    if (!m_controller.getActiveDoc())
+        return;
+    CLastRulerInfo& ruler = m_controller.appInfo().lastRuler();
+    ruler.bl0FromCenter = !ruler.bl0FromCenter;
+    if (FOLInfoPanelRole* panel = m_roles.infoPanel(); panel && panel->isInfoPanelOpen())
+        panel->refreshInfoPanel();
+    redrawPages();
+}
+
+void FOLMainWindows::redrawPages()
+{
+    // Every loaded page: its rulers follow the settings, and the grid and guides show or
+    // go at once.
+    for (const auto& document : m_controller.documentController().documents())
+        if (FOLDocumentView* view = document->drawView()) {
+            view->redrawRulerMarkers();
+            view->onUpdate(0, nullptr);
+        }
 }
 
 // --- album commands through the dialogs' role ------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <csignal>
 #include <cstdio>
 #include <limits>
 #include <system_error>
@@ -194,6 +195,18 @@ void setEnhancementEditorHooks(EditorProbe running, EditorOpen open)
 bool enhancementEditorRunning(const std::filesystem::path& appFolder)
 {
     return probeHook() ? probeHook()() : busEditorRunning(appFolder);
+}
+
+bool processRunning(qint64 pid)
+{
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || close + 2 >= line.size() || line.at(close + 2) != 'Z';
 }
 
 bool openInRunningEnhancementEditor(const std::filesystem::path& appFolder, const QString& photo, Taken taken)

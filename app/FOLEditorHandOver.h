@@ -71,6 +71,8 @@ using EditorProbe = std::function<bool()>;
 using EditorOpen = std::function<bool(const QString& photo)>;
 void setEnhancementEditorHooks(EditorProbe running, EditorOpen open);
 bool enhancementEditorRunning(const std::filesystem::path& appFolder);
+// Whether the process runs (one that ended and waits to be collected does not).
+bool processRunning(qint64 pid);
 bool openInRunningEnhancementEditor(const std::filesystem::path& appFolder, const QString& photo, Taken taken = {});
 
 } // namespace FOLEditorHandOver

@@ -48,12 +48,15 @@ void FOLController::onLassoMode(FOLDocumentView& view)
     // own (a cancelled save question, a photo it cannot read).
     EnhancementHandOver handOver{view.folDocument(), photo, photo->getPhotoFileName(), photo->getPhotoFileName()};
     QPointer<FOLController> self(this);
-    FOLEditorHandOver::openInDeduzizivuz(m_applicationFolder, path, nullptr, [self, handOver](bool taken) {
+    qint64 pid = 0;
+    FOLEditorHandOver::openInDeduzizivuz(m_applicationFolder, path, &pid, [self, handOver](bool taken) {
         if (!self || !taken)
             return;
         self->m_enhancementHandOvers.push_back(handOver);
         self->m_bIsEnhancementRunning = true;
     });
+    if (pid > 0)
+        m_enhancementPid = pid;
 }
 
 void FOLController::onOpenWithRetintor(FOLDocumentView& view)
@@ -77,6 +80,22 @@ void FOLController::launchNVXEnhancement()
     // The gallery's edit button hands the current page's photo on; the same, from the menu.
     if (FOLDocumentView* view = activeView())
         onLassoMode(*view);
+}
+
+bool FOLController::isEnhancementEditorRunning()
+{
+    if (!m_bIsEnhancementRunning)
+        return false;
+    // The editor's notice never comes when it crashed or was killed: then it is neither on
+    // the bus nor among the processes, and nothing waits for it any more.
+    if (FOLEditorHandOver::enhancementEditorRunning(m_applicationFolder)
+        || (m_enhancementPid > 0 && FOLEditorHandOver::processRunning(m_enhancementPid)))
+        return true;
+    qWarning() << "Folianto: the enhancement editor ended without a word; its photo is no longer awaited";
+    m_bIsEnhancementRunning = false;
+    m_enhancementHandOvers.clear();
+    m_enhancementPid = 0;
+    return false;
 }
 
 FOLController::EnhancementHandOver* FOLController::enhancementHandOver(const QString& handedPath)

@@ -213,14 +213,17 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
         return path;
     }
 
+    bool unlisted = false;  // the path left the album's file list for the question
     if (m_locatePanel && !m_declinedFiles.count(path)) {
         const QString project = m_ptrAlbumData ? m_ptrAlbumData->getProjectName() : QString();
         QString current = QString::fromStdString(path);
         for (;;) {
             FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FILE_X_FOUND_MSG"), current, project),
                                    {QStringLiteral("OK")}, QStringLiteral("Error"));
-            if (m_ptrAlbumData)
+            if (m_ptrAlbumData) {
                 m_ptrAlbumData->removeFromFileList(current, true);
+                unlisted = unlisted || current.toStdString() == path;
+            }
             const QString chosen = m_locatePanel(QFileInfo(current).absolutePath(), kImageTypes);
             if (chosen.isEmpty()) {
                 m_declinedFiles.insert(path);
@@ -233,6 +236,15 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
             }
             current = chosen;
         }
+    }
+    // A picture whose folder is gone as a whole (a disk not mounted) keeps its path: it
+    // shows as missing and is back with its disk, instead of being replaced for good by
+    // the next save.
+    std::error_code ec;
+    if ((flag == 2 || flag == 3) && fs::path(path).is_absolute() && !fs::exists(fs::path(path).parent_path(), ec)) {
+        if (m_ptrAlbumData && unlisted)
+            m_ptrAlbumData->addToFileList(QString::fromStdString(path), true);
+        return path;
     }
     // Not located: clip-art is dropped from its page, a photo shows the placeholder.
     if (flag == 3)

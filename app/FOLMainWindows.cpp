@@ -32,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -408,15 +409,24 @@ void FOLMainWindows::registerPanel(FOLPanel panel, QWidget* window)
     auto toggle = [this](const char* selector, void (FOLWindowLayout::*step)()) {
         m_menus.registerCommand(selector, [this, step](QAction*) { withLayout([step](FOLWindowLayout& l) { (l.*step)(); }); });
     };
+    // The toolbar's switches toggle the panel itself; their own state is the toolbar's.
+    const auto button = [this](const char* selector, void (FOLWindowLayout::*step)()) {
+        m_menus.registerCommand(
+            selector, [this, step](QAction*) { withLayout([step](FOLWindowLayout& l) { (l.*step)(); }); },
+            [](const FOLMenuState&) { return FOLMenuAnswer{true, std::nullopt}; });
+    };
     switch (panel) {
     case FOLPanel::Gallery:
         toggle("showHideGallery:", &FOLWindowLayout::showHideGallery);
+        button("onViewShowGallery:", &FOLWindowLayout::onViewShowGallery);
         break;
     case FOLPanel::Template:
         toggle("showHideTemplate:", &FOLWindowLayout::showHideTemplate);
+        button("onViewShowTemplates:", &FOLWindowLayout::onViewShowTemplates);
         break;
     case FOLPanel::Storyboard:
         toggle("showHideStoryboard:", &FOLWindowLayout::showHideStoryboard);
+        button("onViewShowStoryBoard:", &FOLWindowLayout::onViewShowStoryBoard);
         break;
     default:
         break;
@@ -618,6 +628,8 @@ void FOLMainWindows::registerCommands()
     m.registerCommand("onShowHelp:", [this](QAction*) { onShowHelp(); });
     m.registerCommand("onShowTracker:", [this](QAction*) { onShowTracker(); });
     m.registerCommand("onShowCurCursorPos:", [this](QAction*) { onShowCurCursorPos(); });
+    m.registerCommand("onToggleRuler:", [this](QAction*) { onToggleRuler(); });
+    m.registerCommand("onScaleZeroAtCenter:", [this](QAction*) { onScaleZeroAtCenter(); });
     registerEditCommands();
     m.registerCommand("showAboutDlg:", [this](QAction*) { showAboutDlg(); });
     m.registerCommand("onRefreshProject:", [this](QAction*) { m_controller.onRefreshProject(); });
@@ -684,6 +696,11 @@ void FOLMainWindows::showPrefsDlg()
         m_preferences = std::make_unique<FOLMacPreferencesController>(m_controller.profileStore(),
                                                                       m_controller.getApplicationPath(), m_backdrop);
         m_preferences->setSystemReportHandler([this] { m_controller.onClickSystemReport(); });
+        // The information bar follows the switch at once.
+        m_preferences->setInfobarHandler([this](bool) {
+            if (FOLToolbarRole* toolbar = m_roles.toolbar())
+                toolbar->showInfobar();
+        });
     }
     m_preferences->showPreferences();
 }
@@ -767,6 +784,7 @@ void FOLMainWindows::onGridOnOff()
     CLastRulerInfo& ruler = m_controller.appInfo().lastRuler();
     ruler.blGridOnOff = !ruler.blGridOnOff;
     m_controller.writeProfileInt("Preferences", "Grid On/Off", ruler.blGridOnOff ? 1 : 0);
+    redrawPages();
 }
 
 void FOLMainWindows::onGridShow()
@@ -774,6 +792,7 @@ void FOLMainWindows::onGridShow()
     CAppInfo& settings = m_controller.appInfo();
     settings.blGridShow = !settings.blGridShow;
     m_controller.writeProfileInt("Preferences", "Grid Show/Hide", settings.blGridShow ? 1 : 0);
+    redrawPages();
 }
 
 void FOLMainWindows::onShowSafeArea()
@@ -795,7 +814,9 @@ void FOLMainWindows::onShowGridLine()
 void FOLMainWindows::onShowHelp()
 {
     const QString help = QString::fromStdString((m_controller.getApplicationPath() / "Help" / "Folianto.pdf").string());
-    if (QFileInfo::exists(help) && QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+    // The desktop's opener, started directly: it is there whatever Qt's platform plugin offers.
+    if (QFileInfo::exists(help)
+        && QProcess::startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(help).toString()}))
         return;
     FOLMac_Edtr_Alert::runError(nullptr, QStringLiteral("IDS_HELP"));
 }

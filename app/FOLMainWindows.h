@@ -107,6 +107,10 @@ public:
     void onShowHelp();
     void onShowTracker();
     void onShowCurCursorPos();
+    void onToggleRuler();
+    void onScaleZeroAtCenter();
+    // Every loaded page draws again, its rulers shown as the settings say.
+    void redrawPages();
     // The album commands (FOLEditCommands.cpp).
     void onOpenAlbumClick();
     void onEmailPagesClick();

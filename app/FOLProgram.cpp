@@ -5,8 +5,10 @@
 #include "FOLErrorSink.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
+#include "FOLTerminateSignal.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 int FOLRunFolianto(QApplication& app, const QStringList& arguments,
@@ -25,6 +27,11 @@ int FOLRunFolianto(QApplication& app, const QStringList& arguments,
         controller.setWindows(&windows);
         QObject::connect(&controller, &FOLController::terminated, &app, [&app] { app.exit(0); },
                          Qt::QueuedConnection);
+        // A logout or the program updater ends the program as a quit does, without asking.
+        FOLTerminateSignal terminateSignal([&controller] { controller.onTerminateSignal(); });
+        // A second start hands its album to the copy already running.
+        if (arguments.size() > 1)
+            controller.setStartAlbum(QFileInfo(arguments.at(1)).absoluteFilePath());
         switch (controller.start()) {
         case FOLController::StartResult::Refused:
             status = 1;

@@ -31,7 +31,7 @@ QString FOLSingleInstance::serviceName(const std::filesystem::path& applicationF
     return FOLInstanceBusName(QString::fromStdString(applicationFolder.string()), QStringLiteral("Folianto"));
 }
 
-FOLSingleInstance::Result FOLSingleInstance::claim()
+FOLSingleInstance::Result FOLSingleInstance::claim(const QString& album)
 {
     if (!m_bus.isConnected() || !m_bus.interface())
         return Result::NoBus;
@@ -49,7 +49,11 @@ FOLSingleInstance::Result FOLSingleInstance::claim()
         return Result::NoBus;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(m_service, QString::fromLatin1(kObjectPath),
-                                                       QString::fromLatin1(kInterface), QStringLiteral("comeForward"));
+                                                       QString::fromLatin1(kInterface),
+                                                       album.isEmpty() ? QStringLiteral("comeForward")
+                                                                       : QStringLiteral("openAlbum"));
+    if (!album.isEmpty())
+        call << album;
     const QDBusMessage answer = m_bus.call(call, QDBus::Block, 5000);
     if (answer.type() == QDBusMessage::ErrorMessage)
         qWarning().noquote() << "single instance: the running copy did not answer:" << answer.errorMessage();
@@ -60,6 +64,14 @@ void FOLSingleInstance::comeForward()
 {
     if (m_onComeForward)
         m_onComeForward();
+}
+
+void FOLSingleInstance::openAlbum(const QString& path)
+{
+    if (m_onOpenAlbum)
+        m_onOpenAlbum(path);
+    else
+        comeForward();
 }
 
 QString FOLSingleInstance::isFileUsedInAlbum(const QString& path)

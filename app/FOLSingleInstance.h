@@ -28,16 +28,22 @@ public:
     // path gives the same name).
     static QString serviceName(const std::filesystem::path& applicationFolder);
 
-    Result claim();
+    // A later start with an album (an absolute path) hands it to the running copy, which
+    // opens it; without one the running copy only comes forward.
+    Result claim(const QString& album = {});
 
     // Called in the owner when a later start asks it to come forward.
     void setOnComeForward(std::function<void()> handler) { m_onComeForward = std::move(handler); }
+    // Called in the owner when a later start hands over an album.
+    void setOnOpenAlbum(std::function<void(const QString&)> handler) { m_onOpenAlbum = std::move(handler); }
     // Answers the viewer's question in the owner.
     void setOnFileQuestion(std::function<QString(const QString&)> handler) { m_onFileQuestion = std::move(handler); }
 
 public slots:
     // The D-Bus method a later start calls.
     Q_SCRIPTABLE void comeForward();
+    // The D-Bus method a later start with an album calls: the owner comes forward and opens it.
+    Q_SCRIPTABLE void openAlbum(const QString& path);
     // The viewer's question: "yes" when the file is used in the open album, else "no".
     Q_SCRIPTABLE QString isFileUsedInAlbum(const QString& path);
 
@@ -46,5 +52,6 @@ private:
     QDBusConnection m_bus;
     bool m_owner = false;
     std::function<void()> m_onComeForward;
+    std::function<void(const QString&)> m_onOpenAlbum;
     std::function<QString(const QString&)> m_onFileQuestion;
 };

@@ -58,6 +58,8 @@ public:
     // The export and order dialog closed: the pending-order button follows the pending
     // orders again.
     virtual void orderDialogClosed() {}
+    // The information bar shows or hides as the preference "Showinfobar" says now.
+    virtual void showInfobar() {}
     // An object became the selected one (its lock, the clipboard buttons); the selection was left.
     virtual void setValue(CPaintObj* object) {}
     virtual void deselect() {}
@@ -178,6 +180,8 @@ public:
     // The page entered or left crop mode (its keys, its menu, its closing, or the gallery's
     // own crop button): the other windows follow as the crop button switches them.
     virtual void cropModeChanged(bool cropping) {}
+    // The album closed: no page number any more.
+    virtual void albumClosed() {}
 };
 
 // The storyboard as the canvas reaches it.
@@ -195,6 +199,8 @@ public:
     virtual void albumFolderChanged() {}
     // An album opened by its file: the page strip shows its pages, the open one marked.
     virtual void albumOpened() {}
+    // The album closed: its pages and favourites leave the strips.
+    virtual void albumClosed() {}
     // The border of one page in the page strip (the open page's is red).
     virtual void setPageBorder(int index, const QColor& colour, unsigned size) {}
     // The favourites strip: a photo appended at its end, or every item drawn again.
@@ -220,6 +226,14 @@ public:
     virtual void pageOpened(FOLDocument& page) {}
     // The pixel-quality indicator: 0 no photo selected, 1 best to 5 worst.
     virtual void showQualityLevel(int level) {}
+    // The template lists' used marks: the small panel's item count, whether the big
+    // template window's list is the one in use (and whether it exists), the file of an item
+    // of the big list (big) or of the small one, and that item's border.
+    virtual int templateItemCount() const { return 0; }
+    virtual bool bigTemplateListInUse() const { return false; }
+    virtual bool hasBigTemplateList() const { return false; }
+    virtual QString templateItemText(bool big, int index) const { return {}; }
+    virtual void setTemplateBorderColor(bool big, int index, const QColor& colour, unsigned size) {}
 };
 
 // The size and position panel as the page canvas and the View menu reach it.

@@ -344,6 +344,38 @@ void FOLGalleryController::install(FOLMainWindows& windows)
     // The menu's colour balance and text commands are the panel's buttons.
     windows.menus().registerCommand("onShowColorBalance:", [panel](QAction*) { panel->pressBtmParentButton(kColorBal); });
     windows.menus().registerCommand("onTextMenuClick:", [panel](QAction*) { panel->pressBtmParentButton(kText); });
+    // So are the libraries, the page steps, Add, the background and the shapes: the small
+    // panel's buttons, or the big window's while it is the one shown.
+    const auto shown = [panel](int tag) { return panel->m_nViewMode == 1 ? panel->bigButton(tag) : panel->button(tag); };
+    const std::pair<const char*, int> libraries[] = {{"onPhotosClk:", kPhotos},  {"onClipArtsClk:", kClipArt},
+                                                     {"onBorderClk:", kBorders}, {"onMaskClk:", kMasks},
+                                                     {"onBGTextureClk:", kBackgrounds}};
+    for (const auto& [selector, tag] : libraries)
+        windows.menus().registerCommand(
+            selector, [panel, tag = tag](QAction*) { panel->pressBtmParentButton(tag); },
+            [shown, tag = tag](const FOLMenuState& state) {
+                const FOLuBitmapButton* b = shown(tag);
+                return FOLMenuAnswer{!(state.hasDocument && state.editMode == 1),
+                                     b ? std::optional<bool>(b->state() != 0) : std::nullopt};
+            });
+    windows.menus().registerCommand("viewPreviousPage:", [panel](QAction*) { panel->navigateLeftClk(); });
+    windows.menus().registerCommand("viewNextPage:", [panel](QAction*) { panel->navigateRightClk(); });
+    for (const auto& [selector, tag] : {std::pair<const char*, int>{"setPhoAsBG:", kSetAsBG}, {"onAddObjClk:", kAdd}})
+        windows.menus().registerCommand(
+            selector, [panel, tag = tag](QAction*) { panel->pressBtmParentButton(tag); },
+            [shown, tag = tag](const FOLMenuState& state) {
+                const FOLuBitmapButton* b = shown(tag);
+                return FOLMenuAnswer{state.editMode != 1 && b && b->isEnabled(), std::nullopt};
+            });
+    // Insert > Shapes: the shapes button with that shape as the last one chosen.
+    const std::pair<const char*, int> shapes[] = {
+        {"onRectangle:", 1}, {"onRoundRectangle:", 2}, {"onEllipse:", 3}, {"onLine:", 4}};
+    for (const auto& [selector, number] : shapes)
+        windows.menus().registerCommand(selector, [panel, number = number](QAction*) {
+            if (FOLController* c = controller())
+                c->writeProfileInt("Preferences", "SelectedShape", number);
+            panel->pressBtmParentButton(kShapes);
+        });
 }
 
 void FOLGalleryController::showEvent(QShowEvent* event)
@@ -364,6 +396,16 @@ void FOLGalleryController::refreshPageLabel()
     if (page && album && album->getIndex(page) >= 0)
         displayPageNo(album->getIndex(page) + 1, page);
     updateCameoButton();
+}
+
+void FOLGalleryController::albumClosed()
+{
+    const QString none = QStringLiteral("0 / 0");
+    m_pageLabel->setText(none);
+    m_pageLabel->setToolTip(none);
+    button(kPrevious)->setEnabled(false);
+    button(kNext)->setEnabled(false);
+    m_ubtnCameo->setVisible(false);
 }
 
 void FOLGalleryController::updateCameoButton()

@@ -119,6 +119,7 @@ public:
     void setValue(CPaintObj* object) override;
     void deselect() override;
     void cropModeChanged(bool cropping) override;
+    void albumClosed() override;
     // The big window's share of the two above.
     void bigSetValue(CPaintObj* object);
     void bigDeselect();

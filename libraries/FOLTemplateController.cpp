@@ -145,6 +145,7 @@ FOLTemplateController::FOLTemplateController()
     m_mnFavContext->addAction(text("Copy"), this, [this] { copyTemplateFile(); });
     m_mnFavContext->addAction(text("Paste"), this, [this] { pasteTemplateFile(); });
     m_big = new FOLBigTemplateController(this);
+    connect(m_big->thumbList(), &FOLThumbListCtrl::listingDone, this, [this](int) { markUsedTemplates(); });
 }
 
 FOLTemplateController::~FOLTemplateController() { delete m_big; }
@@ -210,6 +211,8 @@ void FOLTemplateController::buildWindow()
             [this](int index, const QString& path) { onRightClicked(index, path); });
     connect(m_ctrl1, &FOLThumbListCtrl::ThumbRightClickedNotification, this,
             [this](int index, const QString& path) { onRightClicked(index, path); });
+    // A folder is listed in the background: its items take their marks once they are there.
+    connect(m_ctrl1, &FOLThumbListCtrl::listingDone, this, [this](int) { markUsedTemplates(); });
     connect(matrix, &FOLMacThumbnailMatrix::THCN_DRAGGING, this, [this](int) {
         if (activeDoc())
             m_ctrl1->deSelectAll();
@@ -561,6 +564,13 @@ void FOLTemplateController::onSelchangeCat()
         m_ctrl1->setFolder(categoryFolder(), false, 0);
     m_szFileName.clear();
     setAppendReplaceEnabled(false);
+    markUsedTemplates();
+}
+
+void FOLTemplateController::markUsedTemplates()
+{
+    if (FOLController* c = controller())
+        c->refreshRedIndicatorsCtrlForTemplate();
 }
 
 void FOLTemplateController::onTemplatesClk()
@@ -642,6 +652,7 @@ bool FOLTemplateController::loadIntoOnlyPage(const QString& path)
         }
     }
     album->appendOrReplaceTemplate(path, album->getAbsolutePathOfPage(album->getIndex(page)), 0);
+    markUsedTemplates();
     if (!saveProject(*album))
         report(album->lastSaveError());
     page->updateChangeCount(FOLDocument::kChangeDone);
@@ -670,6 +681,7 @@ void FOLTemplateController::loadIntoNewAlbum(const QString& path)
         report(QString::fromStdString(error));
     } else {
         album->appendOrReplaceTemplate(path, album->getAbsolutePathOfPage(album->getIndex(page)), 0);
+        markUsedTemplates();
         page->updateChangeCount(FOLDocument::kChangeDone);
         setFlipTemplatesEnabled(true);
     }
@@ -723,6 +735,21 @@ QString FOLTemplateController::getItemTextOf(const FOLThumbListCtrl* list, int i
 }
 
 QString FOLTemplateController::getItemText(int index) const { return getItemTextOf(m_ctrl1, index); }
+
+int FOLTemplateController::templateItemCount() const { return m_ctrl1->getTotalCount(); }
+
+QString FOLTemplateController::templateItemText(bool big, int index) const
+{
+    const FOLThumbListCtrl* list = big ? (m_big ? m_big->thumbList() : nullptr) : m_ctrl1;
+    return list && index >= 0 && index < list->getTotalCount() ? getItemTextOf(list, index) : QString();
+}
+
+void FOLTemplateController::setTemplateBorderColor(bool big, int index, const QColor& colour, unsigned size)
+{
+    FOLThumbListCtrl* list = big ? (m_big ? m_big->thumbList() : nullptr) : m_ctrl1;
+    if (list && index >= 0 && index < list->getTotalCount())
+        list->setBorderColor(index, colour, size);
+}
 
 void FOLTemplateController::appendPageFromItem(int index, const FOLPoint& pagePoint) { onDroppedImage(index, pagePoint); }
 
@@ -899,6 +926,7 @@ void FOLTemplateController::appendPage(bool shift)
         if (!page->saveDocument(pagePath.toStdString(), error))
             report(QString::fromStdString(error));
         album->appendOrReplaceTemplate(file, pagePath, 0);
+        markUsedTemplates();
         if (!saveProject(*album))
             report(album->lastSaveError());
         if (FOLWindowRoles* roles = c->windows() ? c->windows()->windowRoles() : nullptr)
@@ -936,6 +964,7 @@ void FOLTemplateController::onReplacePgClk()
         if (outcome == FOLTemplatePages::Outcome::Replaced) {
             if (CAlbumManager* album = c->albumData()) {
                 album->appendOrReplaceTemplate(file, album->getAbsolutePathOfPage(album->getIndex(page)), flag);
+                markUsedTemplates();
                 if (!saveProject(*album))
                     report(album->lastSaveError());
             }

@@ -154,6 +154,11 @@ public:
     int pagePosition() const override { return m_iPagePosition; }
     void pageOpened(FOLDocument& page) override;
     void showQualityLevel(int level) override;
+    int templateItemCount() const override;
+    bool bigTemplateListInUse() const override { return m_iTmpGallery != 0; }
+    bool hasBigTemplateList() const override { return m_big != nullptr; }
+    QString templateItemText(bool big, int index) const override;
+    void setTemplateBorderColor(bool big, int index, const QColor& colour, unsigned size) override;
     // The indicator's six states (no selection, levels 1 to 5): exactly one is visible.
     QLabel* qualityIndicator(int level) const { return m_qualityIndicator.at(size_t(std::clamp(level, 0, 5))); }
     // FOLThumbListRole (the small list)
@@ -198,6 +203,8 @@ private:
     void refreshAfterFavourites();
     QString favouriteCategoryFolder() const;
 
+    // The templates the album's pages were made from get their red mark.
+    void markUsedTemplates();
     FOLThumbListCtrl* m_ctrl1 = nullptr;
     FOLBigTemplateController* m_big = nullptr;
     QComboBox* m_titles = nullptr;

@@ -500,6 +500,9 @@ void FOLToolbarController::switchOfDualPageMode()
 
 void FOLToolbarController::showInfobar()
 {
+    FOLController* c = FOLController::sharedController();
+    m_ShowInfobar = !c || c->getProfileInt("Preferences", "Showinfobar", 1) != 0;
+    m_infobar->setVisible(m_ShowInfobar);
     const QString file = applicationFile("ADDBAR_FILE_PATH");
     if (QFileInfo(file).isFile()) {
         m_infobar->setSource(QUrl::fromLocalFile(file));

@@ -75,7 +75,7 @@ public:
     void onBtnFullScreenClk();
 
     // The information bar and the pending orders.
-    void showInfobar();
+    void showInfobar() override;
     void openInfobarLink(const QUrl& url);
     using LinkOpener = std::function<void(const QUrl&)>;
     static void setLinkOpener(LinkOpener opener);
@@ -113,6 +113,7 @@ private:
     FOLuBitmapButton* m_buttons[ButtonCount] = {};
     FOLuBitmapButton* m_pending = nullptr;
     QTextBrowser* m_infobar = nullptr;
+    bool m_ShowInfobar = true;  // the preference "Showinfobar" when the bar was last shown
     QLabel* m_logo = nullptr;
     QPixmap m_background;
     FOLMainWindows* m_windows = nullptr;  // while attached

@@ -211,7 +211,8 @@ TEST_F(UpdateControllerTest, ChecksDownloadsInstallsAndRestartsAManualContentUpd
 {
     const QByteArray pack = MakeZip({{"Pack/X.app/run", "x"}, {"Pack/Y", "y"}});
     serveRelease("2.1", {{"a.txt", "new a", true}, {"b c.txt", "bee"}, {"Pack.zip", pack, true}},
-                 "<Terminate><L><Terminate Name=\"Retintor.app\"/><Terminate Name=\"bash\"/></L></Terminate>"
+                 "<Terminate><L><Terminate Name=\"Retintor.app\"/><Terminate Name=\"bash\"/>"
+                 "<Terminate Name=\"Folianto.app\"/></L></Terminate>"
                  "<Execute><L><Execute Name=\"..\\Outpress.app\"/><Execute Name=\"..\\Missing.app\"/></L></Execute>");
     // Given without its scheme: fetched over http.
     handOver("manual", releaseAddress().mid(int(std::strlen("http://"))));
@@ -226,10 +227,10 @@ TEST_F(UpdateControllerTest, ChecksDownloadsInstallsAndRestartsAManualContentUpd
     retintor.start(QString::fromStdString((m_app / "Retintor").string()), {"30"});
     ASSERT_TRUE(retintor.waitForStarted());
 
-    FOLDistributedNotificationCenter folianto(
+    FOLDistributedNotificationCenter listener(
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, "folianto-updater-test"));
     std::vector<FOLDistributedNotification> seen;
-    folianto.addObserver("terminateFOL", {}, [&](const auto& n) { seen.push_back(n); });
+    listener.addObserver("terminateFOL", {}, [&](const auto& n) { seen.push_back(n); });
 
     TestController c(1);
     c.awakeFromNib();
@@ -259,6 +260,12 @@ TEST_F(UpdateControllerTest, ChecksDownloadsInstallsAndRestartsAManualContentUpd
     // Nothing is recorded before the release is installed.
     EXPECT_EQ(CReadInstalledVersion(m_app / "Updater" / "UpdateClient_Status.xml"), "2.0");
 
+    // The album designer hears "terminateFOL" and ends by itself once its user has answered:
+    // here a second later. No signal may cut that short.
+    fs::copy_file("/bin/sleep", m_app / "Folianto", fs::copy_options::overwrite_existing);
+    QProcess folianto;
+    folianto.start(QString::fromStdString((m_app / "Folianto").string()), {"1"});
+    ASSERT_TRUE(folianto.waitForStarted());
     c.onFinishBtnClk();
     ASSERT_TRUE(c.exitStatus.has_value());
     EXPECT_EQ(*c.exitStatus, 0);
@@ -271,7 +278,10 @@ TEST_F(UpdateControllerTest, ChecksDownloadsInstallsAndRestartsAManualContentUpd
     const std::string status = readAll(m_app / "Updater" / "UpdateClient_Status.xml");
     EXPECT_EQ(CReadInstalledVersion(m_app / "Updater" / "UpdateClient_Status.xml"), "2.1");
     EXPECT_NE(status.find("<UpdatePostponeTick>4</UpdatePostponeTick>"), std::string::npos);
-    EXPECT_TRUE(retintor.waitForFinished(5000));  // stopped by its process id
+    // The updater's own event loop may already have seen them end.
+    EXPECT_TRUE(retintor.state() == QProcess::NotRunning || retintor.waitForFinished(5000));  // stopped by its process id
+    ASSERT_TRUE(folianto.state() == QProcess::NotRunning || folianto.waitForFinished(5000));
+    EXPECT_EQ(folianto.exitStatus(), QProcess::NormalExit) << "the album designer was ended before it could end by itself";
     EXPECT_TRUE(waitFor([&] { return readAll(m_app / "outpress-ran") == "restarted\n"; }, 5000));
     ASSERT_TRUE(waitFor([&] { return !seen.empty(); }, 5000));
     EXPECT_EQ(seen[0].object, "");

@@ -9,6 +9,7 @@
 #include "CPaintText.h"
 #include "DlgAlbumPageController.h"
 #include "FOLAlbumSaving.h"
+#include "FOLOpenAlbumRules.h"
 #include "FOLAlbumSetup.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
@@ -277,17 +278,35 @@ TEST_F(NewAlbumWizard, AnUntitledAlbumACrashLeftIsReplacedOnlyWhenTheUserAgrees)
     QFile keep(QString::fromStdString((left / "Page001.xpg").string()));
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.close();
-    m_answers = {1};  // "No"
+    QFile file(QString::fromStdString((m_app / "Projects" / "$Untitled_Album.xlb").string()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    m_answers = {1};  // "No": the left album is kept under a name, and the new one is made
     runNew([](DlgAlbumPageController& wizard) { wizard.otlNext->click(); });
-    EXPECT_TRUE(noAlbumMade());
-    EXPECT_TRUE(fs::exists(left / "Page001.xpg"));
-    ASSERT_EQ(m_shown.size(), 2);  // the question, then why nothing was made
+    ASSERT_NE(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
+    EXPECT_EQ(m_controller->albumData()->getProjectName(), "$Untitled_Album");
+    const fs::path kept = m_app / "Projects" / "Recovered Album";
+    ASSERT_TRUE(fs::exists(kept / "Page001.xpg"));
+    EXPECT_EQ(fs::file_size(kept / "Page001.xpg"), 0u) << "the page left behind, as it was";
+    EXPECT_TRUE(fs::exists(m_app / "Projects" / "Recovered Album.xlb"));
+    // File > Open lists it.
+    EXPECT_TRUE(FOLAlbumNamesInFolder(QString::fromStdString((m_app / "Projects").string())).contains("Recovered Album"));
+    ASSERT_EQ(m_shown.size(), 2);  // the question, then where the left album is kept
+    EXPECT_TRUE(m_shown[1].contains("Recovered Album")) << m_shown[1].toStdString();
 
+    // Left behind again (closed without saving, as a crash would leave it): "Yes" replaces it.
+    m_answers = {0, 1};  // close: "Yes", "Don't Save"
+    ASSERT_NE(pageInFront(), nullptr);
+    m_controller->closeAlbum();
+    ASSERT_EQ(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
+    ASSERT_TRUE(fs::exists(left));
+    CAlbumSetupState::sharedInstance().m_untitledDiscarded = false;
     m_shown.clear();
-    m_answers = {0};  // "Yes"
+    m_answers = {0};
     runNew([](DlgAlbumPageController& wizard) { wizard.otlNext->click(); });
     ASSERT_NE(m_controller->albumData(), nullptr);
     EXPECT_EQ(m_shown.size(), 1);
+    EXPECT_FALSE(fs::exists(m_app / "Projects" / "Recovered Album 2"));
 }
 
 TEST_F(NewAlbumWizard, SavingTheUntitledAlbumUnderANameLetsTheNextNewGoAhead)
@@ -819,16 +838,19 @@ TEST_F(NewAlbumWizard, AllPagesSizeChangeReachesPagesOpenedLaterAndStaysAfterReo
     ASSERT_EQ(first->getCanvasData()->getWidth(), 4724);
     ASSERT_EQ(first->getCanvasData()->getHeight(), 3543);
 
-    // The third page was closed during the change: it takes the new size when it opens.
-    {
-        auto closed = pageFile(*album, 2);
-        EXPECT_EQ(closed->getCanvasData()->getWidth(), 4961);
+    // The pages closed during the change are written in the new size at once: an export
+    // reads their files.
+    EXPECT_EQ(m_controller->getActiveDoc(), first) << "the page in front stays in front";
+    for (int index = 1; index < 6; ++index) {
+        auto closed = pageFile(*album, index);
+        EXPECT_EQ(closed->getCanvasData()->getWidth(), 4724) << index;
+        EXPECT_EQ(closed->getCanvasData()->getHeight(), 3543) << index;
     }
     FOLDocument* third = openedPage(2);
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->getCanvasData()->getWidth(), 4724);
     EXPECT_EQ(third->getCanvasData()->getHeight(), 3543);
-    EXPECT_TRUE(third->isModified());
+    EXPECT_FALSE(third->isModified());
 
     const QString file = saveAs("Wall");
     EXPECT_EQ(pageFile(*m_controller->albumData(), 2)->getCanvasData()->getWidth(), 4724);

@@ -285,7 +285,6 @@ TEST_F(CompanionProgramsTest, SiblingProgramsAndTheReporter)
         {&FOLController::launchNVXConverter, "IDS_MSG_CONVERTER", "Error"},
         {&FOLController::launchNVXViewer, "Viewer", "Error"},
         {&FOLController::launchNVXMailer, "IDS_MSG_SLIDESO", "Error"},
-        {&FOLController::onSystemReportBtnClk, "Could not generate system report", "Folianto"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -5,6 +5,7 @@
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
+#include "FOLEditorHandOver.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLStringTable.h"
 #include "FOLWindowRoles.h"
@@ -150,8 +151,9 @@ TEST_F(ControllerTest, ApplicationContextAnswersFromTheController)
     EXPECT_EQ(controller().appInfo().getPrefrenceInfo("Last Library").toInt(), 3);
     const std::string demo = demoAlbum().toStdString();
     EXPECT_EQ(context.browseImageFile(demo, 2, {}, "", false), demo);
-    // A photo nobody locates shows the placeholder.
-    EXPECT_EQ(context.browseImageFile("/nowhere/a.jpg", 2, {}, "", false), (m_app / "H.jpg").string());
+    // A photo nobody locates shows the placeholder; one whose folder is gone keeps its path.
+    EXPECT_EQ(context.browseImageFile((m_app / "a.jpg").string(), 2, {}, "", false), (m_app / "H.jpg").string());
+    EXPECT_EQ(context.browseImageFile("/nowhere/a.jpg", 2, {}, "", false), "/nowhere/a.jpg");
     controller().addSearchRecord("/nowhere/a.jpg", demo);
     EXPECT_EQ(context.browseImageFile("/nowhere/a.jpg", 2, {}, "", false), demo);
     EXPECT_EQ(controller().findInFileVector("/NOWHERE/a.jpg"), "") << "recorded paths compare exactly";
@@ -330,10 +332,18 @@ TEST_F(ControllerTest, FailedSaveKeepsTheAlbumOpen)
 TEST_F(ControllerTest, QuitIsRefusedWhileTheEnhancementEditorRuns)
 {
     openDemo();
+    bool editorOnTheBus = true;
+    FOLEditorHandOver::setEnhancementEditorHooks([&] { return editorOnTheBus; }, {});
     controller().m_bIsEnhancementRunning = true;
     EXPECT_FALSE(controller().applicationShouldTerminate());
     EXPECT_TRUE(m_asked.isEmpty());
-    controller().m_bIsEnhancementRunning = false;
+    // The editor crashed or was killed: its notice never comes, and the quit asks as usual.
+    editorOnTheBus = false;
+    m_answers = {1};
+    EXPECT_FALSE(controller().applicationShouldTerminate()) << "No to the confirmation";
+    EXPECT_EQ(m_asked, QStringList{"Yes/No/"});
+    EXPECT_FALSE(controller().m_bIsEnhancementRunning);
+    FOLEditorHandOver::setEnhancementEditorHooks({}, {});
     m_answers = {1};
     EXPECT_FALSE(controller().applicationShouldTerminate()) << "No to the confirmation";
     m_answers = {0};

@@ -385,6 +385,23 @@ TEST_F(ExportProcessTest, PagesThatCannotBeExportedAreSaidSo)
     EXPECT_TRUE(runs().isEmpty());
 }
 
+// A page whose file cannot be read is left out of an e-mail: the user is told which before
+// the other pages go to the mail.
+TEST_F(ExportProcessTest, AnEmailNamesThePagesItLeavesOutBeforeItIsMailed)
+{
+    std::filesystem::remove(m_app / "Demo Album" / "Demo" / "Page002.xpg");
+    FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList&) {
+        m_alerts << informative + (m_dialog.mailed.isEmpty() ? "" : " (after the mail)");
+        return 0;
+    });
+    m_dialog.selected = {true, true, false};
+    request(2);
+    finish();
+    waitUntil([&] { return !m_dialog.mailed.isEmpty(); });
+    EXPECT_EQ(m_dialog.mailed, QStringList({m_out + "/Page001.jpg"}));
+    EXPECT_EQ(m_alerts, QStringList({text("IDS_EMAIL_PAGES_LEFT_OUT").arg(m_controller->albumData()->getPageNameFromLst(1))}));
+}
+
 TEST_F(ExportProcessTest, AFailedFrameStopsTheSlideshowNamingThePage)
 {
     const QString failing = AppTestSupport::writeScript(m_dir.path() + "/failing",

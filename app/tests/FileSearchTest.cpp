@@ -172,9 +172,12 @@ TEST_F(FileSearchTest, WhatIsNotFoundWithoutAskingAnybody)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         m_controller->m_blIsFilemissing = false;
-        EXPECT_EQ(find("/gone/missing.png", c.kind, c.size), c.answer);
+        EXPECT_EQ(find(m_root / "missing.png", c.kind, c.size), c.answer);
         EXPECT_TRUE(m_controller->m_blIsFilemissing);
     }
+    // A folder missing as a whole (a disk not mounted): photo and clip-art keep their path.
+    for (const int kind : {2, 3})
+        EXPECT_EQ(find("/gone/missing.png", kind), "/gone/missing.png") << kind;
     EXPECT_TRUE(m_alerts.isEmpty()) << "no panel, no question";
 }
 
@@ -207,13 +210,21 @@ TEST_F(FileSearchTest, TheUserIsAskedUntilAnExistingFileIsChosen)
     // Cancelled: clip-art is dropped, a photo gets its placeholder; a file declined once
     // is not asked about again.
     answers = {QString(), QString()};
-    EXPECT_EQ(find("/gone/clip.png", 3), "XXX");
-    EXPECT_EQ(find("/gone/photo.jpg", 2, {200, 300}), placeholder("IDS_DUMMY_PHOTO2"));
+    const fs::path clip = m_root / "clip.png", photo = m_root / "photo.jpg";
+    EXPECT_EQ(find(clip, 3), "XXX");
+    EXPECT_EQ(find(photo, 2, {200, 300}), placeholder("IDS_DUMMY_PHOTO2"));
     EXPECT_EQ(m_alerts.size(), 4);
-    EXPECT_EQ(find("/gone/photo.jpg", 2, {300, 200}), placeholder("IDS_DUMMY_PHOTO1"));
-    EXPECT_EQ(find("/gone/clip.png", 3), "XXX");
+    EXPECT_EQ(find(photo, 2, {300, 200}), placeholder("IDS_DUMMY_PHOTO1"));
+    EXPECT_EQ(find(clip, 3), "XXX");
     EXPECT_EQ(m_alerts.size(), 4);
     EXPECT_TRUE(answers.isEmpty());
+
+    // Cancelled for a picture on a disk not mounted: it keeps its path and stays in the album.
+    const QString unmounted = QStringLiteral("/media/not-mounted/trip/b.jpg");
+    m_controller->albumData()->addToFileList(unmounted, true);
+    answers = {QString()};
+    EXPECT_EQ(find(unmounted.toStdString()), unmounted.toStdString());
+    EXPECT_TRUE(m_controller->albumData()->isFileUsedInAlbum(unmounted));
 }
 
 TEST_F(FileSearchTest, AnExportAndOtherThreadsAskNobody)

@@ -127,6 +127,13 @@ void FOLDrawWindowController::initializeRulers()
 
 void FOLDrawWindowController::updateRulers()
 {
+    // View > Ruler shows or hides them.
+    const bool visible = FOLRulerSettings().blVisible;
+    if (m_hRuler->isVisibleTo(this) != visible) {
+        m_hRuler->setVisible(visible);
+        m_vRuler->setVisible(visible);
+        m_corner->setVisible(visible);
+    }
     m_hRuler->update();
     m_vRuler->update();
 }

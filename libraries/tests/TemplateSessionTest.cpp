@@ -161,6 +161,20 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
             EXPECT_TRUE(object->m_bLock);
         ASSERT_EQ(album->getSizeForTemplateIndication(true), templates + 1);
         EXPECT_EQ(album->getAtForTemplateIndication(true, templates), two);
+        // The list marks the template in red while a page of the album is made from it.
+        const auto markOf = [&](const QString& file) {
+            const FOLThumbListCtrl* list = panel->thumbListControl();
+            for (int i = 0; i < list->getTotalCount(); ++i)
+                if (T::getItemTextOf(list, i) == file)
+                    return list->getBorderColor(i);
+            return QColor();
+        };
+        {
+            QSignalSpy listed(panel->thumbListControl(), &FOLThumbListCtrl::listingDone);
+            if (panel->thumbListControl()->getTotalCount() == 0)
+                listed.wait(20000);
+        }
+        EXPECT_EQ(markOf(two), QColor(Qt::red));
         EXPECT_TRUE(panel->fileName().isEmpty());
         EXPECT_FALSE(controller.m_blIsTemplateMode);
         EXPECT_FALSE(controller.m_blMATOpen);
@@ -179,6 +193,7 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
         EXPECT_EQ(photoCount(*appended), 4);
         EXPECT_NE(appended->getObjects(), before);
         EXPECT_EQ(album->getAtForTemplateIndication(true, templates), four) << "replaced, not added";
+        EXPECT_EQ(markOf(two), QColor(Qt::gray)) << "no page is made from it any more";
         EXPECT_EQ(album->getSizeForTemplateIndication(true), templates + 1);
         auto* view = static_cast<FOLDrawView*>(appended->drawView());
         ASSERT_TRUE(view);
@@ -352,6 +367,7 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
         canvas->onDropImage(FOLDragSource::SmallTemplate, 0, {whole.origin.x - 500, middle}, false);
         EXPECT_EQ(panel->getPagePosition(), 0);
         EXPECT_EQ(spread->getObjects(), beforeOutside);
+        EXPECT_EQ(markOf(dropped), QColor(Qt::red));
 
         // Blank pages by album kind: a panoramic album counts two more pages, a user-defined
         // album without pages starts at two and stops at its limit; Shift leaves the active
@@ -403,6 +419,13 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
         }
         album->setIsPanaromic(false);
         CAlbumSetupState::sharedInstance().m_blUserDefined = false;
+
+        // The album closed: no template is marked as used any more.
+        FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
+        controller.m_bSaveAs = true;
+        controller.closeAlbum();
+        ASSERT_EQ(controller.albumData(), nullptr);
+        EXPECT_EQ(markOf(dropped), QColor(Qt::gray));
     });
     EXPECT_TRUE(ran);
     // The panel is the program's one instance; a repeated run starts with a new one.

@@ -7,6 +7,7 @@
 #include "FOLThumbListCtrl.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -41,8 +42,24 @@ void FOLOutputDialogs::install(FOLMainWindows& windows)
             FOLMacDlgExportController dialog(owner->controller(), owner->roles().orderSide());
             dialog.exec();
         }
-        if (owner)
-            if (FOLToolbarRole* toolbar = owner->roles().toolbar())
-                toolbar->orderDialogClosed();
+        if (!owner)
+            return;
+        if (FOLToolbarRole* toolbar = owner->roles().toolbar())
+            toolbar->orderDialogClosed();
+        // The basket's "Parent Album" and "add another album" closed the dialog for a
+        // further album. Its flow runs from the event loop: it closes the album whose page
+        // opened the dialog, and that page's view is still on the stack here.
+        FOLController& controller = owner->controller();
+        if (!controller.m_parentAlbumMode && !controller.blisAddmorePdt)
+            return;
+        QTimer::singleShot(0, &controller, [&controller] {
+            if (controller.m_parentAlbumMode)
+                controller.onShowParentAlbum();
+            else if (controller.blisAddmorePdt)
+                controller.newDocument();
+            // Run or cancelled, the flow is over: later closes ask again as usual.
+            controller.m_parentAlbumMode = false;
+            controller.blisAddmorePdt = false;
+        });
     });
 }

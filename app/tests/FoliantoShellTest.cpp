@@ -1,0 +1,680 @@
+// The album designer's shell as the user meets it, offscreen, with the program's own
+// windows: quitting with changes in every mode, the end on SIGTERM, a quit after the
+// enhancement editor was killed.
+#include "support/AppTestSupport.h"
+
+#include "CAlbumConfigData.h"
+#include "CAlbumManager.h"
+#include "DlgAlbumPageController.h"
+#include "FOLAlbumSaving.h"
+#include "FOLBasketView.h"
+#include "FOLExportRequester.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLMacDlgExportController.h"
+#include "FOLOrderSide.h"
+#include "CPaintPhoto.h"
+#include "FOLController.h"
+#include "FOLDistributedNotificationCenter.h"
+#include "FOLDocument.h"
+#include "FOLDrawView.h"
+#include "FOLEditorHandOver.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMacPreferencesController.h"
+#include "FOLMainWindows.h"
+#include "FOLProgramWindows.h"
+#include "FOLToolbarController.h"
+#include "FOLuBitmapButton.h"
+#include "FOLStoryBoardController.h"
+#include "FOLGalleryController.h"
+#include "FOLThumbListCtrl.h"
+#include <QLabel>
+#include "FOLDocumentController.h"
+#include "FOLMenuBars.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTextBrowser>
+#include <QPushButton>
+#include <QMenu>
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+#include <string>
+
+namespace {
+
+QByteArray digest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+FOLMainWindows& windowsOf(FOLController& controller) { return *dynamic_cast<FOLMainWindows*>(controller.windows()); }
+
+// Triggers a menu item of the installed menu bar; false when it is greyed.
+bool trigger(FOLController& controller, const char* selector)
+{
+    QAction* action = windowsOf(controller).menus().commandAction(selector);
+    if (!action || !action->isEnabled())
+        return false;
+    action->trigger();
+    return true;
+}
+
+// The page in front, shown and active as after a click on its window.
+FOLDrawView* frontView(FOLController& controller)
+{
+    FOLDocument* page = controller.getActiveDoc();
+    // Offscreen no window becomes active by itself: the first page opened is the one in front.
+    if (!page && controller.documentController().documentCount() > 0)
+        page = controller.documentController().documents().front().get();
+    auto* view = page ? dynamic_cast<FOLDrawView*>(page->drawView()) : nullptr;
+    if (!view)
+        return nullptr;
+    view->window()->show();
+    view->onActivateView(true);
+    QApplication::processEvents();
+    return view;
+}
+
+CPaintPhoto* firstPhoto(FOLDocument& page)
+{
+    for (const auto& object : page.getObjects())
+        if (auto* photo = dynamic_cast<CPaintPhoto*>(object.get()); photo && photo->m_nPaintImg == 0)
+            return photo;
+    return nullptr;
+}
+
+// A change the user makes: the page's first photo deleted through Edit > Delete.
+void deleteAPhoto(FOLController& controller, FOLDrawView& view)
+{
+    CPaintPhoto* photo = firstPhoto(*view.folDocument());
+    ASSERT_NE(photo, nullptr);
+    view.select(photo, false);
+    ASSERT_TRUE(trigger(controller, "onDeleteObjectClick:"));
+    ASSERT_TRUE(view.folDocument()->isDocumentEdited());
+}
+
+// Counts the paint events a widget gets while it lives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) : m_widget(widget) { widget.installEventFilter(this); }
+    ~PaintCounter() override { m_widget.removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QWidget& m_widget;
+};
+
+// Acts on the first modal window of type T that comes up within the bound, from the event
+// loop (a modal window runs its own loop: the code that opened it waits for it). Answers
+// whether it came.
+template <class T>
+std::shared_ptr<bool> whenModal(std::function<void(T&)> act, int ms = 60000)
+{
+    auto came = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    auto deadline = std::make_shared<QDeadlineTimer>(ms);
+    QObject::connect(poll, &QTimer::timeout, [poll, came, deadline, act] {
+        if (auto* window = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            *came = true;
+            act(*window);
+            if (window->isVisible())
+                window->close();
+        } else if (deadline->hasExpired()) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(20);
+    return came;
+}
+
+// The new-album wizard makes an album of the category's first product.
+void makeProductAlbum(DlgAlbumPageController& wizard, const QString& category)
+{
+    const int at = wizard.otlPopCategory->findText(category);
+    ASSERT_GE(at, 0) << category.toStdString();
+    wizard.otlPopCategory->setCurrentIndex(at);
+    wizard.selProductCat(category);
+    wizard.otlNext->click();
+}
+
+// The export and order dialog's order side.
+FOLOrderDialog* orderDialogOf(FOLController& controller)
+{
+    auto* side = dynamic_cast<FOLOrderSide*>(windowsOf(controller).roles().orderSide());
+    return side ? side->dialog() : nullptr;
+}
+
+class FoliantoShell : public ::testing::Test {};
+
+// Every item of the installed menu bars has its command, and is enabled as its rule says:
+// with two pages of an album open, in full screen, in crop mode and without an album. The
+// toolbar's panel switches show and hide their panels.
+TEST_F(FoliantoShell, MenuItemsAndToolbarButtonsAreAliveAsTheirRulesSay)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    // The session installs the windows it was given; these are the program's own.
+    FOLInstallProgramWindows();
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        FOLMainWindows& windows = windowsOf(controller);
+        FOLMenuBars& menus = windows.menus();
+        controller.openPage(1);
+        FOLDrawView* view = frontView(controller);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(controller.documentController().documentCount(), 2);
+
+        // Items of the application menu that belong to the system, and the scanner, which
+        // this platform does not offer.
+        const std::set<std::string> notOffered = {"hideOtherApplications:", "unhideAllApplications:",
+                                                  "onSelectSource:", "onAcquire:"};
+        for (const std::string& selector : menus.commands())
+            EXPECT_TRUE(notOffered.count(selector) || menus.isRegistered(selector)) << selector << " has no command";
+        const auto enabled = [&](const char* selector) {
+            return menus.validate(menus.commandAction(selector)).enabled;
+        };
+        for (const char* selector : {"viewPreviousPage:", "viewNextPage:", "onToggleRuler:",
+                                     "onScaleZeroAtCenter:", "onPhotosClk:", "onClipArtsClk:", "onBorderClk:",
+                                     "onMaskClk:", "onBGTextureClk:", "onRectangle:", "onRoundRectangle:",
+                                     "onEllipse:", "onLine:"})
+            EXPECT_TRUE(enabled(selector) || (std::string(selector) == "onScaleZeroAtCenter:"
+                                              && !controller.appInfo().lastRuler().blVisible))
+                << selector;
+
+        // The rulers hide and show from View > Ruler.
+        const bool rulers = controller.appInfo().lastRuler().blVisible;
+        ASSERT_TRUE(trigger(controller, "onToggleRuler:"));
+        EXPECT_NE(controller.appInfo().lastRuler().blVisible, rulers);
+        ASSERT_TRUE(trigger(controller, "onToggleRuler:"));
+        EXPECT_EQ(controller.appInfo().lastRuler().blVisible, rulers);
+        // Grid on/off and show/hide draw the page again at once.
+        for (const char* selector : {"onGridOnOff:", "onGridShow:"}) {
+            PaintCounter painted(*view);
+            ASSERT_TRUE(trigger(controller, selector));
+            EXPECT_TRUE(waitUntil([&] { return painted.count > 0; }, 5000)) << selector << " left the page as it was";
+            ASSERT_TRUE(trigger(controller, selector));
+        }
+        // View > Next Page brings the next page to the front.
+        const int front = controller.albumData()->getIndex(controller.getActiveDoc());
+        ASSERT_TRUE(trigger(controller, "viewNextPage:"));
+        EXPECT_NE(controller.albumData()->getIndex(controller.getActiveDoc()), front);
+        // Insert > Shapes > Ellipse chooses the ellipse as the last shape.
+        ASSERT_TRUE(trigger(controller, "onEllipse:"));
+        EXPECT_EQ(controller.getProfileInt("Preferences", "SelectedShape", 0), 3);
+
+        // The toolbar's Gallery, Pages and Layouts switches.
+        FOLToolbarController& toolbar = *FOLToolbarController::sharedToolbarController();
+        const std::pair<FOLToolbarController::Button, FOLPanel> switches[] = {
+            {FOLToolbarController::ShowHideGallery, FOLPanel::Gallery},
+            {FOLToolbarController::ShowHideStoryBoard, FOLPanel::Storyboard},
+            {FOLToolbarController::ShowHideTemplateBox, FOLPanel::Template}};
+        for (const auto& [button, panel] : switches) {
+            const bool before = windows.roles().isOnScreen(panel);
+            toolbar.button(button)->click();
+            QApplication::processEvents();
+            EXPECT_NE(windows.roles().isOnScreen(panel), before) << int(panel);
+            toolbar.button(button)->click();
+            QApplication::processEvents();
+            EXPECT_EQ(windows.roles().isOnScreen(panel), before) << int(panel);
+        }
+
+        // Full screen: the way out and Quit stay.
+        view = frontView(controller);
+        ASSERT_TRUE(trigger(controller, "onFullScreen:"));
+        EXPECT_TRUE(enabled("onFullScreen:"));
+        EXPECT_TRUE(enabled("onQuitFOL:"));
+        ASSERT_TRUE(trigger(controller, "onFullScreen:"));
+
+        // Crop mode: only the items that serve the crop.
+        const std::set<std::string> cropItems = {
+            "onZoomIn:", "onZoomOut:", "onZoomActual:", "onZoomFitToScreen:", "onClkImageInformation:",
+            "onShowGridLine:", "onShowSafeArea:", "onShowTracker:", "onToggleRuler:", "onScaleZeroAtCenter:",
+            "onScaleRulerInInches:", "onScaleRulerInCms:", "onSelectPhotoInCrop:", "onSelectCropInCrop:",
+            "onCropResetRotation:", "onExitCrop:", "onCropMenuClk:", "onQuitFOL:", "hide:", "showPrefsDlg:",
+            "showAboutDlg:", "onShowHelp:", "onSystemReportBtnClk:", "onViewInfoWindowONOFF:", "onShowCurCursorPos:",
+            "onlaunchSoftwareUpdate:", "onlaunchProductUpdate:", "onFullScreen:"};
+        view->select(firstPhoto(*view->folDocument()), false);
+        ASSERT_TRUE(trigger(controller, "onCropMenuClk:"));
+        ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeCrop);
+        for (const std::string& selector : menus.commands())
+            if (QAction* action = menus.commandAction(selector); menus.validate(action).enabled)
+                EXPECT_TRUE(cropItems.count(selector)) << selector << " is enabled in crop mode";
+        view->cancelCropMode();
+
+        // No album: every item of the bar then installed works.
+        controller.m_bSaveAs = true;
+        ASSERT_TRUE(trigger(controller, "closeAlbum:"));
+        ASSERT_EQ(controller.albumData(), nullptr);
+        ASSERT_FALSE(menus.isMainMenuInstalled());
+        // Its pages left the strip, and the page number went.
+        EXPECT_EQ(FOLStoryBoardController::sharedStoryBoardController()->m_LstCtrlAlbumPages->getTotalCount(), 0);
+        EXPECT_EQ(FOLGalleryController::sharedGalleryController()->btmParentButtonEditDisp()->text(), "0 / 0");
+        for (QMenu* menu : menus.otlMenu())
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && !action->menu()
+                    && !notOffered.count(action->property("folCommand").toString().toStdString()))
+                    EXPECT_TRUE(menus.validate(action).enabled) << action->text().toStdString();
+        session.application().exit(0);
+    });
+    ASSERT_TRUE(ran);
+}
+
+// Quit with an unsaved change, in the normal view, in full screen and with a photo in crop
+// mode: the close question comes each time, and "Save" keeps the change.
+enum class QuitMode { Normal, FullScreen, Crop };
+
+// One mode a process: the program's notification centre keeps the bus of its first session.
+class FoliantoShellQuit : public ::testing::TestWithParam<QuitMode> {};
+
+TEST_P(FoliantoShellQuit, QuitAsksAboutChanges)
+{
+    using Mode = QuitMode;
+    const Mode mode = GetParam();
+    {
+        AppTestSupport::FoliantoSession session({});
+        ASSERT_TRUE(session.ready());
+        FOLInstallProgramWindows();
+        QString page;
+        QByteArray before;
+        bool quitAccepted = false;
+        const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+            QObject::connect(&controller, &FOLController::terminated, [&] { quitAccepted = true; });
+            FOLDrawView* view = frontView(controller);
+            ASSERT_NE(view, nullptr);
+            page = controller.albumData()->getAbsolutePathOfPage(controller.albumData()->getIndex(view->folDocument()));
+            before = digest(page);
+            deleteAPhoto(controller, *view);
+            if (mode == Mode::FullScreen) {
+                ASSERT_TRUE(trigger(controller, "onFullScreen:"));
+                ASSERT_TRUE(controller.m_layoutFlags.m_bFullScreenMode);
+            } else if (mode == Mode::Crop) {
+                view->select(firstPhoto(*view->folDocument()), false);
+                ASSERT_TRUE(trigger(controller, "onCropMenuClk:"));
+                ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeCrop);
+            }
+            if (mode == Mode::Crop) {
+                // The updater's notice, as the quit a user cannot see in crop mode.
+                QDBusConnection bus = QDBusConnection::connectToBus(
+                    QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("updater"));
+                FOLDistributedNotificationCenter updater(bus);
+                ASSERT_TRUE(updater.postNotificationName(QStringLiteral("terminateFOL"), QString(), {}));
+                waitUntil([&] { return quitAccepted; }, 20000);
+            } else {
+                ASSERT_TRUE(trigger(controller, "onQuitFOL:"));
+            }
+            if (!quitAccepted)
+                session.application().exit(1);
+        });
+        QDBusConnection::disconnectFromBus(QStringLiteral("updater"));
+        ASSERT_TRUE(ran);
+        EXPECT_TRUE(quitAccepted);
+        EXPECT_TRUE(session.alerts().contains(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_PROMPTMSG"))))
+            << session.alerts().join(" | ").toStdString();
+        EXPECT_TRUE(session.alerts().contains(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVE_EXALBUM"))));
+        EXPECT_NE(digest(page), before) << "the change was saved";
+    }
+}
+
+std::string quitModeName(const ::testing::TestParamInfo<QuitMode>& info)
+{
+    const char* const names[] = {"Normal", "FullScreen", "Crop"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, FoliantoShellQuit,
+                         ::testing::Values(QuitMode::Normal, QuitMode::FullScreen, QuitMode::Crop), quitModeName);
+
+// SIGTERM (a logout, the program updater) ends the program without a question; the
+// unsaved change is kept in the page file and the settings are written.
+TEST_F(FoliantoShell, TerminateSignalKeepsTheChangesAndEnds)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    // The session installs the windows it was given; these are the program's own.
+    FOLInstallProgramWindows();
+    QString page;
+    QByteArray before;
+    const std::filesystem::path settings = session.app() / "settings.cfg";
+    bool ended = false;
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        QObject::connect(&controller, &FOLController::terminated, [&] { ended = true; });
+        FOLDrawView* view = frontView(controller);
+        ASSERT_NE(view, nullptr);
+        page = controller.albumData()->getAbsolutePathOfPage(controller.albumData()->getIndex(view->folDocument()));
+        before = digest(page);
+        deleteAPhoto(controller, *view);
+        std::filesystem::remove(settings);
+        ::raise(SIGTERM);
+        // The run ends through the event loop; a program still running afterwards fails.
+        QTimer::singleShot(20000, &session.application(), [&] { session.application().exit(2); });
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(session.alerts().isEmpty()) << session.alerts().join(" | ").toStdString();
+    EXPECT_NE(digest(page), before) << "the change was kept";
+    EXPECT_TRUE(std::filesystem::exists(settings));
+}
+
+// Deduzizivuz took a photo and was killed before it could say it ended: Quit still asks and
+// ends the program.
+TEST_F(FoliantoShell, QuitAfterTheEnhancementEditorWasKilled)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    // The session installs the windows it was given; these are the program's own.
+    FOLInstallProgramWindows();
+    const QString pidFile = session.scratchPath(QStringLiteral("editor.pid"));
+    AppTestSupport::writeScript(session.appPath(QStringLiteral("Deduzizivuz")),
+                                QByteArray("echo $$ > '") + pidFile.toUtf8() + "'\nexec sleep 60\n");
+    bool quitAccepted = false;
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        QObject::connect(&controller, &FOLController::terminated, [&] { quitAccepted = true; });
+        FOLDrawView* view = frontView(controller);
+        ASSERT_NE(view, nullptr);
+        view->select(firstPhoto(*view->folDocument()), false);
+        ASSERT_TRUE(trigger(controller, "launchNVXEnhancement:"));
+        ASSERT_TRUE(controller.m_bIsEnhancementRunning);
+        QFile file(pidFile);
+        ASSERT_TRUE(waitUntil([&] { return file.exists() && file.size() > 0; }, 10000));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const pid_t editor = pid_t(file.readAll().trimmed().toLong());
+        ASSERT_GT(editor, 0);
+        ASSERT_EQ(::kill(editor, SIGKILL), 0);
+        ASSERT_TRUE(waitUntil([&] { return !FOLEditorHandOver::processRunning(editor); }, 10000));
+        ASSERT_TRUE(trigger(controller, "onQuitFOL:"));
+        if (!quitAccepted)
+            session.application().exit(1);
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(quitAccepted);
+    EXPECT_TRUE(session.alerts().contains(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_PROMPTMSG"))));
+}
+
+// A second start of the program with an album hands the album to the copy running, which
+// closes its own album (asking first) and opens the one handed over.
+TEST_F(FoliantoShell, ASecondStartHandsItsAlbumOver)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    // The session installs the windows it was given; these are the program's own.
+    FOLInstallProgramWindows();
+    const QString program = session.appPath(QStringLiteral("Folianto"));
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the album designer is not built";
+    // A copy of the demo album under another name.
+    const QFileInfo demo(session.demoAlbum());
+    const QString second = demo.absolutePath() + QStringLiteral("/Second.xlb");
+    ASSERT_TRUE(QDir().mkpath(demo.absolutePath() + QStringLiteral("/Second")));
+    const QDir pages(demo.absolutePath() + QLatin1Char('/') + demo.completeBaseName());
+    for (const QString& file : pages.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(pages.filePath(file), demo.absolutePath() + QStringLiteral("/Second/") + file));
+    ASSERT_TRUE(QFile::copy(demo.absoluteFilePath(), second));
+
+    int status = -1;
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        ASSERT_EQ(controller.albumData()->getProjectName(), QStringLiteral("Demo"));
+        ASSERT_NE(frontView(controller), nullptr);
+        QProcess later;
+        later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        later.start(program, {second});
+        ASSERT_TRUE(later.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([&] { return later.state() == QProcess::NotRunning; }, 60000));
+        status = later.exitCode();
+        waitUntil([&] { return controller.albumData() && controller.albumData()->getProjectName() == "Second"; }, 20000);
+        ASSERT_NE(controller.albumData(), nullptr);
+        EXPECT_EQ(controller.albumData()->getProjectName(), QStringLiteral("Second"));
+        EXPECT_NE(controller.getActiveDoc(), nullptr);
+        session.application().exit(0);
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(status, 0) << "the second start ends once it has handed over";
+    EXPECT_TRUE(session.alerts().contains(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_PROMPTMSG"))));
+}
+
+// Help > Folianto Help opens the program's own help document with the desktop's viewer,
+// and Help > System Report makes the report into the application folder.
+TEST_F(FoliantoShell, HelpOpensItsDocumentAndTheSystemReportIsMade)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    // The session installs the windows it was given; these are the program's own.
+    FOLInstallProgramWindows();
+    // The desktop's opener, standing in: notes what it was asked to open.
+    const QString opened = session.scratchPath(QStringLiteral("opened.txt"));
+    const QString bin = session.scratchPath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    AppTestSupport::writeScript(bin + QStringLiteral("/xdg-open"),
+                                QByteArray("printf '%s' \"$1\" > '") + opened.toUtf8() + "'\n");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + path);
+    const bool ran = session.run({}, [&](FOLController& controller) {
+        if (QWidget* wizard = QApplication::activeModalWidget())
+            wizard->close();
+        QTimer::singleShot(0, &controller, [&] {
+            // The program ends whichever check stops this early.
+            const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) { session.application().exit(0); });
+            ASSERT_TRUE(trigger(controller, "onShowHelp:"));
+            ASSERT_TRUE(waitUntil([&] { return QFileInfo(opened).size() > 0; }, 20000)) << "nothing was opened";
+            ASSERT_TRUE(trigger(controller, "onSystemReportBtnClk:"));
+            // The preferences' information-bar switch acts on the toolbar at once.
+            QWidget* infobar = FOLToolbarController::sharedToolbarController()->otlWebView();
+            ASSERT_TRUE(infobar->isVisibleTo(infobar->parentWidget()));
+            ASSERT_TRUE(trigger(controller, "showPrefsDlg:"));
+            FOLMacPreferencesController* prefs = windowsOf(controller).preferencesWindow();
+            ASSERT_NE(prefs, nullptr);
+            prefs->otlInfobar->setChecked(false);
+            prefs->otlOk->click();
+            EXPECT_FALSE(infobar->isVisibleTo(infobar->parentWidget()));
+        });
+    });
+    qputenv("PATH", path);
+    ASSERT_TRUE(ran);
+    QFile record(opened);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const QString document = QUrl(QString::fromUtf8(record.readAll())).toLocalFile();
+    EXPECT_EQ(document, session.appPath(QStringLiteral("Help/Folianto.pdf")));
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {document});
+    ASSERT_TRUE(pdfinfo.waitForFinished(20000));
+    EXPECT_EQ(pdfinfo.exitCode(), 0) << pdfinfo.readAllStandardError().toStdString();
+    EXPECT_TRUE(pdfinfo.readAllStandardOutput().contains("Pages:"));
+    EXPECT_FALSE(session.alerts().contains(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_HELP"))));
+    EXPECT_EQ(QDir(session.appPath(QStringLiteral("Crash Report"))).entryList(QDir::Files).size(), 1)
+        << session.alerts().join(" | ").toStdString();
+}
+
+// The basket's "Parent Album" and "add another album" close the export and order dialog
+// for a further album: the parent album is made from the album of the line and shown; then
+// another album is made, and the basket holds every album ordered so far.
+TEST_F(FoliantoShell, TheBasketsParentAlbumAndAnotherAlbumAreMadeAfterTheDialog)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    // The session installs the windows it was given; these are the program's own.
+    FOLInstallProgramWindows();
+    QStringList saved;
+    std::vector<QStringList> baskets;  // the basket's albums each time the dialog showed it
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
+            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
+        });
+        // Every untitled album is saved under a name of its own when the order asks for it.
+        controller.setSaveAsPanel([&](CAlbumManager&) {
+            const QString file = session.appPath(QStringLiteral("Projects/Album%1.xlb").arg(saved.size() + 1));
+            saved << file;
+            return FOLAlbumSaveAs(controller, file);
+        });
+        const auto albumFile = [&] {
+            CAlbumManager* album = controller.albumData();
+            return album ? album->get_LBM_FilePath() : QString();
+        };
+        // The order button of the dialog shows the basket; `then` clicks in it.
+        const auto orderAnd = [&](const std::function<void(FOLOrderDialog&)>& then) {
+            auto shown = whenModal<FOLMacDlgExportController>([&](FOLMacDlgExportController&) {
+                FOLOrderDialog* order = orderDialogOf(controller);
+                ASSERT_NE(order, nullptr);
+                order->otlOrderButton->click();
+                QStringList albums;
+                for (const FOLBasketLine& line : order->lines())
+                    albums << line.path;
+                baskets.push_back(albums);
+                then(*order);
+            });
+            ASSERT_TRUE(trigger(controller, "onExportClick:"));
+            ASSERT_TRUE(*shown) << "no export and order dialog came up";
+        };
+
+        // A photo book whose product has a parent album.
+        auto made = whenModal<DlgAlbumPageController>(
+            [](DlgAlbumPageController& wizard) { makeProductAlbum(wizard, QStringLiteral("Photo Books")); });
+        ASSERT_TRUE(trigger(controller, "newDocument:"));
+        ASSERT_TRUE(*made);
+        ASSERT_TRUE(controller.albumData() && controller.albumData()->hasParentAlbum());
+
+        // Its basket line's "Parent Album": the wizard comes in parent-album mode.
+        bool parentMode = false;
+        auto parentWizard = whenModal<DlgAlbumPageController>([&](DlgAlbumPageController& wizard) {
+            parentMode = controller.m_parentAlbumMode;
+            EXPECT_EQ(wizard.otlPopCategory->currentText(), "Parent Albums");
+            wizard.otlNext->click();
+        });
+        orderAnd([](FOLOrderDialog& order) {
+            ASSERT_EQ(order.basketView()->rows().size(), 1u);
+            ASSERT_NE(order.basketView()->rows()[0].parentAlbum, nullptr);
+            order.basketView()->rows()[0].parentAlbum->click();
+        });
+        ASSERT_EQ(saved.size(), 1);
+        const QString source = saved.first();
+        ASSERT_TRUE(waitUntil([&] { return *parentWizard && controller.albumData() && !controller.albumData()->hasParentAlbum(); },
+                              60000))
+            << "no parent album was made";
+        EXPECT_TRUE(parentMode);
+        EXPECT_EQ(CAlbumConfigData::sharedInstance().GetProductMode(), 7);
+        EXPECT_NE(controller.getActiveDoc(), nullptr) << "the parent album is shown";
+        EXPECT_FALSE(controller.m_parentAlbumMode);
+        EXPECT_FALSE(controller.blisAddmorePdt);
+
+        // "Add another album": a new album is made after the dialog, and the basket kept.
+        auto another = whenModal<DlgAlbumPageController>(
+            [](DlgAlbumPageController& wizard) { makeProductAlbum(wizard, QStringLiteral("Photo Books")); });
+        orderAnd([](FOLOrderDialog& order) { order.basketView()->otlAddProduct->click(); });
+        ASSERT_EQ(saved.size(), 2);
+        ASSERT_TRUE(waitUntil([&] { return *another && controller.albumData() && albumFile() != saved.last(); }, 60000))
+            << "no other album was made";
+        EXPECT_FALSE(controller.blisAddmorePdt);
+        EXPECT_FALSE(controller.m_parentAlbumMode);
+        orderAnd([](FOLOrderDialog&) {});
+        ASSERT_EQ(saved.size(), 3);
+        ASSERT_EQ(baskets.size(), 3u);
+        EXPECT_EQ(baskets[0], QStringList({source}));
+        EXPECT_EQ(baskets[1], QStringList({source, saved[1]}));
+        EXPECT_EQ(baskets[2], QStringList({source, saved[1], saved[2]}));
+    });
+    ASSERT_TRUE(ran);
+}
+
+// The export and order dialog with one album in its basket, to an order folder of its own.
+class OneAlbumOrder : public FOLOrderExportRequester {
+public:
+    QStringList arrAddName() const override { return {QStringLiteral("Demo")}; }
+    QStringList arrAddPath() const override { return {album}; }
+    QStringList arrAddOrderPath() const override { return {folder}; }
+    int deliveryMode() const override { return 0; }
+    void startProgress(int, int) override {}
+    void advanceProgress(double) override {}
+    void hideProgress() override {}
+    void setPageDisplay(const QString&) override {}
+    void hidePageDisplay() override {}
+    void setStatusText(const QString&) override {}
+    void enableCloseButton() override {}
+    bool createOrderXml() override { return true; }
+    void orderProcess() override {}
+
+    QString album, folder;
+};
+
+// Page > Change Page Properties for all pages, then an order: every page of the album is
+// rendered at the new size, not only the page that was in front.
+TEST_F(FoliantoShell, APageSizeForAllPagesReachesEveryPageOfAnOrder)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    // The session installs the windows it was given; these are the program's own.
+    FOLInstallProgramWindows();
+    // The renderer reads its settings: pages at 100 DPI keep the order quick.
+    QFile settings(session.appPath(QStringLiteral("Settings/Default_Settings.xml")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<defaultsettings><ExportDPI>100</ExportDPI>"
+                   "</defaultsettings>");
+    settings.close();
+    OneAlbumOrder order;
+    order.album = session.demoAlbum();
+    order.folder = session.scratchPath(QStringLiteral("order"));
+    ASSERT_TRUE(QDir().mkpath(order.folder));
+    std::string password;
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
+            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
+        });
+        ASSERT_NE(frontView(controller), nullptr);
+        ASSERT_EQ(controller.albumData()->getNoOfAlbumPages(), 3);
+        auto changed = whenModal<DlgAlbumPageController>([](DlgAlbumPageController& wizard) {
+            ASSERT_TRUE(wizard.m_rdoAllPages->isVisible());
+            wizard.m_rdoAllPages->click();
+            wizard.m_popUnits->setCurrentIndex(1);  // inches
+            wizard.m_txtWidth->setText("10");
+            wizard.m_txtHeight->setText("5");
+            wizard.otlNext->click();  // and "Yes" to every page
+        });
+        ASSERT_TRUE(trigger(controller, "onPageChangeProperties:"));
+        ASSERT_TRUE(*changed);
+        password = controller.GetLMCPassword();
+        controller.BeginExport(&order);
+        ASSERT_TRUE(controller.waitForExportWorkers(300000));
+    });
+    ASSERT_TRUE(ran);
+    for (const char* page : {"Page001", "Page002", "Page003"}) {
+        const QString file = order.folder + QLatin1Char('/') + page + QStringLiteral(".qvz");
+        // The lab's protected format, at the export resolution.
+        std::unique_ptr<FOLMacCMBitmap> bitmap = FOLMacCMBitmap::fromFile(file.toStdString(), password.c_str(), false);
+        ASSERT_TRUE(bitmap) << file.toStdString();
+        EXPECT_EQ(bitmap->pixelsWide(), 1000) << page;  // 10 × 5 inches at 100 DPI
+        EXPECT_EQ(bitmap->pixelsHigh(), 500) << page;
+    }
+    EXPECT_TRUE(session.alerts().filter(QStringLiteral("rror")).isEmpty()) << session.alerts().join(" | ").toStdString();
+}
+
+} // namespace
