@@ -144,6 +144,11 @@ FOLValueChannel::FOLValueChannel(const FOLChannelSpec& spec, QWidget* parent)
 
 void FOLValueChannel::show(int value)
 {
+    // A page repaint selects the objects again while the wheel pauses within a gesture:
+    // the gesture's value is kept for its commit. Anything that ends the gesture (a press,
+    // a key) commits it before the panel shows other values.
+    if (m_slider->wheelGesturePending())
+        return;
     m_value = value;
     m_slider->setIntValue(valueToSlider(value));
     m_field->setText(QString::number(value));

@@ -29,6 +29,8 @@ public:
     // Own enabled flag; a disabled slider ignores every press.
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_bIsEnabled; }
+    // A wheel gesture has moved the value and is not committed yet.
+    bool wheelGesturePending() const { return m_bWheelPending; }
 
     // The knob rectangle of the last drawing: the hit area of the reset clicks.
     QRect rcKnobPos() const { return m_rcKnobPos; }
