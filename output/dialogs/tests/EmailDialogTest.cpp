@@ -1,6 +1,7 @@
 // The e-mail dialog on the demo album: pages rendered by the controller's export worker and
 // handed to the real xdg-email, whose MAILER is a stand-in recording the mailto address.
 #include "support/DemoAlbumFixture.h"
+#include "support/EventWait.h"
 
 #include "CAlbumManager.h"
 #include "CDefaultEffectRenderers.h"
@@ -96,7 +97,7 @@ TEST_F(EmailDialogTest, TwoPagesAreRenderedAndMailed)
     m_answers = {1};  // "another mail?" No: the dialog closes
     d.doSendMail();
     finishExport();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_alerts.isEmpty(), 20000);  // the hand-off's outcome
+    ASSERT_TRUE(waitUntil([&] { return !m_alerts.isEmpty(); }));  // the hand-off's outcome
 
     const QList<QUrl> sent = mails();
     ASSERT_EQ(sent.size(), 1) << m_alerts.join(" | ").toStdString();
@@ -158,7 +159,7 @@ TEST_F(EmailDialogTest, TheProgramGoesOnWhileTheMailProgramRuns)
     ticker.start(5);
     d.doSendMail();
     finishExport();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_alerts.isEmpty(), 20000);
+    ASSERT_TRUE(waitUntil([&] { return !m_alerts.isEmpty(); }));
     ticker.stop();
     EXPECT_EQ(m_alerts, QStringList{text("IDS_CONFIRM_SENT")});
     EXPECT_EQ(mails().size(), 1);
@@ -188,7 +189,7 @@ TEST_F(EmailDialogTest, EscapeDuringTheExportStopsItAndKeepsTheDialog)
     d.doSendMail();
     EXPECT_TRUE(m_controller->isExportProcessRunning());
     finishExport();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_alerts.isEmpty(), 20000);
+    ASSERT_TRUE(waitUntil([&] { return !m_alerts.isEmpty(); }));
     EXPECT_EQ(mails().size(), 1);
 }
 
