@@ -144,10 +144,10 @@ FOLValueChannel::FOLValueChannel(const FOLChannelSpec& spec, QWidget* parent)
 
 void FOLValueChannel::show(int value)
 {
-    // A page repaint selects the objects again while the wheel pauses within a gesture:
-    // the gesture's value is kept for its commit. Anything that ends the gesture (a press,
-    // a key) commits it before the panel shows other values.
-    if (m_slider->wheelGesturePending())
+    // A page repaint selects the objects again in the middle of a drag, or while the wheel
+    // pauses within a gesture: the gesture's value is kept for its commit. What ends a
+    // gesture (a release, a press elsewhere, a key) commits it before other values show.
+    if (m_slider->gesturePending())
         return;
     m_value = value;
     m_slider->setIntValue(valueToSlider(value));

@@ -84,6 +84,62 @@ TEST_F(Panels, FilterDragMovesOnlyThePanelAndOutOfRangeTypingChangesNothing)
     EXPECT_EQ(undoSteps(), steps);
 }
 
+// The page repaints a changed object and selects it again, which makes the panels show
+// the stored values, in the middle of a slider gesture: the gesture still commits its own
+// value, once.
+TEST_F(Panels, ARepaintDuringASliderGestureKeepsItsValue)
+{
+    FOLFilterPhoto& f = *box().filterPanel();
+    TECustomSlider* s = f.opacity()->slider();
+    const auto repaintSelected = [&] {
+        for (CPaintObj* o : view().selection()) {
+            o->m_bValueChanged = true;
+            view().InvalObj(o);
+        }
+        QTest::qWait(50);
+    };
+    const auto wheelDown = [s] {
+        const QPoint at = s->rect().center();
+        QWheelEvent wheel(at, s->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(s, &wheel);
+    };
+    struct Gesture {
+        const char* name;
+        std::function<void()> start, end;
+        int value;
+    };
+    const std::vector<Gesture> gestures = {
+        {"a drag",
+         [&] {
+             QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, knobCentre(s));
+             s->setValue(60);  // the knob follows the pointer
+         },
+         [&] { QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, knobCentre(s)); }, 60},
+        {"the wheel's clicks", [&] { wheelDown(); },
+         [&] {
+             const QDeadlineTimer deadline(5000);
+             while (s->gesturePending() && !deadline.hasExpired())
+                 QTest::qWait(10);
+         },
+         97},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        clickSelect({rect(), photo()});
+        const auto before = states();
+        const int steps = undoSteps();
+        g.start();
+        repaintSelected();
+        EXPECT_EQ(f.opacity()->value(), g.value);
+        g.end();
+        EXPECT_EQ(undoSteps() - steps, 1);
+        EXPECT_EQ(rect()->getIntPropertyValue(PROP_ALPHA_OPACITY), g.value);
+        EXPECT_EQ(photo()->getIntPropertyValue(PROP_ALPHA_OPACITY), g.value);
+        undoAndExpect(1, before);
+    }
+}
+
 TEST_F(Panels, FilterEnablesWhatTheObjectHas)
 {
     FOLFilterPhoto& f = *box().filterPanel();
