@@ -103,6 +103,11 @@ protected:
 
     QString field(CDlgSlideShowPlay& d, const char* name) { return d.findChild<QLabel*>(name)->text(); }
     bool enabled(CDlgSlideShowPlay& d, const char* name) { return d.findChild<QPushButton*>(name)->isEnabled(); }
+    // Clicks the library's Mail button.
+    static void clickMail(CDlgSlideShowPlay& d)
+    {
+        QTest::mouseClick(d.findChild<QPushButton*>("otlMail"), Qt::LeftButton);
+    }
 
     QTemporaryDir m_dir;
     fs::path m_app;
@@ -208,12 +213,12 @@ TEST_F(SlideShowLibraryTest, MailHandsTheMovieOrTheZippedBundleToTheMailProgram)
     waitForThumbnails(d);
     // The mail program is started while the program goes on; Mail waits for the hand-off.
     d.selectItem(1);
-    d.onDlgSSPlayBtnGenearteEmail();
+    clickMail(d);
     EXPECT_FALSE(enabled(d, "otlMail"));
     ASSERT_TRUE(waitUntil([&] { return !d.isMailing(); }));
     EXPECT_TRUE(enabled(d, "otlMail"));
     d.selectItem(0);
-    d.onDlgSSPlayBtnGenearteEmail();
+    clickMail(d);
     ASSERT_TRUE(waitUntil([&] { return !d.isMailing(); }));
     EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
     QFile in(record);
@@ -238,7 +243,7 @@ TEST_F(SlideShowLibraryTest, MailHandsTheMovieOrTheZippedBundleToTheMailProgram)
     // A mail program that fails is reported; a new library clears the old mail folders.
     const QString failing = AppTestSupport::writeScript(m_dir.path() + "/failing", "exit 3\n");
     qputenv("MAILER", failing.toUtf8());
-    d.onDlgSSPlayBtnGenearteEmail();
+    clickMail(d);
     ASSERT_TRUE(waitUntil([&] { return !d.isMailing(); }));
     EXPECT_EQ(m_alerts, QStringList({text("IDS_MSG_SLIDESO")}));
     qunsetenv("MAILER");
@@ -265,7 +270,7 @@ TEST_F(SlideShowLibraryTest, AMovieAboveTheMailLimitIsNotMailed)
     ASSERT_GE(index, 0);
     d.selectItem(index);
     m_alerts.clear();
-    d.onDlgSSPlayBtnGenearteEmail();
+    clickMail(d);
     ASSERT_TRUE(waitUntil([&] { return !d.isMailing(); }));
     EXPECT_EQ(m_alerts, QStringList{text("IDS_MESSAGE_NOT_SENT") + "\n" + QString::fromStdString(big.string())});
     EXPECT_FALSE(QFileInfo::exists(record));
