@@ -400,7 +400,7 @@ protected:
     }
 
     // The gesture is one step: one undo brings back `before`, one redo the state after it.
-    void expectOneStep(const std::function<void()>& gesture, const char* name)
+    void expectOneStep(const std::function<void()>& gesture, const char* name, int atLeast = 6)
     {
         SCOPED_TRACE(name);
         selectTwelve();
@@ -413,10 +413,11 @@ protected:
         int changed = 0;
         for (size_t i = 0; i < after.size(); ++i)
             changed += after[i] == before[i] ? 0 : 1;
-        EXPECT_GE(changed, 6) << "the gesture should change the photos and shapes at least";
+        EXPECT_GE(changed, atLeast) << "objects of the kinds the gesture is for";
         undoAndExpect(1, before);
         ASSERT_TRUE(view().canRedoStep());
         view().onEditRedo();
+        QCoreApplication::processEvents();  // the page repaints as after the gesture
         const std::vector<FOLObjectState> redone = states();
         for (size_t i = 0; i < after.size(); ++i)
             EXPECT_TRUE(redone[i] == after[i]) << "object " << i << ": " << FOLStateDifference(after[i], redone[i]);
@@ -442,6 +443,17 @@ TEST_F(TwelveObjects, EveryGestureIsOneUndoStep)
         o->setProperty(PROP_ALPHA_OPACITY, 70);
     }
     expectOneStep([&] { click(b.otlResetAllButton()); }, "reset all");
+    // The boxes of the gallery palette: each writes the kinds it is for, in one step.
+    QWidget host;
+    auto* balance = new FOLColorBalanceBoxController(&host);
+    auto* shapes = new FOLShapesBoxController(&host);
+    auto* texts = new FOLDlgText(&host);
+    for (FOLEffectPanel* panel : std::initializer_list<FOLEffectPanel*>{balance, shapes, texts})
+        panel->enableControls(true);
+    expectOneStep([&] { click(balance->readyTone(1)); }, "ready tone", 3);
+    expectOneStep([&] { type(shapes->valueChannel(FOLShapesBoxController::kOutlineThickness)->field(), "7"); },
+                  "shape outline typed", 5);
+    expectOneStep([&] { type(texts->fontSizeField(), "40"); }, "text size typed", 3);
     FOLToolbarController toolbar;
     toolbar.enableControls(true);
     expectOneStep([&] { click(toolbar.button(FOLToolbarController::LockUnlock)); }, "lock");
