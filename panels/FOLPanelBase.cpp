@@ -144,6 +144,11 @@ FOLValueChannel::FOLValueChannel(const FOLChannelSpec& spec, QWidget* parent)
 
 void FOLValueChannel::show(int value)
 {
+    // A page repaint selects the objects again in the middle of a drag, or while the wheel
+    // pauses within a gesture: the gesture's value is kept for its commit. What ends a
+    // gesture (a release, a press elsewhere, a key) commits it before other values show.
+    if (m_slider->gesturePending())
+        return;
     m_value = value;
     m_slider->setIntValue(valueToSlider(value));
     m_field->setText(QString::number(value));

@@ -101,7 +101,8 @@ public:
     TECustomSlider* slider() const { return m_slider; }
     TextField* field() const { return m_field; }
     int value() const { return m_value; }
-    // Slider and field show the value; nothing is committed.
+    // Slider and field show the value; nothing is committed. A slider gesture not yet
+    // committed keeps its value.
     void show(int value);
     void setEnabled(bool enabled);
 

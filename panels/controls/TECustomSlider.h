@@ -29,6 +29,8 @@ public:
     // Own enabled flag; a disabled slider ignores every press.
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_bIsEnabled; }
+    // A gesture (a drag, or the wheel's clicks) is under way and not committed yet.
+    bool gesturePending() const { return m_bWheelPending || (m_bTracking && isSliderDown()); }
 
     // The knob rectangle of the last drawing: the hit area of the reset clicks.
     QRect rcKnobPos() const { return m_rcKnobPos; }

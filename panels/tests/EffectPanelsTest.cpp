@@ -3,6 +3,9 @@
 // undo steps it adds and what undo gives back.
 #include "CDlgFXGlow.h"
 #include "CDlgFXOutline.h"
+#include "FOLColorBalanceBoxController.h"
+#include "FOLDlgText.h"
+#include "FOLShapesBoxController.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
@@ -79,6 +82,62 @@ TEST_F(Panels, FilterDragMovesOnlyThePanelAndOutOfRangeTypingChangesNothing)
     dragSlider(s, 70);
     EXPECT_EQ(f.opacity()->value(), 70);
     EXPECT_EQ(undoSteps(), steps);
+}
+
+// The page repaints a changed object and selects it again, which makes the panels show
+// the stored values, in the middle of a slider gesture: the gesture still commits its own
+// value, once.
+TEST_F(Panels, ARepaintDuringASliderGestureKeepsItsValue)
+{
+    FOLFilterPhoto& f = *box().filterPanel();
+    TECustomSlider* s = f.opacity()->slider();
+    const auto repaintSelected = [&] {
+        for (CPaintObj* o : view().selection()) {
+            o->m_bValueChanged = true;
+            view().InvalObj(o);
+        }
+        QTest::qWait(50);
+    };
+    const auto wheelDown = [s] {
+        const QPoint at = s->rect().center();
+        QWheelEvent wheel(at, s->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(s, &wheel);
+    };
+    struct Gesture {
+        const char* name;
+        std::function<void()> start, end;
+        int value;
+    };
+    const std::vector<Gesture> gestures = {
+        {"a drag",
+         [&] {
+             QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, knobCentre(s));
+             s->setValue(60);  // the knob follows the pointer
+         },
+         [&] { QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, knobCentre(s)); }, 60},
+        {"the wheel's clicks", [&] { wheelDown(); },
+         [&] {
+             const QDeadlineTimer deadline(5000);
+             while (s->gesturePending() && !deadline.hasExpired())
+                 QTest::qWait(10);
+         },
+         97},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        clickSelect({rect(), photo()});
+        const auto before = states();
+        const int steps = undoSteps();
+        g.start();
+        repaintSelected();
+        EXPECT_EQ(f.opacity()->value(), g.value);
+        g.end();
+        EXPECT_EQ(undoSteps() - steps, 1);
+        EXPECT_EQ(rect()->getIntPropertyValue(PROP_ALPHA_OPACITY), g.value);
+        EXPECT_EQ(photo()->getIntPropertyValue(PROP_ALPHA_OPACITY), g.value);
+        undoAndExpect(1, before);
+    }
 }
 
 TEST_F(Panels, FilterEnablesWhatTheObjectHas)
@@ -341,7 +400,7 @@ protected:
     }
 
     // The gesture is one step: one undo brings back `before`, one redo the state after it.
-    void expectOneStep(const std::function<void()>& gesture, const char* name)
+    void expectOneStep(const std::function<void()>& gesture, const char* name, int atLeast = 6)
     {
         SCOPED_TRACE(name);
         selectTwelve();
@@ -354,10 +413,11 @@ protected:
         int changed = 0;
         for (size_t i = 0; i < after.size(); ++i)
             changed += after[i] == before[i] ? 0 : 1;
-        EXPECT_GE(changed, 6) << "the gesture should change the photos and shapes at least";
+        EXPECT_GE(changed, atLeast) << "objects of the kinds the gesture is for";
         undoAndExpect(1, before);
         ASSERT_TRUE(view().canRedoStep());
         view().onEditRedo();
+        QCoreApplication::processEvents();  // the page repaints as after the gesture
         const std::vector<FOLObjectState> redone = states();
         for (size_t i = 0; i < after.size(); ++i)
             EXPECT_TRUE(redone[i] == after[i]) << "object " << i << ": " << FOLStateDifference(after[i], redone[i]);
@@ -383,62 +443,91 @@ TEST_F(TwelveObjects, EveryGestureIsOneUndoStep)
         o->setProperty(PROP_ALPHA_OPACITY, 70);
     }
     expectOneStep([&] { click(b.otlResetAllButton()); }, "reset all");
+    // The boxes of the gallery palette: each writes the kinds it is for, in one step.
+    QWidget host;
+    auto* balance = new FOLColorBalanceBoxController(&host);
+    auto* shapes = new FOLShapesBoxController(&host);
+    auto* texts = new FOLDlgText(&host);
+    for (FOLEffectPanel* panel : std::initializer_list<FOLEffectPanel*>{balance, shapes, texts})
+        panel->enableControls(true);
+    expectOneStep([&] { click(balance->readyTone(1)); }, "ready tone", 3);
+    expectOneStep([&] { type(shapes->valueChannel(FOLShapesBoxController::kOutlineThickness)->field(), "7"); },
+                  "shape outline typed", 5);
+    expectOneStep([&] { type(texts->fontSizeField(), "40"); }, "text size typed", 3);
     FOLToolbarController toolbar;
     toolbar.enableControls(true);
     expectOneStep([&] { click(toolbar.button(FOLToolbarController::LockUnlock)); }, "lock");
 }
 
-TEST_F(TwelveObjects, TheWheelOnAPanelSliderWritesOnceAndUndoesOnce)
+// Every slider of every panel, effects box and gallery boxes alike, turned by the wheel
+// with the twelve objects selected: a mouse wheel's clicks end when they pause, a
+// touchpad's scroll at its end. Each gesture writes its value once, as one undo step that
+// one undo takes back field by field. The page's repaint after each undo selects the
+// objects again in the middle of the next gesture.
+TEST_F(TwelveObjects, TheWheelOnEveryPanelSliderWritesOnceAndUndoesOnce)
 {
     FOLEffectsBoxController& b = box();
-    selectTwelve();
+    QWidget host;
     const std::vector<FOLEffectPanel*> panels = {b.filterPanel(), b.glowPanel(), b.outlinePanel(), b.shadowPanel(),
-                                                 b.dlgEditPhoto()};
-    int sliders = 0, moved = 0, committed = 0;
+                                                 b.dlgEditPhoto(), new FOLShapesBoxController(&host),
+                                                 new FOLColorBalanceBoxController(&host), new FOLDlgText(&host)};
+    for (FOLEffectPanel* panel : panels)
+        panel->enableControls(true);
+    const auto wheel = [](TECustomSlider* slider, int delta, Qt::ScrollPhase phase) {
+        const QPoint at = slider->rect().center();
+        QWheelEvent event(at, slider->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, phase,
+                          false);
+        QCoreApplication::sendEvent(slider, &event);
+    };
+    int turned = 0;
     for (FOLEffectPanel* panel : panels) {
         for (FOLValueChannel* c : panel->channels()) {
+            ASSERT_NO_FATAL_FAILURE(selectTwelve());
             TECustomSlider* slider = c->slider();
-            if (!slider->isEnabled())
-                continue;
-            SCOPED_TRACE(slider->toolTip().toStdString() + " of " + panel->metaObject()->className());
-            ++sliders;
+            const bool touchpad = turned % 2 == 1;
+            SCOPED_TRACE(slider->toolTip().toStdString() + " of " + panel->metaObject()->className() +
+                         (touchpad ? " by touchpad" : " by mouse wheel"));
+            ++turned;
+            // The tilt of photos is off while other kinds are selected.
+            if (!slider->isEnabled()) {
+                std::vector<CPaintObj*> photos;
+                for (CPaintObj* o : all())
+                    if (o->objectKind() == PaintObjectKind::Photo)
+                        photos.push_back(o);
+                view().select(nullptr, false);
+                clickSelect(photos);
+            }
+            ASSERT_TRUE(slider->isEnabled());
             const std::vector<FOLObjectState> before = states();
             const int steps = undoSteps();
-            // Three clicks of the wheel, towards the other end of the range: one gesture.
+            // Three clicks towards the other end of the range.
             const int start = slider->value();
-            const bool up = start < slider->maximum();
-            const QPoint at = slider->rect().center();
-            for (int i = 0; i < 3; ++i) {
-                QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton,
-                                  Qt::NoModifier, Qt::NoScrollPhase, false);
-                QCoreApplication::sendEvent(slider, &wheel);
-            }
-            if (slider->value() == start)
-                continue;  // the wheel did not move this one: nothing to commit
-            ++moved;
+            const int delta = start < slider->maximum() ? 120 : -120;
+            if (touchpad)
+                wheel(slider, 0, Qt::ScrollBegin);
+            for (int i = 0; i < 3; ++i)
+                wheel(slider, delta, touchpad ? Qt::ScrollUpdate : Qt::NoScrollPhase);
+            const int turnedTo = slider->value();
+            ASSERT_NE(turnedTo, start);
             EXPECT_EQ(c->field()->text().toInt(), c->value());
+            if (touchpad) {
+                EXPECT_EQ(undoSteps(), steps) << "nothing is written before the scroll ends";
+                wheel(slider, 0, Qt::ScrollEnd);
+            }
             const QDeadlineTimer deadline(5000);
             while (undoSteps() == steps && !deadline.hasExpired())
-                QTest::qWait(20);
-            QTest::qWait(50);
-            const int added = undoSteps() - steps;
-            EXPECT_LE(added, 1);
-            if (added != 1) {
-                selectTwelve();
-                continue;
-            }
-            ++committed;
+                QTest::qWait(10);
+            QTest::qWait(30);
+            ASSERT_EQ(undoSteps() - steps, 1) << "turned from " << start << " to " << turnedTo;
+            EXPECT_EQ(c->value(), c->sliderToValue(turnedTo));
             bool written = false;
             for (CPaintObj* o : view().selection())
                 written = written || o->getIntPropertyValue(c->spec().property) == c->value();
             EXPECT_TRUE(written) << "value " << c->value();
             undoAndExpect(1, before);
-            selectTwelve();
         }
     }
-    EXPECT_GE(sliders, 12);
-    EXPECT_GE(moved, 8);
-    EXPECT_GE(committed, 2) << "of " << moved << " moved";
+    EXPECT_GE(turned, 30);
 }
 
 } // namespace

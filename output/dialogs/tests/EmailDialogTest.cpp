@@ -1,6 +1,7 @@
 // The e-mail dialog on the demo album: pages rendered by the controller's export worker and
 // handed to the real xdg-email, whose MAILER is a stand-in recording the mailto address.
 #include "support/DemoAlbumFixture.h"
+#include "support/EventWait.h"
 
 #include "CAlbumManager.h"
 #include "CDefaultEffectRenderers.h"
@@ -64,6 +65,13 @@ protected:
         return *m_dialog;
     }
 
+    // Clicks the dialog's Send button, which must be there to click.
+    static void send(FOLMacDlgEmailController& d)
+    {
+        ASSERT_TRUE(d.otlSendMail->isVisible() && d.otlSendMail->isEnabled());
+        QTest::mouseClick(d.otlSendMail, Qt::LeftButton, Qt::NoModifier, d.otlSendMail->rect().center());
+    }
+
     QString emailRoot() const { return QString::fromStdString((m_app / "Email").string()); }
 
     // The mailto addresses the stand-in received, one a mail.
@@ -94,9 +102,9 @@ TEST_F(EmailDialogTest, TwoPagesAreRenderedAndMailed)
     d.otlSubject->setText("Demo pages");
     d.otlNotes->setPlainText("Two pages");
     m_answers = {1};  // "another mail?" No: the dialog closes
-    d.doSendMail();
+    send(d);
     finishExport();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_alerts.isEmpty(), 20000);  // the hand-off's outcome
+    ASSERT_TRUE(waitUntil([&] { return !m_alerts.isEmpty(); }));  // the hand-off's outcome
 
     const QList<QUrl> sent = mails();
     ASSERT_EQ(sent.size(), 1) << m_alerts.join(" | ").toStdString();
@@ -156,9 +164,9 @@ TEST_F(EmailDialogTest, TheProgramGoesOnWhileTheMailProgramRuns)
             ++turns;
     });
     ticker.start(5);
-    d.doSendMail();
+    send(d);
     finishExport();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_alerts.isEmpty(), 20000);
+    ASSERT_TRUE(waitUntil([&] { return !m_alerts.isEmpty(); }));
     ticker.stop();
     EXPECT_EQ(m_alerts, QStringList{text("IDS_CONFIRM_SENT")});
     EXPECT_EQ(mails().size(), 1);
@@ -173,7 +181,7 @@ TEST_F(EmailDialogTest, EscapeDuringTheExportStopsItAndKeepsTheDialog)
 {
     FOLMacDlgEmailController& d = dialog();
     d.otlTo->setText("anna@example.com");
-    d.doSendMail();
+    send(d);
     ASSERT_TRUE(m_controller->isExportProcessRunning());
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_TRUE(d.isVisible());
@@ -185,10 +193,10 @@ TEST_F(EmailDialogTest, EscapeDuringTheExportStopsItAndKeepsTheDialog)
     // Another export can start at once.
     m_alerts.clear();
     m_answers = {1};
-    d.doSendMail();
+    send(d);
     EXPECT_TRUE(m_controller->isExportProcessRunning());
     finishExport();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_alerts.isEmpty(), 20000);
+    ASSERT_TRUE(waitUntil([&] { return !m_alerts.isEmpty(); }));
     EXPECT_EQ(mails().size(), 1);
 }
 
@@ -213,7 +221,7 @@ TEST_F(EmailDialogTest, ChecksStopTheRunBeforeAnythingIsRendered)
             d.m_ctrl->selectAllCells();
         else
             d.m_ctrl->deSelectAll();
-        d.doSendMail();
+        send(d);
         EXPECT_EQ(m_alerts, QStringList{text(c.key)}) << c.key;
         EXPECT_FALSE(m_controller->isExportProcessRunning()) << c.key;
     }
@@ -225,7 +233,7 @@ TEST_F(EmailDialogTest, ChecksStopTheRunBeforeAnythingIsRendered)
     d.otlTo->setText("anna@example.com");
     d.otlCc->clear();
     d.m_nDPI = 601;
-    d.doSendMail();
+    send(d);
     EXPECT_EQ(m_alerts, QStringList{text("IDS_DLGEXPORT_MSG1")});
     EXPECT_EQ(d.m_nDPI, 600);
     EXPECT_EQ(d.m_resolution->customField()->text(), "600");
@@ -237,7 +245,7 @@ TEST_F(EmailDialogTest, WithoutTheMailToolNothingIsRendered)
     FOLMacDlgEmailController& d = dialog();
     d.setHandOff(FOLMailHandOff(m_dir.filePath("no-xdg-email")));
     d.otlTo->setText("anna@example.com");
-    d.doSendMail();
+    send(d);
     EXPECT_EQ(m_alerts, QStringList{text("IDS_FAILED_SEND")});
     EXPECT_FALSE(m_controller->isExportProcessRunning());
 }

@@ -2,6 +2,7 @@
 #include "support/AppTestSupport.h"
 #include "TestApplication.h"
 #include "support/LibraryWait.h"
+#include "support/EventWait.h"
 
 #include "CAppInfo.h"
 #include "CCategoryInfo.h"
@@ -102,6 +103,11 @@ protected:
 
     QString field(CDlgSlideShowPlay& d, const char* name) { return d.findChild<QLabel*>(name)->text(); }
     bool enabled(CDlgSlideShowPlay& d, const char* name) { return d.findChild<QPushButton*>(name)->isEnabled(); }
+    // Clicks the library's Mail button.
+    static void clickMail(CDlgSlideShowPlay& d)
+    {
+        QTest::mouseClick(d.findChild<QPushButton*>("otlMail"), Qt::LeftButton);
+    }
 
     QTemporaryDir m_dir;
     fs::path m_app;
@@ -121,7 +127,7 @@ TEST_F(SlideShowLibraryTest, ListsTheSlideshowsWithTheirInformation)
     CDlgSlideShowPlay d(*m_controller);
     waitForThumbnails(d);
     auto* list = d.findChild<FOLThumbListCtrl*>();
-    QTRY_VERIFY_WITH_TIMEOUT(list->hasThumbnail(1), 20000);
+    ASSERT_TRUE(waitUntil([&] { return list->hasThumbnail(1); }));
     const QImage poster = list->cellImage(1);
     const QColor middle = poster.pixelColor(poster.rect().center());
     EXPECT_TRUE(middle.red() > 100 && middle.green() < 40 && middle.blue() < 40) << middle.name().toStdString();
@@ -207,13 +213,13 @@ TEST_F(SlideShowLibraryTest, MailHandsTheMovieOrTheZippedBundleToTheMailProgram)
     waitForThumbnails(d);
     // The mail program is started while the program goes on; Mail waits for the hand-off.
     d.selectItem(1);
-    d.onDlgSSPlayBtnGenearteEmail();
+    clickMail(d);
     EXPECT_FALSE(enabled(d, "otlMail"));
-    QTRY_VERIFY_WITH_TIMEOUT(!d.isMailing(), 20000);
+    ASSERT_TRUE(waitUntil([&] { return !d.isMailing(); }));
     EXPECT_TRUE(enabled(d, "otlMail"));
     d.selectItem(0);
-    d.onDlgSSPlayBtnGenearteEmail();
-    QTRY_VERIFY_WITH_TIMEOUT(!d.isMailing(), 20000);
+    clickMail(d);
+    ASSERT_TRUE(waitUntil([&] { return !d.isMailing(); }));
     EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
     QFile in(record);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -237,8 +243,8 @@ TEST_F(SlideShowLibraryTest, MailHandsTheMovieOrTheZippedBundleToTheMailProgram)
     // A mail program that fails is reported; a new library clears the old mail folders.
     const QString failing = AppTestSupport::writeScript(m_dir.path() + "/failing", "exit 3\n");
     qputenv("MAILER", failing.toUtf8());
-    d.onDlgSSPlayBtnGenearteEmail();
-    QTRY_VERIFY_WITH_TIMEOUT(!d.isMailing(), 20000);
+    clickMail(d);
+    ASSERT_TRUE(waitUntil([&] { return !d.isMailing(); }));
     EXPECT_EQ(m_alerts, QStringList({text("IDS_MSG_SLIDESO")}));
     qunsetenv("MAILER");
     CDlgSlideShowPlay again(*m_controller);
@@ -264,8 +270,8 @@ TEST_F(SlideShowLibraryTest, AMovieAboveTheMailLimitIsNotMailed)
     ASSERT_GE(index, 0);
     d.selectItem(index);
     m_alerts.clear();
-    d.onDlgSSPlayBtnGenearteEmail();
-    QTRY_VERIFY_WITH_TIMEOUT(!d.isMailing(), 20000);
+    clickMail(d);
+    ASSERT_TRUE(waitUntil([&] { return !d.isMailing(); }));
     EXPECT_EQ(m_alerts, QStringList{text("IDS_MESSAGE_NOT_SENT") + "\n" + QString::fromStdString(big.string())});
     EXPECT_FALSE(QFileInfo::exists(record));
     qunsetenv("MAILER");

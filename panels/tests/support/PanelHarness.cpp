@@ -92,18 +92,6 @@ QImage picture(int w, int h, const QColor& fill)
     return image;
 }
 
-QPoint knobCentre(TECustomSlider* slider)
-{
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.upsideDown = slider->invertedAppearance();
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
-}
 
 } // namespace
 
@@ -272,6 +260,19 @@ void PanelHarness::clickSelect(const std::vector<CPaintObj*>& objects)
         first = false;
     }
     ASSERT_EQ(view().selection(), objects) << "the clicks did not select the objects in order";
+}
+
+QPoint PanelHarness::knobCentre(TECustomSlider* slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.upsideDown = slider->invertedAppearance();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
 }
 
 void PanelHarness::dragSlider(TECustomSlider* slider, int sliderValue)

@@ -94,6 +94,8 @@ protected:
     void clickSelect(const std::vector<CPaintObj*>& objects);
 
     // Gestures.
+    // Where the knob of the slider is now.
+    static QPoint knobCentre(TECustomSlider* slider);
     // Presses the knob, moves the slider to the value and releases it (the end of a drag).
     static void dragSlider(TECustomSlider* slider, int sliderValue);
     // A right-click on the knob (back to the neutral position).
