@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <numeric>
 
 namespace {
@@ -926,10 +927,10 @@ TEST_F(RetintorProgram, PresetsRunOnThePoolAndCancel)
     EXPECT_TRUE(controller.toolbar()->cancelButton()->isHidden());
 }
 
-// Stepping through photos keeps only the photo in view and the changed ones in memory; a
-// released photo reopens from its file.
 // A large photo is drawn from copies reduced for the screen, upright on both sides; at
-// rest it keeps one full-size copy, and a second only while the manual pages change it.
+// rest it keeps one full-size copy, which the before side shows too, and a second only
+// while the manual pages change it. The before side keeps the photo as opened through
+// every change.
 TEST_F(RetintorProgram, ALargePhotoIsDrawnReducedAndKeepsOneFullSizeCopyAtRest)
 {
     const QString photo = dir.path() + "/large.jpg";
@@ -943,6 +944,7 @@ TEST_F(RetintorProgram, ALargePhotoIsDrawnReducedAndKeepsOneFullSizeCopyAtRest)
     window->onFitToScreenLeftImage();
     window->onFitToScreenRightImage();
     EXPECT_EQ(doc->reference(), doc->activeImage());
+    EXPECT_EQ(window->beforeView()->image().constBits(), doc->activeImage()->bitmapData());
     // The histogram is counted once the window has had its turn.
     QCoreApplication::processEvents();
     const auto& counts = controller.levelControl()->HistogramData().freq[0];
@@ -967,8 +969,29 @@ TEST_F(RetintorProgram, ALargePhotoIsDrawnReducedAndKeepsOneFullSizeCopyAtRest)
     // A correction outside the pages takes what they applied in: one copy again.
     window->onAutoLevels();
     EXPECT_EQ(doc->reference(), doc->activeImage());
+
+    QCoreApplication::processEvents();
+    const QImage after = window->grab().toImage();
+    FOLMac_Edtr_ImageView* before = window->beforeView();
+    EXPECT_NE(before->image().constBits(), doc->activeImage()->bitmapData());
+    const QRgb red = after.pixel(before->mapTo(window, QPoint(before->width() / 5, before->height() / 5)));
+    EXPECT_NEAR(qRed(red), 220, 12);
+    EXPECT_NEAR(qGreen(red), 40, 12);
+    EXPECT_NEAR(qBlue(red), 30, 12);
+    const QRgb changed = after.pixel(window->graphicView()->mapTo(
+        window, QPoint(window->graphicView()->width() / 5, window->graphicView()->height() / 5)));
+    EXPECT_GT(std::abs(qRed(changed) - qRed(red)) + std::abs(qGreen(changed) - qGreen(red)), 24);
+    // Zoomed, the before side draws afresh from the copy it keeps.
+    window->onZoomInLeftImage();
+    const QImage zoomed = before->grab().toImage();
+    const QRgb stillRed = zoomed.pixel(zoomed.width() / 5, zoomed.height() / 5);
+    EXPECT_NEAR(qRed(stillRed), 220, 12);
+    EXPECT_NEAR(qGreen(stillRed), 40, 12);
+    EXPECT_NEAR(qBlue(stillRed), 30, 12);
 }
 
+// Stepping through photos keeps only the photo in view and the changed ones in memory; a
+// released photo reopens from its file.
 TEST_F(RetintorProgram, SteppingKeepsOnlyThePhotosInView)
 {
     QStringList photos;
