@@ -862,6 +862,51 @@ TEST_F(RetintorProgram, EveryTextComesFromTheStringTable)
     FOLStringTable::resetShared();
 }
 
+// Open Recent lists a photo as soon as it is open, though the list reaches the preferences
+// only after the photo has been drawn; it is kept by a program that ends first, and Clear
+// Menu is not undone by a write still to come.
+TEST_F(RetintorProgram, OpenRecentListsAPhotoAtOnceAndKeepsItAcrossRuns)
+{
+    const QString one = dir.path() + "/one.png", two = dir.path() + "/two.png";
+    writePhoto(one, 40, 30);
+    writePhoto(two, 40, 30);
+    auto recentItems = [](FOLMac_Edtr_Controller& controller) {
+        QStringList items;
+        for (QMenu* menu : controller.backgroundWindow()->findChildren<QMenu*>())
+            if (menu->title() == FOLMac_Edtr_Alert::text("ID_MENU_EDIT_OPENRECENT")) {
+                emit menu->aboutToShow();
+                for (QAction* item : menu->actions())
+                    if (!item->isSeparator())
+                        items << item->text();
+            }
+        return items;
+    };
+    const QString clear = FOLMac_Edtr_Alert::text("Clear Menu");
+    {
+        FOLMac_Edtr_Controller controller;
+        ASSERT_TRUE(controller.start(false));
+        ASSERT_TRUE(controller.openFile(one));
+        ASSERT_TRUE(controller.openFile(two));
+        EXPECT_EQ(recentItems(controller), (QStringList{"two.png", "one.png", clear}));
+    }
+    {
+        FOLMac_Edtr_Controller controller;
+        ASSERT_TRUE(controller.start(false));
+        EXPECT_EQ(recentItems(controller), (QStringList{"two.png", "one.png", clear}));
+        ASSERT_TRUE(controller.openFile(one));
+        EXPECT_EQ(recentItems(controller), (QStringList{"one.png", "two.png", clear}));
+        for (QMenu* menu : controller.backgroundWindow()->findChildren<QMenu*>())
+            for (QAction* item : menu->actions())
+                if (item->text() == clear)
+                    item->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(recentItems(controller), QStringList{clear});
+    }
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    EXPECT_EQ(recentItems(controller), QStringList{clear});
+}
+
 // Zooming keeps the point of the photo at the middle of the view where it was.
 TEST_F(RetintorProgram, ZoomKeepsTheViewsCentre)
 {
