@@ -176,10 +176,10 @@ private:
     FOLMac_Edtr_Document* findDocument(const QString& path, Qt::CaseSensitivity cs) const;
     void postNotification(const QString& name);
     void updateForCount();
+    void writeRecent();
 
     QStringList m_fileList;
-    void writeRecent();
-    std::optional<QStringList> m_unwrittenRecent;
+    std::optional<QStringList> m_unwrittenRecent;  // the Open Recent list until it is written
     QStringList m_arrOriginalFilesPath;
     QStringList m_arrSavedFilesPath;
     std::vector<std::unique_ptr<FOLMac_Edtr_Document>> m_documents;
