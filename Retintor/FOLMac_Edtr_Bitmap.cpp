@@ -70,7 +70,7 @@ uint32_t getImageFormat(const std::string& text, bool bExtension)
 
 bool overSizeLimit(uint64_t width, uint64_t height) { return width * height > kMaxPixels; }
 
-std::unique_ptr<FOLMacCMBitmap> fromFile(const std::string& path, bool* refused)
+std::unique_ptr<FOLMacCMBitmap> fromFile(const std::string& path, bool* refused, CxRowWatcher* watcher)
 {
     if (refused)
         *refused = false;
@@ -94,7 +94,7 @@ std::unique_ptr<FOLMacCMBitmap> fromFile(const std::string& path, bool* refused)
     const std::string password = FOLImagePassword();
     std::unique_ptr<FOLMacCMBitmap> bitmap;
     try {
-        bitmap = FOLMacCMBitmap::fromCompressedFile(path, password.c_str());
+        bitmap = FOLMacCMBitmap::fromCompressedFile(path, password.c_str(), watcher);
     } catch (const std::bad_alloc&) {
         return refuse();
     }

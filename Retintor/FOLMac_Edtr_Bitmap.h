@@ -23,8 +23,10 @@ bool overSizeLimit(uint64_t width, uint64_t height);
 // picture of another format over the limit is refused with the alert "IMG_MAX_LIMIT_ERR"
 // before its pixels are decoded when its header tells the size, and after decoding
 // otherwise. A photo too large for the memory left gets the same alert. Null when nothing
-// could be read; `refused` then tells whether the alert was given already.
-std::unique_ptr<FOLMacCMBitmap> fromFile(const std::string& path, bool* refused = nullptr);
+// could be read; `refused` then tells whether the alert was given already. `watcher` is
+// shown the rows as they are decoded (see CxRowWatcher).
+std::unique_ptr<FOLMacCMBitmap> fromFile(const std::string& path, bool* refused = nullptr,
+                                         CxRowWatcher* watcher = nullptr);
 
 // Writes the bitmap (unchanged by the write) in the format of `formatPath`'s extension
 // at the given quality, with encode option 0 and the image password.

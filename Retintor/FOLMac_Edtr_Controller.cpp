@@ -34,6 +34,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -83,6 +84,7 @@ FOLMac_Edtr_Controller::FOLMac_Edtr_Controller()
 
 FOLMac_Edtr_Controller::~FOLMac_Edtr_Controller()
 {
+    writeRecent();
     cancelPreset();
     m_presetJob.wait();
     if (!m_busConnection.isEmpty()) {
@@ -202,8 +204,7 @@ void FOLMac_Edtr_Controller::buildBackgroundWindow()
             recent->addAction(titles[i], this, [this, p = paths[i]] { openFile(p); });
         if (!paths.isEmpty())
             recent->addSeparator();
-        QAction* clear = recent->addAction(FOLMac_Edtr_Alert::text("Clear Menu"), this,
-                                           [] { editorSettings().remove(QStringLiteral("OSTRELEditor/Recent")); });
+        QAction* clear = recent->addAction(FOLMac_Edtr_Alert::text("Clear Menu"), this, [this] { clearRecent(); });
         clear->setEnabled(!paths.isEmpty());
     });
     file->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_SAVE"), QKeySequence::Save, this, [this] {
@@ -771,13 +772,30 @@ void FOLMac_Edtr_Controller::addRecent(const QString& path)
     recent.prepend(path);
     while (recent.size() > 10)
         recent.removeLast();
-    QSettings settings = editorSettings();
-    settings.setValue(QStringLiteral("OSTRELEditor/Recent"), recent);
+    if (!m_unwrittenRecent)
+        QTimer::singleShot(0, this, [this] { writeRecent(); });
+    m_unwrittenRecent = recent;
+}
+
+void FOLMac_Edtr_Controller::writeRecent()
+{
+    if (!m_unwrittenRecent)
+        return;
+    editorSettings().setValue(QStringLiteral("OSTRELEditor/Recent"), *m_unwrittenRecent);
+    m_unwrittenRecent.reset();
 }
 
 QStringList FOLMac_Edtr_Controller::recentDocuments() const
 {
+    if (m_unwrittenRecent)
+        return *m_unwrittenRecent;
     return editorSettings().value(QStringLiteral("OSTRELEditor/Recent")).toStringList();
+}
+
+void FOLMac_Edtr_Controller::clearRecent()
+{
+    m_unwrittenRecent.reset();
+    editorSettings().remove(QStringLiteral("OSTRELEditor/Recent"));
 }
 
 void FOLMac_Edtr_Controller::storePreference(const QString& key, const QString& value)

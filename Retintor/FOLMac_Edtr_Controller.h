@@ -8,6 +8,7 @@
 #include "FOLThreadPool.h"
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class FOLMac_Edtr_CurveControl;
@@ -151,8 +152,11 @@ public:
     // The titles of the Open Recent menu: a file name, followed by just enough of its
     // folders to tell it from the other recent files of the same name.
     static QStringList recentTitles(const QStringList& paths);
+    // The list is written to the preferences once the photo has been drawn: the write
+    // waits for the disc.
     void addRecent(const QString& path);
     QStringList recentDocuments() const;
+    void clearRecent();
 
     // The open panel's formats: titles, and the extensions each accepts.
     static QStringList openFormatTitles();
@@ -172,8 +176,10 @@ private:
     FOLMac_Edtr_Document* findDocument(const QString& path, Qt::CaseSensitivity cs) const;
     void postNotification(const QString& name);
     void updateForCount();
+    void writeRecent();
 
     QStringList m_fileList;
+    std::optional<QStringList> m_unwrittenRecent;  // the Open Recent list until it is written
     QStringList m_arrOriginalFilesPath;
     QStringList m_arrSavedFilesPath;
     std::vector<std::unique_ptr<FOLMac_Edtr_Document>> m_documents;

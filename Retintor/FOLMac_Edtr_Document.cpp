@@ -3,12 +3,15 @@
 #include "FOLMac_Edtr_Bitmap.h"
 #include "FOLMac_Edtr_Controller.h"
 #include "FOLMac_Edtr_DrawWindowCtrller.h"
+#include "FOLMac_Edtr_Reduce.h"
 
 #include "FOLApplicationFolder.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <cstring>
 
@@ -75,7 +78,14 @@ void FOLMac_Edtr_Document::makeWindowControllers()
 bool FOLMac_Edtr_Document::LoadBackgroundImage()
 {
     bool refused = false;
-    auto bitmap = FOLMac_Edtr_Bitmap::fromFile(m_path.toStdString(), &refused);
+    // The copy for the screen is made from the rows as they are decoded, so that the first
+    // view needs no further pass over the photo: at least as large as the photo fitted into
+    // half a screen's width and its height, the most either side of its window shows it.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    FOLEdtrReducingRows screenRows(screen ? QSize(screen->availableGeometry().width() / 2,
+                                                  screen->availableGeometry().height())
+                                          : QSize());
+    auto bitmap = FOLMac_Edtr_Bitmap::fromFile(m_path.toStdString(), &refused, &screenRows);
     if (!bitmap) {
         // A photo refused for its size has had its one message.
         if (!refused)
@@ -91,7 +101,7 @@ bool FOLMac_Edtr_Document::LoadBackgroundImage()
         m_alpha.ARGB_Split(static_cast<uint32_t>(bitmap->pixelsHigh()), static_cast<uint32_t>(bitmap->pixelsWide()), 2);
         m_alpha.BYTEToARGB(bitmap->bitmapData(), bitmap->bytesPerRow(), 1);
     }
-    setActiveImage(std::move(bitmap));
+    showImage(std::move(bitmap), screenRows.take());
     updateChangeCount(2);
     return true;
 }
@@ -113,11 +123,19 @@ void copyInto(std::unique_ptr<FOLMacCMBitmap>& into, const FOLMacCMBitmap& from)
 
 void FOLMac_Edtr_Document::setActiveImage(std::unique_ptr<FOLMacCMBitmap> image)
 {
+    showImage(std::move(image), QImage());
+}
+
+void FOLMac_Edtr_Document::showImage(std::unique_ptr<FOLMacCMBitmap> image, QImage screenCopy)
+{
     if (!image)
         return;
+    if (m_activeImage)
+        emit activeImageWillChange();
     // The shown image is its own reference until the manual pages change it.
     m_reference.reset();
     m_activeImage = std::move(image);
+    m_screenCopy = std::move(screenCopy);
     emit activeImageChanged();
 }
 
@@ -125,6 +143,8 @@ void FOLMac_Edtr_Document::applyAdjustments(const FOLEdtrCombinedTables& tables)
 {
     if (!m_activeImage)
         return;
+    emit activeImageWillChange();
+    m_screenCopy = QImage();
     // The first change of the pages keeps the shown image as their reference.
     if (!m_reference) {
         m_reference = std::move(m_activeImage);

@@ -2,10 +2,12 @@
 #include "FOLMacCMBitmap.h"
 #include "FOLMac_Edtr_Adjustments.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class FOLMac_Edtr_Controller;
@@ -43,6 +45,9 @@ public:
     // A change made outside the manual pages (load, preset, automatic correction): the
     // image becomes both the shown image and the reference the manual pages start from.
     void setActiveImage(std::unique_ptr<FOLMacCMBitmap> image);
+    // A copy of the photo just loaded, reduced for the screen while it was decoded (null
+    // when its decoder could not make one); handed over once, to the view that shows it.
+    QImage takeScreenCopy() { return std::exchange(m_screenCopy, QImage()); }
     int bpp() const { return m_bpp; }
 
     // The manual pages' result: the reference passed once through the combined tables, so
@@ -75,17 +80,21 @@ public:
     static void setSavePanel(SavePanel panel);
 
 signals:
+    // Sent while the shown image still holds its pixels, before it is replaced or changed.
+    void activeImageWillChange();
     void activeImageChanged();
     void editedChanged(bool edited);
 
 private:
     QString runSavePanel();
+    void showImage(std::unique_ptr<FOLMacCMBitmap> image, QImage screenCopy);
 
     FOLMac_Edtr_Controller* m_controller;
     QString m_path;
     std::unique_ptr<FOLMac_Edtr_DrawWindowCtrller> m_window;
     std::unique_ptr<FOLMacCMBitmap> m_activeImage;
     std::unique_ptr<FOLMacCMBitmap> m_reference;
+    QImage m_screenCopy;
     CAlphaProcessing m_alpha;
     int m_bpp = 24;
     int m_nBytesPerRow = 0;

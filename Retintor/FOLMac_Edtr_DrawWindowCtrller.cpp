@@ -70,6 +70,9 @@ FOLMac_Edtr_DrawWindowCtrller::FOLMac_Edtr_DrawWindowCtrller(FOLMac_Edtr_Documen
 
     m_before = new FOLMac_Edtr_ImageView(false);
     m_after = new FOLMac_Edtr_ImageView(true);
+    // Both sides show the same picture at the same size until the first change.
+    m_before->shareCopiesWith(m_after);
+    m_after->shareCopiesWith(m_before);
     m_beforeArea = scrollFor(m_before);
     m_afterArea = scrollFor(m_after);
 
@@ -136,6 +139,8 @@ FOLMac_Edtr_DrawWindowCtrller::FOLMac_Edtr_DrawWindowCtrller(FOLMac_Edtr_Documen
     layout->addWidget(splitter, 1);
     layout->addWidget(m_status);
 
+    connect(document, &FOLMac_Edtr_Document::activeImageWillChange, this,
+            &FOLMac_Edtr_DrawWindowCtrller::keepBeforePicture);
     connect(document, &FOLMac_Edtr_Document::activeImageChanged, this, &FOLMac_Edtr_DrawWindowCtrller::setImageToDraw);
     // The photo is already loaded when its window is made: show it at once, not only after
     // its first change.
@@ -169,6 +174,7 @@ void FOLMac_Edtr_DrawWindowCtrller::setImageToDraw()
     // The after side draws the photo's own pixels: no third full-size copy.
     if (const FOLMacCMBitmap* image = m_document->activeImage()) {
         m_after->setImage(FOLImageViewOfBitmap(*image), true);
+        m_after->setReducedCopy(m_document->takeScreenCopy());
         m_after->update();
     }
     if (m_bShouldArrangeWindow) {
@@ -177,24 +183,28 @@ void FOLMac_Edtr_DrawWindowCtrller::setImageToDraw()
     }
 }
 
+void FOLMac_Edtr_DrawWindowCtrller::keepBeforePicture()
+{
+    const FOLMacCMBitmap* image = m_document->activeImage();
+    if (!image || m_before->image().constBits() != image->bitmapData())
+        return;
+    // A copy of the photo as opened, at most twice a large screen's size (the photo's two
+    // full-size copies are the shown one and the reference), reduced by whole pixel blocks
+    // in one pass over the photo's own rows.
+    const QSize photo(image->pixelsWide(), image->pixelsHigh());
+    const int factor = (std::max(photo.width(), photo.height()) + kBeforeSide - 1) / kBeforeSide;
+    const QImage reduced = FOLEdtrReducedPicture(FOLImageViewOfBitmap(*image), factor, true);
+    m_before->keepPictureIn(reduced.isNull() ? FOLImageFromBitmap(*image) : reduced);
+}
+
 void FOLMac_Edtr_DrawWindowCtrller::setImageInfo()
 {
     const FOLMacCMBitmap* image = m_document->activeImage();
     if (!image)
         return;
-    // The before side keeps a copy of the photo as opened, at most twice a large screen's
-    // size: the photo's two full-size copies are the shown one and the reference.
-    // Reduced by whole pixel blocks in one pass over the photo's own rows.
-    const QSize photo(image->pixelsWide(), image->pixelsHigh());
-    const int factor = (std::max(photo.width(), photo.height()) + kBeforeSide - 1) / kBeforeSide;
-    if (const QImage reduced = FOLEdtrReducedPicture(FOLImageViewOfBitmap(*image), factor, true); !reduced.isNull()) {
-        m_before->setImage(reduced, false, photo);
-        // The after side shows the same picture until the first change: its copies for the
-        // screen come from this one.
-        if (m_after->image().constBits() == image->bitmapData())
-            m_after->setReducedCopy(reduced, factor);
-    } else
-        m_before->setImage(FOLImageFromBitmap(*image));
+    // The before side shows the photo's own pixels until they first change; it takes its
+    // copy then (keepBeforePicture).
+    m_before->setImage(FOLImageViewOfBitmap(*image), true);
     m_texts[0]->setText(FOLMac_Edtr_Alert::text("Dimensions", QString::number(image->pixelsWide()), QString::number(image->pixelsHigh())));
     m_texts[1]->setText(FOLMac_Edtr_Alert::text("Bpp", QString::number(m_document->bpp())));
     // The resolution as the photo's file states it, from its header (links followed); the

@@ -24,7 +24,7 @@ public:
 
     // Shows the document's active image on the after side.
     void setImageToDraw();
-    // Fills the status texts and shows `before` on the before side.
+    // Fills the status texts and shows the photo on the before side.
     void setImageInfo();
     void updateZoomScale();
     void setStatusBarVisible();
@@ -60,6 +60,8 @@ private:
     enum class Auto { Color, Contrast, Levels };
     void runAutomatic(Auto which);
     void keepAboveBackground();
+    // Gives the before side a copy of its own before the photo it shows changes.
+    void keepBeforePicture();
     void sideZoom(bool left, float factor);
     void writeZoomText(float factor);
 

@@ -21,8 +21,8 @@ void FOLMac_Edtr_ImageView::setImage(const QImage& image, bool upsideDown, QSize
 {
     m_image = image;
     m_shown = QImage();
+    m_shownFor = QSize();
     m_reduced = QImage();
-    m_reducedFactor = 0;
     m_upsideDown = upsideDown;
     m_photoSize = photoSize.isValid() ? photoSize : image.size();
     scaleFrameBy(m_scaleZoom);
@@ -89,33 +89,57 @@ void FOLMac_Edtr_ImageView::DoZoomFitToScreenForSize(QSizeF size)
     setZoomRatio(FOLMac_Edtr_Geometry::fitFactor(m_photoSize, size));
 }
 
+bool FOLMac_Edtr_ImageView::sharesPictureWith(const FOLMac_Edtr_ImageView* other) const
+{
+    return other && !m_image.isNull() && other->m_image.constBits() == m_image.constBits()
+           && other->m_image.size() == m_image.size();
+}
+
 const QImage& FOLMac_Edtr_ImageView::shownCopy()
 {
     const int factor = FOLEdtrReductionFor(m_image.size(), size());
     if (factor < 2) {
         m_shown = QImage();
-    } else if (m_shown.isNull() || m_shown.width() != m_image.width() / factor ||
-               m_shown.height() != m_image.height() / factor) {
-        m_shown = QImage();  // the old copy goes before the new one is made
-        if (m_reducedFactor >= 2 && factor % m_reducedFactor == 0)
-            m_shown = factor == m_reducedFactor ? m_reduced
-                                                : FOLEdtrReducedPicture(m_reduced, factor / m_reducedFactor, false);
-        else
-            m_shown = FOLEdtrReducedPicture(m_image, factor, m_upsideDown);
+        m_shownFor = QSize();
+        return m_shown;
     }
+    if (!m_shown.isNull() && m_shownFor == size())
+        return m_shown;
+    m_shown = QImage();  // the old copy goes before the new one is made
+    const bool shared = sharesPictureWith(m_peer);
+    if (shared && !m_peer->m_shown.isNull() && m_peer->m_shownFor == size()) {
+        m_shown = m_peer->m_shown;
+    } else {
+        const QImage& reduced = m_reduced.isNull() && shared ? m_peer->m_reduced : m_reduced;
+        if (!reduced.isNull() && reduced.width() >= width() && reduced.height() >= height()) {
+            const int rest = FOLEdtrReductionFor(reduced.size(), size());
+            m_shown = rest < 2 ? reduced : FOLEdtrReducedPicture(reduced, rest, false);
+        } else {
+            m_shown = FOLEdtrReducedPicture(m_image, factor, m_upsideDown);
+        }
+    }
+    m_shownFor = size();
     return m_shown;
 }
 
-void FOLMac_Edtr_ImageView::setReducedCopy(const QImage& reduced, int factor)
+void FOLMac_Edtr_ImageView::setReducedCopy(const QImage& reduced) { m_reduced = reduced; }
+
+void FOLMac_Edtr_ImageView::keepPictureIn(const QImage& image)
 {
-    m_reduced = reduced;
-    m_reducedFactor = reduced.isNull() ? 0 : factor;
+    const QImage shown = m_shown;
+    const QSize shownFor = m_shownFor;
+    setImage(image, false, m_photoSize);
+    m_shown = shown;
+    m_shownFor = shownFor;
 }
+
+void FOLMac_Edtr_ImageView::shareCopiesWith(FOLMac_Edtr_ImageView* other) { m_peer = other; }
 
 void FOLMac_Edtr_ImageView::hideEvent(QHideEvent* event)
 {
     // A picture not on screen needs no copy for the screen.
     m_shown = QImage();
+    m_shownFor = QSize();
     QWidget::hideEvent(event);
 }
 

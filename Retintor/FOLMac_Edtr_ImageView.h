@@ -17,9 +17,14 @@ public:
     // `photoSize`: the size of the photo a reduced picture stands for (the zoom counts in it).
     void setImage(const QImage& image, bool upsideDown = false, QSize photoSize = QSize());
     const QImage& image() const { return m_image; }
-    // A copy of the current picture already reduced by `factor` (upright), which copies for
-    // the screen are made from when they can; dropped with the picture.
-    void setReducedCopy(const QImage& reduced, int factor);
+    // An upright copy of the current picture reduced by a whole factor, which copies for the
+    // screen are made from while it is at least as large as they are; dropped with the picture.
+    void setReducedCopy(const QImage& reduced);
+    // The same picture held elsewhere (a copy of it, upright): the copy for the screen stays.
+    void keepPictureIn(const QImage& image);
+    // A view that may show the same picture at the same size: the copy for the screen that
+    // one of them made serves both.
+    void shareCopiesWith(FOLMac_Edtr_ImageView* other);
     QSize photoSize() const { return m_photoSize; }
 
     void scaleFrameBy(float factor);
@@ -48,11 +53,13 @@ private:
     // A copy reduced near the drawn size, for a picture shown much smaller than it is; made
     // when first drawn at that size.
     const QImage& shownCopy();
+    bool sharesPictureWith(const FOLMac_Edtr_ImageView* other) const;
 
     QImage m_image;
     QImage m_shown;
+    QSize m_shownFor;  // the view's size m_shown was made for
     QImage m_reduced;
-    int m_reducedFactor = 0;
+    FOLMac_Edtr_ImageView* m_peer = nullptr;
     bool m_upsideDown = false;
     QSize m_photoSize;
     float m_scaleZoom = 1.0f;

@@ -920,6 +920,7 @@ bool CxImage::Decode(CxFile* hFile, uint32_t imagetype, bool bThumbnail)
                 continue;
             codec->CopyInfo(*this);
             codec->m_escapeLink = &m_escape;
+            codec->m_rowWatcher = m_rowWatcher;
             codec->info.szLastError[0] = '\0'; // an earlier attempt's error ends with a success
             codec->info.b32BitRequest = info.b32BitRequest;
             codec->info.bRgbRequest = info.bRgbRequest;
@@ -948,6 +949,7 @@ bool CxImage::Decode(CxFile* hFile, uint32_t imagetype, bool bThumbnail)
     codec->info.dwLeastWidth = info.dwLeastWidth;
     codec->info.dwLeastHeight = info.dwLeastHeight;
     codec->m_escapeLink = &m_escape;
+    codec->m_rowWatcher = m_rowWatcher;
     codec->info.nFrame = info.nFrame;
     codec->info.dwCodecOpt[imagetype] = info.dwCodecOpt[imagetype];
     codec->SetEncrptionKey(info.szKey);

@@ -11,6 +11,18 @@
 
 class CCustomFileStructure;
 
+// Watches the rows of a picture as its decoder writes them, so that a loader can make a
+// reduced copy in the same pass, while each row is still in the cache. Decoders that
+// write 24-bit rows one at a time call it (JPEG); the others never do.
+class CxRowWatcher {
+public:
+    virtual ~CxRowWatcher() = default;
+    // Before the first row; false when no rows are wanted.
+    virtual bool begin(uint32_t width, uint32_t height, bool rgbOrder) = 0;
+    // Row `y`, counted from the picture's top: width × 3 bytes.
+    virtual void row(const uint8_t* pixels, uint32_t y) = 0;
+};
+
 // The imaging kit's image object. Pixels are kept as one block: the 40-byte
 // bitmap-information header, the palette (1, 4 and 8-bit images) and the rows, bottom
 // row first, each row GetEffWidth() bytes (a multiple of four). Colour pixels are 24-bit
@@ -203,6 +215,8 @@ public:
         info.dwLeastWidth = width;
         info.dwLeastHeight = height;
     }
+    // Shown every row the next Load decodes (see CxRowWatcher); not owned.
+    void SetRowWatcher(CxRowWatcher* watcher) { m_rowWatcher = watcher; }
     // True when the 24-bit rows hold R, G, B instead of the kit's B, G, R (see bRgbRequest).
     bool IsRgbOrder() const { return info.bRgbOrder; }
     // Moves the block that GetImageDataWithAlpha would point at (with bWithAlpha) or the
@@ -283,6 +297,7 @@ protected:
     std::atomic<int32_t> m_escape{0};
     // A codec object started by the dispatch also stops when its caller is cancelled.
     const std::atomic<int32_t>* m_escapeLink = nullptr;
+    CxRowWatcher* m_rowWatcher = nullptr;
 
 private:
     // Exchanges pixels, alpha, side buffer, structure and information with other; the

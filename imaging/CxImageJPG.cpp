@@ -336,13 +336,16 @@ bool CxImageJPG::DecodePixels(DecodeContext& ctx, uint32_t thumbnailSide)
                                                        c.output_width * 4, 1)
                               : nullptr;
     const bool inverted = c.saw_Adobe_marker;
+    CxRowWatcher* const watcher =
+        !grey && m_rowWatcher && m_rowWatcher->begin(c.output_width, c.output_height, rgb) ? m_rowWatcher : nullptr;
     while (c.output_scanline < c.output_height) {
         if (GetEscape()) {
             SetLastError("JPEG: decoding cancelled");
             jpeg_abort_decompress(&c);
             return false;
         }
-        uint8_t* dst = GetBits(c.output_height - 1 - c.output_scanline);
+        uint8_t* const rowStart = GetBits(c.output_height - 1 - c.output_scanline);
+        uint8_t* dst = rowStart;
         JSAMPROW row = cmyk ? cmykRow[0] : dst;
         if (jpeg_read_scanlines(&c, &row, 1) != 1) {
             for (uint32_t y = c.output_scanline; y < c.output_height; ++y)
@@ -359,6 +362,8 @@ bool CxImageJPG::DecodePixels(DecodeContext& ctx, uint32_t thumbnailSide)
                 }
             }
         }
+        if (watcher)
+            watcher->row(rowStart, c.output_scanline - 1);
     }
     long xdpi = info.xDPI, ydpi = info.yDPI;
     ReadResolution(c, xdpi, ydpi);

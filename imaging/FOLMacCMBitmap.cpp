@@ -140,7 +140,7 @@ bool raiseTo24Bits(CxImage& image)
 
 // The loaders take the decoded rows over, so they ask the codecs for R, G, B rows.
 std::unique_ptr<CxImage> openImage(const std::string& path, uint32_t format, const char* pcszPassword, bool b32Bit,
-                                   int leastWidth = 0, int leastHeight = 0)
+                                   int leastWidth = 0, int leastHeight = 0, CxRowWatcher* watcher = nullptr)
 {
     auto image = std::make_unique<CxImage>(format);
     if (format == CXIMAGE_FORMAT_QVZ) {
@@ -155,6 +155,7 @@ std::unique_ptr<CxImage> openImage(const std::string& path, uint32_t format, con
     image->SetRgbRequest(true);
     if (leastWidth > 0 && leastHeight > 0)
         image->SetLeastSize(static_cast<uint32_t>(leastWidth), static_cast<uint32_t>(leastHeight));
+    image->SetRowWatcher(watcher);
     image->Load(path.c_str(), format, false);
     return image;
 }
@@ -340,9 +341,10 @@ std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::fromFile(const std::string& path
     return load(path, password.c_str(), true);
 }
 
-std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::fromCompressedFile(const std::string& path, const char* pcszPassword)
+std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::fromCompressedFile(const std::string& path, const char* pcszPassword,
+                                                                   CxRowWatcher* watcher)
 {
-    return load(path, pcszPassword, false);
+    return load(path, pcszPassword, false, 0, 0, nullptr, nullptr, watcher);
 }
 
 std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::fromFileAtLeast(const std::string& path, const char* pcszPassword,
@@ -353,7 +355,8 @@ std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::fromFileAtLeast(const std::strin
 }
 
 std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::load(const std::string& path, const char* pcszPassword, bool bLimit,
-                                                     int leastWidth, int leastHeight, int* fileWidth, int* fileHeight)
+                                                     int leastWidth, int leastHeight, int* fileWidth, int* fileHeight,
+                                                     CxRowWatcher* watcher)
 {
     t_lastLoadError.clear();
     const uint32_t format = getImageFormat(path, false);
@@ -362,7 +365,7 @@ std::unique_ptr<FOLMacCMBitmap> FOLMacCMBitmap::load(const std::string& path, co
     if (lowered(CxImage::FindExtension(path)) == "prf") {
         bitmap = FromFilePVF(path);
     } else {
-        auto image = openImage(path, format, pcszPassword, true, leastWidth, leastHeight);
+        auto image = openImage(path, format, pcszPassword, true, leastWidth, leastHeight, watcher);
         if (!image)
             return nullptr;
         // A picture reduced while decoding records the size of the file's own.

@@ -8,6 +8,7 @@
 #include <string>
 
 class CxImage;
+class CxRowWatcher;
 
 // The password of protected image files (QVZ files, masks, frames, textures). Starts as
 // the configured default; the application replaces it from its configuration at start.
@@ -97,8 +98,10 @@ public:
     static std::unique_ptr<FOLMacCMBitmap> fromFileAtLeast(const std::string& path, const char* pcszPassword,
                                                            int leastWidth, int leastHeight, int& fileWidth,
                                                            int& fileHeight);
-    // As fromFile without the pixel-count limit.
-    static std::unique_ptr<FOLMacCMBitmap> fromCompressedFile(const std::string& path, const char* pcszPassword);
+    // As fromFile without the pixel-count limit; `watcher` (not owned) is shown the rows
+    // as they are decoded (see CxRowWatcher).
+    static std::unique_ptr<FOLMacCMBitmap> fromCompressedFile(const std::string& path, const char* pcszPassword,
+                                                              CxRowWatcher* watcher = nullptr);
     // A preview file: 30,080-byte lead, an image the platform decodes, 19-byte tail.
     static std::unique_ptr<FOLMacCMBitmap> FromFilePVF(const std::string& path);
     // A plain bitmap of the image object's pixels (swapped to R,G,B in the object itself);
@@ -140,7 +143,7 @@ private:
 
     static std::unique_ptr<FOLMacCMBitmap> load(const std::string& path, const char* pcszPassword, bool bLimit,
                                                 int leastWidth = 0, int leastHeight = 0, int* fileWidth = nullptr,
-                                                int* fileHeight = nullptr);
+                                                int* fileHeight = nullptr, CxRowWatcher* watcher = nullptr);
     static std::unique_ptr<FOLMacCMBitmap> bitmapFromImage(CxImage& image, bool bLimit);
     bool encode(const std::string& path, uint32_t unFormat, int nQuality, const FOLSaveOptions& options);
 

@@ -3,11 +3,15 @@
 #include "FOLMac_Edtr_ColorBalance.h"
 #include "FOLMac_Edtr_Gamma.h"
 #include "FOLMac_Edtr_Histogramdata.h"
+#include "FOLMac_Edtr_Reduce.h"
 
 #include "BitmapImageRep.h"
 #include "FOLErrorSink.h"
+#include "FOLQImageBridge.h"
 
+#include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <cmath>
 #include <filesystem>
@@ -281,6 +285,68 @@ TEST(EditorBitmap, SizeLimitAndFormatIds)
     EXPECT_EQ(loaded->pixelsHigh(), 5504);
     EXPECT_TRUE(sink->alerts.empty());
     FOLSetErrorSink(nullptr);
+}
+
+
+// The copy for the screen, made from the rows while they are decoded and in a pass over
+// the decoded photo, is each block's plain average, upright, for a damaged file too (its
+// missing part decoded as the decoder fills it); none is made while decoding a picture
+// already small enough, or one whose decoder gives no colour rows.
+TEST(ScreenCopy, EachBlockAveragedWhetherMadeWhileDecodingOrAfter)
+{
+    QTemporaryDir dir;
+    // Odd sides leave incomplete blocks out; a red quarter marks the top left.
+    QImage picture(1203, 805, QImage::Format_RGB888);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, QColor((x * 7 + y) % 256, (x ^ y) % 256, (x * y / 50) % 256));
+    QPainter(&picture).fillRect(0, 0, 300, 200, QColor(220, 40, 30));
+    const QString jpeg = dir.path() + "/photo.jpg", png = dir.path() + "/photo.png", grey = dir.path() + "/grey.jpg",
+                  cut = dir.path() + "/cut.jpg";
+    ASSERT_TRUE(picture.save(jpeg, "JPEG", 92));
+    ASSERT_TRUE(picture.save(png));
+    ASSERT_TRUE(picture.convertToFormat(QImage::Format_Grayscale8).save(grey, "JPEG"));
+    {
+        QFile whole(jpeg), part(cut);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && part.open(QIODevice::WriteOnly));
+        part.write(whole.readAll().left(int(whole.size() / 2)));
+    }
+
+    const struct {
+        QString path;
+        QSize box;
+        int factor;  // 0: no copy while decoding
+    } cases[] = {{jpeg, {200, 150}, 6}, {jpeg, {600, 805}, 2}, {jpeg, {1203, 805}, 0},
+                 {png, {200, 150}, 0},  {grey, {200, 150}, 0}, {cut, {200, 150}, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " in " + std::to_string(c.box.width()));
+        FOLEdtrReducingRows rows(c.box);
+        auto bitmap = FOLMac_Edtr_Bitmap::fromFile(c.path.toStdString(), nullptr, &rows);
+        ASSERT_NE(bitmap, nullptr);
+        int factor = -1;
+        const QImage whileDecoding = rows.take(&factor);
+        EXPECT_EQ(factor, c.factor);
+        if (c.factor == 0) {
+            EXPECT_TRUE(whileDecoding.isNull());
+            continue;
+        }
+        const QImage after = FOLEdtrReducedPicture(FOLImageViewOfBitmap(*bitmap), c.factor, true);
+        ASSERT_EQ(whileDecoding.size(), QSize(1203 / c.factor, 805 / c.factor));
+        ASSERT_EQ(after.size(), whileDecoding.size());
+        const int f = c.factor, stride = bitmap->bytesPerRow(), h = bitmap->pixelsHigh();
+        for (int y = 0; y < whileDecoding.height(); ++y)
+            for (int x = 0; x < whileDecoding.width(); ++x) {
+                int sum[3] = {};
+                for (int j = 0; j < f; ++j)
+                    for (int i = 0; i < f; ++i)
+                        for (int ch = 0; ch < 3; ++ch)  // the bitmap's rows run from the bottom
+                            sum[ch] += bitmap->bitmapData()[(h - 1 - (y * f + j)) * stride + (x * f + i) * 3 + ch];
+                const QRgb plain = qRgb(sum[0] / (f * f), sum[1] / (f * f), sum[2] / (f * f));
+                ASSERT_EQ(whileDecoding.pixel(x, y), plain) << x << "," << y;
+                ASSERT_EQ(after.pixel(x, y), plain) << x << "," << y;
+            }
+        EXPECT_NEAR(qRed(whileDecoding.pixel(2, 2)), 220, 6);
+    }
 }
 
 } // namespace

@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <numeric>
 
 namespace {
@@ -861,6 +862,51 @@ TEST_F(RetintorProgram, EveryTextComesFromTheStringTable)
     FOLStringTable::resetShared();
 }
 
+// Open Recent lists a photo as soon as it is open, though the list reaches the preferences
+// only after the photo has been drawn; it is kept by a program that ends first, and Clear
+// Menu is not undone by a write still to come.
+TEST_F(RetintorProgram, OpenRecentListsAPhotoAtOnceAndKeepsItAcrossRuns)
+{
+    const QString one = dir.path() + "/one.png", two = dir.path() + "/two.png";
+    writePhoto(one, 40, 30);
+    writePhoto(two, 40, 30);
+    auto recentItems = [](FOLMac_Edtr_Controller& controller) {
+        QStringList items;
+        for (QMenu* menu : controller.backgroundWindow()->findChildren<QMenu*>())
+            if (menu->title() == FOLMac_Edtr_Alert::text("ID_MENU_EDIT_OPENRECENT")) {
+                emit menu->aboutToShow();
+                for (QAction* item : menu->actions())
+                    if (!item->isSeparator())
+                        items << item->text();
+            }
+        return items;
+    };
+    const QString clear = FOLMac_Edtr_Alert::text("Clear Menu");
+    {
+        FOLMac_Edtr_Controller controller;
+        ASSERT_TRUE(controller.start(false));
+        ASSERT_TRUE(controller.openFile(one));
+        ASSERT_TRUE(controller.openFile(two));
+        EXPECT_EQ(recentItems(controller), (QStringList{"two.png", "one.png", clear}));
+    }
+    {
+        FOLMac_Edtr_Controller controller;
+        ASSERT_TRUE(controller.start(false));
+        EXPECT_EQ(recentItems(controller), (QStringList{"two.png", "one.png", clear}));
+        ASSERT_TRUE(controller.openFile(one));
+        EXPECT_EQ(recentItems(controller), (QStringList{"one.png", "two.png", clear}));
+        for (QMenu* menu : controller.backgroundWindow()->findChildren<QMenu*>())
+            for (QAction* item : menu->actions())
+                if (item->text() == clear)
+                    item->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(recentItems(controller), QStringList{clear});
+    }
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    EXPECT_EQ(recentItems(controller), QStringList{clear});
+}
+
 // Zooming keeps the point of the photo at the middle of the view where it was.
 TEST_F(RetintorProgram, ZoomKeepsTheViewsCentre)
 {
@@ -926,10 +972,10 @@ TEST_F(RetintorProgram, PresetsRunOnThePoolAndCancel)
     EXPECT_TRUE(controller.toolbar()->cancelButton()->isHidden());
 }
 
-// Stepping through photos keeps only the photo in view and the changed ones in memory; a
-// released photo reopens from its file.
 // A large photo is drawn from copies reduced for the screen, upright on both sides; at
-// rest it keeps one full-size copy, and a second only while the manual pages change it.
+// rest it keeps one full-size copy, which the before side shows too, and a second only
+// while the manual pages change it. The before side keeps the photo as opened through
+// every change.
 TEST_F(RetintorProgram, ALargePhotoIsDrawnReducedAndKeepsOneFullSizeCopyAtRest)
 {
     const QString photo = dir.path() + "/large.jpg";
@@ -943,6 +989,7 @@ TEST_F(RetintorProgram, ALargePhotoIsDrawnReducedAndKeepsOneFullSizeCopyAtRest)
     window->onFitToScreenLeftImage();
     window->onFitToScreenRightImage();
     EXPECT_EQ(doc->reference(), doc->activeImage());
+    EXPECT_EQ(window->beforeView()->image().constBits(), doc->activeImage()->bitmapData());
     // The histogram is counted once the window has had its turn.
     QCoreApplication::processEvents();
     const auto& counts = controller.levelControl()->HistogramData().freq[0];
@@ -967,8 +1014,29 @@ TEST_F(RetintorProgram, ALargePhotoIsDrawnReducedAndKeepsOneFullSizeCopyAtRest)
     // A correction outside the pages takes what they applied in: one copy again.
     window->onAutoLevels();
     EXPECT_EQ(doc->reference(), doc->activeImage());
+
+    QCoreApplication::processEvents();
+    const QImage after = window->grab().toImage();
+    FOLMac_Edtr_ImageView* before = window->beforeView();
+    EXPECT_NE(before->image().constBits(), doc->activeImage()->bitmapData());
+    const QRgb red = after.pixel(before->mapTo(window, QPoint(before->width() / 5, before->height() / 5)));
+    EXPECT_NEAR(qRed(red), 220, 12);
+    EXPECT_NEAR(qGreen(red), 40, 12);
+    EXPECT_NEAR(qBlue(red), 30, 12);
+    const QRgb changed = after.pixel(window->graphicView()->mapTo(
+        window, QPoint(window->graphicView()->width() / 5, window->graphicView()->height() / 5)));
+    EXPECT_GT(std::abs(qRed(changed) - qRed(red)) + std::abs(qGreen(changed) - qGreen(red)), 24);
+    // Zoomed, the before side draws afresh from the copy it keeps.
+    window->onZoomInLeftImage();
+    const QImage zoomed = before->grab().toImage();
+    const QRgb stillRed = zoomed.pixel(zoomed.width() / 5, zoomed.height() / 5);
+    EXPECT_NEAR(qRed(stillRed), 220, 12);
+    EXPECT_NEAR(qGreen(stillRed), 40, 12);
+    EXPECT_NEAR(qBlue(stillRed), 30, 12);
 }
 
+// Stepping through photos keeps only the photo in view and the changed ones in memory; a
+// released photo reopens from its file.
 TEST_F(RetintorProgram, SteppingKeepsOnlyThePhotosInView)
 {
     QStringList photos;
