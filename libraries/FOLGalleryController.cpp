@@ -1040,6 +1040,9 @@ void FOLGalleryController::displayPageNo(int n, FOLDocument* document)
     }
     button(kPrevious)->setEnabled(true);
     button(kNext)->setEnabled(true);
+    // A page in view takes a new text whatever is selected on it.
+    for (int tag : {kText, kMultiLineText, kShapes})
+        button(tag)->setEnabled(true);
 }
 
 // --- the big window ------------------------------------------------------------------------------------
