@@ -47,7 +47,9 @@ using G = FOLGalleryController;
 
 void screenshot(const QString& name)
 {
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("desktop-new-user-%1.png").arg(name));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    screen->grabWindow(0).save(
+        QStringLiteral("desktop-new-user-%1-%2.png").arg(screen->size().height()).arg(name));
 }
 
 // Whether the X server has the window (its frame, or the window inside it) under a point.
@@ -480,12 +482,16 @@ void makeTheAlbum(AppTestSupport::FoliantoSession& session, FOLController& contr
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(" | ").toStdString();
 }
 
-TEST(DesktopNewUser, MakesAnAlbumByDraggingOntoItsPages)
+// The same way on a roomy screen and on the two low ones the program must still serve.
+class DesktopNewUser : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(DesktopNewUser, MakesAnAlbumByDraggingOntoItsPages)
 {
+    const QSize screen = GetParam();
     Desktop desktop;
-    if (const QString why = desktop.start(QStringLiteral("1600x1000x24")); !why.isEmpty())
+    if (const QString why = desktop.start(QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    AppTestSupport::FoliantoSession session({{}, {}, 1600, 1000, 0, "xcb"});
+    AppTestSupport::FoliantoSession session({{}, {}, screen.width(), screen.height(), 0, "xcb"});
     ASSERT_TRUE(session.ready());
     FOLInstallProgramWindows();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -529,5 +535,10 @@ TEST(DesktopNewUser, MakesAnAlbumByDraggingOntoItsPages)
     EXPECT_EQ(misplaced.toStdString(), std::string()) << "misplaced window frames";
     FOLTemplateController::setFillDialog({});
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, DesktopNewUser, ::testing::Values(QSize(1600, 1000), QSize(1280, 800), QSize(1024, 768)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return QStringLiteral("%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
+                         });
 
 } // namespace
