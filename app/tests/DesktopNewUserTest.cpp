@@ -19,7 +19,10 @@
 #include "FOLDrawView.h"
 #include "FOLGalleryController.h"
 #include "FOLMainWindows.h"
+#include "FOLMacColorPicker.h"
+#include "FOLMac_Edtr_Alert.h"
 #include "FOLMacThumbnailMatrix.h"
+#include "FOLSteppedFields.h"
 #include "FOLProgramWindows.h"
 #include "FOLTemplateController.h"
 #include "FOLThumbListCtrl.h"
@@ -88,8 +91,19 @@ bool drag(QPoint from, QPoint to)
     return pointer(steps);
 }
 
+// A control inside a panel that scrolls is scrolled into view first, as a user does.
+void reveal(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p)) {
+            area->ensureWidgetVisible(w, 4, 4);
+            settle();
+        }
+}
+
 bool click(QWidget* w, QPoint local, int times = 1)
 {
+    reveal(w);
     return pointer(moveTo(w->mapToGlobal(local)) +
                    QStringList{"sleep", "0.05", "click", "--repeat", QString::number(times), "--delay", "80", "1"});
 }
@@ -431,6 +445,57 @@ void makeTheAlbum(AppTestSupport::FoliantoSession& session, FOLController& contr
                         kPatience))
         << "the text's wording and colour are not offered again";
     step(QStringLiteral("text-reselected"));
+
+    // Its colour changed in the Colour button's dialog, the components typed in, Apply: the
+    // canvas draws its letters blue.
+    const auto bluePixels = [&] {
+        const QImage shown = view->grab().toImage();
+        const QRect area = view->toView(text->getPosition()).toAlignedRect().intersected(shown.rect());
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb p = shown.pixel(x, y);
+                n += qBlue(p) > 150 && qRed(p) < 90 && qGreen(p) < 90;
+            }
+        return n;
+    };
+    ASSERT_EQ(bluePixels(), 0);
+    bool coloured = false;
+    // The dialog runs its own loop once the click reaches it: a timer looks for it there.
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* picker = QApplication::activeModalWidget();
+        if (!picker || !picker->isVisible())
+            return;
+        watch.stop();
+        step(QStringLiteral("text-colour-dialog"));
+        // A dialog that did not take the colour is closed, so the test goes on.
+        const auto closeUnlessDone = qScopeGuard([&] {
+            if (!coloured && picker->isVisible())
+                picker->close();
+        });
+        auto* dialog = qobject_cast<FOLMacColorPicker*>(picker);
+        EXPECT_TRUE(dialog) << picker->metaObject()->className() << " instead of the colour dialog";
+        if (!dialog)
+            return;
+        const int blue[3] = {0, 0, 255};
+        for (int i = 0; i < 3; ++i) {
+            TextField* field = dialog->componentField(i);
+            if (!field || !click(field, field->rect().center()) ||
+                !pointer({"key", "ctrl+a", "type", QString::number(blue[i]), "key", "Return"}))
+                return;
+        }
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == FOLMac_Edtr_Alert::text(QStringLiteral("Apply")))
+                coloured = click(b, b->rect().center());
+    });
+    watch.start();
+    ASSERT_TRUE(click(textBox->otlFillColor(), textBox->otlFillColor()->rect().center()));
+    watch.stop();
+    EXPECT_TRUE(coloured) << "the colour dialog did not take the colour";
+    EXPECT_TRUE(waitFor([&] { return bluePixels() > 20; }, kPatience)) << "the text is not drawn blue";
+    step(QStringLiteral("text-coloured"));
 
     // Saved under a name typed into the save panel, closed and opened again: the pages hold
     // what was placed, and the placeholder still shows its photo.
