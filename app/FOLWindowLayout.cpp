@@ -1,5 +1,6 @@
 #include "FOLWindowLayout.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScopedValueRollback>
@@ -110,6 +111,11 @@ void FOLWindowLayout::bringToFront(QWidget* w, bool key)
         return;
     w->show();
     w->raise();
+    // A dialog that asks stays in front of what the layout raises, and keeps the focus.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != w && modal->isVisible()) {
+        modal->raise();
+        return;
+    }
     // A window that is already key is not asked again: the layout runs when a page window
     // becomes key, and each request is answered by one more activation later. With other
     // requests still queued, the windows would hand the activation round without end.

@@ -76,7 +76,8 @@ FOLGallery::FOLGallery(FOLGalleryController* panel, bool big, QWidget* parent)
     m_CategoryList->setFixedHeight(big ? 96 : 60);
     layout->addWidget(m_CategoryList);
     m_thumbnailBox = new QWidget(this);
-    m_thumbnailBox->setMinimumHeight(big ? 420 : 230);
+    // The small panel yields on a low screen down to a row of thumbnails; the list scrolls.
+    m_thumbnailBox->setMinimumHeight(big ? 420 : 116);
     layout->addWidget(m_thumbnailBox, 1);
     createContextMenu();
 

@@ -27,6 +27,8 @@
 #include "PaintPropertyId.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QScrollArea>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -197,7 +199,14 @@ FOLGalleryController::FOLGalleryController()
     m_multiLineTextBox = new FOLGalleryBoxHost(m_stack);
     for (QWidget* w : std::initializer_list<QWidget*>{m_dlgGallery, m_colorBox, m_shapesBox, m_textBox, m_multiLineTextBox})
         m_stack->addWidget(w);
-    layout->addWidget(m_stack, 1);
+    // The boxes scroll when the panel is lower than the tallest of them (a low screen).
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("galleryPanelScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_stack);
+    layout->addWidget(scroll, 1);
 
     using B = FOLuBitmapButton;
     struct Spec {
@@ -265,7 +274,12 @@ FOLGalleryController::FOLGalleryController()
     const QString pageTip = text("IDS_PAGE") + QLatin1Char(' ') + QLatin1Char('0') + QLatin1Char(' ') +
                             text("IDS_PAGETOOLTIP") + QLatin1Char(' ') + QLatin1Char('0');
     m_pageLabel->setToolTip(pageTip);
-    resize(760, 400);
+    // On a low screen the panel takes a share of the height, leaving the page window and the
+    // template panel room beside it; its list scrolls.
+    int height = 400;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        height = std::min(height, std::max(minimumSizeHint().height(), screen->availableGeometry().height() * 3 / 10));
+    resize(760, height);
     // The page view's activation moves the keyboard focus into it: the label follows.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && (qobject_cast<FOLDrawView*>(now) || now->findChild<FOLDrawView*>()))
@@ -1082,6 +1096,9 @@ void FOLGalleryController::displayPageNo(int n, FOLDocument* document)
     }
     button(kPrevious)->setEnabled(true);
     button(kNext)->setEnabled(true);
+    // A page in view takes a new text whatever is selected on it.
+    for (int tag : {kText, kMultiLineText, kShapes})
+        button(tag)->setEnabled(true);
 }
 
 // --- the big window ------------------------------------------------------------------------------------

@@ -27,6 +27,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -174,7 +176,18 @@ FOLuBitmapButton* FOLTemplateController::makeButton(QWidget* parent, int tag, co
 
 void FOLTemplateController::buildWindow()
 {
-    auto* layout = new QVBoxLayout(this);
+    // The panel takes the height the layout leaves it beside the Photos panel, on a low
+    // screen less than its controls need: they scroll then, the list keeping a row at least.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("templatePanelScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(6, 6, 6, 6);
     auto* modes = new QHBoxLayout;
     for (auto [tag, label] : {std::pair{kTemplates, "IDS_TOTEMPLATE_TEMPLATES"}, {kFavourites, "IDS_TOTEMPLATE_FAVOURITES"}}) {
@@ -199,7 +212,7 @@ void FOLTemplateController::buildWindow()
     connect(m_categories, &QComboBox::activated, this, [this](int) { onSelchangeCat(); });
 
     auto* box = new QWidget(this);
-    box->setMinimumSize(230, 330);
+    box->setMinimumSize(230, 110);
     layout->addWidget(box, 1);
     m_ctrl1 = createTemplateList(box, 0x2018);
     FOLMacThumbnailMatrix* matrix = m_ctrl1->getThumbnailMatrix();
@@ -285,6 +298,9 @@ void FOLTemplateController::buildWindow()
     }
     quality->addStretch(1);
     layout->addLayout(quality);
+    // As wide as the controls, which scroll up and down only.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMinimumWidth(content->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     resize(250, 640);
 }
 

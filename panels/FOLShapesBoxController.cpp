@@ -15,6 +15,8 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,6 +52,38 @@ PaintPropertyId propertyFor(const CPaintObj& o, int row)
     return isLine(o) ? kRows[row].lineProperty : kRows[row].shapeProperty;
 }
 
+// The tool's picture: an arrow, a rectangle, a rounded rectangle, an ellipse, a line. Their
+// names are too long for a row of five buttons; the tooltip names them.
+QPixmap toolPicture(int tool)
+{
+    constexpr int kSide = 32;
+    QPixmap picture(kSide, kSide);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QRectF box(3, 7, kSide - 6, kSide - 14);
+    switch (tool) {
+    case 0:
+        painter.setBrush(Qt::black);
+        painter.drawPolygon(QPolygonF{{9, 3}, {9, 26}, {14, 21}, {18, 29}, {21, 28}, {17, 20}, {24, 20}});
+        break;
+    case 1:
+        painter.drawRect(box);
+        break;
+    case 2:
+        painter.drawRoundedRect(box, 6, 6);
+        break;
+    case 3:
+        painter.drawEllipse(box);
+        break;
+    default:
+        painter.drawLine(QPointF(4, kSide - 4), QPointF(kSide - 4, 4));
+        break;
+    }
+    return picture;
+}
+
 const char* const kToolStrips[5] = {"ShapesArrow", "ShapesRect", "ShapesRoundRect", "ShapesEllipse", "ShapesLine"};
 const char* const kToolKeys[5] = {"Selection Tool <Esc>", "Rectangle", "Rounded Rectangle", "Ellipse", "Line"};
 const int kToolShapes[5] = {kShapeSelect, kShapeRect, kShapeRoundRect, kShapeEllipse, kShapeLine};
@@ -63,7 +97,7 @@ FOLShapesBoxController::FOLShapesBoxController(QWidget* host)
     auto* layout = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
     for (int i = 0; i < 5; ++i) {
-        FOLuBitmapButton::registerTextStrip(kToolStrips[i], FOLPanelText(kToolKeys[i]).left(4), 22);
+        FOLuBitmapButton::registerIconStrip(kToolStrips[i], toolPicture(i), QSize(34, 28));
         auto* b = new FOLuBitmapButton(kToolStrips[i], this);
         b->setButtonType(FOLuBitmapButton::Radio);
         b->setRespondFlag(i != 0);

@@ -93,8 +93,16 @@ void FoliantoAlbmButton::resetImage()
 void FoliantoAlbmButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (!m_image.isNull())
+    if (!m_image.isNull()) {
         painter.drawPixmap(rect(), m_image);
+    } else if (bFlagMouseDown || bFlagMouseEntered) {
+        // A lab without the button pictures: the chosen item and the one under the pointer
+        // are still marked, in the desktop's selection colours.
+        const QColor fill = palette().color(QPalette::Highlight);
+        painter.fillRect(rect(), bFlagMouseDown ? fill : fill.lighter(160));
+        if (bFlagMouseDown)
+            painter.setPen(palette().color(QPalette::HighlightedText));
+    }
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 

@@ -257,6 +257,50 @@ TEST_F(Boxes, ShapesDragMovesOnlyTheBoxAndToolsFollowTheButtons)
 }
 
 
+// Each drawing tool's button shows its shape, whole, and names it in its tooltip: the ink of
+// its face reaches the corners of the ink's bounds where the shape does, and leaves them
+// where it does not.
+TEST_F(Boxes, ShapeToolButtonsShowTheirShapes)
+{
+    auto* s = new FOLShapesBoxController(m_host.get());
+    enum Corner { TopLeft, TopRight, BottomLeft, BottomRight };
+    struct Case {
+        FOLuBitmapButton* button;
+        const char* name;
+        bool inked[4];
+    };
+    const Case cases[] = {
+        {s->otlRectButton(), "Rectangle", {true, true, true, true}},
+        {s->otlCircleButton(), "Ellipse", {false, false, false, false}},
+        {s->otlLineButton(), "Line", {false, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.button->toolTip(), c.name);
+        c.button->setEnabled(true);
+        const QImage face = c.button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        face.save(QStringLiteral("shape-tool-%1.png").arg(QLatin1String(c.name)));
+        // The face's ink, inside the button's own frame.
+        const QRect inside = face.rect().adjusted(3, 3, -3, -3);
+        const auto ink = [&](int x, int y) { return inside.contains(x, y) && qGray(face.pixel(x, y)) < 70; };
+        QRect bounds;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if (ink(x, y))
+                    bounds |= QRect(x, y, 1, 1);
+        ASSERT_GE(bounds.width(), 8) << "no picture";
+        ASSERT_GE(bounds.height(), 6) << "no picture";
+        const QPoint corners[4] = {bounds.topLeft(), bounds.topRight(), bounds.bottomLeft(), bounds.bottomRight()};
+        for (int k = TopLeft; k <= BottomRight; ++k) {
+            bool found = false;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    found = found || ink(corners[k].x() + (k % 2 ? -dx : dx), corners[k].y() + (k / 2 ? -dy : dy));
+            EXPECT_EQ(found, c.inked[k]) << "corner " << k;
+        }
+    }
+}
+
 TEST_F(Boxes, ColourBalanceTable)
 {
     auto* b = new FOLColorBalanceBoxController(m_host.get());

@@ -48,6 +48,25 @@ TEST(SmallControls, AlbumButtonsWorkAsTabs)
     EXPECT_EQ(one.currentImageName(), "BtnNormal.bmp");
 }
 
+// Without the lab's button pictures the chosen item still stands out from the others, and
+// the one under the pointer from both.
+TEST(SmallControls, ChosenItemMarkedWithoutPictures)
+{
+    TestApplication();
+    QWidget box;
+    FoliantoAlbmButton chosen("Chosen", &box), other("Other", &box), hovered("Hovered", &box);
+    for (FoliantoAlbmButton* b : {&chosen, &other, &hovered}) {
+        b->resize(160, 24);
+        b->initializeButtonWithFlag(b == &chosen);
+    }
+    hover(hovered, true);
+    const auto corner = [](FoliantoAlbmButton& b) { return b.grab().toImage().pixel(3, 3); };
+    EXPECT_EQ(QColor(corner(chosen)), box.palette().color(QPalette::Highlight));
+    EXPECT_NE(corner(chosen), corner(other));
+    EXPECT_NE(corner(hovered), corner(other));
+    EXPECT_NE(corner(hovered), corner(chosen));
+}
+
 TEST(SmallControls, ButtonWidensOnceAndHoverNeedsEnabled)
 {
     TestApplication();

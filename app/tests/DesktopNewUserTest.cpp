@@ -1,0 +1,609 @@
+// A new user's first album on a real X11 desktop (Xvfb and openbox, started and ended by the
+// test) with the program's own windows: the wizard at the start, then photos, a border, a
+// mask, a background and templates dragged onto the pages with the X server's own pointer
+// (XTest through xdotool), a photo dropped into a template's placeholder and seen on the
+// canvas, a text placed and taken up again, the album saved, closed and opened again.
+#include "../../libraries/tests/support/DemoCategory.h"
+#include "../../panels/controls/tests/support/XDesktop.h"
+#include "support/AppTestSupport.h"
+
+#include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "CPaintPhoto.h"
+#include "CPaintText.h"
+#include "DlgAlbumPageController.h"
+#include "FOLController.h"
+#include "FOLDlgText.h"
+#include "FOLDocument.h"
+#include "FOLDocumentController.h"
+#include "FOLDrawView.h"
+#include "FOLGalleryController.h"
+#include "FOLMainWindows.h"
+#include "FOLMacColorPicker.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMacThumbnailMatrix.h"
+#include "FOLSteppedFields.h"
+#include "FOLProgramWindows.h"
+#include "FOLTemplateController.h"
+#include "FOLThumbListCtrl.h"
+#include "FOLuBitmapButton.h"
+#include "PaintPropertyId.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace XDesktop;
+using G = FOLGalleryController;
+
+void screenshot(const QString& name)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    screen->grabWindow(0).save(
+        QStringLiteral("desktop-new-user-%1-%2.png").arg(screen->size().height()).arg(name));
+}
+
+// Whether the X server has the window (its frame, or the window inside it) under a point.
+bool underPointer(const QWidget* w, QPoint global)
+{
+    const quint64 under = windowUnder(global);
+    return under == xid(w->window()) ||
+           run("xwininfo", {"-tree", "-id", QString::number(under)}).contains(QString("0x%1 ").arg(xid(w->window()), 0, 16));
+}
+
+// Runs xdotool with the steps given while the program goes on answering the X server (a drag
+// runs a loop of its own until the button is released); false when it failed or hung.
+bool pointer(const QStringList& steps)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), steps);
+    if (!xdotool.waitForStarted(5000))
+        return false;
+    const bool done = waitFor([&] { return xdotool.state() == QProcess::NotRunning; }, kPatience);
+    if (!done)
+        xdotool.kill();
+    xdotool.waitForFinished(1000);
+    settle();
+    return done && xdotool.exitCode() == 0;
+}
+
+QStringList moveTo(QPoint p) { return {"mousemove", QString::number(p.x()), QString::number(p.y())}; }
+
+// A press at `from`, a pointer moved in steps as a hand moves it, a release at `to`.
+bool drag(QPoint from, QPoint to)
+{
+    QStringList steps = moveTo(from) + QStringList{"sleep", "0.1", "mousedown", "1"};
+    for (int i = 1; i <= 8; ++i)
+        steps += moveTo(from + (to - from) * i / 8) + QStringList{"sleep", "0.08"};
+    steps += moveTo(to + QPoint(1, 1)) + QStringList{"sleep", "0.2"} + moveTo(to) + QStringList{"sleep", "0.2", "mouseup", "1"};
+    return pointer(steps);
+}
+
+// A control inside a panel that scrolls is scrolled into view first, as a user does.
+void reveal(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p)) {
+            area->ensureWidgetVisible(w, 4, 4);
+            settle();
+        }
+}
+
+bool click(QWidget* w, QPoint local, int times = 1)
+{
+    reveal(w);
+    return pointer(moveTo(w->mapToGlobal(local)) +
+                   QStringList{"sleep", "0.05", "click", "--repeat", QString::number(times), "--delay", "80", "1"});
+}
+
+// The global point of a cell of a list, scrolled into view; none when the X server has
+// another window there.
+std::optional<QPoint> cellOnScreen(FOLThumbListCtrl* list, int index)
+{
+    FOLMacThumbnailMatrix* grid = list->getThumbnailMatrix();
+    const int columns = std::max(1, grid->numberOfColumns());
+    grid->scrollCellToVisibleAtRow(index / columns, index % columns);
+    settle();
+    const QPoint at = grid->mapToGlobal(grid->cellFrame(index).center());
+    if (!underPointer(grid, at))
+        return std::nullopt;
+    return at;
+}
+
+// The global point of a page point on the canvas, the canvas scrolled so that it shows.
+std::optional<QPoint> pageOnScreen(FOLDrawView* view, const FOLPoint& p)
+{
+    const QPoint local = view->toView(FOLRect{p, {1, 1}}).topLeft().toPoint();
+    if (QScrollArea* area = view->scrollArea())
+        area->ensureVisible(local.x(), local.y());
+    settle();
+    const QPoint at = view->mapToGlobal(view->toView(FOLRect{p, {1, 1}}).topLeft().toPoint());
+    if (!underPointer(view, at))
+        return std::nullopt;
+    return at;
+}
+
+// A row of a category list chosen by a click on it.
+bool clickCategory(CuFolderListBox* list, const QString& name)
+{
+    int row = -1;
+    for (int i = 0; i < list->count() && row < 0; ++i) {
+        list->setSelectedByIndex(i);
+        if (list->selectedItemText() == name)
+            row = i;
+    }
+    if (row < 0)
+        return false;
+    CSelectableMatrix* matrix = list->getCategoryListMatrix();
+    for (int y = 1; y < matrix->height(); y += 2)
+        if (list->itemFromPoint(QPoint(matrix->width() / 2, y)) == row)
+            return click(matrix, QPoint(matrix->width() / 2, y + 4));
+    return false;
+}
+
+// The library shown in the gallery panel by a click on its button, its "Demo" category
+// listed by a click on the category; the index of `file` in the list, -1 when missing.
+int showInGallery(int tag, const QString& file)
+{
+    G* gallery = G::sharedGalleryController();
+    FOLuBitmapButton* button = gallery->button(tag);
+    if (!button || !click(button, button->rect().center()))
+        return -1;
+    FOLGallery* shown = gallery->currentGallery();
+    FOLThumbListCtrl* list = shown->thumbList();
+    if (!clickCategory(shown->categoryList(), QStringLiteral("Demo")))
+        return -1;
+    waitFor([&] { return list->getTotalCount() > 0; }, kPatience);
+    for (int i = 0; i < list->getTotalCount(); ++i)
+        if (shown->getItemText(i).endsWith(QLatin1Char('/') + file))
+            return i;
+    return -1;
+}
+
+const CPaintPhoto* photoShowing(const FOLDocument& page, const QString& file)
+{
+    for (const auto& object : page.getObjects())
+        if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get());
+            photo && QString::fromStdString(photo->getPhotoFileName()).endsWith(QLatin1Char('/') + file))
+            return photo;
+    return nullptr;
+}
+
+FOLDrawView* viewOf(FOLController& controller)
+{
+    FOLDocument* page = controller.getActiveDoc();
+    return page ? static_cast<FOLDrawView*>(page->drawView()) : nullptr;
+}
+
+// An item of a pop-up list chosen with the pointer: a click opens it, a click on the item.
+bool chooseInCombo(QComboBox* combo, const QString& text)
+{
+    const int row = combo->findText(text);
+    if (row < 0 || !click(combo, combo->rect().center()))
+        return false;
+    QAbstractItemView* items = combo->view();
+    if (!waitFor([&] { return items->isVisible(); }, kPatience))
+        return false;
+    items->scrollTo(items->model()->index(row, 0));
+    const QRect r = items->visualRect(items->model()->index(row, 0));
+    return click(items->viewport(), r.center()) && waitFor([&] { return combo->currentIndex() == row; }, kPatience);
+}
+
+// The canvas as the screen shows it, and a point of it by page coordinates.
+QRgb canvasPixel(FOLDrawView* view, const FOLPoint& p)
+{
+    const QImage shown = view->grab().toImage();
+    const QPoint at = view->toView(FOLRect{p, {1, 1}}).topLeft().toPoint() * shown.devicePixelRatio();
+    return shown.rect().contains(at) ? shown.pixel(at) : 0;
+}
+
+bool similar(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+FOLPoint centreOf(const FOLRect& r) { return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2}; }
+
+// The empty photo frames of a page laid out from a template: photos of the program's own
+// placeholder pictures.
+std::vector<const CPaintPhoto*> placeholders(const FOLDocument& page)
+{
+    std::vector<const CPaintPhoto*> out;
+    for (const auto& object : page.getObjects())
+        if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get()); photo && photo->m_nPaintImg == 0) {
+            const QString name = QFileInfo(QString::fromStdString(photo->getPhotoFileName())).fileName().toUpper();
+            if (name == QLatin1String("H.JPG") || name == QLatin1String("V.JPG"))
+                out.push_back(photo);
+        }
+    return out;
+}
+
+// What a page holds, object by object: kind, picture or text, and place.
+QStringList pageObjects(const FOLDocument& page)
+{
+    QStringList out;
+    for (const auto& object : page.getObjects()) {
+        const FOLRect r = object->getPosition();
+        QString what = QString::number(int(object->objectKind()));
+        if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get()))
+            what += QLatin1Char('|') + QFileInfo(QString::fromStdString(photo->getPhotoFileName())).fileName();
+        if (const auto* text = dynamic_cast<const CPaintText*>(object.get()))
+            what += QLatin1Char('|') + QString::fromStdString(text->getTextString().value_or(std::string()));
+        out << QStringLiteral("%1|%2,%3,%4,%5").arg(what).arg(qRound(r.origin.x)).arg(qRound(r.origin.y))
+                   .arg(qRound(r.size.width)).arg(qRound(r.size.height));
+    }
+    return out;
+}
+
+// Every window lies on the screen and below the menu bar; a screenshot to look at.
+void step(const QString& name)
+{
+    settle();
+    EXPECT_EQ(misplacedFrames().toStdString(), std::string()) << name.toStdString();
+    // The panels lie beside each other, not over each other.
+    const QWidget* gallery = G::sharedGalleryController();
+    const QWidget* templates = FOLTemplateController::sharedTemplateController();
+    if (gallery->isVisible() && templates->isVisible())
+        EXPECT_FALSE(gallery->frameGeometry().intersects(templates->frameGeometry()))
+            << name.toStdString() << ": the template panel " << templates->frameGeometry().y() << "+"
+            << templates->frameGeometry().height() << " and the Photos panel " << gallery->frameGeometry().y() << "+"
+            << gallery->frameGeometry().height() << " overlap";
+    screenshot(name);
+}
+
+// A thumbnail of the gallery panel's list dragged onto a page point; false when either was
+// covered or the pointer failed.
+bool dragFromGallery(int index, FOLDrawView* view, const FOLPoint& p)
+{
+    const std::optional<QPoint> from = cellOnScreen(G::sharedGalleryController()->currentGallery()->thumbList(), index);
+    const std::optional<QPoint> to = pageOnScreen(view, p);
+    EXPECT_TRUE(from) << "the thumbnail is covered";
+    EXPECT_TRUE(to) << "the page point is covered";
+    return from && to && drag(*from, *to);
+}
+
+// The page after the active one, by a click on the gallery panel's Next button.
+FOLDrawView* nextPage(FOLController& controller)
+{
+    FOLDocument* before = controller.getActiveDoc();
+    FOLuBitmapButton* next = G::sharedGalleryController()->button(G::kNext);
+    if (!next || !click(next, next->rect().center()))
+        return nullptr;
+    FOLDrawView* view = nullptr;
+    waitFor([&] { return controller.getActiveDoc() != before && (view = viewOf(controller)) && view->window()->isVisible(); },
+            kPatience);
+    return controller.getActiveDoc() != before ? view : nullptr;
+}
+
+// From the album the wizard made to the album opened again; ends the run.
+void makeTheAlbum(AppTestSupport::FoliantoSession& session, FOLController& controller, const std::function<void()>& stopRecording)
+{
+    const auto quit = qScopeGuard([&] { session.application().exit(0); });
+    auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+    ASSERT_TRUE(windows);
+    FOLMenuBars& menus = windows->menus();
+    const auto menu = [&](const char* selector) { return menus.perform(menus.commandAction(selector)); };
+    CAlbumManager* album = controller.albumData();
+    ASSERT_TRUE(album);
+    ASSERT_GE(album->getNoOfAlbumPages(), 3);
+    FOLDrawView* view = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (view = viewOf(controller)) && view->window()->isVisible(); }, kPatience)) << "no page window";
+    step(QStringLiteral("album-made"));
+    FOLDocument* first = controller.getActiveDoc();
+    const auto sizeOf = [](const FOLDocument* page) {
+        const CCanvasData* canvas = page->getCanvasData();
+        return QSize(canvas->getWidth(), canvas->getHeight());
+    };
+    const QSize pageSize = sizeOf(first);
+    const float w = float(pageSize.width()), h = float(pageSize.height());
+
+    // A photo dragged from the Photos panel onto the page's upper left quarter.
+    int index = showInGallery(G::kPhotos, QStringLiteral("adwaita-dark.jpg"));
+    ASSERT_GE(index, 0) << "the demo photos are not listed";
+    ASSERT_TRUE(dragFromGallery(index, view, {-w / 4, -h / 4}));
+    const CPaintPhoto* photo = nullptr;
+    EXPECT_TRUE(waitFor([&] { return (photo = photoShowing(*first, QStringLiteral("adwaita-dark.jpg"))); }, kPatience))
+        << "the dragged photo is not on the page: " << pageObjects(*first).join(" ; ").toStdString();
+    ASSERT_TRUE(photo);
+    step(QStringLiteral("photo-dragged"));
+
+    // A border and a mask dragged onto it from their libraries.
+    const struct {
+        int tag;
+        const char* file;
+        PaintPropertyId property;
+    } onThePhoto[] = {{G::kBorders, "Gold border.png", PROP_FRAME_FILE}, {G::kMasks, "Soft oval.png", PROP_ALPHA_MASK_FILE}};
+    for (const auto& item : onThePhoto) {
+        index = showInGallery(item.tag, QString::fromLatin1(item.file));
+        ASSERT_GE(index, 0) << item.file << " is not listed";
+        ASSERT_TRUE(dragFromGallery(index, view, centreOf(photo->getPosition())));
+        EXPECT_TRUE(waitFor([&] { return QString::fromStdString(photo->getStringPropertyValue(item.property)).endsWith(item.file); },
+                            kPatience))
+            << item.file << " not on the photo";
+        step(QString::fromLatin1(item.file).section(QLatin1Char(' '), 0, 0).toLower() + QStringLiteral("-dragged"));
+    }
+
+    // A background dragged onto the page's empty lower right quarter colours it.
+    const FOLPoint empty{w / 4, h / 4};
+    const QRgb blank = canvasPixel(view, empty);
+    index = showInGallery(G::kBackgrounds, QStringLiteral("wood-l.jpg"));
+    ASSERT_GE(index, 0) << "the backgrounds are not listed";
+    ASSERT_TRUE(dragFromGallery(index, view, empty));
+    EXPECT_TRUE(waitFor([&] { return !similar(canvasPixel(view, empty), blank, 12); }, kPatience)) << "no background drawn";
+    step(QStringLiteral("background-dragged"));
+
+    // What each page holds when it is left, to be found again after the album is reopened.
+    std::vector<QStringList> made{pageObjects(*first)};
+    std::vector<int> pages{album->getIndex(first)};
+
+    // The next spread: a template dragged from the template panel onto it takes the page's
+    // size, and a photo dragged into its placeholder shows there.
+    view = nextPage(controller);
+    ASSERT_TRUE(view) << "Next did not show the next page";
+    FOLDocument* second = controller.getActiveDoc();
+    const QSize secondSize = sizeOf(second);
+    FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+    if (!templates->isVisible())
+        menu("showHideTemplate:");
+    ASSERT_TRUE(waitFor([&] { return templates->isVisible(); }, kPatience)) << "no template panel";
+    ASSERT_TRUE(chooseInCombo(templates->titleList(), QStringLiteral("Travel")));
+    ASSERT_TRUE(chooseInCombo(templates->categoryList(), QStringLiteral("Holiday")));
+    FOLThumbListCtrl* list = templates->thumbListControl();
+    int two = -1, three = -1;
+    waitFor([&] { return list->getTotalCount() > 0; }, kPatience);
+    for (int i = 0; i < list->getTotalCount(); ++i) {
+        const QString item = FOLTemplateController::getItemTextOf(list, i);
+        if (item.endsWith(QStringLiteral("/Two photos.xtp")))
+            two = i;
+        if (item.endsWith(QStringLiteral("/Three photos.xtp")))
+            three = i;
+    }
+    ASSERT_GE(two, 0) << "the holiday templates are not listed";
+    std::optional<QPoint> from = cellOnScreen(list, two);
+    // Onto the spread's right page.
+    std::optional<QPoint> to = pageOnScreen(view, {secondSize.width() / 4.0f, 0});
+    ASSERT_TRUE(from && to) << "the template or the page is covered";
+    ASSERT_TRUE(drag(*from, *to));
+    EXPECT_TRUE(waitFor([&] { return placeholders(*controller.getActiveDoc()).size() >= 2; }, kPatience))
+        << "no template on the page: " << pageObjects(*controller.getActiveDoc()).join(" ; ").toStdString();
+    second = controller.getActiveDoc();
+    view = viewOf(controller);
+    EXPECT_EQ(sizeOf(second), secondSize) << "the template changed the page's size";
+    step(QStringLiteral("template-dragged"));
+    std::vector<const CPaintPhoto*> frames = placeholders(*second);
+    ASSERT_FALSE(frames.empty());
+    const FOLRect frame = frames.front()->getPosition();
+    index = showInGallery(G::kPhotos, QStringLiteral("blobs.jpg"));
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(dragFromGallery(index, view, centreOf(frame)));
+    EXPECT_TRUE(waitFor([&] { return photoShowing(*second, QStringLiteral("blobs.jpg")); }, kPatience))
+        << "the photo did not go into the placeholder: " << pageObjects(*second).join(" ; ").toStdString();
+    const QImage blobs(session.appPath(QStringLiteral("Photos/Demo/blobs.jpg")));
+    ASSERT_FALSE(blobs.isNull());
+    const QRgb expected = blobs.pixel(blobs.width() / 2, blobs.height() / 2);
+    EXPECT_TRUE(waitFor([&] { return similar(canvasPixel(view, centreOf(frame)), expected, 50); }, kPatience))
+        << "the placeholder shows " << std::hex << canvasPixel(view, centreOf(frame)) << ", the photo " << expected;
+    step(QStringLiteral("photo-in-placeholder"));
+
+    made.push_back(pageObjects(*second));
+    pages.push_back(album->getIndex(second));
+
+    // The spread after: a template double-clicked in the panel lays it out, at its own size.
+    view = nextPage(controller);
+    ASSERT_TRUE(view) << "Next did not show the third page";
+    const QSize thirdSize = sizeOf(controller.getActiveDoc());
+    ASSERT_GE(three, 0);
+    from = cellOnScreen(list, three);
+    ASSERT_TRUE(from) << "the template is covered";
+    ASSERT_TRUE(pointer(moveTo(*from) + QStringList{"sleep", "0.05", "click", "--repeat", "2", "--delay", "80", "1"}));
+    EXPECT_TRUE(waitFor([&] { return placeholders(*controller.getActiveDoc()).size() >= 3; }, kPatience))
+        << "the double click laid nothing out: " << pageObjects(*controller.getActiveDoc()).join(" ; ").toStdString();
+    FOLDocument* third = controller.getActiveDoc();
+    view = viewOf(controller);
+    EXPECT_EQ(sizeOf(third), thirdSize) << "the template changed the page's size";
+    step(QStringLiteral("template-double-clicked"));
+
+    // A text placed with the Text button, typed and applied; deselected and taken up again
+    // by a click on it, its wording and colour button are offered.
+    FOLuBitmapButton* textButton = G::sharedGalleryController()->button(G::kText);
+    ASSERT_TRUE(textButton && click(textButton, textButton->rect().center()));
+    auto* textBox = G::sharedGalleryController()->otlTextBox()->findChild<FOLDlgText*>();
+    ASSERT_TRUE(textBox);
+    ASSERT_TRUE(waitFor([&] { return textBox->otlEditText()->isVisible(); }, kPatience)) << "no text box";
+    ASSERT_TRUE(click(textBox->otlEditText(), textBox->otlEditText()->rect().center()));
+    ASSERT_TRUE(pointer({"type", "--delay", "30", "Summer"}));
+    ASSERT_TRUE(click(textBox->otlApplyText(), textBox->otlApplyText()->rect().center()));
+    const CPaintText* text = nullptr;
+    const auto findText = [&] {
+        for (const auto& object : third->getObjects())
+            if (const auto* t = dynamic_cast<const CPaintText*>(object.get()); t && t->getTextString() == std::optional<std::string>("Summer"))
+                text = t;
+        return text && text->getPosition().size.width > 0;
+    };
+    ASSERT_TRUE(waitFor(findText, kPatience)) << pageObjects(*third).join(" ; ").toStdString();
+    step(QStringLiteral("text-placed"));
+    std::optional<QPoint> outside = pageOnScreen(view, {w / 2 - 4, h / 2 - 4});
+    std::optional<QPoint> onText = pageOnScreen(view, centreOf(text->getPosition()));
+    ASSERT_TRUE(outside && onText);
+    ASSERT_TRUE(pointer(moveTo(*outside) + QStringList{"click", "1"}));
+    ASSERT_TRUE(pointer(moveTo(*onText) + QStringList{"click", "1"}));
+    EXPECT_TRUE(waitFor([&] { return textBox->otlEditText()->isVisible() && textBox->otlEditText()->text() == "Summer" &&
+                                     textBox->otlFillColor()->isEnabled(); },
+                        kPatience))
+        << "the text's wording and colour are not offered again";
+    step(QStringLiteral("text-reselected"));
+
+    // Its colour changed in the Colour button's dialog, the components typed in, Apply: the
+    // canvas draws its letters blue.
+    const auto bluePixels = [&] {
+        const QImage shown = view->grab().toImage();
+        const QRect area = view->toView(text->getPosition()).toAlignedRect().intersected(shown.rect());
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb p = shown.pixel(x, y);
+                n += qBlue(p) > 150 && qRed(p) < 90 && qGreen(p) < 90;
+            }
+        return n;
+    };
+    ASSERT_EQ(bluePixels(), 0);
+    bool coloured = false;
+    // The dialog runs its own loop once the click reaches it: a timer looks for it there.
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* picker = QApplication::activeModalWidget();
+        if (!picker || !picker->isVisible())
+            return;
+        watch.stop();
+        step(QStringLiteral("text-colour-dialog"));
+        // A dialog that did not take the colour is closed, so the test goes on.
+        const auto closeUnlessDone = qScopeGuard([&] {
+            if (!coloured && picker->isVisible())
+                picker->close();
+        });
+        auto* dialog = qobject_cast<FOLMacColorPicker*>(picker);
+        EXPECT_TRUE(dialog) << picker->metaObject()->className() << " instead of the colour dialog";
+        if (!dialog)
+            return;
+        const int blue[3] = {0, 0, 255};
+        for (int i = 0; i < 3; ++i) {
+            TextField* field = dialog->componentField(i);
+            if (!field || !click(field, field->rect().center()) ||
+                !pointer({"key", "ctrl+a", "type", QString::number(blue[i]), "key", "Return"}))
+                return;
+        }
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == FOLMac_Edtr_Alert::text(QStringLiteral("Apply")))
+                coloured = click(b, b->rect().center());
+    });
+    watch.start();
+    ASSERT_TRUE(click(textBox->otlFillColor(), textBox->otlFillColor()->rect().center()));
+    watch.stop();
+    EXPECT_TRUE(coloured) << "the colour dialog did not take the colour";
+    EXPECT_TRUE(waitFor([&] { return bluePixels() > 20; }, kPatience)) << "the text is not drawn blue";
+    step(QStringLiteral("text-coloured"));
+
+    // Saved under a name typed into the save panel, closed and opened again: the pages hold
+    // what was placed, and the placeholder still shows its photo.
+    made.push_back(pageObjects(*third));
+    pages.push_back(album->getIndex(third));
+    const QString albumFile = session.scratchPath(QStringLiteral("Summer/Summer.xlb"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(albumFile).absolutePath()));
+    bool saved = false;
+    stopRecording();
+    QTimer::singleShot(0, [&] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!waitFor([&] { return (panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) && panel->isVisible(); },
+                     kPatience))
+            return;
+        step(QStringLiteral("save-panel"));
+        saved = pointer({"key", "ctrl+a", "type", "--delay", "10", albumFile}) && pointer({"key", "Return"});
+    });
+    EXPECT_TRUE(menu("onFileSave:"));
+    ASSERT_TRUE(saved) << "the save panel did not take the name";
+    EXPECT_TRUE(QFileInfo::exists(albumFile));
+    QString written;
+    for (QDirIterator it(QFileInfo(albumFile).absolutePath(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            written += QString::fromUtf8(file.readAll());
+    }
+    for (const char* name : {"adwaita-dark.jpg", "blobs.jpg", "Gold border.png", "Soft oval.png", "wood-l.jpg", "Summer"})
+        EXPECT_TRUE(written.contains(QString::fromLatin1(name))) << name << " is not in the saved album";
+    EXPECT_TRUE(menu("closeAlbum:"));
+    ASSERT_EQ(controller.albumData(), nullptr);
+    ASSERT_TRUE(controller.openAlbumFile(albumFile));
+    album = controller.albumData();
+    ASSERT_TRUE(album);
+    for (size_t i = 0; i < made.size(); ++i) {
+        controller.openPage(pages[i]);
+        ASSERT_TRUE(waitFor([&] { return controller.getActiveDoc() && album->getIndex(controller.getActiveDoc()) == pages[i]; },
+                            kPatience));
+        EXPECT_EQ(pageObjects(*controller.getActiveDoc()), made[i]) << "page " << pages[i];
+    }
+    controller.openPage(pages[1]);
+    view = viewOf(controller);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(waitFor([&] { return view->isVisible() && similar(canvasPixel(view, centreOf(frame)), expected, 50); }, kPatience))
+        << "reopened, the placeholder shows " << std::hex << canvasPixel(view, centreOf(frame));
+    step(QStringLiteral("reopened"));
+    // Closing the album asked whether to; nothing went wrong.
+    QStringList alerts = session.alerts();
+    alerts.removeAll(QStringLiteral("Do you want to close the album?"));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(" | ").toStdString();
+}
+
+// The same way on a roomy screen and on the two low ones the program must still serve.
+class DesktopNewUser : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(DesktopNewUser, MakesAnAlbumByDraggingOntoItsPages)
+{
+    const QSize screen = GetParam();
+    Desktop desktop;
+    if (const QString why = desktop.start(QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    AppTestSupport::FoliantoSession session({{}, {}, screen.width(), screen.height(), 0, "xcb"});
+    ASSERT_TRUE(session.ready());
+    FOLInstallProgramWindows();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    // Every frame the windows show while the album is made, also for a moment, lies on the
+    // screen and below the menu bar. Not while the save panel shows: Qt takes the window
+    // manager's first note of its frame, relative to the frame, for its place for a moment.
+    std::optional<FrameRecorder> recorded(std::in_place);
+    QString misplaced;
+    const std::function<void()> stopRecording = [&] {
+        misplaced = recorded->report();
+        recorded.reset();
+    };
+
+    const bool ran = session.run(QString(), [&](FOLController& controller) {
+        // The wizard is in front with its buttons clickable: a click on Next makes the album.
+        QWidget* modal = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (modal = QApplication::activeModalWidget()) && modal->isVisible(); }, kPatience));
+        auto* wizard = qobject_cast<DlgAlbumPageController*>(modal);
+        ASSERT_TRUE(wizard) << "no new-album wizard at the start";
+        EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(wizard); }, kPatience)) << "the wizard is not active";
+        settle();
+        screenshot(QStringLiteral("wizard"));
+        const QPoint next = wizard->otlNext->mapToGlobal(wizard->otlNext->rect().center());
+        ASSERT_TRUE(underPointer(wizard, next)) << "the wizard's Next button is covered";
+        ASSERT_TRUE(click(wizard->otlNext, wizard->otlNext->rect().center()));
+        // The album is made once the wizard's loop has ended, after this returns; the rest
+        // runs once it is there.
+        auto* poll = new QTimer(&controller);
+        QObject::connect(poll, &QTimer::timeout, &controller, [&session, &controller, &stopRecording, poll] {
+            if (!controller.albumData() || QApplication::activeModalWidget())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            makeTheAlbum(session, controller, stopRecording);
+        });
+        poll->start(50);
+    });
+    EXPECT_TRUE(ran);
+    if (recorded)
+        stopRecording();
+    EXPECT_EQ(misplaced.toStdString(), std::string()) << "misplaced window frames";
+    FOLTemplateController::setFillDialog({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DesktopNewUser, ::testing::Values(QSize(1600, 1000), QSize(1280, 800), QSize(1024, 768)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return QStringLiteral("%1x%2").arg(info.param.width()).arg(info.param.height()).toStdString();
+                         });
+
+} // namespace
