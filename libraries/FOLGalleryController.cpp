@@ -995,6 +995,15 @@ void FOLGalleryController::setRemoveButtons(const FOLRemoveButtons& buttons)
             button(tag)->setEnabled(**state);
             bigButton(tag)->setEnabled(**state);
         }
+    // A page came to the front: a photo, clip-art or background chosen in the list while no
+    // page was there can be added now, as a click on it would allow.
+    const int kind = nThumbOpenMode;
+    if ((kind == 2 || kind == 3 || kind == 4) && getView()) {
+        if (m_dlgGallery->thumbList()->getSelectedItemCount() > 0)
+            button(kAdd)->setEnabled(true);
+        if (m_bigGallery->thumbList()->getSelectedItemCount() > 0)
+            bigButton(kAdd)->setEnabled(true);
+    }
 }
 
 // --- pages ----------------------------------------------------------------------------------------------

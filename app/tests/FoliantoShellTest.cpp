@@ -47,6 +47,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -346,6 +347,49 @@ TEST_P(FoliantoShellQuit, QuitAsksAboutChanges)
         EXPECT_TRUE(session.alerts().contains(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVE_EXALBUM"))));
         EXPECT_NE(digest(page), before) << "the change was saved";
     }
+}
+
+// Edit > Undo and Edit > Redo, from the menu bar and with their keys, draw the page again at
+// once: the canvas shows the photo back after Undo and gone again after Redo.
+TEST_F(FoliantoShell, UndoAndRedoDrawThePageAtOnce)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    FOLInstallProgramWindows();
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        FOLDrawView* view = frontView(controller);
+        ASSERT_NE(view, nullptr);
+        const auto canvas = [&] { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        deleteAPhoto(controller, *view);
+        QApplication::processEvents();
+        const QImage deleted = canvas();
+        for (const char* selector : {"undoClicked:", "redoClicked:"}) {
+            PaintCounter painted(*view);
+            ASSERT_TRUE(trigger(controller, selector)) << selector;
+            EXPECT_TRUE(waitUntil([&] { return painted.count > 0; }, 5000)) << selector << " left the page as it was";
+            const QImage now = canvas();
+            if (const char* folder = std::getenv("FOL_KEEP_PICTURES"))
+                now.save(QString("%1/%2.png").arg(folder, selector));
+            if (std::string(selector) == "undoClicked:")
+                EXPECT_NE(now, deleted) << "the photo is back";
+            else
+                EXPECT_EQ(now, deleted) << "the photo is gone again";
+        }
+        // The same with the keys, sent to the page's window.
+        view->window()->activateWindow();
+        for (const auto& [modifiers, back] : {std::pair{Qt::KeyboardModifiers(Qt::ControlModifier), true},
+                                              std::pair{Qt::ControlModifier | Qt::ShiftModifier, false}}) {
+            PaintCounter painted(*view);
+            QTest::keyClick(view, Qt::Key_Z, modifiers);
+            EXPECT_TRUE(waitUntil([&] { return painted.count > 0; }, 5000)) << back << " left the page as it was";
+            if (back)
+                EXPECT_NE(canvas(), deleted) << "the photo is back";
+            else
+                EXPECT_EQ(canvas(), deleted) << "the photo is gone again";
+        }
+        session.application().exit(0);
+    });
+    ASSERT_TRUE(ran);
 }
 
 std::string quitModeName(const ::testing::TestParamInfo<QuitMode>& info)

@@ -10,6 +10,7 @@
 #include "CuFolderListBox.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
+#include "FOLDocumentController.h"
 #include "FOLDrawView.h"
 #include "FOLDrawWindowController.h"
 #include "FOLGallery.h"
@@ -261,6 +262,43 @@ TEST(GallerySession, BackgroundsGoToTheChosenPageOfTheSpread)
         add(truchet);
         EXPECT_EQ(texture(canvas.getShapeObj()), truchetPath);
         EXPECT_FALSE(canvas.getShapeObjRight());
+        controller.onQuitFOL();
+    });
+    EXPECT_TRUE(ran);
+}
+
+// A photo chosen in the list before any page is in front: Add comes alive as soon as a page
+// window comes to the front, without a click on the page.
+TEST(GallerySession, AddComesAliveWhenAPageComesToTheFront)
+{
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+                                             [](FOLMainWindows& windows) { FOLGalleryController::install(windows); },
+                                             1440, 1024});
+    ASSERT_TRUE(session.ready());
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        FOLDocument* page = controller.getActiveDoc();
+        ASSERT_TRUE(page);
+        G* panel = G::sharedGalleryController();
+        panel->show();
+        QApplication::processEvents();
+        // No page window in front yet (the panel was clicked last).
+        controller.documentController().setCurrentDocument(nullptr);
+        ASSERT_EQ(panel->getView(), nullptr);
+        const int index = showDemo(*panel, G::kPhotos, QStringLiteral("blobs.jpg"));
+        ASSERT_GE(index, 0);
+        FOLMacThumbnailMatrix* grid = panel->dlgGallery()->thumbList()->getThumbnailMatrix();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(index).center());
+        EXPECT_FALSE(panel->button(G::kAdd)->isEnabled()) << "no page to add to";
+
+        auto* view = static_cast<FOLDrawView*>(page->drawView());
+        view->window()->show();
+        view->onActivateView(true);
+        QApplication::processEvents();
+        ASSERT_EQ(panel->getView(), view);
+        EXPECT_TRUE(panel->button(G::kAdd)->isEnabled());
+        const size_t count = page->getObjects().size();
+        QTest::mouseClick(panel->button(G::kAdd), Qt::LeftButton);
+        EXPECT_EQ(page->getObjects().size(), count + 1);
         controller.onQuitFOL();
     });
     EXPECT_TRUE(ran);

@@ -7,6 +7,9 @@
 #include "CHeadlessApplicationContext.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "ExportController.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLQImageBridge.h"
 #include "FOLApplicationFolder.h"
 #include "FOLXmlArchiver.h"
 #include "FOLXmlUnarchiver.h"
@@ -15,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -358,9 +362,16 @@ TEST_F(TemplatePages, SavingAsATemplateLeavesThePageAsItWas)
 // A template made for another product (800 x 600 px at 100 DPI) on a 300 x 210 mm spread at
 // 300 DPI: the page keeps its size, resolution, unit and place, and the template's objects
 // are laid out over the whole page, whether it is replaced or loaded; saved and read again
-// it stays so.
+// it stays so, and the slideshow and the export render it at the spread's proportions.
 TEST_F(TemplatePages, ATemplateOfAnotherSizeTakesThePagesSizeResolutionAndUnit)
 {
+    // The renderer draws with fonts: a GUI application, its runtime folder in the test's own.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
+    }
+    int argc = 0;
+    const auto gui = QCoreApplication::instance() ? nullptr : std::make_unique<QGuiApplication>(argc, nullptr);
     FOLPageModel model;
     model.setCanvasData(canvasOf(800, 600, Qt::blue));
     model.getCanvasData()->setDPI(100);
@@ -407,5 +418,24 @@ TEST_F(TemplatePages, ATemplateOfAnotherSizeTakesThePagesSizeResolutionAndUnit)
         reread.setCanvasData(std::make_unique<CCanvasData>());
         ASSERT_TRUE(FOLUnarchiver().unarchivePage(saved.toUtf8().constData(), &reread, &error)) << error;
         check(reread);
+
+        // The slideshow frame and the exported page have the spread's proportions, not the
+        // template's 4:3.
+        const std::string frame = m_dir.filePath(QStringLiteral("frame.jpg")).toStdString();
+        ASSERT_TRUE(ExportController::CreateJPGForSlideShow(saved.toStdString(), frame, error)) << error;
+        const QImage shown(QString::fromStdString(frame));
+        ASSERT_FALSE(shown.isNull());
+        ASSERT_EQ(shown.size(), QSize(1024, 768));  // the frame; the page fitted in it, centred
+        int pageRows = 0;  // the rows of the blue background, left of the photo
+        for (int y = 0; y < shown.height(); ++y) {
+            const QColor c = shown.pixelColor(shown.width() / 4, y);
+            pageRows += c.blue() > 200 && c.red() < 60 && c.green() < 60;
+        }
+        EXPECT_NEAR(pageRows, 1024.0 * height / width, 3);
+        const std::string exported = m_dir.filePath(QStringLiteral("page.qvz")).toStdString();
+        ASSERT_TRUE(ExportController::ExportPage(saved.toStdString(), exported, error)) << error;
+        const auto bitmap = FOLMacCMBitmap::fromFile(exported, m_context.GetLMCPassword().c_str(), false);
+        ASSERT_TRUE(bitmap);
+        EXPECT_EQ(FOLImageFromBitmap(*bitmap).size(), QSize(width, height));
     }
 }
