@@ -109,6 +109,29 @@ bool copyPageFolder(const fs::path& from, const fs::path& to, std::string& error
     return true;
 }
 
+// The pages made from templates are listed by their path (the template lists mark those
+// templates by it): entries in the page folder `from` are named in `to`. Gives back the
+// list as it was.
+QStringList movePageList(CAlbumManager& album, const QString& from, const QString& to)
+{
+    QStringList before;
+    for (int i = 0; i < album.getSizeForTemplateIndication(false); ++i)
+        before << album.getAtForTemplateIndication(false, i);
+    album.clearPageList();
+    const QString prefix = from + QLatin1Char('/');
+    for (const QString& page : before)
+        album.addTailForTemplateIndication(
+            false, page.startsWith(prefix) ? to + QLatin1Char('/') + page.mid(prefix.size()) : page);
+    return before;
+}
+
+void restorePageList(CAlbumManager& album, const QStringList& pages)
+{
+    album.clearPageList();
+    for (const QString& page : pages)
+        album.addTailForTemplateIndication(false, page);
+}
+
 // Writes every loaded page with unsaved changes into the album's page folder. The names
 // of the pages that could not be written go to failed; they stay edited.
 void savePages(CAlbumManager& album, QStringList& failed)
@@ -389,15 +412,18 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
     }
 
     const QString oldPath = album->get_LBM_ParentPath(), oldName = album->getProjectName();
+    const QString oldPageFolder = album->getPageFolder();
     const bool wasSaved = album->isSavedFile();
     album->setProjPath(fromPath(newFolder.parent_path()));
     album->setProjName(fromPath(newFolder.filename()));
+    const QStringList oldPageList = movePageList(*album, oldPageFolder, album->getPageFolder());
     album->setSavedFile(true);
     controller.m_bSaveAs = true;
     if (!saveProject(*album)) {
         const QString why = album->lastSaveError();
         album->setProjPath(oldPath);
         album->setProjName(oldName);
+        restorePageList(*album, oldPageList);
         album->setSavedFile(wasSaved);
         undoFolders();
         controller.m_bSaveAs = false;

@@ -193,6 +193,9 @@ TEST_F(AlbumSaving, SaveAsCopiesTheAlbumAndSavesItUnderTheNewName)
     const std::string oldAlbum = readAll(demoFolder() / "Demo.xlb");
     const std::string oldPage1 = readAll(oldPages / "Page002.xpg");
     edit(1);
+    // Page 2 was made from a template: the album lists it by its path.
+    controller().albumData()->appendOrReplaceTemplate(QStringLiteral("Summer.xpg"),
+                                                      controller().albumData()->getAbsolutePathOfPage(1), 0);
     const fs::path target = fs::path(m_dir.path().toStdString()) / "Elsewhere" / "Trip.xlb";
     fs::create_directories(target.parent_path());
 
@@ -214,6 +217,9 @@ TEST_F(AlbumSaving, SaveAsCopiesTheAlbumAndSavesItUnderTheNewName)
     EXPECT_EQ(readAll(oldPages / "Page002.xpg"), oldPage1) << "and not in the old one";
     EXPECT_EQ(readAll(demoFolder() / "Demo.xlb"), oldAlbum);
     EXPECT_EQ(filesOf(target.parent_path()), (std::vector<std::string>{"Trip", "Trip.xlb"}));
+    const std::string listed = "<PageFileName>" + (newPages / "Page002.xpg").string() + "</PageFileName>";
+    EXPECT_EQ(album->getAtForTemplateIndication(false, 0).toStdString(), (newPages / "Page002.xpg").string());
+    EXPECT_NE(readAll(target).find(listed), std::string::npos) << "the page made from a template is listed where it now is";
 }
 
 TEST_F(AlbumSaving, SaveAsReplacesAnAlbumOfThatNameOnlyWhenTheNewOneIsWhole)
