@@ -45,6 +45,8 @@
 
 namespace {
 
+using AppTestSupport::photoShowing;
+
 using namespace XDesktop;
 using G = FOLGalleryController;
 
@@ -170,15 +172,6 @@ int showInGallery(int tag, const QString& file)
         if (shown->getItemText(i).endsWith(QLatin1Char('/') + file))
             return i;
     return -1;
-}
-
-const CPaintPhoto* photoShowing(const FOLDocument& page, const QString& file)
-{
-    for (const auto& object : page.getObjects())
-        if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get());
-            photo && QString::fromStdString(photo->getPhotoFileName()).endsWith(QLatin1Char('/') + file))
-            return photo;
-    return nullptr;
 }
 
 FOLDrawView* viewOf(FOLController& controller)

@@ -47,6 +47,8 @@
 
 namespace {
 
+using AppTestSupport::photoShowing;
+
 using G = FOLGalleryController;
 
 // Runs open(), which shows a modal window, and act() on that window once its loop runs.
@@ -90,15 +92,6 @@ QStringList pageObjects(const FOLDocument& page)
                    .arg(qRound(r.size.height));
     }
     return out;
-}
-
-const CPaintPhoto* photoShowing(const FOLDocument& page, const QString& file)
-{
-    for (const auto& object : page.getObjects())
-        if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get());
-            photo && QString::fromStdString(photo->getPhotoFileName()).endsWith(QLatin1Char('/') + file))
-            return photo;
-    return nullptr;
 }
 
 // The page in front and its view, shown and active as after a click on its window.

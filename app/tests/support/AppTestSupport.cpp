@@ -1,7 +1,9 @@
 #include "AppTestSupport.h"
 
+#include "CPaintPhoto.h"
 #include "FOLApplicationFolder.h"
 #include "FOLController.h"
+#include "FOLDocument.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
 #include "FOLProgram.h"
@@ -207,6 +209,15 @@ bool FoliantoSession::run(const QString& album, const std::function<void(FOLCont
             m_application->exit(1);
     });
     return ran;
+}
+
+const CPaintPhoto* photoShowing(const FOLDocument& page, const QString& file)
+{
+    for (const auto& object : page.getObjects())
+        if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get());
+            photo && QString::fromStdString(photo->getPhotoFileName()).endsWith(QLatin1Char('/') + file))
+            return photo;
+    return nullptr;
 }
 
 } // namespace AppTestSupport

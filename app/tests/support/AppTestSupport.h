@@ -1,6 +1,9 @@
 #pragma once
 #include "FOLController.h"
 
+class CPaintPhoto;
+class FOLDocument;
+
 #include <QApplication>
 #include <QProcess>
 #include <QString>
@@ -131,5 +134,8 @@ private:
     char* m_argv[2] = {m_name, nullptr};
     std::unique_ptr<QApplication> m_application;
 };
+
+// The photo of `page` that shows the file named `file`; none when no photo does.
+const CPaintPhoto* photoShowing(const FOLDocument& page, const QString& file);
 
 } // namespace AppTestSupport
