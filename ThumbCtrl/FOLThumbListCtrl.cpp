@@ -235,6 +235,9 @@ void FOLThumbListCtrl::cancelWork()
     ++m_scanNo;
     m_tasks->currentScan = m_scanNo; // the tasks queued so far are skipped
     m_folderCache.reset();
+    // Tasks done with hold the folder's cache too: let go of them now, so its index is
+    // written when the list leaves the folder, not at the next thumbnail asked for.
+    m_tasks->releaseDone();
 }
 
 void FOLThumbListCtrl::deleteAllItems()

@@ -1,6 +1,7 @@
 // The thumbnail list as its owners use it: building, filling from folders and files,
 // moving and removing items, the signals of scripted mouse and key sequences, drags, the
 // background work that never holds up the main thread, and a look at each style.
+#include "../../output/dialogs/tests/support/EventWait.h"
 #include "../../panels/controls/tests/support/TestApplication.h"
 
 #include "FOLApplicationFolder.h"
@@ -112,14 +113,14 @@ struct List {
     }
     void waitThumbs()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 for (int i = 0; i < ctrl->itemCount(); ++i)
                     if (!ctrl->item(i)->bThumbDone)
                         return false;
                 return true;
-            }(),
-            10000);
+            },
+            10000));
     }
     QStringList names() const
     {
@@ -354,7 +355,7 @@ TEST_F(ThumbList, RefreshRemakesFromTheFile)
     EXPECT_EQ(l.ctrl->cellImage(0).pixelColor(middle).red(), 255);
     writePicture(f.path("a.png"), Qt::blue);
     EXPECT_TRUE(l.ctrl->refreshItem(0, 0));
-    QTRY_VERIFY_WITH_TIMEOUT(l.ctrl->cellImage(0).pixelColor(middle).blue() > 200, 10000);
+    ASSERT_TRUE(waitUntil([&] { return l.ctrl->cellImage(0).pixelColor(middle).blue() > 200; }, 10000));
     EXPECT_FALSE(l.ctrl->refreshItem(0, 3));
     QFile::remove(f.path("a.png"));
     EXPECT_FALSE(l.ctrl->refreshItem(0, 0));
@@ -434,11 +435,11 @@ TEST_F(ThumbList, NeverBlocks)
         auto* l = new List(0x2018);
         QSignalSpy listed(l->ctrl, &FOLThumbListCtrl::listingDone);
         EXPECT_EQ(l->ctrl->setFolder(first.dir.path(), false, 0), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(gate->held.load() > 0, 10000);
+        ASSERT_TRUE(waitUntil([&] { return gate->held.load() > 0; }, 10000));
         // The event loop runs.
         bool ticked = false;
         QTimer::singleShot(0, [&] { ticked = true; });
-        QTRY_VERIFY(ticked);
+        ASSERT_TRUE(waitUntil([&] { return ticked; }));
         // Clear and a rescan of another folder go through while the first is held.
         l->ctrl->clear();
         EXPECT_EQ(l->ctrl->getTotalCount(), 0);
@@ -449,7 +450,7 @@ TEST_F(ThumbList, NeverBlocks)
         l->waitThumbs();
         // The same folder again, then the list goes while its work is held.
         EXPECT_EQ(l->ctrl->setFolder(first.dir.path(), false, 0), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(gate->held.load() > 1, 10000);
+        ASSERT_TRUE(waitUntil([&] { return gate->held.load() > 1; }, 10000));
         delete l;
         gate->release();
         // The released work finishes and hands over to nobody.
@@ -485,7 +486,7 @@ TEST_F(ThumbList, ClearAndWaitForWritesLeavesTheFolderAlone)
         else
             for (const QString& name : letters(3))
                 ASSERT_GE(l.ctrl->addFromDir(f.path(name), -1, false, false, 0), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(gate->held.load() > 0, 10000);
+        ASSERT_TRUE(waitUntil([&] { return gate->held.load() > 0; }, 10000));
         // The held thumbnail goes on only while the list waits.
         std::thread opener([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -517,7 +518,7 @@ TEST_F(ThumbList, RescanDropsLateResults)
     auto gate = Gate::install(1, a.dir.path().toStdString());
     List l(0x2018);
     EXPECT_EQ(l.load(a), 3);
-    QTRY_VERIFY_WITH_TIMEOUT(gate->held.load() > 0, 10000);
+    ASSERT_TRUE(waitUntil([&] { return gate->held.load() > 0; }, 10000));
     EXPECT_EQ(l.load(b), 1);
     gate->release();
     l.waitThumbs();
@@ -549,13 +550,13 @@ TEST_F(ThumbList, KeepsABoundedNumberOfThumbnails)
     // Scrolled to the end: the cells shown read their thumbnails back from the cache.
     l.ctrl->verticalScrollBar()->setValue(l.ctrl->verticalScrollBar()->maximum());
     l.grid()->repaint();
-    QTRY_VERIFY_WITH_TIMEOUT(l.ctrl->hasThumbnail(39) && l.ctrl->hasThumbnail(37), 10000);
+    ASSERT_TRUE(waitUntil([&] { return l.ctrl->hasThumbnail(39) && l.ctrl->hasThumbnail(37); }, 10000));
     EXPECT_LE(l.ctrl->decodedThumbCount(), std::max<size_t>(8, shown));
 
     // Opened again from the cache: every item done, no more thumbnails made than the bound
     // and the screen, and the first screen shows its own.
     l.ctrl->clear();
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(f.path("_thumbs.idx")).size() > 4, 10000);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(f.path("_thumbs.idx")).size() > 4; }, 10000));
     List again(0x2018, QSize(360, 250));
     again.ctrl->setMaxDecodedThumbs(8);
     QSignalSpy doneAgain(again.ctrl, &FOLThumbListCtrl::scanFinished);
@@ -565,7 +566,7 @@ TEST_F(ThumbList, KeepsABoundedNumberOfThumbnails)
     for (int i = 0; i < 40; ++i)
         EXPECT_TRUE(again.ctrl->item(i)->bThumbDone) << i;
     EXPECT_FALSE(again.ctrl->item(39)->szDesc.empty());
-    QTRY_VERIFY_WITH_TIMEOUT(again.ctrl->hasThumbnail(0) && again.ctrl->hasThumbnail(int(shown) - 1), 10000);
+    ASSERT_TRUE(waitUntil([&] { return again.ctrl->hasThumbnail(0) && again.ctrl->hasThumbnail(int(shown) - 1); }, 10000));
     EXPECT_LE(again.ctrl->decodedThumbCount(), std::max<size_t>(8, shown));
 }
 
@@ -644,7 +645,7 @@ TEST_F(ThumbList, RemoveThumbnail)
             ASSERT_TRUE(done.wait(10000));
         l.ctrl->clear();
         // The released cache writes its index on the pool.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(f.path("_thumbs.idx")).size() > 4, 10000);
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(f.path("_thumbs.idx")).size() > 4; }, 10000));
         QFile::remove(f.path("b.png"));
         EXPECT_TRUE(l.ctrl->removeThumbnail(f.dir.path(), "b.png"));
     }
@@ -969,7 +970,7 @@ TEST_F(ThumbList, MoviesWaitForThePosterHook)
         return poster;
     });
     EXPECT_EQ(l.ctrl->addFromDir(f.path("clip.mov"), 0, false, false, 0), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(l.ctrl->hasThumbnail(0), 10000);
+    ASSERT_TRUE(waitUntil([&] { return l.ctrl->hasThumbnail(0); }, 10000));
     FOLThumbListCtrl::setPosterFrameProvider(nullptr);
 }
 
@@ -1020,12 +1021,12 @@ TEST_F(ThumbList, DroppedThumbnailsAreFreedOffTheMainThread)
         EXPECT_TRUE(l.ctrl->hasThumbnail(0));
         EXPECT_TRUE(l.ctrl->hasThumbnail(5));
         EXPECT_EQ(l.ctrl->decodedThumbCount(), 2u);
-        QTRY_VERIFY_WITH_TIMEOUT(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 std::lock_guard lock(frees->m);
                 return frees->threads.size() >= 4;
-            }(),
-            10000);
+            },
+            10000));
         std::lock_guard lock(frees->m);
         EXPECT_GE(frees->threads.size(), 4u);
         for (std::thread::id freedOn : frees->threads)

@@ -1,6 +1,7 @@
 // The big gallery window on the demo album: which of its buttons the selected object
 // allows, its context menus, its editor opener, and the favourites and cameo commands of
 // the panel.
+#include "../../output/dialogs/tests/support/EventWait.h"
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
 #include "CCover.h"
@@ -325,14 +326,14 @@ TEST_F(BigGallery, BothWindowsOnOneFolderShowEachFilesOwnPicture)
     const auto checkCells = [&](FOLGallery& gallery, const char* when) {
         FOLThumbListCtrl* list = gallery.thumbList();
         ASSERT_EQ(list->getTotalCount(), kFiles) << when;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        ASSERT_TRUE(waitUntil(
             [&] {
                 for (int i = 0; i < kFiles; ++i)
                     if (!list->hasThumbnail(i))
                         return false;
                 return true;
-            }(),
-            20000);
+            },
+            20000));
         for (int i = 0; i < kFiles; ++i) {
             const QString name = QFileInfo(gallery.getItemText(i)).completeBaseName();
             const QColor want = colour(name.mid(4).toInt());
