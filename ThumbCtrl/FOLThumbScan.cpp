@@ -69,16 +69,17 @@ bool FOLPendingWrites::waitFor(int ms)
 std::shared_ptr<ThumbCache> FOLFolderCache(const std::string& folder, const std::string& dbName,
                                            std::shared_ptr<void> hold)
 {
-    static std::mutex lock;
-    static std::map<std::pair<std::string, std::string>, std::weak_ptr<ThumbCache>> open;
+    // Never destroyed: a pool worker may still ask for a cache while the program exits.
+    static auto* lock = new std::mutex;
+    static auto* open = new std::map<std::pair<std::string, std::string>, std::weak_ptr<ThumbCache>>;
     std::shared_ptr<ThumbCache> core;
     {
-        std::lock_guard guard(lock);
-        auto& slot = open[{folder, dbName}];
+        std::lock_guard guard(*lock);
+        auto& slot = (*open)[{folder, dbName}];
         core = slot.lock();
         if (!core) {
-            for (auto it = open.begin(); it != open.end();)
-                it = it->second.expired() && it->first != std::make_pair(folder, dbName) ? open.erase(it) : ++it;
+            for (auto it = open->begin(); it != open->end();)
+                it = it->second.expired() && it->first != std::make_pair(folder, dbName) ? open->erase(it) : ++it;
             core = std::make_shared<ThumbCache>();
             core->InitScan(folder, dbName, 0, std::string());
             slot = core;
