@@ -149,6 +149,11 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
 
 bool FOLMainWindows::eventFilter(QObject* watched, QEvent* event)
 {
+    // However the effects box comes or goes (the gallery's button, the menu, its own close
+    // button), the page makes room for it or takes the room back, once the box has its place.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType() &&
+        watched == m_roles.window(FOLPanel::EffectsBox))
+        QTimer::singleShot(0, this, [this] { effectsBoxShownOrHidden(); });
     // Sent before the window is mapped, so the window manager reads the hint with the window.
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
@@ -434,6 +439,17 @@ void FOLMainWindows::registerPanel(FOLPanel panel, QWidget* window)
 }
 
 void FOLMainWindows::setToolbar(FOLToolbarRole* toolbar) { m_roles.setToolbar(toolbar); }
+
+void FOLMainWindows::effectsBoxShownOrHidden()
+{
+    QWidget* box = m_roles.window(FOLPanel::EffectsBox);
+    if (!box)
+        return;
+    m_controller.m_layoutFlags.m_bIsEffectsBoxVisible = box->isVisible();
+    // Full screen lays out only the pages, which keep the whole screen.
+    if (!m_controller.m_layoutFlags.m_bFullScreenMode)
+        m_layout.reArrangeWindows();
+}
 
 void FOLMainWindows::setEffectsBox(FOLEffectsBoxRole* box, QWidget* window)
 {

@@ -129,6 +129,8 @@ private:
     // becomes active: after another window shows or is raised, or takes the activation.
     void keepModalInFront();
     bool m_modalFrontPending = false;
+    // The page window beside the effects box as it now stands (shown or gone).
+    void effectsBoxShownOrHidden();
     void registerCommands();
     // The edit and alignment commands and the canvas's items of the menu bar, which go to
     // the active page's canvas (FOLEditCommands.cpp).

@@ -392,6 +392,39 @@ TEST_F(FoliantoShell, UndoAndRedoDrawThePageAtOnce)
     ASSERT_TRUE(ran);
 }
 
+// The gallery's Effects button opens the effects box beside the page, not over it; closed
+// with its own close button, the box gives the page its room back.
+TEST_F(FoliantoShell, TheEffectsBoxStandsBesideThePage)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    FOLInstallProgramWindows();
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
+            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
+        });
+        FOLDrawView* view = frontView(controller);
+        ASSERT_NE(view, nullptr);
+        CPaintPhoto* photo = firstPhoto(*view->folDocument());
+        ASSERT_NE(photo, nullptr);
+        view->select(photo, false);
+        QWidget* page = view->window();
+        const QRect whole = page->frameGeometry();
+        QWidget* box = windowsOf(controller).roles().window(FOLPanel::EffectsBox);
+        FOLuBitmapButton* effects = FOLGalleryController::sharedGalleryController()->button(FOLGalleryController::kEffects);
+        ASSERT_TRUE(box && effects && effects->isEnabled());
+        effects->click();
+        ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return !page->frameGeometry().intersects(box->frameGeometry()); }, 5000))
+            << "the page " << page->frameGeometry().right() << " reaches under the box from " << box->frameGeometry().left();
+        EXPECT_EQ(page->frameGeometry().left(), whole.left());
+        box->close();
+        EXPECT_TRUE(waitUntil([&] { return page->frameGeometry() == whole; }, 5000))
+            << "the page keeps " << page->frameGeometry().width() << " of " << whole.width();
+    });
+    ASSERT_TRUE(ran);
+}
+
 std::string quitModeName(const ::testing::TestParamInfo<QuitMode>& info)
 {
     const char* const names[] = {"Normal", "FullScreen", "Crop"};
