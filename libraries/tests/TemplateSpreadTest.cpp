@@ -305,9 +305,27 @@ TEST(TemplateSpread, TemplatesOnASpreadOfSquarePagesByDropDoubleClickAndMenu)
         ASSERT_TRUE(album);
         auto* reopened = dynamic_cast<FOLDocument*>(album->getDocPtr(index));
         ASSERT_TRUE(reopened && reopened->getCanvasData());
-        SCOPED_TRACE("reopened");
-        expectPlaces(*reopened, {leftPage});
-        EXPECT_EQ(reopened->getCanvasData()->getShapeObj()->getShapeSolidColor(), kSpreadBackground);
+        {
+            SCOPED_TRACE("reopened");
+            expectPlaces(*reopened, {leftPage});
+            EXPECT_EQ(reopened->getCanvasData()->getShapeObj()->getShapeSolidColor(), kSpreadBackground);
+        }
+
+        // A page appended from a template is the template's whole, whatever page of a
+        // spread the position buttons point at.
+        ASSERT_TRUE(waitUntil([&] { return list.getTotalCount() == 2; }));
+        QTest::mouseClick(panel->button(T::kRight), Qt::LeftButton);
+        ASSERT_EQ(panel->pagePosition(), 1);
+        QTest::mouseClick(list.getThumbnailMatrix(), Qt::LeftButton, {},
+                          list.getThumbnailMatrix()->cellFrame(indexOf(list, spread)).center());
+        const int pages = album->getNoOfAlbumPages();
+        QTest::mouseClick(panel->button(T::kAppend), Qt::LeftButton);
+        ASSERT_EQ(album->getNoOfAlbumPages(), pages + 1);
+        FOLDocument* appended = controller.getActiveDoc();
+        ASSERT_TRUE(appended && album->getIndex(appended) == pages);
+        SCOPED_TRACE("appended with the right page chosen");
+        expectPlaces(*appended, {leftPage});
+        panel->onPagePositionClk(0);
     });
     EXPECT_TRUE(ran);
 }
