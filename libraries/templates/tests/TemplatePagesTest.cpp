@@ -517,6 +517,16 @@ TEST_F(TemplatePages, TemplatesOfOnePageAndOfASpreadLieWhereExpectedOnASpread)
         reread.setCanvasData(std::make_unique<CCanvasData>());
         ASSERT_TRUE(FOLUnarchiver().unarchivePage(saved.toUtf8().constData(), &reread, &error)) << error;
         expectPlaces(reread);
+        // A template on one page gives that page its background; the other keeps its own.
+        for (const FOLPageModel* page : {static_cast<const FOLPageModel*>(m_page.get()), static_cast<const FOLPageModel*>(&reread)}) {
+            const CCanvasData& canvas = *page->getCanvasData();
+            ASSERT_EQ(canvas.getShapeObjRight() != nullptr, c.expected != Whole);
+            const QColor left = canvas.getShapeObj()->getShapeSolidColor();
+            EXPECT_EQ(left, c.expected == Right ? QColor(Qt::red) : QColor(Qt::blue));
+            if (c.expected != Whole)
+                EXPECT_EQ(canvas.getShapeObjRight()->getShapeSolidColor(),
+                          c.expected == Right ? QColor(Qt::blue) : QColor(Qt::red));
+        }
         EXPECT_EQ(reread.getCanvasData()->getWidth(), c.pageWidth);
         EXPECT_EQ(reread.getCanvasData()->getHeight(), c.pageHeight);
     }
