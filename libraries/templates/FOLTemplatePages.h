@@ -47,10 +47,11 @@ int placement(const CCanvasData& templateCanvas, const CCanvasData& pageCanvas, 
 enum class Outcome { Replaced, Declined, Failed };
 
 // Replaces the page's layout by the template on the page position (as placement decides
-// it for the template's shape): the template is read and checked first (Failed, with error, leaves the page as it was); the objects of the
-// replaced part leave, the template's objects (placeholders "XXX" dropped, all locked)
-// and background come in, the former photos are carried, the objects of the other page
-// go back on top, and on a left-page replacement the right page keeps its background.
+// it for the template's shape): the template is read and checked first (Failed, with
+// error, leaves the page as it was); the objects of the replaced part leave, the
+// template's objects (placeholders "XXX" dropped, all locked) and background come in, the
+// former photos are carried, the objects of the other page go back on top, and on a
+// left-page replacement the right page keeps its background.
 // confirm is asked when the plan says so (false: Declined, nothing changed). With a view
 // the change is one undo step of the page. albumFlag receives the template-list flag
 // (1 after a question, else 0).
