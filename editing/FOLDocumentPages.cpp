@@ -215,7 +215,17 @@ bool FOLDocument::onOpenDocument(const QString& path, std::string* error)
         canvas.setShapeModifiedFlag(true);
         setModifiedFlag(true);
         std::string relayoutError;
-        if (!rearrangeAllObjsForNewPageSize(oldSize, newSize, &relayoutError))
+        bool relaid;
+        if (templateMode) {
+            // A page made from a template is the template's whole, whichever page of a
+            // spread the template panel points at.
+            FOLRelayoutOptions options;
+            options.keepPagePosition = true;
+            relaid = FOLRearrangeObjects(getObjects(), canvas, oldSize, newSize, options, &relayoutError);
+        } else {
+            relaid = rearrangeAllObjsForNewPageSize(oldSize, newSize, &relayoutError);
+        }
+        if (!relaid)
             FOLReportError(relayoutError);
     }
     m_blIsFirst = true;

@@ -337,7 +337,13 @@ void FOLTemplateController::install(FOLMainWindows& windows)
     FOLMenuBars& menus = windows.menus();
     menus.registerCommand("newPage:", [panel](QAction*) { panel->onBlankPgClk(); });
     menus.registerCommand("appendPage:", [panel](QAction*) { panel->onAppendPgClk(); });
-    menus.registerCommand("replacePage:", [panel](QAction*) { panel->onReplacePgClk(); });
+    menus.registerCommand(
+        "replacePage:", [panel](QAction*) { panel->onReplacePgClk(); },
+        [panel](const FOLMenuState& state) {
+            FOLMenuState s = state;
+            s.templateSelectedCount = panel->currentList()->getSelectedItemCount();
+            return FOLValidateMenuItem("replacePage:", s);
+        });
     menus.registerCommand("fillBackground:", [panel](QAction*) { panel->LaunchColorPicker(); });
     menus.registerCommand("flipTemplates:", [panel](QAction*) { panel->onFlipPageCompostion(); });
     menus.registerCommand("addTemplateToFavourite:", [panel](QAction*) { panel->onAddToCatClk(); });
@@ -725,6 +731,10 @@ void FOLTemplateController::onDroppedImage(int index, std::optional<FOLPoint> pa
         onAppendPgClk();
         return;
     }
+    // The half a template is dropped on chooses the page for this drop only: the position
+    // buttons keep what the user set, so a later double click or menu command does not land
+    // on that half unseen.
+    const int kept = m_iPagePosition;
     if (pagePoint && page->getCanvasData()) {
         const CCanvasData& canvas = *page->getCanvasData();
         const auto inside = [&](const FOLRect& r) {
@@ -739,6 +749,7 @@ void FOLTemplateController::onDroppedImage(int index, std::optional<FOLPoint> pa
     m_ctrl1->selectItem(index, index, true);
     m_szFileName = getItemText(index);
     onReplacePgClk();
+    onPagePositionClk(kept);
 }
 
 const QObject* FOLTemplateController::thumbnailMatrix() const { return m_ctrl1->getThumbnailMatrix(); }

@@ -13,6 +13,8 @@
 
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace FOLTemplatePages {
 
 namespace {
@@ -145,13 +147,29 @@ void applyTemplate(FOLDocument& page, FOLPageModel& read, const QString& path, i
     if (position != PAGE_POSITION_BOTH)
         target.width /= 2;
     if (!(templateSize == target) || position != PAGE_POSITION_BOTH) {
+        // Laid out for the position decided here, which for a spread's template may differ
+        // from the one the template panel shows.
+        const CApplicationContext* context = CApplicationContext::shared();
+        FOLRelayoutOptions options;
+        options.pagePosition = position;
+        options.keepPagePosition = context && (context->isPageSizeExport() || context->isImportingPages());
         std::string relayoutError;
-        if (!page.rearrangeAllObjsForNewPageSize(templateSize, target, &relayoutError))
+        if (!FOLRearrangeObjects(page.getObjects(), canvas, templateSize, target, options, &relayoutError))
             std::fprintf(stderr, "%s\n", relayoutError.c_str());
     }
     page.m_iOldTemplatePos = position;
     canvas.setShapeModifiedFlag(true);
     page.setModifiedFlag(true);
+}
+
+// The page's canvas made ready for a template over the whole page: one background.
+std::unique_ptr<CCanvasData> wholePageCanvas(const CCanvasData& canvas)
+{
+    std::unique_ptr<CCanvasData> prepared = canvas.clone1();
+    prepared->releaseRightRect();
+    prepared->setIsRightPos(false);
+    prepared->getShapeObj()->setBlHalf(false);
+    return prepared;
 }
 
 // The right page of a spread keeps the background it had before the left page took a
@@ -244,16 +262,11 @@ int carryPhotos(const FOLObjectList& former, FOLDocument& page)
 
 namespace {
 
-// The steps a replacement and a plain load share: the template is read into a copy of the
-// prepared canvas first, and only then does the page change, as one undo step when the
-// page has a canvas on screen.
+// The steps a replacement and a plain load share, once the template was read: the page
+// changes as one undo step when it has a canvas on screen.
 template <class Change>
-bool changeLayout(FOLDocument& page, const CCanvasData& prepared, const QString& templatePath, std::string* error,
-                  Change change)
+void changeLayout(FOLDocument& page, FOLPageModel& read, Change change)
 {
-    std::unique_ptr<FOLPageModel> read = readTemplate(templatePath, prepared, error);
-    if (!read)
-        return false;
     FOLDocumentView* view = page.drawView();
     CReplaceLayoutAction* action = nullptr;
     if (view) {
@@ -263,12 +276,11 @@ bool changeLayout(FOLDocument& page, const CCanvasData& prepared, const QString&
     }
     CCanvasData& canvas = *page.getCanvasData();
     const std::unique_ptr<CCanvasData> old = canvas.clone1();
-    change(*read, *old);
+    change(read, *old);
     if (action)
         action->Do();  // the page's history owns it now
     if (view)
         view->onUpdate(0, nullptr);
-    return true;
 }
 
 // Every object of the page and its background texture enter (true) or leave the album's
@@ -282,25 +294,46 @@ void reportPage(const FOLDocument& page, bool entering)
 
 } // namespace
 
+int placement(const CCanvasData& templateCanvas, const CCanvasData& pageCanvas, int position)
+{
+    if (position == PAGE_POSITION_BOTH)
+        return position;
+    // A template shaped like the whole page (a spread's template on a spread) is never
+    // squeezed onto one of its pages: it is nearer the page's proportions than half of
+    // them when its width to height is at least the page's divided by the square root of 2.
+    const double tpl = double(templateCanvas.getWidth()) / templateCanvas.getHeight();
+    const double whole = double(pageCanvas.getWidth()) / pageCanvas.getHeight();
+    return tpl * std::sqrt(2.0) >= whole ? PAGE_POSITION_BOTH : position;
+}
+
 Outcome replaceLayout(FOLDocument& page, const QString& templatePath, int position,
                       const std::function<bool()>& confirm, int* albumFlag, std::string* error)
 {
-    if (!page.getCanvasData())
+    if (!page.getCanvasData() || page.getCanvasData()->getWidth() <= 0 || page.getCanvasData()->getHeight() <= 0)
         return Outcome::Failed;
+    // Read onto the whole page first, to learn the template's shape; a one-page template on
+    // a spread is read again into a canvas already split, so that the half that keeps its
+    // page keeps a background of its own.
+    std::unique_ptr<CCanvasData> prepared = wholePageCanvas(*page.getCanvasData());
+    std::unique_ptr<FOLPageModel> read = readTemplate(templatePath, *prepared, error);
+    if (!read)
+        return Outcome::Failed;
+    position = placement(*read->getCanvasData(), *page.getCanvasData(), position);
+    if (position != PAGE_POSITION_BOTH) {
+        prepared = page.getCanvasData()->clone1();
+        prepared->initializeRightRectForPage(position);
+        read = readTemplate(templatePath, *prepared, error);
+        if (!read)
+            return Outcome::Failed;
+    }
+
     const Plan plan = planReplacement(page, position);
     if (plan.ask && confirm && !confirm())
         return Outcome::Declined;
     if (albumFlag)
         *albumFlag = plan.ask ? 1 : 0;
 
-    // A one-page template on a spread: the reader fills a canvas already split, so the
-    // half that keeps its page keeps a background of its own.
-    const std::unique_ptr<CCanvasData> prepared = page.getCanvasData()->clone1();
-    prepared->initializeRightRectForPage(position);
-    if (position == PAGE_POSITION_BOTH)
-        prepared->releaseRightRect();
-
-    const bool ok = changeLayout(page, *prepared, templatePath, error, [&](FOLPageModel& read, const CCanvasData& old) {
+    changeLayout(page, *read, [&](FOLPageModel& model, const CCanvasData& old) {
         FOLObjectList staying;
         for (const auto& object : page.getObjects())
             if (std::find(plan.taken.begin(), plan.taken.end(), object) == plan.taken.end())
@@ -309,7 +342,7 @@ Outcome replaceLayout(FOLDocument& page, const QString& templatePath, int positi
             report(object.get(), nullptr);
         reportTexture(nullptr, page.getCanvasData());
 
-        applyTemplate(page, read, templatePath, position);
+        applyTemplate(page, model, templatePath, position);
         if (position == PAGE_POSITION_LEFT)
             restoreRightBackground(*page.getCanvasData(), old);
         carryPhotos(plan.taken, page);
@@ -317,20 +350,22 @@ Outcome replaceLayout(FOLDocument& page, const QString& templatePath, int positi
         for (const auto& object : staying)
             page.Add(object, false);
     });
-    return ok ? Outcome::Replaced : Outcome::Failed;
+    return Outcome::Replaced;
 }
 
 bool loadIntoPage(FOLDocument& page, const QString& templatePath, std::string* error)
 {
     if (!page.getCanvasData())
         return false;
-    const std::unique_ptr<CCanvasData> prepared = page.getCanvasData()->clone1();
-    prepared->releaseRightRect();
-    return changeLayout(page, *prepared, templatePath, error, [&](FOLPageModel& read, const CCanvasData&) {
+    std::unique_ptr<FOLPageModel> read = readTemplate(templatePath, *wholePageCanvas(*page.getCanvasData()), error);
+    if (!read)
+        return false;
+    changeLayout(page, *read, [&](FOLPageModel& model, const CCanvasData&) {
         reportPage(page, false);
-        applyTemplate(page, read, templatePath, PAGE_POSITION_BOTH);
+        applyTemplate(page, model, templatePath, PAGE_POSITION_BOTH);
         reportPage(page, true);
     });
+    return true;
 }
 
 int copyGuideLines(const CActiveAlbumPage& from, CActiveAlbumPage& to)

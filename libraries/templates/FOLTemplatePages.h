@@ -39,13 +39,19 @@ std::unique_ptr<FOLPageModel> readTemplate(const QString& path, const CCanvasDat
 // object keeps its place and effects. Answers how many were carried.
 int carryPhotos(const FOLObjectList& former, FOLDocument& page);
 
+// Where a template read into templateCanvas goes on the page on the position asked for
+// (-1 left, 0 both, 1 right): a template shaped like the whole page, as a spread's template
+// is on a spread, covers both pages whatever was asked; a one-page template goes where asked.
+int placement(const CCanvasData& templateCanvas, const CCanvasData& pageCanvas, int position);
+
 enum class Outcome { Replaced, Declined, Failed };
 
-// Replaces the page's layout by the template on the page position: the template is read
-// and checked first (Failed, with error, leaves the page as it was); the objects of the
-// replaced part leave, the template's objects (placeholders "XXX" dropped, all locked)
-// and background come in, the former photos are carried, the objects of the other page
-// go back on top, and on a left-page replacement the right page keeps its background.
+// Replaces the page's layout by the template on the page position (as placement decides
+// it for the template's shape): the template is read and checked first (Failed, with
+// error, leaves the page as it was); the objects of the replaced part leave, the
+// template's objects (placeholders "XXX" dropped, all locked) and background come in, the
+// former photos are carried, the objects of the other page go back on top, and on a
+// left-page replacement the right page keeps its background.
 // confirm is asked when the plan says so (false: Declined, nothing changed). With a view
 // the change is one undo step of the page. albumFlag receives the template-list flag
 // (1 after a question, else 0).

@@ -334,8 +334,11 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
         QApplication::processEvents();
         panel->grab().save(QStringLiteral("grabs/template-panel.png"));
 
-        // A template dropped on the page through its canvas replaces the half of the spread
-        // it lands on; beside the page it does nothing.
+        // A template dropped on the page through its canvas replaces the page's layout; made
+        // in the album's page shape, it covers both pages of the spread whichever half it
+        // lands on, and the position buttons stay as they were (a one-page template going to
+        // the half it lands on is shown on a spread of its own elsewhere). Beside the page
+        // it does nothing.
         ASSERT_GT(panel->thumbListControl()->getTotalCount(), 0);
         const QString dropped = panel->getItemText(0);
         // The template the album's list pairs with the page.
@@ -358,8 +361,10 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
         for (const Drop& drop : {Drop{{whole.origin.x + quarter, middle}, -1}, Drop{{whole.origin.x + 3 * quarter, middle}, 1}}) {
             panel->onPagePositionClk(0);
             alerts.clear();
+            spread->m_iOldTemplatePos = drop.position;
             canvas->onDropImage(FOLDragSource::SmallTemplate, 0, drop.at, false);
-            EXPECT_EQ(panel->getPagePosition(), drop.position) << drop.at.x;
+            EXPECT_EQ(spread->m_iOldTemplatePos, 0) << drop.at.x;
+            EXPECT_EQ(panel->getPagePosition(), 0) << drop.at.x;
             EXPECT_EQ(templateOf(*spread), dropped) << drop.at.x;
         }
         panel->onPagePositionClk(0);

@@ -439,3 +439,95 @@ TEST_F(TemplatePages, ATemplateOfAnotherSizeTakesThePagesSizeResolutionAndUnit)
         EXPECT_EQ(FOLImageFromBitmap(*bitmap).size(), QSize(width, height));
     }
 }
+
+// Templates of one page and of a spread on spreads of two square pages, of two 150 x 210
+// pages and on one square page, asked for both pages, the left or the right page (as the
+// template panel's position says, a drop on one half included): a template shaped like
+// the whole page covers both pages whatever was asked, a one-page template goes where
+// asked and, asked for both, spans the spread. Every object of the template arrives, each
+// where its place in the template puts it, and stays there once the page is saved and read
+// again.
+TEST_F(TemplatePages, TemplatesOfOnePageAndOfASpreadLieWhereExpectedOnASpread)
+{
+    enum Area { Left = -1, Whole = 0, Right = 1 };
+    struct Case {
+        const char* what;
+        int pageWidth, pageHeight, templateWidth, templateHeight, asked;
+        Area expected;
+    };
+    const Case cases[] = {
+        {"square template, both, square pages", 400, 200, 100, 100, 0, Whole},
+        {"square template, left, square pages", 400, 200, 100, 100, -1, Left},
+        {"square template, right, square pages", 400, 200, 100, 100, 1, Right},
+        {"spread template, both, square pages", 400, 200, 200, 100, 0, Whole},
+        {"spread template, left, square pages", 400, 200, 200, 100, -1, Whole},
+        {"spread template, right, square pages", 400, 200, 200, 100, 1, Whole},
+        {"4:3 template, right, square pages", 400, 200, 800, 600, 1, Right},
+        {"4:3 template, both, square pages", 400, 200, 800, 600, 0, Whole},
+        {"4:3 template, right, 300 x 210 spread", 600, 420, 800, 600, 1, Whole},
+        {"square template, right, one square page", 300, 300, 100, 100, 1, Whole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float w = float(c.templateWidth), h = float(c.templateHeight);
+        // The left half of the template, a photo in its lower right quarter, and the shape
+        // makeTemplate puts in its middle.
+        const FOLRect places[] = {FOLMakeRect(-w / 2, -h / 2, w / 2, h), FOLMakeRect(w / 8, h / 8, w / 4, h / 4),
+                                  FOLMakeRect(-5, -5, 10, 10)};
+        FOLObjectList objects;
+        for (int i = 0; i < 2; ++i) {
+            auto p = std::make_shared<CPaintPhoto>(places[i]);
+            p->setPhotoFileName(pic("tpl"));
+            objects.push_back(p);
+        }
+        const QString path = makeTemplate("shaped", c.templateWidth, c.templateHeight, objects);
+
+        const float W = float(c.pageWidth), H = float(c.pageHeight);
+        m_page->setCanvasData(canvasOf(c.pageWidth, c.pageHeight, Qt::red));
+        m_page->setObjects({});
+        m_page->m_iOldTemplatePos = -2;
+        m_context.setTemplatePagePosition(c.asked);  // the panel shows what was asked
+        std::string error;
+        ASSERT_EQ(FOLTemplatePages::replaceLayout(*m_page, path, c.asked, [] { return true; }, nullptr, &error),
+                  Outcome::Replaced)
+            << error;
+        m_context.setTemplatePagePosition(0);
+        EXPECT_EQ(m_page->m_iOldTemplatePos, int(c.expected));
+
+        const FOLRect area = c.expected == Whole ? FOLMakeRect(-W / 2, -H / 2, W, H)
+                                                 : FOLMakeRect(c.expected == Left ? -W / 2 : 0, -H / 2, W / 2, H);
+        const auto expectPlaces = [&](const FOLPageModel& page) {
+            // Back to front: the shape first (makeTemplate adds it first), then the photos.
+            ASSERT_EQ(page.getObjects().size(), 3u) << "no object is lost";
+            const FOLRect want[] = {places[2], places[0], places[1]};
+            for (size_t i = 0; i < 3; ++i) {
+                const FOLRect r = page.getObjects()[i]->getPosition();
+                const FOLRect f = want[i];
+                SCOPED_TRACE(i);
+                EXPECT_NEAR(r.origin.x, area.origin.x + area.size.width * (0.5f + f.origin.x / w), 1);
+                EXPECT_NEAR(r.origin.y, area.origin.y + area.size.height * (0.5f + f.origin.y / h), 1);
+                EXPECT_NEAR(r.size.width, area.size.width * f.size.width / w, 1);
+                EXPECT_NEAR(r.size.height, area.size.height * f.size.height / h, 1);
+            }
+        };
+        expectPlaces(*m_page);
+        const QString saved = m_dir.filePath(QStringLiteral("spread.xpg"));
+        ASSERT_TRUE(FOLArchiver().archivePage(saved.toStdString(), m_page.get(), &error)) << error;
+        FOLPageModel reread;
+        reread.setCanvasData(std::make_unique<CCanvasData>());
+        ASSERT_TRUE(FOLUnarchiver().unarchivePage(saved.toUtf8().constData(), &reread, &error)) << error;
+        expectPlaces(reread);
+        // A template on one page gives that page its background; the other keeps its own.
+        for (const FOLPageModel* page : {static_cast<const FOLPageModel*>(m_page.get()), static_cast<const FOLPageModel*>(&reread)}) {
+            const CCanvasData& canvas = *page->getCanvasData();
+            ASSERT_EQ(canvas.getShapeObjRight() != nullptr, c.expected != Whole);
+            const QColor left = canvas.getShapeObj()->getShapeSolidColor();
+            EXPECT_EQ(left, c.expected == Right ? QColor(Qt::red) : QColor(Qt::blue));
+            if (c.expected != Whole)
+                EXPECT_EQ(canvas.getShapeObjRight()->getShapeSolidColor(),
+                          c.expected == Right ? QColor(Qt::blue) : QColor(Qt::red));
+        }
+        EXPECT_EQ(reread.getCanvasData()->getWidth(), c.pageWidth);
+        EXPECT_EQ(reread.getCanvasData()->getHeight(), c.pageHeight);
+    }
+}
