@@ -24,11 +24,13 @@
 #include "FOLMacInfoPanels.h"
 #include "FOLMacPreferencesController.h"
 #include "FOLPagePrinting.h"
+#include "FOLScreenGeometry.h"
 #include "FOLSplashScreen.h"
 #include "FOLStringTable.h"
 #include "FOLUnits.h"
 #include "PaintPropertyId.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -41,6 +43,13 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 template <class Panel>
@@ -113,6 +122,92 @@ private:
 } // namespace
 
 namespace {
+// Another program's window coming up while a dialog asks (the keyring's prompt) makes the
+// window manager restack the program's windows, and it may put the dialog below the panels and
+// the page window, where it stays hidden once the other window is gone. While another
+// program has the focus, each restack is answered: the program's windows lying above the
+// dialog go below it. They are lowered rather than the dialog raised, so that the other
+// program's window stays on top.
+class ModalBelowOwnWindowsWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit ModalBelowOwnWindowsWatch(QObject* parent) : QObject(parent)
+    {
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+        if (!c)
+            return;
+        const char name[] = "_NET_CLIENT_LIST_STACKING";
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        if (!reply)
+            return;
+        m_stacking = reply->atom;
+        std::free(reply);
+        qApp->installNativeEventFilter(this);
+        // Qt takes the focus as gone a moment after the window manager moved it, often after
+        // the restack: the program's state changing is a restack's answer too.
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                answerRestack();
+        });
+    }
+    ~ModalBelowOwnWindowsWatch() override
+    {
+        if (m_stacking != XCB_ATOM_NONE && qApp)
+            qApp->removeNativeEventFilter(this);
+    }
+    ModalBelowOwnWindowsWatch(const ModalBelowOwnWindowsWatch&) = delete;
+    ModalBelowOwnWindowsWatch& operator=(const ModalBelowOwnWindowsWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY ||
+            reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom != m_stacking)
+            return false;
+        answerRestack();
+        return false;
+    }
+
+private:
+    void answerRestack()
+    {
+        if (m_pending || QGuiApplication::applicationState() == Qt::ApplicationActive || !QApplication::activeModalWidget())
+            return;
+        // After the event at hand, once Qt has taken it in.
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            lowerWindowsAboveModal();
+        });
+    }
+
+    static void lowerWindowsAboveModal()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !modal->windowHandle() || QApplication::activePopupWidget() ||
+            QGuiApplication::applicationState() == Qt::ApplicationActive)
+            return;
+        const QList<quint64> order = FOLClientStacking();
+        const qsizetype at = order.indexOf(modal->windowHandle()->winId());
+        if (at < 0)
+            return;
+        std::vector<std::pair<qsizetype, QWidget*>> above;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == modal || !w->isVisible() || !w->windowHandle())
+                continue;
+            if (const qsizetype i = order.indexOf(w->windowHandle()->winId()); i > at)
+                above.emplace_back(i, w);
+        }
+        // The top one first: each goes to the bottom in turn, so they keep their order.
+        std::sort(above.begin(), above.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [index, window] : above)
+            window->lower();
+    }
+
+    xcb_atom_t m_stacking = XCB_ATOM_NONE;
+    bool m_pending = false;
+};
+
 FOLMainWindows::PanelInstaller& panelInstaller()
 {
     static FOLMainWindows::PanelInstaller installer;
@@ -143,6 +238,8 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
     // kept above the backdrop too, or the backdrop covers it.
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        new ModalBelowOwnWindowsWatch(this);
     if (panelInstaller())
         panelInstaller()(*this);
 }
