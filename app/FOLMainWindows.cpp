@@ -44,10 +44,7 @@
 #include <QUrl>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -132,16 +129,6 @@ class ModalBelowOwnWindowsWatch : public QObject, public QAbstractNativeEventFil
 public:
     explicit ModalBelowOwnWindowsWatch(QObject* parent) : QObject(parent)
     {
-        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-        if (!c)
-            return;
-        const char name[] = "_NET_CLIENT_LIST_STACKING";
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        if (!reply)
-            return;
-        m_stacking = reply->atom;
-        std::free(reply);
         qApp->installNativeEventFilter(this);
         // Qt takes the focus as gone a moment after the window manager moved it, often after
         // the restack: the program's state changing is a restack's answer too.
@@ -152,7 +139,7 @@ public:
     }
     ~ModalBelowOwnWindowsWatch() override
     {
-        if (m_stacking != XCB_ATOM_NONE && qApp)
+        if (qApp)
             qApp->removeNativeEventFilter(this);
     }
     ModalBelowOwnWindowsWatch(const ModalBelowOwnWindowsWatch&) = delete;
@@ -160,11 +147,8 @@ public:
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if (type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY ||
-            reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom != m_stacking)
-            return false;
-        answerRestack();
+        if (FOLIsStackingChange(type, message))
+            answerRestack();
         return false;
     }
 
@@ -204,7 +188,6 @@ private:
             window->lower();
     }
 
-    xcb_atom_t m_stacking = XCB_ATOM_NONE;
     bool m_pending = false;
 };
 

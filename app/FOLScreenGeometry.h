@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QList>
 #include <QMargins>
 #include <QRect>
@@ -44,6 +45,8 @@ void FOLRestateTransientParent(QWidget* window);
 // The X windows the window manager manages, from the bottom of its stack to the top; empty
 // off X11 or without a window manager that says.
 QList<quint64> FOLClientStacking();
+// The window system's event (as a native event filter sees it) announces a new stacking.
+bool FOLIsStackingChange(const QByteArray& eventType, const void* message);
 
 // Moves the window, where it reaches out of the area, so that its frame lies inside, made
 // shorter where it is taller than the area and may be; a window wider or taller than that
