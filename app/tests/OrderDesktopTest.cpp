@@ -270,7 +270,7 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
     // The keyring, locked; its prompt shows on the test's display.
     SecretServiceDaemon keyring(session.scratchPath(QStringLiteral("keyring")));
     ASSERT_EQ(keyring.problem().toStdString(), std::string());
-    ASSERT_EQ(SecretServiceDaemon::showPromptsOn(qEnvironmentVariable("DISPLAY")).toStdString(), std::string());
+    ASSERT_EQ(keyring.showPromptsOn(qEnvironmentVariable("DISPLAY")).toStdString(), std::string());
     ASSERT_EQ(keyring.lock().toStdString(), std::string());
 
     LocalHttpServer server;

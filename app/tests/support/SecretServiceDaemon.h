@@ -19,7 +19,7 @@
 // created and unlocked. Ended by its pid when the object goes.
 class SecretServiceDaemon {
 public:
-    explicit SecretServiceDaemon(const QString& home)
+    explicit SecretServiceDaemon(const QString& home) : m_home(home)
     {
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) {
@@ -77,14 +77,21 @@ public:
     }
 
     // The keyring's prompt (gcr-prompter) is started by the bus when the daemon asks: it must
-    // find the test's X display, which the bus, started before the display, does not know.
-    static QString showPromptsOn(const QString& display)
+    // find the test's X display, which the bus, started before the display, does not know. Its
+    // settings and caches stay in the keyring's folder, without the accessibility bus.
+    QString showPromptsOn(const QString& display) const
     {
         qDBusRegisterMetaType<QMap<QString, QString>>();
         QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                                            QStringLiteral("org.freedesktop.DBus"),
                                                            QStringLiteral("UpdateActivationEnvironment"));
-        call << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("DISPLAY"), display}});
+        call << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("DISPLAY"), display},
+                                                           {QStringLiteral("HOME"), m_home},
+                                                           {QStringLiteral("XDG_CACHE_HOME"), m_home + "/cache"},
+                                                           {QStringLiteral("XDG_CONFIG_HOME"), m_home + "/config"},
+                                                           {QStringLiteral("XDG_RUNTIME_DIR"), m_home + "/run"},
+                                                           {QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory")},
+                                                           {QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")}});
         const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
         return reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage() : QString();
     }
@@ -96,6 +103,7 @@ public:
 
 private:
     static constexpr const char* kName = "org.freedesktop.secrets";
+    QString m_home;
     QProcess m_daemon;
     QString m_problem;
 };
