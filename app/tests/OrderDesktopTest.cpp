@@ -89,9 +89,6 @@ QList<QWidget*> shownWindows()
     return out;
 }
 
-// Why the window is not where a user expects a window just opened: above the program's
-// other windows, the window manager's active one, and with its frame whole on the screen.
-// Empty when it is.
 // The window lies above every other window of the program; empty when it does, else why not.
 QString belowOwnWindow(QWidget* window)
 {
@@ -105,6 +102,9 @@ QString belowOwnWindow(QWidget* window)
     return {};
 }
 
+// Why the window is not where a user expects a window just opened: above the program's
+// other windows, the window manager's active one, and with its frame whole on the screen.
+// Empty when it is.
 QString notOnTop(QWidget* window)
 {
     if (QString below = belowOwnWindow(window); !below.isEmpty())
