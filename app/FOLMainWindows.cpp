@@ -24,11 +24,13 @@
 #include "FOLMacInfoPanels.h"
 #include "FOLMacPreferencesController.h"
 #include "FOLPagePrinting.h"
+#include "FOLScreenGeometry.h"
 #include "FOLSplashScreen.h"
 #include "FOLStringTable.h"
 #include "FOLUnits.h"
 #include "PaintPropertyId.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -41,6 +43,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 template <class Panel>
@@ -113,6 +119,78 @@ private:
 } // namespace
 
 namespace {
+// Another program's window coming up while a dialog asks (the keyring's prompt) makes the
+// window manager restack the program's windows, and it may put the dialog below the panels and
+// the page window, where it stays hidden once the other window is gone. While another
+// program has the focus, each restack is answered: the program's windows lying above the
+// dialog go below it. They are lowered rather than the dialog raised, so that the other
+// program's window stays on top.
+class ModalBelowOwnWindowsWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit ModalBelowOwnWindowsWatch(QObject* parent) : QObject(parent)
+    {
+        qApp->installNativeEventFilter(this);
+        // Qt takes the focus as gone a moment after the window manager moved it, often after
+        // the restack: the program's state changing is a restack's answer too.
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                answerRestack();
+        });
+    }
+    ~ModalBelowOwnWindowsWatch() override
+    {
+        if (qApp)
+            qApp->removeNativeEventFilter(this);
+    }
+    ModalBelowOwnWindowsWatch(const ModalBelowOwnWindowsWatch&) = delete;
+    ModalBelowOwnWindowsWatch& operator=(const ModalBelowOwnWindowsWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (FOLIsStackingChange(type, message))
+            answerRestack();
+        return false;
+    }
+
+private:
+    void answerRestack()
+    {
+        if (m_pending || QGuiApplication::applicationState() == Qt::ApplicationActive || !QApplication::activeModalWidget())
+            return;
+        // After the event at hand, once Qt has taken it in.
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            lowerWindowsAboveModal();
+        });
+    }
+
+    static void lowerWindowsAboveModal()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !modal->windowHandle() || QApplication::activePopupWidget() ||
+            QGuiApplication::applicationState() == Qt::ApplicationActive)
+            return;
+        const QList<quint64> order = FOLClientStacking();
+        const qsizetype at = order.indexOf(modal->windowHandle()->winId());
+        if (at < 0)
+            return;
+        std::vector<std::pair<qsizetype, QWidget*>> above;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == modal || !w->isVisible() || !w->windowHandle())
+                continue;
+            if (const qsizetype i = order.indexOf(w->windowHandle()->winId()); i > at)
+                above.emplace_back(i, w);
+        }
+        // The top one first: each goes to the bottom in turn, so they keep their order.
+        std::sort(above.begin(), above.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [index, window] : above)
+            window->lower();
+    }
+
+    bool m_pending = false;
+};
+
 FOLMainWindows::PanelInstaller& panelInstaller()
 {
     static FOLMainWindows::PanelInstaller installer;
@@ -143,6 +221,8 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
     // kept above the backdrop too, or the backdrop covers it.
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        new ModalBelowOwnWindowsWatch(this);
     if (panelInstaller())
         panelInstaller()(*this);
 }

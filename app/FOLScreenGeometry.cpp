@@ -207,3 +207,36 @@ void FOLRestateTransientParent(QWidget* window)
                         &owner);
     xcb_flush(c);
 }
+
+QList<quint64> FOLClientStacking()
+{
+    QList<quint64> out;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    const xcb_screen_t* screen = c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data : nullptr;
+    if (!screen)
+        return out;
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, screen->root, atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 65536), nullptr));
+    if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32)
+        return out;
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    const int n = xcb_get_property_value_length(reply.get()) / 4;
+    out.reserve(n);
+    for (int i = 0; i < n; ++i)
+        out << ids[i];
+    return out;
+}
+
+bool FOLIsStackingChange(const QByteArray& eventType, const void* message)
+{
+    if (eventType != "xcb_generic_event_t" ||
+        (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    static const xcb_atom_t stacking = atom(c, "_NET_CLIENT_LIST_STACKING");
+    return stacking != XCB_ATOM_NONE && static_cast<const xcb_property_notify_event_t*>(message)->atom == stacking;
+}

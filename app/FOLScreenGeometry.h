@@ -1,4 +1,6 @@
 #pragma once
+#include <QByteArray>
+#include <QList>
 #include <QMargins>
 #include <QRect>
 
@@ -39,6 +41,12 @@ void FOLSetWindowFrame(QWidget* window, const FOLScreenRect& frame, bool display
 // Tells an X window manager again which window the (shown) window belongs to, as it is
 // now: one that came up before its owner is taken as the owner's only once told again.
 void FOLRestateTransientParent(QWidget* window);
+
+// The X windows the window manager manages, from the bottom of its stack to the top; empty
+// off X11 or without a window manager that says.
+QList<quint64> FOLClientStacking();
+// The window system's event (as a native event filter sees it) announces a new stacking.
+bool FOLIsStackingChange(const QByteArray& eventType, const void* message);
 
 // Moves the window, where it reaches out of the area, so that its frame lies inside, made
 // shorter where it is taller than the area and may be; a window wider or taller than that

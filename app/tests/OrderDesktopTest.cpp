@@ -2,11 +2,14 @@
 // and ended by the test), walked as a user would in the album designer with all its windows:
 // each view comes on top, raised and focused by the window manager, lies whole on the screen
 // with nothing of it cut off, and each sheet stays above the dialog it belongs to. The lab's
-// service and its payment pages answer from 127.0.0.1.
+// service and its payment pages answer from 127.0.0.1. The remembered password goes to a
+// keyring daemon of the test's own whose keyring is locked: its own prompt asks for the
+// keyring's password over the dialog and is answered with real keys.
 #include "../../panels/controls/tests/support/XDesktop.h"
 #include "support/AppTestSupport.h"
 #include "support/LocalHttpServer.h"
 #include "support/OrderLab.h"
+#include "support/SecretServiceDaemon.h"
 
 #include "FOLAccessoryView.h"
 #include "FOLBasket.h"
@@ -23,11 +26,13 @@
 #include "FOLPaymentView.h"
 #include "FOLPendingOrdersView.h"
 #include "FOLProgramWindows.h"
+#include "FOLSecretStore.h"
 #include "MagnataWriter.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -37,6 +42,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -83,10 +89,8 @@ QList<QWidget*> shownWindows()
     return out;
 }
 
-// Why the window is not where a user expects a window just opened: above the program's
-// other windows, the window manager's active one, and with its frame whole on the screen.
-// Empty when it is.
-QString notOnTop(QWidget* window)
+// The window lies above every other window of the program; empty when it does, else why not.
+QString belowOwnWindow(QWidget* window)
 {
     const QList<quint64> ids = stacking();
     const qsizetype mine = ids.indexOf(xid(window));
@@ -95,6 +99,16 @@ QString notOnTop(QWidget* window)
     for (QWidget* other : shownWindows())
         if (other != window && ids.indexOf(xid(other)) > mine)
             return "below " + describe(other);
+    return {};
+}
+
+// Why the window is not where a user expects a window just opened: above the program's
+// other windows, the window manager's active one, and with its frame whole on the screen.
+// Empty when it is.
+QString notOnTop(QWidget* window)
+{
+    if (QString below = belowOwnWindow(window); !below.isEmpty())
+        return below;
     if (activeWindow() != xid(window)) {
         QString active = QString::number(activeWindow(), 16);
         for (QWidget* other : shownWindows())
@@ -106,6 +120,52 @@ QString notOnTop(QWidget* window)
     if (!screen.contains(window->frameGeometry()))
         return "frame " + describe(window->frameGeometry()) + " not within the screen " + describe(screen);
     return {};
+}
+
+// The keyring's prompt (a window of another program) on the screen; 0 when none shows.
+quint64 keyringPrompt()
+{
+    const QStringList ids = run("xdotool", {"search", "--onlyvisible", "--classname", "gcr-prompter"}).split('\n', Qt::SkipEmptyParts);
+    return ids.isEmpty() ? 0 : ids.last().trimmed().toULongLong();
+}
+
+// Why the keyring's prompt is not where it must be while it asks: above every window of the
+// program and active. Empty when it is.
+QString promptNotOnTop(quint64 prompt)
+{
+    const QList<quint64> ids = stacking();
+    const qsizetype at = ids.indexOf(prompt);
+    if (at < 0)
+        return QStringLiteral("not managed");
+    for (QWidget* w : shownWindows())
+        if (ids.indexOf(xid(w)) > at)
+            return "below " + describe(w);
+    if (activeWindow() != prompt)
+        return "not focused; the active window is " + QString::number(activeWindow(), 16);
+    return {};
+}
+
+// Waits for the keyring's prompt, checks it lies on top and active while the sign-in goes on
+// to `next` behind it, then answers it with keys as a user would ("+Name" a key by name).
+void answerKeyringPrompt(Dialog* dialog, Dialog::View next, const QStringList& keys, const QString& what)
+{
+    quint64 prompt = 0;
+    QString why = QStringLiteral("no prompt");
+    EXPECT_TRUE(waitFor([&] { return (prompt = keyringPrompt()) && (why = promptNotOnTop(prompt)).isEmpty(); }, kPatience))
+        << what.toStdString() << ": " << why.toStdString();
+    // The program does not wait for the keyring: the dialog goes on (and draws) meanwhile, and
+    // its next view does not take the prompt's place.
+    EXPECT_TRUE(waitFor([&] { return dialog->isViewShown(next); }, kPatience)) << what.toStdString() << ": the sign-in stopped";
+    settle();
+    EXPECT_EQ(promptNotOnTop(prompt).toStdString(), std::string()) << what.toStdString() << " once the dialog went on";
+    // Behind the prompt the dialog stays in front of the program's panels and page window.
+    QString below;
+    EXPECT_TRUE(waitFor([&] { return (below = belowOwnWindow(dialog)).isEmpty(); }, kPatience))
+        << "the dialog while " << what.toStdString() << " asks: " << below.toStdString();
+    screenshot(what);
+    for (const QString& key : keys)
+        run("xdotool", key.startsWith('+') ? QStringList{"key", key.mid(1)} : QStringList{"type", key});
+    EXPECT_TRUE(waitFor([&] { return !keyringPrompt(); }, kPatience)) << what.toStdString() << " stays";
 }
 
 // The controls of a window that a user sees cut off: reaching out of their parent, or
@@ -207,6 +267,12 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
     // area and below the menu bar.
     FrameRecorder frames;
 
+    // The keyring, locked; its prompt shows on the test's display.
+    SecretServiceDaemon keyring(session.scratchPath(QStringLiteral("keyring")));
+    ASSERT_EQ(keyring.problem().toStdString(), std::string());
+    ASSERT_EQ(keyring.showPromptsOn(qEnvironmentVariable("DISPLAY")).toStdString(), std::string());
+    ASSERT_EQ(keyring.lock().toStdString(), std::string());
+
     LocalHttpServer server;
     ASSERT_TRUE(server.listen());
     ASSERT_TRUE(WriteMagnataFile(session.app() / "Magnata.sys",
@@ -295,7 +361,17 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
                   "</orderproduct></content></r>");
             signIn->otlSignInUserName->setText(QStringLiteral("anna@example.com"));
             signIn->otlSignInPassword->setText(QStringLiteral("secret1"));
+            if (!signIn->otlSignInRemPass->isChecked())
+                signIn->otlSignInRemPass->click();
+            QSignalSpy stored(signIn, &FOLOrderSignIn::rememberedPasswordStored);
             signIn->otlSignIn->click();
+            // Remembering the password asks the keyring's password first.
+            answerKeyringPrompt(dialog, Dialog::view02, {SecretServiceDaemon::keyringPassword(), QStringLiteral("+Return")},
+                                QStringLiteral("keyring-prompt"));
+            EXPECT_TRUE(waitFor([&] { return stored.size() == 1; }, kPatience));
+            EXPECT_TRUE(!stored.isEmpty() && stored.at(0).at(0).toBool()) << session.alerts().join(" | ").toStdString();
+            EXPECT_EQ(FOLSecretStore::lookup(QStringLiteral("anna@example.com")).value_or("none").toStdString(), "secret1");
+            // The dialog is in front again and active.
             view(Dialog::view02, QStringLiteral("summary"));
 
             // The summary's sheets: above the dialog, focused, and still above it after a
@@ -351,14 +427,27 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
                 });
                 EXPECT_TRUE(waitFor([&] { return dialog->isViewShown(Dialog::view05); }, kPatience));
                 expectOnTop(dialog, QStringLiteral("pending-sign-in"));
+                // The password remembered at the order's sign-in fills the form.
+                FOLOrderSignIn* signIn = order->signIn();
+                EXPECT_TRUE(signIn->otlSignInRemPass->isChecked());
+                EXPECT_TRUE(waitFor([&] { return signIn->otlSignInPassword->text() == QLatin1String("secret1"); }, kPatience));
                 reply(kSession);
                 reply(kLogin);
                 reply(kUserInfo);
-                order->signIn()->otlSignInUserName->setText(QStringLiteral("anna@example.com"));
-                order->signIn()->otlSignInPassword->setText(QStringLiteral("secret1"));
-                order->signIn()->otlSignIn->click();
-                EXPECT_TRUE(waitFor([&] { return dialog->isViewShown(Dialog::view12); }, kPatience))
-                    << session.alerts().join(" | ").toStdString();
+                signIn->otlSignInUserName->setText(QStringLiteral("anna@example.com"));
+                signIn->otlSignInPassword->setText(QStringLiteral("secret1"));
+                // The keyring locked again; this time its prompt is cancelled.
+                EXPECT_EQ(keyring.lock().toStdString(), std::string());
+                QSignalSpy stored(signIn, &FOLOrderSignIn::rememberedPasswordStored);
+                const qsizetype alertsBefore = session.alerts().size();
+                signIn->otlSignIn->click();
+                answerKeyringPrompt(dialog, Dialog::view12, {QStringLiteral("+Escape")}, QStringLiteral("keyring-prompt-cancelled"));
+                EXPECT_TRUE(waitFor([&] { return stored.size() == 1; }, kPatience));
+                EXPECT_TRUE(!stored.isEmpty() && !stored.at(0).at(0).toBool());
+                // The user is told, and stays signed in.
+                EXPECT_TRUE(waitFor([&] { return session.alerts().size() > alertsBefore; }, kPatience));
+                EXPECT_TRUE(session.alerts().join(" | ").contains("could not be remembered")) << session.alerts().join(" | ").toStdString();
+                EXPECT_TRUE(dialog->isViewShown(Dialog::view12));
                 expectOnTop(dialog, QStringLiteral("pending-orders"));
             });
             // As the toolbar's pending-order button opens it.

@@ -300,13 +300,19 @@ void FOLOrderSignIn::rememberAfterSignIn()
     const QString user = otlSignInUserName->text();
     m_profile.writeProfileInt(kSignIn, "RememberPass", 1);
     m_profile.writeProfileString(kSignIn, "UserName", user.toStdString());
-    FOLSecretStore::storeAsync(this, user, otlSignInPassword->text(), [this](bool ok, const QString& error) {
+    // The keyring may ask the user first (its own prompt); the sign-in goes on meanwhile.
+    FOLSecretStore::storeAsync(this, user, otlSignInPassword->text(), [this](bool ok, const QString& error, bool refused) {
         // Without a secret service nothing is remembered; the log says why, once.
         if (!ok && !m_secretFailureLogged) {
             m_secretFailureLogged = true;
             m_service.log().setLogMessage("Remember me: the password could not be kept in the secret service: ", error);
         }
         emit rememberedPasswordStored(ok);
+        // The keyring refused (its prompt cancelled): the user asked for it to be kept and
+        // would find the password missing next time without a word.
+        if (!ok && refused)
+            FOLMac_Edtr_Alert::run(m_parent, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_STR_REMEMBER_PASSWORD_FAILED"), error),
+                                   {QStringLiteral("OK")}, QStringLiteral("Error"), FOLMac_Edtr_Alert::Style::Warning);
     });
 }
 

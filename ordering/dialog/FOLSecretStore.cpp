@@ -6,6 +6,8 @@
 #include <QMetaObject>
 #include <QThreadPool>
 
+#include <utility>
+
 namespace {
 
 const SecretSchema* signInSchema()
@@ -52,17 +54,25 @@ void runOff(QObject* context, std::function<Result(QString*)> work, std::functio
 
 namespace FOLSecretStore {
 
-bool store(const QString& user, const QString& password, QString* error)
+bool store(const QString& user, const QString& password, QString* error, bool* refused)
 {
+    if (refused)
+        *refused = false;
     GError* e = nullptr;
     const QByteArray u = user.toUtf8();
     const QByteArray p = password.toUtf8();
     const QByteArray label = "Folianto sign-in " + u;
     const gboolean ok = secret_password_store_sync(signInSchema(), SECRET_COLLECTION_DEFAULT, label.constData(),
                                                    p.constData(), nullptr, &e, "user", u.constData(), nullptr);
-    if (takeError(e, error))
+    // The keyring's own refusal (its prompt cancelled, the keyring left locked) is one of its
+    // errors; no bus, no service or none that could start answer errors of the bus.
+    const bool keyringSaidNo = !e || e->domain == SECRET_ERROR;
+    if (takeError(e, error) || !ok) {
+        if (refused)
+            *refused = keyringSaidNo;
         return false;
-    return ok;
+    }
+    return true;
 }
 
 std::optional<QString> lookup(const QString& user, QString* error)
@@ -87,9 +97,17 @@ bool clear(const QString& user, QString* error)
 }
 
 void storeAsync(QObject* context, const QString& user, const QString& password,
-                std::function<void(bool, const QString&)> done)
+                std::function<void(bool, const QString&, bool)> done)
 {
-    runOff<bool>(context, [user, password](QString* error) { return store(user, password, error); }, std::move(done));
+    // The answer and whether the keyring refused, as one result.
+    runOff<std::pair<bool, bool>>(
+        context,
+        [user, password](QString* error) {
+            bool refused = false;
+            const bool ok = store(user, password, error, &refused);
+            return std::pair(ok, refused);
+        },
+        [done = std::move(done)](const std::pair<bool, bool>& r, const QString& error) { done(r.first, error, r.second); });
 }
 
 void lookupAsync(QObject* context, const QString& user,
