@@ -526,6 +526,8 @@ void FOLMainWindows::effectsBoxShownOrHidden()
     if (!box)
         return;
     m_controller.m_layoutFlags.m_bIsEffectsBoxVisible = box->isVisible();
+    if (FOLGalleryRole* gallery = m_roles.gallery())
+        gallery->effectsBoxShown(box->isVisible());
     // Full screen lays out only the pages, which keep the whole screen.
     if (!m_controller.m_layoutFlags.m_bFullScreenMode)
         m_layout.reArrangeWindows();

@@ -182,6 +182,8 @@ public:
     virtual void cropModeChanged(bool cropping) {}
     // The album closed: no page number any more.
     virtual void albumClosed() {}
+    // The effects box came or went, by whatever means: the Effects button follows it.
+    virtual void effectsBoxShown(bool shown) {}
 };
 
 // The storyboard as the canvas reaches it.

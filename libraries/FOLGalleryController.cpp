@@ -739,6 +739,12 @@ void FOLGalleryController::prepareForCrop(bool entering)
         r->window(FOLPanel::SizePanel)->close();
 }
 
+void FOLGalleryController::effectsBoxShown(bool shown)
+{
+    if (FOLuBitmapButton* effects = button(kEffects))
+        effects->setState(shown ? 1 : 0);
+}
+
 void FOLGalleryController::cropModeChanged(bool cropping)
 {
     // Told once per switch by the page, whichever way the switch came: the page's own crop

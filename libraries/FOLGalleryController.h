@@ -120,6 +120,7 @@ public:
     void deselect() override;
     void cropModeChanged(bool cropping) override;
     void albumClosed() override;
+    void effectsBoxShown(bool shown) override;
     // The big window's share of the two above.
     void bigSetValue(CPaintObj* object);
     void bigDeselect();

@@ -418,9 +418,11 @@ TEST_F(FoliantoShell, TheEffectsBoxStandsBesideThePage)
         EXPECT_TRUE(waitUntil([&] { return !page->frameGeometry().intersects(box->frameGeometry()); }, 5000))
             << "the page " << page->frameGeometry().right() << " reaches under the box from " << box->frameGeometry().left();
         EXPECT_EQ(page->frameGeometry().left(), whole.left());
+        EXPECT_EQ(effects->state(), 1);
         box->close();
         EXPECT_TRUE(waitUntil([&] { return page->frameGeometry() == whole; }, 5000))
             << "the page keeps " << page->frameGeometry().width() << " of " << whole.width();
+        EXPECT_EQ(effects->state(), 0) << "the Effects button stays pressed for a closed box";
     });
     ASSERT_TRUE(ran);
 }
