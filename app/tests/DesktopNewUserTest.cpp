@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -490,6 +491,34 @@ void makeTheAlbum(AppTestSupport::FoliantoSession& session, FOLController& contr
     EXPECT_TRUE(waitFor([&] { return bluePixels() > 20; }, kPatience)) << "the text is not drawn blue";
     step(QStringLiteral("text-coloured"));
 
+    // Edit > Undo and Redo by their keys, sent to the page window in front: what the X
+    // server shows (not a fresh rendering of the canvas) follows each at once.
+    const auto bluePixelsOnScreen = [&] {
+        const QRect area = view->toView(text->getPosition()).toAlignedRect().intersected(view->rect());
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, view->mapToGlobal(area.topLeft()).x(), view->mapToGlobal(area.topLeft()).y(),
+                                              area.width(), area.height())
+                                 .toImage();
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb p = shown.pixel(x, y);
+                n += qBlue(p) > 150 && qRed(p) < 90 && qGreen(p) < 90;
+            }
+        return n;
+    };
+    ASSERT_GT(bluePixelsOnScreen(), 20);
+    const QString pageWindow = QString::number(xid(view->window()));
+    ASSERT_TRUE(pointer({"windowactivate", "--sync", pageWindow}));
+    ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(view->window()); }, kPatience)) << "the page window is not in front";
+    ASSERT_TRUE(pointer({"key", "--clearmodifiers", "ctrl+z"}));
+    EXPECT_TRUE(waitFor([&] { return bluePixelsOnScreen() == 0; }, 3000)) << "Undo left the text blue on the screen";
+    step(QStringLiteral("text-colour-undone"));
+    ASSERT_TRUE(pointer({"key", "--clearmodifiers", "ctrl+shift+z"}));
+    EXPECT_TRUE(waitFor([&] { return bluePixelsOnScreen() > 20; }, 3000)) << "Redo did not redraw the page";
+    step(QStringLiteral("text-colour-redone"));
+    ASSERT_GT(bluePixels(), 20) << "Redo did not give the colour back";
+
     // Saved under a name typed into the save panel, closed and opened again: the pages hold
     // what was placed, and the placeholder still shows its photo.
     made.push_back(pageObjects(*third));
@@ -517,6 +546,7 @@ void makeTheAlbum(AppTestSupport::FoliantoSession& session, FOLController& contr
     }
     for (const char* name : {"adwaita-dark.jpg", "blobs.jpg", "Gold border.png", "Soft oval.png", "wood-l.jpg", "Summer"})
         EXPECT_TRUE(written.contains(QString::fromLatin1(name))) << name << " is not in the saved album";
+    FOLThumbListCtrl* photos = G::sharedGalleryController()->dlgGallery()->thumbList();
     EXPECT_TRUE(menu("closeAlbum:"));
     ASSERT_EQ(controller.albumData(), nullptr);
     ASSERT_TRUE(controller.openAlbumFile(albumFile));
@@ -534,6 +564,17 @@ void makeTheAlbum(AppTestSupport::FoliantoSession& session, FOLController& contr
     EXPECT_TRUE(waitFor([&] { return view->isVisible() && similar(canvasPixel(view, centreOf(frame)), expected, 50); }, kPatience))
         << "reopened, the placeholder shows " << std::hex << canvasPixel(view, centreOf(frame));
     step(QStringLiteral("reopened"));
+    // The Photos panel shows its category's photos again, on the screen.
+    const auto photosListed = [&] {
+        if (!photos->isVisible() || photos->getTotalCount() == 0)
+            return false;
+        FOLMacThumbnailMatrix* grid = photos->getThumbnailMatrix();
+        const QPoint at = grid->mapToGlobal(grid->cellFrame(0).center());
+        const QRgb shown = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixel(0, 0);
+        return !similar(shown, photos->viewport()->palette().color(QPalette::Window).rgb(), 12);
+    };
+    EXPECT_TRUE(waitFor(photosListed, kPatience)) << "the reopened album's Photos panel lists nothing";
+    step(QStringLiteral("reopened-photos"));
     // Closing the album asked whether to; nothing went wrong.
     QStringList alerts = session.alerts();
     alerts.removeAll(QStringLiteral("Do you want to close the album?"));
