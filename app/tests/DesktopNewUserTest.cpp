@@ -2,7 +2,9 @@
 // test) with the program's own windows: the wizard at the start, then photos, a border, a
 // mask, a background and templates dragged onto the pages with the X server's own pointer
 // (XTest through xdotool), a photo dropped into a template's placeholder and seen on the
-// canvas, a text placed and taken up again, the album saved, closed and opened again.
+// canvas, a text placed and taken up again, undone and redone by its keys, the album saved,
+// closed and opened again, then the program quit with Ctrl+Q, started anew and the album
+// opened through File > Open.
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "../../panels/controls/tests/support/XDesktop.h"
 #include "support/AppTestSupport.h"
@@ -11,7 +13,13 @@
 #include "CCanvasData.h"
 #include "CPaintPhoto.h"
 #include "CPaintText.h"
+#include "CAppInfo.h"
+#include "FOLLibraryKinds.h"
+#include "FOLDummyWindowController.h"
+#include "CCategoryInfo.h"
+#include "CDlgOpenAlbum.h"
 #include "DlgAlbumPageController.h"
+#include "FOLMenuBars.h"
 #include "FOLController.h"
 #include "FOLDlgText.h"
 #include "FOLDocument.h"
@@ -36,9 +44,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTextStream>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -281,8 +294,78 @@ FOLDrawView* nextPage(FOLController& controller)
     return controller.getActiveDoc() != before ? view : nullptr;
 }
 
+// What a page showed when it was made, to be found again by a program started anew: its
+// objects, the canvas's colour at page points, and where its blue text lies.
+struct PageShown {
+    int page = -1;
+    QStringList objects;
+    std::vector<std::pair<FOLPoint, QRgb>> colours;
+    std::optional<FOLRect> blueText;
+};
+
+// A point of an empty frame's picture away from the number drawn at its centre.
+FOLPoint belowMarker(const FOLRect& r) { return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height * 0.85f}; }
+
+std::vector<std::pair<FOLPoint, QRgb>> coloursAt(FOLDrawView* view, const std::vector<FOLPoint>& points)
+{
+    std::vector<std::pair<FOLPoint, QRgb>> out;
+    for (const FOLPoint& p : points)
+        out.emplace_back(p, canvasPixel(view, p));
+    return out;
+}
+
+// Blue pixels of the canvas as the screen shows it inside a page rectangle.
+int bluePixelsShown(FOLDrawView* view, const FOLRect& r)
+{
+    const QRect area = view->toView(r).toAlignedRect().intersected(view->rect());
+    const QPoint at = view->mapToGlobal(area.topLeft());
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), area.width(), area.height()).toImage();
+    int n = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            n += qBlue(p) > 150 && qRed(p) < 90 && qGreen(p) < 90;
+        }
+    return n;
+}
+
+void writeShown(const QString& path, const std::vector<PageShown>& pages)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QTextStream out(&file);
+    for (const PageShown& page : pages) {
+        out << "P\t" << page.page << "\t" << page.objects.join(QLatin1Char('\t')) << "\n";
+        for (const auto& [p, rgb] : page.colours)
+            out << "C\t" << p.x << "\t" << p.y << "\t" << rgb << "\n";
+        if (const auto& r = page.blueText)
+            out << "T\t" << r->origin.x << "\t" << r->origin.y << "\t" << r->size.width << "\t" << r->size.height << "\n";
+    }
+}
+
+std::vector<PageShown> readShown(const QString& path)
+{
+    std::vector<PageShown> pages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return pages;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QStringList f = line.split(QLatin1Char('\t'));
+        const QString tag = f.takeFirst();
+        if (tag == QLatin1String("P")) {
+            pages.push_back({f.takeFirst().toInt(), f, {}, {}});
+        } else if (!pages.empty() && tag == QLatin1String("C") && f.size() == 3) {
+            pages.back().colours.emplace_back(FOLPoint{f[0].toFloat(), f[1].toFloat()}, QRgb(f[2].toUInt()));
+        } else if (!pages.empty() && tag == QLatin1String("T") && f.size() == 4) {
+            pages.back().blueText = FOLRect{{f[0].toFloat(), f[1].toFloat()}, {f[2].toFloat(), f[3].toFloat()}};
+        }
+    }
+    return pages;
+}
+
 // From the album the wizard made to the album opened again; ends the run.
-void makeTheAlbum(AppTestSupport::FoliantoSession& session, FOLController& controller, const std::function<void()>& stopRecording)
+void makeTheAlbum(AppTestSupport::FoliantoSession& session, FOLController& controller, const std::function<void()>& stopRecording,
+                  std::vector<PageShown>& shown)
 {
     const auto quit = qScopeGuard([&] { session.application().exit(0); });
     auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
@@ -341,6 +424,13 @@ void makeTheAlbum(AppTestSupport::FoliantoSession& session, FOLController& contr
     // What each page holds when it is left, to be found again after the album is reopened.
     std::vector<QStringList> made{pageObjects(*first)};
     std::vector<int> pages{album->getIndex(first)};
+    {
+        const FOLRect r = photo->getPosition();
+        // The photo, its corner where the mask and the border lie, the background.
+        shown.push_back({pages.back(), made.back(),
+                         coloursAt(view, {centreOf(r), {r.origin.x + r.size.width * 0.06f, r.origin.y + r.size.height * 0.06f}, empty}),
+                         {}});
+    }
 
     // The next spread: a template dragged from the template panel onto it takes the page's
     // size, and a photo dragged into its placeholder shows there.
@@ -393,6 +483,12 @@ void makeTheAlbum(AppTestSupport::FoliantoSession& session, FOLController& contr
 
     made.push_back(pageObjects(*second));
     pages.push_back(album->getIndex(second));
+    {
+        std::vector<FOLPoint> points{centreOf(frame)};
+        for (const CPaintPhoto* hole : placeholders(*second))
+            points.push_back(belowMarker(hole->getPosition()));
+        shown.push_back({pages.back(), made.back(), coloursAt(view, points), {}});
+    }
 
     // The spread after: a template double-clicked in the panel lays it out, at its own size.
     view = nextPage(controller);
@@ -490,10 +586,44 @@ void makeTheAlbum(AppTestSupport::FoliantoSession& session, FOLController& contr
     EXPECT_TRUE(waitFor([&] { return bluePixels() > 20; }, kPatience)) << "the text is not drawn blue";
     step(QStringLiteral("text-coloured"));
 
+    // Edit > Undo and Redo by their keys, sent to the page window in front: what the X
+    // server shows (not a fresh rendering of the canvas) follows each at once.
+    const auto bluePixelsOnScreen = [&] {
+        const QRect area = view->toView(text->getPosition()).toAlignedRect().intersected(view->rect());
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, view->mapToGlobal(area.topLeft()).x(), view->mapToGlobal(area.topLeft()).y(),
+                                              area.width(), area.height())
+                                 .toImage();
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb p = shown.pixel(x, y);
+                n += qBlue(p) > 150 && qRed(p) < 90 && qGreen(p) < 90;
+            }
+        return n;
+    };
+    ASSERT_GT(bluePixelsOnScreen(), 20);
+    const QString pageWindow = QString::number(xid(view->window()));
+    ASSERT_TRUE(pointer({"windowactivate", "--sync", pageWindow}));
+    ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(view->window()); }, kPatience)) << "the page window is not in front";
+    ASSERT_TRUE(pointer({"key", "--clearmodifiers", "ctrl+z"}));
+    EXPECT_TRUE(waitFor([&] { return bluePixelsOnScreen() == 0; }, 3000)) << "Undo left the text blue on the screen";
+    step(QStringLiteral("text-colour-undone"));
+    ASSERT_TRUE(pointer({"key", "--clearmodifiers", "ctrl+shift+z"}));
+    EXPECT_TRUE(waitFor([&] { return bluePixelsOnScreen() > 20; }, 3000)) << "Redo did not redraw the page";
+    step(QStringLiteral("text-colour-redone"));
+    ASSERT_GT(bluePixels(), 20) << "Redo did not give the colour back";
+
     // Saved under a name typed into the save panel, closed and opened again: the pages hold
     // what was placed, and the placeholder still shows its photo.
     made.push_back(pageObjects(*third));
     pages.push_back(album->getIndex(third));
+    {
+        std::vector<FOLPoint> points;
+        for (const CPaintPhoto* hole : placeholders(*third))
+            points.push_back(belowMarker(hole->getPosition()));
+        shown.push_back({pages.back(), made.back(), coloursAt(view, points), text->getPosition()});
+    }
     const QString albumFile = session.scratchPath(QStringLiteral("Summer/Summer.xlb"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(albumFile).absolutePath()));
     bool saved = false;
@@ -517,6 +647,7 @@ void makeTheAlbum(AppTestSupport::FoliantoSession& session, FOLController& contr
     }
     for (const char* name : {"adwaita-dark.jpg", "blobs.jpg", "Gold border.png", "Soft oval.png", "wood-l.jpg", "Summer"})
         EXPECT_TRUE(written.contains(QString::fromLatin1(name))) << name << " is not in the saved album";
+    FOLThumbListCtrl* photos = G::sharedGalleryController()->dlgGallery()->thumbList();
     EXPECT_TRUE(menu("closeAlbum:"));
     ASSERT_EQ(controller.albumData(), nullptr);
     ASSERT_TRUE(controller.openAlbumFile(albumFile));
@@ -534,6 +665,24 @@ void makeTheAlbum(AppTestSupport::FoliantoSession& session, FOLController& contr
     EXPECT_TRUE(waitFor([&] { return view->isVisible() && similar(canvasPixel(view, centreOf(frame)), expected, 50); }, kPatience))
         << "reopened, the placeholder shows " << std::hex << canvasPixel(view, centreOf(frame));
     step(QStringLiteral("reopened"));
+    // The Photos panel shows its category's photos again, on the screen.
+    const auto photosListed = [&] {
+        if (!photos->isVisible() || photos->getTotalCount() == 0)
+            return false;
+        FOLMacThumbnailMatrix* grid = photos->getThumbnailMatrix();
+        const QPoint at = grid->mapToGlobal(grid->cellFrame(0).center());
+        const QRgb shown = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixel(0, 0);
+        return !similar(shown, photos->viewport()->palette().color(QPalette::Window).rgb(), 12);
+    };
+    EXPECT_TRUE(waitFor(photosListed, kPatience)) << "the reopened album's Photos panel lists nothing";
+    step(QStringLiteral("reopened-photos"));
+
+    // Quit as a user does: Ctrl+Q to the page window in front.
+    bool ended = false;
+    QObject::connect(&controller, &FOLController::terminated, [&] { ended = true; });
+    ASSERT_TRUE(pointer({"windowactivate", "--sync", QString::number(xid(view->window()))}));
+    ASSERT_TRUE(pointer({"key", "--clearmodifiers", "ctrl+q"}));
+    EXPECT_TRUE(waitFor([&] { return ended; }, kPatience)) << "Ctrl+Q did not end the program";
     // Closing the album asked whether to; nothing went wrong.
     QStringList alerts = session.alerts();
     alerts.removeAll(QStringLiteral("Do you want to close the album?"));
@@ -563,6 +712,7 @@ TEST_P(DesktopNewUser, MakesAnAlbumByDraggingOntoItsPages)
         recorded.reset();
     };
 
+    std::vector<PageShown> shown;
     const bool ran = session.run(QString(), [&](FOLController& controller) {
         // The wizard is in front with its buttons clickable: a click on Next makes the album.
         QWidget* modal = nullptr;
@@ -578,12 +728,12 @@ TEST_P(DesktopNewUser, MakesAnAlbumByDraggingOntoItsPages)
         // The album is made once the wizard's loop has ended, after this returns; the rest
         // runs once it is there.
         auto* poll = new QTimer(&controller);
-        QObject::connect(poll, &QTimer::timeout, &controller, [&session, &controller, &stopRecording, poll] {
+        QObject::connect(poll, &QTimer::timeout, &controller, [&session, &controller, &stopRecording, &shown, poll] {
             if (!controller.albumData() || QApplication::activeModalWidget())
                 return;
             poll->stop();
             poll->deleteLater();
-            makeTheAlbum(session, controller, stopRecording);
+            makeTheAlbum(session, controller, stopRecording, shown);
         });
         poll->start(50);
     });
@@ -592,6 +742,132 @@ TEST_P(DesktopNewUser, MakesAnAlbumByDraggingOntoItsPages)
         stopRecording();
     EXPECT_EQ(misplaced.toStdString(), std::string()) << "misplaced window frames";
     FOLTemplateController::setFillDialog({});
+    // Started anew, the program opens the saved album and shows what was made. Once, on the
+    // first screen: the other sizes would only repeat it.
+    if (screen != QSize(1600, 1000) || HasFatalFailure())
+        return;
+    ASSERT_EQ(shown.size(), 3u);
+    const QString checks = session.scratchPath(QStringLiteral("shown.txt"));
+    writeShown(checks, shown);
+    QProcess again;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FOLIANTO_SHOWN"), checks);
+    env.insert(QStringLiteral("FOLIANTO_ALBUM_FOLDER"), session.scratchPath(QStringLiteral("Summer")));
+    again.setProcessEnvironment(env);
+    again.setProcessChannelMode(QProcess::ForwardedChannels);
+    again.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=DesktopNewUserAgain.DISABLED_OpensTheSavedAlbum")});
+    ASSERT_TRUE(again.waitForStarted(10000));
+    EXPECT_TRUE(waitFor([&] { return again.state() == QProcess::NotRunning; }, 240000)) << "the new start did not end";
+    if (again.state() != QProcess::NotRunning) {
+        again.kill();
+        again.waitForFinished(5000);
+    }
+    EXPECT_EQ(again.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(again.exitCode(), 0) << "the program started anew did not show the album as it was made";
+}
+
+// The program started anew by the walk above (in a process of its own, on its desktop):
+// the wizard put away, the album chosen in File > Open's own window, and each page's
+// canvas shows what was made. Run only from there.
+TEST(DesktopNewUserAgain, DISABLED_OpensTheSavedAlbum)
+{
+    const QString checks = qEnvironmentVariable("FOLIANTO_SHOWN");
+    const QString saved = qEnvironmentVariable("FOLIANTO_ALBUM_FOLDER");
+    if (checks.isEmpty() || saved.isEmpty())
+        GTEST_SKIP() << "started by the new user's walk only";
+    const std::vector<PageShown> expected = readShown(checks);
+    ASSERT_EQ(expected.size(), 3u);
+    const QScreen* primary = nullptr;
+    AppTestSupport::FoliantoSession session({{}, {}, 1600, 1000, 0, "xcb"});
+    ASSERT_TRUE(session.ready());
+    FOLInstallProgramWindows();
+    primary = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(primary);
+    const bool ran = session.run(QString(), [&](FOLController& controller) {
+        QWidget* modal = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (modal = QApplication::activeModalWidget()) && modal->isVisible(); }, kPatience));
+        ASSERT_TRUE(qobject_cast<DlgAlbumPageController*>(modal)) << "no new-album wizard at the start";
+        EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(modal); }, kPatience));
+        // The wizard put away with Escape; the rest runs once its loop has ended.
+        ASSERT_TRUE(pointer({"key", "Escape"}));
+        auto* poll = new QTimer(&controller);
+        QObject::connect(poll, &QTimer::timeout, &controller, [&, poll] {
+            if (QApplication::activeModalWidget())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            const auto quit = qScopeGuard([&] { session.application().exit(0); });
+            auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+            ASSERT_TRUE(windows);
+            // The folder the album was saved in is a folder of the albums' library, as the
+            // user made it once with the open window's "New" row.
+            CCategoryInfoGrp* albums = FOLLibraryKinds::categoryGroup(CAppInfo::kProjects);
+            ASSERT_TRUE(albums);
+            const QString category = QStringLiteral("My albums");
+            ASSERT_EQ(albums->insertCatInfo(category, saved, QString(), true, false), CCategoryInfoGrp::kValid);
+            // File > Open from the menu bar, the album chosen in its window, OK.
+            bool chosen = false;
+            QTimer watch;
+            watch.setInterval(50);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                auto* dialog = qobject_cast<CDlgOpenAlbum*>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible())
+                    return;
+                watch.stop();
+                settle();
+                const auto closeUnlessDone = qScopeGuard([&] {
+                    if (!chosen && dialog->isVisible())
+                        dialog->close();
+                });
+                step(QStringLiteral("again-open-dialog"));
+                EXPECT_TRUE(clickCategory(dialog->m_CategoryList, category));
+                const QList<QListWidgetItem*> rows = dialog->m_AlbumListTable->findItems(QStringLiteral("Summer"), Qt::MatchExactly);
+                ASSERT_EQ(rows.size(), 1) << "the album is not listed";
+                QListWidget* table = dialog->m_AlbumListTable;
+                ASSERT_TRUE(click(table->viewport(), table->visualItemRect(rows.front()).center()));
+                step(QStringLiteral("again-album-chosen"));
+                chosen = click(dialog->btnOK, dialog->btnOK->rect().center());
+            });
+            watch.start();
+            FOLMenuBars& menus = windows->menus();
+            QMenuBar* bar = windows->backdrop()->menuBar();
+            QMenu* file = menus.menu("otl_menuMainfile");
+            ASSERT_TRUE(bar && file);
+            ASSERT_TRUE(click(bar, bar->actionGeometry(file->menuAction()).center()));
+            ASSERT_TRUE(waitFor([&] { return file->isVisible(); }, kPatience)) << "the File menu did not open";
+            ASSERT_TRUE(click(file, file->actionGeometry(menus.commandAction("onOpenAlbumMenuClick:")).center()));
+            ASSERT_TRUE(waitFor([&] { return chosen && controller.albumData() && !QApplication::activeModalWidget(); }, kPatience))
+                << "the album was not opened";
+            watch.stop();
+            CAlbumManager* album = controller.albumData();
+            ASSERT_EQ(album->getProjectName(), QStringLiteral("Summer"));
+            for (const PageShown& page : expected) {
+                SCOPED_TRACE(page.page);
+                FOLDrawView* view = nullptr;
+                // The page reached with the Photos panel's Next button, as a user turns pages.
+                for (int turns = 0; turns < 4 && !(controller.getActiveDoc() && album->getIndex(controller.getActiveDoc()) == page.page);
+                     ++turns)
+                    nextPage(controller);
+                ASSERT_TRUE(controller.getActiveDoc() && album->getIndex(controller.getActiveDoc()) == page.page);
+                ASSERT_TRUE(waitFor([&] { return (view = viewOf(controller)) && view->isVisible(); }, kPatience));
+                EXPECT_EQ(pageObjects(*controller.getActiveDoc()), page.objects);
+                for (const auto& colour : page.colours) {
+                    const FOLPoint p = colour.first;
+                    const QRgb rgb = colour.second;
+                    EXPECT_TRUE(waitFor([&] { return similar(canvasPixel(view, p), rgb, 40); }, 10000))
+                        << "at " << p.x << "," << p.y << " the canvas shows " << std::hex << canvasPixel(view, p) << ", made " << rgb;
+                }
+                if (page.blueText) {
+                    pageOnScreen(view, centreOf(*page.blueText));
+                    EXPECT_TRUE(waitFor([&] { return bluePixelsShown(view, *page.blueText) > 20; }, 10000)) << "the text is not blue";
+                }
+                step(QStringLiteral("again-page-%1").arg(page.page));
+            }
+        });
+        poll->start(50);
+    });
+    EXPECT_TRUE(ran);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DesktopNewUser, ::testing::Values(QSize(1600, 1000), QSize(1280, 800), QSize(1024, 768)),

@@ -7,6 +7,7 @@
 #include "CPaintLine.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CPaintText.h"
 #include "CRotateTracker.h"
 #include "FOLCanvasDrawing.h"
 #include "FOLController.h"
@@ -208,6 +209,15 @@ void FOLDrawView::drawObjects(QPainter& painter, const FOLRect& dirty, size_t fi
 
 void FOLDrawView::drawObject(QPainter& painter, CPaintObj& object)
 {
+    // A text without wording yet (the Text button places one while its words are typed)
+    // has nothing to show; it has not failed. Its selection frame shows where it lies.
+    if (const auto* text = dynamic_cast<const CPaintText*>(&object)) {
+        const std::optional<std::string>& wording = text->getTextString();
+        if (!wording || QString::fromStdString(*wording).trimmed().isEmpty()) {
+            m_failedObjects.erase(&object);
+            return;
+        }
+    }
     if (object.Draw(painter)) {
         m_failedObjects.erase(&object);
         return;

@@ -17,6 +17,7 @@
 #include "FOLGalleryController.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLMainWindows.h"
+#include "FOLMenuBars.h"
 #include "FOLPasteboardArchive.h"
 #include "FOLTemplateController.h"
 #include "FOLThumbListCtrl.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -299,6 +301,41 @@ TEST(GallerySession, AddComesAliveWhenAPageComesToTheFront)
         const size_t count = page->getObjects().size();
         QTest::mouseClick(panel->button(G::kAdd), Qt::LeftButton);
         EXPECT_EQ(page->getObjects().size(), count + 1);
+        controller.onQuitFOL();
+    });
+    EXPECT_TRUE(ran);
+}
+
+// The photo list shown when the album is closed lists its category again once an album is
+// opened: a user goes on where they were.
+TEST(GallerySession, ThePhotoListOutlivesClosingAndOpeningTheAlbum)
+{
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+                                             [](FOLMainWindows& windows) { FOLGalleryController::install(windows); },
+                                             1440, 1024});
+    ASSERT_TRUE(session.ready());
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const auto end = qScopeGuard([] { QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection); });
+        auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+        ASSERT_TRUE(windows);
+        G* panel = G::sharedGalleryController();
+        panel->show();
+        QApplication::processEvents();
+        ASSERT_GE(showDemo(*panel, G::kPhotos, QStringLiteral("blobs.jpg")), 0);
+        FOLThumbListCtrl* list = panel->dlgGallery()->thumbList();
+        const int listed = list->getTotalCount();
+        ASSERT_GT(listed, 0);
+        FOLMenuBars& menus = windows->menus();
+        ASSERT_TRUE(menus.perform(menus.commandAction("closeAlbum:")));
+        ASSERT_EQ(controller.albumData(), nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(list->getTotalCount(), listed) << "closing the album emptied the list";
+        ASSERT_TRUE(controller.openAlbumFile(session.demoAlbum()));
+        QSignalSpy done(list, &FOLThumbListCtrl::listingDone);
+        if (list->getTotalCount() != listed)
+            done.wait(10000);
+        EXPECT_EQ(list->getTotalCount(), listed) << "the reopened album's panel lists nothing";
+        EXPECT_EQ(panel->dlgGallery()->categoryList()->selectedItemText(), QStringLiteral("Demo"));
         controller.onQuitFOL();
     });
     EXPECT_TRUE(ran);

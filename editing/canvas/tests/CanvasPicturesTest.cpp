@@ -5,6 +5,7 @@
 #include "CExportDetails.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CPaintText.h"
 #include "CDisplaySides.h"
 #include "FOLCanvasDrawing.h"
 #include "FOLMacCMBitmap.h"
@@ -398,6 +399,28 @@ TEST_F(CanvasPictures, AnObjectThatCannotBeDrawnStaysMarked)
     const QColor centre = image.pixelColor(onWindow(FOLPoint{0, 0}));
     EXPECT_GT(centre.red(), 200);
     EXPECT_LT(centre.green(), 80);
+}
+
+// A text with no wording yet (the Text button places one while the user types) shows
+// nothing and is not taken for one that failed: no red cross over the page.
+TEST_F(CanvasPictures, ATextWithoutWordingIsNotMarkedAsFailed)
+{
+    FOLDrawView& v = view();
+    page()->getObjects().clear();
+    v.doZoomFitToScreen();
+    const QImage before = shot("canvas_before_empty_text");
+    for (const std::optional<std::string>& wording : {std::optional<std::string>(), std::optional<std::string>(""),
+                                                      std::optional<std::string>("  ")}) {
+        auto text = std::make_shared<CPaintText>(FOLMakeRect(-200, -60, 400, 120));
+        if (wording)
+            text->setTextString(*wording);
+        page()->Add(text, false);
+        v.update();
+        const QImage image = shot("canvas_empty_text");
+        EXPECT_EQ(v.failedObjects().count(text.get()), 0u) << "wording \"" << wording.value_or("(none)") << "\"";
+        EXPECT_EQ(image.pixel(onWindow(FOLPoint{0, 0})), before.pixel(onWindow(FOLPoint{0, 0})));
+        page()->Remove(text.get());
+    }
 }
 
 } // namespace
