@@ -269,6 +269,8 @@ TEST_F(AlbumSaving, SaveAsReplacesAnAlbumOfThatNameOnlyWhenTheNewOneIsWhole)
         EXPECT_NE(entry.path().filename().string().front(), '.') << "nothing of the work left beside it";
 }
 
+// Called directly: the save panel does not hand such names back (it steps into a folder
+// typed as the name and stays open), so File > Save As cannot reach these cases.
 TEST_F(AlbumSaving, SaveAsRefusalsAndFailuresLeaveEverythingAsItWas)
 {
     const fs::path root(m_dir.path().toStdString());
