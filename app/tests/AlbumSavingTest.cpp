@@ -8,10 +8,15 @@
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLMainWindows.h"
+#include "FOLMenuBars.h"
 #include "FOLStringTable.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
-#include <QGuiApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -48,7 +53,7 @@ std::vector<std::string> filesOf(const fs::path& folder)
 // from m_answers and recorded as "key-free text" in m_shown.
 class AlbumSaving : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { AppTestSupport::guiApplication("AlbumSavingTest"); }
+    static void SetUpTestSuite() { AppTestSupport::widgetApplication("AlbumSavingTest"); }
 
     void SetUp() override
     {
@@ -69,11 +74,38 @@ protected:
 
     void TearDown() override
     {
+        if (m_windows) {
+            m_controller->setWindows(nullptr);
+            m_windows.reset();
+        }
         m_controller.reset();
         FOLMac_Edtr_Alert::setAnswerer({});
     }
 
     fs::path demoFolder() const { return m_app / "Demo Album"; }
+    // File > Save As from the installed menu bar, with `path` typed into the save panel it
+    // shows and the panel's Save pressed; false when the item is greyed or no panel showed.
+    bool saveAsFromMenu(const QString& path)
+    {
+        if (!m_windows) {
+            m_windows = std::make_unique<FOLMainWindows>(*m_controller);
+            m_controller->setWindows(m_windows.get());
+            m_windows->installMenuBar(true);
+        }
+        QAction* item = m_windows->menus().commandAction("onFileSaveAs:");
+        if (!item || !item->isEnabled())
+            return false;
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                answered = true;
+                panel->selectFile(path);
+                static_cast<QDialog*>(panel)->accept();  // Save
+            }
+        });
+        item->trigger();
+        return answered;
+    }
     FOLController& controller() { return *m_controller; }
     FOLDocument* doc(int i) { return dynamic_cast<FOLDocument*>(m_controller->albumData()->getDocPtr(i)); }
     // An edit of page i: one photo more.
@@ -95,6 +127,7 @@ protected:
     QTemporaryDir m_dir;
     fs::path m_app;
     std::unique_ptr<FOLController> m_controller;
+    std::unique_ptr<FOLMainWindows> m_windows;
     QList<int> m_answers;
     QStringList m_shown;
     QStringList m_buttons;
@@ -199,7 +232,7 @@ TEST_F(AlbumSaving, SaveAsCopiesTheAlbumAndSavesItUnderTheNewName)
     const fs::path target = fs::path(m_dir.path().toStdString()) / "Elsewhere" / "Trip.xlb";
     fs::create_directories(target.parent_path());
 
-    ASSERT_TRUE(FOLAlbumSaveAs(controller(), QString::fromStdString(target.string()).chopped(4)))
+    ASSERT_TRUE(saveAsFromMenu(QString::fromStdString(target.string()).chopped(4)))
         << "the extension is added when missing; " << m_shown.join("|").toStdString();
     EXPECT_TRUE(m_shown.isEmpty());
     CAlbumManager* album = controller().albumData();
@@ -227,7 +260,7 @@ TEST_F(AlbumSaving, SaveAsReplacesAnAlbumOfThatNameOnlyWhenTheNewOneIsWhole)
     const fs::path target = fs::path(m_dir.path().toStdString()) / "Old.xlb";
     writeText(target, "<Album><AlbumManager/></Album>");
     writeText(target.parent_path() / "Old" / "stale.xpg", "old page");
-    ASSERT_TRUE(FOLAlbumSaveAs(controller(), QString::fromStdString(target.string())));
+    ASSERT_TRUE(saveAsFromMenu(QString::fromStdString(target.string())));
     EXPECT_FALSE(fs::exists(target.parent_path() / "Old" / "stale.xpg")) << "the old album is replaced";
     EXPECT_TRUE(fs::exists(target.parent_path() / "Old" / "Page001.xpg"));
     EXPECT_NE(readAll(target).find("<Version>"), std::string::npos);
@@ -236,6 +269,8 @@ TEST_F(AlbumSaving, SaveAsReplacesAnAlbumOfThatNameOnlyWhenTheNewOneIsWhole)
         EXPECT_NE(entry.path().filename().string().front(), '.') << "nothing of the work left beside it";
 }
 
+// Called directly: the save panel does not hand such names back (it steps into a folder
+// typed as the name and stays open), so File > Save As cannot reach these cases.
 TEST_F(AlbumSaving, SaveAsRefusalsAndFailuresLeaveEverythingAsItWas)
 {
     const fs::path root(m_dir.path().toStdString());

@@ -4,6 +4,7 @@
 // and opened again, then ordered through the export dialog; the rendered pages are read back.
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/AppTestSupport.h"
+#include "support/ListDrop.h"
 #include "support/UnreachableService.h"
 
 #include "CAlbumManager.h"
@@ -147,7 +148,10 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
     int index = listedIndex(*gallery, G::kPhotos, QStringLiteral("Demo"), QStringLiteral("adwaita-dark.jpg"));
     ASSERT_GE(index, 0);
     view->select(nullptr, false);
-    view->onDropImage(FOLDragSource::SmallGallery, index, {-sizes[0].width() / 4.0f, -sizes[0].height() / 4.0f}, true);
+    const std::unique_ptr<QMimeData> photoDrag = ListDrop::dragDataOf(*gallery->dlgGallery()->thumbList(), index);
+    ASSERT_TRUE(photoDrag);
+    ASSERT_TRUE(ListDrop::dropOn(*view, *photoDrag, {-sizes[0].width() / 4.0f, -sizes[0].height() / 4.0f},
+                                 Qt::ControlModifier));
     FOLDocument* first = controller.getActiveDoc();
     const CPaintPhoto* dropped = photoShowing(*first, QStringLiteral("adwaita-dark.jpg"));
     ASSERT_TRUE(dropped);

@@ -23,6 +23,7 @@
 #include "FOLXmlArchiver.h"
 #include "GridLine.h"
 #include "support/AppTestSupport.h"
+#include "support/ListDrop.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -321,7 +322,9 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
             ASSERT_GT(big->thumbList()->getTotalCount(), 0);
             const int before = album->getNoOfAlbumPages();
             auto* dropView = static_cast<FOLDrawView*>(controller.getActiveDoc()->drawView());
-            dropView->onDropImage(FOLDragSource::BigTemplate, 0, {0, 0}, false);
+            const std::unique_ptr<QMimeData> data = ListDrop::dragDataOf(*big->thumbList(), 0);
+            ASSERT_TRUE(data);
+            ASSERT_TRUE(ListDrop::dropOn(*dropView, *data, {0, 0}));
             ASSERT_EQ(album->getNoOfAlbumPages(), before + 1);
             EXPECT_EQ(album->getIndex(controller.getActiveDoc()), before) << "the new page is the last";
         }
@@ -358,18 +361,23 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
             FOLPoint at;
             int position;
         };
+        const std::unique_ptr<QMimeData> templateDrag = ListDrop::dragDataOf(*panel->thumbListControl(), 0);
+        ASSERT_TRUE(templateDrag);
         for (const Drop& drop : {Drop{{whole.origin.x + quarter, middle}, -1}, Drop{{whole.origin.x + 3 * quarter, middle}, 1}}) {
             panel->onPagePositionClk(0);
             alerts.clear();
             spread->m_iOldTemplatePos = drop.position;
-            canvas->onDropImage(FOLDragSource::SmallTemplate, 0, drop.at, false);
+            EXPECT_TRUE(ListDrop::dropOn(*canvas, *templateDrag, drop.at)) << drop.at.x;
             EXPECT_EQ(spread->m_iOldTemplatePos, 0) << drop.at.x;
             EXPECT_EQ(panel->getPagePosition(), 0) << drop.at.x;
             EXPECT_EQ(templateOf(*spread), dropped) << drop.at.x;
         }
         panel->onPagePositionClk(0);
         const FOLObjectList beforeOutside = spread->getObjects();
-        canvas->onDropImage(FOLDragSource::SmallTemplate, 0, {whole.origin.x - 500, middle}, false);
+        // In the view's margin to the left of the page.
+        const QPointF beside = canvas->pageTransform().map(QPointF(whole.origin.x, middle)) - QPointF(20, 0);
+        ASSERT_TRUE(canvas->rect().contains(beside.toPoint())) << beside.x();
+        ListDrop::dropAtPixel(*canvas, *templateDrag, beside);
         EXPECT_EQ(panel->getPagePosition(), 0);
         EXPECT_EQ(spread->getObjects(), beforeOutside);
         EXPECT_EQ(markOf(dropped), QColor(Qt::red));

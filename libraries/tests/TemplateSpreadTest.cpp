@@ -22,13 +22,12 @@
 #include "FOLXmlArchiver.h"
 #include "FOLuBitmapButton.h"
 #include "support/AppTestSupport.h"
+#include "support/ListDrop.h"
 #include "support/DemoCategory.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDrag>
-#include <QDropEvent>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +39,8 @@
 namespace {
 
 using T = FOLTemplateController;
+using ListDrop::dragDataOf;
+using ListDrop::dropOn;
 
 const QColor kSpreadBackground(0, 128, 128);
 const QColor kPageBackground(200, 160, 0);
@@ -70,46 +71,6 @@ bool waitUntil(const std::function<bool()>& done, int ms = 20000)
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
-}
-
-// The drag data the list's grid writes when the item is dragged by the mouse.
-std::unique_ptr<QMimeData> dragDataOf(FOLThumbListCtrl& list, int index)
-{
-    FOLMacThumbnailMatrix* grid = list.getThumbnailMatrix();
-    std::unique_ptr<QMimeData> copy;
-    FOLMacThumbnailMatrix::setDragRunner([&](FOLMacThumbnailMatrix*, QDrag* drag) {
-        copy = std::make_unique<QMimeData>();
-        for (const QString& format : drag->mimeData()->formats())
-            copy->setData(format, drag->mimeData()->data(format));
-        return Qt::IgnoreAction;
-    });
-    const QPoint from = grid->cellFrame(index).center();
-    QTest::mousePress(grid, Qt::LeftButton, {}, from);
-    const QPoint to = from + QPoint(40, 0);
-    QMouseEvent move(QEvent::MouseMove, to, grid->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(grid, &move);
-    QTest::mouseRelease(grid, Qt::LeftButton, {}, to);
-    FOLMacThumbnailMatrix::setDragRunner(nullptr);
-    return copy;
-}
-
-// The data entering, passing and dropped at the page point, as the window system delivers a
-// drag; true when the drop was taken.
-bool dropOn(FOLDrawView& view, const QMimeData& data, const FOLPoint& at)
-{
-    const QPointF pixel = view.pageTransform().map(QPointF(at.x, at.y));
-    EXPECT_TRUE(view.rect().contains(pixel.toPoint()));
-    QDragEnterEvent enter(pixel.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(&view, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(pixel.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(&view, &move);
-    if (!move.isAccepted())
-        return false;
-    QDropEvent drop(pixel, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(&view, &drop);
-    return drop.isAccepted();
 }
 
 int indexOf(const FOLThumbListCtrl& list, const QString& file)
