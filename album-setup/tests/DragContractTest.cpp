@@ -18,6 +18,7 @@
 #include "FOLThumbListCtrl.h"
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/AppTestSupport.h"
+#include "support/ListDrop.h"
 
 #include <QDeadlineTimer>
 #include <QDrag>
@@ -52,26 +53,11 @@ int draggable(const FOLMacThumbnailMatrix& grid, int count)
     return -1;
 }
 
-// The drag data the list's grid writes when an item is dragged by the mouse; null when no
-// drag started.
+// The drag data the list's grid writes when its first draggable item is dragged by the
+// mouse; null when no drag started.
 std::unique_ptr<QMimeData> dragDataOf(FOLThumbListCtrl& list)
 {
-    FOLMacThumbnailMatrix* grid = list.getThumbnailMatrix();
-    std::unique_ptr<QMimeData> copy;
-    FOLMacThumbnailMatrix::setDragRunner([&](FOLMacThumbnailMatrix*, QDrag* drag) {
-        copy = std::make_unique<QMimeData>();
-        for (const QString& format : drag->mimeData()->formats())
-            copy->setData(format, drag->mimeData()->data(format));
-        return Qt::IgnoreAction;  // refused wherever it went: the list stays as it was
-    });
-    const QPoint from = grid->cellFrame(std::max(0, draggable(*grid, list.getTotalCount()))).center();
-    QTest::mousePress(grid, Qt::LeftButton, {}, from);
-    const QPoint to = from + QPoint(40, 0);
-    QMouseEvent move(QEvent::MouseMove, to, grid->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(grid, &move);
-    QTest::mouseRelease(grid, Qt::LeftButton, {}, to);
-    FOLMacThumbnailMatrix::setDragRunner(nullptr);
-    return copy;
+    return ListDrop::dragDataOf(list, std::max(0, draggable(*list.getThumbnailMatrix(), list.getTotalCount())));
 }
 
 // Offers the data at the point of the widget as the window system does while a drag passes:

@@ -588,20 +588,7 @@ void makeTheAlbum(AppTestSupport::FoliantoSession& session, FOLController& contr
 
     // Edit > Undo and Redo by their keys, sent to the page window in front: what the X
     // server shows (not a fresh rendering of the canvas) follows each at once.
-    const auto bluePixelsOnScreen = [&] {
-        const QRect area = view->toView(text->getPosition()).toAlignedRect().intersected(view->rect());
-        const QImage shown = QGuiApplication::primaryScreen()
-                                 ->grabWindow(0, view->mapToGlobal(area.topLeft()).x(), view->mapToGlobal(area.topLeft()).y(),
-                                              area.width(), area.height())
-                                 .toImage();
-        int n = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
-                const QRgb p = shown.pixel(x, y);
-                n += qBlue(p) > 150 && qRed(p) < 90 && qGreen(p) < 90;
-            }
-        return n;
-    };
+    const auto bluePixelsOnScreen = [&] { return bluePixelsShown(view, text->getPosition()); };
     ASSERT_GT(bluePixelsOnScreen(), 20);
     const QString pageWindow = QString::number(xid(view->window()));
     ASSERT_TRUE(pointer({"windowactivate", "--sync", pageWindow}));
