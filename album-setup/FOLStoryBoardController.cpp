@@ -329,11 +329,7 @@ void FOLStoryBoardController::onAlbumPagesDblClk(int index)
     if (auto* open = dynamic_cast<FOLDocument*>(a->getDocPtr(index))) {
         // The open cover takes the spine of the pages added or deleted since.
         c->updateCoverPageIfSpineFollows(*open);
-        if (QWidget* window = c->documentController().windowOf(open)) {
-            window->raise();
-            window->activateWindow();
-        }
-        c->documentController().setCurrentDocument(open);
+        c->bringPageToFront(*open);
     } else {
         c->openPage(index);
     }

@@ -455,7 +455,12 @@ void FOLCloseDocument(FOLController& controller, FOLDocument& document)
 {
     if (document.m_blIsImport)
         document.updateChangeCount(FOLDocument::kChangeCleared);
-    controller.documentController().closeDocument(&document);
+    FOLDocumentController& documents = controller.documentController();
+    documents.closeDocument(&document);
+    // The other loaded pages' windows are out of sight while one page is in front: when
+    // the page in front closes, the one opened last comes back in its place.
+    if (!documents.currentDocument() && !documents.documents().empty())
+        controller.bringPageToFront(*documents.documents().back());
 }
 
 bool FOLCanCloseDocument(FOLController& controller, FOLDocument& document, const FOLCropCloseSteps& crop)

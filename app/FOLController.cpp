@@ -853,14 +853,47 @@ bool FOLController::rewritePagesInAlbumSize(int keep)
     if (!CAlbumSetupState::sharedInstance().m_blUserDefined && m_albumSetupPageWidth > 0 && m_albumSetupPageHeight > 0
         && keep >= 0)
         FOLCalculatePageDimensions(*album, keep, {m_albumSetupPageWidth, m_albumSetupPageHeight});
-    if (front) {
-        m_documents->setCurrentDocument(front);
-        if (QWidget* window = m_documents->windowOf(front)) {
-            window->raise();
-            window->activateWindow();
-        }
-    }
+    if (front)
+        bringPageToFront(*front);
     return written;
+}
+
+void FOLController::bringPageToFront(FOLDocument& document)
+{
+    if (m_ptrAlbumData) {
+        if (const int index = m_ptrAlbumData->getIndex(&document); index >= 0)
+            m_nCurrentAlbIdx = index;
+    }
+    m_documents->setCurrentDocument(&document);
+    QWidget* window = m_documents->windowOf(&document);
+    if (!window)
+        return;
+    // Its window may have been ordered out while another page was in front.
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (m_windows)
+        m_windows->reArrangeWindows();
+    hideOtherPageWindows(document);
+}
+
+void FOLController::hideOtherPageWindows(const FOLDocument& document)
+{
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    if (!roles || (roles->toolbar() && roles->toolbar()->viewModeSelected()))
+        return;
+    // One page window is on the desktop: the other loaded pages' windows would lie exactly
+    // under it, unseen but each a window of its own. They come back with their page.
+    // After the activations now on their way: a window hidden while it is being activated
+    // would take the activation with it.
+    QTimer::singleShot(0, this, [this, page = &document] {
+        if (m_documents->currentDocument() != page)
+            return;
+        QWidget* shown = m_documents->windowOf(page);
+        for (const auto& open : m_documents->documents())
+            if (QWidget* w = m_documents->windowOf(open.get()); w && w != shown && w->isVisible())
+                w->hide();
+    });
 }
 
 void FOLController::closeLoadedPage(int index)

@@ -235,6 +235,11 @@ public:
     void closeAlbum();
     // Loads album page i into a new page document.
     void openPage(int index);
+    // Makes a loaded page the current one and brings its window back to the front, in the
+    // place the layout gives it.
+    void bringPageToFront(FOLDocument& document);
+    // In the single-page view, orders out every loaded page's window but this page's.
+    void hideOtherPageWindows(const FOLDocument& document);
     // With three or more loaded pages, closes the loaded page farthest from the active one
     // on the side that holds more of them; a changed page is saved first, and a page whose
     // save fails stays open.

@@ -57,6 +57,7 @@ FOLDocument* FOLDocumentController::newDocument()
             // The layout places the new page's window.
             if (FOLControllerWindows* windows = m_controller.windows())
                 windows->reArrangeWindows();
+            m_controller.hideOtherPageWindows(*opened);
         }
     }
     if (FOLControllerWindows* windows = m_controller.windows())

@@ -1065,11 +1065,7 @@ void FOLGalleryController::gotoPage(int index)
         return;
     const int b = ((index % album->getNoOfAlbumPages()) + album->getNoOfAlbumPages()) % album->getNoOfAlbumPages();
     if (auto* open = dynamic_cast<FOLDocument*>(album->getDocPtr(b))) {
-        if (QWidget* window = c->documentController().windowOf(open)) {
-            window->show();
-            window->raise();
-            window->activateWindow();
-        }
+        c->bringPageToFront(*open);
         displayPageNo(b + 1, open);
         if (FOLDrawView* v = getView())
             v->m_bSelPhotoA = true;

@@ -447,6 +447,10 @@ TEST(AlbumSaveAsSession, ThePageStripMarksThePageWhoseWindowIsActive)
             EXPECT_EQ(strip.getBorderColor(3), QColor(Qt::red));
             for (const auto& [window, at] : {std::pair{second, 2}, std::pair{third, 3}, std::pair{second, 2}}) {
                 const int index = at;
+                QWidget* const shown = window;
+                // The page in front settles: the other page's window goes out of sight. Then
+                // the window comes back and is activated, as the window manager does.
+                ASSERT_TRUE(waitUntil([&] { return shown->isHidden(); }, 5000)) << index;
                 window->show();
                 window->activateWindow();
                 ASSERT_TRUE(waitUntil([&] { return controller.m_nCurrentAlbIdx == index; }, 5000)) << index;

@@ -7,11 +7,14 @@
 #include "FOLAlbumSetup.h"
 #include "FOLBigTemplateController.h"
 #include "FOLController.h"
+#include "FOLDocument.h"
 #include "FOLDocumentController.h"
 #include "FOLGalleryController.h"
 #include "FOLMacInfoPanelController.h"
 #include "FOLOutputDialogs.h"
 #include "FOLStoryBoardController.h"
+#include "FOLMacThumbnailMatrix.h"
+#include "FOLThumbListCtrl.h"
 #include "FOLTemplateController.h"
 #include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
@@ -403,7 +406,8 @@ TEST(DesktopStacking, TheExportDialogAndTheAppendedPageComeOnTopWithTheFocus)
         ASSERT_TRUE(big->isVisible());
 
         // A double click on a template there appends a page: its window comes on top with the
-        // focus, and the activation comes to rest.
+        // focus, the earlier page's window goes out of sight (not left unseen beneath it),
+        // and the activation comes to rest.
         CAlbumManager* album = controller.albumData();
         const int pages = album->getNoOfAlbumPages();
         templates->onTemplateOpenDblClk(QString::fromStdString(
@@ -413,19 +417,27 @@ TEST(DesktopStacking, TheExportDialogAndTheAppendedPageComeOnTopWithTheFocus)
         ASSERT_NE(appended, nullptr);
         ASSERT_NE(appended, stage.page);
         EXPECT_TRUE(waitFor(
-            [&] { return isAbove(appended, big) && isAbove(appended, stage.page) && activeWindow() == xid(appended); },
+            [&] {
+                return isAbove(appended, big) && !stacking().contains(xid(stage.page)) && activeWindow() == xid(appended);
+            },
             kPatience))
             << "appended page window on top and focused";
         // It takes the area the layout leaves beside the big template window: from that
         // window's right edge to the screen's, whole on the screen.
         const QRect screen = appended->screen()->availableGeometry();
+        // (The window inside its frame: Qt's record of the frame around a page window that
+        // came up as the other one went out of sight can stay without the border, so the
+        // border's few points are allowed for.)
+        constexpr int kBorder = 8;
         const auto besideTheBigWindow = [&] {
-            const QRect f = appended->frameGeometry();
-            return screen.contains(f) && f.left() == big->frameGeometry().right() + 1 && f.right() == screen.right();
+            const QRect f = appended->geometry();
+            const int bigRight = big->frameGeometry().right();
+            return screen.contains(f) && f.left() > bigRight && f.left() <= bigRight + kBorder && f.right() <= screen.right() &&
+                   f.right() >= screen.right() - kBorder;
         };
         EXPECT_TRUE(waitFor(besideTheBigWindow, kPatience))
-            << "appended page frame " << appended->frameGeometry().x() << ", " << appended->frameGeometry().y() << ", "
-            << appended->frameGeometry().width() << " x " << appended->frameGeometry().height() << "; big template window frame "
+            << "appended page window " << appended->geometry().x() << ", " << appended->geometry().y() << ", "
+            << appended->geometry().width() << " x " << appended->geometry().height() << "; big template window frame "
             << big->frameGeometry().x() << ", " << big->frameGeometry().width() << " wide; screen " << screen.width() << " x "
             << screen.height();
         settle();
@@ -471,6 +483,82 @@ TEST(DesktopStacking, TheToolbarAndThePanelsFitTheNarrowestScreen)
             installPanels(windows);
         },
         Qt::Horizontal);
+}
+
+// The page windows of the program that the window manager shows now.
+QList<QWidget*> mappedPageWindows()
+{
+    const QList<quint64> ids = stacking();
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<FOLDrawWindowController*>(w) && w->windowHandle() && ids.contains(xid(w)))
+            out << w;
+    return out;
+}
+
+// Spreads opened one after another from the storyboard with a real double click: one page
+// window stays on the desktop, the active one, in the place beside the panels; the earlier
+// pages' windows do not lie unseen beneath it, and an earlier spread comes back in its own.
+TEST(DesktopStacking, SpreadsOpenedFromTheStoryboardShowOnePageWindow)
+{
+    onTheDesktop([](Stage& stage) {
+        FOLController& controller = stage.controller;
+        CAlbumManager* album = controller.albumData();
+        ASSERT_GE(album->getNoOfAlbumPages(), 3);
+        FOLStoryBoardController* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+        if (!storyboard->isVisible())
+            stage.menu("showHideStoryboard:");
+        ASSERT_TRUE(waitFor([&] { return storyboard->isVisible() && isAbove(storyboard, stage.backdrop); }, kPatience));
+        FOLMacThumbnailMatrix* grid = storyboard->m_LstCtrlAlbumPages->getThumbnailMatrix();
+        const auto doubleClick = [&](int index) {
+            const int columns = std::max(1, grid->numberOfColumns());
+            grid->scrollCellToVisibleAtRow(index / columns, index % columns);
+            settle();
+            const QPoint at = grid->mapToGlobal(grid->cellFrame(index).center());
+            run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1", "click", "--repeat",
+                            "2", "--delay", "80", "1"});
+        };
+        const auto showsAlone = [&](int index, const QString& what) {
+            QWidget* page = nullptr;
+            const auto alone = [&] {
+                auto* document = dynamic_cast<FOLDocument*>(album->getDocPtr(index));
+                page = document ? controller.documentController().windowOf(document) : nullptr;
+                const QList<QWidget*> mapped = mappedPageWindows();
+                return page && controller.getActiveDoc() == document && mapped.size() == 1 && mapped.front() == page &&
+                       activeWindow() == xid(page);
+            };
+            EXPECT_TRUE(waitFor(alone, kPatience))
+                << what.toStdString() << ": " << mappedPageWindows().size() << " page windows mapped, the page "
+                << (page ? "loaded" : "not loaded") << ", active " << activeWindow();
+            if (!page)
+                return;
+            // In the client rectangle: right of the template panel, above the gallery, below
+            // the storyboard, whole on the screen.
+            const QRect f = page->frameGeometry();
+            const QRect screen = page->screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(f)) << what.toStdString();
+            QWidget* templates = FOLTemplateController::sharedTemplateController();
+            if (templates->isVisible())
+                EXPECT_GT(f.left(), templates->frameGeometry().right() - 2) << what.toStdString();
+            if (storyboard->isVisible())
+                EXPECT_GT(f.top(), storyboard->frameGeometry().bottom() - 2) << what.toStdString();
+            QWidget* gallery = FOLGalleryController::sharedGalleryController();
+            if (gallery->isVisible())
+                EXPECT_LT(f.bottom(), gallery->frameGeometry().top() + 2) << what.toStdString();
+            settle();
+            screenshot(what);
+        };
+        doubleClick(1);
+        showsAlone(1, QStringLiteral("storyboard-spread-2"));
+        doubleClick(2);
+        showsAlone(2, QStringLiteral("storyboard-spread-3"));
+        // Back to the first spread, still loaded: its own window comes back, alone.
+        ASSERT_NE(album->getDocPtr(0), nullptr);
+        doubleClick(0);
+        showsAlone(0, QStringLiteral("storyboard-spread-1-again"));
+        doubleClick(2);
+        showsAlone(2, QStringLiteral("storyboard-spread-3-again"));
+    });
 }
 
 } // namespace

@@ -223,14 +223,20 @@ void FOLDrawWindowController::windowDidBecomeKey()
             openInEnhancementEditor(QString::fromStdString(photo->getPhotoFileName()));
         return;
     }
+    // An activation still on its way when the window was ordered out (another page came to
+    // the front meanwhile) is not the user's choice of this page.
+    if (isHidden())
+        return;
     FOLController* c = FOLController::sharedController();
     // Becoming the main page window lays the windows out again; the layout itself brings
     // this window forward, which must not lay them out once more.
     const bool becomesMain = c && c->getActiveDoc() != m_document;
     m_pDrawView->setActive(true);
     m_pDrawView->onActivateView(true);
-    if (becomesMain && c->windows())
+    if (becomesMain && c->windows()) {
         c->windows()->reArrangeWindows();
+        c->hideOtherPageWindows(*m_document);
+    }
 }
 
 void FOLDrawWindowController::albumTitleChanged()

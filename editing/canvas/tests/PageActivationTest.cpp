@@ -71,6 +71,10 @@ TEST_F(PageActivation, QueuedActivationsOfTwoPageWindowsSettle)
     ASSERT_TRUE(firstWindow && secondWindow);
     for (int round = 0; round < 5; ++round)
         QCoreApplication::processEvents();
+    // The earlier page's window went out of sight with the second page in front; both are
+    // on the desktop here, as in the dual-page view.
+    EXPECT_FALSE(firstWindow->isVisible());
+    firstWindow->show();
 
     int activations = 0;
     {
