@@ -78,29 +78,29 @@ TEST(DesktopStacking, PhotoWindowStaysAboveTheBackgroundThroughClicks)
         const QList<quint64> ids = stacking();
         return ids.contains(bkId) && ids.contains(photoId) && ids.indexOf(photoId) > ids.indexOf(bkId);
     };
-    ASSERT_TRUE(waitFor(photoAbove, 5000)) << "the photo window never came up";
+    ASSERT_TRUE(waitFor(photoAbove, XDesktop::kPatience)) << "the photo window never came up";
     settle();
 
     // The photo window's frame, title bar included, lies below the toolbar's.
     // (The window manager frames the toolbar a moment after it appears; the windows follow.)
     EXPECT_TRUE(waitFor([&] { return window->frameGeometry().top() > controller.toolbar()->frameGeometry().bottom(); },
-                        5000))
+                        XDesktop::kPatience))
         << window->frameGeometry().top() << " " << controller.toolbar()->frameGeometry().bottom();
 
     // The Manual tab.
     QTabBar* outer = controller.outerTabs()->tabBar();
     click(outer, outer->tabRect(1).center());
-    ASSERT_TRUE(waitFor([&] { return controller.outerTabs()->currentIndex() == 1; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return controller.outerTabs()->currentIndex() == 1; }, XDesktop::kPatience));
     settle();
     EXPECT_TRUE(photoAbove()) << "after the Manual tab";
 
     // The colour page and its first slider.
     QTabBar* inner = controller.innerTabs()->tabBar();
     click(inner, inner->tabRect(2).center());
-    ASSERT_TRUE(waitFor([&] { return controller.innerTabs()->currentIndex() == 2; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return controller.innerTabs()->currentIndex() == 2; }, XDesktop::kPatience));
     TECustomSlider* slider = controller.rgbControl()->slider(0);
     click(slider, QPoint(slider->width() * 3 / 4, slider->height() / 2));
-    ASSERT_TRUE(waitFor([&] { return slider->value() != 0; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return slider->value() != 0; }, XDesktop::kPatience));
     settle();
     EXPECT_TRUE(photoAbove()) << "after the slider";
 
@@ -114,9 +114,9 @@ TEST(DesktopStacking, PhotoWindowStaysAboveTheBackgroundThroughClicks)
     ASSERT_NE(windowMenu, nullptr);
     click(bar, bar->actionGeometry(windowMenu).center());
     QMenu* menu = windowMenu->menu();
-    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }, XDesktop::kPatience));
     click(menu, menu->actionGeometry(menu->actions().at(0)).center());
-    ASSERT_TRUE(waitFor([&] { return controller.innerTabs()->currentIndex() == 0; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return controller.innerTabs()->currentIndex() == 0; }, XDesktop::kPatience));
     settle();
     EXPECT_TRUE(photoAbove()) << "after the menu";
 
@@ -142,14 +142,14 @@ TEST(DesktopStacking, PhotoWindowStaysAboveTheBackgroundThroughClicks)
     const QString saved = dir.path() + "/saved.tlb";
     FOLMac_Edtr_Document::setSavePanel([&](const QString&, const QString&) { return saved; });
     click(window, QPoint(window->width() / 2, 10));
-    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }, XDesktop::kPatience));
     run("xdotool", {"key", "--clearmodifiers", "ctrl+s"});
-    EXPECT_TRUE(waitFor([&] { return QFile::exists(saved); }, 3000)) << "Ctrl+S";
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(saved); }, XDesktop::kPatience)) << "Ctrl+S";
     run("xdotool", {"key", "--clearmodifiers", "ctrl+w"});
     EXPECT_TRUE(waitFor([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return controller.documents().empty();
-    }, 3000)) << "Ctrl+W";
+    }, XDesktop::kPatience)) << "Ctrl+W";
     FOLMac_Edtr_Document::setSavePanel(nullptr);
     FOLMac_Edtr_Alert::setAnswerer(nullptr);
     FOLStringTable::resetShared();
