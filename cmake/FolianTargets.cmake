@@ -154,10 +154,9 @@ function(fol_add_tests lib)
     if(FOL_DBUS_RUN_SESSION AND test_text MATCHES "${FOL_OWN_BUS_PATTERN}")
       set(bus TRUE)
     endif()
-    # A test on a real desktop keeps two processors busy: the program and its X server with
-    # the window manager. Counted so, ctest runs a few of them beside the other tests instead
-    # of leaving them all to the end, one after another, while most of their time is spent
-    # waiting for the window manager and the pointer.
+    # The tests on a real desktop spend most of their time waiting for the window manager
+    # and the pointer, with their own X server each: they run beside the other tests, started
+    # early by their recorded cost, not alone at the end one after another.
     set(desktop FALSE)
     if(name MATCHES "Desktop")
       set(desktop TRUE)
@@ -180,10 +179,6 @@ function(fol_add_tests lib)
     endif()
     list(APPEND group_${group}_sources "${src}")
     set(group_${group}_bus ${bus})
-    set(group_${group}_processors 1)
-    if(desktop)
-      set(group_${group}_processors 2)
-    endif()
     set(group_${group}_names ${group_${group}_names} ${name})
   endforeach()
   foreach(name IN LISTS arg_ALONE)
@@ -226,7 +221,7 @@ function(fol_add_tests lib)
       set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${FOL_DBUS_RUN_SESSION};--")
     endif()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${lib}
-      ENVIRONMENT "TMPDIR=${FOL_TEST_TMPDIR}" FIXTURES_REQUIRED fol_tmp PROCESSORS ${group_${group}_processors})
+      ENVIRONMENT "TMPDIR=${FOL_TEST_TMPDIR}" FIXTURES_REQUIRED fol_tmp)
   endforeach()
   set_property(GLOBAL PROPERTY fol_test_programs_${lib} ${programs})
 endfunction()
