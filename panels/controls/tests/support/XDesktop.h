@@ -83,13 +83,15 @@ public:
         if (xvfb.isEmpty() || openbox.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()
             || QStandardPaths::findExecutable("xprop").isEmpty())
             return "Xvfb, openbox, xdotool or xprop missing";
-        int n = 200 + getpid() % 500;
-        while (QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
-            ++n;
-        m_display = QString(":%1").arg(n);
-        m_server.start(xvfb, {m_display, "-screen", "0", screen, "-nolisten", "tcp"});
+        // The server takes a free display itself and names it on its output: desktop tests run
+        // side by side, and a number chosen here from the lock files could be taken meanwhile.
+        m_server.start(xvfb, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
         if (!m_server.waitForStarted(3000)
-            || !waitFor([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }, 5000))
+            || !waitFor([&] { return m_server.canReadLine() || (m_server.waitForReadyRead(50) && m_server.canReadLine()); }, 10000))
+            return "Xvfb did not start";
+        const int n = QString::fromLatin1(m_server.readLine()).trimmed().toInt();
+        m_display = QString(":%1").arg(n);
+        if (!waitFor([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }, 5000))
             return "Xvfb did not start";
         qputenv("DISPLAY", m_display.toUtf8());
         m_wm.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
