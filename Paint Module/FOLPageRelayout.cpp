@@ -102,6 +102,10 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
     const FOLRect canvasRect = canvas.getCanvasRect();
     const float oldWidth = std::trunc(oldSize.width);
     const int position = options.pagePosition;
+    // A font size is in points, drawn at the page's resolution: it follows the printed width,
+    // which is the pixel width only while both pages share their resolution.
+    const int newDPI = canvas.getDPI();
+    const float pointRatio = options.oldDPI > 0 && newDPI > 0 ? float(options.oldDPI) / float(newDPI) : 1.0f;
 
     for (const auto& object : objects) {
         if (!object)
@@ -144,7 +148,7 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
         } else if (isText) {
             // The text keeps its size relative to the page width.
             auto& text = static_cast<CPaintText&>(*object);
-            text.setFontSize(std::trunc(std::trunc(newSize.width) * text.getFontSize() / oldWidth));
+            text.setFontSize(std::trunc(std::trunc(newSize.width) * text.getFontSize() / oldWidth * pointRatio));
             if (options.textResized)
                 options.textResized(text);
             text.m_bValueChanged = true;

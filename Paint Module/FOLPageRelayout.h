@@ -22,6 +22,9 @@ struct FOLRelayoutOptions {
     int pagePosition = 0;
     // Objects are not moved to their page half (while an export runs or pages are imported).
     bool keepPagePosition = false;
+    // The resolution the old page size was counted at; 0 when it is the canvas's own. Point
+    // sizes follow the printed page, so a page of another resolution corrects the pixel ratio.
+    int oldDPI = 0;
     // Called for each text whose font size changed (the text panel shows it again).
     std::function<void(CPaintText&)> textResized;
 };

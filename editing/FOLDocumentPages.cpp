@@ -186,6 +186,7 @@ bool FOLDocument::onOpenDocument(const QString& path, std::string* error)
     m_blTemplateFlag = false;
 
     CCanvasData& canvas = *getCanvasData();
+    const int readDPI = canvas.getDPI();
     const auto entry = album->getActiveAlbumPage(album->getIndex(this));
     if (importing || (entry && entry->applyAlbumManagerSettings())) {
         canvas.setCanvasUnit(album->getAlbumUnit());
@@ -205,8 +206,11 @@ bool FOLDocument::onOpenDocument(const QString& path, std::string* error)
     // The page takes the album's page size; its objects follow.
     const FOLSize oldSize{float(canvas.getWidth()), float(canvas.getHeight())};
     const FOLSize newSize = album->getAlbumSize();
+    // A template made at another resolution has its texts' point sizes put right even on a
+    // page of its own pixel size.
+    const bool otherResolution = templateMode && readDPI > 0 && readDPI != canvas.getDPI();
     const bool resize = templateMode || importing
-        ? !(oldSize == newSize)
+        ? !(oldSize == newSize) || otherResolution
         : context && context->isPageInfoModified()
             && (canvas.getWidth() != int(newSize.width) || canvas.getHeight() != int(newSize.height));
     if (resize) {
@@ -221,6 +225,7 @@ bool FOLDocument::onOpenDocument(const QString& path, std::string* error)
             // spread the template panel points at.
             FOLRelayoutOptions options;
             options.keepPagePosition = true;
+            options.oldDPI = readDPI;
             relaid = FOLRearrangeObjects(getObjects(), canvas, oldSize, newSize, options, &relayoutError);
         } else {
             relaid = rearrangeAllObjsForNewPageSize(oldSize, newSize, &relayoutError);

@@ -124,6 +124,7 @@ void applyTemplate(FOLDocument& page, FOLPageModel& read, const QString& path, i
 
     const CCanvasData& tplCanvas = *read.getCanvasData();
     const FOLSize templateSize{float(tplCanvas.getWidth()), float(tplCanvas.getHeight())};
+    const int templateDPI = tplCanvas.getDPI();
     // The template brings its background; the page keeps its own settings (size, resolution,
     // unit, margins), however the template was made, and its background the page's place.
     const std::shared_ptr<const CPageSettings> own = canvas.getPageSettings();
@@ -146,12 +147,16 @@ void applyTemplate(FOLDocument& page, FOLPageModel& read, const QString& path, i
     FOLSize target{float(pageWidth), float(pageHeight)};
     if (position != PAGE_POSITION_BOTH)
         target.width /= 2;
-    if (!(templateSize == target) || position != PAGE_POSITION_BOTH) {
+    // A template made at another resolution has its texts' point sizes put right even on a
+    // page of its own pixel size.
+    const bool otherResolution = templateDPI > 0 && templateDPI != canvas.getDPI();
+    if (!(templateSize == target) || position != PAGE_POSITION_BOTH || otherResolution) {
         // Laid out for the position decided here, which for a spread's template may differ
         // from the one the template panel shows.
         const CApplicationContext* context = CApplicationContext::shared();
         FOLRelayoutOptions options;
         options.pagePosition = position;
+        options.oldDPI = templateDPI;
         options.keepPagePosition = context && (context->isPageSizeExport() || context->isImportingPages());
         std::string relayoutError;
         if (!FOLRearrangeObjects(page.getObjects(), canvas, templateSize, target, options, &relayoutError))
