@@ -7,9 +7,10 @@
 #include "CHeadlessApplicationContext.h"
 #include "CPaintPhoto.h"
 #include "CPaintText.h"
+#include "FOLApplicationFolder.h"
 #include "FOLDocument.h"
 #include "FOLPackageWriter.h"
-#include "FOLXmlArchiver.h"
+#include "FOLStringTable.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -88,8 +90,11 @@ QImage preview(const QImage& b, const QImage& m, const QImage& g)
     return image;
 }
 
-// A page template: a title and two photo frames on a cream page, saved in template mode.
-QByteArray pageTemplate(const QString& folder)
+// A page template: a title and two photo frames on a cream page, saved in template mode
+// with its preview. The frames show the application folder's placeholder picture, which
+// the template names as every template does; the preview is drawn from the copy among the
+// folder's resources, since the folder gets its own copy only when the program first runs.
+QByteArray pageTemplate(const QString& folder, const std::filesystem::path& app)
 {
     auto doc = std::make_unique<FOLDocument>();
     auto canvas = std::make_unique<CCanvasData>(FOLMakeRect(-kPageWidth / 2.0f, -kPageHeight / 2.0f, kPageWidth,
@@ -99,8 +104,10 @@ QByteArray pageTemplate(const QString& folder)
     canvas->setPatternTypeForFill(FILL_TYPE_SOLID);
     canvas->setPatternArgumentForFill(QColor(250, 244, 230));
     doc->setCanvasData(std::move(canvas));
+    const std::string placeholder = (app / "Resources" / FOLLocalizedString("IDS_DUMMY_PHOTO1")).string();
     for (float x : {-360.0f, 20.0f}) {
         auto frame = std::make_shared<CPaintPhoto>(FOLMakeRect(x, -200, 340, 255));
+        frame->setPhotoFileName(placeholder);
         doc->Add(frame, false);
     }
     auto title = std::make_shared<CPaintText>();
@@ -112,7 +119,7 @@ QByteArray pageTemplate(const QString& folder)
     doc->Add(title, false);
     const QString path = QDir(folder).filePath(QStringLiteral("Demo Gold.xtp"));
     std::string error;
-    if (!FOLArchiver().archivePage(path.toStdString(), doc.get(), &error)) {
+    if (!doc->saveTemplateCopy(path.toStdString(), error)) {
         std::fprintf(stderr, "make_demo_package: %s\n", error.c_str());
         return {};
     }
@@ -131,13 +138,17 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
+    // The package lies in the application folder, whose string table names the placeholders.
+    const std::filesystem::path appFolder = std::filesystem::absolute(folder.toStdString()).parent_path();
+    FOLSetApplicationFolder(appFolder);
     QTemporaryDir work;
     CHeadlessApplicationContext::Options options;
+    options.applicationFolder = appFolder;
     options.profileFolder = (work.path() + QStringLiteral("/.profile")).toStdString();
     CHeadlessApplicationContext context(options);
     context.setTemplateMode(true);
     CApplicationContext::setShared(&context);
-    const QByteArray xtp = pageTemplate(work.path());
+    const QByteArray xtp = pageTemplate(work.path(), appFolder);
     CApplicationContext::setShared(nullptr);
     if (xtp.isEmpty())
         return 1;

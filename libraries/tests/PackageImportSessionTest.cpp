@@ -1,7 +1,9 @@
 // The album designer on the demo album imports the demo lab's content package from its
 // menu's dialog: the border, mask and background land under their libraries' volume
 // folders and the galleries list the new categories; the template lands below the
-// templates folder, reads back as a page and is offered at once by the template panel.
+// templates folder, reads back as a page, is offered at once by the template panel with its
+// own picture and makes a page without a question.
+#include "CPaintPhoto.h"
 #include "CuFolderListBox.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
@@ -9,10 +11,12 @@
 #include "FOLGallery.h"
 #include "FOLGalleryController.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLMacThumbnailMatrix.h"
 #include "FOLMainWindows.h"
 #include "FOLMenuBars.h"
 #include "FOLSmallControls.h"
 #include "FOLTemplateController.h"
+#include "FOLuBitmapButton.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLXmlUnarchiver.h"
 #include "ImportTemplateDlgController.h"
@@ -22,8 +26,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QPushButton>
+#include <QSet>
+#include <QTest>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -98,11 +105,44 @@ TEST(PackageImportSession, TheDemoPackageFillsTheLibrariesAndTheGalleries)
             ASSERT_TRUE(templateListed.wait(10000));
         ASSERT_EQ(templates->thumbListControl()->getTotalCount(), 1);
         EXPECT_TRUE(templates->getItemText(0).endsWith(QStringLiteral("/Demo Gold.xtp")));
+        // Listed with its own picture: a page of several colours, not the blank placeholder.
+        FOLThumbListCtrl* list = templates->thumbListControl();
+        for (QDeadlineTimer made(20000); !list->hasThumbnail(0) && !made.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(list->hasThumbnail(0));
+        const QImage picture = list->cellImage(0);
+        QSet<QRgb> colours;
+        for (int y = 0; y < picture.height(); y += 2)
+            for (int x = 0; x < picture.width(); x += 2)
+                colours.insert(picture.pixel(x, y));
+        EXPECT_GT(colours.size(), 8);
+        list->grab().save(QStringLiteral("grabs/import-template-listed.png"));
 
         G* panel = G::sharedGalleryController();
         EXPECT_TRUE(listedIndex(*panel, G::kBorders, QStringLiteral("Demo Gold"), QStringLiteral("Gold border.png")) >= 0);
         EXPECT_TRUE(listedIndex(*panel, G::kMasks, QStringLiteral("Demo Gold"), QStringLiteral("Oval mask.png")) >= 0);
         EXPECT_TRUE(listedIndex(*panel, G::kBackgrounds, QStringLiteral("Demo Gold"), QStringLiteral("Warm gradient.jpg")) >= 0);
+
+        // Appended as a page, it asks nothing: its photo frames show the placeholder pictures
+        // the program knows.
+        FOLMacThumbnailMatrix* grid = list->getThumbnailMatrix();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(0).center());
+        const int pages = controller.albumData()->getNoOfAlbumPages();
+        QTest::mouseClick(templates->button(FOLTemplateController::kAppend), Qt::LeftButton);
+        ASSERT_EQ(controller.albumData()->getNoOfAlbumPages(), pages + 1);
+        EXPECT_EQ(session.alerts(), QStringList{FOLMac_Edtr_Alert::text(QStringLiteral("Import_sucess"))});
+        FOLDocument* appended = controller.getActiveDoc();
+        ASSERT_TRUE(appended);
+        int frames = 0;
+        for (const auto& object : appended->getObjects())
+            if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get()); photo && photo->m_nPaintImg == 0) {
+                ++frames;
+                EXPECT_TRUE(QFileInfo(QString::fromStdString(photo->getPhotoFileName())).isFile())
+                    << photo->getPhotoFileName();
+            }
+        EXPECT_EQ(frames, 2);
+        if (auto* view = dynamic_cast<QWidget*>(appended->drawView()))
+            view->grab().save(QStringLiteral("grabs/import-template-appended.png"));
         controller.onQuitFOL();
     });
     EXPECT_TRUE(ran);
