@@ -83,6 +83,7 @@ struct FOLDeclarationReply {
     QString paymentUrl;
     QString successUrl;
     QString failureUrl;
+    bool bNoPayment = false;  // code "23": declared, with nothing to pay online
 };
 // Reads a reply whose code is "0" or "23": false, with the problem logged, without an
 // order id or with one that could not name a pending order. Missing addresses are logged

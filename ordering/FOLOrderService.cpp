@@ -199,8 +199,16 @@ bool FOLOrderService::readSessionXML(const QString& reply)
     const QString problem =
         FOLReadSessionContent(r, m_state, [this](const QString& entry) { m_log.setLogMessage(entry); });
     m_log.setLogMessage("Exiting readSessionXML");
-    if (problem.isEmpty())
+    if (problem.isEmpty()) {
+        m_state.bEnded = false;
+        // The shipping an earlier session priced is not this session's.
+        m_prices.bShipMethod = false;
+        m_prices.sShipping_Method_ID.clear();
+        m_prices.sShipping_Method_Name.clear();
+        m_prices.sShipping_Method_Total.clear();
+        m_prices.sshpingcharge.clear();
         return true;
+    }
     m_state.bErrorCode = false;
     if (onAlert)
         onAlert(problem);
@@ -211,6 +219,8 @@ void FOLOrderService::EndSessionRequest(std::function<void()> done)
 {
     FOLOrderRequest request = frame("endsession_request");
     request.text("ocsid", m_state.sessionId());
+    if (!m_state.bPendingOrder)
+        m_state.bEnded = true;
     // The reply is only logged, and a failure shows nothing.
     send(request, {"EndSessionRequest", 60, 1, {}, false}, [done](const std::optional<QString>&) {
         if (done)
@@ -288,23 +298,27 @@ void FOLOrderService::ChangeShipingRequest(const FOLAddressChange& address, std:
     });
 }
 
-void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done)
+void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done, bool alertRefusal)
 {
+    m_upload.refused = false;
     FOLOrderRequest request = frame("uploadctrl_request");
     request.text("ocsid", m_state.sessionId());
-    send(request, {"UploadOrderRequest", 120, 2, {"password"}, true, true}, [this, done](const std::optional<QString>& reply) {
+    send(request, {"UploadOrderRequest", 120, 2, {"password"}, true, true}, [this, done, alertRefusal](const std::optional<QString>& reply) {
         if (!reply) {
             done(false);
             return;
         }
         m_state.bErrorCode = false;
+        // Each reply says anew whether this order has anything to pay.
+        m_upload.bNoPayment = false;
         FOLOrderReply r = FOLOrderReply::read(reply->toStdString());
         if (r.hasCode() && r.code() == "23") {
             m_upload.bNoPayment = true;
             m_state.m_errorCode = r.code();
         } else {
-            r = readStatus(*reply, "readUploadTypeResponseXML");
+            r = readStatus(*reply, "readUploadTypeResponseXML", alertRefusal);
             if (!r.success()) {
+                m_upload.refused = r.hasCode();
                 done(false);
                 return;
             }
@@ -352,6 +366,7 @@ void FOLOrderService::OrderDeclarationUploadrequest(const FOLOrderDocument& orde
             done(false);
             return;
         }
+        read.bNoPayment = noPayment;
         m_declaration = read;
         m_state.m_errorCode = r.code();
         m_state.bErrorCode = true;

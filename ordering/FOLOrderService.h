@@ -39,6 +39,7 @@ struct FOLOrderSessionState {
     QString m_errorText;
     bool bErrorCode = false;
     bool bNetConnection = false;
+    bool bEnded = false;  // the end of m_socid was sent: the lab may refuse it from now on
 
     const QString& sessionId() const { return bPendingOrder ? old_socid : m_socid; }
 };
@@ -50,6 +51,7 @@ struct FOLUploadAccess {
     QString susername;
     QString spassword;
     bool bNoPayment = false;
+    bool refused = false;  // the lab answered the last request with a refusal code
 };
 
 // One request's words in "Order.log" and how it is sent.
@@ -131,8 +133,8 @@ public:
 
     // The upload-control request: done(true) when the service names how to upload and,
     // for an FTP upload ("F"), the address, user and password all arrived. Code "23"
-    // succeeds with no payment due.
-    void UploadOrderRequest(std::function<void(bool ok)> done);
+    // succeeds with no payment due. A refusal is alerted unless alertRefusal is off.
+    void UploadOrderRequest(std::function<void(bool ok)> done, bool alertRefusal = true);
     // The order declaration, sent in this session (or the pending order's): done(true) when
     // the service declared the order (code "0", or "23" with no payment due) and named an
     // order id fit to keep it under.

@@ -53,8 +53,8 @@ RowFigures rowFigures(FOLDecimal unitPrice, const QString& quantity, bool discou
             r.off = gross;
         if (r.off < FOLDecimal())
             r.off = FOLDecimal();
-        // An amount off shows as the lab sent it, unless it had to be cut to the row.
-        r.discountCell = !d.isPercentage() && value(d.value) == r.off ? d.value : money(r.off);
+        // Every discount shows as money, whatever form the lab's figure came in.
+        r.discountCell = money(r.off);
     }
     const FOLDecimal net = FOLDifference(gross, r.off);
     r.tax = cents(FOLPercentOf(net, value(taxPercent)));

@@ -97,9 +97,13 @@ FOLCheckoutStep FOLDecideCheckout(int mode, bool reachable, bool sessionPays, in
 {
     if (mode < 0 || mode > 2)
         return FOLCheckoutStep::NoMode;
-    // An upload always goes through the service.
-    if (mode == 1)
-        return reachable ? FOLCheckoutStep::SignIn : FOLCheckoutStep::NetworkAlert;
+    // An upload always goes through the service, and where the lab takes payment it is paid
+    // before it goes up.
+    if (mode == 1) {
+        if (!reachable)
+            return FOLCheckoutStep::NetworkAlert;
+        return sessionPays && paymentDecision == 0 ? FOLCheckoutStep::PayFirst : FOLCheckoutStep::SignIn;
+    }
     if (reachable)
         return sessionPays && paymentDecision != 0 ? FOLCheckoutStep::SignIn : FOLCheckoutStep::SummaryPriced;
     return paymentDecision != 0 ? FOLCheckoutStep::NetworkAlert : FOLCheckoutStep::SummaryOffline;

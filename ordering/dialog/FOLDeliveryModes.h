@@ -42,9 +42,13 @@ enum class FOLCheckoutStep {
     SummaryPriced,    // the summary with the service's prices, no online payment
     SummaryOffline,   // the summary with the catalogue's prices, nothing sent
     NetworkAlert,     // the mode needs the service, which cannot be reached
+    PayFirst,         // an upload the customer will not pay online, to a lab that takes
+                      // payment before the upload: told so, the basket stays
     Stopped,          // the session failed (its alert was shown): the basket stays
 };
 
 // The check-out decision: the chosen mode (-1 none), whether the service answered, whether
 // the session asks for online payment, and the mode's payment decision (paymentDetails).
+// An upload is paid online whenever its session asks; its decision only says whether the
+// customer, where asked, declined to pay now (0).
 FOLCheckoutStep FOLDecideCheckout(int mode, bool reachable, bool sessionPays, int paymentDecision);

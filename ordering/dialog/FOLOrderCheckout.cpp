@@ -64,15 +64,22 @@ void FOLOrderCheckout::decide(bool reachable)
 {
     // An upload without the lab's service cannot go on: nothing to ask the customer.
     const bool asks = reachable || m_mode != 1;
-    const int decision = asks ? paymentDetails(m_modes.paymentSetting(m_mode), askPayment) : 0;
+    const QString setting = m_modes.paymentSetting(m_mode);
+    const int decision = asks ? paymentDetails(setting, askPayment) : 0;
     const bool sessionPays = reachable && m_service.state().bPayValue;
-    const FOLCheckoutStep step = FOLDecideCheckout(m_mode, reachable, sessionPays, decision);
-    // An upload always signs in; it is paid online only where the session takes payment and
-    // the mode's setting (or the customer's answer to it) wants it now.
-    bPayValue = m_mode == 1 ? sessionPays && decision != 0
-                            : step == FOLCheckoutStep::SignIn || step == FOLCheckoutStep::NetworkAlert;
+    // Whether an upload is paid is the session's answer: the mode's setting only lets the
+    // customer decline (setting 2, "No"), which such a lab does not take.
+    const bool declined = setting.trimmed().toInt() == 2 && decision == 0;
+    const FOLCheckoutStep step =
+        FOLDecideCheckout(m_mode, reachable, sessionPays, m_mode == 1 ? (declined ? 0 : 1) : decision);
+    bPayValue = m_mode == 1 ? sessionPays : step == FOLCheckoutStep::SignIn || step == FOLCheckoutStep::NetworkAlert;
     if (step == FOLCheckoutStep::NetworkAlert)
         FOLMac_Edtr_Alert::runError(m_dialog, QStringLiteral("IDS_MSG_NETWORK"));
+    if (step == FOLCheckoutStep::PayFirst) {
+        // Back to the choice of delivery; the session opened for this check-out ends.
+        FOLMac_Edtr_Alert::runError(m_dialog, QStringLiteral("IDS_MSG_PAY_BEFORE_UPLOAD"));
+        m_service.EndSessionRequest();
+    }
     finish(step);
 }
 

@@ -391,6 +391,12 @@ void FOLOrderDialog::onCheckOutClk()
     m_coupon.clear();
     m_discountApplied = false;
     m_signedIn = false;
+    m_account->data() = FOLAccountData();
+    m_paid = false;
+    m_mustPay = false;
+    m_bill = FOLBasketAddress();
+    m_ship = FOLBasketAddress();
+    m_BillName.clear();
     m_shownPrices.clear();
     m_checkout->onCheck();
 }
@@ -415,6 +421,7 @@ void FOLOrderDialog::onCheckoutStep(int step)
         break;
     case FOLCheckoutStep::NoMode:
     case FOLCheckoutStep::NetworkAlert:
+    case FOLCheckoutStep::PayFirst:
     case FOLCheckoutStep::Stopped:
         break;
     }
@@ -479,8 +486,7 @@ void FOLOrderDialog::afterSignIn()
         m_bill.contactName.clear();
         m_ship = formAddress;
         m_BillName = f.name;
-        if (m_account->data().m_BillEmail.isEmpty())
-            m_account->data().m_BillEmail = f.userName;
+        m_account->data().m_BillEmail = f.userName;
     } else {
         m_bill = customerBill;
         m_ship = customerShip;
@@ -664,7 +670,8 @@ void FOLOrderDialog::onEditShipToClick()
     // The new address may change shipping: the prices are asked for again and shown.
     m_service->ChangeShipingRequest(a, [this, earlier](bool ok) {
         if (ok) {
-            priceUpdateThenSummary(false);
+            // Without new prices the summary still shows the ship-to the lab now has.
+            priceUpdateThenSummary(false, [this] { m_summaryView->setShipTo(FOLAddressLabelsOf(m_ship, m_BillName), true); });
             return;
         }
         // Refused (its alert was shown): the order keeps the address the lab knows.
@@ -817,8 +824,30 @@ bool FOLOrderDialog::orderProcess()
     // greyed out under the wait notice, until the lab answers.
     m_host.showOrderView(kSummary);
     busy(true);
+    if (m_service->state().bEnded) {
+        // The session this summary was made in has ended (Back from the payment page, a
+        // failed declaration): the order is declared in a new one.
+        m_service->sessionRequest([this, payOnline](bool ok) {
+            if (ok) {
+                declare(payOnline);
+                return;
+            }
+            busy(false);
+            m_summaryView->setInputEnabled(true);
+            m_host.showOrderView(kSummary);
+        });
+        return true;
+    }
+    declare(payOnline);
+    return true;
+}
+
+void FOLOrderDialog::declare(bool payOnline)
+{
     m_service->OrderDeclarationUploadrequest(orderDocument(), [this, payOnline](bool ok) {
         busy(false);
+        // A newly declared order is unpaid.
+        m_paid = false;
         if (!ok) {
             // The declaration's alert was shown: back to the summary, the order unchanged.
             m_summaryView->setInputEnabled(true);
@@ -826,8 +855,10 @@ bool FOLOrderDialog::orderProcess()
             m_host.showOrderView(kSummary);
             return;
         }
-        const bool payHere = payOnline && !m_account->data().bIsPartner && !m_service->uploadAccess().bNoPayment;
         const FOLDeclarationReply& d = m_service->declaration();
+        // A partner, or a declaration with nothing to pay online ("23"), goes up without the
+        // payment page; unless the lab refused the upload of this order as unpaid.
+        const bool payHere = m_mustPay || (payOnline && !m_account->data().bIsPartner && !d.bNoPayment);
         if (payHere && (d.paymentUrl.isEmpty() || d.successUrl.isEmpty() || d.failureUrl.isEmpty())) {
             // Without its payment page and end pages the order cannot be paid: the
             // declaration failed.
@@ -849,7 +880,6 @@ bool FOLOrderDialog::orderProcess()
         else
             showPaymentView();
     });
-    return true;
 }
 
 void FOLOrderDialog::showPaymentView()
@@ -857,7 +887,11 @@ void FOLOrderDialog::showPaymentView()
     if (!m_payment) {
         m_payment = new FOLPaymentView(m_host.orderLog(), appFolder());
         host(m_host.orderView(kPayment), m_payment);
-        m_payment->onSuccessful = [this] { paid(); };
+        m_payment->onSuccessful = [this] {
+            m_paid = true;
+            m_mustPay = false;
+            paid();
+        };
         m_payment->onBack = [this] {
             m_service->EndSessionRequest();
             m_summaryView->setInputEnabled(true);
@@ -900,7 +934,8 @@ void FOLOrderDialog::startUpload()
     pending.id = sorder_id;
     pending.path = orderFolder;
     pending.sessionId = m_service->state().sessionId();
-    pending.payment = true;
+    // Recorded as paid only when its payment reached the lab's success page.
+    pending.payment = m_paid;
     if (!m_lines.empty()) {
         pending.name = m_lines.back().name;
         pending.category = m_lines.back().category;
@@ -909,7 +944,40 @@ void FOLOrderDialog::startUpload()
     }
     pending.price = FOLMoneyText(m_summary.netAmount);
     pending.date = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    showUploadView()->start({QFileInfo(orderFolder).fileName(), sorder_id, std::nullopt, pending});
+    FOLUploadOrder upload{QFileInfo(orderFolder).fileName(), sorder_id, std::nullopt, pending};
+    // Not paid, to a lab that takes payment: a refusal sends it back to be paid.
+    upload.payable = !m_paid && (bPayValue || !m_service->declaration().paymentUrl.isEmpty());
+    showUploadView()->start(upload);
+}
+
+void FOLOrderDialog::unpaidRefused(const QString& labText)
+{
+    QString message = localized("IDS_MSG_ORDER_NOT_PAID");
+    if (!labText.isEmpty())
+        message += "\n\n" + labText;
+    FOLMac_Edtr_Alert::run(window(), message, {"OK"}, "Error");
+    m_mustPay = true;
+    const FOLDeclarationReply& d = m_service->declaration();
+    if (!m_service->state().bEnded && !d.paymentUrl.isEmpty() && !d.successUrl.isEmpty() && !d.failureUrl.isEmpty()) {
+        showPaymentView();
+        return;
+    }
+    // Its payment page is not valid (none was named, or the session ended): the order is
+    // declared again in a new session and paid there.
+    m_host.showOrderView(kSummary);
+    m_summaryView->setInputEnabled(false);
+    busy(true);
+    m_service->EndSessionRequest([this] {
+        m_service->sessionRequest([this](bool ok) {
+            if (ok) {
+                declare(true);
+                return;
+            }
+            busy(false);
+            m_summaryView->setInputEnabled(true);
+            m_host.showOrderView(kSummary);
+        });
+    });
 }
 
 FOLOrderUploadView* FOLOrderDialog::showUploadView()
@@ -929,6 +997,8 @@ FOLOrderUploadView* FOLOrderDialog::showUploadView()
         connect(m_upload, &FOLOrderUploadView::failed, this,
                 [this](const QString& why) { log(QStringLiteral("Inside startUpload the order stays pending: "), why); });
         connect(m_upload, &FOLOrderUploadView::busyChanged, this, [this] { reportBusy(); });
+        connect(m_upload, &FOLOrderUploadView::unpaidRefused, this, [this](const QString& text) { unpaidRefused(text); },
+                Qt::QueuedConnection);
     }
     m_host.showOrderView(kUpload);
     return m_upload;

@@ -141,10 +141,16 @@ private:
     void writeContact(const FOLAddressChange& a);
     QString currency() const;
     FOLOrderDocument orderDocument() const;
+    // Declares the order in the current session, then pays it online (payOnline, unless the
+    // lab says nothing is due) or sends it on.
+    void declare(bool payOnline);
     void showPaymentView();
     // Payment done or not due: the upload (mode 1) or the delivery view.
     void paid();
     void noPayment();
+    // The lab refused the upload of an order not paid online: the customer is told and
+    // pays it (its payment page, or the order declared again in a new session).
+    void unpaidRefused(const QString& labText);
     // The upload view, made when first needed, shown.
     FOLOrderUploadView* showUploadView();
     bool loadCountries();
@@ -176,6 +182,8 @@ private:
     bool m_summaryDiscounts = false; // the summary shown counted the coupon's discounts
     std::vector<FOLDiscount> m_summaryLineDiscounts;
     bool m_signedIn = false;         // this order's customer signed in or up
+    bool m_paid = false;             // the declared order's payment reached the success page
+    bool m_mustPay = false;          // the lab refused this order's upload as unpaid
     QStringList m_shownPrices;       // the line prices the summary showed last
     bool m_busy = false;  // the summary's and the order process's exchanges
     bool m_reportedBusy = false;

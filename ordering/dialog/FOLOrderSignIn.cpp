@@ -74,8 +74,11 @@ FOLOrderSignIn::FOLOrderSignIn(FOLOrderService& service, FOLOrderAccount& accoun
     buildSignIn(parent);
     buildSignUp(parent);
     buildForgot(parent);
+    // The order side is the album designer's: its messages carry its name.
     if (!m_account.onInform)
-        m_account.onInform = [parent](const QString& text) { FOLMac_Edtr_Alert::inform(parent, text); };
+        m_account.onInform = [parent](const QString& text) {
+            FOLMac_Edtr_Alert::inform(parent, text, {"OK"}, QStringLiteral("OSDLX"));
+        };
 }
 
 void FOLOrderSignIn::buildSignIn(QWidget* parent)
@@ -329,8 +332,9 @@ void FOLOrderSignIn::onSignInClick()
         alertKey("IDS_SIGNUP_VALID_EMAIL_ID");
         return;
     }
-    // Signing in never takes the form's address for the basket.
-    m_account.data().bRegisterClk = false;
+    // Each sign-in starts from an empty account: nothing of an earlier customer of this
+    // dialog goes with this one. Signing in never takes the form's address for the basket.
+    m_account.data() = FOLAccountData();
     m_profile.writeProfileInt(kSignIn, "RememberPass", otlSignInRemPass->isChecked() ? 1 : 0);
     setBusy(true);
     // A pending order always opens a session of its own; an order goes on in the session of
@@ -416,6 +420,8 @@ void FOLOrderSignIn::onRegisterClick()
         FOLMac_Edtr_Alert::runError(m_parent, problem);
         return;
     }
+    // A new customer: nothing of one signed in before goes with this account.
+    m_account.data() = FOLAccountData();
     m_account.data().bRegisterClk = true;
     setBusy(true);
     m_service.sessionRequest([this, form](bool ok) {

@@ -190,14 +190,10 @@ void FOLOrderUploadView::start(const FOLUploadOrder& order)
     otlFileTrsfrText->clear();
     showProgress(false, false);
     showButtons(false, false, false);
-    if (order.pendingEntry) {
-        std::string error;
-        if (!FOLPendingOrders(m_appFolder / "PendingOrder.xml").createxmlPendingOrder(*order.pendingEntry, &error)) {
-            log("Inside createxmlPendingOrder failed: ", QString::fromStdString(error));
-            FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text("IDS_MSG_PENDING_NOT_WRITTEN", QString::fromStdString(error)),
-                                   {"OK"}, QStringLiteral("Error"));
-        }
-    }
+    m_entryWritten = false;
+    // An order that may yet have to be paid is pending only once the lab takes its upload.
+    if (!order.payable)
+        writePendingEntry();
     if (order.arrived) {
         // Everything is on the server under its own name already; sending it again would
         // meet that folder. The lab only has to hear that the order is finished.
@@ -209,21 +205,45 @@ void FOLOrderUploadView::start(const FOLUploadOrder& order)
     UploadOrderRequest();
 }
 
+void FOLOrderUploadView::writePendingEntry()
+{
+    if (m_entryWritten || !m_order.pendingEntry)
+        return;
+    m_entryWritten = true;
+    std::string error;
+    if (!FOLPendingOrders(m_appFolder / "PendingOrder.xml").createxmlPendingOrder(*m_order.pendingEntry, &error)) {
+        log("Inside createxmlPendingOrder failed: ", QString::fromStdString(error));
+        FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text("IDS_MSG_PENDING_NOT_WRITTEN", QString::fromStdString(error)),
+                               {"OK"}, QStringLiteral("Error"));
+    }
+}
+
 void FOLOrderUploadView::UploadOrderRequest()
 {
     setStage(Stage::Control);
     QPointer<FOLOrderUploadView> self(this);
-    // The service alerts its own failures (no reply, a refusal, incomplete access).
-    m_service.UploadOrderRequest([self](bool ok) {
-        if (!self || self->m_stage != Stage::Control)
-            return;
-        if (!ok) {
-            self->stopped(localized("IDS_MSG_UPLOADFAIL"), QStringLiteral("the service named no upload access"));
-            return;
-        }
-        self->m_accessKnown = true;
-        self->startOnlineorderUploadOnFTP();
-    });
+    // The service alerts its own failures (no reply, a refusal, incomplete access); the
+    // refusal of an order that goes back to be paid is told by its owner.
+    m_service.UploadOrderRequest(
+        [self](bool ok) {
+            if (!self || self->m_stage != Stage::Control)
+                return;
+            FOLOrderUploadView& v = *self;
+            if (!ok && v.m_order.payable && v.m_service.uploadAccess().refused) {
+                v.log("Inside UploadOrderRequest the lab refused the upload of an unpaid order ", v.m_order.orderId);
+                v.setStage(Stage::Idle);
+                emit v.unpaidRefused(v.m_service.state().m_errorText);
+                return;
+            }
+            v.writePendingEntry();
+            if (!ok) {
+                v.stopped(localized("IDS_MSG_UPLOADFAIL"), QStringLiteral("the service named no upload access"));
+                return;
+            }
+            v.m_accessKnown = true;
+            v.startOnlineorderUploadOnFTP();
+        },
+        !m_order.payable);
 }
 
 void FOLOrderUploadView::startOnlineorderUploadOnFTP()

@@ -31,6 +31,9 @@ struct FOLUploadOrder {
     // For a new order: its pending entry, written before anything goes up, so an upload
     // that does not finish can be sent again later.
     std::optional<FOLPendingOrder> pendingEntry;
+    // A new order not paid online to a lab that takes payment: should the lab refuse its
+    // upload, it goes back to be paid (unpaidRefused) instead of waiting as pending.
+    bool payable = false;
     // A pending order whose folder already arrived and was renamed on the server (its finish
     // was not confirmed): only the finish is sent again.
     bool arrived = false;
@@ -102,6 +105,9 @@ signals:
     // OK was pressed: the dialog closes.
     void closeRequested();
     void busyChanged(bool busy);
+    // The lab refused the upload of a payable order (its text): the order is not pending
+    // and waits to be paid.
+    void unpaidRefused(const QString& labText);
 
 private:
     enum class Stage { Idle, Control, Check, Transfer, Finish, Done, Stopped };
@@ -117,6 +123,8 @@ private:
     void showButtons(bool ok, bool retry, bool cancel);
     void showProgress(bool bars, bool texts);
     void log(const QString& message, const QString& info = {});
+    // Records the new order as pending, once.
+    void writePendingEntry();
 
     FOLOrderService& m_service;
     std::filesystem::path m_appFolder;
@@ -128,5 +136,6 @@ private:
     bool m_accessKnown = false;  // the upload-control reply named the access
     bool m_arrived = false;      // the folder is on the server under its own name
     bool upload_Retry = false;
+    bool m_entryWritten = false;
     QString m_lastError;
 };

@@ -84,7 +84,8 @@ FOLPaymentView::FOLPaymentView(FOLLogger& log, std::filesystem::path application
     });
     connect(page, &QWebEnginePage::loadProgress, otlWebLoadProgressbar, &QProgressBar::setValue);
     connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) { pageLoaded(ok, page->url()); });
-    // A page process that ends is a page that failed: the dialog and the order stay.
+    // A page process that ends is a page that failed: the dialog and the order stay, and
+    // the payment form is loaded again in a new process rather than leaving a blank view.
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
                 if (status == QWebEnginePage::NormalTerminationStatus || !m_active)
@@ -92,6 +93,10 @@ FOLPaymentView::FOLPaymentView(FOLLogger& log, std::filesystem::path application
                 m_log.setLogMessage("Inside webView the payment page's process ended: ", QString::number(code));
                 stopLoading();
                 loadFailed();
+                QTimer::singleShot(0, this, [this] {
+                    if (m_active)
+                        loadForm();
+                });
             });
     connect(otlBack, &QPushButton::clicked, this, [this] {
         // Left: whatever the page still loads or redirects to is no news any more.

@@ -58,7 +58,7 @@ TEST(OrderSummary, LineFiguresWithAndWithoutDiscount)
         {"no discount", {}, true, "0.00", "15.20(19%)", "95.20"},
         {"percentage", {"10", "Percentage"}, true, "8.00", "13.68(19%)", "85.68"},
         {"percentage, any case", {"10", "PERCENTAGE"}, true, "8.00", "13.68(19%)", "85.68"},
-        {"amount off", {"10", "Amount"}, true, "10", "13.30(19%)", "83.30"},
+        {"amount off", {"10", "Amount"}, true, "10.00", "13.30(19%)", "83.30"},
         {"coupons off at the lab", {"10", "Percentage"}, false, "0.00", "15.20(19%)", "95.20"},
         {"zero discount", {"0", "Percentage"}, true, "0.00", "15.20(19%)", "95.20"},
     };

@@ -80,6 +80,7 @@ TEST(Checkout, ByModeNetworkAndPayment)
                           Case{0, true, true, 1, S::SignIn},        Case{0, true, true, 0, S::SummaryPriced},
                           Case{0, true, false, 1, S::SummaryPriced}, Case{2, true, true, 7, S::SignIn},
                           Case{1, true, false, 0, S::SignIn},       Case{1, false, false, 0, S::NetworkAlert},
+                          Case{1, true, true, 1, S::SignIn},        Case{1, true, true, 0, S::PayFirst},
                           Case{0, false, false, 0, S::SummaryOffline}, Case{2, false, true, 0, S::SummaryOffline},
                           Case{0, false, false, 1, S::NetworkAlert}, Case{2, false, false, 2, S::NetworkAlert}})
         EXPECT_EQ(FOLDecideCheckout(c.mode, c.reachable, c.sessionPays, c.decision), c.step)

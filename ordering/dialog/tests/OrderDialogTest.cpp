@@ -228,6 +228,11 @@ TEST_F(OrderDialogTest, AccessoriesAreChosenOneACategoryAndKeptWithTheLineOnlyBy
     for (int i = 0; i < view->m_ctrl1->count(); ++i)
         EXPECT_FALSE(view->m_ctrl1->item(i)->icon().isNull()) << view->m_ctrl1->item(i)->text().toStdString();
 
+    // The customer clicks an accessory's picture in the list.
+    const auto pick = [view](int row) {
+        QListWidget* list = view->m_ctrl1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    };
     // One a category: a sleeve for each of the 26 pages, then the box instead, the box
     // again (none), the sleeve again.
     struct Click {
@@ -239,7 +244,7 @@ TEST_F(OrderDialogTest, AccessoriesAreChosenOneACategoryAndKeptWithTheLineOnlyBy
     for (const Click& c : {Click{1, "Packaging(Protective sleeve)", "26", "EUR65.00"},
                            Click{0, "Packaging(Gift box)", "1", "EUR6.90"}, Click{0, "", "", ""},
                            Click{1, "Packaging(Protective sleeve)", "26", "EUR65.00"}}) {
-        view->onSelectedAccClk(c.row);
+        pick(c.row);
         const std::vector<FOLBasketAccessory> chosen = view->choices();
         ASSERT_EQ(chosen.size(), std::string(c.name).empty() ? 0u : 1u) << c.row;
         if (!chosen.empty()) {
@@ -260,7 +265,7 @@ TEST_F(OrderDialogTest, AccessoriesAreChosenOneACategoryAndKeptWithTheLineOnlyBy
     // Cancel leaves the stored choice as it was.
     basket->rows()[0].accessories->click();
     EXPECT_EQ(view->choices().size(), 1u);  // the stored one
-    view->onSelectedAccClk(0);
+    pick(0);
     view->otlCancel->click();
     ASSERT_EQ(order().lines()[0].accessories.size(), 1u);
     EXPECT_EQ(order().lines()[0].accessories[0].name, "Packaging(Protective sleeve)");
@@ -760,54 +765,6 @@ TEST_F(OrderDialogTest, ALabWithoutOnlinePaymentChargesItsShippingInTheSummaryAn
     }
 }
 
-// The lab's catalogue sets whether an upload is paid online: never ("0"), or the customer
-// decides ("2") and says "No". Either way the order is declared and goes up without the
-// payment page, though the session takes payment online.
-struct UnpaidUpload {
-    const char* name;
-    const char* setting;
-    QList<int> answers;
-    QStringList asked;
-};
-
-void PrintTo(const UnpaidUpload& u, std::ostream* out) { *out << u.name; }
-
-class UploadWithoutPayment : public OrderSideFixture, public ::testing::WithParamInterface<UnpaidUpload> {};
-
-TEST_P(UploadWithoutPayment, DeclaresTheOrderAndGoesUpWithoutThePaymentPage)
-{
-    const QString catalogue = app() + "/Config/software_config.xml";
-    QString config = readAll(catalogue);
-    ASSERT_TRUE(config.contains("<B9002>1</B9002>"));
-    config.replace("<B9002>1</B9002>", QString("<B9002>%1</B9002>").arg(GetParam().setting));
-    QFile file(catalogue);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(config.toUtf8());
-    file.close();
-
-    m_answers = GetParam().answers;
-    checkedOutOnline("Y");
-    QStringList asked;
-    for (const QString& key : GetParam().asked)
-        asked << FOLMac_Edtr_Alert::text(key);
-    EXPECT_EQ(m_alerts, asked);
-    EXPECT_FALSE(order().bPayValue);
-    signInAnna(priceReply());
-    reply(declarationReply());
-    reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
-    order().summaryView()->otlIAgree->click();
-    finishExport();
-    ASSERT_TRUE(waitFor([&] { return !bodies().filter("uploadctrl_request").isEmpty() && !side->isBusy(); }))
-        << m_alerts.join('|').toStdString();
-    EXPECT_FALSE(order().paymentViewMade());
-    EXPECT_TRUE(orderXml().contains("order_id = \"4711\""));
-}
-
-INSTANTIATE_TEST_SUITE_P(OrderDialogTest, UploadWithoutPayment,
-                         ::testing::Values(UnpaidUpload{"CustomerSaysNo", "2", {1}, {"IDS_MSG_MAKE_PAYMENT"}},
-                                           UnpaidUpload{"LabTakesNoPayment", "0", {}, {}}),
-                         [](const ::testing::TestParamInfo<UnpaidUpload>& info) { return std::string(info.param.name); });
-
 // Whether to pay online now is asked at the check-out of a mode that leaves it to the
 // customer, and there only: a folder delivery asks, and where the lab cannot be reached its
 // "Yes" meets the network alert while "No" goes on at the catalogue's prices; an upload
@@ -1043,6 +1000,65 @@ TEST_F(OrderDialogTest, AFailedPriceUpdateAfterAShipToChangeKeepsTheShownPrices)
     EXPECT_TRUE(m_dialog->isViewShown(Dialog::view02));
     EXPECT_EQ(column(2).first(), "12.00");
     EXPECT_EQ(order().arrAddUpdatePrice.value(0), "12.00");
+}
+
+// A price update refused in a later session and answered "YES": the summary shows the
+// catalogue's prices without the shipping an earlier session priced, and both documents
+// carry what the summary showed.
+TEST_F(OrderDialogTest, ARefusedPriceUpdateKeepsNoShippingOfAnEarlierSession)
+{
+    Dialog& d = checkedOutOnline("N");
+    signInAnna(priceReply("5"));
+    FOLOrderSummaryView* summary = order().summaryView();
+    ASSERT_EQ(summary->otlShipTextValue->text(), "5.00");
+    summary->otlChangeOrder->click();
+    checkOutAgain(text("Internet"), "S2", "N");
+    ASSERT_TRUE(d.isViewShown(Dialog::view05));
+    m_answers = {0};  // "YES": on at the known prices
+    m_alerts.clear();
+    signInAnna("<r><s><c>5</c><errortext>No prices today</errortext></s></r>");
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_PRICEUPDATE_ERROR_MSG")});
+    EXPECT_FALSE(column(5).contains(text("IDS_STR_SHIPPING_AMOUNT")));
+    EXPECT_TRUE(summary->otlShipTextValue->isHidden());
+    EXPECT_EQ(column(2).first(), "40.00");
+    const QStringList amounts = column(6);
+    FOLDecimal lines;
+    for (int i = 0; i < lineRows(); ++i)
+        lines = lines + FOLDecimal::fromText(amounts[i]);
+    const QString total = amounts.last();
+    EXPECT_EQ(total, FOLMoneyText(lines));
+
+    reply(declarationReply(false));
+    reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
+    summary->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return !orderXml().isEmpty() && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    for (const QString& document : {declarationSent(), orderXml()}) {
+        EXPECT_EQ(attributeOf(document, "order", "Shippingamount"), "0.0");
+        EXPECT_EQ(attributeOf(document, "order", "Total"), total);
+    }
+}
+
+// The lab took the new ship-to, but gave no prices for it, and the customer answers "NO":
+// the summary shows the ship-to the lab now has.
+TEST_F(OrderDialogTest, ARefusedPriceUpdateAfterAShipToChangeShowsTheNewShipTo)
+{
+    checkedOutOnline("Y");
+    signInAnna(priceReply());
+    order().runSheet = [](QDialog& sheet) {
+        auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+        if (s)
+            s->otlEditCity->setText("Zurich");
+        return s != nullptr;
+    };
+    reply("<r><s><c>0</c></s></r>");
+    reply("<r><s><c>5</c><errortext>No prices today</errortext></s></r>");
+    m_answers = {1};  // "NO"
+    order().summaryView()->otlShipEditBtn->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    const QString shipTo = order().summaryView()->otlShipBlock->text();
+    EXPECT_TRUE(shipTo.contains("Zurich")) << shipTo.toStdString();
+    EXPECT_FALSE(shipTo.contains("Basel")) << shipTo.toStdString();
 }
 
 // A declaration whose reply names no payment page has failed: the customer is told and

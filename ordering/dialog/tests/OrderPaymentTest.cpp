@@ -71,7 +71,302 @@ protected:
         finishExport();
     }
     int requestsOf(const QString& path) const { return int(server.requests().count(path)); }
+    // Where in the lab's requests the first one of that path, or whose body holds that
+    // text, arrived; -1 for none.
+    int arrivalOf(const QString& pathOrBody) const
+    {
+        const std::vector<LocalHttpServer::Request>& all = server.received();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].path == pathOrBody || QString::fromUtf8(all[i].body).contains(pathOrBody))
+                return int(i);
+        return -1;
+    }
+    // The payment form goes straight to the success page.
+    void payingCustomer()
+    {
+        server.queue("/pay/form", page("<form>Card</form>", "location.href='/pay/ok';"));
+        server.put("/pay/ok", page("<h1>Thank you</h1>"));
+    }
+    // The upload view has asked the lab how to upload and heard its answer.
+    bool uploadAnswered()
+    {
+        return waitFor([&] {
+            FOLOrderUploadView* v = order().uploadView();
+            return v && !v->isBusy() && !side->isBusy() && arrivalOf("uploadctrl_request") >= 0;
+        }, 60000);
+    }
+    QStringList declarations() const { return bodies().filter("orderdeclaration_request"); }
+    static QByteArray refusal(const char* text) { return QByteArray("<r><s><c>9</c><errortext>") + text + "</errortext></s></r>"; }
 };
+
+// Whether an upload is paid online is the lab's session answer, at every payment setting
+// of the mode: an upload the lab asked payment for goes up only after the payment page
+// reached its success page. Declining to pay now ("No" at setting 2) at such a lab is told
+// and leaves the customer at the basket. The pending entry says paid only when it was.
+struct UploadPayment {
+    const char* name;
+    const char* session;  // the session's online payment
+    const char* setting;  // the upload's payment setting
+    int answer;           // to paying online now, where asked: 0 Yes, 1 No
+};
+
+void PrintTo(const UploadPayment& u, std::ostream* out) { *out << u.name; }
+
+class UploadPaymentTable : public OrderPaymentTest, public ::testing::WithParamInterface<UploadPayment> {};
+
+TEST_P(UploadPaymentTable, TheLabsSessionDecidesAndNoUnpaidOrderGoesToALabThatAskedForPayment)
+{
+    const UploadPayment& c = GetParam();
+    const bool asked = QString(c.setting) == "2";
+    const bool labAsks = QString(c.session) == "Y";
+    const bool declined = asked && c.answer == 1;
+    setUploadSetting(c.setting);
+    m_answers = {c.answer};
+    Dialog& d = checkOutOnline(c.session);
+    QStringList told;
+    if (asked)
+        told << text("IDS_MSG_MAKE_PAYMENT");
+    if (labAsks && declined) {
+        told << text("IDS_MSG_PAY_BEFORE_UPLOAD");
+        EXPECT_EQ(m_alerts, told);
+        EXPECT_TRUE(d.isViewShown(Dialog::view07));
+        EXPECT_TRUE(order().basketView()->otlv7Ccheckout->isEnabled());
+        EXPECT_EQ(order().lines().size(), 2u);
+        ASSERT_TRUE(waitFor([&] { return !bodies().filter("endsession_request").isEmpty(); }));
+        EXPECT_TRUE(bodies().filter("login_request").isEmpty());
+        EXPECT_TRUE(pendingOrders().empty());
+        return;
+    }
+    ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
+    EXPECT_EQ(m_alerts, told);
+    signInAnna(priceReply());
+    if (labAsks)
+        payingCustomer();
+    reply(declarationReply(labAsks));
+    reply(refusal("Later"));
+    m_alerts.clear();
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(uploadAnswered()) << m_alerts.join('|').toStdString();
+    EXPECT_EQ(order().paymentViewMade(), labAsks);
+    if (labAsks) {
+        ASSERT_GE(arrivalOf("/pay/ok"), 0);
+        EXPECT_LT(arrivalOf("/pay/ok"), arrivalOf("uploadctrl_request"));
+    }
+    const std::vector<FOLPendingOrder> pending = pendingOrders();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending.front().payment, labAsks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OrderPaymentTest, UploadPaymentTable,
+    ::testing::Values(UploadPayment{"LabAsksSetting0", "Y", "0", 0}, UploadPayment{"LabAsksSetting1", "Y", "1", 0},
+                      UploadPayment{"LabAsksSetting2Yes", "Y", "2", 0}, UploadPayment{"LabAsksSetting2No", "Y", "2", 1},
+                      UploadPayment{"NoPaymentSetting0", "N", "0", 0}, UploadPayment{"NoPaymentSetting1", "N", "1", 0},
+                      UploadPayment{"NoPaymentSetting2Yes", "N", "2", 0}, UploadPayment{"NoPaymentSetting2No", "N", "2", 1}),
+    [](const ::testing::TestParamInfo<UploadPayment>& info) { return std::string(info.param.name); });
+
+// The declaration's reply through I agree: "0" is paid on its payment page (and without one
+// the declaration failed); "23" has nothing to pay online and goes up at once, its payment
+// addresses or not, and the upload-control "23" sends the order too.
+struct DeclarationCase {
+    const char* name;
+    const char* code;
+    bool pages;
+};
+
+void PrintTo(const DeclarationCase& c, std::ostream* out) { *out << c.name; }
+
+class DeclarationReplies : public OrderPaymentTest, public ::testing::WithParamInterface<DeclarationCase> {};
+
+TEST_P(DeclarationReplies, NothingToPayGoesUpWithoutThePaymentPage)
+{
+    const DeclarationCase& c = GetParam();
+    const bool goesUp = QString(c.code) == "23";
+    QTemporaryDir lab;
+    FtpServer ftp(lab.path());
+    ASSERT_NE(ftp.port(), 0);
+    server.put("/pay/form", page("<form>Card</form>"));
+    checkedOutOnline("Y");
+    signInAnna(priceReply());
+    reply(declarationReply(c.pages, c.code));
+    if (goesUp) {
+        reply(QByteArray(uploadControl(ftp.port())).replace("<c>0</c>", "<c>23</c>"));
+        reply("<html>lab</html>");
+        for (int i = 0; i < 3; ++i)
+            reply("<r><s><c>0</c></s></r>");
+    } else {
+        reply("<r><s><c>0</c></s></r>");
+    }
+    m_alerts.clear();
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    FOLOrderUploadView* upload = nullptr;
+    if (goesUp) {
+        ASSERT_TRUE(waitFor([&] {
+            upload = order().uploadView();
+            return upload && upload->otlUploadOk->isVisibleTo(upload);
+        }, 60000)) << m_alerts.join('|').toStdString();
+        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+        const QString folder = m_dialog->m_strOrderFolderName;
+        EXPECT_EQ(contents(lab.path() + "/" + folder), contents(app() + "/Order/" + folder));
+        EXPECT_EQ(finishStatuses(), (QStringList{"F", "T"}));
+    } else if (c.pages) {
+        ASSERT_TRUE(waitFor([&] { return m_dialog->isViewShown(Dialog::view09) && requestsOf("/pay/form") > 0; }, 60000))
+            << m_alerts.join('|').toStdString();
+        EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+    } else {
+        ASSERT_TRUE(waitFor([&] { return !declarations().isEmpty() && !side->isBusy(); }));
+        EXPECT_EQ(m_alerts, QStringList{text("IDS_ORDER_NO_PAYMENT_PAGE")});
+        EXPECT_TRUE(m_dialog->isViewShown(Dialog::view02));
+    }
+    EXPECT_EQ(order().paymentViewMade(), !goesUp && c.pages);
+    EXPECT_EQ(arrivalOf("uploadctrl_request") >= 0, goesUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, DeclarationReplies,
+                         ::testing::Values(DeclarationCase{"Code0WithPaymentPages", "0", true},
+                                           DeclarationCase{"Code0WithoutPaymentPages", "0", false},
+                                           DeclarationCase{"Code23WithPaymentPages", "23", true},
+                                           DeclarationCase{"Code23WithoutPaymentPages", "23", false}),
+                         [](const ::testing::TestParamInfo<DeclarationCase>& info) { return std::string(info.param.name); });
+
+// The lab refuses the upload of an order that went up without its payment page (a partner,
+// a declaration with nothing to pay): the customer is told plainly, nothing waits as a
+// pending order that could not succeed, and the order is paid on its payment page, or,
+// where the declaration named none, declared again in a new session and paid there.
+struct UnpaidRefusal {
+    const char* name;
+    const char* partner;
+    bool paymentPages;
+    const char* code;
+    int declarations;  // how many the lab receives
+};
+
+void PrintTo(const UnpaidRefusal& u, std::ostream* out) { *out << u.name; }
+
+class UnpaidRefusals : public OrderPaymentTest, public ::testing::WithParamInterface<UnpaidRefusal> {};
+
+TEST_P(UnpaidRefusals, TheOrderIsPaidInsteadOfWaitingAsPending)
+{
+    const UnpaidRefusal& c = GetParam();
+    checkedOutOnline("Y");
+    signInAnna(priceReply(), c.partner);
+    payingCustomer();
+    reply(declarationReply(c.paymentPages, c.code));
+    reply(refusal("Not paid"));
+    if (c.declarations == 2) {
+        reply("<r><s><c>0</c></s></r>");
+        reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
+              "</content></r>");
+        reply(declarationReply(true, "0", "4712"));
+    }
+    reply(refusal("Later"));
+    m_alerts.clear();
+    // Refused unpaid, the order is not pending when the customer is told.
+    int pendingWhenTold = -1;
+    FOLMac_Edtr_Alert::setAnswerer([&](const QString& informative, const QStringList&) {
+        m_alerts << informative;
+        if (informative.startsWith(text("IDS_MSG_ORDER_NOT_PAID")))
+            pendingWhenTold = int(pendingOrders().size());
+        return 0;
+    });
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return requestsOf("/pay/ok") > 0; }, 60000)) << m_alerts.join('|').toStdString();
+    ASSERT_TRUE(waitFor([&] { return bodies().filter("uploadctrl_request").size() == 2; }, 60000));
+    ASSERT_TRUE(uploadAnswered());
+    EXPECT_EQ(m_alerts, (QStringList{text("IDS_MSG_ORDER_NOT_PAID") + "\n\nNot paid", "Later"}));
+    EXPECT_EQ(pendingWhenTold, 0);
+    const QStringList declared = declarations();
+    ASSERT_EQ(declared.size(), c.declarations);
+    EXPECT_TRUE(declared.last().contains(c.declarations == 2 ? "<ocsid>S2</ocsid>" : "<ocsid>S1</ocsid>"));
+    // Paid, it waits as pending until its upload is done, and says it is paid.
+    const std::vector<FOLPendingOrder> pending = pendingOrders();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending.front().id, c.declarations == 2 ? "4712" : "4711");
+    EXPECT_TRUE(pending.front().payment);
+}
+
+INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, UnpaidRefusals,
+                         ::testing::Values(UnpaidRefusal{"Partner", "true", true, "0", 1},
+                                           UnpaidRefusal{"NothingToPay", "false", false, "23", 2}),
+                         [](const ::testing::TestParamInfo<UnpaidRefusal>& info) { return std::string(info.param.name); });
+
+// Back from the payment page ends the session; I agree then declares the order in a new
+// one.
+TEST_F(OrderPaymentTest, IAgreeAfterBackDeclaresInANewSession)
+{
+    server.put("/pay/form", page("<form>Card</form>"));
+    agreeToPaidOrder();
+    Dialog& d = *m_dialog;
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view09) && requestsOf("/pay/form") > 0; }, 60000));
+    reply("<r><s><c>0</c></s></r>");
+    order().paymentView()->otlBack->click();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && !side->isBusy(); }));
+    reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
+          "</content></r>");
+    reply(declarationReply(true, "0", "4712"));
+    m_alerts.clear();
+    order().summaryView()->otlIAgree->click();
+    ASSERT_TRUE(waitFor([&] { return declarations().size() == 2 && !side->isBusy(); }, 60000));
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+    const QStringList sent = bodies();
+    const int ended = arrivalOf("endsession_request");
+    ASSERT_GE(ended, 0);
+    EXPECT_EQ(sent.mid(ended).filter("<session_request>").size(), 1);
+    EXPECT_TRUE(declarations().last().contains("<ocsid>S2</ocsid>")) << declarations().last().left(300).toStdString();
+    EXPECT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view09); }));
+}
+
+// One dialog, three check-outs: a partner signs in, a disc order is priced, a new customer
+// signs up. Each price request and "Order.xml" holds only its own customer's data, and the
+// partner's flag does not spare the new customer the payment page.
+TEST_F(OrderPaymentTest, EachCustomerOfOneDialogSendsOnlyTheirOwnData)
+{
+    server.put("/pay/form", page("<form>Card</form>"));
+    Dialog& d = checkedOutOnline("Y");
+    signInAnna(priceReply(), "true");
+    ASSERT_TRUE(bodies().filter("priceupdate_request").last().contains("Basel"));
+
+    // A disc order of nobody signed in: priced at no one's address.
+    order().summaryView()->otlChangeOrder->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+    checkOutAgain("CD/DVD", "S2", "N", "Y", {priceReply(), "<r><s><c>0</c></s></r>"});
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    const QString discPrices = bodies().filter("priceupdate_request").last();
+    EXPECT_FALSE(discPrices.contains("Basel")) << discPrices.toStdString();
+
+    // Carla signs up and orders over the internet.
+    order().summaryView()->otlChangeOrder->click();
+    checkOutAgain(text("Internet"), "S3", "Y");
+    ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
+    FOLOrderSignIn* signIn = order().signIn();
+    signIn->otlSignUpLink->click();
+    signIn->otlSignUpName->setText("Carla Rossi");
+    signIn->otlSignUpAddress->setText("Via Roma 5");
+    signIn->otlSignUpCity->setText("Lugano");
+    signIn->otlSignUpZip->setText("6900");
+    signIn->otlSignUpUserName->setText("carla@example.com");
+    signIn->otlSignUpPassword->setText("secret1");
+    signIn->otlSignUpVerifyPassword->setText("secret1");
+    reply("<r><s><c>0</c></s><content><ocsid>S4</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
+          "</content></r>");
+    reply("<r><s><c>0</c></s><content><user>ok</user></content></r>");
+    reply(priceReply());
+    signIn->otlRegister->click();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    EXPECT_FALSE(bodies().filter("priceupdate_request").last().contains("Basel"));
+    reply(declarationReply());
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view09); }, 60000)) << m_alerts.join('|').toStdString();
+    const QString xml = orderXml();
+    for (const char* part : {"<name>Carla Rossi</name>", "<email>carla@example.com</email>", "<companyname></companyname>"})
+        EXPECT_TRUE(xml.contains(part)) << part << "\n" << xml.left(700).toStdString();
+    for (const char* part : {"anna@example.com", "Berg AG", "Basel"})
+        EXPECT_FALSE(xml.contains(part)) << part;
+}
 
 TEST_F(OrderPaymentTest, SignedInCustomerDeclaresTheOrderAndAFailedPaymentShowsTheFormAgain)
 {

@@ -11,6 +11,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <csignal>
+#include <sys/types.h>
+
 #include <gtest/gtest.h>
 
 // The web engine's own library frees some of its objects with a size of another type and
@@ -176,6 +179,23 @@ TEST_F(PaymentView, AFailedLoadOffersTheTroubleshootingPageEachTime)
     view->loadForm();
     ASSERT_TRUE(waitFor([&] { return alerts.size() == 2; }));
     EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(successes + backs, 0);
+}
+
+// The page's process dies under the payment form: after the alert the form is loaded
+// again in a new process, rather than leaving a blank view.
+TEST_F(PaymentView, APageProcessThatDiesLoadsTheFormAgain)
+{
+    server.put("/pay/form", page("<form>Card</form>"));
+    view->showPaymentView(addresses());
+    ASSERT_TRUE(waitFor([&] { return requestsOf("/pay/form") == 1 && view->otlWebLoadProgressbar->isHidden(); }));
+    const qint64 pid = view->otlWebView->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return requestsOf("/pay/form") == 2; })) << alerts.join('|').toStdString();
+    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("IDS_WEB_FAILURE_MSG")});
+    ASSERT_TRUE(waitFor([&] { return view->otlWebView->page()->renderProcessPid() > 0; }));
+    EXPECT_NE(view->otlWebView->page()->renderProcessPid(), pid);
     EXPECT_EQ(successes + backs, 0);
 }
 

@@ -134,20 +134,46 @@ protected:
     // session of those payment and coupon flags; returns on the sign-in view.
     Dialog& checkedOutOnline(const char* onlinePayment, const char* coupons = "Y")
     {
+        Dialog& d = checkOutOnline(onlinePayment, coupons);
+        EXPECT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
+        return d;
+    }
+    // The same, wherever the check-out goes.
+    Dialog& checkOutOnline(const char* onlinePayment, const char* coupons = "Y")
+    {
         writeLab(server.base() + "/svc/");
         basketWithPricedAlbum();
         Dialog& d = dialog();
         order().otlOrderButton->click();
-        chooseMode(text("Internet"));
-        reply("<html>lab</html>");
-        reply(QString("<r><s><c>0</c></s><content><ocsid>S1</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl>"
-                      "<upload_type>F</upload_type><online_payment>%1</online_payment>"
-                      "<Discount_Coupon>%2</Discount_Coupon></content></r>")
-                  .arg(onlinePayment, coupons)
-                  .toUtf8());
-        EXPECT_TRUE(checkOut());
-        EXPECT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
+        checkOutAgain(text("Internet"), "S1", onlinePayment, coupons);
         return d;
+    }
+    // Checks out the basket shown by that mode in a session of that id and payment flag; the
+    // lab's next replies follow the session's.
+    void checkOutAgain(const QString& mode, const char* session, const char* onlinePayment, const char* coupons = "Y",
+                       const QList<QByteArray>& then = {})
+    {
+        chooseMode(mode);
+        reply("<html>lab</html>");
+        reply(QString("<r><s><c>0</c></s><content><ocsid>%1</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl>"
+                      "<upload_type>F</upload_type><online_payment>%2</online_payment>"
+                      "<Discount_Coupon>%3</Discount_Coupon></content></r>")
+                  .arg(session, onlinePayment, coupons)
+                  .toUtf8());
+        for (const QByteArray& r : then)
+            reply(r);
+        EXPECT_TRUE(checkOut());
+    }
+    // The lab's catalogue sets the upload's payment setting.
+    void setUploadSetting(const char* setting)
+    {
+        const QString catalogue = app() + "/Config/software_config.xml";
+        QString config = readAll(catalogue);
+        ASSERT_TRUE(config.contains("<B9002>1</B9002>"));
+        config.replace("<B9002>1</B9002>", QString("<B9002>%1</B9002>").arg(setting));
+        QFile file(catalogue);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(config.toUtf8());
     }
     // The service's prices: the first line at 12.00 and, when given, a shipping method.
     static QByteArray priceReply(const char* shipping = nullptr)
@@ -161,9 +187,9 @@ protected:
     }
     // Signs in as Anna Berg of Bern, the service pricing the basket with that reply; returns
     // on the summary.
-    void signInAnna(const QByteArray& prices)
+    void signInAnna(const QByteArray& prices, const char* partner = "false")
     {
-        reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+        reply(QString("<r><s><c>0</c></s><content><partner>%1</partner></content></r>").arg(partner).toUtf8());
         reply("<r><s><c>0</c></s><content><email>anna@example.com</email><companyname>Berg AG</companyname>"
               "<fname>Anna</fname><mname/><lname>Berg</lname><Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity>"
               "<Billcountry>Switzerland</Billcountry><Billcounty_iso_code>CH</Billcounty_iso_code>"
@@ -175,10 +201,10 @@ protected:
         EXPECT_TRUE(waitFor([&] { return m_dialog->isViewShown(Dialog::view02) && !side->isBusy(); }))
             << m_alerts.join('|').toStdString();
     }
-    // The declaration of order 4711 with the payment addresses when given.
-    QByteArray declarationReply(bool paymentPages = true) const
+    // The declaration of order 4711 (or that id) with the payment addresses when given.
+    QByteArray declarationReply(bool paymentPages = true, const char* code = "0", const char* id = "4711") const
     {
-        QByteArray r = "<r><s><c>0</c></s><content><order_id>4711</order_id>";
+        QByteArray r = QByteArray("<r><s><c>") + code + "</c></s><content><order_id>" + id + "</order_id>";
         if (paymentPages)
             r += "<form_based_payment_url>" + (server.base() + "/pay/form").toUtf8() + "</form_based_payment_url><url_success>" +
                  (server.base() + "/pay/ok").toUtf8() + "</url_success><url_failure>" +
