@@ -3,7 +3,9 @@
 #include "BitmapImageRep.h"
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
+#include "CAlbumManagerFiles.h"
 #include "CAlbumSetupState.h"
+#include "CCanvasData.h"
 #include "FOLAlbumGeometry.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
@@ -19,6 +21,7 @@
 #include "FOLWindowRoles.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -62,6 +65,26 @@ public:
 private:
     FOLThumbListCtrl& m_list;
 };
+
+// The album's used-file list and template list forget a page that is being deleted: its
+// background texture, the files of its objects (as they stand in its window, else as in its
+// file) and the template it was made from.
+void forgetPageFiles(FOLController& c, CAlbumManager& album, int index)
+{
+    FOLDocument* page = nullptr;
+    std::unique_ptr<FOLDocument> owned;
+    std::string error;
+    if (returnUpdatedDocument(album, index, page, owned, &error)) {
+        const std::string texture = page->getCanvasData() ? page->getCanvasData()->getTextureFillFileName() : std::string();
+        if (!texture.empty())
+            album.removeFromFileList(QString::fromStdString(texture), false);
+        for (const auto& object : page->getObjects())
+            c.updateFilListFromUndoManager(object.get(), nullptr, true);
+    } else {
+        qWarning().noquote() << "Folianto: the files of the deleted page stay listed:" << QString::fromStdString(error);
+    }
+    album.appendOrReplaceTemplate(QString(), album.getAbsolutePathOfPage(index), 2);
+}
 
 _tThumbinfo stripInfo()
 {
@@ -403,13 +426,23 @@ void FOLStoryBoardController::onMenuDelClk()
     if (FOLMac_Edtr_Alert::run(this, question, {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Error")) != 0)
         return;
     FOLController* c = controller();
+    if (c)
+        forgetPageFiles(*c, *a, i);
     if (auto* open = dynamic_cast<FOLDocument*>(a->getDocPtr(i)); open && c)
         c->documentController().closeDocument(open);
     ThumbStrip strip(*m_LstCtrlAlbumPages);
     const int count = a->getNoOfAlbumPages();
-    if (!FOLDeleteStripPage(*a, strip, i))
+    bool saved = FOLDeleteStripPage(*a, strip, i);
+    // The cover's spine narrows with the pages; the album file then keeps its new size.
+    if (saved && c && c->coverFollowsPageCount())
+        saved = saveProject(*a);
+    if (!saved)
         FOLMac_Edtr_Alert::run(this, a->lastSaveError(), {QStringLiteral("OK")}, QStringLiteral("Error"));
     updateAlbumFacts();
+    if (c) {
+        c->refreshRedIndicatorsCtrl();
+        c->refreshRedIndicatorsCtrlForTemplate();
+    }
     if (c && !c->getActiveDoc() && a->getNoOfAlbumPages() > 0)
         c->openPage(i == count - 1 ? 0 : std::min(i, a->getNoOfAlbumPages() - 1));
 }

@@ -744,23 +744,44 @@ bool FOLController::onUpdateFavourites(const QString& path, bool add)
     return true;
 }
 
+namespace {
+
+// The chosen product's cover size for a page count, in whole page pixels; empty without a
+// chosen cover.
+std::optional<FOLSize> productCoverSize(int pages)
+{
+    CAlbumConfigData& product = CAlbumConfigData::sharedInstance();
+    const std::shared_ptr<CCover> cover = product.getSelectedCoverObject();
+    if (!cover)
+        return std::nullopt;
+    const float dpi = float(cover->getDPI());
+    const float width = convert_Units(cover->getUnit(), PAGE_UNIT_PIXELS, product.GetCoverWidth(pages), dpi, false);
+    const float height = convert_Units(cover->getUnit(), PAGE_UNIT_PIXELS, product.GetCoverHeight(), dpi, false);
+    return FOLSize{float(int(width)), float(int(height))};
+}
+
+// The cover page at the album's cover size.
+void fitCoverPage(const CAlbumManager& album, FOLDocument& cover)
+{
+    if (CCanvasData* canvas = cover.getCanvasData())
+        canvas->setCanvasSize(FOLSize{float(album.coverPageWidth()), float(album.coverPageHeight())});
+    // An open page window shows the page at its new size.
+    cover.computePageSize();
+}
+
+} // namespace
+
 bool FOLController::updateCoverPage(FOLDocument* document)
 {
     if (!document)
         return false;
     CAlbumManager* album = albumData();
-    CAlbumConfigData& product = CAlbumConfigData::sharedInstance();
-    const std::shared_ptr<CCover> cover = product.getSelectedCoverObject();
-    if (album && cover) {
-        const float dpi = float(cover->getDPI());
-        const float width = convert_Units(cover->getUnit(), PAGE_UNIT_PIXELS, product.GetCoverWidth(album->noOfPages()), dpi, false);
-        const float height = convert_Units(cover->getUnit(), PAGE_UNIT_PIXELS, product.GetCoverHeight(), dpi, false);
-        album->setCoverPageWidth(int(width));
-        album->setCoverPageHeight(int(height));
-        if (CCanvasData* canvas = document->getCanvasData())
-            canvas->setCanvasSize(album->getAlbumSize());
-        // An open page window shows the page at its new size.
-        document->computePageSize();
+    if (album) {
+        if (const std::optional<FOLSize> size = productCoverSize(album->noOfPages())) {
+            album->setCoverPageWidth(int(size->width));
+            album->setCoverPageHeight(int(size->height));
+            fitCoverPage(*album, *document);
+        }
     }
     document->SetCoverDisplayConfig_ForAll();
     document->updateChangeCount(FOLDocument::kChangeDone);
@@ -776,6 +797,39 @@ void FOLController::updateCoverPageIfSpineFollows(FOLDocument& document)
     if (album && !m_blIsTemplateMode && album->hasCoverPage() && album->getIndex(&document) == 0 &&
         CAlbumConfigData::sharedInstance().GetProductType() == 1)
         updateCoverPage(&document);
+}
+
+bool FOLController::coverFollowsPageCount()
+{
+    CAlbumManager* album = albumData();
+    if (!album || m_blIsTemplateMode || !album->hasCoverPage() || album->getNoOfAlbumPages() == 0 ||
+        CAlbumConfigData::sharedInstance().GetProductType() != 1)
+        return false;
+    const std::optional<FOLSize> size = productCoverSize(album->noOfPages());
+    if (!size || (int(size->width) == album->coverPageWidth() && int(size->height) == album->coverPageHeight()))
+        return false;
+    if (auto* open = dynamic_cast<FOLDocument*>(album->getDocPtr(0))) {
+        updateCoverPage(open);
+        return true;
+    }
+    album->setCoverPageWidth(int(size->width));
+    album->setCoverPageHeight(int(size->height));
+    // A cover that is not open is laid out in its file, which the export reads.
+    FOLDocument* cover = nullptr;
+    std::unique_ptr<FOLDocument> owned;
+    std::string error;
+    if (!returnUpdatedDocument(*album, 0, cover, owned, &error)) {
+        notice(QString::fromStdString(error));
+        return true;
+    }
+    cover->setAlbum(album);
+    fitCoverPage(*album, *cover);
+    cover->SetCoverDisplayConfig_ForAll();
+    // Saved as a page of no album: the strip's thumbnail is the open pages' business.
+    cover->setAlbum(nullptr);
+    if (!cover->saveDocument(album->getAbsolutePathOfPage(0).toStdString(), error))
+        notice(QString::fromStdString(error));
+    return true;
 }
 
 bool FOLController::saveAlbum()

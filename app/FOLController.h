@@ -265,6 +265,11 @@ public:
     // The same when the page is the cover of a product whose spine grows with the pages
     // (cover type 1), as it is opened or shown again from the page strip.
     void updateCoverPageIfSpineFollows(FOLDocument& document);
+    // After pages were added or deleted: the album's cover size and its cover page (open,
+    // or in its file) take the spine of the page count, when the cover's spine grows with
+    // the pages and its size differs. True when the album's cover size changed (the album
+    // file is then to be written again by the caller that writes it).
+    bool coverFollowsPageCount();
 
     const QString& getDocName() const { return m_szDocName; }
     void setDocName(const QString& name) { m_szDocName = name; }

@@ -49,6 +49,8 @@ FOLDocument* FOLDocumentController::newDocument()
     // The cover's spine follows the pages added or deleted since it was saved.
     if (!m_controller.m_blIsNew)
         m_controller.updateCoverPageIfSpineFollows(*opened);
+    // A page added (blank, from a template or imported) widens the spine at once.
+    m_controller.coverFollowsPageCount();
     if (const FOLPageWindowFactory& factory = FOLController::pageWindowFactory()) {
         if (std::unique_ptr<QWidget> window = factory(*opened)) {
             window->show();

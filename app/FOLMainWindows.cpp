@@ -687,6 +687,10 @@ FOLMenuState FOLMainWindows::menuState() const
     s.gridOnOff = ruler.blGridOnOff;
     if (FOLLibraryPanelsRole* panels = m_roles.libraryPanels())
         s.viewMode = panels->viewMode();
+    if (FOLTemplatePanelRole* templates = m_roles.templatePanel()) {
+        s.templateMode = templates->templateMode();
+        s.bigTemplateMode = templates->bigTemplateMode();
+    }
     return s;
 }
 

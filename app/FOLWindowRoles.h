@@ -228,6 +228,10 @@ public:
     virtual void pageOpened(FOLDocument& page) {}
     // The pixel-quality indicator: 0 no photo selected, 1 best to 5 worst.
     virtual void showQualityLevel(int level) {}
+    // The tab shown in the small panel and in the big template window, which the menu
+    // rules read: 0 favourites, 1 templates.
+    virtual int templateMode() const { return 0; }
+    virtual int bigTemplateMode() const { return 0; }
     // The template lists' used marks: the small panel's item count, whether the big
     // template window's list is the one in use (and whether it exists), the file of an item
     // of the big list (big) or of the small one, and that item's border.

@@ -154,6 +154,9 @@ public:
     int pagePosition() const override { return m_iPagePosition; }
     void pageOpened(FOLDocument& page) override;
     void showQualityLevel(int level) override;
+    // The big window shows the tab the panel has chosen.
+    int templateMode() const override { return m_nMode; }
+    int bigTemplateMode() const override { return m_nMode; }
     int templateItemCount() const override;
     bool bigTemplateListInUse() const override { return m_iTmpGallery != 0; }
     bool hasBigTemplateList() const override { return m_big != nullptr; }

@@ -18,11 +18,17 @@
 
 #include <QCursor>
 #include <QPixmap>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 FOLController* appController() { return FOLController::sharedController(); }
+// The canvas made active last (main thread only): when another one is, its page has left
+// the front.
+QPointer<FOLDrawView> g_frontView;
 } // namespace
 
 FOLDrawView::FOLDrawView(QWidget* parent) : FOLZoomView(parent), m_RotateTracker(std::make_unique<CRotateTracker>())
@@ -103,6 +109,10 @@ void FOLDrawView::select(CPaintObj* object, bool bAdd)
         }
     }
     if (!bAdd) {
+        // A text left without wording ends its editing here.
+        if (std::any_of(m_selection.begin(), m_selection.end(),
+                        [object](const CPaintObj* o) { return o != object && isEmptyText(*o); }))
+            dropEmptyTextsLeftBehind();
         onUpdate(2, nullptr);
         m_selection.clear();
     }
@@ -158,6 +168,8 @@ void FOLDrawView::Deselect(CPaintObj* object)
         return;
     InvalObj(object);
     std::erase(m_selection, object);
+    if (isEmptyText(*object))
+        dropEmptyTextsLeftBehind();
 }
 
 bool FOLDrawView::onUpdateEditSelectAll() const
@@ -307,6 +319,10 @@ void FOLDrawView::onActivateView(bool active)
     FOLController* c = appController();
     int index = 0;
     if (active && document && c) {
+        // The page that was in front ends its editing: a text left there without wording goes.
+        if (g_frontView && g_frontView != this)
+            g_frontView->dropEmptyTexts();
+        g_frontView = this;
         c->documentController().setCurrentDocument(document);
         if (CAlbumManager* album = document->getAlbum()) {
             index = album->getIndex(document);

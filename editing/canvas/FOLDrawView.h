@@ -378,8 +378,13 @@ private:
     void onLButtonDown(const FOLPoint& p, const FOLToolEvent& event);
     void onLButtonUp(const FOLPoint& p, const FOLToolEvent& event);
     void onLButtonDblClk(const FOLPoint& p, const FOLToolEvent& event);
-    // Texts without content leave the page as one undoable step.
-    void dropEmptyTexts();
+    // Texts without content leave the page as one undoable step; with keepSelected, only
+    // those no longer selected (their editing has ended).
+    void dropEmptyTexts(bool keepSelected = false);
+    // Once the current event is done: the empty texts no longer selected leave the page.
+    void dropEmptyTextsLeftBehind();
+    // A text or text block without wording, which draws nothing.
+    static bool isEmptyText(const CPaintObj& object);
     // Delete: the selection as one undoable step.
     void onEditClear();
     void finishGuideEdit(bool keep);
@@ -406,6 +411,7 @@ private:
     QRect m_pendingUpdate;
     qint64 m_pendingArea = 0;
     bool m_objectsDragged = false;  // a move of the selection by the mouse is under way
+    bool m_emptyTextDropQueued = false;
     struct DragBackdrop {
         QImage image;
         const FOLDocument* document = nullptr;

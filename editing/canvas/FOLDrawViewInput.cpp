@@ -12,6 +12,7 @@
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
+#include "FOLCanvasDrawing.h"
 #include "FOLController.h"
 #include "FOLDocumentController.h"
 #include "FOLKeyTable.h"
@@ -182,33 +183,60 @@ void FOLDrawView::onLButtonDblClk(const FOLPoint& p, const FOLToolEvent& event)
         }
     }
     tool->onLButtonDblClk(*this, event, p);
-    // The photos double-clicked join the album's favourites.
+    // The photos double-clicked join the album's favourites; a template's placeholder
+    // picture is the program's own, no photo of the user's.
     if (FOLController* c = appController())
         for (CPaintObj* object : std::vector<CPaintObj*>(m_selection))
-            if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object); photo && !photo->getPhotoFileName().empty())
+            if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object);
+                photo && !photo->getPhotoFileName().empty() && !FOLCanvasDrawing::isPlaceholder(*photo))
                 c->onUpdateFavourites(QString::fromStdString(photo->getPhotoFileName()), true);
     onUpdate(0, nullptr);
 }
 
-void FOLDrawView::dropEmptyTexts()
+bool FOLDrawView::isEmptyText(const CPaintObj& object)
+{
+    if (const auto* text = dynamic_cast<const CPaintText*>(&object))
+        return !text->getTextString() || text->getTextString()->empty();
+    if (const auto* block = dynamic_cast<const CPaintMultiLineText*>(&object))
+        return block->getTextString().empty();
+    return false;
+}
+
+void FOLDrawView::dropEmptyTexts(bool keepSelected)
 {
     FOLDocument* document = folDocument();
+    if (!document)
+        return;
     std::vector<CPaintObj*> empty;
-    for (const auto& object : document->getObjects()) {
-        if (const auto* text = dynamic_cast<const CPaintText*>(object.get())) {
-            if (!text->getTextString() || text->getTextString()->empty())
-                empty.push_back(object.get());
-        } else if (const auto* block = dynamic_cast<const CPaintMultiLineText*>(object.get())) {
-            if (block->getTextString().empty())
-                empty.push_back(object.get());
-        }
-    }
+    for (const auto& object : document->getObjects())
+        if (isEmptyText(*object) && !(keepSelected && isSelected(object.get())))
+            empty.push_back(object.get());
     if (empty.empty())
         return;
+    if (CMAction* pending = lastAction(); pending && !pending->IsFinished())
+        pending->Finish();
     auto* action = new CDeleteAction(this, 33032, empty);
     action->Do();
     setLastAction(action);
     action->Finish();
+}
+
+void FOLDrawView::dropEmptyTextsLeftBehind()
+{
+    if (m_emptyTextDropQueued)
+        return;
+    m_emptyTextDropQueued = true;
+    // Not within the step that changed the selection: it may still be making its own
+    // undo step.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_emptyTextDropQueued = false;
+            FOLDocument* document = folDocument();
+            if (document && document->getEditMode() == FOLDocument::kEditModeNormal)
+                dropEmptyTexts(true);
+        },
+        Qt::QueuedConnection);
 }
 
 void FOLDrawView::onEditClear()

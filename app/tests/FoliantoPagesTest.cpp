@@ -1,0 +1,513 @@
+// The album designer's pages as a user changes them, offscreen, with the program's own
+// windows: a hard cover whose spine follows the pages added and deleted, a deleted spread
+// that takes its photo and template marks along, the Page menu's template items as the
+// template windows' tabs say, and a double click on a placeholder.
+#include "../../libraries/tests/support/DemoCategory.h"
+#include "support/AppTestSupport.h"
+
+#include "CAlbumConfigData.h"
+#include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "CPaintPhoto.h"
+#include "CPaintText.h"
+#include "DlgAlbumPageController.h"
+#include "FOLAlbumSaving.h"
+#include "FOLBigTemplateController.h"
+#include "FOLCanvasDrawing.h"
+#include "FOLController.h"
+#include "FOLDlgText.h"
+#include "FOLDocument.h"
+#include "FOLDocumentController.h"
+#include "FOLDummyWindowController.h"
+#include "FOLDrawView.h"
+#include "FOLExportRequester.h"
+#include "FOLGalleryController.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLMacThumbnailMatrix.h"
+#include "FOLMainWindows.h"
+#include "FOLMenuBars.h"
+#include "FOLProgramWindows.h"
+#include "FOLStoryBoardController.h"
+#include "FOLTemplateController.h"
+#include "FOLThumbListCtrl.h"
+#include "FOLXmlUnarchiver.h"
+#include "FOLuBitmapButton.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using G = FOLGalleryController;
+using T = FOLTemplateController;
+
+bool waitUntil(const std::function<bool()>& done, int ms = 20000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+FOLMainWindows& windowsOf(FOLController& controller) { return *dynamic_cast<FOLMainWindows*>(controller.windows()); }
+
+// The installed menu bar's items as a user finds them: each menu validated as it opens.
+QAction* menuItem(FOLController& controller, const char* selector)
+{
+    FOLMainWindows& windows = windowsOf(controller);
+    for (QAction* a : windows.backdrop()->menuBar()->actions())
+        if (a->menu())
+            windows.menus().validateMenu(a->menu());
+    return windows.menus().commandAction(selector);
+}
+
+// Chooses a menu item of the installed menu bar; false when it is greyed.
+bool choose(FOLController& controller, const char* selector)
+{
+    QAction* action = menuItem(controller, selector);
+    if (!action || !action->isEnabled())
+        return false;
+    action->trigger();
+    return true;
+}
+
+FOLStoryBoardController& strip() { return *FOLStoryBoardController::sharedStoryBoardController(); }
+
+// The strip's item double-clicked: its page comes to the front.
+void showFromStrip(int index) { doubleClickCell(strip().m_LstCtrlAlbumPages->getThumbnailMatrix(), index); }
+
+// A number the album file holds, as written.
+int savedNumber(const QString& albumFile, const char* name)
+{
+    QFile file(albumFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpression re(QStringLiteral("<%1>\\s*(\\d+)\\s*<").arg(QLatin1String(name)));
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(file.readAll()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The width of the cover page as its file holds it.
+int coverFileWidth(const CAlbumManager& album)
+{
+    FOLDocument read;
+    read.setCanvasData(std::make_unique<CCanvasData>());
+    return FOLUnarchiver().unarchivePage(album.getAbsolutePathOfPage(0).toUtf8().constData(), &read)
+               ? read.getCanvasData()->getWidth()
+               : -1;
+}
+
+// The export of one album into an order folder of its own.
+class OneAlbumOrder : public FOLOrderExportRequester {
+public:
+    QStringList arrAddName() const override { return {QStringLiteral("Book")}; }
+    QStringList arrAddPath() const override { return {album}; }
+    QStringList arrAddOrderPath() const override { return {folder}; }
+    int deliveryMode() const override { return 0; }
+    void startProgress(int, int) override {}
+    void advanceProgress(double) override {}
+    void hideProgress() override {}
+    void setPageDisplay(const QString&) override {}
+    void hidePageDisplay() override {}
+    void setStatusText(const QString&) override {}
+    void enableCloseButton() override {}
+    bool createOrderXml() override { return true; }
+    void orderProcess() override {}
+
+    QString album, folder;
+};
+
+// The program started without an album: the wizard's first product (a hard-cover photo
+// book of 20 pages) made, and `drive` run on it; the run ends after it.
+void onNewBook(AppTestSupport::FoliantoSession& session, const std::function<void(FOLController&)>& drive)
+{
+    FOLInstallProgramWindows();
+    const bool ran = session.run({}, [&](FOLController& controller) {
+        auto* wizard = qobject_cast<DlgAlbumPageController*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(wizard) << "no new-album wizard at the start";
+        wizard->otlNext->click();
+        QTimer::singleShot(0, &controller, [&] {
+            drive(controller);
+            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
+        });
+    });
+    EXPECT_TRUE(ran);
+}
+
+// Hard-cover 30 x 30 book of 20 pages: three spreads added from the Page menu and Ctrl+S,
+// a spread deleted from the strip, one from Page > Delete Page, each time without the cover
+// in front: the album file, the cover's page file and the order's cover take the spine of
+// the pages there are.
+TEST(FoliantoPages, TheHardCoverFollowsThePageCountWithoutBeingShown)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    // The renderer reads its settings: 100 DPI keeps the order quick.
+    QFile settings(session.appPath(QStringLiteral("Settings/Default_Settings.xml")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<defaultsettings><ExportDPI>100</ExportDPI>"
+                   "</defaultsettings>");
+    settings.close();
+    const QString albumFile = session.scratchPath(QStringLiteral("Book.xlb"));
+    OneAlbumOrder order;
+    order.album = albumFile;
+    order.folder = session.scratchPath(QStringLiteral("order"));
+    ASSERT_TRUE(QDir().mkpath(order.folder));
+    std::string password;
+    onNewBook(session, [&](FOLController& controller) {
+        CAlbumManager* album = controller.albumData();
+        ASSERT_TRUE(album && album->hasCoverPage());
+        ASSERT_EQ(CAlbumConfigData::sharedInstance().GetProductType(), 1);
+        ASSERT_EQ(album->noOfPages(), 20);
+        controller.setSaveAsPanel([&](CAlbumManager&) { return FOLAlbumSaveAs(controller, albumFile); });
+        // The first spread in front; the cover is not shown again until the end.
+        showFromStrip(1);
+        ASSERT_NE(album->getIndex(controller.getActiveDoc()), 0);
+        const auto saveWithKeys = [&] {
+            QWidget* page = controller.documentController().windowOf(controller.getActiveDoc());
+            ASSERT_TRUE(page);
+            QTest::keyClick(page, Qt::Key_S, Qt::ControlModifier);
+            ASSERT_TRUE(waitUntil([&] { return QFile::exists(albumFile); }));
+        };
+        struct Step {
+            int pages;
+            int saved;      // CoverPageWidth in the album file
+            int coverFile;  // the cover page's own width
+        };
+        std::vector<Step> steps;
+        const auto record = [&] {
+            saveWithKeys();
+            steps.push_back({album->noOfPages(), savedNumber(albumFile, "CoverPageWidth"), coverFileWidth(*album)});
+        };
+        record();
+
+        for (int spread = 0; spread < 3; ++spread)
+            ASSERT_TRUE(choose(controller, "newPage:"));
+        ASSERT_EQ(album->noOfPages(), 26);
+        record();
+
+        // With the cover's page closed, a spread deleted from the strip's own menu.
+        if (auto* cover = dynamic_cast<FOLDocument*>(album->getDocPtr(0)))
+            controller.documentController().closeDocument(cover);
+        ASSERT_EQ(album->getDocPtr(0), nullptr);
+        FOLThumbListCtrl* pages = strip().m_LstCtrlAlbumPages;
+        pages->selectItem(3, 3, true);
+        strip().m_nSelIdx = 3;
+        strip().otlmenudelete->trigger();
+        ASSERT_EQ(album->noOfPages(), 24);
+        record();
+
+        // And one from Page > Delete Page.
+        showFromStrip(2);
+        ASSERT_TRUE(choose(controller, "deletePage:"));
+        ASSERT_EQ(album->noOfPages(), 22);
+        record();
+
+        ASSERT_EQ(steps.size(), 4u);
+        EXPECT_EQ(steps[0].saved, 7251);
+        EXPECT_EQ(steps[1].saved, 7266);  // six pages of 0.2 mm at 300 DPI more
+        for (size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(steps[i].pages);
+            EXPECT_EQ(steps[i].coverFile, steps[i].saved);
+            if (i >= 2) {
+                // A spread (two pages of 0.2 mm at 300 DPI) less: about 4.7 pixels narrower.
+                EXPECT_GE(steps[i - 1].saved - steps[i].saved, 4);
+                EXPECT_LE(steps[i - 1].saved - steps[i].saved, 5);
+            }
+        }
+        // The cover shown at last keeps the width it was given.
+        showFromStrip(0);
+        auto* cover = dynamic_cast<FOLDocument*>(album->getDocPtr(0));
+        ASSERT_TRUE(cover);
+        EXPECT_EQ(cover->getCanvasData()->getWidth(), steps.back().saved);
+
+        password = controller.GetLMCPassword();
+        controller.BeginExport(&order);
+        ASSERT_TRUE(controller.waitForExportWorkers(300000));
+        const int width = steps.back().saved;
+        QStringList rendered = QDir(order.folder).entryList({QStringLiteral("*.qvz")}, QDir::Files, QDir::Name);
+        ASSERT_FALSE(rendered.isEmpty());
+        const std::unique_ptr<FOLMacCMBitmap> first =
+            FOLMacCMBitmap::fromFile((order.folder + QLatin1Char('/') + rendered.first()).toStdString(),
+                                     password.c_str(), false);
+        ASSERT_TRUE(first) << rendered.first().toStdString();
+        // The cover at a third of its page pixels: the renderer's 100 DPI of the page's 300.
+        EXPECT_NEAR(first->pixelsWide(), width / 3.0, 1.0) << rendered.join(' ').toStdString();
+    });
+}
+
+// The page in front, shown and active as after a click on its window.
+FOLDrawView* front(FOLController& controller)
+{
+    FOLDocument* page = controller.getActiveDoc();
+    auto* view = page ? dynamic_cast<FOLDrawView*>(page->drawView()) : nullptr;
+    if (!view)
+        return nullptr;
+    view->window()->show();
+    view->onActivateView(true);
+    QApplication::processEvents();
+    return view;
+}
+
+// The template panel showing the title's templates; answers the index of the named one
+// in the category that holds it.
+int listedTemplate(T& panel, const QString& title, const QString& name)
+{
+    panel.titleList()->setCurrentIndex(panel.titleList()->findText(title));
+    panel.onSelchangeCatTitle();
+    for (int c = 0; c < panel.categoryList()->count(); ++c) {
+        panel.categoryList()->setCurrentIndex(c);
+        FOLThumbListCtrl& list = *panel.currentList();
+        QSignalSpy listed(&list, &FOLThumbListCtrl::listingDone);
+        panel.onSelchangeCat();
+        if (list.getTotalCount() == 0)
+            listed.wait(20000);
+        for (int i = 0; i < list.getTotalCount(); ++i)
+            if (T::getItemTextOf(&list, i).endsWith(QLatin1Char('/') + name + QStringLiteral(".xtp")))
+                return i;
+    }
+    return -1;
+}
+
+void chooseTemplate(T& panel, int index)
+{
+    FOLMacThumbnailMatrix* grid = panel.currentList()->getThumbnailMatrix();
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(index).center());
+}
+
+// A photo from the gallery and a template from the template panel on spread 5, the spread
+// deleted by Page > Delete Page; the same on another spread, deleted from the strip's menu:
+// each time the photo's and the template's red marks go at once, and stay gone once the
+// album is saved, closed and opened again.
+TEST(FoliantoPages, ADeletedSpreadTakesItsPhotoAndTemplateMarksAlong)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString albumFile = session.scratchPath(QStringLiteral("Marks.xlb"));
+    onNewBook(session, [&](FOLController& controller) {
+        controller.setSaveAsPanel([&](CAlbumManager&) { return FOLAlbumSaveAs(controller, albumFile); });
+        G& gallery = *G::sharedGalleryController();
+        T& templates = *T::sharedTemplateController();
+        // Above the product's smallest page count, so that spreads may be deleted.
+        for (int spread = 0; spread < 2; ++spread)
+            ASSERT_TRUE(choose(controller, "newPage:"));
+        struct Use {
+            int spread;
+            const char* photo;
+            const char* templateName;
+            bool byMenu;
+        };
+        const Use uses[] = {{5, "blobs.jpg", "Two photos", true}, {4, "adwaita-dark.jpg", "Three photos", false}};
+        for (const Use& use : uses) {
+            SCOPED_TRACE(use.byMenu ? "deleted by Page > Delete Page" : "deleted from the strip");
+            CAlbumManager* album = controller.albumData();
+            ASSERT_TRUE(album);
+            showFromStrip(use.spread);
+            ASSERT_TRUE(front(controller));
+            FOLDocument* page = controller.getActiveDoc();
+            ASSERT_EQ(album->getIndex(page), use.spread);
+
+            const int t = listedTemplate(templates, QStringLiteral("Travel"), QLatin1String(use.templateName));
+            ASSERT_GE(t, 0);
+            chooseTemplate(templates, t);
+            ASSERT_TRUE(choose(controller, "replacePage:"));
+            const int p = listedIndex(gallery, G::kPhotos, QStringLiteral("Demo"), QLatin1String(use.photo));
+            ASSERT_GE(p, 0);
+            FOLThumbListCtrl& photos = *gallery.dlgGallery()->thumbList();
+            doubleClickCell(photos.getThumbnailMatrix(), p);
+            ASSERT_TRUE(AppTestSupport::photoShowing(*page, QLatin1String(use.photo)));
+            const QString photoFile = gallery.dlgGallery()->getItemText(p);
+            const QString templateFile = T::getItemTextOf(templates.currentList(), t);
+            FOLThumbListCtrl& templateList = *templates.currentList();
+            ASSERT_EQ(photos.getBorderColor(p), QColor(Qt::red));
+            ASSERT_EQ(templateList.getBorderColor(t), QColor(Qt::red));
+
+            if (use.byMenu) {
+                ASSERT_TRUE(choose(controller, "deletePage:"));
+            } else {
+                strip().m_LstCtrlAlbumPages->selectItem(use.spread, use.spread, true);
+                strip().m_nSelIdx = use.spread;
+                strip().otlmenudelete->trigger();
+            }
+            ASSERT_EQ(album->getNoOfAlbumPages(), use.byMenu ? 12 : 11);
+            const auto unmarked = [&](const char* when) {
+                SCOPED_TRACE(when);
+                CAlbumManager* now = controller.albumData();
+                ASSERT_TRUE(now);
+                EXPECT_FALSE(now->isFileUsedInAlbum(photoFile));
+                for (int i = 0; i < now->getSizeForTemplateIndication(true); ++i)
+                    EXPECT_NE(now->getAtForTemplateIndication(true, i).compare(templateFile, Qt::CaseInsensitive), 0);
+                EXPECT_EQ(photos.getBorderColor(p), QColor(Qt::gray));
+                EXPECT_EQ(templateList.getBorderColor(t), QColor(Qt::gray));
+            };
+            unmarked("at once");
+            ASSERT_TRUE(choose(controller, "onFileSave:"));
+            controller.m_bSaveAs = true;
+            ASSERT_TRUE(choose(controller, "closeAlbum:"));
+            ASSERT_TRUE(controller.openAlbumFile(albumFile));
+            unmarked("saved and opened again");
+        }
+    });
+}
+
+// With a page in front, the Page menu's template items in each tab of the small template
+// panel and of the big template window: Add to Favourites only where favourites are
+// shown, Replace once a template is chosen, Append never, the others always.
+TEST(FoliantoPages, TheTemplateItemsFollowTheTabOfEitherTemplateWindow)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    FOLInstallProgramWindows();
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
+            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
+        });
+        ASSERT_TRUE(front(controller));
+        T& panel = *T::sharedTemplateController();
+        FOLBigTemplateController& big = *panel.bigController();
+        struct Tab {
+            bool big;
+            bool favourites;
+        };
+        for (const Tab tab : {Tab{false, false}, Tab{false, true}, Tab{true, false}, Tab{true, true}}) {
+            SCOPED_TRACE(std::string(tab.big ? "big window, " : "small panel, ") + (tab.favourites ? "favourites" : "templates"));
+            if (tab.big != (panel.iTemplateType() == 1))
+                QTest::mouseClick(tab.big ? panel.button(T::kBig) : big.button(T::kBig), Qt::LeftButton);
+            ASSERT_EQ(panel.iTemplateType() == 1, tab.big);
+            const int tag = tab.favourites ? T::kFavourites : T::kTemplates;
+            QTest::mouseClick(tab.big ? big.button(tag) : panel.button(tag), Qt::LeftButton);
+            const auto enabled = [&](const char* selector) { return menuItem(controller, selector)->isEnabled(); };
+            EXPECT_EQ(enabled("addTemplateToFavourite:"), tab.favourites);
+            EXPECT_FALSE(enabled("appendPage:"));
+            for (const char* always : {"newPage:", "fillBackground:", "flipTemplates:", "onImportTemplate:"})
+                EXPECT_TRUE(enabled(always)) << always;
+            panel.currentList()->deSelectAll();
+            EXPECT_FALSE(enabled("replacePage:"));
+            if (!tab.favourites) {
+                ASSERT_TRUE(waitUntil([&] { return panel.currentList()->getTotalCount() > 0; }));
+                chooseTemplate(panel, 0);
+                EXPECT_TRUE(enabled("replacePage:"));
+            }
+        }
+        if (panel.iTemplateType() == 1)
+            QTest::mouseClick(big.button(T::kBig), Qt::LeftButton);
+    });
+    ASSERT_TRUE(ran);
+}
+
+// A blank page laid out from a template shows its placeholder pictures: a double click on
+// one adds nothing to the favourites, a double click on a photo put in its place does.
+TEST(FoliantoPages, ADoubleClickedPlaceholderIsNoFavourite)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    FOLInstallProgramWindows();
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
+            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
+        });
+        ASSERT_TRUE(choose(controller, "newPage:"));
+        FOLDrawView* view = front(controller);
+        ASSERT_TRUE(view);
+        FOLDocument& page = *view->folDocument();
+        T& panel = *T::sharedTemplateController();
+        const int t = listedTemplate(panel, QStringLiteral("Travel"), QStringLiteral("Two photos"));
+        ASSERT_GE(t, 0);
+        chooseTemplate(panel, t);
+        ASSERT_TRUE(choose(controller, "replacePage:"));
+        std::vector<const CPaintPhoto*> places;
+        for (const auto& object : page.getObjects())
+            if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get()); photo && FOLCanvasDrawing::isPlaceholder(*photo))
+                places.push_back(photo);
+        ASSERT_EQ(places.size(), 2u);
+        const auto doubleClick = [&](const CPaintPhoto& photo) {
+            const FOLRect r = photo.getPosition();
+            const QPoint at = view->pageTransform()
+                                  .map(QPointF(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2))
+                                  .toPoint();
+            view->select(nullptr, false);
+            QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+            QApplication::processEvents();
+        };
+        CAlbumManager& album = *controller.albumData();
+        const int favourites = album.getNoFavPhotosInAlbum();
+        doubleClick(*places[0]);
+        EXPECT_EQ(album.getNoFavPhotosInAlbum(), favourites);
+        EXPECT_EQ(strip().m_LstCtrlFavPhotos->getTotalCount(), favourites);
+
+        G& gallery = *G::sharedGalleryController();
+        const int p = listedIndex(gallery, G::kPhotos, QStringLiteral("Demo"), QStringLiteral("blobs.jpg"));
+        ASSERT_GE(p, 0);
+        view->select(nullptr, false);
+        doubleClickCell(gallery.dlgGallery()->thumbList()->getThumbnailMatrix(), p);
+        const CPaintPhoto* photo = AppTestSupport::photoShowing(page, QStringLiteral("blobs.jpg"));
+        ASSERT_TRUE(photo);
+        doubleClick(*photo);
+        EXPECT_EQ(album.getNoFavPhotosInAlbum(), favourites + 1);
+    });
+    ASSERT_TRUE(ran);
+}
+
+// A text typed in the Text box and ended with Return leaves an empty next line behind,
+// which draws nothing: it leaves the page once its editing ends, when Tab selects another
+// object, as one step of Edit > Undo; brought back, it leaves when another page comes to
+// the front.
+TEST(FoliantoPages, ATextLeftWithoutWordingLeavesThePage)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    FOLInstallProgramWindows();
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
+            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
+        });
+        FOLDrawView* view = front(controller);
+        ASSERT_TRUE(view);
+        FOLDocument& page = *view->folDocument();
+        const auto texts = [&] {
+            QStringList words;
+            for (const auto& object : page.getObjects())
+                if (const auto* text = dynamic_cast<const CPaintText*>(object.get()))
+                    words << QString::fromStdString(text->getTextString().value_or(std::string()));
+            return words;
+        };
+        const QStringList before = texts();
+        view->select(nullptr, false);
+        ASSERT_TRUE(choose(controller, "onTextMenuClick:"));
+        auto* box = G::sharedGalleryController()->otlTextBox()->findChild<FOLDlgText*>();
+        ASSERT_TRUE(box);
+        QTest::keyClicks(box->otlEditText(), QStringLiteral("Hi"));
+        QTest::keyClick(box->otlEditText(), Qt::Key_Return);
+        ASSERT_EQ(texts(), before + QStringList({"Hi", ""}));
+
+        // The page window takes the keys again, as after a click on its title.
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(texts(), before + QStringList{"Hi"});
+        ASSERT_TRUE(choose(controller, "undoClicked:"));
+        EXPECT_EQ(texts(), before + QStringList({"Hi", ""}));
+
+        ASSERT_TRUE(choose(controller, "viewNextPage:"));
+        ASSERT_NE(controller.getActiveDoc(), &page);
+        ASSERT_TRUE(front(controller));
+        EXPECT_EQ(texts(), before + QStringList{"Hi"});
+        EXPECT_TRUE(page.isDocumentEdited());
+    });
+    ASSERT_TRUE(ran);
+}
+
+} // namespace
