@@ -308,6 +308,8 @@ void FOLDrawView::onActivateView(bool active)
     int index = 0;
     if (active && document && c) {
         c->documentController().setCurrentDocument(document);
+        // The template panel's indicator shows this page's selection now.
+        publishQualityLevel();
         if (CAlbumManager* album = document->getAlbum()) {
             index = album->getIndex(document);
             c->m_nCurrentAlbIdx = index;
