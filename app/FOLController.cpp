@@ -585,9 +585,24 @@ void FOLController::updatePresets(int n)
 void FOLController::setAlbumData(std::unique_ptr<CAlbumManager> album)
 {
     // Loaded pages belong to the album they were read for; they do not outlive it.
-    if (album.get() != m_ptrAlbumData.get())
+    const bool another = album.get() != m_ptrAlbumData.get();
+    if (another)
         m_documents->closeAllDocumentsWithDelegate({});
     m_ptrAlbumData = std::move(album);
+    if (another && m_ptrAlbumData)
+        m_AppInfo.lastRuler().nMode = albumRulerMode(m_ptrAlbumData->getAlbumUnit());
+}
+
+unsigned FOLController::albumRulerMode(int albumUnit)
+{
+    // An album measured in a length is measured in it; one in pixels in the unit the user
+    // last chose from the View menu.
+    switch (albumUnit) {
+    case PAGE_UNIT_INCHES: return 0;
+    case PAGE_UNIT_CENTIMETRES: return 1;
+    case PAGE_UNIT_MILLIMETRES: return 2;
+    default: return static_cast<unsigned>(getProfileInt("Talbrook", "RulerIsInchesCms", 0));
+    }
 }
 
 FOLDocument* FOLController::getActiveDoc() const
