@@ -39,6 +39,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QWidget>
 #include <QGuiApplication>
@@ -851,6 +852,9 @@ bool FOLController::rewritePagesInAlbumSize(int keep)
         return true;
     FOLDocument* front = getActiveDoc();
     bool written = true;
+    // The pages are read and written back unseen: their windows would flash up one by one.
+    m_documents->setOpeningUnseen(true);
+    const auto seen = qScopeGuard([this] { m_documents->setOpeningUnseen(false); });
     for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
         if (i == keep || album->getDocPtr(i))
             continue;

@@ -50,7 +50,9 @@ FOLDocument* FOLDocumentController::newDocument()
     if (!m_controller.m_blIsNew)
         m_controller.updateCoverPageIfSpineFollows(*opened);
     if (const FOLPageWindowFactory& factory = FOLController::pageWindowFactory()) {
-        if (std::unique_ptr<QWidget> window = factory(*opened)) {
+        if (std::unique_ptr<QWidget> window = factory(*opened); window && m_unseen) {
+            m_windows.emplace_back(opened, std::move(window));
+        } else if (window) {
             window->show();
             m_windows.emplace_back(opened, std::move(window));
             m_current = opened;
