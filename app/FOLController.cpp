@@ -39,6 +39,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QWidget>
 #include <QGuiApplication>
@@ -585,9 +586,24 @@ void FOLController::updatePresets(int n)
 void FOLController::setAlbumData(std::unique_ptr<CAlbumManager> album)
 {
     // Loaded pages belong to the album they were read for; they do not outlive it.
-    if (album.get() != m_ptrAlbumData.get())
+    const bool another = album.get() != m_ptrAlbumData.get();
+    if (another)
         m_documents->closeAllDocumentsWithDelegate({});
     m_ptrAlbumData = std::move(album);
+    if (another && m_ptrAlbumData)
+        m_AppInfo.lastRuler().nMode = albumRulerMode(m_ptrAlbumData->getAlbumUnit());
+}
+
+unsigned FOLController::albumRulerMode(int albumUnit)
+{
+    // An album measured in a length is measured in it; one in pixels in the unit the user
+    // last chose from the View menu.
+    switch (albumUnit) {
+    case PAGE_UNIT_INCHES: return 0;
+    case PAGE_UNIT_CENTIMETRES: return 1;
+    case PAGE_UNIT_MILLIMETRES: return 2;
+    default: return static_cast<unsigned>(getProfileInt("Talbrook", "RulerIsInchesCms", 0));
+    }
 }
 
 FOLDocument* FOLController::getActiveDoc() const
@@ -890,6 +906,9 @@ bool FOLController::rewritePagesInAlbumSize(int keep)
         return true;
     FOLDocument* front = getActiveDoc();
     bool written = true;
+    // The pages are read and written back unseen: their windows would flash up one by one.
+    m_documents->setOpeningUnseen(true);
+    const auto seen = qScopeGuard([this] { m_documents->setOpeningUnseen(false); });
     for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
         if (i == keep || album->getDocPtr(i))
             continue;

@@ -224,7 +224,10 @@ public:
 
     // --- the album ---------------------------------------------------------------------------
     CAlbumManager* albumData() const { return m_ptrAlbumData.get(); }
+    // Another album also sets the rulers' unit (albumRulerMode).
     void setAlbumData(std::unique_ptr<CAlbumManager> album);
+    // The ruler unit (CLastRulerInfo's nMode) an album of that page unit opens with.
+    unsigned albumRulerMode(int albumUnit);
     // The album a parent album is made from, held while the wizard runs in parent-album mode.
     CAlbumManager* backupAlbumData() const { return m_ptrBackupAlbumData.get(); }
     void setBackupAlbumData(std::unique_ptr<CAlbumManager> album);

@@ -52,7 +52,9 @@ FOLDocument* FOLDocumentController::newDocument()
     // A page added (blank, from a template or imported) widens the spine at once.
     m_controller.coverFollowsPageCount();
     if (const FOLPageWindowFactory& factory = FOLController::pageWindowFactory()) {
-        if (std::unique_ptr<QWidget> window = factory(*opened)) {
+        if (std::unique_ptr<QWidget> window = factory(*opened); window && m_unseen) {
+            m_windows.emplace_back(opened, std::move(window));
+        } else if (window) {
             window->show();
             m_windows.emplace_back(opened, std::move(window));
             m_current = opened;

@@ -26,6 +26,9 @@ public:
     // (which becomes the current one). Null, with the page reader's alert, when it cannot
     // be opened.
     FOLDocument* newDocument();
+    // While set, pages open with their windows unshown and the current page stays: pages
+    // opened only to be rewritten and closed again.
+    void setOpeningUnseen(bool unseen) { m_unseen = unseen; }
 
     const std::vector<std::unique_ptr<FOLDocument>>& documents() const { return m_documents; }
     int documentCount() const { return static_cast<int>(m_documents.size()); }
@@ -51,4 +54,5 @@ private:
     // Each page window goes before its document: it shows the document until then.
     std::vector<std::pair<const FOLDocument*, std::unique_ptr<QWidget>>> m_windows;
     FOLDocument* m_current = nullptr;
+    bool m_unseen = false;
 };

@@ -858,9 +858,12 @@ void FOLMainWindows::onScaleRulerInUnit(unsigned mode)
 {
     CLastRulerInfo& ruler = m_controller.appInfo().lastRuler();
     if (ruler.nMode == mode)
-        return;  // the rulers are brought up to date by the page view
+        return;  // already counted in that unit
     ruler.nMode = mode;
     m_controller.writeProfileInt("Talbrook", "RulerIsInchesCms", int(mode));
+    redrawPages();
+    if (FOLInfoPanelRole* panel = m_roles.infoPanel(); panel && panel->isInfoPanelOpen())
+        panel->refreshInfoPanel();
     CAlbumManager* album = m_controller.albumData();
     if (!album)
         return;

@@ -27,6 +27,13 @@
 #include "FOLStoryBoardController.h"
 #include "FOLGalleryController.h"
 #include "FOLThumbListCtrl.h"
+#include "FOLMacThumbnailMatrix.h"
+#include "FOLDrawWindowController.h"
+#include "FOLRuler.h"
+#include "CCanvasData.h"
+#include "FOLStringTable.h"
+#include "FOLUnits.h"
+#include "FOLTemplateController.h"
 #include <QLabel>
 #include "FOLDocumentController.h"
 #include "FOLMenuBars.h"
@@ -427,6 +434,251 @@ TEST_F(FoliantoShell, TheEffectsBoxStandsBesideThePage)
     ASSERT_TRUE(ran);
 }
 
+// The template panel's one quality indicator follows the page in front: two pages with
+// photos of different quality, switched with the strip and with the gallery's page buttons.
+TEST_F(FoliantoShell, TheQualityIndicatorShowsThePageInFront)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    FOLInstallProgramWindows();
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
+            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
+        });
+        CAlbumManager& album = *controller.albumData();
+        FOLGalleryController& gallery = *FOLGalleryController::sharedGalleryController();
+        FOLThumbListCtrl* strip = FOLStoryBoardController::sharedStoryBoardController()->m_LstCtrlAlbumPages;
+        const auto shownLevel = [] {
+            static constexpr const char* kNames[] = {"otlButtonPQIDiable", "otlButtonPQI1", "otlButtonPQI2",
+                                                     "otlButtonPQI3", "otlButtonPQI4", "otlButtonPQI5"};
+            int shown = -1;
+            for (int level = 0; level <= 5; ++level) {
+                auto* bars = FOLTemplateController::sharedTemplateController()->findChild<QWidget*>(kNames[level]);
+                if (bars && !bars->isHidden())
+                    shown = shown == -1 ? level : -2;
+            }
+            return shown;
+        };
+        // The page's cell of the strip double-clicked as the window system delivers it.
+        const auto fromStrip = [&](int index) {
+            FOLMacThumbnailMatrix* grid = strip->getThumbnailMatrix();
+            const QPoint cell = grid->cellFrame(index).center();
+            QTest::mouseClick(grid, Qt::LeftButton, {}, cell);
+            QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(cell), grid->mapToGlobal(QPointF(cell)), Qt::LeftButton,
+                              Qt::LeftButton, {});
+            QApplication::sendEvent(grid, &twice);
+            QTest::mouseRelease(grid, Qt::LeftButton, {}, cell);
+        };
+        const auto expectFront = [&](int index, int level, const char* how) {
+            EXPECT_TRUE(waitUntil([&] { return album.getIndex(controller.getActiveDoc()) == index; }, 5000))
+                << how << ": page " << index << " is not in front";
+            EXPECT_TRUE(waitUntil([&] { return shownLevel() == level; }, 5000))
+                << how << ": page " << index << " shows level " << shownLevel() << " instead of " << level;
+        };
+        // A photo of the given pixels in a 300 x 225 frame at the page's centre, picked with the mouse.
+        const auto placeAndPick = [&](const QSize& pixels, const QString& name) {
+            FOLDrawView* view = frontView(controller);
+            ASSERT_NE(view, nullptr);
+            QImage picture(pixels, QImage::Format_RGB32);
+            picture.fill(QColor(120, 80, 40));
+            const QString file = session.scratchPath(name);
+            ASSERT_TRUE(picture.save(file));
+            view->select(nullptr, false);
+            view->folDocument()->getObjects().clear();
+            auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(-150, -112, 300, 225));
+            photo->setPhotoFileName(file.toStdString());
+            view->folDocument()->Add(photo, false);
+            view->update();
+            QApplication::processEvents();
+            QTest::mouseClick(view, Qt::LeftButton, {}, view->pageTransform().map(QPointF(0, 0)).toPoint());
+            ASSERT_EQ(view->selection(), std::vector<CPaintObj*>{photo.get()});
+        };
+
+        ASSERT_NE(frontView(controller), nullptr);
+        ASSERT_EQ(album.getIndex(controller.getActiveDoc()), 0);
+        placeAndPick(QSize(1200, 900), QStringLiteral("sharp.png"));
+        expectFront(0, 1, "picked");
+        // Nothing is selected on the second page yet.
+        fromStrip(1);
+        expectFront(1, 0, "strip");
+        placeAndPick(QSize(120, 90), QStringLiteral("coarse.png"));
+        expectFront(1, 4, "picked");
+        gallery.button(FOLGalleryController::kPrevious)->click();
+        expectFront(0, 1, "previous");
+        gallery.button(FOLGalleryController::kNext)->click();
+        expectFront(1, 4, "next");
+        // A click beside the photo empties the selection.
+        FOLDrawView* view = frontView(controller);
+        QTest::mouseClick(view, Qt::LeftButton, {}, view->pageTransform().map(QPointF(350, 250)).toPoint());
+        ASSERT_TRUE(view->selection().empty());
+        expectFront(1, 0, "deselected");
+        fromStrip(0);
+        expectFront(0, 1, "strip");
+        fromStrip(1);
+        expectFront(1, 0, "strip");
+    });
+    ASSERT_TRUE(ran);
+}
+
+// An album measured in millimetres: its rulers count in millimetres, and View > Ruler in
+// Inches and in Centimetres switch the rulers, their check marks and their numbers.
+TEST_F(FoliantoShell, TheViewMenuSwitchesTheRulersOfAnAlbumInMillimetres)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    FOLInstallProgramWindows();
+    {
+        QFile file(session.demoAlbum());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray xml = file.readAll();
+        const qsizetype unit = xml.indexOf("<Unit>", xml.indexOf("<PageSetting>"));
+        ASSERT_GT(unit, 0);
+        xml.replace(unit, xml.indexOf("</Unit>", unit) - unit, "<Unit>" + QByteArray::number(PAGE_UNIT_MILLIMETRES));
+        file.resize(0);
+        file.write(xml);
+    }
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
+            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
+        });
+        ASSERT_EQ(controller.albumData()->getAlbumUnit(), PAGE_UNIT_MILLIMETRES);
+        FOLDrawView* view = frontView(controller);
+        ASSERT_NE(view, nullptr);
+        auto* window = dynamic_cast<FOLDrawWindowController*>(view->window());
+        ASSERT_NE(window, nullptr);
+        if (!controller.appInfo().lastRuler().blVisible)
+            ASSERT_TRUE(trigger(controller, "onToggleRuler:"));
+        FOLMenuBars& menus = windowsOf(controller).menus();
+        // The check mark as the View menu shows it when it opens.
+        const auto checked = [&](const char* selector) {
+            QAction* item = menus.commandAction(selector);
+            for (QObject* owner : item->associatedObjects())
+                if (auto* menu = qobject_cast<QMenu*>(owner))
+                    QMetaObject::invokeMethod(menu, "aboutToShow");
+            return item->isChecked();
+        };
+        const CCanvasData& canvas = *view->folDocument()->getCanvasData();
+        const struct {
+            const char* selector;  // none: as the album opens
+            const char* unit;
+            double perUnit;        // page pixels
+            int step;              // between numbers
+            bool inches;
+        } rows[] = {{nullptr, "mm", canvas.getDPI() / 25.4, 10, false},
+                    {"onScaleRulerInInches:", "in", double(canvas.getDPI()), 1, true},
+                    {"onScaleRulerInCms:", "cm", canvas.getDPI() / 2.54, 1, false}};
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.unit);
+            if (row.selector)
+                ASSERT_TRUE(trigger(controller, row.selector));
+            QApplication::processEvents();
+            FOLRuler* ruler = window->horizontalRuler();
+            EXPECT_EQ(ruler->unitName().toStdString(), FOLLocalizedString(row.unit));
+            EXPECT_EQ(checked("onScaleRulerInInches:"), row.inches);
+            EXPECT_EQ(checked("onScaleRulerInCms:"), !row.inches);
+            // Each number stands as far from the zero as its length on the page.
+            const std::vector<FOLRuler::Label> labels = ruler->labels();
+            const auto zero = std::find_if(labels.begin(), labels.end(), [](const auto& l) { return l.text == "0"; });
+            ASSERT_NE(zero, labels.end());
+            int numbered = 0;
+            for (const FOLRuler::Label& label : labels) {
+                const int n = label.text.toInt();
+                if (n <= 0)
+                    continue;
+                ++numbered;
+                EXPECT_EQ(n % row.step, 0) << label.text.toStdString();
+                const double expected = n * row.perUnit * view->zoomScale();
+                EXPECT_NEAR(label.position - zero->position, expected, 1.5) << label.text.toStdString();
+            }
+            EXPECT_GT(numbered, 0);
+        }
+    });
+    ASSERT_TRUE(ran);
+}
+
+// Crop mode shows the photo in its own colours: the demo's wood picture, shown by a photo
+// as its lower left quarter, is cropped from the Image menu. Beside the crop rectangle the
+// page shows the rest of the picture in the picture's colours, and so does the applied crop.
+TEST_F(FoliantoShell, CropModeShowsThePhotoInItsOwnColours)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    FOLInstallProgramWindows();
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
+            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
+        });
+        FOLDrawView* view = frontView(controller);
+        ASSERT_NE(view, nullptr);
+        const QString file = session.appPath(QStringLiteral("Backgrounds/Demo/wood-l.jpg"));
+        const QImage picture = QImage(file).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(picture.size(), QSize(1600, 1600));
+        view->select(nullptr, false);
+        view->folDocument()->getObjects().clear();
+        // The photo shows the picture's lower left quarter (the window counts from the
+        // picture's bottom row) in a 200 x 200 frame: 4 picture pixels to a page pixel.
+        auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(-100, -100, 200, 200));
+        photo->setPhotoFileName(file.toStdString());
+        photo->m_iShape = 1;
+        photo->m_rcShapeRect = FOLMakeRect(0, 0, 800, 800);
+        view->folDocument()->Add(photo, false);
+        view->update();
+        QApplication::processEvents();
+        // The mean colour of a square of the view around a page point, and of the square of
+        // the picture that the photo shows there.
+        const auto mean = [](const QImage& image, const QRect& square) {
+            long r = 0, g = 0, b = 0, n = 0;
+            for (int y = square.top(); y <= square.bottom(); ++y)
+                for (int x = square.left(); x <= square.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    r += c.red(), g += c.green(), b += c.blue(), ++n;
+                }
+            return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+        };
+        const auto shown = [&](const QImage& shot, float x, float y) {
+            const QRectF square = view->pageTransform().mapRect(QRectF(x - 10, y - 10, 20, 20));
+            return mean(shot, square.toRect());
+        };
+        // The widened photo spans (-100, -300) to (300, 100) on the page.
+        const auto inPicture = [&](float x, float y) {
+            return mean(picture, QRect(int((x + 100 - 10) * 4), int((y + 300 - 10) * 4), 80, 80));
+        };
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) <= 14 && std::abs(a.green() - b.green()) <= 14 &&
+                   std::abs(a.blue() - b.blue()) <= 14;
+        };
+        const auto keep = [](const QImage& shot, const char* name) {
+            if (const char* folder = std::getenv("FOL_KEEP_PICTURES"))
+                shot.save(QString("%1/%2.png").arg(folder, name));
+        };
+        QTest::mouseClick(view, Qt::LeftButton, {}, view->pageTransform().map(QPointF(0, 0)).toPoint());
+        ASSERT_EQ(view->selection(), std::vector<CPaintObj*>{photo.get()});
+        ASSERT_TRUE(trigger(controller, "onCropMenuClk:"));
+        ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeCrop);
+        QApplication::processEvents();
+        QImage shot = view->grab().toImage();
+        keep(shot, "crop-mode");
+        // The picture's other quarters, beside the crop rectangle.
+        for (const QPointF& p : {QPointF(200, 0), QPointF(0, -200), QPointF(200, -200)})
+            EXPECT_TRUE(near(shown(shot, p.x(), p.y()), inPicture(p.x(), p.y())))
+                << "(" << p.x() << ", " << p.y() << ") shows " << shown(shot, p.x(), p.y()).name().toStdString()
+                << ", the picture " << inPicture(p.x(), p.y()).name().toStdString();
+
+        // Applied with the gallery's crop button (its question answered Yes).
+        FOLGalleryController::sharedGalleryController()->button(FOLGalleryController::kCrop)->click();
+        ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeNormal);
+        view->select(nullptr, false);
+        QApplication::processEvents();
+        shot = view->grab().toImage();
+        keep(shot, "crop-applied");
+        for (const QPointF& p : {QPointF(-50, -50), QPointF(50, 50)})
+            EXPECT_TRUE(near(shown(shot, p.x(), p.y()), inPicture(p.x(), p.y())))
+                << "(" << p.x() << ", " << p.y() << ") shows " << shown(shot, p.x(), p.y()).name().toStdString()
+                << ", the picture " << inPicture(p.x(), p.y()).name().toStdString();
+    });
+    ASSERT_TRUE(ran);
+}
+
 std::string quitModeName(const ::testing::TestParamInfo<QuitMode>& info)
 {
     const char* const names[] = {"Normal", "FullScreen", "Crop"};
@@ -686,6 +938,66 @@ TEST_F(FoliantoShell, TheBasketsParentAlbumAndAnotherAlbumAreMadeAfterTheDialog)
 }
 
 // The export and order dialog with one album in its basket, to an order folder of its own.
+// Counts the page windows other than one that come up while it lives.
+class PageWindowsShown : public QObject {
+public:
+    explicit PageWindowsShown(const QWidget* front) : m_front(front) { qApp->installEventFilter(this); }
+    ~PageWindowsShown() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched != m_front && dynamic_cast<FOLDrawWindowController*>(watched))
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    const QWidget* m_front;
+};
+
+// A new page size for all pages rewrites the pages that are not open without showing their
+// windows; the page in front stays in front.
+TEST_F(FoliantoShell, APageSizeForAllPagesRewritesThePagesUnseen)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    FOLInstallProgramWindows();
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
+            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
+        });
+        FOLDrawView* view = frontView(controller);
+        ASSERT_NE(view, nullptr);
+        CAlbumManager& album = *controller.albumData();
+        ASSERT_EQ(album.getNoOfAlbumPages(), 3);
+        std::vector<QByteArray> before;
+        for (int i = 1; i < 3; ++i) {
+            ASSERT_EQ(album.getDocPtr(i), nullptr);
+            before.push_back(digest(album.getAbsolutePathOfPage(i)));
+        }
+        PageWindowsShown shown(view->window());
+        auto changed = whenModal<DlgAlbumPageController>([](DlgAlbumPageController& wizard) {
+            wizard.m_rdoAllPages->click();
+            wizard.m_popUnits->setCurrentIndex(1);  // inches
+            wizard.m_txtWidth->setText("10");
+            wizard.m_txtHeight->setText("5");
+            wizard.otlNext->click();  // and "Yes" to every page
+        });
+        ASSERT_TRUE(trigger(controller, "onPageChangeProperties:"));
+        ASSERT_TRUE(*changed);
+        QApplication::processEvents();
+        EXPECT_EQ(shown.count, 0) << "page windows came up while their pages were rewritten";
+        for (int i = 1; i < 3; ++i) {
+            EXPECT_EQ(album.getDocPtr(i), nullptr) << i;
+            EXPECT_NE(digest(album.getAbsolutePathOfPage(i)), before[size_t(i - 1)]) << "page " << i << " not rewritten";
+        }
+        ASSERT_NE(controller.getActiveDoc(), nullptr);
+        EXPECT_EQ(album.getIndex(controller.getActiveDoc()), 0);
+        EXPECT_TRUE(controller.documentController().windowOf(controller.getActiveDoc())->isVisible());
+    });
+    ASSERT_TRUE(ran);
+}
+
 class OneAlbumOrder : public FOLOrderExportRequester {
 public:
     QStringList arrAddName() const override { return {QStringLiteral("Demo")}; }

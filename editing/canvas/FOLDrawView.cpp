@@ -324,6 +324,8 @@ void FOLDrawView::onActivateView(bool active)
             g_frontView->dropEmptyTexts();
         g_frontView = this;
         c->documentController().setCurrentDocument(document);
+        // The template panel's indicator shows this page's selection now.
+        publishQualityLevel();
         if (CAlbumManager* album = document->getAlbum()) {
             index = album->getIndex(document);
             c->m_nCurrentAlbIdx = index;

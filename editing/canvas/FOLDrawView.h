@@ -361,10 +361,13 @@ private:
     void endObjectDrag();
     void drawPageBorder(QPainter& painter);
     void drawPhotoMarkers(QPainter& painter);
-    void drawPixelQualityIndicator(QPainter& painter, const CPaintPhoto& photo);
+    // Draws the photo's warning sign; answers its level when the photo is selected.
+    std::optional<int> drawPixelQualityIndicator(QPainter& painter, const CPaintPhoto& photo);
     void DisbleQualityIndicator();
     // The level the template panel's indicator shows.
     void setQualityLevel(int level);
+    // Gives the template panel's indicator this page's level when the page is in front.
+    void publishQualityLevel() const;
     void drawPosition(QPainter& painter);
     void drawGuideLines(QPainter& painter);
     // The product's zones: safe area bands and frame, display rectangles.

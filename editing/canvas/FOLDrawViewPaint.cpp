@@ -258,7 +258,9 @@ void FOLDrawView::drawPhotoMarkers(QPainter& painter)
 {
     FOLDocument* document = folDocument();
     int number = 0;
-    bool qualityShown = false;
+    // The indicator tells of this page's selection alone: without a selected photo it shows
+    // no level, whatever an earlier selection or another page showed.
+    int level = 0;
     for (const auto& object : document->getObjects()) {
         const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get());
         if (!photo)
@@ -266,8 +268,8 @@ void FOLDrawView::drawPhotoMarkers(QPainter& painter)
         const FOLRect r = photo->getPosition();
         const FOLPoint centre{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
         if (!FOLCanvasDrawing::isPlaceholder(*photo)) {
-            drawPixelQualityIndicator(painter, *photo);
-            qualityShown = true;
+            if (const std::optional<int> selected = drawPixelQualityIndicator(painter, *photo))
+                level = *selected;
             continue;
         }
         ++number;
@@ -278,20 +280,32 @@ void FOLDrawView::drawPhotoMarkers(QPainter& painter)
             afterPaint();
         }
     }
-    if (!qualityShown && m_selection.empty())
+    if (m_selection.empty())
         DisbleQualityIndicator();
+    else
+        setQualityLevel(level);
 }
 
 void FOLDrawView::setQualityLevel(int level)
 {
-    if (level == m_qualityLevel)
-        return;
     m_qualityLevel = level;
+    publishQualityLevel();
+}
+
+void FOLDrawView::publishQualityLevel() const
+{
+    // One indicator serves every page: only the page in front tells it, and tells it each
+    // time, since another page may have changed it meanwhile.
     FOLController* c = FOLController::sharedController();
-    FOLControllerWindows* windows = c ? c->windows() : nullptr;
+    if (!c)
+        return;
+    const FOLDocument* front = c->getActiveDoc();
+    if (front && front != folDocument())
+        return;
+    FOLControllerWindows* windows = c->windows();
     FOLWindowRoles* roles = windows ? windows->windowRoles() : nullptr;
     if (FOLTemplatePanelRole* panel = roles ? roles->templatePanel() : nullptr)
-        panel->showQualityLevel(level);
+        panel->showQualityLevel(m_qualityLevel);
 }
 
 void FOLDrawView::DisbleQualityIndicator()
@@ -301,27 +315,22 @@ void FOLDrawView::DisbleQualityIndicator()
     m_toolTipArea = FOLRect{};
 }
 
-void FOLDrawView::drawPixelQualityIndicator(QPainter& painter, const CPaintPhoto& photo)
+std::optional<int> FOLDrawView::drawPixelQualityIndicator(QPainter& painter, const CPaintPhoto& photo)
 {
     const std::optional<int> q = FOLCanvasDrawing::qualityOf(photo);
-    if (m_selection.empty()) {
-        DisbleQualityIndicator();
-        return;
-    }
-    if (!q)
-        return;
+    if (m_selection.empty() || !q)
+        return std::nullopt;
     const FOLCanvasDrawing::Warning warning = FOLCanvasDrawing::warningFor(*q);
     const FOLRect r = photo.getPosition();
     const FOLPoint centre{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
     FOLCanvasDrawing::drawWarningSign(painter, centre, warning);
     if (!isSelected(&photo))
-        return;
-    if (const std::optional<int> level = FOLCanvasDrawing::qualityLevel(*q))
-        setQualityLevel(*level);
+        return std::nullopt;
     if (warning != FOLCanvasDrawing::Warning::None) {
         m_qualityToolTip = FOLCanvasDrawing::warningToolTip(warning);
         m_toolTipArea = FOLCanvasDrawing::warningSignArea(centre);
     }
+    return FOLCanvasDrawing::qualityLevel(*q);
 }
 
 void FOLDrawView::afterPaint()

@@ -129,6 +129,9 @@ void FOLDrawWindowController::updateRulers()
 {
     // View > Ruler shows or hides them.
     const bool visible = FOLRulerSettings().blVisible;
+    // Millimetres take a wider vertical ruler.
+    m_vRuler->updateThickness();
+    m_corner->setFixedSize(m_vRuler->width(), FOLRuler::kThickness);
     if (m_hRuler->isVisibleTo(this) != visible) {
         m_hRuler->setVisible(visible);
         m_vRuler->setVisible(visible);

@@ -6,7 +6,6 @@
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
 #include "FOLStringTable.h"
-#include "FOLUnits.h"
 #include "FOLZoomMath.h"
 
 #include <QPainter>
@@ -43,21 +42,20 @@ void FOLRuler::paintEvent(QPaintEvent*)
 
 namespace {
 
-// The ruler's unit: the album's when it is a length, else the ruler setting's (0 inches,
-// else centimetres); millimetres count the same marks in tens.
+// The ruler's unit, as the View menu or the album set it (0 inches, 1 centimetres, 2
+// millimetres); millimetres count the centimetre marks in tens.
 struct RulerUnit {
     unsigned mode;   // 0 inches, 1 centimetres
     int factor;      // number shown per centimetre or inch
     const char* name;
 };
 
-RulerUnit rulerUnitOf(int pageUnit, unsigned settingMode)
+RulerUnit rulerUnitOf(unsigned settingMode)
 {
-    switch (pageUnit) {
-    case PAGE_UNIT_INCHES: return {0, 1, "in"};
-    case PAGE_UNIT_MILLIMETRES: return {1, 10, "mm"};
-    case PAGE_UNIT_CENTIMETRES: return {1, 1, "cm"};
-    default: return settingMode == 0 ? RulerUnit{0, 1, "in"} : RulerUnit{1, 1, "cm"};
+    switch (settingMode) {
+    case 0: return {0, 1, "in"};
+    case 2: return {1, 10, "mm"};
+    default: return {1, 1, "cm"};
     }
 }
 
@@ -65,10 +63,7 @@ RulerUnit rulerUnitOf(int pageUnit, unsigned settingMode)
 
 QString FOLRuler::unitName() const
 {
-    FOLDocument* document = m_view ? m_view->folDocument() : nullptr;
-    CCanvasData* canvas = document ? document->getCanvasData() : nullptr;
-    const int unit = canvas ? canvas->getCanvasUnit() : PAGE_UNIT_PIXELS;
-    return QString::fromStdString(FOLLocalizedString(rulerUnitOf(unit, FOLRulerSettings().nMode).name));
+    return QString::fromStdString(FOLLocalizedString(rulerUnitOf(FOLRulerSettings().nMode).name));
 }
 
 bool FOLRuler::forEachMark(const std::function<void(double, int, const QString*)>& visit) const
@@ -78,7 +73,7 @@ bool FOLRuler::forEachMark(const std::function<void(double, int, const QString*)
     if (!canvas)
         return false;
     const CLastRulerInfo& settings = FOLRulerSettings();
-    const RulerUnit unit = rulerUnitOf(canvas->getCanvasUnit(), settings.nMode);
+    const RulerUnit unit = rulerUnitOf(settings.nMode);
     const QRectF b = rect();
     const FOLSize c = document->pageCanvasSize();
     const FOLPoint origin = document->getImageOrigin();

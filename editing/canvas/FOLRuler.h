@@ -21,8 +21,8 @@ public:
     void updateThickness();
 
     // The numbers the ruler shows, at their places along it (points of the ruler), and the
-    // unit's name in its corner: the album's unit (inches, centimetres or millimetres; the
-    // ruler setting's for a page in pixels), negative before the zero.
+    // unit's name in its corner: the ruler setting's unit (inches, centimetres or
+    // millimetres; an album opens with its own), negative before the zero.
     struct Label {
         double position;
         QString text;
