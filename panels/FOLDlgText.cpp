@@ -442,10 +442,11 @@ void FOLDlgText::onSpinFontSizeClk(int size)
         const float w = text->textLen();
         const float h = text->maxHeight();
         const FOLRect resized = FOLMakeRect(cx - w / 2, cy - h / 2, w, h);
-        if (text->m_bRotation)
-            text->setBaseRect(resized);
-        else
+        // The outline and the shadow are drawn from the rectangle before rotation: an
+        // unrotated text moves it with its position, or they stay where the letters were.
+        if (!text->m_bRotation)
             text->setPosition(resized);
+        text->setBaseRect(resized);
         text->notifyOutline();
     });
     if (CLastTextInfo* last = lastTextInfo()) {
