@@ -180,6 +180,9 @@ FOLDlgText::FOLDlgText(QWidget* host)
     m_stepperFontSize->setRange(1, kMaxFontSize + 100);  // a step beyond 500 is clipped by the action
     m_stepperFontSize->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     m_stepperFontSize->setFixedWidth(18);
+    // A turn of the wheel resizes the texts once, when it ends.
+    m_editFontSize->setWheelGestures(true);
+    m_editFontSize->takeWheelOf(m_stepperFontSize);
     connect(m_FontName, &QComboBox::activated, this, [this] { onSelchangeTextCmbFName(); });
     connect(m_FontStyle, &QComboBox::activated, this, [this] { onSelchangeTextCmbFStyle(); });
     connect(m_editFontSize, &TextField::action, this, [this] { onSpinFontSizeClk(m_editFontSize->text().toInt()); });
