@@ -3,6 +3,7 @@
 #include "CAddAction.h"
 #include "CAppInfo.h"
 #include "CDrawTool.h"
+#include "CFillPattern.h"
 #include "CPaintText.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
@@ -19,12 +20,15 @@
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -100,6 +104,38 @@ QColor preferenceOr(const char* key, const QColor& fallback)
     return c.isValid() ? c : fallback;
 }
 
+// A picture of a fill: its colour, its two colours side by side, or its texture.
+QPixmap fillPicture(const CFillPattern* pattern, QSize size)
+{
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    const QRect all(QPoint(), size);
+    if (const auto* solid = dynamic_cast<const CSolidFillPattern*>(pattern)) {
+        painter.fillRect(all, solid->m_clSolidColor);
+    } else if (const auto* gradient = dynamic_cast<const CGradientFillPattern*>(pattern)) {
+        QLinearGradient ramp(all.topLeft(), all.topRight());
+        ramp.setColorAt(0, gradient->m_nscGradient1);
+        ramp.setColorAt(1, gradient->m_nscGradient2);
+        painter.fillRect(all, ramp);
+    } else if (const auto* texture = dynamic_cast<const CTextureFillPattern*>(pattern)) {
+        const QImage image(QString::fromStdString(texture->m_strTextureFileName));
+        if (image.isNull())
+            painter.fillRect(all, Qt::gray);
+        else
+            painter.drawImage(all, image);
+    }
+    return picture;
+}
+
+// A style narrower or wider than its family's regular width, as its name says.
+bool widthDiffers(const QString& style)
+{
+    static const char* const widths[] = {"Condensed", "Narrow", "Compressed", "Expanded", "Extended", "Wide"};
+    return std::any_of(std::begin(widths), std::end(widths),
+                       [&style](const char* w) { return style.contains(QLatin1String(w), Qt::CaseInsensitive); });
+}
+
 } // namespace
 
 QStringList FOLFontFamilies()
@@ -122,10 +158,20 @@ QStringList FOLFontStyles(const QString& family)
         styles = QFontDatabase::styles(known);
     }
     styles.removeDuplicates();
-    // The order of a font manager: lighter before bolder, upright before italic.
-    std::stable_sort(styles.begin(), styles.end(), [&known](const QString& a, const QString& b) {
-        const auto key = [&known](const QString& s) {
-            return std::pair(QFontDatabase::weight(known, s), QFontDatabase::italic(known, s));
+    // The order of a font manager: lighter before bolder, upright before italic; the
+    // regular style first, so that a family chosen opens at it.
+    const auto regularity = [&known](const QString& s) {
+        // Oblique styles are slanted too, though not italic.
+        const bool slanted = QFontDatabase::font(known, s, 12).style() != QFont::StyleNormal;
+        return std::tuple(std::abs(QFontDatabase::weight(known, s) - int(QFont::Normal)), slanted, widthDiffers(s));
+    };
+    const auto regular = std::min_element(styles.begin(), styles.end(), [&](const QString& a, const QString& b) {
+        return regularity(a) < regularity(b);
+    });
+    const QString first = regular == styles.end() ? QString() : *regular;
+    std::stable_sort(styles.begin(), styles.end(), [&](const QString& a, const QString& b) {
+        const auto key = [&](const QString& s) {
+            return std::tuple(s != first, QFontDatabase::weight(known, s), QFontDatabase::italic(known, s));
         };
         return key(a) < key(b);
     });
@@ -180,6 +226,9 @@ FOLDlgText::FOLDlgText(QWidget* host)
     m_stepperFontSize->setRange(1, kMaxFontSize + 100);  // a step beyond 500 is clipped by the action
     m_stepperFontSize->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     m_stepperFontSize->setFixedWidth(18);
+    // A turn of the wheel resizes the texts once, when it ends.
+    m_editFontSize->setWheelGestures(true);
+    m_editFontSize->takeWheelOf(m_stepperFontSize);
     connect(m_FontName, &QComboBox::activated, this, [this] { onSelchangeTextCmbFName(); });
     connect(m_FontStyle, &QComboBox::activated, this, [this] { onSelchangeTextCmbFStyle(); });
     connect(m_editFontSize, &TextField::action, this, [this] { onSpinFontSizeClk(m_editFontSize->text().toInt()); });
@@ -227,9 +276,18 @@ FOLDlgText::FOLDlgText(QWidget* host)
     otlFillColorBtn = addButton(QStringLiteral("Fill_BG1"), FOLPanelText("Fill_BG1"), "IDS_FILL_TEXT",
                                 [this] { doClickFillText(); });
     otlReset = addButton(QStringLiteral("TextReset"), FOLPanelText("IDS_RESET"), "IDS_RESET", [this] { resetAll(); });
-    for (QWidget* w : {static_cast<QWidget*>(m_btnOutLineColor), static_cast<QWidget*>(m_btnShadowColor),
-                       static_cast<QWidget*>(otlFillColorBtn), static_cast<QWidget*>(otlReset)})
+    for (QWidget* w : {static_cast<QWidget*>(m_btnOutLineColor), static_cast<QWidget*>(m_btnShadowColor)})
         colours->addWidget(w);
+    // The text's colour, under its own caption, beside the Fill button that also opens it.
+    auto* fillRow = new QHBoxLayout;
+    auto* fillCaption = new QLabel(FOLPanelText("IDS_COLOR"), this);
+    m_btnFillColor = addColorButton("IDS_FILL_TEXT", [this] { doClickFillText(); });
+    fillCaption->setBuddy(m_btnFillColor);
+    fillRow->addWidget(fillCaption);
+    fillRow->addWidget(m_btnFillColor);
+    fillRow->addWidget(otlFillColorBtn);
+    colours->addLayout(fillRow);
+    colours->addWidget(otlReset);
     effects->addLayout(colours);
     effects->addStretch();
     layout->addLayout(effects);
@@ -290,6 +348,20 @@ void FOLDlgText::setInitialValues()
     setShadowDirection(3);
     showColor(m_btnShadowColor, preferenceOr("DefaultColorForShadow", Qt::black));
     showColor(m_btnOutLineColor, preferenceOr("DefaultOutsideOutlineColor", Qt::black));
+    showFill(nullptr);
+}
+
+void FOLDlgText::showFill(const CPaintText* text)
+{
+    // A new text takes its fill from the last one chosen: one made now shows it.
+    const std::unique_ptr<CPaintText> fresh = text ? nullptr : std::make_unique<CPaintText>();
+    const CFillPattern* fill = (text ? text : fresh.get())->getFillPattern();
+    m_btnFillColor->setIcon(QIcon(fillPicture(fill, m_btnFillColor->iconSize())));
+    const auto* solid = dynamic_cast<const CSolidFillPattern*>(fill);
+    const auto* gradient = dynamic_cast<const CGradientFillPattern*>(fill);
+    m_btnFillColor->setProperty("swatch", solid      ? solid->m_clSolidColor
+                                          : gradient ? gradient->m_nscGradient1
+                                                     : QColor());
 }
 
 void FOLDlgText::setControls(bool enable)
@@ -299,6 +371,7 @@ void FOLDlgText::setControls(bool enable)
         c->setEnabled(enable);
     m_btnOutLineColor->setEnabled(enable);
     m_btnShadowColor->setEnabled(enable);
+    m_btnFillColor->setEnabled(enable);
     for (int tag = 1; tag <= 8; ++tag)
         m_pad[tag - 1]->setEnabled(enable);
     otlReset->setEnabled(enable);
@@ -339,6 +412,7 @@ void FOLDlgText::setValue(CPaintObj* object)
     showColor(m_btnShadowColor, text->getColorPropertyValue(PROP_SHADOW_COLOR));
     if (const char* title = FOLFillTitleForFillType(text->getFillType()))
         otlFillColorBtn->setTitle(QString::fromLatin1(title));
+    showFill(text);
 }
 
 int FOLDlgText::padTagOf(int code) const
@@ -442,10 +516,11 @@ void FOLDlgText::onSpinFontSizeClk(int size)
         const float w = text->textLen();
         const float h = text->maxHeight();
         const FOLRect resized = FOLMakeRect(cx - w / 2, cy - h / 2, w, h);
-        if (text->m_bRotation)
-            text->setBaseRect(resized);
-        else
+        // The outline and the shadow are drawn from the rectangle before rotation: an
+        // unrotated text moves it with its position, or they stay where the letters were.
+        if (!text->m_bRotation)
             text->setPosition(resized);
+        text->setBaseRect(resized);
         text->notifyOutline();
     });
     if (CLastTextInfo* last = lastTextInfo()) {
@@ -738,6 +813,10 @@ bool FOLDlgText::onSelEndOk(int code, const FOLMacColorPicker& picker)
     if (FOLFillTypeOf(r) == 2 && r.m_fileName.isEmpty())
         return true;
     FOLCommitToSelection(textOptions(true), [&r](CPaintObj& o) { FOLApplyFillRecord(o, r); });
+    const std::vector<CPaintObj*>& chosen = page.selection();
+    const auto first = std::find_if(chosen.begin(), chosen.end(), [](CPaintObj* o) { return isText(*o); });
+    if (first != chosen.end())
+        showFill(static_cast<const CPaintText*>(*first));
     if (CLastTextInfo* last = lastTextInfo()) {
         last->setStartColor(r.m_StartColor);
         last->setEndColor(r.m_EndColor);

@@ -53,6 +53,7 @@ public:
     FOLuBitmapButton* resetButton() const { return otlReset; }
     FOLButton* outlineColorButton() const { return m_btnOutLineColor; }
     FOLButton* shadowColorButton() const { return m_btnShadowColor; }
+    FOLButton* fillSwatch() const { return m_btnFillColor; }
     QComboBox* familyMenu() const { return m_FontName; }
     QComboBox* styleMenu() const { return m_FontStyle; }
     TextField* fontSizeField() const { return m_editFontSize; }
@@ -67,6 +68,8 @@ private:
     void refocus();
     void setButtonsForText(bool enable);
     int padTagOf(int code) const;
+    // The fill swatch shows the fill of the text, or the one a new text gets.
+    void showFill(const CPaintText* text);
 
     QString m_strFontStyle;
     float m_nFontSize = 72;
@@ -82,6 +85,7 @@ private:
     QComboBox* m_FontStyle = nullptr;
     FOLButton* m_btnOutLineColor = nullptr;
     FOLButton* m_btnShadowColor = nullptr;
+    FOLButton* m_btnFillColor = nullptr;
     FOLuBitmapButton* otlReset = nullptr;
     FOLuBitmapButton* m_pad[9] = {};
     FOLuBitmapButton* otlNewTextBtn = nullptr;
@@ -95,6 +99,7 @@ private:
 // The font families of the menus, sorted without regard to case. "Arial", which the page
 // files name, is offered where the font configuration stands in for it.
 QStringList FOLFontFamilies();
-// The styles of a family, in the font database's order, each once; a family the database
-// only knows through a substitute gives the substitute's styles.
+// The styles of a family, each once, its regular style (upright, of normal weight and
+// width) first, then lighter before bolder and upright before italic; a family the
+// database only knows through a substitute gives the substitute's styles.
 QStringList FOLFontStyles(const QString& family);

@@ -133,6 +133,8 @@ FOLValueChannel::FOLValueChannel(const FOLChannelSpec& spec, QWidget* parent)
         m_field->setValidator(formatter);
     }
     m_field->setMaxMinVal(spec.valueMax, spec.valueMin);
+    // A wheel gesture reaches the objects once, as a typed value does.
+    m_field->setWheelGestures(true);
     m_field->setFixedWidth(44);
     m_field->setAlignment(Qt::AlignRight);
 
@@ -145,9 +147,10 @@ FOLValueChannel::FOLValueChannel(const FOLChannelSpec& spec, QWidget* parent)
 void FOLValueChannel::show(int value)
 {
     // A page repaint selects the objects again in the middle of a drag, or while the wheel
-    // pauses within a gesture: the gesture's value is kept for its commit. What ends a
+    // pauses within a gesture of the slider or the field: the gesture's value is kept for
+    // its commit. What ends a
     // gesture (a release, a press elsewhere, a key) commits it before other values show.
-    if (m_slider->gesturePending())
+    if (m_slider->gesturePending() || m_field->wheelGesturePending())
         return;
     m_value = value;
     m_slider->setIntValue(valueToSlider(value));

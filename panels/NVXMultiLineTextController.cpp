@@ -101,6 +101,9 @@ NVXMultiLineTextController::NVXMultiLineTextController(QWidget* host)
     m_otlStepperFontSize = new QSpinBox(this);
     m_otlStepperFontSize->setRange(1, 500);
     m_otlStepperFontSize->setFixedWidth(18);
+    // A turn of the wheel resizes the blocks once, when it ends.
+    m_otlEditFontSize->setWheelGestures(true);
+    m_otlEditFontSize->takeWheelOf(m_otlStepperFontSize);
     connect(m_otlFontName, &QComboBox::activated, this, [this] { onSelchangeTextCmbFName(); });
     connect(m_otlFontStyle, &QComboBox::activated, this, [this] { onChangeFontStyle(); });
     connect(m_otlEditFontSize, &TextField::action, this,

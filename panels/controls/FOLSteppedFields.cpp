@@ -1,5 +1,6 @@
 #include "FOLSteppedFields.h"
 #include "FOLFormatters.h"
+#include "FOLWheelGesture.h"
 
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -24,9 +25,22 @@ constexpr double kNotch = 120.0;
 
 TextField::TextField(QWidget* parent)
     : QLineEdit(parent)
+    , m_wheel(new FOLWheelGesture(this, [this] {
+        // Applied as a typed value and Return would be.
+        setText(QString::number(m_wheelValue));
+        emit action();
+    }))
 {
     connect(this, &QLineEdit::editingFinished, this, &TextField::action);
     followProgramChanges(this);
+}
+
+bool TextField::wheelGesturePending() const { return m_wheel->pending(); }
+
+void TextField::takeWheelOf(QWidget* stepper)
+{
+    m_stepper = stepper;
+    stepper->installEventFilter(this);
 }
 
 bool TextField::ignoresSteps() const
@@ -39,12 +53,32 @@ void TextField::stepWheel(double deltaX, double deltaY, double deltaZ)
     if (ignoresSteps() || deltaX != 0 || deltaZ != 0)
         return;
     const int value = text().toInt();
-    if (deltaY >= 1)
-        setText(QString::number(qMin<long long>(m_iMaxValue, static_cast<long long>(value + deltaY))));
-    else if (deltaY <= -1)
-        setText(QString::number(qMax<long long>(m_iMinValue, static_cast<long long>(clamped(value) + deltaY))));
+    if (deltaY >= 1 || deltaY <= -1)
+        setText(QString::number(wheelStepped(value, deltaY)));
     if (m_bSendAction)
         emit action();
+}
+
+int TextField::wheelStepped(int value, double deltaY) const
+{
+    if (deltaY >= 1)
+        return int(qMin<long long>(m_iMaxValue, static_cast<long long>(value + deltaY)));
+    if (deltaY <= -1)
+        return int(qMax<long long>(m_iMinValue, static_cast<long long>(clamped(value) + deltaY)));
+    return value;
+}
+
+void TextField::wheelGesture(QWheelEvent* event, double deltaX, double deltaY)
+{
+    if (ignoresSteps() || deltaX != 0)
+        return;
+    const int from = m_wheel->pending() ? m_wheelValue : text().toInt();
+    const int to = wheelStepped(from, deltaY);
+    if (to != from || m_wheel->pending()) {
+        m_wheelValue = to;
+        setText(QString::number(to));
+    }
+    m_wheel->click(*event, to != from);
 }
 
 void TextField::stepKey(int key)
@@ -59,8 +93,21 @@ void TextField::stepKey(int key)
 
 void TextField::wheelEvent(QWheelEvent* event)
 {
-    stepWheel(event->angleDelta().x() / kNotch, event->angleDelta().y() / kNotch);
+    const double dx = event->angleDelta().x() / kNotch, dy = event->angleDelta().y() / kNotch;
+    if (m_bWheelGestures)
+        wheelGesture(event, dx, dy);
+    else
+        stepWheel(dx, dy);
     event->accept();
+}
+
+bool TextField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_stepper && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QLineEdit::eventFilter(watched, event);
 }
 
 void TextField::keyReleaseEvent(QKeyEvent* event)

@@ -1,6 +1,7 @@
 #include "TECustomSlider.h"
 
 #include "FOLApplicationFolder.h"
+#include "FOLWheelGesture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,23 +13,18 @@
 
 #include <cmath>
 
-namespace {
-// How long the wheel may pause within one gesture.
-constexpr int kWheelPauseMs = 400;
-} // namespace
-
 TECustomSlider::TECustomSlider(QWidget* parent)
     : QSlider(Qt::Horizontal, parent)
+    , m_wheel(new FOLWheelGesture(this, [this] { emit mouseUpOnSlider(this); }))
 {
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QSlider::valueChanged, this, [this] {
         if (!m_bSilent)
             emit sliderAction();
     });
-    m_wheelPause.setSingleShot(true);
-    m_wheelPause.setInterval(kWheelPauseMs);
-    connect(&m_wheelPause, &QTimer::timeout, this, &TECustomSlider::endWheelGesture);
 }
+
+bool TECustomSlider::gesturePending() const { return m_wheel->pending() || (m_bTracking && isSliderDown()); }
 
 bool TECustomSlider::setSliderAttributes(const QColor& custom, const QColor& defaultColor, float cutoff)
 {
@@ -119,7 +115,7 @@ void TECustomSlider::paintEvent(QPaintEvent*)
 
 void TECustomSlider::mousePressEvent(QMouseEvent* event)
 {
-    endWheelGesture();
+    m_wheel->end();
     if (!m_bIsEnabled)
         return;
     const bool onKnob = knobRect().contains(event->position().toPoint());
@@ -176,44 +172,7 @@ void TECustomSlider::wheelEvent(QWheelEvent* event)
     }
     const int before = value();
     QSlider::wheelEvent(event);
-    if (value() != before && !m_bWheelPending) {
-        m_bWheelPending = true;
-        qApp->installEventFilter(this);
-    }
-    if (!m_bWheelPending)
-        return;
-    if (event->phase() == Qt::ScrollEnd)
-        endWheelGesture();
-    else
-        m_wheelPause.start();
-}
-
-void TECustomSlider::endWheelGesture()
-{
-    m_wheelPause.stop();
-    if (!m_bWheelPending)
-        return;
-    m_bWheelPending = false;
-    qApp->removeEventFilter(this);
-    emit mouseUpOnSlider(this);
-}
-
-bool TECustomSlider::eventFilter(QObject* watched, QEvent* event)
-{
-    // A click or key elsewhere (another object selected, another control used) must not
-    // take the wheel's value with it.
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::Hide:
-        if (event->type() != QEvent::Hide || watched == this)
-            endWheelGesture();
-        break;
-    default:
-        break;
-    }
-    return QSlider::eventFilter(watched, event);
+    m_wheel->click(*event, value() != before);
 }
 
 void TECustomSlider::keyPressEvent(QKeyEvent* event)

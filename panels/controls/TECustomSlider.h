@@ -1,7 +1,8 @@
 #pragma once
 #include <QColor>
 #include <QSlider>
-#include <QTimer>
+
+class FOLWheelGesture;
 
 // The slider of every property panel and of both editors. It knows the value at which its
 // property is neutral (the cutoff): the knob carries a coloured ring whenever the value
@@ -30,7 +31,7 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_bIsEnabled; }
     // A gesture (a drag, or the wheel's clicks) is under way and not committed yet.
-    bool gesturePending() const { return m_bWheelPending || (m_bTracking && isSliderDown()); }
+    bool gesturePending() const;
 
     // The knob rectangle of the last drawing: the hit area of the reset clicks.
     QRect rcKnobPos() const { return m_rcKnobPos; }
@@ -49,12 +50,8 @@ protected:
     // A disabled slider is not stepped by the wheel or the keys either.
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    // A wheel gesture still to be committed is committed before any press elsewhere.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The end of a wheel gesture: its value is committed once, as a release does.
-    void endWheelGesture();
     void resetToCutoff();
     QRect knobRect() const;
 
@@ -67,7 +64,6 @@ private:
     bool m_bTracking = false;
     bool m_bControlPress = false;
     mutable QRect m_rcKnobPos;
-    // The wheel's clicks come one by one: the gesture ends when they pause.
-    QTimer m_wheelPause;
-    bool m_bWheelPending = false;
+    // The wheel's clicks: their value is committed once, as a release does.
+    FOLWheelGesture* m_wheel;
 };

@@ -6,9 +6,11 @@
 #include "FOLColorBalanceBoxController.h"
 #include "FOLDlgText.h"
 #include "FOLShapesBoxController.h"
+#include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
+#include "NVXMultiLineTextController.h"
 #include "FOLDrawView.h"
 #include "FOLEditPhotoController.h"
 #include "FOLEffectsBoxController.h"
@@ -26,6 +28,8 @@
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <optional>
 
 namespace {
 
@@ -528,6 +532,132 @@ TEST_F(TwelveObjects, TheWheelOnEveryPanelSliderWritesOnceAndUndoesOnce)
         }
     }
     EXPECT_GE(turned, 30);
+}
+
+// Every number field of every panel, and the two text-size fields, turned by the wheel
+// with one object of the kind the panel is for selected and with the twelve: each gesture
+// (the mouse wheel's clicks until they pause, a touchpad's scroll until it ends) is one
+// undo step, and afterwards the field shows what the objects hold.
+TEST_F(TwelveObjects, TheWheelOnEveryPanelFieldIsOneStepAndTheFieldShowsTheObjects)
+{
+    FOLEffectsBoxController& b = box();
+    QWidget host;
+    auto* texts = new FOLDlgText(&host);
+    auto* blocks = new NVXMultiLineTextController(&host);
+    // Each panel with the fixture object it is for.
+    const std::vector<std::pair<FOLEffectPanel*, CPaintObj*>> panels = {
+        {b.filterPanel(), photo()}, {b.glowPanel(), photo()}, {b.outlinePanel(), photo()},
+        {b.shadowPanel(), photo()}, {b.dlgEditPhoto(), photo()}, {new FOLShapesBoxController(&host), rect()},
+        {new FOLColorBalanceBoxController(&host), photo()}, {texts, text()}, {blocks, block()}};
+    // A field, what it reads from an object, and the object the one-object case selects.
+    struct Field {
+        std::string name;
+        TextField* field;
+        std::function<std::optional<int>(const CPaintObj&)> valueOf;
+        CPaintObj* single;
+    };
+    std::vector<Field> fields;
+    for (const auto& [panel, single] : panels) {
+        panel->enableControls(true);
+        for (FOLValueChannel* c : panel->channels()) {
+            const PaintPropertyId property = c->spec().property;
+            fields.push_back({c->slider()->toolTip().toStdString() + " of " + panel->metaObject()->className(),
+                              c->field(),
+                              [property](const CPaintObj& o) { return std::optional(o.getIntPropertyValue(property)); },
+                              single});
+        }
+    }
+    fields.push_back({"text size", texts->fontSizeField(),
+                      [](const CPaintObj& o) -> std::optional<int> {
+                          if (auto* t = dynamic_cast<const CPaintText*>(&o))
+                              return int(t->getFontSize());
+                          return std::nullopt;
+                      },
+                      text()});
+    fields.push_back({"text block size", blocks->fontSizeField(),
+                      [](const CPaintObj& o) -> std::optional<int> {
+                          if (auto* t = dynamic_cast<const CPaintMultiLineText*>(&o))
+                              return int(t->getFontSize());
+                          return std::nullopt;
+                      },
+                      block()});
+    const auto wheel = [](TextField* field, int delta, Qt::ScrollPhase phase) {
+        const QPoint at = field->rect().center();
+        QWheelEvent event(at, field->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, phase,
+                          false);
+        QCoreApplication::sendEvent(field, &event);
+    };
+    int turned = 0;
+    for (const Field& f : fields) {
+        for (const bool twelve : {false, true}) {
+            const bool touchpad = turned % 2 == 1;
+            SCOPED_TRACE(f.name + (twelve ? " with twelve objects" : " with one object") +
+                         (touchpad ? " by touchpad" : " by mouse wheel"));
+            ++turned;
+            view().select(nullptr, false);
+            if (twelve)
+                ASSERT_NO_FATAL_FAILURE(selectTwelve());
+            else
+                ASSERT_NO_FATAL_FAILURE(clickSelect({f.single}));
+            // The tilt of photos is off while other kinds are selected.
+            if (twelve && !f.field->isEnabled()) {
+                std::vector<CPaintObj*> photos;
+                for (CPaintObj* o : all())
+                    if (o->objectKind() == PaintObjectKind::Photo)
+                        photos.push_back(o);
+                view().select(nullptr, false);
+                clickSelect(photos);
+                ASSERT_TRUE(f.field->isEnabled());
+            }
+            // Shown as the object the panel shows holds it.
+            const std::optional<int> shown = f.valueOf(*f.single);
+            ASSERT_TRUE(shown);
+            f.field->setText(QString::number(*shown));
+            const std::vector<FOLObjectState> before = states();
+            const int steps = undoSteps();
+            // Three clicks: up from the bottom half of the field's range, else down.
+            const int delta = *shown < 50 ? 120 : -120;
+            const auto turn = [&] {
+                if (touchpad)
+                    wheel(f.field, 0, Qt::ScrollBegin);
+                for (int i = 0; i < 3; ++i)
+                    wheel(f.field, delta, touchpad ? Qt::ScrollUpdate : Qt::NoScrollPhase);
+                if (touchpad)
+                    wheel(f.field, 0, Qt::ScrollEnd);
+            };
+            // A field the object has no use for is off and ignores the wheel.
+            if (!f.field->isEnabled()) {
+                turn();
+                QTest::qWait(500);
+                EXPECT_EQ(f.field->text().toInt(), *shown);
+                EXPECT_EQ(undoSteps(), steps);
+                continue;
+            }
+            turn();
+            const QDeadlineTimer deadline(3000);
+            while (undoSteps() == steps && !deadline.hasExpired())
+                QTest::qWait(10);
+            QTest::qWait(500);
+            EXPECT_EQ(undoSteps() - steps, 1) << "the field shows " << f.field->text().toStdString();
+            const int value = f.field->text().toInt();
+            EXPECT_NE(value, *shown);
+            const std::vector<FOLObjectState> after = states();
+            int changed = 0;
+            for (size_t i = 0; i < after.size(); ++i) {
+                if (after[i] == before[i])
+                    continue;
+                ++changed;
+                // Other kinds may keep the value their own way (a line its width).
+                if (all()[i]->objectKind() != f.single->objectKind())
+                    continue;
+                const std::optional<int> held = f.valueOf(*all()[i]);
+                EXPECT_TRUE(held && *held == value) << "object " << i << " holds " << held.value_or(-999);
+            }
+            EXPECT_GE(changed, 1);
+            undoAndExpect(undoSteps() - steps, before);
+        }
+    }
+    EXPECT_GE(turned, 60);
 }
 
 } // namespace

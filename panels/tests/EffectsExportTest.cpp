@@ -1,8 +1,11 @@
 // From the panels to the lab's page image: a demo-album photo is given a glow, a shadow
 // and a turn through the effects box, the page is saved and rendered by Outpress, and the
 // effects show; undone, saved and rendered again, the page is what it was.
+#include "CDefaultEffectRenderers.h"
 #include "CDlgFXGlow.h"
 #include "CPaintPhoto.h"
+#include "CPaintText.h"
+#include "FOLDlgText.h"
 #include "FOLDrawView.h"
 #include "FOLXmlArchiver.h"
 #include "FOLEditPhotoController.h"
@@ -10,6 +13,8 @@
 #include "FOLEffectsShadow.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLQImageBridge.h"
+#include "FOLSmallControls.h"
+#include "FOLSteppedFields.h"
 #include "FOLuBitmapButton.h"
 #include "support/PanelHarness.h"
 
@@ -140,6 +145,125 @@ TEST_F(EffectsExport, GlowShadowAndTurnReachTheLabImageAndUndoTakesThemAway)
     const QImage after = render(pageFile, "undone");
     ASSERT_EQ(after.size(), before.size());
     EXPECT_LT(differing(before, after, before.rect(), 24), before.width() * before.height() / 1000);
+}
+
+// Where a text's letters (red), outline (green) and shadow (blue) lie in a picture.
+struct Inked {
+    QRect letters, outline, shadow;
+};
+
+Inked inkedIn(const QImage& image, const QRect& region)
+{
+    Inked inked;
+    const QRect r = region.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int red = c.red(), green = c.green(), blue = c.blue();
+            QRect* into = nullptr;
+            if (red > 170 && green < 90 && blue < 90)
+                into = &inked.letters;
+            else if (green > 140 && red < 90 && blue < 90)
+                into = &inked.outline;
+            else if (blue > red + 60 && blue > green + 60)
+                into = &inked.shadow;
+            if (into)
+                *into = into->united(QRect(x, y, 1, 1));
+        }
+    return inked;
+}
+
+// The outline hugs the letters all round and the shadow falls just beside them, whatever
+// their size: `reach` is how far (in the picture's pixels) either may stand out.
+void expectEffectsOnTheLetters(const Inked& inked, double reach)
+{
+    ASSERT_FALSE(inked.letters.isEmpty());
+    ASSERT_FALSE(inked.outline.isEmpty());
+    ASSERT_FALSE(inked.shadow.isEmpty());
+    const QRect& l = inked.letters;
+    const QRect& o = inked.outline;
+    EXPECT_LE(o.left(), l.left() + 1) << "outline " << o.left() << " letters " << l.left();
+    EXPECT_GE(o.right(), l.right() - 1) << "outline " << o.right() << " letters " << l.right();
+    EXPECT_LE(o.top(), l.top() + 1) << "outline " << o.top() << " letters " << l.top();
+    EXPECT_GE(o.bottom(), l.bottom() - 1) << "outline " << o.bottom() << " letters " << l.bottom();
+    EXPECT_GE(o.left(), l.left() - reach);
+    EXPECT_LE(o.right(), l.right() + reach);
+    EXPECT_GE(o.top(), l.top() - reach);
+    EXPECT_LE(o.bottom(), l.bottom() + reach);
+    // What shows of the shadow beside the outline lies within its reach of the letters.
+    const QRect& s = inked.shadow;
+    EXPECT_GE(s.left(), l.left() - reach) << "shadow " << s.left() << " letters " << l.left();
+    EXPECT_LE(s.right(), l.right() + reach) << "shadow " << s.right() << " letters " << l.right();
+    EXPECT_GE(s.top(), l.top() - reach) << "shadow " << s.top() << " letters " << l.top();
+    EXPECT_LE(s.bottom(), l.bottom() + reach) << "shadow " << s.bottom() << " letters " << l.bottom();
+}
+
+// "Summer" outlined in green and shadowed in blue through the text panel, then set to 18,
+// 30 and 40 points through the size field, unrotated and turned: on the page view and in
+// the lab's image of the saved page the outline and the shadow stay on the letters. (The
+// e-mailed pages are composed by the same compositor as this image.)
+TEST_F(EffectsExport, TextOutlineAndShadowFollowTheLettersWhenTheSizeChanges)
+{
+    // The page view draws with the effect renderers the album designer installs.
+    struct ShippedRenderers {
+        CEffectRenderers before = *CEffectRenderers::current();
+        ShippedRenderers() { FOLInstallDefaultEffectRenderers(); }
+        ~ShippedRenderers() { CEffectRenderers::install(before); }
+    } shipped;
+    page()->getObjects() = FOLObjectList(m_objects.begin(), m_objects.end());
+    view().onUpdate(0, nullptr);
+    QWidget host;
+    auto* panel = new FOLDlgText(&host);
+    panel->enableControls(true);
+    CPaintText* summer = text();
+    summer->setTextString("Summer");
+    const int outline = 3, depth = 20;
+    for (const int angle : {0, 20}) {
+        SCOPED_TRACE("turned by " + std::to_string(angle));
+        view().select(nullptr, false);
+        clickSelect({summer});
+        acceptColor(QColor(0, 200, 0));
+        click(panel->outlineColorButton());
+        type(panel->valueChannel(FOLDlgText::kOutline)->field(), QString::number(outline));
+        acceptColor(QColor(0, 0, 255));
+        click(panel->shadowColorButton());
+        type(panel->valueChannel(FOLDlgText::kShadowDepth)->field(), QString::number(depth));
+        type(panel->valueChannel(FOLDlgText::kRotation)->field(), QString::number(angle));
+        for (const char* size : {"18", "30", "40"})
+            type(panel->fontSizeField(), size);
+        ASSERT_EQ(summer->getFontSize(), 40.f);
+        view().onUpdate(0, nullptr);
+        QCoreApplication::processEvents();
+
+        // The page view.
+        const QImage canvas = view().grab().toImage();
+        QDir().mkpath(QStringLiteral("grabs"));
+        canvas.save(QStringLiteral("grabs/text-resized-canvas-%1.png").arg(angle));
+        const double zoom = view().pageTransform().m11();
+        const QRect onCanvas = view().pageTransform().mapRect(QRectF(summer->getPosition().origin.x,
+                                                                    summer->getPosition().origin.y,
+                                                                    summer->getPosition().size.width,
+                                                                    summer->getPosition().size.height))
+                                   .toAlignedRect();
+        {
+            SCOPED_TRACE("page view");
+            expectEffectsOnTheLetters(inkedIn(canvas, onCanvas.adjusted(-60, -60, 60, 60)),
+                                      (outline + depth) * zoom + 4);
+        }
+
+        // The lab's image at the page's own resolution: page pixels from the image's centre.
+        const QString name = QStringLiteral("resized-%1").arg(angle);
+        const QImage lab = render(saveCopy(name + QStringLiteral(".xpg")), name);
+        ASSERT_FALSE(lab.isNull());
+        const FOLRect p = summer->getPosition();
+        const QPoint centre(lab.width() / 2, lab.height() / 2);
+        const QRect inLab(QPoint(int(p.origin.x), int(p.origin.y)) + centre,
+                          QSize(int(p.size.width), int(p.size.height)));
+        {
+            SCOPED_TRACE("lab image");
+            expectEffectsOnTheLetters(inkedIn(lab, inLab.adjusted(-60, -60, 60, 60)), outline + depth + 4);
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // tool comes back from the last one chosen, and a text block is typed into at once.
 #include "CCanvasData.h"
 #include "CDrawTool.h"
+#include "CFillPattern.h"
 #include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
@@ -11,16 +12,23 @@
 #include "FOLDrawView.h"
 #include "FOLGalleryBoxes.h"
 #include "FOLGalleryController.h"
+#include "FOLMacColorPicker.h"
 #include "FOLMainWindows.h"
+#include "FOLPanelBase.h"
+#include "FOLSmallControls.h"
 #include "FOLShapesBoxController.h"
 #include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
 #include "NVXMultiLineTextController.h"
 #include "support/PanelHarness.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 namespace {
 
@@ -194,6 +202,103 @@ TEST_F(GalleryTools, ToolbarKeepsOnlyZoomingWhileCropping)
         for (T::Button b : {T::CloseAlbum, T::NewAlbum, T::Export, T::Print, T::PlaySlideShow})
             EXPECT_EQ(toolbar.button(b)->isEnabled(), !c.fullScreen) << b;
     }
+}
+
+QColor solidColourOf(const CPaintText& text)
+{
+    const auto* solid = dynamic_cast<const CSolidFillPattern*>(text.getFillPattern());
+    return solid ? solid->m_clSolidColor : QColor();
+}
+
+// The text panel's colour: the swatch beside its "Colour" caption shows the colour a new
+// text gets, and, with a text clicked, the text's own; clicked, it chooses the colour.
+TEST_F(GalleryTools, TheTextPanelsColourSwatchIsTheTextsColour)
+{
+    G& g = gallery();
+    // The gallery hears of the selection, as in the album designer.
+    m_windows->roles().setGallery(&g);
+    g.show();
+    auto* box = g.otlTextBox()->findChild<FOLDlgText*>();
+    ASSERT_TRUE(box);
+    QAbstractButton* swatch = nullptr;
+    for (QLabel* caption : box->findChildren<QLabel*>())
+        if (caption->text() == FOLPanelText("IDS_COLOR"))
+            swatch = qobject_cast<QAbstractButton*>(caption->buddy());
+    ASSERT_TRUE(swatch) << "no swatch beside a \"Colour\" caption";
+    const auto shown = [swatch] { return swatch->property("swatch").value<QColor>(); };
+    const auto placeText = [&](const char* letters) -> CPaintText* {
+        view().select(nullptr, false);
+        const QColor before = shown();
+        g.button(G::kText)->setEnabled(true);
+        g.pressBtmParentButton(G::kText);
+        auto* added = dynamic_cast<CPaintText*>(page()->getObjects().back().get());
+        if (!added)
+            return nullptr;
+        QTest::keyClicks(box->otlEditText(), QString::fromLatin1(letters));
+        click(box->otlApplyText());
+        view().repaint();  // the page shows the words before they are clicked
+        EXPECT_EQ(solidColourOf(*added), before) << "the new text is not the colour the swatch showed";
+        EXPECT_EQ(shown(), before);
+        return added;
+    };
+    CPaintText* summer = placeText("Summer");
+    ASSERT_TRUE(summer);
+
+    // The text clicked, its colour is chosen from the swatch, one undo step.
+    view().select(nullptr, false);
+    clickSelect({summer});
+    ASSERT_TRUE(swatch->isVisible());
+    ASSERT_TRUE(swatch->isEnabled());
+    const QColor green = QColor::fromRgbF(0, 0.8, 0, 1);
+    const int steps = undoSteps();
+    bool opensOnTheText = false;
+    answerColorDialog([&](FOLMacColorPicker& picker) {
+        opensOnTheText = picker.m_dlgPickerData.m_StartColor == solidColourOf(*summer);
+        picker.solidColorUpdate(green);
+        picker.applyButtonclick();
+    });
+    click(swatch);
+    EXPECT_TRUE(opensOnTheText);
+    EXPECT_EQ(solidColourOf(*summer), green);
+    EXPECT_EQ(shown(), green);
+    EXPECT_EQ(undoSteps() - steps, 1);
+
+    // The next new text takes the colour last chosen, as the swatch shows.
+    CPaintText* winter = placeText("Winter");
+    ASSERT_TRUE(winter);
+    EXPECT_EQ(solidColourOf(*winter), green);
+    g.hide();
+    m_windows->roles().setGallery(nullptr);
+}
+
+// A family chosen from the text panel's menu opens at its regular style, for the text
+// selected and for the panel.
+TEST_F(GalleryTools, AFontFamilyOpensAtItsRegularStyle)
+{
+    G& g = gallery();
+    g.show();
+    auto* box = g.otlTextBox()->findChild<FOLDlgText*>();
+    ASSERT_TRUE(box);
+    clickSelect({text()});
+    QComboBox* families = box->familyMenu();
+    const std::pair<const char*, const char*> cases[] = {
+        {"DejaVu Sans", "Book"}, {"DejaVu Serif", "Book"}, {"Liberation Serif", "Regular"}};
+    for (const auto& [family, regular] : cases) {
+        SCOPED_TRACE(family);
+        const int at = families->findText(QString::fromLatin1(family));
+        ASSERT_GE(at, 0);
+        // Chosen from the open menu with a click on its item.
+        families->showPopup();
+        QAbstractItemView* list = families->view();
+        list->scrollTo(list->model()->index(at, 0));
+        const QRect item = list->visualRect(list->model()->index(at, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(text()->getFontName(), family);
+        EXPECT_EQ(box->styleMenu()->currentText().toStdString(), regular);
+        EXPECT_EQ(text()->getFontStyle(), regular);
+    }
+    g.hide();
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A 40 × 100 strip whose five bands have distinct colours, band i (from the bottom) grey 10 + 40 i.
@@ -163,50 +165,71 @@ TEST_F(ControlsTest, SliderRingAndResets)
 }
 
 // The wheel's clicks come one by one: a gesture ends when they pause, at the end of a
-// touchpad scroll, or when the user presses anything, and is committed once.
+// touchpad scroll, or when the user presses anything, and is committed once. The same for
+// the panels' slider and their number field.
 TEST_F(ControlsTest, AWheelGestureEndsOnce)
 {
     TECustomSlider slider;
     slider.setRange(0, 100);
     slider.resize(200, 24);
-    int mouseUps = 0, valueAtCommit = -1;
-    QObject::connect(&slider, &TECustomSlider::mouseUpOnSlider, [&] {
-        ++mouseUps;
-        valueAtCommit = slider.value();
-    });
-    auto wheel = [&](int delta, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
-        QWheelEvent event(QPointF(100, 12), QPointF(100, 12), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                          phase, false);
-        QApplication::sendEvent(&slider, &event);
+    TextField field;
+    field.setMaxMinVal(100, 0);
+    field.setText(QStringLiteral("0"));
+    field.setWheelGestures(true);
+    field.resize(44, 24);
+    struct Rig {
+        const char* name;
+        QWidget* control;
+        std::function<int()> value;
+        std::function<void()> toTheTop;
+        int commits = 0, valueAtCommit = -1;
     };
-    for (int i = 0; i < 3; ++i)
-        wheel(120);
-    EXPECT_EQ(mouseUps, 0);
-    const QDeadlineTimer deadline(3000);
-    while (mouseUps == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    EXPECT_EQ(mouseUps, 1);
-    EXPECT_EQ(valueAtCommit, slider.value());
-    EXPECT_GT(slider.value(), 0);
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 50)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(mouseUps, 1);
+    Rig rigs[] = {{"slider", &slider, [&] { return slider.value(); }, [&] { slider.setIntValue(100); }},
+                  {"field", &field, [&] { return field.text().toInt(); }, [&] { field.setText(QStringLiteral("100")); }}};
+    QObject::connect(&slider, &TECustomSlider::mouseUpOnSlider, [&r = rigs[0]] {
+        ++r.commits;
+        r.valueAtCommit = r.value();
+    });
+    QObject::connect(&field, &TextField::action, [&r = rigs[1]] {
+        ++r.commits;
+        r.valueAtCommit = r.value();
+    });
+    for (Rig& r : rigs) {
+        SCOPED_TRACE(r.name);
+        auto wheel = [&](int delta, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+            QWheelEvent event(QPointF(10, 12), QPointF(10, 12), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, phase, false);
+            QApplication::sendEvent(r.control, &event);
+        };
+        for (int i = 0; i < 3; ++i)
+            wheel(120);
+        EXPECT_EQ(r.commits, 0);
+        const QDeadlineTimer deadline(3000);
+        while (r.commits == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        EXPECT_EQ(r.commits, 1);
+        EXPECT_EQ(r.valueAtCommit, r.value());
+        EXPECT_GT(r.value(), 0);
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 50)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(r.commits, 1);
 
-    // A press elsewhere ends the gesture first.
-    QWidget elsewhere;
-    wheel(-120);
-    mouse(elsewhere, QEvent::MouseButtonPress, {5, 5});
-    EXPECT_EQ(mouseUps, 2);
-    // A touchpad says when its scroll ends; a wheel that changes nothing commits nothing.
-    wheel(120, Qt::ScrollUpdate);
-    wheel(0, Qt::ScrollEnd);
-    EXPECT_EQ(mouseUps, 3);
-    slider.setIntValue(100);
-    wheel(120);
-    mouse(elsewhere, QEvent::MouseButtonPress, {5, 5});
-    EXPECT_EQ(mouseUps, 3);
+        // A press elsewhere ends the gesture first.
+        QWidget elsewhere;
+        wheel(-120);
+        mouse(elsewhere, QEvent::MouseButtonPress, {5, 5});
+        EXPECT_EQ(r.commits, 2);
+        // A touchpad says when its scroll ends; a wheel that changes nothing commits nothing.
+        wheel(120, Qt::ScrollUpdate);
+        wheel(0, Qt::ScrollEnd);
+        EXPECT_EQ(r.commits, 3);
+        r.toTheTop();
+        wheel(120);
+        mouse(elsewhere, QEvent::MouseButtonPress, {5, 5});
+        EXPECT_EQ(r.commits, 3);
+    }
 }
 
 TEST_F(ControlsTest, FormatterChecks)

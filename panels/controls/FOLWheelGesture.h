@@ -1,0 +1,32 @@
+#pragma once
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class QWheelEvent;
+class QWidget;
+
+// The wheel's clicks on one control taken as one gesture, so that what they change reaches
+// the objects once: the gesture ends when the clicks pause, when a touchpad's scroll ends,
+// at any press or key anywhere (another object selected, another control used) and when the
+// control hides. `ended` runs once at its end.
+class FOLWheelGesture : public QObject {
+public:
+    FOLWheelGesture(QWidget* control, std::function<void()> ended);
+
+    bool pending() const { return m_bPending; }
+    // A click that changed the control's value starts the gesture; every click of a gesture
+    // under way keeps it going, or ends it at the end of a touchpad's scroll.
+    void click(const QWheelEvent& event, bool changed);
+    void end();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_control;
+    std::function<void()> m_ended;
+    QTimer m_pause;
+    bool m_bPending = false;
+};
