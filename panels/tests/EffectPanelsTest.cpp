@@ -30,6 +30,7 @@
 #include <QWheelEvent>
 
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -363,6 +364,15 @@ TEST_F(Panels, ShadowPanelOfATransparentShapeIsDisabledAndSouthEastIsTheDefault)
     page()->setEditMode(FOLDocument::kEditModeNormal);
 }
 
+// One click of the wheel (or a touchpad's scroll step) over the middle of a control.
+void wheel(QWidget* control, int delta, Qt::ScrollPhase phase)
+{
+    const QPoint at = control->rect().center();
+    QWheelEvent event(at, control->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, phase,
+                      false);
+    QCoreApplication::sendEvent(control, &event);
+}
+
 // Twelve objects of every kind selected at once: each gesture of the effect panels, the
 // reset of all effects and the lock is one undo step, one undo gives every object back
 // field by field and one redo does it all again, however short the page's history.
@@ -477,12 +487,6 @@ TEST_F(TwelveObjects, TheWheelOnEveryPanelSliderWritesOnceAndUndoesOnce)
                                                  new FOLColorBalanceBoxController(&host), new FOLDlgText(&host)};
     for (FOLEffectPanel* panel : panels)
         panel->enableControls(true);
-    const auto wheel = [](TECustomSlider* slider, int delta, Qt::ScrollPhase phase) {
-        const QPoint at = slider->rect().center();
-        QWheelEvent event(at, slider->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, phase,
-                          false);
-        QCoreApplication::sendEvent(slider, &event);
-    };
     int turned = 0;
     for (FOLEffectPanel* panel : panels) {
         for (FOLValueChannel* c : panel->channels()) {
@@ -567,26 +571,17 @@ TEST_F(TwelveObjects, TheWheelOnEveryPanelFieldIsOneStepAndTheFieldShowsTheObjec
                               single});
         }
     }
-    fields.push_back({"text size", texts->fontSizeField(),
-                      [](const CPaintObj& o) -> std::optional<int> {
-                          if (auto* t = dynamic_cast<const CPaintText*>(&o))
-                              return int(t->getFontSize());
-                          return std::nullopt;
-                      },
-                      text()});
-    fields.push_back({"text block size", blocks->fontSizeField(),
-                      [](const CPaintObj& o) -> std::optional<int> {
-                          if (auto* t = dynamic_cast<const CPaintMultiLineText*>(&o))
-                              return int(t->getFontSize());
-                          return std::nullopt;
-                      },
-                      block()});
-    const auto wheel = [](TextField* field, int delta, Qt::ScrollPhase phase) {
-        const QPoint at = field->rect().center();
-        QWheelEvent event(at, field->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, phase,
-                          false);
-        QCoreApplication::sendEvent(field, &event);
+    // The size of a single-line text or of a text block; none for other kinds.
+    const auto sizeOf = [](auto* kind) {
+        return [](const CPaintObj& o) -> std::optional<int> {
+            if (auto* t = dynamic_cast<const std::remove_pointer_t<decltype(kind)>*>(&o))
+                return int(t->getFontSize());
+            return std::nullopt;
+        };
     };
+    fields.push_back({"text size", texts->fontSizeField(), sizeOf(static_cast<CPaintText*>(nullptr)), text()});
+    fields.push_back({"text block size", blocks->fontSizeField(), sizeOf(static_cast<CPaintMultiLineText*>(nullptr)),
+                      block()});
     int turned = 0;
     for (const Field& f : fields) {
         for (const bool twelve : {false, true}) {

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -230,6 +231,31 @@ TEST_F(ControlsTest, AWheelGestureEndsOnce)
         mouse(elsewhere, QEvent::MouseButtonPress, {5, 5});
         EXPECT_EQ(r.commits, 3);
     }
+}
+
+// The wheel over the size stepper beside a size field turns the field, as one gesture.
+TEST_F(ControlsTest, TheWheelOverAStepperTurnsItsField)
+{
+    QWidget panel;
+    auto* field = new TextField(&panel);
+    field->setMaxMinVal(500, 1);
+    field->setText(QStringLiteral("72"));
+    field->setWheelGestures(true);
+    auto* stepper = new QSpinBox(&panel);
+    stepper->setRange(1, 600);
+    stepper->setValue(72);
+    stepper->setFixedWidth(18);
+    field->takeWheelOf(stepper);
+    int actions = 0;
+    QObject::connect(field, &TextField::action, [&] { ++actions; });
+    for (int i = 0; i < 2; ++i) {
+        QWheelEvent event(QPointF(9, 10), QPointF(9, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          i == 0 ? Qt::ScrollUpdate : Qt::ScrollEnd, false);
+        QApplication::sendEvent(stepper, &event);
+    }
+    EXPECT_EQ(field->text(), "74");
+    EXPECT_EQ(stepper->value(), 72);
+    EXPECT_EQ(actions, 1);
 }
 
 TEST_F(ControlsTest, FormatterChecks)
