@@ -147,8 +147,12 @@ bool CColorCorrectMode::OnSave(bool)
         }
         return true;
     });
-    if (written)
+    if (written) {
+        // The history as it is now is what was saved: a step back from here is a change.
+        if (gUndoManager && gUndoManager->FindActionManager(document))
+            gUndoManager->TargetCleaned(document);
         document->updateChangeCount(false);
+    }
     return written;
 }
 
@@ -193,12 +197,19 @@ bool CColorCorrectMode::OnExit(bool save)
 {
     FOLMacEnhancementDocument* document = m_app.document();
     // Corrections saved now, or saved before and unchanged since, are what the user goes on
-    // with; "No" at the question drops them with the regions.
+    // with; "No" at the question goes back to what was saved last, as in the touch-up mode
+    // (the photo itself when nothing was).
     const bool keep = save || (document && !document->isDocumentEdited());
     if (save && !OnSave(true))
         return false;
-    if (keep && document && m_app.canvas())
-        keepCorrections(*document);
+    if (document && m_app.canvas()) {
+        if (keep) {
+            keepCorrections(*document);
+        } else {
+            document->LoadBgImage(document->docName());
+            m_app.canvas()->imageChanged();
+        }
+    }
     OnLeave();
     if (m_app.colordlg() == 1) {
         m_app.set_colordlg(0);

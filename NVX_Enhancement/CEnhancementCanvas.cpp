@@ -6,15 +6,39 @@
 #include "CDrawRect.h"
 #include "CEnhancementActions.h"
 #include "CEnhancementContext.h"
+#include "CActionManager.h"
 #include "CUndoManager.h"
 #include "FOLEnhancementZoom.h"
 #include "FOLMacEnhancementDocument.h"
 
+#include "FOLArchiver.h"
+#include "FOLMacCMBitmap.h"
+
+#include <QHash>
 #include <QPainter>
 #include <QPen>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+// What a press and its drag may change in the document: the objects it holds, their
+// outlines as the selection files keep them, the image and the selection mask.
+std::vector<uint8_t> documentStamp(const FOLMacEnhancementDocument* document)
+{
+    if (!document)
+        return {};
+    FOLArchiveWriter coder;
+    for (const auto& object : document->getObjects()) {
+        coder.encodeInt64(static_cast<int64_t>(reinterpret_cast<intptr_t>(object.get())));
+        object->encodeWithCoder(coder);
+    }
+    coder.encodeInt64(static_cast<int64_t>(reinterpret_cast<intptr_t>(document->mCMBitmap())));
+    if (const FOLMacCMBitmap* mask = document->mBmpSelImage(); mask && mask->bitmapData())
+        coder.encodeInt64(static_cast<int64_t>(qHashBits(mask->bitmapData(), mask->dataSize())));
+    return coder.toBytes();
+}
+} // namespace
 
 CEnhancementCanvas::CEnhancementCanvas() = default;
 
@@ -128,11 +152,13 @@ void CEnhancementCanvas::onLButtonDown(const FOLToolEvent& event, const FOLPoint
         return;
     if (tool && tool->mDrawAction() == kDrawSelect && FOLEnhancementContext().currentMode() == kModeLasso)
         return;
+    m_pressStamp = documentStamp(m_pDocument);
+    m_bEditedAtPress = m_pDocument && m_pDocument->isDocumentEdited();
     if (tool)
         penTakeOver(point, false);
     if (CDrawTool* active = GetTheTools().GetActiveTool())
         active->onLButtonDown(this, event, point);
-    if (m_pDocument)
+    if (m_pDocument && documentStamp(m_pDocument) != m_pressStamp)
         m_pDocument->updateChangeCount(true);
 }
 
@@ -142,6 +168,22 @@ void CEnhancementCanvas::onLButtonUp(const FOLToolEvent& event, const FOLPoint& 
     penRelease();
     if (tool)
         tool->onLButtonUp(this, event, point);
+    if (!m_pDocument)
+        return;
+    // A click that only selects, or lands beside everything, leaves the document as it was:
+    // a shape begun at the press and dropped at the release is no change either, once the
+    // history is back where it was saved.
+    if (documentStamp(m_pDocument) != m_pressStamp)
+        m_pDocument->updateChangeCount(true);
+    else if (!m_bEditedAtPress && historyAtSavedState())
+        m_pDocument->updateChangeCount(false);
+}
+
+bool CEnhancementCanvas::historyAtSavedState() const
+{
+    const CActionManager* history =
+        gUndoManager && m_actionTarget ? gUndoManager->FindActionManager(m_actionTarget) : nullptr;
+    return history && history->GetCleanIndex() == history->GetStackSize(CUndoManager::UNDO);
 }
 
 void CEnhancementCanvas::onRButtonDown(const FOLToolEvent& event, const FOLPoint& point)

@@ -69,8 +69,8 @@ public:
 
     // --- events as the tools see them (the widget's and the tests' entry) -------------------
     // A left press: the pen ignores a second click; the select tool does nothing in the
-    // cut-out mode; a path under the point may go to the pen first; the document is marked
-    // changed.
+    // cut-out mode; a path under the point may go to the pen first. The document is marked
+    // changed when the press, or its drag up to the release, changed it.
     void onLButtonDown(const FOLToolEvent& event, const FOLPoint& point);
     void onLButtonUp(const FOLToolEvent& event, const FOLPoint& point);
     void onRButtonDown(const FOLToolEvent& event, const FOLPoint& point);
@@ -151,7 +151,12 @@ public:
     int dashPeriod() const { return m_count; }
 
 private:
+    bool historyAtSavedState() const;
+
     FOLMacEnhancementDocument* m_pDocument = nullptr;
+    // The document as the last left press found it.
+    std::vector<uint8_t> m_pressStamp;
+    bool m_bEditedAtPress = false;
     void* m_actionTarget = nullptr;
     CMAction* m_lastAction = nullptr;
     std::vector<CDrawObj*> m_selected;

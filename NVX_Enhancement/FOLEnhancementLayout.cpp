@@ -6,8 +6,10 @@ FOLEnhancementLayout FOLArrangeEnhancementWindows(const FOLEnhancementLayoutInpu
     const float x = V.origin.x, y = V.origin.y, w = V.size.width, h = V.size.height;
     const float Th = in.toolbarHeight, Sw = in.sidebarWidth;
     FOLEnhancementLayout out;
-    out.toolbar = FOLMakeRect(x, y + h - Th + 10, w, Th);
-    out.sidebar = FOLMakeRect(x, y, Sw, h - Th + 10);
+    // The frames, title bars included, lie side by side on the screen: the toolbar over the
+    // others, none over the document window's menu bar.
+    out.toolbar = FOLMakeRect(x, y + h - Th, w, Th);
+    out.sidebar = FOLMakeRect(x, y, Sw, h - Th);
     const FOLEnhancementFit finalFit{false, {}};
     if (!in.hasDocument)
         return out;
@@ -16,29 +18,29 @@ FOLEnhancementLayout FOLArrangeEnhancementWindows(const FOLEnhancementLayoutInpu
     switch (in.mode) {
     case 2:
         if (in.colordlg == 0) {
-            out.fitBefore = in.sidebarConvert == 0 ? fitSize(w - Sw, h - Th + 32) : finalFit;
-            out.document = FOLMakeRect(x + Sw, y, w - Sw, h - Th + 32);
+            out.fitBefore = in.sidebarConvert == 0 ? fitSize(w - Sw, h - Th) : finalFit;
+            out.document = FOLMakeRect(x + Sw, y, w - Sw, h - Th);
         } else if (in.colordlg == 1) {
             const float Ch = in.colourPanelHeight;
             out.colourPanel = FOLMakeRect(x + Sw, y, w - Sw, Ch);
             out.fitBefore = finalFit;
-            out.document = FOLMakeRect(x + Sw, y + Ch, w - Sw, h - Th - Ch + 32);
+            out.document = FOLMakeRect(x + Sw, y + Ch, w - Sw, h - Th - Ch);
             lastFit = false;
         }
         break;
     case 0:
         if (in.touchupdlg == 0) {
-            out.document = FOLMakeRect(x + Sw, y, w - Sw, h - Th + 32);
+            out.document = FOLMakeRect(x + Sw, y, w - Sw, h - Th);
         } else if (in.touchupdlg == 1) {
             const float Uh = in.touchUpPanelHeight;
             out.touchUpPanel = FOLMakeRect(x, y, w, Uh);
-            out.fitBefore = fitSize(w, h - Th - Uh + 32);
-            out.document = FOLMakeRect(x, y + Uh, w, h - Th - Uh + 32);
+            out.fitBefore = fitSize(w, h - Th - Uh);
+            out.document = FOLMakeRect(x, y + Uh, w, h - Th - Uh);
         }
         break;
     default:
-        out.fitBefore = fitSize(w - Sw, h - Th + 32);
-        out.document = FOLMakeRect(x + Sw, y, w - Sw, h - Th + 32);
+        out.fitBefore = fitSize(w - Sw, h - Th);
+        out.document = FOLMakeRect(x + Sw, y, w - Sw, h - Th);
         break;
     }
     if (lastFit)

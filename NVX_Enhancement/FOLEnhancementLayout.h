@@ -5,7 +5,8 @@
 
 // The screen layout of the enhancement editor's windows, in screen coordinates with the
 // origin at the lower left (y upward): toolbar across the top, sidebar down the left,
-// document window in the rest, the bottom panel when shown.
+// document window in the rest, the bottom panel when shown. Sizes and frames are the
+// windows' frames, title bar and border included.
 struct FOLEnhancementLayoutInput {
     FOLRect visible{};        // the main screen's visible frame
     float toolbarHeight = 0;  // Th

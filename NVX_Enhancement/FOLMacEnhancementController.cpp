@@ -43,6 +43,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -98,6 +100,8 @@ FOLMacEnhancementController::FOLMacEnhancementController()
 
 FOLMacEnhancementController::~FOLMacEnhancementController()
 {
+    if (m_nativeFilter && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
     GetTheTools().SetActiveTool(-1);
     m_window.reset();
     m_document.reset();
@@ -427,18 +431,94 @@ void FOLMacEnhancementController::replaceDocument(const QString& handedPhoto, st
 }
 
 // --- layout -----------------------------------------------------------------------------------------
+namespace {
+// The title bar and border the window manager draws around a window's client area (none
+// before it is framed), as the window system has them now: the widget's own copy is brought
+// up to date only when the window moves, and a frame often comes without a move.
+QMargins decorations(const QWidget* w)
+{
+    return w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+}
+
+} // namespace
+
+std::vector<QWidget*> FOLMacEnhancementController::arrangedWindows() const
+{
+    std::vector<QWidget*> windows{m_toolbar.get(), m_sidebar.get(), m_colour.get(), m_touchUp.get()};
+    if (m_window)
+        windows.push_back(m_window.get());
+    return windows;
+}
+
+bool FOLMacEnhancementController::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && m_decorations.contains(watched))
+        queueFrameCheck();
+    return QObject::eventFilter(watched, event);
+}
+
+bool FOLMacEnhancementController::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    // An X window manager announces a frame as a property of the client window, often
+    // without moving it.
+    if (eventType == "xcb_generic_event_t" && !m_decorations.isEmpty()
+        && (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+        queueFrameCheck();
+    return false;
+}
+
+void FOLMacEnhancementController::queueFrameCheck()
+{
+    if (m_frameCheckQueued)
+        return;
+    m_frameCheckQueued = true;
+    // After Qt has taken the event in.
+    QMetaObject::invokeMethod(this, [this] {
+        m_frameCheckQueued = false;
+        for (QWidget* w : arrangedWindows())
+            if (w->isVisible() && decorations(w) != m_decorations.value(w)) {
+                reArrangeWindows();
+                return;
+            }
+    }, Qt::QueuedConnection);
+}
+
 void FOLMacEnhancementController::reArrangeWindows()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // The windows are laid out by their frames: a frame the window manager adds later lays
+    // them out again.
+    m_decorations.clear();
+    for (QWidget* w : arrangedWindows()) {
+        w->installEventFilter(this);
+        m_decorations.insert(w, decorations(w));
+    }
+    if (!m_nativeFilter && QCoreApplication::instance()) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        m_nativeFilter = true;
+    }
+    // A window not framed yet will get the frame its framed neighbours have.
+    QMargins framed;
+    for (QWidget* w : arrangedWindows())
+        if (framed.isNull())
+            framed = decorations(w);
+    auto frameOf = [&framed](const QWidget* w) {
+        const QMargins own = decorations(w);
+        return own.isNull() ? framed : own;
+    };
+    auto setFrame = [&frameOf](QWidget* w, const QRect& frame) { w->setGeometry(frame.marginsRemoved(frameOf(w))); };
     const QRect v = screen->availableGeometry();
+    const QMargins toolbar = frameOf(m_toolbar.get()), sidebar = frameOf(m_sidebar.get());
     FOLEnhancementLayoutInput in;
     in.visible = FOLMakeRect(float(v.x()), 0, float(v.width()), float(v.height()));
-    in.toolbarHeight = float(m_toolbar->sizeHint().height());
-    in.sidebarWidth = float(m_sidebar->sizeHint().width());
-    in.colourPanelHeight = float(m_colour->sizeHint().height());
-    in.touchUpPanelHeight = float(m_touchUp->sizeHint().height());
+    in.toolbarHeight = float(m_toolbar->sizeHint().height() + toolbar.top() + toolbar.bottom());
+    in.sidebarWidth = float(m_sidebar->sizeHint().width() + sidebar.left() + sidebar.right());
+    const QMargins colour = frameOf(m_colour.get()), touchUp = frameOf(m_touchUp.get());
+    in.colourPanelHeight = float(m_colour->sizeHint().height() + colour.top() + colour.bottom());
+    in.touchUpPanelHeight = float(m_touchUp->sizeHint().height() + touchUp.top() + touchUp.bottom());
     in.mode = m_modes->currentModeNumber();
     in.colordlg = m_colordlg;
     in.touchupdlg = m_touchupdlg;
@@ -459,25 +539,23 @@ void FOLMacEnhancementController::reArrangeWindows()
         else
             view->DoZoomFitToScreen(1.25f);
     };
-    m_toolbar->setGeometry(toQt(layout.toolbar));
+    setFrame(m_toolbar.get(), toQt(layout.toolbar));
     if (m_modes->currentModeNumber() != kModeNormal)
-        m_sidebar->setGeometry(toQt(layout.sidebar));
-    // The toolbar covers the top edges of the sidebar and the document window, so it lies
-    // above them, also over a palette shown again since.
+        setFrame(m_sidebar.get(), toQt(layout.sidebar));
     m_toolbar->raise();
     if (!m_window)
         return;
     fit(layout.fitBefore);
     if (layout.colourPanel) {
-        m_colour->setGeometry(toQt(*layout.colourPanel));
+        setFrame(m_colour.get(), toQt(*layout.colourPanel));
         m_colour->show();
     }
     if (layout.touchUpPanel) {
-        m_touchUp->setGeometry(toQt(*layout.touchUpPanel));
+        setFrame(m_touchUp.get(), toQt(*layout.touchUpPanel));
         m_touchUp->show();
     }
     if (layout.document)
-        m_window->setGeometry(toQt(*layout.document));
+        setFrame(m_window.get(), toQt(*layout.document));
     if (m_window->centralWidget() && m_window->centralWidget()->layout())
         m_window->centralWidget()->layout()->activate();
     fit(layout.fitAfter);

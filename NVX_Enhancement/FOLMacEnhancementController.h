@@ -1,13 +1,17 @@
 #pragma once
 #include "CEnhancementContext.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QDBusContext>
+#include <QHash>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CAppModeManager;
 class FOLDrawView;
@@ -20,6 +24,7 @@ class FOLMacTouchUpPropertiesController;
 class QMenuBar;
 class QMessageBox;
 class QAction;
+class QWidget;
 
 // The object the running copy offers on the session bus: a second start asks it to come
 // forward, and the album designer hands it another photo with Open, whose answer says
@@ -52,7 +57,7 @@ private:
 // The enhancement editor's application: one instance per user, the hand-over with the album
 // designer ("tempfile" in, "EnhancementTermination" out), the one document and its windows,
 // the menus, the window layout, and what the document model asks of the program.
-class FOLMacEnhancementController : public QObject, public CEnhancementContext {
+class FOLMacEnhancementController : public QObject, public CEnhancementContext, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     FOLMacEnhancementController();
@@ -113,7 +118,8 @@ public:
     // is reported and the work stays.
     bool loadImage();
 
-    // Frames of every window from the screen's visible area.
+    // Frames of every window from the screen's visible area, title bars included; laid out
+    // again when the window manager frames a window.
     void reArrangeWindows();
 
     // --- leaving ----------------------------------------------------------------------------
@@ -160,7 +166,13 @@ public:
     int magicWandTolerance(int fallback) const override;
     void reportError(const std::string& message) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
 private:
+    std::vector<QWidget*> arrangedWindows() const;
+    void queueFrameCheck();
     bool takeInstance();
     // The document's window, menus and tools for the photo just loaded.
     void installDocument(const QString& path, std::unique_ptr<FOLMacEnhancementDocument> document);
@@ -205,4 +217,8 @@ private:
     bool m_bTerminated = false;
     bool m_bUndoOwned = false;
     int m_nRaised = 0;
+    // The decorations each window had when the windows were last laid out.
+    QHash<const QObject*, QMargins> m_decorations;
+    bool m_frameCheckQueued = false;
+    bool m_nativeFilter = false;
 };

@@ -34,10 +34,15 @@ bool busEditorRunning(const std::filesystem::path& appFolder)
     return bus && bus->isServiceRegistered(enhancementBusName(appFolder)).value();
 }
 
+QDBusMessage editorCall(const std::filesystem::path& appFolder, const char* method)
+{
+    return QDBusMessage::createMethodCall(enhancementBusName(appFolder), QStringLiteral("/Deduzizivuz"),
+                                          QStringLiteral("org.folianto.Deduzizivuz"), QString::fromLatin1(method));
+}
+
 bool busEditorOpen(const std::filesystem::path& appFolder, const QString& photo, Taken taken)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(enhancementBusName(appFolder), QStringLiteral("/Deduzizivuz"),
-                                                       QStringLiteral("org.folianto.Deduzizivuz"), QStringLiteral("Open"));
+    QDBusMessage call = editorCall(appFolder, "Open");
     call << photo;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -65,6 +70,12 @@ EditorOpen& openHook()
 {
     static EditorOpen open;
     return open;
+}
+
+EditorRaise& raiseHook()
+{
+    static EditorRaise raise;
+    return raise;
 }
 
 void setError(std::string* error, const std::string& text)
@@ -186,15 +197,24 @@ Outcome openInDeduzizivuz(const std::filesystem::path& appFolder, const QString&
     return Outcome::Started;
 }
 
-void setEnhancementEditorHooks(EditorProbe running, EditorOpen open)
+void setEnhancementEditorHooks(EditorProbe running, EditorOpen open, EditorRaise raise)
 {
     probeHook() = std::move(running);
     openHook() = std::move(open);
+    raiseHook() = std::move(raise);
 }
 
 bool enhancementEditorRunning(const std::filesystem::path& appFolder)
 {
     return probeHook() ? probeHook()() : busEditorRunning(appFolder);
+}
+
+bool bringEnhancementEditorForward(const std::filesystem::path& appFolder)
+{
+    if (raiseHook())
+        return raiseHook()();
+    // Nothing to wait for: the editor raises its windows when the call arrives.
+    return QDBusConnection::sessionBus().send(editorCall(appFolder, "raise"));
 }
 
 bool processRunning(qint64 pid)

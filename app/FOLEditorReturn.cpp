@@ -141,6 +141,9 @@ void FOLController::onEnhancementTermination(const QVariantMap& userInfo)
 
 void FOLController::takeEnhancementResult(EnhancementHandOver& handOver, const QString& result)
 {
+    // Back without a save hands back the photo's own file: nothing on the pages changed.
+    if (result.toStdString() == handOver.currentPath)
+        return;
     // The photo must still be on its page, with the picture it was handed over with.
     FOLDocument* page = nullptr;
     for (const auto& document : m_documents->documents())

@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -58,37 +60,56 @@ void expectPalettesAboveTheDocument(FOLMacEnhancementController& c, const char* 
     EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(window); }, 3000)) << "document window not active " << when;
 }
 
-TEST(EnhancementDesktop, PalettesAndAlertsStayAboveTheDocumentWindow)
+// An application folder with the installed texts and pictures (for the screenshots) and a
+// photo handed over as the album designer hands it: its path in "tempfile".
+QString handedPhoto(const QTemporaryDir& dir)
 {
-    Desktop desktop;
-    if (const QString why = desktop.start(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    TestApplication();
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-
-    QTemporaryDir dir;
     const QString app = dir.path() + "/app";
-    // The installed texts and pictures, for the screenshots.
     QDir().mkpath(app + "/Resources");
     for (const QString& f : QDir(QString(FOL_TEST_APP_DIR) + "/Resources").entryList(QDir::Files))
         QFile::copy(QString(FOL_TEST_APP_DIR) + "/Resources/" + f, app + "/Resources/" + f);
     FOLSetApplicationFolder(app.toStdString());
     FOLStringTable::resetShared();
     const QString photo = dir.path() + "/photo.png";
-    {
-        QImage image(1200, 800, QImage::Format_RGB888);
-        image.fill(QColor(90, 120, 160));
-        QPainter painter(&image);
-        painter.fillRect(0, 0, 600, 400, QColor(220, 40, 30));
-        painter.end();
-        ASSERT_TRUE(image.save(photo));
-        QFile handOver(app + "/tempfile");
-        ASSERT_TRUE(handOver.open(QIODevice::WriteOnly));
-        handOver.write(photo.toUtf8());
-    }
-    FOLMacEnhancementController::setQuitter([] {});
+    QImage image(1200, 800, QImage::Format_RGB888);
+    image.fill(QColor(90, 120, 160));
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 600, 400, QColor(220, 40, 30));
+    painter.end();
+    QFile handOver(app + "/tempfile");
+    if (!image.save(photo) || !handOver.open(QIODevice::WriteOnly) || handOver.write(photo.toUtf8()) != photo.toUtf8().size())
+        return QString();
+    return photo;
+}
 
+// The editor on a desktop of its own, on a photo handed over.
+class EnhancementDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = desktop.start(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        TestApplication();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        photo = handedPhoto(dir);
+        ASSERT_FALSE(photo.isEmpty());
+        FOLMacEnhancementController::setQuitter([] {});
+    }
+    void TearDown() override
+    {
+        FOLMac_Edtr_Alert::setAnswerer(nullptr);
+        FOLMacEnhancementController::setQuitter(nullptr);
+        FOLStringTable::resetShared();
+    }
+
+    Desktop desktop;
+    QTemporaryDir dir;
+    QString photo;
+};
+
+TEST_F(EnhancementDesktop, PalettesAndAlertsStayAboveTheDocumentWindow)
+{
     FOLMacEnhancementController c;
     ASSERT_EQ(c.start(), FOLMacEnhancementController::Start::Running);
     FOLMacEnhancementDrawWindowController* window = c.windowController();
@@ -177,10 +198,51 @@ TEST(EnhancementDesktop, PalettesAndAlertsStayAboveTheDocumentWindow)
     QMetaObject::invokeMethod(&c, [&] { c.openHandedPhoto(photo); }, Qt::QueuedConnection);
     settle();
     expectPalettesAboveTheDocument(c, "after coming forward");
+}
 
-    FOLMac_Edtr_Alert::setAnswerer(nullptr);
-    FOLMacEnhancementController::setQuitter(nullptr);
-    FOLStringTable::resetShared();
+// The editor as a hand-over starts it: every window's frame, title bar included, lies on the
+// screen, none over the document window's menu bar, and the menu bar answers the pointer:
+// View, then the item that brings the closed palette back.
+TEST_F(EnhancementDesktop, MenuBarToolbarAndDocumentLieWholeOnTheScreen)
+{
+    FOLMacEnhancementController c;
+    ASSERT_EQ(c.start(), FOLMacEnhancementController::Start::Running);
+    FOLMacEnhancementDrawWindowController* window = c.windowController();
+    ASSERT_TRUE(waitFor([&] { return stacking().contains(xid(window)) && stacking().contains(xid(c.toolbar())); }, kPatience))
+        << "the windows never came up";
+    // Framed, the windows settle where the layout puts them.
+    waitFor([] { return misplacedFrames().isEmpty(); }, 5000);
+    settle();
+    screenshot("frames");
+    EXPECT_EQ(misplacedFrames().toStdString(), "");
+    for (QWidget* w : {static_cast<QWidget*>(window), static_cast<QWidget*>(c.toolbar()), static_cast<QWidget*>(c.sidebar())})
+        for (QWidget* other : {static_cast<QWidget*>(window), static_cast<QWidget*>(c.toolbar()), static_cast<QWidget*>(c.sidebar())})
+            if (w != other)
+                EXPECT_FALSE(w->frameGeometry().intersects(other->frameGeometry()))
+                    << w->metaObject()->className() << " over " << other->metaObject()->className();
+
+    // The sidebar closed by the user comes back through View.
+    c.sidebar()->close();
+    ASSERT_TRUE(waitFor([&] { return !stacking().contains(xid(c.sidebar())); }, kPatience));
+    QMenuBar* bar = window->menuBar();
+    QAction* view = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == FOLMac_Edtr_Alert::text("ID_MENU_ENHANCEMENT_VIEW"))
+            view = a;
+    ASSERT_NE(view, nullptr);
+    click(bar, bar->actionGeometry(view).center());
+    ASSERT_TRUE(waitFor([&] { return view->menu()->isVisible(); }, kPatience)) << "View did not open";
+    settle();
+    screenshot("view-menu");
+    QAction* palette = view->menu()->findChild<QAction*>(QStringLiteral("showPalette"));
+    ASSERT_NE(palette, nullptr);
+    click(view->menu(), view->menu()->actionGeometry(palette).center());
+    EXPECT_TRUE(waitFor([&] { return c.sidebar()->isVisible() && stacking().contains(xid(c.sidebar())); }, kPatience))
+        << "the palette did not come back";
+    waitFor([] { return misplacedFrames().isEmpty(); }, 5000);
+    settle();
+    screenshot("palette-back");
+    EXPECT_EQ(misplacedFrames().toStdString(), "");
 }
 
 } // namespace

@@ -191,12 +191,13 @@ TEST(WindowLayout, FramesForEveryModeAndPanel)
 
     in.mode = 1;
     FOLEnhancementLayout out = FOLArrangeEnhancementWindows(in);
-    EXPECT_EQ(out.toolbar, FOLMakeRect(0, 728, 1280, 60));
-    EXPECT_EQ(out.sidebar, FOLMakeRect(0, 0, 200, 728));
+    // Side by side: the toolbar's lower edge is the top of the sidebar and the document.
+    EXPECT_EQ(out.toolbar, FOLMakeRect(0, 718, 1280, 60));
+    EXPECT_EQ(out.sidebar, FOLMakeRect(0, 0, 200, 718));
     ASSERT_TRUE(out.document);
-    EXPECT_EQ(*out.document, FOLMakeRect(200, 0, 1080, 750));
+    EXPECT_EQ(*out.document, FOLMakeRect(200, 0, 1080, 718));
     ASSERT_TRUE(out.fitBefore && out.fitBefore->forSize);
-    EXPECT_EQ(out.fitBefore->size, (FOLSize{1080, 750}));
+    EXPECT_EQ(out.fitBefore->size, (FOLSize{1080, 718}));
     EXPECT_TRUE(out.fitAfter && !out.fitAfter->forSize);
 
     in.mode = 2;
@@ -204,14 +205,14 @@ TEST(WindowLayout, FramesForEveryModeAndPanel)
     out = FOLArrangeEnhancementWindows(in);
     ASSERT_TRUE(out.colourPanel && out.document);
     EXPECT_EQ(*out.colourPanel, FOLMakeRect(200, 0, 1080, 180));
-    EXPECT_EQ(*out.document, FOLMakeRect(200, 180, 1080, 570));
+    EXPECT_EQ(*out.document, FOLMakeRect(200, 180, 1080, 538));
     EXPECT_TRUE(out.fitBefore && !out.fitBefore->forSize);
     EXPECT_FALSE(out.fitAfter);
 
     in.colordlg = 0;
     in.sidebarConvert = 1;
     out = FOLArrangeEnhancementWindows(in);
-    EXPECT_EQ(*out.document, FOLMakeRect(200, 0, 1080, 750));
+    EXPECT_EQ(*out.document, FOLMakeRect(200, 0, 1080, 718));
     EXPECT_TRUE(out.fitBefore && !out.fitBefore->forSize);
 
     in.mode = 0;
@@ -219,12 +220,12 @@ TEST(WindowLayout, FramesForEveryModeAndPanel)
     out = FOLArrangeEnhancementWindows(in);
     ASSERT_TRUE(out.touchUpPanel && out.document);
     EXPECT_EQ(*out.touchUpPanel, FOLMakeRect(0, 0, 1280, 150));
-    EXPECT_EQ(*out.document, FOLMakeRect(0, 150, 1280, 600));
-    EXPECT_EQ(out.fitBefore->size, (FOLSize{1280, 600}));
+    EXPECT_EQ(*out.document, FOLMakeRect(0, 150, 1280, 568));
+    EXPECT_EQ(out.fitBefore->size, (FOLSize{1280, 568}));
 
     in.touchupdlg = 0;
     out = FOLArrangeEnhancementWindows(in);
-    EXPECT_EQ(*out.document, FOLMakeRect(200, 0, 1080, 750));
+    EXPECT_EQ(*out.document, FOLMakeRect(200, 0, 1080, 718));
     EXPECT_FALSE(out.fitBefore);
 
     in.touchupdlg = 7; // no frame for an unknown panel state
@@ -235,7 +236,7 @@ TEST(WindowLayout, FramesForEveryModeAndPanel)
     out = FOLArrangeEnhancementWindows(in);
     EXPECT_FALSE(out.document);
     EXPECT_FALSE(out.fitAfter);
-    EXPECT_EQ(out.toolbar, FOLMakeRect(0, 728, 1280, 60));
+    EXPECT_EQ(out.toolbar, FOLMakeRect(0, 718, 1280, 60));
 }
 
 } // namespace

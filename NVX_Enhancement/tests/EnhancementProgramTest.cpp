@@ -958,30 +958,46 @@ QColor filePixel(const QString& path, QPoint at)
     return pixelOf(bitmap.get(), at);
 }
 
+// A press and release of the left button on the canvas at an image point.
+void clickCanvas(FOLDrawView* view, QPointF image)
+{
+    const QPointF at = image * view->mZoomScale();
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(view, &press);
+    QCoreApplication::sendEvent(view, &release);
+}
+
 } // namespace
 
 // Colour corrections kept when the mode changes (saved before, or "Yes" at the question)
-// are in the picture the touch-up and cut-out modes work on and save; "No" drops them.
+// are in the picture the touch-up and cut-out modes work on and save; "No" goes back to
+// what was saved last, and without a save drops them.
 TEST_F(Enhancement, CorrectionsKeptAtAModeChangeGoOnIntoTheOtherModes)
 {
     const QPoint corner(20, 15);
     const QColor corrected(255, 100, 90), original(200, 40, 30);
+    enum After { Nothing, Click, Tweak };
     const struct {
         const char* name;
         bool savedFirst;
+        After after;  // what the user does after the save
         int answer;
         bool kept;
     } cases[] = {
-        {"saved then switched", true, -1, true},
-        {"Yes at the question", false, 0, true},
-        {"No at the question", false, 1, false},
+        {"saved then switched", true, Nothing, -1, true},
+        {"saved, a click, No", true, Click, 1, true},
+        {"saved, a further tweak, No", true, Tweak, 1, true},
+        {"Yes at the question", false, Nothing, 0, true},
+        {"No at the question", false, Nothing, 1, false},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         alerts.clear();
         auto c = startOnPhoto();
         FOLMacEnhancementToolbarController& tb = *c->toolbar();
-        correct(*c, drawRegion(*c, QRectF(5, 5, 40, 25)));
+        CDrawObj* region = drawRegion(*c, QRectF(5, 5, 40, 25));
+        correct(*c, region);
         c->colourPanel()->applyObjProperties(FOLMacColourCorrectionSettingsController::kBrightness, 60);
         savePath = dir.path() + "/" + k.name + " colour.tlb";
         if (k.savedFirst) {
@@ -989,8 +1005,16 @@ TEST_F(Enhancement, CorrectionsKeptAtAModeChangeGoOnIntoTheOtherModes)
             clickButton(tb.otlSaveAs());
             ASSERT_EQ(filePixel(savePath, corner), corrected);
             ASSERT_FALSE(c->document()->isDocumentEdited());
-        } else {
-            answers = {k.answer};
+        }
+        answers = {k.answer};
+        if (k.after == Click) {
+            // A click on the photo beside the region changes nothing.
+            clickCanvas(c->canvas(), QPointF(100, 60));
+            EXPECT_FALSE(c->document()->isDocumentEdited());
+        } else if (k.after == Tweak) {
+            c->canvas()->select(region, false);
+            c->colourPanel()->applyObjProperties(FOLMacColourCorrectionSettingsController::kBrightness, -60);
+            ASSERT_TRUE(c->document()->isDocumentEdited());
         }
         clickButton(tb.otlTouchUpMode());
         ASSERT_EQ(c->modeManager()->currentModeNumber(), kModeNormal);

@@ -182,17 +182,25 @@ TEST_F(EditorReturnTest, TheEditedPictureReplacesThePhotoHandedOver)
             EXPECT_TRUE(object->m_bValueChanged);
     EXPECT_TRUE(m_alerts.isEmpty());
 
-    // The same picture again (saved in place): no list change, but drawn again and changed.
+    // Handed again and Back without a save: "tempfile" names the photo's own file, and
+    // nothing on the pages changes.
     const int uses = album->getFileList().count(edited.toUpper());
     m_view->select(m_photo, false);
     m_controller->onLassoMode(*m_view);
+    editorSaved(m_edited);
     m_photo->m_bValueChanged = false;
+    for (const auto& object : third->getObjects())
+        object->m_bValueChanged = false;
     m_page->updateChangeCount(FOLDocument::kChangeCleared);
+    const size_t invalidated = m_view->invalidated.size();
     ASSERT_NO_FATAL_FAILURE(editorEnded());
     EXPECT_EQ(m_photo->getPhotoFileName(), m_edited);
     EXPECT_EQ(album->getFileList().count(edited.toUpper()), uses);
-    EXPECT_TRUE(m_photo->m_bValueChanged);
-    EXPECT_TRUE(m_page->isDocumentEdited());
+    EXPECT_FALSE(m_photo->m_bValueChanged);
+    EXPECT_FALSE(m_page->isDocumentEdited());
+    EXPECT_EQ(m_view->invalidated.size(), invalidated);
+    for (const auto& object : third->getObjects())
+        EXPECT_FALSE(object->m_bValueChanged);
 }
 
 TEST_F(EditorReturnTest, ANoticeThatIsNotForTheHandedPhotoChangesNothing)

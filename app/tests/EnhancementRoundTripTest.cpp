@@ -2,6 +2,7 @@
 // two pages handed over while the editor still works on the first, results saved, Back.
 // Each page gets its own photo's result, whatever the editor kept or refused.
 #include "support/AppTestSupport.h"
+#include "support/EnhancementEditorRun.h"
 #include "support/FakeDocumentView.h"
 
 #include "CAlbumManager.h"
@@ -14,11 +15,6 @@
 #include "FOLQImageBridge.h"
 #include "FOLStringTable.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -28,35 +24,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString kDriver = QStringLiteral("org.folianto.test.EnhancementDriver");
+using AppTestSupport::drive;
+using AppTestSupport::EnhancementEditorRun;
+using AppTestSupport::waitForEditor;
+using AppTestSupport::waitUntil;
 
-bool waitFor(const std::function<bool()>& done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::processEvents();
-    return done();
-}
-
-// A call on the editor's driver; the album designer's events run while it waits, and the
-// wait ends by its own deadline, whatever becomes of the call.
-QVariant drive(const char* method, const QVariantList& arguments = {})
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(kDriver, "/driver", kDriver, QString::fromLatin1(method));
-    call.setArguments(arguments);
-    const QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call, 60000);
-    const QDeadlineTimer deadline(60000);
-    while (!pending.isFinished() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!pending.isFinished()) {
-        ADD_FAILURE() << method << ": no answer";
-        return {};
+// The album designer and the editor it starts must share one bus: the process's session
+// bus is the private one from the start, before anything connects to another.
+class OwnBus : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_bus = std::make_unique<AppTestSupport::PrivateBus>();
+        ASSERT_FALSE(m_bus->address().isEmpty());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
     }
-    const QDBusMessage reply = pending.reply();
-    EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage) << method << ": " << reply.errorMessage().toStdString();
-    return reply.arguments().value(0);
-}
+    void TearDown() override { m_bus.reset(); }
+
+private:
+    std::unique_ptr<AppTestSupport::PrivateBus> m_bus;
+};
+[[maybe_unused]] ::testing::Environment* const ownBus = ::testing::AddGlobalTestEnvironment(new OwnBus);
 
 CPaintPhoto* firstPhoto(FOLDocument& page)
 {
@@ -76,9 +64,6 @@ QColor pixel(const std::string& file, QPoint at)
 
 TEST(EnhancementRoundTrip, EachPageGetsItsOwnPhotosResult)
 {
-    AppTestSupport::PrivateBus bus;
-    ASSERT_FALSE(bus.address().isEmpty());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
     AppTestSupport::guiApplication("EnhancementRoundTripTest");
     QTemporaryDir dir;
     const fs::path root(dir.path().toStdString()), app = root / "Folianto";
@@ -90,10 +75,8 @@ TEST(EnhancementRoundTrip, EachPageGetsItsOwnPhotosResult)
     auto controller = AppTestSupport::startedController(app);
     ASSERT_NE(controller, nullptr);
     // The editor the album designer starts: the real one, its user played by the test.
-    fs::remove(app / "Deduzizivuz");
-    ASSERT_FALSE(AppTestSupport::writeScript(QString::fromStdString((app / "Deduzizivuz").string()),
-                                             "exec '" FOL_ENHANCEMENT_DRIVER "' \"$(dirname \"$0\")\"\n")
-                     .isEmpty());
+    EnhancementEditorRun editor(app, FOL_ENHANCEMENT_DRIVER);
+    ASSERT_TRUE(editor.written());
     ASSERT_TRUE(controller->openAlbumFile(QString::fromStdString((app / "Demo Album" / "Demo.xlb").string())));
     controller->openPage(2);
     CAlbumManager* album = controller->albumData();
@@ -112,11 +95,10 @@ TEST(EnhancementRoundTrip, EachPageGetsItsOwnPhotosResult)
     FakeDocumentView viewA(pageA), viewB(pageB);
     viewA.select(photoA, false);
     viewB.select(photoB, false);
-    QDBusConnectionInterface* names = QDBusConnection::sessionBus().interface();
 
     // A handed over: the editor starts on it and is worked on.
     controller->onLassoMode(viewA);
-    ASSERT_TRUE(waitFor([&] { return names->isServiceRegistered(kDriver).value(); })) << "the editor never came up";
+    ASSERT_TRUE(waitForEditor(true)) << "the editor never came up";
     EXPECT_TRUE(controller->m_bIsEnhancementRunning);
     drive("correctRegion", {10, 10, 60, 40, 60});
 
@@ -125,14 +107,14 @@ TEST(EnhancementRoundTrip, EachPageGetsItsOwnPhotosResult)
     drive("queueAnswer", {0});
     drive("setSavePath", {QString()});
     controller->onLassoMode(viewB);
-    ASSERT_TRUE(waitFor([&] { return drive("raised").toInt() > raised; }));
+    ASSERT_TRUE(waitUntil([&] { return drive("raised").toInt() > raised; }));
     EXPECT_EQ(drive("docName").toString().toStdString(), a);
     // B missing: the editor says so and keeps A.
     fs::rename(b, b + ".away");
     raised = drive("raised").toInt();
     drive("queueAnswer", {0});
     controller->onLassoMode(viewB);
-    ASSERT_TRUE(waitFor([&] { return drive("raised").toInt() > raised; }));
+    ASSERT_TRUE(waitUntil([&] { return drive("raised").toInt() > raised; }));
     EXPECT_EQ(drive("docName").toString().toStdString(), a);
     fs::rename(b + ".away", b);
 
@@ -141,19 +123,19 @@ TEST(EnhancementRoundTrip, EachPageGetsItsOwnPhotosResult)
     drive("queueAnswer", {0});
     drive("setSavePath", {QString::fromStdString(resultA)});
     drive("saveAs");
-    ASSERT_TRUE(waitFor([&] { return photoA->getPhotoFileName() == resultA; })) << photoA->getPhotoFileName();
+    ASSERT_TRUE(waitUntil([&] { return photoA->getPhotoFileName() == resultA; })) << photoA->getPhotoFileName();
     EXPECT_EQ(photoB->getPhotoFileName(), b);
 
     // B taken now (nothing unsaved), worked on, saved, and Back.
     controller->onLassoMode(viewB);
-    ASSERT_TRUE(waitFor([&] { return drive("docName").toString().toStdString() == b; }));
+    ASSERT_TRUE(waitUntil([&] { return drive("docName").toString().toStdString() == b; }));
     drive("correctRegion", {20, 20, 50, 50, 40});
     const std::string resultB = (root / "result B.tlb").string();
     drive("queueAnswer", {0});
     drive("setSavePath", {QString::fromStdString(resultB)});
     drive("saveAs");
     drive("back");
-    ASSERT_TRUE(waitFor([&] { return !controller->m_bIsEnhancementRunning; })) << "no Back";
+    ASSERT_TRUE(waitUntil([&] { return !controller->m_bIsEnhancementRunning; })) << "no Back";
     EXPECT_EQ(photoA->getPhotoFileName(), resultA);
     EXPECT_EQ(photoB->getPhotoFileName(), resultB);
     EXPECT_TRUE(album->isFileUsedInAlbum(QString::fromStdString(resultA)));
@@ -161,7 +143,7 @@ TEST(EnhancementRoundTrip, EachPageGetsItsOwnPhotosResult)
     // Each result is its own photo, corrected where its region was.
     EXPECT_GT(pixel(resultA, {30, 20}).lightness(), pixel(a, {30, 20}).lightness());
     EXPECT_GT(pixel(resultB, {40, 40}).lightness(), pixel(b, {40, 40}).lightness());
-    EXPECT_TRUE(waitFor([&] { return !names->isServiceRegistered(kDriver).value(); })) << "the editor did not end";
+    EXPECT_TRUE(waitForEditor(false)) << "the editor did not end";
 
     controller.reset();
     FOLMac_Edtr_Alert::setAnswerer({});

@@ -31,9 +31,9 @@ std::filesystem::path applicationFolder()
 }
 } // namespace
 
-void FOLDrawWindowController::setEnhancementEditorHooks(EditorProbe running, EditorOpen open)
+void FOLDrawWindowController::setEnhancementEditorHooks(EditorProbe running, EditorOpen open, EditorRaise raise)
 {
-    FOLEditorHandOver::setEnhancementEditorHooks(std::move(running), std::move(open));
+    FOLEditorHandOver::setEnhancementEditorHooks(std::move(running), std::move(open), std::move(raise));
 }
 
 bool FOLDrawWindowController::enhancementEditorRunning()
@@ -41,9 +41,9 @@ bool FOLDrawWindowController::enhancementEditorRunning()
     return FOLEditorHandOver::enhancementEditorRunning(applicationFolder());
 }
 
-bool FOLDrawWindowController::openInEnhancementEditor(const QString& photo)
+bool FOLDrawWindowController::bringEnhancementEditorForward()
 {
-    return FOLEditorHandOver::openInRunningEnhancementEditor(applicationFolder(), photo);
+    return FOLEditorHandOver::bringEnhancementEditorForward(applicationFolder());
 }
 
 FOLDrawWindowController::FOLDrawWindowController(FOLDocument& document, QWidget* parent)
@@ -220,10 +220,12 @@ void FOLDrawWindowController::changeEvent(QEvent* event)
 void FOLDrawWindowController::windowDidBecomeKey()
 {
     if (enhancementEditorRunning()) {
-        // Only a photo goes to the enhancement editor; the canvas stays inactive meanwhile.
+        // The editor comes forward with the photo it works on, as long as a photo is chosen
+        // here; the canvas stays inactive meanwhile. Another photo goes to the editor only by
+        // the edit command, which notes the page its result belongs to.
         const auto* photo = dynamic_cast<const CPaintPhoto*>(m_pDrawView->lastSelectedObject());
         if (photo && photo->m_nPaintImg == 0 && !photo->getPhotoFileName().empty())
-            openInEnhancementEditor(QString::fromStdString(photo->getPhotoFileName()));
+            bringEnhancementEditorForward();
         return;
     }
     // An activation still on its way when the window was ordered out (another page came to

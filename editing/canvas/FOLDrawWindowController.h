@@ -33,7 +33,7 @@ public:
     void updateRulers();
     // The first resize fits the page; later ones recompute the canvas frame.
     void windowDidResize();
-    // Hands the selected photo back to a running enhancement editor, or activates the canvas.
+    // Brings a running enhancement editor forward, or activates the canvas.
     void windowDidBecomeKey();
     // "project : page -- description".
     QString windowTitleForDocumentDisplayName() const;
@@ -41,12 +41,14 @@ public:
     void albumTitleChanged() override;
 
     // Whether the enhancement editor of this application folder runs (its session-bus name
-    // has an owner), and the hand-over of a photo to it. Replaceable for tests.
+    // has an owner), the hand-over of a photo to it, and bringing it forward. Replaceable
+    // for tests.
     using EditorProbe = std::function<bool()>;
     using EditorOpen = std::function<bool(const QString& photo)>;
-    static void setEnhancementEditorHooks(EditorProbe running, EditorOpen open);
+    using EditorRaise = std::function<bool()>;
+    static void setEnhancementEditorHooks(EditorProbe running, EditorOpen open, EditorRaise raise = {});
     static bool enhancementEditorRunning();
-    static bool openInEnhancementEditor(const QString& photo);
+    static bool bringEnhancementEditorForward();
 
     static FOLDrawWindowController* create(FOLDocument& document);
 

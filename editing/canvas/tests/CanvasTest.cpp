@@ -338,14 +338,16 @@ TEST_F(Canvas, RulersCountInTheAlbumsUnit)
     }
 }
 
-TEST_F(Canvas, EnhancementEditorGetsTheLastSelectedPhotoOnly)
+TEST_F(Canvas, EnhancementEditorComesForwardForASelectedPhotoAndKeepsItsOwn)
 {
     QStringList opened;
+    int raised = 0;
     FOLDrawWindowController::setEnhancementEditorHooks([] { return true; },
                                                        [&opened](const QString& photo) {
                                                            opened << photo;
                                                            return true;
-                                                       });
+                                                       },
+                                                       [&raised] { return ++raised, true; });
     FOLDrawView& v = view();
     v.setActive(false);
     CPaintPhoto* photo = nullptr;
@@ -359,11 +361,12 @@ TEST_F(Canvas, EnhancementEditorGetsTheLastSelectedPhotoOnly)
     ASSERT_TRUE(photo && other);
     v.select(photo, false);
     window()->windowDidBecomeKey();
-    EXPECT_EQ(opened, QStringList{QString::fromStdString(photo->getPhotoFileName())});
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(opened.isEmpty()) << "the editor keeps the photo it works on";
     EXPECT_FALSE(v.isActive());
     v.select(other, false);
     window()->windowDidBecomeKey();
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(raised, 1);
     // Not running: the canvas is activated instead.
     FOLDrawWindowController::setEnhancementEditorHooks([] { return false; }, {});
     window()->windowDidBecomeKey();
