@@ -824,22 +824,26 @@ bool FOLOrderDialog::orderProcess()
     // greyed out under the wait notice, until the lab answers.
     m_host.showOrderView(kSummary);
     busy(true);
-    if (m_service->state().bEnded) {
-        // The session this summary was made in has ended (Back from the payment page, a
-        // failed declaration): the order is declared in a new one.
-        m_service->sessionRequest([this, payOnline](bool ok) {
-            if (ok) {
-                declare(payOnline);
-                return;
-            }
-            busy(false);
-            m_summaryView->setInputEnabled(true);
-            m_host.showOrderView(kSummary);
-        });
-        return true;
-    }
-    declare(payOnline);
+    // The session this summary was made in may have ended (Back from the payment page, a
+    // failed declaration): the order is then declared in a new one.
+    if (m_service->state().bEnded)
+        declareInNewSession(payOnline);
+    else
+        declare(payOnline);
     return true;
+}
+
+void FOLOrderDialog::declareInNewSession(bool payOnline)
+{
+    m_service->sessionRequest([this, payOnline](bool ok) {
+        if (ok) {
+            declare(payOnline);
+            return;
+        }
+        busy(false);
+        m_summaryView->setInputEnabled(true);
+        m_host.showOrderView(kSummary);
+    });
 }
 
 void FOLOrderDialog::declare(bool payOnline)
@@ -967,17 +971,7 @@ void FOLOrderDialog::unpaidRefused(const QString& labText)
     m_host.showOrderView(kSummary);
     m_summaryView->setInputEnabled(false);
     busy(true);
-    m_service->EndSessionRequest([this] {
-        m_service->sessionRequest([this](bool ok) {
-            if (ok) {
-                declare(true);
-                return;
-            }
-            busy(false);
-            m_summaryView->setInputEnabled(true);
-            m_host.showOrderView(kSummary);
-        });
-    });
+    m_service->EndSessionRequest([this] { declareInNewSession(true); });
 }
 
 FOLOrderUploadView* FOLOrderDialog::showUploadView()

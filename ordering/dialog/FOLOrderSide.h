@@ -144,6 +144,8 @@ private:
     // Declares the order in the current session, then pays it online (payOnline, unless the
     // lab says nothing is due) or sends it on.
     void declare(bool payOnline);
+    // The same in a session opened for it; a failed session leaves the summary.
+    void declareInNewSession(bool payOnline);
     void showPaymentView();
     // Payment done or not due: the upload (mode 1) or the delivery view.
     void paid();

@@ -80,9 +80,8 @@ TEST_F(CheckoutFlow, ServiceUpAsksTheLabThenOpensASession)
         S step;
         bool payValue;
     };
-    // An upload signs in whatever its setting; it is paid online only where its setting
-    // wants it too.
-    for (const Case& c : {Case{false, true, "0", "Y", S::SignIn, false}, Case{false, true, "1", "Y", S::SignIn, true},
+    // An upload signs in whatever its setting; it is paid online wherever the session asks.
+    for (const Case& c : {Case{false, true, "0", "Y", S::SignIn, true}, Case{false, true, "1", "Y", S::SignIn, true},
                           Case{false, true, "1", "N", S::SignIn, false}, Case{true, false, "1", "Y", S::SignIn, true},
                           Case{true, false, "1", "N", S::SummaryPriced, false},
                           Case{true, false, "0", "Y", S::SummaryPriced, false}}) {

@@ -846,25 +846,8 @@ TEST_F(OrderDialogTest, ARefusedPriceUpdateAsksWhetherToGoOnAtTheKnownPrices)
 // Signed up just now: the order is billed to and sent to the address of the form.
 TEST_F(OrderDialogTest, ASignUpThenAnOrderCarriesTheFormsAddresses)
 {
-    Dialog& d = checkedOutOnline("N");
-    FOLOrderSignIn* signIn = order().signIn();
-    signIn->otlSignUpLink->click();
-    ASSERT_TRUE(d.isViewShown(Dialog::view06));
-    signIn->otlSignUpName->setText("Carla Rossi");
-    signIn->otlSignUpAddress->setText("Via Roma 5");
-    signIn->otlSignUpCity->setText("Lugano");
-    signIn->otlSignUpZip->setText("6900");
-    signIn->otlSignUpCountry->setCurrentIndex(std::max(0, signIn->otlSignUpCountry->findText("Switzerland")));
-    signIn->otlSignUpUserName->setText("carla@example.com");
-    signIn->otlSignUpPassword->setText("secret1");
-    signIn->otlSignUpVerifyPassword->setText("secret1");
-    reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>N</online_payment>"
-          "<Discount_Coupon>Y</Discount_Coupon></content></r>");
-    reply("<r><s><c>0</c></s><content><user>ok</user></content></r>");
-    reply(priceReply());
-    signIn->otlRegister->click();
-    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && !side->isBusy(); }))
-        << m_alerts.join('|').toStdString();
+    checkedOutOnline("N");
+    signUpCarla("S2", "N");
     const QString shipTo = order().summaryView()->otlShipBlock->text();
     EXPECT_TRUE(shipTo.contains("Via Roma 5")) << shipTo.toStdString();
     EXPECT_TRUE(shipTo.contains("Lugano")) << shipTo.toStdString();
@@ -978,16 +961,18 @@ TEST_F(OrderDialogTest, AnAddressChangeTheLabRefusesIsNotTheOrders)
 }
 
 // A price update that fails after the ship-to sheet asks again whether to go on; going on
-// keeps the prices the summary showed, not the catalogue's.
+// keeps the prices the summary showed, not the catalogue's. Either way the summary shows
+// the ship-to the lab now has.
 TEST_F(OrderDialogTest, AFailedPriceUpdateAfterAShipToChangeKeepsTheShownPrices)
 {
     checkedOutOnline("Y");
     signInAnna(priceReply());
     ASSERT_EQ(column(2).first(), "12.00");
-    order().runSheet = [](QDialog& sheet) {
+    QString city = "Zurich";
+    order().runSheet = [&city](QDialog& sheet) {
         auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
         if (s)
-            s->otlEditCity->setText("Zurich");
+            s->otlEditCity->setText(city);
         return s != nullptr;
     };
     reply("<r><s><c>0</c></s></r>");
@@ -1000,6 +985,16 @@ TEST_F(OrderDialogTest, AFailedPriceUpdateAfterAShipToChangeKeepsTheShownPrices)
     EXPECT_TRUE(m_dialog->isViewShown(Dialog::view02));
     EXPECT_EQ(column(2).first(), "12.00");
     EXPECT_EQ(order().arrAddUpdatePrice.value(0), "12.00");
+    EXPECT_TRUE(order().summaryView()->otlShipBlock->text().contains("Zurich"));
+
+    city = "Geneva";
+    reply("<r><s><c>0</c></s></r>");
+    reply("<r><s><c>5</c><errortext>No prices today</errortext></s></r>");
+    m_answers = {1};  // "NO"
+    order().summaryView()->otlShipEditBtn->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    const QString shipTo = order().summaryView()->otlShipBlock->text();
+    EXPECT_TRUE(shipTo.contains("Geneva")) << shipTo.toStdString();
 }
 
 // A price update refused in a later session and answered "YES": the summary shows the
@@ -1037,28 +1032,6 @@ TEST_F(OrderDialogTest, ARefusedPriceUpdateKeepsNoShippingOfAnEarlierSession)
         EXPECT_EQ(attributeOf(document, "order", "Shippingamount"), "0.0");
         EXPECT_EQ(attributeOf(document, "order", "Total"), total);
     }
-}
-
-// The lab took the new ship-to, but gave no prices for it, and the customer answers "NO":
-// the summary shows the ship-to the lab now has.
-TEST_F(OrderDialogTest, ARefusedPriceUpdateAfterAShipToChangeShowsTheNewShipTo)
-{
-    checkedOutOnline("Y");
-    signInAnna(priceReply());
-    order().runSheet = [](QDialog& sheet) {
-        auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
-        if (s)
-            s->otlEditCity->setText("Zurich");
-        return s != nullptr;
-    };
-    reply("<r><s><c>0</c></s></r>");
-    reply("<r><s><c>5</c><errortext>No prices today</errortext></s></r>");
-    m_answers = {1};  // "NO"
-    order().summaryView()->otlShipEditBtn->click();
-    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
-    const QString shipTo = order().summaryView()->otlShipBlock->text();
-    EXPECT_TRUE(shipTo.contains("Zurich")) << shipTo.toStdString();
-    EXPECT_FALSE(shipTo.contains("Basel")) << shipTo.toStdString();
 }
 
 // A declaration whose reply names no payment page has failed: the customer is told and

@@ -341,21 +341,7 @@ TEST_F(OrderPaymentTest, EachCustomerOfOneDialogSendsOnlyTheirOwnData)
     order().summaryView()->otlChangeOrder->click();
     checkOutAgain(text("Internet"), "S3", "Y");
     ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
-    FOLOrderSignIn* signIn = order().signIn();
-    signIn->otlSignUpLink->click();
-    signIn->otlSignUpName->setText("Carla Rossi");
-    signIn->otlSignUpAddress->setText("Via Roma 5");
-    signIn->otlSignUpCity->setText("Lugano");
-    signIn->otlSignUpZip->setText("6900");
-    signIn->otlSignUpUserName->setText("carla@example.com");
-    signIn->otlSignUpPassword->setText("secret1");
-    signIn->otlSignUpVerifyPassword->setText("secret1");
-    reply("<r><s><c>0</c></s><content><ocsid>S4</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
-          "</content></r>");
-    reply("<r><s><c>0</c></s><content><user>ok</user></content></r>");
-    reply(priceReply());
-    signIn->otlRegister->click();
-    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    signUpCarla("S4", "Y");
     EXPECT_FALSE(bodies().filter("priceupdate_request").last().contains("Basel"));
     reply(declarationReply());
     order().summaryView()->otlIAgree->click();

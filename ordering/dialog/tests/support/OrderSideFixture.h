@@ -18,12 +18,15 @@
 #include "support/OrderLab.h"
 #include "support/TestEventLoop.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QRegularExpression>
 #include <QTcpServer>
+
+#include <algorithm>
 
 using Dialog = FOLMacDlgExportController;
 
@@ -198,6 +201,31 @@ protected:
         order().signIn()->otlSignInUserName->setText("anna@example.com");
         order().signIn()->otlSignInPassword->setText("secret1");
         order().signIn()->otlSignIn->click();
+        EXPECT_TRUE(waitFor([&] { return m_dialog->isViewShown(Dialog::view02) && !side->isBusy(); }))
+            << m_alerts.join('|').toStdString();
+    }
+    // From the sign-in view, Carla Rossi of Lugano signs up in a session of that id and
+    // payment flag, the service pricing the basket; returns on the summary.
+    void signUpCarla(const char* session, const char* onlinePayment)
+    {
+        FOLOrderSignIn* signIn = order().signIn();
+        signIn->otlSignUpLink->click();
+        EXPECT_TRUE(m_dialog->isViewShown(Dialog::view06));
+        signIn->otlSignUpName->setText("Carla Rossi");
+        signIn->otlSignUpAddress->setText("Via Roma 5");
+        signIn->otlSignUpCity->setText("Lugano");
+        signIn->otlSignUpZip->setText("6900");
+        signIn->otlSignUpCountry->setCurrentIndex(std::max(0, signIn->otlSignUpCountry->findText("Switzerland")));
+        signIn->otlSignUpUserName->setText("carla@example.com");
+        signIn->otlSignUpPassword->setText("secret1");
+        signIn->otlSignUpVerifyPassword->setText("secret1");
+        reply(QString("<r><s><c>0</c></s><content><ocsid>%1</ocsid><Dtdurl>D/</Dtdurl><online_payment>%2</online_payment>"
+                      "<Discount_Coupon>Y</Discount_Coupon></content></r>")
+                  .arg(session, onlinePayment)
+                  .toUtf8());
+        reply("<r><s><c>0</c></s><content><user>ok</user></content></r>");
+        reply(priceReply());
+        signIn->otlRegister->click();
         EXPECT_TRUE(waitFor([&] { return m_dialog->isViewShown(Dialog::view02) && !side->isBusy(); }))
             << m_alerts.join('|').toStdString();
     }
