@@ -2,7 +2,6 @@
 // spreads, the objects drawn straight (lines, text blocks) and pages that cannot be drawn.
 #include "support/OutputFixtures.h"
 
-#include "CDefaultEffectRenderers.h"
 #include "CEffectRenderers.h"
 #include "CPaintLine.h"
 #include "CPaintMultiLineText.h"
@@ -144,10 +143,11 @@ TEST_F(Compositor, RightPageFillsExactlyTheRightHalf)
 
 // Each gradient of the fill dialog's list, on a rectangle and on the page itself, runs in
 // the export the way the list names it, as the dialog's picture and the page view show it.
-TEST_F(Compositor, GradientsRunTheWayTheirNamesSay)
+// A new rectangle has an outline record, which takes the program's renderers.
+class GradientExport : public ShippedRenderersTest {};
+
+TEST_F(GradientExport, GradientsRunTheWayTheirNamesSay)
 {
-    const CEffectRenderers before = *CEffectRenderers::current();
-    FOLInstallDefaultEffectRenderers();  // a new rectangle has an outline record
     for (const GradientDirection& d : kGradientDirections) {
         SCOPED_TRACE(d.item);
         auto canvas = page(600, 400, 100, Qt::white);
@@ -178,7 +178,6 @@ TEST_F(Compositor, GradientsRunTheWayTheirNamesSay)
         ASSERT_FALSE(whole.isNull());
         EXPECT_LT(worstGradientShare(whole, QRectF(whole.rect()), d, where), 0.1) << "page " << where;
     }
-    CEffectRenderers::install(before);
 }
 
 TEST_F(Compositor, DrawsTextBlocksAndStrokesLinesWithTheirOwnBrush)

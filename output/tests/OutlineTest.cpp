@@ -3,8 +3,6 @@
 // the object's own centre, the page border and the mirrored path.
 #include "support/OutputFixtures.h"
 
-#include "CDefaultEffectRenderers.h"
-#include "CEffectRenderers.h"
 #include "COutLineData.h"
 #include "CPaintShape.h"
 
@@ -149,21 +147,7 @@ TEST(OutlineDrawing, MirrorsAPathWithinItsWidth)
 
 namespace {
 
-class MaskedOutline : public OutputTest {
-protected:
-    void SetUp() override
-    {
-        OutputTest::SetUp();
-        m_before = *CEffectRenderers::current();
-        FOLInstallDefaultEffectRenderers();
-    }
-    void TearDown() override
-    {
-        CEffectRenderers::install(m_before);
-        OutputTest::TearDown();
-    }
-    CEffectRenderers m_before;
-};
+class MaskedOutline : public ShippedRenderersTest {};
 
 // How far out the green ends along the ray from centre at angle a: where the red sample,
 // read bilinearly, rises through the middle on the way out (the last such place).

@@ -66,6 +66,18 @@ protected:
         return *m_dialog;
     }
 
+    // The dialog's mail tool with the stand-in mail program, counted as handed over once it
+    // has run for graceMs.
+    static void useMailer(FOLMacDlgEmailController& d, const QString& mailer, int graceMs)
+    {
+        FOLMailHandOff handOff;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MAILER", mailer);
+        handOff.setEnvironment(env);
+        handOff.setGraceMs(graceMs);
+        d.setHandOff(handOff);
+    }
+
     // Clicks the dialog's Send button, which must be there to click.
     static void send(FOLMacDlgEmailController& d)
     {
@@ -146,12 +158,7 @@ TEST_F(EmailDialogTest, TheProgramGoesOnWhileTheMailProgramRuns)
                                              "'\nn=0\nwhile [ ! -e '" + release.toUtf8() +
                                              "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n");
     FOLMacDlgEmailController& d = dialog();
-    FOLMailHandOff handOff;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MAILER", running);
-    handOff.setEnvironment(env);
-    handOff.setGraceMs(3000);
-    d.setHandOff(handOff);
+    useMailer(d, running, 3000);
     d.m_ctrl->deSelectAll();
     d.m_ctrl->selectItem(0, 1, false);
     d.otlTo->setText("anna@example.com");
@@ -279,15 +286,18 @@ namespace {
 TEST_F(EmailDialogTest, TheHandOffSaysWhatItDoesAndHowItWent)
 {
     const QString release = m_dir.filePath("release");
+    // A mail program still running after the grace time counts as started; the others get
+    // time enough to end, however busy the machine.
     const struct {
         const char* what;
         QByteArray script;
         bool ok;
+        int graceMs;
     } mailers[] = {
-        {"takes the mail", "exit 0\n", true},
-        {"refuses it", "echo 'mailer: no account is set up' >&2\nexit 3\n", false},
+        {"takes the mail", "exit 0\n", true, 60000},
+        {"refuses it", "echo 'mailer: no account is set up' >&2\nexit 3\n", false, 60000},
         {"keeps running", "n=0\nwhile [ ! -e '" + release.toUtf8() + "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n",
-         true},
+         true, 1500},
     };
     std::vector<FOLMac_Edtr_Alert::Shown> shown;
     FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& alert) {
@@ -298,13 +308,8 @@ TEST_F(EmailDialogTest, TheHandOffSaysWhatItDoesAndHowItWent)
     for (const auto& m : mailers) {
         SCOPED_TRACE(m.what);
         shown.clear();
-        const QString path = AppTestSupport::writeScript(m_dir.filePath(QString("mailer-%1").arg(&m - mailers)), m.script);
-        FOLMailHandOff handOff;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("MAILER", path);
-        handOff.setEnvironment(env);
-        handOff.setGraceMs(1500);
-        d.setHandOff(handOff);
+        useMailer(d, AppTestSupport::writeScript(m_dir.filePath(QString("mailer-%1").arg(&m - mailers)), m.script),
+                  m.graceMs);
         d.m_ctrl->deSelectAll();
         d.m_ctrl->selectItem(0, 1, false);
         d.otlTo->setText("anna@example.com");
