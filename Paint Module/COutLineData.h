@@ -79,7 +79,10 @@ public:
     static QPainterPath prepareOutlinePathBasedOnPath(const CPaintShape& shape, int width, int height);
     // The boundary between alpha 13 or more and the rest, one closed subpath per chain of
     // the boundary; the rectangle for a bitmap without alpha, empty for other depths.
-    static QPainterPath prepareOutlinePathBasedOnAlphaLayer(const BitmapImageRep& bitmap);
+    // Smoothed for a bitmap drawn enlarged: each chain then runs through the middles of its
+    // straight runs and rounds the steps of a slanted edge, keeping only the corners between
+    // runs longer than a pixel, so that it shows no pixel steps however large it is drawn.
+    static QPainterPath prepareOutlinePathBasedOnAlphaLayer(const BitmapImageRep& bitmap, bool smooth = false);
     // A grey bitmap of the alpha samples of a 32-bit bitmap (rows width bytes); null for
     // other depths.
     static std::unique_ptr<FOLMacCMBitmap> maskImageFromImage(const BitmapImageRep& bitmap);

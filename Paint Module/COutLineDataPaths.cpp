@@ -10,11 +10,16 @@
 
 #include <QTransform>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 std::optional<QPainterPath> COutLineData::prepareOutlinePath(const FOLMacCMBitmap& bitmap, const CPaintObj& object,
                                                              int width, int height)
 {
     const bool skewed = object.getIntPropertyValue(PROP_SKEW_DELTA_X) != 0 ||
                         object.getIntPropertyValue(PROP_SKEW_DELTA_Y) != 0;
+    const bool smooth = object.outlineDrawnEnlarged(width, height);
     switch (object.objectKind()) {
     case PaintObjectKind::Photo: {
         const bool outlined = object.getIntPropertyValue(PROP_INNER_OUTLINE_SIZE) != 0 ||
@@ -23,11 +28,11 @@ std::optional<QPainterPath> COutLineData::prepareOutlinePath(const FOLMacCMBitma
         // A masked photo is outlined along its mask's shape, as its glow and shadow are.
         const bool masked = !object.getStringPropertyValue(PROP_ALPHA_MASK_FILE).empty();
         return outlined && !masked ? prepareOutlinePathBasedOnRect(width, height)
-                                   : prepareOutlinePathBasedOnAlphaLayer(bitmap);
+                                   : prepareOutlinePathBasedOnAlphaLayer(bitmap, smooth);
     }
     case PaintObjectKind::Text: {
         if (skewed)
-            return prepareOutlinePathBasedOnAlphaLayer(bitmap);
+            return prepareOutlinePathBasedOnAlphaLayer(bitmap, smooth);
         // Laid out anew, then mirrored within the bitmap as the bitmap already is, so that
         // outlines follow a flipped text.
         const std::optional<QPainterPath> glyphs =
@@ -44,7 +49,7 @@ std::optional<QPainterPath> COutLineData::prepareOutlinePath(const FOLMacCMBitma
     case PaintObjectKind::Shape:
         if (skewed || !object.getStringPropertyValue(PROP_ALPHA_MASK_FILE).empty() ||
             !object.getStringPropertyValue(PROP_FRAME_FILE).empty())
-            return prepareOutlinePathBasedOnAlphaLayer(bitmap);
+            return prepareOutlinePathBasedOnAlphaLayer(bitmap, smooth);
         return prepareOutlinePathBasedOnPath(static_cast<const CPaintShape&>(object), width, height);
     default:
         return std::nullopt;
@@ -96,7 +101,89 @@ std::unique_ptr<FOLMacCMBitmap> COutLineData::maskImageFromImage(const BitmapIma
     return mask;
 }
 
-QPainterPath COutLineData::prepareOutlinePathBasedOnAlphaLayer(const BitmapImageRep& bitmap)
+namespace {
+
+// One point of a chain's smoothed outline: the middle of a straight run of the traced
+// boundary, or a corner between two runs that are both longer than one pixel step.
+struct OutlinePoint {
+    QPointF at;
+    bool corner;
+};
+
+// A closed chain of traced edges as the points its smoothed outline is drawn through. A run
+// of one step belongs to a staircase (an edge at a slant), so the corners at its ends are
+// not kept: only the middles of the runs, which lie on the slanted edge.
+std::vector<OutlinePoint> outlinePoints(const std::vector<QPointF>& chain)
+{
+    // Collinear edges are merged into runs, whose starts are the chain's true corners.
+    const size_t n = chain.size();
+    std::vector<QPointF> starts;
+    for (size_t i = 0; i < n; ++i) {
+        const QPointF before = chain[i] - chain[(i + n - 1) % n], after = chain[(i + 1) % n] - chain[i];
+        const bool straight = (before.x() == 0 && after.x() == 0 && before.y() * after.y() > 0) ||
+                              (before.y() == 0 && after.y() == 0 && before.x() * after.x() > 0);
+        if (!straight)
+            starts.push_back(chain[i]);
+    }
+    const size_t runs = starts.size();
+    std::vector<OutlinePoint> points;
+    auto length = [&](size_t j) {
+        const QPointF d = starts[(j + 1) % runs] - starts[j];
+        return std::abs(d.x()) + std::abs(d.y());
+    };
+    for (size_t j = 0; j < runs; ++j) {
+        if (length((j + runs - 1) % runs) > 2 && length(j) > 2)
+            points.push_back({starts[j], true});
+        points.push_back({(starts[j] + starts[(j + 1) % runs]) / 2, false});
+    }
+    // The middles still wander by fractions of a pixel where the runs' lengths vary; each
+    // is drawn a little toward its neighbours, twice (the corners stay).
+    const size_t m = points.size();
+    for (int pass = 0; pass < 2 && m > 2; ++pass) {
+        std::vector<OutlinePoint> eased = points;
+        for (size_t i = 0; i < m; ++i)
+            if (!points[i].corner)
+                eased[i].at = (points[(i + m - 1) % m].at + 2 * points[i].at + points[(i + 1) % m].at) / 4;
+        points = std::move(eased);
+    }
+    return points;
+}
+
+// The chain drawn as one closed curve: straight to each kept corner, and round each other
+// point as a quadratic curve from the middle before it to the middle after it, so that a
+// staircase becomes the smooth edge it stands for and the curve never leaves the points'
+// polygon.
+void addSmoothChain(QPainterPath& path, std::vector<OutlinePoint> points)
+{
+    if (points.size() < 3)
+        return;
+    const auto corner = std::find_if(points.begin(), points.end(), [](const OutlinePoint& p) { return p.corner; });
+    const size_t m = points.size();
+    if (corner == points.end()) {
+        path.moveTo((points[m - 1].at + points[0].at) / 2);
+        for (size_t i = 0; i < m; ++i)
+            path.quadTo(points[i].at, (points[i].at + points[(i + 1) % m].at) / 2);
+        path.closeSubpath();
+        return;
+    }
+    std::rotate(points.begin(), corner, points.end());
+    path.moveTo(points[0].at);
+    for (size_t i = 1; i <= m; ++i) {
+        const OutlinePoint& p = points[i % m];
+        const OutlinePoint& next = points[(i + 1) % m];
+        if (p.corner) {
+            if (points[i - 1].corner)
+                path.lineTo(p.at);
+            continue;  // after a curve the position is this corner already
+        }
+        path.quadTo(p.at, next.corner ? next.at : (p.at + next.at) / 2);
+    }
+    path.closeSubpath();
+}
+
+} // namespace
+
+QPainterPath COutLineData::prepareOutlinePathBasedOnAlphaLayer(const BitmapImageRep& bitmap, bool smooth)
 {
     const int w = bitmap.pixelsWide(), h = bitmap.pixelsHigh();
     if (bitmap.bitsPerPixel() == 24)
@@ -111,18 +198,25 @@ QPainterPath COutLineData::prepareOutlinePathBasedOnAlphaLayer(const BitmapImage
     // The mask's first row is the picture's bottom row, so y turns round. Every chain is
     // one closed subpath, so strokes join at its corners and fills cover what it encloses.
     QPainterPath path;
-    bool open = false;
+    std::vector<QPointF> chain;
     for (const _BoundSeg& s : chains) {
-        if (s.isSeparator()) {
-            if (open)
-                path.closeSubpath();
-            open = false;
+        if (!s.isSeparator()) {
+            if (chain.empty())
+                chain.emplace_back(s.x1, h - s.y1);
+            chain.emplace_back(s.x2, h - s.y2);
             continue;
         }
-        if (!open)
-            path.moveTo(s.x1, h - s.y1);
-        path.lineTo(s.x2, h - s.y2);
-        open = true;
+        if (chain.size() > 1 && chain.back() == chain.front())
+            chain.pop_back();
+        if (smooth) {
+            addSmoothChain(path, outlinePoints(chain));
+        } else if (!chain.empty()) {
+            path.moveTo(chain.front());
+            for (size_t i = 1; i < chain.size(); ++i)
+                path.lineTo(chain[i]);
+            path.closeSubpath();
+        }
+        chain.clear();
     }
     return path;
 }

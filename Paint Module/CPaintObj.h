@@ -229,6 +229,13 @@ public:
     void checkForAlphaFrameModifiedFlag();
     // Rebuilds the outline path from the object bitmap (nothing without an outline builder).
     void detectOutline();
+    // The export's output pixels per page pixel, told by the compositor before it has the
+    // object rendered: an outline traced for an export that draws the bitmap enlarged is
+    // smoothed, so that it does not show the bitmap's pixel steps.
+    void setOutlineExportScale(float outputPerPagePixel) { m_fOutlineExportScale = outputPerPagePixel; }
+    // True while the export renders the object and draws a pixel of its bitmap of this size
+    // over more than one and a half output pixels; never for the page view.
+    bool outlineDrawnEnlarged(int bitmapWidth, int bitmapHeight) const;
     // The base rectangle follows the position; a rotated object keeps its base size,
     // centred in the position.
     virtual void updateBaseRect();
@@ -319,6 +326,8 @@ public:
     bool m_bExportImg = false;
     bool m_bTrackerStart = false;
     bool m_bOutlineValueChanged = false;
+    float m_fOutlineExportScale = 1;
+    bool m_bTracingForExport = false;
     float m_iOldWidth = 0;
     float m_iOldHeight = 0;
     float m_iOldBaseRectWidth = 0;

@@ -183,7 +183,9 @@ bool CPaintObj::createBitmapOfObject(bool bExport, int iMapMode)
     state.bRotation = m_bRotation;
     state.bOutlineValueChanged = hasOutlineOrGlow();  // the export traces its own outline
     exchangePipelineState(state);
+    m_bTracingForExport = true;
     const bool built = rebuildObjectBitmap(*renderers, true, iMapMode);
+    m_bTracingForExport = false;
     exchangePipelineState(state);
     if (!built) {
         if (m_strLastError.empty())
@@ -385,6 +387,15 @@ void CPaintObj::detectOutline()
     m_pOutlineGrPath = renderers->outline->prepareOutlinePath(*m_pBmpImage, *this, m_iBmpWidth_B4_Rotation,
                                                               m_iBmpHeight_B4_Rotation);
     m_bOutlineValueChanged = false;
+}
+
+bool CPaintObj::outlineDrawnEnlarged(int bitmapWidth, int bitmapHeight) const
+{
+    if (!m_bTracingForExport || bitmapWidth <= 0 || bitmapHeight <= 0 || !(m_fOutlineExportScale > 0))
+        return false;
+    const double drawn = std::max(std::abs(m_rcBaseRect.size.width) / bitmapWidth,
+                                  std::abs(m_rcBaseRect.size.height) / bitmapHeight) * m_fOutlineExportScale;
+    return std::isfinite(drawn) && drawn > 1.5;
 }
 
 void CPaintObj::updateBaseRect()

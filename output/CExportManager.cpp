@@ -493,6 +493,8 @@ void CExportManager::prepareObject(Composition& c, PreparedObject& p) const
         p.blank = true;
         return;
     }
+    // An outline traced from the alpha is traced as finely as this output draws it.
+    obj.setOutlineExportScale(std::max(c.map.output.width / c.map.page.width, c.map.output.height / c.map.page.height));
     if (c.full && (obj.centerOutlineData() || obj.innerOutlineData() || obj.outerOutlineData() || obj.glowData()))
         obj.notifyOutline();
     if (!renderObject(obj, m_bExportFlag, p.r, p.error))

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -196,6 +197,54 @@ TEST(OutlinePath, ARingTracesToTwoClosedChainsThatLeaveItsHoleOut)
     EXPECT_TRUE(ring.contains(QPointF(1.5, 1.5)));
     EXPECT_FALSE(ring.contains(QPointF(4.5, 4.5)));
     EXPECT_FALSE(ring.contains(QPointF(0.5, 0.5)));
+}
+
+// Smoothed, as an export that draws the bitmap enlarged asks: a block keeps its corners,
+// and a disk's pixel steps become one gently turning curve within a pixel of its edge.
+TEST(OutlinePath, ASmoothedTraceKeepsTrueCornersAndRoundsPixelSteps)
+{
+    const QPainterPath block = COutLineData::prepareOutlinePathBasedOnAlphaLayer(*cornerBlock(), true);
+    EXPECT_EQ(block.boundingRect(), kBlock);
+    for (const QPointF inside : {QPointF(2.1, 1.1), QPointF(7.9, 1.1), QPointF(2.1, 3.9), QPointF(7.9, 3.9)})
+        EXPECT_TRUE(block.contains(inside)) << inside.x() << ", " << inside.y();
+
+    QImage image(60, 60, QImage::Format_RGBA8888);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (std::hypot(x + 0.5 - 30, y + 0.5 - 30) <= 20)
+                image.setPixelColor(x, y, Qt::black);
+    const std::unique_ptr<FOLMacCMBitmap> disk = FOLBitmapFromImage(image);
+    const struct {
+        bool smooth;
+        double sharpestTurn;  // degrees, at least (stepped) or at most (smoothed)
+    } cases[] = {{false, 89}, {true, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.smooth);
+        const QPainterPath path = COutLineData::prepareOutlinePathBasedOnAlphaLayer(*disk, c.smooth);
+        ASSERT_EQ(path.toSubpathPolygons().size(), 1);
+        double sharpest = 0, farthest = 0;
+        constexpr int kSamples = 720;
+        QPointF previous = path.pointAtPercent(0), direction;
+        for (int i = 1; i <= kSamples + 1; ++i) {
+            const QPointF p = path.pointAtPercent(double(i % kSamples) / kSamples);
+            const QPointF d = p - previous;
+            if (i > 1 && std::hypot(d.x(), d.y()) > 1e-6 && std::hypot(direction.x(), direction.y()) > 1e-6) {
+                const double turn = std::abs(std::atan2(direction.x() * d.y() - direction.y() * d.x(),
+                                                        direction.x() * d.x() + direction.y() * d.y()));
+                sharpest = std::max(sharpest, turn * 180 / M_PI);
+            }
+            farthest = std::max(farthest, std::abs(std::hypot(p.x() - 30, p.y() - 30) - 20));
+            if (std::hypot(d.x(), d.y()) > 1e-6)
+                direction = d;
+            previous = p;
+        }
+        if (c.smooth)
+            EXPECT_LE(sharpest, c.sharpestTurn);
+        else
+            EXPECT_GE(sharpest, c.sharpestTurn);
+        EXPECT_LT(farthest, 1.0);
+    }
 }
 
 // A masked photo's alpha easily has thousands of boundary segments; its outline and glow

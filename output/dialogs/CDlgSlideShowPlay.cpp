@@ -11,6 +11,7 @@
 #include "FOLThumbListCtrl.h"
 #include "FOLMacThumbnailMatrix.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +22,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QUrl>
 
 namespace fs = std::filesystem;
@@ -135,10 +135,9 @@ void CDlgSlideShowPlay::initializeDialog()
     connect(m_ctrl->getThumbnailMatrix(), &FOLMacThumbnailMatrix::ThumbSelectionChangedNotification, this,
             [this](int, const QString&, int) { setButtons(); });
 
-    // Old mail folders: the mail program has long read them.
-    const QDir temp(qpath(m_controller.workFolder()));
-    for (const QString& old : temp.entryList({QStringLiteral("SlideShowMail-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
-        QDir(temp.filePath(old)).removeRecursively();
+    // Mail folders of earlier days were read by the mail program long ago; recent ones may
+    // still be attached by a draft.
+    FOLClearMailFolders(mailRoot());
 
     if (CCategoryInfoGrp* group = m_controller.appInfo().getCategoryGrp(CAppInfo::kSlideShows))
         for (const auto& category : group->list())
@@ -280,14 +279,14 @@ void CDlgSlideShowPlay::onDlgSSPlayBtnDelete()
     setButtons();
 }
 
+QString CDlgSlideShowPlay::mailRoot() const
+{
+    return FOLMailFoldersRoot(qpath(m_controller.getApplicationPath()));
+}
+
 QString CDlgSlideShowPlay::mailFolder()
 {
-    const fs::path temp = m_controller.workFolder();
-    std::error_code ec;
-    fs::create_directories(temp, ec);
-    QTemporaryDir folder(qpath(temp / "SlideShowMail-XXXXXX"));
-    folder.setAutoRemove(false);
-    return folder.isValid() ? folder.path() : QString();
+    return FOLCreateMailFolder(mailRoot(), QDateTime::currentDateTime());
 }
 
 void CDlgSlideShowPlay::onDlgSSPlayBtnGenearteEmail()
@@ -312,8 +311,8 @@ void CDlgSlideShowPlay::onDlgSSPlayBtnGenearteEmail()
         mailAttachment(qpath(item.slideshow), subject);
         return;
     }
-    // A bundle goes as one zip file, made in a folder of the library's own; the program
-    // goes on while zip works.
+    // A bundle goes as one zip file, made in a mail folder of its own as the e-mail
+    // dialog's pages are; the program goes on while zip works.
     const QString folder = mailFolder();
     if (folder.isEmpty()) {
         errorAlert(this, "IDS_MSG_SLIDESO");

@@ -53,8 +53,10 @@ private:
     void AddAppToListCtrl(const QString& folder);
     void PopulateInformation();
     void setButtons();
-    // A folder of its own under "Temp" for a mail's attachment; the earlier ones are
-    // cleared when the library opens (the mail program has read them by then).
+    // A mail folder of its own for a mail's attachment, beside the e-mail dialog's; those
+    // older than a day are cleared when the library opens (a draft may still attach a
+    // recent one).
+    QString mailRoot() const;
     QString mailFolder();
     // Hands one file to the mail program, unless it is above the mail limit.
     void mailAttachment(const QString& attachment, const QString& subject);

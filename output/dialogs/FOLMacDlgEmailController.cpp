@@ -136,7 +136,7 @@ FOLMacDlgEmailController::~FOLMacDlgEmailController()
 
 QString FOLMacDlgEmailController::emailRoot() const
 {
-    return QString::fromStdString((m_controller.getApplicationPath() / "Email").string());
+    return FOLMailFoldersRoot(QString::fromStdString(m_controller.getApplicationPath().string()));
 }
 
 int FOLMacDlgEmailController::alert(const QString& key, const QStringList& buttons)
@@ -304,23 +304,34 @@ void FOLMacDlgEmailController::onThreadCompleteEMail(const QStringList& files)
     fields.subject = otlSubject->text();
     fields.body = otlNotes->toPlainText();
     m_controller.marrFilePathArray.clear();
-    // The mails are handed over while the program goes on; the dialog waits for the
-    // outcome with its controls off.
+    // The mails are handed over while the program goes on. The dialog says so with its
+    // controls off; Close stays, and closes the window once the mail program has the mail.
     m_bHandingOver = true;
+    m_bCloseWhenHandedOver = false;
     setControls(false);
+    m_pCancelButton->setEnabled(true);
     FOLSendPageMails(
         m_handOff, fields, files,
         [this] {
             return alert(QStringLiteral("IDS_CONFIRM_FOLDER_BREAK"), {QStringLiteral("Yes"), QStringLiteral("No")}) ==
                    0;
         },
-        this, [this](const FOLMailOutcome& outcome) { onMailsHandedOver(outcome); });
+        this, [this](const FOLMailOutcome& outcome) { onMailsHandedOver(outcome); }, kFOLMailLimitMB,
+        [this](int mail, int count) {
+            if (!m_bCloseWhenHandedOver)
+                m_pPageProgressText->setText(
+                    count > 1 ? FOLMac_Edtr_Alert::text(QStringLiteral("IDS_EMAIL_HANDING_OVER"),
+                                                        QString::number(mail), QString::number(count))
+                              : localized("IDS_EMAIL_STARTING_MAILER"));
+        });
 }
 
 void FOLMacDlgEmailController::onMailsHandedOver(const FOLMailOutcome& outcome)
 {
     m_bHandingOver = false;
     setControls(true);
+    const bool closing = m_bCloseWhenHandedOver;
+    m_bCloseWhenHandedOver = false;
     switch (outcome.kind) {
     case FOLMailOutcome::Kind::Sent:
         break;
@@ -333,14 +344,26 @@ void FOLMacDlgEmailController::onMailsHandedOver(const FOLMailOutcome& outcome)
         FOLMac_Edtr_Alert::run(this, localized("IDS_MESSAGE_NOT_SENT") + QLatin1Char('\n') + outcome.file, {"OK"},
                                QStringLiteral("Error"));
         return;
-    case FOLMailOutcome::Kind::HandOffFailed:
-        FOLMac_Edtr_Alert::run(this, localized("IDS_FAILED_SEND") + QLatin1Char('\n') + outcome.error, {"OK"},
-                               QStringLiteral("Error"));
+    case FOLMailOutcome::Kind::HandOffFailed: {
+        // One sentence for the user; what the mail tool said is there for whoever asks.
+        QString details = outcome.error;
+        if (!outcome.output.isEmpty())
+            details += QStringLiteral("\n\n") + outcome.output;
+        FOLMac_Edtr_Alert::runWithDetails(this, localized("IDS_FAILED_SEND"), details, {"OK"},
+                                          QStringLiteral("Error"), FOLMac_Edtr_Alert::Style::Critical);
+        if (closing)
+            close();
         return;
+    }
     }
     // The folder stays: the mail program reads the attachments after xdg-email has
     // returned, and a draft may attach them later. Dialogs of the next days clear it.
-    if (alert(QStringLiteral("IDS_CONFIRM_SENT"), {QStringLiteral("Yes"), QStringLiteral("No")}) == 0)
+    if (closing) {
+        close();
+        return;
+    }
+    if (FOLMac_Edtr_Alert::inform(this, localized("IDS_CONFIRM_SENT"), {QStringLiteral("Yes"), QStringLiteral("No")},
+                                  QStringLiteral("IDS_EMAIL_TITLE")) == 0)
         reInitializeUI();
     else
         close();
@@ -370,8 +393,14 @@ bool FOLMacDlgEmailController::refuseToClose()
         m_controller.cancelExport();
         return true;
     }
-    // The mails being handed over report to this dialog.
-    return m_bHandingOver;
+    // The mails being handed over report to this dialog: it closes once they have.
+    if (m_bHandingOver) {
+        m_bCloseWhenHandedOver = true;
+        m_pCancelButton->setEnabled(false);
+        m_pPageProgressText->setText(localized("IDS_EMAIL_CLOSE_AFTER_HANDOFF"));
+        return true;
+    }
+    return false;
 }
 
 void FOLMacDlgEmailController::reject()

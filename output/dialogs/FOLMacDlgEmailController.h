@@ -96,7 +96,8 @@ private:
     QString emailRoot() const;
     int alert(const QString& key, const QStringList& buttons = {QStringLiteral("OK")});
     void onMailsHandedOver(const FOLMailOutcome& outcome);
-    // While an export or a hand-off runs the dialog stays: an export is asked to stop.
+    // While an export or a hand-off runs the dialog stays: an export is asked to stop, and
+    // during a hand-off the dialog says it closes once the mail program has the mail.
     bool refuseToClose();
 
     FOLController& m_controller;
@@ -107,6 +108,7 @@ private:
     int m_nFilters = 0;
     bool m_blShouldExport = false;
     bool m_bHandingOver = false;
+    bool m_bCloseWhenHandedOver = false;  // Close was asked for during the hand-off
     QString m_szFileType;
     QString m_szFilePath;
     QString szExt;

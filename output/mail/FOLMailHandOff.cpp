@@ -69,7 +69,7 @@ void FOLMailHandOff::start(const FOLMailMessage& message, QObject* context,
     const QString program = programPath();
     if (program.isEmpty()) {
         QTimer::singleShot(0, QCoreApplication::instance(), [answer, name = m_program] {
-            answer({false, QStringLiteral("%1 is not installed.").arg(name)});
+            answer({false, QStringLiteral("%1 is not installed.").arg(name), {}});
         });
         return;
     }
@@ -80,31 +80,31 @@ void FOLMailHandOff::start(const FOLMailMessage& message, QObject* context,
     process->setProgram(program);
     process->setArguments(arguments(message));
     process->setStandardInputFile(QProcess::nullDevice());
+    // The tool's own lines, both streams in the order written, for the report's details.
+    process->setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(process, &QProcess::errorOccurred, process, [process, answer, program](QProcess::ProcessError e) {
         if (e != QProcess::FailedToStart)
             return;
-        answer({false, QStringLiteral("%1 could not be started: %2").arg(program, process->errorString())});
+        answer({false, QStringLiteral("%1 could not be started: %2").arg(program, process->errorString()), {}});
         process->deleteLater();
     });
     QObject::connect(process, &QProcess::finished, process,
                      [process, answer, program](int code, QProcess::ExitStatus status) {
-                         if (status != QProcess::NormalExit) {
-                             answer({false, QStringLiteral("%1 crashed.").arg(program)});
-                         } else if (code != 0) {
-                             QString why = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
-                             if (why.isEmpty())
-                                 why = QStringLiteral("exit status %1").arg(code);
-                             answer({false, QStringLiteral("%1: %2").arg(QFileInfo(program).fileName(), why)});
-                         } else {
-                             answer({true, {}});
-                         }
+                         const QString output = QString::fromLocal8Bit(process->readAll()).trimmed();
+                         const QString name = QFileInfo(program).fileName();
+                         if (status != QProcess::NormalExit)
+                             answer({false, QStringLiteral("%1 crashed.").arg(name), output});
+                         else if (code != 0)
+                             answer({false, QStringLiteral("%1 ended with exit status %2.").arg(name).arg(code), output});
+                         else
+                             answer({true, {}, {}});
                          process->deleteLater();
                      });
     auto* grace = new QTimer(process);
     grace->setSingleShot(true);
     QObject::connect(grace, &QTimer::timeout, process, [process, answer] {
         if (process->state() == QProcess::Running)
-            answer({true, {}});
+            answer({true, {}, {}});
     });
     process->start();
     grace->start(m_graceMs);
@@ -120,6 +120,7 @@ struct MailRun {
     FOLMailOutcome outcome;
     QPointer<QObject> context;
     std::function<void(const FOLMailOutcome&)> done;
+    std::function<void(int, int)> starting;
 };
 
 void handOverNext(const std::shared_ptr<MailRun>& run)
@@ -133,10 +134,13 @@ void handOverNext(const std::shared_ptr<MailRun>& run)
     FOLMailMessage mail = run->fields;
     mail.subject = FOLMailSubject(run->fields.subject, int(n) + 1, int(run->mails.size()));
     mail.attachments = run->mails[n];
+    if (run->context && run->starting)
+        run->starting(int(n) + 1, int(run->mails.size()));
     run->handOff.start(mail, run->context, [run](const FOLMailHandOffResult& sent) {
         if (!sent.ok) {
             run->outcome.kind = FOLMailOutcome::Kind::HandOffFailed;
             run->outcome.error = sent.error;
+            run->outcome.output = sent.output;
             if (run->done)
                 run->done(run->outcome);
             return;
@@ -150,7 +154,8 @@ void handOverNext(const std::shared_ptr<MailRun>& run)
 
 void FOLSendPageMails(const FOLMailHandOff& handOff, const FOLMailMessage& fields, const QStringList& files,
                       const std::function<bool()>& confirmSplit, QObject* context,
-                      std::function<void(const FOLMailOutcome&)> done, int limitMB)
+                      std::function<void(const FOLMailOutcome&)> done, int limitMB,
+                      std::function<void(int, int)> starting)
 {
     FOLMailOutcome outcome;
     auto finish = [&] {
@@ -172,7 +177,7 @@ void FOLSendPageMails(const FOLMailHandOff& handOff, const FOLMailMessage& field
         outcome.file = sized[size_t(big)].path;
         return finish();
     }
-    auto run = std::make_shared<MailRun>(MailRun{handOff, fields, FOLSplitFiles(sized, limitMB), {}, context, done});
+    auto run = std::make_shared<MailRun>(MailRun{handOff, fields, FOLSplitFiles(sized, limitMB), {}, context, done, std::move(starting)});
     run->outcome.mailCount = int(run->mails.size());
     if (FOLMailNeedsSplit(sized, limitMB) && !(confirmSplit && confirmSplit())) {
         run->outcome.kind = FOLMailOutcome::Kind::Declined;

@@ -14,10 +14,12 @@ struct FOLMailMessage {
     QStringList attachments;  // full paths, in order
 };
 
-// How a hand-off ended; error is empty on success and says why otherwise.
+// How a hand-off ended; error is empty on success and says why otherwise, and output holds
+// what the tool wrote (its own lines, for a report's details).
 struct FOLMailHandOffResult {
     bool ok = false;
     QString error;
+    QString output;
 };
 
 // Hands mails to the desktop's mail program through xdg-email, started with an argument
@@ -67,6 +69,7 @@ struct FOLMailOutcome {
     int mailCount = 0;
     QString file;    // the page file concerned (Unreadable, Oversized)
     QString error;   // why the hand-off failed
+    QString output;  // what the mail tool wrote when it failed
 };
 
 // Sends the rendered pages: every file below the limit alone, grouped into mails below the
@@ -74,7 +77,9 @@ struct FOLMailOutcome {
 // over in order after the one before it, stopping at the first failure. The subject gets
 // "n_" in front when there are several mails; an empty one is sent as "[None]". Returns at
 // once; `done` gets the outcome on the context's thread (before the return when nothing is
-// handed over).
+// handed over). `starting` (optional) hears, just before each hand-off, which mail (from 1)
+// of how many goes to the mail program.
 void FOLSendPageMails(const FOLMailHandOff& handOff, const FOLMailMessage& fields, const QStringList& files,
                       const std::function<bool()>& confirmSplit, QObject* context,
-                      std::function<void(const FOLMailOutcome&)> done, int limitMB = 5);
+                      std::function<void(const FOLMailOutcome&)> done, int limitMB = 5,
+                      std::function<void(int mail, int count)> starting = {});

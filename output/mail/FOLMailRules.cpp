@@ -185,6 +185,11 @@ QString FOLCreateMailFolder(const QString& emailRoot, const QDateTime& when)
     return {};
 }
 
+QString FOLMailFoldersRoot(const QString& applicationFolder)
+{
+    return QDir(applicationFolder).filePath(QStringLiteral("Email"));
+}
+
 bool FOLClearMailFolders(const QString& emailRoot, const QDateTime& now)
 {
     QDir root(emailRoot);

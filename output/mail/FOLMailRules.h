@@ -43,6 +43,10 @@ bool FOLMailNeedsSplit(const std::vector<FOLMailFile>& files, int limitMB = kFOL
 // file that would reach it starts the next mail. Every file alone must be below the limit.
 std::vector<QStringList> FOLSplitFiles(const std::vector<FOLMailFile>& files, int limitMB = kFOLMailLimitMB);
 
+// The folder under which both mail-sending windows make their mail folders: "Email" in
+// the application folder (not "Temp", which the program empties at its start while a
+// draft may still attach what it holds).
+QString FOLMailFoldersRoot(const QString& applicationFolder);
 // The mail folder's name for a run started at the time: date and 24-hour time, as
 // "2026-12-14 21-55-47".
 QString FOLMailFolderName(const QDateTime& when);

@@ -8,6 +8,7 @@
 #include "CPaintShape.h"
 #include "CPaintText.h"
 #include "../../Paint Module/tests/support/Golden.h"
+#include "../../Paint Module/tests/support/GradientDirections.h"
 
 #include <QFile>
 
@@ -137,6 +138,45 @@ TEST_F(Compositor, RightPageFillsExactlyTheRightHalf)
             EXPECT_TRUE(nearColour(image.pixel(half, y), Qt::blue)) << width << " right of the fold";
             EXPECT_TRUE(nearColour(image.pixel(width - 1, y), Qt::blue)) << width << " last column";
         }
+    }
+}
+
+// Each gradient of the fill dialog's list, on a rectangle and on the page itself, runs in
+// the export the way the list names it, as the dialog's picture and the page view show it.
+// A new rectangle has an outline record, which takes the program's renderers.
+class GradientExport : public ShippedRenderersTest {};
+
+TEST_F(GradientExport, GradientsRunTheWayTheirNamesSay)
+{
+    for (const GradientDirection& d : kGradientDirections) {
+        SCOPED_TRACE(d.item);
+        auto canvas = page(600, 400, 100, Qt::white);
+        auto shape = std::make_unique<CPaintShape>(FOLMakeRect(-150, -100, 300, 200), false);
+        shape->setEnumShape(SHAPE_RECTANGLE);
+        shape->setProperty(PROP_OUTER_OUTLINE_SIZE, 0);
+        shape->setPatternTypeForFill(FILL_TYPE_GRADIENT);
+        shape->setPatternArgumentForFill(d.fillMode, QColor(Qt::red), QColor(Qt::blue), BRUSH_MODE_NORMAL, 0, 0);
+        std::vector<std::unique_ptr<CPaintObj>> objects;
+        objects.push_back(std::move(shape));
+        const QImage image = composed(objects, *canvas, 150);
+        ASSERT_FALSE(image.isNull());
+        QRect painted;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (!nearColour(image.pixel(x, y), Qt::white, 8))
+                    painted |= QRect(x, y, 1, 1);
+        EXPECT_NEAR(painted.width(), 450, 3);
+        EXPECT_NEAR(painted.height(), 300, 3);
+        std::string where;
+        EXPECT_LT(worstGradientShare(image, QRectF(painted), d, where), 0.1) << "shape " << where;
+
+        // The page's own background with the same gradient.
+        auto background = page(600, 400, 100, Qt::white);
+        background->setPatternTypeForFill(FILL_TYPE_GRADIENT);
+        background->setPatternArgumentForFill(d.fillMode, QColor(Qt::red), QColor(Qt::blue), BRUSH_MODE_NORMAL, 0, 0);
+        const QImage whole = composed({}, *background, 150);
+        ASSERT_FALSE(whole.isNull());
+        EXPECT_LT(worstGradientShare(whole, QRectF(whole.rect()), d, where), 0.1) << "page " << where;
     }
 }
 

@@ -145,21 +145,7 @@ namespace {
 // The shipped renderers on one page: a photo with a shadow, an outer glow and a centre
 // outline, a photo with an inner outline, and a letter with an outer outline;
 // looked at, and checked where a turn, a mirror or a lost layer would show.
-class ShippedRenderers : public OutputTest {
-protected:
-    void SetUp() override
-    {
-        OutputTest::SetUp();
-        m_before = *CEffectRenderers::current();
-        FOLInstallDefaultEffectRenderers();
-    }
-    void TearDown() override
-    {
-        CEffectRenderers::install(m_before);
-        OutputTest::TearDown();
-    }
-    CEffectRenderers m_before;
-};
+class ShippedRenderers : public ShippedRenderersTest {};
 
 TEST_F(ShippedRenderers, EffectsComposeUprightAtExportScale)
 {

@@ -90,12 +90,20 @@ void setFullAnswerer(FullAnswerer a) { answerer() = std::move(a); }
 int run(QWidget* parent, const QString& informative, const QStringList& buttonKeys, const QString& titleKey,
         Style style)
 {
+    return runWithDetails(parent, informative, QString(), buttonKeys, titleKey, style);
+}
+
+int runWithDetails(QWidget* parent, const QString& informative, const QString& details,
+                   const QStringList& buttonKeys, const QString& titleKey, Style style)
+{
     if (answerer())
-        return answerer()(Shown{text(titleKey), informative, buttonKeys, style});
+        return answerer()(Shown{text(titleKey), informative, buttonKeys, style, details});
     QMessageBox box(parent);
     box.setIcon(iconOf(style));
     box.setWindowTitle(text(titleKey));
     box.setText(text(titleKey));
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     // A long report (a helper program's whole error output) would make the alert taller than
     // the screen, its buttons out of reach: its beginning is shown, the whole of it in the
     // alert's scrollable details.
@@ -105,7 +113,7 @@ int run(QWidget* parent, const QString& informative, const QStringList& buttonKe
     if (lines.size() > kShownLines || informative.size() > kShownCharacters) {
         box.setInformativeText(lines.mid(0, kShownLines).join(QLatin1Char('\n')).left(kShownCharacters) +
                                QStringLiteral(" \u2026"));
-        box.setDetailedText(informative);
+        box.setDetailedText(details.isEmpty() ? informative : informative + QStringLiteral("\n\n") + details);
     } else {
         box.setInformativeText(informative);
     }

@@ -16,6 +16,9 @@ enum class Style { Critical, Warning, Informational };
 
 int run(QWidget* parent, const QString& informative, const QStringList& buttonKeys = {"OK"},
         const QString& titleKey = QStringLiteral("OSTREL Editor"), Style style = Style::Critical);
+// The same with a report of its own (a helper program's output) under Show Details.
+int runWithDetails(QWidget* parent, const QString& informative, const QString& details,
+                   const QStringList& buttonKeys, const QString& titleKey, Style style);
 
 // The usual alert of the album designer: title "Error", the text of a string-table key
 // as informative text, critical style.
@@ -37,6 +40,7 @@ struct Shown {
     QString informative;  // informative text as shown
     QStringList buttons;  // the keys as given, empty ones included
     Style style = Style::Critical;
+    QString details;      // what Show Details holds, when given apart
 };
 
 using Answerer = std::function<int(const QString& informative, const QStringList& buttons)>;

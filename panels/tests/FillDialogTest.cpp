@@ -10,9 +10,15 @@
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
 #include "support/PanelHarness.h"
+#include "../../Paint Module/tests/support/GradientDirections.h"
+#include "CColourPicker.h"
+#include "CPaintShape.h"
+#include "FOLDrawView.h"
+#include "FOLShapesBoxController.h"
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QStackedWidget>
 #include <QTest>
@@ -282,6 +288,67 @@ TEST_F(FillDialog, PagesLookRight)
             EXPECT_GT(left.blue(), right.blue());
             EXPECT_GT(right.red(), left.red());
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Each gradient of the list chosen for a rectangle through the shapes box's fill button:
+// the dialog's picture and the rectangle on the page run the way the list names it.
+class GradientDirections : public FillDialog {
+protected:
+    void SetUp() override
+    {
+        FillDialog::SetUp();
+        m_host = std::make_unique<QWidget>();
+    }
+    void TearDown() override
+    {
+        m_host.reset();
+        FillDialog::TearDown();
+    }
+    // The widget as it is now, also written under grabs/ to be looked at.
+    static QImage look(QWidget& widget, const QString& name)
+    {
+        const QImage image = widget.grab().toImage();
+        QDir().mkpath(QStringLiteral("grabs"));
+        image.save(QStringLiteral("grabs/%1.png").arg(name));
+        return image;
+    }
+    std::unique_ptr<QWidget> m_host;
+};
+
+TEST_F(GradientDirections, TheDialogsPictureAndThePageRunTheWayTheListNamesThem)
+{
+    auto* shapes = new FOLShapesBoxController(m_host.get());
+    // The dialog opens on the rectangle's own colours: red first, blue second.
+    rect()->setPatternTypeForFill(FILL_TYPE_GRADIENT);
+    rect()->setPatternArgumentForFill(9005, QColor(Qt::red), QColor(Qt::blue), BRUSH_MODE_NORMAL, 0, 0);
+    clickSelect({rect()});
+    for (const GradientDirection& d : kGradientDirections) {
+        SCOPED_TRACE(d.item);
+        QImage preview;
+        answerColorDialog([&](FOLMacColorPicker& p) {
+            click(p.pageButton(2));
+            p.gradientList()->setCurrentIndex(d.listIndex);
+            emit p.gradientList()->activated(d.listIndex);
+            EXPECT_EQ(p.gradientList()->currentText().toStdString(),
+                      FOLMac_Edtr_Alert::text(QLatin1String(d.item)).toStdString());
+            preview = look(*p.preview(), QStringLiteral("gradient-preview-%1").arg(d.listIndex));
+            p.applyButtonclick();
+        });
+        click(shapes->fillButton());
+        ASSERT_EQ(rect()->getShapeGradientFillMode(), d.fillMode);
+        std::string where;
+        EXPECT_LT(worstGradientShare(preview, QRectF(preview.rect()), d, where), 0.1) << "dialog " << where;
+
+        QCoreApplication::processEvents();
+        const QImage canvas = look(view(), QStringLiteral("gradient-page-%1").arg(d.listIndex));
+        const FOLRect r = rect()->getPosition();
+        const QRectF shown = view().pageTransform().mapRect(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height));
+        EXPECT_LT(worstGradientShare(canvas, shown.adjusted(2, 2, -2, -2), d, where), 0.1) << "page " << where;
     }
 }
 

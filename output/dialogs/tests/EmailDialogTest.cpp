@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -63,6 +64,18 @@ protected:
             QApplication::processEvents();
         }
         return *m_dialog;
+    }
+
+    // The dialog's mail tool with the stand-in mail program, counted as handed over once it
+    // has run for graceMs.
+    static void useMailer(FOLMacDlgEmailController& d, const QString& mailer, int graceMs)
+    {
+        FOLMailHandOff handOff;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MAILER", mailer);
+        handOff.setEnvironment(env);
+        handOff.setGraceMs(graceMs);
+        d.setHandOff(handOff);
     }
 
     // Clicks the dialog's Send button, which must be there to click.
@@ -145,12 +158,7 @@ TEST_F(EmailDialogTest, TheProgramGoesOnWhileTheMailProgramRuns)
                                              "'\nn=0\nwhile [ ! -e '" + release.toUtf8() +
                                              "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n");
     FOLMacDlgEmailController& d = dialog();
-    FOLMailHandOff handOff;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MAILER", running);
-    handOff.setEnvironment(env);
-    handOff.setGraceMs(3000);
-    d.setHandOff(handOff);
+    useMailer(d, running, 3000);
     d.m_ctrl->deSelectAll();
     d.m_ctrl->selectItem(0, 1, false);
     d.otlTo->setText("anna@example.com");
@@ -267,6 +275,86 @@ TEST_F(EmailDialogTest, TheDialogAsShown)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(thumbsDone());
     grab(d, "EmailDialog");
+}
+
+} // namespace
+
+namespace {
+
+// Send clicked with mail programs that take the mail, refuse it, or keep running: the
+// status line while the mail program starts, then the box that reports how it went.
+TEST_F(EmailDialogTest, TheHandOffSaysWhatItDoesAndHowItWent)
+{
+    const QString release = m_dir.filePath("release");
+    // A mail program still running after the grace time counts as started; the others get
+    // time enough to end, however busy the machine.
+    const struct {
+        const char* what;
+        QByteArray script;
+        bool ok;
+        int graceMs;
+    } mailers[] = {
+        {"takes the mail", "exit 0\n", true, 60000},
+        {"refuses it", "echo 'mailer: no account is set up' >&2\nexit 3\n", false, 60000},
+        {"keeps running", "n=0\nwhile [ ! -e '" + release.toUtf8() + "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n",
+         true, 1500},
+    };
+    std::vector<FOLMac_Edtr_Alert::Shown> shown;
+    FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& alert) {
+        shown.push_back(alert);
+        return 0;  // "another mail?" Yes: the dialog stays
+    });
+    FOLMacDlgEmailController& d = dialog();
+    for (const auto& m : mailers) {
+        SCOPED_TRACE(m.what);
+        shown.clear();
+        useMailer(d, AppTestSupport::writeScript(m_dir.filePath(QString("mailer-%1").arg(&m - mailers)), m.script),
+                  m.graceMs);
+        d.m_ctrl->deSelectAll();
+        d.m_ctrl->selectItem(0, 1, false);
+        d.otlTo->setText("anna@example.com");
+        send(d);
+        finishExport();
+        QString status;
+        bool closeUsable = false;
+        ASSERT_TRUE(waitUntil([&] {
+            if (status.isEmpty() && !d.m_pPageProgressText->text().isEmpty() && shown.empty()) {
+                status = d.m_pPageProgressText->text();
+                closeUsable = d.m_pCancelButton->isEnabled();
+            }
+            return !shown.empty();
+        }));
+        EXPECT_EQ(status.toStdString(), text("IDS_EMAIL_STARTING_MAILER").toStdString());
+        EXPECT_TRUE(closeUsable);
+        ASSERT_EQ(shown.size(), 1u);
+        if (m.ok) {
+            EXPECT_EQ(shown[0].style, FOLMac_Edtr_Alert::Style::Informational);
+            EXPECT_EQ(shown[0].title.toStdString(), text("IDS_EMAIL_TITLE").toStdString());
+            EXPECT_EQ(shown[0].informative.toStdString(), text("IDS_CONFIRM_SENT").toStdString());
+        } else {
+            EXPECT_EQ(shown[0].style, FOLMac_Edtr_Alert::Style::Critical);
+            EXPECT_EQ(shown[0].informative.toStdString(), text("IDS_FAILED_SEND").toStdString());
+            EXPECT_FALSE(shown[0].informative.contains('\n'));
+            EXPECT_TRUE(shown[0].details.contains("mailer: no account is set up")) << shown[0].details.toStdString();
+        }
+        EXPECT_TRUE(d.m_pPageProgressText->text().isEmpty());
+        EXPECT_TRUE(d.isVisible());
+    }
+
+    // Close while the mail program starts: the dialog says it closes once the mail is
+    // handed over, and does so then without asking for another mail.
+    shown.clear();
+    d.otlTo->setText("anna@example.com");
+    d.m_ctrl->selectItem(0, 1, false);
+    send(d);
+    finishExport();
+    ASSERT_TRUE(waitUntil([&] { return !d.m_pPageProgressText->text().isEmpty(); }));
+    QTest::mouseClick(d.m_pCancelButton, Qt::LeftButton, Qt::NoModifier, d.m_pCancelButton->rect().center());
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.m_pPageProgressText->text().toStdString(), text("IDS_EMAIL_CLOSE_AFTER_HANDOFF").toStdString());
+    ASSERT_TRUE(waitUntil([&] { return !d.isVisible(); }));
+    EXPECT_TRUE(shown.empty());
+    QFile(release).open(QIODevice::WriteOnly);
 }
 
 } // namespace

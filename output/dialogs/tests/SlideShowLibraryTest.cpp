@@ -27,9 +27,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -229,27 +231,38 @@ TEST_F(SlideShowLibraryTest, MailHandsTheMovieOrTheZippedBundleToTheMailProgram)
     EXPECT_TRUE(mails[0].contains("subject=C")) << mails[0].toStdString();
     EXPECT_TRUE(mails[0].endsWith("&attach=" + QString::fromStdString((m_shows / "C.mov").string())))
         << mails[0].toStdString();
-    // The bundle went zipped, from a folder of the library's own under "Temp".
-    const QDir temp(QString::fromStdString(m_controller->workFolder().string()));
-    const QStringList folders = temp.entryList({"SlideShowMail-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
-    ASSERT_EQ(folders.size(), 1);
-    const QString zip = temp.filePath(folders[0]) + "/A.app.zip";
-    EXPECT_TRUE(mails[1].endsWith("&attach=" + zip)) << mails[1].toStdString();
+    // The bundle went zipped, from a mail folder of its own.
+    const QString attach = "&attach=";
+    ASSERT_TRUE(mails[1].contains(attach)) << mails[1].toStdString();
+    const QString zip = QUrl::fromPercentEncoding(mails[1].mid(mails[1].lastIndexOf(attach) + attach.size()).toUtf8());
+    EXPECT_TRUE(zip.endsWith("/A.app.zip")) << zip.toStdString();
     QProcess list;
     list.start("unzip", {"-l", zip});
     ASSERT_TRUE(list.waitForFinished());
     EXPECT_TRUE(list.readAllStandardOutput().contains("A.app/Contents/Resources/SS_Thumb.vls"));
 
-    // A mail program that fails is reported; a new library clears the old mail folders.
+    // A mail program that fails is reported.
     const QString failing = AppTestSupport::writeScript(m_dir.path() + "/failing", "exit 3\n");
     qputenv("MAILER", failing.toUtf8());
     clickMail(d);
     ASSERT_TRUE(waitUntil([&] { return !d.isMailing(); }));
     EXPECT_EQ(m_alerts, QStringList({text("IDS_MSG_SLIDESO")}));
     qunsetenv("MAILER");
+
+    // A new library clears the mail folders of earlier days, beside the e-mail dialog's,
+    // and keeps today's: a draft may still attach their zips.
+    const fs::path folder = fs::path(zip.toStdString()).parent_path();
+    const fs::path root = folder.parent_path();
+    EXPECT_EQ(root, m_app / "Email");
+    const fs::path old = root / "2026-12-01 09-00-00";
+    fs::create_directories(old);
+    std::ofstream(old / "B.app.zip") << "zip";
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(49));
+    fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(20));
     CDlgSlideShowPlay again(*m_controller);
     waitForThumbnails(again);
-    EXPECT_TRUE(temp.entryList({"SlideShowMail-*"}, QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(zip)) << zip.toStdString();
+    EXPECT_FALSE(fs::exists(old));
 }
 
 TEST_F(SlideShowLibraryTest, AMovieAboveTheMailLimitIsNotMailed)

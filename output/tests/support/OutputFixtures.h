@@ -8,6 +8,8 @@
 #include "../../../Paint Module/tests/support/TestContext.h"
 
 #include "CCanvasData.h"
+#include "CDefaultEffectRenderers.h"
+#include "CEffectRenderers.h"
 #include "CExportManager.h"
 #include "CFillPattern.h"
 #include "CPaintPhoto.h"
@@ -95,6 +97,23 @@ protected:
         return FOLImageFromBitmap(*bitmap);
     }
 
+};
+
+// The same with the program's own effect renderers installed while the test runs.
+class ShippedRenderersTest : public OutputTest {
+protected:
+    void SetUp() override
+    {
+        OutputTest::SetUp();
+        m_before = *CEffectRenderers::current();
+        FOLInstallDefaultEffectRenderers();
+    }
+    void TearDown() override
+    {
+        CEffectRenderers::install(m_before);
+        OutputTest::TearDown();
+    }
+    CEffectRenderers m_before;
 };
 
 inline bool nearColour(QRgb pixel, const QColor& expected, int tolerance = 12)
