@@ -94,12 +94,16 @@ public:
         if (!keepable)
             return false;
         // Kept: the album left behind becomes an album with a name of its own, which the
-        // open-album window lists, and the new one is made in its place.
+        // open-album window lists, and the new one is made in its place. Pages left without
+        // their album file are no album to open: the user is told where they are.
+        const bool albumFile = QFileInfo::exists(folder + text("IDS_ALBUM_EXT"));
         const QString kept = keepUntitledAlbum(folder);
         if (kept.isEmpty())
             return false;
-        FOLMac_Edtr_Alert::run(m_dialog, text("IDS_UNTITLED_KEPT").arg(kept), {QStringLiteral("OK")},
-                               QStringLiteral("Error"));
+        const QString told = albumFile ? text("IDS_UNTITLED_KEPT").arg(kept)
+                                       : FOLMac_Edtr_Alert::text(QStringLiteral("IDS_UNTITLED_PAGES_KEPT"),
+                                                                 QFileInfo(folder).dir().filePath(kept));
+        FOLMac_Edtr_Alert::run(m_dialog, told, {QStringLiteral("OK")}, QStringLiteral("Error"));
         return true;
     }
 

@@ -18,6 +18,24 @@
 #include "FOLToolbarController.h"
 #include "ImportTemplateDlgController.h"
 
+void FOLInstallProgramPanels(FOLMainWindows& windows)
+{
+    FOLToolbarController::install(windows);
+    FOLGalleryController::install(windows);
+    FOLInstallGalleryBoxes(*FOLGalleryController::sharedGalleryController());
+    FOLEffectsBoxController::install(windows);
+    FOLInstallAlbumSetup(windows);
+    DlgAlbumPageController::setBorderColorChooser(
+        [](const QColor& start) { return FOLChoosePlainColor("Border Color", 4, start); });
+    FOLOutputDialogs::install(windows);
+    // The export dialog hosts the order side's views: the basket, sign-in, summary, payment.
+    FOLOrderSide::install(windows);
+    CDlgSlideShow::install(windows);
+    CDlgSlideShowPlay::install(windows);
+    ImportTemplateDlgController::install(windows);
+    FOLTemplateController::install(windows);
+}
+
 void FOLInstallProgramWindows()
 {
     // Every page opens in a page window with its canvas and rulers.
@@ -27,22 +45,7 @@ void FOLInstallProgramWindows()
     // The palettes (the toolbar, the gallery panel with its big window, the effects box), the
     // album setup (the new-album wizard, the storyboard), the output dialogs and the slideshow
     // generator and library, the import of content packages and the template windows.
-    FOLMainWindows::setPanelInstaller([](FOLMainWindows& windows) {
-        FOLToolbarController::install(windows);
-        FOLGalleryController::install(windows);
-        FOLInstallGalleryBoxes(*FOLGalleryController::sharedGalleryController());
-        FOLEffectsBoxController::install(windows);
-        FOLInstallAlbumSetup(windows);
-        DlgAlbumPageController::setBorderColorChooser(
-            [](const QColor& start) { return FOLChoosePlainColor("Border Color", 4, start); });
-        FOLOutputDialogs::install(windows);
-        // The export dialog hosts the order side's views: the basket, sign-in, summary, payment.
-        FOLOrderSide::install(windows);
-        CDlgSlideShow::install(windows);
-        CDlgSlideShowPlay::install(windows);
-        ImportTemplateDlgController::install(windows);
-        FOLTemplateController::install(windows);
-    });
+    FOLMainWindows::setPanelInstaller(FOLInstallProgramPanels);
     // The template windows fill page backgrounds through the palettes' fill dialog.
     FOLTemplateController::setFillDialog([](FOLBackgroundFill& fill) {
         FOLMacColorPicker picker;

@@ -220,6 +220,7 @@ void FOLWindowLayout::reArrangeWindows()
             bringToFront(window(FOLPanel::Gallery));
             setButton(FOLToolbarButton::ShowHideGallery, true);
         }
+        placeEffectsBox(s, m_flags.m_bIsGalleryVisible ? height(FOLPanel::Gallery) : 0, tb);
     }
 
     const FOLScreenRect r = getClientRect();
@@ -243,6 +244,20 @@ void FOLWindowLayout::reArrangeWindows()
     }
     if (m_flags.m_bIsEffectsBoxVisible)
         bringToFront(window(FOLPanel::EffectsBox));
+}
+
+void FOLWindowLayout::placeEffectsBox(const FOLScreenRect& s, double galleryHeight, double toolbarHeight)
+{
+    QWidget* box = window(FOLPanel::EffectsBox);
+    if (!m_flags.m_bIsEffectsBoxVisible || !box || !onScreen(FOLPanel::EffectsBox))
+        return;
+    // At the right edge, standing on the gallery panel and never over it, so that the panel's
+    // title bar, tabs and list stay free whichever of the two is raised. A box taller than the
+    // room beside the page reaches over the storyboard's end; it stays below the toolbar.
+    const FOLScreenRect e = FOLWindowFrame(box);
+    const double top = s.y + s.height - toolbarHeight;
+    const double bottom = std::min(s.y + galleryHeight, top - e.height);
+    setFrame(box, {s.x + s.width - e.width, bottom, e.width, e.height});
 }
 
 void FOLWindowLayout::arrangeWindowsAsDualPage(int left, int right)

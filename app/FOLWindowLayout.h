@@ -77,6 +77,8 @@ private:
     std::pair<FOLScreenRect, FOLScreenRect> dualPairFrames() const;
     void placeDualPair(const FOLScreenRect& frame, double w2);
     void bringToFront(QWidget* w, bool key = false);
+    // The effects box at the screen's right edge on the gallery panel (of that height).
+    void placeEffectsBox(const FOLScreenRect& screen, double galleryHeight, double toolbarHeight);
     // Places a window and watches it for a late frame.
     void setFrame(QWidget* w, const FOLScreenRect& frame, bool display = true);
     // A page frame trimmed to the bottom of the bars above the pages.

@@ -309,6 +309,27 @@ TEST_F(NewAlbumWizard, AnUntitledAlbumACrashLeftIsReplacedOnlyWhenTheUserAgrees)
     EXPECT_FALSE(fs::exists(m_app / "Projects" / "Recovered Album 2"));
 }
 
+// A crash may leave the untitled album's pages without its album file: kept, they are said
+// to be kept in their folder, not announced as an album that File > Open lists.
+TEST_F(NewAlbumWizard, UntitledPagesWithoutTheirAlbumFileAreKeptAndSaidPlainly)
+{
+    const fs::path left = m_app / "Projects" / "$Untitled_Album";
+    fs::create_directories(left);
+    QFile page(QString::fromStdString((left / "Page001.xpg").string()));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    m_answers = {1};  // "No": keep them
+    runNew([](DlgAlbumPageController& wizard) { wizard.otlNext->click(); });
+    ASSERT_NE(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
+    const fs::path kept = m_app / "Projects" / "Recovered Album";
+    EXPECT_TRUE(fs::exists(kept / "Page001.xpg"));
+    EXPECT_FALSE(FOLAlbumNamesInFolder(QString::fromStdString((m_app / "Projects").string())).contains("Recovered Album"));
+    ASSERT_EQ(m_shown.size(), 2);
+    EXPECT_EQ(m_shown[1].toStdString(), FOLMac_Edtr_Alert::text(QStringLiteral("IDS_UNTITLED_PAGES_KEPT"),
+                                                                QString::fromStdString(kept.string()))
+                                            .toStdString());
+}
+
 TEST_F(NewAlbumWizard, SavingTheUntitledAlbumUnderANameLetsTheNextNewGoAhead)
 {
     const auto pagesOf = [](const QString& file) {

@@ -28,7 +28,9 @@
 #include "FOLProjectWindows.h"
 #include "FOLProgram.h"
 #include "FOLStringTable.h"
+#include "FOLProgramWindows.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QScopeGuard>
@@ -560,5 +562,99 @@ TEST(DesktopStacking, SpreadsOpenedFromTheStoryboardShowOnePageWindow)
         showsAlone(2, QStringLiteral("storyboard-spread-3-again"));
     });
 }
+
+// The window of `w` is what the X server shows at the point of the screen (its frame, title
+// bar included, or the window itself).
+bool shows(const QWidget* w, QPoint global)
+{
+    const quint64 under = windowUnder(global);
+    return under == xid(w) ||
+           run("xwininfo", {"-tree", "-id", QString::number(under)}).contains(QString("0x%1 ").arg(xid(w), 0, 16));
+}
+
+// Where another window covers a control of `w`: each visible button's centre, and the
+// middle and right end of its title bar. Empty when nothing is covered.
+QString coveredControls(const QWidget* w, const QString& what)
+{
+    QStringList out;
+    QList<QPoint> points;
+    const QRect frame = w->frameGeometry();
+    if (w->geometry().top() > frame.top() + 4) {
+        const int bar = (frame.top() + w->geometry().top()) / 2;
+        points << QPoint(frame.center().x(), bar) << QPoint(frame.right() - 12, bar);
+    }
+    for (const QAbstractButton* button : w->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->window() == w)
+            points << button->mapToGlobal(button->rect().center());
+    // What lies below the screen (a panel taller than a low screen) is not looked at.
+    const QRect screen = w->screen()->geometry();
+    for (const QPoint& at : points)
+        if (screen.contains(at) && frame.contains(at) && !shows(w, at))
+            out << QStringLiteral("%1 at (%2, %3)").arg(what).arg(at.x()).arg(at.y());
+    return out.join(QStringLiteral(", "));
+}
+
+// Keeps tool tips away while the pointer goes over the buttons to look at them.
+class NoToolTips : public QObject {
+public:
+    NoToolTips() { qApp->installEventFilter(this); }
+    ~NoToolTips() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
+
+// On the common screens, with the effects box open and each tab of the photos panel chosen
+// with the pointer: no window covers another's buttons or title bar.
+class DesktopScreens : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DesktopScreens, PanelsLeaveEachOthersControlsFree)
+{
+    // The template windows fill backgrounds through the program's fill dialog.
+    FOLInstallProgramWindows();
+    const QString screen = QString::fromLatin1(GetParam());
+    const QString name = screen.section(QLatin1Char('x'), 0, 1);
+    onTheDesktop(
+        [&](Stage& stage) {
+            const NoToolTips quiet;
+            FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+            QWidget* box = stage.windows.roles().window(FOLPanel::EffectsBox);
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(waitFor([&] { return gallery->isVisible() && isAbove(gallery, stage.backdrop); }, kPatience));
+            FOLuBitmapButton* effects = gallery->button(FOLGalleryController::kEffects);
+            click(effects, effects->rect().center());
+            ASSERT_TRUE(waitFor([&] { return box->isVisible() && isAbove(box, stage.backdrop); }, kPatience));
+            QWidget* templates = FOLTemplateController::sharedTemplateController();
+            const auto check = [&](const QString& what) {
+                settle();
+                QWidget* page = stage.controller.documentController().windowOf(stage.controller.getActiveDoc());
+                ASSERT_NE(page, nullptr);
+                QStringList covered;
+                for (const auto& [window, label] :
+                     {std::pair<const QWidget*, QString>{gallery, "photos panel"}, {box, "effects box"},
+                      {FOLToolbarController::sharedToolbarController(), "toolbar"}, {templates, "template panel"}})
+                    if (window && window->isVisible())
+                        if (const QString c = coveredControls(window, label); !c.isEmpty())
+                            covered << c;
+                EXPECT_TRUE(covered.isEmpty()) << what.toStdString() << ": covered " << covered.join("; ").toStdString();
+                screenshot(QStringLiteral("screen-%1-%2").arg(name, what));
+            };
+            check(QStringLiteral("effects"));
+            const std::pair<int, const char*> tabs[] = {{FOLGalleryController::kPhotos, "photos"},
+                                                        {FOLGalleryController::kClipArt, "clip-art"},
+                                                        {FOLGalleryController::kBorders, "borders"},
+                                                        {FOLGalleryController::kMasks, "masks"},
+                                                        {FOLGalleryController::kBackgrounds, "backgrounds"}};
+            for (const auto& [tab, label] : tabs) {
+                FOLuBitmapButton* button = gallery->button(tab);
+                clickAndSettle(button, button->rect().center());
+                check(QStringLiteral("effects-%1").arg(QLatin1String(label)));
+            }
+        },
+        QStringLiteral("%1x24").arg(screen), FOLInstallProgramPanels, Qt::Horizontal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Common, DesktopScreens, ::testing::Values("1024x768", "1280x800", "1600x1000"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return QString::fromLatin1(info.param).replace('x', '_').toStdString();
+                         });
 
 } // namespace

@@ -304,12 +304,11 @@ TEST_F(Canvas, WindowTitleRulersAndFirstFit)
     ruler().nMode = 0;
 }
 
-// The rulers count in the album's unit, whatever the ruler setting, and below zero before
-// the page's edge.
-TEST_F(Canvas, RulersCountInTheAlbumsUnit)
+// The rulers count in the unit of the ruler setting (which an album in a length unit opens
+// with, and the View menu changes), and below zero before the page's edge.
+TEST_F(Canvas, RulersCountInTheSettingsUnit)
 {
     ruler().blVisible = true;
-    ruler().nMode = 0;  // inches, for pages in pixels
     window()->initializeRulers();
     CCanvasData& canvas = *page()->getCanvasData();
     const int dpi = canvas.getDPI();
@@ -319,11 +318,11 @@ TEST_F(Canvas, RulersCountInTheAlbumsUnit)
     for (int i = 0; i < 3 && view().canZoomOut(); ++i)
         view().doZoomOut();
     FOLRuler* h = window()->horizontalRuler();
-    const struct { int unit; const char* name; double perInch; } units[] = {
-        {PAGE_UNIT_MILLIMETRES, "mm", 25.4}, {PAGE_UNIT_CENTIMETRES, "cm", 2.54}, {PAGE_UNIT_INCHES, "in", 1}};
+    const struct { unsigned mode; const char* name; double perInch; } units[] = {
+        {2, "mm", 25.4}, {1, "cm", 2.54}, {0, "in", 1}};
     for (const auto& u : units) {
         SCOPED_TRACE(u.name);
-        canvas.setCanvasUnit(u.unit);
+        ruler().nMode = u.mode;
         EXPECT_EQ(h->unitName(), QString::fromLatin1(u.name));
         const std::vector<FOLRuler::Label> labels = h->labels();
         const auto zero = std::find_if(labels.begin(), labels.end(), [](const FOLRuler::Label& l) { return l.text == "0"; });
@@ -336,6 +335,7 @@ TEST_F(Canvas, RulersCountInTheAlbumsUnit)
         }
         EXPECT_TRUE(negative) << "the ruler reaches left of the page with negative numbers";
     }
+    ruler().nMode = 0;
 }
 
 TEST_F(Canvas, EnhancementEditorComesForwardForASelectedPhotoAndKeepsItsOwn)
