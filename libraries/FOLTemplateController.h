@@ -153,6 +153,7 @@ public:
     void setFlipTemplatesEnabled(bool enabled) override;
     int pagePosition() const override { return m_iPagePosition; }
     void pageOpened(FOLDocument& page) override;
+    void albumClosed() override;
     void showQualityLevel(int level) override;
     int templateItemCount() const override;
     bool bigTemplateListInUse() const override { return m_iTmpGallery != 0; }
