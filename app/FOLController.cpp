@@ -702,6 +702,8 @@ void FOLController::closeDown(char variant)
         }
         if (FOLGalleryRole* gallery = roles->gallery())
             gallery->albumClosed();
+        if (FOLTemplatePanelRole* templates = roles->templatePanel())
+            templates->albumClosed();
     }
     defaultColorSettingForBG();
     defaultColorSetting();

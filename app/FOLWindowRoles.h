@@ -226,6 +226,8 @@ public:
     virtual int pagePosition() const { return 0; }
     // A page document was opened or made: the buttons that work on a page follow it.
     virtual void pageOpened(FOLDocument& page) {}
+    // The album closed: the buttons that work on a page go grey.
+    virtual void albumClosed() {}
     // The pixel-quality indicator: 0 no photo selected, 1 best to 5 worst.
     virtual void showQualityLevel(int level) {}
     // The tab shown in the small panel and in the big template window, which the menu

@@ -1157,8 +1157,9 @@ void FOLGalleryController::onShowSmallGallery()
     show();
     raise();
     if (getView()) {
+        // Both follow the photos still chosen, as they did on the way to the big window.
         button(kAdd)->setEnabled(bigButton(kAdd)->isEnabled() || !selected.empty());
-        button(kSetAsBG)->setEnabled(bigButton(kSetAsBG)->isEnabled());
+        button(kSetAsBG)->setEnabled(!selected.empty() && nThumbOpenMode == 3);
     }
     if (c && c->windows())
         c->windows()->reArrangeWindows();

@@ -441,6 +441,16 @@ void FOLTemplateController::pageOpened(FOLDocument& page)
     enableFlipForPage(&page);
 }
 
+void FOLTemplateController::albumClosed()
+{
+    // Without a page the page commands have nothing to work on, in either window.
+    for (int tag : {kBackground, kImport, kFlip, kAddToFav}) {
+        button(tag)->setEnabled(false);
+        m_big->button(tag)->setEnabled(false);
+    }
+    resetChoice();
+}
+
 void FOLTemplateController::enableControls(bool enable)
 {
     for (int tag : {kTemplates, kFavourites, kAppend, kBlank, kReplace, kImport, kBackground, kFlip, kBig})
@@ -525,6 +535,7 @@ void FOLTemplateController::onSelchangeCatTitle()
     button(kTemplates)->setState(m_bIsFavorites ? 0 : 1);
     button(kFavourites)->setState(m_bIsFavorites ? 1 : 0);
     button(kAddToFav)->setEnabled(m_bIsFavorites && activeDoc());
+    m_big->button(kAddToFav)->setEnabled(m_bIsFavorites && activeDoc());
     const QString keep = m_categories->currentText();
     {
         QSignalBlocker block(m_categories);

@@ -153,6 +153,7 @@ public:
     void setFlipTemplatesEnabled(bool enabled) override;
     int pagePosition() const override { return m_iPagePosition; }
     void pageOpened(FOLDocument& page) override;
+    void albumClosed() override;
     void showQualityLevel(int level) override;
     // The big window shows the tab the panel has chosen.
     int templateMode() const override { return m_nMode; }

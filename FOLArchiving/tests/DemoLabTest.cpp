@@ -109,7 +109,7 @@ TEST(DemoLab, CatalogueOffersItsProductsWithPricesAndGeometry)
     EXPECT_TRUE(chosen.isAccessoriesAvailable());
     const auto hard = chosen.getSelectedCoverObject();
     EXPECT_EQ(hard->getListAccessoriesCategory()[0]->getAccCatListofAccessories()[0]->getAccPrice().toString(2), "6.90");
-    EXPECT_NE(hard->getDisplaySideOfAlignment(17), nullptr);
+    EXPECT_NE(hard->getDisplaySideOfAlignment(7), nullptr);
     EXPECT_EQ(hard->getDisplayRects().size(), 1u);
 
     const auto poster = configOf(categories, holder.getConfigDictionary(), "Posters", 3, category);

@@ -168,7 +168,7 @@ bool clickCategory(CuFolderListBox* list, const QString& name)
     return false;
 }
 
-// The library shown in the gallery panel by a click on its button, its "Demo" category
+// The library shown in the gallery panel by a click on its button, its demo category
 // listed by a click on the category; the index of `file` in the list, -1 when missing.
 int showInGallery(int tag, const QString& file)
 {
@@ -178,7 +178,7 @@ int showInGallery(int tag, const QString& file)
         return -1;
     FOLGallery* shown = gallery->currentGallery();
     FOLThumbListCtrl* list = shown->thumbList();
-    if (!clickCategory(shown->categoryList(), QStringLiteral("Demo")))
+    if (!clickCategory(shown->categoryList(), demoCategoryOf(tag)))
         return -1;
     waitFor([&] { return list->getTotalCount() > 0; }, kPatience);
     for (int i = 0; i < list->getTotalCount(); ++i)
@@ -474,7 +474,7 @@ void makeTheAlbum(AppTestSupport::FoliantoSession& session, FOLController& contr
     ASSERT_TRUE(dragFromGallery(index, view, centreOf(frame)));
     EXPECT_TRUE(waitFor([&] { return photoShowing(*second, QStringLiteral("blobs.jpg")); }, kPatience))
         << "the photo did not go into the placeholder: " << pageObjects(*second).join(" ; ").toStdString();
-    const QImage blobs(session.appPath(QStringLiteral("Photos/Demo/blobs.jpg")));
+    const QImage blobs(session.appPath(QStringLiteral("Photos/blobs.jpg")));
     ASSERT_FALSE(blobs.isNull());
     const QRgb expected = blobs.pixel(blobs.width() / 2, blobs.height() / 2);
     EXPECT_TRUE(waitFor([&] { return similar(canvasPixel(view, centreOf(frame)), expected, 50); }, kPatience))

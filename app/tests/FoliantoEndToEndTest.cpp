@@ -145,7 +145,7 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
         return QSize(canvas->getWidth(), canvas->getHeight());
     };
     sizes.push_back(canvasSize());
-    int index = listedIndex(*gallery, G::kPhotos, QStringLiteral("Demo"), QStringLiteral("adwaita-dark.jpg"));
+    int index = listedIndex(*gallery, G::kPhotos, QStringLiteral("Photos"), QStringLiteral("adwaita-dark.jpg"));
     ASSERT_GE(index, 0);
     view->select(nullptr, false);
     const std::unique_ptr<QMimeData> photoDrag = ListDrop::dragDataOf(*gallery->dlgGallery()->thumbList(), index);
@@ -163,7 +163,7 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
     ASSERT_TRUE(view);
     ASSERT_EQ(gallery->getView(), view);
     sizes.push_back(canvasSize());
-    index = listedIndex(*gallery, G::kPhotos, QStringLiteral("Demo"), QStringLiteral("blobs.jpg"));
+    index = listedIndex(*gallery, G::kPhotos, QStringLiteral("Photos"), QStringLiteral("blobs.jpg"));
     ASSERT_GE(index, 0);
     view->select(nullptr, false);
     FOLGallery* photos = gallery->dlgGallery();
@@ -265,7 +265,7 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
         // The page's empty corner is the blank page's white.
         EXPECT_TRUE(similar(pixel(width / 2.0f - 4, height / 2.0f - 4), qRgb(255, 255, 255), 8)) << "page " << i;
         for (const Placed& p : placed[size_t(i)]) {
-            const QImage photo(session.appPath(QStringLiteral("Photos/Demo/") + p.file));
+            const QImage photo(session.appPath(QStringLiteral("Photos/") + p.file));
             ASSERT_FALSE(photo.isNull()) << p.file.toStdString();
             const FOLRect& r = p.frame;
             const QRgb centre = pixel(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);

@@ -412,6 +412,43 @@ TEST_F(BigGallery, SelectionCrossesBetweenTheWindowsAndAddPlacesIt)
     EXPECT_EQ(QString::fromStdString(placed->getPhotoFileName()), small.getItemText(0));
 }
 
+// Photos chosen in the small pane stay chosen through the big window and back, and "As
+// Background" stays alive in every window the whole way, as Add does.
+TEST_F(BigGallery, AsBackgroundFollowsTheChosenPhotosThereAndBack)
+{
+    panel().show();
+    view().select(nullptr, false);
+    const auto listed = [](FOLGallery& gallery) {
+        QSignalSpy done(gallery.thumbList(), &FOLThumbListCtrl::listingDone);
+        if (gallery.thumbList()->getTotalCount() == 0)
+            ASSERT_TRUE(done.wait(20000));
+    };
+    QTest::mouseClick(panel().button(G::kPhotos), Qt::LeftButton);
+    FOLGallery& small = *panel().dlgGallery();
+    listDemo(small);
+    FOLMacThumbnailMatrix* grid = small.thumbList()->getThumbnailMatrix();
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(0).center());
+    ASSERT_EQ(small.nsMutArr_ListItem, std::vector<int>{0});
+    ASSERT_TRUE(panel().button(G::kSetAsBG)->isEnabled());
+
+    QTest::mouseClick(panel().button(G::kBigGallery), Qt::LeftButton);
+    FOLGallery& bigOne = *panel().bigGallery();
+    listed(bigOne);
+    EXPECT_EQ(bigOne.nsMutArr_ListItem, std::vector<int>{0});
+    EXPECT_TRUE(bigButton(G::kSetAsBG)->isEnabled()) << "in the big window";
+
+    QTest::mouseClick(bigButton(G::kBigGallery), Qt::LeftButton);
+    listed(small);
+    ASSERT_EQ(small.nsMutArr_ListItem, std::vector<int>{0});
+    ASSERT_TRUE(panel().button(G::kSetAsBG)->isEnabled()) << "back in the small pane";
+    QTest::mouseClick(panel().button(G::kSetAsBG), Qt::LeftButton);
+    bool background = false;
+    for (const auto& object : page()->getObjects())
+        if (const auto* p = dynamic_cast<const CPaintPhoto*>(object.get()); p && p->m_bSetAsBG)
+            background = QString::fromStdString(p->getPhotoFileName()) == small.getItemText(0);
+    EXPECT_TRUE(background) << "the chosen photo is not the page's background";
+}
+
 // A photo double-clicked while a clip-art is the only selected object: the small pane says
 // the object cannot take it, the big window passes over it silently; neither places it.
 TEST_F(BigGallery, LoneClipArtRefusesAPhotoOnlyInTheSmallPane)

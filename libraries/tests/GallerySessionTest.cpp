@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QScopeGuard>
 #include <QTest>
@@ -47,11 +48,11 @@ std::vector<uint8_t> pageFields(const FOLDocument& page)
 
 using G = FOLGalleryController;
 
-// Shows a library with its "Demo" category listed; the index of the file named `name`.
+// Shows a library with its demo category listed; the index of the file named `name`.
 int showDemo(G& panel, int tag, const QString& name)
 {
-    const int index = listedIndex(panel, tag, QStringLiteral("Demo"), name);
-    EXPECT_GE(index, 0) << "no Demo category or no " << name.toStdString();
+    const int index = listedIndex(panel, tag, demoCategoryOf(tag), name);
+    EXPECT_GE(index, 0) << "no demo category or no " << name.toStdString();
     return index;
 }
 
@@ -306,6 +307,39 @@ TEST(GallerySession, AddComesAliveWhenAPageComesToTheFront)
     EXPECT_TRUE(ran);
 }
 
+// At a first start the photo library shows its first category, and that category holds
+// the demo photos: a new user sees pictures to place, not an empty list.
+TEST(GallerySession, TheFirstStartListsTheDemoPhotos)
+{
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+                                             [](FOLMainWindows& windows) { FOLGalleryController::install(windows); },
+                                             1440, 1024});
+    ASSERT_TRUE(session.ready());
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const auto end = qScopeGuard([&controller] {
+            controller.onQuitFOL();
+            QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+        });
+        G* panel = G::sharedGalleryController();
+        panel->show();
+        QApplication::processEvents();
+        ASSERT_EQ(panel->currentGallery(), panel->dlgGallery());
+        EXPECT_EQ(panel->dlgGallery()->categoryList()->selectedItemIndex(), 0);
+        FOLThumbListCtrl* list = panel->dlgGallery()->thumbList();
+        QSignalSpy done(list, &FOLThumbListCtrl::listingDone);
+        if (list->getTotalCount() == 0)
+            done.wait(10000);
+        QStringList shown;
+        for (int i = 0; i < list->getTotalCount(); ++i)
+            shown << QFileInfo(panel->dlgGallery()->getItemText(i)).fileName();
+        shown.sort();
+        EXPECT_EQ(shown, QStringList({"adwaita-dark.jpg", "adwaita-light.jpg", "blobs.jpg"}));
+        QDir().mkpath(QStringLiteral("grabs"));
+        panel->grab().save(QStringLiteral("grabs/gallery-first-start.png"));
+    });
+    EXPECT_TRUE(ran);
+}
+
 // The photo list shown when the album is closed lists its category again once an album is
 // opened: a user goes on where they were.
 TEST(GallerySession, ThePhotoListOutlivesClosingAndOpeningTheAlbum)
@@ -335,7 +369,7 @@ TEST(GallerySession, ThePhotoListOutlivesClosingAndOpeningTheAlbum)
         if (list->getTotalCount() != listed)
             done.wait(10000);
         EXPECT_EQ(list->getTotalCount(), listed) << "the reopened album's panel lists nothing";
-        EXPECT_EQ(panel->dlgGallery()->categoryList()->selectedItemText(), QStringLiteral("Demo"));
+        EXPECT_EQ(panel->dlgGallery()->categoryList()->selectedItemText(), QStringLiteral("Photos"));
         controller.onQuitFOL();
     });
     EXPECT_TRUE(ran);

@@ -5,6 +5,7 @@
 #include "FOLBigTemplateController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
+#include "FOLMenuBars.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLTemplateController.h"
 #include "FOLThumbListCtrl.h"
@@ -145,6 +146,36 @@ TEST_F(TemplateWindows, BigWindowDoubleClickWithoutAlbumLoadsTheTemplateIntoTheN
     EXPECT_TRUE(panel().fileName().isEmpty());
 }
 
+// "Add the page to the favourites" in both windows: alive in favourites mode while a page
+// is open, grey in templates mode and without a page, whichever window switched the mode.
+TEST_F(TemplateWindows, AddToFavouritesFollowsTheModeInBothWindows)
+{
+    panel().initializeDialog();
+    QTest::mouseClick(panel().button(T::kBig), Qt::LeftButton);
+    FOLBigTemplateController* big = panel().bigController();
+    ASSERT_TRUE(big->isVisible());
+    const auto expectAdd = [&](bool alive, const char* when) {
+        EXPECT_EQ(big->button(T::kAddToFav)->isEnabled(), alive) << "big window, " << when;
+        EXPECT_EQ(panel().button(T::kAddToFav)->isEnabled(), alive) << "small panel, " << when;
+    };
+    QTest::mouseClick(big->button(T::kFavourites), Qt::LeftButton);
+    ASSERT_EQ(panel().mode(), FOLTemplateFolders::Favourites);
+    expectAdd(true, "favourites with a page");
+    QTest::mouseClick(big->button(T::kTemplates), Qt::LeftButton);
+    ASSERT_EQ(panel().mode(), FOLTemplateFolders::Templates);
+    expectAdd(false, "templates with a page");
+    QTest::mouseClick(big->button(T::kBig), Qt::LeftButton);
+    ASSERT_FALSE(panel().iTemplateType());
+    QTest::mouseClick(panel().button(T::kFavourites), Qt::LeftButton);
+    expectAdd(true, "favourites from the small panel");
+
+    m_controller->closeAlbum();
+    ASSERT_FALSE(m_controller->getActiveDoc());
+    QTest::mouseClick(panel().button(T::kTemplates), Qt::LeftButton);
+    QTest::mouseClick(panel().button(T::kFavourites), Qt::LeftButton);
+    expectAdd(false, "favourites without a page");
+}
+
 // With the album's page open, the panel's fill-background and import buttons work, in
 // both windows; fill background opens the fill dialog.
 TEST(TemplatePanelSession, PageCommandsWorkOnceAPageIsOpen)
@@ -167,6 +198,21 @@ TEST(TemplatePanelSession, PageCommandsWorkOnceAPageIsOpen)
         EXPECT_FALSE(panel->button(T::kAddToFav)->isEnabled()) << "templates are shown, not favourites";
         QTest::mouseClick(panel->button(T::kBackground), Qt::LeftButton);
         EXPECT_EQ(fills, 1);
+
+        // With the album closed they go grey in both windows, and mirror with them; an album
+        // opened again brings them back.
+        FOLMenuBars& menus = dynamic_cast<FOLMainWindows*>(controller.windows())->menus();
+        ASSERT_TRUE(menus.perform(menus.commandAction("closeAlbum:")));
+        ASSERT_FALSE(controller.albumData());
+        for (int tag : {T::kBackground, T::kImport, T::kFlip}) {
+            EXPECT_FALSE(panel->button(tag)->isEnabled()) << tag;
+            EXPECT_FALSE(panel->bigController()->button(tag)->isEnabled()) << tag;
+        }
+        QDir().mkpath(QStringLiteral("grabs"));
+        panel->grab().save(QStringLiteral("grabs/template-panel-album-closed.png"));
+        ASSERT_TRUE(controller.openAlbumFile(session.demoAlbum()));
+        for (int tag : {T::kBackground, T::kImport})
+            EXPECT_TRUE(panel->button(tag)->isEnabled()) << tag;
         controller.onQuitFOL();
     });
     EXPECT_TRUE(ran);

@@ -1,5 +1,7 @@
 #pragma once
-// The demo library's "Demo" category of the library a gallery shows, chosen and listed.
+// The demo library's category of the library a gallery shows, chosen and listed: "Demo",
+// except for the photos, which lie in their content folder itself (the category "Photos"
+// a first start shows).
 #include "CuFolderListBox.h"
 #include "FOLGallery.h"
 #include "FOLGalleryController.h"
@@ -13,14 +15,26 @@
 
 #include <gtest/gtest.h>
 
+inline QString demoCategoryOf(int libraryTag)
+{
+    return libraryTag == FOLGalleryController::kPhotos ? QStringLiteral("Photos") : QStringLiteral("Demo");
+}
+
 inline void listDemoCategory(FOLGallery& gallery)
 {
     CuFolderListBox* list = gallery.categoryList();
+    int photos = -1;
     for (int i = 0; i < list->count(); ++i) {
         list->setSelectedByIndex(i);
-        if (list->selectedItemText() == QLatin1String("Demo"))
+        if (list->selectedItemText() == QLatin1String("Photos"))
+            photos = i;
+        if (list->selectedItemText() == QLatin1String("Demo")) {
+            photos = -1;
             break;
+        }
     }
+    if (photos >= 0)
+        list->setSelectedByIndex(photos);
     QSignalSpy listed(gallery.thumbList(), &FOLThumbListCtrl::listingDone);
     gallery.onSelchangeLstcategory();
     if (gallery.thumbList()->getTotalCount() == 0)
