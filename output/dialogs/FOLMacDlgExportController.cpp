@@ -457,6 +457,10 @@ QWidget* FOLMacDlgExportController::orderView(int n)
 
 void FOLMacDlgExportController::showOrderView(int n)
 {
+    // The order side shows its basket when the order is made again: the order saved before
+    // does not go on (its pages are saved anew), and the settings are the customer's again.
+    if (n - 1 == view07)
+        settingsBeforeOrder();
     if (n >= 1 && n <= 12)
         showView(View(n - 1));
 }
@@ -732,6 +736,8 @@ void FOLMacDlgExportController::savingExportFiles()
         const QString pageFolder = QFileInfo(lines[i].albumFile).path() + QLatin1Char('/') + lines[i].name;
         FOLCopyPagePreviews(pageFolder, m_orderFolders[qsizetype(i)]);
     }
+    if (!m_pathBeforeOrder)
+        m_pathBeforeOrder = m_pExportPathTextField->text();
     m_szFilePath = order;
     m_pExportPathTextField->setText(order);
     m_controller.writeProfileString("Preferences", "ExportPath", order.toStdString());
@@ -771,6 +777,18 @@ void FOLMacDlgExportController::orderBusyChanged(bool busy)
 {
     m_orderBusy = busy;
     setCloseButtonEnabled(m_closeWanted);
+}
+
+void FOLMacDlgExportController::settingsBeforeOrder()
+{
+    if (!m_pathBeforeOrder)
+        return;
+    setControls(true);
+    // Nothing of a new export is there to view yet, as when the dialog opened.
+    m_pViewerButton->setEnabled(false);
+    m_szFilePath = *m_pathBeforeOrder;
+    m_pExportPathTextField->setText(m_szFilePath);
+    m_pathBeforeOrder.reset();
 }
 
 void FOLMacDlgExportController::setCloseButtonEnabled(bool enabled)

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class FOLController;
 class FOLDiscProgressPanel;
@@ -157,6 +158,9 @@ public:
     QString szExt;
     QString m_szPrefix;
     QString m_szFilePath;
+    // The export folder shown before an order was saved; it is shown again when the
+    // customer goes back to the basket.
+    std::optional<QString> m_pathBeforeOrder;
     QString m_szISOPath;
     QString m_strOrderFolderName;
     QString strMacOrderFolder;
@@ -236,6 +240,8 @@ private:
     // The device of menu entry n (n >= 1).
     const FOLDiscDevice* chosenDevice() const;
     void backToImageEntry();
+    // The export settings and folder as they were before the order was saved.
+    void settingsBeforeOrder();
     // The order folder in the order root.
     QString orderFolder() const;
     // Runs a disc-tool step off the main thread while the window stays drawn.

@@ -5,6 +5,7 @@
 #include "FOLOrderSignIn.h"
 #include "FOLOrderUploadView.h"
 #include "FOLPaymentView.h"
+#include "FOLuBitmapButton.h"
 #include "FOLPendingOrders.h"
 #include "FOLPendingOrdersView.h"
 #include "support/FtpServer.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QDirIterator>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -19,7 +21,10 @@
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
+#include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -48,6 +53,8 @@ protected:
         writeLab(server.base() + "/svc/", labFtpPort);
         basketWithPricedAlbum();
         Dialog& d = dialog();
+        if (m_beforeOrder)
+            m_beforeOrder(d);
         order().otlOrderButton->click();
         chooseMode(text("Internet"));
         reply("<html>lab</html>");
@@ -70,6 +77,8 @@ protected:
         order().summaryView()->otlIAgree->click();
         finishExport();
     }
+    // Looks at the dialog as it opened, before the order begins.
+    std::function<void(Dialog&)> m_beforeOrder;
     int requestsOf(const QString& path) const { return int(server.requests().count(path)); }
     // Where in the lab's requests the first one of that path, or whose body holds that
     // text, arrived; -1 for none.
@@ -317,6 +326,36 @@ TEST_F(OrderPaymentTest, IAgreeAfterBackDeclaresInANewSession)
     EXPECT_EQ(sent.mid(ended).filter("<session_request>").size(), 1);
     EXPECT_TRUE(declarations().last().contains("<ocsid>S2</ocsid>")) << declarations().last().left(300).toStdString();
     EXPECT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view09); }));
+}
+
+// Back from the payment page, then Change order: the basket may change and is saved anew,
+// so the export settings are the customer's again, as they were before I agree.
+TEST_F(OrderPaymentTest, ChangeOrderAfterBackGivesTheExportSettingsBack)
+{
+    server.put("/pay/form", page("<form>Card</form>"));
+    std::vector<std::pair<QWidget*, bool>> before;
+    QString folderBefore;
+    m_beforeOrder = [&](Dialog& d) {
+        folderBefore = d.m_pExportPathTextField->text();
+        QList<QWidget*> controls = d.m_pExportPathTextField->parentWidget()->findChildren<QWidget*>();
+        controls << d.m_pThumbnailBox->findChildren<QWidget*>() << d.m_pViewerButton << d.m_pCancelButton;
+        for (QWidget* w : controls)
+            before.emplace_back(w, w->isEnabled());
+    };
+    agreeToPaidOrder();
+    Dialog& d = *m_dialog;
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view09) && requestsOf("/pay/form") > 0; }, 60000));
+    ASSERT_FALSE(d.m_pExportPathTextField->isEnabled());
+    ASSERT_NE(d.m_pExportPathTextField->text(), folderBefore);
+    reply("<r><s><c>0</c></s></r>");
+    order().paymentView()->otlBack->click();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && !side->isBusy(); }));
+    order().summaryView()->otlChangeOrder->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+    EXPECT_EQ(d.m_pExportPathTextField->text(), folderBefore);
+    ASSERT_FALSE(before.empty());
+    for (const auto& [control, enabled] : before)
+        EXPECT_EQ(control->isEnabled(), enabled) << control->metaObject()->className();
 }
 
 // One dialog, three check-outs: a partner signs in, a disc order is priced, a new customer
