@@ -8,10 +8,12 @@
 #include "FOLBigTemplateController.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
+#include "DlgAlbumPageController.h"
 #include "FOLDocumentController.h"
 #include "FOLGalleryController.h"
 #include "FOLMacInfoPanelController.h"
 #include "FOLOutputDialogs.h"
+#include "FOLPageNavigation.h"
 #include "FOLStoryBoardController.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLThumbListCtrl.h"
@@ -33,6 +35,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -446,6 +451,67 @@ TEST(DesktopStacking, TheExportDialogAndTheAppendedPageComeOnTopWithTheFocus)
         screenshot(QStringLiteral("template-appended"));
         // The page windows must not hand the activation to each other without end.
         EXPECT_TRUE(activationSettles(500, kPatience / 3)) << "activation passes between the page windows after the append";
+        templates->onShowSmallTemplate();
+        settle();
+    });
+}
+
+// With no album open, a double click on a template in the big template window makes the
+// album through the wizard; the gallery's page label and arrows then show the new album's
+// page, not "0 / 0" with grey arrows.
+TEST(DesktopStacking, TheGalleryShowsThePageOfAnAlbumMadeFromTheBigTemplateWindow)
+{
+    onTheDesktop([](Stage& stage) {
+        FOLController& controller = stage.controller;
+        // Every question answered with its first button: close, and make an album.
+        FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
+        ASSERT_TRUE(stage.menu("closeAlbum:"));
+        ASSERT_FALSE(controller.albumData());
+        FOLGalleryController& gallery = *FOLGalleryController::sharedGalleryController();
+        FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+        if (!templates->isVisible())
+            stage.menu("showHideTemplate:");
+        QTest::mouseClick(templates->button(FOLTemplateController::kBig), Qt::LeftButton);
+        FOLBigTemplateController* big = templates->bigController();
+        ASSERT_TRUE(big->isVisible());
+        ASSERT_TRUE(waitFor([&] { return big->thumbList()->getTotalCount() > 0; }, kPatience));
+        settle();
+
+        // The wizard, once it shows, takes its first product with its first cover.
+        bool answered = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* wizard = qobject_cast<DlgAlbumPageController*>(QApplication::activeModalWidget());
+            if (!wizard || !wizard->isVisible())
+                return;
+            poll.stop();
+            answered = true;
+            wizard->otlNext->click();
+        });
+        poll.start(50);
+        FOLMacThumbnailMatrix* grid = big->thumbList()->getThumbnailMatrix();
+        const QPoint at = grid->cellFrame(0).center();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), grid->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          Qt::LeftButton, {});
+        QApplication::sendEvent(grid, &twice);
+        QTest::mouseRelease(grid, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(waitFor([&] { return answered && controller.albumData() && controller.getActiveDoc(); }, kPatience));
+        settle();
+
+        CAlbumManager* album = controller.albumData();
+        FOLPageNavigation::Album shape;
+        shape.pages = album->noOfPages();
+        shape.panoramic = album->isPanaromic();
+        shape.cover = album->hasCoverPage();
+        shape.firstPageOnRight = album->isFirstPagePosInRight();
+        const std::optional<QString> label = FOLPageNavigation::pageLabel(
+            album->getIndex(controller.getActiveDoc()) + 1, shape, controller.getActiveDoc()->m_blTemplateFlag);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(gallery.btmParentButtonEditDisp()->text(), *label);
+        EXPECT_TRUE(gallery.button(FOLGalleryController::kPrevious)->isEnabled());
+        EXPECT_TRUE(gallery.button(FOLGalleryController::kNext)->isEnabled());
+        screenshot(QStringLiteral("album-from-big-template-window"));
         templates->onShowSmallTemplate();
         settle();
     });
