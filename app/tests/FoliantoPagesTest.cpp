@@ -324,7 +324,7 @@ TEST(FoliantoPages, ADeletedSpreadTakesItsPhotoAndTemplateMarksAlong)
             ASSERT_GE(t, 0);
             chooseTemplate(templates, t);
             ASSERT_TRUE(choose(controller, "replacePage:"));
-            const int p = listedIndex(gallery, G::kPhotos, QStringLiteral("Demo"), QLatin1String(use.photo));
+            const int p = listedIndex(gallery, G::kPhotos, demoCategoryOf(G::kPhotos), QLatin1String(use.photo));
             ASSERT_GE(p, 0);
             FOLThumbListCtrl& photos = *gallery.dlgGallery()->thumbList();
             doubleClickCell(photos.getThumbnailMatrix(), p);
@@ -449,7 +449,7 @@ TEST(FoliantoPages, ADoubleClickedPlaceholderIsNoFavourite)
         EXPECT_EQ(strip().m_LstCtrlFavPhotos->getTotalCount(), favourites);
 
         G& gallery = *G::sharedGalleryController();
-        const int p = listedIndex(gallery, G::kPhotos, QStringLiteral("Demo"), QStringLiteral("blobs.jpg"));
+        const int p = listedIndex(gallery, G::kPhotos, demoCategoryOf(G::kPhotos), QStringLiteral("blobs.jpg"));
         ASSERT_GE(p, 0);
         view->select(nullptr, false);
         doubleClickCell(gallery.dlgGallery()->thumbList()->getThumbnailMatrix(), p);

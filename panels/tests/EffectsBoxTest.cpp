@@ -175,10 +175,10 @@ TEST_F(EffectsBox, EffectButtonsShowTheirPanelAndTheMenuTogglesTheBox)
     EXPECT_NE(b.isVisible(), shown);
     EXPECT_EQ(m_controller->m_layoutFlags.m_bIsEffectsBoxVisible, b.isVisible());
     if (b.isVisible()) {
-        // At the backdrop's right edge, just above its bottom (no gallery is open).
+        // At the backdrop's right edge, standing on its bottom (no gallery is open), wholly on it.
         const QRect backdrop = m_windows->roles().window(FOLPanel::Backdrop)->geometry();
         EXPECT_EQ(b.frameGeometry().right(), backdrop.right());
-        EXPECT_EQ(b.frameGeometry().bottom(), backdrop.bottom() + 3);
+        EXPECT_EQ(b.frameGeometry().bottom(), backdrop.bottom());
     }
     effects->trigger();
     EXPECT_EQ(b.isVisible(), shown);
