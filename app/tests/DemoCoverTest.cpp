@@ -3,6 +3,7 @@
 // frame, and so does a wall calendar's page, while a photo and the page itself keep their
 // own colours on the screen, as in print. The cover and the calendar page are grabbed.
 #include "support/AppTestSupport.h"
+#include "support/WholeProgram.h"
 
 #include "CAlbumManager.h"
 #include "CCanvasData.h"
@@ -34,19 +35,6 @@ bool waitUntil(const std::function<bool()>& done, int ms = 60000)
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
-}
-
-// The page in front, shown and active as after a click on its window.
-FOLDrawView* frontView(FOLController& controller)
-{
-    FOLDocument* page = controller.getActiveDoc();
-    auto* view = page ? dynamic_cast<FOLDrawView*>(page->drawView()) : nullptr;
-    if (!view)
-        return nullptr;
-    view->window()->show();
-    view->onActivateView(true);
-    QApplication::processEvents();
-    return view;
 }
 
 // A photo of one colour in the middle of the page's right half (the front of a cover).
@@ -159,7 +147,7 @@ TEST(DemoCover, TheHardCoverShowsItsSpineAndItsZonesAndPagesTheirZonesInTheirOwn
         makeAlbum(QStringLiteral("Photo Books"));
         CAlbumManager* album = controller.albumData();
         ASSERT_TRUE(album->hasCoverPage());
-        FOLDrawView* cover = frontView(controller);
+        FOLDrawView* cover = AppTestSupport::frontView(controller);
         ASSERT_TRUE(cover);
         ASSERT_EQ(album->getIndex(cover->folDocument()), 0);
 
@@ -185,7 +173,7 @@ TEST(DemoCover, TheHardCoverShowsItsSpineAndItsZonesAndPagesTheirZonesInTheirOwn
         // The photo book's inner pages have no zones of their own (its product mode has no
         // display configuration); a wall calendar's pages have them.
         makeAlbum(QStringLiteral("Calendars"));
-        FOLDrawView* inner = frontView(controller);
+        FOLDrawView* inner = AppTestSupport::frontView(controller);
         ASSERT_TRUE(inner);
         ASSERT_FALSE(controller.albumData()->hasCoverPage());
         placePhoto(*inner->folDocument(), session.scratchPath(QStringLiteral("page-photo.png")), photoColour);

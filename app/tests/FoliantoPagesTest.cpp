@@ -4,6 +4,7 @@
 // template windows' tabs say, and a double click on a placeholder.
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/AppTestSupport.h"
+#include "support/WholeProgram.h"
 
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
@@ -110,26 +111,6 @@ int coverFileWidth(const CAlbumManager& album)
                : -1;
 }
 
-// The export of one album into an order folder of its own.
-class OneAlbumOrder : public FOLOrderExportRequester {
-public:
-    QStringList arrAddName() const override { return {QStringLiteral("Book")}; }
-    QStringList arrAddPath() const override { return {album}; }
-    QStringList arrAddOrderPath() const override { return {folder}; }
-    int deliveryMode() const override { return 0; }
-    void startProgress(int, int) override {}
-    void advanceProgress(double) override {}
-    void hideProgress() override {}
-    void setPageDisplay(const QString&) override {}
-    void hidePageDisplay() override {}
-    void setStatusText(const QString&) override {}
-    void enableCloseButton() override {}
-    bool createOrderXml() override { return true; }
-    void orderProcess() override {}
-
-    QString album, folder;
-};
-
 // The program started without an album: the wizard's first product (a hard-cover photo
 // book of 20 pages) made, and `drive` run on it; the run ends after it.
 void onNewBook(AppTestSupport::FoliantoSession& session, const std::function<void(FOLController&)>& drive)
@@ -162,7 +143,8 @@ TEST(FoliantoPages, TheHardCoverFollowsThePageCountWithoutBeingShown)
                    "</defaultsettings>");
     settings.close();
     const QString albumFile = session.scratchPath(QStringLiteral("Book.xlb"));
-    OneAlbumOrder order;
+    AppTestSupport::OneAlbumOrder order;
+    order.name = QStringLiteral("Book");
     order.album = albumFile;
     order.folder = session.scratchPath(QStringLiteral("order"));
     ASSERT_TRUE(QDir().mkpath(order.folder));
@@ -249,19 +231,6 @@ TEST(FoliantoPages, TheHardCoverFollowsThePageCountWithoutBeingShown)
     });
 }
 
-// The page in front, shown and active as after a click on its window.
-FOLDrawView* front(FOLController& controller)
-{
-    FOLDocument* page = controller.getActiveDoc();
-    auto* view = page ? dynamic_cast<FOLDrawView*>(page->drawView()) : nullptr;
-    if (!view)
-        return nullptr;
-    view->window()->show();
-    view->onActivateView(true);
-    QApplication::processEvents();
-    return view;
-}
-
 // The template panel showing the title's templates; answers the index of the named one
 // in the category that holds it.
 int listedTemplate(T& panel, const QString& title, const QString& name)
@@ -316,7 +285,7 @@ TEST(FoliantoPages, ADeletedSpreadTakesItsPhotoAndTemplateMarksAlong)
             CAlbumManager* album = controller.albumData();
             ASSERT_TRUE(album);
             showFromStrip(use.spread);
-            ASSERT_TRUE(front(controller));
+            ASSERT_TRUE(AppTestSupport::frontView(controller));
             FOLDocument* page = controller.getActiveDoc();
             ASSERT_EQ(album->getIndex(page), use.spread);
 
@@ -375,7 +344,7 @@ TEST(FoliantoPages, TheTemplateItemsFollowTheTabOfEitherTemplateWindow)
         const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
             session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
         });
-        ASSERT_TRUE(front(controller));
+        ASSERT_TRUE(AppTestSupport::frontView(controller));
         T& panel = *T::sharedTemplateController();
         FOLBigTemplateController& big = *panel.bigController();
         struct Tab {
@@ -420,7 +389,7 @@ TEST(FoliantoPages, ADoubleClickedPlaceholderIsNoFavourite)
             session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
         });
         ASSERT_TRUE(choose(controller, "newPage:"));
-        FOLDrawView* view = front(controller);
+        FOLDrawView* view = AppTestSupport::frontView(controller);
         ASSERT_TRUE(view);
         FOLDocument& page = *view->folDocument();
         T& panel = *T::sharedTemplateController();
@@ -474,7 +443,7 @@ TEST(FoliantoPages, ATextLeftWithoutWordingLeavesThePage)
         const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
             session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
         });
-        FOLDrawView* view = front(controller);
+        FOLDrawView* view = AppTestSupport::frontView(controller);
         ASSERT_TRUE(view);
         FOLDocument& page = *view->folDocument();
         const auto texts = [&] {
@@ -503,7 +472,7 @@ TEST(FoliantoPages, ATextLeftWithoutWordingLeavesThePage)
 
         ASSERT_TRUE(choose(controller, "viewNextPage:"));
         ASSERT_NE(controller.getActiveDoc(), &page);
-        ASSERT_TRUE(front(controller));
+        ASSERT_TRUE(AppTestSupport::frontView(controller));
         EXPECT_EQ(texts(), before + QStringList{"Hi"});
         EXPECT_TRUE(page.isDocumentEdited());
     });

@@ -2,6 +2,7 @@
 // windows: quitting with changes in every mode, the end on SIGTERM, a quit after the
 // enhancement editor was killed.
 #include "support/AppTestSupport.h"
+#include "support/WholeProgram.h"
 
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
@@ -91,22 +92,6 @@ bool trigger(FOLController& controller, const char* selector)
         return false;
     action->trigger();
     return true;
-}
-
-// The page in front, shown and active as after a click on its window.
-FOLDrawView* frontView(FOLController& controller)
-{
-    FOLDocument* page = controller.getActiveDoc();
-    // Offscreen no window becomes active by itself: the first page opened is the one in front.
-    if (!page && controller.documentController().documentCount() > 0)
-        page = controller.documentController().documents().front().get();
-    auto* view = page ? dynamic_cast<FOLDrawView*>(page->drawView()) : nullptr;
-    if (!view)
-        return nullptr;
-    view->window()->show();
-    view->onActivateView(true);
-    QApplication::processEvents();
-    return view;
 }
 
 CPaintPhoto* firstPhoto(FOLDocument& page)
@@ -201,7 +186,7 @@ TEST_F(FoliantoShell, MenuItemsAndToolbarButtonsAreAliveAsTheirRulesSay)
         FOLMainWindows& windows = windowsOf(controller);
         FOLMenuBars& menus = windows.menus();
         controller.openPage(1);
-        FOLDrawView* view = frontView(controller);
+        FOLDrawView* view = AppTestSupport::frontView(controller);
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(controller.documentController().documentCount(), 2);
 
@@ -260,7 +245,7 @@ TEST_F(FoliantoShell, MenuItemsAndToolbarButtonsAreAliveAsTheirRulesSay)
         }
 
         // Full screen: the way out and Quit stay.
-        view = frontView(controller);
+        view = AppTestSupport::frontView(controller);
         ASSERT_TRUE(trigger(controller, "onFullScreen:"));
         EXPECT_TRUE(enabled("onFullScreen:"));
         EXPECT_TRUE(enabled("onQuitFOL:"));
@@ -320,7 +305,7 @@ TEST_P(FoliantoShellQuit, QuitAsksAboutChanges)
         bool quitAccepted = false;
         const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
             QObject::connect(&controller, &FOLController::terminated, [&] { quitAccepted = true; });
-            FOLDrawView* view = frontView(controller);
+            FOLDrawView* view = AppTestSupport::frontView(controller);
             ASSERT_NE(view, nullptr);
             page = controller.albumData()->getAbsolutePathOfPage(controller.albumData()->getIndex(view->folDocument()));
             before = digest(page);
@@ -364,7 +349,7 @@ TEST_F(FoliantoShell, UndoAndRedoDrawThePageAtOnce)
     ASSERT_TRUE(session.ready());
     FOLInstallProgramWindows();
     const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
-        FOLDrawView* view = frontView(controller);
+        FOLDrawView* view = AppTestSupport::frontView(controller);
         ASSERT_NE(view, nullptr);
         const auto canvas = [&] { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); };
         deleteAPhoto(controller, *view);
@@ -410,7 +395,7 @@ TEST_F(FoliantoShell, TheEffectsBoxStandsBesideThePage)
         const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
             session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
         });
-        FOLDrawView* view = frontView(controller);
+        FOLDrawView* view = AppTestSupport::frontView(controller);
         ASSERT_NE(view, nullptr);
         CPaintPhoto* photo = firstPhoto(*view->folDocument());
         ASSERT_NE(photo, nullptr);
@@ -477,7 +462,7 @@ TEST_F(FoliantoShell, TheQualityIndicatorShowsThePageInFront)
         };
         // A photo of the given pixels in a 300 x 225 frame at the page's centre, picked with the mouse.
         const auto placeAndPick = [&](const QSize& pixels, const QString& name) {
-            FOLDrawView* view = frontView(controller);
+            FOLDrawView* view = AppTestSupport::frontView(controller);
             ASSERT_NE(view, nullptr);
             QImage picture(pixels, QImage::Format_RGB32);
             picture.fill(QColor(120, 80, 40));
@@ -494,7 +479,7 @@ TEST_F(FoliantoShell, TheQualityIndicatorShowsThePageInFront)
             ASSERT_EQ(view->selection(), std::vector<CPaintObj*>{photo.get()});
         };
 
-        ASSERT_NE(frontView(controller), nullptr);
+        ASSERT_NE(AppTestSupport::frontView(controller), nullptr);
         ASSERT_EQ(album.getIndex(controller.getActiveDoc()), 0);
         placeAndPick(QSize(1200, 900), QStringLiteral("sharp.png"));
         expectFront(0, 1, "picked");
@@ -508,7 +493,7 @@ TEST_F(FoliantoShell, TheQualityIndicatorShowsThePageInFront)
         gallery.button(FOLGalleryController::kNext)->click();
         expectFront(1, 4, "next");
         // A click beside the photo empties the selection.
-        FOLDrawView* view = frontView(controller);
+        FOLDrawView* view = AppTestSupport::frontView(controller);
         QTest::mouseClick(view, Qt::LeftButton, {}, view->pageTransform().map(QPointF(350, 250)).toPoint());
         ASSERT_TRUE(view->selection().empty());
         expectFront(1, 0, "deselected");
@@ -542,7 +527,7 @@ TEST_F(FoliantoShell, TheViewMenuSwitchesTheRulersOfAnAlbumInMillimetres)
             session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
         });
         ASSERT_EQ(controller.albumData()->getAlbumUnit(), PAGE_UNIT_MILLIMETRES);
-        FOLDrawView* view = frontView(controller);
+        FOLDrawView* view = AppTestSupport::frontView(controller);
         ASSERT_NE(view, nullptr);
         auto* window = dynamic_cast<FOLDrawWindowController*>(view->window());
         ASSERT_NE(window, nullptr);
@@ -608,7 +593,7 @@ TEST_F(FoliantoShell, CropModeShowsThePhotoInItsOwnColours)
         const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
             session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
         });
-        FOLDrawView* view = frontView(controller);
+        FOLDrawView* view = AppTestSupport::frontView(controller);
         ASSERT_NE(view, nullptr);
         const QString file = session.appPath(QStringLiteral("Backgrounds/Demo/wood-l.jpg"));
         const QImage picture = QImage(file).convertToFormat(QImage::Format_RGB32);
@@ -702,7 +687,7 @@ TEST_F(FoliantoShell, TerminateSignalKeepsTheChangesAndEnds)
     bool ended = false;
     const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
         QObject::connect(&controller, &FOLController::terminated, [&] { ended = true; });
-        FOLDrawView* view = frontView(controller);
+        FOLDrawView* view = AppTestSupport::frontView(controller);
         ASSERT_NE(view, nullptr);
         page = controller.albumData()->getAbsolutePathOfPage(controller.albumData()->getIndex(view->folDocument()));
         before = digest(page);
@@ -733,7 +718,7 @@ TEST_F(FoliantoShell, QuitAfterTheEnhancementEditorWasKilled)
     bool quitAccepted = false;
     const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
         QObject::connect(&controller, &FOLController::terminated, [&] { quitAccepted = true; });
-        FOLDrawView* view = frontView(controller);
+        FOLDrawView* view = AppTestSupport::frontView(controller);
         ASSERT_NE(view, nullptr);
         view->select(firstPhoto(*view->folDocument()), false);
         ASSERT_TRUE(trigger(controller, "launchNVXEnhancement:"));
@@ -777,7 +762,7 @@ TEST_F(FoliantoShell, ASecondStartHandsItsAlbumOver)
     int status = -1;
     const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
         ASSERT_EQ(controller.albumData()->getProjectName(), QStringLiteral("Demo"));
-        ASSERT_NE(frontView(controller), nullptr);
+        ASSERT_NE(AppTestSupport::frontView(controller), nullptr);
         QProcess later;
         later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         later.start(program, {second});
@@ -966,7 +951,7 @@ TEST_F(FoliantoShell, APageSizeForAllPagesRewritesThePagesUnseen)
         const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
             session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
         });
-        FOLDrawView* view = frontView(controller);
+        FOLDrawView* view = AppTestSupport::frontView(controller);
         ASSERT_NE(view, nullptr);
         CAlbumManager& album = *controller.albumData();
         ASSERT_EQ(album.getNoOfAlbumPages(), 3);
@@ -998,25 +983,6 @@ TEST_F(FoliantoShell, APageSizeForAllPagesRewritesThePagesUnseen)
     ASSERT_TRUE(ran);
 }
 
-class OneAlbumOrder : public FOLOrderExportRequester {
-public:
-    QStringList arrAddName() const override { return {QStringLiteral("Demo")}; }
-    QStringList arrAddPath() const override { return {album}; }
-    QStringList arrAddOrderPath() const override { return {folder}; }
-    int deliveryMode() const override { return 0; }
-    void startProgress(int, int) override {}
-    void advanceProgress(double) override {}
-    void hideProgress() override {}
-    void setPageDisplay(const QString&) override {}
-    void hidePageDisplay() override {}
-    void setStatusText(const QString&) override {}
-    void enableCloseButton() override {}
-    bool createOrderXml() override { return true; }
-    void orderProcess() override {}
-
-    QString album, folder;
-};
-
 // Page > Change Page Properties for all pages, then an order: every page of the album is
 // rendered at the new size, not only the page that was in front.
 TEST_F(FoliantoShell, APageSizeForAllPagesReachesEveryPageOfAnOrder)
@@ -1031,7 +997,8 @@ TEST_F(FoliantoShell, APageSizeForAllPagesReachesEveryPageOfAnOrder)
     settings.write("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<defaultsettings><ExportDPI>100</ExportDPI>"
                    "</defaultsettings>");
     settings.close();
-    OneAlbumOrder order;
+    AppTestSupport::OneAlbumOrder order;
+    order.name = QStringLiteral("Demo");
     order.album = session.demoAlbum();
     order.folder = session.scratchPath(QStringLiteral("order"));
     ASSERT_TRUE(QDir().mkpath(order.folder));
@@ -1040,7 +1007,7 @@ TEST_F(FoliantoShell, APageSizeForAllPagesReachesEveryPageOfAnOrder)
         const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
             session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
         });
-        ASSERT_NE(frontView(controller), nullptr);
+        ASSERT_NE(AppTestSupport::frontView(controller), nullptr);
         ASSERT_EQ(controller.albumData()->getNoOfAlbumPages(), 3);
         auto changed = whenModal<DlgAlbumPageController>([](DlgAlbumPageController& wizard) {
             ASSERT_TRUE(wizard.m_rdoAllPages->isVisible());

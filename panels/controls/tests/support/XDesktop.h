@@ -226,8 +226,9 @@ inline QList<const QWidget*> managedWindows()
 // Where the program's shown windows lie wrong on the desktop: a frame (title bar and border
 // included) reaching out of the screen's available area (in the directions asked), or over
 // the menu bar of a main window (the window carrying it aside). Empty when every window lies
-// right.
-inline QString misplacedFrames(Qt::Orientations within = Qt::Horizontal | Qt::Vertical)
+// right. With `shownOnly`, a window not yet shown on the screen is passed over: until the window
+// manager has mapped it, Qt may still give it the place (0, 0) it never takes.
+inline QString misplacedFrames(Qt::Orientations within = Qt::Horizontal | Qt::Vertical, bool shownOnly = false)
 {
     const QList<const QWidget*> windows = managedWindows();
     QList<std::pair<const QWidget*, QRect>> menuBars;
@@ -236,6 +237,8 @@ inline QString misplacedFrames(Qt::Orientations within = Qt::Horizontal | Qt::Ve
             menuBars.append({w, QRect(main->menuWidget()->mapToGlobal(QPoint(0, 0)), main->menuWidget()->size())});
     QStringList out;
     for (const QWidget* w : windows) {
+        if (shownOnly && !w->windowHandle()->isExposed())
+            continue;
         const QRect frame = w->frameGeometry();
         const QRect area = w->screen()->availableGeometry();
         const QString name = (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName()) +
@@ -295,7 +298,7 @@ private:
         // After Qt has taken the event in.
         QMetaObject::invokeMethod(this, [this] {
             m_queued = false;
-            const QString now = misplacedFrames(m_within);
+            const QString now = misplacedFrames(m_within, true);
             if (!now.isEmpty() && !m_seen.contains(now))
                 m_seen << now;
         }, Qt::QueuedConnection);
