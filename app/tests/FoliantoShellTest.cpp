@@ -991,12 +991,7 @@ TEST_F(FoliantoShell, APageSizeForAllPagesReachesEveryPageOfAnOrder)
     ASSERT_TRUE(session.ready());
     // The session installs the windows it was given; these are the program's own.
     FOLInstallProgramWindows();
-    // The renderer reads its settings: pages at 100 DPI keep the order quick.
-    QFile settings(session.appPath(QStringLiteral("Settings/Default_Settings.xml")));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    settings.write("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<defaultsettings><ExportDPI>100</ExportDPI>"
-                   "</defaultsettings>");
-    settings.close();
+    ASSERT_TRUE(AppTestSupport::renderLabPagesAt(session.app()));
     AppTestSupport::OneAlbumOrder order;
     order.name = QStringLiteral("Demo");
     order.album = session.demoAlbum();

@@ -89,6 +89,7 @@ protected:
     {
         ASSERT_TRUE(session.ready());
         FOLInstallProgramWindows();
+        ASSERT_TRUE(AppTestSupport::renderLabPagesAt(session.app()));
         ASSERT_TRUE(server.listen());
         ASSERT_TRUE(QDir().mkpath(labRoot()));
     }

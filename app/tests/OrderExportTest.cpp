@@ -51,12 +51,7 @@ public:
         m_app = std::filesystem::path(m_dir.path().toStdString()) / "Folianto";
         m_controller = AppTestSupport::startedController(m_app);
         ASSERT_TRUE(m_controller);
-        // The renderer of the copy reads its settings: pages at 100 DPI keep the test quick.
-        QFile settings(QString::fromStdString((m_app / "Settings" / "Default_Settings.xml").string()));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        settings.write("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<defaultsettings><ExportDPI>100</ExportDPI>"
-                       "</defaultsettings>");
-        settings.close();
+        ASSERT_TRUE(AppTestSupport::renderLabPagesAt(m_app, 100));
         FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList&) {
             m_alerts << informative;
             return 0;

@@ -155,6 +155,16 @@ QString writeScript(const QString& path, const QByteArray& body)
     return path;
 }
 
+bool renderLabPagesAt(const std::filesystem::path& app, int dpi)
+{
+    QFile settings(QString::fromStdString((app / "Settings" / "Default_Settings.xml").string()));
+    if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<defaultsettings><ExportDPI>" +
+                           QByteArray::number(dpi) + "</ExportDPI></defaultsettings>";
+    return settings.write(xml) == xml.size();
+}
+
 std::unique_ptr<FOLController> startedController(const std::filesystem::path& app)
 {
     copyApplicationFolder(app);

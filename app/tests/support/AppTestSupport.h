@@ -80,6 +80,11 @@ QString writeScript(const QString& path, const QByteArray& body);
 // not start.
 std::unique_ptr<FOLController> startedController(const std::filesystem::path& app);
 
+// The renderer of the application folder at `app` makes its lab pages at `dpi`: an order or
+// export test checks what reaches the lab, not the print resolution, and a third of 300 DPI
+// is a ninth of the work. False when the settings file cannot be written.
+bool renderLabPagesAt(const std::filesystem::path& app, int dpi = 100);
+
 // The page windows of a window class with a static create(FOLDocument&), as the program
 // opens its pages.
 template <class Window>

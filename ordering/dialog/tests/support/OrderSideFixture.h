@@ -35,6 +35,7 @@ protected:
     void SetUp() override
     {
         DemoAlbumFixture::SetUp();
+        ASSERT_TRUE(AppTestSupport::renderLabPagesAt(m_app));
         ASSERT_TRUE(server.listen());
         side = std::make_unique<FOLOrderSide>(*m_controller);
     }
