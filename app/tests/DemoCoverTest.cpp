@@ -16,7 +16,6 @@
 #include "FOLDrawView.h"
 #include "FOLMainWindows.h"
 #include "FOLMenuBars.h"
-#include "FOLProgramWindows.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -109,13 +108,8 @@ TEST(DemoCover, TheHardCoverShowsItsSpineAndItsZonesAndPagesTheirZonesInTheirOwn
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    // The session installs the windows it was given; these are the program's own.
-    FOLInstallProgramWindows();
     const QColor photoColour(40, 150, 60);
-    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
-        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
-            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
-        });
+    const bool ran = AppTestSupport::runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
         auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
         ASSERT_TRUE(windows);
         // The untitled album is saved under a name of its own when the next one is made.

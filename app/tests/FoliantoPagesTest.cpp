@@ -339,11 +339,7 @@ TEST(FoliantoPages, TheTemplateItemsFollowTheTabOfEitherTemplateWindow)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    FOLInstallProgramWindows();
-    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
-        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
-            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
-        });
+    const bool ran = AppTestSupport::runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
         ASSERT_TRUE(AppTestSupport::frontView(controller));
         T& panel = *T::sharedTemplateController();
         FOLBigTemplateController& big = *panel.bigController();
@@ -383,11 +379,7 @@ TEST(FoliantoPages, ADoubleClickedPlaceholderIsNoFavourite)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    FOLInstallProgramWindows();
-    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
-        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
-            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
-        });
+    const bool ran = AppTestSupport::runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
         ASSERT_TRUE(choose(controller, "newPage:"));
         FOLDrawView* view = AppTestSupport::frontView(controller);
         ASSERT_TRUE(view);
@@ -438,11 +430,7 @@ TEST(FoliantoPages, ATextLeftWithoutWordingLeavesThePage)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    FOLInstallProgramWindows();
-    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
-        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
-            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
-        });
+    const bool ran = AppTestSupport::runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
         FOLDrawView* view = AppTestSupport::frontView(controller);
         ASSERT_TRUE(view);
         FOLDocument& page = *view->folDocument();

@@ -390,11 +390,7 @@ TEST_F(FoliantoShell, TheEffectsBoxStandsBesideThePage)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    FOLInstallProgramWindows();
-    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
-        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
-            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
-        });
+    const bool ran = AppTestSupport::runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
         FOLDrawView* view = AppTestSupport::frontView(controller);
         ASSERT_NE(view, nullptr);
         CPaintPhoto* photo = firstPhoto(*view->folDocument());
@@ -425,11 +421,7 @@ TEST_F(FoliantoShell, TheQualityIndicatorShowsThePageInFront)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    FOLInstallProgramWindows();
-    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
-        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
-            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
-        });
+    const bool ran = AppTestSupport::runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
         CAlbumManager& album = *controller.albumData();
         FOLGalleryController& gallery = *FOLGalleryController::sharedGalleryController();
         FOLThumbListCtrl* strip = FOLStoryBoardController::sharedStoryBoardController()->m_LstCtrlAlbumPages;
@@ -511,7 +503,6 @@ TEST_F(FoliantoShell, TheViewMenuSwitchesTheRulersOfAnAlbumInMillimetres)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    FOLInstallProgramWindows();
     {
         QFile file(session.demoAlbum());
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -522,10 +513,7 @@ TEST_F(FoliantoShell, TheViewMenuSwitchesTheRulersOfAnAlbumInMillimetres)
         file.resize(0);
         file.write(xml);
     }
-    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
-        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
-            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
-        });
+    const bool ran = AppTestSupport::runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
         ASSERT_EQ(controller.albumData()->getAlbumUnit(), PAGE_UNIT_MILLIMETRES);
         FOLDrawView* view = AppTestSupport::frontView(controller);
         ASSERT_NE(view, nullptr);
@@ -588,11 +576,7 @@ TEST_F(FoliantoShell, CropModeShowsThePhotoInItsOwnColours)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    FOLInstallProgramWindows();
-    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
-        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
-            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
-        });
+    const bool ran = AppTestSupport::runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
         FOLDrawView* view = AppTestSupport::frontView(controller);
         ASSERT_NE(view, nullptr);
         const QString file = session.appPath(QStringLiteral("Backgrounds/Demo/wood-l.jpg"));
@@ -839,14 +823,9 @@ TEST_F(FoliantoShell, TheBasketsParentAlbumAndAnotherAlbumAreMadeAfterTheDialog)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    // The session installs the windows it was given; these are the program's own.
-    FOLInstallProgramWindows();
     QStringList saved;
     std::vector<QStringList> baskets;  // the basket's albums each time the dialog showed it
-    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
-        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
-            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
-        });
+    const bool ran = AppTestSupport::runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
         // Every untitled album is saved under a name of its own when the order asks for it.
         controller.setSaveAsPanel([&](CAlbumManager&) {
             const QString file = session.appPath(QStringLiteral("Projects/Album%1.xlb").arg(saved.size() + 1));
@@ -946,11 +925,7 @@ TEST_F(FoliantoShell, APageSizeForAllPagesRewritesThePagesUnseen)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    FOLInstallProgramWindows();
-    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
-        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
-            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
-        });
+    const bool ran = AppTestSupport::runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
         FOLDrawView* view = AppTestSupport::frontView(controller);
         ASSERT_NE(view, nullptr);
         CAlbumManager& album = *controller.albumData();
@@ -989,8 +964,6 @@ TEST_F(FoliantoShell, APageSizeForAllPagesReachesEveryPageOfAnOrder)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    // The session installs the windows it was given; these are the program's own.
-    FOLInstallProgramWindows();
     ASSERT_TRUE(AppTestSupport::renderLabPagesAt(session.app()));
     AppTestSupport::OneAlbumOrder order;
     order.name = QStringLiteral("Demo");
@@ -998,10 +971,7 @@ TEST_F(FoliantoShell, APageSizeForAllPagesReachesEveryPageOfAnOrder)
     order.folder = session.scratchPath(QStringLiteral("order"));
     ASSERT_TRUE(QDir().mkpath(order.folder));
     std::string password;
-    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
-        const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
-            session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
-        });
+    const bool ran = AppTestSupport::runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
         ASSERT_NE(AppTestSupport::frontView(controller), nullptr);
         ASSERT_EQ(controller.albumData()->getNoOfAlbumPages(), 3);
         auto changed = whenModal<DlgAlbumPageController>([](DlgAlbumPageController& wizard) {

@@ -1,16 +1,35 @@
 #pragma once
-// Pieces the whole-program tests share: the page in front, and an order of one album.
+// Pieces the whole-program tests share: the program's run, the page in front, and an order
+// of one album.
+#include "support/AppTestSupport.h"
+
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
 #include "FOLDrawView.h"
 #include "FOLExportRequester.h"
+#include "FOLProgramWindows.h"
 
 #include <QApplication>
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <functional>
+
 namespace AppTestSupport {
+
+// The program with its own windows run on `album` (or none), and drive called once its
+// event loop runs; the run ends when drive returns, failed when the test has failed.
+inline bool runProgram(FoliantoSession& session, const QString& album, const std::function<void(FOLController&)>& drive)
+{
+    FOLInstallProgramWindows();
+    return session.run(album, [&](FOLController& controller) {
+        drive(controller);
+        session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
+    });
+}
 
 // The page in front, shown and active as after a click on its window.
 inline FOLDrawView* frontView(FOLController& controller)
