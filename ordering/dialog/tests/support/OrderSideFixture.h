@@ -35,7 +35,6 @@ protected:
     void SetUp() override
     {
         DemoAlbumFixture::SetUp();
-        ASSERT_TRUE(AppTestSupport::renderLabPagesAt(m_app));
         ASSERT_TRUE(server.listen());
         side = std::make_unique<FOLOrderSide>(*m_controller);
     }

@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 // A controller on a copy of the application folder with the demo album open, its first page
-// in front and each page's preview beside it (as a saved page has), and the alerts answered
-// from a list (0 when it runs out) and noted.
+// in front and each page's preview beside it (as a saved page has), its lab pages rendered
+// at 100 DPI, and the alerts answered from a list (0 when it runs out) and noted.
 class DemoAlbumFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -33,6 +33,7 @@ protected:
         m_app = std::filesystem::path(m_dir.path().toStdString()) / "Folianto";
         m_controller = AppTestSupport::startedController(m_app);
         ASSERT_TRUE(m_controller);
+        ASSERT_TRUE(AppTestSupport::renderLabPagesAt(m_app));
         ASSERT_TRUE(m_controller->openAlbumFile(album("Demo")));
         const CAlbumManager* demo = m_controller->albumData();
         for (int i = 0; i < demo->getNoOfAlbumPages(); ++i) {
