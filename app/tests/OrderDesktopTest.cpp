@@ -262,6 +262,7 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
     AppTestSupport::FoliantoSession session({{}, {}, 1280, 1024, 0, "xcb"});
     ASSERT_TRUE(session.ready());
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    ASSERT_TRUE(AppTestSupport::renderLabPagesAt(session.app()));
     FOLInstallProgramWindows();
     // Every frame the program's windows show, also for a moment, lies inside the available
     // area and below the menu bar.
