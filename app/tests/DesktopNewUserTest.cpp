@@ -8,6 +8,7 @@
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "../../panels/controls/tests/support/XDesktop.h"
 #include "support/AppTestSupport.h"
+#include "support/DesktopPointer.h"
 
 #include "CAlbumManager.h"
 #include "CCanvasData.h"
@@ -76,34 +77,6 @@ bool underPointer(const QWidget* w, QPoint global)
     const quint64 under = windowUnder(global);
     return under == xid(w->window()) ||
            run("xwininfo", {"-tree", "-id", QString::number(under)}).contains(QString("0x%1 ").arg(xid(w->window()), 0, 16));
-}
-
-// Runs xdotool with the steps given while the program goes on answering the X server (a drag
-// runs a loop of its own until the button is released); false when it failed or hung.
-bool pointer(const QStringList& steps)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), steps);
-    if (!xdotool.waitForStarted(5000))
-        return false;
-    const bool done = waitFor([&] { return xdotool.state() == QProcess::NotRunning; }, kPatience);
-    if (!done)
-        xdotool.kill();
-    xdotool.waitForFinished(1000);
-    settle();
-    return done && xdotool.exitCode() == 0;
-}
-
-QStringList moveTo(QPoint p) { return {"mousemove", QString::number(p.x()), QString::number(p.y())}; }
-
-// A press at `from`, a pointer moved in steps as a hand moves it, a release at `to`.
-bool drag(QPoint from, QPoint to)
-{
-    QStringList steps = moveTo(from) + QStringList{"sleep", "0.1", "mousedown", "1"};
-    for (int i = 1; i <= 8; ++i)
-        steps += moveTo(from + (to - from) * i / 8) + QStringList{"sleep", "0.08"};
-    steps += moveTo(to + QPoint(1, 1)) + QStringList{"sleep", "0.2"} + moveTo(to) + QStringList{"sleep", "0.2", "mouseup", "1"};
-    return pointer(steps);
 }
 
 // A control inside a panel that scrolls is scrolled into view first, as a user does.

@@ -301,6 +301,9 @@ public:
     void onSelectPhotoInCrop();
     void onSelectCropInCrop();
     int m_blMenu = 0;
+    // A press on the crop frame's corner where the edited photo's own corner lies on it takes
+    // the crop frame: the frame, not the picture, is sized there.
+    void takeCropFrameAtItsCorner(const FOLPoint& p);
 
     // Crop reset, picture swap and rotation; each change is one undo step per object.
     void onResetCrop();

@@ -4,6 +4,7 @@
 
 #include "CDrawTool.h"
 #include "CPaintPhoto.h"
+#include "CPaintShape.h"
 #include "FOLController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLWindowRoles.h"
@@ -114,6 +115,25 @@ void FOLDrawView::selectObjInCrop(int which)
 {
     if (FOLDocument* document = folDocument())
         document->selectObjInCrop(which);
+}
+
+void FOLDrawView::takeCropFrameAtItsCorner(const FOLPoint& p)
+{
+    FOLDocument* document = folDocument();
+    CPaintPhoto* photo = document ? document->m_CropPhoto.get() : nullptr;
+    CPaintShape* crop = document ? document->m_CropRect.get() : nullptr;
+    // Only while the photo is edited with the selection tool, and not when the press starts
+    // the photo's rotation.
+    if (!photo || !crop || photo->m_bLock || !crop->m_bLock || rotateFlag() || !isSelected(photo) ||
+        CDrawTool::c_drawShape() != kShapeSelect)
+        return;
+    // The selection tool's own hit test of a selected object's handles.
+    constexpr int kHitTestDPI = 300;
+    const auto handleAt = [&](const CPaintObj& object) { return object.hitTest(p, m_zoomScale, false, true, 0, kHitTestDPI); };
+    // Both handles answer there only when the photo's frame meets the crop frame at that
+    // corner: the user sees one corner, the crop frame's, and means to crop.
+    if (handleAt(*crop) != 0 && handleAt(*photo) != 0)
+        selectObjInCrop(1);
 }
 
 void FOLDrawView::onSelectPhotoInCrop()

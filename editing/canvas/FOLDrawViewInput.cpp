@@ -136,6 +136,8 @@ void FOLDrawView::onLButtonDown(const FOLPoint& p, const FOLToolEvent& event)
     if (m_rotate)
         m_RotateTracker->OnLButtonDown(event.modifierFlags, p);
     dropEmptyTexts();
+    if (document->getEditMode() == FOLDocument::kEditModeCrop && !m_rotate)
+        takeCropFrameAtItsCorner(p);
     if (CDrawTool* tool = currentTool())
         tool->onLButtonDown(*this, event, p);
     // The page is marked changed by the steps its history records, not by the press.

@@ -1,0 +1,363 @@
+// Crop mode on a real X11 desktop (Xvfb and openbox, started and ended by the test) with the
+// program's own windows: a photo chosen with the X server's pointer, crop mode entered with
+// the Photos panel's crop button, the crop rectangle chosen from the canvas's menu, its
+// corner dragged and the photo dragged under it, and the crop applied; what the screen shows
+// is read back from the X server at each step.
+#include "../../panels/controls/tests/support/XDesktop.h"
+#include "support/AppTestSupport.h"
+#include "support/DesktopPointer.h"
+#include "support/WholeProgram.h"
+
+#include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLDrawView.h"
+#include "FOLDrawWindowController.h"
+#include "FOLGalleryController.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLProgramWindows.h"
+#include "FOLuBitmapButton.h"
+
+#include <QMenu>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace XDesktop;
+using G = FOLGalleryController;
+
+void screenshot(const QString& name)
+{
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("desktop-crop-%1.png").arg(name));
+}
+
+// Where the screen shows a page point of the canvas, and the page point under a screen point.
+QPoint onScreen(const FOLDrawView* view, const FOLPoint& p)
+{
+    return view->mapToGlobal(view->pageTransform().map(QPointF(p.x, p.y))).toPoint();
+}
+
+FOLPoint onPage(const FOLDrawView* view, QPoint global)
+{
+    const QPointF p = view->pageTransform().inverted().map(QPointF(view->mapFromGlobal(global)));
+    return {float(p.x()), float(p.y())};
+}
+
+QColor meanOf(const QImage& image, const QRect& area)
+{
+    const QRect r = area.intersected(image.rect());
+    long red = 0, green = 0, blue = 0, n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            red += qRed(c), green += qGreen(c), blue += qBlue(c), ++n;
+        }
+    return n ? QColor(int(red / n), int(green / n), int(blue / n)) : QColor();
+}
+
+QString nameOf(const QColor& c) { return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
+
+bool near(const QColor& a, const QColor& b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+bool inside(const FOLRect& r, const FOLPoint& p, float margin)
+{
+    return p.x > r.origin.x + margin && p.x < r.origin.x + r.size.width - margin && p.y > r.origin.y + margin &&
+           p.y < r.origin.y + r.size.height - margin;
+}
+
+std::string rectText(const FOLRect& r)
+{
+    return QStringLiteral("(%1, %2, %3 x %4)").arg(r.origin.x).arg(r.origin.y).arg(r.size.width).arg(r.size.height).toStdString();
+}
+
+// The crop rectangle's fill over a plain photo, as it lies over the photo while the photo is
+// edited: the translucent magenta faded to the rectangle's opacity of 70.
+QColor underCropFill(const QColor& photo)
+{
+    const double a = 150.0 / 255.0 * 0.70;
+    const auto blend = [&](int under, int over) { return int(std::lround(under * (1 - a) + over * a)); };
+    return QColor(blend(photo.red(), 255), blend(photo.green(), 0), blend(photo.blue(), 255));
+}
+
+// An item of the canvas's context menu chosen with the pointer: a right click at the page
+// point, the pointer over the submenu's title, a click on the item.
+bool chooseFromContextMenu(FOLDrawView* view, const FOLPoint& at, const char* submenu, const char* item)
+{
+    QProcess hand;
+    bool chosen = false;
+    QTimer poll;
+    // The menu runs a loop of its own: it is driven from inside that loop.
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible() || hand.state() != QProcess::NotRunning)
+            return;
+        for (QAction* action : menu->actions()) {
+            const QString name = action->objectName();
+            // The pointer resting on the submenu's title opens it.
+            if (name == QLatin1String(submenu) && action->menu() && !action->menu()->isVisible()) {
+                hand.start(QStringLiteral("xdotool"), moveTo(menu->mapToGlobal(menu->actionGeometry(action).center())));
+                return;
+            }
+            if (name == QLatin1String(item)) {
+                poll.stop();
+                chosen = true;
+                hand.start(QStringLiteral("xdotool"),
+                           moveTo(menu->mapToGlobal(menu->actionGeometry(action).center())) +
+                               QStringList{"sleep", "0.2", "click", "1"});
+                return;
+            }
+        }
+    });
+    poll.start(100);
+    const bool clicked = pointer(moveTo(onScreen(view, at)) + QStringList{"sleep", "0.2", "click", "3"});
+    waitFor([&] { return chosen && hand.state() == QProcess::NotRunning && !QApplication::activePopupWidget(); }, kPatience);
+    settle();
+    return clicked && chosen;
+}
+
+// The first page of the demo album on the desktop, holding one plain photo (no mask, frame or
+// effect) of the demo's wood picture in a 200 x 200 frame around the page's centre that shows
+// the part `window` of the 1600 x 1600 picture; what the screen shows of it, read back from
+// the X server.
+struct CropScene {
+    AppTestSupport::FoliantoSession& session;
+    FOLDrawView* view = nullptr;
+    QImage picture;
+    std::shared_ptr<CPaintPhoto> photo;
+    FOLuBitmapButton* cropButton = nullptr;
+
+    // What the screen shows around a page point (a square of 20 page pixels), and the part of
+    // the picture that a photo whose whole picture lies at `whole` shows there.
+    QColor shownAt(const QImage& screen, const FOLPoint& p) const
+    {
+        const QPoint a = onScreen(view, {p.x - 10, p.y - 10}), b = onScreen(view, {p.x + 10, p.y + 10});
+        return meanOf(screen, QRect(a, b - QPoint(1, 1)));
+    }
+    QColor pictureAt(const FOLRect& whole, const FOLPoint& p) const
+    {
+        const float sx = 1600 / whole.size.width, sy = 1600 / whole.size.height;
+        return meanOf(picture, QRect(int((p.x - 10 - whole.origin.x) * sx), int((p.y - 10 - whole.origin.y) * sy),
+                                     int(20 * sx), int(20 * sy)));
+    }
+
+    // Each point of the photo shows its picture, under the crop fill inside `fill` (none
+    // when empty); a screenshot to look at.
+    void expectShown(const QString& what, const FOLRect& whole, const std::vector<FOLPoint>& points,
+                     const std::optional<FOLRect>& fill) const
+    {
+        settle();
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        int looked = 0;
+        for (const FOLPoint& p : points) {
+            // Away from the edges of the photo and of the crop frame (outlines and handles).
+            if (!inside(whole, p, 12) || (fill && !inside(*fill, p, 12) && inside(*fill, p, -12)))
+                continue;
+            ++looked;
+            const QColor own = pictureAt(whole, p);
+            const QColor expected = fill && inside(*fill, p, 0) ? underCropFill(own) : own;
+            const QColor shown = shownAt(screen, p);
+            EXPECT_TRUE(near(shown, expected, 16))
+                << what.toStdString() << ": at (" << p.x << ", " << p.y << ") the screen shows " << nameOf(shown).toStdString()
+                << ", expected " << nameOf(expected).toStdString() << " (the picture there " << nameOf(own).toStdString() << ")";
+        }
+        EXPECT_GE(looked, 2) << what.toStdString();
+        screenshot(what);
+    }
+
+    // The photo chosen with a click, crop mode entered with the Photos panel's crop button.
+    void enterCropMode()
+    {
+        ASSERT_TRUE(pointer(moveTo(onScreen(view, {30, 30})) + QStringList{"sleep", "0.2", "click", "1"}));
+        ASSERT_EQ(view->selection(), std::vector<CPaintObj*>{photo.get()}) << "the click did not choose the photo";
+        ASSERT_TRUE(waitFor([&] { return cropButton->isVisible() && cropButton->isEnabled(); }, kPatience)) << "no crop button";
+        clickAndSettle(cropButton, cropButton->rect().center());
+        ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeCrop)
+            << "the crop button did not enter crop mode; alerts: " << session.alerts().join(" / ").toStdString();
+        ASSERT_TRUE(view->folDocument()->m_CropRect);
+    }
+
+    // Applied with the crop button again, its question answered Yes.
+    void applyCrop()
+    {
+        clickAndSettle(cropButton, cropButton->rect().center());
+        ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeNormal) << "the crop was not applied";
+        EXPECT_TRUE(session.alerts().join(' ').contains(FOLMac_Edtr_Alert::text(QStringLiteral("CROP_MSG"))));
+    }
+};
+
+void onTheDesktop(const FOLRect& window, const std::function<void(CropScene&)>& drive)
+{
+    Desktop desktop;
+    if (const QString why = desktop.start(QStringLiteral("1280x1024x24")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    FOLInstallProgramWindows();
+    AppTestSupport::FoliantoSession session(
+        {AppTestSupport::pageWindowsOf<FOLDrawWindowController>(), FOLInstallProgramPanels, 1280, 1024, 0, "xcb"});
+    ASSERT_TRUE(session.ready());
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const auto quit = qScopeGuard([&] { session.application().exit(0); });
+        CropScene scene{session, nullptr, QImage(), nullptr, nullptr};
+        scene.view = AppTestSupport::frontView(controller);
+        ASSERT_NE(scene.view, nullptr);
+        QWidget* page = scene.view->window();
+        ASSERT_TRUE(waitFor([&] { return page->isVisible() && activeWindow() == xid(page); }, kPatience))
+            << "the page window is not up";
+        const QString file = session.appPath(QStringLiteral("Backgrounds/Demo/wood-l.jpg"));
+        scene.picture = QImage(file).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(scene.picture.size(), QSize(1600, 1600));
+        FOLDocument* document = scene.view->folDocument();
+        scene.view->select(nullptr, false);
+        document->getObjects().clear();
+        scene.photo = std::make_shared<CPaintPhoto>(FOLMakeRect(-100, -100, 200, 200));
+        scene.photo->setPhotoFileName(file.toStdString());
+        scene.photo->m_iShape = 1;
+        scene.photo->m_rcShapeRect = window;
+        document->Add(scene.photo, false);
+        scene.view->update();
+        scene.cropButton = G::sharedGalleryController()->button(G::kCrop);
+        ASSERT_NE(scene.cropButton, nullptr);
+        const QPoint centre = scene.view->pageTransform().map(QPointF(0, 0)).toPoint();
+        if (QScrollArea* area = scene.view->scrollArea())
+            area->ensureVisible(centre.x(), centre.y(), 300, 300);
+        settle();
+        drive(scene);
+    });
+    EXPECT_TRUE(ran);
+}
+
+// Points of the page around its centre, for the colours of the photo.
+const std::vector<FOLPoint> kAround{{-160, -160}, {150, -150}, {-150, 160}, {160, 120}, {0, -160},
+                                    {-40, -40},   {0, 0},      {50, 60},    {-70, 70}};
+
+// A photo showing the middle of its picture (four picture pixels to a page pixel): crop mode
+// widens it to the whole picture under the crop rectangle; the crop rectangle chosen from the
+// canvas's menu resizes by its corner handle, the photo chosen again moves under it, and the
+// crop applied shows what lay under the frame, in the picture's colours throughout.
+TEST(DesktopCrop, CropModeShowsThePictureInItsColoursAndTheFrameResizesByItsHandles)
+{
+    onTheDesktop(FOLMakeRect(400, 400, 800, 800), [](CropScene& scene) {
+        FOLDrawView* view = scene.view;
+        CPaintPhoto* photo = scene.photo.get();
+        const FOLRect widened = FOLMakeRect(-200, -200, 400, 400);
+        scene.expectShown(QStringLiteral("placed"), widened, {{-60, -60}, {0, 0}, {60, 40}}, std::nullopt);
+
+        ASSERT_NO_FATAL_FAILURE(scene.enterCropMode());
+        CPaintShape* frame = view->folDocument()->m_CropRect.get();
+        // The photo is the one edited: selected alone and free, the crop rectangle locked.
+        EXPECT_EQ(view->selection(), std::vector<CPaintObj*>{photo});
+        EXPECT_FALSE(photo->m_bLock);
+        EXPECT_TRUE(frame->m_bLock);
+        EXPECT_EQ(rectText(photo->getPosition()), rectText(widened));
+        EXPECT_EQ(rectText(frame->getPosition()), rectText(FOLMakeRect(-100, -100, 200, 200)));
+        // Beside the crop rectangle the picture in its own colours, under it the picture under
+        // the translucent magenta.
+        scene.expectShown(QStringLiteral("crop-mode"), widened, kAround, frame->getPosition());
+
+        // The crop rectangle chosen from the canvas's menu, its lower right corner handle
+        // dragged up and left: the frame shrinks towards its upper left corner, which stays;
+        // the picture stays where it is.
+        ASSERT_TRUE(chooseFromContextMenu(view, {0, 0}, "otlmenuselect", "otlmenucroparea"));
+        EXPECT_EQ(view->selection(), std::vector<CPaintObj*>{frame});
+        EXPECT_TRUE(photo->m_bLock);
+        EXPECT_FALSE(frame->m_bLock);
+        screenshot(QStringLiteral("crop-rectangle-chosen"));
+        const FOLPoint corner = frame->getHandle(3);
+        const QPoint to = onScreen(view, {corner.x - 60, corner.y - 60});
+        ASSERT_TRUE(drag(onScreen(view, corner), to));
+        const FOLRect resized = frame->getPosition();
+        EXPECT_NEAR(resized.origin.x, -100, 0.01);
+        EXPECT_NEAR(resized.origin.y, -100, 0.01);
+        EXPECT_NEAR(resized.origin.y + resized.size.height, onPage(view, to).y, 2 / view->zoomScale())
+            << rectText(resized);
+        EXPECT_LT(resized.size.width, 160) << rectText(resized);
+        EXPECT_EQ(rectText(photo->getPosition()), rectText(widened)) << "the picture moved";
+        scene.expectShown(QStringLiteral("crop-rectangle-resized"), widened, kAround, resized);
+
+        // The photo chosen again from the menu and dragged from inside: the picture moves,
+        // the frame stays.
+        ASSERT_TRUE(chooseFromContextMenu(view, {-20, -20}, "otlmenuselect", "otlmenuphoto"));
+        EXPECT_EQ(view->selection(), std::vector<CPaintObj*>{photo});
+        const QPoint grip = onScreen(view, {-30, -30});
+        ASSERT_TRUE(drag(grip, grip + QPoint(30, 20)));
+        const FOLPoint pointer{onPage(view, grip + QPoint(30, 20)).x - onPage(view, grip).x,
+                               onPage(view, grip + QPoint(30, 20)).y - onPage(view, grip).y};
+        const FOLRect shifted = photo->getPosition();
+        // Each step of the pointer moves the picture by whole page pixels: it may lag behind
+        // the pointer by less than one page pixel a step.
+        constexpr float kSteps = 9;
+        EXPECT_NEAR(shifted.origin.x, -200 + pointer.x, kSteps) << rectText(shifted);
+        EXPECT_NEAR(shifted.origin.y, -200 + pointer.y, kSteps) << rectText(shifted);
+        EXPECT_GT(shifted.origin.x, -195) << rectText(shifted);
+        EXPECT_EQ(shifted.size.width, 400) << "the picture changed size";
+        EXPECT_EQ(shifted.size.height, 400) << "the picture changed size";
+        EXPECT_EQ(rectText(frame->getPosition()), rectText(resized)) << "the frame moved with the picture";
+        scene.expectShown(QStringLiteral("photo-dragged"), shifted, kAround, resized);
+
+        // Applied: the photo's frame is the dragged crop frame, its picture window the part of
+        // the picture that lay under it, shown in the picture's own colours.
+        ASSERT_NO_FATAL_FAILURE(scene.applyCrop());
+        EXPECT_EQ(rectText(photo->getPosition()), rectText(resized));
+        const FOLRect window = photo->m_rcShapeRect;
+        const float scale = 1600 / shifted.size.width;
+        EXPECT_NEAR(window.origin.x, (resized.origin.x - shifted.origin.x) * scale, 1) << rectText(window);
+        EXPECT_NEAR(window.size.width, resized.size.width * scale, 1) << rectText(window);
+        EXPECT_NEAR(window.size.height, resized.size.height * scale, 1) << rectText(window);
+        view->select(nullptr, false);
+        std::vector<FOLPoint> underFrame;
+        for (const FOLPoint& p : kAround)
+            if (inside(resized, p, 12))
+                underFrame.push_back(p);
+        scene.expectShown(QStringLiteral("applied"), shifted, underFrame, std::nullopt);
+    });
+}
+
+// A photo showing its whole picture: right after entering crop mode the photo's corner handles
+// lie on the corners of the crop frame, and a drag from the frame's corner resizes the frame
+// (its opposite corner stays), not the picture.
+TEST(DesktopCrop, ADragFromTheFramesCornerResizesTheFrameWhereThePhotosCornerLiesOnIt)
+{
+    onTheDesktop(FOLMakeRect(0, 0, 1600, 1600), [](CropScene& scene) {
+        FOLDrawView* view = scene.view;
+        CPaintPhoto* photo = scene.photo.get();
+        ASSERT_NO_FATAL_FAILURE(scene.enterCropMode());
+        CPaintShape* frame = view->folDocument()->m_CropRect.get();
+        const FOLRect whole = FOLMakeRect(-100, -100, 200, 200);
+        EXPECT_EQ(rectText(photo->getPosition()), rectText(whole));
+        EXPECT_EQ(view->selection(), std::vector<CPaintObj*>{photo});
+        scene.expectShown(QStringLiteral("whole-crop-mode"), whole, kAround, frame->getPosition());
+
+        // The corner the screen shows at the frame's lower right.
+        const FOLPoint corner = frame->getHandle(3);
+        const QPoint to = onScreen(view, {corner.x - 50, corner.y - 50});
+        ASSERT_TRUE(drag(onScreen(view, corner), to));
+        const FOLRect resized = frame->getPosition();
+        EXPECT_EQ(rectText(photo->getPosition()), rectText(whole)) << "the picture changed";
+        EXPECT_NEAR(resized.origin.x, -100, 0.01) << rectText(resized);
+        EXPECT_NEAR(resized.origin.y, -100, 0.01) << rectText(resized);
+        EXPECT_NEAR(resized.origin.y + resized.size.height, onPage(view, to).y, 2 / view->zoomScale())
+            << rectText(resized);
+        // The crop rectangle is now the one edited, as when chosen from the menu.
+        EXPECT_EQ(view->selection(), std::vector<CPaintObj*>{frame});
+        EXPECT_TRUE(photo->m_bLock);
+        EXPECT_FALSE(frame->m_bLock);
+        scene.expectShown(QStringLiteral("whole-corner-dragged"), whole, kAround, resized);
+
+        // Applied: the photo shows the part of its picture that lay under the frame.
+        ASSERT_NO_FATAL_FAILURE(scene.applyCrop());
+        EXPECT_EQ(rectText(photo->getPosition()), rectText(resized));
+        view->select(nullptr, false);
+        scene.expectShown(QStringLiteral("whole-applied"), whole, {{-60, -60}, {-20, -30}}, std::nullopt);
+    });
+}
+
+} // namespace
