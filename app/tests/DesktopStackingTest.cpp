@@ -670,8 +670,9 @@ public:
 
 // On the common screens, with the effects box open and each tab of the photos panel chosen
 // with the pointer, and then with the big template window shown through its button: no window
-// covers another's buttons or title bar, the page's included, and the page window keeps its
-// width.
+// covers another's buttons or title bar, the page's included, and the page window keeps the
+// whole room between the left panel and the effects box: half the screen wherever the panels'
+// least widths leave that much.
 class DesktopScreens : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DesktopScreens, PanelsLeaveEachOthersControlsFree)
@@ -700,7 +701,8 @@ TEST_P(DesktopScreens, PanelsLeaveEachOthersControlsFree)
                 QStringList covered;
                 for (const auto& [window, label] :
                      {std::pair<const QWidget*, QString>{gallery, "photos panel"}, {box, "effects box"},
-                      {FOLToolbarController::sharedToolbarController(), "toolbar"}, {templates, "template panel"},
+                      {FOLToolbarController::sharedToolbarController(), "toolbar"},
+                      {FOLStoryBoardController::sharedStoryBoardController(), "storyboard"}, {templates, "template panel"},
                       {big, "big template window"}, {page, "page window"}})
                     if (window && window->isVisible())
                         if (const QString c = coveredControls(window, label); !c.isEmpty())
