@@ -55,13 +55,15 @@ FOLBigTemplateController::FOLBigTemplateController(FOLTemplateController* panel)
     }
     m_Big_Template_Cmb_Cat = new QComboBox(this);
     m_Big_Template_Cmb_Cat->setObjectName(QStringLiteral("m_Big_Cmb_Cat"));
-    m_Big_Template_Cmb_Cat->setMinimumWidth(200);
+    m_Big_Template_Cmb_Cat->setMinimumWidth(120);
     top->addWidget(m_Big_Template_Cmb_Cat, 1);
     layout->addLayout(top);
     connect(m_Big_Template_Cmb_Cat, &QComboBox::activated, this, [this](int) { onSelchangeCat(); });
 
     auto* box = new QWidget(this);
-    box->setMinimumSize(560, 420);
+    // The list scrolls: it may be low, so that on a low screen the window fits the room beside
+    // the page above the gallery panel with its command rows in sight.
+    box->setMinimumSize(330, 60);
     layout->addWidget(box, 1);
     m_ctrl1 = FOLTemplateController::createTemplateList(box, 0x241A);
     FOLMacThumbnailMatrix* matrix = m_ctrl1->getThumbnailMatrix();
@@ -80,8 +82,8 @@ FOLBigTemplateController::FOLBigTemplateController(FOLTemplateController* panel)
     m_mnTemplContext = new QMenu(this);
     m_mnTemplContext->addAction(text("Copy"), this, [this] { m_panel->copyTemplateFile(); });
 
-    // The commands in rows of three: in one row their labels would make the window wider
-    // than the screen leaves beside the page.
+    // The commands in rows of two: in longer rows their labels would make the window wider
+    // than a common screen leaves beside the page and the effects box.
     auto* commands = new QGridLayout;
     static constexpr B kCommands[] = {
         {T::kBlank, "ID_TOTEMPLATE_AddBlkPage", &T::onBlankPgClk},
@@ -98,11 +100,12 @@ FOLBigTemplateController::FOLBigTemplateController(FOLTemplateController* panel)
         button->setToolTip(text(b.label));
         const auto run = b.run;
         connect(button, &QAbstractButton::clicked, this, [this, run] { (m_panel->*run)(); });
-        commands->addWidget(button, n / 3, n % 3);
+        commands->addWidget(button, n / 2, n % 2);
         ++n;
     }
     layout->addLayout(commands);
-    resize(640, 560);
+    // As wide as its rows need: the layout keeps its width, and the rest goes to the page.
+    resize(minimumSizeHint().width(), 560);
 }
 
 FOLuBitmapButton* FOLBigTemplateController::makeButton(int tag, const char* label)

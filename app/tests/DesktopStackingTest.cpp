@@ -669,7 +669,10 @@ public:
 };
 
 // On the common screens, with the effects box open and each tab of the photos panel chosen
-// with the pointer: no window covers another's buttons or title bar.
+// with the pointer, and then with the big template window shown through its button: no window
+// covers another's buttons or title bar, the page's included, and the page window keeps the
+// whole room between the left panel and the effects box: half the screen wherever the panels'
+// least widths leave that much.
 class DesktopScreens : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DesktopScreens, PanelsLeaveEachOthersControlsFree)
@@ -688,7 +691,9 @@ TEST_P(DesktopScreens, PanelsLeaveEachOthersControlsFree)
             FOLuBitmapButton* effects = gallery->button(FOLGalleryController::kEffects);
             click(effects, effects->rect().center());
             ASSERT_TRUE(waitFor([&] { return box->isVisible() && isAbove(box, stage.backdrop); }, kPatience));
-            QWidget* templates = FOLTemplateController::sharedTemplateController();
+            auto* templates = FOLTemplateController::sharedTemplateController();
+            QWidget* big = templates->otlBigTemplateWin();
+            const int screenWidth = stage.backdrop->screen()->geometry().width();
             const auto check = [&](const QString& what) {
                 settle();
                 QWidget* page = stage.controller.documentController().windowOf(stage.controller.getActiveDoc());
@@ -696,11 +701,25 @@ TEST_P(DesktopScreens, PanelsLeaveEachOthersControlsFree)
                 QStringList covered;
                 for (const auto& [window, label] :
                      {std::pair<const QWidget*, QString>{gallery, "photos panel"}, {box, "effects box"},
-                      {FOLToolbarController::sharedToolbarController(), "toolbar"}, {templates, "template panel"}})
+                      {FOLToolbarController::sharedToolbarController(), "toolbar"},
+                      {FOLStoryBoardController::sharedStoryBoardController(), "storyboard"}, {templates, "template panel"},
+                      {big, "big template window"}, {page, "page window"}})
                     if (window && window->isVisible())
                         if (const QString c = coveredControls(window, label); !c.isEmpty())
                             covered << c;
                 EXPECT_TRUE(covered.isEmpty()) << what.toStdString() << ": covered " << covered.join("; ").toStdString();
+                // The page keeps the whole room between the left panel and the effects box, and
+                // never less than the share of the screen the panels' own least sizes leave it.
+                QWidget* left = big->isVisible() ? big : templates;
+                const bool boxShown = box->isVisible();
+                const auto least = [](const QWidget* w) { return w->minimumWidth() + w->frameGeometry().width() - w->width(); };
+                const int room = screenWidth - least(left) - (boxShown ? least(box) : 0);
+                const QRect p = page->frameGeometry();
+                EXPECT_GE(p.width(), std::min(screenWidth / 2, room))
+                    << what.toStdString() << ": page window " << p.width() << " wide on a screen " << screenWidth << " wide";
+                EXPECT_LE(p.left(), left->frameGeometry().right() + 2) << what.toStdString() << ": room left of the page";
+                EXPECT_GE(p.right(), (boxShown ? box->frameGeometry().left() : screenWidth) - 2)
+                    << what.toStdString() << ": room right of the page";
                 screenshot(QStringLiteral("screen-%1-%2").arg(name, what));
             };
             check(QStringLiteral("effects"));
@@ -714,6 +733,16 @@ TEST_P(DesktopScreens, PanelsLeaveEachOthersControlsFree)
                 clickAndSettle(button, button->rect().center());
                 check(QStringLiteral("effects-%1").arg(QLatin1String(label)));
             }
+            // The big template window in the template panel's place: its command rows are free as
+            // it shows, before it is clicked.
+            FOLuBitmapButton* bigButton = templates->button(FOLTemplateController::kBig);
+            click(bigButton, bigButton->rect().center());
+            ASSERT_TRUE(waitFor([&] { return big->isVisible() && isAbove(big, stage.backdrop); }, kPatience));
+            check(QStringLiteral("big-template"));
+            // And with the effects box closed again through the photos panel's button.
+            click(effects, effects->rect().center());
+            ASSERT_TRUE(waitFor([&] { return !box->isVisible(); }, kPatience));
+            check(QStringLiteral("big-template-alone"));
         },
         QStringLiteral("%1x24").arg(screen), FOLInstallProgramPanels, Qt::Horizontal);
 }
