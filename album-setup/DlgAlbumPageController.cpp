@@ -86,10 +86,11 @@ public:
         // folder as it is, and no album is made there.
         const bool keepable =
             untitled && QDir(folder).entryList({QLatin1Char('*') + text("IDS_ALBUM_EXT")}, QDir::Files).isEmpty();
-        if (FOLMac_Edtr_Alert::run(m_dialog,
-                                   text(keepable ? "IDS_REPLACE_UNTITLED" : "IDS_REPLACE_UNTITLED_FOLDER") +
-                                       QLatin1Char(' ') + folder,
-                                   {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Error")) == 0)
+        // The folder's name is the program's own; where it is goes under Show Details.
+        if (FOLMac_Edtr_Alert::runWithDetails(
+                m_dialog, text(keepable ? "IDS_REPLACE_UNTITLED" : "IDS_REPLACE_UNTITLED_FOLDER"),
+                QDir::toNativeSeparators(folder), {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Error"),
+                FOLMac_Edtr_Alert::Style::Critical) == 0)
             return true;
         if (!keepable)
             return false;

@@ -11,6 +11,7 @@
 #include "FOLXmlFile.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 
 #include <tinyxml.h>
@@ -45,6 +46,25 @@ fs::path toPath(const QString& path)
 QString fromPath(const fs::path& path)
 {
     return QString::fromStdString(path.string());
+}
+
+// A box of Save As: the text names what it is about as the user knows it (the key's "%1"),
+// and where that is on the machine goes under Show Details, with the system's reason when
+// there is one.
+void alertSaveAs(const char* key, const QString& name, const fs::path& where, const QString& why = QString())
+{
+    QString details = QDir::toNativeSeparators(fromPath(where));
+    if (!why.isEmpty())
+        details += QLatin1Char('\n') + why;
+    FOLMac_Edtr_Alert::runWithDetails(nullptr, FOLMac_Edtr_Alert::text(QLatin1String(key), name), details,
+                                      {QStringLiteral("OK")}, QStringLiteral("Error"),
+                                      FOLMac_Edtr_Alert::Style::Critical);
+}
+
+// A failed Save As to `target` names the album as the user called it.
+void alertSaveAs(const char* key, const fs::path& target, const QString& why)
+{
+    alertSaveAs(key, fromPath(fs::path(target).replace_extension().filename()), target, why);
 }
 
 // Whether `inner` is `outer` or lies inside it.
@@ -82,7 +102,8 @@ bool copyPageFolder(const fs::path& from, const fs::path& to, std::string& error
     std::error_code ec;
     fs::create_directories(to, ec);
     if (ec) {
-        error = to.string() + ": " + ec.message();
+        // `to` is a working name of the copy's own: the target it stands for says where.
+        error = ec.message();
         return false;
     }
     if (!fs::is_directory(from, ec))
@@ -233,7 +254,7 @@ bool mayReplace(const fs::path& file, const fs::path& folder)
     else if (folderThere && !holdsFilesOnly(folder))
         inTheWay = &folder;
     if (inTheWay) {
-        alert(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVEAS_NAME_TAKEN"), fromPath(*inTheWay)));
+        alertSaveAs("IDS_SAVEAS_NAME_TAKEN", fromPath(inTheWay->filename()), *inTheWay);
         return false;
     }
     const int answer = FOLMac_Edtr_Alert::run(
@@ -384,8 +405,9 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
     if (!copyPageFolder(oldFolder, staging, error)) {
         fs::remove_all(staging, ec);
         controller.m_bSaveAs = false;
-        qWarning().noquote() << "Folianto: Save As cannot copy the album:" << QString::fromStdString(error);
-        alertKey("IDS_SAVEAS_COPY_FAILED", QString::fromStdString(error));
+        qWarning().noquote() << "Folianto: Save As cannot copy the album to" << fromPath(target)
+                             << QString::fromStdString(error);
+        alertSaveAs("IDS_SAVEAS_COPY_FAILED", target, QString::fromStdString(error));
         return false;
     }
     std::error_code statusError;
@@ -407,7 +429,7 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
         error = newFolder.string() + ": " + ec.message();
         undoFolders();
         controller.m_bSaveAs = false;
-        alertKey("IDS_SAVEAS_COPY_FAILED", QString::fromStdString(error));
+        alertSaveAs("IDS_SAVEAS_COPY_FAILED", target, QString::fromStdString(error));
         return false;
     }
 
@@ -427,7 +449,7 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
         album->setSavedFile(wasSaved);
         undoFolders();
         controller.m_bSaveAs = false;
-        alertKey("IDS_ALBUM_SAVE_FAILED", why);
+        alertSaveAs("IDS_SAVEAS_SAVE_FAILED", target, why);
         return false;
     }
     fs::remove_all(replaced, ec);
@@ -441,7 +463,7 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
     QStringList failed;
     savePages(*album, failed);
     if (!failed.isEmpty()) {
-        alertKey("IDS_ALBUM_SAVE_FAILED", failed.join(QStringLiteral(", ")));
+        alertSaveAs("IDS_SAVEAS_SAVE_FAILED", target, failed.join(QLatin1Char('\n')));
         return false;
     }
     // The untitled album saved whole under a name is done with; the next New replaces

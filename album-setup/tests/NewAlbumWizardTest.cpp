@@ -60,8 +60,9 @@ protected:
     void SetUp() override
     {
         m_app = fs::path(m_dir.path().toStdString()) / "Folianto";
-        FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList& buttons) {
-            m_shown << informative;
+        FOLMac_Edtr_Alert::setFullAnswerer([this](const FOLMac_Edtr_Alert::Shown& alert) {
+            m_shown << alert.informative;
+            m_details << alert.details;
             return m_answers.isEmpty() ? 0 : m_answers.takeFirst();
         });
         m_controller = AppTestSupport::startedController(m_app);
@@ -202,6 +203,7 @@ protected:
     std::unique_ptr<FOLController> m_controller;
     DlgAlbumPageController* m_wizard = nullptr;
     QStringList m_shown;
+    QStringList m_details;  // what each alert holds under Show Details
     QList<int> m_answers;
 };
 
@@ -293,6 +295,9 @@ TEST_F(NewAlbumWizard, AnUntitledAlbumACrashLeftIsReplacedOnlyWhenTheUserAgrees)
     EXPECT_TRUE(FOLAlbumNamesInFolder(QString::fromStdString((m_app / "Projects").string())).contains("Recovered Album"));
     ASSERT_EQ(m_shown.size(), 2);  // the question, then where the left album is kept
     EXPECT_TRUE(m_shown[1].contains("Recovered Album")) << m_shown[1].toStdString();
+    // The question speaks of the untitled album; its folder is under Show Details.
+    EXPECT_EQ(m_shown[0].toStdString(), FOLMac_Edtr_Alert::text(QStringLiteral("IDS_REPLACE_UNTITLED")).toStdString());
+    EXPECT_EQ(m_details[0].toStdString(), QDir::toNativeSeparators(QString::fromStdString(left.string())).toStdString());
 
     // Left behind again (closed without saving, as a crash would leave it): "Yes" replaces it.
     m_answers = {0, 1};  // close: "Yes", "Don't Save"
