@@ -8,6 +8,7 @@
 #include "CatalogueRecordBuilder.h"
 #include "CCover.h"
 #include "ConfigAlbumData.h"
+#include "FOLAlbumSaving.h"
 #include "FOLController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLNumberText.h"
@@ -18,6 +19,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -123,10 +125,18 @@ public:
             if (!parent.rename(from.fileName(), name))
                 return {};
             const QString file = from.fileName() + extension;
-            if (parent.exists(file) && !parent.rename(file, name + extension)) {
+            if (!parent.exists(file))
+                return name;
+            if (!parent.rename(file, name + extension)) {
                 parent.rename(name, from.fileName());
                 return {};
             }
+            // The album file still names the untitled folder, where the next album goes:
+            // its name and the pages it lists as made from templates follow it.
+            QString error;
+            if (!FOLMoveAlbumFileToFolder(parent.filePath(name + extension), from.filePath(), parent.filePath(name),
+                                          &error))
+                qWarning().noquote() << "Folianto: the recovered album file keeps its old folder's names:" << error;
             return name;
         }
         return {};

@@ -133,17 +133,27 @@ bool copyPageFolder(const fs::path& from, const fs::path& to, std::string& error
 // The pages made from templates are listed by their path (the template lists mark those
 // templates by it): entries in the page folder `from` are named in `to`. Gives back the
 // list as it was.
+QString pageInMovedFolder(const QString& page, const QString& from, const QString& to)
+{
+    const QString prefix = from + QLatin1Char('/');
+    return page.startsWith(prefix) ? to + QLatin1Char('/') + page.mid(prefix.size()) : page;
+}
+
 QStringList movePageList(CAlbumManager& album, const QString& from, const QString& to)
 {
     QStringList before;
     for (int i = 0; i < album.getSizeForTemplateIndication(false); ++i)
         before << album.getAtForTemplateIndication(false, i);
     album.clearPageList();
-    const QString prefix = from + QLatin1Char('/');
     for (const QString& page : before)
-        album.addTailForTemplateIndication(
-            false, page.startsWith(prefix) ? to + QLatin1Char('/') + page.mid(prefix.size()) : page);
+        album.addTailForTemplateIndication(false, pageInMovedFolder(page, from, to));
     return before;
+}
+
+void setText(TiXmlElement& element, const QString& text)
+{
+    element.Clear();
+    element.LinkEndChild(new TiXmlText(text.toUtf8().constData()));
 }
 
 void restorePageList(CAlbumManager& album, const QStringList& pages)
@@ -471,6 +481,37 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
     if (oldName == kUntitledAlbum && removeSavedUntitled(oldFolder, oldFile, newFolder))
         CAlbumSetupState::sharedInstance().m_untitledDiscarded = true;
     return true;
+}
+
+bool FOLMoveAlbumFileToFolder(const QString& albumFile, const QString& fromFolder, const QString& toFolder,
+                              QString* error)
+{
+    // Only what names the folder changes: the file keeps its product and everything else
+    // it holds, which the album model of this run (the wizard's choice) would overwrite.
+    const fs::path file = toPath(albumFile);
+    TiXmlDocument document;
+    std::string why;
+    TiXmlElement* root = FOLLoadXmlFile(document, file, false, &why) ? document.RootElement() : nullptr;
+    TiXmlElement* manager = root ? root->FirstChildElement("AlbumManager") : nullptr;
+    if (!manager) {
+        if (error)
+            *error = why.empty() ? albumFile + QStringLiteral(": no album") : QString::fromStdString(why);
+        return false;
+    }
+    // The reader takes the project name from the first child, whatever its name.
+    if (TiXmlElement* project = manager->FirstChildElement("ProjectSetting"))
+        if (TiXmlElement* name = project->FirstChildElement())
+            setText(*name, QFileInfo(toFolder).fileName());
+    if (TiXmlElement* list = manager->FirstChildElement("PageList"))
+        for (TiXmlElement* page = list->FirstChildElement("PageFileName"); page;
+             page = page->NextSiblingElement("PageFileName"))
+            if (page->GetText())
+                setText(*page, pageInMovedFolder(QString::fromUtf8(page->GetText()), fromFolder, toFolder));
+    if (FOLSaveXmlFile(document, file, {}, &why))
+        return true;
+    if (error)
+        *error = QString::fromStdString(why);
+    return false;
 }
 
 void FOLCloseDocument(FOLController& controller, FOLDocument& document)
