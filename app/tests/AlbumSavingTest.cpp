@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QTimer>
 #include <QTemporaryDir>
 
@@ -286,6 +287,41 @@ TEST_F(AlbumSaving, AFailedSaveAsNamesTheAlbumAndKeepsThePathInTheDetails)
     EXPECT_FALSE(m_details[0].contains(QStringLiteral(".saving-"))) << m_details[0].toStdString();
     EXPECT_EQ(controller().albumData()->getProjectName().toStdString(), "Demo");
     EXPECT_TRUE(doc(1)->isDocumentEdited());
+}
+
+// A photo whose file went missing since the page was saved: the panel the program opens to
+// find it offers the photo's own type, and all files.
+TEST_F(AlbumSaving, ThePanelThatLocatesAMissingPhotoOffersItsTypeAndAllFiles)
+{
+    const QString file = m_dir.filePath(QStringLiteral("beach.png"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(file));
+    auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(-10, -10, 20, 20));
+    photo->setPhotoFileName(file.toStdString());
+    doc(1)->Add(photo, false);
+    doc(1)->updateChangeCount(FOLDocument::kChangeDone);
+    ASSERT_TRUE(FOLSaveAlbumCommand(controller())) << m_shown.join("|").toStdString();
+    controller().closeAlbum();
+    ASSERT_EQ(controller().albumData(), nullptr);
+    ASSERT_TRUE(QFile::remove(file));
+
+    installWindows();
+    QStringList offered;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            offered = panel->nameFilters();
+            panel->reject();  // Cancel
+        }
+    });
+    answer.start(20);
+    ASSERT_TRUE(controller().openAlbumFile(QString::fromStdString((demoFolder() / "Demo.xlb").string())));
+    controller().openPage(1);
+    answer.stop();
+    EXPECT_EQ(offered.join(QLatin1Char('|')).toStdString(),
+              QStringLiteral("(*.png)|%1").arg(FOLMac_Edtr_Alert::text(QStringLiteral("All Files (*.*)"))).toStdString())
+        << m_shown.join("|").toStdString();
 }
 
 TEST_F(AlbumSaving, SaveAsReplacesAnAlbumOfThatNameOnlyWhenTheNewOneIsWhole)
