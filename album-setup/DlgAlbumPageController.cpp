@@ -8,6 +8,7 @@
 #include "CatalogueRecordBuilder.h"
 #include "CCover.h"
 #include "ConfigAlbumData.h"
+#include "FOLAlbumSaving.h"
 #include "FOLController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLNumberText.h"
@@ -18,6 +19,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -86,10 +88,11 @@ public:
         // folder as it is, and no album is made there.
         const bool keepable =
             untitled && QDir(folder).entryList({QLatin1Char('*') + text("IDS_ALBUM_EXT")}, QDir::Files).isEmpty();
-        if (FOLMac_Edtr_Alert::run(m_dialog,
-                                   text(keepable ? "IDS_REPLACE_UNTITLED" : "IDS_REPLACE_UNTITLED_FOLDER") +
-                                       QLatin1Char(' ') + folder,
-                                   {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Error")) == 0)
+        // The folder's name is the program's own; where it is goes under Show Details.
+        if (FOLMac_Edtr_Alert::runWithDetails(
+                m_dialog, text(keepable ? "IDS_REPLACE_UNTITLED" : "IDS_REPLACE_UNTITLED_FOLDER"),
+                QDir::toNativeSeparators(folder), {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Error"),
+                FOLMac_Edtr_Alert::Style::Critical) == 0)
             return true;
         if (!keepable)
             return false;
@@ -122,10 +125,18 @@ public:
             if (!parent.rename(from.fileName(), name))
                 return {};
             const QString file = from.fileName() + extension;
-            if (parent.exists(file) && !parent.rename(file, name + extension)) {
+            if (!parent.exists(file))
+                return name;
+            if (!parent.rename(file, name + extension)) {
                 parent.rename(name, from.fileName());
                 return {};
             }
+            // The album file still names the untitled folder, where the next album goes:
+            // its name and the pages it lists as made from templates follow it.
+            QString error;
+            if (!FOLMoveAlbumFileToFolder(parent.filePath(name + extension), from.filePath(), parent.filePath(name),
+                                          &error))
+                qWarning().noquote() << "Folianto: the recovered album file keeps its old folder's names:" << error;
             return name;
         }
         return {};

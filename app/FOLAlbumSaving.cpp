@@ -11,6 +11,7 @@
 #include "FOLXmlFile.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 
 #include <tinyxml.h>
@@ -45,6 +46,25 @@ fs::path toPath(const QString& path)
 QString fromPath(const fs::path& path)
 {
     return QString::fromStdString(path.string());
+}
+
+// A box of Save As: the text names what it is about as the user knows it (the key's "%1"),
+// and where that is on the machine goes under Show Details, with the system's reason when
+// there is one.
+void alertSaveAs(const char* key, const QString& name, const fs::path& where, const QString& why = QString())
+{
+    QString details = QDir::toNativeSeparators(fromPath(where));
+    if (!why.isEmpty())
+        details += QLatin1Char('\n') + why;
+    FOLMac_Edtr_Alert::runWithDetails(nullptr, FOLMac_Edtr_Alert::text(QLatin1String(key), name), details,
+                                      {QStringLiteral("OK")}, QStringLiteral("Error"),
+                                      FOLMac_Edtr_Alert::Style::Critical);
+}
+
+// A failed Save As to `target` names the album as the user called it.
+void alertSaveAs(const char* key, const fs::path& target, const QString& why)
+{
+    alertSaveAs(key, fromPath(fs::path(target).replace_extension().filename()), target, why);
 }
 
 // Whether `inner` is `outer` or lies inside it.
@@ -82,7 +102,8 @@ bool copyPageFolder(const fs::path& from, const fs::path& to, std::string& error
     std::error_code ec;
     fs::create_directories(to, ec);
     if (ec) {
-        error = to.string() + ": " + ec.message();
+        // `to` is a working name of the copy's own: the target it stands for says where.
+        error = ec.message();
         return false;
     }
     if (!fs::is_directory(from, ec))
@@ -112,17 +133,27 @@ bool copyPageFolder(const fs::path& from, const fs::path& to, std::string& error
 // The pages made from templates are listed by their path (the template lists mark those
 // templates by it): entries in the page folder `from` are named in `to`. Gives back the
 // list as it was.
+QString pageInMovedFolder(const QString& page, const QString& from, const QString& to)
+{
+    const QString prefix = from + QLatin1Char('/');
+    return page.startsWith(prefix) ? to + QLatin1Char('/') + page.mid(prefix.size()) : page;
+}
+
 QStringList movePageList(CAlbumManager& album, const QString& from, const QString& to)
 {
     QStringList before;
     for (int i = 0; i < album.getSizeForTemplateIndication(false); ++i)
         before << album.getAtForTemplateIndication(false, i);
     album.clearPageList();
-    const QString prefix = from + QLatin1Char('/');
     for (const QString& page : before)
-        album.addTailForTemplateIndication(
-            false, page.startsWith(prefix) ? to + QLatin1Char('/') + page.mid(prefix.size()) : page);
+        album.addTailForTemplateIndication(false, pageInMovedFolder(page, from, to));
     return before;
+}
+
+void setText(TiXmlElement& element, const QString& text)
+{
+    element.Clear();
+    element.LinkEndChild(new TiXmlText(text.toUtf8().constData()));
 }
 
 void restorePageList(CAlbumManager& album, const QStringList& pages)
@@ -233,7 +264,7 @@ bool mayReplace(const fs::path& file, const fs::path& folder)
     else if (folderThere && !holdsFilesOnly(folder))
         inTheWay = &folder;
     if (inTheWay) {
-        alert(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVEAS_NAME_TAKEN"), fromPath(*inTheWay)));
+        alertSaveAs("IDS_SAVEAS_NAME_TAKEN", fromPath(inTheWay->filename()), *inTheWay);
         return false;
     }
     const int answer = FOLMac_Edtr_Alert::run(
@@ -384,8 +415,9 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
     if (!copyPageFolder(oldFolder, staging, error)) {
         fs::remove_all(staging, ec);
         controller.m_bSaveAs = false;
-        qWarning().noquote() << "Folianto: Save As cannot copy the album:" << QString::fromStdString(error);
-        alertKey("IDS_SAVEAS_COPY_FAILED", QString::fromStdString(error));
+        qWarning().noquote() << "Folianto: Save As cannot copy the album to" << fromPath(target)
+                             << QString::fromStdString(error);
+        alertSaveAs("IDS_SAVEAS_COPY_FAILED", target, QString::fromStdString(error));
         return false;
     }
     std::error_code statusError;
@@ -407,7 +439,7 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
         error = newFolder.string() + ": " + ec.message();
         undoFolders();
         controller.m_bSaveAs = false;
-        alertKey("IDS_SAVEAS_COPY_FAILED", QString::fromStdString(error));
+        alertSaveAs("IDS_SAVEAS_COPY_FAILED", target, QString::fromStdString(error));
         return false;
     }
 
@@ -427,7 +459,7 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
         album->setSavedFile(wasSaved);
         undoFolders();
         controller.m_bSaveAs = false;
-        alertKey("IDS_ALBUM_SAVE_FAILED", why);
+        alertSaveAs("IDS_SAVEAS_SAVE_FAILED", target, why);
         return false;
     }
     fs::remove_all(replaced, ec);
@@ -441,7 +473,7 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
     QStringList failed;
     savePages(*album, failed);
     if (!failed.isEmpty()) {
-        alertKey("IDS_ALBUM_SAVE_FAILED", failed.join(QStringLiteral(", ")));
+        alertSaveAs("IDS_SAVEAS_SAVE_FAILED", target, failed.join(QLatin1Char('\n')));
         return false;
     }
     // The untitled album saved whole under a name is done with; the next New replaces
@@ -449,6 +481,37 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
     if (oldName == kUntitledAlbum && removeSavedUntitled(oldFolder, oldFile, newFolder))
         CAlbumSetupState::sharedInstance().m_untitledDiscarded = true;
     return true;
+}
+
+bool FOLMoveAlbumFileToFolder(const QString& albumFile, const QString& fromFolder, const QString& toFolder,
+                              QString* error)
+{
+    // Only what names the folder changes: the file keeps its product and everything else
+    // it holds, which the album model of this run (the wizard's choice) would overwrite.
+    const fs::path file = toPath(albumFile);
+    TiXmlDocument document;
+    std::string why;
+    TiXmlElement* root = FOLLoadXmlFile(document, file, false, &why) ? document.RootElement() : nullptr;
+    TiXmlElement* manager = root ? root->FirstChildElement("AlbumManager") : nullptr;
+    if (!manager) {
+        if (error)
+            *error = why.empty() ? albumFile + QStringLiteral(": no album") : QString::fromStdString(why);
+        return false;
+    }
+    // The reader takes the project name from the first child, whatever its name.
+    if (TiXmlElement* project = manager->FirstChildElement("ProjectSetting"))
+        if (TiXmlElement* name = project->FirstChildElement())
+            setText(*name, QFileInfo(toFolder).fileName());
+    if (TiXmlElement* list = manager->FirstChildElement("PageList"))
+        for (TiXmlElement* page = list->FirstChildElement("PageFileName"); page;
+             page = page->NextSiblingElement("PageFileName"))
+            if (page->GetText())
+                setText(*page, pageInMovedFolder(QString::fromUtf8(page->GetText()), fromFolder, toFolder));
+    if (FOLSaveXmlFile(document, file, {}, &why))
+        return true;
+    if (error)
+        *error = QString::fromStdString(why);
+    return false;
 }
 
 void FOLCloseDocument(FOLController& controller, FOLDocument& document)

@@ -49,6 +49,13 @@ bool FOLReadBasketXML(const std::filesystem::path& basketPath, const QString& al
 // something Save As did not take (then the next New asks about them).
 bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath);
 
+// The album file of an album whose page folder moved from `fromFolder` to `toFolder` (the
+// file moved beside it): its project name and the pages its page list names in the old
+// folder follow, as Save As does for the album it saves; everything else in the file stays.
+// False, with error set, when the file is no album or cannot be written.
+bool FOLMoveAlbumFileToFolder(const QString& albumFile, const QString& fromFolder, const QString& toFolder,
+                              QString* error);
+
 // How the page window leaves crop mode when it is closed in it: applyCrop takes the crop
 // (false when it cannot), cancelCrop drops it.
 struct FOLCropCloseSteps {

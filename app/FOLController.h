@@ -90,10 +90,10 @@ public:
 // windows it has; without one, pages open without a window.
 using FOLPageWindowFactory = std::function<std::unique_ptr<QWidget>(FOLDocument& document)>;
 
-// The panel that asks the user where a missing image file is now: starts in the folder,
-// offers the file types (extensions without the dot). The chosen path, or an empty text
-// for Cancel.
-using FOLLocateFilePanel = std::function<QString(const QString& folder, const QStringList& types)>;
+// The panel that asks the user where a missing image file is now: starts in the missing
+// file's folder, offers its type, all files, and the file types (extensions without the
+// dot). The chosen path, or an empty text for Cancel.
+using FOLLocateFilePanel = std::function<QString(const QString& missing, const QStringList& types)>;
 
 // What saving an album needs of the windows: the save panel of an unnamed album, which
 // saves the album under the name chosen. False when the user cancelled it.

@@ -224,7 +224,7 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
                 m_ptrAlbumData->removeFromFileList(current, true);
                 unlisted = unlisted || current.toStdString() == path;
             }
-            const QString chosen = m_locatePanel(QFileInfo(current).absolutePath(), kImageTypes);
+            const QString chosen = m_locatePanel(current, kImageTypes);
             if (chosen.isEmpty()) {
                 m_declinedFiles.insert(path);
                 break;

@@ -19,6 +19,7 @@
 #include "FOLMacAboutDlg.h"
 #include "FOLProjectWindows.h"
 #include "FOLBackupWindows.h"
+#include "FOLOpenPanelFilter.h"
 #include "FOLSmallControls.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacInfoPanels.h"
@@ -738,11 +739,13 @@ void FOLMainWindows::registerCommands()
     m.registerCommand("onBackUpPro:", [this](QAction*) { m_controller.onBackUpPro(); });
     m.registerCommand("onRestoreBackupClk:", [this](QAction*) { m_controller.onRestoreBackupClk(); });
     // A missing image file is asked for in the shared open panel.
-    m_controller.setLocateFilePanel([](const QString& folder, const QStringList& types) {
+    m_controller.setLocateFilePanel([](const QString& missing, const QStringList& types) {
         FOL_Mac_OpenPanel* panel = FOL_Mac_OpenPanel::sharedOpenPanel();
         panel->setCanChooseFiles(true);
         panel->setCanChooseDirectories(false);
-        return panel->runModalForDirectory(folder, QString(), types) ? panel->filename() : QString();
+        const QFileInfo file(missing);
+        panel->setAccessory([ext = file.suffix()](QFileDialog& p) { FOLSetupFormatAccessory(p, ext); });
+        return panel->runModalForDirectory(file.absolutePath(), QString(), types) ? panel->filename() : QString();
     });
     m.registerCommand("onlaunchSoftwareUpdate:", [this](QAction*) { m_controller.onlaunchSoftwareUpdate(); });
     m.registerCommand("onlaunchProductUpdate:", [this](QAction*) { m_controller.onlaunchProductUpdate(); });

@@ -373,8 +373,9 @@ TEST(AlbumSaveAsSession, OnlyAnAlbumOfTheChosenNameIsReplacedAndOnlyWhenTheUserS
     write(path("Notes/page.xpg"), "not a page");
 
     const QString question = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVEAS_REPLACE"), QString(), QString()).left(14);
+    // The box names what is in the way as the user sees it; where it lies is under Show Details.
     const auto taken = [&](const char* name) {
-        return FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVEAS_NAME_TAKEN"), path(name));
+        return FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVEAS_NAME_TAKEN"), QLatin1String(name));
     };
     const QString ownName = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVEAS_OWN_NAME"));
     struct Case {

@@ -8,6 +8,7 @@
 #include "CPaintShape.h"
 #include "CPaintText.h"
 #include "DlgAlbumPageController.h"
+#include "CAlbumManagerFiles.h"
 #include "FOLAlbumSaving.h"
 #include "FOLOpenAlbumRules.h"
 #include "FOLAlbumSetup.h"
@@ -60,8 +61,9 @@ protected:
     void SetUp() override
     {
         m_app = fs::path(m_dir.path().toStdString()) / "Folianto";
-        FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList& buttons) {
-            m_shown << informative;
+        FOLMac_Edtr_Alert::setFullAnswerer([this](const FOLMac_Edtr_Alert::Shown& alert) {
+            m_shown << alert.informative;
+            m_details << alert.details;
             return m_answers.isEmpty() ? 0 : m_answers.takeFirst();
         });
         m_controller = AppTestSupport::startedController(m_app);
@@ -202,6 +204,7 @@ protected:
     std::unique_ptr<FOLController> m_controller;
     DlgAlbumPageController* m_wizard = nullptr;
     QStringList m_shown;
+    QStringList m_details;  // what each alert holds under Show Details
     QList<int> m_answers;
 };
 
@@ -293,6 +296,9 @@ TEST_F(NewAlbumWizard, AnUntitledAlbumACrashLeftIsReplacedOnlyWhenTheUserAgrees)
     EXPECT_TRUE(FOLAlbumNamesInFolder(QString::fromStdString((m_app / "Projects").string())).contains("Recovered Album"));
     ASSERT_EQ(m_shown.size(), 2);  // the question, then where the left album is kept
     EXPECT_TRUE(m_shown[1].contains("Recovered Album")) << m_shown[1].toStdString();
+    // The question speaks of the untitled album; its folder is under Show Details.
+    EXPECT_EQ(m_shown[0].toStdString(), FOLMac_Edtr_Alert::text(QStringLiteral("IDS_REPLACE_UNTITLED")).toStdString());
+    EXPECT_EQ(m_details[0].toStdString(), QDir::toNativeSeparators(QString::fromStdString(left.string())).toStdString());
 
     // Left behind again (closed without saving, as a crash would leave it): "Yes" replaces it.
     m_answers = {0, 1};  // close: "Yes", "Don't Save"
@@ -307,6 +313,40 @@ TEST_F(NewAlbumWizard, AnUntitledAlbumACrashLeftIsReplacedOnlyWhenTheUserAgrees)
     ASSERT_NE(m_controller->albumData(), nullptr);
     EXPECT_EQ(m_shown.size(), 1);
     EXPECT_FALSE(fs::exists(m_app / "Projects" / "Recovered Album 2"));
+}
+
+// The untitled album a crash left lists a page made from a template by its path: kept under
+// a name of its own, it lists that page in its new folder, not the page of the new album
+// that takes the untitled folder.
+TEST_F(NewAlbumWizard, ARecoveredAlbumListsItsTemplatePagesInItsOwnFolder)
+{
+    makeProductAlbum("Photo Books");
+    CAlbumManager* album = m_controller->albumData();
+    ASSERT_NE(album, nullptr) << m_shown.join("\n").toStdString();
+    const QString page = QFileInfo(album->getAbsolutePathOfPage(1)).fileName();
+    // As the template window records a template laid on page 2, and keeps the album file.
+    album->appendOrReplaceTemplate(QStringLiteral("Summer.xpg"), album->getAbsolutePathOfPage(1), 0);
+    ASSERT_TRUE(saveProject(*album)) << album->lastSaveError().toStdString();
+    m_answers = {0, 1};  // close: "Yes", "Don't Save"
+    ASSERT_NE(pageInFront(), nullptr);
+    m_controller->closeAlbum();
+    ASSERT_EQ(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
+    CAlbumSetupState::sharedInstance().m_untitledDiscarded = false;  // as the next run starts
+
+    m_shown.clear();
+    m_answers = {1};  // "No": keep it
+    makeProductAlbum("Photo Books");
+    ASSERT_EQ(m_shown.size(), 2) << m_shown.join("\n").toStdString();
+    const QString projects = QString::fromStdString((m_app / "Projects").string());
+    FOLUnarchiver reader;
+    const auto kept = reader.unarchiveAlbumForLists(projects + QStringLiteral("/Recovered Album.xlb"));
+    ASSERT_TRUE(kept) << reader.lastError();
+    EXPECT_EQ(kept->getProjectName().toStdString(), "Recovered Album");
+    ASSERT_EQ(kept->getSizeForTemplateIndication(false), 1);
+    const QString listed = kept->getAtForTemplateIndication(false, 0);
+    EXPECT_EQ(listed.toStdString(), (projects + QStringLiteral("/Recovered Album/") + page).toStdString());
+    EXPECT_TRUE(QFileInfo::exists(listed));
+    EXPECT_EQ(kept->getAtForTemplateIndication(true, 0).toStdString(), "Summer.xpg");
 }
 
 // A crash may leave the untitled album's pages without its album file: kept, they are said

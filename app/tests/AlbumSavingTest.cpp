@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QTimer>
 #include <QTemporaryDir>
 
@@ -58,9 +59,10 @@ protected:
     void SetUp() override
     {
         m_app = fs::path(m_dir.path().toStdString()) / "Folianto";
-        FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList& buttons) {
-            m_shown << informative;
-            m_buttons << buttons.join(QLatin1Char('/'));
+        FOLMac_Edtr_Alert::setFullAnswerer([this](const FOLMac_Edtr_Alert::Shown& alert) {
+            m_shown << alert.informative;
+            m_details << alert.details;
+            m_buttons << alert.buttons.join(QLatin1Char('/'));
             return m_answers.isEmpty() ? 0 : m_answers.takeFirst();
         });
         m_controller = AppTestSupport::startedController(m_app);
@@ -83,26 +85,37 @@ protected:
     }
 
     fs::path demoFolder() const { return m_app / "Demo Album"; }
-    // File > Save As from the installed menu bar, with `path` typed into the save panel it
-    // shows and the panel's Save pressed; false when the item is greyed or no panel showed.
-    bool saveAsFromMenu(const QString& path)
+    // The program's windows and menu bar, with the panels they hand the controller.
+    void installWindows()
     {
         if (!m_windows) {
             m_windows = std::make_unique<FOLMainWindows>(*m_controller);
             m_controller->setWindows(m_windows.get());
             m_windows->installMenuBar(true);
         }
+    }
+    // File > Save As from the installed menu bar, with `path` typed into the save panel it
+    // shows and the panel's Save pressed; false when the item is greyed or no panel showed.
+    bool saveAsFromMenu(const QString& path)
+    {
+        installWindows();
         QAction* item = m_windows->menus().commandAction("onFileSaveAs:");
         if (!item || !item->isEnabled())
             return false;
         bool answered = false;
-        QTimer::singleShot(0, [&] {
+        // Until the panel is up: it may come a moment after the command starts.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
             if (auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                answered = true;
+                answer.stop();
                 panel->selectFile(path);
                 static_cast<QDialog*>(panel)->accept();  // Save
+                answered = !panel->isVisible();
+                if (!answered)
+                    panel->reject();  // the panel did not take the name: no hang, a failure
             }
         });
+        answer.start(10);
         item->trigger();
         return answered;
     }
@@ -130,6 +143,7 @@ protected:
     std::unique_ptr<FOLMainWindows> m_windows;
     QList<int> m_answers;
     QStringList m_shown;
+    QStringList m_details;  // what each alert holds under Show Details
     QStringList m_buttons;
 };
 
@@ -255,6 +269,61 @@ TEST_F(AlbumSaving, SaveAsCopiesTheAlbumAndSavesItUnderTheNewName)
     EXPECT_NE(readAll(target).find(listed), std::string::npos) << "the page made from a template is listed where it now is";
 }
 
+// A place where no folder can be made (under a plain file): the box names the album as the
+// user called it, and keeps the machine's path and the reason under Show Details.
+TEST_F(AlbumSaving, AFailedSaveAsNamesTheAlbumAndKeepsThePathInTheDetails)
+{
+    edit(1);
+    const fs::path plainFile = fs::path(m_dir.path().toStdString()) / "afile.txt";
+    writeText(plainFile, "x");
+    const QString target = QString::fromStdString((plainFile / "Trip.xlb").string());
+    ASSERT_TRUE(saveAsFromMenu(target));
+    ASSERT_EQ(m_shown.size(), 1) << m_shown.join("|").toStdString();
+    EXPECT_EQ(m_shown[0].toStdString(), FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVEAS_COPY_FAILED"), "Trip").toStdString());
+    EXPECT_FALSE(m_shown[0].contains(QLatin1Char('/'))) << "no folder in the message";
+    EXPECT_FALSE(m_shown[0].contains(QStringLiteral(".saving-"))) << "no working name in the message";
+    EXPECT_TRUE(m_details[0].startsWith(target + QLatin1Char('\n'))) << m_details[0].toStdString();
+    EXPECT_GT(m_details[0].size(), target.size() + 1) << "the reason follows the path";
+    EXPECT_FALSE(m_details[0].contains(QStringLiteral(".saving-"))) << m_details[0].toStdString();
+    EXPECT_EQ(controller().albumData()->getProjectName().toStdString(), "Demo");
+    EXPECT_TRUE(doc(1)->isDocumentEdited());
+}
+
+// A photo whose file went missing since the page was saved: the panel the program opens to
+// find it offers the photo's own type, and all files.
+TEST_F(AlbumSaving, ThePanelThatLocatesAMissingPhotoOffersItsTypeAndAllFiles)
+{
+    const QString file = m_dir.filePath(QStringLiteral("beach.png"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(file));
+    auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(-10, -10, 20, 20));
+    photo->setPhotoFileName(file.toStdString());
+    doc(1)->Add(photo, false);
+    doc(1)->updateChangeCount(FOLDocument::kChangeDone);
+    ASSERT_TRUE(FOLSaveAlbumCommand(controller())) << m_shown.join("|").toStdString();
+    controller().closeAlbum();
+    ASSERT_EQ(controller().albumData(), nullptr);
+    ASSERT_TRUE(QFile::remove(file));
+
+    installWindows();
+    QStringList offered;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            offered = panel->nameFilters();
+            panel->reject();  // Cancel
+        }
+    });
+    answer.start(20);
+    ASSERT_TRUE(controller().openAlbumFile(QString::fromStdString((demoFolder() / "Demo.xlb").string())));
+    controller().openPage(1);
+    answer.stop();
+    EXPECT_EQ(offered.join(QLatin1Char('|')).toStdString(),
+              QStringLiteral("(*.png)|%1").arg(FOLMac_Edtr_Alert::text(QStringLiteral("All Files (*.*)"))).toStdString())
+        << m_shown.join("|").toStdString();
+}
+
 TEST_F(AlbumSaving, SaveAsReplacesAnAlbumOfThatNameOnlyWhenTheNewOneIsWhole)
 {
     const fs::path target = fs::path(m_dir.path().toStdString()) / "Old.xlb";
@@ -314,6 +383,7 @@ TEST_F(AlbumSaving, SaveAsRefusalsAndFailuresLeaveEverythingAsItWas)
         controller().m_bSaveAs = true;
         EXPECT_FALSE(FOLAlbumSaveAs(controller(), c.prepare())) << c.name;
         EXPECT_TRUE(shownKey(c.key)) << c.name << ": " << m_shown.join("|").toStdString();
+        EXPECT_FALSE(m_shown.join("|").contains(m_dir.path())) << c.name << ": the box names no machine path";
         EXPECT_FALSE(controller().m_bSaveAs) << c.name;
         EXPECT_EQ(album->getProjectName(), name) << c.name;
         EXPECT_EQ(album->get_LBM_ParentPath(), parent) << c.name;

@@ -189,9 +189,9 @@ TEST_F(FileSearchTest, TheUserIsAskedUntilAnExistingFileIsChosen)
     const QString missing = QString::fromStdString((m_root / "gone" / "a.jpg").string());
     m_controller->albumData()->addToFileList(missing, true);
     QStringList answers{QString::fromStdString((m_root / "nope.jpg").string()), QString::fromStdString(chosen.string())};
-    QStringList folders;
-    m_controller->setLocateFilePanel([&](const QString& folder, const QStringList& types) {
-        folders << folder;
+    QStringList asked;  // the panel is handed the file it is to find: its folder and type
+    m_controller->setLocateFilePanel([&](const QString& file, const QStringList& types) {
+        asked << file;
         EXPECT_EQ(types.first(), "tlb");
         EXPECT_EQ(types.size(), 15);
         return answers.takeFirst();
@@ -200,8 +200,7 @@ TEST_F(FileSearchTest, TheUserIsAskedUntilAnExistingFileIsChosen)
     ASSERT_EQ(m_alerts.size(), 2);
     EXPECT_TRUE(m_alerts[0].contains(missing) && m_alerts[0].contains("Trip")) << m_alerts[0].toStdString();
     EXPECT_TRUE(m_alerts[1].contains(QString::fromStdString((m_root / "nope.jpg").string())));
-    EXPECT_EQ(folders, (QStringList{QString::fromStdString((m_root / "gone").string()),
-                                    QString::fromStdString(m_root.string())}));
+    EXPECT_EQ(asked, (QStringList{missing, QString::fromStdString((m_root / "nope.jpg").string())}));
     EXPECT_FALSE(m_controller->albumData()->isFileUsedInAlbum(missing));
     EXPECT_TRUE(m_controller->albumData()->isFileUsedInAlbum(QString::fromStdString(chosen.string())));
     // The user's choice is not remembered as a find.
@@ -407,8 +406,8 @@ protected:
 TEST_F(ExportValidationTest, DeclinedPicturesStopTheExportInTheValidationWindow)
 {
     QStringList asked;
-    m_controller->setLocateFilePanel([&](const QString& folder, const QStringList&) {
-        asked << folder;
+    m_controller->setLocateFilePanel([&](const QString& file, const QStringList&) {
+        asked << file;
         return QString();
     });
     QString details;

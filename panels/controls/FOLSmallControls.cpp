@@ -2,10 +2,13 @@
 
 #include "FOLApplicationFolder.h"
 
+#include <QAbstractProxyModel>
 #include <QColorDialog>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <utility>
 
 FOLButton::FOLButton(const QString& title, QWidget* parent)
     : QPushButton(title, parent)
@@ -263,6 +266,8 @@ void FOL_Mac_OpenPanel::setAnswerer(Answerer answerer) { openAnswerer() = std::m
 int FOL_Mac_OpenPanel::runModalForDirectory(const QString& folder, const QString& file, const QStringList& types)
 {
     m_filename.clear();
+    // The panel is shared: what the accessory sets up goes with this run.
+    const auto accessory = std::exchange(m_accessory, {});
     if (openAnswerer()) {
         m_filename = openAnswerer()(folder, types);
         return m_filename.isEmpty() ? 0 : 1;
@@ -273,11 +278,20 @@ int FOL_Mac_OpenPanel::runModalForDirectory(const QString& folder, const QString
     for (const QString& type : types)
         patterns << QStringLiteral("*.") + type;
     setNameFilters(patterns.isEmpty() ? QStringList{QStringLiteral("*")} : QStringList{patterns.join(QLatin1Char(' '))});
+    const bool native = !testOption(QFileDialog::DontUseNativeDialog);
+    if (accessory)
+        accessory(*this);
     setDirectory(folder);
     if (!file.isEmpty())
         selectFile(file);
-    if (exec() != QDialog::Accepted || selectedFiles().isEmpty())
-        return 0;
-    m_filename = selectedFiles().constFirst();
-    return 1;
+    const bool chosen = exec() == QDialog::Accepted && !selectedFiles().isEmpty();
+    if (chosen)
+        m_filename = selectedFiles().constFirst();
+    if (accessory) {
+        QAbstractProxyModel* filter = proxyModel();
+        setProxyModel(nullptr);
+        delete filter;
+        setOption(QFileDialog::DontUseNativeDialog, !native);
+    }
+    return chosen ? 1 : 0;
 }

@@ -113,6 +113,9 @@ public:
     // the dot; all when empty). 1 for OK, 0 for Cancel; filename() then gives the choice.
     int runModalForDirectory(const QString& folder, const QString& file, const QStringList& types);
     QString filename() const { return m_filename; }
+    // For the next run only: sets up the panel's own file filter (its format pop-up), which
+    // then stands instead of the file types.
+    void setAccessory(std::function<void(QFileDialog&)> accessory) { m_accessory = std::move(accessory); }
 
     // Instead of the dialog: answers the chosen path, or an empty text for Cancel.
     using Answerer = std::function<QString(const QString& folder, const QStringList& types)>;
@@ -123,4 +126,5 @@ private:
     bool m_bChooseDirectories = false;
     bool m_bChooseFiles = true;
     QString m_filename;
+    std::function<void(QFileDialog&)> m_accessory;
 };

@@ -116,6 +116,10 @@ void startApplication(const char* name, bool widgets)
         qputenv("XDG_RUNTIME_DIR", runtimeFolder(runtime.path().toStdString()).toUtf8());
     if (QCoreApplication::instance())
         return;
+    // Qt's own settings (the file panels' last folder, in QtProject.conf) stay with the test:
+    // a folder one test left there must not reach another test, nor the user's panels.
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     if (widgets)
         new QApplication(argc, argv);
     else
