@@ -130,15 +130,16 @@ bool copyPageFolder(const fs::path& from, const fs::path& to, std::string& error
     return true;
 }
 
-// The pages made from templates are listed by their path (the template lists mark those
-// templates by it): entries in the page folder `from` are named in `to`. Gives back the
-// list as it was.
+// A page of the folder `from` as it is named once the folder is `to`.
 QString pageInMovedFolder(const QString& page, const QString& from, const QString& to)
 {
     const QString prefix = from + QLatin1Char('/');
     return page.startsWith(prefix) ? to + QLatin1Char('/') + page.mid(prefix.size()) : page;
 }
 
+// The pages made from templates are listed by their path (the template lists mark those
+// templates by it): entries in the page folder `from` are named in `to`. Gives back the
+// list as it was.
 QStringList movePageList(CAlbumManager& album, const QString& from, const QString& to)
 {
     QStringList before;
