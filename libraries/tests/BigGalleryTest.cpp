@@ -54,6 +54,13 @@ protected:
         listDemoCategory(gallery);
         ASSERT_GE(gallery.thumbList()->getTotalCount(), 1);
     }
+    // Waits for the gallery's listing unless it already lists something.
+    static void waitForListing(FOLGallery& gallery)
+    {
+        QSignalSpy done(gallery.thumbList(), &FOLThumbListCtrl::listingDone);
+        if (gallery.thumbList()->getTotalCount() == 0)
+            ASSERT_TRUE(done.wait(20000));
+    }
     FOLGallery& big(int tag)
     {
         if (!panel().m_nViewMode)
@@ -350,15 +357,11 @@ TEST_F(BigGallery, BothWindowsOnOneFolderShowEachFilesOwnPicture)
     checkCells(*panel().dlgGallery(), "panel");
     QTest::mouseClick(panel().button(G::kBigGallery), Qt::LeftButton);
     ASSERT_EQ(panel().m_nViewMode, 1);
-    QSignalSpy bigListed(panel().bigGallery()->thumbList(), &FOLThumbListCtrl::listingDone);
-    if (panel().bigGallery()->thumbList()->getTotalCount() == 0)
-        ASSERT_TRUE(bigListed.wait(20000));
+    ASSERT_NO_FATAL_FAILURE(waitForListing(*panel().bigGallery()));
     checkCells(*panel().bigGallery(), "big gallery");
     QTest::mouseClick(bigButton(G::kBigGallery), Qt::LeftButton);
     ASSERT_EQ(panel().m_nViewMode, 0);
-    QSignalSpy smallListed(panel().dlgGallery()->thumbList(), &FOLThumbListCtrl::listingDone);
-    if (panel().dlgGallery()->thumbList()->getTotalCount() == 0)
-        ASSERT_TRUE(smallListed.wait(20000));
+    ASSERT_NO_FATAL_FAILURE(waitForListing(*panel().dlgGallery()));
     checkCells(*panel().dlgGallery(), "panel again");
     listCategory(QStringLiteral("Same Stamp"), folder.path());
     checkCells(*panel().dlgGallery(), "relisted");
@@ -370,11 +373,6 @@ TEST_F(BigGallery, SelectionCrossesBetweenTheWindowsAndAddPlacesIt)
 {
     panel().show();
     view().select(nullptr, false);
-    const auto listed = [](FOLGallery& gallery) {
-        QSignalSpy done(gallery.thumbList(), &FOLThumbListCtrl::listingDone);
-        if (gallery.thumbList()->getTotalCount() == 0)
-            ASSERT_TRUE(done.wait(20000));
-    };
     const auto clickCell = [](FOLGallery& gallery, int index) {
         FOLMacThumbnailMatrix* grid = gallery.thumbList()->getThumbnailMatrix();
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(index).center());
@@ -389,7 +387,7 @@ TEST_F(BigGallery, SelectionCrossesBetweenTheWindowsAndAddPlacesIt)
 
     QTest::mouseClick(panel().button(G::kBigGallery), Qt::LeftButton);
     FOLGallery& bigOne = *panel().bigGallery();
-    listed(bigOne);
+    ASSERT_NO_FATAL_FAILURE(waitForListing(bigOne));
     EXPECT_EQ(bigOne.nsMutArr_ListItem, std::vector<int>{1});
     EXPECT_TRUE(bigOne.thumbList()->isItemSelected(1));
     ASSERT_TRUE(bigButton(G::kAdd)->isEnabled());
@@ -402,7 +400,7 @@ TEST_F(BigGallery, SelectionCrossesBetweenTheWindowsAndAddPlacesIt)
     view().select(nullptr, false);
     clickCell(bigOne, 0);
     QTest::mouseClick(bigButton(G::kBigGallery), Qt::LeftButton);
-    listed(small);
+    ASSERT_NO_FATAL_FAILURE(waitForListing(small));
     EXPECT_EQ(small.nsMutArr_ListItem, std::vector<int>{0});
     ASSERT_TRUE(panel().button(G::kAdd)->isEnabled());
     QTest::mouseClick(panel().button(G::kAdd), Qt::LeftButton);
@@ -418,11 +416,6 @@ TEST_F(BigGallery, AsBackgroundFollowsTheChosenPhotosThereAndBack)
 {
     panel().show();
     view().select(nullptr, false);
-    const auto listed = [](FOLGallery& gallery) {
-        QSignalSpy done(gallery.thumbList(), &FOLThumbListCtrl::listingDone);
-        if (gallery.thumbList()->getTotalCount() == 0)
-            ASSERT_TRUE(done.wait(20000));
-    };
     QTest::mouseClick(panel().button(G::kPhotos), Qt::LeftButton);
     FOLGallery& small = *panel().dlgGallery();
     listDemo(small);
@@ -433,12 +426,12 @@ TEST_F(BigGallery, AsBackgroundFollowsTheChosenPhotosThereAndBack)
 
     QTest::mouseClick(panel().button(G::kBigGallery), Qt::LeftButton);
     FOLGallery& bigOne = *panel().bigGallery();
-    listed(bigOne);
+    ASSERT_NO_FATAL_FAILURE(waitForListing(bigOne));
     EXPECT_EQ(bigOne.nsMutArr_ListItem, std::vector<int>{0});
     EXPECT_TRUE(bigButton(G::kSetAsBG)->isEnabled()) << "in the big window";
 
     QTest::mouseClick(bigButton(G::kBigGallery), Qt::LeftButton);
-    listed(small);
+    ASSERT_NO_FATAL_FAILURE(waitForListing(small));
     ASSERT_EQ(small.nsMutArr_ListItem, std::vector<int>{0});
     ASSERT_TRUE(panel().button(G::kSetAsBG)->isEnabled()) << "back in the small pane";
     QTest::mouseClick(panel().button(G::kSetAsBG), Qt::LeftButton);
