@@ -752,11 +752,7 @@ TEST_F(OrderDialogTest, ALabWithoutOnlinePaymentChargesItsShippingInTheSummaryAn
     EXPECT_EQ(total, FOLMoneyText(lines + FOLDecimal::fromText("5.00")));
     EXPECT_EQ(summary->otlShipTextValue->text(), "5.00");
 
-    reply(declarationReply(false));
-    reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
-    summary->otlIAgree->click();
-    finishExport();
-    ASSERT_TRUE(waitFor([&] { return !orderXml().isEmpty() && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(agreeAndLeaveTheUploadForLater());
     EXPECT_FALSE(order().paymentViewMade());
     for (const QString& document : {declarationSent(), orderXml()}) {
         EXPECT_EQ(attributeOf(document, "order", "Shippingamount"), "5.00");
@@ -856,11 +852,7 @@ TEST_F(OrderDialogTest, ASignUpThenAnOrderCarriesTheFormsAddresses)
         EXPECT_EQ(line.bill.city, "Lugano");
     }
 
-    reply(declarationReply(false));
-    reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
-    order().summaryView()->otlIAgree->click();
-    finishExport();
-    ASSERT_TRUE(waitFor([&] { return !orderXml().isEmpty() && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(agreeAndLeaveTheUploadForLater());
     const QString xml = orderXml();
     for (const char* part : {"<name>Carla Rossi</name>", "<Billadd1>Via Roma 5</Billadd1>", "<Billcity>Lugano</Billcity>",
                              "<Billzipcode>6900</Billzipcode>", "<email>carla@example.com</email>"})
@@ -909,11 +901,7 @@ TEST_F(OrderDialogTest, CouponsHoldAcrossRefillsAndARefusedCodeIsNotSent)
     EXPECT_TRUE(summary->otlEnterCoupenCodeValue->text().isEmpty());
     EXPECT_EQ(column(5).first(), "0.00");
 
-    reply(declarationReply(false));
-    reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
-    summary->otlIAgree->click();
-    finishExport();
-    ASSERT_TRUE(waitFor([&] { return !orderXml().isEmpty() && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(agreeAndLeaveTheUploadForLater());
     for (const QString& document : {declarationSent(), orderXml()}) {
         EXPECT_FALSE(document.contains("BOGUS"));
         EXPECT_TRUE(document.contains("<Disc_Code id=\"\""));
@@ -1023,11 +1011,7 @@ TEST_F(OrderDialogTest, ARefusedPriceUpdateKeepsNoShippingOfAnEarlierSession)
     const QString total = amounts.last();
     EXPECT_EQ(total, FOLMoneyText(lines));
 
-    reply(declarationReply(false));
-    reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
-    summary->otlIAgree->click();
-    finishExport();
-    ASSERT_TRUE(waitFor([&] { return !orderXml().isEmpty() && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(agreeAndLeaveTheUploadForLater());
     for (const QString& document : {declarationSent(), orderXml()}) {
         EXPECT_EQ(attributeOf(document, "order", "Shippingamount"), "0.0");
         EXPECT_EQ(attributeOf(document, "order", "Total"), total);

@@ -254,6 +254,16 @@ protected:
     int lineRows() const { return int(side->dialog()->lines().size()); }
     QString orderXml() const { return readAll(app() + "/Order/" + m_dialog->m_strOrderFolderName + "/Order.xml"); }
     QString declarationSent() const { return bodies().filter("orderdeclaration_request").value(0); }
+    // I agree on the summary: the lab declares the order without payment pages and puts its
+    // upload off ("Later"); returns once the order's documents are written.
+    void agreeAndLeaveTheUploadForLater()
+    {
+        reply(declarationReply(false));
+        reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
+        side->dialog()->summaryView()->otlIAgree->click();
+        finishExport();
+        ASSERT_TRUE(waitFor([&] { return !orderXml().isEmpty() && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    }
 
     // --- the lab's side of an upload ------------------------------------------------------
     void reply(const QByteArray& body) { server.queue("/svc/", body); }
