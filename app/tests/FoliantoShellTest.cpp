@@ -2,6 +2,7 @@
 // windows: quitting with changes in every mode, the end on SIGTERM, a quit after the
 // enhancement editor was killed.
 #include "support/AppTestSupport.h"
+#include "../../libraries/tests/support/DemoCategory.h"
 #include "support/WholeProgram.h"
 
 #include "CAlbumConfigData.h"
@@ -437,15 +438,7 @@ TEST_F(FoliantoShell, TheQualityIndicatorShowsThePageInFront)
             return shown;
         };
         // The page's cell of the strip double-clicked as the window system delivers it.
-        const auto fromStrip = [&](int index) {
-            FOLMacThumbnailMatrix* grid = strip->getThumbnailMatrix();
-            const QPoint cell = grid->cellFrame(index).center();
-            QTest::mouseClick(grid, Qt::LeftButton, {}, cell);
-            QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(cell), grid->mapToGlobal(QPointF(cell)), Qt::LeftButton,
-                              Qt::LeftButton, {});
-            QApplication::sendEvent(grid, &twice);
-            QTest::mouseRelease(grid, Qt::LeftButton, {}, cell);
-        };
+        const auto fromStrip = [&](int index) { doubleClickCell(strip->getThumbnailMatrix(), index); };
         const auto expectFront = [&](int index, int level, const char* how) {
             EXPECT_TRUE(waitUntil([&] { return album.getIndex(controller.getActiveDoc()) == index; }, 5000))
                 << how << ": page " << index << " is not in front";
