@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScopedValueRollback>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,9 @@ namespace {
 // the rules count in (21 in the normal arrangement, 22 in full-screen and the toggles).
 constexpr double kTitleAllowance = 21;
 constexpr double kFullScreenAllowance = 22;
+// "About half the screen": the least share of the screen's width the page keeps beside the
+// effects box before the box moves over the storyboard instead.
+constexpr double kPageShareBesideTheBox = 0.45;
 
 double wholeHalf(double width) { return double(static_cast<long long>(std::trunc(width)) / 2); }
 
@@ -152,14 +156,7 @@ FOLScreenRect FOLWindowLayout::getClientRect() const
     r.height = r.height - height(FOLPanel::Toolbar) + kTitleAllowance;
     if (onScreen(FOLPanel::Storyboard))
         r.height -= height(FOLPanel::Storyboard);
-    // While the big template window stands in for the small panel, the pages go beside it,
-    // whatever the small panel's window still reports.
-    const bool bigInPlace = m_flags.m_bIsBigTemplateVisible && !m_flags.m_bIsTemplateVisible && onScreen(FOLPanel::BigTemplate);
-    FOLPanel left = bigInPlace                       ? FOLPanel::BigTemplate
-                    : onScreen(FOLPanel::Template)    ? FOLPanel::Template
-                    : onScreen(FOLPanel::BigTemplate) ? FOLPanel::BigTemplate
-                                                       : FOLPanel::Count;
-    if (left != FOLPanel::Count) {
+    if (const FOLPanel left = pagesLeftPanel(); left != FOLPanel::Count) {
         const FOLScreenRect t = FOLWindowFrame(window(left));
         r.x = t.x + t.width;
         r.width -= t.width;
@@ -169,13 +166,15 @@ FOLScreenRect FOLWindowLayout::getClientRect() const
         r.y = g.y + g.height;
         r.height -= g.height;
     }
-    // The effects box stands at the right edge: the page goes beside it, not under it.
+    r = belowTheBars(r);
+    // The effects box stands at the right edge: the page goes beside it, not under it. A box
+    // over the storyboard's end ends where the pages begin (to the point, give or take one).
     if (m_flags.m_bIsEffectsBoxVisible && onScreen(FOLPanel::EffectsBox)) {
         const FOLScreenRect e = FOLWindowFrame(window(FOLPanel::EffectsBox));
-        if (e.x > r.x && e.x < r.x + r.width && e.y < r.y + r.height && e.y + e.height > r.y)
+        if (e.x > r.x && e.x < r.x + r.width && e.y < r.y + r.height - 1 && e.y + e.height > r.y + 1)
             r.width = e.x - r.x;
     }
-    return belowTheBars(r);
+    return r;
 }
 
 void FOLWindowLayout::reArrangeWindows()
@@ -251,10 +250,33 @@ void FOLWindowLayout::placeEffectsBox(const FOLScreenRect& s, double galleryHeig
     QWidget* box = window(FOLPanel::EffectsBox);
     if (!m_flags.m_bIsEffectsBoxVisible || !box || !onScreen(FOLPanel::EffectsBox))
         return;
+    // The box's own size, given back when it no longer lies over the storyboard.
+    FOLScreenRect e = FOLWindowFrame(box);
+    if (m_effectsBoxOwnSize) {
+        e.width = m_effectsBoxOwnSize->first;
+        e.height = m_effectsBoxOwnSize->second;
+        m_effectsBoxOwnSize.reset();
+    }
+    // Where standing beside the page would leave the page less than about half the screen,
+    // the box lies over the storyboard's end instead, below the storyboard's title bar, and
+    // scrolls its panels in that height (a little wider, for its scroll bar).
+    const FOLPanel left = pagesLeftPanel();
+    const double leftWidth = left == FOLPanel::Count ? 0 : width(left);
+    QWidget* storyboard = window(FOLPanel::Storyboard);
+    if (s.width - leftWidth - e.width < kPageShareBesideTheBox * s.width && m_flags.m_bIsStoryboardVisible && storyboard &&
+        onScreen(FOLPanel::Storyboard)) {
+        const FOLScreenRect sb = FOLWindowFrame(storyboard);
+        const double band = sb.height - (storyboard->geometry().top() - storyboard->frameGeometry().top());
+        if (band > 0 && band < e.height) {
+            m_effectsBoxOwnSize = {e.width, e.height};
+            const double wide = e.width + box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box);
+            setFrame(box, {s.x + s.width - wide, sb.y, wide, band});
+            return;
+        }
+    }
     // At the right edge, standing on the gallery panel and never over it, so that the panel's
     // title bar, tabs and list stay free whichever of the two is raised. A box taller than the
     // room beside the page reaches over the storyboard's end; it stays below the toolbar.
-    const FOLScreenRect e = FOLWindowFrame(box);
     const double top = s.y + s.height - toolbarHeight;
     const double bottom = std::min(s.y + galleryHeight, top - e.height);
     setFrame(box, {s.x + s.width - e.width, bottom, e.width, e.height});
@@ -404,6 +426,17 @@ void FOLWindowLayout::fullScreenModeOff()
 FOLScreenRect FOLWindowLayout::toggleArea() const
 {
     return m_flags.m_bFullScreenMode ? FOLMainScreenFrame() : backdropFrame();
+}
+
+FOLPanel FOLWindowLayout::pagesLeftPanel() const
+{
+    // While the big template window stands in for the small panel, the pages go beside it,
+    // whatever the small panel's window still reports.
+    const bool bigInPlace = m_flags.m_bIsBigTemplateVisible && !m_flags.m_bIsTemplateVisible && onScreen(FOLPanel::BigTemplate);
+    return bigInPlace                        ? FOLPanel::BigTemplate
+           : onScreen(FOLPanel::Template)    ? FOLPanel::Template
+           : onScreen(FOLPanel::BigTemplate) ? FOLPanel::BigTemplate
+                                              : FOLPanel::Count;
 }
 
 QWidget* FOLWindowLayout::leftPanel() const
@@ -571,6 +604,10 @@ void FOLWindowLayout::onViewShowStoryBoard()
     }
     if (change < 0 && page && onScreen(FOLPanel::SizePanel))
         bringToFront(window(FOLPanel::SizePanel));
+    // An open effects box may lie over the storyboard's end, or may have to now: the box and
+    // the page are laid out again.
+    if (m_flags.m_bIsEffectsBoxVisible && onScreen(FOLPanel::EffectsBox) && !m_flags.m_bFullScreenMode)
+        reArrangeWindows();
 }
 
 void FOLWindowLayout::showHideGallery()

@@ -4,6 +4,7 @@
 #include "FOLScreenGeometry.h"
 #include "FOLWindowRoles.h"
 
+#include <optional>
 #include <utility>
 
 // The tiling of the album designer's windows over the main screen: the backdrop, the
@@ -72,12 +73,16 @@ private:
     FOLScreenRect toggleArea() const;
     // The left panel: the template panel if on screen, else the big template window if on screen.
     QWidget* leftPanel() const;
+    // The panel the pages stand beside on the left (Count for none), the big template window
+    // while it stands in for the small panel.
+    FOLPanel pagesLeftPanel() const;
     // The two windows of the dual-page view (the dual backdrop where a page is missing).
     std::pair<QWidget*, QWidget*> dualPairWindows() const;
     std::pair<FOLScreenRect, FOLScreenRect> dualPairFrames() const;
     void placeDualPair(const FOLScreenRect& frame, double w2);
     void bringToFront(QWidget* w, bool key = false);
-    // The effects box at the screen's right edge on the gallery panel (of that height).
+    // The effects box at the screen's right edge on the gallery panel (of that height), or over
+    // the storyboard's end where beside the page it would leave the page too little room.
     void placeEffectsBox(const FOLScreenRect& screen, double galleryHeight, double toolbarHeight);
     // Places a window and watches it for a late frame.
     void setFrame(QWidget* w, const FOLScreenRect& frame, bool display = true);
@@ -89,5 +94,7 @@ private:
     FOLLayoutFlags& m_flags;
     // A page window opened for the layout becomes key, which asks for the layout again.
     bool m_bLayingOut = false;
+    // The effects box's own width and height while it lies, lower, over the storyboard.
+    std::optional<std::pair<double, double>> m_effectsBoxOwnSize;
     FOLFrameWatch m_frames;
 };

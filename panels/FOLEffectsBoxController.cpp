@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -55,6 +56,20 @@ void resetEffects(CPaintObj& object)
     object.setProperty(PROP_BLUR_SHARP_AMOUNT, 0);
     object.removeAllPropertiesOfObject(false);
 }
+
+// Holds the effect panels: as high as they are, and scrolling them when the box is given
+// less height (on a low screen, where the box lies over the storyboard's end).
+class PanelScroller : public QScrollArea {
+public:
+    explicit PanelScroller(QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+};
 
 } // namespace
 
@@ -116,7 +131,8 @@ FOLEffectsBoxController::FOLEffectsBoxController()
     row->addWidget(otlResetAll);
     layout->addLayout(row);
 
-    m_stack = new QStackedWidget(this);
+    auto* scroller = new PanelScroller(this);
+    m_stack = new QStackedWidget(scroller);
     m_dlgOutline = new CDlgFXOutline(m_stack);
     m_dlgGlow = new CDlgFXGlow(m_stack);
     m_dlgFilterPhoto = new FOLFilterPhoto(m_stack);
@@ -127,7 +143,8 @@ FOLEffectsBoxController::FOLEffectsBoxController()
     for (QWidget* page : std::initializer_list<QWidget*>{m_dlgOutline, m_dlgGlow, m_dlgFilterPhoto, m_dlgShadow, bevel,
                                                          m_dlgEditPhoto})
         m_stack->addWidget(page);
-    layout->addWidget(m_stack);
+    scroller->setWidget(m_stack);
+    layout->addWidget(scroller);
     onEffectClicked(Outline);
 }
 

@@ -40,6 +40,8 @@
 #include <QTest>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -670,9 +672,9 @@ public:
 
 // On the common screens, with the effects box open and each tab of the photos panel chosen
 // with the pointer, and then with the big template window shown through its button: no window
-// covers another's buttons or title bar, the page's included, and the page window keeps the
-// whole room between the left panel and the effects box: half the screen wherever the panels'
-// least widths leave that much.
+// covers another's buttons or title bar, the page's included, and the page window keeps about
+// half the screen: the effects box lies over the storyboard's end where beside the page it
+// would leave less.
 class DesktopScreens : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DesktopScreens, PanelsLeaveEachOthersControlsFree)
@@ -708,18 +710,25 @@ TEST_P(DesktopScreens, PanelsLeaveEachOthersControlsFree)
                         if (const QString c = coveredControls(window, label); !c.isEmpty())
                             covered << c;
                 EXPECT_TRUE(covered.isEmpty()) << what.toStdString() << ": covered " << covered.join("; ").toStdString();
-                // The page keeps the whole room between the left panel and the effects box, and
-                // never less than the share of the screen the panels' own least sizes leave it.
+                // The page keeps the whole room right of the left panel, or up to an effects box
+                // beside it, and about half the screen (45 %) wherever the left panel leaves that
+                // much: rather than squeeze it, the box lies over the storyboard's end and
+                // scrolls its panels there.
                 QWidget* left = big->isVisible() ? big : templates;
-                const bool boxShown = box->isVisible();
-                const auto least = [](const QWidget* w) { return w->minimumWidth() + w->frameGeometry().width() - w->width(); };
-                const int room = screenWidth - least(left) - (boxShown ? least(box) : 0);
                 const QRect p = page->frameGeometry();
-                EXPECT_GE(p.width(), std::min(screenWidth / 2, room))
+                const QRect b = box->frameGeometry();
+                const bool boxBeside = box->isVisible() && b.top() < p.bottom() && b.bottom() > p.top();
+                const int leftRoom = screenWidth - 1 - left->frameGeometry().right();
+                EXPECT_GE(p.width(), std::min(int(0.45 * screenWidth), leftRoom))
                     << what.toStdString() << ": page window " << p.width() << " wide on a screen " << screenWidth << " wide";
                 EXPECT_LE(p.left(), left->frameGeometry().right() + 2) << what.toStdString() << ": room left of the page";
-                EXPECT_GE(p.right(), (boxShown ? box->frameGeometry().left() : screenWidth) - 2)
-                    << what.toStdString() << ": room right of the page";
+                EXPECT_GE(p.right(), (boxBeside ? b.left() : screenWidth) - 3) << what.toStdString() << ": room right of the page";
+                if (box->isVisible() && box->height() < box->sizeHint().height()) {
+                    const auto* panels = box->findChild<QScrollArea*>();
+                    ASSERT_NE(panels, nullptr);
+                    EXPECT_TRUE(panels->verticalScrollBar()->isVisible() && panels->verticalScrollBar()->maximum() > 0)
+                        << what.toStdString() << ": the effects box is lower than its panels and does not scroll them";
+                }
                 screenshot(QStringLiteral("screen-%1-%2").arg(name, what));
             };
             check(QStringLiteral("effects"));

@@ -385,9 +385,11 @@ TEST_F(FoliantoShell, UndoAndRedoDrawThePageAtOnce)
     ASSERT_TRUE(ran);
 }
 
-// The gallery's Effects button opens the effects box beside the page, not over it; closed
-// with its own close button, the box gives the page its room back.
-TEST_F(FoliantoShell, TheEffectsBoxStandsBesideThePage)
+// The gallery's Effects button opens the effects box, never over the page. On this screen
+// (1280 x 1024) the page beside the box would keep a third of the width, so the box lies over
+// the storyboard's end, below its title bar, and the page keeps its room. Closed with its own
+// close button, the box leaves the page as it was and the button released.
+TEST_F(FoliantoShell, TheEffectsBoxLeavesThePageItsRoom)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
@@ -400,18 +402,23 @@ TEST_F(FoliantoShell, TheEffectsBoxStandsBesideThePage)
         QWidget* page = view->window();
         const QRect whole = page->frameGeometry();
         QWidget* box = windowsOf(controller).roles().window(FOLPanel::EffectsBox);
+        QWidget* storyboard = windowsOf(controller).roles().window(FOLPanel::Storyboard);
         FOLuBitmapButton* effects = FOLGalleryController::sharedGalleryController()->button(FOLGalleryController::kEffects);
-        ASSERT_TRUE(box && effects && effects->isEnabled());
+        ASSERT_TRUE(box && storyboard && effects && effects->isEnabled());
         effects->click();
         ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }, 5000));
-        EXPECT_TRUE(waitUntil([&] { return !page->frameGeometry().intersects(box->frameGeometry()); }, 5000))
-            << "the page " << page->frameGeometry().right() << " reaches under the box from " << box->frameGeometry().left();
-        EXPECT_EQ(page->frameGeometry().left(), whole.left());
+        EXPECT_TRUE(waitUntil([&] { return box->frameGeometry().bottom() <= storyboard->frameGeometry().bottom(); }, 5000))
+            << "the box reaches down to " << box->frameGeometry().bottom() << " past the storyboard's "
+            << storyboard->frameGeometry().bottom();
+        EXPECT_GE(box->frameGeometry().top(), storyboard->geometry().top()) << "over the storyboard's title bar";
+        EXPECT_EQ(box->frameGeometry().right(), storyboard->frameGeometry().right());
+        EXPECT_FALSE(page->frameGeometry().intersects(box->frameGeometry()));
+        EXPECT_EQ(page->frameGeometry(), whole) << "the page keeps " << page->frameGeometry().width() << " of " << whole.width();
         EXPECT_EQ(effects->state(), 1);
         box->close();
-        EXPECT_TRUE(waitUntil([&] { return page->frameGeometry() == whole; }, 5000))
-            << "the page keeps " << page->frameGeometry().width() << " of " << whole.width();
-        EXPECT_EQ(effects->state(), 0) << "the Effects button stays pressed for a closed box";
+        EXPECT_TRUE(waitUntil([&] { return effects->state() == 0; }, 5000))
+            << "the Effects button stays pressed for a closed box";
+        EXPECT_EQ(page->frameGeometry(), whole);
     });
     ASSERT_TRUE(ran);
 }

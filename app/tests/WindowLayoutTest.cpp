@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,42 @@ TEST_F(WindowLayoutTest, ThePageMakesRoomForTheEffectsBox)
     effects->hide();
     flags.m_bIsEffectsBoxVisible = false;
     layout.reArrangeWindows();
+    EXPECT_EQ(FOLWindowFrame(page0.get()), whole);
+}
+
+// A box so wide that the page beside it would keep less than about half the screen lies over
+// the storyboard's end instead, as high as the storyboard and wider by a scroll bar, and the
+// page keeps the whole room; with the storyboard hidden the box stands beside the page again
+// at its own size, and goes back when the storyboard is shown.
+TEST_F(WindowLayoutTest, AWideEffectsBoxLiesOverTheStoryboardsEndRatherThanSqueezeThePage)
+{
+    layout.reArrangeWindows();
+    const FOLScreenRect whole = layout.getClientRect();
+    const FOLScreenRect s = layout.visibleFrame();
+    std::unique_ptr<QLabel> effects = standIn("effects", QColor(220, 200, 120), 700, 300);
+    roles.setWindow(FOLPanel::EffectsBox, effects.get());
+    effects->show();
+    flags.m_bIsEffectsBoxVisible = true;
+    layout.reArrangeWindows();
+    const FOLScreenRect band = FOLWindowFrame(storyboard.get());
+    const double wide = 700 + effects->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, effects.get());
+    EXPECT_EQ(FOLWindowFrame(effects.get()), (FOLScreenRect{s.x + s.width - wide, band.y, wide, band.height}));
+    EXPECT_EQ(FOLWindowFrame(page0.get()), whole) << "the page keeps its room";
+    ASSERT_TRUE(screen({backdrop, page0.get(), templates.get(), gallery.get(), storyboard.get(), toolbar.get(),
+                        effects.get()})
+                    .save(QStringLiteral("grabs/layout-effects-box-over-the-storyboard.png")));
+
+    // The storyboard hidden with its toggle: the box stands beside the page at its own size.
+    layout.showHideStoryboard();
+    ASSERT_FALSE(storyboard->isVisible());
+    const FOLScreenRect beside = FOLWindowFrame(effects.get());
+    EXPECT_EQ(beside.width, 700);
+    EXPECT_EQ(beside.height, 300);
+    EXPECT_LE(FOLWindowFrame(page0.get()).x + FOLWindowFrame(page0.get()).width, beside.x);
+    // And shown again: back over its end.
+    layout.showHideStoryboard();
+    ASSERT_TRUE(storyboard->isVisible());
+    EXPECT_EQ(FOLWindowFrame(effects.get()), (FOLScreenRect{s.x + s.width - wide, band.y, wide, band.height}));
     EXPECT_EQ(FOLWindowFrame(page0.get()), whole);
 }
 
