@@ -20,6 +20,7 @@
 #include "FOLOpenAlbumRules.h"
 #include "FOLStoryBoardController.h"
 #include "FOLThumbListCtrl.h"
+#include "FOLWindowRoles.h"
 #include "FOLXmlUnarchiver.h"
 
 #include <QCheckBox>
@@ -581,6 +582,8 @@ void CDlgOpenAlbum::importPages()
     }
     if (!saveProject(*album))
         alert(this, album->lastSaveError());
+    // Pages inserted before open ones move those on: their windows take their new numbers.
+    FOLRetitleAlbumWindows();
     c->m_blImportPages = false;
 }
 
@@ -607,9 +610,12 @@ bool CDlgOpenAlbum::addPagesToAlbum(const QString& sourcePath, int index)
     // The copy is read as a page file; the import flag makes it a new entry of the album.
     c->setDocName(newPath);
     c->m_blIsNew = false;
+    // Counted as every added page is, before its window titles itself.
+    c->countPageEntries(1);
     FOLDocument* document = c->documentController().newDocument();
     if (!document) {
         // The page reader has said why; what it could not read does not stay in the album.
+        c->countPageEntries(-1);
         QFile::remove(newPath);
         return false;
     }

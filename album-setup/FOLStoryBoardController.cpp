@@ -439,6 +439,8 @@ void FOLStoryBoardController::onMenuDelClk()
     if (!saved)
         FOLMac_Edtr_Alert::run(this, a->lastSaveError(), {QStringLiteral("OK")}, QStringLiteral("Error"));
     updateAlbumFacts();
+    // The pages after the deleted one move up: their windows take their new numbers.
+    FOLRetitleAlbumWindows();
     if (c) {
         c->refreshRedIndicatorsCtrl();
         c->refreshRedIndicatorsCtrlForTemplate();

@@ -55,6 +55,7 @@ public:
     void refreshFavourites() override;
     void onUpdateprjCatalog(const catalogdata_type& record, bool templateMode) override;
     void setFavouritesBorder(bool border) override;
+    void albumFactsChanged() override { updateAlbumFacts(); }
 
     FOLThumbListCtrl* m_LstCtrlAlbumPages = nullptr;
     FOLThumbListCtrl* m_LstCtrlFavPhotos = nullptr;

@@ -817,6 +817,23 @@ void FOLController::updateCoverPageIfSpineFollows(FOLDocument& document)
         updateCoverPage(&document);
 }
 
+void FOLController::countPageEntries(int entries)
+{
+    CAlbumManager* album = albumData();
+    if (!album || entries == 0)
+        return;
+    const int before = album->noOfPages();
+    int pages = before + entries * (album->isPanaromic() ? 2 : 1);
+    if (entries > 0 && before == 0 && !album->isPanaromic() && CAlbumSetupState::sharedInstance().m_blUserDefined)
+        pages = 2;
+    album->setNoOfPages(std::max(0, pages));
+    coverFollowsPageCount();
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    if (FOLStoryBoardRole* storyBoard = roles ? roles->storyBoard() : nullptr)
+        storyBoard->albumFactsChanged();
+    FOLRetitleAlbumWindows();
+}
+
 bool FOLController::coverFollowsPageCount()
 {
     CAlbumManager* album = albumData();

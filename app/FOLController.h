@@ -273,6 +273,11 @@ public:
     // the pages and its size differs. True when the album's cover size changed (the album
     // file is then to be written again by the caller that writes it).
     bool coverFollowsPageCount();
+    // Page entries came into the album (a negative count: left it), whichever road they
+    // took: the project's page count follows (an entry of a panoramic album is a spread of
+    // two pages; a user-defined album without pages takes its first two), the hard cover's
+    // spine with it, and the page strip's labels and the page windows' titles.
+    void countPageEntries(int entries);
 
     const QString& getDocName() const { return m_szDocName; }
     void setDocName(const QString& name) { m_szDocName = name; }

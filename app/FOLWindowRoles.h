@@ -214,6 +214,8 @@ public:
     // The favourites button's border: shown while the favourites strip has items, taken
     // away when the album closes.
     virtual void setFavouritesBorder(bool border) {}
+    // The album's page count changed: the page labels follow it.
+    virtual void albumFactsChanged() {}
 };
 
 // The template panel in use (the big template window or the small panel) as the gallery

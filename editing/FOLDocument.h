@@ -332,7 +332,9 @@ public:
     // Re-lays the objects for a new page size (or a parent album's, which also scales the
     // effect sizes) and marks the page edited; false, with nothing changed, for an
     // unusable size.
-    bool rearrangeAllObjsForNewPageSize(FOLSize oldSize, FOLSize newSize, std::string* error = nullptr);
+    // oldDPI: the resolution the old size was counted at when it differs from the page's
+    // now (0: the same); texts then keep their printed size.
+    bool rearrangeAllObjsForNewPageSize(FOLSize oldSize, FOLSize newSize, std::string* error = nullptr, int oldDPI = 0);
     bool rearrangeAllObjsForNewParentPageSize(FOLSize oldSize, FOLSize newSize, std::string* error = nullptr);
     // Mirrors the layout: 0 left and right exchanged, any other value top and bottom.
     void flipTheObjectArrangements(unsigned vertical);

@@ -13,6 +13,8 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSolidFill = 0;
@@ -31,6 +33,18 @@ std::optional<FOLSize> croppedPictureSize(const CPaintPhoto& photo, int turn)
 }
 
 bool hasArea(const FOLRect& r) { return r.size.width > 0 && r.size.height > 0; }
+
+// The crop frame within the picture: a part beside it would leave an empty strip in the
+// photo. A frame wholly beside the picture stays as it is (the whole picture is shown).
+FOLRect keptOnPicture(const FOLRect& frame, const FOLRect& picture)
+{
+    const float left = std::max(frame.origin.x, picture.origin.x);
+    const float top = std::max(frame.origin.y, picture.origin.y);
+    const float right = std::min(frame.origin.x + frame.size.width, picture.origin.x + picture.size.width);
+    const float bottom = std::min(frame.origin.y + frame.size.height, picture.origin.y + picture.size.height);
+    const FOLRect kept = FOLMakeRect(left, top, right - left, bottom - top);
+    return hasArea(kept) ? kept : frame;
+}
 
 } // namespace
 
@@ -159,7 +173,7 @@ FOLDocument::CropResult FOLDocument::updateCroppedPhoto()
     if (m_pView)
         m_pView->select(nullptr, false);
     const FOLRect photoFrame = P->m_rcPosition;
-    const FOLRect crop = Normalized(m_CropRect->m_rcPosition);
+    const FOLRect crop = keptOnPicture(Normalized(m_CropRect->m_rcPosition), photoFrame);
     Remove(m_CropRect.get());
     setEditMode(kEditModeNormal);
 

@@ -206,9 +206,9 @@ bool FOLDocument::onOpenDocument(const QString& path, std::string* error)
     // The page takes the album's page size; its objects follow.
     const FOLSize oldSize{float(canvas.getWidth()), float(canvas.getHeight())};
     const FOLSize newSize = album->getAlbumSize();
-    // A template made at another resolution has its texts' point sizes put right even on a
-    // page of its own pixel size.
-    const bool otherResolution = templateMode && readDPI > 0 && readDPI != canvas.getDPI();
+    // A template or an imported page made at another resolution has its texts' point sizes
+    // put right even on a page of its own pixel size.
+    const bool otherResolution = (templateMode || importing) && readDPI > 0 && readDPI != canvas.getDPI();
     const bool resize = templateMode || importing
         ? !(oldSize == newSize) || otherResolution
         : context && context->isPageInfoModified()
@@ -228,7 +228,7 @@ bool FOLDocument::onOpenDocument(const QString& path, std::string* error)
             options.oldDPI = readDPI;
             relaid = FOLRearrangeObjects(getObjects(), canvas, oldSize, newSize, options, &relayoutError);
         } else {
-            relaid = rearrangeAllObjsForNewPageSize(oldSize, newSize, &relayoutError);
+            relaid = rearrangeAllObjsForNewPageSize(oldSize, newSize, &relayoutError, importing ? readDPI : 0);
         }
         if (!relaid)
             FOLReportError(relayoutError);
@@ -317,10 +317,11 @@ void FOLDocument::replaceWithHVPhoto()
     setModifiedFlag(true);
 }
 
-bool FOLDocument::rearrangeAllObjsForNewPageSize(FOLSize oldSize, FOLSize newSize, std::string* error)
+bool FOLDocument::rearrangeAllObjsForNewPageSize(FOLSize oldSize, FOLSize newSize, std::string* error, int oldDPI)
 {
     const CApplicationContext* context = app();
     FOLRelayoutOptions options;
+    options.oldDPI = oldDPI;
     options.pagePosition = context ? context->templatePagePosition() : 0;
     options.keepPagePosition = context && (context->isPageSizeExport() || context->isImportingPages());
     if (!getCanvasData() || !FOLRearrangeObjects(getObjects(), *getCanvasData(), oldSize, newSize, options, error))

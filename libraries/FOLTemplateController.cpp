@@ -888,12 +888,7 @@ void FOLTemplateController::addBlankPage(bool shift, bool control)
             toolbar->leaveDualPageMode();
     if (!shift)
         saveCurrent();
-    if (album->isPanaromic())
-        album->setNoOfPages(album->noOfPages() + 2);
-    else if (userDefined && album->noOfPages() == 0)
-        album->setNoOfPages(2);
-    else
-        album->setNoOfPages(album->noOfPages() + 1);
+    c->countPageEntries(1);
 
     FOLDocument* previous = activeDoc();
     const int previousIndex = previous ? album->getIndex(previous) : -1;
@@ -904,8 +899,10 @@ void FOLTemplateController::addBlankPage(bool shift, bool control)
     if (control && previousIndex >= 0)
         index = previousIndex + 1;
     FOLDocument* page = newPage(std::clamp(index, 0, count), true);
-    if (!page)
+    if (!page) {
+        c->countPageEntries(-1);
         return;
+    }
     offerGuideLines(previousEntry, *page);
     if (page->getEditMode() == FOLDocument::kEditModeNormal)
         enableFlipForPage(page);
@@ -946,6 +943,8 @@ void FOLTemplateController::appendPage(bool shift)
             previous ? album->getActiveAlbumPage(album->getIndex(previous)) : nullptr;
         const QString docName = c->getDocName();
         FOLDocument* page = nullptr;
+        // Counted before the page is made, as a blank page is: its window shows its numbers.
+        c->countPageEntries(1);
         {
             TemplateModeScope scope(*c, true);
             c->setDocName(file);
@@ -953,6 +952,7 @@ void FOLTemplateController::appendPage(bool shift)
             c->setDocName(docName);
         }
         if (!page) {
+            c->countPageEntries(-1);
             resetChoice();
             return;  // the page reader has said why
         }

@@ -74,7 +74,7 @@ FOLBasketLine FOLBasketLineForAlbum(CAlbumConfigData& chosen, const CAlbumManage
     l.additionalPages = user ? zero : QString::number(tier.additionalPages);
     l.totalPages = QString::number(user ? album.getNoOfAlbumPages() : pageCount);
     l.quantity = FOLWholeNumberText(input.quantity);
-    l.coverWidth = user ? none : twoDecimals(chosen.GetCoverWidth(chosen.GetNoOfPages()));
+    l.coverWidth = user ? none : twoDecimals(chosen.GetCoverWidth(pageCount));
     l.coverHeight = user ? none : twoDecimals(chosen.GetCoverHeight());
     l.pageHeight = user ? twoDecimals(album.getOriginalAlbumHeight()) : twoDecimals(page ? page->getPageHeight() : 0);
     l.pageWidth = user ? twoDecimals(album.getOriginalAlbumWidth()) : twoDecimals(page ? page->getPageWidth() : 0);

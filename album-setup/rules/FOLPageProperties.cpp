@@ -66,6 +66,8 @@ bool FOLApplyPagePropertiesToPage(FOLDocument& page, int albumIndex, const FOLPa
             *error = "the page would be smaller than one pixel";
         return false;
     }
+    // Texts keep their printed size across a change of resolution.
+    const int oldDPI = canvas->getDPI();
     canvas->setCanvasOutlineColor(v.borderColor);
     canvas->setCanvasOutlineWidth(v.borderWidth);
     canvas->setDPI(v.dpi);
@@ -73,7 +75,7 @@ bool FOLApplyPagePropertiesToPage(FOLDocument& page, int albumIndex, const FOLPa
     canvas->setCanvasLeftMargin(int(FOLPagePixels(v.leftMargin, v.unit, v.dpi)));
     canvas->setCanvasTopMargin(int(FOLPagePixels(v.topMargin, v.unit, v.dpi)));
     canvas->setCanvasSize(FOLSize{float(int(resize.newSize.width)), float(int(resize.newSize.height))});
-    if (resize.relaid && !page.rearrangeAllObjsForNewPageSize(resize.oldSize, resize.newSize, error))
+    if (resize.relaid && !page.rearrangeAllObjsForNewPageSize(resize.oldSize, resize.newSize, error, oldDPI))
         return false;
     canvas->setShapeModifiedFlag(true);
     page.setModifiedFlag(true);

@@ -10,6 +10,7 @@
 
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CPaintText.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
@@ -357,6 +358,67 @@ TEST(DesktopCrop, ADragFromTheFramesCornerResizesTheFrameWhereThePhotosCornerLie
         EXPECT_EQ(rectText(photo->getPosition()), rectText(resized));
         view->select(nullptr, false);
         scene.expectShown(QStringLiteral("whole-applied"), whole, {{-60, -60}, {-20, -30}}, std::nullopt);
+    });
+}
+
+// A photo showing its whole picture with a green photo and a text in front of it: crop mode
+// shows only the picture being cropped and its frame. Chosen from the canvas's menu, the
+// photo is sized from the corner it shares with the frame, and the frame, which now reaches
+// past the smaller picture, is applied within it.
+TEST(DesktopCrop, CropModeShowsOnlyThePhotoAndItsFrameAndTheChosenPhotoKeepsItsCorners)
+{
+    onTheDesktop(FOLMakeRect(0, 0, 1600, 1600), [](CropScene& scene) {
+        FOLDrawView* view = scene.view;
+        CPaintPhoto* photo = scene.photo.get();
+        FOLDocument* document = view->folDocument();
+        QImage green(100, 100, QImage::Format_RGB32);
+        green.fill(QColor(0, 200, 0));
+        const QString greenFile = scene.session.scratchPath(QStringLiteral("green.png"));
+        ASSERT_TRUE(green.save(greenFile));
+        auto front = std::make_shared<CPaintPhoto>(FOLMakeRect(-90, -90, 120, 120));
+        front->setPhotoFileName(greenFile.toStdString());
+        document->Add(front, false);
+        auto text = std::make_shared<CPaintText>();
+        text->m_rcPosition = FOLMakeRect(-20, 20, 110, 70);
+        text->setBaseRect(text->m_rcPosition);
+        text->setTextString("FFF");
+        text->setFontName("DejaVu Sans");
+        text->m_fFontSize = 60;
+        document->Add(text, false);
+        view->update();
+        settle();
+        // The photo, chosen where nothing lies in front of it.
+        ASSERT_TRUE(pointer(moveTo(onScreen(view, {70, -70})) + QStringList{"sleep", "0.2", "click", "1"}));
+        ASSERT_EQ(view->selection(), std::vector<CPaintObj*>{photo});
+        ASSERT_TRUE(waitFor([&] { return scene.cropButton->isEnabled(); }, kPatience));
+        clickAndSettle(scene.cropButton, scene.cropButton->rect().center());
+        ASSERT_EQ(document->getEditMode(), FOLDocument::kEditModeCrop) << scene.session.alerts().join(" / ").toStdString();
+        CPaintShape* frame = document->m_CropRect.get();
+        const FOLRect whole = FOLMakeRect(-100, -100, 200, 200);
+        // Where the green photo and the text lie, the picture under the crop fill.
+        scene.expectShown(QStringLiteral("front-hidden"), whole, {{-60, -60}, {-20, -20}, {10, 10}, {30, 50}, {60, 60}},
+                          frame->getPosition());
+
+        // Select > Photo, then the shared lower right corner dragged up and left: the picture
+        // is sized, the frame stays.
+        ASSERT_TRUE(chooseFromContextMenu(view, {70, -70}, "otlmenuselect", "otlmenuphoto"));
+        EXPECT_EQ(view->selection(), std::vector<CPaintObj*>{photo});
+        const FOLPoint corner = photo->getHandle(3);
+        ASSERT_TRUE(drag(onScreen(view, corner), onScreen(view, {corner.x - 50, corner.y - 50})));
+        const FOLRect sized = photo->getPosition();
+        EXPECT_EQ(rectText(frame->getPosition()), rectText(whole)) << "the frame took the corner";
+        EXPECT_NEAR(sized.origin.x, -100, 0.01) << rectText(sized);
+        EXPECT_LT(sized.size.width, 170) << rectText(sized);
+        EXPECT_EQ(view->selection(), std::vector<CPaintObj*>{photo});
+        screenshot(QStringLiteral("photo-sized"));
+
+        // Applied: the frame, reaching past the smaller picture, keeps within it.
+        ASSERT_NO_FATAL_FAILURE(scene.applyCrop());
+        const FOLRect applied = photo->getPosition();
+        EXPECT_EQ(rectText(applied), rectText(sized));
+        EXPECT_GE(photo->m_rcShapeRect.origin.x, 0);
+        EXPECT_LE(photo->m_rcShapeRect.origin.x + photo->m_rcShapeRect.size.width, 1600.5f) << rectText(photo->m_rcShapeRect);
+        EXPECT_LE(photo->m_rcShapeRect.origin.y + photo->m_rcShapeRect.size.height, 1600.5f) << rectText(photo->m_rcShapeRect);
     });
 }
 

@@ -4,10 +4,15 @@
 // template windows' tabs say, and a double click on a placeholder.
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/AppTestSupport.h"
+#include "support/ListDrop.h"
 #include "support/WholeProgram.h"
 
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
+#include "CAppInfo.h"
+#include "CCategoryInfo.h"
+#include "CCover.h"
+#include "CDlgOpenAlbum.h"
 #include "CCanvasData.h"
 #include "CPaintPhoto.h"
 #include "CPaintText.h"
@@ -25,23 +30,35 @@
 #include "FOLGalleryController.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLMacThumbnailMatrix.h"
+#include "FOLMacDlgExportController.h"
 #include "FOLMainWindows.h"
+#include "FOLBasketView.h"
+#include "FOLOrderCheckout.h"
+#include "FOLOrderSide.h"
+#include "FOLOrderSummaryView.h"
 #include "FOLMenuBars.h"
 #include "FOLProgramWindows.h"
 #include "FOLStoryBoardController.h"
 #include "FOLTemplateController.h"
 #include "FOLThumbListCtrl.h"
+#include "FOLThumbTypes.h"
+#include "FOLUnits.h"
 #include "FOLXmlUnarchiver.h"
 #include "FOLuBitmapButton.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QRadioButton>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -257,6 +274,226 @@ void chooseTemplate(T& panel, int index)
     QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(index).center());
 }
 
+// Every road by which a page enters or leaves a hard-cover book of 20 pages, walked in one
+// run: after each, and Ctrl+S, the page count, the strip's labels, the front window's title,
+// the gallery's label, the album file's page count and cover width and the cover page's own
+// width agree with the pages there are; the cover the order exports at the end has the last
+// width.
+TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    ASSERT_TRUE(AppTestSupport::renderLabPagesAt(session.app()));
+    const QString albumFile = session.scratchPath(QStringLiteral("Roads.xlb"));
+    onNewBook(session, [&](FOLController& controller) {
+        CAlbumManager* album = controller.albumData();
+        ASSERT_TRUE(album && album->hasCoverPage() && album->isPanaromic());
+        ASSERT_EQ(album->noOfPages(), 20);
+        controller.setSaveAsPanel([&](CAlbumManager&) { return FOLAlbumSaveAs(controller, albumFile); });
+        T& panel = *T::sharedTemplateController();
+        FOLBigTemplateController& big = *panel.bigController();
+        FOLThumbListCtrl& pages = *strip().m_LstCtrlAlbumPages;
+        showFromStrip(1);
+
+        // The cover's width for a page count, in whole page pixels, as the product gives it.
+        const auto coverWidthFor = [](int count) {
+            CAlbumConfigData& product = CAlbumConfigData::sharedInstance();
+            const auto cover = product.getSelectedCoverObject();
+            return cover ? int(convert_Units(cover->getUnit(), PAGE_UNIT_PIXELS, product.GetCoverWidth(count),
+                                             float(cover->getDPI()), false))
+                         : -1;
+        };
+        int expected = 20;
+        const auto check = [&](const char* road, int change) {
+            SCOPED_TRACE(road);
+            expected += change;
+            FOLDocument* front = controller.getActiveDoc();
+            ASSERT_TRUE(front);
+            QWidget* window = controller.documentController().windowOf(front);
+            ASSERT_TRUE(window);
+            QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+            EXPECT_EQ(album->noOfPages(), expected);
+            EXPECT_EQ(savedNumber(albumFile, "NoOfPages"), expected);
+            const int width = coverWidthFor(expected);
+            EXPECT_EQ(savedNumber(albumFile, "CoverPageWidth"), width);
+            EXPECT_EQ(coverFileWidth(*album), width);
+            // The strip's labels: a cover and a spread for every two pages, the last one
+            // numbered with the last page.
+            const auto last = FOLThumbPageLabels(pages.getAlbDict(), expected / 2, QRectF(0, 0, 60, 60));
+            ASSERT_FALSE(last.empty());
+            EXPECT_EQ(last.back().text, QString::number(expected));
+            // Every open page names its pages in its window's title, the front one in the
+            // gallery's label too.
+            for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
+                auto* open = dynamic_cast<FOLDocument*>(album->getDocPtr(i));
+                QWidget* pageWindow = open ? controller.documentController().windowOf(open) : nullptr;
+                if (!pageWindow)
+                    continue;
+                const QString name = album->getPageNameForDisplay(i);
+                EXPECT_FALSE(name.isEmpty()) << i;
+                EXPECT_TRUE(pageWindow->windowTitle().contains(name + QStringLiteral(" --")))
+                    << i << ": " << pageWindow->windowTitle().toStdString();
+            }
+            // The page window taken to the front, as a click on it does.
+            window->activateWindow();
+            if (FOLDocumentView* view = front->drawView())
+                static_cast<FOLDrawView*>(view)->setFocus();
+            QApplication::processEvents();
+            const int at = album->getIndex(front);
+            if (at > 0)
+                EXPECT_EQ(G::sharedGalleryController()->btmParentButtonEditDisp()->text(),
+                          QStringLiteral("%1-%2/%3").arg(2 * at - 1).arg(2 * at).arg(expected));
+        };
+        check("as made", 0);
+
+        const int t = listedTemplate(panel, QStringLiteral("Travel"), QStringLiteral("Two photos"));
+        ASSERT_GE(t, 0);
+        chooseTemplate(panel, t);
+        QTest::mouseClick(panel.button(T::kAppend), Qt::LeftButton);
+        check("the template panel's Append", 2);
+
+        QTest::mouseClick(panel.button(T::kBig), Qt::LeftButton);
+        ASSERT_EQ(panel.iTemplateType(), 1);
+        ASSERT_TRUE(waitUntil([&] { return big.thumbList()->getTotalCount() > 0; }));
+        {
+            auto* view = static_cast<FOLDrawView*>(controller.getActiveDoc()->drawView());
+            ASSERT_TRUE(view);
+            const std::unique_ptr<QMimeData> data = ListDrop::dragDataOf(*big.thumbList(), 0);
+            ASSERT_TRUE(data);
+            ASSERT_TRUE(ListDrop::dropAtPixel(*view, *data, QPointF(view->rect().center())));
+        }
+        check("a drop from the big template window", 2);
+        doubleClickCell(big.thumbList()->getThumbnailMatrix(), 0);
+        check("a double click in the big template window", 2);
+        QTest::mouseClick(big.button(T::kBig), Qt::LeftButton);
+        ASSERT_EQ(panel.iTemplateType(), 0);
+
+        // The demo album's first page, through Page > Import Pages, appended and inserted.
+        CCategoryInfoGrp* projects = controller.appInfo().getCategoryGrp(CAppInfo::kProjects);
+        ASSERT_TRUE(projects);
+        projects->insertCatInfo(QStringLiteral("Demo Album"), session.appPath(QStringLiteral("Demo Album")),
+                                QStringLiteral("*.xlb"), false, false);
+        int drawer = 0;
+        while (drawer < projects->count() &&
+               projects->getCatInfoFromIdx(drawer) != projects->getCatInfoFromName(QStringLiteral("Demo Album")))
+            ++drawer;
+        const auto importFirstDemoPage = [&](bool insert) {
+            controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Drawer"), drawer);
+            controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Name"), QStringLiteral("Demo"));
+            CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
+            bool shown = false;
+            QTimer::singleShot(0, [&] {
+                shown = dialog->isVisible();
+                if (!shown)
+                    return;
+                dialog->m_btnInsert->setChecked(insert);
+                dialog->m_btnWithPhoto->setChecked(true);
+                dialog->m_ctrl->deSelectAll();
+                dialog->m_ctrl->selectItem(0, 0, false);
+                dialog->btnOK->click();
+                if (dialog->isVisible())
+                    dialog->onDlgopenlbmBtnCancel();
+            });
+            ASSERT_TRUE(choose(controller, "importPages:"));
+            ASSERT_TRUE(shown);
+        };
+        importFirstDemoPage(false);
+        check("Import pages", 2);
+        {
+            // Its texts keep their printed size: a title's height over its page's width as on
+            // the demo page of 100 DPI (in its pixels), on the book's page of 300.
+            FOLDocument* imported = controller.getActiveDoc();
+            FOLDocument source;
+            source.setCanvasData(std::make_unique<CCanvasData>());
+            ASSERT_TRUE(FOLUnarchiver().unarchivePage(
+                session.appPath(QStringLiteral("Demo Album/Demo/Page001.xpg")).toUtf8().constData(), &source));
+            const auto texts = [](const FOLDocument& page) {
+                std::vector<const CPaintText*> found;
+                for (const auto& object : page.getObjects())
+                    if (const auto* text = dynamic_cast<const CPaintText*>(object.get()))
+                        found.push_back(text);
+                return found;
+            };
+            const auto ours = texts(*imported), theirs = texts(source);
+            ASSERT_EQ(ours.size(), theirs.size());
+            ASSERT_FALSE(ours.empty());
+            const CCanvasData& to = *imported->getCanvasData();
+            const CCanvasData& from = *source.getCanvasData();
+            EXPECT_NE(to.getDPI(), from.getDPI());
+            for (size_t i = 0; i < ours.size(); ++i) {
+                const double theirHeight = theirs[i]->m_fFontSize * from.getDPI() / 72.0;
+                const double ourHeight = ours[i]->m_fFontSize * to.getDPI() / 72.0 * from.getWidth() / to.getWidth();
+                EXPECT_NEAR(ourHeight, theirHeight, 1.0)
+                    << theirs[i]->m_fFontSize << " pt became " << ours[i]->m_fFontSize << " pt";
+            }
+            imported->drawView()->onUpdate(0, nullptr);
+            QApplication::processEvents();
+            QDir().mkpath(QStringLiteral("grabs"));
+            controller.documentController().windowOf(imported)->grab().save(QStringLiteral("grabs/imported-page.png"));
+        }
+        showFromStrip(2);
+        importFirstDemoPage(true);
+        EXPECT_EQ(album->getIndex(controller.getActiveDoc()), 3) << "inserted after the page in front";
+        check("Import pages after the current page", 2);
+
+        ASSERT_TRUE(choose(controller, "newPage:"));
+        check("Add Blank Page", 2);
+
+        pages.selectItem(4, 4, true);
+        strip().m_nSelIdx = 4;
+        strip().otlmenudelete->trigger();
+        check("the strip's Delete", -2);
+
+        showFromStrip(5);
+        ASSERT_TRUE(choose(controller, "deletePage:"));
+        check("Page > Delete Page", -2);
+
+        // Ordered on disc through the export and order dialog's own buttons: the lab's order
+        // names the cover width of these pages and gets a page file for every strip item, the
+        // cover at a third of its page pixels (100 DPI of the page's 300).
+        QString orderFolder, orderXml;
+        QTimer::singleShot(0, &controller, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* dialog = qobject_cast<FOLMacDlgExportController*>(modal);
+            auto* side = dynamic_cast<FOLOrderSide*>(windowsOf(controller).roles().orderSide());
+            FOLOrderDialog* order = side ? side->dialog() : nullptr;
+            EXPECT_TRUE(dialog && order);
+            if (dialog && order) {
+                order->otlOrderButton->click();
+                for (QRadioButton* b : order->checkout()->cellArray)
+                    if (b->text() == QLatin1String("CD/DVD"))
+                        b->setChecked(true);
+                order->basketView()->otlv7Ccheckout->click();
+                EXPECT_TRUE(waitUntil([&] { return dialog->isViewShown(FOLMacDlgExportController::view02); }, 30000));
+                order->summaryView()->otlIAgree->click();
+                EXPECT_TRUE(waitUntil([&] { return dialog->isViewShown(FOLMacDlgExportController::view04); }, 240000))
+                    << session.alerts().join(" | ").toStdString();
+                orderFolder = session.appPath("Order/" + dialog->m_strOrderFolderName);
+                QFile xml(orderFolder + "/Order.xml");
+                if (xml.open(QIODevice::ReadOnly))
+                    orderXml = QString::fromUtf8(xml.readAll());
+            }
+            if (modal && modal->isVisible())
+                modal->close();
+        });
+        windowsOf(controller).menus().perform(windowsOf(controller).menus().commandAction("onExportClick:"));
+        ASSERT_FALSE(orderXml.isEmpty()) << session.alerts().join(" | ").toStdString();
+        EXPECT_TRUE(orderXml.contains(QStringLiteral("Cover_Width=\"%1\"")
+                                          .arg(QString::asprintf("%.2f", double(CAlbumConfigData::sharedInstance().GetCoverWidth(expected))))))
+            << orderXml.toStdString();
+        EXPECT_EQ(orderXml.count(QStringLiteral("<filepart ")), expected / 2 + 1);
+        QStringList rendered;
+        for (QDirIterator it(orderFolder, {QStringLiteral("*.qvz")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            rendered << it.next();
+        rendered.sort();
+        ASSERT_FALSE(rendered.isEmpty());
+        const std::unique_ptr<FOLMacCMBitmap> first =
+            FOLMacCMBitmap::fromFile(rendered.first().toStdString(), controller.GetLMCPassword().c_str(), false);
+        ASSERT_TRUE(first) << rendered.first().toStdString();
+        EXPECT_NEAR(first->pixelsWide(), coverWidthFor(expected) / 3.0, 1.0) << rendered.join(' ').toStdString();
+    });
+}
+
 // A photo from the gallery and a template from the template panel on spread 5, the spread
 // deleted by Page > Delete Page; the same on another spread, deleted from the strip's menu:
 // each time the photo's and the template's red marks go at once, and stay gone once the
@@ -460,9 +697,26 @@ TEST(FoliantoPages, ATextLeftWithoutWordingLeavesThePage)
 
         ASSERT_TRUE(choose(controller, "viewNextPage:"));
         ASSERT_NE(controller.getActiveDoc(), &page);
-        ASSERT_TRUE(AppTestSupport::frontView(controller));
+        FOLDrawView* next = AppTestSupport::frontView(controller);
+        ASSERT_TRUE(next);
         EXPECT_EQ(texts(), before + QStringList{"Hi"});
         EXPECT_TRUE(page.isDocumentEdited());
+
+        // A text of spaces only shows nothing either: it leaves as an empty one does.
+        FOLDocument& other = *next->folDocument();
+        const auto count = [&] {
+            return std::count_if(other.getObjects().begin(), other.getObjects().end(),
+                                 [](const auto& o) { return dynamic_cast<const CPaintText*>(o.get()) != nullptr; });
+        };
+        const auto textsBefore = count();
+        next->select(nullptr, false);
+        ASSERT_TRUE(choose(controller, "onTextMenuClick:"));
+        QTest::keyClicks(box->otlEditText(), QStringLiteral("   "));
+        QTest::keyClick(box->otlEditText(), Qt::Key_Return);
+        next->setFocus();
+        QTest::keyClick(next, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(count(), textsBefore);
     });
     ASSERT_TRUE(ran);
 }

@@ -15,6 +15,7 @@
 #include "FOLMacDlgExportController.h"
 #include "FOLOrderSide.h"
 #include "CPaintPhoto.h"
+#include "CPaintText.h"
 #include "FOLController.h"
 #include "FOLDistributedNotificationCenter.h"
 #include "FOLDocument.h"
@@ -936,16 +937,34 @@ TEST_F(FoliantoShell, APageSizeForAllPagesRewritesThePagesUnseen)
             before.push_back(digest(album.getAbsolutePathOfPage(i)));
         }
         PageWindowsShown shown(view->window());
+        // The front page's texts, 8 inches wide at 100 DPI before.
+        const auto fontSizes = [&] {
+            std::vector<float> sizes;
+            for (const auto& object : view->folDocument()->getObjects())
+                if (const auto* text = dynamic_cast<const CPaintText*>(object.get()))
+                    sizes.push_back(text->getFontSize());
+            return sizes;
+        };
+        const std::vector<float> fontsBefore = fontSizes();
+        ASSERT_FALSE(fontsBefore.empty());
+        ASSERT_EQ(view->folDocument()->getCanvasData()->getDPI(), 100);
         auto changed = whenModal<DlgAlbumPageController>([](DlgAlbumPageController& wizard) {
             wizard.m_rdoAllPages->click();
             wizard.m_popUnits->setCurrentIndex(1);  // inches
             wizard.m_txtWidth->setText("10");
             wizard.m_txtHeight->setText("5");
+            wizard.m_txtDPI->setText("300");
             wizard.otlNext->click();  // and "Yes" to every page
         });
         ASSERT_TRUE(trigger(controller, "onPageChangeProperties:"));
         ASSERT_TRUE(*changed);
         QApplication::processEvents();
+        // At 300 DPI on a page 10 inches wide each text keeps its printed share of the width:
+        // its point size grows with the printed width alone.
+        const std::vector<float> fontsAfter = fontSizes();
+        ASSERT_EQ(fontsAfter.size(), fontsBefore.size());
+        for (size_t i = 0; i < fontsAfter.size(); ++i)
+            EXPECT_NEAR(fontsAfter[i], fontsBefore[i] * 10 / 8, 1.0) << fontsBefore[i];
         EXPECT_EQ(shown.count, 0) << "page windows came up while their pages were rewritten";
         for (int i = 1; i < 3; ++i) {
             EXPECT_EQ(album.getDocPtr(i), nullptr) << i;

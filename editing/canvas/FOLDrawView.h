@@ -300,9 +300,11 @@ public:
     void selectObjInCrop(int which);  // 0 the photo, 1 the crop rectangle
     void onSelectPhotoInCrop();
     void onSelectCropInCrop();
+    // What the crop menu chose last: 1 the photo, 0 the crop rectangle, -1 nothing yet.
     int m_blMenu = 0;
     // A press on the crop frame's corner where the edited photo's own corner lies on it takes
-    // the crop frame: the frame, not the picture, is sized there.
+    // the crop frame, unless the photo was chosen from the crop menu: the frame, not the
+    // picture, is sized there.
     void takeCropFrameAtItsCorner(const FOLPoint& p);
 
     // Crop reset, picture swap and rotation; each change is one undo step per object.

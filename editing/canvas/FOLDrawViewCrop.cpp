@@ -58,6 +58,8 @@ void FOLDrawView::onCrop()
         FOLMac_Edtr_Alert::runError(this, QStringLiteral("IDS_FILENOT_FOUND"));
         return;
     }
+    // Nothing chosen from the crop menu yet.
+    m_blMenu = -1;
     if (FOLController* c = controller())
         c->m_blLassoVisble = false;
     announceCropMode(true);
@@ -123,9 +125,9 @@ void FOLDrawView::takeCropFrameAtItsCorner(const FOLPoint& p)
     CPaintPhoto* photo = document ? document->m_CropPhoto.get() : nullptr;
     CPaintShape* crop = document ? document->m_CropRect.get() : nullptr;
     // Only while the photo is edited with the selection tool, and not when the press starts
-    // the photo's rotation.
+    // the photo's rotation; a photo the user chose from the crop menu keeps its corners.
     if (!photo || !crop || photo->m_bLock || !crop->m_bLock || rotateFlag() || !isSelected(photo) ||
-        CDrawTool::c_drawShape() != kShapeSelect)
+        CDrawTool::c_drawShape() != kShapeSelect || m_blMenu == 1)
         return;
     // The selection tool's own hit test of a selected object's handles.
     constexpr int kHitTestDPI = 300;

@@ -197,8 +197,9 @@ void FOLDrawView::onLButtonDblClk(const FOLPoint& p, const FOLToolEvent& event)
 
 bool FOLDrawView::isEmptyText(const CPaintObj& object)
 {
+    // Spaces alone show nothing either.
     if (const auto* text = dynamic_cast<const CPaintText*>(&object))
-        return !text->getTextString() || text->getTextString()->empty();
+        return !text->getTextString() || QString::fromStdString(*text->getTextString()).trimmed().isEmpty();
     if (const auto* block = dynamic_cast<const CPaintMultiLineText*>(&object))
         return block->getTextString().empty();
     return false;

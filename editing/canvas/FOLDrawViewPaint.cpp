@@ -194,9 +194,15 @@ void FOLDrawView::drawObjects(QPainter& painter, const FOLRect& dirty, size_t fi
     const int dpi = document->getCanvasData() ? document->getCanvasData()->getDPI() : 72;
     const int showTracker = c && c->m_blShowTracker ? 1 : 0;
     const auto& objects = document->getObjects();
-    for (size_t i = first; i < objects.size(); ++i)
-        if (intersects(paintReach(*objects[i], m_zoomScale), dirty))
-            drawObject(painter, *objects[i]);
+    // In crop mode the user chooses from the whole picture: only it and its frame are shown.
+    const bool crop = document->getEditMode() == FOLDocument::kEditModeCrop;
+    for (size_t i = first; i < objects.size(); ++i) {
+        CPaintObj* object = objects[i].get();
+        if (crop && object != document->m_CropPhoto.get() && object != document->m_CropRect.get())
+            continue;
+        if (intersects(paintReach(*object, m_zoomScale), dirty))
+            drawObject(painter, *object);
+    }
     for (CPaintObj* object : m_selection)
         if (intersects(paintReach(*object, m_zoomScale), dirty))
             object->drawTracker(painter, 1, m_zoomScale, showTracker, dpi, document->getEditMode());
