@@ -452,9 +452,15 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
         // names the cover width of these pages and gets a page file for every strip item, the
         // cover at a third of its page pixels (100 DPI of the page's 300).
         QString orderFolder, orderXml;
-        QTimer::singleShot(0, &controller, [&] {
+        // Driven once the dialog runs, from inside its own loop.
+        QTimer up;
+        up.setInterval(50);
+        QObject::connect(&up, &QTimer::timeout, &controller, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             auto* dialog = qobject_cast<FOLMacDlgExportController*>(modal);
+            if (!dialog || !dialog->isVisible())
+                return;
+            up.stop();
             auto* side = dynamic_cast<FOLOrderSide*>(windowsOf(controller).roles().orderSide());
             FOLOrderDialog* order = side ? side->dialog() : nullptr;
             EXPECT_TRUE(dialog && order);
@@ -476,7 +482,9 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
             if (modal && modal->isVisible())
                 modal->close();
         });
+        up.start();
         windowsOf(controller).menus().perform(windowsOf(controller).menus().commandAction("onExportClick:"));
+        up.stop();
         ASSERT_FALSE(orderXml.isEmpty()) << session.alerts().join(" | ").toStdString();
         EXPECT_TRUE(orderXml.contains(QStringLiteral("Cover_Width=\"%1\"")
                                           .arg(QString::asprintf("%.2f", double(CAlbumConfigData::sharedInstance().GetCoverWidth(expected))))))
