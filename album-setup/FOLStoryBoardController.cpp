@@ -423,7 +423,7 @@ void FOLStoryBoardController::onMenuDelClk()
     if (i < 0 || !a->isValidIdx(i))
         return;  // nothing selected: nothing to ask about
     const QString question = FOLDeletePageQuestion(FOLStripPageLabel(i, stripAlbum(*a)));
-    if (FOLMac_Edtr_Alert::run(this, question, {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Error")) != 0)
+    if (FOLMac_Edtr_Alert::ask(this, question, {QStringLiteral("Yes"), QStringLiteral("No")}) != 0)
         return;
     FOLController* c = controller();
     if (c)

@@ -133,12 +133,11 @@ FOLController* FOLController::sharedController()
 int FOLController::exportAlert(const QString& informative, const QStringList& buttons, bool warning)
 {
     // A question left unanswered because the program goes answers its first button, which
-    // for the abort question stops the export.
+    // for the abort question stops the export. A warning is a question to the user.
     return m_bridge->ask(
         [informative, buttons, warning] {
-            return FOLMac_Edtr_Alert::run(nullptr, informative, buttons, QStringLiteral("Error"),
-                                          warning ? FOLMac_Edtr_Alert::Style::Warning
-                                                  : FOLMac_Edtr_Alert::Style::Critical);
+            return warning ? FOLMac_Edtr_Alert::ask(nullptr, informative, buttons)
+                           : FOLMac_Edtr_Alert::run(nullptr, informative, buttons, QStringLiteral("Error"));
         },
         0);
 }
@@ -634,7 +633,8 @@ void FOLController::closeAlbum()
     }
     const bool quiet = blisAddmorePdt || m_parentAlbumMode;
     if (!quiet) {
-        switch (ask("IDS_PROMPTMSG", {QStringLiteral("Yes"), QStringLiteral("No"), QString()})) {
+        switch (FOLMac_Edtr_Alert::ask(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_PROMPTMSG")),
+                                       {QStringLiteral("Yes"), QStringLiteral("No"), QString()})) {
         case 0:
             break;
         case 1:
@@ -660,7 +660,9 @@ void FOLController::closeAlbum()
         closeDown('A');
         return;
     }
-    const int answer = quiet ? 0 : ask("IDS_SAVE_EXALBUM", {QStringLiteral("Save"), QStringLiteral("Don't Save"),
+    const int answer = quiet ? 0
+                             : FOLMac_Edtr_Alert::ask(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVE_EXALBUM")),
+                                                      {QStringLiteral("Save"), QStringLiteral("Don't Save"),
                                                            QStringLiteral("Cancel")});
     if (answer == 1) {
         if (untitled)
@@ -704,6 +706,8 @@ void FOLController::closeDown(char variant)
             gallery->albumClosed();
         if (FOLTemplatePanelRole* templates = roles->templatePanel())
             templates->albumClosed();
+        if (FOLToolbarRole* toolbar = roles->toolbar())
+            toolbar->albumClosed();
     }
     defaultColorSettingForBG();
     defaultColorSetting();

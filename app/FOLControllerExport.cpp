@@ -147,7 +147,7 @@ void FOLController::onExportClick()
         return;
     }
     if (FOLAlbumNeedsSaveAs(*album)) {
-        if (exportAlert(localized("IDS_SAVE_EXALBUM"), {QStringLiteral("Yes"), QStringLiteral("No")}) != 0)
+        if (exportAlert(localized("IDS_SAVE_EXALBUM"), {QStringLiteral("Yes"), QStringLiteral("No")}, true) != 0)
             return;
         m_bSaveAs = true;
         if (!FOLSaveAsCommand(*this))

@@ -876,8 +876,14 @@ void FOLMainWindows::onScaleRulerInUnit(unsigned mode)
     const float width = convert_Units(0, unit, size.width, float(dpi), false);
     const float height = convert_Units(0, unit, size.height, float(dpi), false);
     const QString label = QString::fromStdString(FOLLocalizedString(mode == 0 ? "Inches" : "Cms"));
-    m_controller.setProjectDescription(
-        QString::asprintf("%1.2f X %1.2f ( %d ) - ", double(width), double(height), dpi) + label);
+    const QString description = QString::asprintf("%1.2f X %1.2f ( %d ) - ", double(width), double(height), dpi) + label;
+    m_controller.setProjectDescription(description);
+    // The page in front names its size in the new unit.
+    FOLDocument* page = m_controller.getActiveDoc();
+    if (QWidget* window = page ? m_controller.documentController().windowOf(page) : nullptr)
+        window->setWindowTitle(QStringLiteral("%1 : %2 -- %3")
+                                   .arg(album->getProjectName(), album->getPageNameForDisplay(album->getIndex(page)),
+                                        description));
 }
 
 void FOLMainWindows::onSnapToGrid()

@@ -131,7 +131,7 @@ FOLMenuAnswer FOLValidateMenuItem(const std::string& a, const FOLMenuState& s)
     if (a == "onSnapToGrid:")
         return checkedAlways(s.snapToGrid);
     if (a == "onScaleRulerInCms:")
-        return FOLMenuAnswer{s.rulersVisible, s.rulerMode != 0};
+        return FOLMenuAnswer{s.rulersVisible, s.rulerMode == 1};
     if (a == "onShowSafeArea:") {
         if (!s.userDefined)
             return enabledIf(false);

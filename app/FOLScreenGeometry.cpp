@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
 #include <QThread>
 #include <QVariant>
@@ -139,6 +140,12 @@ QMargins FOLWindowDecorations(const QWidget* window)
     if (!window)
         return {};
     const QMargins known = knownDecorations(window);
+    // The window manager frames windows of the same flags alike: what one of them shows is
+    // the frame another gets while the window manager has not answered for it yet.
+    static QHash<int, QMargins> seen;
+    const int kind = int(window->windowFlags());
+    if (!known.isNull())
+        seen.insert(kind, known);
     if (!known.isNull() || QGuiApplication::platformName() != QLatin1String("xcb") ||
         window->testAttribute(Qt::WA_DontShowOnScreen) || window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
         return known;
@@ -149,12 +156,15 @@ QMargins FOLWindowDecorations(const QWidget* window)
     const quint64 id = quint64(w->winId());
     if (cached.size() == 5 && cached[0].toULongLong() == id)
         return {cached[1].toInt(), cached[2].toInt(), cached[3].toInt(), cached[4].toInt()};
-    // Without an answer the window is placed as it is, and placed again once framed.
-    const QMargins estimate = estimatedDecorations(w).value_or(known);
-    // The window manager counts in device pixels.
-    const qreal ratio = w->devicePixelRatioF();
-    const QMargins m(qRound(estimate.left() / ratio), qRound(estimate.top() / ratio), qRound(estimate.right() / ratio),
-                     qRound(estimate.bottom() / ratio));
+    // Without an answer (a busy window manager) the window is placed in the frame its kind
+    // showed before, or as it is, and placed again once framed.
+    QMargins m = seen.value(kind, known);
+    if (const std::optional<QMargins> estimate = estimatedDecorations(w)) {
+        // The window manager counts in device pixels.
+        const qreal ratio = w->devicePixelRatioF();
+        m = QMargins(qRound(estimate->left() / ratio), qRound(estimate->top() / ratio), qRound(estimate->right() / ratio),
+                     qRound(estimate->bottom() / ratio));
+    }
     w->setProperty(kEstimate, QVariantList{id, m.left(), m.top(), m.right(), m.bottom()});
     return m;
 }

@@ -271,6 +271,9 @@ void FOLWindowLayout::placeEffectsBox(const FOLScreenRect& s, double galleryHeig
             m_effectsBoxOwnSize = {e.width, e.height};
             const double wide = e.width + box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box);
             setFrame(box, {s.x + s.width - wide, sb.y, wide, band});
+            // The storyboard ends where the box begins: its strip wraps to the width left free,
+            // every spread and the strip's scroll bar within reach.
+            setFrame(storyboard, {sb.x, sb.y, s.x + s.width - wide - sb.x, sb.height});
             return;
         }
     }

@@ -63,6 +63,8 @@ public:
     // An object became the selected one (its lock, the clipboard buttons); the selection was left.
     virtual void setValue(CPaintObj* object) {}
     virtual void deselect() {}
+    // The album closed: the switches that work on a page go off and grey.
+    virtual void albumClosed() {}
 };
 
 // A window whose title names the open album and its description (each page window does).

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace {
@@ -85,6 +86,18 @@ DlgNewCategoryController::DlgNewCategoryController()
     connect(m_btnOk, &QAbstractButton::clicked, this, &DlgNewCategoryController::onClickOKButton);
     connect(m_btnCancel, &QAbstractButton::clicked, this, &DlgNewCategoryController::onClickCancelButton);
     connect(m_SetPathButton, &QPushButton::clicked, this, &DlgNewCategoryController::onClickSetPathButton);
+    m_SetPathButton->setAutoDefault(false);
+}
+
+void DlgNewCategoryController::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            onClickOKButton();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void DlgNewCategoryController::setCategoryInfo(const QString& name, const QString& path, const QString& filter)

@@ -45,6 +45,10 @@ public:
 public slots:
     void reject() override;
 
+protected:
+    // Return and Enter are OK: the folder chooser opens only from its own button.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     DlgNewCategoryController();
     void initializeDialog();

@@ -414,11 +414,26 @@ void FOLGalleryController::refreshPageLabel()
 
 void FOLGalleryController::albumClosed()
 {
+    // A page closed in crop mode gives the other windows back first.
+    if (!blShow)
+        switchWindowsForCrop(false);
     const QString none = QStringLiteral("0 / 0");
     m_pageLabel->setText(none);
     m_pageLabel->setToolTip(none);
-    button(kPrevious)->setEnabled(false);
-    button(kNext)->setEnabled(false);
+    // Nothing is left for the page commands to work on, in either window; none stays pressed.
+    for (int tag : {kRetintor, kColorBal, kSetAsBG, kLasso, kShapes, kCrop, kText, kMultiLineText, kRemoveTexture,
+                    kRemoveBorder, kRemoveMask, kAdd, kPrevious, kNext}) {
+        for (FOLuBitmapButton* b : {button(tag), bigButton(tag)}) {
+            if (!b)
+                continue;
+            b->setState(0);
+            b->setEnabled(false);
+        }
+    }
+    for (FOLGalleryBoxHost* host : {m_textBox, m_multiLineTextBox, m_colorBox, m_shapesBox}) {
+        host->setInitialValues();
+        host->setControls(false);
+    }
     m_ubtnCameo->setVisible(false);
 }
 
@@ -517,7 +532,15 @@ void FOLGalleryController::showLibrary(int listMode)
         c->m_GalleryMode = library.galleryMode;
 }
 
-void FOLGalleryController::showChild(Child child) { m_stack->setCurrentIndex(int(child)); }
+void FOLGalleryController::showChild(Child child)
+{
+    // The panel scrolls for the box shown only: a taller box behind it does not make the
+    // shown one scroll.
+    for (int i = 0; i < m_stack->count(); ++i)
+        m_stack->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                          i == int(child) ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_stack->setCurrentIndex(int(child));
+}
 
 FOLGalleryController::Child FOLGalleryController::shownChild() const { return Child(m_stack->currentIndex()); }
 
@@ -715,15 +738,25 @@ void FOLGalleryController::btnCropClk()
 {
     FOLDrawView* v = getView();
     FOLDocument* page = v ? v->folDocument() : nullptr;
-    if (!page)
+    // The small panel's button is never left on (crop mode shows in its tooltip); the big
+    // window's is on exactly while a page is in crop mode, whatever the press could do.
+    const auto settle = [this](bool cropping) {
+        button(kCrop)->setState(0);
+        bigButton(kCrop)->setState(m_nViewMode == 1 && cropping ? 1 : 0);
+    };
+    if (!page) {
+        settle(false);
         return;
+    }
     const bool wasCropping = page->getEditMode() == FOLDocument::kEditModeCrop;
     prepareForCrop(!wasCropping && v->lastSelectedObject());
     // Leaving asks and applies or cancels whatever is selected; entering needs a picture.
     // The page announces the switch itself; the panel follows even where it is not the
     // windows' registered gallery.
     v->onCrop();
-    cropModeChanged(page->getEditMode() == FOLDocument::kEditModeCrop);
+    const bool cropping = page->getEditMode() == FOLDocument::kEditModeCrop;
+    cropModeChanged(cropping);
+    settle(cropping);
     v->makeKeyWindow();
 }
 
@@ -1105,6 +1138,9 @@ void FOLGalleryController::displayPageNo(int n, FOLDocument* document)
         m_pageLabel->setText(*label);
         m_pageLabel->setToolTip(*label);
     }
+    // Crop mode keeps them off until it ends.
+    if (!blShow)
+        return;
     button(kPrevious)->setEnabled(true);
     button(kNext)->setEnabled(true);
     // A page in view takes a new text whatever is selected on it.

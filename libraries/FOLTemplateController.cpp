@@ -369,8 +369,8 @@ FOLDocument* FOLTemplateController::activeDoc() const
 
 bool FOLTemplateController::ask(const char* key) const
 {
-    return FOLMac_Edtr_Alert::runError(const_cast<FOLTemplateController*>(this), QString::fromLatin1(key),
-                                       {QStringLiteral("Yes"), QStringLiteral("No")})
+    return FOLMac_Edtr_Alert::ask(const_cast<FOLTemplateController*>(this), text(key),
+                                  {QStringLiteral("Yes"), QStringLiteral("No")})
         != 1;
 }
 
@@ -445,10 +445,16 @@ void FOLTemplateController::albumClosed()
 {
     // Without a page the page commands have nothing to work on, in either window.
     for (int tag : {kBackground, kImport, kFlip, kAddToFav}) {
-        button(tag)->setEnabled(false);
-        m_big->button(tag)->setEnabled(false);
+        for (FOLuBitmapButton* b : {button(tag), m_big->button(tag)}) {
+            b->setState(0);
+            b->setEnabled(false);
+        }
     }
     resetChoice();
+    onPagePositionClk(0);
+    m_BlCenterlineS = false;
+    // No photo is selected any more.
+    showQualityLevel(0);
 }
 
 void FOLTemplateController::enableControls(bool enable)

@@ -499,8 +499,7 @@ void ImportTemplateDlgController::importFinished(bool stopped, const QStringList
         FOLMac_Edtr_Alert::run(this, text("IDS_IMPORT_FAILED") + QLatin1Char('\n') + failures.join(QLatin1Char('\n')),
                                {"OK"}, QStringLiteral("Error"));
     else if (!stopped)
-        FOLMac_Edtr_Alert::run(this, text("Import_sucess"), {"OK"}, QStringLiteral("Error"),
-                               FOLMac_Edtr_Alert::Style::Informational);
+        FOLMac_Edtr_Alert::note(this, text("Import_sucess"));
     m_ctrl->deSelectAll();
     otlSelectAll->setChecked(false);
     m_importOn = false;

@@ -276,8 +276,8 @@ void FOLEffectsBoxController::On_Object_Leave(const I_UI_Object_Info_Updater& up
 
 void FOLEffectsBoxController::onBnClickedButReset()
 {
-    const int answer = FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FX_RESET_PROPERTIES")),
-                                              {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Error"));
+    const int answer = FOLMac_Edtr_Alert::ask(this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FX_RESET_PROPERTIES")),
+                                              {QStringLiteral("Yes"), QStringLiteral("No")});
     if (answer != 0)
         return;
     if (!FOLPanelPage::current().view)

@@ -285,6 +285,30 @@ void FOLToolbarController::refreshFromCommands()
     for (int i = 0; i < ButtonCount; ++i)
         if (*kButtons[i].selector && i != Cut && i != Copy && i != Paste)
             m_buttons[i]->setEnabled(m_validator(kButtons[i].selector));
+    // The lock and dual-page switches work on a page outside crop mode; the lock lights up
+    // with a selection.
+    const FOLPanelPage page = FOLPanelPage::current();
+    if (!page.document || page.editMode() != 0) {
+        for (Button b : {LockUnlock, DualPageMode})
+            m_buttons[b]->setEnabled(false);
+    } else {
+        m_buttons[DualPageMode]->setEnabled(dualPagesOffered());
+    }
+}
+
+void FOLToolbarController::albumClosed()
+{
+    viewmodeselected = false;
+    for (Button b : {LockUnlock, DualPageMode}) {
+        m_buttons[b]->setState(0);
+        m_buttons[b]->setEnabled(false);
+    }
+}
+
+bool FOLToolbarController::dualPagesOffered()
+{
+    const int representation = CAlbumConfigData::sharedInstance().GetAlbumReprestation();
+    return representation == 5 || representation == 6 || CAlbumSetupState::sharedInstance().m_blUserDefined;
 }
 
 void FOLToolbarController::onBtnViewModeClk()
@@ -319,10 +343,7 @@ void FOLToolbarController::enableControls(bool e)
         m_buttons[b]->setEnabled(e);
     for (Button b : {Cut, Copy, Paste})
         m_buttons[b]->setEnabled(false);
-    // Facing pages only for the products laid out as spreads, or a page size of the user's.
-    const int representation = CAlbumConfigData::sharedInstance().GetAlbumReprestation();
-    m_buttons[DualPageMode]->setEnabled(
-        e && (representation == 5 || representation == 6 || CAlbumSetupState::sharedInstance().m_blUserDefined));
+    m_buttons[DualPageMode]->setEnabled(e && dualPagesOffered());
     if (e) {
         onUpdateEditUndo();
         onUpdateEditRedo();

@@ -93,6 +93,7 @@ public:
     void switchOfDualPageMode();
     void leaveDualPageMode() override { switchOfDualPageMode(); }
     void setCropMode(bool cropping, bool bigGallery, bool fullScreen) override;
+    void albumClosed() override;
     std::pair<int, int> lastPair() const { return m_lastPair; }
 
     bool viewmodeselected = false;
@@ -109,6 +110,8 @@ private:
     void fitToWidth();
     // The size and position panel while it is open; null otherwise.
     FOLInfoPanelRole* openInfoPanel() const;
+    // Facing pages are offered for the products laid out as spreads and the user's page sizes.
+    static bool dualPagesOffered();
 
     FOLuBitmapButton* m_buttons[ButtonCount] = {};
     FOLuBitmapButton* m_pending = nullptr;

@@ -28,7 +28,7 @@ QString FOLStripPageLabel(int i, const FOLStripAlbum& album)
 QString FOLDeletePageQuestion(const QString& label)
 {
     const QString quote = QStringLiteral("\"");
-    return text("IDS_THUMB_MSG1") + QLatin1Char(' ') + quote + QLatin1Char(' ') + text("IDS_PAGE") + label + quote +
+    return text("IDS_THUMB_MSG1") + QLatin1Char(' ') + quote + text("IDS_PAGE") + QLatin1Char(' ') + label + quote +
            QLatin1Char('?');
 }
 

@@ -1,6 +1,6 @@
 // The album designer's windows on a real X11 desktop (Xvfb and openbox, started and ended
 // by the test): what only a window manager shows, stacking, raising and focus.
-#include "../../panels/controls/tests/support/XDesktop.h"
+#include "support/DesktopPointer.h"
 #include "support/AppTestSupport.h"
 
 #include "CAlbumManager.h"
@@ -21,6 +21,9 @@
 #include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
 #include "FOLDrawWindowController.h"
+#include "FOLDrawView.h"
+#include "CPaintPhoto.h"
+#include "PaintPropertyId.h"
 #include "FOLDummyWindowController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacPreferencesController.h"
@@ -670,6 +673,62 @@ public:
     bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
 };
 
+// With the effects box open and the page's first photo picked with the pointer: a real wheel
+// over a box that scrolls its panels scrolls them, and leaves the photo and the undo history
+// as they were; the storyboard's strip beside the box shows its last page and its scroll
+// bar uncovered.
+void wheelOverTheBoxAndReachTheStrip(Stage& stage, QWidget* box, const QString& name)
+{
+    FOLDocument* document = stage.controller.getActiveDoc();
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<FOLDrawView*>(document->drawView());
+    ASSERT_NE(view, nullptr);
+    CPaintPhoto* photo = nullptr;
+    for (const auto& object : document->getObjects())
+        if (auto* p = dynamic_cast<CPaintPhoto*>(object.get()); p && !photo)
+            photo = p;
+    ASSERT_NE(photo, nullptr);
+    const FOLRect& at = photo->getPosition();
+    const QPointF centre(at.origin.x + at.size.width / 2, at.origin.y + at.size.height / 2);
+    clickAndSettle(view, view->pageTransform().map(centre).toPoint());
+    ASSERT_TRUE(waitFor([&] { return view->lastSelectedObject() == photo; }, kPatience)) << "the photo was not picked";
+    const int opacity = photo->getIntPropertyValue(PROP_ALPHA_OPACITY);
+    const bool undo = view->canUndoStep();
+    auto* panels = box->findChild<QScrollArea*>();
+    ASSERT_NE(panels, nullptr);
+    QScrollBar* bar = panels->verticalScrollBar();
+    if (bar->maximum() > 0) {
+        bar->setValue(0);
+        settle();
+        const QPoint over = panels->viewport()->mapToGlobal(panels->viewport()->rect().center());
+        ASSERT_TRUE(pointer(moveTo(over) + QStringList{"sleep", "0.2", "click", "--repeat", "6", "--delay", "60", "5"}));
+        EXPECT_TRUE(waitFor([&] { return bar->value() > 0; }, kPatience)) << "the wheel did not scroll the effects box";
+        settle();
+        EXPECT_EQ(photo->getIntPropertyValue(PROP_ALPHA_OPACITY), opacity) << "the wheel changed the photo's opacity";
+        EXPECT_EQ(view->canUndoStep(), undo) << "the wheel left a step to undo";
+        screenshot(QStringLiteral("screen-%1-wheel").arg(name));
+    }
+    // The strip scrolled to its end: the last page and the scroll bar lie where the pointer
+    // reaches them.
+    auto* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+    FOLThumbListCtrl* strip = storyboard->m_LstCtrlAlbumPages;
+    EXPECT_FALSE(storyboard->frameGeometry().intersects(box->frameGeometry()))
+        << "the effects box lies over the storyboard";
+    QScrollBar* along = strip->horizontalScrollBar();
+    along->setValue(along->maximum());
+    settle();
+    if (along->isVisible())
+        EXPECT_TRUE(shows(storyboard, along->mapToGlobal(along->rect().center())))
+            << "the strip's scroll bar is covered";
+    FOLMacThumbnailMatrix* cells = strip->getThumbnailMatrix();
+    const int last = strip->getTotalCount() - 1;
+    ASSERT_GE(last, 0);
+    const QPoint lastCell = cells->mapToGlobal(cells->cellFrame(last).center());
+    EXPECT_TRUE(storyboard->screen()->geometry().contains(lastCell) && shows(storyboard, lastCell))
+        << "the strip's last page at (" << lastCell.x() << ", " << lastCell.y() << ") is out of sight";
+    screenshot(QStringLiteral("screen-%1-strip").arg(name));
+}
+
 // On the common screens, with the effects box open and each tab of the photos panel chosen
 // with the pointer, and then with the big template window shown through its button: no window
 // covers another's buttons or title bar, the page's included, and the page window keeps about
@@ -732,6 +791,7 @@ TEST_P(DesktopScreens, PanelsLeaveEachOthersControlsFree)
                 screenshot(QStringLiteral("screen-%1-%2").arg(name, what));
             };
             check(QStringLiteral("effects"));
+            wheelOverTheBoxAndReachTheStrip(stage, box, name);
             const std::pair<int, const char*> tabs[] = {{FOLGalleryController::kPhotos, "photos"},
                                                         {FOLGalleryController::kClipArt, "clip-art"},
                                                         {FOLGalleryController::kBorders, "borders"},

@@ -37,6 +37,8 @@
 #include "FOLStringTable.h"
 #include "FOLUnits.h"
 #include "FOLTemplateController.h"
+#include "FOLBigTemplateController.h"
+#include "TECustomSlider.h"
 #include <QLabel>
 #include "FOLDocumentController.h"
 #include "FOLMenuBars.h"
@@ -48,6 +50,8 @@
 #include <QRadioButton>
 #include <QTextBrowser>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QMenu>
 #include <QCryptographicHash>
 #include <QDBusConnection>
@@ -412,7 +416,9 @@ TEST_F(FoliantoShell, TheEffectsBoxLeavesThePageItsRoom)
             << "the box reaches down to " << box->frameGeometry().bottom() << " past the storyboard's "
             << storyboard->frameGeometry().bottom();
         EXPECT_GE(box->frameGeometry().top(), storyboard->geometry().top()) << "over the storyboard's title bar";
-        EXPECT_EQ(box->frameGeometry().right(), storyboard->frameGeometry().right());
+        // The storyboard ends where the box begins, its strip in sight.
+        EXPECT_EQ(box->frameGeometry().right(), box->screen()->availableGeometry().right());
+        EXPECT_LT(storyboard->frameGeometry().right(), box->frameGeometry().left());
         EXPECT_FALSE(page->frameGeometry().intersects(box->frameGeometry()));
         EXPECT_EQ(page->frameGeometry(), whole) << "the page keeps " << page->frameGeometry().width() << " of " << whole.width();
         EXPECT_EQ(effects->state(), 1);
@@ -420,6 +426,8 @@ TEST_F(FoliantoShell, TheEffectsBoxLeavesThePageItsRoom)
         EXPECT_TRUE(waitUntil([&] { return effects->state() == 0; }, 5000))
             << "the Effects button stays pressed for a closed box";
         EXPECT_EQ(page->frameGeometry(), whole);
+        EXPECT_TRUE(waitUntil([&] { return storyboard->frameGeometry().right() == box->frameGeometry().right(); }, 5000))
+            << "the storyboard stays short of a closed box";
     });
     ASSERT_TRUE(ran);
 }
@@ -537,10 +545,11 @@ TEST_F(FoliantoShell, TheViewMenuSwitchesTheRulersOfAnAlbumInMillimetres)
             const char* unit;
             double perUnit;        // page pixels
             int step;              // between numbers
-            bool inches;
-        } rows[] = {{nullptr, "mm", canvas.getDPI() / 25.4, 10, false},
-                    {"onScaleRulerInInches:", "in", double(canvas.getDPI()), 1, true},
-                    {"onScaleRulerInCms:", "cm", canvas.getDPI() / 2.54, 1, false}};
+            bool inches, cms;      // the View menu's check marks
+            const char* titleUnit; // how the page window's title ends; none: as the album opens
+        } rows[] = {{nullptr, "mm", canvas.getDPI() / 25.4, 10, false, false, nullptr},
+                    {"onScaleRulerInInches:", "in", double(canvas.getDPI()), 1, true, false, "Inches"},
+                    {"onScaleRulerInCms:", "cm", canvas.getDPI() / 2.54, 1, false, true, "Cms"}};
         for (const auto& row : rows) {
             SCOPED_TRACE(row.unit);
             if (row.selector)
@@ -549,7 +558,11 @@ TEST_F(FoliantoShell, TheViewMenuSwitchesTheRulersOfAnAlbumInMillimetres)
             FOLRuler* ruler = window->horizontalRuler();
             EXPECT_EQ(ruler->unitName().toStdString(), FOLLocalizedString(row.unit));
             EXPECT_EQ(checked("onScaleRulerInInches:"), row.inches);
-            EXPECT_EQ(checked("onScaleRulerInCms:"), !row.inches);
+            EXPECT_EQ(checked("onScaleRulerInCms:"), row.cms);
+            if (row.titleUnit)
+                EXPECT_TRUE(window->windowTitle().endsWith(
+                    QStringLiteral(" - ") + QString::fromStdString(FOLLocalizedString(row.titleUnit))))
+                    << window->windowTitle().toStdString();
             // Each number stands as far from the zero as its length on the page.
             const std::vector<FOLRuler::Label> labels = ruler->labels();
             const auto zero = std::find_if(labels.begin(), labels.end(), [](const auto& l) { return l.text == "0"; });
@@ -645,6 +658,171 @@ TEST_F(FoliantoShell, CropModeShowsThePhotoInItsOwnColours)
             EXPECT_TRUE(near(shown(shot, p.x(), p.y()), inPicture(p.x(), p.y())))
                 << "(" << p.x() << ", " << p.y() << ") shows " << shown(shot, p.x(), p.y()).name().toStdString()
                 << ", the picture " << inPicture(p.x(), p.y()).name().toStdString();
+    });
+    ASSERT_TRUE(ran);
+}
+
+// File > Close with a photo selected, a gallery picture chosen and a template picked: every
+// control that works on a page goes grey and nothing stays pressed; the quality bars go
+// back to empty, and a click on the grey Crop changes nothing. The album opened again, its
+// page brings the controls back and Crop enters crop mode, where the gallery's other
+// commands and the template panel stay off, even when the page label is drawn again.
+TEST_F(FoliantoShell, ClosingTheAlbumGreysEveryPageControlUntilAPageIsOpenAgain)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const bool ran = AppTestSupport::runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        using G = FOLGalleryController;
+        using T = FOLTemplateController;
+        using B = FOLToolbarController;
+        G& gallery = *G::sharedGalleryController();
+        T& templates = *T::sharedTemplateController();
+        B& toolbar = *B::sharedToolbarController();
+        gallery.show();
+        templates.show();
+        // The page in front with its first photo picked with the mouse, a picture of the
+        // photo library and a template chosen: as much lit as a page can light.
+        const auto pickEverything = [&]() -> FOLDrawView* {
+            FOLDrawView* view = AppTestSupport::frontView(controller);
+            EXPECT_NE(view, nullptr);
+            if (!view)
+                return nullptr;
+            const int picture = listedIndex(gallery, G::kPhotos, demoCategoryOf(G::kPhotos), QStringLiteral("blobs.jpg"));
+            EXPECT_GE(picture, 0);
+            if (picture >= 0) {
+                FOLMacThumbnailMatrix* grid = gallery.dlgGallery()->thumbList()->getThumbnailMatrix();
+                QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(picture).center());
+            }
+            if (templates.thumbListControl()->getTotalCount() > 0) {
+                FOLMacThumbnailMatrix* grid = templates.thumbListControl()->getThumbnailMatrix();
+                QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(0).center());
+            }
+            CPaintPhoto* photo = firstPhoto(*view->folDocument());
+            EXPECT_NE(photo, nullptr);
+            if (photo) {
+                const FOLRect& at = photo->getPosition();
+                const QRectF frame(at.origin.x, at.origin.y, at.size.width, at.size.height);
+                QTest::mouseClick(view, Qt::LeftButton, {}, view->pageTransform().map(frame.center()).toPoint());
+                EXPECT_EQ(view->lastSelectedObject(), photo);
+            }
+            QApplication::processEvents();
+            return view;
+        };
+        const auto qualityShown = [&] {
+            static constexpr const char* kNames[] = {"otlButtonPQIDiable", "otlButtonPQI1", "otlButtonPQI2",
+                                                     "otlButtonPQI3", "otlButtonPQI4", "otlButtonPQI5"};
+            int shown = -1;
+            for (int level = 0; level <= 5; ++level)
+                if (auto* bars = templates.findChild<QWidget*>(kNames[level]); bars && !bars->isHidden())
+                    shown = shown == -1 ? level : -2;
+            return shown;
+        };
+        // Every control that works on a page, and whether the picked photo lights it.
+        struct Control {
+            std::string name;
+            FOLuBitmapButton* button;
+            bool litByPhoto;
+        };
+        std::vector<Control> controls;
+        const std::pair<int, const char*> galleryTags[] = {
+            {G::kAdd, "Add"}, {G::kSetAsBG, "As Background"}, {G::kCrop, "Crop"}, {G::kColorBal, "Colour"},
+            {G::kLasso, "Enhance"}, {G::kRetintor, "Adjust"}, {G::kRemoveMask, "No Mask"},
+            {G::kRemoveBorder, "No Border"}, {G::kRemoveTexture, "No Texture"}, {G::kShapes, "Shapes"},
+            {G::kText, "Text"}, {G::kMultiLineText, "Text Block"}, {G::kPrevious, "<"}, {G::kNext, ">"}};
+        const std::set<int> litTags = {G::kAdd,   G::kSetAsBG, G::kCrop,     G::kColorBal,      G::kLasso,
+                                       G::kRetintor, G::kShapes,  G::kText, G::kMultiLineText, G::kPrevious, G::kNext};
+        for (const auto& [tag, name] : galleryTags) {
+            controls.push_back({std::string("gallery ") + name, gallery.button(tag), litTags.count(tag) > 0});
+            if (FOLuBitmapButton* big = gallery.bigButton(tag))
+                controls.push_back({std::string("big gallery ") + name, big, false});
+        }
+        const std::pair<int, const char*> templateTags[] = {{T::kAppend, "Append"},       {T::kReplace, "Replace"},
+                                                            {T::kBackground, "Background"}, {T::kImport, "Import"},
+                                                            {T::kAddToFav, "Add to Favourites"}, {T::kFlip, "Flip"}};
+        for (const auto& [tag, name] : templateTags) {
+            controls.push_back({std::string("template panel ") + name, templates.button(tag),
+                                tag == T::kBackground || tag == T::kImport || tag == T::kFlip});
+            controls.push_back({std::string("big template window ") + name, templates.bigController()->button(tag),
+                                false});
+        }
+        controls.push_back({"toolbar Lock", toolbar.button(B::LockUnlock), true});
+        controls.push_back({"toolbar Dual Page", toolbar.button(B::DualPageMode), false});
+        const auto colourBoxLit = [&] {
+            for (TECustomSlider* slider : gallery.otlColorBox()->findChildren<TECustomSlider*>())
+                if (slider->isEnabled())
+                    return true;
+            return false;
+        };
+
+        FOLDrawView* view = pickEverything();
+        ASSERT_NE(view, nullptr);
+        for (const Control& c : controls) {
+            ASSERT_NE(c.button, nullptr) << c.name;
+            if (c.litByPhoto)
+                EXPECT_TRUE(c.button->isEnabled()) << c.name << " is grey on the page";
+        }
+        EXPECT_TRUE(colourBoxLit());
+        EXPECT_GT(qualityShown(), 0);
+
+        // The close question comes as a question, titled with the program's name.
+        std::vector<FOLMac_Edtr_Alert::Shown> asked;
+        FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& alert) {
+            asked.push_back(alert);
+            return 0;
+        });
+        ASSERT_TRUE(trigger(controller, "closeAlbum:"));
+        ASSERT_EQ(controller.albumData(), nullptr);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.front().informative.toStdString(), FOLLocalizedString("IDS_PROMPTMSG"));
+        EXPECT_EQ(asked.front().style, FOLMac_Edtr_Alert::Style::Question);
+        EXPECT_EQ(asked.front().title, QGuiApplication::applicationDisplayName());
+        EXPECT_EQ(asked.front().buttons, (QStringList{"Yes", "No", ""}));
+        QApplication::processEvents();
+        for (const Control& c : controls) {
+            EXPECT_FALSE(c.button->isEnabled()) << c.name << " is lit without an album";
+            EXPECT_EQ(c.button->state(), 0) << c.name << " stays on without an album";
+        }
+        EXPECT_FALSE(colourBoxLit()) << "the colour-balance box is lit without an album";
+        EXPECT_EQ(qualityShown(), 0) << "the quality bars keep a level without an album";
+        FOLuBitmapButton* crop = gallery.button(G::kCrop);
+        QTest::mouseClick(crop, Qt::LeftButton, {}, crop->rect().center());
+        EXPECT_EQ(crop->state(), 0) << "a click on Crop without an album leaves it pressed";
+
+        ASSERT_TRUE(controller.openAlbumFile(session.demoAlbum()));
+        view = pickEverything();
+        ASSERT_NE(view, nullptr);
+        for (const Control& c : controls)
+            if (c.litByPhoto)
+                EXPECT_TRUE(c.button->isEnabled()) << c.name << " stays grey on the reopened album's page";
+        EXPECT_TRUE(colourBoxLit());
+        // Crop, clicked with the mouse, enters crop mode and leaves only what serves the crop.
+        QTest::mouseClick(crop, Qt::LeftButton, {}, crop->rect().center());
+        ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeCrop) << "Crop does not enter crop mode";
+        gallery.refreshPageLabel();
+        QApplication::processEvents();
+        for (int tag : {G::kText, G::kMultiLineText, G::kShapes, G::kAdd, G::kColorBal, G::kPrevious, G::kNext})
+            EXPECT_FALSE(gallery.button(tag)->isEnabled()) << "gallery button " << tag << " is lit in crop mode";
+        EXPECT_TRUE(crop->isEnabled());
+        EXPECT_FALSE(templates.isEnabled()) << "the template panel is lit in crop mode";
+        // A mouse click on Text in crop mode changes nothing.
+        QTest::mouseClick(gallery.button(G::kText), Qt::LeftButton, {}, gallery.button(G::kText)->rect().center());
+        EXPECT_EQ(gallery.button(G::kText)->state(), 0);
+        EXPECT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeCrop);
+        // Leaving (the question answered Yes) brings them back.
+        QTest::mouseClick(crop, Qt::LeftButton, {}, crop->rect().center());
+        ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeNormal);
+        EXPECT_EQ(crop->state(), 0);
+        for (int tag : {G::kText, G::kMultiLineText, G::kShapes})
+            EXPECT_TRUE(gallery.button(tag)->isEnabled()) << "gallery button " << tag << " stays grey after crop mode";
+        EXPECT_TRUE(templates.isEnabled());
+        // The Text Block box shows its buttons without scrolling on a screen this high.
+        FOLuBitmapButton* block = gallery.button(G::kMultiLineText);
+        QTest::mouseClick(block, Qt::LeftButton, {}, block->rect().center());
+        QApplication::processEvents();
+        auto* scroller = gallery.findChild<QScrollArea*>(QStringLiteral("galleryPanelScroll"));
+        ASSERT_NE(scroller, nullptr);
+        EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0) << "the Text Block box scrolls in a panel "
+                                                               << gallery.height() << " high";
     });
     ASSERT_TRUE(ran);
 }

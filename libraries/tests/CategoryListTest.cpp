@@ -177,6 +177,7 @@ protected:
             return menuChoice < 0 ? nullptr : menu.actions().value(menuChoice);
         });
         FOL_Mac_OpenPanel::setAnswerer([this](const QString& folder, const QStringList&) {
+            ++choosersShown;
             chooserStart = folder;
             return chosenFolder;
         });
@@ -237,6 +238,7 @@ protected:
     int menuChoice = -1;
     QString chosenFolder;
     QString chooserStart;
+    int choosersShown = 0;
 };
 
 TEST_F(CategoryListTest, FillingShowsOneRowPerNameKeepsMissingFoldersAndEndsWithNew)
@@ -421,7 +423,13 @@ TEST_F(CategoryListTest, NewRowMakesACategoryThroughTheDialog)
             offered << dialog.filesTypeBox()->itemText(i);
         EXPECT_EQ(dialog.filesTypeBox()->currentText(), QStringLiteral("All format"));
         GrabWindowToPng(dialog, QStringLiteral("category_dialog"));
-        dialog.onClickOKButton();
+        // Return in the name field is OK, whatever had the focus before.
+        const int choosers = choosersShown;
+        dialog.nameField()->setFocus();
+        QTest::keyClick(dialog.nameField(), Qt::Key_Return);
+        EXPECT_EQ(choosersShown, choosers) << "Return opened the folder chooser again";
+        if (dialog.isVisible())
+            dialog.onClickOKButton();
     });
     QSignalSpy announced(&list, &CFOLListBox::FOLListBoxSelectionChangeNotification);
     QTest::mouseClick(m, Qt::LeftButton, {}, cellCentre(list, 1, 0));

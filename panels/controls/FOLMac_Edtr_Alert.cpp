@@ -4,6 +4,7 @@
 #include "FOLStringTable.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -29,6 +30,8 @@ QMessageBox::Icon iconOf(Style style)
         return QMessageBox::Warning;
     case Style::Informational:
         return QMessageBox::Information;
+    case Style::Question:
+        return QMessageBox::Question;
     case Style::Critical:
         break;
     }
@@ -93,15 +96,17 @@ int run(QWidget* parent, const QString& informative, const QStringList& buttonKe
     return runWithDetails(parent, informative, QString(), buttonKeys, titleKey, style);
 }
 
-int runWithDetails(QWidget* parent, const QString& informative, const QString& details,
-                   const QStringList& buttonKeys, const QString& titleKey, Style style)
+namespace {
+// The alert with its title as shown (already localised, or the program's name).
+int present(QWidget* parent, const QString& informative, const QString& details, const QStringList& buttonKeys,
+            const QString& title, Style style)
 {
     if (answerer())
-        return answerer()(Shown{text(titleKey), informative, buttonKeys, style, details});
+        return answerer()(Shown{title, informative, buttonKeys, style, details});
     QMessageBox box(parent);
     box.setIcon(iconOf(style));
-    box.setWindowTitle(text(titleKey));
-    box.setText(text(titleKey));
+    box.setWindowTitle(title);
+    box.setText(title);
     if (!details.isEmpty())
         box.setDetailedText(details);
     // A long report (a helper program's whole error output) would make the alert taller than
@@ -141,6 +146,13 @@ int runWithDetails(QWidget* parent, const QString& informative, const QString& d
         pressed = lastShown ? buttons.indexOf(lastShown) : 0;
     return int(pressed);
 }
+} // namespace
+
+int runWithDetails(QWidget* parent, const QString& informative, const QString& details,
+                   const QStringList& buttonKeys, const QString& titleKey, Style style)
+{
+    return present(parent, informative, details, buttonKeys, text(titleKey), style);
+}
 
 int runError(QWidget* parent, const QString& informativeKey, const QStringList& buttonKeys)
 {
@@ -152,6 +164,18 @@ void installErrorSink() { FOLSetErrorSink(std::make_shared<AlertSink>()); }
 int inform(QWidget* parent, const QString& informative, const QStringList& buttonKeys, const QString& titleKey)
 {
     return run(parent, informative, buttonKeys, titleKey, Style::Informational);
+}
+
+int ask(QWidget* parent, const QString& informative, const QStringList& buttonKeys)
+{
+    return present(parent, informative, QString(), buttonKeys, QGuiApplication::applicationDisplayName(),
+                   Style::Question);
+}
+
+int note(QWidget* parent, const QString& informative, const QStringList& buttonKeys)
+{
+    return present(parent, informative, QString(), buttonKeys, QGuiApplication::applicationDisplayName(),
+                   Style::Informational);
 }
 
 void setIconAnswerer(IconAnswerer a)

@@ -12,7 +12,7 @@ class QWidget;
 // answers its last shown button. Tests install an answerer instead of the dialog.
 namespace FOLMac_Edtr_Alert {
 
-enum class Style { Critical, Warning, Informational };
+enum class Style { Critical, Warning, Informational, Question };
 
 int run(QWidget* parent, const QString& informative, const QStringList& buttonKeys = {"OK"},
         const QString& titleKey = QStringLiteral("OSTREL Editor"), Style style = Style::Critical);
@@ -27,6 +27,12 @@ int runError(QWidget* parent, const QString& informativeKey, const QStringList& 
 // The same alert with the information icon, for messages that report rather than warn.
 int inform(QWidget* parent, const QString& informative, const QStringList& buttonKeys = {"OK"},
            const QString& titleKey = QStringLiteral("OSTREL Editor"));
+
+// A question for the user (close, save, delete, replace…): the question icon, titled with
+// the program's name. "Error" and the critical icon stay for failures.
+int ask(QWidget* parent, const QString& informative, const QStringList& buttonKeys);
+// A note that something went well: the information icon, titled with the program's name.
+int note(QWidget* parent, const QString& informative, const QStringList& buttonKeys = {"OK"});
 
 // The text of a key; the key itself when the table has none.
 QString text(const QString& key);

@@ -30,6 +30,7 @@ TextField::TextField(QWidget* parent)
         setText(QString::number(m_wheelValue));
         emit action();
     }))
+    , m_wheelClaim(new FOLWheelClaim(this))
 {
     connect(this, &QLineEdit::editingFinished, this, &TextField::action);
     followProgramChanges(this);
@@ -40,6 +41,7 @@ bool TextField::wheelGesturePending() const { return m_wheel->pending(); }
 void TextField::takeWheelOf(QWidget* stepper)
 {
     m_stepper = stepper;
+    m_stepperClaim = new FOLWheelClaim(stepper);
     stepper->installEventFilter(this);
 }
 
@@ -93,6 +95,10 @@ void TextField::stepKey(int key)
 
 void TextField::wheelEvent(QWheelEvent* event)
 {
+    if (!m_wheelClaim->taken() && !(m_stepperClaim && m_stepperClaim->taken())) {
+        event->ignore();
+        return;
+    }
     const double dx = event->angleDelta().x() / kNotch, dy = event->angleDelta().y() / kNotch;
     if (m_bWheelGestures)
         wheelGesture(event, dx, dy);
@@ -104,6 +110,7 @@ void TextField::wheelEvent(QWheelEvent* event)
 bool TextField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_stepper && event->type() == QEvent::Wheel) {
+        // Unclaimed, the wheel passes the stepper by, as it passes the field.
         wheelEvent(static_cast<QWheelEvent*>(event));
         return true;
     }
@@ -118,6 +125,7 @@ void TextField::keyReleaseEvent(QKeyEvent* event)
 
 FOLMac_Edtr_TextField::FOLMac_Edtr_TextField(QWidget* parent)
     : QLineEdit(parent)
+    , m_wheelClaim(new FOLWheelClaim(this))
 {
     connect(this, &QLineEdit::editingFinished, this, &FOLMac_Edtr_TextField::action);
     followProgramChanges(this);
@@ -178,6 +186,10 @@ void FOLMac_Edtr_TextField::stepKey(int key)
 
 void FOLMac_Edtr_TextField::wheelEvent(QWheelEvent* event)
 {
+    if (!m_wheelClaim->taken()) {
+        event->ignore();
+        return;
+    }
     stepWheel(event->angleDelta().x() / kNotch, event->angleDelta().y() / kNotch);
     event->accept();
 }

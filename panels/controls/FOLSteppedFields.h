@@ -1,6 +1,7 @@
 #pragma once
 #include <QLineEdit>
 
+class FOLWheelClaim;
 class FOLWheelGesture;
 
 // Number fields whose value the scroll wheel and the up and down arrow keys step. One
@@ -47,6 +48,8 @@ private:
     bool m_bShouldRespondIfNotEditable = false;
     bool m_bWheelGestures = false;
     FOLWheelGesture* m_wheel;
+    FOLWheelClaim* m_wheelClaim;
+    FOLWheelClaim* m_stepperClaim = nullptr;
     // The gesture's value: a repaint may show the objects' value in the field meanwhile.
     int m_wheelValue = 0;
     QWidget* m_stepper = nullptr;
@@ -85,4 +88,5 @@ private:
     float m_fStepSize = 0;
     bool m_bFloatType = false;
     bool m_bWheelWraps = false;
+    FOLWheelClaim* m_wheelClaim;
 };

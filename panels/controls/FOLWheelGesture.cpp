@@ -60,3 +60,23 @@ bool FOLWheelGesture::eventFilter(QObject* watched, QEvent* event)
     }
     return false;
 }
+
+FOLWheelClaim::FOLWheelClaim(QWidget* control)
+    : QObject(control)
+    , m_control(control)
+{
+    control->installEventFilter(this);
+}
+
+bool FOLWheelClaim::taken() const { return m_bClicked || m_control->hasFocus(); }
+
+bool FOLWheelClaim::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_control) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            m_bClicked = true;
+        else if (event->type() == QEvent::Leave || event->type() == QEvent::Hide)
+            m_bClicked = false;
+    }
+    return false;
+}

@@ -30,3 +30,20 @@ private:
     QTimer m_pause;
     bool m_bPending = false;
 };
+
+// Whether a control may take the wheel: once it has been clicked (until the pointer leaves
+// it) or while it has the focus. A wheel turned to scroll a panel then scrolls it, never
+// editing the first control that passes under the pointer; the control ignores the event,
+// which goes on to the panel.
+class FOLWheelClaim : public QObject {
+public:
+    explicit FOLWheelClaim(QWidget* control);
+    bool taken() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_control;
+    bool m_bClicked = false;
+};

@@ -16,6 +16,7 @@
 TECustomSlider::TECustomSlider(QWidget* parent)
     : QSlider(Qt::Horizontal, parent)
     , m_wheel(new FOLWheelGesture(this, [this] { emit mouseUpOnSlider(this); }))
+    , m_wheelClaim(new FOLWheelClaim(this))
 {
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QSlider::valueChanged, this, [this] {
@@ -166,7 +167,7 @@ void TECustomSlider::mouseReleaseEvent(QMouseEvent* event)
 
 void TECustomSlider::wheelEvent(QWheelEvent* event)
 {
-    if (!m_bIsEnabled) {
+    if (!m_bIsEnabled || !m_wheelClaim->taken()) {
         event->ignore();
         return;
     }

@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QSlider>
 
+class FOLWheelClaim;
 class FOLWheelGesture;
 
 // The slider of every property panel and of both editors. It knows the value at which its
@@ -66,4 +67,5 @@ private:
     mutable QRect m_rcKnobPos;
     // The wheel's clicks: their value is committed once, as a release does.
     FOLWheelGesture* m_wheel;
+    FOLWheelClaim* m_wheelClaim;
 };

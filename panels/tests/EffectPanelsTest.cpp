@@ -36,6 +36,18 @@ namespace {
 
 using Panels = PanelHarness;
 
+// The click that gives a control the wheel before a gesture; the middle button leaves its
+// value alone.
+void claimWheel(QWidget* control)
+{
+    const QPoint at = control->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, control->mapToGlobal(at), Qt::MiddleButton,
+                          type == QEvent::MouseButtonPress ? Qt::MiddleButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(control, &event);
+    }
+}
+
 TEST_F(Panels, FilterTable)
 {
     FOLFilterPhoto& f = *box().filterPanel();
@@ -104,6 +116,7 @@ TEST_F(Panels, ARepaintDuringASliderGestureKeepsItsValue)
         QTest::qWait(50);
     };
     const auto wheelDown = [s] {
+        claimWheel(s);
         const QPoint at = s->rect().center();
         QWheelEvent wheel(at, s->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
@@ -511,6 +524,7 @@ TEST_F(TwelveObjects, TheWheelOnEveryPanelSliderWritesOnceAndUndoesOnce)
             // Three clicks towards the other end of the range.
             const int start = slider->value();
             const int delta = start < slider->maximum() ? 120 : -120;
+            claimWheel(slider);
             if (touchpad)
                 wheel(slider, 0, Qt::ScrollBegin);
             for (int i = 0; i < 3; ++i)
@@ -613,6 +627,7 @@ TEST_F(TwelveObjects, TheWheelOnEveryPanelFieldIsOneStepAndTheFieldShowsTheObjec
             // Three clicks: up from the bottom half of the field's range, else down.
             const int delta = *shown < 50 ? 120 : -120;
             const auto turn = [&] {
+                claimWheel(f.field);
                 if (touchpad)
                     wheel(f.field, 0, Qt::ScrollBegin);
                 for (int i = 0; i < 3; ++i)

@@ -295,7 +295,9 @@ TEST_F(ToolbarCommands, ExportOfAnUnsavedAlbumAsksToSaveItFirst)
     // Never saved (the untitled name is the same rule, shared with Save).
     album().setSavedFile(false);
     ASSERT_TRUE(button(FOLToolbarController::Export)->isEnabled());
-    const QString question = QStringLiteral("Error|") + FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVE_EXALBUM")) +
+    // A question, titled with the program's name.
+    const QString question = QGuiApplication::applicationDisplayName() + QLatin1Char('|') +
+                             FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVE_EXALBUM")) +
                              QStringLiteral("|Yes/No");
     // "No": nothing more.
     m_alertAnswer = 1;

@@ -59,7 +59,7 @@ TEST(StoryBoardRules, DeleteQuestionNamesThePages)
 {
     FOLSetApplicationFolder(FOL_TEST_APP_DIR);
     FOLStringTable::resetShared();
-    EXPECT_EQ(FOLDeletePageQuestion(FOLStripPageLabel(5, kCoverRight)), "Do you want to delete \" Page8 and 9\"?");
+    EXPECT_EQ(FOLDeletePageQuestion(FOLStripPageLabel(5, kCoverRight)), "Do you want to delete \"Page 8 and 9\"?");
 }
 
 TEST(StoryBoardRules, FixedItemsAndRefusedDrags)

@@ -4,11 +4,14 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -65,6 +68,51 @@ TEST(Alert, ButtonsWithoutTitleAreNotShownAndKeepTheirIndexes)
     EXPECT_EQ(FOLMac_Edtr_Alert::run(nullptr, QStringLiteral("Save?"), {"FileSave", "Don't Save", "Cancel"},
                                      QStringLiteral("Error")),
               2);
+}
+
+// Each kind of alert says what it is: a question with the question icon and a success note
+// with the information icon, both titled with the program's name; a failure keeps "Error"
+// and the critical icon. Every kind keeps its text and buttons.
+TEST(Alert, QuestionsSuccessesAndFailuresEachLookTheirPart)
+{
+    TestApplication();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Folianto"));
+    struct Kind {
+        const char* name;
+        std::function<int()> show;
+        QString title;
+        QMessageBox::Icon icon;
+        QStringList buttons;
+    };
+    const Kind kinds[] = {
+        {"question",
+         [] {
+             return FOLMac_Edtr_Alert::ask(nullptr, QStringLiteral("Do you want to close the album?"),
+                                           {"Yes", "No", ""});
+         },
+         "Folianto", QMessageBox::Question, {"Yes", "No"}},
+        {"success", [] { return FOLMac_Edtr_Alert::note(nullptr, QStringLiteral("The packages were imported.")); },
+         "Folianto", QMessageBox::Information, {"OK"}},
+        {"failure", [] { return FOLMac_Edtr_Alert::runError(nullptr, QStringLiteral("The file is damaged.")); }, "Error",
+         QMessageBox::Critical, {"OK"}}};
+    QDir().mkpath(QStringLiteral("grabs"));
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        Presser presser;
+        QString windowTitle;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                windowTitle = box->windowTitle();
+        });
+        presser.pressLater(0);
+        EXPECT_EQ(k.show(), 0);
+        EXPECT_EQ(windowTitle, k.title);
+        EXPECT_EQ(presser.title, k.title);
+        EXPECT_EQ(presser.icon, k.icon);
+        EXPECT_EQ(presser.shownButtons, k.buttons);
+        EXPECT_TRUE(presser.picture.save(QStringLiteral("grabs/alert-%1.png").arg(QLatin1String(k.name))));
+    }
+    QGuiApplication::setApplicationDisplayName(QString());
 }
 
 // A helper program's whole error output in an alert: the alert fits the screen with its

@@ -45,6 +45,14 @@ void mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt
     QApplication::sendEvent(&w, &event);
 }
 
+// The click that gives a control the wheel; the middle button leaves a slider's value alone.
+void claimWheel(QWidget& control)
+{
+    const Qt::MouseButton button = qobject_cast<QSlider*>(&control) ? Qt::MiddleButton : Qt::LeftButton;
+    mouse(control, QEvent::MouseButtonPress, {5, 5}, button);
+    mouse(control, QEvent::MouseButtonRelease, {5, 5}, button);
+}
+
 class ControlsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -197,6 +205,7 @@ TEST_F(ControlsTest, AWheelGestureEndsOnce)
     });
     for (Rig& r : rigs) {
         SCOPED_TRACE(r.name);
+        claimWheel(*r.control);
         auto wheel = [&](int delta, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
             QWheelEvent event(QPointF(10, 12), QPointF(10, 12), QPoint(), QPoint(0, delta), Qt::NoButton,
                               Qt::NoModifier, phase, false);
@@ -248,6 +257,7 @@ TEST_F(ControlsTest, TheWheelOverAStepperTurnsItsField)
     field->takeWheelOf(stepper);
     int actions = 0;
     QObject::connect(field, &TextField::action, [&] { ++actions; });
+    claimWheel(*field);
     for (int i = 0; i < 2; ++i) {
         QWheelEvent event(QPointF(9, 10), QPointF(9, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                           i == 0 ? Qt::ScrollUpdate : Qt::ScrollEnd, false);
@@ -256,6 +266,72 @@ TEST_F(ControlsTest, TheWheelOverAStepperTurnsItsField)
     EXPECT_EQ(field->text(), "74");
     EXPECT_EQ(stepper->value(), 72);
     EXPECT_EQ(actions, 1);
+}
+
+// The wheel turned to scroll a panel passes over its controls: a slider, a number field,
+// the stepper beside a field and the photo editor's field take it only once clicked (until
+// the pointer leaves them) or while they have the focus; otherwise the event goes on.
+TEST_F(ControlsTest, TheWheelTurnsOnlyAControlClickedOrFocused)
+{
+    QWidget panel;
+    panel.resize(300, 200);
+    auto* slider = new TECustomSlider(&panel);
+    slider->setRange(0, 100);
+    slider->setGeometry(0, 0, 200, 24);
+    auto* field = new TextField(&panel);
+    field->setMaxMinVal(100, 0);
+    field->setGeometry(0, 30, 44, 24);
+    auto* sized = new TextField(&panel);
+    sized->setMaxMinVal(100, 0);
+    sized->setGeometry(0, 60, 44, 24);
+    auto* stepper = new QSpinBox(&panel);
+    stepper->setRange(0, 100);
+    stepper->setGeometry(50, 60, 18, 24);
+    sized->takeWheelOf(stepper);
+    auto* edtr = new FOLMac_Edtr_TextField(&panel);
+    edtr->setMyState(0, 100, 1, false);
+    edtr->setGeometry(0, 90, 44, 24);
+    struct Rig {
+        const char* name;
+        QWidget* control;  // where the wheel turns
+        std::function<int()> value;
+        std::function<void()> reset;
+    };
+    const Rig rigs[] = {
+        {"slider", slider, [=] { return slider->value(); }, [=] { slider->setIntValue(50); }},
+        {"field", field, [=] { return field->text().toInt(); }, [=] { field->setText(QStringLiteral("50")); }},
+        {"stepper", stepper, [=] { return sized->text().toInt(); }, [=] { sized->setText(QStringLiteral("50")); }},
+        {"photo editor's field", edtr, [=] { return edtr->intValue(); }, [=] { edtr->setIntValue(50); }}};
+    panel.show();
+    panel.activateWindow();
+    const QDeadlineTimer active(5000);
+    while (!panel.isActiveWindow() && !active.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(panel.isActiveWindow());
+    for (const Rig& r : rigs) {
+        SCOPED_TRACE(r.name);
+        const auto turned = [&] {
+            r.reset();
+            QWheelEvent event(QPointF(5, 5), r.control->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            event.setAccepted(false);
+            QApplication::sendEvent(r.control, &event);
+            EXPECT_EQ(event.isAccepted(), r.value() != 50) << "a wheel passed on must be left unaccepted";
+            return r.value() != 50;
+        };
+        panel.setFocus();
+        EXPECT_FALSE(turned()) << "the wheel turned a control nobody touched";
+        claimWheel(*r.control);
+        panel.setFocus();
+        EXPECT_TRUE(turned()) << "a clicked control ignores the wheel";
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(r.control, &leave);
+        EXPECT_FALSE(turned()) << "the control keeps the wheel after the pointer left it";
+        r.control->setFocus();
+        ASSERT_TRUE(r.control->hasFocus());
+        EXPECT_TRUE(turned()) << "a focused control ignores the wheel";
+        panel.setFocus();
+    }
 }
 
 TEST_F(ControlsTest, FormatterChecks)

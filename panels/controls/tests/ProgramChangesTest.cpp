@@ -4,6 +4,7 @@
 #include "support/TestApplication.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -85,6 +86,12 @@ TEST(ProgramChanges, ADisabledSliderIgnoresWheelAndKeysAndLooksDisabled)
     GrabToPng(slider, "slider-disabled");
 
     slider.setEnabled(true);
+    // The wheel turns a slider once it has been clicked (the middle button moves nothing).
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, QPointF(5, 5), QPointF(5, 5), Qt::MiddleButton,
+                          type == QEvent::MouseButtonPress ? Qt::MiddleButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&slider, &click);
+    }
     wheel();
     EXPECT_NE(slider.value(), 10);
     EXPECT_GT(actions, 0);
