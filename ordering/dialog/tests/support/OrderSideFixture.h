@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTcpServer>
 
 #include <algorithm>
@@ -121,7 +122,7 @@ protected:
     bool checkOut()
     {
         order().basketView()->otlv7Ccheckout->click();
-        return waitFor([this] { return !order().checkout()->isBusy(); });
+        return waitFor([this] { return !order().checkout()->isBusy() && !side->isBusy(); });
     }
     QStringList column(int c) const
     {
@@ -157,6 +158,7 @@ protected:
                        const QList<QByteArray>& then = {})
     {
         chooseMode(mode);
+        endOfLiveSession();
         reply("<html>lab</html>");
         reply(QString("<r><s><c>0</c></s><content><ocsid>%1</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl>"
                       "<upload_type>F</upload_type><online_payment>%2</online_payment>"
@@ -219,6 +221,7 @@ protected:
         signIn->otlSignUpUserName->setText("carla@example.com");
         signIn->otlSignUpPassword->setText("secret1");
         signIn->otlSignUpVerifyPassword->setText("secret1");
+        endOfLiveSession();
         reply(QString("<r><s><c>0</c></s><content><ocsid>%1</ocsid><Dtdurl>D/</Dtdurl><online_payment>%2</online_payment>"
                       "<Discount_Coupon>Y</Discount_Coupon></content></r>")
                   .arg(session, onlinePayment)
@@ -250,6 +253,27 @@ protected:
         const QRegularExpressionMatch m = value.match(tag);
         return m.hasMatch() ? m.captured(1) : QString();
     }
+    // The summary's product cells whose text the table does not show whole as it is drawn
+    // now: wrapped in its column, every line within the row.
+    QStringList productsCut() const
+    {
+        QTableWidget* t = side->dialog()->summaryView()->otlAddOrdertable;
+        QApplication::processEvents();
+        const QFontMetrics metrics(t->font());
+        const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+        QStringList cut;
+        for (int r = 0; r < t->rowCount(); ++r) {
+            const QTableWidgetItem* item = t->item(r, 1);
+            if (!item || item->text().isEmpty())
+                continue;
+            const QRect cell = t->visualItemRect(item);
+            const QRect need =
+                metrics.boundingRect(QRect(0, 0, cell.width() - margin, 100000), Qt::TextWordWrap, item->text());
+            if (need.height() > cell.height() || need.width() > cell.width() - margin)
+                cut << item->text();
+        }
+        return cut;
+    }
     // The summary table's rows that hold basket lines.
     int lineRows() const { return int(side->dialog()->lines().size()); }
     QString orderXml() const { return readAll(app() + "/Order/" + m_dialog->m_strOrderFolderName + "/Order.xml"); }
@@ -267,6 +291,16 @@ protected:
 
     // --- the lab's side of an upload ------------------------------------------------------
     void reply(const QByteArray& body) { server.queue("/svc/", body); }
+    // A new session (a check-out, a sign-up) first ends the one the dialog still holds: the
+    // lab's answer to that end, when there is one to end.
+    void endOfLiveSession()
+    {
+        if (!side->dialog())
+            return;
+        const FOLOrderSessionState& s = order().service().state();
+        if (!s.m_socid.isEmpty() && !s.bEnded && !s.bPendingOrder)
+            reply("<r><s><c>0</c></s></r>");
+    }
     QStringList bodies() const { return OrderLab::bodies(server); }
     QStringList finishStatuses() const { return OrderLab::finishStatuses(server); }
     std::vector<FOLPendingOrder> pendingOrders() const
