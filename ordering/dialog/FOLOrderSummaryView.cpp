@@ -95,11 +95,6 @@ FOLOrderSummaryView::FOLOrderSummaryView(QWidget* parent) : QWidget(parent)
     otlAddOrdertable->setFocusPolicy(Qt::NoFocus);
     otlAddOrdertable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     otlAddOrdertable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    // A product's description is read whole: it wraps in its column, its row as high as
-    // it needs, never cut or elided.
-    otlAddOrdertable->setWordWrap(true);
-    otlAddOrdertable->setTextElideMode(Qt::ElideNone);
-    otlAddOrdertable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // The table takes the room the view has left and scrolls: a fixed height would push
     // it under the coupon row and the terms, hiding lines.
     layout->addWidget(otlAddOrdertable, 1);
@@ -201,8 +196,6 @@ void FOLOrderSummaryView::setSummary(const FOLOrderSummary& summary, const QStri
         const QString cells[] = {row.slNo, row.product, row.price, row.qty, row.tax, row.discount, row.amount};
         for (int c = 0; c < 7; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
-            if (c == 1)
-                item->setToolTip(cells[c]);
             // Figures line up on the right.
             item->setTextAlignment(c >= 2 && c != 3 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
             otlAddOrdertable->setItem(r, c, item);

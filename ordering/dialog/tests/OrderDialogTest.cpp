@@ -159,12 +159,6 @@ TEST_F(OrderDialogTest, BackFromTheDiscAndTheFolderViewKeepsTheBasketForTheNextC
             EXPECT_NE(a.style, FOLMac_Edtr_Alert::Style::Critical);
         }
         ASSERT_TRUE(d.isViewShown(Dialog::view02)) << m_alerts.join('|').toStdString();
-        if (ordered.isEmpty()) {
-            // At the dialog's least size each basket line is still read whole.
-            d.resize(d.minimumSizeHint());
-            EXPECT_EQ(productsCut(), QStringList());
-            grab(d, "OrderDialog_view02_least");
-        }
         order().summaryView()->otlIAgree->click();
         finishExport();
         ASSERT_TRUE(waitFor([&] { return d.isViewShown(road.view); })) << m_alerts.join('|').toStdString();

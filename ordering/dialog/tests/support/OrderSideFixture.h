@@ -24,7 +24,6 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QRegularExpression>
-#include <QStyle>
 #include <QTcpServer>
 
 #include <algorithm>
@@ -252,27 +251,6 @@ protected:
         const QRegularExpression value(" " + attribute + "\\s*=\\s*\"([^\"]*)\"");
         const QRegularExpressionMatch m = value.match(tag);
         return m.hasMatch() ? m.captured(1) : QString();
-    }
-    // The summary's product cells whose text the table does not show whole as it is drawn
-    // now: wrapped in its column, every line within the row.
-    QStringList productsCut() const
-    {
-        QTableWidget* t = side->dialog()->summaryView()->otlAddOrdertable;
-        QApplication::processEvents();
-        const QFontMetrics metrics(t->font());
-        const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
-        QStringList cut;
-        for (int r = 0; r < t->rowCount(); ++r) {
-            const QTableWidgetItem* item = t->item(r, 1);
-            if (!item || item->text().isEmpty())
-                continue;
-            const QRect cell = t->visualItemRect(item);
-            const QRect need =
-                metrics.boundingRect(QRect(0, 0, cell.width() - margin, 100000), Qt::TextWordWrap, item->text());
-            if (need.height() > cell.height() || need.width() > cell.width() - margin)
-                cut << item->text();
-        }
-        return cut;
     }
     // The summary table's rows that hold basket lines.
     int lineRows() const { return int(side->dialog()->lines().size()); }
