@@ -478,6 +478,11 @@ TEST_F(OrderPaymentTest, EachCustomerOfOneDialogSendsOnlyTheirOwnData)
     ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
     signUpCarla("S4", "Y");
     EXPECT_FALSE(bodies().filter("priceupdate_request").last().contains("Basel"));
+    // Anna's session ended with the next check-out, and the check-out's session with the
+    // sign-up that left it.
+    const QStringList ends = bodies().filter("endsession_request");
+    for (const char* session : {"<ocsid>S1</ocsid>", "<ocsid>S3</ocsid>"})
+        EXPECT_FALSE(ends.filter(session).isEmpty()) << session;
     reply(declarationReply());
     order().summaryView()->otlIAgree->click();
     finishExport();
