@@ -52,6 +52,9 @@ public:
     // An exchange with the lab's service began (true), or the last one was answered or
     // failed (false): the dialog's Close button is off meanwhile.
     virtual void orderBusyChanged(bool busy) {}
+    // The saved order does not go on as it was (the customer went back to the summary): its
+    // pages are saved anew, so the export settings are the customer's again.
+    virtual void orderUnsaved() {}
 };
 
 // The order side of the export and order dialog (sign-in, basket, addresses, payment,
@@ -83,4 +86,7 @@ public:
     // An exchange with the lab's service waits: the window does not close until it is
     // answered, as the controls that started it stay disabled.
     virtual bool isBusy() const { return false; }
+    // Back from the folder or the disc view: the order side shows its summary again, the
+    // basket kept; false when it has none to show.
+    virtual bool backToSummary() { return false; }
 };

@@ -146,12 +146,16 @@ FOLOrderReply FOLOrderService::readStatus(const QString& reply, const QString& r
         m_state.m_errorText = r.errorText();
     else
         m_log.setLogMessage("Null Error Text in " + readerName);
-    const QString shown = r.hasErrorText() ? r.errorText()
-                          : r.hasCode()    ? QStringLiteral("The service refused the request (code %1).").arg(r.code())
-                                           : QStringLiteral("The service's reply cannot be read.");
     if (alertFailure && onAlert)
-        onAlert(shown);
+        onAlert(refusalText(r));
     return r;
+}
+
+QString FOLOrderService::refusalText(const FOLOrderReply& r)
+{
+    return r.hasErrorText() ? r.errorText()
+           : r.hasCode()    ? QStringLiteral("The service refused the request (code %1).").arg(r.code())
+                            : QStringLiteral("The service's reply cannot be read.");
 }
 
 void FOLOrderService::CheckNetConnection(std::function<void(bool)> done)
@@ -258,12 +262,12 @@ void FOLOrderService::PriceUpdateRequest(const std::vector<FOLBasketLine>& lines
 }
 
 void FOLOrderService::DiscountCoupenRequest(const std::vector<FOLBasketLine>& lines, FOLDecimal subtotal,
-                                            const QString& code, std::function<void(bool)> done)
+                                            const QString& code, std::function<void(bool)> done, bool alertRefusal)
 {
     FOLOrderRequest request = frame("Disc_Code_Request_1point6");
     FOLBuildDiscountRequest(request, m_state.sessionId(), subtotal, code, lines, m_prices.arrAddUpdatePrice);
     const std::size_t count = lines.size();
-    send(request, {"DiscountCoupenRequest", 60, 1, {}}, [this, count, done](const std::optional<QString>& reply) {
+    send(request, {"DiscountCoupenRequest", 60, 1, {}}, [this, count, done, alertRefusal](const std::optional<QString>& reply) {
         m_log.setLogMessage("Entered in readDiscountResponseXML. ");
         m_prices.arrAddDiscountPercent.clear();
         m_prices.arrAddDiscountAmount.clear();
@@ -271,7 +275,7 @@ void FOLOrderService::DiscountCoupenRequest(const std::vector<FOLBasketLine>& li
             done(false);
             return;
         }
-        const FOLOrderReply r = readStatus(*reply, "readDiscountResponseXML");
+        const FOLOrderReply r = readStatus(*reply, "readDiscountResponseXML", alertRefusal);
         if (r.success()) {
             FOLReadDiscount(r, count, m_prices);
             m_log.setLogMessage("Exiting from readDiscountResponseXML ");
@@ -301,6 +305,7 @@ void FOLOrderService::ChangeShipingRequest(const FOLAddressChange& address, std:
 void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done, bool alertRefusal)
 {
     m_upload.refused = false;
+    m_upload.refusalText.clear();
     FOLOrderRequest request = frame("uploadctrl_request");
     request.text("ocsid", m_state.sessionId());
     send(request, {"UploadOrderRequest", 120, 2, {"password"}, true, true}, [this, done, alertRefusal](const std::optional<QString>& reply) {
@@ -319,6 +324,7 @@ void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done, bool al
             r = readStatus(*reply, "readUploadTypeResponseXML", alertRefusal);
             if (!r.success()) {
                 m_upload.refused = r.hasCode();
+                m_upload.refusalText = refusalText(r);
                 done(false);
                 return;
             }

@@ -52,6 +52,7 @@ struct FOLUploadAccess {
     QString spassword;
     bool bNoPayment = false;
     bool refused = false;  // the lab answered the last request with a refusal code
+    QString refusalText;   // the lab's reason for that refusal, as the customer reads it
 };
 
 // One request's words in "Order.log" and how it is sent.
@@ -109,6 +110,8 @@ public:
     // failure alerts the error text unless alertFailure is off. A reply that is no XML or
     // has no code is a failure.
     FOLOrderReply readStatus(const QString& reply, const QString& readerName, bool alertFailure = true);
+    // What the customer is told of a refusal: the lab's error text, or its code.
+    static QString refusalText(const FOLOrderReply& reply);
 
     // The connectivity check: reachable when the service gives any HTTP answer.
     void CheckNetConnection(std::function<void(bool reachable)> done);
@@ -124,16 +127,18 @@ public:
     // caller asks whether to go on with them.
     void PriceUpdateRequest(const std::vector<FOLBasketLine>& lines, const FOLShipAddress& ship,
                             const QStringList& restoreOnFailure, std::function<void(bool ok)> done);
-    // The discount code: done(true) when the service accepted it; a refusal is alerted.
+    // The discount code: done(true) when the service accepted it; a refusal is alerted
+    // unless alertRefusal is off (its text is then in state().m_errorText).
     void DiscountCoupenRequest(const std::vector<FOLBasketLine>& lines, FOLDecimal subtotal, const QString& code,
-                               std::function<void(bool ok)> done);
+                               std::function<void(bool ok)> done, bool alertRefusal = true);
     // The address changes: their replies are read for the status, and a refusal alerted.
     void ChangeBillingRequest(const FOLAddressChange& address, std::function<void(bool ok)> done);
     void ChangeShipingRequest(const FOLAddressChange& address, std::function<void(bool ok)> done);
 
     // The upload-control request: done(true) when the service names how to upload and,
     // for an FTP upload ("F"), the address, user and password all arrived. Code "23"
-    // succeeds with no payment due. A refusal is alerted unless alertRefusal is off.
+    // succeeds with no payment due. A refusal is alerted unless alertRefusal is off; its
+    // reason is kept in uploadAccess().refusalText either way.
     void UploadOrderRequest(std::function<void(bool ok)> done, bool alertRefusal = true);
     // The order declaration, sent in this session (or the pending order's): done(true) when
     // the service declared the order (code "0", or "23" with no payment due) and named an

@@ -328,7 +328,8 @@ void FOLOrderDialog::onclickDelete(int line)
 {
     if (line < 0 || line >= int(m_lines.size()))
         return;
-    if (FOLMac_Edtr_Alert::run(window(), localized("IDS_BASKET_MSG_DELETE"), {"Yes", "No"}, "Error") != 0)
+    if (FOLMac_Edtr_Alert::run(window(), localized("IDS_BASKET_MSG_DELETE"), {"Yes", "No"}, "OSDLX",
+                               FOLMac_Edtr_Alert::Style::Informational) != 0)
         return;
     std::string error;
     if (m_basket.deleteAddProduct(line, &error) != FOLBasketFile::Result::Done) {
@@ -394,10 +395,24 @@ void FOLOrderDialog::onCheckOutClk()
     m_account->data() = FOLAccountData();
     m_paid = false;
     m_mustPay = false;
+    m_owesPayment = false;
     m_bill = FOLBasketAddress();
     m_ship = FOLBasketAddress();
     m_BillName.clear();
     m_shownPrices.clear();
+    // A coupon of an earlier check-out no longer counts: its field shows none.
+    m_summaryView->otlEnterCoupenCodeValue->clear();
+    // The session this dialog still holds (a customer signed in, then Change Order) ends
+    // before the new check-out opens its own.
+    const FOLOrderSessionState& state = m_service->state();
+    if (!state.m_socid.isEmpty() && !state.bEnded && !state.bPendingOrder) {
+        busy(true);
+        m_service->EndSessionRequest([this] {
+            busy(false);
+            m_checkout->onCheck();
+        });
+        return;
+    }
     m_checkout->onCheck();
 }
 
@@ -427,17 +442,20 @@ void FOLOrderDialog::onCheckoutStep(int step)
     }
 }
 
-void FOLOrderDialog::priceUpdateThenSummary(bool endSession, std::function<void()> refused)
+void FOLOrderDialog::priceUpdateThenSummary(bool endSession, std::function<void()> refused,
+                                           std::function<void()> after)
 {
     busy(true);
     const FOLShipAddress ship{m_ship.city, m_ship.state, m_ship.country, m_ship.zip};
     // A refill after the summary was shown falls back to the prices it showed.
     const QStringList fallback = m_shownPrices.isEmpty() ? FOLBasePrices(m_lines) : m_shownPrices;
-    m_service->PriceUpdateRequest(m_lines, ship, fallback, [this, endSession, refused](bool ok) {
+    m_service->PriceUpdateRequest(m_lines, ship, fallback, [this, endSession, refused, after](bool ok) {
         arrAddUpdatePrice = m_service->prices().arrAddUpdatePrice;
-        const auto show = [this] {
+        const auto show = [this, after] {
             busy(false);
             showMyOrderView();
+            if (after)
+                after();
         };
         if (!ok) {
             // The customer decides whether the order goes on at the prices known here.
@@ -501,7 +519,8 @@ void FOLOrderDialog::afterSignIn()
     }
     readBasketXML();
     m_signIn->finished();
-    priceUpdateThenSummary(false);
+    // A coupon of this order counted in an earlier session is redeemed in this one too.
+    repriceAndRedeem([] {});
 }
 
 // --- summary ---------------------------------------------------------------------------------------------
@@ -580,11 +599,23 @@ void FOLOrderDialog::showMyOrderView()
     in.shippingLabel = localized("IDS_STR_SHIPPING_AMOUNT");
     in.totalLabel = localized("IDS_STR_TOTAL");
     m_summary = FOLMakeOrderSummary(in);
+    // The shipping the summary counts is declared whole: its id and name with its amount.
+    m_summaryShipId = m_summary.shipping ? prices.sShipping_Method_ID : QString();
+    m_summaryShipName = m_summary.shipping ? prices.sShipping_Method_Name : QString();
     m_summaryDiscounts = in.couponEnabled && in.discountApplied;
     m_summaryLineDiscounts = in.lineDiscounts;
     m_summaryView->setShipping(m_summary.shipping, FOLMoneyText(m_summary.shippingTotal));
     m_summaryView->setSummary(m_summary, currency());
     m_host.showOrderView(kSummary);
+}
+
+void FOLOrderDialog::backToSummary()
+{
+    log(QStringLiteral("Inside backToSummary the order goes back to its summary"));
+    arrAddOrderPath.clear();
+    m_orderSaved = false;
+    m_host.orderUnsaved();
+    showMyOrderView();
 }
 
 void FOLOrderDialog::onChangeOrderClick()
@@ -639,16 +670,18 @@ void FOLOrderDialog::onEditBillToClick()
     m_bill.mobile = a.mobile;
     m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
     if (m_signedIn) {
-        busy(true);
-        m_service->ChangeBillingRequest(a, [this, earlierName, earlier](bool ok) {
-            busy(false);
-            // An address the lab refused (its alert was shown) is not the order's.
-            if (!ok) {
-                m_BillName = earlierName;
-                m_bill = earlier;
-                m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
-            }
-        });
+        inLiveSession([this, a, earlierName, earlier] {
+            busy(true);
+            m_service->ChangeBillingRequest(a, [this, earlierName, earlier](bool ok) {
+                busy(false);
+                // An address the lab refused (its alert was shown) is not the order's.
+                if (!ok) {
+                    m_BillName = earlierName;
+                    m_bill = earlier;
+                    m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
+                }
+            });
+        }, false);
     } else {
         writeContact(a);
     }
@@ -663,22 +696,25 @@ void FOLOrderDialog::onEditShipToClick()
     if (!runSheet(sheet))
         return;
     const FOLAddressChange a = sheet.values();
-    const FOLBasketAddress earlier = m_ship;
-    m_ship = FOLBasketAddress{a.name,  a.address, m_ship.add2, a.city,     a.state,   a.country,
-                              a.isoCode, a.zip,   a.phone,     m_ship.fax, a.mobile};
-    busy(true);
-    // The new address may change shipping: the prices are asked for again and shown.
-    m_service->ChangeShipingRequest(a, [this, earlier](bool ok) {
-        if (ok) {
-            // Without new prices the summary still shows the ship-to the lab now has.
-            priceUpdateThenSummary(false, [this] { m_summaryView->setShipTo(FOLAddressLabelsOf(m_ship, m_BillName), true); });
-            return;
-        }
-        // Refused (its alert was shown): the order keeps the address the lab knows.
-        m_ship = earlier;
-        busy(false);
-        showMyOrderView();
-    });
+    inLiveSession([this, a] {
+        const FOLBasketAddress earlier = m_ship;
+        m_ship = FOLBasketAddress{a.name,  a.address, m_ship.add2, a.city,     a.state,   a.country,
+                                  a.isoCode, a.zip,   a.phone,     m_ship.fax, a.mobile};
+        busy(true);
+        // The new address may change shipping: the prices are asked for again and shown.
+        m_service->ChangeShipingRequest(a, [this, earlier](bool ok) {
+            if (ok) {
+                // Without new prices the summary still shows the ship-to the lab now has.
+                priceUpdateThenSummary(false,
+                                       [this] { m_summaryView->setShipTo(FOLAddressLabelsOf(m_ship, m_BillName), true); });
+                return;
+            }
+            // Refused (its alert was shown): the order keeps the address the lab knows.
+            m_ship = earlier;
+            busy(false);
+            showMyOrderView();
+        });
+    }, false);
 }
 
 void FOLOrderDialog::onCommentOrderClick()
@@ -691,16 +727,18 @@ void FOLOrderDialog::onCommentOrderClick()
 void FOLOrderDialog::onGetDiscountClick()
 {
     const QString code = m_summaryView->otlEnterCoupenCodeValue->text();
-    busy(true);
-    m_service->DiscountCoupenRequest(m_lines, m_summary.subtotal, code, [this, code](bool ok) {
-        busy(false);
-        // A refused code is not sent with the order, and its field is emptied.
-        m_discountApplied = ok;
-        m_coupon = ok ? code : QString();
-        if (!ok)
-            m_summaryView->otlEnterCoupenCodeValue->clear();
-        showMyOrderView();
-    });
+    inLiveSession([this, code] {
+        busy(true);
+        m_service->DiscountCoupenRequest(m_lines, m_summary.subtotal, code, [this, code](bool ok) {
+            busy(false);
+            // A refused code is not sent with the order, and its field is emptied.
+            m_discountApplied = ok;
+            m_coupon = ok ? code : QString();
+            if (!ok)
+                m_summaryView->otlEnterCoupenCodeValue->clear();
+            showMyOrderView();
+        });
+    }, false);
 }
 
 // --- I agree and the order process -----------------------------------------------------------------
@@ -737,7 +775,6 @@ std::vector<FOLOrderAlbum> FOLOrderDialog::basketLines() const
 
 FOLOrderDocument FOLOrderDialog::orderDocument() const
 {
-    const FOLOrderPrices& prices = m_service->prices();
     FOLOrderDocument o;
     o.sessionId = m_service->state().sessionId();
     o.orderId = sorder_id;
@@ -746,10 +783,8 @@ FOLOrderDocument FOLOrderDialog::orderDocument() const
     // The documents carry the figures the summary showed: its lines, the shipping it
     // listed and its total.
     FOLSetOrderFigures(o, m_summary, m_lines, m_summaryDiscounts ? m_summaryLineDiscounts : std::vector<FOLDiscount>{});
-    if (m_summary.shipping) {
-        o.shippingId = prices.sShipping_Method_ID;
-        o.shippingName = prices.sShipping_Method_Name;
-    }
+    o.shippingId = m_summaryShipId;
+    o.shippingName = m_summaryShipName;
     o.applyShippingDefaults();
     CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
     o.taxName = m_lines.empty() ? QString() : m_lines.back().taxName;
@@ -825,25 +860,107 @@ bool FOLOrderDialog::orderProcess()
     m_host.showOrderView(kSummary);
     busy(true);
     // The session this summary was made in may have ended (Back from the payment page, a
-    // failed declaration): the order is then declared in a new one.
-    if (m_service->state().bEnded)
-        declareInNewSession(payOnline);
-    else
-        declare(payOnline);
+    // failed declaration): the order is then declared in a new one, as a whole order.
+    inLiveSession([this] { declareFromSummary(bPayValue && m_summary.netAmount > FOLDecimal()); }, true);
     return true;
 }
 
-void FOLOrderDialog::declareInNewSession(bool payOnline)
+void FOLOrderDialog::declareFromSummary(bool payOnline)
 {
-    m_service->sessionRequest([this, payOnline](bool ok) {
-        if (ok) {
-            declare(payOnline);
+    // The summary stays in view, read-only under the wait notice, until the lab answers.
+    m_summaryView->setInputEnabled(false);
+    m_host.showOrderView(kSummary);
+    busy(true);
+    declare(payOnline);
+}
+
+void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures)
+{
+    if (!m_service->state().bEnded) {
+        then();
+        return;
+    }
+    log(QStringLiteral("Inside inLiveSession the session ended: a new one is opened for the order"));
+    const FOLDecimal shownTotal = m_summary.netAmount;
+    // After the summary is filled in the new session: on when it shows what it showed.
+    const auto goOn = [this, then, sameFigures, shownTotal] {
+        busy(false);
+        if (sameFigures && m_summary.netAmount != shownTotal) {
+            log(QStringLiteral("Inside inLiveSession the order's total changed: "), FOLMoneyText(m_summary.netAmount));
+            FOLMac_Edtr_Alert::inform(window(), localized("IDS_MSG_ORDER_REPRICED"), {"OK"}, "OSDLX");
             return;
         }
-        busy(false);
-        m_summaryView->setInputEnabled(true);
-        m_host.showOrderView(kSummary);
+        then();
+    };
+    busy(true);
+    m_service->sessionRequest([this, goOn](bool ok) {
+        if (!ok) {
+            // Its alert was shown: the summary as it was, to try again.
+            busy(false);
+            showMyOrderView();
+            return;
+        }
+        if (!m_signedIn) {
+            repriceAndRedeem(goOn);
+            return;
+        }
+        // The lab knows the customer in this session only once they signed in to it.
+        const bool signedUp = m_account->data().bRegisterClk;
+        const QString user = signedUp ? m_signIn->signUpForm().userName : m_signIn->otlSignInUserName->text();
+        const QString password = signedUp ? m_signIn->signUpForm().password : m_signIn->otlSignInPassword->text();
+        if (user.isEmpty() || password.isEmpty()) {
+            // Nothing to sign in with: the customer is asked, and the order goes on from
+            // the summary that sign-in shows.
+            busy(false);
+            m_signIn->setNetReqRes();
+            m_host.showOrderView(kSignIn);
+            return;
+        }
+        m_account->loginRequest(user, password, [this, goOn](bool ok) {
+            if (!ok) {
+                // Refused (its alert was shown): the customer signs in again.
+                busy(false);
+                m_signIn->setNetReqRes();
+                m_host.showOrderView(kSignIn);
+                return;
+            }
+            repriceAndRedeem(goOn);
+        });
     });
+}
+
+void FOLOrderDialog::repriceAndRedeem(std::function<void()> done)
+{
+    const auto redeem = [this, done] {
+        if (!m_discountApplied || m_coupon.isEmpty()) {
+            done();
+            return;
+        }
+        // The coupon counted in the session that ended: the new one redeems it again, or
+        // the order goes on without it and the customer is told.
+        busy(true);
+        const QString code = m_coupon;
+        m_service->state().m_errorText.clear();
+        m_service->DiscountCoupenRequest(
+            m_lines, m_summary.subtotal, code,
+            [this, code, done](bool ok) {
+                busy(false);
+                if (!ok) {
+                    m_discountApplied = false;
+                    m_coupon.clear();
+                    m_summaryView->otlEnterCoupenCodeValue->clear();
+                    QString note = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_COUPON_DROPPED"), code);
+                    if (const QString lab = m_service->state().m_errorText; !lab.isEmpty())
+                        note += "\n\n" + lab;
+                    FOLMac_Edtr_Alert::inform(window(), note, {"OK"}, "OSDLX");
+                }
+                showMyOrderView();
+                done();
+            },
+            false);
+    };
+    // Without new prices, and the customer not going on at the known ones: the summary.
+    priceUpdateThenSummary(false, [this] { showMyOrderView(); }, redeem);
 }
 
 void FOLOrderDialog::declare(bool payOnline)
@@ -863,6 +980,7 @@ void FOLOrderDialog::declare(bool payOnline)
         // A partner, or a declaration with nothing to pay online ("23"), goes up without the
         // payment page; unless the lab refused the upload of this order as unpaid.
         const bool payHere = m_mustPay || (payOnline && !m_account->data().bIsPartner && !d.bNoPayment);
+        m_owesPayment = payHere;
         if (payHere && (d.paymentUrl.isEmpty() || d.successUrl.isEmpty() || d.failureUrl.isEmpty())) {
             // Without its payment page and end pages the order cannot be paid: the
             // declaration failed.
@@ -898,8 +1016,7 @@ void FOLOrderDialog::showPaymentView()
         };
         m_payment->onBack = [this] {
             m_service->EndSessionRequest();
-            m_summaryView->setInputEnabled(true);
-            showMyOrderView();
+            backToSummary();
         };
     }
     const FOLDeclarationReply& d = m_service->declaration();
@@ -910,11 +1027,14 @@ void FOLOrderDialog::showPaymentView()
 
 void FOLOrderDialog::paid()
 {
-    // An upload goes on with the service; a disc or a folder is delivered here.
-    if (m_mode == 1)
+    // An upload goes on with the service; a disc or a folder is delivered here, and the lab
+    // hears nothing more of it in this session.
+    if (m_mode == 1) {
         noPayment();
-    else
-        m_host.deliver(m_mode);
+        return;
+    }
+    m_service->EndSessionRequest();
+    m_host.deliver(m_mode);
 }
 
 void FOLOrderDialog::noPayment() { startUpload(); }
@@ -949,17 +1069,18 @@ void FOLOrderDialog::startUpload()
     pending.price = FOLMoneyText(m_summary.netAmount);
     pending.date = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     FOLUploadOrder upload{QFileInfo(orderFolder).fileName(), sorder_id, std::nullopt, pending};
-    // Not paid, to a lab that takes payment: a refusal sends it back to be paid.
-    upload.payable = !m_paid && (bPayValue || !m_service->declaration().paymentUrl.isEmpty());
+    // Only an order that owes its payment goes back to be paid when the lab says it is
+    // unpaid; a partner's order or one with nothing due waits with Retry like any other.
+    upload.payable = m_owesPayment;
     showUploadView()->start(upload);
 }
 
 void FOLOrderDialog::unpaidRefused(const QString& labText)
 {
-    QString message = localized("IDS_MSG_ORDER_NOT_PAID");
-    if (!labText.isEmpty())
-        message += "\n\n" + labText;
-    FOLMac_Edtr_Alert::run(window(), message, {"OK"}, "Error");
+    log(QStringLiteral("Inside UploadOrderRequest the lab has no payment for the order: "), labText);
+    FOLMac_Edtr_Alert::run(window(), localized("IDS_MSG_ORDER_NOT_PAID"), {"OK"}, "Error");
+    // Whatever the payment page said, the lab has no payment: it is paid again.
+    m_paid = false;
     m_mustPay = true;
     const FOLDeclarationReply& d = m_service->declaration();
     if (!m_service->state().bEnded && !d.paymentUrl.isEmpty() && !d.successUrl.isEmpty() && !d.failureUrl.isEmpty()) {
@@ -971,7 +1092,7 @@ void FOLOrderDialog::unpaidRefused(const QString& labText)
     m_host.showOrderView(kSummary);
     m_summaryView->setInputEnabled(false);
     busy(true);
-    m_service->EndSessionRequest([this] { declareInNewSession(true); });
+    m_service->EndSessionRequest([this] { inLiveSession([this] { declareFromSummary(true); }, true); });
 }
 
 FOLOrderUploadView* FOLOrderDialog::showUploadView()
@@ -1098,3 +1219,11 @@ void FOLOrderSide::DeletePendingOrder()
 bool FOLOrderSide::createOrderXml() { return m_dialog && m_dialog->createOrderXml(); }
 
 bool FOLOrderSide::orderProcess() { return m_dialog && m_dialog->orderProcess(); }
+
+bool FOLOrderSide::backToSummary()
+{
+    if (!m_dialog || m_dialog->isPendingOrder())
+        return false;
+    m_dialog->backToSummary();
+    return true;
+}

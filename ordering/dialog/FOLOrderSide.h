@@ -63,6 +63,9 @@ public:
     // The accessory view of a line; OK stores its choices with the line.
     void onAccessoriesClick(int line);
     void onSignInBackClick();
+    // Back from the payment page, the folder or the disc view: the summary again, the
+    // basket kept; its pages are saved anew at I agree, with the settings shown again.
+    void backToSummary();
 
     bool createOrderXml();
     // Sets the declared order's id in the "Order.xml" of the order folder; nothing when the
@@ -136,7 +139,7 @@ private:
     void afterSignIn();
     // Asks the lab for the prices, then fills the summary; when the lab gives none and the
     // customer will not go on at the known prices, refused runs instead.
-    void priceUpdateThenSummary(bool endSession, std::function<void()> refused = {});
+    void priceUpdateThenSummary(bool endSession, std::function<void()> refused = {}, std::function<void()> after = {});
     FOLCustomerContact contact() const;
     void writeContact(const FOLAddressChange& a);
     QString currency() const;
@@ -144,8 +147,16 @@ private:
     // Declares the order in the current session, then pays it online (payOnline, unless the
     // lab says nothing is due) or sends it on.
     void declare(bool payOnline);
-    // The same in a session opened for it; a failed session leaves the summary.
-    void declareInNewSession(bool payOnline);
+    // Runs then in a session the lab keeps. When the order's session ended (Back from the
+    // payment page, a failed declaration) a new one is opened first: the customer signed
+    // in again (with the sign-in the dialog holds, else asked), the order priced again,
+    // its coupon redeemed again or dropped with a word, and the summary shown anew. With
+    // sameFigures, then runs only when that summary's total is the one shown before;
+    // otherwise the customer looks at the new one. A failed step leaves the summary.
+    void inLiveSession(std::function<void()> then, bool sameFigures);
+    void repriceAndRedeem(std::function<void()> done);
+    // The summary read-only under its wait notice, and the order declared.
+    void declareFromSummary(bool payOnline);
     void showPaymentView();
     // Payment done or not due: the upload (mode 1) or the delivery view.
     void paid();
@@ -183,9 +194,11 @@ private:
     bool m_discountApplied = false;  // the lab accepted m_coupon
     bool m_summaryDiscounts = false; // the summary shown counted the coupon's discounts
     std::vector<FOLDiscount> m_summaryLineDiscounts;
+    QString m_summaryShipId, m_summaryShipName;  // the shipping method the summary counted
     bool m_signedIn = false;         // this order's customer signed in or up
     bool m_paid = false;             // the declared order's payment reached the success page
     bool m_mustPay = false;          // the lab refused this order's upload as unpaid
+    bool m_owesPayment = false;      // the declared order is paid online (not a partner's, not "23")
     QStringList m_shownPrices;       // the line prices the summary showed last
     bool m_busy = false;  // the summary's and the order process's exchanges
     bool m_reportedBusy = false;
@@ -221,6 +234,7 @@ public:
     bool isUploading() const override { return m_dialog && m_dialog->isUploading(); }
     bool stopUpload() override { return !m_dialog || m_dialog->stopUpload(); }
     bool isBusy() const override { return m_dialog && m_dialog->isBusy(); }
+    bool backToSummary() override;
 
 private:
     FOLController& m_controller;

@@ -339,7 +339,7 @@ void FOLOrderSignIn::onSignInClick()
     setBusy(true);
     // A pending order always opens a session of its own; an order goes on in the session of
     // its check-out, or opens one when there is none.
-    if (m_pending || m_service.state().m_socid.isEmpty()) {
+    if (m_pending || m_service.state().m_socid.isEmpty() || m_service.state().bEnded) {
         m_service.sessionRequest([this](bool ok) {
             if (ok)
                 signInChain();
@@ -424,6 +424,17 @@ void FOLOrderSignIn::onRegisterClick()
     m_account.data() = FOLAccountData();
     m_account.data().bRegisterClk = true;
     setBusy(true);
+    // The new customer gets a session of their own; the one this dialog held ends first.
+    const FOLOrderSessionState& state = m_service.state();
+    if (!state.m_socid.isEmpty() && !state.bEnded && !state.bPendingOrder) {
+        m_service.EndSessionRequest([this, form] { registerInNewSession(form); });
+        return;
+    }
+    registerInNewSession(form);
+}
+
+void FOLOrderSignIn::registerInNewSession(const FOLSignUpForm& form)
+{
     m_service.sessionRequest([this, form](bool ok) {
         if (!ok) {
             setBusy(false);

@@ -120,6 +120,7 @@ private:
     void setBusy(bool busy);
     void alertKey(const char* key);
     void signInChain();
+    void registerInNewSession(const FOLSignUpForm& form);
     void rememberAfterSignIn();
     QString profileText(const char* section, const char* entry) const;
     void dropStoredPassword();

@@ -222,17 +222,29 @@ void FOLOrderUploadView::UploadOrderRequest()
 {
     setStage(Stage::Control);
     QPointer<FOLOrderUploadView> self(this);
-    // The service alerts its own failures (no reply, a refusal, incomplete access); the
-    // refusal of an order that goes back to be paid is told by its owner.
+    // The service alerts a failed exchange and incomplete access; a refusal is told here,
+    // as what it is.
     m_service.UploadOrderRequest(
         [self](bool ok) {
             if (!self || self->m_stage != Stage::Control)
                 return;
             FOLOrderUploadView& v = *self;
-            if (!ok && v.m_order.payable && v.m_service.uploadAccess().refused) {
-                v.log("Inside UploadOrderRequest the lab refused the upload of an unpaid order ", v.m_order.orderId);
-                v.setStage(Stage::Idle);
-                emit v.unpaidRefused(v.m_service.state().m_errorText);
+            const FOLUploadAccess& access = v.m_service.uploadAccess();
+            if (!ok && access.refused) {
+                // The lab says "not paid" in the words the program knows; only an order that
+                // owes its payment goes back to be paid for that.
+                const QString labText = access.refusalText;
+                if (v.m_order.payable && labText.trimmed() == localized("IDS_UPLOAD_GATWAY")) {
+                    v.log("Inside UploadOrderRequest the lab refused the upload of an unpaid order ", v.m_order.orderId);
+                    v.setStage(Stage::Idle);
+                    emit v.unpaidRefused(labText);
+                    return;
+                }
+                // Any other refusal is the lab's reason: the order waits as it is, and Retry
+                // asks again.
+                FOLMac_Edtr_Alert::run(&v, labText, {"OK"}, QStringLiteral("Error"));
+                v.writePendingEntry();
+                v.stopped(localized("IDS_MSG_UPLOADFAIL") + "\n\n" + labText, "the lab refused the upload: " + labText);
                 return;
             }
             v.writePendingEntry();
@@ -243,7 +255,7 @@ void FOLOrderUploadView::UploadOrderRequest()
             v.m_accessKnown = true;
             v.startOnlineorderUploadOnFTP();
         },
-        !m_order.payable);
+        false);
 }
 
 void FOLOrderUploadView::startOnlineorderUploadOnFTP()

@@ -31,8 +31,11 @@ struct FOLUploadOrder {
     // For a new order: its pending entry, written before anything goes up, so an upload
     // that does not finish can be sent again later.
     std::optional<FOLPendingOrder> pendingEntry;
-    // A new order not paid online to a lab that takes payment: should the lab refuse its
-    // upload, it goes back to be paid (unpaidRefused) instead of waiting as pending.
+    // A new order that owes an online payment (the lab's session asked for one, the
+    // customer is no partner, the declaration left something to pay): should the lab
+    // refuse its upload as unpaid, it goes back to be paid (unpaidRefused) instead of
+    // waiting as pending. Any other refusal of any order is the lab's own reason, told
+    // as such, with Retry.
     bool payable = false;
     // A pending order whose folder already arrived and was renamed on the server (its finish
     // was not confirmed): only the finish is sent again.
@@ -105,8 +108,8 @@ signals:
     // OK was pressed: the dialog closes.
     void closeRequested();
     void busyChanged(bool busy);
-    // The lab refused the upload of a payable order (its text): the order is not pending
-    // and waits to be paid.
+    // The lab refused the upload of a payable order as unpaid (its text): the order is not
+    // pending and waits to be paid.
     void unpaidRefused(const QString& labText);
 
 private:

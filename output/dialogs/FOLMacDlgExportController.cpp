@@ -117,6 +117,10 @@ FOLMacDlgExportController::~FOLMacDlgExportController()
 {
     if (m_orderSide)
         m_orderSide->setExportSide(nullptr);
+    // The order folder was the export folder only for the order's pages: the next dialog
+    // shows the customer's own again.
+    if (m_pathBeforeOrder)
+        m_controller.writeProfileString("Preferences", "ExportPath", m_pathBeforeOrder->toStdString());
     m_controller.m_bISThumbPreview = false;
 }
 
@@ -251,6 +255,13 @@ QWidget* FOLMacDlgExportController::buildSummaryView()
     return w;
 }
 
+QPushButton* FOLMacDlgExportController::backButton(QWidget* view)
+{
+    auto* back = new QPushButton(localized("IDS_DLG_ORDER_BACK"), view);
+    back->setToolTip(localized("IDS_DLG_ORDER_BACK"));
+    return back;
+}
+
 QWidget* FOLMacDlgExportController::buildFolderView()
 {
     auto* w = new QWidget(m_views);
@@ -266,8 +277,11 @@ QWidget* FOLMacDlgExportController::buildFolderView()
     layout->addLayout(row);
     layout->addWidget(new QLabel(localized("IDS_STR_OO_SAVEORDER2"), w));
     auto* buttons = new QHBoxLayout;
+    otlBackFromFolder = backButton(w);
+    buttons->addWidget(otlBackFromFolder);
     buttons->addStretch(1);
     otlExportButton = new QPushButton(localized("IDS_DLG_ORDER_EXPORT"), w);
+    otlExportButton->setToolTip(localized("IDS_DLG_ORDER_EXPORT"));
     buttons->addWidget(otlExportButton);
     layout->addLayout(buttons);
     layout->addStretch(1);
@@ -277,6 +291,7 @@ QWidget* FOLMacDlgExportController::buildFolderView()
             otlFilePathField->setText(chosen);
     });
     connect(otlExportButton, &QPushButton::clicked, this, [this] { onExportClick(); });
+    connect(otlBackFromFolder, &QPushButton::clicked, this, [this] { onBackFrmExportClick(); });
     return w;
 }
 
@@ -294,9 +309,13 @@ QWidget* FOLMacDlgExportController::buildBurnView()
     form->addRow(localized("IDS_LBL_SPEED"), m_pBurnSpeed);
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
+    otlBackFromDisc = backButton(w);
+    buttons->addWidget(otlBackFromDisc);
     buttons->addStretch(1);
     otlRefreshDevices = new QPushButton(localized("IDS_TOOLTIP_REFRESH"), w);
+    otlRefreshDevices->setToolTip(localized("IDS_TOOLTIP_REFRESH"));
     m_pBurnbtn = new QPushButton(localized("IDS_STR_BURN"), w);
+    m_pBurnbtn->setToolTip(localized("IDS_STR_BURN"));
     buttons->addWidget(otlRefreshDevices);
     buttons->addWidget(m_pBurnbtn);
     layout->addLayout(buttons);
@@ -304,6 +323,7 @@ QWidget* FOLMacDlgExportController::buildBurnView()
     connect(m_pDeviceName, &QComboBox::activated, this, [this] { onBurnDeviceClk(); });
     connect(otlRefreshDevices, &QPushButton::clicked, this, [this] { showBurnView(); });
     connect(m_pBurnbtn, &QPushButton::clicked, this, [this] { onBurnDiskClk(); });
+    connect(otlBackFromDisc, &QPushButton::clicked, this, [this] { onBackFrmCDClick(); });
     m_discPanel = new FOLDiscProgressPanel(this);
     return w;
 }
@@ -765,6 +785,28 @@ void FOLMacDlgExportController::deliver(int mode)
     }
 }
 
+void FOLMacDlgExportController::onBackFrmCDClick() { backFromDelivery(); }
+
+void FOLMacDlgExportController::onBackFrmExportClick() { backFromDelivery(); }
+
+void FOLMacDlgExportController::backFromDelivery()
+{
+    m_OrderLog.setLogMessage(QStringLiteral("Inside backFromDelivery the customer went back from the delivery view"));
+    hideViews();
+    // A pending order goes back to the list it was chosen from.
+    if (m_orderSide && m_orderSide->isPendingOrder()) {
+        showView(view12);
+        return;
+    }
+    // The order side shows its summary again, the basket kept.
+    if (m_orderSide && m_orderSide->backToSummary())
+        return;
+    settingsBeforeOrder();
+    showView(view01);
+}
+
+void FOLMacDlgExportController::orderUnsaved() { settingsBeforeOrder(); }
+
 void FOLMacDlgExportController::deliverPendingOrder(int mode, const QString& orderFolderName, const QString& orderName)
 {
     // Its pages were exported when it was ordered: nothing is exported again.
@@ -788,6 +830,7 @@ void FOLMacDlgExportController::settingsBeforeOrder()
     m_pViewerButton->setEnabled(false);
     m_szFilePath = *m_pathBeforeOrder;
     m_pExportPathTextField->setText(m_szFilePath);
+    m_controller.writeProfileString("Preferences", "ExportPath", m_szFilePath.toStdString());
     m_pathBeforeOrder.reset();
 }
 
@@ -837,7 +880,7 @@ void FOLMacDlgExportController::deleteBasketFile()
 void FOLMacDlgExportController::CloseWindowMessage()
 {
     m_orderCompleted = true;
-    FOLMac_Edtr_Alert::inform(this, localized("MSG_ORDER_COMPLETED"), {QStringLiteral("OK")}, QStringLiteral("Error"));
+    FOLMac_Edtr_Alert::inform(this, localized("MSG_ORDER_COMPLETED"), {QStringLiteral("OK")}, QStringLiteral("OSDLX"));
     deleteBasketFile();
     accept();
 }

@@ -89,6 +89,10 @@ public:
     void onDeliveryClick(int mode);
     void orderProcessForMode();
     void onExportClick();
+    // The Back buttons of the folder and disc views: the order summary again (the album
+    // view without an order side, the pending orders for a pending order), nothing lost.
+    void onBackFrmExportClick();
+    void onBackFrmCDClick();
     void CloseWindowMessage();
     void ExportPagePath(int line);
     // The size of the line's rendered page at that position of ExportPagePath's list, links
@@ -106,6 +110,7 @@ public:
     void closeDialog() override { close(); }
     void deliverPendingOrder(int mode, const QString& orderFolderName, const QString& orderName) override;
     void orderBusyChanged(bool busy) override;
+    void orderUnsaved() override;
     void PagePath();
     QString getFilePath() const;  // "MyBasket.xml" of the application folder
 
@@ -208,6 +213,8 @@ public:
     QPushButton* otlBurnToDisc = nullptr;
     QLineEdit* otlFilePathField = nullptr;
     QPushButton* otlExportButton = nullptr;
+    QPushButton* otlBackFromFolder = nullptr;
+    QPushButton* otlBackFromDisc = nullptr;
     QComboBox* m_pDeviceName = nullptr;
     QComboBox* m_pBurnSpeed = nullptr;
     QPushButton* m_pBurnbtn = nullptr;
@@ -225,6 +232,8 @@ private:
     QHBoxLayout* m_albumViewRow = nullptr;  // the album view's delivery or order buttons
     QWidget* buildFolderView();
     QWidget* buildBurnView();
+    QPushButton* backButton(QWidget* view);
+    void backFromDelivery();
     QWidget* buildSettings();
     void readSettings();
     void fillPageList();

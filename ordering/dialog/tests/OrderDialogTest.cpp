@@ -116,6 +116,78 @@ TEST_F(OrderDialogTest, OfflineDiscOrderGoesFromTheOrderButtonToTheDiscViewWithO
     EXPECT_TRUE(d.findChildren<QWebEngineView*>().isEmpty());
 }
 
+// The disc and the folder view each have a Back button: it shows the summary again with the
+// basket kept and the export settings the customer's again, and a second check-out orders
+// the same basket. From the disc view to a folder order, and from there back to a disc.
+TEST_F(OrderDialogTest, BackFromTheDiscAndTheFolderViewKeepsTheBasketForTheNextCheckOut)
+{
+    writeLab(deadAddress());
+    basketWithPricedAlbum();
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    const auto backOf = [&](Dialog::View view) -> QPushButton* {
+        for (QPushButton* b : d.m_viewWidgets[size_t(view)]->findChildren<QPushButton*>())
+            if (b->text() == text("IDS_DLG_ORDER_BACK"))
+                return b;
+        return nullptr;
+    };
+    QStringList ordered;  // the products of each order's "Order.xml"
+    const struct {
+        const char* mode;
+        Dialog::View view;
+    } roads[] = {{"CD/DVD", Dialog::view04}, {"IDS_STR_SAVE_TO", Dialog::view03}, {"CD/DVD", Dialog::view04}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.mode);
+        ASSERT_TRUE(d.isViewShown(Dialog::view07));
+        chooseMode(road.view == Dialog::view04 ? QString(road.mode) : text(road.mode));
+        // The folder's setting asks whether to pay online now: "No", the lab is not there. A
+        // question, in a box that carries the program's name.
+        std::vector<FOLMac_Edtr_Alert::Shown> asked;
+        FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& alert) {
+            asked.push_back(alert);
+            return 1;
+        });
+        ASSERT_TRUE(checkOut());
+        FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList&) {
+            m_alerts << informative;
+            return 0;
+        });
+        ASSERT_EQ(asked.size(), road.view == Dialog::view03 ? 1u : 0u);
+        for (const FOLMac_Edtr_Alert::Shown& a : asked) {
+            EXPECT_EQ(a.informative, text("IDS_MSG_MAKE_PAYMENT"));
+            EXPECT_EQ(a.title, text("OSDLX"));
+            EXPECT_NE(a.style, FOLMac_Edtr_Alert::Style::Critical);
+        }
+        ASSERT_TRUE(d.isViewShown(Dialog::view02)) << m_alerts.join('|').toStdString();
+        order().summaryView()->otlIAgree->click();
+        finishExport();
+        ASSERT_TRUE(waitFor([&] { return d.isViewShown(road.view); })) << m_alerts.join('|').toStdString();
+        grab(d, road.view == Dialog::view04 ? "OrderDialog_view04_back" : "OrderDialog_view03_back");
+        const QString xml = orderXml();
+        static const QRegularExpression product("<orderproduct [^>]*Description=\"([^\"]*)\"");
+        QStringList products;
+        for (auto it = product.globalMatch(xml); it.hasNext();)
+            products << it.next().captured(1);
+        ordered << products.join('+');
+        QPushButton* back = backOf(road.view);
+        ASSERT_NE(back, nullptr) << "no Back button";
+        EXPECT_EQ(back->toolTip(), text("IDS_DLG_ORDER_BACK"));
+        back->click();
+        ASSERT_TRUE(d.isViewShown(Dialog::view02));
+        EXPECT_TRUE(order().summaryView()->otlIAgree->isEnabled());
+        EXPECT_TRUE(order().summaryView()->otlChangeOrder->isEnabled());
+        EXPECT_TRUE(d.m_pExportPathTextField->isEnabled());
+        EXPECT_TRUE(QFile::exists(app() + "/MyBasket.xml"));
+        EXPECT_EQ(order().lines().size(), 2u);
+        order().summaryView()->otlChangeOrder->click();
+    }
+    ASSERT_EQ(ordered.size(), 3);
+    EXPECT_EQ(ordered[0].count('+'), 1) << ordered[0].toStdString();
+    EXPECT_EQ(ordered[1], ordered[0]);
+    EXPECT_EQ(ordered[2], ordered[0]);
+    EXPECT_EQ(QDir(app() + "/Order").entryList({"Order_*"}, QDir::Dirs).size(), 3);
+}
+
 TEST_F(OrderDialogTest, BasketRowsFollowQuantityChangesAndDeletions)
 {
     writeLab(deadAddress());

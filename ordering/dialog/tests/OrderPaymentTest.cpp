@@ -105,7 +105,7 @@ protected:
         }, 60000);
     }
     QStringList declarations() const { return bodies().filter("orderdeclaration_request"); }
-    static QByteArray refusal(const char* text) { return QByteArray("<r><s><c>9</c><errortext>") + text + "</errortext></s></r>"; }
+    static QByteArray refusal(const QByteArray& text) { return "<r><s><c>9</c><errortext>" + text + "</errortext></s></r>"; }
 };
 
 // Whether an upload is paid online is the lab's session answer, at every payment setting
@@ -240,96 +240,184 @@ INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, DeclarationReplies,
                                            DeclarationCase{"Code23WithoutPaymentPages", "23", false}),
                          [](const ::testing::TestParamInfo<DeclarationCase>& info) { return std::string(info.param.name); });
 
-// The lab refuses the upload of an order that went up without its payment page (a partner,
-// a declaration with nothing to pay): the customer is told plainly, nothing waits as a
-// pending order that could not succeed, and the order is paid on its payment page, or,
-// where the declaration named none, declared again in a new session and paid there.
-struct UnpaidRefusal {
+// The lab's answers to the upload control of a declared order, for a paying customer, a
+// partner and an order the lab declared "23" (nothing due): only the unpaid refusal of the
+// paying customer's order goes back to its payment page, before anything waits as pending.
+// Every other answer is told in the lab's words (or the connection's), offers Retry, and
+// keeps the order pending as it is, paid or unpaid; Retry asks the same session again and
+// nothing is declared or paid anew. One order per customer: Retry (or paying again) leads
+// from one answer to the next, so the pages are rendered once.
+struct UploadControlCustomer {
     const char* name;
     const char* partner;
-    bool paymentPages;
-    const char* code;
-    int declarations;  // how many the lab receives
+    const char* declaration;  // the declaration's reply code
 };
 
-void PrintTo(const UnpaidRefusal& u, std::ostream* out) { *out << u.name; }
+void PrintTo(const UploadControlCustomer& c, std::ostream* out) { *out << c.name; }
 
-class UnpaidRefusals : public OrderPaymentTest, public ::testing::WithParamInterface<UnpaidRefusal> {};
+class UploadControlReplies : public OrderPaymentTest, public ::testing::WithParamInterface<UploadControlCustomer> {};
 
-TEST_P(UnpaidRefusals, TheOrderIsPaidInsteadOfWaitingAsPending)
+TEST_P(UploadControlReplies, OnlyTheUnpaidRefusalOfAPayingOrderLeadsToPayment)
 {
-    const UnpaidRefusal& c = GetParam();
+    const UploadControlCustomer& c = GetParam();
+    const bool paying = QString(c.partner) == "false" && QString(c.declaration) == "0";
     checkedOutOnline("Y");
     signInAnna(priceReply(), c.partner);
+    // The form pays at once the first time; later the customer is seen to pay.
     payingCustomer();
-    reply(declarationReply(c.paymentPages, c.code));
-    reply(refusal("Not paid"));
-    if (c.declarations == 2) {
-        reply("<r><s><c>0</c></s></r>");
-        reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
-              "</content></r>");
-        reply(declarationReply(true, "0", "4712"));
+    server.put("/pay/form", page("<form>Card</form>"));
+    reply(declarationReply(true, c.declaration));
+    LocalHttpServer::Resource cut;
+    cut.hangUp = true;
+    const QString maintenance = "Server maintenance until 14:00, please retry later";
+    struct Row {
+        const char* name;
+        std::function<void()> lab;
+        QString told;  // the alert's text (part of it); empty: the connection's own words
+        int requests;  // upload-control requests the lab receives
+    };
+    const Row rows[] = {
+        {"unpaid", [&] { reply(refusal(text("IDS_UPLOAD_GATWAY").toUtf8())); }, text("IDS_UPLOAD_GATWAY"), 1},
+        {"maintenance", [&] { reply("<r><s><c>5</c><errortext>" + maintenance.toUtf8() + "</errortext></s></r>"); },
+         maintenance, 1},
+        {"other code", [&] { reply("<r><s><c>7</c></s></r>"); }, "(code 7)", 1},
+        {"cut connection", [&] {
+             server.queue("/svc/", cut);
+             server.queue("/svc/", cut);
+         }, {}, 2},
+    };
+    bool agreed = false;
+    bool atPayment = false;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int controls = int(bodies().filter("uploadctrl_request").size());
+        const int forms = requestsOf("/pay/form");
+        row.lab();
+        m_alerts.clear();
+        const bool agreedBefore = agreed;
+        if (!agreed) {
+            order().summaryView()->otlIAgree->click();
+            finishExport();
+            agreed = true;
+        } else if (atPayment) {
+            order().paymentView()->otlWebView->load(QUrl(server.base() + "/pay/ok"));
+        } else {
+            order().uploadView()->otlUploadRetry->click();
+        }
+        const bool toPayment = paying && QString(row.name) == "unpaid";
+        // The paying customer's first pass went through the form once already.
+        const int formsThen = forms + (toPayment ? 1 : 0) + (paying && !agreedBefore ? 1 : 0);
+        const auto answered = [&] {
+            return !side->isBusy() && bodies().filter("uploadctrl_request").size() == controls + row.requests &&
+                   requestsOf("/pay/form") == formsThen &&
+                   (toPayment ? m_dialog->isViewShown(Dialog::view09)
+                              : order().uploadView()->otlUploadRetry->isVisibleTo(order().uploadView()));
+        };
+        ASSERT_TRUE(waitFor(answered, 60000)) << m_alerts.join('|').toStdString();
+        atPayment = toPayment;
+        EXPECT_TRUE(bodies().filter("uploadctrl_request").last().contains("<ocsid>S1</ocsid>"));
+        EXPECT_EQ(declarations().size(), 1);
+        if (toPayment) {
+            EXPECT_EQ(m_alerts, QStringList{text("IDS_MSG_ORDER_NOT_PAID")});
+            EXPECT_TRUE(pendingOrders().empty());
+            continue;
+        }
+        ASSERT_EQ(m_alerts.size(), 1) << m_alerts.join('|').toStdString();
+        EXPECT_FALSE(m_alerts.front().startsWith(text("IDS_MSG_ORDER_NOT_PAID")));
+        if (!row.told.isEmpty()) {
+            EXPECT_TRUE(m_alerts.front().contains(row.told)) << m_alerts.front().toStdString();
+            EXPECT_TRUE(order().uploadView()->otlUploadMsg->text().contains(row.told));
+        }
+        EXPECT_TRUE(m_dialog->isViewShown(Dialog::view10));
+        const std::vector<FOLPendingOrder> pending = pendingOrders();
+        ASSERT_EQ(pending.size(), 1u);
+        EXPECT_EQ(pending.front().id, "4711");
+        EXPECT_EQ(pending.front().payment, paying);
     }
-    reply(refusal("Later"));
-    m_alerts.clear();
-    // Refused unpaid, the order is not pending when the customer is told.
-    int pendingWhenTold = -1;
-    FOLMac_Edtr_Alert::setAnswerer([&](const QString& informative, const QStringList&) {
-        m_alerts << informative;
-        if (informative.startsWith(text("IDS_MSG_ORDER_NOT_PAID")))
-            pendingWhenTold = int(pendingOrders().size());
-        return 0;
-    });
-    order().summaryView()->otlIAgree->click();
-    finishExport();
-    ASSERT_TRUE(waitFor([&] { return requestsOf("/pay/ok") > 0; }, 60000)) << m_alerts.join('|').toStdString();
-    ASSERT_TRUE(waitFor([&] { return bodies().filter("uploadctrl_request").size() == 2; }, 60000));
-    ASSERT_TRUE(uploadAnswered());
-    EXPECT_EQ(m_alerts, (QStringList{text("IDS_MSG_ORDER_NOT_PAID") + "\n\nNot paid", "Later"}));
-    EXPECT_EQ(pendingWhenTold, 0);
-    const QStringList declared = declarations();
-    ASSERT_EQ(declared.size(), c.declarations);
-    EXPECT_TRUE(declared.last().contains(c.declarations == 2 ? "<ocsid>S2</ocsid>" : "<ocsid>S1</ocsid>"));
-    // Paid, it waits as pending until its upload is done, and says it is paid.
-    const std::vector<FOLPendingOrder> pending = pendingOrders();
-    ASSERT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending.front().id, c.declarations == 2 ? "4712" : "4711");
-    EXPECT_TRUE(pending.front().payment);
 }
 
-INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, UnpaidRefusals,
-                         ::testing::Values(UnpaidRefusal{"Partner", "true", true, "0", 1},
-                                           UnpaidRefusal{"NothingToPay", "false", false, "23", 2}),
-                         [](const ::testing::TestParamInfo<UnpaidRefusal>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, UploadControlReplies,
+                         ::testing::Values(UploadControlCustomer{"Paying", "false", "0"},
+                                           UploadControlCustomer{"Partner", "true", "0"},
+                                           UploadControlCustomer{"NothingDue", "false", "23"}),
+                         [](const ::testing::TestParamInfo<UploadControlCustomer>& info) {
+                             return std::string(info.param.name);
+                         });
 
-// Back from the payment page ends the session; I agree then declares the order in a new
-// one.
-TEST_F(OrderPaymentTest, IAgreeAfterBackDeclaresInANewSession)
+// Back from the payment page ends the session. What follows goes to a new one, as a whole
+// order: a coupon entered after Back goes there once the customer signed in to it again,
+// the order was priced and its first coupon redeemed there again; I agree declares in that
+// session, with the summary's shipping id, name and amount together and its total.
+TEST_F(OrderPaymentTest, AfterBackTheOrderGoesOnWholeInANewSignedInSession)
 {
     server.put("/pay/form", page("<form>Card</form>"));
-    agreeToPaidOrder();
-    Dialog& d = *m_dialog;
+    Dialog& d = checkedOutOnline("Y");
+    signInAnna(priceReply("5.00"));
+    const auto discount = [](const char* percent) {
+        return "<r><s><c>0</c></s><discount_type>Percentage</discount_type><content><orderproduct><product_id>1"
+               "</product_id><product_type_id>2</product_type_id><pages>26</pages><price>12</price><discount>" +
+               QByteArray(percent) + "</discount></orderproduct></content></r>";
+    };
+    FOLOrderSummaryView* summary = order().summaryView();
+    summary->otlEnterCoupenCodeValue->setText("TEN");
+    reply(discount("10"));
+    summary->otlGetDiscount->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    reply(declarationReply());
+    summary->otlIAgree->click();
+    finishExport();
     ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view09) && requestsOf("/pay/form") > 0; }, 60000));
     reply("<r><s><c>0</c></s></r>");
     order().paymentView()->otlBack->click();
-    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && !side->isBusy(); }));
-    reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
-          "</content></r>");
-    reply(declarationReply(true, "0", "4712"));
-    m_alerts.clear();
-    order().summaryView()->otlIAgree->click();
-    ASSERT_TRUE(waitFor([&] { return declarations().size() == 2 && !side->isBusy(); }, 60000));
-    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
-    const QStringList sent = bodies();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && arrivalOf("endsession_request") >= 0; }));
     const int ended = arrivalOf("endsession_request");
-    ASSERT_GE(ended, 0);
-    EXPECT_EQ(sent.mid(ended).filter("<session_request>").size(), 1);
-    EXPECT_TRUE(declarations().last().contains("<ocsid>S2</ocsid>")) << declarations().last().left(300).toStdString();
-    EXPECT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view09); }));
+
+    reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
+          "<Discount_Coupon>Y</Discount_Coupon></content></r>");
+    reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+    reply(priceReply("5.00"));
+    reply(discount("10"));
+    reply(discount("20"));
+    m_alerts.clear();
+    summary->otlEnterCoupenCodeValue->setText("TWENTY");
+    summary->otlGetDiscount->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy() && bodies().filter("Disc_Code_Request").size() >= 3; }))
+        << bodies().mid(ended).join("\n----\n").toStdString();
+    reply(declarationReply(true, "0", "4712"));
+    summary->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return declarations().size() == 2 && d.isViewShown(Dialog::view09); }, 60000))
+        << m_alerts.join('|').toStdString();
+    EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+
+    // What the lab received after the end of the first session, in order, all in the second.
+    const QStringList after = bodies().mid(ended + 1);
+    QStringList roots;
+    static const QRegularExpression doctype("<!DOCTYPE (\\w+)");
+    for (const QString& b : after)
+        roots << doctype.match(b).captured(1);
+    EXPECT_EQ(roots, (QStringList{"session_request", "login_request", "priceupdate_request_1point5",
+                                  "Disc_Code_Request_1point6", "Disc_Code_Request_1point6", "orderdeclaration_request"}));
+    for (qsizetype i = 1; i < after.size(); ++i)
+        EXPECT_TRUE(after[i].contains("<ocsid>S2</ocsid>")) << after[i].left(300).toStdString();
+    ASSERT_EQ(after.size(), 6);
+    EXPECT_TRUE(after[1].contains("anna@example.com"));
+    EXPECT_TRUE(after[3].contains(">TEN<"));
+    EXPECT_TRUE(after[4].contains(">TWENTY<"));
+    const QString total = FOLMoneyText(order().summary().netAmount);
+    EXPECT_TRUE(order().summary().shipping);
+    for (const QString& document : {after.last(), orderXml()}) {
+        EXPECT_EQ(attributeOf(document, "order", "Shipping_Id"), "3");
+        EXPECT_EQ(attributeOf(document, "order", "Shiping_name"), "Post");
+        EXPECT_EQ(attributeOf(document, "order", "Shippingamount"), "5.00");
+        EXPECT_EQ(attributeOf(document, "order", "Total"), total);
+        EXPECT_EQ(attributeOf(document, "Disc_Code", "id"), "TWENTY");
+    }
 }
 
-// Back from the payment page, then Change order: the basket may change and is saved anew,
-// so the export settings are the customer's again, as they were before I agree.
+// Back from the payment page: the order's pages are saved anew at the next I agree, so at
+// the summary and after Change order the export settings are the customer's again, as they
+// were before I agree, and the next dialog shows the customer's folder.
 TEST_F(OrderPaymentTest, ChangeOrderAfterBackGivesTheExportSettingsBack)
 {
     server.put("/pay/form", page("<form>Card</form>"));
@@ -350,12 +438,20 @@ TEST_F(OrderPaymentTest, ChangeOrderAfterBackGivesTheExportSettingsBack)
     reply("<r><s><c>0</c></s></r>");
     order().paymentView()->otlBack->click();
     ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && !side->isBusy(); }));
-    order().summaryView()->otlChangeOrder->click();
-    ASSERT_TRUE(d.isViewShown(Dialog::view07));
-    EXPECT_EQ(d.m_pExportPathTextField->text(), folderBefore);
-    ASSERT_FALSE(before.empty());
-    for (const auto& [control, enabled] : before)
-        EXPECT_EQ(control->isEnabled(), enabled) << control->metaObject()->className();
+    // Already at the summary, and still after Change order.
+    for (Dialog::View view : {Dialog::view02, Dialog::view07}) {
+        if (view == Dialog::view07)
+            order().summaryView()->otlChangeOrder->click();
+        ASSERT_TRUE(d.isViewShown(view));
+        EXPECT_EQ(d.m_pExportPathTextField->text(), folderBefore);
+        ASSERT_FALSE(before.empty());
+        for (const auto& [control, enabled] : before)
+            EXPECT_EQ(control->isEnabled(), enabled) << control->metaObject()->className();
+    }
+    // The next dialog shows the customer's folder, not the order's.
+    d.close();
+    m_dialog.reset();
+    EXPECT_EQ(dialog().m_pExportPathTextField->text(), folderBefore);
 }
 
 // One dialog, three check-outs: a partner signs in, a disc order is priced, a new customer
@@ -382,6 +478,11 @@ TEST_F(OrderPaymentTest, EachCustomerOfOneDialogSendsOnlyTheirOwnData)
     ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
     signUpCarla("S4", "Y");
     EXPECT_FALSE(bodies().filter("priceupdate_request").last().contains("Basel"));
+    // Anna's session ended with the next check-out, and the check-out's session with the
+    // sign-up that left it.
+    const QStringList ends = bodies().filter("endsession_request");
+    for (const char* session : {"<ocsid>S1</ocsid>", "<ocsid>S3</ocsid>"})
+        EXPECT_FALSE(ends.filter(session).isEmpty()) << session;
     reply(declarationReply());
     order().summaryView()->otlIAgree->click();
     finishExport();

@@ -281,7 +281,7 @@ TEST_F(UploadView, FailuresBeforeTheTransferOfferRetryAndKeepTheOrderPending)
     const Case cases[] = {
         {"refused",
          [this] { queueReply("<r><s><c>9</c><errortext>No uploads today</errortext></s></r>"); },
-         FOLMac_Edtr_Alert::text("IDS_MSG_UPLOADFAIL"), "No uploads today"},
+         FOLMac_Edtr_Alert::text("IDS_MSG_UPLOADFAIL") + "\n\nNo uploads today", "No uploads today"},
         {"not F",
          [this] { queueReply("<r><s><c>0</c></s><content><upload_type>H</upload_type></content></r>"); queueCheck(); },
          FOLMac_Edtr_Alert::text("IDS_MSG_UPLOADFAIL"), {}},

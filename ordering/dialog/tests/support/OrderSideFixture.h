@@ -121,7 +121,7 @@ protected:
     bool checkOut()
     {
         order().basketView()->otlv7Ccheckout->click();
-        return waitFor([this] { return !order().checkout()->isBusy(); });
+        return waitFor([this] { return !order().checkout()->isBusy() && !side->isBusy(); });
     }
     QStringList column(int c) const
     {
@@ -157,6 +157,7 @@ protected:
                        const QList<QByteArray>& then = {})
     {
         chooseMode(mode);
+        endOfLiveSession();
         reply("<html>lab</html>");
         reply(QString("<r><s><c>0</c></s><content><ocsid>%1</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl>"
                       "<upload_type>F</upload_type><online_payment>%2</online_payment>"
@@ -219,6 +220,7 @@ protected:
         signIn->otlSignUpUserName->setText("carla@example.com");
         signIn->otlSignUpPassword->setText("secret1");
         signIn->otlSignUpVerifyPassword->setText("secret1");
+        endOfLiveSession();
         reply(QString("<r><s><c>0</c></s><content><ocsid>%1</ocsid><Dtdurl>D/</Dtdurl><online_payment>%2</online_payment>"
                       "<Discount_Coupon>Y</Discount_Coupon></content></r>")
                   .arg(session, onlinePayment)
@@ -267,6 +269,16 @@ protected:
 
     // --- the lab's side of an upload ------------------------------------------------------
     void reply(const QByteArray& body) { server.queue("/svc/", body); }
+    // A new session (a check-out, a sign-up) first ends the one the dialog still holds: the
+    // lab's answer to that end, when there is one to end.
+    void endOfLiveSession()
+    {
+        if (!side->dialog())
+            return;
+        const FOLOrderSessionState& s = order().service().state();
+        if (!s.m_socid.isEmpty() && !s.bEnded && !s.bPendingOrder)
+            reply("<r><s><c>0</c></s></r>");
+    }
     QStringList bodies() const { return OrderLab::bodies(server); }
     QStringList finishStatuses() const { return OrderLab::finishStatuses(server); }
     std::vector<FOLPendingOrder> pendingOrders() const
