@@ -20,7 +20,6 @@
 #include "FOLUnits.h"
 #include "TEDrawGradient.h"
 
-#include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QThread>

@@ -112,7 +112,8 @@ TEST_F(Compositor, NumberCircleScalesWithTheShorterSide)
             for (int x = photoArea.left(); x <= photoArea.right(); ++x) {
                 if (nearColour(image.pixel(x, y), Qt::white, 60))
                     white |= QRect(x, y, 1, 1);
-                if (nearColour(image.pixel(x, y), Qt::black, 60))
+                // The digits' ink: darker than the red photo's full red channel.
+                if (qRed(image.pixel(x, y)) < 128)
                     black |= QRect(x, y, 1, 1);
             }
         EXPECT_TRUE(white.intersects(black)) << "the number is drawn over its circle";

@@ -150,6 +150,19 @@ namespace {
 
 class MaskedOutline : public ShippedRenderersTest {};
 
+// A 400 x 300 mask, white inside the ellipse, black outside.
+QImage ovalMask(const QRectF& ellipse)
+{
+    QImage mask(400, 300, QImage::Format_RGB888);
+    mask.fill(Qt::black);
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(ellipse);
+    return mask;
+}
+
 // How far out the green ends along the ray from centre at angle a: where the red sample,
 // read bilinearly, rises through the middle on the way out (the last such place).
 double outerEdge(const QImage& image, QPointF centre, double a)
@@ -179,15 +192,7 @@ double outerEdge(const QImage& image, QPointF centre, double a)
 TEST_F(MaskedOutline, FollowsTheMasksEdgeSmoothlyAtPrintResolution)
 {
     auto canvas = page(600, 450, 100, Qt::white);
-    QImage oval(400, 300, QImage::Format_RGB888);
-    oval.fill(Qt::black);
-    {
-        QPainter painter(&oval);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QRectF(10, 10, 380, 280));
-    }
+    const QImage oval = ovalMask(QRectF(10, 10, 380, 280));
     // 100 x 75 pixels shown 300 x 225 page pixels: 9 output pixels a pixel at 300 dpi.
     auto p = photo(FOLMakeRect(-150, -112.5f, 300, 225), solidPicture(Qt::blue, "blue.png", 100, 75));
     p->setProperty(PROP_ALPHA_MASK_FILE, picture(oval, "oval.png"));
@@ -242,19 +247,6 @@ TEST_F(MaskedOutline, FollowsTheMasksEdgeSmoothlyAtPrintResolution)
 } // namespace
 
 namespace {
-
-// The demo lab's oval mask: 400 x 300, an ellipse inset by 20 and 15, white inside.
-QImage demoOvalMask()
-{
-    QImage mask(400, 300, QImage::Format_RGB888);
-    mask.fill(Qt::black);
-    QPainter painter(&mask);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(QRectF(20, 15, 360, 270));
-    return mask;
-}
 
 // What a page picture shows of a blue photo outlined in green on white: where the photo
 // is more than half seen (green below the middle, over the page as over the outline),
@@ -362,7 +354,8 @@ TEST_F(MaskedOutline, AnOuterOutlineLiesOutsideTheOvalAllRound)
 {
     auto canvas = page(1000, 800, 300, Qt::white);
     m_context->setCurrentCanvas(canvas.get());  // the page view draws within its page
-    const std::string mask = picture(demoOvalMask(), "Oval mask.png");
+    // The demo lab's oval mask: the ellipse inset by 20 and 15.
+    const std::string mask = picture(ovalMask(QRectF(20, 15, 360, 270)), "Oval mask.png");
     const std::string blue = solidPicture(Qt::blue, "blue.png", 660, 500);
     auto oval = [&](int thickness) {
         std::vector<std::unique_ptr<CPaintObj>> objects;
