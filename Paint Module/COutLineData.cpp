@@ -67,6 +67,12 @@ void COutLineData::paintOutsideBand(QPainter& painter, const QPainterPath& place
     painter.restore();
 }
 
+float COutLineData::outerBand(int thickness)
+{
+    // The page border's band, mirrored: the same stroke on an edge moved by half the thickness.
+    return pageBorderBand(thickness);
+}
+
 PaintPropertyId COutLineData::keyForOutlineType(int outlineType)
 {
     switch (outlineType) {

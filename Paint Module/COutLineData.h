@@ -67,6 +67,9 @@ public:
     // along a slant as along an axis, with both its edges smooth.
     static void paintOutsideBand(QPainter& painter, const QPainterPath& placed, const QColor& color, float band,
                                  bool withInside);
+    // How far an outer outline of the thickness reaches out from the object's edge, in page
+    // pixels: a rectangle's, thickness + 5 wide on the edge moved out by half the thickness.
+    static float outerBand(int thickness);
     static PaintPropertyId keyForOutlineType(int outlineType);
     static int outlineTypeForKey(PaintPropertyId key);
 

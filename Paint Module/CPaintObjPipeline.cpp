@@ -646,7 +646,7 @@ void CPaintObj::drawOutline(QPainter& painter, const QPainterPath& path, COutLin
         return;
     const QPainterPath mapped = transform.map(path);
     if (outside) {
-        COutLineData::paintOutsideBand(painter, mapped, color, COutLineData::strokeWidth(t, false, outlinetype), bFill);
+        COutLineData::paintOutsideBand(painter, mapped, color, COutLineData::outerBand(t), bFill);
         return;
     }
     painter.save();

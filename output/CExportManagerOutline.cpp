@@ -61,8 +61,7 @@ void CExportManager::drawOutline(QPainter& painter, const QPainterPath& path, co
         return;
     const QPainterPath placed = placement.map(path);
     if (outside) {
-        COutLineData::paintOutsideBand(painter, placed, color, COutLineData::strokeWidth(int(t), false, int(type)) * s,
-                                       bFill);
+        COutLineData::paintOutsideBand(painter, placed, color, COutLineData::outerBand(int(t)) * s, bFill);
         return;
     }
     painter.save();

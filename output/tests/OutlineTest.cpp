@@ -387,7 +387,7 @@ TEST_F(MaskedOutline, AnOuterOutlineLiesOutsideTheOvalAllRound)
         const QString name = QStringLiteral("grabs/oval-outline-%1px-%2dpi-").arg(c.thickness).arg(c.dpi);
         exported.save(name + "export.png");
         viewed.save(name + "view.png");
-        const float band = (c.thickness + 5) * scale;  // as wide as a rectangle's outline is stroked
+        const float band = (c.thickness + 2.5f) * scale;  // as far out as a rectangle's outline reaches
         for (const auto& [where, image] : {std::pair{"export", &exported}, std::pair{"page view", &viewed}}) {
             const OvalReading r = readOval(*image);
             ASSERT_GT(r.photoArea, 0) << what << ", " << where;
