@@ -163,29 +163,31 @@ QImage ovalMask(const QRectF& ellipse)
     return mask;
 }
 
-// How far out the green ends along the ray from centre at angle a: where the red sample,
-// read bilinearly, rises through the middle on the way out (the last such place).
-double outerEdge(const QImage& image, QPointF centre, double a)
+// How far along the ray from centre at angle a the channel, read bilinearly, rises through
+// the middle on the way out (the last such place), in steps of step.
+double risingEdge(const QImage& image, QPointF centre, double a, int (*channel)(QRgb), double step = 0.25)
 {
-    auto red = [&](double x, double y) {
+    auto at = [&](double x, double y) {
         const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
         if (x0 < 0 || y0 < 0 || x0 + 1 >= image.width() || y0 + 1 >= image.height())
             return 255.0;
         const double fx = x - x0, fy = y - y0;
-        auto r = [&](int px, int py) { return double(qRed(image.pixel(px, py))); };
-        return (r(x0, y0) * (1 - fx) + r(x0 + 1, y0) * fx) * (1 - fy) + (r(x0, y0 + 1) * (1 - fx) + r(x0 + 1, y0 + 1) * fx) * fy;
+        auto v = [&](int px, int py) { return double(channel(image.pixel(px, py))); };
+        return (v(x0, y0) * (1 - fx) + v(x0 + 1, y0) * fx) * (1 - fy) + (v(x0, y0 + 1) * (1 - fx) + v(x0 + 1, y0 + 1) * fx) * fy;
     };
     const QPointF d(std::cos(a), std::sin(a));
-    double edge = 0, previous = red(centre.x(), centre.y());
-    for (double t = 0.25; t < 1200; t += 0.25) {
+    const double reach = std::hypot(image.width(), image.height()) / 2 + 2;
+    double edge = 0, previous = at(centre.x(), centre.y());
+    for (double t = step; t < reach; t += step) {
         const QPointF p = centre + d * t;
-        const double v = red(p.x(), p.y());
+        const double v = at(p.x(), p.y());
         if (previous < 127.5 && v >= 127.5)
-            edge = t - 0.25 + 0.25 * (127.5 - previous) / (v - previous);
+            edge = t - step + step * (127.5 - previous) / (v - previous);
         previous = v;
     }
     return edge;
 }
+
 
 // A small photo drawn large under an oval mask, turned and outlined thickly: exported for
 // print, its outline's outer edge is one smooth curve, not steps of the photo's pixels.
@@ -221,7 +223,7 @@ TEST_F(MaskedOutline, FollowsTheMasksEdgeSmoothlyAtPrintResolution)
     constexpr int kRays = 1440, kHalf = 12;
     std::vector<double> r(kRays);
     for (int i = 0; i < kRays; ++i)
-        r[i] = outerEdge(image, centre, 2 * M_PI * i / kRays);
+        r[i] = risingEdge(image, centre, 2 * M_PI * i / kRays, qRed);  // where the green ends
     double worst = 0;
     int worstAt = 0;
     for (int i = 0; i < kRays; ++i) {
@@ -272,28 +274,8 @@ OvalReading readOval(const QImage& image)
     if (reading.photoArea == 0)
         return reading;
     centre /= double(reading.photoArea);
-    // The last place on the ray where a channel, read bilinearly, rises through the middle.
     auto edge = [&](double a, int (*channel)(QRgb)) {
-        auto at = [&](double x, double y) {
-            const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-            if (x0 < 0 || y0 < 0 || x0 + 1 >= image.width() || y0 + 1 >= image.height())
-                return 255.0;
-            const double fx = x - x0, fy = y - y0;
-            auto v = [&](int px, int py) { return double(channel(image.pixel(px, py))); };
-            return (v(x0, y0) * (1 - fx) + v(x0 + 1, y0) * fx) * (1 - fy) +
-                   (v(x0, y0 + 1) * (1 - fx) + v(x0 + 1, y0 + 1) * fx) * fy;
-        };
-        const QPointF d(std::cos(a), std::sin(a));
-        const double reach = std::hypot(image.width(), image.height()) / 2 + 2, step = 0.5;
-        double found = 0, previous = at(centre.x(), centre.y());
-        for (double t = step; t < reach; t += step) {
-            const QPointF p = centre + d * t;
-            const double v = at(p.x(), p.y());
-            if (previous < 127.5 && v >= 127.5)
-                found = t - step + step * (127.5 - previous) / (v - previous);
-            previous = v;
-        }
-        return centre + d * found;
+        return centre + QPointF(std::cos(a), std::sin(a)) * risingEdge(image, centre, a, channel, 0.5);
     };
     for (int i = 0; i < kOvalRays; ++i) {
         const double a = 2 * M_PI * i / kOvalRays;
