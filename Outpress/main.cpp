@@ -6,8 +6,25 @@
 
 #include <QGuiApplication>
 
+#include <syslog.h>
+
 #include <cstdio>
 #include <exception>
+
+namespace {
+
+// What Qt and the drawing code report on the way (a font looked up, the platform's remarks)
+// goes to the system log: the caller reads the renderer's error stream as the reason it
+// failed, so only a failure it exits with is written there.
+void toSystemLog(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    const int priority = type == QtDebugMsg || type == QtInfoMsg ? LOG_DEBUG
+                         : type == QtWarningMsg                  ? LOG_WARNING
+                                                                 : LOG_ERR;
+    syslog(priority, "%s", message.toLocal8Bit().constData());
+}
+
+} // namespace
 
 // Outpress <page file> <output file> <job>: renders one page without a window and ends.
 // The exit status tells the caller whether the output file is complete.
@@ -15,6 +32,8 @@ int main(int argc, char* argv[])
 {
     // Drawing text needs a platform; this one never opens a window or an alert.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    openlog("Outpress", LOG_PID, LOG_USER);
+    qInstallMessageHandler(toSystemLog);
     QGuiApplication app(argc, argv);
     OutpressRun run;
     if (!OutpressParseArguments(argc, argv, run)) {

@@ -3,6 +3,10 @@
 #include "CFillPattern.h"
 #include "FOLArchiver.h"
 
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+
 #include <algorithm>
 
 COutLineData::COutLineData() = default;
@@ -22,6 +26,51 @@ float COutLineData::strokeWidth(int thickness, bool text, int outlineType)
 float COutLineData::pageBorderBand(int thickness)
 {
     return thickness > 0 ? float(thickness) / 2 + strokeWidth(thickness, false, 101) / 2 : 0;
+}
+
+void COutLineData::paintOutsideBand(QPainter& painter, const QPainterPath& placed, const QColor& color, float band,
+                                    bool withInside)
+{
+    QPaintDevice* device = painter.device();
+    if (!device || placed.isEmpty() || !(band > 0) || !color.isValid())
+        return;
+    // Drawn apart in the device's own pixels, then laid on: a stroke twice the band wide
+    // with round joins, centred on the edge, reaches the band's width out in every
+    // direction; the shape's inside is then cut out of it (or filled in), each edge
+    // smoothed by its own drawing.
+    const QTransform toDevice = painter.deviceTransform();
+    const qreal ratio = device->devicePixelRatioF();
+    const QRect whole(0, 0, qRound(device->width() * ratio), qRound(device->height() * ratio));
+    const QRect area =
+        toDevice.mapRect(placed.boundingRect().adjusted(-band, -band, band, band)).toAlignedRect().intersected(whole);
+    if (area.isEmpty())
+        return;
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return;
+    layer.fill(Qt::transparent);
+    {
+        QPainter drawn(&layer);
+        drawn.setRenderHint(QPainter::Antialiasing);
+        drawn.setTransform(toDevice * QTransform::fromTranslate(-area.x(), -area.y()));
+        drawn.strokePath(placed, QPen(color, 2 * band, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // The colour replaces the stroke's inner half rather than covering it again, so a
+        // translucent outline stays even.
+        drawn.setCompositionMode(withInside ? QPainter::CompositionMode_Source : QPainter::CompositionMode_DestinationOut);
+        drawn.fillPath(placed, withInside ? color : QColor(Qt::black));
+    }
+    painter.save();
+    // One layer pixel on one device pixel, whatever the painter's transform.
+    painter.setWorldTransform(QTransform::fromTranslate(area.x(), area.y()) * toDevice.inverted() *
+                              painter.worldTransform());
+    painter.drawImage(QPointF(0, 0), layer);
+    painter.restore();
+}
+
+float COutLineData::outerBand(int thickness)
+{
+    // The page border's band, mirrored: the same stroke on an edge moved by half the thickness.
+    return pageBorderBand(thickness);
 }
 
 PaintPropertyId COutLineData::keyForOutlineType(int outlineType)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class BitmapImageRep;
+class QPainter;
 class CFillPattern;
 class CPaintObj;
 class CPaintShape;
@@ -61,6 +62,14 @@ public:
     // outline of the background, thickness + 5 wide, on the edge moved in by half the
     // thickness.
     static float pageBorderBand(int thickness);
+    // Paints the band of the given width outside placed, and with withInside the shape
+    // itself too, in color: an outer outline that lies outside the shape only, as wide
+    // along a slant as along an axis, with both its edges smooth.
+    static void paintOutsideBand(QPainter& painter, const QPainterPath& placed, const QColor& color, float band,
+                                 bool withInside);
+    // How far an outer outline of the thickness reaches out from the object's edge, in page
+    // pixels: a rectangle's, thickness + 5 wide on the edge moved out by half the thickness.
+    static float outerBand(int thickness);
     static PaintPropertyId keyForOutlineType(int outlineType);
     static int outlineTypeForKey(PaintPropertyId key);
 
@@ -74,14 +83,18 @@ public:
     // skewed. Nothing for other objects.
     static std::optional<QPainterPath> prepareOutlinePath(const FOLMacCMBitmap& bitmap, const CPaintObj& object,
                                                           int width, int height);
+    // True when that path is traced from the bitmap's alpha: a shape it need not fill the
+    // rectangle of, so that its outer outline is drawn outside it rather than scaled.
+    static bool outlineTracedFromAlpha(const CPaintObj& object);
     static QPainterPath prepareOutlinePathBasedOnRect(int width, int height);
     // The shape's rectangle, rounded rectangle or oval over its bitmap; empty for other kinds.
     static QPainterPath prepareOutlinePathBasedOnPath(const CPaintShape& shape, int width, int height);
     // The boundary between alpha 13 or more and the rest, one closed subpath per chain of
     // the boundary; the rectangle for a bitmap without alpha, empty for other depths.
-    // Smoothed for a bitmap drawn enlarged: each chain then runs through the middles of its
-    // straight runs and rounds the steps of a slanted edge, keeping only the corners between
-    // runs longer than a pixel, so that it shows no pixel steps however large it is drawn.
+    // Smoothed for a bitmap drawn at or above its own size: each chain then runs through the
+    // middles of its straight runs and rounds the steps of a slanted edge, keeping only the
+    // corners between runs longer than a pixel, so that it shows no pixel steps however
+    // large it is drawn.
     static QPainterPath prepareOutlinePathBasedOnAlphaLayer(const BitmapImageRep& bitmap, bool smooth = false);
     // A grey bitmap of the alpha samples of a 32-bit bitmap (rows width bytes); null for
     // other depths.

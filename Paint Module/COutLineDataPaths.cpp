@@ -14,24 +14,51 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+
+bool skewed(const CPaintObj& object)
+{
+    return object.getIntPropertyValue(PROP_SKEW_DELTA_X) != 0 || object.getIntPropertyValue(PROP_SKEW_DELTA_Y) != 0;
+}
+
+bool outlined(const CPaintObj& object)
+{
+    return object.getIntPropertyValue(PROP_INNER_OUTLINE_SIZE) != 0 ||
+           object.getIntPropertyValue(PROP_OUTER_OUTLINE_SIZE) != 0 ||
+           object.getIntPropertyValue(PROP_CENTER_OUTLINE_SIZE) != 0;
+}
+
+bool masked(const CPaintObj& object)
+{
+    return !object.getStringPropertyValue(PROP_ALPHA_MASK_FILE).empty();
+}
+
+} // namespace
+
+bool COutLineData::outlineTracedFromAlpha(const CPaintObj& object)
+{
+    switch (object.objectKind()) {
+    case PaintObjectKind::Photo:
+        // A masked photo is outlined along its mask's shape, as its glow and shadow are; a
+        // skewed photo's path becomes its warped rectangle.
+        return (masked(object) || !outlined(object)) && !skewed(object);
+    case PaintObjectKind::Text: return skewed(object);
+    case PaintObjectKind::Shape:
+        return skewed(object) || masked(object) || !object.getStringPropertyValue(PROP_FRAME_FILE).empty();
+    default: return false;
+    }
+}
+
 std::optional<QPainterPath> COutLineData::prepareOutlinePath(const FOLMacCMBitmap& bitmap, const CPaintObj& object,
                                                              int width, int height)
 {
-    const bool skewed = object.getIntPropertyValue(PROP_SKEW_DELTA_X) != 0 ||
-                        object.getIntPropertyValue(PROP_SKEW_DELTA_Y) != 0;
     const bool smooth = object.outlineDrawnEnlarged(width, height);
     switch (object.objectKind()) {
-    case PaintObjectKind::Photo: {
-        const bool outlined = object.getIntPropertyValue(PROP_INNER_OUTLINE_SIZE) != 0 ||
-                              object.getIntPropertyValue(PROP_OUTER_OUTLINE_SIZE) != 0 ||
-                              object.getIntPropertyValue(PROP_CENTER_OUTLINE_SIZE) != 0;
-        // A masked photo is outlined along its mask's shape, as its glow and shadow are.
-        const bool masked = !object.getStringPropertyValue(PROP_ALPHA_MASK_FILE).empty();
-        return outlined && !masked ? prepareOutlinePathBasedOnRect(width, height)
-                                   : prepareOutlinePathBasedOnAlphaLayer(bitmap, smooth);
-    }
+    case PaintObjectKind::Photo:
+        return outlined(object) && !masked(object) ? prepareOutlinePathBasedOnRect(width, height)
+                                                   : prepareOutlinePathBasedOnAlphaLayer(bitmap, smooth);
     case PaintObjectKind::Text: {
-        if (skewed)
+        if (skewed(object))
             return prepareOutlinePathBasedOnAlphaLayer(bitmap, smooth);
         // Laid out anew, then mirrored within the bitmap as the bitmap already is, so that
         // outlines follow a flipped text.
@@ -47,8 +74,7 @@ std::optional<QPainterPath> COutLineData::prepareOutlinePath(const FOLMacCMBitma
         return mirror.map(*glyphs);
     }
     case PaintObjectKind::Shape:
-        if (skewed || !object.getStringPropertyValue(PROP_ALPHA_MASK_FILE).empty() ||
-            !object.getStringPropertyValue(PROP_FRAME_FILE).empty())
+        if (outlineTracedFromAlpha(object))
             return prepareOutlinePathBasedOnAlphaLayer(bitmap, smooth);
         return prepareOutlinePathBasedOnPath(static_cast<const CPaintShape&>(object), width, height);
     default:

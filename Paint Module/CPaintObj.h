@@ -230,11 +230,11 @@ public:
     // Rebuilds the outline path from the object bitmap (nothing without an outline builder).
     void detectOutline();
     // The export's output pixels per page pixel, told by the compositor before it has the
-    // object rendered: an outline traced for an export that draws the bitmap enlarged is
+    // object rendered: an outline traced for a bitmap drawn at or above its own size is
     // smoothed, so that it does not show the bitmap's pixel steps.
     void setOutlineExportScale(float outputPerPagePixel) { m_fOutlineExportScale = outputPerPagePixel; }
-    // True while the export renders the object and draws a pixel of its bitmap of this size
-    // over more than one and a half output pixels; never for the page view.
+    // True where a bitmap of this size is drawn at or above its own size: on the page view
+    // at the page's pixels, in an export at its output pixels.
     bool outlineDrawnEnlarged(int bitmapWidth, int bitmapHeight) const;
     // The base rectangle follows the position; a rotated object keeps its base size,
     // centred in the position.

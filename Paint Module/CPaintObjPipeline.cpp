@@ -391,11 +391,13 @@ void CPaintObj::detectOutline()
 
 bool CPaintObj::outlineDrawnEnlarged(int bitmapWidth, int bitmapHeight) const
 {
-    if (!m_bTracingForExport || bitmapWidth <= 0 || bitmapHeight <= 0 || !(m_fOutlineExportScale > 0))
+    const float outputPerPagePixel = m_bTracingForExport ? m_fOutlineExportScale : 1;
+    if (bitmapWidth <= 0 || bitmapHeight <= 0 || !(outputPerPagePixel > 0))
         return false;
     const double drawn = std::max(std::abs(m_rcBaseRect.size.width) / bitmapWidth,
-                                  std::abs(m_rcBaseRect.size.height) / bitmapHeight) * m_fOutlineExportScale;
-    return std::isfinite(drawn) && drawn > 1.5;
+                                  std::abs(m_rcBaseRect.size.height) / bitmapHeight) * outputPerPagePixel;
+    // A pixel's width short of its own size still shows its steps.
+    return std::isfinite(drawn) && drawn * std::max(bitmapWidth, bitmapHeight) >= std::max(bitmapWidth, bitmapHeight) - 1;
 }
 
 void CPaintObj::updateBaseRect()
@@ -630,8 +632,11 @@ void CPaintObj::drawOutline(QPainter& painter, const QPainterPath& path, COutLin
     const int t = outline.m_iOutline;
     const float x = m_rcBaseRect.origin.x, y = m_rcBaseRect.origin.y;
     const float w = m_rcBaseRect.size.width, h = m_rcBaseRect.size.height;
-    const float grow = outlinetype == kOutlineOuter ? t : outlinetype == kOutlineInner ? -t : 0;
-    const float shift = outlinetype == kOutlineOuter ? -(t / 2) : outlinetype == kOutlineInner ? t / 2.0f : 0;
+    // A traced shape need not fill its rectangle, so growing it about the rectangle would
+    // not move its edge out evenly: its outer outline is the band outside it instead.
+    const bool outside = outlinetype == kOutlineOuter && COutLineData::outlineTracedFromAlpha(*this);
+    const float grow = outside ? 0 : outlinetype == kOutlineOuter ? t : outlinetype == kOutlineInner ? -t : 0;
+    const float shift = outside ? 0 : outlinetype == kOutlineOuter ? -(t / 2) : outlinetype == kOutlineInner ? t / 2.0f : 0;
     QTransform transform = QTransform::fromScale((w + grow) / m_iBmpWidth_B4_Rotation,
                                                  (h + grow) / m_iBmpHeight_B4_Rotation);
     transform *= QTransform::fromTranslate(x + shift, y + shift);
@@ -640,6 +645,10 @@ void CPaintObj::drawOutline(QPainter& painter, const QPainterPath& path, COutLin
     if (!color.isValid())
         return;
     const QPainterPath mapped = transform.map(path);
+    if (outside) {
+        COutLineData::paintOutsideBand(painter, mapped, color, COutLineData::outerBand(t), bFill);
+        return;
+    }
     painter.save();
     if (bFill) {
         painter.fillPath(mapped, color);

@@ -16,9 +16,9 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QtGlobal>
 
 #include <cmath>
-#include <iostream>
 
 namespace {
 
@@ -212,7 +212,7 @@ std::optional<QFont> CPaintText::fontForPixelSize(float pixelSize) const
         return FOLFontForFamilyAndStyle(m_strFontName, m_strFontStyle, pixelSize);
     if (FOLFontFamilyExists("Arial"))
         return FOLFontForFamilyAndStyle("Arial", "", pixelSize);
-    std::cerr << "Arial font is missing in system\n";
+    qWarning("Arial font is missing in system");
     return std::nullopt;
 }
 

@@ -24,7 +24,7 @@ void CSkewPerspective::encodeWithCoder(FOLArchiveWriter& coder) const
 
 bool CSkewPerspective::initWithCoder(FOLArchiveReader& coder)
 {
-    CSkewPerspective read;  // the reference size is taken again at the first render
+    CSkewPerspective read;  // the reference size is taken at every render
     if (!coder.decodeInt32(read.m_iDeltaX) || !coder.decodeInt32(read.m_iDeltaY))
         return false;
     *this = read;

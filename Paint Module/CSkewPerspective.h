@@ -11,7 +11,7 @@ public:
 
     int32_t m_iDeltaX = 0;
     int32_t m_iDeltaY = 0;
-    // The object's position size taken at the first render; 0 until then.
+    // The object's position size at the last render; 0 until the first.
     int32_t m_OldMPosWidth = 0;
     int32_t m_OldMPosHeight = 0;
 
@@ -24,7 +24,7 @@ public:
     static void persistRatio(const FOLSize& source, FOLSize& dest, FOLPoint& remainder);
 
     bool checkForNullity() const { return m_iDeltaX == 0 && m_iDeltaY == 0; }
-    // The two deltas only; the reference size is taken again at the copy's first render.
+    // The two deltas only; the reference size is taken at every render.
     std::unique_ptr<CSkewPerspective> clone() const;
 
     PaintPropertyId recordKey() const override { return PROP_SKEW_PERSPECTIVE; }

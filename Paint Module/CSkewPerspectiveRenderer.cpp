@@ -176,12 +176,12 @@ FOLBitmapPtr CSkewPerspectiveRenderer::applySkewPerspective(CSkewPerspective& re
         return nullptr;
     const int W = bitmap->pixelsWide(), H = bitmap->pixelsHigh();
 
-    // The reference size is taken once; an object less than a pixel wide or high has no
-    // picture to turn, and keeps its bitmap.
-    if (record.m_OldMPosWidth == 0)
-        record.m_OldMPosWidth = truncatedSize(position.size.width);
-    if (record.m_OldMPosHeight == 0)
-        record.m_OldMPosHeight = truncatedSize(position.size.height);
+    // The reference size is the object's size now, at every render: a size kept from an
+    // earlier one would warp a resized object otherwise than its copies (the export's, a
+    // reopened page's) warp it. An object less than a pixel wide or high has no picture to
+    // turn, and keeps its bitmap.
+    record.m_OldMPosWidth = truncatedSize(position.size.width);
+    record.m_OldMPosHeight = truncatedSize(position.size.height);
     // The corners sit at the integer halves of the reference size, so an object less
     // than two pixels wide or high would collapse to a line: it keeps its bitmap.
     const int w0 = record.m_OldMPosWidth, h0 = record.m_OldMPosHeight;

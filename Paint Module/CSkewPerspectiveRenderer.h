@@ -11,7 +11,7 @@
 //
 // Straight pixels in and out; every byte keeps its position. The renderer keeps nothing
 // between calls: the camera starts from rest at every render and the planes live only
-// during it. The record keeps the reference size taken at its first render.
+// during it. The record keeps the reference size of its last render.
 class CSkewPerspectiveRenderer final : public CSkewRenderer {
 public:
     FOLBitmapPtr applySkewPerspective(CSkewPerspective& record, const FOLBitmapPtr& bitmap, const FOLRect& position,

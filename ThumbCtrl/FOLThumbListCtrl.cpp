@@ -990,6 +990,23 @@ void FOLThumbListCtrl::selectItem(int first, int _toindx, bool)
     }
 }
 
+void FOLThumbListCtrl::selectItems(const std::vector<int>& items)
+{
+    if (!m_pThumbnailMatrix)
+        return;
+    FOLMacThumbnailMatrix* grid = m_pThumbnailMatrix;
+    const int count = getTotalCount(), cols = grid->numberOfColumns();
+    for (int k : items) {
+        if (k < 0 || k >= count)
+            continue;
+        if (grid->isUseSelectionMode())
+            grid->setSelectionFrom(k, k, k, true);
+        else
+            grid->highlightCell(true, k / cols, k % cols);
+        grid->handleSelectionChange(k, 1);
+    }
+}
+
 void FOLThumbListCtrl::deSelectSingleItem(int index)
 {
     if (index < 0 || !m_pThumbnailMatrix)

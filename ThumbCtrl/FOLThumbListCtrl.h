@@ -80,6 +80,8 @@ public:
     int getNextSelectedItem(int index) const;
     bool isItemSelected(int index) const;
     void selectItem(int first, int _toindx, bool bEnsureVisibility);
+    // Adds the items to the selection; the others keep theirs.
+    void selectItems(const std::vector<int>& items);
     void deSelectSingleItem(int index);
     void deSelectItem(int first, int _toindx);
     void deSelectAll();

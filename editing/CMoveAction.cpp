@@ -37,6 +37,12 @@ void CPositionSwapAction::swapPositions()
         object.m_bLock = false;
         object.moveTo(m_rects[i]);
         object.m_bLock = locked;
+        // A resize undone or redone is a resize: the bitmap, outline, shadow and glows are
+        // made again at the new size, as at the end of a handle drag.
+        if (!(object.getPosition().size == current.size)) {
+            object.m_bValueChanged = true;
+            object.notifyOutline();
+        }
         m_rects[i] = current;
     }
 }

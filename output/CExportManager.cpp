@@ -7,6 +7,7 @@
 #include "CCanvasData.h"
 #include "CCommonInterface.h"
 #include "CFillPattern.h"
+#include "COutLineData.h"
 #include "CPaintLine.h"
 #include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
@@ -19,7 +20,6 @@
 #include "FOLUnits.h"
 #include "TEDrawGradient.h"
 
-#include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QThread>
@@ -600,7 +600,7 @@ bool CExportManager::drawObject(Composition& c, PreparedObject& p, std::string& 
     const FOLRect B = Normalized(c.map.map(r.position));
     const int angle = obj.getIntPropertyValue(PROP_ROTATION_ANGLE);
     const OutlineObject geometry{text, r.baseRect.size.width, r.iBmpWidth_B4_Rotation, r.iBmpHeight_B4_Rotation,
-                                 angle};
+                                 angle, COutLineData::outlineTracedFromAlpha(obj)};
     // The outline path as the page view draws it: traced from the object's bitmap, where a
     // mirrored mask or frame is mirrored already.
     const QPainterPath path = r.path ? *r.path : QPainterPath();
@@ -680,22 +680,21 @@ void CExportManager::drawWatermark(Composition& c, const FOLRect& b)
     const float fontSize = c.full ? d : 15.0f;
     const float lead = c.full ? d / 2 : 5.0f;
     const float x0 = cx - lead, y0 = cy - lead;
-    static const bool hasArial = QFontDatabase::families().contains(QStringLiteral("Arial"));
+    static const bool hasArial = FOLFontFamilyExists("Arial");
     if (!hasArial)
         qWarning("Arial font is missing in system");
-    QFont font = FOLFontForFamilyAndStyle("Arial", "Regular", fontSize);
-    // The number's box in the upright picture: its top 0.375 d above the circle's top (5
-    // below it in the small ones); a text container's inset of 5 pixels on the full one.
-    const float left = c.full ? x0 + (n <= 9 ? 0.375f * d : 0.0f) + 5.0f : x0 + (n <= 9 ? 9.0f : 7.0f);
-    const float top = c.full ? y0 - 0.375f * d : y0 + 5.0f;
+    const QFont font = FOLFontForFamilyAndStyle("Arial", "Regular", fontSize);
+    // The number is centred in its disc by the digits' own outline, not by the line's box,
+    // whose room above for accents would lift the digits toward the disc's top.
+    QPainterPath digits;
+    digits.addText(QPointF(0, 0), font, QString::number(n));
+    const QRectF disc(x0, y0, diameter, diameter);
+    digits.translate(disc.center() - digits.boundingRect().center());
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
-    painter.drawEllipse(QRectF(x0, y0, diameter, diameter));
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QRectF(left, top, 4 * diameter + 100, 4 * diameter + 100), Qt::AlignLeft | Qt::AlignTop,
-                     QString::number(n));
+    painter.drawEllipse(disc);
+    painter.fillPath(digits, Qt::black);
     painter.restore();
 }
 

@@ -144,6 +144,7 @@ public:
         int wB4 = 0;          // the outline path's space: the bitmap before rotation
         int hB4 = 0;
         int angle = 0;        // rotation in degrees
+        bool traced = false;  // the path is traced from the bitmap's alpha
     };
     static constexpr unsigned kInner = 101;
     static constexpr unsigned kOuter = 102;

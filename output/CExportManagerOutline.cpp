@@ -50,7 +50,9 @@ void CExportManager::drawOutline(QPainter& painter, const QPainterPath& path, co
     const float t = float(outline.m_iOutline);
     const float s = w / obj.baseWidth;
     const float o = type == kCentre ? 0 : t * s;
-    const float grow = type == kInner ? -o : type == kOuter ? o : 0;
+    // A traced shape's outer outline is the band outside it, as on the page view.
+    const bool outside = type == kOuter && obj.traced;
+    const float grow = outside ? 0 : type == kInner ? -o : type == kOuter ? o : 0;
     const float shift = -grow / 2;
     const QTransform placement =
         outlinePlacement(obj, rect, (w + grow) / float(obj.wB4), (h + grow) / float(obj.hB4), x + shift, y + shift);
@@ -58,6 +60,10 @@ void CExportManager::drawOutline(QPainter& painter, const QPainterPath& path, co
     if (!color.isValid())
         return;
     const QPainterPath placed = placement.map(path);
+    if (outside) {
+        COutLineData::paintOutsideBand(painter, placed, color, COutLineData::outerBand(int(t)) * s, bFill);
+        return;
+    }
     painter.save();
     if (bFill)
         painter.fillPath(placed, color);

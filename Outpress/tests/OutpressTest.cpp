@@ -147,6 +147,9 @@ TEST_F(OutpressProgram, ExportWritesAProtectedPageAtTheSettingsResolution)
     const QString out = path("page.qvz");
     const Run run = outpress({page, out, "Export"});
     ASSERT_EQ(run.exitCode, 0) << run.stdErr.toStdString();
+    // Its error stream carries only a failure it exits with: nothing of the text's font
+    // or the platform's remarks.
+    EXPECT_TRUE(run.stdErr.isEmpty()) << run.stdErr.toStdString();
     auto bitmap = FOLMacCMBitmap::fromFile(out.toStdString(), FOLImagePassword().c_str(), false);
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(FOLMacCMBitmap::getCompressionType(), 1);  // an embedded JPEG stream

@@ -204,21 +204,28 @@ TEST(SkewRenderer, PerspectiveAboutTheHorizontalAxisKeepsTheTopUp)
     EXPECT_EQ(image.pixelColor(100 - 40, rows.second - 10), QColor(128, 128, 128));
 }
 
-TEST(SkewRenderer, ReferenceSizeIsTakenAtTheFirstRenderOnly)
+TEST(SkewRenderer, ReferenceSizeIsTheObjectsSizeAtEveryRender)
 {
+    // A 240 x 160 photo skewed 40 and resized to 600 x 160: the record that drew it before
+    // warps it as a fresh copy does (the export's, a reopened page's).
+    CSkewPerspective record = skew(40, 0);
+    ASSERT_TRUE(render(record, markedBitmap(240, 160), FOLMakeRect(0, 0, 240, 160)));
+    const FOLBitmapPtr resized = render(record, markedBitmap(600, 160), FOLMakeRect(0, 0, 600, 160));
+    CSkewPerspective fresh = skew(40, 0);
+    const FOLBitmapPtr copy = render(fresh, markedBitmap(600, 160), FOLMakeRect(0, 0, 600, 160));
+    ASSERT_TRUE(resized && copy);
+    EXPECT_EQ(record.m_OldMPosWidth, 600);
+    EXPECT_EQ(record.m_OldMPosHeight, 160);
+    EXPECT_TRUE(picture(resized) == picture(copy));
+
     // The screen renders the reduced working copy, the export the full picture, both
-    // against the object's size in page pixels taken once.
-    CSkewPerspective record = skew(-20, 15);
-    const FOLBitmapPtr full = render(record, markedBitmap(300, 200), FOLMakeRect(0, 0, 300, 200));
-    const FOLBitmapPtr again = render(record, markedBitmap(300, 200), FOLMakeRect(0, 0, 30, 500));
-    EXPECT_EQ(record.m_OldMPosWidth, 300);
-    EXPECT_EQ(record.m_OldMPosHeight, 200);
-    EXPECT_TRUE(picture(full) == picture(again));
-    const FOLBitmapPtr half = render(record, markedBitmap(150, 100), FOLMakeRect(0, 0, 30, 500));
-    ASSERT_TRUE(half);
+    // against the object's size in page pixels: the same shape at half the size.
+    CSkewPerspective turned = skew(-20, 15);
+    const FOLBitmapPtr full = render(turned, markedBitmap(300, 200), FOLMakeRect(0, 0, 300, 200));
+    const FOLBitmapPtr half = render(turned, markedBitmap(150, 100), FOLMakeRect(0, 0, 300, 200));
+    ASSERT_TRUE(full && half);
     EXPECT_EQ(half->pixelsWide(), 150);
     EXPECT_EQ(half->pixelsHigh(), 100);
-    // The same shape at half the size.
     const QImage a = picture(full), b = picture(half);
     for (int x : {40, 150, 260}) {
         const auto fa = opaqueRows(a, x), fb = opaqueRows(b, x / 2);

@@ -245,6 +245,10 @@ void FOLMacDlgEmailController::exportPages()
     m_szFileType = QString::fromLatin1(type.mime);
     szExt = QString::fromLatin1(type.ext);
     setControls(false);
+    m_chosenPages.clear();
+    for (int i = 0; i < listCount(); ++i)
+        if (isItemSelected(i))
+            m_chosenPages.push_back(i);
     m_controller.m_nDlgForExport = 2;
     m_controller.m_Exporthwnd = this;
     m_controller.exportPages(this);
@@ -332,6 +336,9 @@ void FOLMacDlgEmailController::onMailsHandedOver(const FOLMailOutcome& outcome)
     setControls(true);
     const bool closing = m_bCloseWhenHandedOver;
     m_bCloseWhenHandedOver = false;
+    // Nothing went out: the pages are chosen again, so that Send can be pressed once more.
+    if (outcome.kind != FOLMailOutcome::Kind::Sent && m_ctrl)
+        m_ctrl->selectItems(m_chosenPages);
     switch (outcome.kind) {
     case FOLMailOutcome::Kind::Sent:
         break;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class FOLController;
 class FOLResolutionControls;
@@ -114,4 +115,7 @@ private:
     QString szExt;
     QString strDirPath;
     QGroupBox* m_pThumbnailBox = nullptr;
+    // The pages chosen for the run under way: the export takes each off the list as it is
+    // written, and a run that sends nothing gives the choice back.
+    std::vector<int> m_chosenPages;
 };

@@ -112,12 +112,57 @@ TEST_F(Compositor, NumberCircleScalesWithTheShorterSide)
             for (int x = photoArea.left(); x <= photoArea.right(); ++x) {
                 if (nearColour(image.pixel(x, y), Qt::white, 60))
                     white |= QRect(x, y, 1, 1);
-                if (nearColour(image.pixel(x, y), Qt::black, 60))
+                // The digits' ink: darker than the red photo's full red channel.
+                if (qRed(image.pixel(x, y)) < 128)
                     black |= QRect(x, y, 1, 1);
             }
         EXPECT_TRUE(white.intersects(black)) << "the number is drawn over its circle";
         EXPECT_NEAR(white.width(), c.diameter, 1) << c.w << " x " << c.h;
         EXPECT_NEAR(white.height(), c.diameter, 1) << c.w << " x " << c.h;
+    }
+}
+
+// An e-mailed page's photo numbers: the digits centred in their white disc at every
+// resolution, one digit or two.
+TEST_F(Compositor, NumbersSitInTheMiddleOfTheirDiscs)
+{
+    struct Case {
+        int dpi;
+        int before;  // numbers already given by the compositor
+    } cases[] = {{100, 0}, {300, 0}, {100, 9}};
+    auto canvas = page(600, 400, 100, Qt::white);
+    std::vector<std::unique_ptr<CPaintObj>> objects;
+    objects.push_back(photo(FOLMakeRect(-150, -100, 300, 200), solidPicture(Qt::red, "red.png")));
+    for (const Case& c : cases) {
+        CExportManager manager;
+        for (int i = 0; i < c.before; ++i)
+            manager.getIncrementedCount();
+        CExportJob job;
+        job.iExportDPI = c.dpi;
+        std::string error;
+        const std::unique_ptr<FOLMacCMBitmap> bitmap = manager.composeFinalPage(list(objects), *canvas, true, false, job, error);
+        ASSERT_TRUE(bitmap) << error;
+        const QImage image = imageOf(*bitmap);
+        const int k = c.dpi / 100;
+        // The disc is what is white; the digits' ink is weighed by how dark it is, which
+        // the red photo and the disc's pink rim are not (red stays full).
+        QRectF disc;
+        QPointF ink;
+        double weight = 0;
+        for (int y = 110 * k; y < 290 * k; ++y)
+            for (int x = 160 * k; x < 440 * k; ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (nearColour(pixel, Qt::white, 60))
+                    disc |= QRectF(x, y, 1, 1);
+                const double dark = 255 - qRed(pixel);
+                ink += dark * QPointF(x + 0.5, y + 0.5);
+                weight += dark;
+            }
+        ASSERT_TRUE(!disc.isEmpty() && weight > 0) << c.dpi;
+        const QPointF digits = ink / weight;
+        const std::string what = std::to_string(c.before + 1) + " at " + std::to_string(c.dpi) + " DPI";
+        EXPECT_NEAR(digits.x(), disc.center().x(), 2) << what;
+        EXPECT_NEAR(digits.y(), disc.center().y(), 2) << what;
     }
 }
 

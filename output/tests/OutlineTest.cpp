@@ -2,6 +2,7 @@
 // twice its page size, the text variants kept inside or outside the glyphs, the turn about
 // the object's own centre, the page border and the mirrored path.
 #include "support/OutputFixtures.h"
+#include "../../Paint Module/tests/support/PagePicture.h"
 
 #include "COutLineData.h"
 #include "CPaintShape.h"
@@ -149,44 +150,51 @@ namespace {
 
 class MaskedOutline : public ShippedRenderersTest {};
 
-// How far out the green ends along the ray from centre at angle a: where the red sample,
-// read bilinearly, rises through the middle on the way out (the last such place).
-double outerEdge(const QImage& image, QPointF centre, double a)
+// A 400 x 300 mask, white inside the ellipse, black outside.
+QImage ovalMask(const QRectF& ellipse)
 {
-    auto red = [&](double x, double y) {
+    QImage mask(400, 300, QImage::Format_RGB888);
+    mask.fill(Qt::black);
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(ellipse);
+    return mask;
+}
+
+// How far along the ray from centre at angle a the channel, read bilinearly, rises through
+// the middle on the way out (the last such place), in steps of step.
+double risingEdge(const QImage& image, QPointF centre, double a, int (*channel)(QRgb), double step = 0.25)
+{
+    auto at = [&](double x, double y) {
         const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
         if (x0 < 0 || y0 < 0 || x0 + 1 >= image.width() || y0 + 1 >= image.height())
             return 255.0;
         const double fx = x - x0, fy = y - y0;
-        auto r = [&](int px, int py) { return double(qRed(image.pixel(px, py))); };
-        return (r(x0, y0) * (1 - fx) + r(x0 + 1, y0) * fx) * (1 - fy) + (r(x0, y0 + 1) * (1 - fx) + r(x0 + 1, y0 + 1) * fx) * fy;
+        auto v = [&](int px, int py) { return double(channel(image.pixel(px, py))); };
+        return (v(x0, y0) * (1 - fx) + v(x0 + 1, y0) * fx) * (1 - fy) + (v(x0, y0 + 1) * (1 - fx) + v(x0 + 1, y0 + 1) * fx) * fy;
     };
     const QPointF d(std::cos(a), std::sin(a));
-    double edge = 0, previous = red(centre.x(), centre.y());
-    for (double t = 0.25; t < 1200; t += 0.25) {
+    const double reach = std::hypot(image.width(), image.height()) / 2 + 2;
+    double edge = 0, previous = at(centre.x(), centre.y());
+    for (double t = step; t < reach; t += step) {
         const QPointF p = centre + d * t;
-        const double v = red(p.x(), p.y());
+        const double v = at(p.x(), p.y());
         if (previous < 127.5 && v >= 127.5)
-            edge = t - 0.25 + 0.25 * (127.5 - previous) / (v - previous);
+            edge = t - step + step * (127.5 - previous) / (v - previous);
         previous = v;
     }
     return edge;
 }
+
 
 // A small photo drawn large under an oval mask, turned and outlined thickly: exported for
 // print, its outline's outer edge is one smooth curve, not steps of the photo's pixels.
 TEST_F(MaskedOutline, FollowsTheMasksEdgeSmoothlyAtPrintResolution)
 {
     auto canvas = page(600, 450, 100, Qt::white);
-    QImage oval(400, 300, QImage::Format_RGB888);
-    oval.fill(Qt::black);
-    {
-        QPainter painter(&oval);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QRectF(10, 10, 380, 280));
-    }
+    const QImage oval = ovalMask(QRectF(10, 10, 380, 280));
     // 100 x 75 pixels shown 300 x 225 page pixels: 9 output pixels a pixel at 300 dpi.
     auto p = photo(FOLMakeRect(-150, -112.5f, 300, 225), solidPicture(Qt::blue, "blue.png", 100, 75));
     p->setProperty(PROP_ALPHA_MASK_FILE, picture(oval, "oval.png"));
@@ -215,7 +223,7 @@ TEST_F(MaskedOutline, FollowsTheMasksEdgeSmoothlyAtPrintResolution)
     constexpr int kRays = 1440, kHalf = 12;
     std::vector<double> r(kRays);
     for (int i = 0; i < kRays; ++i)
-        r[i] = outerEdge(image, centre, 2 * M_PI * i / kRays);
+        r[i] = risingEdge(image, centre, 2 * M_PI * i / kRays, qRed);  // where the green ends
     double worst = 0;
     int worstAt = 0;
     for (int i = 0; i < kRays; ++i) {
@@ -236,6 +244,151 @@ TEST_F(MaskedOutline, FollowsTheMasksEdgeSmoothlyAtPrintResolution)
     QDir().mkpath(QStringLiteral("grabs"));
     image.save(QStringLiteral("grabs/masked-outline-300dpi.png"));
     EXPECT_LE(worst, 1.0) << "at " << worstAt / 4.0 << " degrees";
+}
+
+} // namespace
+
+namespace {
+
+// What a page picture shows of a blue photo outlined in green on white: where the photo
+// is more than half seen (green below the middle, over the page as over the outline),
+// and along rays from its middle, the outer edges of the outline and of the photo.
+struct OvalReading {
+    long photoArea = 0;
+    std::vector<QPointF> outer;  // the outline's outer edge, a point a ray
+    std::vector<QPointF> photo;  // the photo's edge
+};
+
+constexpr int kOvalRays = 720;  // every half degree
+
+OvalReading readOval(const QImage& image)
+{
+    OvalReading reading;
+    QPointF centre;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGreen(image.pixel(x, y)) < 128) {
+                centre += QPointF(x + 0.5, y + 0.5);
+                ++reading.photoArea;
+            }
+    if (reading.photoArea == 0)
+        return reading;
+    centre /= double(reading.photoArea);
+    auto edge = [&](double a, int (*channel)(QRgb)) {
+        return centre + QPointF(std::cos(a), std::sin(a)) * risingEdge(image, centre, a, channel, 0.5);
+    };
+    for (int i = 0; i < kOvalRays; ++i) {
+        const double a = 2 * M_PI * i / kOvalRays;
+        reading.outer.push_back(edge(a, qRed));
+        reading.photo.push_back(edge(a, qGreen));
+    }
+    return reading;
+}
+
+// How far each point of the outline's outer edge lies from the photo's edge.
+std::vector<double> bandWidths(const OvalReading& r)
+{
+    std::vector<double> widths;
+    for (const QPointF& o : r.outer) {
+        double nearest = 1e9;
+        for (const QPointF& p : r.photo)
+            nearest = std::min(nearest, std::hypot(o.x() - p.x(), o.y() - p.y()));
+        widths.push_back(nearest);
+    }
+    return widths;
+}
+
+// The largest distance of a radius from the parabola fitted through its neighbours within
+// three degrees either side: 1 pixel for a smooth curve, more at a step, a point or the
+// ends of a flat cut.
+double roughness(const OvalReading& r)
+{
+    QPointF centre;
+    for (const QPointF& p : r.outer)
+        centre += p;
+    centre /= double(r.outer.size());
+    const int n = int(r.outer.size()), half = 6;
+    std::vector<double> radius;
+    for (const QPointF& p : r.outer)
+        radius.push_back(std::hypot(p.x() - centre.x(), p.y() - centre.y()));
+    double worst = 0;
+    for (int i = 0; i < n; ++i) {
+        double s0 = 0, s2 = 0, s4 = 0, y0 = 0, y2 = 0;
+        for (int t = -half; t <= half; ++t) {
+            const double v = radius[size_t((i + t + n) % n)];
+            s0 += 1, s2 += t * t, s4 += double(t) * t * t * t, y0 += v, y2 += v * t * t;
+        }
+        worst = std::max(worst, std::abs(radius[size_t(i)] - (y0 * s4 - y2 * s2) / (s0 * s4 - s2 * s2)));
+    }
+    return worst;
+}
+
+struct OvalCase {
+    int thickness;
+    int dpi;  // of the export; the page is at 300 DPI
+};
+
+// The demo lab's oval photo on a page of a 300-DPI book, turned 15 degrees, with a thick
+// outer outline: exported and on the page view, the outline lies outside the photo, as
+// wide all round, its outer edge one smooth curve, and the photo shows as much of itself
+// as without the outline.
+TEST_F(MaskedOutline, AnOuterOutlineLiesOutsideTheOvalAllRound)
+{
+    auto canvas = page(1000, 800, 300, Qt::white);
+    m_context->setCurrentCanvas(canvas.get());  // the page view draws within its page
+    // The demo lab's oval mask: the ellipse inset by 20 and 15.
+    const std::string mask = picture(ovalMask(QRectF(20, 15, 360, 270)), "Oval mask.png");
+    const std::string blue = solidPicture(Qt::blue, "blue.png", 660, 500);
+    auto oval = [&](int thickness) {
+        std::vector<std::unique_ptr<CPaintObj>> objects;
+        auto p = photo(FOLMakeRect(-330, -250, 660, 500), blue);
+        p->setProperty(PROP_ALPHA_MASK_FILE, mask);
+        p->setProperty(PROP_ALPHA_SOFTNESS, 8);
+        p->setProperty(PROP_ALPHA_FEATHER, 4);
+        p->setProperty(PROP_ROTATION_ANGLE, 15);
+        if (thickness) {
+            p->setProperty(PROP_OUTER_OUTLINE_SIZE, thickness);
+            p->setPatternArgumentForOutline(PROP_OUTER_OUTLINE, QColor(Qt::green));
+        }
+        objects.push_back(std::move(p));
+        return objects;
+    };
+    QDir().mkpath(QStringLiteral("grabs"));
+    for (const OvalCase& c : {OvalCase{60, 300}, OvalCase{20, 100}}) {
+        const std::string what = std::to_string(c.thickness) + " px at " + std::to_string(c.dpi) + " DPI";
+        const float scale = c.dpi / 300.0f;
+        const long bare = readOval(composed(oval(0), *canvas, c.dpi)).photoArea;
+        ASSERT_GT(bare, 0) << what;
+        const QImage exported = composed(oval(c.thickness), *canvas, c.dpi).convertToFormat(QImage::Format_RGB32);
+        // As the page window draws the page, antialiased, at the zoom of the export's scale.
+        const auto objects = oval(c.thickness);
+        const QImage viewed = pagePicture(1000, 800, scale, [&](QPainter& painter) {
+                                  painter.setRenderHint(QPainter::Antialiasing);
+                                  EXPECT_TRUE(objects.front()->Draw(painter));
+                              }).convertToFormat(QImage::Format_RGB32);
+        const QString name = QStringLiteral("grabs/oval-outline-%1px-%2dpi-").arg(c.thickness).arg(c.dpi);
+        exported.save(name + "export.png");
+        viewed.save(name + "view.png");
+        const float band = (c.thickness + 2.5f) * scale;  // as far out as a rectangle's outline reaches
+        for (const auto& [where, image] : {std::pair{"export", &exported}, std::pair{"page view", &viewed}}) {
+            const OvalReading r = readOval(*image);
+            ASSERT_GT(r.photoArea, 0) << what << ", " << where;
+            // The page view draws the photo reduced at the smaller zoom, its soft edge a
+            // little otherwise over the outline than over the page.
+            const double areaTolerance = image == &exported ? 0.01 : 0.015;
+            EXPECT_NEAR(double(r.photoArea), double(bare), areaTolerance * bare)
+                << what << ", " << where << ": the photo's area";
+            const std::vector<double> widths = bandWidths(r);
+            const auto [narrowest, widest] = std::minmax_element(widths.begin(), widths.end());
+            // The photo's soft edge lies within the traced shape: the band reaches a little
+            // further from where the photo is half seen, by a pixel more on one side than
+            // the other where the turned picture lands on whole pixels.
+            EXPECT_GE(*narrowest, band - 1.5) << what << ", " << where;
+            EXPECT_LE(*widest - *narrowest, 3.5) << what << ", " << where << ": as wide all round";
+            EXPECT_LE(roughness(r), 1.0) << what << ", " << where << ": a smooth outer edge";
+        }
+    }
+    m_context->setCurrentCanvas(nullptr);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -417,6 +418,78 @@ TEST(FoliantoCanvasCommands, SameSizeFromTheEditMenuSizesPhotosToo)
         // One undoable step gives the photo its frame back.
         ASSERT_TRUE(menus.perform(menus.commandAction("undoClicked:")));
         EXPECT_EQ(photo->getBaseRect().size, (FOLSize{120, 80}));
+    });
+}
+
+// The object as the page view draws it, with what it keeps from earlier drawings, beside a
+// fresh copy of it, as a reopened page and the export draw it: the pixels that differ.
+int differingPixels(CPaintObj& object)
+{
+    auto draw = [](CPaintObj& o) {
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(400, 300);
+        EXPECT_TRUE(o.Draw(painter));
+        return image;
+    };
+    const QImage viewed = draw(object);
+    const std::unique_ptr<CPaintObj> copy = object.Clone1();
+    copy->m_bValueChanged = true;
+    const QImage fresh = draw(*copy);
+    int differing = 0;
+    for (int y = 0; y < viewed.height(); ++y)
+        for (int x = 0; x < viewed.width(); ++x) {
+            const QRgb a = viewed.pixel(x, y), b = fresh.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > 40 || std::abs(qGreen(a) - qGreen(b)) > 40 ||
+                std::abs(qBlue(a) - qBlue(b)) > 40)
+                ++differing;
+        }
+    return differing;
+}
+
+// A shape with a shadow and a feather resized by its handle, then Edit > Undo and Edit >
+// Redo: at each step its effects are drawn at its size, as a fresh copy draws them.
+TEST(FoliantoCanvasCommands, UndoAndRedoOfAResizeRedrawTheEffects)
+{
+    onDemoPage([&](FOLController&, FOLMenuBars& menus, FOLDrawView& view) {
+        FOLDocument& page = *view.folDocument();
+        // In the free space left of the page's middle, below the first photo.
+        auto shape = std::make_shared<CPaintShape>(FOLMakeRect(-160, 40, 100, 70), false);
+        shape->setPatternTypeForFill(FILL_TYPE_SOLID);
+        shape->setPatternArgumentForFill(QColor(Qt::darkBlue));
+        shape->setProperty(PROP_SHADOW_DEPTH, 12);
+        shape->setProperty(PROP_ALPHA_FEATHER, 10);
+        page.Add(shape, false);
+        QApplication::processEvents();
+        EXPECT_EQ(differingPixels(*shape), 0) << "as placed";
+
+        // Selected by a click, then its bottom-right handle pulled out.
+        auto at = [&](const FOLPoint& p) { return view.pageTransform().map(QPointF(p.x, p.y)).toPoint(); };
+        const FOLRect before = shape->getPosition();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, at({before.origin.x + 50, before.origin.y + 35}));
+        ASSERT_EQ(view.selection(), std::vector<CPaintObj*>{shape.get()});
+        const FOLPoint corner{before.origin.x + before.size.width + 1.5f, before.origin.y + before.size.height + 1.5f};
+        QTest::mousePress(&view, Qt::LeftButton, {}, at(corner));
+        QTest::mouseMove(&view, at({corner.x + 40, corner.y + 30}));
+        QTest::mouseMove(&view, at({corner.x + 80, corner.y + 60}));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, at({corner.x + 80, corner.y + 60}));
+        QApplication::processEvents();
+        const FOLRect after = shape->getPosition();
+        ASSERT_GT(after.size.width, before.size.width + 60) << "the handle drag resized the shape";
+        EXPECT_EQ(differingPixels(*shape), 0) << "resized";
+
+        ASSERT_TRUE(menus.perform(menus.commandAction("undoClicked:")));
+        QApplication::processEvents();
+        EXPECT_EQ(shape->getPosition(), before);
+        EXPECT_EQ(differingPixels(*shape), 0) << "after Undo";
+
+        ASSERT_TRUE(menus.perform(menus.commandAction("redoClicked:")));
+        QApplication::processEvents();
+        EXPECT_EQ(shape->getPosition(), after);
+        EXPECT_EQ(differingPixels(*shape), 0) << "after Redo";
     });
 }
 

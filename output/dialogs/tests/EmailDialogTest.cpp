@@ -151,12 +151,14 @@ TEST_F(EmailDialogTest, TwoPagesAreRenderedAndMailed)
 TEST_F(EmailDialogTest, TheProgramGoesOnWhileTheMailProgramRuns)
 {
     // A mail program that was not running: xdg-email waits for it until the user closes it,
-    // here until the test lets it go.
+    // here until the test lets it go. It says when it has ended, so that the test outlives it.
     const QString release = m_dir.filePath("release");
+    const QString ended = m_dir.filePath("ended");
     const QString running = m_dir.filePath("running-mailer");
     AppTestSupport::writeScript(running, "printf '%s\\n' \"$1\" >> '" + m_log.toUtf8() +
                                              "'\nn=0\nwhile [ ! -e '" + release.toUtf8() +
-                                             "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n");
+                                             "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n: > '" +
+                                             ended.toUtf8() + "'\n");
     FOLMacDlgEmailController& d = dialog();
     useMailer(d, running, 3000);
     d.m_ctrl->deSelectAll();
@@ -164,11 +166,13 @@ TEST_F(EmailDialogTest, TheProgramGoesOnWhileTheMailProgramRuns)
     d.otlTo->setText("anna@example.com");
     m_answers = {0};  // "another mail?" Yes: the dialog stays for it
 
-    // While the mail program runs (3 s before it counts as handed over), the event loop turns.
+    // While the mail program is being started and runs (3 s before it counts as handed
+    // over), the event loop turns.
     int turns = 0;
     QTimer ticker;
+    const QString handingOver = text("IDS_EMAIL_STARTING_MAILER");
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (QFileInfo::exists(m_log) && m_alerts.isEmpty())
+        if (d.m_pPageProgressText->text() == handingOver && m_alerts.isEmpty())
             ++turns;
     });
     ticker.start(5);
@@ -177,12 +181,15 @@ TEST_F(EmailDialogTest, TheProgramGoesOnWhileTheMailProgramRuns)
     ASSERT_TRUE(waitUntil([&] { return !m_alerts.isEmpty(); }));
     ticker.stop();
     EXPECT_EQ(m_alerts, QStringList{text("IDS_CONFIRM_SENT")});
-    EXPECT_EQ(mails().size(), 1);
     EXPECT_GT(turns, 20);
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(d.otlTo->text().isEmpty());  // ready for another mail
     EXPECT_TRUE(d.otlSendMail->isEnabled());
+    // On a busy machine the mail program may get to its mail only after the hand-off
+    // counted as done; nothing it does may happen after the test.
+    EXPECT_TRUE(waitUntil([&] { return mails().size() == 1; }));
     QFile(release).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(ended); }));
 }
 
 TEST_F(EmailDialogTest, EscapeDuringTheExportStopsItAndKeepsTheDialog)
@@ -339,6 +346,21 @@ TEST_F(EmailDialogTest, TheHandOffSaysWhatItDoesAndHowItWent)
         }
         EXPECT_TRUE(d.m_pPageProgressText->text().isEmpty());
         EXPECT_TRUE(d.isVisible());
+        // The export takes each page off the list as it is written; a mail that did not go
+        // out gives the user's choice back, so that Send can be pressed again.
+        EXPECT_EQ(d.getSelectedItemCount(), m.ok ? 0 : 2);
+        if (!m.ok) {
+            EXPECT_TRUE(d.isItemSelected(0) && d.isItemSelected(1));
+            useMailer(d, m_dir.filePath("mailer"), 60000);
+            shown.clear();
+            d.otlTo->setText("anna@example.com");
+            send(d);
+            finishExport();
+            ASSERT_TRUE(waitUntil([&] { return !shown.empty(); }));
+            EXPECT_EQ(shown[0].informative.toStdString(), text("IDS_CONFIRM_SENT").toStdString());
+            ASSERT_TRUE(waitUntil([&] { return !mails().isEmpty(); }));
+            EXPECT_EQ(QUrlQuery(mails().back().query(QUrl::FullyEncoded)).allQueryItemValues("attach").size(), 2);
+        }
     }
 
     // Close while the mail program starts: the dialog says it closes once the mail is
