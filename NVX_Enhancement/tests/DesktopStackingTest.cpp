@@ -107,6 +107,18 @@ protected:
         FOLStringTable::resetShared();
     }
 
+    // The editor started on the photo, its windows up and settled where the layout puts
+    // them once framed.
+    static void startFramed(FOLMacEnhancementController& c)
+    {
+        ASSERT_EQ(c.start(), FOLMacEnhancementController::Start::Running);
+        QWidget* window = c.windowController();
+        ASSERT_TRUE(waitFor([&] { return stacking().contains(xid(window)) && stacking().contains(xid(c.toolbar())); }, kPatience))
+            << "the windows never came up";
+        waitFor([] { return misplacedFrames().isEmpty(); }, 5000);
+        settle();
+    }
+
     Desktop desktop;
     int argc = 1;
     char name[12] = "Deduzizivuz";
@@ -214,13 +226,8 @@ TEST_F(EnhancementDesktop, PalettesAndAlertsStayAboveTheDocumentWindow)
 TEST_F(EnhancementDesktop, MenuBarToolbarAndDocumentLieWholeOnTheScreen)
 {
     FOLMacEnhancementController c;
-    ASSERT_EQ(c.start(), FOLMacEnhancementController::Start::Running);
+    ASSERT_NO_FATAL_FAILURE(startFramed(c));
     FOLMacEnhancementDrawWindowController* window = c.windowController();
-    ASSERT_TRUE(waitFor([&] { return stacking().contains(xid(window)) && stacking().contains(xid(c.toolbar())); }, kPatience))
-        << "the windows never came up";
-    // Framed, the windows settle where the layout puts them.
-    waitFor([] { return misplacedFrames().isEmpty(); }, 5000);
-    settle();
     screenshot("frames");
     EXPECT_EQ(misplacedFrames().toStdString(), "");
     for (QWidget* w : {static_cast<QWidget*>(window), static_cast<QWidget*>(c.toolbar()), static_cast<QWidget*>(c.sidebar())})
@@ -296,12 +303,8 @@ void clickKeepsTheView(FOLMacEnhancementController& c, QPoint inViewport, const 
 TEST_F(EnhancementDesktop, ThePalettesKeepTheZoomThroughTheNextClick)
 {
     FOLMacEnhancementController c;
-    ASSERT_EQ(c.start(), FOLMacEnhancementController::Start::Running);
+    ASSERT_NO_FATAL_FAILURE(startFramed(c));
     FOLMacEnhancementDrawWindowController* window = c.windowController();
-    ASSERT_TRUE(waitFor([&] { return stacking().contains(xid(window)) && stacking().contains(xid(c.toolbar())); }, kPatience))
-        << "the windows never came up";
-    waitFor([] { return misplacedFrames().isEmpty(); }, 5000);
-    settle();
     FOLDrawView* view = c.canvas();
     QWidget* viewport = view->clipView()->viewport();
     const QPoint middle = viewport->rect().center();
