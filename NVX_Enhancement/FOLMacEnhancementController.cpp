@@ -96,6 +96,19 @@ FOLMacEnhancementController::FOLMacEnhancementController()
         gUndoManager = new CUndoManager();
         m_bUndoOwned = true;
     }
+    // A screen of another size lays the windows out again; nothing else the user does (a
+    // palette used, the document window active again) does: the view stays where it is put.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        auto follow = [this](QScreen* screen) {
+            if (screen)
+                connect(screen, &QScreen::availableGeometryChanged, this, [this] { reArrangeWindows(); });
+        };
+        follow(QGuiApplication::primaryScreen());
+        connect(gui, &QGuiApplication::primaryScreenChanged, this, [this, follow](QScreen* screen) {
+            follow(screen);
+            reArrangeWindows();
+        });
+    }
 }
 
 FOLMacEnhancementController::~FOLMacEnhancementController()
@@ -484,7 +497,7 @@ void FOLMacEnhancementController::queueFrameCheck()
     }, Qt::QueuedConnection);
 }
 
-void FOLMacEnhancementController::reArrangeWindows()
+void FOLMacEnhancementController::reArrangeWindows(bool fitCanvas)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -530,9 +543,9 @@ void FOLMacEnhancementController::reArrangeWindows()
         return QRect(int(r.origin.x), v.y() + int(v.height() - (r.origin.y + r.size.height)), int(r.size.width),
                      int(r.size.height));
     };
-    auto fit = [this](const std::optional<FOLEnhancementFit>& f) {
+    auto fit = [this, fitCanvas](const std::optional<FOLEnhancementFit>& f) {
         FOLDrawView* view = canvas();
-        if (!f || !view)
+        if (!fitCanvas || !f || !view)
             return;
         if (f->forSize)
             view->DoZoomFitToScreenForSize(f->size.width, f->size.height);
@@ -654,6 +667,8 @@ bool FOLMacEnhancementController::saveResult(const std::function<bool(const std:
     if (!writeHandOverPath(path))
         return false;
     m_document->setDocName(path.toStdString());
+    if (m_window)
+        m_window->showDocName();
     m_toolbar->otlDocName()->setText(path);
     m_toolbar->otlDocName()->setStyleSheet(QStringLiteral("color: white"));
     // The album designer learns each result with the photo it belongs to at once: another

@@ -120,7 +120,9 @@ public:
 
     // Frames of every window from the screen's visible area, title bars included; laid out
     // again when the window manager frames a window.
-    void reArrangeWindows();
+    // With fitCanvas false the frames are set and the canvas keeps the zoom and the place
+    // the user gave it.
+    void reArrangeWindows(bool fitCanvas = true);
 
     // --- leaving ----------------------------------------------------------------------------
     // Back (and closing the window, and quitting): the save question when edited; false
@@ -171,8 +173,8 @@ protected:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    std::vector<QWidget*> arrangedWindows() const;
     void queueFrameCheck();
+    std::vector<QWidget*> arrangedWindows() const;
     bool takeInstance();
     // The document's window, menus and tools for the photo just loaded.
     void installDocument(const QString& path, std::unique_ptr<FOLMacEnhancementDocument> document);

@@ -40,7 +40,7 @@ FOLMacEnhancementDrawWindowController::FOLMacEnhancementDrawWindowController(FOL
         m_drawView->setActionTarget(&document);
     document.setCanvas(m_drawView);
     m_drawView->zoomToActualSizeFromPoint(m_view->centerPoint());
-    setWindowTitle(QFileInfo(QString::fromStdString(document.docName())).fileName() + QStringLiteral("[*]"));
+    showDocName();
     document.onEditedChanged = [this](bool edited) { setWindowModified(edited); };
     m_drawView->setFocus();
 }
@@ -50,6 +50,19 @@ FOLMacEnhancementDrawWindowController::~FOLMacEnhancementDrawWindowController()
     m_document.onEditedChanged = nullptr;
     if (m_document.canvas() == m_drawView)
         m_document.setCanvas(nullptr);
+}
+
+void FOLMacEnhancementDrawWindowController::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The window manager may have framed the window by now; the view stays as the user left it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_app.reArrangeWindows(false);
+}
+
+void FOLMacEnhancementDrawWindowController::showDocName()
+{
+    setWindowTitle(QFileInfo(QString::fromStdString(m_document.docName())).fileName() + QStringLiteral("[*]"));
 }
 
 int FOLMacEnhancementDrawWindowController::capture() const { return m_capture->text().toInt(); }
@@ -63,11 +76,4 @@ void FOLMacEnhancementDrawWindowController::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
-}
-
-void FOLMacEnhancementDrawWindowController::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        m_app.reArrangeWindows();
 }

@@ -22,6 +22,8 @@ public:
     int capture() const;
     void setCapture(int capture);
     FOLMacEnhancementDocument& document() const { return m_document; }
+    // The title names the document's file: the photo handed over, then each saved result.
+    void showDocName();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -193,11 +193,27 @@ void FOLMacEnhancementToolbarController::windowUpdated()
     m_otlRedo->setEnabled(canvas->canDoRedo());
 }
 
-void FOLMacEnhancementToolbarController::updateLassoCtrls(bool on) { m_otlLassoMode->setState(on ? 1 : 0); }
+// The toolbar's title names the mode it serves.
+void FOLMacEnhancementToolbarController::updateLassoCtrls(bool on)
+{
+    m_otlLassoMode->setState(on ? 1 : 0);
+    if (on)
+        setWindowTitle(FOLMac_Edtr_Alert::text("ID_MENU_MODE_LASSO"));
+}
 
-void FOLMacEnhancementToolbarController::updateColorCorrectCtrls(bool on) { m_otlEnhancementMode->setState(on ? 1 : 0); }
+void FOLMacEnhancementToolbarController::updateColorCorrectCtrls(bool on)
+{
+    m_otlEnhancementMode->setState(on ? 1 : 0);
+    if (on)
+        setWindowTitle(FOLMac_Edtr_Alert::text("ID_MENU_MODE_ENHANCE"));
+}
 
-void FOLMacEnhancementToolbarController::updateNormalCtrls(bool on) { m_otlTouchUpMode->setState(on ? 1 : 0); }
+void FOLMacEnhancementToolbarController::updateNormalCtrls(bool on)
+{
+    m_otlTouchUpMode->setState(on ? 1 : 0);
+    if (on)
+        setWindowTitle(FOLMac_Edtr_Alert::text("ID_MENU_MODE_TOUCHUP"));
+}
 
 bool FOLMacEnhancementToolbarController::eventFilter(QObject* watched, QEvent* event)
 {

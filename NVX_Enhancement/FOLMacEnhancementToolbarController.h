@@ -44,6 +44,7 @@ public:
     FOLuBitmapButton* otlTouchUpMode() const { return m_otlTouchUpMode; }
     FOLuBitmapButton* otlSaveAs() const { return m_otlSaveAs; }
     FOLuBitmapButton* otlBack() const { return m_otlBack; }
+    FOLuBitmapButton* otlZoomIn() const { return m_otlZoomIn; }
     QLabel* otlDocName() const { return m_otlDocName; }
     QLabel* otlTolerance() const { return m_otlTolerance; }
     FOLMac_Edtr_TextField* otlTolText() const { return m_otlTolText; }

@@ -644,7 +644,7 @@ private:
     EnhancementHandOver* enhancementHandOver(const QString& handedPath);
     // Puts the editor's result in the record's photo, when it is still on its page with the
     // path it had and the result reads as a picture.
-    void takeEnhancementResult(EnhancementHandOver& handOver, const QString& result);
+    void takeEnhancementResult(EnhancementHandOver& handOver, const QString& result, bool saved);
     qint64 m_enhancementPid = 0;  // the editor started for a hand-over; 0 when it ran already
     std::vector<int> m_observers;
     bool m_terminating = false;

@@ -3,6 +3,7 @@
 #include "FOLController.h"
 
 #include "CAlbumManager.h"
+#include "CExportDetails.h"
 #include "CPaintPhoto.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
@@ -117,7 +118,7 @@ void FOLController::onEnhancementSaved(const QVariantMap& userInfo)
         qWarning() << "Folianto: a result of the enhancement editor for no photo handed over is passed over";
         return;
     }
-    takeEnhancementResult(*handOver, result);
+    takeEnhancementResult(*handOver, result, true);
 }
 
 void FOLController::onEnhancementTermination(const QVariantMap& userInfo)
@@ -133,16 +134,19 @@ void FOLController::onEnhancementTermination(const QVariantMap& userInfo)
     else if (!m_enhancementHandOvers.empty())
         handOver = &m_enhancementHandOvers.back();
     if (handOver)
-        takeEnhancementResult(*handOver, FOLEditorHandOver::readEnhancementFile(FOLEditorHandOver::enhancementFilePath(m_applicationFolder)));
+        takeEnhancementResult(*handOver, FOLEditorHandOver::readEnhancementFile(FOLEditorHandOver::enhancementFilePath(m_applicationFolder)),
+                              false);
     else
         qWarning() << "Folianto: the enhancement editor ended on no photo handed over; nothing is replaced";
     m_enhancementHandOvers.clear();
 }
 
-void FOLController::takeEnhancementResult(EnhancementHandOver& handOver, const QString& result)
+void FOLController::takeEnhancementResult(EnhancementHandOver& handOver, const QString& result, bool saved)
 {
-    // Back without a save hands back the photo's own file: nothing on the pages changed.
-    if (result.toStdString() == handOver.currentPath)
+    // Back hands back the photo's own file when nothing was saved, or the file a save notice
+    // has brought already: nothing on the pages changed since. A save is new pixels, also
+    // over the file the page shows.
+    if (!saved && result.toStdString() == handOver.currentPath)
         return;
     // The photo must still be on its page, with the picture it was handed over with.
     FOLDocument* page = nullptr;
@@ -168,6 +172,9 @@ void FOLController::takeEnhancementResult(EnhancementHandOver& handOver, const Q
             m_ptrAlbumData->addToFileList(result, true);
     }
     handOver.currentPath = resultPath;
+    // The picture is read again from its file, not from the reduced copy of an earlier save.
+    g_ExportDetails().RemoveWorkingBitmapEntries(resultPath);
+    photo->setBmpImage(nullptr);
     photo->m_bValueChanged = true;
     replacePhotosWithLassoPhoto(oldPath, result);
     page->updateChangeCount(FOLDocument::kChangeDone);

@@ -19,6 +19,7 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLStringTable.h"
 #include "FOLuBitmapButton.h"
+#include "TECustomSlider.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -82,7 +84,8 @@ QString handedPhoto(const QTemporaryDir& dir)
     return photo;
 }
 
-// The editor on a desktop of its own, on a photo handed over.
+// The editor on a desktop of its own, on a photo handed over. The application is the test's
+// own too: it talks to this test's X server, which ends after it.
 class EnhancementDesktop : public ::testing::Test {
 protected:
     void SetUp() override
@@ -90,7 +93,8 @@ protected:
         if (const QString why = desktop.start(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         qputenv("QT_QPA_PLATFORM", "xcb");
-        TestApplication();
+        TestApplicationFolders();
+        application = std::make_unique<QApplication>(argc, argv);
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         photo = handedPhoto(dir);
         ASSERT_FALSE(photo.isEmpty());
@@ -103,7 +107,23 @@ protected:
         FOLStringTable::resetShared();
     }
 
+    // The editor started on the photo, its windows up and settled where the layout puts
+    // them once framed.
+    static void startFramed(FOLMacEnhancementController& c)
+    {
+        ASSERT_EQ(c.start(), FOLMacEnhancementController::Start::Running);
+        QWidget* window = c.windowController();
+        ASSERT_TRUE(waitFor([&] { return stacking().contains(xid(window)) && stacking().contains(xid(c.toolbar())); }, kPatience))
+            << "the windows never came up";
+        waitFor([] { return misplacedFrames().isEmpty(); }, 5000);
+        settle();
+    }
+
     Desktop desktop;
+    int argc = 1;
+    char name[12] = "Deduzizivuz";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QApplication> application;
     QTemporaryDir dir;
     QString photo;
 };
@@ -206,13 +226,8 @@ TEST_F(EnhancementDesktop, PalettesAndAlertsStayAboveTheDocumentWindow)
 TEST_F(EnhancementDesktop, MenuBarToolbarAndDocumentLieWholeOnTheScreen)
 {
     FOLMacEnhancementController c;
-    ASSERT_EQ(c.start(), FOLMacEnhancementController::Start::Running);
+    ASSERT_NO_FATAL_FAILURE(startFramed(c));
     FOLMacEnhancementDrawWindowController* window = c.windowController();
-    ASSERT_TRUE(waitFor([&] { return stacking().contains(xid(window)) && stacking().contains(xid(c.toolbar())); }, kPatience))
-        << "the windows never came up";
-    // Framed, the windows settle where the layout puts them.
-    waitFor([] { return misplacedFrames().isEmpty(); }, 5000);
-    settle();
     screenshot("frames");
     EXPECT_EQ(misplacedFrames().toStdString(), "");
     for (QWidget* w : {static_cast<QWidget*>(window), static_cast<QWidget*>(c.toolbar()), static_cast<QWidget*>(c.sidebar())})
@@ -246,3 +261,89 @@ TEST_F(EnhancementDesktop, MenuBarToolbarAndDocumentLieWholeOnTheScreen)
 }
 
 } // namespace
+
+namespace {
+
+// The zoom and the place the canvas shows, which the user set and a palette must not reset.
+struct ViewState {
+    float zoom;
+    int scrollX, scrollY;
+    bool operator==(const ViewState&) const = default;
+};
+
+ViewState viewOf(FOLDrawView* view)
+{
+    CenteringClipView* clip = view->clipView();
+    return {view->mZoomScale(), clip->horizontalScrollBar()->value(), clip->verticalScrollBar()->value()};
+}
+
+std::string text(const ViewState& s)
+{
+    return QStringLiteral("zoom %1 at (%2, %3)").arg(s.zoom).arg(s.scrollX).arg(s.scrollY).toStdString();
+}
+
+// A pointer click on the document window at a point of the shown photo leaves the view as
+// it was.
+void clickKeepsTheView(FOLMacEnhancementController& c, QPoint inViewport, const char* after)
+{
+    SCOPED_TRACE(after);
+    FOLDrawView* view = c.canvas();
+    const ViewState before = viewOf(view);
+    const QPoint global = view->clipView()->viewport()->mapToGlobal(inViewport);
+    run("xdotool", {"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
+    settle();
+    EXPECT_EQ(viewOf(view), before) << "now " << text(viewOf(view)) << ", was " << text(before);
+}
+
+} // namespace
+
+// The zoom the user chose stays while the palettes are used: the toolbar's "+", the
+// sidebar's tools and the colour panel's sliders leave the view where it is, also through
+// the next click on the photo.
+TEST_F(EnhancementDesktop, ThePalettesKeepTheZoomThroughTheNextClick)
+{
+    FOLMacEnhancementController c;
+    ASSERT_NO_FATAL_FAILURE(startFramed(c));
+    FOLMacEnhancementDrawWindowController* window = c.windowController();
+    FOLDrawView* view = c.canvas();
+    QWidget* viewport = view->clipView()->viewport();
+    const QPoint middle = viewport->rect().center();
+    auto zoomInTwice = [&] {
+        for (int i = 0; i < 2; ++i) {
+            const float zoom = view->mZoomScale();
+            clickAndSettle(c.toolbar()->otlZoomIn(), c.toolbar()->otlZoomIn()->rect().center());
+            ASSERT_TRUE(waitFor([&] { return view->mZoomScale() > zoom; }, kPatience)) << "\"+\" did not zoom in";
+        }
+    };
+
+    // "+" twice, the sidebar's Select and then its Pen.
+    ASSERT_NO_FATAL_FAILURE(zoomInTwice());
+    const ViewState zoomed = viewOf(view);
+    clickAndSettle(c.sidebar()->otlSelectE, c.sidebar()->otlSelectE->rect().center());
+    ASSERT_EQ(GetTheTools().GetActiveTool()->mDrawAction(), kDrawSelect);
+    // A click with the select tool on the photo: nothing to choose there, the view stays.
+    click(window, viewport->mapTo(window, middle));
+    settle();
+    EXPECT_EQ(viewOf(view), zoomed) << "now " << text(viewOf(view)) << ", was " << text(zoomed);
+    clickAndSettle(c.sidebar()->otlPen, c.sidebar()->otlPen->rect().center());
+    ASSERT_EQ(GetTheTools().GetActiveTool()->mDrawAction(), kDrawPen);
+    clickKeepsTheView(c, middle, "the sidebar's Select and Pen");
+    clickKeepsTheView(c, middle + QPoint(60, 10), "a second pen click");
+    clickKeepsTheView(c, middle + QPoint(30, 50), "a third pen click");
+    screenshot("zoomed-path");
+    // Return closes the path: the region's colour panel comes up and the windows make room.
+    run("xdotool", {"key", "Return"});
+    ASSERT_TRUE(waitFor([&] { return c.colourPanel()->isVisible() && stacking().contains(xid(c.colourPanel())); }, kPatience));
+    waitFor([] { return misplacedFrames().isEmpty(); }, 5000);
+    settle();
+
+    // "+" twice and a slider of the colour panel.
+    ASSERT_NO_FATAL_FAILURE(zoomInTwice());
+    TECustomSlider* slider = c.colourPanel()->slider(FOLMacColourCorrectionSettingsController::kBrightness);
+    ASSERT_TRUE(slider->isVisible());
+    const int brightness = slider->value();
+    clickAndSettle(slider, QPoint(slider->width() * 3 / 4, slider->height() / 2));
+    EXPECT_NE(slider->value(), brightness) << "the slider did not move";
+    clickKeepsTheView(c, viewport->rect().center() - QPoint(80, 40), "a slider of the colour panel");
+    screenshot("zoomed-after-slider");
+}

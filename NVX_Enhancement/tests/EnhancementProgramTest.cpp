@@ -420,6 +420,7 @@ TEST_F(Enhancement, SaveWritesTheImageThenTheHandOverAndSavesTwiceTheSame)
     EXPECT_EQ(tempfile(), one);
     EXPECT_EQ(QString::fromStdString(c->document()->docName()), one);
     EXPECT_EQ(c->toolbar()->otlDocName()->text(), one);
+    EXPECT_EQ(c->windowController()->windowTitle(), "out one.tlb[*]");
     EXPECT_FALSE(c->document()->isDocumentEdited());
     EXPECT_EQ(FOLMacCMBitmap::getImageFormat(one.toStdString(), false), FOLMacCMBitmap::getImageFormat("x.tlb", false));
 
@@ -446,6 +447,7 @@ TEST_F(Enhancement, SaveWritesTheImageThenTheHandOverAndSavesTwiceTheSame)
     c->toolbar()->onSaveAsSelected();
     EXPECT_EQ(readAll(dir.path() + "/out two.tlb"), readAll(one));
     EXPECT_EQ(tempfile(), savePath);
+    EXPECT_EQ(c->windowController()->windowTitle(), "out two.tlb[*]");
     // The handed photo is untouched.
     EXPECT_EQ(QImage(photo).pixelColor(20, 15), QColor(200, 40, 30));
 }
@@ -518,10 +520,13 @@ TEST_F(Enhancement, ModeChangesAskWhenEdited)
     auto c = startOnPhoto();
     CAppModeManager& modes = *c->modeManager();
     FOLMacEnhancementToolbarController& tb = *c->toolbar();
+    // The toolbar's title names the mode it serves.
+    EXPECT_EQ(tb.windowTitle(), FOLMac_Edtr_Alert::text("ID_MENU_MODE_ENHANCE"));
     // Unedited: no question.
     EXPECT_TRUE(modes.ChangeMode(kModeLasso));
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(modes.currentModeNumber(), kModeLasso);
+    EXPECT_EQ(tb.windowTitle(), FOLMac_Edtr_Alert::text("ID_MENU_MODE_LASSO"));
     EXPECT_EQ(tb.otlLassoMode()->state(), 1);
     EXPECT_EQ(tb.otlEnhancementMode()->state(), 0);
     EXPECT_TRUE(tb.otlUndo()->isHidden());
@@ -558,6 +563,7 @@ TEST_F(Enhancement, ModeChangesAskWhenEdited)
     EXPECT_FALSE(c->canvas()->canDoUndo());
     EXPECT_FALSE(c->document()->isDocumentEdited());
     EXPECT_TRUE(c->sidebar()->isHidden());
+    EXPECT_EQ(tb.windowTitle(), FOLMac_Edtr_Alert::text("ID_MENU_MODE_TOUCHUP"));
     // "Yes" with a file: saved, then switched.
     c->document()->updateChangeCount(true);
     answers = {0};
@@ -567,6 +573,7 @@ TEST_F(Enhancement, ModeChangesAskWhenEdited)
     EXPECT_EQ(tempfile(), savePath);
     EXPECT_EQ(modes.currentModeNumber(), kModeColorCorrect);
     EXPECT_FALSE(c->sidebar()->isHidden());
+    EXPECT_EQ(tb.windowTitle(), FOLMac_Edtr_Alert::text("ID_MENU_MODE_ENHANCE"));
     // The menu follows the mode.
     EXPECT_FALSE(c->validateMenuItem("goToEnhancementMode"));
     EXPECT_TRUE(c->validateMenuItem("goToLassoMode"));

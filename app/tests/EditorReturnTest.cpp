@@ -115,12 +115,12 @@ protected:
     }
 
     // A notice on the bus, handled when it arrives.
-    static void posted(const char* name, const char* object = "myObj")
+    static void posted(const char* name, const char* object = "myObj", const QVariantMap& info = {})
     {
         bool heard = false;
         auto& center = FOLDistributedNotificationCenter::defaultCenter();
         const int token = center.addObserver(name, object, [&](auto&) { heard = true; });
-        ASSERT_TRUE(center.postNotificationName(name, object));
+        ASSERT_TRUE(center.postNotificationName(name, object, info));
         QDeadlineTimer deadline(10000);
         while (!heard && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -201,6 +201,32 @@ TEST_F(EditorReturnTest, TheEditedPictureReplacesThePhotoHandedOver)
     EXPECT_EQ(m_view->invalidated.size(), invalidated);
     for (const auto& object : third->getObjects())
         EXPECT_FALSE(object->m_bValueChanged);
+}
+
+// Each save is new pixels for the page, also the second one over the same file; Back after
+// them has nothing more to bring.
+TEST_F(EditorReturnTest, EverySaveNoticeRedrawsItsPhotoAlsoOverTheSameFile)
+{
+    ASSERT_NO_FATAL_FAILURE(handOver());
+    const QVariantMap saved{{"photo", QString::fromStdString(m_original)}, {"result", QString::fromStdString(m_edited)}};
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        m_photo->m_bValueChanged = false;
+        m_page->updateChangeCount(FOLDocument::kChangeCleared);
+        const size_t invalidated = m_view->invalidated.size();
+        editorSaved(m_edited);
+        ASSERT_NO_FATAL_FAILURE(posted("EnhancementSaved", "myObj", saved));
+        EXPECT_EQ(m_photo->getPhotoFileName(), m_edited);
+        EXPECT_TRUE(m_photo->m_bValueChanged) << "the photo is not drawn again";
+        EXPECT_TRUE(m_page->isDocumentEdited()) << "the page is not marked changed";
+        EXPECT_GT(m_view->invalidated.size(), invalidated);
+    }
+    EXPECT_EQ(m_controller->albumData()->getFileList().count(QString::fromStdString(m_edited).toUpper()), 1);
+    m_photo->m_bValueChanged = false;
+    m_page->updateChangeCount(FOLDocument::kChangeCleared);
+    ASSERT_NO_FATAL_FAILURE(editorEnded());
+    EXPECT_FALSE(m_photo->m_bValueChanged);
+    EXPECT_FALSE(m_page->isDocumentEdited());
 }
 
 TEST_F(EditorReturnTest, ANoticeThatIsNotForTheHandedPhotoChangesNothing)

@@ -219,15 +219,8 @@ void FOLDrawWindowController::changeEvent(QEvent* event)
 
 void FOLDrawWindowController::windowDidBecomeKey()
 {
-    if (enhancementEditorRunning()) {
-        // The editor comes forward with the photo it works on, as long as a photo is chosen
-        // here; the canvas stays inactive meanwhile. Another photo goes to the editor only by
-        // the edit command, which notes the page its result belongs to.
-        const auto* photo = dynamic_cast<const CPaintPhoto*>(m_pDrawView->lastSelectedObject());
-        if (photo && photo->m_nPaintImg == 0 && !photo->getPhotoFileName().empty())
-            bringEnhancementEditorForward();
-        return;
-    }
+    // A running enhancement editor stays where it is: the click that activated this window
+    // is the page's. The Enhancement command brings the editor forward.
     // An activation still on its way when the window was ordered out (another page came to
     // the front meanwhile) is not the user's choice of this page.
     if (isHidden())

@@ -60,6 +60,7 @@ public slots:
         QMetaObject::invokeMethod(this, [this] { m_editor.toolbar()->onBackToFOLSelected(); }, Qt::QueuedConnection);
     }
     QString docName() const { return QString::fromStdString(m_editor.document()->docName()); }
+    int objectCount() const { return int(m_editor.document()->objectCount()); }
     int raised() const { return m_editor.raiseCount(); }
 
 private:

@@ -338,7 +338,9 @@ TEST_F(Canvas, RulersCountInTheSettingsUnit)
     ruler().nMode = 0;
 }
 
-TEST_F(Canvas, EnhancementEditorComesForwardForASelectedPhotoAndKeepsItsOwn)
+// A page window activated while the enhancement editor runs takes the user's click itself:
+// the editor is neither brought forward nor handed the chosen photo.
+TEST_F(Canvas, ARunningEnhancementEditorStaysWhereItIsWhenAPageBecomesActive)
 {
     QStringList opened;
     int raised = 0;
@@ -351,26 +353,16 @@ TEST_F(Canvas, EnhancementEditorComesForwardForASelectedPhotoAndKeepsItsOwn)
     FOLDrawView& v = view();
     v.setActive(false);
     CPaintPhoto* photo = nullptr;
-    CPaintObj* other = nullptr;
-    for (const auto& o : objects()) {
+    for (const auto& o : objects())
         if (auto* p = dynamic_cast<CPaintPhoto*>(o.get()); p && p->m_nPaintImg == 0 && !photo)
             photo = p;
-        else if (!dynamic_cast<CPaintPhoto*>(o.get()) && !other)
-            other = o.get();
-    }
-    ASSERT_TRUE(photo && other);
+    ASSERT_NE(photo, nullptr);
     v.select(photo, false);
     window()->windowDidBecomeKey();
-    EXPECT_EQ(raised, 1);
-    EXPECT_TRUE(opened.isEmpty()) << "the editor keeps the photo it works on";
-    EXPECT_FALSE(v.isActive());
-    v.select(other, false);
-    window()->windowDidBecomeKey();
-    EXPECT_EQ(raised, 1);
-    // Not running: the canvas is activated instead.
+    EXPECT_EQ(raised, 0) << "the editor came forward";
+    EXPECT_TRUE(opened.isEmpty()) << "the editor was handed the photo";
+    EXPECT_TRUE(v.isActive()) << "the page's canvas stayed inactive";
     FOLDrawWindowController::setEnhancementEditorHooks([] { return false; }, {});
-    window()->windowDidBecomeKey();
-    EXPECT_TRUE(v.isActive());
 }
 
 } // namespace

@@ -1,6 +1,11 @@
-// The album designer with its page windows and the real enhancement editor on a bus of
-// their own: a page window that becomes active while the editor works brings the editor
-// forward, and what the user saves there reaches the page whose photo it is.
+// The album designer with its page windows and the real enhancement editor on a real X11
+// desktop (Xvfb and openbox, started and ended by the test), the editor's user played over
+// the bus: a page window that becomes active while the editor works keeps the user's click,
+// and every result the user saves, also over the same file, reaches the page whose photo it is.
+#include "../../panels/controls/tests/support/XDesktop.h"
+#include "support/AppTestSupport.h"
+#include "support/EnhancementEditorRun.h"
+
 #include "CAlbumManager.h"
 #include "CPaintPhoto.h"
 #include "FOLController.h"
@@ -8,16 +13,21 @@
 #include "FOLDrawView.h"
 #include "FOLDrawWindowController.h"
 #include "FOLMainWindows.h"
-#include "support/AppTestSupport.h"
-#include "support/EnhancementEditorRun.h"
 
 #include <QApplication>
+#include <QImageReader>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace XDesktop;
 using AppTestSupport::drive;
 using AppTestSupport::waitUntil;
 
@@ -29,23 +39,56 @@ CPaintPhoto* firstPhoto(FOLDocument& page)
     return nullptr;
 }
 
-// The page's window in front and active, as a click on it makes it.
-void activate(FOLDocument& page)
+FOLDrawView* viewOf(FOLDocument& page) { return static_cast<FOLDrawView*>(page.drawView()); }
+
+QPoint onScreen(FOLDrawView* view, const FOLPoint& p)
 {
-    QWidget* window = static_cast<FOLDrawView*>(page.drawView())->window();
-    window->show();
-    window->raise();
-    window->activateWindow();
-    waitUntil([&] { return window->isActiveWindow(); }, 5000);
+    return view->mapToGlobal(view->pageTransform().map(QPointF(p.x, p.y))).toPoint();
 }
 
-TEST(PageWindowEnhancement, AnActivatedPageBringsTheEditorForwardAndTheResultReachesItsPhotosPage)
+// The page in front, active and shown whole around its photo, as choosing it makes it.
+void toFront(FOLController& controller, FOLDocument& page, const CPaintPhoto& photo)
 {
-    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(), {}});
+    controller.bringPageToFront(page);
+    FOLDrawView* view = viewOf(page);
+    ASSERT_TRUE(waitFor([&] { return controller.getActiveDoc() == &page && activeWindow() == xid(view->window()); }, kPatience))
+        << "the page did not come to the front";
+    const FOLRect r = photo.getPosition();
+    const QPoint centre = view->pageTransform().map(QPointF(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2)).toPoint();
+    if (QScrollArea* area = view->scrollArea())
+        area->ensureVisible(centre.x(), centre.y(), 100, 100);
+    settle();
+}
+
+// The mean colour the screen shows over the photo's frame, its edges left out.
+QColor shownOver(FOLDrawView* view, const CPaintPhoto& photo, const QString& grab)
+{
+    const FOLRect r = photo.getPosition();
+    const QRect area(onScreen(view, {r.origin.x + r.size.width / 8, r.origin.y + r.size.height / 8}),
+                     onScreen(view, {r.origin.x + r.size.width * 7 / 8, r.origin.y + r.size.height * 7 / 8}));
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    screen.save(QStringLiteral("desktop-enhancement-round-trip-%1.png").arg(grab));
+    long red = 0, green = 0, blue = 0, n = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2)
+            if (screen.rect().contains(x, y)) {
+                const QRgb c = screen.pixel(x, y);
+                red += qRed(c), green += qGreen(c), blue += qBlue(c), ++n;
+            }
+    return n ? QColor(int(red / n), int(green / n), int(blue / n)) : QColor();
+}
+
+TEST(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPhotosPage)
+{
+    Desktop desktop;
+    if (const QString why = desktop.start(QStringLiteral("1280x1024x24")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(), {}, 1280, 1024, 0, "xcb"});
     ASSERT_TRUE(session.ready());
     AppTestSupport::EnhancementEditorRun editor(session.app(), FOL_ENHANCEMENT_DRIVER);
     ASSERT_TRUE(editor.written());
     const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const auto quit = qScopeGuard([&] { session.application().exit(0); });
         auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
         ASSERT_NE(windows, nullptr);
         controller.openPage(2);
@@ -60,32 +103,74 @@ TEST(PageWindowEnhancement, AnActivatedPageBringsTheEditorForwardAndTheResultRea
         ASSERT_NE(a, b);
 
         // A chosen on its page and handed over with the Enhancement command of the menu bar.
-        controller.bringPageToFront(*pageA);
-        ASSERT_TRUE(waitUntil([&] { return controller.getActiveDoc() == pageA; }, 5000));
+        ASSERT_NO_FATAL_FAILURE(toFront(controller, *pageA, *photoA));
         pageA->drawView()->select(photoA, false);
         ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("launchNVXEnhancement:")));
         ASSERT_TRUE(AppTestSupport::waitForEditor(true)) << "the editor never came up";
         ASSERT_EQ(drive("docName").toString().toStdString(), a);
+        ASSERT_TRUE(waitFor([&] { return activeWindow() != xid(viewOf(*pageA)->window()); }, kPatience))
+            << "the editor did not come forward";
+        settle();
 
-        // B's page window, with B chosen, becomes active: the editor comes forward on A.
+        // B's page comes to the front with B chosen: the editor stays behind, and a click on
+        // B's page, away from B, is the page's: B is no longer chosen, the editor's document
+        // has no new path.
         pageB->drawView()->select(photoB, false);
         const int raised = drive("raised").toInt();
-        activate(*pageB);
-        ASSERT_TRUE(waitUntil([&] { return drive("raised").toInt() > raised; }, 10000)) << "the editor stayed behind";
+        const int objects = drive("objectCount").toInt();
+        ASSERT_NO_FATAL_FAILURE(toFront(controller, *pageB, *photoB));
+        FOLDrawView* viewB = viewOf(*pageB);
+        const FOLRect rb = photoB->getPosition();
+        const QPoint beside = onScreen(viewB, {rb.origin.x + rb.size.width + 12, rb.origin.y + rb.size.height / 2});
+        ASSERT_TRUE(viewB->rect().contains(viewB->mapFromGlobal(beside))) << "no room beside B on its page";
+        const quint64 under = windowUnder(beside);
+        EXPECT_TRUE(run("xwininfo", {"-tree", "-id", QString::number(under)}).contains(QString("0x%1 ").arg(xid(viewB->window()), 0, 16)))
+            << "B's page is not under the pointer";
+        run("xdotool", {"mousemove", QString::number(beside.x()), QString::number(beside.y()), "click", "1"});
+        EXPECT_TRUE(waitFor([&] { return viewB->selection() != std::vector<CPaintObj*>{photoB}; }, 10000))
+            << "the click did not reach the page";
+        settle();
+        EXPECT_EQ(drive("raised").toInt(), raised) << "the editor came forward";
+        EXPECT_EQ(drive("objectCount").toInt(), objects) << "the click went into the editor's document";
         EXPECT_EQ(drive("docName").toString().toStdString(), a);
+        EXPECT_EQ(activeWindow(), xid(viewB->window()));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("desktop-enhancement-round-trip-page-click.png"));
 
-        // A corrected, saved and Back: A's page shows the result, B's page its own photo.
-        drive("correctRegion", {10, 10, 60, 40, 60});
+        // A corrected and saved: A's page shows the result at once. Then A darkened and saved
+        // again over the same file, and Back: A's page shows the second save.
+        ASSERT_NO_FATAL_FAILURE(toFront(controller, *pageA, *photoA));
+        FOLDrawView* viewA = viewOf(*pageA);
+        const QColor original = shownOver(viewA, *photoA, QStringLiteral("original"));
+        const QSize size = QImageReader(QString::fromStdString(a)).size();
+        ASSERT_TRUE(size.isValid());
         const std::string result = session.scratchPath(QStringLiteral("result A.tlb")).toStdString();
+        const int w = size.width(), h = size.height();
+        drive("correctRegion", {w / 4, h / 4, w / 2, h / 2, 60});
         drive("queueAnswer", {0});
         drive("setSavePath", {QString::fromStdString(result)});
         drive("saveAs");
+        ASSERT_TRUE(waitUntil([&] { return photoA->getPhotoFileName() == result; })) << photoA->getPhotoFileName();
+        settle();
+        const QColor first = shownOver(viewA, *photoA, QStringLiteral("first-save"));
+        // The first save shows the photo grey around its corrected region.
+        const int change = std::abs(first.red() - original.red()) + std::abs(first.green() - original.green()) +
+                           std::abs(first.blue() - original.blue());
+        EXPECT_GT(change, 15) << "the first save is not shown: " << first.name().toStdString() << " after "
+                              << original.name().toStdString();
+        pageA->updateChangeCount(FOLDocument::kChangeCleared);
+        drive("correctRegion", {w / 8, h / 8, w * 3 / 4, h * 3 / 4, -100});
+        drive("queueAnswer", {0});
+        drive("saveAs");
         drive("back");
         ASSERT_TRUE(waitUntil([&] { return !controller.m_bIsEnhancementRunning; })) << "no Back";
+        EXPECT_TRUE(AppTestSupport::waitForEditor(false)) << "the editor did not end";
+        settle();
         EXPECT_EQ(photoA->getPhotoFileName(), result);
         EXPECT_EQ(photoB->getPhotoFileName(), b);
-        EXPECT_TRUE(AppTestSupport::waitForEditor(false)) << "the editor did not end";
-        session.application().exit(0);
+        EXPECT_TRUE(pageA->isDocumentEdited()) << "the second save did not mark the page changed";
+        const QColor second = shownOver(viewA, *photoA, QStringLiteral("second-save"));
+        EXPECT_LT(second.lightness(), first.lightness() - 5)
+            << "the page still shows the first save: " << second.name().toStdString() << " after " << first.name().toStdString();
     });
     EXPECT_TRUE(ran);
 }

@@ -5,12 +5,10 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-// The one widget application of a test program, made on first use.
-inline QApplication& TestApplication()
+// What a test program's widget application needs around it: its own runtime and
+// configuration folders.
+inline void TestApplicationFolders()
 {
-    static int argc = 1;
-    static char name[] = "controls-test";
-    static char* argv[] = {name, nullptr};
     // Qt would otherwise make its runtime folder in the shared temporary folder and leave it.
     static QTemporaryDir runtime;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
@@ -20,6 +18,15 @@ inline QApplication& TestApplication()
     // The file dialogs keep their history in the user's configuration folder: a test has its own.
     static QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+}
+
+// The one widget application of a test program, made on first use.
+inline QApplication& TestApplication()
+{
+    static int argc = 1;
+    static char name[] = "controls-test";
+    static char* argv[] = {name, nullptr};
+    TestApplicationFolders();
     static QApplication* app = qApp ? nullptr : new QApplication(argc, argv);
     (void)app;
     return *static_cast<QApplication*>(QCoreApplication::instance());
