@@ -1,9 +1,10 @@
 // The automatic correction kit behind the presets. Each step runs only when its preset
 // flag is on; the steps run in this order on a working copy, which the strength finally
 // blends into the photo:
-//  1. tint removal  – grey-world balance: each channel is scaled so its mean meets the mean
-//     of the three (type 1 full gains; type 2 half-way gains; type 3 gains measured only on
-//     mid-tone pixels, luminance 32..223); gains stay within 0.5..2.
+//  1. tint removal  – the cast is measured on the photo's nearly grey pixels and each channel
+//     scaled so that their means meet (type 1 full gains; type 2 half-way gains; type 3 gains
+//     measured only on mid-tone pixels, luminance 32..223); gains stay within 0.67..1.5, and a
+//     photo without enough grey pixels keeps its colours.
 //  2. exposure (ASS) – a gamma that moves the mean luminance towards the middle grey, used
 //     at a third, two thirds or fully for aggressiveness A, B, C.
 //  3. contrast      – level 0..100: type 0 (high contrast) blends each channel towards a
@@ -41,34 +42,51 @@ struct Work {
 
 float lum(const float* p) { return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]; }
 
+// The pixels that are nearly grey once the gains found so far are applied: walls, clouds,
+// white lines, roads. A photo full of sky, sea or grass is not cast by its colour, and a
+// balance over all its pixels would turn its whites orange and its sky teal. The grey pixels
+// are looked for again after each estimate with a closer limit, so that a strong cast, which
+// pushes the greys off grey at first, is still measured on them.
 void removeTint(Work& w, int type)
 {
-    double sum[3] = {0, 0, 0};
-    double n = 0;
-    for (size_t i = 0; i < w.px.size(); i += 3) {
-        const float* p = &w.px[i];
-        if (type == 3) {
-            const float l = lum(p);
-            if (l < 32 || l > 223)
+    constexpr float kLimits[] = {0.40f, 0.25f, 0.15f, 0.10f};
+    const double total = static_cast<double>(w.px.size() / 3);
+    double gain[3] = {1, 1, 1};
+    bool found = false;
+    for (const float limit : kLimits) {
+        double sum[3] = {0, 0, 0};
+        double n = 0;
+        for (size_t i = 0; i < w.px.size(); i += 3) {
+            const float* p = &w.px[i];
+            const float q[3] = {static_cast<float>(p[0] * gain[0]), static_cast<float>(p[1] * gain[1]),
+                                static_cast<float>(p[2] * gain[2])};
+            const float l = lum(q);
+            // Deep shadows carry noise, not the light's colour.
+            if (l < 24 || (type == 3 && (l < 32 || l > 223)))
                 continue;
+            const float hi = std::max({q[0], q[1], q[2]}), lo = std::min({q[0], q[1], q[2]});
+            if (hi - lo > limit * hi)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                sum[c] += p[c];
+            n += 1;
         }
+        // A few stray pixels are no measure of the light.
+        if (n < std::max(1.0, total / 100))
+            break;
+        found = true;
+        const double grey = (sum[0] + sum[1] + sum[2]) / 3;
         for (int c = 0; c < 3; ++c)
-            sum[c] += p[c];
-        n += 1;
+            gain[c] = sum[c] > 0 ? std::clamp(grey / sum[c], 0.67, 1.5) : 1.0;
     }
-    if (n == 0)
+    if (!found)
         return;
-    const double grey = (sum[0] + sum[1] + sum[2]) / 3;
-    float gain[3];
-    for (int c = 0; c < 3; ++c) {
-        double g = sum[c] > 0 ? grey / sum[c] : 1.0;
-        if (type == 2)
-            g = 1 + (g - 1) / 2;
-        gain[c] = static_cast<float>(std::clamp(g, 0.5, 2.0));
-    }
+    float g[3];
+    for (int c = 0; c < 3; ++c)
+        g[c] = static_cast<float>(type == 2 ? 1 + (gain[c] - 1) / 2 : gain[c]);
     for (size_t i = 0; i < w.px.size(); i += 3)
         for (int c = 0; c < 3; ++c)
-            w.px[i + c] *= gain[c];
+            w.px[i + c] *= g[c];
 }
 
 void exposure(Work& w, int aggressiveness)

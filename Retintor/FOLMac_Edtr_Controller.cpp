@@ -51,12 +51,29 @@ QSettings editorSettings()
 }
 
 // Places a window so that its frame, title bar included, fills `frame`. A window's position
-// is its frame's; the decorations the window manager adds are known once it was shown.
+// is its frame's; the decorations the window manager adds are known once it was shown, so
+// the place is kept to be taken again when they become known (placeAgainWhenFramed).
 void placeFrame(QWidget* w, const QRect& frame)
 {
     const QSize extra = w->frameGeometry().size() - w->geometry().size();
+    w->setProperty("retintorFrame", frame);
+    w->setProperty("retintorDecorations", extra);
     w->resize(frame.size() - extra);
     w->move(frame.topLeft());
+}
+
+// A window placed before the window manager framed it was sized without its title bar and
+// may have been pushed up under the toolbar to fit the screen: once the decorations are
+// known, the frame takes its place again. A window the user moved since keeps his place.
+void placeAgainWhenFramed(QWidget* w)
+{
+    const QVariant frame = w->property("retintorFrame");
+    // A maximised window loses its borders: that is the user's choice, not a framing.
+    if (!frame.isValid() || !w->isVisible() || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QSize extra = w->frameGeometry().size() - w->geometry().size();
+    if (extra != w->property("retintorDecorations").toSize())
+        placeFrame(w, frame.toRect());
 }
 
 FOLuBitmapButton* navButton(const char* strip, const char* tip, QWidget* parent)
@@ -223,6 +240,22 @@ void FOLMac_Edtr_Controller::buildBackgroundWindow()
     // The menu bar lives in the background window; its keys work from the photo windows too.
     for (QAction* action : file->actions())
         action->setShortcutContext(Qt::ApplicationShortcut);
+    // The keyboard's zoom, from whichever of the editor's windows has the keys.
+    const std::pair<Zoom, QList<QKeySequence>> zoomKeys[] = {
+        {Zoom::In, {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(QKeySequence::ZoomIn)}},
+        {Zoom::Out, {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(QKeySequence::ZoomOut)}}};
+    for (const auto& [zoom, keys] : zoomKeys) {
+        auto* action = new QAction(m_bkGnd.get());
+        // The platform's own zoom keys may be these very keys: each once, or neither works.
+        QList<QKeySequence> unique;
+        for (const QKeySequence& key : keys)
+            if (!key.isEmpty() && !unique.contains(key))
+                unique << key;
+        action->setShortcuts(unique);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        connect(action, &QAction::triggered, this, [this, zoom = zoom] { zoomPhoto(zoom); });
+        m_bkGnd->addAction(action);
+    }
     QMenu* modules = m_menuBar->addMenu(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_MODULES"));
     modules->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_MODFOLIANTO"), this, [this] { onFOL(); });
     modules->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_MODVIEWER"), this, [this] { onViewer(); });
@@ -254,6 +287,7 @@ void FOLMac_Edtr_Controller::buildBackgroundWindow()
     autoLayout->addWidget(m_otlConfigSelection);
     auto* autoRow = new QHBoxLayout;
     m_otlResetAutoMode = navButton("Reset", "Reset", autoPage);
+    m_otlResetAutoMode->setObjectName(QStringLiteral("otlResetAutoMode"));
     m_otlGetOriginal = navButton("GetOriginal", "GetOriginal", autoPage);
     autoRow->addWidget(m_otlResetAutoMode);
     autoRow->addWidget(m_otlGetOriginal);
@@ -402,6 +436,12 @@ bool FOLMac_Edtr_Controller::eventFilter(QObject* watched, QEvent* event)
     if (m_toolbar && watched == m_toolbar.get() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
         && toolbarFrameHeight() != m_arrangedToolbarHeight)
         QMetaObject::invokeMethod(this, [this] { reArrangeWindows(); }, Qt::QueuedConnection);
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        if (auto* photo = qobject_cast<FOLMac_Edtr_DrawWindowCtrller*>(watched))
+            QMetaObject::invokeMethod(this, [photo = QPointer<QWidget>(photo)] {
+                if (photo)
+                    placeAgainWhenFramed(photo);
+            }, Qt::QueuedConnection);
     // Closing the background window is quitting the program.
     if (watched == m_bkGnd.get() && event->type() == QEvent::Close && !m_quitting) {
         event->ignore();
@@ -495,6 +535,7 @@ FOLMac_Edtr_Document* FOLMac_Edtr_Controller::openPhotoFile(const QString& path)
             return nullptr;
         }
         fresh->makeWindowControllers();
+        fresh->windowController()->installEventFilter(this);
         document = fresh.get();
         m_documents.push_back(std::move(fresh));
         addRecent(path);
@@ -614,15 +655,19 @@ void FOLMac_Edtr_Controller::onClose()
 
 void FOLMac_Edtr_Controller::onCloseAll()
 {
+    // The list goes first: a closing window then has no next photo to read in.
+    const QStringList listed = m_fileList;
+    m_fileList.clear();
     std::vector<FOLMac_Edtr_Document*> open;
     for (const auto& d : m_documents)
         open.push_back(d.get());
     for (FOLMac_Edtr_Document* d : open)
         d->windowController()->close();
-    if (m_documents.empty()) {
-        m_fileList.clear();
-        updateForCount();
-    }
+    // A photo whose close was cancelled stays, and stays listed, so it can still be stepped to.
+    for (const QString& path : listed)
+        if (findDocument(path, Qt::CaseSensitive))
+            m_fileList << path;
+    updateForCount();
 }
 
 void FOLMac_Edtr_Controller::documentWillClose(FOLMac_Edtr_Document* document)
@@ -692,14 +737,7 @@ void FOLMac_Edtr_Controller::setNavigationEnabled(bool enable)
 
 void FOLMac_Edtr_Controller::onOpen()
 {
-    const QStringList titles = openFormatTitles();
-    QStringList filters;
-    for (int i = 0; i < titles.size(); ++i) {
-        QStringList patterns;
-        for (const QString& ext : openFormatExtensions(i))
-            patterns << QStringLiteral("*.") + ext;
-        filters << titles[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
+    const QStringList filters = openFilters();
     int index = 1;
     if (hasPreferences())
         index = preference(QStringLiteral("FormatIndex")).toInt();
@@ -711,6 +749,23 @@ void FOLMac_Edtr_Controller::onOpen()
         return;
     openLastFileInArray(chosen, true);
     storePreference(QStringLiteral("FormatIndex"), QString::number(std::max<qsizetype>(0, filters.indexOf(selected))));
+}
+
+QStringList FOLMac_Edtr_Controller::openFilters()
+{
+    const QStringList titles = openFormatTitles();
+    QStringList filters;
+    for (int i = 0; i < titles.size(); ++i) {
+        QStringList patterns;
+        for (const QString& ext : openFormatExtensions(i))
+            patterns << QStringLiteral("*.") + ext;
+        // The titles name their pattern already; the filter states the patterns once.
+        QString title = titles[i];
+        if (const qsizetype open = title.lastIndexOf(QStringLiteral(" (")); open > 0 && title.endsWith(QLatin1Char(')')))
+            title.truncate(open);
+        filters << title + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters;
 }
 
 QStringList FOLMac_Edtr_Controller::openFormatTitles()
@@ -1003,9 +1058,16 @@ bool FOLMac_Edtr_Controller::presetRunning() const { return static_cast<bool>(m_
 
 void FOLMac_Edtr_Controller::onResetAutoMode()
 {
+    FOLMac_Edtr_Document* d = currentDocument();
+    // Unsaved changes go only when the user says so; a No keeps the photo and its preset.
+    if (d && d->isDocumentEdited()
+        && FOLMac_Edtr_Alert::run(d->windowController(), FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0) {
+        if (m_otlConfigSelection)
+            m_otlConfigSelection->setCurrentIndex(d->getConfig());
+        return;
+    }
     if (m_otlConfigSelection)
         m_otlConfigSelection->setCurrentIndex(0);
-    FOLMac_Edtr_Document* d = currentDocument();
     if (!d)
         return;
     d->setconfig(0);
@@ -1086,8 +1148,25 @@ void FOLMac_Edtr_Controller::onShowHelp()
 void FOLMac_Edtr_Controller::onViewer()
 {
     const QString viewer = appFolder() + QStringLiteral("/OSTREL Viewer");
-    if (QFileInfo(viewer).isExecutable())
-        m_launcher(viewer);
+    // The viewer is a program of its own beside the editor; without it the user is told.
+    if (!QFileInfo(viewer).isExecutable() || !m_launcher(viewer))
+        FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text("IDS_MSG_VIEWER"), {"OK"}, QStringLiteral("Error"));
+}
+
+void FOLMac_Edtr_Controller::zoomPhoto(Zoom zoom)
+{
+    FOLMac_Edtr_Document* d = currentDocument();
+    FOLMac_Edtr_DrawWindowCtrller* w = d ? d->windowController() : nullptr;
+    if (!w)
+        return;
+    FOLMac_Edtr_ImageView* view = w->graphicView();
+    switch (zoom) {
+    case Zoom::In: view->DoZoomIn(1.25f); break;
+    case Zoom::Out: view->DoZoomOut(1.25f); break;
+    case Zoom::ActualSize: view->DoZoomActualSize(1.001f); break;
+    case Zoom::Fit: view->DoZoomFitToScreen(1.0f); break;
+    }
+    w->updateZoomScale();
 }
 
 void FOLMac_Edtr_Controller::onStatusBar()

@@ -135,6 +135,9 @@ public:
     void onTile();
     void onShowHelp();
     void onViewer();
+    // The current photo's graphic view zoomed, as the toolbar's zoom buttons and keys do.
+    enum class Zoom { In, Out, ActualSize, Fit };
+    void zoomPhoto(Zoom zoom);
     void onAbout();
     QWidget* getAboutDialog() const { return m_otlAbout.get(); }
     // The checkable menu item that shows or hides the current photo window's status bar.
@@ -161,6 +164,8 @@ public:
     // The open panel's formats: titles, and the extensions each accepts.
     static QStringList openFormatTitles();
     static QStringList openFormatExtensions(int index);
+    // The open panel's filters: each title with the patterns of its extensions.
+    static QStringList openFilters();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -147,6 +147,11 @@ FOLMac_Edtr_DrawWindowCtrller::FOLMac_Edtr_DrawWindowCtrller(FOLMac_Edtr_Documen
     setImageToDraw();
     connect(document, &FOLMac_Edtr_Document::editedChanged, this, [this](bool edited) { setWindowModified(edited); });
     setWindowTitle(QFileInfo(document->fileName()).fileName() + QStringLiteral("[*]"));
+    // Tiled three or more across a small screen, the window is narrower than its rows of
+    // buttons: it takes the place it is given, and the rows are cut rather than the frame
+    // pushed off the screen.
+    setMinimumSize(200, 150);
+    m_fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 FOLMac_Edtr_DrawWindowCtrller::~FOLMac_Edtr_DrawWindowCtrller() = default;

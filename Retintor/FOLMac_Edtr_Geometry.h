@@ -28,10 +28,11 @@ QRect toolbarFrame(const QRect& visible, int toolbarHeight);
 QRect backgroundFrame(const QRect& visible, int toolbarHeight);
 QRect photoWindowFrame(const QRect& visible, int toolbarHeight);
 
-// Tile: columns of equal width below the toolbar, the last columns one window taller.
+// Tile: columns of equal width below the toolbar and right of the column, the last columns
+// one window taller.
 std::vector<QRect> tileFrames(int count, const QRect& visible, int toolbarHeight);
-// Cascade: slots 22 points apart, wrapping after 8; the current document (last) takes the
-// slot after the others.
+// Cascade: slots 22 points apart right of the column, wrapping after 8; the current document
+// (last) takes the slot after the others.
 std::vector<QRect> cascadeFrames(int count, const QRect& visible, int toolbarHeight);
 
 } // namespace FOLMac_Edtr_Geometry

@@ -3,13 +3,13 @@
 #include "FOLMac_Edtr_Controller.h"
 #include "FOLMac_Edtr_Document.h"
 #include "FOLMac_Edtr_DrawWindowCtrller.h"
-#include "FOLMac_Edtr_ImageView.h"
 #include "FOLIconStrips.h"
 #include "FOLuBitmapButton.h"
 
 #include "FOLApplicationFolder.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
@@ -35,23 +35,12 @@ FOLMac_Edtr_DrawWindowCtrller* currentWindow(FOLMac_Edtr_Controller* c)
     FOLMac_Edtr_Document* d = c->currentDocument();
     return d ? d->windowController() : nullptr;
 }
-
-void zoom(FOLMac_Edtr_Controller* c, int which)
-{
-    FOLMac_Edtr_DrawWindowCtrller* w = currentWindow(c);
-    if (!w)
-        return;
-    FOLMac_Edtr_ImageView* view = w->graphicView();
-    if (which == 0) view->DoZoomIn(1.25f);
-    if (which == 1) view->DoZoomOut(1.25f);
-    if (which == 2) view->DoZoomActualSize(1.001f);
-    if (which == 3) view->DoZoomFitToScreen(1.0f);
-    w->updateZoomScale();
-}
 } // namespace
 
 FOLMac_Edtr_ToolbarController::FOLMac_Edtr_ToolbarController(FOLMac_Edtr_Controller* controller)
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
+    // No close button: the toolbar holds the zoom, the navigation and the Cancel of a running
+    // preset, and no menu brings a closed one back.
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_controller(controller)
 {
     setWindowTitle(QStringLiteral("Retintor"));
@@ -72,10 +61,10 @@ FOLMac_Edtr_ToolbarController::FOLMac_Edtr_ToolbarController(FOLMac_Edtr_Control
     m_editing << add("Curve", "Curve", [](FOLMac_Edtr_Controller* c) { c->onClickCurve(); });
     m_editing << add("RGB", "Color", [](FOLMac_Edtr_Controller* c) { c->onClickColor(); });
     layout->addSpacing(10);
-    m_zooming << add("ZoomIn", "ZoomIn", [](FOLMac_Edtr_Controller* c) { zoom(c, 0); });
-    m_zooming << add("ZoomOut", "ZoomOut", [](FOLMac_Edtr_Controller* c) { zoom(c, 1); });
-    m_zooming << add("ActualSize", "Actual Size", [](FOLMac_Edtr_Controller* c) { zoom(c, 2); });
-    m_zooming << add("Fit2Screen", "Fit2Screen", [](FOLMac_Edtr_Controller* c) { zoom(c, 3); });
+    m_zooming << add("ZoomIn", "ZoomIn", [](FOLMac_Edtr_Controller* c) { c->zoomPhoto(FOLMac_Edtr_Controller::Zoom::In); });
+    m_zooming << add("ZoomOut", "ZoomOut", [](FOLMac_Edtr_Controller* c) { c->zoomPhoto(FOLMac_Edtr_Controller::Zoom::Out); });
+    m_zooming << add("ActualSize", "Actual Size", [](FOLMac_Edtr_Controller* c) { c->zoomPhoto(FOLMac_Edtr_Controller::Zoom::ActualSize); });
+    m_zooming << add("Fit2Screen", "Fit2Screen", [](FOLMac_Edtr_Controller* c) { c->zoomPhoto(FOLMac_Edtr_Controller::Zoom::Fit); });
     layout->addSpacing(10);
     m_navigation << add("First", "First", [](FOLMac_Edtr_Controller* c) { c->onFirst(); });
     m_navigation << add("Previous", "Previous", [](FOLMac_Edtr_Controller* c) { c->onPrevious(); });
@@ -135,4 +124,10 @@ void FOLMac_Edtr_ToolbarController::setBusy(bool busy)
     m_progress->setVisible(busy);
     if (busy)
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void FOLMac_Edtr_ToolbarController::closeEvent(QCloseEvent* event)
+{
+    // The window manager's Close (its menu, Alt+F4) leaves the toolbar where it is.
+    event->ignore();
 }

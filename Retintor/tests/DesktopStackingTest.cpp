@@ -4,6 +4,7 @@
 #include "FOLMac_Edtr_Controls.h"
 #include "FOLMac_Edtr_Document.h"
 #include "FOLMac_Edtr_DrawWindowCtrller.h"
+#include "FOLMac_Edtr_ImageView.h"
 #include "FOLMac_Edtr_Toolbar.h"
 #include "support/TestApplication.h"
 #include "support/XDesktop.h"
@@ -38,6 +39,21 @@ using XDesktop::settle;
 using XDesktop::stacking;
 using XDesktop::waitFor;
 
+// An application folder in `dir` with the installed texts and button pictures (for the
+// screenshots), made the editor's own.
+QString installApplicationFolder(const QTemporaryDir& dir)
+{
+    const QString app = dir.path() + "/app";
+    for (const QString& sub : {QString("/Resources"), QString("/Resources/RetintorIcons")}) {
+        QDir().mkpath(app + sub);
+        for (const QString& f : QDir(QString(FOL_TEST_APP_DIR) + sub).entryList(QDir::Files))
+            QFile::copy(QString(FOL_TEST_APP_DIR) + sub + "/" + f, app + sub + "/" + f);
+    }
+    FOLSetApplicationFolder(app.toStdString());
+    FOLStringTable::resetShared();
+    return app;
+}
+
 TEST(DesktopStacking, PhotoWindowStaysAboveTheBackgroundThroughClicks)
 {
     Desktop desktop;
@@ -48,15 +64,7 @@ TEST(DesktopStacking, PhotoWindowStaysAboveTheBackgroundThroughClicks)
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
 
     QTemporaryDir dir;
-    const QString app = dir.path() + "/app";
-    // The installed texts and button pictures, for the screenshots.
-    for (const QString& sub : {QString("/Resources"), QString("/Resources/RetintorIcons")}) {
-        QDir().mkpath(app + sub);
-        for (const QString& f : QDir(QString(FOL_TEST_APP_DIR) + sub).entryList(QDir::Files))
-            QFile::copy(QString(FOL_TEST_APP_DIR) + sub + "/" + f, app + sub + "/" + f);
-    }
-    FOLSetApplicationFolder(app.toStdString());
-    FOLStringTable::resetShared();
+    const QString app = installApplicationFolder(dir);
     FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 1; });
     const QString photo = dir.path() + "/photo.png";
     {
@@ -151,6 +159,185 @@ TEST(DesktopStacking, PhotoWindowStaysAboveTheBackgroundThroughClicks)
         return controller.documents().empty();
     }, XDesktop::kPatience)) << "Ctrl+W";
     FOLMac_Edtr_Document::setSavePanel(nullptr);
+    FOLMac_Edtr_Alert::setAnswerer(nullptr);
+    FOLStringTable::resetShared();
+}
+
+
+// The top-level menu of the background window's menu bar with the given title key.
+QAction* menuTitle(QWidget* background, const char* key)
+{
+    auto* bar = background->findChild<QMenuBar*>();
+    for (QAction* a : bar ? bar->actions() : QList<QAction*>())
+        if (a->text() == FOLMac_Edtr_Alert::text(key))
+            return a;
+    return nullptr;
+}
+
+QAction* menuItem(QAction* title, const char* key)
+{
+    for (QAction* a : title->menu()->actions())
+        if (a->text() == FOLMac_Edtr_Alert::text(key))
+            return a;
+    return nullptr;
+}
+
+// Whether the X server has the widget's own window (or its frame) under the point.
+bool underPointer(QWidget* w, QPoint local)
+{
+    const quint64 under = XDesktop::windowUnder(w->mapToGlobal(local));
+    return under == XDesktop::xid(w)
+        || run("xwininfo", {"-tree", "-id", QString::number(under)}).contains(QString("0x%1 ").arg(XDesktop::xid(w), 0, 16));
+}
+
+// Hands photos over as the album designer does: one path a line in "EdtrTempfile".
+void handOver(const QString& app, const QStringList& photos)
+{
+    QFile file(app + "/EdtrTempfile");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const QString& p : photos)
+        file.write(p.toUtf8() + '\n');
+}
+
+// Three handed-over photos on a desktop: Close All, the third window's title bar, the menus
+// and pages after Tile and Cascade, and the keyboard's zoom, each reached with the pointer
+// and the keys.
+TEST(DesktopStacking, ThreePhotosCloseAllTileAndCascadeLeaveEverythingReachable)
+{
+    Desktop desktop;
+    if (const QString why = desktop.start(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    TestApplication();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    const QString app = installApplicationFolder(dir);
+    FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
+    QStringList photos;
+    for (int i = 0; i < 3; ++i) {
+        photos << dir.path() + QString("/photo%1.png").arg(i + 1);
+        QImage image(480, 320, QImage::Format_RGB888);
+        image.fill(QColor(90 + 40 * i, 120, 160));
+        ASSERT_TRUE(image.save(photos.back()));
+    }
+
+    handOver(app, photos);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(true));
+    ASSERT_EQ(controller.documents().size(), 1u);
+    ASSERT_EQ(controller.fileList().size(), 3);
+    QWidget* background = controller.backgroundWindow();
+    auto deleted = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return true;
+    };
+    ASSERT_TRUE(waitFor([&] { return controller.currentDocument()->windowController()->isVisible(); }, XDesktop::kPatience));
+    settle();
+
+    // File > Close All, with the pointer: one press, no photo read on the way.
+    QAction* file = menuTitle(background, "ID_MENU_EDIT_FILE");
+    ASSERT_NE(file, nullptr);
+    auto* bar = background->findChild<QMenuBar*>();
+    click(bar, bar->actionGeometry(file).center());
+    ASSERT_TRUE(waitFor([&] { return file->menu()->isVisible(); }, XDesktop::kPatience));
+    click(file->menu(), file->menu()->actionGeometry(menuItem(file, "ID_MENU_EDIT_CLOSEALL")).center());
+    EXPECT_TRUE(waitFor([&] { return deleted() && controller.documents().empty(); }, XDesktop::kPatience))
+        << controller.documents().size() << " photos still open";
+    EXPECT_TRUE(controller.fileList().isEmpty()) << controller.fileList().join(", ").toStdString();
+    EXPECT_EQ(controller.recentDocuments(), QStringList{photos[0]}) << "a listed photo was read";
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<FOLMac_Edtr_DrawWindowCtrller*>(w) && w->isVisible()) << "a photo window is shown";
+
+    // The three handed over one after another: three photo windows.
+    for (const QString& photo : photos) {
+        handOver(app, {photo});
+        controller.activate({});
+    }
+    ASSERT_EQ(controller.documents().size(), 3u);
+    QWidget* third = controller.documents().back()->windowController();
+    ASSERT_TRUE(waitFor([&] { return third->isVisible() && third->frameGeometry().height() > third->height(); },
+                        XDesktop::kPatience));
+    settle();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(waitFor([&] {
+        return third->frameGeometry().top() > controller.toolbar()->frameGeometry().bottom()
+            && screen.contains(third->frameGeometry());
+    }, XDesktop::kPatience)) << "third frame top " << third->frameGeometry().top() << ", toolbar ends at "
+                             << controller.toolbar()->frameGeometry().bottom();
+    QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-three-photos.png");
+    {
+        // Its title bar moves it.
+        const QRect frame = third->frameGeometry();
+        const QPoint grip(frame.center().x(), frame.top() + (third->geometry().top() - frame.top()) / 2);
+        const QPoint before = third->pos();
+        run("xdotool", {"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1"});
+        run("xdotool", {"mousemove", QString::number(grip.x() - 40), QString::number(grip.y() + 30)});
+        run("xdotool", {"mousemove", QString::number(grip.x() - 60), QString::number(grip.y() + 40), "mouseup", "1"});
+        // (The window manager may hold it a few points at another window's edge.)
+        EXPECT_TRUE(waitFor([&] { return third->x() < before.x() - 40 && third->y() > before.y() + 25; }, XDesktop::kPatience))
+            << "the title bar did not move the window: " << third->x() << "," << third->y();
+    }
+
+    // After Tile and after Cascade, with three photos and then two, the menus and the pages
+    // answer the pointer.
+    QAction* window = menuTitle(background, "Window");
+    QAction* help = menuTitle(background, "ID_MENU_EDIT_HELP");
+    ASSERT_TRUE(window && help);
+    QTabBar* outer = controller.outerTabs()->tabBar();
+    auto reachable = [&](const std::string& when) {
+        settle();
+        for (QAction* title : {file, window, help}) {
+            const QPoint at = bar->actionGeometry(title).center();
+            if (!underPointer(bar, at)) {
+                ADD_FAILURE() << when << ": " << title->text().toStdString() << " is covered";
+                continue;
+            }
+            click(bar, at);
+            EXPECT_TRUE(waitFor([&] { return title->menu()->isVisible(); }, XDesktop::kPatience)) << when;
+            run("xdotool", {"key", "Escape"});
+            EXPECT_TRUE(waitFor([&] { return !title->menu()->isVisible(); }, XDesktop::kPatience)) << when;
+        }
+        for (int tab : {1, 0}) {
+            const QPoint at = outer->tabRect(tab).center();
+            if (!underPointer(outer, at)) {
+                ADD_FAILURE() << when << ": page tab " << tab << " is covered";
+                continue;
+            }
+            click(outer, at);
+            EXPECT_TRUE(waitFor([&] { return controller.outerTabs()->currentIndex() == tab; }, XDesktop::kPatience))
+                << when;
+        }
+        for (const auto& d : controller.documents()) {
+            const QRect f = d->windowController()->frameGeometry();
+            EXPECT_TRUE(screen.contains(f) && f.top() > controller.toolbar()->frameGeometry().bottom())
+                << when << ": a photo frame at " << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+        }
+    };
+    for (int count : {3, 2}) {
+        for (const char* layout : {"Tile", "Cascade"}) {
+            menuItem(window, layout)->trigger();
+            reachable(std::string(layout) + " with " + std::to_string(count));
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QString("desktop-%1-%2.png").arg(QString(layout).toLower()).arg(count));
+        }
+        controller.onClose();
+        waitFor([&] { return deleted() && controller.documents().size() == static_cast<size_t>(count - 1); },
+                XDesktop::kPatience);
+    }
+
+    // The keyboard's zoom, in the photo window that has the keys.
+    FOLMac_Edtr_DrawWindowCtrller* last = controller.currentDocument()->windowController();
+    click(last, QPoint(last->width() / 2, 10));
+    ASSERT_TRUE(waitFor([&] { return last->isActiveWindow(); }, XDesktop::kPatience));
+    const float fitted = last->graphicView()->getZoomRatio();
+    run("xdotool", {"key", "--clearmodifiers", "ctrl+equal"});
+    EXPECT_TRUE(waitFor([&] { return last->graphicView()->getZoomRatio() > fitted * 1.2f; }, XDesktop::kPatience))
+        << "Ctrl+=";
+    run("xdotool", {"key", "--clearmodifiers", "ctrl+minus", "ctrl+minus"});
+    EXPECT_TRUE(waitFor([&] { return last->graphicView()->getZoomRatio() < fitted * 0.9f; }, XDesktop::kPatience))
+        << "Ctrl+-";
     FOLMac_Edtr_Alert::setAnswerer(nullptr);
     FOLStringTable::resetShared();
 }

@@ -6,6 +6,7 @@
 #include "FOLMac_Edtr_Geometry.h"
 #include "FOLMac_Edtr_ImageView.h"
 #include "FOLMac_Edtr_Toolbar.h"
+#include "FOLuBitmapButton.h"
 #include <QPushButton>
 #include "FOLMac_PCConfigObj.h"
 #include "support/TestApplication.h"
@@ -30,6 +31,8 @@
 #include <QScrollBar>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
+#include <QAbstractButton>
 #include <QSet>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -78,27 +81,32 @@ TEST(EditorGeometry, ZoomSequencesAndLimits)
 
 TEST(EditorGeometry, TileAndCascade)
 {
-    const QRect v(0, 0, 1200, 860);
-    const int t = 60; // area below the toolbar: 800 high
+    // Right of the background window's 310-point column, which holds its menus and pages.
+    const QRect v(0, 0, 1510, 860);
+    const int t = 60; // area below the toolbar: 800 high, 1200 wide
     auto five = tileFrames(5, v, t);
     ASSERT_EQ(five.size(), 5u);
-    EXPECT_EQ(five[0], QRect(0, 60, 600, 400));
-    EXPECT_EQ(five[1], QRect(0, 460, 600, 400));
+    EXPECT_EQ(five[0], QRect(310, 60, 600, 400));
+    EXPECT_EQ(five[1], QRect(310, 460, 600, 400));
     EXPECT_EQ(five[2].width(), 600);
-    EXPECT_EQ(five[2].x(), 600);
+    EXPECT_EQ(five[2].x(), 910);
     EXPECT_EQ(five[2].height(), 266);
     EXPECT_EQ(five[4].y(), 60 + 2 * 266);
     auto three = tileFrames(3, v, t);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(three[i], QRect(i * 400, 60, 400, 800));
-    EXPECT_EQ(tileFrames(1, v, t).front(), QRect(0, 60, 1200, 800));
+        EXPECT_EQ(three[i], QRect(310 + i * 400, 60, 400, 800));
+    EXPECT_EQ(tileFrames(1, v, t).front(), QRect(310, 60, 1200, 800));
     EXPECT_TRUE(tileFrames(0, v, t).empty());
 
     auto ten = cascadeFrames(10, v, t);
-    EXPECT_EQ(ten[0].topLeft(), QPoint(0, 60));
-    EXPECT_EQ(ten[7].topLeft(), QPoint(154, 60 + 154));
-    EXPECT_EQ(ten[9].topLeft(), QPoint(22, 82)); // the current photo: slot 1
+    EXPECT_EQ(ten[0].topLeft(), QPoint(310, 60));
+    EXPECT_EQ(ten[7].topLeft(), QPoint(310 + 154, 60 + 154));
+    EXPECT_EQ(ten[9].topLeft(), QPoint(332, 82)); // the current photo: slot 1
     EXPECT_EQ(ten[9].size(), QSize(1200 - 176, 860 - 60 - 154));
+    // Every frame whole on the screen.
+    for (const auto& frames : {five, three, ten})
+        for (const QRect& f : frames)
+            EXPECT_TRUE(v.contains(f)) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
 }
 
 TEST(EditorPresets, FileLayoutAndKit)
@@ -132,16 +140,17 @@ TEST(EditorPresets, FileLayoutAndKit)
     EXPECT_TRUE(FOLMac_PCConfigObj::readConfigText("a\nb\n999999999\n").empty());
     EXPECT_TRUE(FOLMac_PCConfigObj::readConfigText("a\n\xc3\xa9\n1\n").empty());
 
-    // A blue cast is removed; the noise flag changes nothing; the padding is never touched.
+    // A blue cast over greys is removed; the noise flag changes nothing; the padding is never
+    // touched.
     BitmapImageRep bitmap;
     bitmap.initWithGeometry(nullptr, 4, 3, 8, 3, false, 16, 24);
     std::fill(bitmap.bitmapData(), bitmap.bitmapData() + bitmap.dataSize(), 0xEE);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) {
             uint8_t* px = bitmap.bitmapData() + y * 16 + x * 3;
-            px[0] = static_cast<uint8_t>(60 + 20 * x);
-            px[1] = static_cast<uint8_t>(70 + 20 * y);
-            px[2] = 200;
+            px[0] = static_cast<uint8_t>(110 + 10 * x);
+            px[1] = static_cast<uint8_t>(120 + 10 * y);
+            px[2] = 160;
         }
     FOLMac_PCConfigObj tint;
     tint.setTintRemoval(true);
@@ -151,7 +160,7 @@ TEST(EditorPresets, FileLayoutAndKit)
     tint.setNoiseManagement(true);
     FOLMac_PerfectlyClearCall::PerfectlyClearFuctionCall(tint, b);
     EXPECT_TRUE(std::equal(a.bitmapData(), a.bitmapData() + a.dataSize(), b.bitmapData()));
-    EXPECT_LT(a.bitmapData()[2], 200);
+    EXPECT_LT(a.bitmapData()[2], 160);
     EXPECT_EQ(a.bitmapData()[12], 0xEE);
     EXPECT_EQ(a.bitmapData()[15], 0xEE);
 }
@@ -533,6 +542,80 @@ TEST(EditorOpenPanel, FormatsAndRecentTitles)
 } // namespace
 
 namespace {
+// Every shipped preset over pictures a photographer brings: a blue sky with white lines keeps
+// its whites white and its sky blue, a grey ramp stays grey, and a black-and-white photo
+// under a warm cast moves toward neutral.
+TEST(EditorPresets, PresetsCorrectWithoutTintingWhitesOrSkies)
+{
+    auto presets = FOLMac_PCConfigObj::readConfigFile(QStringLiteral(FOL_TEST_SOURCE_DIR "/../OSTREL_EDITOR_PC_CONFIG.txt"));
+    ASSERT_EQ(presets.size(), 4u);
+    auto corrected = [](const FOLMac_PCConfigObj& preset, const QImage& in) {
+        const QImage rgb = in.convertToFormat(QImage::Format_RGB888);
+        BitmapImageRep b;
+        b.initWithGeometry(nullptr, rgb.width(), rgb.height(), 8, 3, false, rgb.width() * 3, 24);
+        for (int y = 0; y < rgb.height(); ++y)
+            std::copy_n(rgb.constScanLine(y), rgb.width() * 3, b.bitmapData() + y * b.bytesPerRow());
+        EXPECT_TRUE(FOLMac_PerfectlyClearCall::PerfectlyClearFuctionCall(preset, b));
+        QImage out(rgb.width(), rgb.height(), QImage::Format_RGB888);
+        for (int y = 0; y < rgb.height(); ++y)
+            std::copy_n(b.bitmapData() + y * b.bytesPerRow(), rgb.width() * 3, out.scanLine(y));
+        return out;
+    };
+    auto spread = [](QRgb c) { return std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)}); };
+    // The mean red minus blue.
+    auto warmth = [](const QImage& im) {
+        double s = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x)
+                s += qRed(im.pixel(x, y)) - qBlue(im.pixel(x, y));
+        return s / (im.width() * im.height());
+    };
+
+    QImage sky(160, 120, QImage::Format_RGB888);
+    sky.fill(QColor(70, 130, 210));
+    {
+        QPainter painter(&sky);
+        for (int y = 10; y < 120; y += 30)
+            painter.fillRect(0, y, 160, 10, QColor(250, 250, 250));
+    }
+    QImage ramp(256, 16, QImage::Format_RGB888);
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 16; ++y)
+            ramp.setPixel(x, y, qRgb(x, x, x));
+    const QImage photo = QImage(QStringLiteral(FOL_TESTDATA_DIR "/images/jpeg/testorig.png")).convertToFormat(QImage::Format_RGB888);
+    ASSERT_FALSE(photo.isNull());
+    QImage warm = photo;
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            const QRgb c = photo.pixel(x, y);
+            warm.setPixel(x, y, qRgb(std::min(255, qRed(c) * 115 / 100 + 10), qGreen(c), qBlue(c) * 80 / 100));
+        }
+
+    for (const auto& preset : presets) {
+        SCOPED_TRACE(preset->getConfigName().toStdString());
+        const QImage s = corrected(*preset, sky);
+        for (int y = 13; y < 120; y += 30) {
+            const QRgb white = s.pixel(80, y + 2);
+            EXPECT_LE(spread(white), 6) << "white line at " << y << ": " << qRed(white) << "," << qGreen(white) << "," << qBlue(white);
+        }
+        const QRgb blue = s.pixel(80, 28);
+        EXPECT_GT(qBlue(blue) - qRed(blue), 90) << "sky " << qRed(blue) << "," << qGreen(blue) << "," << qBlue(blue);
+        EXPECT_GT(qBlue(blue) - qGreen(blue), 40) << "sky " << qRed(blue) << "," << qGreen(blue) << "," << qBlue(blue);
+
+        const QImage r = corrected(*preset, ramp);
+        int worst = 0;
+        for (int x = 0; x < 256; ++x)
+            worst = std::max(worst, spread(r.pixel(x, 8)));
+        EXPECT_LE(worst, 4) << "the grey ramp took a tint";
+
+        // Toward the photo as it was before the cast, visibly: by half with a full correction,
+        // by a tenth with the conservative one, which goes half-way at 70 % strength.
+        const double truth = warmth(photo), cast = warmth(warm), after = warmth(corrected(*preset, warm));
+        EXPECT_LT(std::abs(after - truth), std::abs(cast - truth) * (preset->getTintRemovalType() == 2 ? 0.9 : 0.5))
+            << "warmth of the photo " << truth << ", with the cast " << cast << ", corrected " << after;
+    }
+}
+
 TEST(EditorPresets, DemoFileReadsAndPresetsNeverStack)
 {
     auto presets = FOLMac_PCConfigObj::readConfigFile(QStringLiteral(FOL_TEST_SOURCE_DIR "/../OSTREL_EDITOR_PC_CONFIG.txt"));
@@ -1066,3 +1149,78 @@ TEST_F(RetintorProgram, SteppingKeepsOnlyThePhotosInView)
     EXPECT_NE(controller.currentDocument()->activeImage(), nullptr);
     EXPECT_EQ(controller.fileList().size(), 3);
 }
+
+namespace {
+// Nothing slips away unasked or unseen: the toolbar stays when its frame is closed, the Auto
+// page's Reset asks before it drops unsaved changes, the viewer's command says when the viewer
+// is missing, and the open panel states each pattern once.
+TEST_F(RetintorProgram, ToolbarStaysResetAsksViewerSaysSoAndFiltersReadOnce)
+{
+    const QString photo = dir.path() + "/photo.png";
+    writePhoto(photo, 80, 60);
+    FOLMac_Edtr_Controller controller;
+    QStringList launched;
+    controller.setLauncher([&](const QString& program) {
+        launched << program;
+        return true;
+    });
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_TRUE(controller.openFile(photo));
+
+    // The window manager's Close on the toolbar.
+    FOLMac_Edtr_ToolbarController* toolbar = controller.toolbar();
+    ASSERT_TRUE(toolbar->isVisible());
+    toolbar->close();
+    EXPECT_TRUE(toolbar->isVisible()) << "the toolbar was closed, and nothing brings it back";
+
+    // Reset on the Auto page, on a changed photo: No keeps the change, Yes drops it.
+    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    doc->windowController()->onAutoLevels();
+    ASSERT_TRUE(doc->isDocumentEdited());
+    const QImage changed = FOLImageFromBitmap(*doc->activeImage());
+    auto* reset = controller.backgroundWindow()->findChild<QAbstractButton*>("otlResetAutoMode");
+    ASSERT_NE(reset, nullptr);
+    alerts.clear();
+    answer = 1;
+    reset->click();
+    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("4100:Reset")});
+    EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_EQ(FOLImageFromBitmap(*doc->activeImage()), changed);
+    answer = 0;
+    reset->click();
+    EXPECT_FALSE(doc->isDocumentEdited());
+    alerts.clear();
+    reset->click(); // nothing to lose: no question
+    EXPECT_TRUE(alerts.isEmpty());
+
+    // Modules > Viewer and the toolbar's Viewer, without the viewer and with it.
+    QAction* viewerItem = nullptr;
+    for (QAction* menu : controller.backgroundWindow()->findChild<QMenuBar*>()->actions())
+        for (QAction* a : menu->menu() ? menu->menu()->actions() : QList<QAction*>())
+            if (a->text() == FOLMac_Edtr_Alert::text("ID_MENU_EDIT_MODVIEWER"))
+                viewerItem = a;
+    ASSERT_NE(viewerItem, nullptr);
+    for (bool installed : {false, true}) {
+        if (installed) {
+            QFile viewer(app + "/OSTREL Viewer");
+            ASSERT_TRUE(viewer.open(QIODevice::WriteOnly));
+            viewer.setPermissions(viewer.permissions() | QFileDevice::ExeOwner);
+        }
+        alerts.clear();
+        launched.clear();
+        viewerItem->trigger();
+        toolbar->button("Viewer")->click();
+        EXPECT_EQ(alerts.size(), installed ? 0 : 2) << installed;
+        if (!installed)
+            EXPECT_EQ(alerts.value(0), FOLMac_Edtr_Alert::text("IDS_MSG_VIEWER"));
+        EXPECT_EQ(launched.size(), installed ? 2 : 0) << installed;
+    }
+
+    const QStringList filters = FOLMac_Edtr_Controller::openFilters();
+    ASSERT_EQ(filters.size(), 8);
+    EXPECT_EQ(filters[0], FOLMac_Edtr_Alert::text("Talbrook Graphic File (*.tlb)"));
+    for (const QString& f : filters)
+        EXPECT_EQ(f.count('('), 1) << f.toStdString();
+    EXPECT_TRUE(filters[7].contains("*.tlb") && filters[7].contains("*.tiff") && !filters[7].contains("*.*"));
+}
+} // namespace
