@@ -795,10 +795,14 @@ TEST_F(FoliantoShell, ClosingTheAlbumGreysEveryPageControlUntilAPageIsOpenAgain)
             if (c.litByPhoto)
                 EXPECT_TRUE(c.button->isEnabled()) << c.name << " stays grey on the reopened album's page";
         EXPECT_TRUE(colourBoxLit());
-        // Crop, clicked with the mouse, enters crop mode and leaves only what serves the crop.
+        // Crop, clicked with the mouse in the gallery's window (which the click makes the active
+        // one), enters crop mode and leaves only what serves the crop, also once the keyboard
+        // focus has come back to the page and the page label was drawn again for it.
+        gallery.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == gallery.window(); }));
         QTest::mouseClick(crop, Qt::LeftButton, {}, crop->rect().center());
         ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeCrop) << "Crop does not enter crop mode";
-        gallery.refreshPageLabel();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }));
         QApplication::processEvents();
         for (int tag : {G::kText, G::kMultiLineText, G::kShapes, G::kAdd, G::kColorBal, G::kPrevious, G::kNext})
             EXPECT_FALSE(gallery.button(tag)->isEnabled()) << "gallery button " << tag << " is lit in crop mode";
