@@ -542,7 +542,7 @@ TEST(EditorOpenPanel, FormatsAndRecentTitles)
 } // namespace
 
 namespace {
-// Every shipped preset over pictures a photographer brings: a blue sky with white lines keeps
+// Every shipped preset over pictures a photographer brings: a blue sky with white wires keeps
 // its whites white and its sky blue, a grey ramp stays grey, and a black-and-white photo
 // under a warm cast moves toward neutral.
 TEST(EditorPresets, PresetsCorrectWithoutTintingWhitesOrSkies)
@@ -571,12 +571,14 @@ TEST(EditorPresets, PresetsCorrectWithoutTintingWhitesOrSkies)
         return s / (im.width() * im.height());
     };
 
+    // Mostly sky, crossed by thin white wires: a balance over all pixels would grey or
+    // teal the sky and turn the wires yellow.
     QImage sky(160, 120, QImage::Format_RGB888);
     sky.fill(QColor(70, 130, 210));
     {
         QPainter painter(&sky);
         for (int y = 10; y < 120; y += 30)
-            painter.fillRect(0, y, 160, 10, QColor(250, 250, 250));
+            painter.fillRect(0, y, 160, 2, QColor(250, 250, 250));
     }
     QImage ramp(256, 16, QImage::Format_RGB888);
     for (int x = 0; x < 256; ++x)
@@ -594,8 +596,8 @@ TEST(EditorPresets, PresetsCorrectWithoutTintingWhitesOrSkies)
     for (const auto& preset : presets) {
         SCOPED_TRACE(preset->getConfigName().toStdString());
         const QImage s = corrected(*preset, sky);
-        for (int y = 13; y < 120; y += 30) {
-            const QRgb white = s.pixel(80, y + 2);
+        for (int y = 10; y < 120; y += 30) {
+            const QRgb white = s.pixel(80, y + 1);
             EXPECT_LE(spread(white), 6) << "white line at " << y << ": " << qRed(white) << "," << qGreen(white) << "," << qBlue(white);
         }
         const QRgb blue = s.pixel(80, 28);
