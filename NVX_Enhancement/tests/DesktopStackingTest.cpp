@@ -4,6 +4,7 @@
 #include "../../panels/controls/tests/support/XDesktop.h"
 
 #include "CAppModeManager.h"
+#include "CDrawBezier.h"
 #include "CDrawObj.h"
 #include "CDrawTool.h"
 #include "FOLDrawView.h"
@@ -282,17 +283,48 @@ std::string text(const ViewState& s)
     return QStringLiteral("zoom %1 at (%2, %3)").arg(s.zoom).arg(s.scrollX).arg(s.scrollY).toStdString();
 }
 
+// The nodes of the pen's path in the document, wherever the path lies among the objects
+// (node k is point 3k).
+std::vector<FOLPoint> penNodes(FOLMacEnhancementDocument* document)
+{
+    std::vector<FOLPoint> nodes;
+    for (const auto& object : document->getObjects())
+        if (const auto* path = dynamic_cast<const CDrawBezier*>(object.get()))
+            for (int i = 0; i < path->m_nPts(); i += 3)
+                nodes.push_back(path->pointAt(i));
+    return nodes;
+}
+
 // A pointer click on the document window at a point of the shown photo leaves the view as
-// it was.
+// it was; with the pen tool chosen it adds one node, at the image point under the pointer.
 void clickKeepsTheView(FOLMacEnhancementController& c, QPoint inViewport, const char* after)
 {
     SCOPED_TRACE(after);
     FOLDrawView* view = c.canvas();
     const ViewState before = viewOf(view);
-    const QPoint global = view->clipView()->viewport()->mapToGlobal(inViewport);
+    const std::vector<FOLPoint> nodes = penNodes(c.document());
+    const bool pen = GetTheTools().GetActiveTool()->mDrawAction() == kDrawPen;
+    QWidget* viewport = view->clipView()->viewport();
+    const QPoint global = viewport->mapToGlobal(inViewport);
+    // The image point under the pointer: the place in the viewport, the canvas's scroll
+    // (or its centring in a larger viewport) and the zoom.
+    const QPointF onCanvas = QPointF(inViewport) - QPointF(view->pos());
+    const FOLPoint expected{float(onCanvas.x() / before.zoom), float(onCanvas.y() / before.zoom)};
     run("xdotool", {"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
+    if (pen)
+        EXPECT_TRUE(waitFor([&] { return penNodes(c.document()).size() > nodes.size(); }, kPatience))
+            << "no node made, " << nodes.size() << " before";
     settle();
     EXPECT_EQ(viewOf(view), before) << "now " << text(viewOf(view)) << ", was " << text(before);
+    if (!pen)
+        return;
+    const std::vector<FOLPoint> now = penNodes(c.document());
+    ASSERT_EQ(now.size(), nodes.size() + 1);
+    const FOLPoint made = now.back();
+    EXPECT_NEAR(made.x, expected.x, 2.0) << "node at (" << made.x << ", " << made.y << "), pointer over (" << expected.x
+                                         << ", " << expected.y << ")";
+    EXPECT_NEAR(made.y, expected.y, 2.0) << "node at (" << made.x << ", " << made.y << "), pointer over (" << expected.x
+                                         << ", " << expected.y << ")";
 }
 
 } // namespace
@@ -325,9 +357,11 @@ TEST_F(EnhancementDesktop, ThePalettesKeepTheZoomThroughTheNextClick)
     click(window, viewport->mapTo(window, middle));
     settle();
     EXPECT_EQ(viewOf(view), zoomed) << "now " << text(viewOf(view)) << ", was " << text(zoomed);
+    // "+" twice again and the sidebar's Pen: the next click on the photo is the pen's first node.
+    ASSERT_NO_FATAL_FAILURE(zoomInTwice());
     clickAndSettle(c.sidebar()->otlPen, c.sidebar()->otlPen->rect().center());
     ASSERT_EQ(GetTheTools().GetActiveTool()->mDrawAction(), kDrawPen);
-    clickKeepsTheView(c, middle, "the sidebar's Select and Pen");
+    clickKeepsTheView(c, middle, "\"+\" twice and the sidebar's Pen");
     clickKeepsTheView(c, middle + QPoint(60, 10), "a second pen click");
     clickKeepsTheView(c, middle + QPoint(30, 50), "a third pen click");
     screenshot("zoomed-path");
@@ -344,6 +378,12 @@ TEST_F(EnhancementDesktop, ThePalettesKeepTheZoomThroughTheNextClick)
     const int brightness = slider->value();
     clickAndSettle(slider, QPoint(slider->width() * 3 / 4, slider->height() / 2));
     EXPECT_NE(slider->value(), brightness) << "the slider did not move";
+    // Closing the path chose the select tool: its click keeps the view, and so does the
+    // pen's once chosen again.
+    ASSERT_EQ(GetTheTools().GetActiveTool()->mDrawAction(), kDrawSelect);
     clickKeepsTheView(c, viewport->rect().center() - QPoint(80, 40), "a slider of the colour panel");
+    clickAndSettle(c.sidebar()->otlPen, c.sidebar()->otlPen->rect().center());
+    ASSERT_EQ(GetTheTools().GetActiveTool()->mDrawAction(), kDrawPen);
+    clickKeepsTheView(c, viewport->rect().center() + QPoint(90, -60), "the slider and the sidebar's Pen");
     screenshot("zoomed-after-slider");
 }
