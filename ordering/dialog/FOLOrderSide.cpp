@@ -396,6 +396,7 @@ void FOLOrderDialog::onCheckOutClk()
     m_paid = false;
     m_mustPay = false;
     m_owesPayment = false;
+    m_delivering = false;
     m_bill = FOLBasketAddress();
     m_ship = FOLBasketAddress();
     m_BillName.clear();
@@ -612,6 +613,16 @@ void FOLOrderDialog::showMyOrderView()
 void FOLOrderDialog::backToSummary()
 {
     log(QStringLiteral("Inside backToSummary the order goes back to its summary"));
+    if (m_delivering) {
+        // The lab has this order, declared and paid: its summary is shown as it was ordered,
+        // and I agree goes on to its delivery, never to a second declaration or payment.
+        // Change Order begins a new order.
+        showMyOrderView();
+        m_summaryView->setInputEnabled(false);
+        m_summaryView->otlIAgree->setEnabled(true);
+        m_summaryView->otlChangeOrder->setEnabled(true);
+        return;
+    }
     arrAddOrderPath.clear();
     m_orderSaved = false;
     m_host.orderUnsaved();
@@ -746,6 +757,11 @@ void FOLOrderDialog::onGetDiscountClick()
 void FOLOrderDialog::onIAgreeClick()
 {
     m_summaryView->setInputEnabled(false);
+    if (m_delivering) {
+        // Back from the delivery of an order the lab has: the same order's delivery again.
+        m_host.deliver(m_mode);
+        return;
+    }
     m_host.showOrderView(kSummary);
     if (m_orderSaved) {
         // The pages of this order are saved already: on with the order, without saving
@@ -1033,6 +1049,7 @@ void FOLOrderDialog::paid()
         noPayment();
         return;
     }
+    m_delivering = true;
     m_service->EndSessionRequest();
     m_host.deliver(m_mode);
 }

@@ -199,6 +199,7 @@ private:
     bool m_paid = false;             // the declared order's payment reached the success page
     bool m_mustPay = false;          // the lab refused this order's upload as unpaid
     bool m_owesPayment = false;      // the declared order is paid online (not a partner's, not "23")
+    bool m_delivering = false;       // the declared (and paid) order goes to its disc or folder
     QStringList m_shownPrices;       // the line prices the summary showed last
     bool m_busy = false;  // the summary's and the order process's exchanges
     bool m_reportedBusy = false;

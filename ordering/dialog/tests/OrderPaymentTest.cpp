@@ -739,6 +739,48 @@ TEST_F(OrderPaymentTest, AnOrderLeftAtThePaymentPageLeavesNothingToTheNextOrder)
         EXPECT_TRUE(xml.contains(part)) << part << "\n" << xml.left(600).toStdString();
 }
 
+// A folder order paid online ends its session; Back from the folder view shows the summary
+// of that finished order, and I agree there goes on to its folder view again: the lab
+// declared the order once and its payment page was paid once.
+TEST_F(OrderPaymentTest, BackFromAPaidFolderOrderNeitherDeclaresNorPaysItAgain)
+{
+    payingCustomer();
+    writeLab(server.base() + "/svc/");
+    basketWithPricedAlbum();
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    checkOutAgain(text("IDS_STR_SAVE_TO"), "S1", "Y");  // "pay online now?": Yes
+    ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
+    signInAnna(priceReply());
+    reply(declarationReply());
+    reply("<r><s><c>0</c></s></r>");  // the end of the paid order's session
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view03) && !side->isBusy(); }, 60000))
+        << m_alerts.join('|').toStdString();
+    ASSERT_TRUE(waitFor([&] { return !bodies().filter("endsession_request").filter("<ocsid>S1</ocsid>").isEmpty(); }));
+    const QString declared = orderXml();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_alerts.clear();
+        d.otlBackFromFolder->click();
+        ASSERT_TRUE(d.isViewShown(Dialog::view02));
+        FOLOrderSummaryView* summary = order().summaryView();
+        // The paid order's basket and coupon no longer change; Change Order starts a new one.
+        EXPECT_FALSE(summary->otlEnterCoupenCodeValue->isEnabled());
+        EXPECT_TRUE(summary->otlChangeOrder->isEnabled());
+        summary->otlIAgree->click();
+        finishExport();
+        EXPECT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view03); }))
+            << m_alerts.join('|').toStdString();
+    }
+    EXPECT_EQ(declarations().size(), 1);
+    EXPECT_EQ(requestsOf("/pay/form"), 1);
+    // Nothing went to the lab after the paid order's session ended.
+    EXPECT_EQ(bodies().filter(QRegularExpression("\\bsession_request")).size(), 1);
+    EXPECT_TRUE(orderXml() == declared) << "Order.xml was written anew";
+}
+
 // The program may run as root, where the web engine cannot sandbox its pages: the payment
 // page still opens, and the log says how it runs.
 class OrderPaymentAsRootTest : public OrderPaymentTest {
