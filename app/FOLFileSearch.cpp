@@ -337,12 +337,23 @@ void FOLController::askLater(const std::string& path)
             return;
     }
     QMetaObject::invokeMethod(this, [this, path] {
-        {
-            std::lock_guard guard(m_scanLock);
-            m_pendingQuestions.erase(path);
-        }
+        // The path stays pending until the user has answered: a page drawn while the
+        // question is up asks nothing more, and later drawings take the answer kept.
+        struct Answered {
+            FOLController& controller;
+            const std::string& path;
+            ~Answered()
+            {
+                std::lock_guard guard(controller.m_scanLock);
+                controller.m_pendingQuestions.erase(path);
+            }
+        } answered{*this, path};
         if (exists(path)) {
             relocateOnOpenPages(path, path);
+            return;
+        }
+        if (const std::string known = findInFileVector(path); !known.empty()) {
+            relocateOnOpenPages(path, known);
             return;
         }
         if (!m_locatePanel || m_declinedFiles.count(path) || m_blExportOn)
