@@ -8,6 +8,7 @@
 #include "FOLXmlFile.h"
 #include "FOLXmlUnarchiver.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <tinyxml.h>
@@ -57,6 +58,34 @@ void ifTextAfter(const TiXmlElement* first, const char* name, Setter set)
     const QString text = FOLUnarchiver::textOf(after(first, name));
     if (!text.isEmpty())
         set(text);
+}
+
+// Where a favourite is: the path itself when it exists, else the file whose path matches it
+// ignoring case (albums used to keep favourites upper-cased); the path unchanged when
+// neither exists, so that a file on a disk not mounted keeps its name.
+QString favouriteOnDisk(const QString& stored)
+{
+    if (stored.isEmpty() || QFileInfo::exists(stored) || !QDir::isAbsolutePath(stored))
+        return stored;
+    QString current = QStringLiteral("/");
+    for (const QString& part : stored.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QDir folder(current);
+        QString name = folder.exists(part) ? part : QString();
+        if (name.isEmpty()) {
+            const QStringList entries = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                         QDir::Name);
+            for (const QString& entry : entries) {
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    name = entry;
+                    break;
+                }
+            }
+        }
+        if (name.isEmpty())
+            return stored;
+        current = folder.filePath(name);
+    }
+    return current;
 }
 
 } // namespace
@@ -365,8 +394,9 @@ void FOLUnarchiver::readAlbumLists(const TiXmlElement* manager, CAlbumManager& a
         album.clearFavPhotoList();
         QStringList favourites;
         eachText(list, "FavPhFileName", [&](const QString& t) {
-            if (!favourites.contains(t.toUpper()))
-                favourites << t.toUpper();
+            const QString favourite = favouriteOnDisk(t);
+            if (!favourites.contains(favourite))
+                favourites << favourite;
         });
         for (auto it = favourites.crbegin(); it != favourites.crend(); ++it)
             album.addFileToFavPhotoList(*it);

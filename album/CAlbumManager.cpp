@@ -322,21 +322,22 @@ bool CAlbumManager::isFileUsedInAlbum(const QString& path) const
     return m_arrFileList.contains(path.toUpper());
 }
 
+// Favourites are handed out as paths to place, so they keep their case and compare as
+// the file system does: exactly.
 void CAlbumManager::addFileToFavPhotoList(const QString& path)
 {
-    const QString upper = path.toUpper();
-    if (!m_arrFavPhotoList.contains(upper))
-        m_arrFavPhotoList.prepend(upper);
+    if (!m_arrFavPhotoList.contains(path))
+        m_arrFavPhotoList.prepend(path);
 }
 
 void CAlbumManager::removeFileFromFavPhotoList(const QString& path)
 {
-    m_arrFavPhotoList.removeAll(path.toUpper());
+    m_arrFavPhotoList.removeAll(path);
 }
 
 bool CAlbumManager::isFileUsedInFavorites(const QString& path) const
 {
-    return m_arrFavPhotoList.contains(path.toUpper());
+    return m_arrFavPhotoList.contains(path);
 }
 
 QString CAlbumManager::getAtOfFavFileName(int index) const

@@ -121,9 +121,9 @@ private:
 // unique photos, favourites and templates its pages use, per-page photo counts and
 // album-wide guide lines, and the naming of its pages.
 //
-// Paths in the file, unique-photo and favourite lists are stored upper-cased and every
-// lookup upper-cases its argument; page and template paths keep their case and compare
-// ignoring it. Changed on the main thread only.
+// Paths in the file and unique-photo lists are stored upper-cased and every lookup
+// upper-cases its argument; favourites keep their case and compare exactly, as the file
+// system does; page and template paths keep their case and compare ignoring it. Changed on the main thread only.
 // The last slideshow made of the album while the program runs (never written to the
 // album file): the generator shows its name and save folder again next time.
 struct SlideShowInfo {

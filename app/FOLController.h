@@ -327,6 +327,21 @@ public:
     // again. "".
     static std::string recurseSearch(const std::filesystem::path& folder, const std::string& fileName);
     bool notifyFileSearch(const std::string& path, bool isFound) const { return isFound; }
+    // The search without the question: memory, moved folders, the application's and the
+    // extra folders, the file name below them, the working-format twin; "".
+    std::string searchImageFile(const std::string& path, int flag);
+    // The alert and the locate panel until an existing file is chosen (remembered as a find
+    // of path); null when the user cancels (path then declined for the run). Each file asked
+    // about leaves the album's file list once; `unlisted` tells whether path did.
+    QString askForMissingFile(const std::string& path, bool& unlisted);
+    // Every open page's photos, masks and borders that name `from` take `to`: the pages are
+    // changed (so Save, the export and the order take it), the album's file list follows and
+    // the page windows redraw them. Answers how many objects took it.
+    int relocateOnOpenPages(const std::string& from, const std::string& to);
+    // While a page is read, the files found elsewhere are noted; the page takes them as a
+    // change of its own (file list and change mark).
+    void beginNotingFinds();
+    void takeNotedFinds(FOLDocument* page);  // null: the page was not read
     // The windows' panel for a missing file; without one the question is not asked.
     void setLocateFilePanel(FOLLocateFilePanel panel) { m_locatePanel = std::move(panel); }
     // Where an export's lines about missing files go; by default the export log.
@@ -630,6 +645,22 @@ private:
     // Files the user did not locate: they are not asked about again in this run (the album
     // check and the page reader name the same files, and drawing asks again).
     std::set<std::string> m_declinedFiles;
+    // Drawing asks later: the files with a question or a page change waiting (any thread
+    // may draw; under m_scanLock).
+    std::set<std::string> m_pendingQuestions;
+    std::set<std::string> m_pendingRelocations;
+    struct NotedFind {
+        std::string recorded, found;
+        bool listed;  // the album's file list was updated already (the user's choice)
+    };
+    bool m_notingFinds = false;
+    std::vector<NotedFind> m_notedFinds;
+    void noteFind(const std::string& path, const std::string& found, bool listed);
+    // A picture being drawn: searched without asking; "" while it is missing. The question
+    // and the pages' new file follow once the drawing is over.
+    std::string locateImageFileForDrawing(const std::string& path, int flag);
+    void askLater(const std::string& path);
+    void relocateLater(const std::string& path, const std::string& found);
     std::function<void(const QString&, bool)> m_searchExportLog;
     // A photo Deduzizivuz took: its page, the object, the path it was handed with and the
     // path it has now (a result taken since). The last one is the photo being edited.

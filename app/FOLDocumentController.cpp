@@ -33,8 +33,12 @@ FOLDocument* FOLDocumentController::newDocument()
     auto document = std::make_unique<FOLDocument>();
     document->setAlbum(album);
     std::string error;
+    if (!m_controller.m_blIsNew)
+        m_controller.beginNotingFinds();
     const bool ok = m_controller.m_blIsNew ? document->onNewDocument()
                                            : document->onOpenDocument(m_controller.getDocName(), &error);
+    if (!m_controller.m_blIsNew)
+        m_controller.takeNotedFinds(ok ? document.get() : nullptr);
     if (!ok) {
         // The page reader has told the user; the half-made page leaves the album again.
         const int index = album->getIndex(document.get());

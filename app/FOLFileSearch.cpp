@@ -3,8 +3,13 @@
 #include "FOLController.h"
 
 #include "CAlbumManager.h"
+#include "CExportDetails.h"
+#include "CPaintPhoto.h"
+#include "FOLDocument.h"
+#include "FOLDocumentController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLStringTable.h"
+#include "PaintPropertyId.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -162,17 +167,13 @@ std::string FOLController::scanForFile(const std::string& path, int flag)
     return {};
 }
 
-std::string FOLController::browseImageFile(const std::string& path, int flag, FOLSize size,
-                                           const std::string& tempFileName, bool isProjectLoading)
+std::string FOLController::searchImageFile(const std::string& path, int flag)
 {
-    if (path.empty() || exists(path))
-        return path;
     std::string found = findInFileVector(path);
     if (!found.empty()) {
         notifyFileSearch(found, true);
         return found;
     }
-
     const auto remembered = [&](const std::string& find) {
         addSearchRecord(path, find);
         notifyFileSearch(find, true);
@@ -195,9 +196,46 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
     if (!found.empty())
         return remembered(found);
     // The working-format copy of the picture.
-    found = scanForFile(fs::path(path).replace_extension("tlb").string(), flag);
-    if (!found.empty())
+    return scanForFile(fs::path(path).replace_extension("tlb").string(), flag);
+}
+
+QString FOLController::askForMissingFile(const std::string& path, bool& unlisted)
+{
+    const QString project = m_ptrAlbumData ? m_ptrAlbumData->getProjectName() : QString();
+    QString current = QString::fromStdString(path);
+    for (;;) {
+        FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FILE_X_FOUND_MSG"), current, project),
+                               {QStringLiteral("OK")}, QStringLiteral("Error"));
+        if (m_ptrAlbumData) {
+            m_ptrAlbumData->removeFromFileList(current, true);
+            unlisted = unlisted || current.toStdString() == path;
+        }
+        const QString chosen = m_locatePanel(current, kImageTypes);
+        if (chosen.isEmpty()) {
+            m_declinedFiles.insert(path);
+            return {};
+        }
+        if (exists(chosen.toStdString())) {
+            // Found once, found for every later page that names the same file.
+            addSearchRecord(path, chosen.toStdString());
+            return chosen;
+        }
+        current = chosen;
+    }
+}
+
+std::string FOLController::browseImageFile(const std::string& path, int flag, FOLSize size,
+                                           const std::string& tempFileName, bool isProjectLoading)
+{
+    if (path.empty() || exists(path))
+        return path;
+    if (CExportDetails::IsLocatingForDrawing())
+        return locateImageFileForDrawing(path, flag);
+    std::string found = searchImageFile(path, flag);
+    if (!found.empty()) {
+        noteFind(path, found, false);
         return found;
+    }
 
     m_blIsFilemissing = true;
     notifyFileSearch({}, false);
@@ -215,26 +253,12 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
 
     bool unlisted = false;  // the path left the album's file list for the question
     if (m_locatePanel && !m_declinedFiles.count(path)) {
-        const QString project = m_ptrAlbumData ? m_ptrAlbumData->getProjectName() : QString();
-        QString current = QString::fromStdString(path);
-        for (;;) {
-            FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FILE_X_FOUND_MSG"), current, project),
-                                   {QStringLiteral("OK")}, QStringLiteral("Error"));
-            if (m_ptrAlbumData) {
-                m_ptrAlbumData->removeFromFileList(current, true);
-                unlisted = unlisted || current.toStdString() == path;
-            }
-            const QString chosen = m_locatePanel(current, kImageTypes);
-            if (chosen.isEmpty()) {
-                m_declinedFiles.insert(path);
-                break;
-            }
-            if (exists(chosen.toStdString())) {
-                if (m_ptrAlbumData)
-                    m_ptrAlbumData->addToFileList(chosen, true);
-                return chosen.toStdString();
-            }
-            current = chosen;
+        const QString chosen = askForMissingFile(path, unlisted);
+        if (!chosen.isEmpty()) {
+            if (m_ptrAlbumData)
+                m_ptrAlbumData->addToFileList(chosen, true);
+            noteFind(path, chosen.toStdString(), true);
+            return chosen.toStdString();
         }
     }
     // A picture whose folder is gone as a whole (a disk not mounted) keeps its path: it
@@ -253,4 +277,154 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
         return join(m_applicationFolder.string(),
                     FOLLocalizedString(size.width >= size.height ? "IDS_DUMMY_PHOTO1" : "IDS_DUMMY_PHOTO2"));
     return {};
+}
+
+void FOLController::noteFind(const std::string& path, const std::string& found, bool listed)
+{
+    if (m_notingFinds && onMainThread() && found != path)
+        m_notedFinds.push_back(NotedFind{path, found, listed});
+}
+
+void FOLController::beginNotingFinds()
+{
+    m_notingFinds = true;
+    m_notedFinds.clear();
+}
+
+void FOLController::takeNotedFinds(FOLDocument* page)
+{
+    m_notingFinds = false;
+    const std::vector<NotedFind> finds = std::exchange(m_notedFinds, {});
+    if (finds.empty() || !page)
+        return;
+    // What the search found, or the user located, while the page was read is the page's
+    // now: the page is changed, so that the next save writes it.
+    if (m_ptrAlbumData) {
+        for (const NotedFind& find : finds) {
+            if (find.listed)
+                continue;
+            m_ptrAlbumData->removeFromFileList(QString::fromStdString(find.recorded), true);
+            m_ptrAlbumData->addToFileList(QString::fromStdString(find.found), true);
+        }
+    }
+    page->setModifiedFlag(true);
+}
+
+std::string FOLController::locateImageFileForDrawing(const std::string& path, int flag)
+{
+    if (path.empty() || exists(path))
+        return path;
+    // A file the user declined is drawn as missing without searching the folders again.
+    if (onMainThread() && m_declinedFiles.count(path))
+        return {};
+    const std::string found = searchImageFile(path, flag);
+    if (!found.empty()) {
+        relocateLater(path, found);
+        return found;
+    }
+    // Drawn as missing now; the question comes once the drawing is over, and never while
+    // the picture cache or a paint waits on the answer.
+    if (!m_blExportOn)
+        askLater(path);
+    return {};
+}
+
+void FOLController::askLater(const std::string& path)
+{
+    {
+        std::lock_guard guard(m_scanLock);
+        if (!m_pendingQuestions.insert(path).second)
+            return;
+    }
+    QMetaObject::invokeMethod(this, [this, path] {
+        // The path stays pending until the user has answered: a page drawn while the
+        // question is up asks nothing more, and later drawings take the answer kept.
+        struct Answered {
+            FOLController& controller;
+            const std::string& path;
+            ~Answered()
+            {
+                std::lock_guard guard(controller.m_scanLock);
+                controller.m_pendingQuestions.erase(path);
+            }
+        } answered{*this, path};
+        if (exists(path)) {
+            relocateOnOpenPages(path, path);
+            return;
+        }
+        if (const std::string known = findInFileVector(path); !known.empty()) {
+            relocateOnOpenPages(path, known);
+            return;
+        }
+        if (!m_locatePanel || m_declinedFiles.count(path) || m_blExportOn)
+            return;
+        bool unlisted = false;
+        const QString chosen = askForMissingFile(path, unlisted);
+        // The question took one use of the file from the album's list: the pages' objects
+        // say how many uses move to the chosen file.
+        if (m_ptrAlbumData && unlisted)
+            m_ptrAlbumData->addToFileList(QString::fromStdString(path), true);
+        if (!chosen.isEmpty())
+            relocateOnOpenPages(path, chosen.toStdString());
+    }, Qt::QueuedConnection);
+}
+
+void FOLController::relocateLater(const std::string& path, const std::string& found)
+{
+    {
+        std::lock_guard guard(m_scanLock);
+        if (!m_pendingRelocations.insert(path).second)
+            return;
+    }
+    QMetaObject::invokeMethod(this, [this, path, found] {
+        {
+            std::lock_guard guard(m_scanLock);
+            m_pendingRelocations.erase(path);
+        }
+        relocateOnOpenPages(path, found);
+    }, Qt::QueuedConnection);
+}
+
+int FOLController::relocateOnOpenPages(const std::string& from, const std::string& to)
+{
+    int moved = 0;
+    for (const auto& document : m_documents->documents()) {
+        FOLDocument& page = *document;
+        std::vector<CPaintObj*> changed;
+        for (const auto& object : page.getObjects()) {
+            bool uses = false;
+            if (auto* photo = dynamic_cast<CPaintPhoto*>(object.get()); photo && photo->getPhotoFileName() == from) {
+                photo->setPhotoFileName(to);
+                uses = true;
+            }
+            for (const PaintPropertyId id : {PROP_ALPHA_MASK_FILE, PROP_FRAME_FILE}) {
+                if (object->getStringPropertyValue(id) == from) {
+                    object->setProperty(id, to);
+                    uses = true;
+                }
+            }
+            if (uses) {
+                object->m_bValueChanged = true;
+                changed.push_back(object.get());
+            }
+        }
+        if (changed.empty())
+            continue;
+        moved += static_cast<int>(changed.size());
+        if (from != to) {
+            if (m_ptrAlbumData) {
+                for (size_t i = 0; i < changed.size(); ++i) {
+                    m_ptrAlbumData->removeFromFileList(QString::fromStdString(from), true);
+                    m_ptrAlbumData->addToFileList(QString::fromStdString(to), true);
+                }
+            }
+            page.setModifiedFlag(true);
+        }
+        if (FOLDocumentView* view = page.drawView())
+            for (CPaintObj* object : changed)
+                view->InvalObj(object);
+    }
+    if (moved > 0 && from != to)
+        refreshRedIndicatorsCtrl();
+    return moved;
 }

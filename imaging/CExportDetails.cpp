@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -16,6 +17,8 @@ namespace {
 constexpr int kDefaultDivisor = 3;
 constexpr int kPhotoKind = 2;
 const char* const kLocateTempName = "Lumio Art";
+
+thread_local bool t_locatingForDrawing = false;
 
 const char* const kCounterSection = "WorkingBitmapFileName";
 const char* const kCounterEntry = "LastWorkingBitmapNo";
@@ -85,12 +88,43 @@ std::string CExportDetails::GetWorkingCopyPath(const std::string& path) const
 
 // ---------------------------------------------------------------------------------------
 // requests
+//
+// The lock guards the table only: locating, decoding, reducing and writing a copy run
+// outside it, so different pictures are made side by side and nothing waits on a slow disk
+// (or anything else) while holding it. A picture already being made is waited for, so it is
+// decoded once.
 
 std::unique_ptr<FOLMacCMBitmap> CExportDetails::GetBitmap(const std::string& path)
 {
-    std::lock_guard lock(m_lock);
-    if (auto known = loadKnownCopy(path))
-        return known;
+    std::unique_lock lock(m_lock);
+    ++m_waiting;
+    m_madeOne.wait(lock, [&] { return !m_inMaking.count(path); });
+    --m_waiting;
+    std::optional<WorkingCopy> known;
+    if (auto entry = m_workingCopies.find(path); entry != m_workingCopies.end())
+        known = entry->second;
+    m_inMaking.insert(path);
+    lock.unlock();
+
+    struct Done {
+        CExportDetails& cache;
+        const std::string& path;
+        ~Done()
+        {
+            {
+                std::lock_guard guard(cache.m_lock);
+                cache.m_inMaking.erase(path);
+            }
+            cache.m_madeOne.notify_all();
+        }
+    } done{*this, path};
+
+    if (known) {
+        if (auto copy = loadKnownCopy(path, *known))
+            return copy;
+        // Stale, vanished or unreadable: made again below.
+        forget(path, known->copyPath);
+    }
     return makeCopy(path);
 }
 
@@ -101,19 +135,23 @@ bool CExportDetails::GetBitmap(std::unique_ptr<FOLMacCMBitmap>& slot, const std:
     return slot != nullptr;
 }
 
-std::unique_ptr<FOLMacCMBitmap> CExportDetails::loadKnownCopy(const std::string& path)
+bool CExportDetails::IsLocatingForDrawing()
 {
-    auto entry = m_workingCopies.find(path);
-    if (entry == m_workingCopies.end())
+    return t_locatingForDrawing;
+}
+
+size_t CExportDetails::GetWaitingRequests() const
+{
+    std::lock_guard lock(m_lock);
+    return m_waiting;
+}
+
+std::unique_ptr<FOLMacCMBitmap> CExportDetails::loadKnownCopy(const std::string& path, const WorkingCopy& copy) const
+{
+    if (isStale(path, copy))
         return nullptr;
-    if (!isStale(path, entry->second)) {
-        const std::string password = g_CommonInterface().GetLMCPassword();
-        if (auto copy = FOLMacCMBitmap::fromFile(entry->second.copyPath, password.c_str()))
-            return copy;
-    }
-    // Stale, vanished or unreadable: the caller makes it again.
-    forget(entry);
-    return nullptr;
+    const std::string password = g_CommonInterface().GetLMCPassword();
+    return FOLMacCMBitmap::fromFile(copy.copyPath, password.c_str());
 }
 
 bool CExportDetails::isStale(const std::string& path, const WorkingCopy& copy) const
@@ -133,45 +171,81 @@ bool CExportDetails::isStale(const std::string& path, const WorkingCopy& copy) c
 std::unique_ptr<FOLMacCMBitmap> CExportDetails::makeCopy(const std::string& path)
 {
     CApplicationContext* context = CApplicationContext::shared();
-    const std::string located =
-        context ? context->browseImageFile(path, kPhotoKind, FOLSize{}, kLocateTempName, true) : path;
+    // Drawing never waits for a user: a picture that is not found is drawn as missing, and
+    // the application asks about it once the drawing is over.
+    std::string located = path;
+    if (context) {
+        t_locatingForDrawing = true;
+        located = context->browseImageFile(path, kPhotoKind, FOLSize{}, kLocateTempName, true);
+        t_locatingForDrawing = false;
+    }
     if (located.empty())
         return nullptr;
     const std::string password = g_CommonInterface().GetLMCPassword();
+    float factor;
+    bool keep;
+    {
+        std::lock_guard lock(m_lock);
+        factor = m_fFactor;
+        keep = m_bKeepsWorkingCopies;
+    }
     std::unique_ptr<FOLMacCMBitmap> reduced;
     {
         auto full = FOLMacCMBitmap::fromFile(located, password.c_str());
         if (!full)
             return nullptr;
-        reduced = CCommonInterface::GetThumbnailImage(reducedSide(full->pixelsWide(), m_fFactor),
-                                                      reducedSide(full->pixelsHigh(), m_fFactor), full.get());
+        reduced = CCommonInterface::GetThumbnailImage(reducedSide(full->pixelsWide(), factor),
+                                                      reducedSide(full->pixelsHigh(), factor), full.get());
     }
-    if (!reduced || !m_bKeepsWorkingCopies)
+    if (!reduced || !keep)
         return reduced;
 
     const std::filesystem::path folder = workFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const int last = context ? context->getProfileInt(kCounterSection, kCounterEntry, 0) : 0;
-    int number = last < INT_MAX ? last + 1 : 1;
-    std::string copyPath = (folder / (std::to_string(number) + ".tlb")).string();
-    // A counter that went back (or no profile store at all) must not overwrite a copy in use.
-    while (std::any_of(m_workingCopies.begin(), m_workingCopies.end(),
-                       [&](const auto& known) { return known.second.copyPath == copyPath; })) {
-        number = number < INT_MAX ? number + 1 : 1;
-        copyPath = (folder / (std::to_string(number) + ".tlb")).string();
-    }
+    const auto [number, copyPath] = reserveNumber(folder);
 
-    if (!reduced->saveImageToFile(copyPath, "image/tlb", 100, false)) {
+    const bool saved = reduced->saveImageToFile(copyPath, "image/tlb", 100, false);
+    std::lock_guard lock(m_lock);
+    m_reservedCopies.erase(copyPath);
+    if (!saved) {
         // Not recorded, so the next request tries again; this drawing still gets its copy.
         qWarning("Working copy of %s could not be written to %s: %s", path.c_str(), copyPath.c_str(),
                  reduced->lastError().c_str());
         return reduced;
     }
+    // Copies made at another size since this one began are not kept.
+    if (factor != m_fFactor) {
+        std::remove(copyPath.c_str());
+        return reduced;
+    }
     m_workingCopies[path] = WorkingCopy{copyPath, located};
-    if (context)
+    // Copies made side by side may finish in any order: the counter keeps the highest.
+    if (context && number > context->getProfileInt(kCounterSection, kCounterEntry, 0))
         context->writeProfileInt(kCounterSection, kCounterEntry, number);
     return reduced;
+}
+
+std::pair<int, std::string> CExportDetails::reserveNumber(const std::filesystem::path& folder)
+{
+    CApplicationContext* context = CApplicationContext::shared();
+    std::lock_guard lock(m_lock);
+    const int last = context ? context->getProfileInt(kCounterSection, kCounterEntry, 0) : 0;
+    int number = last < INT_MAX ? last + 1 : 1;
+    std::string copyPath = (folder / (std::to_string(number) + ".tlb")).string();
+    // A counter that went back (or no profile store at all), or a copy being written beside
+    // this one, must not be overwritten.
+    const auto inUse = [&](const std::string& candidate) {
+        return m_reservedCopies.count(candidate) ||
+               std::any_of(m_workingCopies.begin(), m_workingCopies.end(),
+                           [&](const auto& known) { return known.second.copyPath == candidate; });
+    };
+    while (inUse(copyPath)) {
+        number = number < INT_MAX ? number + 1 : 1;
+        copyPath = (folder / (std::to_string(number) + ".tlb")).string();
+    }
+    m_reservedCopies.insert(copyPath);
+    return {number, copyPath};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -182,6 +256,15 @@ void CExportDetails::forget(Map::iterator entry)
     std::error_code ec;
     std::filesystem::remove(entry->second.copyPath, ec);
     m_workingCopies.erase(entry);
+}
+
+void CExportDetails::forget(const std::string& path, const std::string& copyPath)
+{
+    std::lock_guard lock(m_lock);
+    auto entry = m_workingCopies.find(path);
+    // Only the copy this request found: another may have replaced it meanwhile.
+    if (entry != m_workingCopies.end() && entry->second.copyPath == copyPath)
+        forget(entry);
 }
 
 bool CExportDetails::RemoveWorkingBitmapEntries(const CWorkingBitmapSource* object)

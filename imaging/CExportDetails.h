@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <condition_variable>
 #include <string>
 
 
@@ -26,7 +28,9 @@ protected:
 // is not newer. Export and print read the full-size files and do not come here.
 //
 // The map lives for the run; the numbered files and the counter "LastWorkingBitmapNo"
-// outlive it. One lock guards each request, so the cache may be asked from any thread.
+// outlive it. The cache may be asked from any thread: its lock guards the table only, so
+// different images are decoded side by side, and an image asked for while it is being made
+// is waited for and decoded once.
 class CExportDetails {
 public:
     CExportDetails();
@@ -64,6 +68,15 @@ public:
     // number, whose read, increment and write is not atomic across processes.
     void SetKeepsWorkingCopies(bool keep);
 
+    // How many requests wait for a copy another request is making.
+    size_t GetWaitingRequests() const;
+
+    // Whether the calling thread is looking for a picture to draw (inside GetBitmap). A
+    // drawing cannot wait for a user: the application then answers what its searches find,
+    // or an empty path for a picture that is missing, and asks about it once the drawing
+    // is over.
+    static bool IsLocatingForDrawing();
+
 private:
     struct WorkingCopy {
         std::string copyPath;
@@ -71,15 +84,22 @@ private:
     };
     using Map = std::map<std::string, WorkingCopy>;
 
-    std::unique_ptr<FOLMacCMBitmap> loadKnownCopy(const std::string& path);
+    std::unique_ptr<FOLMacCMBitmap> loadKnownCopy(const std::string& path, const WorkingCopy& copy) const;
     std::unique_ptr<FOLMacCMBitmap> makeCopy(const std::string& path);
+    // The next free copy number and its file, taken under the lock.
+    std::pair<int, std::string> reserveNumber(const std::filesystem::path& folder);
     bool isStale(const std::string& path, const WorkingCopy& copy) const;
-    void forget(Map::iterator entry); // also deletes the file
+    void forget(Map::iterator entry); // also deletes the file; under the lock
+    void forget(const std::string& path, const std::string& copyPath);
 
     static float readReductionFactor();
     static std::filesystem::path workFolder();
 
     mutable std::mutex m_lock;
+    std::condition_variable m_madeOne;
+    std::set<std::string> m_inMaking;      // paths a request is making or reading now
+    std::set<std::string> m_reservedCopies; // copy files being written
+    size_t m_waiting = 0;
     Map m_workingCopies; // keyed by the path asked for
     float m_fFactor;
     bool m_bKeepsWorkingCopies = true;

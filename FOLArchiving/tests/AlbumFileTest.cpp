@@ -4,6 +4,8 @@
 #include "FOLXmlArchiver.h"
 #include "FOLXmlUnarchiver.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
@@ -140,8 +142,8 @@ TEST_F(AlbumFile, ThreePagesWrittenReadAndWrittenAgainAreIdentical)
     EXPECT_EQ(read->getFileList(), album.getFileList());
     EXPECT_EQ(read->getUniquePhotoList(), album.getUniquePhotoList());
     // The favourites come back in their order, newest first, not reversed.
-    EXPECT_EQ(read->getAtOfFavFileName(0), "/PHOTOS/NEW.JPG");
-    EXPECT_EQ(read->getAtOfFavFileName(1), "/PHOTOS/OLD.JPG");
+    EXPECT_EQ(read->getAtOfFavFileName(0), "/photos/new.jpg");
+    EXPECT_EQ(read->getAtOfFavFileName(1), "/photos/old.jpg");
     EXPECT_EQ(read->getAlbumGridLinesCount(), 1);
     EXPECT_EQ(read->getAtForTemplateIndication(true, 0), "Tpl/Two.xtp");
     EXPECT_EQ(read->getAtForTemplateIndication(false, 0), "/x/Trip/Page002.xpg");
@@ -239,11 +241,11 @@ TEST_F(AlbumFile, ReaderRules)
          }},
         {"a favourite listed twice is listed once, in file order", "Album", "AlbumManager",
          "<FavoritePhotoList><FavPhFileName>/b.jpg</FavPhFileName><FavPhFileName>/a.jpg</FavPhFileName>"
-         "<FavPhFileName>/B.JPG</FavPhFileName><FavPhFileName></FavPhFileName></FavoritePhotoList>",
+         "<FavPhFileName>/b.jpg</FavPhFileName><FavPhFileName></FavPhFileName></FavoritePhotoList>",
          [](const CAlbumManager& a, const QStringList&) {
              EXPECT_EQ(a.getNoFavPhotosInAlbum(), 2);
-             EXPECT_EQ(a.getAtOfFavFileName(0), "/B.JPG");
-             EXPECT_EQ(a.getAtOfFavFileName(1), "/A.JPG");
+             EXPECT_EQ(a.getAtOfFavFileName(0), "/b.jpg");
+             EXPECT_EQ(a.getAtOfFavFileName(1), "/a.jpg");
          }},
         {"an empty list and a missing one are both empty", "Album", "AlbumManager", "<FileList/>",
          [](const CAlbumManager& a, const QStringList&) { EXPECT_TRUE(a.getFileList().isEmpty()); }},
@@ -256,6 +258,34 @@ TEST_F(AlbumFile, ReaderRules)
         ASSERT_TRUE(album) << reader.lastError();
         EXPECT_EQ(chosen.GetProduct(), "From file");
         c.check(*album, reader.problems());
+    }
+}
+
+// Favourites are paths to place: they keep their case; one an older file stored upper-cased
+// is found where a file of that name lies, and one whose file is nowhere keeps its path.
+TEST_F(AlbumFile, FavouritesKeepTheirCaseAndUpperCasedOnesFindTheirFile)
+{
+    const QString beach = folder() + QStringLiteral("/Trip Photos/Beach.jpg");
+    QDir().mkpath(folder() + QStringLiteral("/Trip Photos"));
+    QFile(beach).open(QIODevice::WriteOnly);
+    struct Case {
+        QString stored;
+        QString read;
+    };
+    for (const Case& c : {Case{beach, beach}, Case{beach.toUpper(), beach},
+                          Case{QStringLiteral("/media/Not Mounted/Sea.JPG"), QStringLiteral("/media/Not Mounted/Sea.JPG")},
+                          Case{QStringLiteral("Relative/Sea.jpg"), QStringLiteral("Relative/Sea.jpg")}}) {
+        SCOPED_TRACE(c.stored.toStdString());
+        FOLUnarchiver reader;
+        const auto album = readText(QStringLiteral("<Album><AlbumManager><FavoritePhotoList><FavPhFileName>%1</FavPhFileName>"
+                                                   "<FavPhFileName>%2</FavPhFileName></FavoritePhotoList></AlbumManager></Album>")
+                                        .arg(c.stored, c.read)
+                                        .toUtf8(),
+                                    reader, nullptr);
+        ASSERT_TRUE(album) << reader.lastError();
+        ASSERT_EQ(album->getNoFavPhotosInAlbum(), 1) << "the same file is one favourite";
+        EXPECT_EQ(album->getAtOfFavFileName(0), c.read);
+        EXPECT_TRUE(album->isFileUsedInFavorites(c.read));
     }
 }
 

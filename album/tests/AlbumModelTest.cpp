@@ -107,17 +107,24 @@ TEST_F(AlbumModelTest, FileListsKeepAPhotoUniqueUntilItsLastUseGoes)
     EXPECT_EQ(album.getNoOfUniquePhotosUsedInAlbum(), 0);
 }
 
-TEST_F(AlbumModelTest, FavouritesGoToTheFrontOnce)
+// Favourites are paths to place: kept as given and compared as the file system does.
+TEST_F(AlbumModelTest, FavouritesGoToTheFrontOnceWithTheirCase)
 {
     CAlbumManager album;
-    album.addFileToFavPhotoList("/a.jpg");
-    album.addFileToFavPhotoList("/b.jpg");
-    album.addFileToFavPhotoList("/A.JPG");
-    EXPECT_EQ(album.getNoFavPhotosInAlbum(), 2);
-    EXPECT_EQ(album.getAtOfFavFileName(0), "/B.JPG");
-    EXPECT_TRUE(album.getAtOfFavFileName(2).isNull());
-    album.removeFileFromFavPhotoList("/b.JPG");
-    EXPECT_FALSE(album.isFileUsedInFavorites("/b.jpg"));
+    album.addFileToFavPhotoList("/Trip/a.jpg");
+    album.addFileToFavPhotoList("/Trip/b.jpg");
+    album.addFileToFavPhotoList("/Trip/a.jpg");
+    album.addFileToFavPhotoList("/TRIP/A.JPG");
+    EXPECT_EQ(album.getNoFavPhotosInAlbum(), 3);
+    EXPECT_EQ(album.getAtOfFavFileName(0), "/TRIP/A.JPG");
+    EXPECT_EQ(album.getAtOfFavFileName(1), "/Trip/b.jpg");
+    EXPECT_EQ(album.getAtOfFavFileName(2), "/Trip/a.jpg");
+    EXPECT_TRUE(album.getAtOfFavFileName(3).isNull());
+    album.removeFileFromFavPhotoList("/Trip/B.jpg");
+    EXPECT_TRUE(album.isFileUsedInFavorites("/Trip/b.jpg"));
+    album.removeFileFromFavPhotoList("/Trip/b.jpg");
+    EXPECT_FALSE(album.isFileUsedInFavorites("/Trip/b.jpg"));
+    EXPECT_FALSE(album.isFileUsedInFavorites("/trip/a.jpg"));
 }
 
 TEST_F(AlbumModelTest, PageIndexAndNames)

@@ -192,7 +192,7 @@ TEST_F(BackupTest, TheDemoAlbumComesBackWholeInAnotherApplicationFolder)
     EXPECT_EQ(restoredAlbum->getProjectName(), "Trip_Album");
     EXPECT_EQ(restoredAlbum->getNoOfAlbumPages(), 3);
     // Its lists of used files, unique photos and favourites name the restored files (the
-    // lists keep paths upper-cased).
+    // file lists keep paths upper-cased; a favourite is found on disk in its own case).
     std::set<QString> restoredFiles;
     for (const auto& entry : fs::recursive_directory_iterator(second))
         restoredFiles.insert(QString::fromStdString(entry.path().string()).toUpper());
@@ -203,7 +203,7 @@ TEST_F(BackupTest, TheDemoAlbumComesBackWholeInAnotherApplicationFolder)
     EXPECT_EQ(restoredAlbum->getFileList().size(), original->getFileList().size());
     ASSERT_FALSE(restoredAlbum->getUniquePhotoList().isEmpty());
     for (const QString& file : listed)
-        EXPECT_TRUE(restoredFiles.count(file)) << file.toStdString();
+        EXPECT_TRUE(restoredFiles.count(file.toUpper())) << file.toStdString();
     EXPECT_TRUE(restoredAlbum->isFileUsedInFavorites(
         QString::fromStdString((second / "Photos" / "Trip_Photos" / "photo2.jpg").string())));
     EXPECT_NE(readAll(album).find("<Name>Trip_Album</Name>"), std::string::npos);

@@ -203,8 +203,8 @@ TEST_F(FileSearchTest, TheUserIsAskedUntilAnExistingFileIsChosen)
     EXPECT_EQ(asked, (QStringList{missing, QString::fromStdString((m_root / "nope.jpg").string())}));
     EXPECT_FALSE(m_controller->albumData()->isFileUsedInAlbum(missing));
     EXPECT_TRUE(m_controller->albumData()->isFileUsedInAlbum(QString::fromStdString(chosen.string())));
-    // The user's choice is not remembered as a find.
-    EXPECT_EQ(m_controller->findInFileVector(missing.toStdString()), "");
+    // The user's choice is remembered as a find: a later page that names the file finds it.
+    EXPECT_EQ(m_controller->findInFileVector(missing.toStdString()), chosen.string());
 
     // Cancelled: clip-art is dropped, a photo gets its placeholder; a file declined once
     // is not asked about again.

@@ -6,7 +6,13 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,12 +30,42 @@ public:
                                 bool isProjectLoading) override
     {
         ++locateCalls;
+        if (onLocate)
+            onLocate(path);
         if (path == movedFrom)
             return movedTo;
         return CHeadlessApplicationContext::browseImageFile(path, flag, size, tempFileName, isProjectLoading);
     }
     std::string movedFrom, movedTo;
-    int locateCalls = 0;
+    std::atomic<int> locateCalls{0};
+    // Called on the requesting thread as a picture is looked for, before it is decoded.
+    std::function<void(const std::string&)> onLocate;
+};
+
+// Threads meeting at named points, each waiting (bounded) for the points it needs.
+class Meeting {
+public:
+    void reach(const std::string& point)
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_reached.insert(point);
+        }
+        m_changed.notify_all();
+    }
+    bool await(const std::function<bool()>& done)
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), done);
+    }
+    bool awaitPoint(const std::string& point)
+    {
+        return await([&] { return m_reached.count(point) > 0; });
+    }
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::set<std::string> m_reached;
 };
 
 // Pixel (x, y) holds bytes (7 x + 13 y + 50 s) mod 256 for sample s; alpha varies too.
@@ -300,6 +336,57 @@ TEST_F(ExportDetailsTest, WorkingBitmapSizePreference)
     EXPECT_EQ(copy->pixelsWide(), 30);
     EXPECT_EQ(copy->pixelsHigh(), 20);
     EXPECT_EQ(counter(), 2);
+}
+
+// The lock guards the table, not the decode: two pictures are looked for and decoded at
+// the same time, and a picture asked for again while it is being made is made once.
+TEST_F(ExportDetailsTest, PicturesAreMadeSideBySideAndEachOnce)
+{
+    const std::string a = picture("a.png"), b = picture("b.png");
+    writePicture(a, 30, 30, 3, "png");
+    writePicture(b, 60, 30, 3, "png");
+    CExportDetails cache;
+    Meeting meeting;
+    std::atomic<bool> bothInside{true};
+    m_context->onLocate = [&](const std::string& path) {
+        meeting.reach(path);
+        // Each waits inside until the other is inside too.
+        if (!meeting.awaitPoint(path == a ? b : a))
+            bothInside = false;
+    };
+    std::unique_ptr<FOLMacCMBitmap> gotA, gotB;
+    std::thread first([&] { gotA = cache.GetBitmap(a); });
+    std::thread second([&] { gotB = cache.GetBitmap(b); });
+    first.join();
+    second.join();
+    EXPECT_TRUE(bothInside) << "one picture waited for the other's decode";
+    ASSERT_TRUE(gotA && gotB);
+    EXPECT_EQ(gotB->pixelsWide(), 20);
+    EXPECT_NE(cache.GetWorkingCopyPath(a), cache.GetWorkingCopyPath(b));
+    EXPECT_EQ(tlbFilesIn(m_app / "Temp"), 2);
+    EXPECT_EQ(counter(), 2);
+
+    // The same picture twice at once: the second request waits for the first's copy.
+    const std::string c = picture("c.png");
+    writePicture(c, 30, 60, 3, "png");
+    const int before = m_context->locateCalls;
+    m_context->onLocate = [&](const std::string&) {
+        meeting.reach("c inside");
+        // Inside until the second request waits (bounded, should it never come).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (cache.GetWaitingRequests() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    };
+    std::unique_ptr<FOLMacCMBitmap> gotC1, gotC2;
+    std::thread maker([&] { gotC1 = cache.GetBitmap(c); });
+    EXPECT_TRUE(meeting.awaitPoint("c inside"));
+    std::thread asker([&] { gotC2 = cache.GetBitmap(c); });
+    maker.join();
+    asker.join();
+    ASSERT_TRUE(gotC1 && gotC2);
+    EXPECT_EQ(m_context->locateCalls - before, 1) << "decoded once";
+    EXPECT_EQ(gotC2->pixelsHigh(), 20);
+    EXPECT_EQ(tlbFilesIn(m_app / "Temp"), 3);
 }
 
 TEST(ExportDetailsInstance, IsOneForTheProcess)

@@ -6,11 +6,18 @@
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
+#include "FOLDummyWindowController.h"
 #include "FOLDrawView.h"
 #include "FOLExportRequester.h"
+#include "FOLMainWindows.h"
+#include "FOLMenuBars.h"
 #include "FOLProgramWindows.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +52,32 @@ inline FOLDrawView* frontView(FOLController& controller)
     view->onActivateView(true);
     QApplication::processEvents();
     return view;
+}
+
+// Events processed until done, for at most ms milliseconds; answers done.
+inline bool waitUntil(const std::function<bool()>& done, int ms = 20000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Chooses an item of the installed menu bar, each menu validated as it opens; false when
+// the item is missing or greyed.
+inline bool chooseFromMenuBar(FOLController& controller, const char* selector)
+{
+    auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+    if (!windows)
+        return false;
+    for (QAction* a : windows->backdrop()->menuBar()->actions())
+        if (a->menu())
+            windows->menus().validateMenu(a->menu());
+    QAction* action = windows->menus().commandAction(selector);
+    if (!action || !action->isEnabled())
+        return false;
+    action->trigger();
+    return true;
 }
 
 // The export of one album, listed under `name`, into an order folder of its own.

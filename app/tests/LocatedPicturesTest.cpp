@@ -1,0 +1,294 @@
+// Pictures found again stay found, with the program's own windows: a photo whose file went
+// away is located in the open panel, and the page, the saved album and the renderer take
+// the file chosen; the question waits until the page has been drawn; favourites keep their
+// paths through a save and a reopen.
+#include "../../libraries/tests/support/DemoCategory.h"
+#include "support/AppTestSupport.h"
+#include "support/WholeProgram.h"
+
+#include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "CExportDetails.h"
+#include "CPaintPhoto.h"
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLDocumentController.h"
+#include "FOLDrawView.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLMacThumbnailMatrix.h"
+#include "FOLOutpressRunner.h"
+#include "FOLSmallControls.h"
+#include "FOLStoryBoardController.h"
+#include "FOLThumbListCtrl.h"
+#include "FOLQImageBridge.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace AppTestSupport;
+
+namespace {
+
+FOLStoryBoardController& strip() { return *FOLStoryBoardController::sharedStoryBoardController(); }
+
+// The page strip's item double-clicked: its page comes to the front.
+void showPageFromStrip(int index) { doubleClickCell(strip().m_LstCtrlAlbumPages->getThumbnailMatrix(), index); }
+
+const QColor kOld(230, 20, 20), kLocated(20, 40, 230), kFound(20, 200, 40);
+
+void writePicture(const QString& path, const QColor& colour)
+{
+    QImage picture(90, 60, QImage::Format_RGB32);
+    picture.fill(colour);
+    fs::create_directories(fs::path(path.toStdString()).parent_path());
+    ASSERT_TRUE(picture.save(path)) << path.toStdString();
+}
+
+bool near(const QColor& c, const QColor& want)
+{
+    return std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 60;
+}
+
+QPointF centreOf(const CPaintPhoto& photo)
+{
+    const FOLRect r = photo.getPosition();
+    return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+}
+
+// The colour the page window shows at the photo's centre, drawn afresh.
+QColor onScreen(FOLDrawView& view, const CPaintPhoto& photo)
+{
+    view.update();
+    QApplication::processEvents();
+    return view.grab().toImage().pixelColor(view.pageTransform().map(centreOf(photo)).toPoint());
+}
+
+// The colour of the exported page at the photo's centre (the page's origin is its centre).
+QColor inPrint(const QImage& print, FOLDocument& page, const CPaintPhoto& photo)
+{
+    const double W = page.getCanvasData()->getWidth(), H = page.getCanvasData()->getHeight();
+    const QPointF c = centreOf(photo);
+    return print.pixelColor(int((c.x() + W / 2) * print.width() / W), int((c.y() + H / 2) * print.height() / H));
+}
+
+// The saved page as the renderer exports it.
+QImage exported(const FOLController& controller, const CAlbumManager& album, int index, const QString& out)
+{
+    const FOLOutpressResult result = FOLOutpressRunner(FOLOutpressRunner::programIn(controller.getApplicationPath()))
+                                         .run(album.getAbsolutePathOfPage(index), out, FOLOutpressRunner::kExport);
+    EXPECT_TRUE(result.succeeded()) << result.failureText().toStdString();
+    auto bitmap = FOLMacCMBitmap::fromFile(out.toStdString(), FOLImagePassword().c_str(), false);
+    return bitmap ? FOLImageFromBitmap(*bitmap).convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+CPaintPhoto* photoOf(FOLDocument& page, const QString& file)
+{
+    return const_cast<CPaintPhoto*>(photoShowing(page, file));
+}
+
+// The questions about missing files asked so far.
+qsizetype questions(FoliantoSession& session)
+{
+    return session.alerts().filter(QStringLiteral("cannot be found")).size();
+}
+
+// The album closed from the menu bar and opened again on its first page.
+FOLDocument* reopened(FOLController& controller, const QString& albumFile)
+{
+    EXPECT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+    EXPECT_TRUE(controller.openAlbumFile(albumFile));
+    FOLDrawView* view = frontView(controller);
+    return view ? view->folDocument() : nullptr;
+}
+
+// While the open panel is up: whether a picture can be had from the working-bitmap cache
+// meanwhile, and the page windows drawn; then the file is chosen in it.
+struct PanelVisit {
+    bool seen = false;
+    bool cacheFree = false;
+    QImage page, otherPage;
+};
+
+void answerPanelWith(const QString& file, PanelVisit& visit, const QString& otherPicture,
+                     const std::function<void(PanelVisit&)>& whileUp)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [=, &visit] {
+        auto* panel = qobject_cast<FOL_Mac_OpenPanel*>(QApplication::activeModalWidget());
+        if (!panel)
+            return;
+        poll->deleteLater();
+        visit.seen = true;
+        // Another picture of the cache, from another thread, while the user is in the panel.
+        // Left to end on its own when it cannot: it may wait for the user's answer.
+        auto done = std::make_shared<std::promise<bool>>();
+        std::future<bool> other = done->get_future();
+        std::thread([done, path = otherPicture.toStdString()] { done->set_value(g_ExportDetails().GetBitmap(path) != nullptr); })
+            .detach();
+        visit.cacheFree = other.wait_for(std::chrono::seconds(20)) == std::future_status::ready && other.get();
+        // A paint waiting on the cache's lock would never end: draw only when it is free.
+        if (visit.cacheFree)
+            whileUp(visit);
+        panel->selectFile(file);
+        QMetaObject::invokeMethod(panel, "accept");
+    });
+    poll->start(10);
+}
+
+// A photo placed from the favourites, its file moved away and located again: the page takes
+// the file chosen, whichever way the question came (while the page was drawn, or while it
+// was read), and the saved album, a reopen and the renderer agree with the screen, also
+// once the old file is back.
+TEST(LocatedPictures, TheFileChosenIsThePagesAndThePrintsAndTheQuestionWaitsForTheDrawing)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString old = session.scratchPath(QStringLiteral("Trip/Old.png"));
+    const QString away = session.scratchPath(QStringLiteral("Away.png"));
+    const QString located = session.scratchPath(QStringLiteral("Found/Located.png"));
+    const QString found = session.scratchPath(QStringLiteral("Found/Again.png"));
+    writePicture(old, kOld);
+    writePicture(located, kLocated);
+    writePicture(found, kFound);
+    const QString demoPicture = session.appPath(QStringLiteral("Demo Album/Pictures/photo2.jpg"));
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        CAlbumManager& album = *controller.albumData();
+        const QString albumFile = album.get_LBM_FilePath();
+        // A second page window, drawn behind the first.
+        showPageFromStrip(1);
+        FOLDrawView* second = frontView(controller);
+        ASSERT_TRUE(second && second != view);
+        showPageFromStrip(0);
+        view = frontView(controller);
+        FOLDocument* page = view->folDocument();
+
+        // Placed from the favourites strip and drawn.
+        ASSERT_TRUE(controller.onUpdateFavourites(old, true));
+        strip().onFavouriteThmClk();
+        view->select(nullptr, false);
+        doubleClickCell(strip().m_LstCtrlFavPhotos->getThumbnailMatrix(), 0);
+        strip().onAlbumThmClk();
+        CPaintPhoto* photo = photoOf(*page, QStringLiteral("Old.png"));
+        ASSERT_TRUE(photo);
+        EXPECT_TRUE(near(onScreen(*view, *photo), kOld));
+
+        // The file gone, Edit > Undo and Edit > Redo put the photo back, which looks for its
+        // file again: the page is drawn with the photo missing, and asks once the drawing is over.
+        ASSERT_TRUE(QFile::rename(old, away));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+        ASSERT_FALSE(photoOf(*page, QStringLiteral("Old.png")));
+        PanelVisit visit;
+        answerPanelWith(located, visit, demoPicture, [&](PanelVisit& v) {
+            v.page = view->grab().toImage();
+            v.otherPage = second->grab().toImage();
+        });
+        const qsizetype asked = questions(session);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+        ASSERT_EQ(photoOf(*page, QStringLiteral("Old.png")), photo);
+        ASSERT_TRUE(waitUntil([&] { return visit.seen && QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_TRUE(visit.cacheFree) << "the cache's lock was held while the user was asked";
+        EXPECT_FALSE(visit.page.isNull());
+        EXPECT_FALSE(visit.otherPage.isNull());
+        EXPECT_EQ(questions(session), asked + 1) << "asked once";
+        ASSERT_EQ(photo->getPhotoFileName(), located.toStdString());
+        EXPECT_TRUE(page->isDocumentEdited());
+        EXPECT_TRUE(album.isFileUsedInAlbum(located));
+        EXPECT_FALSE(album.isFileUsedInAlbum(old));
+        EXPECT_TRUE(waitUntil([&] { return near(onScreen(*view, *photo), kLocated); })) << "the located picture is shown";
+
+        // Saved, closed and opened again: the page names the file chosen, and so does the print.
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        page = reopened(controller, albumFile);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(questions(session), asked + 1) << "nothing asked again";
+        photo = photoOf(*page, QStringLiteral("Located.png"));
+        ASSERT_TRUE(photo);
+        QImage print = exported(controller, *controller.albumData(), 0, session.scratchPath(QStringLiteral("p1.qvz")));
+        EXPECT_TRUE(near(inPrint(print, *page, *photo), kLocated)) << inPrint(print, *page, *photo).name().toStdString();
+
+        // The old file back: the screen and the print still show the file chosen.
+        ASSERT_TRUE(QFile::rename(away, old));
+        view = frontView(controller);
+        EXPECT_TRUE(near(onScreen(*view, *photo), kLocated));
+        print = exported(controller, *controller.albumData(), 0, session.scratchPath(QStringLiteral("p2.qvz")));
+        EXPECT_TRUE(near(inPrint(print, *page, *photo), kLocated));
+
+        // Moved while the album was closed: asked while the album is opened, and the page
+        // names the file chosen from then on.
+        ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+        ASSERT_TRUE(QFile::rename(located, session.scratchPath(QStringLiteral("Located elsewhere.png"))));
+        PanelVisit reading;
+        answerPanelWith(found, reading, demoPicture, [](PanelVisit&) {});
+        ASSERT_TRUE(controller.openAlbumFile(albumFile));
+        EXPECT_TRUE(reading.seen);
+        page = frontView(controller)->folDocument();
+        ASSERT_TRUE(photoOf(*page, QStringLiteral("Again.png")));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        const qsizetype again = questions(session);
+        page = reopened(controller, albumFile);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(questions(session), again);
+        photo = photoOf(*page, QStringLiteral("Again.png"));
+        ASSERT_TRUE(photo);
+        EXPECT_TRUE(near(onScreen(*frontView(controller), *photo), kFound));
+        print = exported(controller, *controller.albumData(), 0, session.scratchPath(QStringLiteral("p3.qvz")));
+        EXPECT_TRUE(near(inPrint(print, *page, *photo), kFound));
+    });
+    ASSERT_TRUE(ran);
+}
+
+// A favourite of mixed case (a demo photo, double-clicked on the page) survives a save and a
+// reopen: the strip shows it and a double click places it.
+TEST(LocatedPictures, AFavouriteKeepsItsPathThroughASaveAndAReopen)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        FOLDocument* page = view->folDocument();
+        const CPaintPhoto* photo = nullptr;
+        for (const auto& object : page->getObjects())
+            if (const auto* p = dynamic_cast<const CPaintPhoto*>(object.get()); p && p->m_nPaintImg == 0 && !photo)
+                photo = p;
+        ASSERT_TRUE(photo);
+        const QString file = QString::fromStdString(photo->getPhotoFileName());
+        ASSERT_NE(file, file.toUpper());
+        const FOLRect r = photo->getPosition();
+        view->select(nullptr, false);
+        QTest::mouseDClick(view, Qt::LeftButton, {},
+                           view->pageTransform().map(QPointF(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2)).toPoint());
+        QApplication::processEvents();
+        ASSERT_EQ(controller.albumData()->getNoFavPhotosInAlbum(), 1);
+
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        page = reopened(controller, controller.albumData()->get_LBM_FilePath());
+        ASSERT_TRUE(page);
+        view = frontView(controller);
+        ASSERT_EQ(controller.albumData()->getNoFavPhotosInAlbum(), 1);
+        EXPECT_EQ(controller.albumData()->getAtOfFavFileName(0), file);
+        strip().onFavouriteThmClk();
+        ASSERT_EQ(strip().m_LstCtrlFavPhotos->getTotalCount(), 1);
+        const size_t objects = page->getObjects().size();
+        view->select(nullptr, false);
+        doubleClickCell(strip().m_LstCtrlFavPhotos->getThumbnailMatrix(), 0);
+        strip().onAlbumThmClk();
+        EXPECT_EQ(page->getObjects().size(), objects + 1) << "the favourite is placed";
+        EXPECT_EQ(QString::fromStdString(dynamic_cast<const CPaintPhoto&>(*page->getObjects().back()).getPhotoFileName()), file);
+    });
+    ASSERT_TRUE(ran);
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+// Making the working copies of ten 24-MP photos through the working-bitmap cache on the
+// shared pool (decode, reduction and the copy file written) against ten plain libjpeg
+// decodes of the same files on the same threads, alternating round by round. Every round
+// starts with an empty cache, so each copy is made. The files lie in memory (/dev/shm when
+// there is one). The last line is the worst ratio.
+#include "BenchJpeg.h"
+#include "BenchSupport.h"
+#include "BenchThreads.h"
+#include "CExportDetails.h"
+#include "CHeadlessApplicationContext.h"
+#include "FOLThreadPool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr int kPhotos = 10;
+
+struct Fixture {
+    fs::path dir;
+    std::vector<std::string> photos;
+    std::unique_ptr<CHeadlessApplicationContext> context;
+    Fixture()
+    {
+        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        dir = base / ("fol-workingcopy-bench-" + std::to_string(::getpid()));
+        fs::create_directories(dir / "app");
+        for (int i = 0; i < kPhotos; ++i) {
+            photos.push_back((dir / ("photo" + std::to_string(i) + ".jpg")).string());
+            bench::writePhotoJpeg(photos.back(), kWidth, kHeight, i);
+        }
+        CHeadlessApplicationContext::Options options;
+        options.applicationFolder = dir / "app";
+        options.profileFolder = dir / "profile";
+        context = std::make_unique<CHeadlessApplicationContext>(options);
+        CApplicationContext::setShared(context.get());
+    }
+    ~Fixture()
+    {
+        CApplicationContext::setShared(nullptr);
+        fs::remove_all(dir);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_WorkingCopies(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const unsigned threads = bench::threadsOf(state, 0);
+    bench::SameThreads same(threads);
+    std::atomic<int> failed{0};
+    bench::compare(
+        state, bench::label("ten 24-MP working copies vs ten libjpeg decodes", threads),
+        [&] {
+            CExportDetails cache;
+            FOLThreadPool::shared().parallelFor(kPhotos, [&](size_t i) {
+                if (!cache.GetBitmap(f.photos[i]))
+                    ++failed;
+            });
+        },
+        [&] {
+            FOLThreadPool::shared().parallelFor(kPhotos, [&](size_t i) {
+                if (bench::libraryJpeg(f.photos[i]) == 0)
+                    ++failed;
+            });
+        });
+    if (failed)
+        state.SkipWithError("a photo could not be read");
+}
+
+// 1: one thread; 0: every core.
+BENCHMARK(BM_WorkingCopies)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    fixture();
+    benchmark::RunSpecifiedBenchmarks();
+    bench::printRatios("working copies through the cache / plain libjpeg decodes");
+    benchmark::Shutdown();
+    return 0;
+}
