@@ -297,7 +297,12 @@ void FOLStoryBoardController::refreshStoryBoardPage(const QString& path, int ind
 {
     if (index < 0)
         return;
-    if (index < m_LstCtrlAlbumPages->getTotalCount())
+    // A page entering the album (still marked new) that the strip does not list yet gets a
+    // cell of its own, wherever it went in; any other page's cell is made again.
+    const CAlbumManager* a = album();
+    const std::shared_ptr<CActiveAlbumPage> entry = a ? a->getActiveAlbumPage(index) : nullptr;
+    const bool entering = entry && entry->isNew() && m_LstCtrlAlbumPages->getTotalCount() < a->getNoOfAlbumPages();
+    if (!entering && index < m_LstCtrlAlbumPages->getTotalCount())
         m_LstCtrlAlbumPages->deleteItem(index);
     m_LstCtrlAlbumPages->addFromDir(path, index, index < m_LstCtrlAlbumPages->getTotalCount(), bMakeNewThumb, 0);
     markOpenPage(index);

@@ -173,7 +173,11 @@ FOLDocument::CropResult FOLDocument::updateCroppedPhoto()
     if (m_pView)
         m_pView->select(nullptr, false);
     const FOLRect photoFrame = P->m_rcPosition;
-    const FOLRect crop = keptOnPicture(Normalized(m_CropRect->m_rcPosition), photoFrame);
+    const FOLRect drawn = Normalized(m_CropRect->m_rcPosition);
+    // A frame far larger than the picture is refused as drawn; any other is kept on it.
+    const bool tooLarge = drawn.size.width / photoFrame.size.width > kLargestCrop ||
+                          drawn.size.height / photoFrame.size.height > kLargestCrop;
+    const FOLRect crop = tooLarge ? drawn : keptOnPicture(drawn, photoFrame);
     Remove(m_CropRect.get());
     setEditMode(kEditModeNormal);
 
@@ -181,8 +185,7 @@ FOLDocument::CropResult FOLDocument::updateCroppedPhoto()
                            P->m_iRotateAngelB4Crop == 0;
     CropResult result = unchanged ? CropResult::AppliedUnchanged : CropResult::Applied;
     std::optional<FOLRect> window = FOLCropWindow(photoFrame, crop, *picture);
-    if (!window || crop.size.width / photoFrame.size.width > kLargestCrop ||
-        crop.size.height / photoFrame.size.height > kLargestCrop) {
+    if (!window || tooLarge) {
         FOLReportError(FOLLocalizedString("IDS_MSG_SMALL_CROP"));
         result = CropResult::AppliedWhole;
         window = FOLMakeRect(0, 0, picture->width, picture->height);

@@ -54,6 +54,7 @@
 #include <QDirIterator>
 #include <QRadioButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -317,9 +318,17 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
             const int width = coverWidthFor(expected);
             EXPECT_EQ(savedNumber(albumFile, "CoverPageWidth"), width);
             EXPECT_EQ(coverFileWidth(*album), width);
-            // The strip's labels: a cover and a spread for every two pages, the last one
-            // numbered with the last page.
-            const auto last = FOLThumbPageLabels(pages.getAlbDict(), expected / 2, QRectF(0, 0, 60, 60));
+            // The strip: a cover and a spread for every two pages, as the user sees it once
+            // the window has drawn, the last one labelled with the last page.
+            EXPECT_TRUE(waitUntil([&] { return pages.getTotalCount() == expected / 2 + 1; }, 5000))
+                << pages.getTotalCount() << " items";
+            // Each cell shows its own page, in the album's order.
+            for (int i = 0; i < std::min(pages.getTotalCount(), album->getNoOfAlbumPages()); ++i) {
+                QString cell;
+                pages.getItemText(i, &cell);
+                EXPECT_EQ(QFileInfo(cell), QFileInfo(album->getAbsolutePathOfPage(i))) << i;
+            }
+            const auto last = FOLThumbPageLabels(pages.getAlbDict(), pages.getTotalCount() - 1, QRectF(0, 0, 60, 60));
             ASSERT_FALSE(last.empty());
             EXPECT_EQ(last.back().text, QString::number(expected));
             // Every open page names its pages in its window's title, the front one in the

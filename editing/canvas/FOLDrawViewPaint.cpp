@@ -354,11 +354,12 @@ void FOLDrawView::afterPaint()
             CAlbumManager* album = document->getAlbum();
             const int index = album ? album->getIndex(document) : -1;
             if (CActiveAlbumPage* entry = pageEntry(); entry && entry->isNew()) {
-                // A new page enters the page strip once.
-                entry->setIsNew(false);
+                // A new page enters the page strip once; still marked new, it is inserted
+                // there rather than taking the cell of the page at its place.
                 if (CApplicationContext* context = CApplicationContext::shared())
                     context->refreshStoryBoardPage(
                         album->getAbsolutePathOfPage(index).toStdString(), index, false);
+                entry->setIsNew(false);
             }
         }
         if (m_placeholderToSelect && m_bSelPhotoA) {
