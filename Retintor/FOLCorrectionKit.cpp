@@ -3,8 +3,10 @@
 // blends into the photo:
 //  1. tint removal  – the cast is measured on the photo's nearly grey pixels and each channel
 //     scaled so that their means meet (type 1 full gains; type 2 half-way gains; type 3 gains
-//     measured only on mid-tone pixels, luminance 32..223); gains stay within 0.67..1.5, and a
-//     photo without enough grey pixels keeps its colours.
+//     measured only on mid-tone pixels, luminance 32..223); gains stay within 0.67..1.5. A
+//     photo with enough neutral pixels (channels within 10 %, 2 % of the photo) is balanced on
+//     them alone; one without any is searched for a cast; without enough greys it keeps its
+//     colours.
 //  2. exposure (ASS) – a gamma that moves the mean luminance towards the middle grey, used
 //     at a third, two thirds or fully for aggressiveness A, B, C.
 //  3. contrast      – level 0..100: type 0 (high contrast) blends each channel towards a
@@ -42,45 +44,73 @@ struct Work {
 
 float lum(const float* p) { return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]; }
 
-// The pixels that are nearly grey once the gains found so far are applied: walls, clouds,
-// white lines, roads. A photo full of sky, sea or grass is not cast by its colour, and a
-// balance over all its pixels would turn its whites orange and its sky teal. The grey pixels
-// are looked for again after each estimate with a closer limit, so that a strong cast, which
-// pushes the greys off grey at first, is still measured on them.
+// The sums of the pixels that are nearly grey once the given gains are applied: channels
+// within `limit` of the brightest one. Deep shadows carry noise, not the light's colour.
+struct Greys {
+    double sum[3] = {0, 0, 0};
+    double n = 0;
+};
+
+Greys greys(const Work& w, const double gain[3], float limit, bool midTonesOnly)
+{
+    Greys g;
+    for (size_t i = 0; i < w.px.size(); i += 3) {
+        const float* p = &w.px[i];
+        const float q[3] = {static_cast<float>(p[0] * gain[0]), static_cast<float>(p[1] * gain[1]),
+                            static_cast<float>(p[2] * gain[2])};
+        const float l = lum(q);
+        if (l < 24 || (midTonesOnly && (l < 32 || l > 223)))
+            continue;
+        const float hi = std::max({q[0], q[1], q[2]}), lo = std::min({q[0], q[1], q[2]});
+        if (hi - lo > limit * hi)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            g.sum[c] += p[c];
+        g.n += 1;
+    }
+    return g;
+}
+
+// The cast is measured on grey pixels: walls, clouds, white lines, roads. A photo full of
+// sky, sea, grass or sand is not cast by its colour, and a balance that took that colour for
+// grey would turn its whites orange or violet and its sky grey. So a photo that already has
+// enough truly neutral pixels is balanced on those alone, whatever fills the rest. Only when
+// it has none is the cast looked for, with a wide limit narrowed after each estimate, so that
+// a strong cast, which pushes the greys off grey, is still measured on them; the narrowing
+// stops at the last limit that still holds enough greys. A few stray pixels are no measure
+// of the light: without enough greys the photo keeps its colours.
 void removeTint(Work& w, int type)
 {
-    constexpr float kLimits[] = {0.40f, 0.25f, 0.15f, 0.10f};
+    constexpr float kNeutral = 0.10f;
+    constexpr float kSearch[] = {0.40f, 0.25f, 0.15f, kNeutral};
+    // 2 % of the photo, and at least 16 pixels or half of a tiny one.
     const double total = static_cast<double>(w.px.size() / 3);
+    const double enough = std::max(total / 50, std::min(16.0, total / 2));
+    const bool midTones = type == 3;
     double gain[3] = {1, 1, 1};
-    bool found = false;
-    for (const float limit : kLimits) {
-        double sum[3] = {0, 0, 0};
-        double n = 0;
-        for (size_t i = 0; i < w.px.size(); i += 3) {
-            const float* p = &w.px[i];
-            const float q[3] = {static_cast<float>(p[0] * gain[0]), static_cast<float>(p[1] * gain[1]),
-                                static_cast<float>(p[2] * gain[2])};
-            const float l = lum(q);
-            // Deep shadows carry noise, not the light's colour.
-            if (l < 24 || (type == 3 && (l < 32 || l > 223)))
-                continue;
-            const float hi = std::max({q[0], q[1], q[2]}), lo = std::min({q[0], q[1], q[2]});
-            if (hi - lo > limit * hi)
-                continue;
-            for (int c = 0; c < 3; ++c)
-                sum[c] += p[c];
-            n += 1;
-        }
-        // A few stray pixels are no measure of the light.
-        if (n < std::max(1.0, total / 100))
-            break;
-        found = true;
-        const double grey = (sum[0] + sum[1] + sum[2]) / 3;
+    auto balance = [&gain](const Greys& g) {
+        const double grey = (g.sum[0] + g.sum[1] + g.sum[2]) / 3;
         for (int c = 0; c < 3; ++c)
-            gain[c] = sum[c] > 0 ? std::clamp(grey / sum[c], 0.67, 1.5) : 1.0;
+            gain[c] = g.sum[c] > 0 ? std::clamp(grey / g.sum[c], 0.67, 1.5) : 1.0;
+    };
+    // Bright whites count as evidence of the light even where the gains are measured on
+    // mid-tones only.
+    if (greys(w, gain, kNeutral, false).n >= enough) {
+        const Greys measured = greys(w, gain, kNeutral, midTones);
+        if (measured.n < enough)
+            return;
+        balance(measured);
+    } else {
+        for (const float limit : kSearch) {
+            const Greys g = greys(w, gain, limit, midTones);
+            if (g.n < enough) {
+                if (limit == kSearch[0])
+                    return;
+                break;
+            }
+            balance(g);
+        }
     }
-    if (!found)
-        return;
     float g[3];
     for (int c = 0; c < 3; ++c)
         g[c] = static_cast<float>(type == 2 ? 1 + (gain[c] - 1) / 2 : gain[c]);

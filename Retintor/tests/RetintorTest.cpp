@@ -163,6 +163,17 @@ TEST(EditorPresets, FileLayoutAndKit)
     EXPECT_LT(a.bitmapData()[2], 160);
     EXPECT_EQ(a.bitmapData()[12], 0xEE);
     EXPECT_EQ(a.bitmapData()[15], 0xEE);
+
+    // In a small red picture one pinkish pixel is no measure of the light: nothing changes.
+    BitmapImageRep red;
+    red.initWithGeometry(nullptr, 10, 10, 8, 3, false, 30, 24);
+    for (size_t i = 0; i < red.dataSize(); i += 3) {
+        red.bitmapData()[i] = 200;
+        red.bitmapData()[i + 1] = red.bitmapData()[i + 2] = i == 0 ? 125 : 20;
+    }
+    BitmapImageRep kept = red;
+    ASSERT_TRUE(FOLMac_PerfectlyClearCall::PerfectlyClearFuctionCall(tint, kept));
+    EXPECT_TRUE(std::equal(red.bitmapData(), red.bitmapData() + red.dataSize(), kept.bitmapData()));
 }
 
 // A photo with a marked corner: red top-left quarter on grey.
@@ -571,15 +582,29 @@ TEST(EditorPresets, PresetsCorrectWithoutTintingWhitesOrSkies)
         return s / (im.width() * im.height());
     };
 
-    // Mostly sky, crossed by thin white wires: a balance over all pixels would grey or
-    // teal the sky and turn the wires yellow.
-    QImage sky(160, 120, QImage::Format_RGB888);
-    sky.fill(QColor(70, 130, 210));
-    {
-        QPainter painter(&sky);
+    // Scenes that are mostly one colour, crossed by thin white wires: a balance that took the
+    // colour for grey would grey or teal the sky, green or sand, and tint the wires. Each keeps
+    // its main channel ahead of the other two (in RGB order) by at least the leads given.
+    struct Scene {
+        const char* name;
+        QColor colour;
+        int main;
+        int lead[2];
+    };
+    const Scene scenes[] = {
+        {"deep blue sky", QColor(70, 130, 210), 2, {90, 40}},
+        {"pale hazy sky", QColor(150, 185, 230), 2, {40, 20}},
+        {"grass", QColor(110, 140, 90), 1, {15, 25}},
+        {"sand", QColor(200, 180, 150), 0, {10, 25}},
+    };
+    auto wired = [](const QColor& colour) {
+        QImage im(160, 120, QImage::Format_RGB888);
+        im.fill(colour);
+        QPainter painter(&im);
         for (int y = 10; y < 120; y += 30)
             painter.fillRect(0, y, 160, 2, QColor(250, 250, 250));
-    }
+        return im;
+    };
     QImage ramp(256, 16, QImage::Format_RGB888);
     for (int x = 0; x < 256; ++x)
         for (int y = 0; y < 16; ++y)
@@ -595,14 +620,19 @@ TEST(EditorPresets, PresetsCorrectWithoutTintingWhitesOrSkies)
 
     for (const auto& preset : presets) {
         SCOPED_TRACE(preset->getConfigName().toStdString());
-        const QImage s = corrected(*preset, sky);
-        for (int y = 10; y < 120; y += 30) {
-            const QRgb white = s.pixel(80, y + 1);
-            EXPECT_LE(spread(white), 6) << "white line at " << y << ": " << qRed(white) << "," << qGreen(white) << "," << qBlue(white);
+        for (const Scene& scene : scenes) {
+            SCOPED_TRACE(scene.name);
+            const QImage s = corrected(*preset, wired(scene.colour));
+            for (int y = 10; y < 120; y += 30) {
+                const QRgb white = s.pixel(80, y + 1);
+                EXPECT_LE(spread(white), 6) << "white line at " << y << ": " << qRed(white) << "," << qGreen(white) << "," << qBlue(white);
+            }
+            const QRgb c = s.pixel(80, 28);
+            const int v[3] = {qRed(c), qGreen(c), qBlue(c)};
+            for (int other = 0, k = 0; other < 3; ++other)
+                if (other != scene.main)
+                    EXPECT_GT(v[scene.main] - v[other], scene.lead[k++]) << "colour " << v[0] << "," << v[1] << "," << v[2];
         }
-        const QRgb blue = s.pixel(80, 28);
-        EXPECT_GT(qBlue(blue) - qRed(blue), 90) << "sky " << qRed(blue) << "," << qGreen(blue) << "," << qBlue(blue);
-        EXPECT_GT(qBlue(blue) - qGreen(blue), 40) << "sky " << qRed(blue) << "," << qGreen(blue) << "," << qBlue(blue);
 
         const QImage r = corrected(*preset, ramp);
         int worst = 0;
