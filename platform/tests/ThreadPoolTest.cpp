@@ -169,7 +169,11 @@ TEST(ThreadPool, APieceThatThrowsStopsTheRestAndReachesTheCaller)
                                       ran++;
                                       if (i == 2)
                                           throw std::runtime_error("piece failed");
-                                      std::this_thread::sleep_for(100us);
+                                      // The others wait (a bounded while) until the failure has
+                                      // cancelled the job, so a thread that took the failing piece
+                                      // and lost the processor cannot let the rest run out first.
+                                      for (int n = 0; !FOLWorkScope::cancelled() && n < 2000; ++n)
+                                          std::this_thread::sleep_for(100us);
                                   }),
                  std::runtime_error);
     EXPECT_LT(ran.load(), 400);
