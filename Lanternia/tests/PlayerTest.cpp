@@ -2,6 +2,7 @@
 #include "CSlideShowPlayer.h"
 
 #include "TestApplication.h"
+#include "support/TestEventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -211,7 +212,7 @@ TEST(SlideShowPlayer, PlaysItsSoundOnTheSoundOutput)
     QByteArray heard;
     QDeadlineTimer deadline(15000);
     while (loudest(heard) < 4000 && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FOLTestEventLoop::turn();
         monitor.waitForReadyRead(20);
         heard += monitor.readAllStandardOutput();
     }

@@ -25,6 +25,7 @@
 #include "FOLToneFile.h"
 #include "FOLuBitmapButton.h"
 #include "TECustomSlider.h"
+#include "support/TestEventLoop.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -86,7 +87,7 @@ void waitFor(const std::function<bool()>& done)
     QElapsedTimer timer;
     timer.start();
     while (!done() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FOLTestEventLoop::turn();
 }
 
 class Enhancement : public ::testing::Test {
@@ -222,7 +223,7 @@ TEST_F(Enhancement, OpenWaitsForAModalWindow)
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 500)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            FOLTestEventLoop::turn();
         docWhileModal = QString::fromStdString(c->document()->docName());
         modal.accept();
     });

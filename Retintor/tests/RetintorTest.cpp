@@ -18,6 +18,7 @@
 #include "FOLStringTable.h"
 #include "FOLSteppedFields.h"
 #include "TECustomSlider.h"
+#include "support/TestEventLoop.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -307,7 +308,7 @@ TEST_F(RetintorProgram, HandOverRoundTrip)
     // Both notices, however busy the bus: each comes on its own.
     while (!(heard.contains("SwitchToFOLFromEditor") && heard.contains("FileUpdatedInEditor")) &&
            timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        FOLTestEventLoop::turn();
     EXPECT_TRUE(heard.contains("SwitchToFOLFromEditor"));
     EXPECT_TRUE(heard.contains("FileUpdatedInEditor"));
 
@@ -1071,7 +1072,7 @@ TEST_F(RetintorProgram, PresetsRunOnThePoolAndCancel)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FOLTestEventLoop::turn();
     EXPECT_EQ(FOLImageFromBitmap(*doc->activeImage()), original);
     EXPECT_FALSE(doc->isDocumentEdited());
     EXPECT_EQ(doc->getConfig(), 0);
@@ -1079,7 +1080,7 @@ TEST_F(RetintorProgram, PresetsRunOnThePoolAndCancel)
     controller.onModeSelectionChanged(1);
     timer.restart();
     while (controller.presetRunning() && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FOLTestEventLoop::turn();
     ASSERT_FALSE(controller.presetRunning());
     EXPECT_NE(FOLImageFromBitmap(*doc->activeImage()), original);
     EXPECT_TRUE(doc->isDocumentEdited());

@@ -11,6 +11,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/TestFiles.h"
 #include "support/ZipWriter.h"
+#include "support/TestEventLoop.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -177,7 +178,7 @@ protected:
     {
         QDeadlineTimer deadline(ms);
         while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            FOLTestEventLoop::turn();
         return done();
     }
 

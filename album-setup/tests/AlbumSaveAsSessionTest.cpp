@@ -20,6 +20,7 @@
 #include "FOLThreadPool.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLXmlUnarchiver.h"
+#include "support/TestEventLoop.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -53,7 +54,7 @@ bool waitUntil(const std::function<bool()>& done, int ms)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FOLTestEventLoop::turn();
     return done();
 }
 

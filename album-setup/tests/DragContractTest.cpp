@@ -19,6 +19,7 @@
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/AppTestSupport.h"
 #include "support/ListDrop.h"
+#include "support/TestEventLoop.h"
 
 #include <QDeadlineTimer>
 #include <QDrag>
@@ -39,7 +40,7 @@ bool waitUntil(const std::function<bool()>& done, int ms = 20000)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FOLTestEventLoop::turn();
     return done();
 }
 

@@ -15,6 +15,7 @@
 #include "FOLThreadPool.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLXmlUnarchiver.h"
+#include "support/TestEventLoop.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -103,7 +104,7 @@ protected:
                 continue;
             list->clear();
             for (int spin = 0; spin < 2000 && list->isWorkerThreadRunning(); ++spin)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                FOLTestEventLoop::turn();
         }
         QCoreApplication::processEvents();
         m_dialog->setController(nullptr);
@@ -200,7 +201,7 @@ TEST_F(OpenAlbum, ListsTheCategorysAlbumsAndSummarisesTheChosenOne)
         EXPECT_EQ(m_dialog->txtFileSize->text(), QString::asprintf("%.2fMb", bytes / 1e6));
         EXPECT_EQ(pageThumbnails(), QStringList({"Page001", "Page003"}));
         for (int spin = 0; spin < 2000 && !m_dialog->m_ctrl->hasThumbnail(1); ++spin)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            FOLTestEventLoop::turn();
         m_dialog->grab().save(grabPath("open-album"));
         // Choosing the page after the missing one opens that page at its own place.
         m_dialog->m_ctrl->selectItem(1, 1, true);

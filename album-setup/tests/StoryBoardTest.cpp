@@ -14,6 +14,7 @@
 #include "FOLThreadPool.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLXmlUnarchiver.h"
+#include "support/TestEventLoop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,10 +77,10 @@ protected:
             return false;
         };
         for (int spin = 0; spin < 2000 && pending(); ++spin)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            FOLTestEventLoop::turn();
         m_board->m_LstCtrlAlbumPages->clear();
         for (int spin = 0; spin < 2000 && m_board->m_LstCtrlAlbumPages->isWorkerThreadRunning(); ++spin)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            FOLTestEventLoop::turn();
         QCoreApplication::processEvents();
         m_board->setController(nullptr);
         DlgAlbumPageController::sharedInstance()->setController(nullptr);
@@ -131,7 +132,7 @@ TEST_F(StoryBoard, NewAlbumFillsTheStripAndADoubleClickOpensAPage)
     m_board->show();
     // The thumbnails arrive from the thread pool.
     for (int spin = 0; spin < 2000 && !m_board->m_LstCtrlAlbumPages->hasThumbnail(10); ++spin)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        FOLTestEventLoop::turn();
     m_board->grab().save(grabPath("storyboard-pages"));
     m_board->onFavouriteThmClk();
     EXPECT_EQ(m_board->m_nMode, 0);

@@ -15,6 +15,7 @@
 #include "MagnataWriter.h"
 #include "NVXProfileKey.h"
 #include "WindowTestApplication.h"
+#include "support/TestEventLoop.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -37,7 +38,7 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FOLTestEventLoop::turn();
     return done();
 }
 

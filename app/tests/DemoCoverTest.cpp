@@ -16,6 +16,7 @@
 #include "FOLDrawView.h"
 #include "FOLMainWindows.h"
 #include "FOLMenuBars.h"
+#include "support/TestEventLoop.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -32,7 +33,7 @@ bool waitUntil(const std::function<bool()>& done, int ms = 60000)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FOLTestEventLoop::turn();
     return done();
 }
 

@@ -5,6 +5,7 @@
 #include "FOLController.h"
 #include "FOLDistributedNotificationCenter.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "support/TestEventLoop.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -33,7 +34,7 @@ public:
             QElapsedTimer clock;
             clock.start();
             while (clock.elapsed() < 300)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                FOLTestEventLoop::turn();
         }
     }
     bool posted = false;

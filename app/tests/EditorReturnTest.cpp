@@ -13,6 +13,7 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLStringTable.h"
 #include "FOLWindowRoles.h"
+#include "support/TestEventLoop.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -123,7 +124,7 @@ protected:
         ASSERT_TRUE(center.postNotificationName(name, object, info));
         QDeadlineTimer deadline(10000);
         while (!heard && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            FOLTestEventLoop::turn();
         QCoreApplication::processEvents();
         center.removeObserver(token);
         ASSERT_TRUE(heard);

@@ -9,6 +9,7 @@
 #include "FOLExportPlan.h"
 #include "FOLExportRequester.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "support/TestEventLoop.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -169,7 +170,7 @@ protected:
     void waitUntil(const std::function<bool()>& condition)
     {
         for (int i = 0; i < 3000 && !condition(); ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            FOLTestEventLoop::turn();
         ASSERT_TRUE(condition());
     }
     void request(int kind)

@@ -30,6 +30,7 @@
 #include "FOLProgramWindows.h"
 #include "FOLQImageBridge.h"
 #include "FOLTemplateController.h"
+#include "support/TestEventLoop.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -70,7 +71,7 @@ bool waitUntil(const std::function<bool()>& done, int ms)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        FOLTestEventLoop::turn();
     return done();
 }
 

@@ -45,6 +45,7 @@
 #include "FOLUnits.h"
 #include "FOLXmlUnarchiver.h"
 #include "FOLuBitmapButton.h"
+#include "support/TestEventLoop.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -77,7 +78,7 @@ bool waitUntil(const std::function<bool()>& done, int ms = 20000)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FOLTestEventLoop::turn();
     return done();
 }
 

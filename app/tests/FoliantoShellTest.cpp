@@ -42,6 +42,7 @@
 #include <QLabel>
 #include "FOLDocumentController.h"
 #include "FOLMenuBars.h"
+#include "support/TestEventLoop.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -84,7 +85,7 @@ bool waitUntil(const std::function<bool()>& done, int ms)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        FOLTestEventLoop::turn();
     return done();
 }
 

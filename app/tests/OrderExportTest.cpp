@@ -4,6 +4,7 @@
 #include "FOLExportRequester.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "support/TestEventLoop.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -264,7 +265,7 @@ TEST_F(OrderExportTest, QuittingEndsTheRunningRenderer)
     // The renderer is a child process: give it a busy machine's time to start.
     const QDeadlineTimer deadline(60000);
     while (runs().isEmpty() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        FOLTestEventLoop::turn();
         QThread::msleep(5);
     }
     ASSERT_EQ(runs().size(), 1);

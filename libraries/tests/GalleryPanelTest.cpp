@@ -13,6 +13,7 @@
 #include "support/DemoCategory.h"
 #include "support/PagePictures.h"
 #include "support/StandInRoles.h"
+#include "support/TestEventLoop.h"
 
 #include <QDeadlineTimer>
 #include <QImage>
@@ -124,7 +125,7 @@ TEST_F(GalleryPanel, EditorAndViewerReturnsShowTheFilesAsTheyAreNow)
     const auto waitFor = [](const std::function<bool()>& done) {
         QDeadlineTimer deadline(20000);
         while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            FOLTestEventLoop::turn();
         return done();
     };
     ASSERT_TRUE(waitFor([&] { return list->hasThumbnail(1); }));

@@ -22,6 +22,7 @@
 #include "ImportTemplateDlgController.h"
 #include "support/AppTestSupport.h"
 #include "support/DemoCategory.h"
+#include "support/TestEventLoop.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -108,7 +109,7 @@ TEST(PackageImportSession, TheDemoPackageFillsTheLibrariesAndTheGalleries)
         // Listed with its own picture: a page of several colours, not the blank placeholder.
         FOLThumbListCtrl* list = templates->thumbListControl();
         for (QDeadlineTimer made(20000); !list->hasThumbnail(0) && !made.hasExpired();)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            FOLTestEventLoop::turn();
         ASSERT_TRUE(list->hasThumbnail(0));
         const QImage picture = list->cellImage(0);
         QSet<QRgb> colours;

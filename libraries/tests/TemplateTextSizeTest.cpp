@@ -20,6 +20,7 @@
 #include "support/AppTestSupport.h"
 #include "support/DemoCategory.h"
 #include "support/ListDrop.h"
+#include "support/TestEventLoop.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -90,7 +91,7 @@ bool waitUntil(const std::function<bool()>& done, int ms = 20000)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FOLTestEventLoop::turn();
     return done();
 }
 

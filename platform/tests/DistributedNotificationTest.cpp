@@ -1,4 +1,5 @@
 #include "FOLDistributedNotificationCenter.h"
+#include "support/TestEventLoop.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -34,7 +35,7 @@ protected:
     {
         QDeadlineTimer deadline(5000);
         while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            FOLTestEventLoop::turn();
         return done();
     }
 

@@ -2,6 +2,7 @@
 // The real enhancement editor as the album designer starts it, with its user played over the
 // session bus by the driver program, and ended by the test whatever the test's outcome.
 #include "FOLEditorHandOver.h"
+#include "support/TestEventLoop.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -25,7 +26,7 @@ inline bool waitUntil(const std::function<bool()>& done, int ms = 30000)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FOLTestEventLoop::turn();
     QCoreApplication::processEvents();
     return done();
 }

@@ -12,6 +12,7 @@
 #include "FOLMainWindows.h"
 #include "FOLMenuBars.h"
 #include "FOLProgramWindows.h"
+#include "support/TestEventLoop.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,7 +60,7 @@ inline bool waitUntil(const std::function<bool()>& done, int ms = 20000)
 {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FOLTestEventLoop::turn();
     return done();
 }
 

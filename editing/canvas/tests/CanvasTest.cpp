@@ -18,6 +18,7 @@
 #include "GridLine.h"
 #include "FOLZoomMath.h"
 #include "support/CanvasFixture.h"
+#include "support/TestEventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -436,7 +437,7 @@ TEST_F(Canvas, OldAndNewPlaceOfAMovedObjectArePaintedAsOneRectangle)
             v.setNeedsDisplayInRect(r);
         QDeadlineTimer deadline(5000);
         while (paints.seen.empty() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            FOLTestEventLoop::turn();
         return paints.seen.empty() ? QRegion() : paints.seen.front();
     };
     const FOLRect old = FOLMakeRect(-120, -90, 240, 180);

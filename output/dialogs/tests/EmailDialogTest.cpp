@@ -14,6 +14,7 @@
 #include "FOLResolutionControls.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
+#include "support/TestEventLoop.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -279,7 +280,7 @@ TEST_F(EmailDialogTest, TheDialogAsShown)
         return true;
     };
     while (!thumbsDone() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        FOLTestEventLoop::turn();
     EXPECT_TRUE(thumbsDone());
     grab(d, "EmailDialog");
 }

@@ -2,6 +2,7 @@
 // the drive-only states through a stand-in xorriso that prints recorded answers.
 #include "FOLDiscJob.h"
 #include "FOLDiscTool.h"
+#include "support/TestEventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -257,7 +258,7 @@ protected:
             });
         QDeadlineTimer deadline(20000);
         while (!o.ended && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            FOLTestEventLoop::turn();
         return o;
     }
 };

@@ -4,6 +4,7 @@
 // and handlers that are missing.
 #include "FOLMailHandOff.h"
 #include "FOLMailRules.h"
+#include "support/TestEventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ protected:
         FOLSendPageMails(h, fields, files, confirmSplit, &context, [&](const FOLMailOutcome& o) { w.outcome = o; });
         const QDeadlineTimer deadline(30000);
         while (!w.outcome && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+            FOLTestEventLoop::turn();
         return w;
     }
 
@@ -331,7 +332,7 @@ TEST_F(MailHandOffTest, HandlersThroughXdgEmail)
         if (c.mailer == running) {
             const QDeadlineTimer started(20000);
             while (recorded().empty() && !started.hasExpired())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                FOLTestEventLoop::turn();
             ASSERT_EQ(recorded().size(), 1u);
             EXPECT_EQ(recorded()[0].attach, pages);
         }

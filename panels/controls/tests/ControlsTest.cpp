@@ -5,6 +5,7 @@
 #include "FOLuBitmapButton.h"
 #include "TECustomSlider.h"
 #include "support/TestApplication.h"
+#include "support/TestEventLoop.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -216,14 +217,14 @@ TEST_F(ControlsTest, AWheelGestureEndsOnce)
         EXPECT_EQ(r.commits, 0);
         const QDeadlineTimer deadline(3000);
         while (r.commits == 0 && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+            FOLTestEventLoop::turn();
         EXPECT_EQ(r.commits, 1);
         EXPECT_EQ(r.valueAtCommit, r.value());
         EXPECT_GT(r.value(), 0);
         QElapsedTimer settle;
         settle.start();
         while (settle.elapsed() < 50)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            FOLTestEventLoop::turn();
         EXPECT_EQ(r.commits, 1);
 
         // A press elsewhere ends the gesture first.
@@ -306,7 +307,7 @@ TEST_F(ControlsTest, TheWheelTurnsOnlyAControlClickedOrFocused)
     panel.activateWindow();
     const QDeadlineTimer active(5000);
     while (!panel.isActiveWindow() && !active.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FOLTestEventLoop::turn();
     ASSERT_TRUE(panel.isActiveWindow());
     for (const Rig& r : rigs) {
         SCOPED_TRACE(r.name);
