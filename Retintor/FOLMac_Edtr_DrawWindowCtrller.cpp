@@ -328,6 +328,7 @@ void FOLMac_Edtr_DrawWindowCtrller::onResetAll()
 {
     if (FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text("GetOriginalImagemsg"), {"Yes", "No"}) != 0)
         return;
+    m_controller->cancelPresetOf(m_document);
     m_controller->resetControls();
     if (m_document->LoadBackgroundImage()) {
         m_document->setconfig(0);

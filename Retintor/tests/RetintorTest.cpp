@@ -32,6 +32,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QApplication>
 #include <QAbstractButton>
 #include <QSet>
 #include <QMouseEvent>
@@ -39,7 +41,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <numeric>
 
 namespace {
@@ -1256,3 +1262,199 @@ TEST_F(RetintorProgram, ToolbarStaysResetAsksViewerSaysSoAndFiltersReadOnce)
     EXPECT_TRUE(filters[7].contains("*.tlb") && filters[7].contains("*.tiff") && !filters[7].contains("*.*"));
 }
 } // namespace
+
+namespace {
+// The item of the background window's menu bar with the given title key.
+QAction* menuAction(FOLMac_Edtr_Controller& controller, const char* key)
+{
+    for (QAction* menu : controller.backgroundWindow()->findChild<QMenuBar*>()->actions())
+        for (QAction* a : menu->menu() ? menu->menu()->actions() : QList<QAction*>())
+            if (a->text() == FOLMac_Edtr_Alert::text(key))
+                return a;
+    return nullptr;
+}
+
+// Presses the button of the given key in every alert the program shows itself (no
+// answerer) while `poll` runs, and records their texts.
+void pressAlertButtons(QTimer& poll, const char* key, QStringList* shown)
+{
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [key, shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->property("pressed").toBool())
+            return;
+        box->setProperty("pressed", true);
+        *shown << box->informativeText();
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == FOLMac_Edtr_Alert::text(key))
+                b->click();
+    });
+    poll.start();
+}
+
+QStringList openNames(const FOLMac_Edtr_Controller& controller)
+{
+    QStringList names;
+    for (const auto& d : controller.documents())
+        names << QFileInfo(d->fileName()).fileName();
+    return names;
+}
+
+QStringList listedNames(const FOLMac_Edtr_Controller& controller)
+{
+    QStringList names;
+    for (const QString& p : controller.fileList())
+        names << QFileInfo(p).fileName();
+    return names;
+}
+} // namespace
+
+// File > Close All stops where the user cancels: the photo asked about and those not yet
+// reached stay open and listed. While it asks, a Save As may not write over another open
+// photo's file, as outside Close All.
+TEST_F(RetintorProgram, CloseAllStopsAtACancelAndKeepsTheOtherPhotosSafe)
+{
+    QStringList photos;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        photos << dir.path() + "/" + name;
+        writePhoto(photos.back(), 40, 30);
+    }
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    for (const QString& p : photos)
+        ASSERT_TRUE(controller.openFile(p));
+    ASSERT_EQ(controller.documents().size(), 3u);
+    controller.documents()[1]->windowController()->onAutoLevels();
+    controller.documents()[2]->windowController()->onAutoLevels();
+    QAction* closeAll = menuAction(controller, "ID_MENU_EDIT_CLOSEALL");
+    ASSERT_NE(closeAll, nullptr);
+
+    // The real question, and its Cancel.
+    FOLMac_Edtr_Alert::setAnswerer(nullptr);
+    QStringList shown;
+    {
+        QTimer poll;
+        pressAlertButtons(poll, "Cancel", &shown);
+        closeAll->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shown, QStringList{FOLMac_Edtr_Alert::text("CloseDoc", photos[1])});
+    EXPECT_EQ(openNames(controller), (QStringList{"b.png", "c.png"}));
+    EXPECT_EQ(listedNames(controller), (QStringList{"b.png", "c.png"}));
+    EXPECT_TRUE(controller.documents().back()->isDocumentEdited());
+
+    // Close All again, and Save in the question, onto the other photo's file: refused.
+    FOLMac_Edtr_Alert::setAnswerer([this](const QString& text, const QStringList&) {
+        alerts << text;
+        return 0;
+    });
+    QByteArray original;
+    {
+        QFile f(photos[2]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        original = f.readAll();
+    }
+    savePath = photos[2];
+    alerts.clear();
+    closeAll->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alerts.contains(FOLMac_Edtr_Alert::text("IDS_MSG_ORIGINAL_KEPT")))
+        << alerts.join(" | ").toStdString();
+    {
+        QFile f(photos[2]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), original) << "another open photo's file was written over";
+    }
+    EXPECT_EQ(openNames(controller), (QStringList{"b.png", "c.png"}));
+
+    // Don't Save for both: all closed, nothing listed.
+    answer = 1;
+    FOLMac_Edtr_Alert::setAnswerer([this](const QString& text, const QStringList&) {
+        alerts << text;
+        return answer;
+    });
+    alerts.clear();
+    closeAll->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(alerts.size(), 2);
+    EXPECT_TRUE(controller.documents().empty());
+    EXPECT_TRUE(controller.fileList().isEmpty());
+}
+
+// A reset the user confirms wins over a preset still running: File > Reset, the Auto page's
+// Get Original and its Reset each leave the photo as its file holds it, and the preset's
+// result, when it comes, is dropped.
+TEST_F(RetintorProgram, AConfirmedResetWinsOverARunningPreset)
+{
+    ASSERT_TRUE(QFile::copy(QString(FOL_TEST_APP_DIR) + "/OSTREL_EDITOR_PC_CONFIG.txt", app + "/OSTREL_EDITOR_PC_CONFIG.txt"));
+    const QString photo = dir.path() + "/p.png";
+    writePhoto(photo, 200, 150);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_GE(controller.presets().size(), 1u);
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    const QImage original = FOLImageFromBitmap(*doc->activeImage());
+    QWidget* background = controller.backgroundWindow();
+    auto* getOriginal = background->findChild<QAbstractButton*>("otlGetOriginal");
+    auto* autoReset = background->findChild<QAbstractButton*>("otlResetAutoMode");
+    QAction* fileReset = menuAction(controller, "ID_MENU_EDIT_RESET");
+    ASSERT_TRUE(getOriginal && autoReset && fileReset);
+    QComboBox* presets = controller.configSelection();
+
+    // The preset's work waits at its start until the test lets it go on.
+    struct Gate {
+        std::mutex m;
+        std::condition_variable cv;
+        bool open = false;
+        std::atomic<bool> held{false}, handed{false};
+    };
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"File > Reset", [&] { fileReset->trigger(); }},
+        {"Get Original", [&] { getOriginal->click(); }},
+        {"the Auto page's Reset", [&] { autoReset->click(); }}};
+    for (const auto& [road, reset] : roads) {
+        SCOPED_TRACE(road);
+        auto gate = std::make_shared<Gate>();
+        FOLMac_Edtr_Controller::setPresetWorkHook([gate](int stage) {
+            if (stage != 0) {
+                gate->handed = true;
+                return;
+            }
+            gate->held = true;
+            std::unique_lock lock(gate->m);
+            gate->cv.wait(lock, [&] { return gate->open; });
+        });
+        doc->windowController()->onAutoLevels();
+        ASSERT_TRUE(doc->isDocumentEdited());
+        answer = 0; // Yes
+        presets->setCurrentIndex(1);
+        emit presets->activated(1);
+        ASSERT_TRUE(controller.presetRunning());
+        QElapsedTimer timer;
+        timer.start();
+        while (!gate->held && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(gate->held);
+
+        alerts.clear();
+        reset();
+        EXPECT_EQ(alerts.size(), 1);
+        {
+            std::lock_guard lock(gate->m);
+            gate->open = true;
+        }
+        gate->cv.notify_all();
+        timer.restart();
+        while (!gate->handed && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(gate->handed);
+        QCoreApplication::processEvents(); // the result handed to the main thread
+        EXPECT_FALSE(controller.presetRunning());
+        EXPECT_EQ(FOLImageFromBitmap(*doc->activeImage()), original) << "the preset's late result landed";
+        EXPECT_FALSE(doc->isDocumentEdited());
+        EXPECT_EQ(doc->getConfig(), 0);
+        EXPECT_EQ(presets->currentIndex(), 0);
+    }
+    FOLMac_Edtr_Controller::setPresetWorkHook(nullptr);
+}
