@@ -1458,3 +1458,39 @@ TEST_F(RetintorProgram, AConfirmedResetWinsOverARunningPreset)
     }
     FOLMac_Edtr_Controller::setPresetWorkHook(nullptr);
 }
+
+// The toolbar's zoom and the after side's own zoom buttons drive one zoom: each step goes on
+// from where the other left it, and the read-out says what is shown.
+TEST_F(RetintorProgram, ToolbarAndAfterSideZoomShareOneZoom)
+{
+    const QString photo = dir.path() + "/p.png";
+    writePhoto(photo, 800, 600);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_DrawWindowCtrller* window = controller.currentDocument()->windowController();
+    window->resize(900, 500);
+    window->show();
+    QCoreApplication::processEvents();
+    window->onFitToScreenRightImage();
+    FOLMac_Edtr_ImageView* after = window->graphicView();
+    QAbstractButton* sideOut = nullptr;
+    for (auto* b : window->findChildren<QAbstractButton*>())
+        if (b->toolTip() == FOLMac_Edtr_Alert::text("After_ZoomOut"))
+            sideOut = b;
+    ASSERT_NE(sideOut, nullptr);
+    const float fitted = after->getZoomRatio();
+    auto percent = [](float f) { return FOLMac_Edtr_Alert::text("Zoom Scale", QString::number(FOLMac_Edtr_Geometry::zoomPercent(f))); };
+
+    controller.toolbar()->button("ZoomIn")->click();
+    controller.toolbar()->button("ZoomIn")->click();
+    EXPECT_NEAR(after->getZoomRatio(), fitted * 1.5625f, 1e-4);
+    EXPECT_NEAR(window->rightZoom(), after->getZoomRatio(), 1e-4) << "the after side's zoom stayed behind";
+    EXPECT_EQ(window->zoomText(), percent(after->getZoomRatio()));
+    sideOut->click();
+    EXPECT_NEAR(after->getZoomRatio(), fitted * 1.25f, 1e-4) << "the side's step did not go on from the toolbar's";
+    EXPECT_EQ(window->zoomText(), percent(after->getZoomRatio()));
+    controller.toolbar()->button("ZoomOut")->click();
+    EXPECT_NEAR(after->getZoomRatio(), fitted, 1e-4);
+    EXPECT_NEAR(window->rightZoom(), fitted, 1e-4);
+}
