@@ -1173,10 +1173,15 @@ void FOLMac_Edtr_Controller::onTile()
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || m_documents.empty())
         return;
+    // A photo window's least frame: its least size and the decorations the window manager adds.
+    const QWidget* first = m_documents.front()->windowController();
+    const QSize least = first->minimumSize() + (first->frameGeometry().size() - first->geometry().size());
     const auto frames = FOLMac_Edtr_Geometry::tileFrames(static_cast<int>(m_documents.size()),
-                                                         screen->availableGeometry(), toolbarFrameHeight());
+                                                         screen->availableGeometry(), toolbarFrameHeight(), least);
     for (size_t i = 0; i < m_documents.size(); ++i) {
         placeFrame(m_documents[i]->windowController(), frames[i]);
+        // In order, so that windows cascaded over the tiles lie above them.
+        m_documents[i]->windowController()->raise();
         m_documents[i]->windowController()->onFitToScreenRightImage();
     }
 }

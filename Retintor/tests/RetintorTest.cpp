@@ -113,6 +113,29 @@ TEST(EditorGeometry, TileAndCascade)
     for (const auto& frames : {five, three, ten})
         for (const QRect& f : frames)
             EXPECT_TRUE(v.contains(f)) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+
+    // Many photos on the smallest screen the editor runs on: no window below its least frame,
+    // every one whole on the screen right of the column and below the toolbar; as many as
+    // fit are tiled side by side, the others cascade over them.
+    const QRect small(0, 0, 1024, 768);
+    const QSize least(210, 180);
+    const QRect area(310, 64, 1024 - 310, 768 - 64);
+    for (int n = 1; n <= 30; ++n) {
+        const auto frames = tileFrames(n, small, 64, least);
+        ASSERT_EQ(frames.size(), static_cast<size_t>(n));
+        int side = 0;
+        for (int i = 0; i < n; ++i) {
+            const QRect& f = frames[i];
+            EXPECT_TRUE(area.contains(f) && f.width() >= least.width() && f.height() >= least.height())
+                << n << " photos, window " << i << ": " << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+            for (int j = 0; j < i; ++j)
+                side += frames[j].intersects(f) ? 0 : 1;
+        }
+        if (n <= 9) // three columns of three fit
+            EXPECT_EQ(side, n * (n - 1) / 2) << n << " photos overlap";
+    }
+    // Where the windows fit, tiling is as before.
+    EXPECT_EQ(tileFrames(5, v, t, least), five);
 }
 
 TEST(EditorPresets, FileLayoutAndKit)
