@@ -1029,6 +1029,13 @@ void FOLMac_Edtr_Controller::onModeSelectionChanged(int index)
     FOLMac_Edtr_Document* d = currentDocument();
     if (!d || index - 1 >= static_cast<int>(m_arrConfigObj.size()))
         return;
+    // A preset starts from the file: changes made by hand go only when the user says so.
+    if (d->isChangedByHand()
+        && FOLMac_Edtr_Alert::run(d->windowController(), FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0) {
+        if (m_otlConfigSelection)
+            m_otlConfigSelection->setCurrentIndex(d->getConfig());
+        return;
+    }
     cancelPreset();
     auto run = std::make_shared<PresetRun>();
     run->document = d;

@@ -1513,3 +1513,57 @@ TEST_F(RetintorProgram, ToolbarAndAfterSideZoomShareOneZoom)
     EXPECT_NEAR(after->getZoomRatio(), fitted, 1e-4);
     EXPECT_NEAR(window->rightZoom(), fitted, 1e-4);
 }
+
+// A preset starts from the photo's file: on a photo changed by hand it first asks, as File >
+// Reset does, and a No keeps the changes. One preset's result gives way to another unasked.
+TEST_F(RetintorProgram, APresetAsksBeforeItDropsChangesMadeByHand)
+{
+    ASSERT_TRUE(QFile::copy(QString(FOL_TEST_APP_DIR) + "/OSTREL_EDITOR_PC_CONFIG.txt", app + "/OSTREL_EDITOR_PC_CONFIG.txt"));
+    const QString photo = dir.path() + "/p.png";
+    writePhoto(photo, 200, 150);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_GE(controller.presets().size(), 2u);
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    QComboBox* presets = controller.configSelection();
+    auto choose = [&](int index) {
+        presets->setCurrentIndex(index);
+        emit presets->activated(index);
+        QElapsedTimer timer;
+        timer.start();
+        while (controller.presetRunning() && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+
+    controller.onClickColor();
+    controller.rgbControl()->slider(0)->setValue(60);
+    ASSERT_TRUE(doc->isDocumentEdited());
+    const QImage byHand = FOLImageFromBitmap(*doc->activeImage());
+    alerts.clear();
+    answer = 1; // No
+    choose(1);
+    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("4100:Reset")}) << "the changes were dropped unasked";
+    EXPECT_EQ(FOLImageFromBitmap(*doc->activeImage()), byHand);
+    EXPECT_EQ(doc->getConfig(), 0);
+    EXPECT_EQ(presets->currentIndex(), 0);
+
+    answer = 0; // Yes
+    alerts.clear();
+    choose(1);
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_EQ(doc->getConfig(), 1);
+    EXPECT_NE(FOLImageFromBitmap(*doc->activeImage()), byHand);
+
+    // Another preset over the first one's result: nothing of the user's is lost.
+    alerts.clear();
+    choose(2);
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(doc->getConfig(), 2);
+
+    // An automatic correction made on it is the user's again.
+    doc->windowController()->onAutoColor();
+    choose(1);
+    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("4100:Reset")});
+    EXPECT_EQ(doc->getConfig(), 1);
+}
