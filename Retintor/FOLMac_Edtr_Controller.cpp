@@ -679,22 +679,25 @@ void FOLMac_Edtr_Controller::onCloseAll()
     for (const auto& d : m_documents)
         open.push_back(d.get());
     QStringList closed;
-    bool cancelled = false;
+    FOLMac_Edtr_Document* cancelled = nullptr;
     for (FOLMac_Edtr_Document* d : open) {
         const QString path = d->fileName();
         d->windowController()->close();
         // A Cancel ends Close All, as it ends Quit: that photo and the ones not yet asked
         // about stay open, and stay listed so they can still be stepped to.
         if (isOpen(d)) {
-            cancelled = true;
+            cancelled = d;
             break;
         }
         closed << path;
     }
-    if (cancelled)
+    if (cancelled) {
         for (const QString& path : listed)
             if (!closed.contains(path))
                 m_fileList << path;
+        // The photo the user kept is the one in front, with its own preset shown.
+        bringForward(cancelled);
+    }
     updateForCount();
 }
 

@@ -61,8 +61,9 @@ std::vector<QRect> tileFrames(int n, const QRect& v, int t, QSize least)
     for (int column = 0; column < k; ++column) {
         const int m = column < k - taller ? base : base + 1;
         const int height = h / m;
+        // Each column fills from the bottom up.
         for (int i = 0; i < m; ++i)
-            frames.emplace_back(left + column * columnWidth, v.y() + t + i * height, columnWidth, height);
+            frames.emplace_back(left + column * columnWidth, v.y() + t + (m - 1 - i) * height, columnWidth, height);
     }
     for (const QRect& f : cascadeFrames(n - tiled, v, t))
         frames.push_back(f);

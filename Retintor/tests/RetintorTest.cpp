@@ -92,12 +92,14 @@ TEST(EditorGeometry, TileAndCascade)
     const int t = 60; // area below the toolbar: 800 high, 1200 wide
     auto five = tileFrames(5, v, t);
     ASSERT_EQ(five.size(), 5u);
-    EXPECT_EQ(five[0], QRect(310, 60, 600, 400));
-    EXPECT_EQ(five[1], QRect(310, 460, 600, 400));
+    // Each column fills from the bottom up.
+    EXPECT_EQ(five[0], QRect(310, 460, 600, 400));
+    EXPECT_EQ(five[1], QRect(310, 60, 600, 400));
     EXPECT_EQ(five[2].width(), 600);
     EXPECT_EQ(five[2].x(), 910);
     EXPECT_EQ(five[2].height(), 266);
-    EXPECT_EQ(five[4].y(), 60 + 2 * 266);
+    EXPECT_EQ(five[2].y(), 60 + 2 * 266);
+    EXPECT_EQ(five[4].y(), 60);
     auto three = tileFrames(3, v, t);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(three[i], QRect(310 + i * 400, 60, 400, 800));
@@ -1361,6 +1363,8 @@ TEST_F(RetintorProgram, CloseAllStopsAtACancelAndKeepsTheOtherPhotosSafe)
     EXPECT_EQ(openNames(controller), (QStringList{"b.png", "c.png"}));
     EXPECT_EQ(listedNames(controller), (QStringList{"b.png", "c.png"}));
     EXPECT_TRUE(controller.documents().back()->isDocumentEdited());
+    ASSERT_NE(controller.currentDocument(), nullptr);
+    EXPECT_EQ(QFileInfo(controller.currentDocument()->fileName()).fileName(), "b.png");
 
     // Close All again, and Save in the question, onto the other photo's file: refused.
     FOLMac_Edtr_Alert::setAnswerer([this](const QString& text, const QStringList&) {
