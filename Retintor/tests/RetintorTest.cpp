@@ -260,6 +260,15 @@ protected:
         FOLMac_Edtr_Document::setSavePanel(nullptr);
     }
 
+    // The presets the program ships, in the application folder, and a photo of the given size.
+    QString presetsAndPhoto(int w, int h)
+    {
+        EXPECT_TRUE(QFile::copy(QString(FOL_TEST_APP_DIR) + "/OSTREL_EDITOR_PC_CONFIG.txt", app + "/OSTREL_EDITOR_PC_CONFIG.txt"));
+        const QString photo = dir.path() + "/p.png";
+        writePhoto(photo, w, h);
+        return photo;
+    }
+
     QTemporaryDir dir;
     QString app;
     QStringList alerts;
@@ -1083,9 +1092,7 @@ TEST_F(RetintorProgram, ZoomKeepsTheViewsCentre)
 // preset leaves the photo as it was.
 TEST_F(RetintorProgram, PresetsRunOnThePoolAndCancel)
 {
-    ASSERT_TRUE(QFile::copy(QString(FOL_TEST_APP_DIR) + "/OSTREL_EDITOR_PC_CONFIG.txt", app + "/OSTREL_EDITOR_PC_CONFIG.txt"));
-    const QString photo = dir.path() + "/p.png";
-    writePhoto(photo, 400, 300);
+    const QString photo = presetsAndPhoto(400, 300);
     FOLMac_Edtr_Controller controller;
     ASSERT_TRUE(controller.start(false));
     ASSERT_GE(controller.presets().size(), 2u);
@@ -1409,9 +1416,7 @@ TEST_F(RetintorProgram, CloseAllStopsAtACancelAndKeepsTheOtherPhotosSafe)
 // result, when it comes, is dropped.
 TEST_F(RetintorProgram, AConfirmedResetWinsOverARunningPreset)
 {
-    ASSERT_TRUE(QFile::copy(QString(FOL_TEST_APP_DIR) + "/OSTREL_EDITOR_PC_CONFIG.txt", app + "/OSTREL_EDITOR_PC_CONFIG.txt"));
-    const QString photo = dir.path() + "/p.png";
-    writePhoto(photo, 200, 150);
+    const QString photo = presetsAndPhoto(200, 150);
     FOLMac_Edtr_Controller controller;
     ASSERT_TRUE(controller.start(false));
     ASSERT_GE(controller.presets().size(), 1u);
@@ -1432,11 +1437,17 @@ TEST_F(RetintorProgram, AConfirmedResetWinsOverARunningPreset)
         bool open = false;
         std::atomic<bool> held{false}, handed{false};
     };
-    const std::pair<const char*, std::function<void()>> roads[] = {
-        {"File > Reset", [&] { fileReset->trigger(); }},
-        {"Get Original", [&] { getOriginal->click(); }},
-        {"the Auto page's Reset", [&] { autoReset->click(); }}};
-    for (const auto& [road, reset] : roads) {
+    // Each road, on a photo changed first (the reset asks) and File > Reset on one that the
+    // preset alone is about to change (nothing to ask).
+    const struct {
+        const char* road;
+        bool changed;
+        std::function<void()> reset;
+    } roads[] = {{"File > Reset", true, [&] { fileReset->trigger(); }},
+                 {"Get Original", true, [&] { getOriginal->click(); }},
+                 {"the Auto page's Reset", true, [&] { autoReset->click(); }},
+                 {"File > Reset, unchanged", false, [&] { fileReset->trigger(); }}};
+    for (const auto& [road, changed, reset] : roads) {
         SCOPED_TRACE(road);
         auto gate = std::make_shared<Gate>();
         FOLMac_Edtr_Controller::setPresetWorkHook([gate](int stage) {
@@ -1448,8 +1459,9 @@ TEST_F(RetintorProgram, AConfirmedResetWinsOverARunningPreset)
             std::unique_lock lock(gate->m);
             gate->cv.wait(lock, [&] { return gate->open; });
         });
-        doc->windowController()->onAutoLevels();
-        ASSERT_TRUE(doc->isDocumentEdited());
+        if (changed)
+            doc->windowController()->onAutoLevels();
+        ASSERT_EQ(doc->isDocumentEdited(), changed);
         answer = 0; // Yes
         presets->setCurrentIndex(1);
         emit presets->activated(1);
@@ -1462,7 +1474,7 @@ TEST_F(RetintorProgram, AConfirmedResetWinsOverARunningPreset)
 
         alerts.clear();
         reset();
-        EXPECT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.size(), changed ? 1 : 0);
         {
             std::lock_guard lock(gate->m);
             gate->open = true;
@@ -1522,9 +1534,7 @@ TEST_F(RetintorProgram, ToolbarAndAfterSideZoomShareOneZoom)
 // Reset does, and a No keeps the changes. One preset's result gives way to another unasked.
 TEST_F(RetintorProgram, APresetAsksBeforeItDropsChangesMadeByHand)
 {
-    ASSERT_TRUE(QFile::copy(QString(FOL_TEST_APP_DIR) + "/OSTREL_EDITOR_PC_CONFIG.txt", app + "/OSTREL_EDITOR_PC_CONFIG.txt"));
-    const QString photo = dir.path() + "/p.png";
-    writePhoto(photo, 200, 150);
+    const QString photo = presetsAndPhoto(200, 150);
     FOLMac_Edtr_Controller controller;
     ASSERT_TRUE(controller.start(false));
     ASSERT_GE(controller.presets().size(), 2u);
