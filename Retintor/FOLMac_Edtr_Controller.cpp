@@ -94,6 +94,16 @@ struct FOLMac_Edtr_Controller::PresetRun {
     std::unique_ptr<FOLMacCMBitmap> result;
 };
 
+namespace {
+std::function<void(int)>& presetWorkHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+} // namespace
+
+void FOLMac_Edtr_Controller::setPresetWorkHook(std::function<void(int stage)> hook) { presetWorkHook() = std::move(hook); }
+
 FOLMac_Edtr_Controller::FOLMac_Edtr_Controller()
 {
     m_launcher = [](const QString& program) { return QProcess::startDetached(program, {}); };
@@ -289,6 +299,7 @@ void FOLMac_Edtr_Controller::buildBackgroundWindow()
     m_otlResetAutoMode = navButton("Reset", "Reset", autoPage);
     m_otlResetAutoMode->setObjectName(QStringLiteral("otlResetAutoMode"));
     m_otlGetOriginal = navButton("GetOriginal", "GetOriginal", autoPage);
+    m_otlGetOriginal->setObjectName(QStringLiteral("otlGetOriginal"));
     autoRow->addWidget(m_otlResetAutoMode);
     autoRow->addWidget(m_otlGetOriginal);
     autoRow->addStretch();
@@ -465,8 +476,10 @@ bool FOLMac_Edtr_Controller::isOriginalPhoto(const QString& absolutePath) const
         const QFileInfo info(p);
         return info.absoluteFilePath() == absolutePath || (!target.isEmpty() && info.canonicalFilePath() == target);
     };
+    // The open photos count too: Close All empties the list before it asks about them.
     return std::any_of(m_arrOriginalFilesPath.begin(), m_arrOriginalFilesPath.end(), same)
-        || std::any_of(m_fileList.begin(), m_fileList.end(), same);
+        || std::any_of(m_fileList.begin(), m_fileList.end(), same)
+        || std::any_of(m_documents.begin(), m_documents.end(), [&](const auto& d) { return same(d->fileName()); });
 }
 
 void FOLMac_Edtr_Controller::documentSaved(const QString& original, const QString& written)
@@ -491,6 +504,11 @@ FOLMac_Edtr_Document* FOLMac_Edtr_Controller::findDocument(const QString& path, 
         if (d->fileName().compare(path, cs) == 0)
             return d.get();
     return nullptr;
+}
+
+bool FOLMac_Edtr_Controller::isOpen(const FOLMac_Edtr_Document* document) const
+{
+    return std::any_of(m_documents.begin(), m_documents.end(), [&](const auto& d) { return d.get() == document; });
 }
 
 FOLMac_Edtr_Document* FOLMac_Edtr_Controller::currentDocument() const
@@ -594,8 +612,7 @@ void FOLMac_Edtr_Controller::showListedPhoto(QString path)
 
 void FOLMac_Edtr_Controller::releaseDocument(FOLMac_Edtr_Document* document)
 {
-    if (m_presetRun && m_presetRun->document == document)
-        cancelPreset();
+    cancelPresetOf(document);
     auto it = std::find_if(m_documents.begin(), m_documents.end(), [&](const auto& d) { return d.get() == document; });
     if (it == m_documents.end())
         return;
@@ -661,12 +678,26 @@ void FOLMac_Edtr_Controller::onCloseAll()
     std::vector<FOLMac_Edtr_Document*> open;
     for (const auto& d : m_documents)
         open.push_back(d.get());
-    for (FOLMac_Edtr_Document* d : open)
+    QStringList closed;
+    FOLMac_Edtr_Document* cancelled = nullptr;
+    for (FOLMac_Edtr_Document* d : open) {
+        const QString path = d->fileName();
         d->windowController()->close();
-    // A photo whose close was cancelled stays, and stays listed, so it can still be stepped to.
-    for (const QString& path : listed)
-        if (findDocument(path, Qt::CaseSensitive))
-            m_fileList << path;
+        // A Cancel ends Close All, as it ends Quit: that photo and the ones not yet asked
+        // about stay open, and stay listed so they can still be stepped to.
+        if (isOpen(d)) {
+            cancelled = d;
+            break;
+        }
+        closed << path;
+    }
+    if (cancelled) {
+        for (const QString& path : listed)
+            if (!closed.contains(path))
+                m_fileList << path;
+        // The photo the user kept is the one in front, with its own preset shown.
+        bringForward(cancelled);
+    }
     updateForCount();
 }
 
@@ -954,10 +985,16 @@ void FOLMac_Edtr_Controller::selectManualPage(bool manual)
 void FOLMac_Edtr_Controller::onResetImage()
 {
     FOLMac_Edtr_Document* d = currentDocument();
-    if (!d || !d->isDocumentEdited())
+    if (!d)
         return;
+    // The photo goes back to its file: a preset still working on it would change it again.
+    if (!d->isDocumentEdited()) {
+        cancelPresetOf(d);
+        return;
+    }
     if (FOLMac_Edtr_Alert::run(d->windowController(), FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0)
         return;
+    cancelPresetOf(d);
     resetControls();
     if (d->LoadBackgroundImage()) {
         d->updateChangeCount(2);
@@ -995,6 +1032,13 @@ void FOLMac_Edtr_Controller::onModeSelectionChanged(int index)
     FOLMac_Edtr_Document* d = currentDocument();
     if (!d || index - 1 >= static_cast<int>(m_arrConfigObj.size()))
         return;
+    // A preset starts from the file: changes made by hand go only when the user says so.
+    if (d->isChangedByHand()
+        && FOLMac_Edtr_Alert::run(d->windowController(), FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0) {
+        if (m_otlConfigSelection)
+            m_otlConfigSelection->setCurrentIndex(d->getConfig());
+        return;
+    }
     cancelPreset();
     auto run = std::make_shared<PresetRun>();
     run->document = d;
@@ -1005,7 +1049,9 @@ void FOLMac_Edtr_Controller::onModeSelectionChanged(int index)
     m_presetRun = run;
     if (m_toolbar)
         m_toolbar->setWorking(true);
-    m_presetJob = FOLThreadPool::shared().submit(1, [this, run, path, preset](size_t) {
+    m_presetJob = FOLThreadPool::shared().submit(1, [this, run, path, preset, hook = presetWorkHook()](size_t) {
+        if (hook)
+            hook(0);
         // Every preset starts from the photo on disk, so presets never stack.
         auto fresh = run->cancel ? nullptr : FOLMac_Edtr_Bitmap::fromFile(path);
         if (fresh && !run->cancel) {
@@ -1019,6 +1065,8 @@ void FOLMac_Edtr_Controller::onModeSelectionChanged(int index)
             run->result = std::move(fresh);
         }
         QMetaObject::invokeMethod(this, [this, run] { finishPreset(run); }, Qt::QueuedConnection);
+        if (hook)
+            hook(1);
     });
 }
 
@@ -1029,9 +1077,7 @@ void FOLMac_Edtr_Controller::finishPreset(const std::shared_ptr<PresetRun>& run)
     m_presetRun.reset();
     if (m_toolbar)
         m_toolbar->setWorking(false);
-    const bool open = std::any_of(m_documents.begin(), m_documents.end(),
-                                  [&](const auto& d) { return d.get() == run->document; });
-    if (run->cancel || !run->result || !open)
+    if (run->cancel || !run->result || !isOpen(run->document))
         return;
     if (run->document == currentDocument())
         resetControls();
@@ -1054,6 +1100,12 @@ void FOLMac_Edtr_Controller::cancelPreset()
         m_otlConfigSelection->setCurrentIndex(d->getConfig());
 }
 
+void FOLMac_Edtr_Controller::cancelPresetOf(const FOLMac_Edtr_Document* document)
+{
+    if (m_presetRun && m_presetRun->document == document)
+        cancelPreset();
+}
+
 bool FOLMac_Edtr_Controller::presetRunning() const { return static_cast<bool>(m_presetRun); }
 
 void FOLMac_Edtr_Controller::onResetAutoMode()
@@ -1066,10 +1118,14 @@ void FOLMac_Edtr_Controller::onResetAutoMode()
             m_otlConfigSelection->setCurrentIndex(d->getConfig());
         return;
     }
+    if (!d) {
+        if (m_otlConfigSelection)
+            m_otlConfigSelection->setCurrentIndex(0);
+        return;
+    }
+    cancelPresetOf(d);
     if (m_otlConfigSelection)
         m_otlConfigSelection->setCurrentIndex(0);
-    if (!d)
-        return;
     d->setconfig(0);
     resetControls();
     // A photo that could not be read again keeps its changes, and stays unsaved.
@@ -1127,10 +1183,15 @@ void FOLMac_Edtr_Controller::onTile()
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || m_documents.empty())
         return;
+    // A photo window's least frame: its least size and the decorations the window manager adds.
+    const QWidget* first = m_documents.front()->windowController();
+    const QSize least = first->minimumSize() + (first->frameGeometry().size() - first->geometry().size());
     const auto frames = FOLMac_Edtr_Geometry::tileFrames(static_cast<int>(m_documents.size()),
-                                                         screen->availableGeometry(), toolbarFrameHeight());
+                                                         screen->availableGeometry(), toolbarFrameHeight(), least);
     for (size_t i = 0; i < m_documents.size(); ++i) {
         placeFrame(m_documents[i]->windowController(), frames[i]);
+        // In order, so that windows cascaded over the tiles lie above them.
+        m_documents[i]->windowController()->raise();
         m_documents[i]->windowController()->onFitToScreenRightImage();
     }
 }

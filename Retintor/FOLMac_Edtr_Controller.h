@@ -121,7 +121,12 @@ public:
     // when it is done, unless cancelled first.
     void onModeSelectionChanged(int index);
     void cancelPreset();
+    // Cancels the running preset when it works on `document`: a reset the user confirmed wins.
+    void cancelPresetOf(const FOLMac_Edtr_Document* document);
     bool presetRunning() const;
+    // Called on the preset's worker as it starts (stage 0) and once it has handed its result
+    // to the main thread (stage 1): tests hold a preset running there.
+    static void setPresetWorkHook(std::function<void(int stage)> hook);
     void onResetAutoMode();
     void onGetOriginal();
     void setConfigData();
@@ -179,6 +184,7 @@ private:
     void releaseDocument(FOLMac_Edtr_Document* document);
     void writeEditorFileList(const QStringList& lines);
     FOLMac_Edtr_Document* findDocument(const QString& path, Qt::CaseSensitivity cs) const;
+    bool isOpen(const FOLMac_Edtr_Document* document) const;
     void postNotification(const QString& name);
     void updateForCount();
     void writeRecent();

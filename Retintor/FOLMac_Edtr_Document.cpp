@@ -171,6 +171,7 @@ bool FOLMac_Edtr_Document::setRefereceImage()
 void FOLMac_Edtr_Document::updateChangeCount(int kind)
 {
     const bool edited = kind != 2;
+    m_changedByHand = edited;
     if (edited == m_edited)
         return;
     m_edited = edited;

@@ -59,8 +59,15 @@ public:
     // The state the manual pages start from: a copy of its own only while they have
     // changed the shown image, else the shown image itself.
     const FOLMacCMBitmap* reference() const { return m_reference ? m_reference.get() : m_activeImage.get(); }
-    void setconfig(int index) { m_appliedConfig = index; }
+    // The preset applied; what the photo shows now is that preset's result.
+    void setconfig(int index)
+    {
+        m_appliedConfig = index;
+        m_changedByHand = false;
+    }
     int getConfig() const { return m_appliedConfig; }
+    // Unsaved changes other than an applied preset's result: the user's own work.
+    bool isChangedByHand() const { return m_edited && m_changedByHand; }
 
     bool isDocumentEdited() const { return m_edited; }
     // 0 a change made, 2 changes cleared.
@@ -100,5 +107,6 @@ private:
     int m_nBytesPerRow = 0;
     bool m_isSavedOnce = false;
     bool m_edited = false;
+    bool m_changedByHand = false;
     int m_appliedConfig = 0;
 };

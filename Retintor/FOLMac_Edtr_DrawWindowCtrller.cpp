@@ -244,9 +244,12 @@ void FOLMac_Edtr_DrawWindowCtrller::setStatusBarVisible()
 // Asked of windows not yet on screen too, so it is the bar's own state.
 bool FOLMac_Edtr_DrawWindowCtrller::isStatusBarVisible() const { return !m_status->isHidden(); }
 
+float FOLMac_Edtr_DrawWindowCtrller::rightZoom() const { return m_after->getZoomRatio(); }
+
 void FOLMac_Edtr_DrawWindowCtrller::sideZoom(bool left, float factor)
 {
-    (left ? m_scaleZoomLeftImage : m_scaleZoomRightImage) = factor;
+    if (left)
+        m_scaleZoomLeftImage = factor;
     (left ? m_before : m_after)->setZoomRatio(factor);
     writeZoomText(factor);
 }
@@ -277,12 +280,12 @@ void FOLMac_Edtr_DrawWindowCtrller::onActualSizeLeftImage()
 
 void FOLMac_Edtr_DrawWindowCtrller::onZoomInRightImage()
 {
-    sideZoom(false, FOLMac_Edtr_Geometry::sideZoomIn(m_scaleZoomRightImage));
+    sideZoom(false, FOLMac_Edtr_Geometry::sideZoomIn(rightZoom()));
 }
 
 void FOLMac_Edtr_DrawWindowCtrller::onZoomOutRightImage()
 {
-    sideZoom(false, FOLMac_Edtr_Geometry::sideZoomOut(m_scaleZoomRightImage));
+    sideZoom(false, FOLMac_Edtr_Geometry::sideZoomOut(rightZoom()));
 }
 
 void FOLMac_Edtr_DrawWindowCtrller::onFitToScreenRightImage()
@@ -328,6 +331,7 @@ void FOLMac_Edtr_DrawWindowCtrller::onResetAll()
 {
     if (FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text("GetOriginalImagemsg"), {"Yes", "No"}) != 0)
         return;
+    m_controller->cancelPresetOf(m_document);
     m_controller->resetControls();
     if (m_document->LoadBackgroundImage()) {
         m_document->setconfig(0);

@@ -39,7 +39,8 @@ public:
     void onActualSizeRightImage();
     void onFitToScreenRightImage();
     float leftZoom() const { return m_scaleZoomLeftImage; }
-    float rightZoom() const { return m_scaleZoomRightImage; }
+    // The after side is the graphic view: its zoom is the view's, whichever command set it.
+    float rightZoom() const;
     int leftImageZoomCounter() const { return m_leftImageZoomCounter; }
 
     void onAutoColor();
@@ -75,7 +76,6 @@ private:
     QLabel* m_texts[4] = {};
     QLabel* m_fileName = nullptr;
     float m_scaleZoomLeftImage = 1.0f;
-    float m_scaleZoomRightImage = 1.0f;
     int m_leftImageZoomCounter = 0;
     bool m_bShouldArrangeWindow = true;
     // Each automatic button is armed for the first press.

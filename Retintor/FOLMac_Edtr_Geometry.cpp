@@ -34,23 +34,39 @@ QRect toolbarFrame(const QRect& v, int t) { return {v.x(), v.y(), v.width(), t};
 QRect backgroundFrame(const QRect& v, int t) { return {v.x(), v.y() + t, v.width(), v.height() - t}; }
 QRect photoWindowFrame(const QRect& v, int t) { return {v.x() + kColumn, v.y() + t, v.width() - kColumn, v.height() - t - 40}; }
 
-std::vector<QRect> tileFrames(int n, const QRect& v, int t)
+std::vector<QRect> tileFrames(int n, const QRect& v, int t, QSize least)
 {
     std::vector<QRect> frames;
     if (n <= 0)
         return frames;
-    const int c = static_cast<int>(std::floor(std::sqrt(static_cast<double>(n))));
-    const int k = n / c;
     const int left = v.x() + kColumn;
-    const int columnWidth = (v.width() - kColumn) / k;
+    const int width = v.width() - kColumn;
     const int h = v.height() - t;
-    const int r = n % c;
-    for (int column = 0; column < k; ++column) {
-        const int m = column < k - r ? c : c + 1;
-        const int height = h / m;
-        for (int i = 0; i < m; ++i)
-            frames.emplace_back(left + column * columnWidth, v.y() + t + i * height, columnWidth, height);
+    // k columns of `base` windows, the last `taller` columns one window more.
+    int base = static_cast<int>(std::floor(std::sqrt(static_cast<double>(n))));
+    int k = n / base;
+    int taller = n % base;
+    int tiled = n;
+    if (!least.isEmpty() && (width / k < least.width() || h / (taller > 0 ? base + 1 : base) < least.height())) {
+        // Too many for the screen: as many columns and rows as keep each window at its least
+        // frame, filled as evenly as they go; the windows beyond them cascade.
+        const int columnsFit = std::max(1, width / least.width());
+        const int rowsFit = std::max(1, h / least.height());
+        tiled = std::min(n, columnsFit * rowsFit);
+        k = std::min({columnsFit, tiled, std::max(k, (tiled + rowsFit - 1) / rowsFit)});
+        base = tiled / k;
+        taller = tiled % k;
     }
+    const int columnWidth = width / k;
+    for (int column = 0; column < k; ++column) {
+        const int m = column < k - taller ? base : base + 1;
+        const int height = h / m;
+        // Each column fills from the bottom up.
+        for (int i = 0; i < m; ++i)
+            frames.emplace_back(left + column * columnWidth, v.y() + t + (m - 1 - i) * height, columnWidth, height);
+    }
+    for (const QRect& f : cascadeFrames(n - tiled, v, t))
+        frames.push_back(f);
     return frames;
 }
 

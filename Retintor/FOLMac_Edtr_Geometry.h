@@ -30,7 +30,9 @@ QRect photoWindowFrame(const QRect& visible, int toolbarHeight);
 
 // Tile: columns of equal width below the toolbar and right of the column, the last columns
 // one window taller.
-std::vector<QRect> tileFrames(int count, const QRect& visible, int toolbarHeight);
+// A window is never made smaller than `least` (its least frame): where the columns or rows
+// would be, fewer columns of more rows are tiled, and the windows beyond them cascade.
+std::vector<QRect> tileFrames(int count, const QRect& visible, int toolbarHeight, QSize least = QSize());
 // Cascade: slots 22 points apart right of the column, wrapping after 8; the current document
 // (last) takes the slot after the others.
 std::vector<QRect> cascadeFrames(int count, const QRect& visible, int toolbarHeight);

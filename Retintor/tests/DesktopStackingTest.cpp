@@ -282,13 +282,14 @@ TEST(DesktopStacking, ThreePhotosCloseAllTileAndCascadeLeaveEverythingReachable)
 
     // After Tile and after Cascade, with three photos and then two, the menus and the pages
     // answer the pointer.
+    QAction* modules = menuTitle(background, "ID_MENU_EDIT_MODULES");
     QAction* window = menuTitle(background, "Window");
     QAction* help = menuTitle(background, "ID_MENU_EDIT_HELP");
-    ASSERT_TRUE(window && help);
+    ASSERT_TRUE(modules && window && help);
     QTabBar* outer = controller.outerTabs()->tabBar();
     auto reachable = [&](const std::string& when) {
         settle();
-        for (QAction* title : {file, window, help}) {
+        for (QAction* title : {file, modules, window, help}) {
             const QPoint at = bar->actionGeometry(title).center();
             if (!underPointer(bar, at)) {
                 ADD_FAILURE() << when << ": " << title->text().toStdString() << " is covered";
@@ -338,6 +339,32 @@ TEST(DesktopStacking, ThreePhotosCloseAllTileAndCascadeLeaveEverythingReachable)
     run("xdotool", {"key", "--clearmodifiers", "ctrl+minus", "ctrl+minus"});
     EXPECT_TRUE(waitFor([&] { return last->graphicView()->getZoomRatio() < fitted * 0.9f; }, XDesktop::kPatience))
         << "Ctrl+-";
+    // One zoom: the after side's own buttons go on from where the keys left it.
+    EXPECT_NEAR(last->rightZoom(), last->graphicView()->getZoomRatio(), 1e-4);
+
+    // The window manager's Close on the toolbar (Alt+F4 while it is active): it stays, with its
+    // zoom and the Cancel of a running preset.
+    {
+        QWidget* toolbar = controller.toolbar();
+        struct CloseCounter : QObject {
+            int closes = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                closes += e->type() == QEvent::Close;
+                return false;
+            }
+        } counter;
+        toolbar->installEventFilter(&counter);
+        const quint64 id = XDesktop::xid(toolbar);
+        run("xdotool", {"windowactivate", "--sync", QString::number(id)});
+        ASSERT_TRUE(waitFor([&] { return XDesktop::activeWindow() == id; }, XDesktop::kPatience)) << "the toolbar never became active";
+        run("xdotool", {"key", "alt+F4"});
+        ASSERT_TRUE(waitFor([&] { return counter.closes > 0; }, XDesktop::kPatience)) << "no close reached the toolbar";
+        settle();
+        EXPECT_TRUE(toolbar->isVisible()) << "the toolbar was closed, and nothing brings it back";
+        EXPECT_TRUE(stacking().contains(id)) << "the toolbar is gone from the desktop";
+        toolbar->removeEventFilter(&counter);
+    }
     FOLMac_Edtr_Alert::setAnswerer(nullptr);
     FOLStringTable::resetShared();
 }

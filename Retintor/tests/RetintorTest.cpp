@@ -33,6 +33,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QApplication>
 #include <QAbstractButton>
 #include <QSet>
 #include <QMouseEvent>
@@ -40,7 +42,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <numeric>
 
 namespace {
@@ -87,12 +93,14 @@ TEST(EditorGeometry, TileAndCascade)
     const int t = 60; // area below the toolbar: 800 high, 1200 wide
     auto five = tileFrames(5, v, t);
     ASSERT_EQ(five.size(), 5u);
-    EXPECT_EQ(five[0], QRect(310, 60, 600, 400));
-    EXPECT_EQ(five[1], QRect(310, 460, 600, 400));
+    // Each column fills from the bottom up.
+    EXPECT_EQ(five[0], QRect(310, 460, 600, 400));
+    EXPECT_EQ(five[1], QRect(310, 60, 600, 400));
     EXPECT_EQ(five[2].width(), 600);
     EXPECT_EQ(five[2].x(), 910);
     EXPECT_EQ(five[2].height(), 266);
-    EXPECT_EQ(five[4].y(), 60 + 2 * 266);
+    EXPECT_EQ(five[2].y(), 60 + 2 * 266);
+    EXPECT_EQ(five[4].y(), 60);
     auto three = tileFrames(3, v, t);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(three[i], QRect(310 + i * 400, 60, 400, 800));
@@ -108,6 +116,29 @@ TEST(EditorGeometry, TileAndCascade)
     for (const auto& frames : {five, three, ten})
         for (const QRect& f : frames)
             EXPECT_TRUE(v.contains(f)) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+
+    // Many photos on the smallest screen the editor runs on: no window below its least frame,
+    // every one whole on the screen right of the column and below the toolbar; as many as
+    // fit are tiled side by side, the others cascade over them.
+    const QRect small(0, 0, 1024, 768);
+    const QSize least(210, 180);
+    const QRect area(310, 64, 1024 - 310, 768 - 64);
+    for (int n = 1; n <= 30; ++n) {
+        const auto frames = tileFrames(n, small, 64, least);
+        ASSERT_EQ(frames.size(), static_cast<size_t>(n));
+        int side = 0;
+        for (int i = 0; i < n; ++i) {
+            const QRect& f = frames[i];
+            EXPECT_TRUE(area.contains(f) && f.width() >= least.width() && f.height() >= least.height())
+                << n << " photos, window " << i << ": " << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+            for (int j = 0; j < i; ++j)
+                side += frames[j].intersects(f) ? 0 : 1;
+        }
+        if (n <= 9) // three columns of three fit
+            EXPECT_EQ(side, n * (n - 1) / 2) << n << " photos overlap";
+    }
+    // Where the windows fit, tiling is as before.
+    EXPECT_EQ(tileFrames(5, v, t, least), five);
 }
 
 TEST(EditorPresets, FileLayoutAndKit)
@@ -228,6 +259,15 @@ protected:
     {
         FOLMac_Edtr_Alert::setAnswerer(nullptr);
         FOLMac_Edtr_Document::setSavePanel(nullptr);
+    }
+
+    // The presets the program ships, in the application folder, and a photo of the given size.
+    QString presetsAndPhoto(int w, int h)
+    {
+        EXPECT_TRUE(QFile::copy(QString(FOL_TEST_APP_DIR) + "/OSTREL_EDITOR_PC_CONFIG.txt", app + "/OSTREL_EDITOR_PC_CONFIG.txt"));
+        const QString photo = dir.path() + "/p.png";
+        writePhoto(photo, w, h);
+        return photo;
     }
 
     QTemporaryDir dir;
@@ -1053,9 +1093,7 @@ TEST_F(RetintorProgram, ZoomKeepsTheViewsCentre)
 // preset leaves the photo as it was.
 TEST_F(RetintorProgram, PresetsRunOnThePoolAndCancel)
 {
-    ASSERT_TRUE(QFile::copy(QString(FOL_TEST_APP_DIR) + "/OSTREL_EDITOR_PC_CONFIG.txt", app + "/OSTREL_EDITOR_PC_CONFIG.txt"));
-    const QString photo = dir.path() + "/p.png";
-    writePhoto(photo, 400, 300);
+    const QString photo = presetsAndPhoto(400, 300);
     FOLMac_Edtr_Controller controller;
     ASSERT_TRUE(controller.start(false));
     ASSERT_GE(controller.presets().size(), 2u);
@@ -1184,10 +1222,10 @@ TEST_F(RetintorProgram, SteppingKeepsOnlyThePhotosInView)
 }
 
 namespace {
-// Nothing slips away unasked or unseen: the toolbar stays when its frame is closed, the Auto
-// page's Reset asks before it drops unsaved changes, the viewer's command says when the viewer
+// Nothing slips away unasked or unseen: the Auto page's Reset asks before it drops unsaved
+// changes, the viewer's command says when the viewer
 // is missing, and the open panel states each pattern once.
-TEST_F(RetintorProgram, ToolbarStaysResetAsksViewerSaysSoAndFiltersReadOnce)
+TEST_F(RetintorProgram, ResetAsksViewerSaysSoAndFiltersReadOnce)
 {
     const QString photo = dir.path() + "/photo.png";
     writePhoto(photo, 80, 60);
@@ -1200,11 +1238,7 @@ TEST_F(RetintorProgram, ToolbarStaysResetAsksViewerSaysSoAndFiltersReadOnce)
     ASSERT_TRUE(controller.start(false));
     ASSERT_TRUE(controller.openFile(photo));
 
-    // The window manager's Close on the toolbar.
     FOLMac_Edtr_ToolbarController* toolbar = controller.toolbar();
-    ASSERT_TRUE(toolbar->isVisible());
-    toolbar->close();
-    EXPECT_TRUE(toolbar->isVisible()) << "the toolbar was closed, and nothing brings it back";
 
     // Reset on the Auto page, on a changed photo: No keeps the change, Yes drops it.
     FOLMac_Edtr_Document* doc = controller.currentDocument();
@@ -1257,3 +1291,294 @@ TEST_F(RetintorProgram, ToolbarStaysResetAsksViewerSaysSoAndFiltersReadOnce)
     EXPECT_TRUE(filters[7].contains("*.tlb") && filters[7].contains("*.tiff") && !filters[7].contains("*.*"));
 }
 } // namespace
+
+namespace {
+// The item of the background window's menu bar with the given title key.
+QAction* menuAction(FOLMac_Edtr_Controller& controller, const char* key)
+{
+    for (QAction* menu : controller.backgroundWindow()->findChild<QMenuBar*>()->actions())
+        for (QAction* a : menu->menu() ? menu->menu()->actions() : QList<QAction*>())
+            if (a->text() == FOLMac_Edtr_Alert::text(key))
+                return a;
+    return nullptr;
+}
+
+// Presses the button of the given key in every alert the program shows itself (no
+// answerer) while `poll` runs, and records their texts.
+void pressAlertButtons(QTimer& poll, const char* key, QStringList* shown)
+{
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [key, shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->property("pressed").toBool())
+            return;
+        box->setProperty("pressed", true);
+        *shown << box->informativeText();
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == FOLMac_Edtr_Alert::text(key))
+                b->click();
+    });
+    poll.start();
+}
+
+QStringList openNames(const FOLMac_Edtr_Controller& controller)
+{
+    QStringList names;
+    for (const auto& d : controller.documents())
+        names << QFileInfo(d->fileName()).fileName();
+    return names;
+}
+
+QStringList listedNames(const FOLMac_Edtr_Controller& controller)
+{
+    QStringList names;
+    for (const QString& p : controller.fileList())
+        names << QFileInfo(p).fileName();
+    return names;
+}
+} // namespace
+
+// File > Close All stops where the user cancels: the photo asked about and those not yet
+// reached stay open and listed. While it asks, a Save As may not write over another open
+// photo's file, as outside Close All.
+TEST_F(RetintorProgram, CloseAllStopsAtACancelAndKeepsTheOtherPhotosSafe)
+{
+    QStringList photos;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        photos << dir.path() + "/" + name;
+        writePhoto(photos.back(), 40, 30);
+    }
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    for (const QString& p : photos)
+        ASSERT_TRUE(controller.openFile(p));
+    ASSERT_EQ(controller.documents().size(), 3u);
+    controller.documents()[1]->windowController()->onAutoLevels();
+    controller.documents()[2]->windowController()->onAutoLevels();
+    QAction* closeAll = menuAction(controller, "ID_MENU_EDIT_CLOSEALL");
+    ASSERT_NE(closeAll, nullptr);
+
+    // The real question, and its Cancel.
+    FOLMac_Edtr_Alert::setAnswerer(nullptr);
+    QStringList shown;
+    {
+        QTimer poll;
+        pressAlertButtons(poll, "Cancel", &shown);
+        closeAll->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shown, QStringList{FOLMac_Edtr_Alert::text("CloseDoc", photos[1])});
+    EXPECT_EQ(openNames(controller), (QStringList{"b.png", "c.png"}));
+    EXPECT_EQ(listedNames(controller), (QStringList{"b.png", "c.png"}));
+    EXPECT_TRUE(controller.documents().back()->isDocumentEdited());
+    ASSERT_NE(controller.currentDocument(), nullptr);
+    EXPECT_EQ(QFileInfo(controller.currentDocument()->fileName()).fileName(), "b.png");
+
+    // Close All again, and Save in the question, onto the other photo's file: refused.
+    FOLMac_Edtr_Alert::setAnswerer([this](const QString& text, const QStringList&) {
+        alerts << text;
+        return 0;
+    });
+    QByteArray original;
+    {
+        QFile f(photos[2]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        original = f.readAll();
+    }
+    savePath = photos[2];
+    alerts.clear();
+    closeAll->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alerts.contains(FOLMac_Edtr_Alert::text("IDS_MSG_ORIGINAL_KEPT")))
+        << alerts.join(" | ").toStdString();
+    {
+        QFile f(photos[2]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), original) << "another open photo's file was written over";
+    }
+    EXPECT_EQ(openNames(controller), (QStringList{"b.png", "c.png"}));
+
+    // Don't Save for both: all closed, nothing listed.
+    answer = 1;
+    FOLMac_Edtr_Alert::setAnswerer([this](const QString& text, const QStringList&) {
+        alerts << text;
+        return answer;
+    });
+    alerts.clear();
+    closeAll->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(alerts.size(), 2);
+    EXPECT_TRUE(controller.documents().empty());
+    EXPECT_TRUE(controller.fileList().isEmpty());
+}
+
+// A reset the user confirms wins over a preset still running: File > Reset, the Auto page's
+// Get Original and its Reset each leave the photo as its file holds it, and the preset's
+// result, when it comes, is dropped.
+TEST_F(RetintorProgram, AConfirmedResetWinsOverARunningPreset)
+{
+    const QString photo = presetsAndPhoto(200, 150);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_GE(controller.presets().size(), 1u);
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    const QImage original = FOLImageFromBitmap(*doc->activeImage());
+    QWidget* background = controller.backgroundWindow();
+    auto* getOriginal = background->findChild<QAbstractButton*>("otlGetOriginal");
+    auto* autoReset = background->findChild<QAbstractButton*>("otlResetAutoMode");
+    QAction* fileReset = menuAction(controller, "ID_MENU_EDIT_RESET");
+    ASSERT_TRUE(getOriginal && autoReset && fileReset);
+    QComboBox* presets = controller.configSelection();
+
+    // The preset's work waits at its start until the test lets it go on.
+    struct Gate {
+        std::mutex m;
+        std::condition_variable cv;
+        bool open = false;
+        std::atomic<bool> held{false}, handed{false};
+    };
+    // Each road, on a photo changed first (the reset asks) and File > Reset on one that the
+    // preset alone is about to change (nothing to ask).
+    const struct {
+        const char* road;
+        bool changed;
+        std::function<void()> reset;
+    } roads[] = {{"File > Reset", true, [&] { fileReset->trigger(); }},
+                 {"Get Original", true, [&] { getOriginal->click(); }},
+                 {"the Auto page's Reset", true, [&] { autoReset->click(); }},
+                 {"File > Reset, unchanged", false, [&] { fileReset->trigger(); }}};
+    for (const auto& [road, changed, reset] : roads) {
+        SCOPED_TRACE(road);
+        auto gate = std::make_shared<Gate>();
+        FOLMac_Edtr_Controller::setPresetWorkHook([gate](int stage) {
+            if (stage != 0) {
+                gate->handed = true;
+                return;
+            }
+            gate->held = true;
+            std::unique_lock lock(gate->m);
+            gate->cv.wait(lock, [&] { return gate->open; });
+        });
+        if (changed)
+            doc->windowController()->onAutoLevels();
+        ASSERT_EQ(doc->isDocumentEdited(), changed);
+        answer = 0; // Yes
+        presets->setCurrentIndex(1);
+        emit presets->activated(1);
+        ASSERT_TRUE(controller.presetRunning());
+        QElapsedTimer timer;
+        timer.start();
+        while (!gate->held && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(gate->held);
+
+        alerts.clear();
+        reset();
+        EXPECT_EQ(alerts.size(), changed ? 1 : 0);
+        {
+            std::lock_guard lock(gate->m);
+            gate->open = true;
+        }
+        gate->cv.notify_all();
+        timer.restart();
+        while (!gate->handed && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(gate->handed);
+        QCoreApplication::processEvents(); // the result handed to the main thread
+        EXPECT_FALSE(controller.presetRunning());
+        EXPECT_EQ(FOLImageFromBitmap(*doc->activeImage()), original) << "the preset's late result landed";
+        EXPECT_FALSE(doc->isDocumentEdited());
+        EXPECT_EQ(doc->getConfig(), 0);
+        EXPECT_EQ(presets->currentIndex(), 0);
+    }
+    FOLMac_Edtr_Controller::setPresetWorkHook(nullptr);
+}
+
+// The toolbar's zoom and the after side's own zoom buttons drive one zoom: each step goes on
+// from where the other left it, and the read-out says what is shown.
+TEST_F(RetintorProgram, ToolbarAndAfterSideZoomShareOneZoom)
+{
+    const QString photo = dir.path() + "/p.png";
+    writePhoto(photo, 800, 600);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_DrawWindowCtrller* window = controller.currentDocument()->windowController();
+    window->resize(900, 500);
+    window->show();
+    QCoreApplication::processEvents();
+    window->onFitToScreenRightImage();
+    FOLMac_Edtr_ImageView* after = window->graphicView();
+    QAbstractButton* sideOut = nullptr;
+    for (auto* b : window->findChildren<QAbstractButton*>())
+        if (b->toolTip() == FOLMac_Edtr_Alert::text("After_ZoomOut"))
+            sideOut = b;
+    ASSERT_NE(sideOut, nullptr);
+    const float fitted = after->getZoomRatio();
+    auto percent = [](float f) { return FOLMac_Edtr_Alert::text("Zoom Scale", QString::number(FOLMac_Edtr_Geometry::zoomPercent(f))); };
+
+    controller.toolbar()->button("ZoomIn")->click();
+    controller.toolbar()->button("ZoomIn")->click();
+    EXPECT_NEAR(after->getZoomRatio(), fitted * 1.5625f, 1e-4);
+    EXPECT_NEAR(window->rightZoom(), after->getZoomRatio(), 1e-4) << "the after side's zoom stayed behind";
+    EXPECT_EQ(window->zoomText(), percent(after->getZoomRatio()));
+    sideOut->click();
+    EXPECT_NEAR(after->getZoomRatio(), fitted * 1.25f, 1e-4) << "the side's step did not go on from the toolbar's";
+    EXPECT_EQ(window->zoomText(), percent(after->getZoomRatio()));
+    controller.toolbar()->button("ZoomOut")->click();
+    EXPECT_NEAR(after->getZoomRatio(), fitted, 1e-4);
+    EXPECT_NEAR(window->rightZoom(), fitted, 1e-4);
+}
+
+// A preset starts from the photo's file: on a photo changed by hand it first asks, as File >
+// Reset does, and a No keeps the changes. One preset's result gives way to another unasked.
+TEST_F(RetintorProgram, APresetAsksBeforeItDropsChangesMadeByHand)
+{
+    const QString photo = presetsAndPhoto(200, 150);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_GE(controller.presets().size(), 2u);
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    QComboBox* presets = controller.configSelection();
+    auto choose = [&](int index) {
+        presets->setCurrentIndex(index);
+        emit presets->activated(index);
+        QElapsedTimer timer;
+        timer.start();
+        while (controller.presetRunning() && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+
+    controller.onClickColor();
+    controller.rgbControl()->slider(0)->setValue(60);
+    ASSERT_TRUE(doc->isDocumentEdited());
+    const QImage byHand = FOLImageFromBitmap(*doc->activeImage());
+    alerts.clear();
+    answer = 1; // No
+    choose(1);
+    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("4100:Reset")}) << "the changes were dropped unasked";
+    EXPECT_EQ(FOLImageFromBitmap(*doc->activeImage()), byHand);
+    EXPECT_EQ(doc->getConfig(), 0);
+    EXPECT_EQ(presets->currentIndex(), 0);
+
+    answer = 0; // Yes
+    alerts.clear();
+    choose(1);
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_EQ(doc->getConfig(), 1);
+    EXPECT_NE(FOLImageFromBitmap(*doc->activeImage()), byHand);
+
+    // Another preset over the first one's result: nothing of the user's is lost.
+    alerts.clear();
+    choose(2);
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(doc->getConfig(), 2);
+
+    // An automatic correction made on it is the user's again.
+    doc->windowController()->onAutoColor();
+    choose(1);
+    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("4100:Reset")});
+    EXPECT_EQ(doc->getConfig(), 1);
+}
