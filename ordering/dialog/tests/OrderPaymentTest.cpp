@@ -415,6 +415,91 @@ TEST_F(OrderPaymentTest, AfterBackTheOrderGoesOnWholeInANewSignedInSession)
     }
 }
 
+// After Back from the payment page the lab refuses the sign-in the dialog still holds: the
+// customer is asked, signs in again, and the order goes on to its declaration at once in
+// that session, which first hears the bill-to and ship-to addresses the customer changed
+// in the session that ended.
+TEST_F(OrderPaymentTest, AfterBackASecondSignInDeclaresTheOrderWithItsChangedAddresses)
+{
+    server.put("/pay/form", page("<form>Card</form>"));
+    Dialog& d = checkedOutOnline("Y");
+    signInAnna(priceReply("5.00"));
+    order().runSheet = [](QDialog& sheet) {
+        auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+        if (s) {
+            s->otlEditAdd->setText(s->windowTitle() == text("IDS_STR_BILL_TO") ? "Lindenweg 7" : "Seeweg 3");
+            s->otlEditCity->setText("Zurich");
+        }
+        return s != nullptr;
+    };
+    FOLOrderSummaryView* summary = order().summaryView();
+    reply("<r><s><c>0</c></s></r>");
+    summary->otlEditBill->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    reply("<r><s><c>0</c></s></r>");
+    reply(priceReply("5.00"));
+    summary->otlShipEditBtn->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view02); }));
+    reply(declarationReply());
+    summary->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view09) && requestsOf("/pay/form") > 0; }, 60000));
+    reply("<r><s><c>0</c></s></r>");
+    order().paymentView()->otlBack->click();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && arrivalOf("endsession_request") >= 0; }));
+    const int ended = arrivalOf("endsession_request");
+
+    // I agree: a new session, in which the lab refuses the sign-in the dialog holds.
+    reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
+          "<Discount_Coupon>Y</Discount_Coupon></content></r>");
+    reply("<r><s><c>9</c><errortext>Password expired</errortext></s></r>");
+    m_alerts.clear();
+    summary->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view05) && !side->isBusy(); }))
+        << m_alerts.join('|').toStdString();
+    EXPECT_EQ(m_alerts, QStringList{"Password expired"});
+
+    // Signed in again, the order goes on with nothing more to press.
+    reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+    reply("<r><s><c>0</c></s><content><email>anna@example.com</email><fname>Anna</fname><lname>Berg</lname>"
+          "<Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity><Shipcity>Basel</Shipcity></content></r>");
+    reply("<r><s><c>0</c></s></r>");
+    reply("<r><s><c>0</c></s></r>");
+    reply(priceReply("5.00"));
+    reply(declarationReply(true, "0", "4712"));
+    order().signIn()->otlSignInPassword->setText("secret2");
+    order().signIn()->otlSignIn->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view09) && declarations().size() == 2; },
+                        60000))
+        << m_alerts.join('|').toStdString();
+    EXPECT_EQ(m_alerts, QStringList{"Password expired"});
+
+    const QStringList after = bodies().mid(ended + 1);
+    QStringList roots;
+    static const QRegularExpression doctype("<!DOCTYPE (\\w+)");
+    for (const QString& b : after)
+        roots << doctype.match(b).captured(1);
+    EXPECT_EQ(roots, (QStringList{"session_request", "login_request", "login_request", "userinfo_request",
+                                  "BillingAddchange_request", "ShipAddchange_request", "priceupdate_request_1point5",
+                                  "orderdeclaration_request"}));
+    for (qsizetype i = 1; i < after.size(); ++i)
+        EXPECT_TRUE(after[i].contains("<ocsid>S2</ocsid>")) << after[i].left(300).toStdString();
+    const QStringList bills = after.filter("BillingAddchange_request");
+    const QStringList ships = after.filter("ShipAddchange_request");
+    ASSERT_EQ(bills.size(), 1);
+    ASSERT_EQ(ships.size(), 1);
+    EXPECT_TRUE(bills.front().contains("Lindenweg 7")) << bills.front().toStdString();
+    EXPECT_TRUE(ships.front().contains("Seeweg 3")) << ships.front().toStdString();
+    EXPECT_TRUE(after.filter("priceupdate_request").value(0).contains("Zurich"));
+    const QString xml = orderXml();
+    EXPECT_TRUE(xml.contains("<Billadd1>Lindenweg 7</Billadd1>")) << xml.left(900).toStdString();
+    EXPECT_TRUE(xml.contains("<Billcity>Zurich</Billcity>"));
+    // The order's pages were saved once more for the second declaration; the first
+    // declaration's folder is gone.
+    EXPECT_EQ(QDir(app() + "/Order").entryList({"Order_*"}, QDir::Dirs).size(), 1);
+}
+
 // Back from the payment page: the order's pages are saved anew at the next I agree, so at
 // the summary and after Change order the export settings are the customer's again, as they
 // were before I agree, and the next dialog shows the customer's folder.
@@ -455,14 +540,23 @@ TEST_F(OrderPaymentTest, ChangeOrderAfterBackGivesTheExportSettingsBack)
 }
 
 // One dialog, three check-outs: a partner signs in, a disc order is priced, a new customer
-// signs up. Each price request and "Order.xml" holds only its own customer's data, and the
-// partner's flag does not spare the new customer the payment page.
+// signs up. Each price request and "Order.xml" holds only its own customer's data, the
+// partner's coupon is not in the next check-out's field, and the partner's flag does not
+// spare the new customer the payment page.
 TEST_F(OrderPaymentTest, EachCustomerOfOneDialogSendsOnlyTheirOwnData)
 {
     server.put("/pay/form", page("<form>Card</form>"));
     Dialog& d = checkedOutOnline("Y");
     signInAnna(priceReply(), "true");
     ASSERT_TRUE(bodies().filter("priceupdate_request").last().contains("Basel"));
+    // Anna's coupon counts for her order only.
+    order().summaryView()->otlEnterCoupenCodeValue->setText("TEN");
+    reply("<r><s><c>0</c></s><discount_type>Percentage</discount_type><content><orderproduct><product_id>1"
+          "</product_id><product_type_id>2</product_type_id><pages>26</pages><price>12</price><discount>10</discount>"
+          "</orderproduct></content></r>");
+    order().summaryView()->otlGetDiscount->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    ASSERT_EQ(order().summaryView()->otlEnterCoupenCodeValue->text(), "TEN");
 
     // A disc order of nobody signed in: priced at no one's address.
     order().summaryView()->otlChangeOrder->click();
@@ -471,6 +565,7 @@ TEST_F(OrderPaymentTest, EachCustomerOfOneDialogSendsOnlyTheirOwnData)
     ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && !side->isBusy(); })) << m_alerts.join('|').toStdString();
     const QString discPrices = bodies().filter("priceupdate_request").last();
     EXPECT_FALSE(discPrices.contains("Basel")) << discPrices.toStdString();
+    EXPECT_TRUE(order().summaryView()->otlEnterCoupenCodeValue->text().isEmpty());
 
     // Carla signs up and orders over the internet.
     order().summaryView()->otlChangeOrder->click();
