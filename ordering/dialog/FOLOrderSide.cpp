@@ -722,6 +722,11 @@ void FOLOrderDialog::backToSummary()
 
 void FOLOrderDialog::onChangeOrderClick()
 {
+    // A paid order not yet delivered is left only when the customer says so; it waits in the
+    // pending orders.
+    if (m_delivering && FOLMac_Edtr_Alert::run(window(), localized("IDS_MSG_PAID_ORDER_WAITS"), {"Yes", "No"}, "OSDLX",
+                                               FOLMac_Edtr_Alert::Style::Informational) != 0)
+        return;
     readBasketXML();
     refreshBasketView();
     m_host.showOrderView(kBasket);
@@ -1167,6 +1172,11 @@ void FOLOrderDialog::paid()
     }
     m_delivering = true;
     m_savedFolderKept = true;
+    // The lab has the order: it waits in the pending orders until it is burnt or saved, so
+    // nothing of it is lost if the dialog closes first or the customer orders anew.
+    std::string error;
+    if (!FOLPendingOrders(appFolder() / "PendingOrder.xml").createxmlPendingOrder(pendingEntry(), &error))
+        log(QStringLiteral("Inside paid the order was not recorded as pending: "), QString::fromStdString(error));
     m_service->EndSessionRequest();
     m_host.deliver(m_mode);
 }
@@ -1182,20 +1192,15 @@ bool FOLOrderDialog::isBusy() const
     return m_busy || (m_checkout && m_checkout->isBusy()) || m_signIn->isBusy() || (m_upload && m_upload->isBusy());
 }
 
-void FOLOrderDialog::startUpload()
+FOLPendingOrder FOLOrderDialog::pendingEntry() const
 {
-    const QString orderFolder = QFileInfo(arrAddOrderPath.value(0)).absolutePath();
-    log(QStringLiteral("Inside startUpload the order goes up: "), sorder_id);
-    // The lab has this order: a later save in this dialog leaves its folder.
-    m_savedFolderKept = true;
-    // The order waits in the pending orders until its upload has finished; the upload view
-    // writes the entry before anything goes up.
     FOLPendingOrder pending;
     pending.id = sorder_id;
-    pending.path = orderFolder;
+    pending.path = QFileInfo(arrAddOrderPath.value(0)).absolutePath();
     pending.sessionId = m_service->state().sessionId();
-    // Recorded as paid only when its payment reached the lab's success page.
-    pending.payment = m_paid;
+    // Nothing is owed: its payment reached the lab's success page, or none was due (a
+    // partner's order, one the lab declared with nothing to pay, a lab without payment).
+    pending.payment = m_paid || !m_owesPayment;
     if (!m_lines.empty()) {
         pending.name = m_lines.back().name;
         pending.category = m_lines.back().category;
@@ -1204,7 +1209,18 @@ void FOLOrderDialog::startUpload()
     }
     pending.price = FOLMoneyText(m_summary.netAmount);
     pending.date = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    FOLUploadOrder upload{QFileInfo(orderFolder).fileName(), sorder_id, std::nullopt, pending};
+    return pending;
+}
+
+void FOLOrderDialog::startUpload()
+{
+    const QString orderFolder = QFileInfo(arrAddOrderPath.value(0)).absolutePath();
+    log(QStringLiteral("Inside startUpload the order goes up: "), sorder_id);
+    // The lab has this order: a later save in this dialog leaves its folder.
+    m_savedFolderKept = true;
+    // The order waits in the pending orders until its upload has finished; the upload view
+    // writes the entry before anything goes up.
+    FOLUploadOrder upload{QFileInfo(orderFolder).fileName(), sorder_id, std::nullopt, pendingEntry()};
     // Only an order that owes its payment goes back to be paid when the lab says it is
     // unpaid; a partner's order or one with nothing due waits with Retry like any other.
     upload.payable = m_owesPayment;
@@ -1290,8 +1306,18 @@ void FOLOrderDialog::sendAgain(const FOLPendingOrder& order, int mode)
 
 void FOLOrderDialog::deletePendingOrder()
 {
-    if (m_pendingView && !sorder_id.isEmpty())
+    if (sorder_id.isEmpty())
+        return;
+    if (m_pendingView) {
         m_pendingView->deleteOrderDetail(sorder_id);
+        return;
+    }
+    // The declared order that waited for its disc or folder has it now.
+    if (m_delivering) {
+        std::string error;
+        if (!FOLPendingOrders(appFolder() / "PendingOrder.xml").deleteOrderDetail(sorder_id, &error))
+            log(QStringLiteral("Inside DeletePendingOrder the delivered order stays listed: "), QString::fromStdString(error));
+    }
 }
 
 // --- FOLOrderSide ----------------------------------------------------------------------------------------

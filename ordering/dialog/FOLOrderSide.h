@@ -83,7 +83,8 @@ public:
     // An order of that list goes again: over the internet (1) its upload resumes; to a disc
     // (0) or a folder (2) the export side delivers its folder.
     void sendAgain(const FOLPendingOrder& order, int mode);
-    // The pending order sent again was burned or saved: it leaves the list.
+    // The pending order sent again, or the declared order, was burned or saved: it leaves
+    // the pending orders.
     void deletePendingOrder();
     bool isPendingOrder() const { return m_pending; }
     FOLPendingOrdersView* pendingOrdersView() const { return m_pendingView; }
@@ -172,6 +173,8 @@ private:
     // The lab refused the upload of an order not paid online: the customer is told and
     // pays it (its payment page, or the order declared again in a new session).
     void unpaidRefused(const QString& labText);
+    // The declared order as the pending orders keep it.
+    FOLPendingOrder pendingEntry() const;
     // The upload view, made when first needed, shown.
     FOLOrderUploadView* showUploadView();
     bool loadCountries();

@@ -111,7 +111,8 @@ protected:
 // Whether an upload is paid online is the lab's session answer, at every payment setting
 // of the mode: an upload the lab asked payment for goes up only after the payment page
 // reached its success page. Declining to pay now ("No" at setting 2) at such a lab is told
-// and leaves the customer at the basket. The pending entry says paid only when it was.
+// and leaves the customer at the basket. The pending entry says the order owes nothing: it
+// was paid, or the lab asked no payment.
 struct UploadPayment {
     const char* name;
     const char* session;  // the session's online payment
@@ -164,7 +165,7 @@ TEST_P(UploadPaymentTable, TheLabsSessionDecidesAndNoUnpaidOrderGoesToALabThatAs
     }
     const std::vector<FOLPendingOrder> pending = pendingOrders();
     ASSERT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending.front().payment, labAsks);
+    EXPECT_TRUE(pending.front().payment);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, DeclarationReplies,
 // partner and an order the lab declared "23" (nothing due): only the unpaid refusal of the
 // paying customer's order goes back to its payment page, before anything waits as pending.
 // Every other answer is told in the lab's words (or the connection's), offers Retry, and
-// keeps the order pending as it is, paid or unpaid; Retry asks the same session again and
+// keeps the order pending as it is, owing nothing (paid, a partner's, nothing due); Retry
+// asks the same session again and
 // nothing is declared or paid anew. One order per customer: Retry (or paying again) leads
 // from one answer to the next, so the pages are rendered once.
 struct UploadControlCustomer {
@@ -332,7 +334,7 @@ TEST_P(UploadControlReplies, OnlyTheUnpaidRefusalOfAPayingOrderLeadsToPayment)
         const std::vector<FOLPendingOrder> pending = pendingOrders();
         ASSERT_EQ(pending.size(), 1u);
         EXPECT_EQ(pending.front().id, "4711");
-        EXPECT_EQ(pending.front().payment, paying);
+        EXPECT_TRUE(pending.front().payment);
     }
 }
 
@@ -836,7 +838,9 @@ TEST_F(OrderPaymentTest, AnOrderLeftAtThePaymentPageLeavesNothingToTheNextOrder)
 
 // A folder order paid online ends its session; Back from the folder view shows the summary
 // of that finished order, and I agree there goes on to its folder view again: the lab
-// declared the order once and its payment page was paid once.
+// declared the order once and its payment page was paid once. Until it is delivered it
+// waits in the pending orders; Change Order leaves it only when the customer says so, and
+// the delivery of a new order leaves it waiting.
 TEST_F(OrderPaymentTest, BackFromAPaidFolderOrderNeitherDeclaresNorPaysItAgain)
 {
     payingCustomer();
@@ -874,6 +878,46 @@ TEST_F(OrderPaymentTest, BackFromAPaidFolderOrderNeitherDeclaresNorPaysItAgain)
     // Nothing went to the lab after the paid order's session ended.
     EXPECT_EQ(bodies().filter(QRegularExpression("\\bsession_request")).size(), 1);
     EXPECT_TRUE(orderXml() == declared) << "Order.xml was written anew";
+
+    // Until it is delivered the paid order waits in the pending orders, owing nothing.
+    const QString paidFolder = app() + "/Order/" + d.m_strOrderFolderName;
+    const auto paidOrderWaits = [&] {
+        const std::vector<FOLPendingOrder> pending = pendingOrders();
+        return pending.size() == 1 && pending.front().id == "4711" && pending.front().payment &&
+               QFileInfo(pending.front().path) == QFileInfo(paidFolder) && QFileInfo(paidFolder + "/Order.xml").isFile();
+    };
+    EXPECT_TRUE(paidOrderWaits());
+    // Change Order from its summary asks first; No keeps the paid order at its summary.
+    d.otlBackFromFolder->click();
+    FOLOrderSummaryView* summary = order().summaryView();
+    m_alerts.clear();
+    m_answers = {1};
+    summary->otlChangeOrder->click();
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_MSG_PAID_ORDER_WAITS")});
+    EXPECT_TRUE(d.isViewShown(Dialog::view02));
+    // Yes: a new order of the basket, paid anew; the first one still waits to be delivered.
+    summary->otlChangeOrder->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+    payingCustomer();
+    checkOutAgain(text("IDS_STR_SAVE_TO"), "S2", "Y");
+    ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
+    signInAnna(priceReply());
+    reply(declarationReply(true, "0", "4712"));
+    reply("<r><s><c>0</c></s></r>");
+    summary->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view03) && !side->isBusy(); }, 60000))
+        << m_alerts.join('|').toStdString();
+    EXPECT_EQ(declarations().size(), 2);
+    EXPECT_EQ(requestsOf("/pay/form"), 2);
+    EXPECT_EQ(pendingOrders().size(), 2u);
+    // Saved into a folder, the second order leaves the pending orders; the first one waits.
+    const QString chosen = app() + "/Delivered";
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    d.otlFilePathField->setText(chosen);
+    d.otlExportButton->click();
+    EXPECT_TRUE(d.m_orderCompleted);
+    EXPECT_TRUE(paidOrderWaits());
 }
 
 // The program may run as root, where the web engine cannot sandbox its pages: the payment
