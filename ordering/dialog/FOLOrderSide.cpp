@@ -961,8 +961,14 @@ bool FOLOrderDialog::orderProcess()
     m_orderSaved = true;
     replaceEarlierSave();
     const bool payOnline = bPayValue && m_summary.netAmount > FOLDecimal();
-    if (!payOnline && m_mode != 1)
-        return false;  // a disc or a folder: the export side delivers it
+    if (!payOnline && m_mode != 1) {
+        // A disc or a folder: the export side delivers it, and the lab hears nothing more of
+        // it; a session still open for it (signed in, nothing left to pay) ends.
+        const FOLOrderSessionState& state = m_service->state();
+        if (!state.m_socid.isEmpty() && !state.bEnded && !state.bPendingOrder)
+            m_service->EndSessionRequest();
+        return false;
+    }
     // The declaration may take up to two of its time-outs: the summary stays in view,
     // greyed out under the wait notice, until the lab answers.
     m_host.showOrderView(kSummary);

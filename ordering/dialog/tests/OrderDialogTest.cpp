@@ -963,6 +963,35 @@ TEST_F(OrderDialogTest, ASignUpThenAnOrderCarriesTheFormsAddresses)
 
 // An accepted coupon stays in the summary when the ship-to sheet fills it again; a refused
 // one is emptied and never sent with the order.
+// A folder order whose coupon leaves nothing to pay goes to its folder view without the lab
+// hearing of it again, and the session it was priced and discounted in ends.
+TEST_F(OrderDialogTest, AFolderOrderWithNothingToPayEndsItsSession)
+{
+    writeLab(server.base() + "/svc/");
+    basketWithPricedAlbum();
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    checkOutAgain(text("IDS_STR_SAVE_TO"), "S1", "Y");  // "pay online now?": Yes
+    ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
+    signInAnna(priceReply());
+    FOLOrderSummaryView* summary = order().summaryView();
+    summary->otlEnterCoupenCodeValue->setText("GIFT");
+    QByteArray gift = "<r><s><c>0</c></s><discount_type>Percentage</discount_type><content>";
+    for (int line = 0; line < lineRows(); ++line)
+        gift += "<orderproduct><product_id>1</product_id><discount>100</discount></orderproduct>";
+    reply(gift + "</content></r>");
+    summary->otlGetDiscount->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    ASSERT_EQ(FOLMoneyText(order().summary().netAmount), "0.00");
+    reply("<r><s><c>0</c></s></r>");
+    summary->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view03) && !side->isBusy(); }, 60000))
+        << m_alerts.join('|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return !bodies().filter("endsession_request").filter("<ocsid>S1</ocsid>").isEmpty(); }));
+    EXPECT_TRUE(bodies().filter("orderdeclaration_request").isEmpty());
+}
+
 TEST_F(OrderDialogTest, CouponsHoldAcrossRefillsAndARefusedCodeIsNotSent)
 {
     checkedOutOnline("N");
