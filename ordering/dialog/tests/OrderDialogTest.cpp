@@ -967,13 +967,7 @@ TEST_F(OrderDialogTest, ASignUpThenAnOrderCarriesTheFormsAddresses)
 // hearing of it again, and the session it was priced and discounted in ends.
 TEST_F(OrderDialogTest, AFolderOrderWithNothingToPayEndsItsSession)
 {
-    writeLab(server.base() + "/svc/");
-    basketWithPricedAlbum();
-    Dialog& d = dialog();
-    order().otlOrderButton->click();
-    checkOutAgain(text("IDS_STR_SAVE_TO"), "S1", "Y");  // "pay online now?": Yes
-    ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
-    signInAnna(priceReply());
+    Dialog& d = signedInFolderOrder();
     FOLOrderSummaryView* summary = order().summaryView();
     summary->otlEnterCoupenCodeValue->setText("GIFT");
     QByteArray gift = "<r><s><c>0</c></s><discount_type>Percentage</discount_type><content>";

@@ -77,6 +77,20 @@ protected:
         order().summaryView()->otlIAgree->click();
         finishExport();
     }
+    // I agree on the summary: order 4711 is declared and its payment page shown; Back from it
+    // ends the session. Returns where the end of the session arrived among the lab's requests.
+    int agreeThenBackFromPayment()
+    {
+        reply(declarationReply());
+        order().summaryView()->otlIAgree->click();
+        finishExport();
+        EXPECT_TRUE(waitFor([&] { return m_dialog->isViewShown(Dialog::view09) && requestsOf("/pay/form") > 0; }, 60000));
+        reply("<r><s><c>0</c></s></r>");
+        order().paymentView()->otlBack->click();
+        EXPECT_TRUE(
+            waitFor([&] { return m_dialog->isViewShown(Dialog::view02) && arrivalOf("endsession_request") >= 0; }));
+        return arrivalOf("endsession_request");
+    }
     // Looks at the dialog as it opened, before the order begins.
     std::function<void(Dialog&)> m_beforeOrder;
     int requestsOf(const QString& path) const { return int(server.requests().count(path)); }
@@ -365,14 +379,8 @@ TEST_F(OrderPaymentTest, AfterBackTheOrderGoesOnWholeInANewSignedInSession)
     reply(discount("10"));
     summary->otlGetDiscount->click();
     ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
-    reply(declarationReply());
-    summary->otlIAgree->click();
-    finishExport();
-    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view09) && requestsOf("/pay/form") > 0; }, 60000));
-    reply("<r><s><c>0</c></s></r>");
-    order().paymentView()->otlBack->click();
-    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && arrivalOf("endsession_request") >= 0; }));
-    const int ended = arrivalOf("endsession_request");
+    const int ended = agreeThenBackFromPayment();
+    ASSERT_GE(ended, 0);
 
     reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
           "<Discount_Coupon>Y</Discount_Coupon></content></r>");
@@ -442,14 +450,8 @@ TEST_F(OrderPaymentTest, AfterBackASecondSignInDeclaresTheOrderWithItsChangedAdd
     reply(priceReply("5.00"));
     summary->otlShipEditBtn->click();
     ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view02); }));
-    reply(declarationReply());
-    summary->otlIAgree->click();
-    finishExport();
-    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view09) && requestsOf("/pay/form") > 0; }, 60000));
-    reply("<r><s><c>0</c></s></r>");
-    order().paymentView()->otlBack->click();
-    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && arrivalOf("endsession_request") >= 0; }));
-    const int ended = arrivalOf("endsession_request");
+    const int ended = agreeThenBackFromPayment();
+    ASSERT_GE(ended, 0);
 
     // I agree: a new session, in which the lab refuses the sign-in the dialog holds.
     reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
@@ -844,13 +846,7 @@ TEST_F(OrderPaymentTest, AnOrderLeftAtThePaymentPageLeavesNothingToTheNextOrder)
 TEST_F(OrderPaymentTest, BackFromAPaidFolderOrderNeitherDeclaresNorPaysItAgain)
 {
     payingCustomer();
-    writeLab(server.base() + "/svc/");
-    basketWithPricedAlbum();
-    Dialog& d = dialog();
-    order().otlOrderButton->click();
-    checkOutAgain(text("IDS_STR_SAVE_TO"), "S1", "Y");  // "pay online now?": Yes
-    ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
-    signInAnna(priceReply());
+    Dialog& d = signedInFolderOrder();
     reply(declarationReply());
     reply("<r><s><c>0</c></s></r>");  // the end of the paid order's session
     order().summaryView()->otlIAgree->click();

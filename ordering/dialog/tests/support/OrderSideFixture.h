@@ -170,6 +170,19 @@ protected:
             reply(r);
         EXPECT_TRUE(checkOut());
     }
+    // A folder order of the basket, to be paid online ("pay online now?": Yes), Anna signed
+    // in; returns on the summary.
+    Dialog& signedInFolderOrder()
+    {
+        writeLab(server.base() + "/svc/");
+        basketWithPricedAlbum();
+        Dialog& d = dialog();
+        order().otlOrderButton->click();
+        checkOutAgain(text("IDS_STR_SAVE_TO"), "S1", "Y");
+        EXPECT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
+        signInAnna(priceReply());
+        return d;
+    }
     // The lab's catalogue sets the upload's payment setting.
     void setUploadSetting(const char* setting)
     {
