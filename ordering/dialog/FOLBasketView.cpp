@@ -166,8 +166,13 @@ QWidget* FOLBasketView::makeRow(const FOLBasketLine& line, int index)
     r.row = row;
     place(text(row, line.category, Qt::AlignLeft), 4, 100, 113, 17);
     place(text(row, line.product, Qt::AlignLeft), 26, 85, 260 - kShift, 17);
-    QLabel* description = text(row, line.description(), Qt::AlignLeft);
-    place(description, 40, 60, 250 - kShift, 17);
+    // The description (album name, product, pages) runs across the row under the figures and
+    // wraps onto a second line rather than being cut; its tool tip holds it whole as well.
+    r.description = text(row, line.description(), Qt::AlignLeft);
+    r.description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    r.description->setWordWrap(true);
+    r.description->setToolTip(line.description());
+    place(r.description, 40, 48, kRowWidth - 48, 29);
     // An album of a size of the user's own has no catalogue price, and its copies are not
     // counted here.
     const bool userDefined = line.productMode.trimmed() == QLatin1String("5");

@@ -31,6 +31,7 @@ public:
     // The row controls, by line (tests reach them).
     struct Row {
         QWidget* row = nullptr;
+        QLabel* description = nullptr;
         QLabel* price = nullptr;
         QLabel* quantity = nullptr;
         QLabel* amount = nullptr;

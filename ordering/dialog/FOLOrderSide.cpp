@@ -375,6 +375,8 @@ void FOLOrderDialog::onAccessoriesClick(int line)
 
 void FOLOrderDialog::onSignInBackClick()
 {
+    // An order that waited for the customer to sign in again goes no further.
+    m_resume = {};
     readBasketXML();
     refreshBasketView();
     m_host.showOrderView(kBasket);
@@ -401,6 +403,10 @@ void FOLOrderDialog::onCheckOutClk()
     m_ship = FOLBasketAddress();
     m_BillName.clear();
     m_shownPrices.clear();
+    m_billChange.reset();
+    m_shipChange.reset();
+    m_customer.clear();
+    m_resume = {};
     // A coupon of an earlier check-out no longer counts: its field shows none.
     m_summaryView->otlEnterCoupenCodeValue->clear();
     // The session this dialog still holds (a customer signed in, then Change Order) ends
@@ -489,6 +495,11 @@ void FOLOrderDialog::afterSignIn()
         return;
     }
     const FOLAccountData& a = m_account->data();
+    const QString user = a.bRegisterClk ? m_signIn->signUpForm().userName : m_signIn->otlSignInUserName->text();
+    // Asked to sign in again for an order on its way: the same customer's order goes on,
+    // with the addresses they gave it; anyone else begins anew at the summary.
+    const std::function<void()> resume = std::exchange(m_resume, {});
+    const bool sameOrder = resume && m_signedIn && user.compare(m_customer, Qt::CaseInsensitive) == 0;
     const FOLBasketAddress customerBill{QString(), a.sBilladd1, a.sBilladd2, a.sBillcity, a.sBillstate,
                                         a.sBillcountry, a.sBillcountry_iso_code, a.sBillzipcode, a.sBillphone,
                                         a.sBillfax, a.sBillmobile};
@@ -511,6 +522,19 @@ void FOLOrderDialog::afterSignIn()
         m_ship = customerShip;
         m_BillName = (a.sUserInfo_fname + " " + a.sUserInfo_lname).trimmed();
     }
+    m_accountBill = m_bill;
+    m_accountShip = m_ship;
+    m_accountBillName = m_BillName;
+    if (sameOrder) {
+        if (m_billChange)
+            setBillTo(*m_billChange);
+        if (m_shipChange)
+            setShipTo(*m_shipChange);
+    } else {
+        m_billChange.reset();
+        m_shipChange.reset();
+    }
+    m_customer = user;
     m_signedIn = true;
     std::string error;
     if (m_basket.writeuserinfotobasketxml(m_bill, m_ship, {}, &error) != FOLBasketFile::Result::Done) {
@@ -518,10 +542,77 @@ void FOLOrderDialog::afterSignIn()
         FOLMac_Edtr_Alert::run(window(), localized("IDS_BASKET_NOT_WRITTEN") + "\n" + QString::fromStdString(error),
                                {"OK"}, "Error");
     }
+    const QStringList savedPages = arrAddOrderPath;
+    const bool saved = m_orderSaved;
     readBasketXML();
     m_signIn->finished();
+    if (sameOrder) {
+        // The same albums: the pages saved for the order stand.
+        arrAddOrderPath = savedPages;
+        m_orderSaved = saved;
+        resendAddressChanges([this, resume] { repriceAndRedeem(resume); });
+        return;
+    }
     // A coupon of this order counted in an earlier session is redeemed in this one too.
     repriceAndRedeem([] {});
+}
+
+void FOLOrderDialog::setBillTo(const FOLAddressChange& a)
+{
+    m_BillName = a.name;
+    m_bill.add1 = a.address;
+    m_bill.city = a.city;
+    m_bill.state = a.state;
+    m_bill.country = a.country;
+    m_bill.isoCode = a.isoCode;
+    m_bill.zip = a.zip;
+    m_bill.phone = a.phone;
+    m_bill.mobile = a.mobile;
+}
+
+void FOLOrderDialog::setShipTo(const FOLAddressChange& a)
+{
+    m_ship = FOLBasketAddress{a.name, a.address, m_ship.add2, a.city, a.state, a.country,
+                              a.isoCode, a.zip, a.phone, m_ship.fax, a.mobile};
+}
+
+void FOLOrderDialog::resendAddressChanges(std::function<void()> done)
+{
+    // The lab hears an order's addresses in the session it is declared in: the changes the
+    // customer made in an earlier one are sent again. One the lab refuses now is not the
+    // order's: the summary shows, priced anew, the address the lab knows.
+    const auto refused = [this] { repriceAndRedeem([] {}); };
+    const auto ship = [this, done, refused] {
+        if (!m_shipChange) {
+            done();
+            return;
+        }
+        busy(true);
+        m_service->ChangeShipingRequest(*m_shipChange, [this, done, refused](bool ok) {
+            if (ok) {
+                done();
+                return;
+            }
+            m_shipChange.reset();
+            m_ship = m_accountShip;
+            refused();
+        });
+    };
+    if (!m_billChange) {
+        ship();
+        return;
+    }
+    busy(true);
+    m_service->ChangeBillingRequest(*m_billChange, [this, ship, refused](bool ok) {
+        if (ok) {
+            ship();
+            return;
+        }
+        m_billChange.reset();
+        m_bill = m_accountBill;
+        m_BillName = m_accountBillName;
+        refused();
+    });
 }
 
 // --- summary ---------------------------------------------------------------------------------------------
@@ -631,6 +722,11 @@ void FOLOrderDialog::backToSummary()
 
 void FOLOrderDialog::onChangeOrderClick()
 {
+    // A paid order not yet delivered is left only when the customer says so; it waits in the
+    // pending orders.
+    if (m_delivering && FOLMac_Edtr_Alert::run(window(), localized("IDS_MSG_PAID_ORDER_WAITS"), {"Yes", "No"}, "OSDLX",
+                                               FOLMac_Edtr_Alert::Style::Informational) != 0)
+        return;
     readBasketXML();
     refreshBasketView();
     m_host.showOrderView(kBasket);
@@ -670,27 +766,22 @@ void FOLOrderDialog::onEditBillToClick()
     const FOLAddressChange a = sheet.values();
     const QString earlierName = m_BillName;
     const FOLBasketAddress earlier = m_bill;
-    m_BillName = a.name;
-    m_bill.add1 = a.address;
-    m_bill.city = a.city;
-    m_bill.state = a.state;
-    m_bill.country = a.country;
-    m_bill.isoCode = a.isoCode;
-    m_bill.zip = a.zip;
-    m_bill.phone = a.phone;
-    m_bill.mobile = a.mobile;
+    setBillTo(a);
     m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
     if (m_signedIn) {
         inLiveSession([this, a, earlierName, earlier] {
             busy(true);
-            m_service->ChangeBillingRequest(a, [this, earlierName, earlier](bool ok) {
+            m_service->ChangeBillingRequest(a, [this, a, earlierName, earlier](bool ok) {
                 busy(false);
-                // An address the lab refused (its alert was shown) is not the order's.
-                if (!ok) {
-                    m_BillName = earlierName;
-                    m_bill = earlier;
-                    m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
+                // An address the lab took goes to any later session of this order too; one it
+                // refused (its alert was shown) is not the order's.
+                if (ok) {
+                    m_billChange = a;
+                    return;
                 }
+                m_BillName = earlierName;
+                m_bill = earlier;
+                m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
             });
         }, false);
     } else {
@@ -709,12 +800,12 @@ void FOLOrderDialog::onEditShipToClick()
     const FOLAddressChange a = sheet.values();
     inLiveSession([this, a] {
         const FOLBasketAddress earlier = m_ship;
-        m_ship = FOLBasketAddress{a.name,  a.address, m_ship.add2, a.city,     a.state,   a.country,
-                                  a.isoCode, a.zip,   a.phone,     m_ship.fax, a.mobile};
+        setShipTo(a);
         busy(true);
         // The new address may change shipping: the prices are asked for again and shown.
-        m_service->ChangeShipingRequest(a, [this, earlier](bool ok) {
+        m_service->ChangeShipingRequest(a, [this, a, earlier](bool ok) {
             if (ok) {
+                m_shipChange = a;
                 // Without new prices the summary still shows the ship-to the lab now has.
                 priceUpdateThenSummary(false,
                                        [this] { m_summaryView->setShipTo(FOLAddressLabelsOf(m_ship, m_BillName), true); });
@@ -868,9 +959,16 @@ bool FOLOrderDialog::orderProcess()
 {
     log(QStringLiteral("Inside FOLMacDlgExportController OrderPrecess Method"));
     m_orderSaved = true;
+    replaceEarlierSave();
     const bool payOnline = bPayValue && m_summary.netAmount > FOLDecimal();
-    if (!payOnline && m_mode != 1)
-        return false;  // a disc or a folder: the export side delivers it
+    if (!payOnline && m_mode != 1) {
+        // A disc or a folder: the export side delivers it, and the lab hears nothing more of
+        // it; a session still open for it (signed in, nothing left to pay) ends.
+        const FOLOrderSessionState& state = m_service->state();
+        if (!state.m_socid.isEmpty() && !state.bEnded && !state.bPendingOrder)
+            m_service->EndSessionRequest();
+        return false;
+    }
     // The declaration may take up to two of its time-outs: the summary stays in view,
     // greyed out under the wait notice, until the lab answers.
     m_host.showOrderView(kSummary);
@@ -879,6 +977,32 @@ bool FOLOrderDialog::orderProcess()
     // failed declaration): the order is then declared in a new one, as a whole order.
     inLiveSession([this] { declareFromSummary(bPayValue && m_summary.netAmount > FOLDecimal()); }, true);
     return true;
+}
+
+void FOLOrderDialog::replaceEarlierSave()
+{
+    const QString page = arrAddOrderPath.value(0);
+    if (page.isEmpty())
+        return;
+    const QString folder = QFileInfo(page).absolutePath();
+    if (folder == m_savedFolder)
+        return;
+    const QString earlier = std::exchange(m_savedFolder, folder);
+    if (std::exchange(m_savedFolderKept, false) || earlier.isEmpty())
+        return;
+    // Only an order folder of "Order", and none that a pending order still goes up from.
+    const QFileInfo info(earlier);
+    const QString orders = QString::fromStdString((appFolder() / "Order").string());
+    if (!info.fileName().startsWith(QLatin1String("Order_")) ||
+        QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(QFileInfo(orders).absoluteFilePath()))
+        return;
+    for (const FOLPendingOrder& p : FOLPendingOrders(appFolder() / "PendingOrder.xml").readPendingOrder())
+        if (QFileInfo(p.path).fileName() == info.fileName())
+            return;
+    if (QDir(earlier).removeRecursively())
+        log(QStringLiteral("Inside orderProcess the order's new pages replace its earlier folder: "), earlier);
+    else
+        log(QStringLiteral("Inside orderProcess the order's earlier folder could not be removed: "), earlier);
 }
 
 void FOLOrderDialog::declareFromSummary(bool payOnline)
@@ -925,22 +1049,25 @@ void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures)
         const QString user = signedUp ? m_signIn->signUpForm().userName : m_signIn->otlSignInUserName->text();
         const QString password = signedUp ? m_signIn->signUpForm().password : m_signIn->otlSignInPassword->text();
         if (user.isEmpty() || password.isEmpty()) {
-            // Nothing to sign in with: the customer is asked, and the order goes on from
-            // the summary that sign-in shows.
+            // Nothing to sign in with: the customer is asked, and the order goes on once
+            // they signed in.
             busy(false);
+            m_resume = goOn;
             m_signIn->setNetReqRes();
             m_host.showOrderView(kSignIn);
             return;
         }
         m_account->loginRequest(user, password, [this, goOn](bool ok) {
             if (!ok) {
-                // Refused (its alert was shown): the customer signs in again.
+                // Refused (its alert was shown): the customer signs in again, and the order
+                // goes on then.
                 busy(false);
+                m_resume = goOn;
                 m_signIn->setNetReqRes();
                 m_host.showOrderView(kSignIn);
                 return;
             }
-            repriceAndRedeem(goOn);
+            resendAddressChanges([this, goOn] { repriceAndRedeem(goOn); });
         });
     });
 }
@@ -1050,6 +1177,12 @@ void FOLOrderDialog::paid()
         return;
     }
     m_delivering = true;
+    m_savedFolderKept = true;
+    // The lab has the order: it waits in the pending orders until it is burnt or saved, so
+    // nothing of it is lost if the dialog closes first or the customer orders anew.
+    std::string error;
+    if (!FOLPendingOrders(appFolder() / "PendingOrder.xml").createxmlPendingOrder(pendingEntry(), &error))
+        log(QStringLiteral("Inside paid the order was not recorded as pending: "), QString::fromStdString(error));
     m_service->EndSessionRequest();
     m_host.deliver(m_mode);
 }
@@ -1065,18 +1198,15 @@ bool FOLOrderDialog::isBusy() const
     return m_busy || (m_checkout && m_checkout->isBusy()) || m_signIn->isBusy() || (m_upload && m_upload->isBusy());
 }
 
-void FOLOrderDialog::startUpload()
+FOLPendingOrder FOLOrderDialog::pendingEntry() const
 {
-    const QString orderFolder = QFileInfo(arrAddOrderPath.value(0)).absolutePath();
-    log(QStringLiteral("Inside startUpload the order goes up: "), sorder_id);
-    // The order waits in the pending orders until its upload has finished; the upload view
-    // writes the entry before anything goes up.
     FOLPendingOrder pending;
     pending.id = sorder_id;
-    pending.path = orderFolder;
+    pending.path = QFileInfo(arrAddOrderPath.value(0)).absolutePath();
     pending.sessionId = m_service->state().sessionId();
-    // Recorded as paid only when its payment reached the lab's success page.
-    pending.payment = m_paid;
+    // Nothing is owed: its payment reached the lab's success page, or none was due (a
+    // partner's order, one the lab declared with nothing to pay, a lab without payment).
+    pending.payment = m_paid || !m_owesPayment;
     if (!m_lines.empty()) {
         pending.name = m_lines.back().name;
         pending.category = m_lines.back().category;
@@ -1085,7 +1215,18 @@ void FOLOrderDialog::startUpload()
     }
     pending.price = FOLMoneyText(m_summary.netAmount);
     pending.date = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    FOLUploadOrder upload{QFileInfo(orderFolder).fileName(), sorder_id, std::nullopt, pending};
+    return pending;
+}
+
+void FOLOrderDialog::startUpload()
+{
+    const QString orderFolder = QFileInfo(arrAddOrderPath.value(0)).absolutePath();
+    log(QStringLiteral("Inside startUpload the order goes up: "), sorder_id);
+    // The lab has this order: a later save in this dialog leaves its folder.
+    m_savedFolderKept = true;
+    // The order waits in the pending orders until its upload has finished; the upload view
+    // writes the entry before anything goes up.
+    FOLUploadOrder upload{QFileInfo(orderFolder).fileName(), sorder_id, std::nullopt, pendingEntry()};
     // Only an order that owes its payment goes back to be paid when the lab says it is
     // unpaid; a partner's order or one with nothing due waits with Retry like any other.
     upload.payable = m_owesPayment;
@@ -1171,8 +1312,18 @@ void FOLOrderDialog::sendAgain(const FOLPendingOrder& order, int mode)
 
 void FOLOrderDialog::deletePendingOrder()
 {
-    if (m_pendingView && !sorder_id.isEmpty())
+    if (sorder_id.isEmpty())
+        return;
+    if (m_pendingView) {
         m_pendingView->deleteOrderDetail(sorder_id);
+        return;
+    }
+    // The declared order that waited for its disc or folder has it now.
+    if (m_delivering) {
+        std::string error;
+        if (!FOLPendingOrders(appFolder() / "PendingOrder.xml").deleteOrderDetail(sorder_id, &error))
+            log(QStringLiteral("Inside DeletePendingOrder the delivered order stays listed: "), QString::fromStdString(error));
+    }
 }
 
 // --- FOLOrderSide ----------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class FOLAccessoryView;
@@ -82,7 +83,8 @@ public:
     // An order of that list goes again: over the internet (1) its upload resumes; to a disc
     // (0) or a folder (2) the export side delivers its folder.
     void sendAgain(const FOLPendingOrder& order, int mode);
-    // The pending order sent again was burned or saved: it leaves the list.
+    // The pending order sent again, or the declared order, was burned or saved: it leaves
+    // the pending orders.
     void deletePendingOrder();
     bool isPendingOrder() const { return m_pending; }
     FOLPendingOrdersView* pendingOrdersView() const { return m_pendingView; }
@@ -155,6 +157,13 @@ private:
     // otherwise the customer looks at the new one. A failed step leaves the summary.
     void inLiveSession(std::function<void()> then, bool sameFigures);
     void repriceAndRedeem(std::function<void()> done);
+    void setBillTo(const FOLAddressChange& a);
+    void setShipTo(const FOLAddressChange& a);
+    // Sends the order's bill-to and ship-to changes to the session now open, then done.
+    void resendAddressChanges(std::function<void()> done);
+    // The pages were saved: a folder of an earlier save of this dialog's order goes, unless
+    // the lab has that order (paid, sent up or delivered) or a pending order needs it.
+    void replaceEarlierSave();
     // The summary read-only under its wait notice, and the order declared.
     void declareFromSummary(bool payOnline);
     void showPaymentView();
@@ -164,6 +173,8 @@ private:
     // The lab refused the upload of an order not paid online: the customer is told and
     // pays it (its payment page, or the order declared again in a new session).
     void unpaidRefused(const QString& labText);
+    // The declared order as the pending orders keep it.
+    FOLPendingOrder pendingEntry() const;
     // The upload view, made when first needed, shown.
     FOLOrderUploadView* showUploadView();
     bool loadCountries();
@@ -196,6 +207,14 @@ private:
     std::vector<FOLDiscount> m_summaryLineDiscounts;
     QString m_summaryShipId, m_summaryShipName;  // the shipping method the summary counted
     bool m_signedIn = false;         // this order's customer signed in or up
+    QString m_customer;              // ... with this user name
+    FOLBasketAddress m_accountBill, m_accountShip;  // the customer's addresses as the lab has them
+    QString m_accountBillName;
+    // The addresses the customer changed for this order and the lab accepted.
+    std::optional<FOLAddressChange> m_billChange, m_shipChange;
+    std::function<void()> m_resume;  // the order's next step, waiting for a new sign-in
+    QString m_savedFolder;           // the order folder of the last save
+    bool m_savedFolderKept = false;  // the lab has the order of that folder
     bool m_paid = false;             // the declared order's payment reached the success page
     bool m_mustPay = false;          // the lab refused this order's upload as unpaid
     bool m_owesPayment = false;      // the declared order is paid online (not a partner's, not "23")

@@ -95,6 +95,10 @@ FOLOrderSummaryView::FOLOrderSummaryView(QWidget* parent) : QWidget(parent)
     otlAddOrdertable->setFocusPolicy(Qt::NoFocus);
     otlAddOrdertable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     otlAddOrdertable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // A line's product (album name, product, pages) wraps in its row rather than being cut.
+    otlAddOrdertable->setWordWrap(true);
+    otlAddOrdertable->setTextElideMode(Qt::ElideNone);
+    otlAddOrdertable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // The table takes the room the view has left and scrolls: a fixed height would push
     // it under the coupon row and the terms, hiding lines.
     layout->addWidget(otlAddOrdertable, 1);
@@ -198,6 +202,8 @@ void FOLOrderSummaryView::setSummary(const FOLOrderSummary& summary, const QStri
             auto* item = new QTableWidgetItem(cells[c]);
             // Figures line up on the right.
             item->setTextAlignment(c >= 2 && c != 3 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+            if (c == 1)
+                item->setToolTip(cells[c]);
             otlAddOrdertable->setItem(r, c, item);
         }
     }

@@ -865,7 +865,8 @@ void FOLMacDlgExportController::onExportClick()
         }
         m_OrderLog.setLogMessage(QStringLiteral("Inside onExportClick the order was moved to: "), chosen);
     }
-    if (m_orderSide && m_orderSide->isPendingOrder())
+    // A pending order, or a declared one waiting for this delivery, leaves the pending orders.
+    if (m_orderSide)
         m_orderSide->DeletePendingOrder();
     CloseWindowMessage();
 }
@@ -1167,7 +1168,8 @@ void FOLMacDlgExportController::startBurningInDisk()
     const bool done = image ? createISOFile() : writeFilesToDisk();
     if (!done)
         return;
-    if (m_orderSide && m_orderSide->isPendingOrder() && !m_pendingDeleted) {
+    // A pending order, or a declared one waiting for this delivery, leaves the pending orders.
+    if (m_orderSide && !m_pendingDeleted) {
         m_pendingDeleted = true;
         m_orderSide->DeletePendingOrder();
     }

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTest>
 #include <QTextBrowser>
 #include <QWebEngineView>
@@ -33,7 +34,8 @@ using OrderDialogTest = OrderSideFixture;
 TEST_F(OrderDialogTest, OfflineDiscOrderGoesFromTheOrderButtonToTheDiscViewWithOrderXml)
 {
     writeLab(deadAddress());
-    basketWithPricedAlbum();
+    // An album and a product named as customers name them.
+    basketWithPricedAlbum(false, "Sommerferien am Rhein mit Oma und Opa 2026", "Hardcover Premium matt 30 x 30 cm");
     for (const auto& [entry, value] : {std::pair{"Name", "Anna Berg"}, {"Address", "Main St 1"}, {"City", "Bern"},
                                        {"Zip", "3000"}, {"Country", "Switzerland"}, {"Tel", "031 123"}})
         m_controller->writeProfileString("CustomerContact", entry, value);
@@ -57,6 +59,19 @@ TEST_F(OrderDialogTest, OfflineDiscOrderGoesFromTheOrderButtonToTheDiscViewWithO
     EXPECT_EQ(titles, (QStringList{"CD/DVD", text("Internet"), text("IDS_STR_SAVE_TO")}));
     EXPECT_EQ(order().checkout()->selectedMode(), 1);
     grab(d, "OrderDialog_view07");
+    // Each line's description reads whole in its basket row, a long name too.
+    const auto readsWhole = [](const QWidget& w, const QRect& room, const QString& text) {
+        const QRect needed = w.fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, text);
+        return needed.width() <= room.width() && needed.height() <= room.height();
+    };
+    for (size_t i = 0; i < order().lines().size(); ++i) {
+        const QLabel* description = order().basketView()->rows()[i].description;
+        ASSERT_NE(description, nullptr);
+        EXPECT_EQ(description->text(), order().lines()[i].description());
+        EXPECT_EQ(description->toolTip(), description->text());
+        EXPECT_TRUE(readsWhole(*description, description->contentsRect(), description->text()))
+            << description->text().toStdString() << " in " << description->width();
+    }
 
     // The lab cannot be reached; the disc's setting is "0": the catalogue's prices, no alert.
     chooseMode("CD/DVD");
@@ -79,6 +94,17 @@ TEST_F(OrderDialogTest, OfflineDiscOrderGoesFromTheOrderButtonToTheDiscViewWithO
     EXPECT_TRUE(summary->otlEnterCoupenCodeValue->isHidden());
     EXPECT_FALSE(summary->otlTermView->toPlainText().isEmpty());
     grab(d, "OrderDialog_view02");
+    // Each basket line reads whole in the summary at the dialog's size, a long name too.
+    QTableWidget* table = summary->otlAddOrdertable;
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    for (int r = 0; r < lineRows(); ++r) {
+        const QModelIndex cell = table->model()->index(r, 1);
+        const QString product = cell.data().toString();
+        EXPECT_EQ(product, order().lines()[size_t(r)].description());
+        EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), product);
+        EXPECT_TRUE(readsWhole(*table, table->visualRect(cell).adjusted(margin, 0, -margin, 0), product))
+            << product.toStdString() << " in " << table->columnWidth(1);
+    }
 
     summary->otlIAgree->click();
     EXPECT_FALSE(summary->otlIAgree->isEnabled());  // read-only while the pages are saved
@@ -119,9 +145,12 @@ TEST_F(OrderDialogTest, OfflineDiscOrderGoesFromTheOrderButtonToTheDiscViewWithO
 // The disc and the folder view each have a Back button: it shows the summary again with the
 // basket kept and the export settings the customer's again, and a second check-out orders
 // the same basket. From the disc view to a folder order, and from there back to a disc.
+// Each new save of the order replaces the folder of the one before; the folder a pending
+// order of an earlier dialog waits with stays.
 TEST_F(OrderDialogTest, BackFromTheDiscAndTheFolderViewKeepsTheBasketForTheNextCheckOut)
 {
     writeLab(deadAddress());
+    writePending("4700", exportedOrder("Order_01122026_090000"));
     basketWithPricedAlbum();
     Dialog& d = dialog();
     order().otlOrderButton->click();
@@ -185,7 +214,8 @@ TEST_F(OrderDialogTest, BackFromTheDiscAndTheFolderViewKeepsTheBasketForTheNextC
     EXPECT_EQ(ordered[0].count('+'), 1) << ordered[0].toStdString();
     EXPECT_EQ(ordered[1], ordered[0]);
     EXPECT_EQ(ordered[2], ordered[0]);
-    EXPECT_EQ(QDir(app() + "/Order").entryList({"Order_*"}, QDir::Dirs).size(), 3);
+    EXPECT_EQ(QDir(app() + "/Order").entryList({"Order_*"}, QDir::Dirs),
+              (QStringList{"Order_01122026_090000", d.m_strOrderFolderName}));
 }
 
 TEST_F(OrderDialogTest, BasketRowsFollowQuantityChangesAndDeletions)
@@ -933,6 +963,29 @@ TEST_F(OrderDialogTest, ASignUpThenAnOrderCarriesTheFormsAddresses)
 
 // An accepted coupon stays in the summary when the ship-to sheet fills it again; a refused
 // one is emptied and never sent with the order.
+// A folder order whose coupon leaves nothing to pay goes to its folder view without the lab
+// hearing of it again, and the session it was priced and discounted in ends.
+TEST_F(OrderDialogTest, AFolderOrderWithNothingToPayEndsItsSession)
+{
+    Dialog& d = signedInFolderOrder();
+    FOLOrderSummaryView* summary = order().summaryView();
+    summary->otlEnterCoupenCodeValue->setText("GIFT");
+    QByteArray gift = "<r><s><c>0</c></s><discount_type>Percentage</discount_type><content>";
+    for (int line = 0; line < lineRows(); ++line)
+        gift += "<orderproduct><product_id>1</product_id><discount>100</discount></orderproduct>";
+    reply(gift + "</content></r>");
+    summary->otlGetDiscount->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    ASSERT_EQ(FOLMoneyText(order().summary().netAmount), "0.00");
+    reply("<r><s><c>0</c></s></r>");
+    summary->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view03) && !side->isBusy(); }, 60000))
+        << m_alerts.join('|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return !bodies().filter("endsession_request").filter("<ocsid>S1</ocsid>").isEmpty(); }));
+    EXPECT_TRUE(bodies().filter("orderdeclaration_request").isEmpty());
+}
+
 TEST_F(OrderDialogTest, CouponsHoldAcrossRefillsAndARefusedCodeIsNotSent)
 {
     checkedOutOnline("N");

@@ -77,6 +77,20 @@ protected:
         order().summaryView()->otlIAgree->click();
         finishExport();
     }
+    // I agree on the summary: order 4711 is declared and its payment page shown; Back from it
+    // ends the session. Returns where the end of the session arrived among the lab's requests.
+    int agreeThenBackFromPayment()
+    {
+        reply(declarationReply());
+        order().summaryView()->otlIAgree->click();
+        finishExport();
+        EXPECT_TRUE(waitFor([&] { return m_dialog->isViewShown(Dialog::view09) && requestsOf("/pay/form") > 0; }, 60000));
+        reply("<r><s><c>0</c></s></r>");
+        order().paymentView()->otlBack->click();
+        EXPECT_TRUE(
+            waitFor([&] { return m_dialog->isViewShown(Dialog::view02) && arrivalOf("endsession_request") >= 0; }));
+        return arrivalOf("endsession_request");
+    }
     // Looks at the dialog as it opened, before the order begins.
     std::function<void(Dialog&)> m_beforeOrder;
     int requestsOf(const QString& path) const { return int(server.requests().count(path)); }
@@ -111,7 +125,8 @@ protected:
 // Whether an upload is paid online is the lab's session answer, at every payment setting
 // of the mode: an upload the lab asked payment for goes up only after the payment page
 // reached its success page. Declining to pay now ("No" at setting 2) at such a lab is told
-// and leaves the customer at the basket. The pending entry says paid only when it was.
+// and leaves the customer at the basket. The pending entry says the order owes nothing: it
+// was paid, or the lab asked no payment.
 struct UploadPayment {
     const char* name;
     const char* session;  // the session's online payment
@@ -164,7 +179,7 @@ TEST_P(UploadPaymentTable, TheLabsSessionDecidesAndNoUnpaidOrderGoesToALabThatAs
     }
     const std::vector<FOLPendingOrder> pending = pendingOrders();
     ASSERT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending.front().payment, labAsks);
+    EXPECT_TRUE(pending.front().payment);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, DeclarationReplies,
 // partner and an order the lab declared "23" (nothing due): only the unpaid refusal of the
 // paying customer's order goes back to its payment page, before anything waits as pending.
 // Every other answer is told in the lab's words (or the connection's), offers Retry, and
-// keeps the order pending as it is, paid or unpaid; Retry asks the same session again and
+// keeps the order pending as it is, owing nothing (paid, a partner's, nothing due); Retry
+// asks the same session again and
 // nothing is declared or paid anew. One order per customer: Retry (or paying again) leads
 // from one answer to the next, so the pages are rendered once.
 struct UploadControlCustomer {
@@ -332,7 +348,7 @@ TEST_P(UploadControlReplies, OnlyTheUnpaidRefusalOfAPayingOrderLeadsToPayment)
         const std::vector<FOLPendingOrder> pending = pendingOrders();
         ASSERT_EQ(pending.size(), 1u);
         EXPECT_EQ(pending.front().id, "4711");
-        EXPECT_EQ(pending.front().payment, paying);
+        EXPECT_TRUE(pending.front().payment);
     }
 }
 
@@ -363,14 +379,8 @@ TEST_F(OrderPaymentTest, AfterBackTheOrderGoesOnWholeInANewSignedInSession)
     reply(discount("10"));
     summary->otlGetDiscount->click();
     ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
-    reply(declarationReply());
-    summary->otlIAgree->click();
-    finishExport();
-    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view09) && requestsOf("/pay/form") > 0; }, 60000));
-    reply("<r><s><c>0</c></s></r>");
-    order().paymentView()->otlBack->click();
-    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && arrivalOf("endsession_request") >= 0; }));
-    const int ended = arrivalOf("endsession_request");
+    const int ended = agreeThenBackFromPayment();
+    ASSERT_GE(ended, 0);
 
     reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
           "<Discount_Coupon>Y</Discount_Coupon></content></r>");
@@ -415,6 +425,85 @@ TEST_F(OrderPaymentTest, AfterBackTheOrderGoesOnWholeInANewSignedInSession)
     }
 }
 
+// After Back from the payment page the lab refuses the sign-in the dialog still holds: the
+// customer is asked, signs in again, and the order goes on to its declaration at once in
+// that session, which first hears the bill-to and ship-to addresses the customer changed
+// in the session that ended.
+TEST_F(OrderPaymentTest, AfterBackASecondSignInDeclaresTheOrderWithItsChangedAddresses)
+{
+    server.put("/pay/form", page("<form>Card</form>"));
+    Dialog& d = checkedOutOnline("Y");
+    signInAnna(priceReply("5.00"));
+    order().runSheet = [](QDialog& sheet) {
+        auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+        if (s) {
+            s->otlEditAdd->setText(s->windowTitle() == text("IDS_STR_BILL_TO") ? "Lindenweg 7" : "Seeweg 3");
+            s->otlEditCity->setText("Zurich");
+        }
+        return s != nullptr;
+    };
+    FOLOrderSummaryView* summary = order().summaryView();
+    reply("<r><s><c>0</c></s></r>");
+    summary->otlEditBill->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    reply("<r><s><c>0</c></s></r>");
+    reply(priceReply("5.00"));
+    summary->otlShipEditBtn->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view02); }));
+    const int ended = agreeThenBackFromPayment();
+    ASSERT_GE(ended, 0);
+
+    // I agree: a new session, in which the lab refuses the sign-in the dialog holds.
+    reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
+          "<Discount_Coupon>Y</Discount_Coupon></content></r>");
+    reply("<r><s><c>9</c><errortext>Password expired</errortext></s></r>");
+    m_alerts.clear();
+    summary->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view05) && !side->isBusy(); }))
+        << m_alerts.join('|').toStdString();
+    EXPECT_EQ(m_alerts, QStringList{"Password expired"});
+
+    // Signed in again, the order goes on with nothing more to press.
+    reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+    reply("<r><s><c>0</c></s><content><email>anna@example.com</email><fname>Anna</fname><lname>Berg</lname>"
+          "<Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity><Shipcity>Basel</Shipcity></content></r>");
+    reply("<r><s><c>0</c></s></r>");
+    reply("<r><s><c>0</c></s></r>");
+    reply(priceReply("5.00"));
+    reply(declarationReply(true, "0", "4712"));
+    order().signIn()->otlSignInPassword->setText("secret2");
+    order().signIn()->otlSignIn->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view09) && declarations().size() == 2; },
+                        60000))
+        << m_alerts.join('|').toStdString();
+    EXPECT_EQ(m_alerts, QStringList{"Password expired"});
+
+    const QStringList after = bodies().mid(ended + 1);
+    QStringList roots;
+    static const QRegularExpression doctype("<!DOCTYPE (\\w+)");
+    for (const QString& b : after)
+        roots << doctype.match(b).captured(1);
+    EXPECT_EQ(roots, (QStringList{"session_request", "login_request", "login_request", "userinfo_request",
+                                  "BillingAddchange_request", "ShipAddchange_request", "priceupdate_request_1point5",
+                                  "orderdeclaration_request"}));
+    for (qsizetype i = 1; i < after.size(); ++i)
+        EXPECT_TRUE(after[i].contains("<ocsid>S2</ocsid>")) << after[i].left(300).toStdString();
+    const QStringList bills = after.filter("BillingAddchange_request");
+    const QStringList ships = after.filter("ShipAddchange_request");
+    ASSERT_EQ(bills.size(), 1);
+    ASSERT_EQ(ships.size(), 1);
+    EXPECT_TRUE(bills.front().contains("Lindenweg 7")) << bills.front().toStdString();
+    EXPECT_TRUE(ships.front().contains("Seeweg 3")) << ships.front().toStdString();
+    EXPECT_TRUE(after.filter("priceupdate_request").value(0).contains("Zurich"));
+    const QString xml = orderXml();
+    EXPECT_TRUE(xml.contains("<Billadd1>Lindenweg 7</Billadd1>")) << xml.left(900).toStdString();
+    EXPECT_TRUE(xml.contains("<Billcity>Zurich</Billcity>"));
+    // The order's pages were saved once more for the second declaration; the first
+    // declaration's folder is gone.
+    EXPECT_EQ(QDir(app() + "/Order").entryList({"Order_*"}, QDir::Dirs).size(), 1);
+}
+
 // Back from the payment page: the order's pages are saved anew at the next I agree, so at
 // the summary and after Change order the export settings are the customer's again, as they
 // were before I agree, and the next dialog shows the customer's folder.
@@ -455,14 +544,23 @@ TEST_F(OrderPaymentTest, ChangeOrderAfterBackGivesTheExportSettingsBack)
 }
 
 // One dialog, three check-outs: a partner signs in, a disc order is priced, a new customer
-// signs up. Each price request and "Order.xml" holds only its own customer's data, and the
-// partner's flag does not spare the new customer the payment page.
+// signs up. Each price request and "Order.xml" holds only its own customer's data, the
+// partner's coupon is not in the next check-out's field, and the partner's flag does not
+// spare the new customer the payment page.
 TEST_F(OrderPaymentTest, EachCustomerOfOneDialogSendsOnlyTheirOwnData)
 {
     server.put("/pay/form", page("<form>Card</form>"));
     Dialog& d = checkedOutOnline("Y");
     signInAnna(priceReply(), "true");
     ASSERT_TRUE(bodies().filter("priceupdate_request").last().contains("Basel"));
+    // Anna's coupon counts for her order only.
+    order().summaryView()->otlEnterCoupenCodeValue->setText("TEN");
+    reply("<r><s><c>0</c></s><discount_type>Percentage</discount_type><content><orderproduct><product_id>1"
+          "</product_id><product_type_id>2</product_type_id><pages>26</pages><price>12</price><discount>10</discount>"
+          "</orderproduct></content></r>");
+    order().summaryView()->otlGetDiscount->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    ASSERT_EQ(order().summaryView()->otlEnterCoupenCodeValue->text(), "TEN");
 
     // A disc order of nobody signed in: priced at no one's address.
     order().summaryView()->otlChangeOrder->click();
@@ -471,6 +569,7 @@ TEST_F(OrderPaymentTest, EachCustomerOfOneDialogSendsOnlyTheirOwnData)
     ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && !side->isBusy(); })) << m_alerts.join('|').toStdString();
     const QString discPrices = bodies().filter("priceupdate_request").last();
     EXPECT_FALSE(discPrices.contains("Basel")) << discPrices.toStdString();
+    EXPECT_TRUE(order().summaryView()->otlEnterCoupenCodeValue->text().isEmpty());
 
     // Carla signs up and orders over the internet.
     order().summaryView()->otlChangeOrder->click();
@@ -741,17 +840,13 @@ TEST_F(OrderPaymentTest, AnOrderLeftAtThePaymentPageLeavesNothingToTheNextOrder)
 
 // A folder order paid online ends its session; Back from the folder view shows the summary
 // of that finished order, and I agree there goes on to its folder view again: the lab
-// declared the order once and its payment page was paid once.
+// declared the order once and its payment page was paid once. Until it is delivered it
+// waits in the pending orders; Change Order leaves it only when the customer says so, and
+// the delivery of a new order leaves it waiting.
 TEST_F(OrderPaymentTest, BackFromAPaidFolderOrderNeitherDeclaresNorPaysItAgain)
 {
     payingCustomer();
-    writeLab(server.base() + "/svc/");
-    basketWithPricedAlbum();
-    Dialog& d = dialog();
-    order().otlOrderButton->click();
-    checkOutAgain(text("IDS_STR_SAVE_TO"), "S1", "Y");  // "pay online now?": Yes
-    ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
-    signInAnna(priceReply());
+    Dialog& d = signedInFolderOrder();
     reply(declarationReply());
     reply("<r><s><c>0</c></s></r>");  // the end of the paid order's session
     order().summaryView()->otlIAgree->click();
@@ -779,6 +874,46 @@ TEST_F(OrderPaymentTest, BackFromAPaidFolderOrderNeitherDeclaresNorPaysItAgain)
     // Nothing went to the lab after the paid order's session ended.
     EXPECT_EQ(bodies().filter(QRegularExpression("\\bsession_request")).size(), 1);
     EXPECT_TRUE(orderXml() == declared) << "Order.xml was written anew";
+
+    // Until it is delivered the paid order waits in the pending orders, owing nothing.
+    const QString paidFolder = app() + "/Order/" + d.m_strOrderFolderName;
+    const auto paidOrderWaits = [&] {
+        const std::vector<FOLPendingOrder> pending = pendingOrders();
+        return pending.size() == 1 && pending.front().id == "4711" && pending.front().payment &&
+               QFileInfo(pending.front().path) == QFileInfo(paidFolder) && QFileInfo(paidFolder + "/Order.xml").isFile();
+    };
+    EXPECT_TRUE(paidOrderWaits());
+    // Change Order from its summary asks first; No keeps the paid order at its summary.
+    d.otlBackFromFolder->click();
+    FOLOrderSummaryView* summary = order().summaryView();
+    m_alerts.clear();
+    m_answers = {1};
+    summary->otlChangeOrder->click();
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_MSG_PAID_ORDER_WAITS")});
+    EXPECT_TRUE(d.isViewShown(Dialog::view02));
+    // Yes: a new order of the basket, paid anew; the first one still waits to be delivered.
+    summary->otlChangeOrder->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+    payingCustomer();
+    checkOutAgain(text("IDS_STR_SAVE_TO"), "S2", "Y");
+    ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
+    signInAnna(priceReply());
+    reply(declarationReply(true, "0", "4712"));
+    reply("<r><s><c>0</c></s></r>");
+    summary->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view03) && !side->isBusy(); }, 60000))
+        << m_alerts.join('|').toStdString();
+    EXPECT_EQ(declarations().size(), 2);
+    EXPECT_EQ(requestsOf("/pay/form"), 2);
+    EXPECT_EQ(pendingOrders().size(), 2u);
+    // Saved into a folder, the second order leaves the pending orders; the first one waits.
+    const QString chosen = app() + "/Delivered";
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    d.otlFilePathField->setText(chosen);
+    d.otlExportButton->click();
+    EXPECT_TRUE(d.m_orderCompleted);
+    EXPECT_TRUE(paidOrderWaits());
 }
 
 // The program may run as root, where the web engine cannot sandbox its pages: the payment

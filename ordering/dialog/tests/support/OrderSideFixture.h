@@ -60,23 +60,25 @@ protected:
         return address;
     }
 
-    // An album copied from the demo album, already in the basket with a catalogue price.
-    QString basketWithPricedAlbum(bool accessories = false)
+    // An album copied from the demo album, already in the basket with a catalogue price;
+    // by default named "Second", a "Linen 20 x 20" book.
+    QString basketWithPricedAlbum(bool accessories = false, const QString& name = "Second",
+                                  const QString& productType = "Linen 20 x 20")
     {
         const QString from = app() + "/Demo Album/Demo";
-        const QString to = app() + "/Demo Album/Second";
+        const QString to = app() + "/Demo Album/" + name;
         QDir().mkpath(to);
         for (const QString& f : QDir(from).entryList(QDir::Files))
             EXPECT_TRUE(QFile::copy(from + "/" + f, to + "/" + f));
-        EXPECT_TRUE(QFile::copy(album("Demo"), album("Second")));
+        EXPECT_TRUE(QFile::copy(album("Demo"), album(name)));
         FOLBasketLine l;
         l.entryName = "Mac_01122026_090000";
-        l.name = "Second";
-        l.path = album("Second");
+        l.name = name;
+        l.path = album(name);
         l.category = "Photo Books";
         l.product = "Linen";
         l.productMode = "1";
-        l.productType = "Linen 20 x 20";
+        l.productType = productType;
         l.configIndex = "1";
         l.coverIndex = "2";
         l.tax = "19";
@@ -94,7 +96,7 @@ protected:
         if (accessories)
             l.productMode = l.coverIndex = "1";
         EXPECT_EQ(FOLBasketFile((m_app / "MyBasket.xml")).createBasketXml(l), FOLBasketFile::Result::Done);
-        return album("Second");
+        return album(name);
     }
 
     Dialog& dialog()
@@ -167,6 +169,19 @@ protected:
         for (const QByteArray& r : then)
             reply(r);
         EXPECT_TRUE(checkOut());
+    }
+    // A folder order of the basket, to be paid online ("pay online now?": Yes), Anna signed
+    // in; returns on the summary.
+    Dialog& signedInFolderOrder()
+    {
+        writeLab(server.base() + "/svc/");
+        basketWithPricedAlbum();
+        Dialog& d = dialog();
+        order().otlOrderButton->click();
+        checkOutAgain(text("IDS_STR_SAVE_TO"), "S1", "Y");
+        EXPECT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
+        signInAnna(priceReply());
+        return d;
     }
     // The lab's catalogue sets the upload's payment setting.
     void setUploadSetting(const char* setting)
