@@ -956,7 +956,7 @@ void FOLMac_Edtr_Controller::onResetImage()
     FOLMac_Edtr_Document* d = currentDocument();
     if (!d || !d->isDocumentEdited())
         return;
-    if (FOLMac_Edtr_Alert::run(d->windowController(), FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0)
+    if (FOLMac_Edtr_Alert::ask(d->windowController(), FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0)
         return;
     resetControls();
     if (d->LoadBackgroundImage()) {
@@ -1061,7 +1061,7 @@ void FOLMac_Edtr_Controller::onResetAutoMode()
     FOLMac_Edtr_Document* d = currentDocument();
     // Unsaved changes go only when the user says so; a No keeps the photo and its preset.
     if (d && d->isDocumentEdited()
-        && FOLMac_Edtr_Alert::run(d->windowController(), FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0) {
+        && FOLMac_Edtr_Alert::ask(d->windowController(), FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0) {
         if (m_otlConfigSelection)
             m_otlConfigSelection->setCurrentIndex(d->getConfig());
         return;
