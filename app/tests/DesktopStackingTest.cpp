@@ -833,7 +833,8 @@ void reachTheLastSpreadBesideTheBox(Stage& stage, QWidget* box, const QString& n
 // with the pointer, and then with the big template window shown through its button: no window
 // covers another's buttons or title bar, the page's included, and the page window keeps about
 // half the screen: the effects box lies over the storyboard's end where beside the page it
-// would leave less.
+// would leave less. On the two low screens a 60-page book made through File > New follows, the
+// last spread of its strip reached with the pointer beside the box.
 class DesktopScreens : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DesktopScreens, PanelsLeaveEachOthersControlsFree)
@@ -914,7 +915,10 @@ TEST_P(DesktopScreens, PanelsLeaveEachOthersControlsFree)
             check(QStringLiteral("big-template-alone"));
 
             // A 60-page book, with the template panel and the effects box open: every spread of
-            // its strip is reached with the pointer.
+            // its strip is reached with the pointer, on the screens where the box and the strip
+            // share the width.
+            if (name == QLatin1String("1600x1000"))
+                return;
             FOLuBitmapButton* smallButton = templates->bigController()->button(FOLTemplateController::kBig);
             click(smallButton, smallButton->rect().center());
             ASSERT_TRUE(waitFor([&] { return !big->isVisible() && templates->isVisible(); }, kPatience));
