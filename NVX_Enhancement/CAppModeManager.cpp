@@ -71,8 +71,8 @@ bool CAppModeManager::ChangeMode(int type)
         document->updateChangeCount(false);
         doSwitch = true;
     } else {
-        const int answer = FOLMac_Edtr_Alert::run(m_app.windowController(), FOLMac_Edtr_Alert::text("IDS_SAVE_MSG"),
-                                                  {"Yes", "No", "Cancel"}, QStringLiteral("Error"));
+        const int answer = FOLMac_Edtr_Alert::ask(m_app.windowController(), FOLMac_Edtr_Alert::text("IDS_SAVE_MSG"),
+                                                  {"Yes", "No", "Cancel"});
         if (answer == 0) {
             if (m_pMode->OnExit(true)) {
                 document->updateChangeCount(false);

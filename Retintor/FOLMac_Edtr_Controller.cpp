@@ -992,7 +992,7 @@ void FOLMac_Edtr_Controller::onResetImage()
         cancelPresetOf(d);
         return;
     }
-    if (FOLMac_Edtr_Alert::run(d->windowController(), FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0)
+    if (FOLMac_Edtr_Alert::ask(d->windowController(), FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0)
         return;
     cancelPresetOf(d);
     resetControls();
@@ -1034,7 +1034,7 @@ void FOLMac_Edtr_Controller::onModeSelectionChanged(int index)
         return;
     // A preset starts from the file: changes made by hand go only when the user says so.
     if (d->isChangedByHand()
-        && FOLMac_Edtr_Alert::run(d->windowController(), FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0) {
+        && FOLMac_Edtr_Alert::ask(d->windowController(), FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0) {
         if (m_otlConfigSelection)
             m_otlConfigSelection->setCurrentIndex(d->getConfig());
         return;
@@ -1113,7 +1113,7 @@ void FOLMac_Edtr_Controller::onResetAutoMode()
     FOLMac_Edtr_Document* d = currentDocument();
     // Unsaved changes go only when the user says so; a No keeps the photo and its preset.
     if (d && d->isDocumentEdited()
-        && FOLMac_Edtr_Alert::run(d->windowController(), FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0) {
+        && FOLMac_Edtr_Alert::ask(d->windowController(), FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0) {
         if (m_otlConfigSelection)
             m_otlConfigSelection->setCurrentIndex(d->getConfig());
         return;

@@ -316,7 +316,7 @@ void FOLMac_Edtr_LevelControl::onReset()
 
 void FOLMac_Edtr_LevelControl::onResetAll()
 {
-    if (FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0)
+    if (FOLMac_Edtr_Alert::ask(this, FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0)
         return;
     doReset();
     OnCopyData();
@@ -603,7 +603,7 @@ void FOLMac_Edtr_CurveControl::onReset()
 
 void FOLMac_Edtr_CurveControl::onResetAll()
 {
-    if (FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0)
+    if (FOLMac_Edtr_Alert::ask(this, FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0)
         return;
     doReset();
     UpdateImage();
@@ -747,7 +747,7 @@ void FOLMac_Edtr_RGBControl::onReset()
 
 void FOLMac_Edtr_RGBControl::onResetAll()
 {
-    if (FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0)
+    if (FOLMac_Edtr_Alert::ask(this, FOLMac_Edtr_Alert::text("4100:Reset"), {"Yes", "No"}) != 0)
         return;
     doReset();
     CopySliderValue();

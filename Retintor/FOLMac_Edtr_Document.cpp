@@ -241,7 +241,7 @@ bool FOLMac_Edtr_Document::canCloseDocument()
 {
     if (!m_edited)
         return true;
-    const int answer = FOLMac_Edtr_Alert::run(m_window ? m_window->window() : nullptr,
+    const int answer = FOLMac_Edtr_Alert::ask(m_window ? m_window->window() : nullptr,
                                               FOLMac_Edtr_Alert::text("CloseDoc", m_path),
                                               {"FileSave", "Don't Save", "Cancel"});
     if (answer == 0)

@@ -329,7 +329,7 @@ void FOLMac_Edtr_DrawWindowCtrller::onAutoLevels() { runAutomatic(Auto::Levels);
 
 void FOLMac_Edtr_DrawWindowCtrller::onResetAll()
 {
-    if (FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text("GetOriginalImagemsg"), {"Yes", "No"}) != 0)
+    if (FOLMac_Edtr_Alert::ask(this, FOLMac_Edtr_Alert::text("GetOriginalImagemsg"), {"Yes", "No"}) != 0)
         return;
     m_controller->cancelPresetOf(m_document);
     m_controller->resetControls();

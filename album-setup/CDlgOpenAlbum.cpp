@@ -702,9 +702,7 @@ void CDlgOpenAlbum::onDlgopenlbmBtnDelete()
     const int row = selectedRow();
     if (row < 0 || !m_ptrCatInfo)
         return;
-    if (FOLMac_Edtr_Alert::run(this, tr_("IDS_DELETE_ALBUM_MSG"), {QStringLiteral("Yes"), QStringLiteral("No")},
-                               QStringLiteral("Error"))
-        != 0)
+    if (FOLMac_Edtr_Alert::ask(this, tr_("IDS_DELETE_ALBUM_MSG"), {QStringLiteral("Yes"), QStringLiteral("No")}) != 0)
         return;
     const QString name = m_AlbumList.value(row);
     const int count = m_AlbumList.size();

@@ -89,10 +89,8 @@ public:
         const bool keepable =
             untitled && QDir(folder).entryList({QLatin1Char('*') + text("IDS_ALBUM_EXT")}, QDir::Files).isEmpty();
         // The folder's name is the program's own; where it is goes under Show Details.
-        if (FOLMac_Edtr_Alert::runWithDetails(
-                m_dialog, text(keepable ? "IDS_REPLACE_UNTITLED" : "IDS_REPLACE_UNTITLED_FOLDER"),
-                QDir::toNativeSeparators(folder), {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Error"),
-                FOLMac_Edtr_Alert::Style::Critical) == 0)
+        if (FOLMac_Edtr_Alert::ask(m_dialog, text(keepable ? "IDS_REPLACE_UNTITLED" : "IDS_REPLACE_UNTITLED_FOLDER"),
+                                   {QStringLiteral("Yes"), QStringLiteral("No")}, QDir::toNativeSeparators(folder)) == 0)
             return true;
         if (!keepable)
             return false;

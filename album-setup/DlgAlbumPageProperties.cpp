@@ -174,8 +174,7 @@ void DlgAlbumPageController::applyPageChanges()
     c->m_blModifyPageInfo = false;
     const bool allPages = m_rdoAllPages->isChecked();
     if (allPages && album &&
-        FOLMac_Edtr_Alert::run(this, text("IDS_DLGNEW_MSG19"), {QStringLiteral("Yes"), QStringLiteral("No")},
-                               QStringLiteral("Error")) != 0) {
+        FOLMac_Edtr_Alert::ask(this, text("IDS_DLGNEW_MSG19"), {QStringLiteral("Yes"), QStringLiteral("No")}) != 0) {
         c->m_blModifyPageInfo = true;
         m_blResponse = false;
         return;

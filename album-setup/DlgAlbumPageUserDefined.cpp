@@ -251,8 +251,8 @@ void DlgAlbumPageController::onBtnDeletePageSizeClicked()
     if (!c || m_popSize->count() == 0)
         return;
     const QString name = m_popSize->currentText();
-    const int answer = FOLMac_Edtr_Alert::run(this, text("IDS_GALLERY_MSG1") + name,
-                                              {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Error"));
+    const int answer =
+        FOLMac_Edtr_Alert::ask(this, text("IDS_GALLERY_MSG1") + name, {QStringLiteral("Yes"), QStringLiteral("No")});
     if (answer == 0) {
         c->appInfo().albumPgsGrp().delPgInfoFromDesc(name);
         c->appInfo().setPrefrenceInfo(QStringLiteral("LastSelIndex"), c->appInfo().albumPgsGrp().count() - 1);

@@ -355,9 +355,7 @@ void FOLMacInfoPanelController::onChangeYPos()
 
 void FOLMacInfoPanelController::onSwap()
 {
-    if (FOLMac_Edtr_Alert::run(this, tr_("IDS_SWAP_VAL_MSG"), {QStringLiteral("Yes"), QStringLiteral("No")},
-                               QStringLiteral("OSTREL Editor"))
-        != 0)
+    if (FOLMac_Edtr_Alert::ask(this, tr_("IDS_SWAP_VAL_MSG"), {QStringLiteral("Yes"), QStringLiteral("No")}) != 0)
         return;
     const float width = value(otlWField), height = value(otlHField);
     write(otlWField, height);

@@ -241,6 +241,12 @@ void FOLStoryBoardController::fillFromAlbum(const CAlbumManager& source)
     m_LstCtrlAlbumPages->clear();
     m_LstCtrlFavPhotos->clear();
     m_blPageCut = false;
+    // After a closed album the switches come back, the album's pages first as at start.
+    if (!m_THUMB_BTN_ALBUM->isEnabled()) {
+        for (QPushButton* b : {m_THUMB_BTN_ALBUM, m_THUMB_BTN_FAVORITE})
+            b->setEnabled(true);
+        onAlbumThmClk();
+    }
     if (!controller())
         return;
     updateAlbumFacts();
@@ -283,6 +289,13 @@ void FOLStoryBoardController::albumClosed()
 {
     m_LstCtrlAlbumPages->clear();
     m_LstCtrlFavPhotos->clear();
+    // Neither list has anything to show: both switches off and out of reach.
+    for (QPushButton* b : {m_THUMB_BTN_ALBUM, m_THUMB_BTN_FAVORITE}) {
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(true);
+        b->setEnabled(false);
+    }
 }
 
 void FOLStoryBoardController::markOpenPage(int index)

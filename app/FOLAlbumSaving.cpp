@@ -268,12 +268,11 @@ bool mayReplace(const fs::path& file, const fs::path& folder)
         alertSaveAs("IDS_SAVEAS_NAME_TAKEN", fromPath(inTheWay->filename()), *inTheWay);
         return false;
     }
-    const int answer = FOLMac_Edtr_Alert::run(
+    const int answer = FOLMac_Edtr_Alert::ask(
         nullptr,
         FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVEAS_REPLACE"), fromPath(folder.filename()),
                                 fromPath(folder.parent_path())),
-        {QStringLiteral("Replace"), QStringLiteral("Cancel")}, QStringLiteral("Error"),
-        FOLMac_Edtr_Alert::Style::Warning);
+        {QStringLiteral("Replace"), QStringLiteral("Cancel")});
     return answer == 0;
 }
 
@@ -531,9 +530,9 @@ bool FOLCanCloseDocument(FOLController& controller, FOLDocument& document, const
 {
     if (document.getEditMode() == FOLDocument::kEditModeCrop) {
         const QString name = QFileInfo(document.fileURL()).fileName();
-        const int answer = FOLMac_Edtr_Alert::run(
+        const int answer = FOLMac_Edtr_Alert::ask(
             nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SAVE_MSG"), name),
-            {QStringLiteral("Save"), QStringLiteral("Don't Save"), QStringLiteral("Cancel")}, QStringLiteral("Error"));
+            {QStringLiteral("Save"), QStringLiteral("Don't Save"), QStringLiteral("Cancel")});
         if (answer == 0) {
             // The crop is taken and the page saved; a crop or save that fails keeps the
             // window open, in crop mode when the crop was not taken.

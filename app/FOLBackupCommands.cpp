@@ -26,8 +26,7 @@ void FOLController::onBackUpPro()
 {
     if (!m_ptrAlbumData)
         return;
-    if (FOLMac_Edtr_Alert::run(nullptr, text("IDS_MSG_EXPORT_PROJ"), {QStringLiteral("Yes"), QStringLiteral("No")},
-                               QStringLiteral("#2114")) == 0)
+    if (FOLMac_Edtr_Alert::ask(nullptr, text("IDS_MSG_EXPORT_PROJ"), {QStringLiteral("Yes"), QStringLiteral("No")}) == 0)
         backupProcess();
 }
 
@@ -67,7 +66,7 @@ bool FOLController::backupTo(const QString& chosenFile, const FOLProgress& progr
     const FOLProjectBackup::Outcome outcome = FOLProjectBackup::backup(request, progress);
     switch (outcome.status) {
     case FOLProjectBackup::Status::Done:
-        alert(QStringLiteral("#2113"), text("IDS_MSG_EXPORT_SUCCESS"));
+        FOLMac_Edtr_Alert::note(nullptr, text("IDS_MSG_EXPORT_SUCCESS"));
         return true;
     case FOLProjectBackup::Status::NoSpace:
         alert(QStringLiteral("Error"), text("IDS_DISKSPACE_FULL"));
@@ -98,6 +97,6 @@ bool FOLController::RestoreProcessClk(const QString& archive, const FOLProgress&
         alert(QStringLiteral("Error"), text("Restore Failed") + QLatin1Char('\n') + outcome.error);
         return false;
     }
-    alert(QStringLiteral("#2011"), text("IDS_MSG_IMPORT_SUCCESS"));
+    FOLMac_Edtr_Alert::note(nullptr, text("IDS_MSG_IMPORT_SUCCESS"));
     return true;
 }

@@ -130,13 +130,13 @@ FOLController* FOLController::sharedController()
 
 // --- export workers ---------------------------------------------------------------------------------
 
-int FOLController::exportAlert(const QString& informative, const QStringList& buttons, bool warning)
+int FOLController::exportAlert(const QString& informative, const QStringList& buttons, bool question)
 {
     // A question left unanswered because the program goes answers its first button, which
-    // for the abort question stops the export. A warning is a question to the user.
+    // for the abort question stops the export.
     return m_bridge->ask(
-        [informative, buttons, warning] {
-            return warning ? FOLMac_Edtr_Alert::ask(nullptr, informative, buttons)
+        [informative, buttons, question] {
+            return question ? FOLMac_Edtr_Alert::ask(nullptr, informative, buttons)
                            : FOLMac_Edtr_Alert::run(nullptr, informative, buttons, QStringLiteral("Error"));
         },
         0);

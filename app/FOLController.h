@@ -609,9 +609,9 @@ private:
                        FOLExportRequester* requester, int kind, std::uint64_t estimate, FOLExportFlags flags);
     void LaunchOutpress(std::vector<FOLOrderPage> pages, FOLOrderExportRequester* dialog);
     void OnExportProcessCompleted(FOLOrderExportRequester* dialog);
-    // Runs on the main thread and waits: an alert titled "Error"; the fallback when the
-    // program is going.
-    int exportAlert(const QString& informative, const QStringList& buttons, bool warning = false);
+    // Runs on the main thread and waits: a failure's alert, or with `question` a question to the
+    // user; the fallback answer (the first button) when the program is going.
+    int exportAlert(const QString& informative, const QStringList& buttons, bool question = false);
     // Lets go of a loaded page: saved first when changed; one that cannot be saved stays.
     void closeLoadedPage(int index);
     void startWorker(std::function<void()> work);

@@ -307,7 +307,8 @@ void FOLController::exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vect
     };
     // The abort question, asked by this worker only: true when the user stops the export.
     auto userStops = [&] {
-        const int answer = exportAlert(localized("IDS_EMAIL_ABORT_PROCESS"), {QStringLiteral("Yes"), QStringLiteral("No")});
+        const int answer =
+            exportAlert(localized("IDS_EMAIL_ABORT_PROCESS"), {QStringLiteral("Yes"), QStringLiteral("No")}, true);
         if (answer == 0)
             return true;
         R.bExportRunning = true;

@@ -85,8 +85,8 @@ bool FOLPrintPage(FOLController& controller, const FOLDocument& page, QPrinter& 
                                                     controller.getProfileString("Talbrook", "PrintTopMargin", "0.25"));
     bool fit = false;
     if (layout.tooLarge) {
-        fit = FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_IMAGEFIT")),
-                                     {QStringLiteral("Yes"), QStringLiteral("No")}, QString()) == 0;
+        fit = FOLMac_Edtr_Alert::ask(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_IMAGEFIT")),
+                                     {QStringLiteral("Yes"), QStringLiteral("No")}) == 0;
     }
 
     QPainter painter;

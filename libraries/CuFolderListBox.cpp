@@ -180,8 +180,7 @@ void CuFolderListBox::onContextMenuDelete()
 {
     m_bContextMenuCancelled = false;
     const QString question = localized("IDS_GALLERY_MSG1") + selectedItemText();
-    const int answer = FOLMac_Edtr_Alert::run(this, question, {QStringLiteral("Yes"), QStringLiteral("No")},
-                                              QStringLiteral("Error"), FOLMac_Edtr_Alert::Style::Critical);
+    const int answer = FOLMac_Edtr_Alert::ask(this, question, {QStringLiteral("Yes"), QStringLiteral("No")});
     if (answer == 0)
         onSubdrawerDelete();
 }

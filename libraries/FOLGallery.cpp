@@ -538,8 +538,7 @@ void FOLGallery::deletePhoto()
     if (c.writable.isEmpty())
         return;
     const QString question = text("DelNmbr") + text("DELETE") + QString::number(c.writable.size()) + text("DELFRMDISK");
-    if (FOLMac_Edtr_Alert::run(this, question, {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Error"),
-                               FOLMac_Edtr_Alert::Style::Critical) != 0)
+    if (FOLMac_Edtr_Alert::ask(this, question, {QStringLiteral("Yes"), QStringLiteral("No")}) != 0)
         return;
     const QStringList left = FOLGalleryFiles::deleteFiles(c.writable);
     if (!left.isEmpty())

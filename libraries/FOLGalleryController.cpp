@@ -23,6 +23,7 @@
 #include "FOLMainWindows.h"
 #include "FOLPageNavigation.h"
 #include "FOLThumbListCtrl.h"
+#include "FOLWheelGesture.h"
 #include "FOLuBitmapButton.h"
 #include "PaintPropertyId.h"
 
@@ -119,6 +120,9 @@ void FOLGalleryBoxHost::install(FOLGalleryChildBox* box)
     m_box = box;
     if (box && box->widget())
         m_layout->addWidget(box->widget());
+    // The boxes scroll in the panel: the wheel scrolls them, turning a list or a stepper only
+    // once it was clicked.
+    FOLWheelClaim::guardAll(this);
 }
 
 void FOLGalleryBoxHost::setValue(CPaintObj* object)

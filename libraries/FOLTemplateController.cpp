@@ -10,6 +10,7 @@
 #include "CEditAction.h"
 #include "CPaintShape.h"
 #include "FOLBigTemplateController.h"
+#include "FOLWheelGesture.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
@@ -298,8 +299,10 @@ void FOLTemplateController::buildWindow()
     }
     quality->addStretch(1);
     layout->addLayout(quality);
-    // As wide as the controls, which scroll up and down only.
+    // As wide as the controls, which scroll up and down only; the wheel scrolls them, turning a
+    // list only once it was clicked.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FOLWheelClaim::guardAll(this);
     setMinimumWidth(content->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     resize(250, 640);
 }
@@ -439,6 +442,12 @@ void FOLTemplateController::pageOpened(FOLDocument& page)
     m_big->button(kAddToFav)->setEnabled(m_bIsFavorites);
     setAppendReplaceEnabled(currentList()->getSelectedItemCount() > 0);
     enableFlipForPage(&page);
+    // The page position, out of reach while no page was open, starts again from both pages.
+    if (!button(kBoth)->isEnabled()) {
+        for (int tag : {kLeft, kBoth, kRight})
+            button(tag)->setEnabled(true);
+        onPagePositionClk(0);
+    }
 }
 
 void FOLTemplateController::albumClosed()
@@ -451,7 +460,12 @@ void FOLTemplateController::albumClosed()
         }
     }
     resetChoice();
-    onPagePositionClk(0);
+    // No page to place a template on: no position chosen, none to choose.
+    m_iPagePosition = 0;
+    for (int tag : {kLeft, kBoth, kRight}) {
+        button(tag)->setState(0);
+        button(tag)->setEnabled(false);
+    }
     m_BlCenterlineS = false;
     // No photo is selected any more.
     showQualityLevel(0);
@@ -1169,9 +1183,9 @@ void FOLTemplateController::pasteTemplateFile()
     using O = FOLTemplateFolders::Outcome;
     O outcome = FOLTemplateFolders::pasteTemplate(m_copySource, folder, &target, &error);
     if (outcome == O::Exists
-        && FOLMac_Edtr_Alert::runError(this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FILE_OVERWRITE_MSG"),
-                                                                     QFileInfo(target).fileName()),
-                                       {QStringLiteral("Yes"), QStringLiteral("No")})
+        && FOLMac_Edtr_Alert::ask(this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FILE_OVERWRITE_MSG"),
+                                                                QFileInfo(target).fileName()),
+                                  {QStringLiteral("Yes"), QStringLiteral("No")})
                != 1)
         outcome = FOLTemplateFolders::replaceWithCopy(m_copySource, target, &error);
     if (outcome == O::Failed)

@@ -454,7 +454,7 @@ void ImportTemplateDlgController::extractProcess(const std::vector<Selected>& se
         }
         if (!m_importOn) {
             const int answer = m_bridge->ask(
-                [this] { return FOLMac_Edtr_Alert::runError(this, QStringLiteral("Import_Abort"), {"Yes", "No"}); }, 0);
+                [this] { return FOLMac_Edtr_Alert::ask(this, FOLMac_Edtr_Alert::text(QStringLiteral("Import_Abort")), {"Yes", "No"}); }, 0);
             if (answer == 0) {
                 stopped = true;
                 break;

@@ -781,8 +781,8 @@ void FOLMacColorPicker::closePanel()
 
 void FOLMacColorPicker::setDefaultButtonClick()
 {
-    const int answer = FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SaveDefault")),
-                                              {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Error"));
+    const int answer = FOLMac_Edtr_Alert::ask(this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SaveDefault")),
+                                              {QStringLiteral("Yes"), QStringLiteral("No")});
     if (answer != 0)
         return;
     const ClrPicker& r = m_dlgPickerData;

@@ -303,6 +303,10 @@ void FOLToolbarController::albumClosed()
         m_buttons[b]->setState(0);
         m_buttons[b]->setEnabled(false);
     }
+    // Out of the dual-page view: its grey stand-in for a missing half goes with the pages.
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    if (QWidget* standIn = roles ? roles->window(FOLPanel::DualBackdrop) : nullptr)
+        standIn->hide();
 }
 
 bool FOLToolbarController::dualPagesOffered()

@@ -20,6 +20,7 @@
 #include "ZipWriter.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -92,6 +93,7 @@ protected:
         ASSERT_TRUE(m_controller->openAlbumFile(QString::fromStdString((m_app / "Demo Album" / "Demo.xlb").string())));
         FOLMac_Edtr_Alert::setFullAnswerer([this](const FOLMac_Edtr_Alert::Shown& alert) {
             m_alerts << alert.title + ": " + alert.informative;
+            m_styles << alert.style;
             return 0;
         });
     }
@@ -127,6 +129,7 @@ protected:
     fs::path m_root, m_app;
     std::unique_ptr<FOLController> m_controller;
     QStringList m_alerts;
+    QList<FOLMac_Edtr_Alert::Style> m_styles;
 };
 
 TEST_F(BackupTest, TheDemoAlbumComesBackWholeInAnotherApplicationFolder)
@@ -135,7 +138,9 @@ TEST_F(BackupTest, TheDemoAlbumComesBackWholeInAnotherApplicationFolder)
     original->addFileToFavPhotoList(QString::fromStdString((fs::path(FOL_TEST_APP_DIR) / "Demo Album" / "Pictures" / "photo2.jpg").string()));
     ASSERT_TRUE(saveProject(*original));
     ASSERT_TRUE(m_controller->backupTo(QString::fromStdString((m_root / "Trip.xlb").string())));
-    EXPECT_EQ(m_alerts, QStringList{FOLMac_Edtr_Alert::text("#2113") + ": " + FOLMac_Edtr_Alert::text("IDS_MSG_EXPORT_SUCCESS")});
+    // Success notes: the information icon, titled with the program's name.
+    EXPECT_EQ(m_alerts, QStringList{QGuiApplication::applicationDisplayName() + ": " + FOLMac_Edtr_Alert::text("IDS_MSG_EXPORT_SUCCESS")});
+    EXPECT_EQ(m_styles, QList<FOLMac_Edtr_Alert::Style>{FOLMac_Edtr_Alert::Style::Informational});
     const fs::path archive = m_root / "Trip.dat";
     const CZipListing listing = CCheckZipFile(archive);
     ASSERT_TRUE(listing.ok) << listing.error;
@@ -157,7 +162,7 @@ TEST_F(BackupTest, TheDemoAlbumComesBackWholeInAnotherApplicationFolder)
     FOLSetApplicationFolder(second);
     m_alerts.clear();
     ASSERT_TRUE(restoring.RestoreProcessClk(QString::fromStdString(archive.string())));
-    EXPECT_EQ(m_alerts, QStringList{FOLMac_Edtr_Alert::text("#2011") + ": " + FOLMac_Edtr_Alert::text("IDS_MSG_IMPORT_SUCCESS")});
+    EXPECT_EQ(m_alerts, QStringList{QGuiApplication::applicationDisplayName() + ": " + FOLMac_Edtr_Alert::text("IDS_MSG_IMPORT_SUCCESS")});
     const fs::path album = second / "Projects" / "Trip_Album.xlb";
     ASSERT_TRUE(fs::exists(album));
     EXPECT_FALSE(fs::exists(second / "BackupTemp"));

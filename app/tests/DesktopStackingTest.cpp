@@ -36,6 +36,8 @@
 #include "FOLProgramWindows.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QStyleOptionSlider>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -729,11 +731,110 @@ void wheelOverTheBoxAndReachTheStrip(Stage& stage, QWidget* box, const QString& 
     screenshot(QStringLiteral("screen-%1-strip").arg(name));
 }
 
+// A 60-page book made through File > New: the wizard's first product with its largest page
+// count, chosen with the keyboard, and its Next button clicked with the pointer.
+void makeASixtyPageBook(Stage& stage)
+{
+    // Every question answered with its first button: close the album, save its changes.
+    FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
+    ASSERT_TRUE(stage.menu("closeAlbum:"));
+    ASSERT_FALSE(stage.controller.albumData()) << "the album did not close";
+    QString chosen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* wizard = qobject_cast<DlgAlbumPageController*>(QApplication::activeModalWidget());
+        if (!wizard || !wizard->isVisible() || !wizard->otlNext->isEnabled())
+            return;
+        poll.stop();
+        QComboBox* pages = wizard->otlNoOfPages;
+        pages->setFocus();
+        for (int i = 0; i < pages->count() && pages->currentText() != QLatin1String("60"); ++i)
+            QTest::keyClick(pages, Qt::Key_Down);
+        chosen = pages->currentText();
+        click(wizard->otlNext, wizard->otlNext->rect().center());
+    });
+    poll.start(50);
+    ASSERT_TRUE(stage.menu("newDocument:"));
+    ASSERT_TRUE(waitFor([&] { return stage.controller.albumData() && stage.controller.getActiveDoc(); }, kPatience))
+        << "no album made through the wizard";
+    ASSERT_EQ(chosen.toStdString(), "60");
+    ASSERT_EQ(stage.controller.albumData()->noOfPages(), 60);
+}
+
+// With the effects box open, the strip of a 60-page book is used with the X server's pointer:
+// the wheel over the strip scrolls it to its end, its scroll bar's handle is dragged back to the
+// top and down to the bottom, and a double click on the last spread, then in sight and
+// uncovered, opens that spread.
+void reachTheLastSpreadBesideTheBox(Stage& stage, QWidget* box, const QString& name)
+{
+    CAlbumManager* album = stage.controller.albumData();
+    ASSERT_NE(album, nullptr);
+    const int last = album->getNoOfAlbumPages() - 1;
+    ASSERT_GE(last, 30);
+    auto* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+    ASSERT_TRUE(waitFor([&] { return storyboard->isVisible() && box->isVisible() && isAbove(box, stage.backdrop); }, kPatience));
+    FOLThumbListCtrl* strip = storyboard->m_LstCtrlAlbumPages;
+    ASSERT_TRUE(waitFor([&] { return strip->getTotalCount() == last + 1; }, kPatience)) << "the strip does not list every spread";
+    settle();
+    screenshot(QStringLiteral("screen-%1-book").arg(name));
+    EXPECT_FALSE(storyboard->frameGeometry().intersects(box->frameGeometry())) << "the effects box lies over the storyboard";
+    QScrollBar* bar = strip->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the strip shows every spread at once";
+    ASSERT_EQ(bar->value(), 0);
+
+    // The wheel over the strip takes it to its end.
+    QWidget* viewport = strip->viewport();
+    const QPoint middle = viewport->mapToGlobal(viewport->rect().center());
+    ASSERT_TRUE(shows(storyboard, middle)) << "the strip's middle is covered";
+    ASSERT_TRUE(pointer(moveTo(middle) + QStringList{"sleep", "0.2", "click", "--repeat", "40", "--delay", "40", "5"}));
+    EXPECT_TRUE(waitFor([&] { return bar->value() == bar->maximum(); }, kPatience))
+        << "the wheel over the strip left it at " << bar->value() << " of " << bar->maximum();
+
+    // The scroll bar is in sight, and its handle drags the strip to either end.
+    ASSERT_TRUE(bar->isVisible()) << "the strip's scroll bar is hidden";
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    const auto handle = [&] {
+        option.sliderPosition = option.sliderValue = bar->value();
+        return bar->mapToGlobal(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar).center());
+    };
+    const QPoint top = bar->mapToGlobal(QPoint(bar->width() / 2, 0));
+    const QPoint bottom = bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() - 1));
+    EXPECT_TRUE(shows(storyboard, handle())) << "the strip's scroll bar is covered at " << handle().x() << ", " << handle().y();
+    ASSERT_TRUE(drag(handle(), top));
+    EXPECT_TRUE(waitFor([&] { return bar->value() == 0; }, kPatience)) << "the handle dragged up left the strip at " << bar->value();
+    ASSERT_TRUE(drag(handle(), bottom));
+    EXPECT_TRUE(waitFor([&] { return bar->value() == bar->maximum(); }, kPatience))
+        << "the handle dragged down left the strip at " << bar->value() << " of " << bar->maximum();
+    settle();
+
+    // The last spread: in the strip's sight, uncovered, and opened by a double click.
+    FOLMacThumbnailMatrix* cells = strip->getThumbnailMatrix();
+    const QPoint lastCell = cells->mapToGlobal(cells->cellFrame(last).center());
+    EXPECT_TRUE(viewport->rect().contains(viewport->mapFromGlobal(lastCell)) && shows(storyboard, lastCell))
+        << "the last spread at (" << lastCell.x() << ", " << lastCell.y() << ") is out of sight";
+    screenshot(QStringLiteral("screen-%1-book-end").arg(name));
+    ASSERT_TRUE(pointer(moveTo(lastCell) + QStringList{"sleep", "0.1", "click", "--repeat", "2", "--delay", "80", "1"}));
+    EXPECT_TRUE(waitFor(
+        [&] { return stage.controller.getActiveDoc() && album->getIndex(stage.controller.getActiveDoc()) == last; }, kPatience))
+        << "a double click on the last spread did not open it";
+    settle();
+    screenshot(QStringLiteral("screen-%1-book-last").arg(name));
+}
+
 // On the common screens, with the effects box open and each tab of the photos panel chosen
 // with the pointer, and then with the big template window shown through its button: no window
 // covers another's buttons or title bar, the page's included, and the page window keeps about
 // half the screen: the effects box lies over the storyboard's end where beside the page it
-// would leave less.
+// would leave less. On the two low screens a 60-page book made through File > New follows, the
+// last spread of its strip reached with the pointer beside the box.
 class DesktopScreens : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DesktopScreens, PanelsLeaveEachOthersControlsFree)
@@ -812,6 +913,21 @@ TEST_P(DesktopScreens, PanelsLeaveEachOthersControlsFree)
             click(effects, effects->rect().center());
             ASSERT_TRUE(waitFor([&] { return !box->isVisible(); }, kPatience));
             check(QStringLiteral("big-template-alone"));
+
+            // A 60-page book, with the template panel and the effects box open: every spread of
+            // its strip is reached with the pointer, on the screens where the box and the strip
+            // share the width.
+            if (name == QLatin1String("1600x1000"))
+                return;
+            FOLuBitmapButton* smallButton = templates->bigController()->button(FOLTemplateController::kBig);
+            click(smallButton, smallButton->rect().center());
+            ASSERT_TRUE(waitFor([&] { return !big->isVisible() && templates->isVisible(); }, kPatience));
+            makeASixtyPageBook(stage);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            click(effects, effects->rect().center());
+            ASSERT_TRUE(waitFor([&] { return box->isVisible() && isAbove(box, stage.backdrop); }, kPatience));
+            reachTheLastSpreadBesideTheBox(stage, box, name);
         },
         QStringLiteral("%1x24").arg(screen), FOLInstallProgramPanels, Qt::Horizontal);
 }

@@ -22,6 +22,7 @@
 #include "FOLDrawView.h"
 #include "FOLEditorHandOver.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLMacInfoPanelController.h"
 #include "FOLMacPreferencesController.h"
 #include "FOLMainWindows.h"
 #include "FOLProgramWindows.h"
@@ -49,6 +50,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTextBrowser>
 #include <QPushButton>
 #include <QScrollBar>
@@ -433,6 +437,44 @@ TEST_F(FoliantoShell, TheEffectsBoxLeavesThePageItsRoom)
     ASSERT_TRUE(ran);
 }
 
+// The wheel passing over a combo box or a spin box of a panel that scrolls (the template panel's
+// title, the text box's font size of the photos panel) leaves it as it is until it is clicked
+// or focused: the wheel comes as the window system sends it, which may hand the focus on its way.
+TEST_F(FoliantoShell, TheWheelPassingOverThePanelsListsAndSteppersLeavesThem)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const bool ran = AppTestSupport::runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        FOLDrawView* view = AppTestSupport::frontView(controller);
+        ASSERT_NE(view, nullptr);
+        FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+        FOLuBitmapButton* text = gallery->button(FOLGalleryController::kText);
+        ASSERT_TRUE(text && text->isEnabled());
+        QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
+        auto* size = gallery->otlTextBox()->findChild<QSpinBox*>();
+        auto* title = FOLTemplateController::sharedTemplateController()->findChild<QComboBox*>(QStringLiteral("otlTemplateTitle"));
+        ASSERT_TRUE(size && title);
+        ASSERT_TRUE(waitUntil([&] { return size->isVisible() && title->isVisible(); }, 5000));
+        ASSERT_GT(title->count(), 1);
+        title->setCurrentIndex(0);
+        view->setFocus();
+        const std::pair<QWidget*, std::function<int()>> controls[] = {{size, [&] { return size->value(); }},
+                                                                      {title, [&] { return title->currentIndex(); }}};
+        for (const auto& [control, value] : controls) {
+            const int before = value();
+            for (const int delta : {-120, 120}) {
+                QWheelEvent wheel(QPointF(4, 4), control->mapToGlobal(QPointF(4, 4)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QSpontaneKeyEvent::setSpontaneous(&wheel);
+                qApp->notify(control, &wheel);
+                EXPECT_EQ(value(), before) << control->metaObject()->className() << ": the wheel passing over changed it";
+            }
+            EXPECT_FALSE(control->hasFocus()) << control->metaObject()->className() << ": the wheel took the focus";
+        }
+    });
+    ASSERT_TRUE(ran);
+}
+
 // The template panel's one quality indicator follows the page in front: two pages with
 // photos of different quality, switched with the strip and with the gallery's page buttons.
 TEST_F(FoliantoShell, TheQualityIndicatorShowsThePageInFront)
@@ -746,6 +788,8 @@ TEST_F(FoliantoShell, ClosingTheAlbumGreysEveryPageControlUntilAPageIsOpenAgain)
             controls.push_back({std::string("big template window ") + name, templates.bigController()->button(tag),
                                 false});
         }
+        for (const auto& [tag, name] : {std::pair{T::kLeft, "Left page"}, {T::kBoth, "Both pages"}, {T::kRight, "Right page"}})
+            controls.push_back({std::string("template panel ") + name, templates.button(tag), true});
         controls.push_back({"toolbar Lock", toolbar.button(B::LockUnlock), true});
         controls.push_back({"toolbar Dual Page", toolbar.button(B::DualPageMode), false});
         const auto colourBoxLit = [&] {
@@ -765,8 +809,42 @@ TEST_F(FoliantoShell, ClosingTheAlbumGreysEveryPageControlUntilAPageIsOpenAgain)
         EXPECT_TRUE(colourBoxLit());
         EXPECT_GT(qualityShown(), 0);
 
-        // The close question comes as a question, titled with the program's name.
+        // The size panel's Swap asks first, as a question titled with the program's name (it
+        // came as "Retintor", with the failure's icon); No leaves the photo as it was.
         std::vector<FOLMac_Edtr_Alert::Shown> asked;
+        FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& alert) {
+            asked.push_back(alert);
+            return 1;
+        });
+        ASSERT_TRUE(trigger(controller, "onViewInfoWindowONOFF:"));
+        FOLMacInfoPanelController* sizes = FOLMacInfoPanelController::sharedInfoPanelController();
+        ASSERT_TRUE(waitUntil([&] { return sizes->isVisible() && sizes->otlSwap->isEnabled(); }, 5000));
+        QTest::mouseClick(sizes->otlSwap, Qt::LeftButton, {}, sizes->otlSwap->rect().center());
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked.front().informative, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SWAP_VAL_MSG")));
+        EXPECT_EQ(asked.front().style, FOLMac_Edtr_Alert::Style::Question);
+        EXPECT_EQ(asked.front().title, QGuiApplication::applicationDisplayName());
+        ASSERT_TRUE(trigger(controller, "onViewInfoWindowONOFF:"));
+
+        // The strip shows the favourites.
+        FOLStoryBoardController& strip = *FOLStoryBoardController::sharedStoryBoardController();
+        QTest::mouseClick(strip.m_THUMB_BTN_FAVORITE, Qt::LeftButton, {}, strip.m_THUMB_BTN_FAVORITE->rect().center());
+        ASSERT_TRUE(strip.m_THUMB_BTN_FAVORITE->isChecked());
+
+        // The last page, alone in the dual-page view: the grey stand-in takes the missing half.
+        // File > Close leaves that view, the stand-in going with the pages.
+        for (int i = 0; i < 2; ++i)
+            QTest::mouseClick(gallery.button(G::kNext), Qt::LeftButton, {}, gallery.button(G::kNext)->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return controller.getActiveDoc() && controller.albumData()->getIndex(controller.getActiveDoc()) == 2; },
+                              5000));
+        FOLuBitmapButton* dual = toolbar.button(B::DualPageMode);
+        QTest::mouseClick(dual, Qt::LeftButton, {}, dual->rect().center());
+        QWidget* standIn = windowsOf(controller).roles().window(FOLPanel::DualBackdrop);
+        ASSERT_NE(standIn, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return standIn->isVisible(); }, 5000)) << "no dual-page view on the last page";
+
+        // The close question comes as a question, titled with the program's name.
+        asked.clear();
         FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& alert) {
             asked.push_back(alert);
             return 0;
@@ -784,6 +862,11 @@ TEST_F(FoliantoShell, ClosingTheAlbumGreysEveryPageControlUntilAPageIsOpenAgain)
             EXPECT_EQ(c.button->state(), 0) << c.name << " stays on without an album";
         }
         EXPECT_FALSE(colourBoxLit()) << "the colour-balance box is lit without an album";
+        EXPECT_FALSE(standIn->isVisible()) << "the dual-page view's grey stand-in stays without an album";
+        for (QPushButton* b : {strip.m_THUMB_BTN_ALBUM, strip.m_THUMB_BTN_FAVORITE}) {
+            EXPECT_FALSE(b->isEnabled()) << "the strip's " << b->text().toStdString() << " is lit without an album";
+            EXPECT_FALSE(b->isChecked()) << "the strip's " << b->text().toStdString() << " stays on without an album";
+        }
         EXPECT_EQ(qualityShown(), 0) << "the quality bars keep a level without an album";
         FOLuBitmapButton* crop = gallery.button(G::kCrop);
         QTest::mouseClick(crop, Qt::LeftButton, {}, crop->rect().center());
@@ -796,6 +879,10 @@ TEST_F(FoliantoShell, ClosingTheAlbumGreysEveryPageControlUntilAPageIsOpenAgain)
             if (c.litByPhoto)
                 EXPECT_TRUE(c.button->isEnabled()) << c.name << " stays grey on the reopened album's page";
         EXPECT_TRUE(colourBoxLit());
+        EXPECT_TRUE(templates.button(T::kBoth)->state()) << "the template panel's Both pages is not chosen again";
+        EXPECT_TRUE(strip.m_THUMB_BTN_ALBUM->isEnabled() && strip.m_THUMB_BTN_FAVORITE->isEnabled() &&
+                    strip.m_THUMB_BTN_ALBUM->isChecked())
+            << "the strip does not show the reopened album's pages";
         // Crop, clicked with the mouse in the gallery's window (which the click makes the active
         // one), enters crop mode and leaves only what serves the crop, also once the keyboard
         // focus has come back to the page and the page label was drawn again for it.

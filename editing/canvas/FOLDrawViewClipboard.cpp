@@ -279,9 +279,8 @@ void FOLDrawView::onPasteProperties()
 void FOLDrawView::onClearProperties()
 {
     FOLDocument* document = folDocument();
-    const int answer = FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_CLEAR_PROPERIES")),
-                                              {QStringLiteral("Yes"), QStringLiteral("No"), QString()},
-                                              QStringLiteral("Error"), FOLMac_Edtr_Alert::Style::Critical);
+    const int answer = FOLMac_Edtr_Alert::ask(this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_CLEAR_PROPERIES")),
+                                              {QStringLiteral("Yes"), QStringLiteral("No"), QString()});
     if (!document || (!m_selection.empty() && answer != 0))
         return;
     for (CPaintObj* object : std::vector<CPaintObj*>(m_selection.rbegin(), m_selection.rend())) {

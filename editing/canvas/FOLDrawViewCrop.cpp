@@ -40,9 +40,8 @@ void FOLDrawView::onCrop()
     if (!document)
         return;
     if (document->getEditMode() == FOLDocument::kEditModeCrop) {
-        const int answer = FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text(QStringLiteral("CROP_MSG")),
-                                                  {QStringLiteral("Yes"), QStringLiteral("No")},
-                                                  QStringLiteral("OSDLX"), FOLMac_Edtr_Alert::Style::Warning);
+        const int answer = FOLMac_Edtr_Alert::ask(this, FOLMac_Edtr_Alert::text(QStringLiteral("CROP_MSG")),
+                                                  {QStringLiteral("Yes"), QStringLiteral("No")});
         if (answer == 0)
             applyCrop();
         else

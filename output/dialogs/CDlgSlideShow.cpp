@@ -484,9 +484,8 @@ bool CDlgSlideShow::validateData()
     const QFileInfo existing(target);
     if (!existing.exists() && !existing.isSymLink())
         return true;
-    const int answer = FOLMac_Edtr_Alert::run(
-        this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_1083"), existing.fileName(), m_szExePath), {"Yes", "No"},
-        QString(), FOLMac_Edtr_Alert::Style::Warning);
+    const int answer = FOLMac_Edtr_Alert::ask(
+        this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_1083"), existing.fileName(), m_szExePath), {"Yes", "No"});
     if (answer != 0)
         return false;
     if (existing.isWritable())

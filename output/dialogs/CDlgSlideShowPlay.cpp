@@ -261,8 +261,8 @@ void CDlgSlideShowPlay::onDlgSSPlayBtnDelete()
     if (index < 0)
         return;
     const FOLSlideShowItem item = m_items[size_t(index)];
-    const int answer = FOLMac_Edtr_Alert::run(this, tr_("IDS_SS_DELETE_MSG") + qpath(item.slideshow.filename()),
-                                              {"Yes", "No"}, QStringLiteral("Error"));
+    const int answer =
+        FOLMac_Edtr_Alert::ask(this, tr_("IDS_SS_DELETE_MSG") + qpath(item.slideshow.filename()), {"Yes", "No"});
     if (answer != 0)
         return;
     std::error_code ec;

@@ -317,8 +317,8 @@ void FOLMacDlgEmailController::onThreadCompleteEMail(const QStringList& files)
     FOLSendPageMails(
         m_handOff, fields, files,
         [this] {
-            return alert(QStringLiteral("IDS_CONFIRM_FOLDER_BREAK"), {QStringLiteral("Yes"), QStringLiteral("No")}) ==
-                   0;
+            return FOLMac_Edtr_Alert::ask(this, localized("IDS_CONFIRM_FOLDER_BREAK"),
+                                          {QStringLiteral("Yes"), QStringLiteral("No")}) == 0;
         },
         this, [this](const FOLMailOutcome& outcome) { onMailsHandedOver(outcome); }, kFOLMailLimitMB,
         [this](int mail, int count) {
@@ -369,8 +369,7 @@ void FOLMacDlgEmailController::onMailsHandedOver(const FOLMailOutcome& outcome)
         close();
         return;
     }
-    if (FOLMac_Edtr_Alert::inform(this, localized("IDS_CONFIRM_SENT"), {QStringLiteral("Yes"), QStringLiteral("No")},
-                                  QStringLiteral("IDS_EMAIL_TITLE")) == 0)
+    if (FOLMac_Edtr_Alert::ask(this, localized("IDS_CONFIRM_SENT"), {QStringLiteral("Yes"), QStringLiteral("No")}) == 0)
         reInitializeUI();
     else
         close();

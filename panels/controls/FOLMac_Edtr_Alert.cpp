@@ -166,9 +166,9 @@ int inform(QWidget* parent, const QString& informative, const QStringList& butto
     return run(parent, informative, buttonKeys, titleKey, Style::Informational);
 }
 
-int ask(QWidget* parent, const QString& informative, const QStringList& buttonKeys)
+int ask(QWidget* parent, const QString& informative, const QStringList& buttonKeys, const QString& details)
 {
-    return present(parent, informative, QString(), buttonKeys, QGuiApplication::applicationDisplayName(),
+    return present(parent, informative, details, buttonKeys, QGuiApplication::applicationDisplayName(),
                    Style::Question);
 }
 

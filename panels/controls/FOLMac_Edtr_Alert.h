@@ -30,7 +30,7 @@ int inform(QWidget* parent, const QString& informative, const QStringList& butto
 
 // A question for the user (close, save, delete, replace…): the question icon, titled with
 // the program's name. "Error" and the critical icon stay for failures.
-int ask(QWidget* parent, const QString& informative, const QStringList& buttonKeys);
+int ask(QWidget* parent, const QString& informative, const QStringList& buttonKeys, const QString& details = QString());
 // A note that something went well: the information icon, titled with the program's name.
 int note(QWidget* parent, const QString& informative, const QStringList& buttonKeys = {"OK"});
 

@@ -1,6 +1,8 @@
 #include "FOLWheelGesture.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -66,6 +68,13 @@ FOLWheelClaim::FOLWheelClaim(QWidget* control)
     , m_control(control)
 {
     control->installEventFilter(this);
+    // Qt hands the focus to a control that takes it from the wheel before the wheel reaches
+    // it, so a wheel passing over would claim it: a click or the keyboard gives it instead.
+    QList<QWidget*> parts = control->findChildren<QWidget*>();
+    parts << control;
+    for (QWidget* w : parts)
+        if (w->focusPolicy() == Qt::WheelFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
 }
 
 bool FOLWheelClaim::taken() const { return m_bClicked || m_control->hasFocus(); }
@@ -77,6 +86,29 @@ bool FOLWheelClaim::eventFilter(QObject* watched, QEvent* event)
             m_bClicked = true;
         else if (event->type() == QEvent::Leave || event->type() == QEvent::Hide)
             m_bClicked = false;
+        else if (m_bGuard && event->type() == QEvent::Wheel && !taken()) {
+            // Left unaccepted, the wheel goes on to the panel around the control.
+            event->ignore();
+            return true;
+        }
     }
     return false;
+}
+
+void FOLWheelClaim::guard(QWidget* control)
+{
+    if (!control || control->property("folWheelGuard").toBool())
+        return;
+    control->setProperty("folWheelGuard", true);
+    (new FOLWheelClaim(control))->m_bGuard = true;
+}
+
+void FOLWheelClaim::guardAll(QWidget* panel)
+{
+    if (!panel)
+        return;
+    for (QComboBox* combo : panel->findChildren<QComboBox*>())
+        guard(combo);
+    for (QAbstractSpinBox* spin : panel->findChildren<QAbstractSpinBox*>())
+        guard(spin);
 }

@@ -39,6 +39,11 @@ class FOLWheelClaim : public QObject {
 public:
     explicit FOLWheelClaim(QWidget* control);
     bool taken() const;
+    // Holds one of Qt's own controls (a combo box, a spin box) to the same rule: it no longer
+    // takes the focus from the wheel, and a wheel it may not take goes on to the panel around it.
+    static void guard(QWidget* control);
+    // Every combo box and spin box inside `panel`.
+    static void guardAll(QWidget* panel);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,4 +51,5 @@ protected:
 private:
     QWidget* m_control;
     bool m_bClicked = false;
+    bool m_bGuard = false;  // holds back the wheel itself (Qt's own controls)
 };

@@ -336,8 +336,9 @@ TEST_F(EmailDialogTest, TheHandOffSaysWhatItDoesAndHowItWent)
         EXPECT_TRUE(closeUsable);
         ASSERT_EQ(shown.size(), 1u);
         if (m.ok) {
-            EXPECT_EQ(shown[0].style, FOLMac_Edtr_Alert::Style::Informational);
-            EXPECT_EQ(shown[0].title.toStdString(), text("IDS_EMAIL_TITLE").toStdString());
+            // It asks whether to send another mail: a question, titled with the program's name.
+            EXPECT_EQ(shown[0].style, FOLMac_Edtr_Alert::Style::Question);
+            EXPECT_EQ(shown[0].title, QGuiApplication::applicationDisplayName());
             EXPECT_EQ(shown[0].informative.toStdString(), text("IDS_CONFIRM_SENT").toStdString());
         } else {
             EXPECT_EQ(shown[0].style, FOLMac_Edtr_Alert::Style::Critical);

@@ -3,18 +3,23 @@
 #include "FOLSmallControls.h"
 #include "FOLSteppedFields.h"
 #include "FOLuBitmapButton.h"
+#include "FOLWheelGesture.h"
 #include "TECustomSlider.h"
 #include "support/TestApplication.h"
 #include "support/TestEventLoop.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -46,10 +51,12 @@ void mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt
     QApplication::sendEvent(&w, &event);
 }
 
-// The click that gives a control the wheel; the middle button leaves a slider's value alone.
+// The click that gives a control the wheel; the middle button leaves a slider's value alone and
+// a combo box's list closed.
 void claimWheel(QWidget& control)
 {
-    const Qt::MouseButton button = qobject_cast<QSlider*>(&control) ? Qt::MiddleButton : Qt::LeftButton;
+    const Qt::MouseButton button =
+        qobject_cast<QSlider*>(&control) || qobject_cast<QComboBox*>(&control) ? Qt::MiddleButton : Qt::LeftButton;
     mouse(control, QEvent::MouseButtonPress, {5, 5}, button);
     mouse(control, QEvent::MouseButtonRelease, {5, 5}, button);
 }
@@ -272,26 +279,41 @@ TEST_F(ControlsTest, TheWheelOverAStepperTurnsItsField)
 // The wheel turned to scroll a panel passes over its controls: a slider, a number field,
 // the stepper beside a field and the photo editor's field take it only once clicked (until
 // the pointer leaves them) or while they have the focus; otherwise the event goes on.
+// The wheel comes as the window system sends it: on its way it may give the focus to a
+// control that takes it from the wheel, and what a control leaves goes on to the panel around
+// it, which scrolls, as the effects box and the gallery's text boxes do on a low screen.
 TEST_F(ControlsTest, TheWheelTurnsOnlyAControlClickedOrFocused)
 {
-    QWidget panel;
-    panel.resize(300, 200);
-    auto* slider = new TECustomSlider(&panel);
+    QScrollArea area;
+    area.resize(300, 200);
+    auto* panel = new QWidget;
+    panel->resize(300, 1000);
+    area.setWidget(panel);
+    auto* slider = new TECustomSlider(panel);
     slider->setRange(0, 100);
     slider->setGeometry(0, 0, 200, 24);
-    auto* field = new TextField(&panel);
+    auto* field = new TextField(panel);
     field->setMaxMinVal(100, 0);
     field->setGeometry(0, 30, 44, 24);
-    auto* sized = new TextField(&panel);
+    auto* sized = new TextField(panel);
     sized->setMaxMinVal(100, 0);
     sized->setGeometry(0, 60, 44, 24);
-    auto* stepper = new QSpinBox(&panel);
+    auto* stepper = new QSpinBox(panel);
     stepper->setRange(0, 100);
     stepper->setGeometry(50, 60, 18, 24);
     sized->takeWheelOf(stepper);
-    auto* edtr = new FOLMac_Edtr_TextField(&panel);
+    auto* edtr = new FOLMac_Edtr_TextField(panel);
     edtr->setMyState(0, 100, 1, false);
     edtr->setGeometry(0, 90, 44, 24);
+    // Qt's own combo and spin boxes, held to the same rule by the panels that show them.
+    auto* combo = new QComboBox(panel);
+    for (int i = 0; i <= 100; ++i)
+        combo->addItem(QString::number(i));
+    combo->setGeometry(0, 120, 80, 24);
+    auto* spin = new QSpinBox(panel);
+    spin->setRange(0, 100);
+    spin->setGeometry(0, 150, 60, 24);
+    FOLWheelClaim::guardAll(panel);
     struct Rig {
         const char* name;
         QWidget* control;  // where the wheel turns
@@ -302,28 +324,37 @@ TEST_F(ControlsTest, TheWheelTurnsOnlyAControlClickedOrFocused)
         {"slider", slider, [=] { return slider->value(); }, [=] { slider->setIntValue(50); }},
         {"field", field, [=] { return field->text().toInt(); }, [=] { field->setText(QStringLiteral("50")); }},
         {"stepper", stepper, [=] { return sized->text().toInt(); }, [=] { sized->setText(QStringLiteral("50")); }},
-        {"photo editor's field", edtr, [=] { return edtr->intValue(); }, [=] { edtr->setIntValue(50); }}};
-    panel.show();
-    panel.activateWindow();
+        {"photo editor's field", edtr, [=] { return edtr->intValue(); }, [=] { edtr->setIntValue(50); }},
+        {"combo box", combo, [=] { return combo->currentIndex(); }, [=] { combo->setCurrentIndex(50); }},
+        {"spin box", spin, [=] { return spin->value(); }, [=] { spin->setValue(50); }}};
+    area.show();
+    area.activateWindow();
     const QDeadlineTimer active(5000);
-    while (!panel.isActiveWindow() && !active.hasExpired())
+    while (!area.isActiveWindow() && !active.hasExpired())
         FOLTestEventLoop::turn();
-    ASSERT_TRUE(panel.isActiveWindow());
+    ASSERT_TRUE(area.isActiveWindow());
+    QScrollBar* scroll = area.verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
     for (const Rig& r : rigs) {
         SCOPED_TRACE(r.name);
+        // The wheel turned down over the control: it turned the control, or scrolled the panel.
         const auto turned = [&] {
             r.reset();
-            QWheelEvent event(QPointF(5, 5), r.control->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+            scroll->setValue(0);
+            QWheelEvent event(QPointF(5, 5), r.control->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            event.setAccepted(false);
-            QApplication::sendEvent(r.control, &event);
-            EXPECT_EQ(event.isAccepted(), r.value() != 50) << "a wheel passed on must be left unaccepted";
-            return r.value() != 50;
+            // As the window system's events come: sendEvent would take them for the program's own.
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            qApp->notify(r.control, &event);
+            const bool changed = r.value() != 50;
+            EXPECT_NE(changed, scroll->value() > 0) << (changed ? "the wheel turned the control and scrolled the panel"
+                                                                : "the wheel neither turned the control nor scrolled the panel");
+            return changed;
         };
-        panel.setFocus();
+        area.setFocus();
         EXPECT_FALSE(turned()) << "the wheel turned a control nobody touched";
         claimWheel(*r.control);
-        panel.setFocus();
+        area.setFocus();
         EXPECT_TRUE(turned()) << "a clicked control ignores the wheel";
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(r.control, &leave);
@@ -331,7 +362,7 @@ TEST_F(ControlsTest, TheWheelTurnsOnlyAControlClickedOrFocused)
         r.control->setFocus();
         ASSERT_TRUE(r.control->hasFocus());
         EXPECT_TRUE(turned()) << "a focused control ignores the wheel";
-        panel.setFocus();
+        area.setFocus();
     }
 }
 
