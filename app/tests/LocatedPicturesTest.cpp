@@ -111,6 +111,12 @@ QString backgroundTexture(FOLDocument& page)
     return texture ? QString::fromStdString(texture->m_strTextureFileName) : QString();
 }
 
+std::string readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
 CPaintPhoto* photoOf(FOLDocument& page, const QString& file)
 {
     return const_cast<CPaintPhoto*>(photoShowing(page, file));
@@ -350,6 +356,17 @@ TEST(LocatedPictures, TheDemoAlbumTravelsWithItsApplicationFolder)
     fs::rename(made, app);
     ASSERT_FALSE(fs::exists(made));
 
+    // The renderer of the moved folder draws a page of the album as it was copied.
+    const QString lastPage = QString::fromStdString((app / "Demo Album" / "Demo" / "Page003.xpg").string());
+    const std::string pageBytes = readBytes(lastPage);
+    const QString printed = session.scratchPath(QStringLiteral("moved.qvz"));
+    const FOLOutpressResult rendered =
+        FOLOutpressRunner(FOLOutpressRunner::programIn(app)).run(lastPage, printed, FOLOutpressRunner::kExport);
+    ASSERT_TRUE(rendered.succeeded()) << rendered.failureText().toStdString();
+    auto printBitmap = FOLMacCMBitmap::fromFile(printed.toStdString(), FOLImagePassword().c_str(), false);
+    ASSERT_TRUE(printBitmap);
+    const QImage print = FOLImageFromBitmap(*printBitmap).convertToFormat(QImage::Format_RGB32);
+
     const std::string inside = app.string() + "/";
     const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
         CAlbumManager& demo = *controller.albumData();
@@ -381,11 +398,9 @@ TEST(LocatedPictures, TheDemoAlbumTravelsWithItsApplicationFolder)
         for (const QString& file : demo.getFileList())
             EXPECT_TRUE(file.startsWith(QString::fromStdString(inside).toUpper())) << file.toStdString();
 
-        // The page in front as the renderer of the moved folder draws it: its photos.
+        // The page in front, as the renderer drew it: its photos.
         FOLDrawView* view = frontView(controller);
         FOLDocument& page = *view->folDocument();
-        const QImage print = exported(controller, demo, 2, session.scratchPath(QStringLiteral("moved.qvz")));
-        ASSERT_FALSE(print.isNull());
         int photos = 0;
         for (const auto& object : page.getObjects()) {
             const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get());
@@ -401,6 +416,7 @@ TEST(LocatedPictures, TheDemoAlbumTravelsWithItsApplicationFolder)
         EXPECT_EQ(photos, 3);
     });
     ASSERT_TRUE(ran);
+    EXPECT_EQ(readBytes(lastPage), pageBytes) << "the page file was rewritten";
 }
 
 } // namespace
