@@ -4,6 +4,7 @@
 #include "CAlbumManager.h"
 #include "CApplicationContext.h"
 #include "CCommonInterface.h"
+#include "FOLApplicationFolder.h"
 #include "FOLStringTable.h"
 #include "FOLXmlArchiver.h"
 #include "FOLXmlFile.h"
@@ -182,6 +183,41 @@ bool saveAlbumPage2(CActiveAlbumPage& page, const CAlbumManager& album)
     return true;
 }
 
+namespace {
+
+// The application folder the running program uses, as the placeholder photos name it.
+std::filesystem::path applicationFolder()
+{
+    const CApplicationContext* context = CApplicationContext::shared();
+    std::filesystem::path folder = context ? context->getApplicationPath() : std::filesystem::path();
+    return folder.empty() ? FOLApplicationFolder() : folder;
+}
+
+} // namespace
+
+std::string FOLStoredFilePath(const std::string& stored)
+{
+    if (stored.empty() || stored.front() == '/' || QString::fromStdString(stored).compare(QLatin1String("XXX"), Qt::CaseInsensitive) == 0)
+        return stored;
+    return (applicationFolder() / stored).string();
+}
+
+QString FOLStoredFilePath(const QString& stored)
+{
+    return QString::fromStdString(FOLStoredFilePath(stored.toStdString()));
+}
+
+std::string FOLFileNameRelativeToApplication(const std::string& path)
+{
+    const std::filesystem::path file = std::filesystem::path(path).lexically_normal();
+    if (!file.is_absolute())
+        return path;
+    const std::filesystem::path relative = file.lexically_relative(applicationFolder().lexically_normal());
+    if (relative.empty() || *relative.begin() == ".." || relative == ".")
+        return path;
+    return relative.string();
+}
+
 std::vector<FOLPageFileReference> FOLPageFileReferences(TiXmlElement* document)
 {
     std::vector<FOLPageFileReference> references;
@@ -256,7 +292,7 @@ std::optional<QStringList> readxmlforvalidation(const CAlbumManager&, const QStr
     QStringList missing;
     bool changed = false;
     for (const FOLPageFileReference& reference : FOLPageFileReferences(page.document)) {
-        const QString file = FOLUnarchiver::textOf(reference.element);
+        const QString file = FOLStoredFilePath(FOLUnarchiver::textOf(reference.element));
         if (file.isEmpty() || !isMissing(file))
             continue;
         const std::string found =

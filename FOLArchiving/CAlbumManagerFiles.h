@@ -42,6 +42,16 @@ bool ValidateAlbumData(CAlbumManager& album);
 std::optional<QStringList> readxmlforvalidation(const CAlbumManager& album, const QString& path,
                                                 QString* error = nullptr);
 
+// Files inside the application folder may be named relative to it (the demo album names its
+// pictures so, and travels with a copied or moved application folder). The path a stored
+// text names: a relative text below the application folder; an absolute text, the empty
+// text and the clip-art drop mark "XXX" as they stand.
+std::string FOLStoredFilePath(const std::string& stored);
+QString FOLStoredFilePath(const QString& stored);
+// The text that names a file relative to the application folder when it lies inside it;
+// any other path as it stands.
+std::string FOLFileNameRelativeToApplication(const std::string& path);
+
 // A page file's image references, in the order the check and the backup take them: the
 // background texture, then for each photo object its mask, its frame and its picture.
 struct FOLPageFileReference {

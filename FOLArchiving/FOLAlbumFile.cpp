@@ -2,6 +2,7 @@
 // under ConfigData.
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
+#include "CAlbumManagerFiles.h"
 #include "CApplicationContext.h"
 #include "FOLNumberText.h"
 #include "FOLXmlArchiver.h"
@@ -384,7 +385,7 @@ void FOLUnarchiver::readAlbumLists(const TiXmlElement* manager, CAlbumManager& a
     if (const TiXmlElement* list = manager->FirstChildElement("FileList")) {
         album.clearFileList();
         QStringList files;
-        eachText(list, "FileName", [&](const QString& t) { files << t.toUpper(); });
+        eachText(list, "FileName", [&](const QString& t) { files << FOLStoredFilePath(t).toUpper(); });
         for (const QString& file : files)
             album.addToFileList(file, false);
     }
@@ -394,7 +395,7 @@ void FOLUnarchiver::readAlbumLists(const TiXmlElement* manager, CAlbumManager& a
         album.clearFavPhotoList();
         QStringList favourites;
         eachText(list, "FavPhFileName", [&](const QString& t) {
-            const QString favourite = favouriteOnDisk(t);
+            const QString favourite = favouriteOnDisk(FOLStoredFilePath(t));
             if (!favourites.contains(favourite))
                 favourites << favourite;
         });
@@ -403,7 +404,7 @@ void FOLUnarchiver::readAlbumLists(const TiXmlElement* manager, CAlbumManager& a
     }
     if (const TiXmlElement* list = manager->FirstChildElement("UniquePhotoList")) {
         album.clearUniquePhotoList();
-        eachText(list, "UnqPhFileName", [&](const QString& t) { album.appendUniquePhoto(t); });
+        eachText(list, "UnqPhFileName", [&](const QString& t) { album.appendUniquePhoto(FOLStoredFilePath(t)); });
     }
     if (const TiXmlElement* list = manager->FirstChildElement("NoOfPhotoList")) {
         // Every page entry keeps a count (0 unless the file has one under its index).

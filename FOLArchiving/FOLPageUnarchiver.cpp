@@ -1,5 +1,6 @@
 // The reader of page and template files: every child is looked up by name, elements it
 // does not know are ignored, and a missing element leaves its field as it was.
+#include "CAlbumManagerFiles.h"
 #include "CApplicationContext.h"
 #include "CCanvasData.h"
 #include "CCommonInterface.h"
@@ -110,7 +111,7 @@ std::string locate(const std::string& path, int kind, FOLSize size)
 // A file name read from the page, located when it is not empty.
 std::string locatedFileName(const TiXmlElement* parent, const char* name, int kind)
 {
-    const std::string stored = FOLUnarchiver::textOf(child(parent, name)).toStdString();
+    const std::string stored = FOLStoredFilePath(FOLUnarchiver::textOf(child(parent, name)).toStdString());
     return stored.empty() ? stored : locate(stored, kind, FOLSize{});
 }
 
@@ -417,7 +418,7 @@ std::unique_ptr<CPaintPhoto> FOLUnarchiver::getPhotoObjectFromElem(const TiXmlEl
     readInt(element, "PaintImgType", [&](int v) { photo->m_nPaintImg = v; });
 
     if (const TiXmlElement* fileName = child(element, "FileName")) {
-        const std::string stored = textOf(fileName).toStdString();
+        const std::string stored = FOLStoredFilePath(textOf(fileName).toStdString());
         std::string located;
         // "XXX" marks a template's bare place, which no file stands behind: it is kept as it
         // is (the template's loading drops it) and never searched for.

@@ -442,6 +442,8 @@ bool FOLController::openAlbumFile(const QString& path)
     }
     // The album check: every page is read for the files it uses; files that moved and are
     // found again are written back, files still missing are logged.
+    m_openingAlbum = album.get();
+    const auto checked = qScopeGuard([this] { m_openingAlbum = nullptr; });
     for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
         QString error;
         const auto missing = readxmlforvalidation(*album, album->getAbsolutePathOfPage(i), &error);
@@ -455,6 +457,7 @@ bool FOLController::openAlbumFile(const QString& path)
             qWarning().noquote() << "Folianto: album page" << i << "misses" << missing->join(QString());
         }
     }
+    m_openingAlbum = nullptr;
     setAlbumData(std::move(album));
     // The album reader chose the album's product: a user-defined page size is mode 5.
     CAlbumSetupState::sharedInstance().m_blUserDefined = CAlbumConfigData::sharedInstance().GetProductMode() == 5;

@@ -655,6 +655,10 @@ private:
     };
     bool m_notingFinds = false;
     std::vector<NotedFind> m_notedFinds;
+    // The album being opened while its pages are checked, before it is the open album: the
+    // question names it, and its file list follows the files found and located.
+    CAlbumManager* m_openingAlbum = nullptr;
+    CAlbumManager* albumOfSearch() const { return m_openingAlbum ? m_openingAlbum : m_ptrAlbumData.get(); }
     void noteFind(const std::string& path, const std::string& found, bool listed);
     // A picture being drawn: searched without asking; "" while it is missing. The question
     // and the pages' new file follow once the drawing is over.

@@ -47,7 +47,7 @@ const TiXmlElement* descend(const TiXmlElement* element, std::initializer_list<c
 
 std::string fileOf(const TiXmlElement* element)
 {
-    return FOLUnarchiver::textOf(element).toStdString();
+    return FOLStoredFilePath(FOLUnarchiver::textOf(element).toStdString());
 }
 
 // The files a page names, as the page file names them: the page reader leaves out a

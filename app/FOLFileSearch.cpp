@@ -4,7 +4,12 @@
 
 #include "CAlbumManager.h"
 #include "CExportDetails.h"
+#include "CCanvasData.h"
+#include "CFillPattern.h"
+#include "CPaintLine.h"
 #include "CPaintPhoto.h"
+#include "CPaintShape.h"
+#include "CPaintText.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
 #include "FOLMac_Edtr_Alert.h"
@@ -63,6 +68,28 @@ QString exportLogLine(int kind, const std::string& path)
     return QString::fromLatin1(label).arg(QString::fromStdString(path));
 }
 
+// The fill of a shape, a text or a line; null for other objects.
+CFillPattern* fillOf(CPaintObj* object)
+{
+    if (auto* shape = dynamic_cast<CPaintShape*>(object))
+        return shape->getFillPattern();
+    if (auto* text = dynamic_cast<CPaintText*>(object))
+        return text->getFillPattern();
+    if (auto* line = dynamic_cast<CPaintLine*>(object))
+        return line->getFillPattern();
+    return nullptr;
+}
+
+// An object's texture fill that names `from` takes `to`.
+bool relocateTexture(CPaintObj* object, const std::string& from, const std::string& to)
+{
+    auto* texture = dynamic_cast<CTextureFillPattern*>(fillOf(object));
+    if (!texture || texture->m_strTextureFileName != from)
+        return false;
+    texture->setTextureFileName(to);
+    return true;
+}
+
 bool onMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -99,7 +126,10 @@ std::string FOLController::searchFolder(const std::string& path)
     bool hit = false;
     for (size_t i = 1; i < parts.size(); ++i) {
         const std::string next = join(current, parts[i]);
-        hit = exists(next);
+        // Only a folder leads on: a file of a folder's name on the way (the program
+        // "Folianto" beside the album folders of a copied application folder) is jumped over.
+        std::error_code ec;
+        hit = i + 1 < parts.size() ? fs::is_directory(fs::path(next), ec) : exists(next);
         if (hit)
             current = next;
     }
@@ -201,13 +231,17 @@ std::string FOLController::searchImageFile(const std::string& path, int flag)
 
 QString FOLController::askForMissingFile(const std::string& path, bool& unlisted)
 {
-    const QString project = m_ptrAlbumData ? m_ptrAlbumData->getProjectName() : QString();
+    CAlbumManager* album = albumOfSearch();
+    // An album without a name still fills the text's place for it.
+    const QString project = album ? album->getProjectName() : QString();
     QString current = QString::fromStdString(path);
     for (;;) {
-        FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FILE_X_FOUND_MSG"), current, project),
+        FOLMac_Edtr_Alert::run(nullptr,
+                               FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FILE_X_FOUND_MSG"), current,
+                                                       project.isNull() ? QStringLiteral("") : project),
                                {QStringLiteral("OK")}, QStringLiteral("Error"));
-        if (m_ptrAlbumData) {
-            m_ptrAlbumData->removeFromFileList(current, true);
+        if (album) {
+            album->removeFromFileList(current, true);
             unlisted = unlisted || current.toStdString() == path;
         }
         const QString chosen = m_locatePanel(current, kImageTypes);
@@ -233,6 +267,11 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
         return locateImageFileForDrawing(path, flag);
     std::string found = searchImageFile(path, flag);
     if (!found.empty()) {
+        // The album check writes the find into the page file: its file list follows.
+        if (m_openingAlbum && onMainThread() && m_openingAlbum->isFileUsedInAlbum(QString::fromStdString(path))) {
+            m_openingAlbum->removeFromFileList(QString::fromStdString(path), true);
+            m_openingAlbum->addToFileList(QString::fromStdString(found), true);
+        }
         noteFind(path, found, false);
         return found;
     }
@@ -255,10 +294,16 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
     if (m_locatePanel && !m_declinedFiles.count(path)) {
         const QString chosen = askForMissingFile(path, unlisted);
         if (!chosen.isEmpty()) {
-            if (m_ptrAlbumData)
-                m_ptrAlbumData->addToFileList(chosen, true);
+            if (CAlbumManager* album = albumOfSearch())
+                album->addToFileList(chosen, true);
             noteFind(path, chosen.toStdString(), true);
             return chosen.toStdString();
+        }
+        // The album check keeps the page's path for a file not located, and so does the
+        // album's file list.
+        if (m_openingAlbum && unlisted) {
+            m_openingAlbum->addToFileList(QString::fromStdString(path), true);
+            unlisted = false;
         }
     }
     // A picture whose folder is gone as a whole (a disk not mounted) keeps its path: it
@@ -266,8 +311,8 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
     // the next save.
     std::error_code ec;
     if ((flag == 2 || flag == 3) && fs::path(path).is_absolute() && !fs::exists(fs::path(path).parent_path(), ec)) {
-        if (m_ptrAlbumData && unlisted)
-            m_ptrAlbumData->addToFileList(QString::fromStdString(path), true);
+        if (CAlbumManager* album = albumOfSearch(); album && unlisted)
+            album->addToFileList(QString::fromStdString(path), true);
         return path;
     }
     // Not located: clip-art is dropped from its page, a photo shows the placeholder.
@@ -314,9 +359,16 @@ std::string FOLController::locateImageFileForDrawing(const std::string& path, in
 {
     if (path.empty() || exists(path))
         return path;
-    // A file the user declined is drawn as missing without searching the folders again.
+    // A file the user declined is drawn as missing without searching the folders again,
+    // and so is one whose question is waiting: every repaint while the user is asked would
+    // walk the folders again.
     if (onMainThread() && m_declinedFiles.count(path))
         return {};
+    {
+        std::lock_guard guard(m_scanLock);
+        if (m_pendingQuestions.count(path))
+            return {};
+    }
     const std::string found = searchImageFile(path, flag);
     if (!found.empty()) {
         relocateLater(path, found);
@@ -391,8 +443,19 @@ int FOLController::relocateOnOpenPages(const std::string& from, const std::strin
     for (const auto& document : m_documents->documents()) {
         FOLDocument& page = *document;
         std::vector<CPaintObj*> changed;
+        // The page's background takes it too, and is drawn again as a whole.
+        bool background = false;
+        if (CCanvasData* canvas = page.getCanvasData())
+            for (CPaintShape* shape : {canvas->getShapeObj(), canvas->getShapeObjRight()})
+                if (shape && relocateTexture(shape, from, to))
+                    background = shape->m_bValueChanged = true;
+        int textures = 0;
         for (const auto& object : page.getObjects()) {
             bool uses = false;
+            if (relocateTexture(object.get(), from, to)) {
+                ++textures;
+                uses = true;
+            }
             if (auto* photo = dynamic_cast<CPaintPhoto*>(object.get()); photo && photo->getPhotoFileName() == from) {
                 photo->setPhotoFileName(to);
                 uses = true;
@@ -408,21 +471,31 @@ int FOLController::relocateOnOpenPages(const std::string& from, const std::strin
                 changed.push_back(object.get());
             }
         }
-        if (changed.empty())
+        if (changed.empty() && !background)
             continue;
-        moved += static_cast<int>(changed.size());
+        moved += static_cast<int>(changed.size()) + (background ? 1 : 0);
         if (from != to) {
             if (m_ptrAlbumData) {
-                for (size_t i = 0; i < changed.size(); ++i) {
-                    m_ptrAlbumData->removeFromFileList(QString::fromStdString(from), true);
-                    m_ptrAlbumData->addToFileList(QString::fromStdString(to), true);
+                // The file list counts the photos, masks and borders, and a background
+                // texture where it was listed (the texture of a shape or text is not).
+                const QString was = QString::fromStdString(from), now = QString::fromStdString(to);
+                for (int i = 0; i < static_cast<int>(changed.size()) - textures; ++i) {
+                    m_ptrAlbumData->removeFromFileList(was, true);
+                    m_ptrAlbumData->addToFileList(now, true);
+                }
+                if (background && m_ptrAlbumData->isFileUsedInAlbum(was)) {
+                    m_ptrAlbumData->removeFromFileList(was, false);
+                    m_ptrAlbumData->addToFileList(now, false);
                 }
             }
             page.setModifiedFlag(true);
         }
-        if (FOLDocumentView* view = page.drawView())
+        if (FOLDocumentView* view = page.drawView()) {
             for (CPaintObj* object : changed)
                 view->InvalObj(object);
+            if (background)
+                view->onUpdate(0, nullptr);
+        }
     }
     if (moved > 0 && from != to)
         refreshRedIndicatorsCtrl();

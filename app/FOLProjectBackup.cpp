@@ -128,17 +128,20 @@ bool runZip(const QString& program, const fs::path& workFolder, const fs::path& 
     return true;
 }
 
-// The album file's lists of used files, favourites and unique photos, whose entries are
-// upper-cased paths: each entry is given to `relocate`, which answers its new text.
-void relocateAlbumLists(TiXmlElement* manager, const std::function<std::string(const std::string&)>& relocate)
+// The album file's lists of used files and unique photos, whose entries are upper-cased
+// paths, and of favourites, which keep their case (`cased`): each entry is given to
+// `relocate`, which answers its new text.
+using ListRelocation = std::function<std::string(const std::string& entry, bool cased)>;
+void relocateAlbumLists(TiXmlElement* manager, const ListRelocation& relocate)
 {
     static const std::pair<const char*, const char*> lists[] = {
         {"FavoritePhotoList", "FavPhFileName"}, {"FileList", "FileName"}, {"UniquePhotoList", "UnqPhFileName"}};
     for (const auto& [list, item] : lists) {
         TiXmlElement* entries = manager->FirstChildElement(list);
+        const bool cased = std::string(list) == "FavoritePhotoList";
         for (TiXmlElement* e = entries ? entries->FirstChildElement(item) : nullptr; e; e = e->NextSiblingElement(item))
             if (const char* text = e->GetText(); text && *text)
-                FOLSetElementText(e, relocate(text));
+                FOLSetElementText(e, relocate(text, cased));
     }
 }
 
@@ -167,7 +170,7 @@ public:
                 continue;
             const char* kind = kindOf(reference);
             std::string relocated;
-            if (!stage(kind, text, relocated, error))
+            if (!stage(kind, FOLStoredFilePath(std::string(text)), relocated, error))
                 return false;
             FOLSetElementText(reference.element, relocated);
         }
@@ -197,9 +200,11 @@ public:
             error = why.empty() ? qPath(albumFile) + QStringLiteral(": not an album file") : QString::fromStdString(why);
             return false;
         }
-        relocateAlbumLists(manager, [this](const std::string& entry) {
-            const auto it = m_relocated.find(upperCased(entry));
-            return it != m_relocated.end() ? it->second : entry;
+        relocateAlbumLists(manager, [this](const std::string& entry, bool cased) {
+            const auto it = m_relocated.find(upperCased(FOLStoredFilePath(entry)));
+            if (it == m_relocated.end())
+                return entry;
+            return cased ? it->second : upperCased(it->second);
         });
         if (!FOLSaveXmlFile(document, albumFile, {}, &why)) {
             error = QString::fromStdString(why);
@@ -248,7 +253,7 @@ private:
         const fs::path from(source);
         const std::string name = nameFor(kind, from);
         relocated = (m_app / kind / (m_name + "_" + kind) / name).string();
-        m_relocated.emplace(upperCased(source), upperCased(relocated));
+        m_relocated.emplace(upperCased(source), relocated);
         std::error_code ec;
         const fs::path folder = m_folder / kind;
         const fs::path to = folder / name;
@@ -292,7 +297,8 @@ private:
     std::string m_name;
     std::map<std::string, std::map<std::string, std::string>> m_names;
     std::map<std::string, std::set<std::string>> m_taken;
-    std::map<std::string, std::string> m_relocated;  // upper-cased, as the album's lists keep paths
+    // By the upper-cased source, as the album's file lists keep paths: the new path.
+    std::map<std::string, std::string> m_relocated;
 };
 
 bool copyInto(const fs::path& from, const fs::path& to, QString& error)
@@ -322,7 +328,7 @@ std::string repointed(const std::string& text, const std::string& name, const fs
 
 // The album file under its new project name, its lists pointing to the restored files.
 bool restoreBackXML(const fs::path& albumFile, const std::string& projectName,
-                    const std::function<std::string(const std::string&)>& relocate, QString& error)
+                    const ListRelocation& relocate, QString& error)
 {
     TiXmlDocument document;
     std::string why;
@@ -552,7 +558,11 @@ Outcome restore(const fs::path& app, const QString& archive, const fs::path& fon
         if (progress)
             progress(int(i) + 1, maximum);
     }
-    const auto relocate = [&](const std::string& entry) { return repointed(entry, name, app, restored, true); };
+    const auto relocate = [&](const std::string& entry, bool cased) {
+        // A favourite keeps its case; an archive of an earlier version has it upper-cased.
+        const std::string moved = cased ? repointed(entry, name, app, restored) : entry;
+        return moved != entry ? moved : repointed(entry, name, app, restored, true);
+    };
     if (!restoreBackXML(albumFile, project, relocate, error))
         return failed(error);
 

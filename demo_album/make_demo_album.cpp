@@ -10,6 +10,7 @@
 #include "CAlbumConfigData.h"
 #include "CAlbumCreator.h"
 #include "CAlbumManager.h"
+#include "CAlbumManagerFiles.h"
 #include "CAlphaData.h"
 #include "CBlurSharpData.h"
 #include "CCanvasData.h"
@@ -32,6 +33,7 @@
 #include "FOLProductRules.h"
 #include "FOLQImageBridge.h"
 #include "FOLXmlArchiver.h"
+#include "FOLXmlUnarchiver.h"
 #include "UnarchiveXmlFile.h"
 
 #include <QDir>
@@ -116,21 +118,44 @@ std::shared_ptr<CPaintPhoto> photo(const std::string& file, float x, float y, fl
     return p;
 }
 
+// The album's pictures lie in the application folder, which may be copied or moved: the
+// album's files name them relative to it.
+QString stored(const std::string& path)
+{
+    return QString::fromStdString(FOLFileNameRelativeToApplication(path));
+}
+
 // What the album's used-file lists hold of a page, as placing the objects by hand records
 // it: photos as photos; clip-art, masks and frames as other files.
 void recordUsedFiles(CAlbumManager& album, const FOLDocument& page)
 {
     for (const std::shared_ptr<CPaintObj>& object : page.getObjects()) {
         if (auto* ph = dynamic_cast<const CPaintPhoto*>(object.get()); ph && !ph->getPhotoFileName().empty())
-            album.addToFileList(QString::fromStdString(ph->getPhotoFileName()), !ph->m_bIsClipArt);
+            album.addToFileList(stored(ph->getPhotoFileName()), !ph->m_bIsClipArt);
         if (const auto& frame = object->frameData(); frame && !frame->m_strFrameFileName.empty())
-            album.addToFileList(QString::fromStdString(frame->m_strFrameFileName), false);
+            album.addToFileList(stored(frame->m_strFrameFileName), false);
         if (const auto& alpha = object->alphaData()) {
             const std::string mask = alpha->getStringPropertyValue(PROP_ALPHA_MASK_FILE);
             if (!mask.empty())
-                album.addToFileList(QString::fromStdString(mask), false);
+                album.addToFileList(stored(mask), false);
         }
     }
+}
+
+// A page or template as saved, its pictures named relative to the application folder.
+bool storeRelative(const std::filesystem::path& file, std::string& error)
+{
+    FOLLoadedPageFile page;
+    QString why;
+    const QString path = QString::fromStdString(file.string());
+    if (FOLLoadPageFileXml(path, page, &why)) {
+        for (const FOLPageFileReference& reference : FOLPageFileReferences(page.document))
+            FOLSetElementText(reference.element, stored(FOLUnarchiver::textOf(reference.element).toStdString()).toStdString());
+        if (FOLSavePageFileXml(page, path, &why))
+            return true;
+    }
+    error = why.toStdString();
+    return false;
 }
 
 std::shared_ptr<CPaintText> text(const std::string& string, float x, float y, float w, float h, float size)
@@ -420,7 +445,8 @@ bool writeTemplates(const std::filesystem::path& app, const Pictures& p, CHeadle
         if (t.placeholder)
             page->Add(photo("XXX", -100, 230, 200, 50), false);
         std::string error;
-        if (!page->saveTemplateCopy((folder / (std::string(t.name) + ".xtp")).string(), error)) {
+        const std::filesystem::path file = folder / (std::string(t.name) + ".xtp");
+        if (!page->saveTemplateCopy(file.string(), error) || !storeRelative(file, error)) {
             std::fprintf(stderr, "make_demo_album: %s\n", error.c_str());
             return false;
         }
@@ -444,17 +470,17 @@ int main(int argc, char* argv[])
     FOLSetApplicationFolder(std::filesystem::absolute(folder).parent_path());
     Pictures p;
     for (int i = 0; i < 3; ++i)
-        p.photo[i] = argv[2 + i];
-    p.clipArt[0] = argv[5];
-    p.clipArt[1] = argv[6];
+        p.photo[i] = std::filesystem::absolute(argv[2 + i]).string();
+    p.clipArt[0] = std::filesystem::absolute(argv[5]).string();
+    p.clipArt[1] = std::filesystem::absolute(argv[6]).string();
     CHeadlessApplicationContext::Options options;
     options.profileFolder = folder / ".profile";
     CHeadlessApplicationContext context(options);
     CApplicationContext::setShared(&context);
 
     std::filesystem::create_directories(folder / "Demo");
-    p.mask = (folder / "Oval mask.png").string();
-    p.frame = (folder / "Gold frame.png").string();
+    p.mask = (std::filesystem::absolute(folder) / "Oval mask.png").string();
+    p.frame = (std::filesystem::absolute(folder) / "Gold frame.png").string();
     if (!writeMask(p.mask) || !writeFrame(p.frame)) {
         std::fprintf(stderr, "make_demo_album: the mask or frame picture could not be written\n");
         return 1;
@@ -480,7 +506,7 @@ int main(int argc, char* argv[])
         const QString path = album.getPagePath(pageIndex, QStringLiteral(".xpg"));
         // Saved as the program saves a page, with its preview, so that the open-album window
         // and the storyboard show the demo pages.
-        if (!page->saveDocument(path.toStdString(), error)) {
+        if (!page->saveDocument(path.toStdString(), error) || !storeRelative(path.toStdString(), error)) {
             std::fprintf(stderr, "make_demo_album: %s\n", error.c_str());
             return 1;
         }

@@ -274,7 +274,9 @@ TEST_F(AlbumFile, FavouritesKeepTheirCaseAndUpperCasedOnesFindTheirFile)
     };
     for (const Case& c : {Case{beach, beach}, Case{beach.toUpper(), beach},
                           Case{QStringLiteral("/media/Not Mounted/Sea.JPG"), QStringLiteral("/media/Not Mounted/Sea.JPG")},
-                          Case{QStringLiteral("Relative/Sea.jpg"), QStringLiteral("Relative/Sea.jpg")}}) {
+                          // A relative path names a file of the application folder.
+                          Case{QStringLiteral("Relative/Sea.jpg"),
+                               QString::fromStdString((CApplicationContext::shared()->getApplicationPath() / "Relative/Sea.jpg").string())}}) {
         SCOPED_TRACE(c.stored.toStdString());
         FOLUnarchiver reader;
         const auto album = readText(QStringLiteral("<Album><AlbumManager><FavoritePhotoList><FavPhFileName>%1</FavPhFileName>"

@@ -301,7 +301,8 @@ TEST_F(OpenAlbum, ImportedPagesAreCopiedToFreshNamesAfterTheCurrentPageInSourceO
     EXPECT_TRUE(text(1).contains(QStringLiteral("Pictures/photo1.jpg")));
     EXPECT_FALSE(text(1).contains(QStringLiteral("Pictures/photo3.jpg")));
     EXPECT_TRUE(text(2).contains(QStringLiteral("Pictures/photo3.jpg")));
-    EXPECT_TRUE(album->isFileUsedInAlbum(QStringLiteral(FOL_TEST_APP_DIR "/Demo Album/Pictures/photo3.jpg")));
+    EXPECT_TRUE(album->isFileUsedInAlbum(
+        QString::fromStdString((m_controller->getApplicationPath() / "Demo Album" / "Pictures" / "photo3.jpg").string())));
     EXPECT_EQ(FOLStoryBoardController::sharedStoryBoardController()->m_LstCtrlAlbumPages->getTotalCount(), 5);
 
     // Without photos: the imported page's photos become placeholders.

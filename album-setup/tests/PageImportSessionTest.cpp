@@ -200,7 +200,7 @@ void importDemoPages(AppTestSupport::FoliantoSession& session, FOLController& co
     // name them) are the album's now.
     for (const char* used : {"Pictures/photo1.jpg", "Pictures/photo2.jpg", "Pictures/photo3.jpg",
                              "Pictures/clipart2.png", "Oval mask.png", "Gold frame.png"})
-        EXPECT_TRUE(album->isFileUsedInAlbum(QStringLiteral(FOL_TEST_APP_DIR "/Demo Album/") + QLatin1String(used))) << used;
+        EXPECT_TRUE(album->isFileUsedInAlbum(demoFolder + QLatin1Char('/') + QLatin1String(used))) << used;
 
     EXPECT_EQ(digests(demoFolder), before) << "the demo album is left as it was";
     EXPECT_TRUE(session.alerts().isEmpty()) << session.alerts().join('\n').toStdString();

@@ -135,7 +135,7 @@ protected:
 TEST_F(BackupTest, TheDemoAlbumComesBackWholeInAnotherApplicationFolder)
 {
     CAlbumManager* original = m_controller->albumData();
-    original->addFileToFavPhotoList(QString::fromStdString((fs::path(FOL_TEST_APP_DIR) / "Demo Album" / "Pictures" / "photo2.jpg").string()));
+    original->addFileToFavPhotoList(QString::fromStdString((m_app / "Demo Album" / "Pictures" / "photo2.jpg").string()));
     ASSERT_TRUE(saveProject(*original));
     ASSERT_TRUE(m_controller->backupTo(QString::fromStdString((m_root / "Trip.xlb").string())));
     // Success notes: the information icon, titled with the program's name.
@@ -212,6 +212,10 @@ TEST_F(BackupTest, TheDemoAlbumComesBackWholeInAnotherApplicationFolder)
     EXPECT_TRUE(restoredAlbum->isFileUsedInFavorites(
         QString::fromStdString((second / "Photos" / "Trip_Photos" / "photo2.jpg").string())));
     EXPECT_NE(readAll(album).find("<Name>Trip_Album</Name>"), std::string::npos);
+    // The favourite is written as it is kept, in its own case, by the backup and the restore.
+    EXPECT_NE(readAll(album).find("<FavPhFileName>" + (second / "Photos" / "Trip_Photos" / "photo2.jpg").string() +
+                                  "</FavPhFileName>"),
+              std::string::npos);
 
     // Restored a second time, it comes beside the first, which stays as it was.
     const auto firstRestore = contents(second / "Projects");
@@ -255,9 +259,10 @@ TEST_F(BackupTest, FilesOfOneNameFromTwoFoldersStayApart)
             xml.replace(at, from.size(), to.string());
         std::ofstream(page, std::ios::binary | std::ios::trunc) << xml + FOLPagePreviewBlocksAt(bytes, xml.size());
     };
+    // The demo album names its pictures relative to the application folder.
     const fs::path pages = m_app / "Demo Album" / "Demo";
-    repoint(pages / "Page001.xpg", photo1, m_root / "x" / "same.jpg");
-    repoint(pages / "Page003.xpg", photo3, m_root / "y" / "same.jpg");
+    repoint(pages / "Page001.xpg", "Demo Album/Pictures/photo1.jpg", m_root / "x" / "same.jpg");
+    repoint(pages / "Page003.xpg", "Demo Album/Pictures/photo3.jpg", m_root / "y" / "same.jpg");
 
     const FOLProjectBackup::Outcome backup = FOLProjectBackup::backup(request("Same.xlb"));
     ASSERT_EQ(backup.status, FOLProjectBackup::Status::Done) << backup.error.toStdString();

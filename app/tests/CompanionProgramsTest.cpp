@@ -313,7 +313,7 @@ TEST_F(CompanionProgramsTest, TheViewerAsksOverTheBus)
     ASSERT_FALSE(controller.albumData()->getFileList().isEmpty());
     // The album lists its files upper-cased; a link to a used photo is that photo.
     fs::path used;
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(FOL_TEST_APP_DIR) / "Demo Album"))
+    for (const auto& entry : fs::recursive_directory_iterator(m_app / "Demo Album"))
         if (controller.albumData()->isFileUsedInAlbum(QString::fromStdString(entry.path().string())))
             used = entry.path();
     ASSERT_FALSE(used.empty());

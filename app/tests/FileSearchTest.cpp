@@ -3,6 +3,7 @@
 #include "support/AppTestSupport.h"
 
 #include "CAlbumManager.h"
+#include "CAlbumManagerFiles.h"
 #include "CPaintPhoto.h"
 #include "FOLApplicationFolder.h"
 #include "FOLController.h"
@@ -76,6 +77,9 @@ TEST_F(FileSearchTest, MovedFoldersAreJumpedOver)
     touch(m_root / "Photos" / "2019" / "a.jpg");
     touch(m_root / "b.jpg");
     touch(m_root / "x" / "c.jpg");
+    // A copied application folder: the program file "Folianto" beside the album's folder.
+    touch(m_root / "Folianto");
+    touch(m_root / "Demo Album" / "Pictures" / "d.jpg");
     struct Case {
         fs::path recorded;
         std::string found;
@@ -85,6 +89,8 @@ TEST_F(FileSearchTest, MovedFoldersAreJumpedOver)
         {m_root / "Old" / "Older" / "b.jpg", (m_root / "b.jpg").string()},
         // The file lies elsewhere, not on the way.
         {m_root / "y" / "c.jpg", ""},
+        // A file of a folder's name on the way leads nowhere and is jumped over too.
+        {m_root / "Folianto" / "Demo Album" / "Pictures" / "d.jpg", (m_root / "Demo Album" / "Pictures" / "d.jpg").string()},
         {m_root / "Photos" / "2019", (m_root / "Photos" / "2019").string()},
         {"a.jpg", ""},
         {"/", ""},
@@ -297,8 +303,14 @@ protected:
         std::ifstream in(page.toStdString(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string xml = bytes.substr(0, FOLPagePreviewBlocksStart(bytes));
-        for (size_t at = xml.find(from); at != std::string::npos; at = xml.find(from, at + to.size()))
-            xml.replace(at, from.size(), to);
+        // The demo album names its pictures relative to the application folder.
+        const std::string relative = FOLFileNameRelativeToApplication(from);
+        for (const std::string& name : {from, relative}) {
+            for (size_t at = xml.find(name); at != std::string::npos; at = xml.find(name, at + to.size()))
+                xml.replace(at, name.size(), to);
+            if (relative == from)
+                break;
+        }
         std::ofstream(page.toStdString(), std::ios::binary | std::ios::trunc) << xml + FOLPagePreviewBlocksAt(bytes, xml.size());
     }
 
@@ -410,6 +422,7 @@ TEST_F(ExportValidationTest, DeclinedPicturesStopTheExportInTheValidationWindow)
         asked << file;
         return QString();
     });
+    const std::string before = pageText(0);
     QString details;
     ASSERT_TRUE(exportShowsValidation(&details));
     EXPECT_EQ(m_exportDialogs, 0);
@@ -418,8 +431,7 @@ TEST_F(ExportValidationTest, DeclinedPicturesStopTheExportInTheValidationWindow)
     EXPECT_TRUE(details.contains(gone)) << details.toStdString();
     EXPECT_TRUE(details.contains("Album page : ")) << details.toStdString();
     // The pages keep their own paths: nothing points at the placeholder.
-    EXPECT_NE(pageText(0).find(gone.toStdString()), std::string::npos);
-    EXPECT_EQ(pageText(0).find(FOLLocalizedString("IDS_DUMMY_PHOTO1")), std::string::npos);
+    EXPECT_EQ(pageText(0), before);
 
     // Asked once per run: a second export goes straight to the window.
     const int questions = asked.size();
@@ -446,7 +458,7 @@ TEST_F(ExportValidationTest, PicturesFoundAgainAreWrittenIntoThePagesAndTheExpor
     EXPECT_FALSE(fs::exists(fs::path(m_controller->albumData()->getPageFolder().toStdString()) /
                             CAlbumManager::missingFilesLogName().toStdString()));
     EXPECT_NE(pageText(0).find((m_moved / "photo1.jpg").string()), std::string::npos);
-    EXPECT_EQ(pageText(0).find((m_app / "Demo Album" / "Pictures").string()), std::string::npos);
+    EXPECT_EQ(pageText(0).find("Demo Album/Pictures"), std::string::npos);
 }
 
 TEST(ValidationWindow, DetailsGrowTheWindowAndShowTheLog)

@@ -1,7 +1,7 @@
 // Pictures found again stay found, with the program's own windows: a photo whose file went
 // away is located in the open panel, and the page, the saved album and the renderer take
 // the file chosen; the question waits until the page has been drawn; favourites keep their
-// paths through a save and a reopen.
+// paths through a save and a reopen; the demo album travels with its application folder.
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/AppTestSupport.h"
 #include "support/WholeProgram.h"
@@ -9,21 +9,27 @@
 #include "CAlbumManager.h"
 #include "CCanvasData.h"
 #include "CExportDetails.h"
+#include "CFillPattern.h"
 #include "CPaintPhoto.h"
+#include "CPaintShape.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
 #include "FOLDrawView.h"
 #include "FOLMacCMBitmap.h"
+#include "FOLMac_Edtr_Alert.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLOutpressRunner.h"
 #include "FOLSmallControls.h"
 #include "FOLStoryBoardController.h"
 #include "FOLThumbListCtrl.h"
+#include "PaintPropertyId.h"
 #include "FOLQImageBridge.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -88,6 +94,27 @@ QImage exported(const FOLController& controller, const CAlbumManager& album, int
     EXPECT_TRUE(result.succeeded()) << result.failureText().toStdString();
     auto bitmap = FOLMacCMBitmap::fromFile(out.toStdString(), FOLImagePassword().c_str(), false);
     return bitmap ? FOLImageFromBitmap(*bitmap).convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+void setBackgroundTexture(FOLDocument& page, const QString& file)
+{
+    auto texture = std::make_unique<CTextureFillPattern>();
+    texture->setTextureFileName(file.toStdString());
+    CPaintShape* background = page.getCanvasData()->getShapeObj();
+    background->setFillPattern(std::move(texture));
+    background->setFillType(FILL_TYPE_TEXTURE);
+}
+
+QString backgroundTexture(FOLDocument& page)
+{
+    const auto* texture = dynamic_cast<const CTextureFillPattern*>(page.getCanvasData()->getShapeObj()->getFillPattern());
+    return texture ? QString::fromStdString(texture->m_strTextureFileName) : QString();
+}
+
+std::string readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
 CPaintPhoto* photoOf(FOLDocument& page, const QString& file)
@@ -183,6 +210,8 @@ TEST(LocatedPictures, TheFileChosenIsThePagesAndThePrintsAndTheQuestionWaitsForT
         CPaintPhoto* photo = photoOf(*page, QStringLiteral("Old.png"));
         ASSERT_TRUE(photo);
         EXPECT_TRUE(near(onScreen(*view, *photo), kOld));
+        // The page's background is a texture of the same file.
+        setBackgroundTexture(*page, old);
 
         // The file gone, Edit > Undo and Edit > Redo put the photo back, which looks for its
         // file again: the page is drawn with the photo missing, and asks once the drawing is over.
@@ -191,6 +220,9 @@ TEST(LocatedPictures, TheFileChosenIsThePagesAndThePrintsAndTheQuestionWaitsForT
         ASSERT_FALSE(photoOf(*page, QStringLiteral("Old.png")));
         PanelVisit visit;
         answerPanelWith(located, visit, demoPicture, [&](PanelVisit& v) {
+            // A file of the old name turns up in the application folder while the user is
+            // asked: the page drawn meanwhile does not search again, the user's answer holds.
+            writePicture(session.appPath(QStringLiteral("Old.png")), kFound);
             v.page = view->grab().toImage();
             v.otherPage = second->grab().toImage();
         });
@@ -203,6 +235,7 @@ TEST(LocatedPictures, TheFileChosenIsThePagesAndThePrintsAndTheQuestionWaitsForT
         EXPECT_FALSE(visit.otherPage.isNull());
         EXPECT_EQ(questions(session), asked + 1) << "asked once";
         ASSERT_EQ(photo->getPhotoFileName(), located.toStdString());
+        EXPECT_EQ(backgroundTexture(*page), located);
         EXPECT_TRUE(page->isDocumentEdited());
         EXPECT_TRUE(album.isFileUsedInAlbum(located));
         EXPECT_FALSE(album.isFileUsedInAlbum(old));
@@ -215,6 +248,7 @@ TEST(LocatedPictures, TheFileChosenIsThePagesAndThePrintsAndTheQuestionWaitsForT
         EXPECT_EQ(questions(session), asked + 1) << "nothing asked again";
         photo = photoOf(*page, QStringLiteral("Located.png"));
         ASSERT_TRUE(photo);
+        EXPECT_EQ(backgroundTexture(*page), located);
         QImage print = exported(controller, *controller.albumData(), 0, session.scratchPath(QStringLiteral("p1.qvz")));
         EXPECT_TRUE(near(inPrint(print, *page, *photo), kLocated)) << inPrint(print, *page, *photo).name().toStdString();
 
@@ -233,8 +267,15 @@ TEST(LocatedPictures, TheFileChosenIsThePagesAndThePrintsAndTheQuestionWaitsForT
         answerPanelWith(found, reading, demoPicture, [](PanelVisit&) {});
         ASSERT_TRUE(controller.openAlbumFile(albumFile));
         EXPECT_TRUE(reading.seen);
+        EXPECT_EQ(session.alerts().filter(QStringLiteral("cannot be found")).last(),
+                  FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FILE_X_FOUND_MSG"), located, QFileInfo(albumFile).completeBaseName()));
+        EXPECT_FALSE(session.alerts().last().contains(QStringLiteral("%2")));
+        // The album's file list follows the page to the file chosen.
+        EXPECT_TRUE(controller.albumData()->isFileUsedInAlbum(found));
+        EXPECT_FALSE(controller.albumData()->isFileUsedInAlbum(located));
         page = frontView(controller)->folDocument();
         ASSERT_TRUE(photoOf(*page, QStringLiteral("Again.png")));
+        EXPECT_EQ(backgroundTexture(*page), found);
         ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
         const qsizetype again = questions(session);
         page = reopened(controller, albumFile);
@@ -289,6 +330,93 @@ TEST(LocatedPictures, AFavouriteKeepsItsPathThroughASaveAndAReopen)
         EXPECT_EQ(QString::fromStdString(dynamic_cast<const CPaintPhoto&>(*page->getObjects().back()).getPhotoFileName()), file);
     });
     ASSERT_TRUE(ran);
+}
+
+// The demo album made by its tool in one application folder, the folder then moved: the
+// program opens it from its start with every picture found in the folder's new place,
+// asking nothing and changing nothing, and the renderer draws its pages with the photos.
+TEST(LocatedPictures, TheDemoAlbumTravelsWithItsApplicationFolder)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const fs::path app = session.app();
+    const fs::path made = session.scratchPath(QStringLiteral("Build/Folianto")).toStdString();
+    fs::create_directories(made.parent_path());
+    fs::rename(app, made);
+    const fs::path album = made / "Demo Album";
+    fs::remove_all(album / "Demo");
+    fs::remove(album / "Demo.xlb");
+    QProcess tool;
+    QStringList arguments{QString::fromStdString(album.string())};
+    for (const char* picture : {"photo1.jpg", "photo2.jpg", "photo3.jpg", "clipart1.png", "clipart2.png"})
+        arguments << QString::fromStdString((album / "Pictures" / picture).string());
+    tool.start(QStringLiteral(FOL_MAKE_DEMO_ALBUM), arguments);
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    fs::rename(made, app);
+    ASSERT_FALSE(fs::exists(made));
+
+    // The renderer of the moved folder draws a page of the album as it was copied.
+    const QString lastPage = QString::fromStdString((app / "Demo Album" / "Demo" / "Page003.xpg").string());
+    const std::string pageBytes = readBytes(lastPage);
+    const QString printed = session.scratchPath(QStringLiteral("moved.qvz"));
+    const FOLOutpressResult rendered =
+        FOLOutpressRunner(FOLOutpressRunner::programIn(app)).run(lastPage, printed, FOLOutpressRunner::kExport);
+    ASSERT_TRUE(rendered.succeeded()) << rendered.failureText().toStdString();
+    auto printBitmap = FOLMacCMBitmap::fromFile(printed.toStdString(), FOLImagePassword().c_str(), false);
+    ASSERT_TRUE(printBitmap);
+    const QImage print = FOLImageFromBitmap(*printBitmap).convertToFormat(QImage::Format_RGB32);
+
+    const std::string inside = app.string() + "/";
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        CAlbumManager& demo = *controller.albumData();
+        ASSERT_EQ(demo.getNoOfAlbumPages(), 3);
+        for (int index = 0; index < 3; ++index) {
+            SCOPED_TRACE(index);
+            showPageFromStrip(index);
+            FOLDrawView* view = frontView(controller);
+            ASSERT_TRUE(view);
+            FOLDocument& page = *view->folDocument();
+            int pictures = 0;
+            for (const auto& object : page.getObjects()) {
+                std::vector<std::string> files{object->getStringPropertyValue(PROP_ALPHA_MASK_FILE),
+                                               object->getStringPropertyValue(PROP_FRAME_FILE)};
+                if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get()))
+                    files.push_back(photo->getPhotoFileName());
+                for (const std::string& file : files) {
+                    if (file.empty())
+                        continue;
+                    ++pictures;
+                    EXPECT_EQ(file.rfind(inside, 0), 0u) << file;
+                    EXPECT_TRUE(fs::exists(file)) << file;
+                }
+            }
+            EXPECT_GE(pictures, 4);
+            EXPECT_FALSE(page.isDocumentEdited()) << "the page was changed by opening it";
+        }
+        EXPECT_EQ(questions(session), 0);
+        for (const QString& file : demo.getFileList())
+            EXPECT_TRUE(file.startsWith(QString::fromStdString(inside).toUpper())) << file.toStdString();
+
+        // The page in front, as the renderer drew it: its photos.
+        FOLDrawView* view = frontView(controller);
+        FOLDocument& page = *view->folDocument();
+        int photos = 0;
+        for (const auto& object : page.getObjects()) {
+            const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get());
+            if (!photo || photo->m_nPaintImg != 0)
+                continue;
+            ++photos;
+            const QColor screen = onScreen(*view, *photo);
+            EXPECT_TRUE(near(inPrint(print, page, *photo), screen)) << photo->getPhotoFileName() << " shows "
+                                                                    << screen.name().toStdString() << " on screen, "
+                                                                    << inPrint(print, page, *photo).name().toStdString()
+                                                                    << " in the print";
+        }
+        EXPECT_EQ(photos, 3);
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(readBytes(lastPage), pageBytes) << "the page file was rewritten";
 }
 
 } // namespace

@@ -128,10 +128,10 @@ TEST_F(StartUpStateTest, DemoAlbumInformationNamesItsPhotosAndPageSize)
     EXPECT_EQ(info.photos, "3") << "three photos; the clip-art, mask and frame are not photos";
     EXPECT_EQ(info.dimensions, "800.00 X 600.00 - Pixels");
     EXPECT_EQ(info.dpi, "100");
-    // Every file the pages use is in the album's used-file list.
+    // Every file the pages use is in the album's used-file list: the pictures of the
+    // application folder it lies in.
     for (const char* used : {"Pictures/photo1.jpg", "Oval mask.png", "Gold frame.png"})
-        EXPECT_TRUE(controller.albumData()->isFileUsedInAlbum(
-            QString::fromStdString((std::filesystem::path(FOL_TEST_APP_DIR) / "Demo Album" / used).string())))
+        EXPECT_TRUE(controller.albumData()->isFileUsedInAlbum(QString::fromStdString((m_app / "Demo Album" / used).string())))
             << used;
 }
 
