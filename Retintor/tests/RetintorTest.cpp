@@ -1470,7 +1470,7 @@ TEST_F(RetintorProgram, AConfirmedResetWinsOverARunningPreset)
         QElapsedTimer timer;
         timer.start();
         while (!gate->held && timer.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            FOLTestEventLoop::turn();
         ASSERT_TRUE(gate->held);
 
         alerts.clear();
@@ -1483,7 +1483,7 @@ TEST_F(RetintorProgram, AConfirmedResetWinsOverARunningPreset)
         gate->cv.notify_all();
         timer.restart();
         while (!gate->handed && timer.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            FOLTestEventLoop::turn();
         ASSERT_TRUE(gate->handed);
         QCoreApplication::processEvents(); // the result handed to the main thread
         EXPECT_FALSE(controller.presetRunning());
@@ -1548,7 +1548,7 @@ TEST_F(RetintorProgram, APresetAsksBeforeItDropsChangesMadeByHand)
         QElapsedTimer timer;
         timer.start();
         while (controller.presetRunning() && timer.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            FOLTestEventLoop::turn();
     };
 
     controller.onClickColor();
