@@ -1129,7 +1129,8 @@ bool FOLMacDlgExportController::CanWriteToDisk()
         backToImageEntry();
         return false;
     case V::AskErase:
-        if (alert(QStringLiteral("Erase_disk"), {QStringLiteral("Yes"), QStringLiteral("No")}) != 0) {
+        if (FOLMac_Edtr_Alert::ask(this, FOLMac_Edtr_Alert::text(QStringLiteral("Erase_disk")),
+                                   {QStringLiteral("Yes"), QStringLiteral("No")}) != 0) {
             backToImageEntry();
             return false;
         }

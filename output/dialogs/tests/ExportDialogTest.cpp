@@ -487,12 +487,15 @@ TEST_F(ExportDialogTest, EraseAndBurnShowTheToolsProgressAndCancelStopsTheTool)
     cancelAtQuarter = false;
     shown.clear();
     m_alerts.clear();
+    m_alertStyles.clear();
     m_answers = {0};
     ASSERT_NO_FATAL_FAILURE(chooseBurner());
     d.onBurnDiskClk();
     EXPECT_TRUE(d.m_orderCompleted) << m_alerts.join(" | ").toStdString();
     EXPECT_EQ(shown, (QStringList{erasing + " 40", erasing + " 100", burning + " 60", burning + " 100"}));
     EXPECT_EQ(m_alerts, (QStringList{text("Erase_disk"), text("MSG_ORDER_COMPLETED")}));
+    ASSERT_EQ(m_alertStyles.size(), 2);
+    EXPECT_EQ(m_alertStyles[0], FOLMac_Edtr_Alert::Style::Question) << "erasing the disc is asked as a question";
     QFile log(m_dir.filePath("tool.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("-outdev /dev/sr0 -map " + order.toUtf8() + " /" +

@@ -42,8 +42,9 @@ protected:
             ASSERT_TRUE(preview.save(demo->getPagePath(i, ".jpg")));
         }
         m_controller->documentController().setCurrentDocument(dynamic_cast<FOLDocument*>(demo->getDocPtr(0)));
-        FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList&) {
-            m_alerts << informative;
+        FOLMac_Edtr_Alert::setFullAnswerer([this](const FOLMac_Edtr_Alert::Shown& shown) {
+            m_alerts << shown.informative;
+            m_alertStyles << shown.style;
             return m_answers.isEmpty() ? 0 : m_answers.takeFirst();
         });
     }
@@ -82,5 +83,6 @@ protected:
     std::filesystem::path m_app;
     std::unique_ptr<FOLController> m_controller;
     QStringList m_alerts;
+    QList<FOLMac_Edtr_Alert::Style> m_alertStyles;  // the look of each alert in m_alerts
     QList<int> m_answers;
 };
