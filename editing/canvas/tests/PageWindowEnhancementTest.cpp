@@ -54,23 +54,9 @@ QPoint onScreen(FOLDrawView* view, const FOLPoint& p)
     return view->mapToGlobal(view->pageTransform().map(QPointF(p.x, p.y))).toPoint();
 }
 
-// The page in front, active and shown whole around its photo, as choosing it makes it.
-void toFront(FOLController& controller, FOLDocument& page, const CPaintPhoto& photo)
-{
-    controller.bringPageToFront(page);
-    FOLDrawView* view = viewOf(page);
-    ASSERT_TRUE(waitFor([&] { return controller.getActiveDoc() == &page && activeWindow() == xid(view->window()); }, kPatience))
-        << "the page did not come to the front";
-    const FOLRect r = photo.getPosition();
-    const QPoint centre = view->pageTransform().map(QPointF(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2)).toPoint();
-    if (QScrollArea* area = view->scrollArea())
-        area->ensureVisible(centre.x(), centre.y(), 100, 100);
-    settle();
-}
-
-// The page brought forward as the user brings it back while the editor covers the screen:
-// the page strip's window activated as a task bar does it, then a double click on the page's
-// cell; the page is shown whole around its photo.
+// The page brought forward as the user brings it back, also while the editor covers the
+// screen: the page strip's window activated as a task bar does it, then a double click on
+// the page's cell; the page is shown whole around its photo.
 void fromTheStrip(FOLController& controller, int index, FOLDocument& page, const CPaintPhoto& photo)
 {
     FOLStoryBoardController* storyboard = FOLStoryBoardController::sharedStoryBoardController();
@@ -141,7 +127,11 @@ TEST(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPh
         ASSERT_NE(a, b);
 
         // A chosen on its page and handed over with the Enhancement command of the menu bar.
-        ASSERT_NO_FATAL_FAILURE(toFront(controller, *pageA, *photoA));
+        FOLStoryBoardController* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+        if (!storyboard->isVisible())
+            ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("showHideStoryboard:")));
+        ASSERT_TRUE(waitFor([&] { return storyboard->isVisible() && stacking().contains(xid(storyboard)); }, kPatience));
+        ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 0, *pageA, *photoA));
         pageA->drawView()->select(photoA, false);
         ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("launchNVXEnhancement:")));
         ASSERT_TRUE(AppTestSupport::waitForEditor(true)) << "the editor never came up";
@@ -153,10 +143,6 @@ TEST(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPh
         // B's page comes to the front from the page strip with B chosen: the editor stays
         // behind, and a click on B's page, away from B, is the page's: B is no longer chosen,
         // the editor's document has no new path.
-        FOLStoryBoardController* storyboard = FOLStoryBoardController::sharedStoryBoardController();
-        if (!storyboard->isVisible())
-            ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("showHideStoryboard:")));
-        ASSERT_TRUE(waitFor([&] { return storyboard->isVisible() && stacking().contains(xid(storyboard)); }, kPatience));
         pageB->drawView()->select(photoB, false);
         int raised = drive("raised").toInt();
         const int objects = drive("objectCount").toInt();
