@@ -474,9 +474,13 @@ bool FOLMacEnhancementController::eventFilter(QObject* watched, QEvent* event)
 bool FOLMacEnhancementController::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     // An X window manager announces a frame as a property of the client window, often
-    // without moving it.
-    if (eventType == "xcb_generic_event_t" && !m_decorations.isEmpty()
-        && (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+    // without moving it, and tells the client of its new place in a configure notice, which
+    // is when Qt reads the frame again: a notice that leaves the window where it was moves
+    // no widget, so both are watched here.
+    if (eventType != "xcb_generic_event_t" || m_decorations.isEmpty())
+        return false;
+    const auto type = static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f;
+    if (type == XCB_PROPERTY_NOTIFY || type == XCB_CONFIGURE_NOTIFY)
         queueFrameCheck();
     return false;
 }

@@ -52,14 +52,6 @@ FOLMacEnhancementDrawWindowController::~FOLMacEnhancementDrawWindowController()
         m_document.setCanvas(nullptr);
 }
 
-void FOLMacEnhancementDrawWindowController::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    // The window manager may have framed the window by now; the view stays as the user left it.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        m_app.reArrangeWindows(false);
-}
-
 void FOLMacEnhancementDrawWindowController::showDocName()
 {
     setWindowTitle(QFileInfo(QString::fromStdString(m_document.docName())).fileName() + QStringLiteral("[*]"));

@@ -27,7 +27,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     FOLMacEnhancementController& m_app;

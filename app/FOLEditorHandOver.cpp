@@ -72,12 +72,6 @@ EditorOpen& openHook()
     return open;
 }
 
-EditorRaise& raiseHook()
-{
-    static EditorRaise raise;
-    return raise;
-}
-
 void setError(std::string* error, const std::string& text)
 {
     if (error)
@@ -197,24 +191,15 @@ Outcome openInDeduzizivuz(const std::filesystem::path& appFolder, const QString&
     return Outcome::Started;
 }
 
-void setEnhancementEditorHooks(EditorProbe running, EditorOpen open, EditorRaise raise)
+void setEnhancementEditorHooks(EditorProbe running, EditorOpen open)
 {
     probeHook() = std::move(running);
     openHook() = std::move(open);
-    raiseHook() = std::move(raise);
 }
 
 bool enhancementEditorRunning(const std::filesystem::path& appFolder)
 {
     return probeHook() ? probeHook()() : busEditorRunning(appFolder);
-}
-
-bool bringEnhancementEditorForward(const std::filesystem::path& appFolder)
-{
-    if (raiseHook())
-        return raiseHook()();
-    // Nothing to wait for: the editor raises its windows when the call arrives.
-    return QDBusConnection::sessionBus().send(editorCall(appFolder, "raise"));
 }
 
 bool processRunning(qint64 pid)

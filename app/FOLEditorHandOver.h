@@ -64,18 +64,14 @@ Outcome openInDeduzizivuz(const std::filesystem::path& appFolder, const QString&
                           Taken taken = {});
 
 // Whether Deduzizivuz of this application folder runs (its session-bus name has an owner),
-// the hand-over of a photo to it through its "Open" method, whose answer reaches `taken`,
-// and bringing it forward (its "raise" method). Replaceable for tests (null restores the
-// bus); a stand-in's answer is whether it was reached, and a reached stand-in takes the
-// photo.
+// and the hand-over of a photo to it through its "Open" method, whose answer reaches
+// `taken` (the photo it has already only brings it forward). Replaceable for tests (null
+// restores the bus); a stand-in's answer is whether it was reached, and a reached stand-in
+// takes the photo.
 using EditorProbe = std::function<bool()>;
 using EditorOpen = std::function<bool(const QString& photo)>;
-using EditorRaise = std::function<bool()>;
-void setEnhancementEditorHooks(EditorProbe running, EditorOpen open, EditorRaise raise = {});
+void setEnhancementEditorHooks(EditorProbe running, EditorOpen open);
 bool enhancementEditorRunning(const std::filesystem::path& appFolder);
-// Brings the running editor forward with the photo it works on; false when it cannot be
-// reached.
-bool bringEnhancementEditorForward(const std::filesystem::path& appFolder);
 // Whether the process runs (one that ended and waits to be collected does not).
 bool processRunning(qint64 pid);
 bool openInRunningEnhancementEditor(const std::filesystem::path& appFolder, const QString& photo, Taken taken = {});

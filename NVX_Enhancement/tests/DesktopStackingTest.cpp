@@ -116,7 +116,14 @@ protected:
         QWidget* window = c.windowController();
         ASSERT_TRUE(waitFor([&] { return stacking().contains(xid(window)) && stacking().contains(xid(c.toolbar())); }, kPatience))
             << "the windows never came up";
-        waitFor([] { return misplacedFrames().isEmpty(); }, 5000);
+        // Until the window manager has framed them, the windows lie unframed where the frames
+        // are to be, and so nowhere wrong.
+        waitFor([&] {
+            for (QWidget* w : {static_cast<QWidget*>(window), static_cast<QWidget*>(c.toolbar()), static_cast<QWidget*>(c.sidebar())})
+                if (w->frameGeometry() == w->geometry())
+                    return false;
+            return misplacedFrames().isEmpty();
+        }, kPatience);
         settle();
     }
 
@@ -259,6 +266,33 @@ TEST_F(EnhancementDesktop, MenuBarToolbarAndDocumentLieWholeOnTheScreen)
     settle();
     screenshot("palette-back");
     EXPECT_EQ(misplacedFrames().toStdString(), "");
+
+    // A panel that reserves the bottom of the screen (a task bar) makes the screen's visible
+    // area smaller: the windows are laid out again within it.
+    const QRect area = window->screen()->availableGeometry();
+    constexpr int kBar = 120;
+    QWidget taskBar(nullptr, Qt::FramelessWindowHint);
+    taskBar.setGeometry(area.x(), area.bottom() + 1 - kBar, area.width(), kBar);
+    const QString barId = QString::number(xid(&taskBar));
+    run("xprop", {"-id", barId, "-f", "_NET_WM_WINDOW_TYPE", "32a", "-set", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK"});
+    run("xprop", {"-id", barId, "-f", "_NET_WM_STRUT", "32c", "-set", "_NET_WM_STRUT", QStringLiteral("0,0,0,%1").arg(kBar)});
+    taskBar.show();
+    ASSERT_TRUE(waitFor([&] { return window->screen()->availableGeometry().height() == area.height() - kBar; }, kPatience))
+        << "the task bar reserved nothing";
+    const QRect smaller = window->screen()->availableGeometry();
+    auto within = [&] {
+        for (QWidget* w : {static_cast<QWidget*>(window), static_cast<QWidget*>(c.toolbar()), static_cast<QWidget*>(c.sidebar())})
+            if (!smaller.contains(w->frameGeometry()))
+                return false;
+        // The document window still reaches down to the bottom of the visible area.
+        return window->frameGeometry().bottom() >= smaller.bottom() - 2;
+    };
+    EXPECT_TRUE(waitFor(within, kPatience)) << "the document frame (" << window->frameGeometry().x() << ", "
+                                            << window->frameGeometry().y() << ", " << window->frameGeometry().width()
+                                            << " x " << window->frameGeometry().height() << ") in the area to y "
+                                            << smaller.bottom();
+    settle();
+    screenshot("task-bar");
 }
 
 } // namespace
@@ -386,4 +420,32 @@ TEST_F(EnhancementDesktop, ThePalettesKeepTheZoomThroughTheNextClick)
     ASSERT_EQ(GetTheTools().GetActiveTool()->mDrawAction(), kDrawPen);
     clickKeepsTheView(c, viewport->rect().center() + QPoint(90, -60), "the slider and the sidebar's Pen");
     screenshot("zoomed-after-slider");
+
+    // The colour panel dragged by its title bar and then closed by its close button: each
+    // time a click on the document leaves the panel as the user left it.
+    FOLMacColourCorrectionSettingsController* panel = c.colourPanel();
+    const QRect placed = panel->frameGeometry();
+    const int titleY = placed.top() + (panel->geometry().top() - placed.top()) / 2;
+    const QPoint grip(placed.left() + placed.width() / 3, titleY), by(-120, -160);
+    auto at = [](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    // Step by step, as a hand drags: the window manager takes each motion in turn.
+    run("xdotool", QStringList{"mousemove"} + at(grip) + QStringList{"mousedown", "1"});
+    for (int step = 1; step <= 4; ++step)
+        run("xdotool", QStringList{"mousemove"} + at(grip + by * step / 4));
+    run("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(waitFor([&] { return panel->frameGeometry().topLeft() == placed.topLeft() + by; }, kPatience))
+        << "the panel was not dragged: now at (" << panel->frameGeometry().x() << ", " << panel->frameGeometry().y() << ")";
+    settle();
+    const QRect moved = panel->frameGeometry();
+    clickKeepsTheView(c, QPoint(viewport->width() / 2, 40), "the colour panel dragged");
+    EXPECT_EQ(panel->frameGeometry(), moved) << "the panel went back to (" << panel->frameGeometry().x() << ", "
+                                             << panel->frameGeometry().y() << ")";
+    screenshot("colour-panel-moved");
+    // The close button lies at the right end of the title bar.
+    const int title = panel->geometry().top() - moved.top();
+    run("xdotool", QStringList{"mousemove"} + at(QPoint(moved.right() - title / 2, titleY + by.y())) + QStringList{"click", "1"});
+    ASSERT_TRUE(waitFor([&] { return !panel->isVisible(); }, kPatience)) << "the panel did not close";
+    clickKeepsTheView(c, QPoint(viewport->width() / 2, 40), "the colour panel closed");
+    EXPECT_FALSE(panel->isVisible()) << "the closed panel came back";
+    EXPECT_FALSE(stacking().contains(xid(panel))) << "the closed panel came back";
 }

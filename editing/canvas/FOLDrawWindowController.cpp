@@ -31,19 +31,14 @@ std::filesystem::path applicationFolder()
 }
 } // namespace
 
-void FOLDrawWindowController::setEnhancementEditorHooks(EditorProbe running, EditorOpen open, EditorRaise raise)
+void FOLDrawWindowController::setEnhancementEditorHooks(EditorProbe running, EditorOpen open)
 {
-    FOLEditorHandOver::setEnhancementEditorHooks(std::move(running), std::move(open), std::move(raise));
+    FOLEditorHandOver::setEnhancementEditorHooks(std::move(running), std::move(open));
 }
 
 bool FOLDrawWindowController::enhancementEditorRunning()
 {
     return FOLEditorHandOver::enhancementEditorRunning(applicationFolder());
-}
-
-bool FOLDrawWindowController::bringEnhancementEditorForward()
-{
-    return FOLEditorHandOver::bringEnhancementEditorForward(applicationFolder());
 }
 
 FOLDrawWindowController::FOLDrawWindowController(FOLDocument& document, QWidget* parent)

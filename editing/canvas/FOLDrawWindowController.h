@@ -33,7 +33,7 @@ public:
     void updateRulers();
     // The first resize fits the page; later ones recompute the canvas frame.
     void windowDidResize();
-    // Brings a running enhancement editor forward, or activates the canvas.
+    // Activates the canvas; a running enhancement editor stays where it is.
     void windowDidBecomeKey();
     // "project : page -- description".
     QString windowTitleForDocumentDisplayName() const;
@@ -41,14 +41,11 @@ public:
     void albumTitleChanged() override;
 
     // Whether the enhancement editor of this application folder runs (its session-bus name
-    // has an owner), the hand-over of a photo to it, and bringing it forward. Replaceable
-    // for tests.
+    // has an owner), and the hand-over of a photo to it. Replaceable for tests.
     using EditorProbe = std::function<bool()>;
     using EditorOpen = std::function<bool(const QString& photo)>;
-    using EditorRaise = std::function<bool()>;
-    static void setEnhancementEditorHooks(EditorProbe running, EditorOpen open, EditorRaise raise = {});
+    static void setEnhancementEditorHooks(EditorProbe running, EditorOpen open);
     static bool enhancementEditorRunning();
-    static bool bringEnhancementEditorForward();
 
     static FOLDrawWindowController* create(FOLDocument& document);
 

@@ -1,18 +1,26 @@
-// The album designer with its page windows and the real enhancement editor on a real X11
-// desktop (Xvfb and openbox, started and ended by the test), the editor's user played over
-// the bus: a page window that becomes active while the editor works keeps the user's click,
-// and every result the user saves, also over the same file, reaches the page whose photo it is.
+// The album designer with its page windows, page strip and gallery and the real enhancement
+// editor on a real X11 desktop (Xvfb and openbox, started and ended by the test), the
+// editor's user played over the bus: a page window brought forward while the editor works
+// keeps the user's click, the Enhancement command brings the editor forward on its photo or
+// hands it the chosen one, and every result the user saves, also over the same file, reaches
+// the page whose photo it is.
 #include "../../panels/controls/tests/support/XDesktop.h"
 #include "support/AppTestSupport.h"
 #include "support/EnhancementEditorRun.h"
 
 #include "CAlbumManager.h"
 #include "CPaintPhoto.h"
+#include "FOLAlbumSetup.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
 #include "FOLDrawWindowController.h"
+#include "FOLGalleryController.h"
+#include "FOLMacThumbnailMatrix.h"
 #include "FOLMainWindows.h"
+#include "FOLStoryBoardController.h"
+#include "FOLThumbListCtrl.h"
+#include "FOLuBitmapButton.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -46,13 +54,24 @@ QPoint onScreen(FOLDrawView* view, const FOLPoint& p)
     return view->mapToGlobal(view->pageTransform().map(QPointF(p.x, p.y))).toPoint();
 }
 
-// The page in front, active and shown whole around its photo, as choosing it makes it.
-void toFront(FOLController& controller, FOLDocument& page, const CPaintPhoto& photo)
+// The page brought forward as the user brings it back, also while the editor covers the
+// screen: the page strip's window activated as a task bar does it, then a double click on
+// the page's cell; the page is shown whole around its photo.
+void fromTheStrip(FOLController& controller, int index, FOLDocument& page, const CPaintPhoto& photo)
 {
-    controller.bringPageToFront(page);
+    FOLStoryBoardController* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+    run("xdotool", {"windowactivate", QString::number(xid(storyboard))});
+    ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(storyboard); }, kPatience)) << "the page strip did not come forward";
+    FOLMacThumbnailMatrix* grid = storyboard->m_LstCtrlAlbumPages->getThumbnailMatrix();
+    const int columns = std::max(1, grid->numberOfColumns());
+    grid->scrollCellToVisibleAtRow(index / columns, index % columns);
+    settle();
+    const QPoint at = grid->mapToGlobal(grid->cellFrame(index).center());
+    run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1", "click", "--repeat", "2",
+                    "--delay", "80", "1"});
     FOLDrawView* view = viewOf(page);
     ASSERT_TRUE(waitFor([&] { return controller.getActiveDoc() == &page && activeWindow() == xid(view->window()); }, kPatience))
-        << "the page did not come to the front";
+        << "the page did not come to the front from its cell";
     const FOLRect r = photo.getPosition();
     const QPoint centre = view->pageTransform().map(QPointF(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2)).toPoint();
     if (QScrollArea* area = view->scrollArea())
@@ -83,7 +102,12 @@ TEST(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPh
     Desktop desktop;
     if (const QString why = desktop.start(QStringLiteral("1280x1024x24")); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(), {}, 1280, 1024, 0, "xcb"});
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+                                             [](FOLMainWindows& windows) {
+                                                 FOLGalleryController::install(windows);
+                                                 FOLInstallAlbumSetup(windows);
+                                             },
+                                             1280, 1024, 0, "xcb"});
     ASSERT_TRUE(session.ready());
     AppTestSupport::EnhancementEditorRun editor(session.app(), FOL_ENHANCEMENT_DRIVER);
     ASSERT_TRUE(editor.written());
@@ -103,7 +127,11 @@ TEST(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPh
         ASSERT_NE(a, b);
 
         // A chosen on its page and handed over with the Enhancement command of the menu bar.
-        ASSERT_NO_FATAL_FAILURE(toFront(controller, *pageA, *photoA));
+        FOLStoryBoardController* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+        if (!storyboard->isVisible())
+            ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("showHideStoryboard:")));
+        ASSERT_TRUE(waitFor([&] { return storyboard->isVisible() && stacking().contains(xid(storyboard)); }, kPatience));
+        ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 0, *pageA, *photoA));
         pageA->drawView()->select(photoA, false);
         ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("launchNVXEnhancement:")));
         ASSERT_TRUE(AppTestSupport::waitForEditor(true)) << "the editor never came up";
@@ -112,13 +140,13 @@ TEST(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPh
             << "the editor did not come forward";
         settle();
 
-        // B's page comes to the front with B chosen: the editor stays behind, and a click on
-        // B's page, away from B, is the page's: B is no longer chosen, the editor's document
-        // has no new path.
+        // B's page comes to the front from the page strip with B chosen: the editor stays
+        // behind, and a click on B's page, away from B, is the page's: B is no longer chosen,
+        // the editor's document has no new path.
         pageB->drawView()->select(photoB, false);
-        const int raised = drive("raised").toInt();
+        int raised = drive("raised").toInt();
         const int objects = drive("objectCount").toInt();
-        ASSERT_NO_FATAL_FAILURE(toFront(controller, *pageB, *photoB));
+        ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 2, *pageB, *photoB));
         FOLDrawView* viewB = viewOf(*pageB);
         const FOLRect rb = photoB->getPosition();
         const QPoint beside = onScreen(viewB, {rb.origin.x + rb.size.width + 12, rb.origin.y + rb.size.height / 2});
@@ -136,9 +164,36 @@ TEST(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPh
         EXPECT_EQ(activeWindow(), xid(viewB->window()));
         QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("desktop-enhancement-round-trip-page-click.png"));
 
+        // B chosen again and the gallery's Enhancement button clicked: the editor takes B.
+        viewB->select(photoB, false);
+        FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+        FOLuBitmapButton* enhance = gallery->button(FOLGalleryController::kLasso);
+        ASSERT_TRUE(enhance && enhance->isVisible() && enhance->isEnabled()) << "no Enhancement button in the gallery";
+        const QPoint onEnhance = enhance->mapToGlobal(enhance->rect().center());
+        ASSERT_TRUE(run("xwininfo", {"-tree", "-id", QString::number(windowUnder(onEnhance))})
+                        .contains(QString("0x%1 ").arg(xid(gallery->window()), 0, 16)))
+            << "the gallery's button is covered";
+        click(enhance, enhance->rect().center());
+        EXPECT_TRUE(waitFor([&] { return drive("docName").toString().toStdString() == b; }, kPatience))
+            << "the gallery's button did not hand B over: the editor has " << drive("docName").toString().toStdString();
+        // A's page from the strip, A still chosen, and Enhancement from the menu bar: A goes over.
+        ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 0, *pageA, *photoA));
+        ASSERT_EQ(viewOf(*pageA)->selection(), std::vector<CPaintObj*>{photoA});
+        ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("launchNVXEnhancement:")));
+        EXPECT_TRUE(waitFor([&] { return drive("docName").toString().toStdString() == a; }, kPatience))
+            << "the menu did not hand A over: the editor has " << drive("docName").toString().toStdString();
+        // The same again: the editor, on A already, only comes forward.
+        ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 0, *pageA, *photoA));
+        raised = drive("raised").toInt();
+        ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("launchNVXEnhancement:")));
+        EXPECT_TRUE(waitFor([&] { return drive("raised").toInt() > raised; }, kPatience)) << "the editor did not come forward";
+        EXPECT_TRUE(waitFor([&] { return activeWindow() != xid(viewOf(*pageA)->window()); }, kPatience))
+            << "the page kept the front";
+        EXPECT_EQ(drive("docName").toString().toStdString(), a);
+
         // A corrected and saved: A's page shows the result at once. Then A darkened and saved
         // again over the same file, and Back: A's page shows the second save.
-        ASSERT_NO_FATAL_FAILURE(toFront(controller, *pageA, *photoA));
+        ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 0, *pageA, *photoA));
         FOLDrawView* viewA = viewOf(*pageA);
         const QColor original = shownOver(viewA, *photoA, QStringLiteral("original"));
         const QSize size = QImageReader(QString::fromStdString(a)).size();
