@@ -2,6 +2,7 @@
 
 #include "CCanvasData.h"
 #include "CCommonInterface.h"
+#include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
@@ -152,6 +153,11 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
             if (options.textResized)
                 options.textResized(text);
             text.m_bValueChanged = true;
+        } else if (kind == PaintObjectKind::MultiLineText) {
+            // A block of text wraps inside its box, which follows the page: its letters follow
+            // the printed width too, or it would wrap anew and be cut off at its box.
+            auto& block = static_cast<CPaintMultiLineText&>(*object);
+            block.setFontSize(block.getFontSize() * newSize.width / oldSize.width * pointRatio);
         } else if (kind == PaintObjectKind::Shape) {
             object->m_bValueChanged = true;
             object->notifyOutline();

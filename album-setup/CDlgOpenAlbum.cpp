@@ -19,6 +19,7 @@
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLOpenAlbumRules.h"
 #include "FOLStoryBoardController.h"
+#include "FOLTemplateController.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLWindowRoles.h"
 #include "FOLXmlUnarchiver.h"
@@ -593,6 +594,10 @@ bool CDlgOpenAlbum::addPagesToAlbum(const QString& sourcePath, int index)
     CAlbumManager* album = c->albumData();
     if (sourcePath.isEmpty() || !album)
         return true;
+    // The product's page limit holds for imported pages as for every other road.
+    if (FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+        templates && templates->refusesMorePages())
+        return false;
     c->m_nCurrentAlbIdx = index;
     // A fresh name: the page taking the album's next number must not overwrite a file the
     // album folder already holds.

@@ -450,15 +450,14 @@ void FOLStoryBoardController::onMenuDelClk()
         c->documentController().closeDocument(open);
     ThumbStrip strip(*m_LstCtrlAlbumPages);
     const int count = a->getNoOfAlbumPages();
-    bool saved = FOLDeleteStripPage(*a, strip, i);
-    // The cover's spine narrows with the pages; the album file then keeps its new size.
-    if (saved && c && c->coverFollowsPageCount())
-        saved = saveProject(*a);
+    // Counted as every other road counts pages: the cover's spine, the strip's album facts
+    // and the page windows' titles follow, and the album file keeps them.
+    const bool saved = FOLDeleteStripPage(*a, strip, i, [c](int entries) {
+        if (c)
+            c->countPageEntries(entries);
+    });
     if (!saved)
         FOLMac_Edtr_Alert::run(this, a->lastSaveError(), {QStringLiteral("OK")}, QStringLiteral("Error"));
-    updateAlbumFacts();
-    // The pages after the deleted one move up: their windows take their new numbers.
-    FOLRetitleAlbumWindows();
     if (c) {
         c->refreshRedIndicatorsCtrl();
         c->refreshRedIndicatorsCtrlForTemplate();

@@ -838,6 +838,8 @@ void FOLController::countPageEntries(int entries)
     FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
     if (FOLStoryBoardRole* storyBoard = roles ? roles->storyBoard() : nullptr)
         storyBoard->albumFactsChanged();
+    if (FOLGalleryRole* gallery = roles ? roles->gallery() : nullptr)
+        gallery->pageCountChanged();
     FOLRetitleAlbumWindows();
 }
 

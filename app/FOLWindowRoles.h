@@ -184,6 +184,8 @@ public:
     virtual void cropModeChanged(bool cropping) {}
     // The album closed: no page number any more.
     virtual void albumClosed() {}
+    // The album's page count changed: the page label counts the pages there are now.
+    virtual void pageCountChanged() {}
     // The effects box came or went, by whatever means: the Effects button follows it.
     virtual void effectsBoxShown(bool shown) {}
 };

@@ -35,15 +35,15 @@ std::optional<FOLSize> croppedPictureSize(const CPaintPhoto& photo, int turn)
 bool hasArea(const FOLRect& r) { return r.size.width > 0 && r.size.height > 0; }
 
 // The crop frame within the picture: a part beside it would leave an empty strip in the
-// photo. A frame wholly beside the picture stays as it is (the whole picture is shown).
-FOLRect keptOnPicture(const FOLRect& frame, const FOLRect& picture)
+// photo. None for a frame wholly beside the picture, which would leave the photo empty.
+std::optional<FOLRect> keptOnPicture(const FOLRect& frame, const FOLRect& picture)
 {
     const float left = std::max(frame.origin.x, picture.origin.x);
     const float top = std::max(frame.origin.y, picture.origin.y);
     const float right = std::min(frame.origin.x + frame.size.width, picture.origin.x + picture.size.width);
     const float bottom = std::min(frame.origin.y + frame.size.height, picture.origin.y + picture.size.height);
     const FOLRect kept = FOLMakeRect(left, top, right - left, bottom - top);
-    return hasArea(kept) ? kept : frame;
+    return hasArea(kept) ? std::optional<FOLRect>(kept) : std::nullopt;
 }
 
 } // namespace
@@ -174,10 +174,12 @@ FOLDocument::CropResult FOLDocument::updateCroppedPhoto()
         m_pView->select(nullptr, false);
     const FOLRect photoFrame = P->m_rcPosition;
     const FOLRect drawn = Normalized(m_CropRect->m_rcPosition);
-    // A frame far larger than the picture is refused as drawn; any other is kept on it.
+    // A frame far larger than the picture, or wholly beside it, is refused as drawn; any
+    // other is kept on it.
+    const std::optional<FOLRect> onPicture = keptOnPicture(drawn, photoFrame);
     const bool tooLarge = drawn.size.width / photoFrame.size.width > kLargestCrop ||
-                          drawn.size.height / photoFrame.size.height > kLargestCrop;
-    const FOLRect crop = tooLarge ? drawn : keptOnPicture(drawn, photoFrame);
+                          drawn.size.height / photoFrame.size.height > kLargestCrop || !onPicture;
+    const FOLRect crop = tooLarge ? drawn : *onPicture;
     Remove(m_CropRect.get());
     setEditMode(kEditModeNormal);
 

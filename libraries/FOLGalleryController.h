@@ -135,6 +135,7 @@ public:
     void displayPageNo(int n, FOLDocument* document);
     // The label of the active page (the page view's activation writes it).
     void refreshPageLabel();
+    void pageCountChanged() override { refreshPageLabel(); }
 
     // Switching to the big window and back.
     void onShowBigGallery();

@@ -842,6 +842,20 @@ void FOLTemplateController::saveCurrent()
         report(QString::fromStdString(error));
 }
 
+void FOLTemplateController::enterStrip(FOLDocument& page)
+{
+    // The page strip gets the new page's cell now, not once its window has drawn: a window
+    // hidden at once by the next page (a second click, another spread shown) never draws.
+    FOLController* c = controller();
+    CAlbumManager* album = c ? c->albumData() : nullptr;
+    CActiveAlbumPage* entry = page.pageEntry();
+    const int at = album ? album->getIndex(&page) : -1;
+    if (!entry || !entry->isNew() || at < 0)
+        return;
+    c->refreshStoryBoardPage(album->getAbsolutePathOfPage(at).toStdString(), at, false);
+    entry->setIsNew(false);
+}
+
 FOLDocument* FOLTemplateController::newPage(int index, bool blank)
 {
     FOLController* c = controller();
@@ -874,6 +888,29 @@ void FOLTemplateController::markPageInStoryBoard(unsigned width)
             strip->setPageBorder(c->albumData()->getIndex(page), QColor(Qt::red), width);
 }
 
+bool FOLTemplateController::refusesMorePages()
+{
+    FOLController* c = controller();
+    const CAlbumManager* album = c ? c->albumData() : nullptr;
+    if (!album)
+        return false;
+    CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
+    const bool userDefined = CAlbumSetupState::sharedInstance().m_blUserDefined;
+    // The limit is the chosen product's; an album opened without one has none.
+    const auto cover = chosen.getSelectedCoverObject();
+    if (!userDefined && !(cover && chosen.GetProductMode() >= 0))
+        return false;
+    const int limit = FOLPageLimit(userDefined, chosen.GetProductMode(), cover ? cover->getPageQty() : QStringList(),
+                                   FOLMaxPageLimitOn(c->getApplicationPath()));
+    // A cover that names no page quantity sets no limit; a product of mode 6 takes no more
+    // pages.
+    if ((limit > 0 || chosen.GetProductMode() == 6) && album->noOfPages() >= limit) {
+        notice("IDS_TEMPLATE_PAGESCANT");
+        return true;
+    }
+    return false;
+}
+
 void FOLTemplateController::onBlankPgClk() { addBlankPage(shiftHeld(), controlHeld()); }
 
 void FOLTemplateController::addBlankPage(bool shift, bool control)
@@ -888,20 +925,9 @@ void FOLTemplateController::addBlankPage(bool shift, bool control)
             c->newDocument();
         return;
     }
+    if (refusesMorePages())
+        return;
     CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
-    const bool userDefined = CAlbumSetupState::sharedInstance().m_blUserDefined;
-    // The limit is the chosen product's; an album opened without one has none.
-    const auto cover = chosen.getSelectedCoverObject();
-    if (userDefined || (cover && chosen.GetProductMode() >= 0)) {
-        const int limit = FOLPageLimit(userDefined, chosen.GetProductMode(), cover ? cover->getPageQty() : QStringList(),
-                                       FOLMaxPageLimitOn(c->getApplicationPath()));
-        // A cover that names no page quantity sets no limit; a product of mode 6 takes
-        // no more pages.
-        if ((limit > 0 || chosen.GetProductMode() == 6) && album->noOfPages() >= limit) {
-            notice("IDS_TEMPLATE_PAGESCANT");
-            return;
-        }
-    }
     c->closeDocWhenVirtualMemoryIsLow();
     if (FOLWindowRoles* roles = c->windows() ? c->windows()->windowRoles() : nullptr)
         if (FOLToolbarRole* toolbar = roles->toolbar(); toolbar && toolbar->viewModeSelected())
@@ -923,6 +949,8 @@ void FOLTemplateController::addBlankPage(bool shift, bool control)
         c->countPageEntries(-1);
         return;
     }
+    // A page put in before open ones moves those on: their windows take their new numbers.
+    FOLRetitleAlbumWindows();
     offerGuideLines(previousEntry, *page);
     if (page->getEditMode() == FOLDocument::kEditModeNormal)
         enableFlipForPage(page);
@@ -930,6 +958,7 @@ void FOLTemplateController::addBlankPage(bool shift, bool control)
     std::string error;
     if (!page->saveDocument(album->getAbsolutePathOfPage(at).toStdString(), error))
         report(QString::fromStdString(error));
+    enterStrip(*page);
     if (!saveProject(*album))
         report(album->lastSaveError());
     I_UI_Object_Info_Updater().On_Object_Leave(nullptr);
@@ -951,6 +980,11 @@ void FOLTemplateController::appendPage(bool shift)
         // Without an album the template is opened as a double click opens it.
         if (ask("IDS_CREATE_LBM"))
             c->newDocument();
+        resetChoice();
+        return;
+    }
+    // The book the product binds takes no pages past its largest quantity, by any road.
+    if (refusesMorePages()) {
         resetChoice();
         return;
     }
@@ -983,6 +1017,7 @@ void FOLTemplateController::appendPage(bool shift)
         std::string error;
         if (!page->saveDocument(pagePath.toStdString(), error))
             report(QString::fromStdString(error));
+        enterStrip(*page);
         album->appendOrReplaceTemplate(file, pagePath, 0);
         markUsedTemplates();
         if (!saveProject(*album))

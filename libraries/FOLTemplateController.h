@@ -117,6 +117,9 @@ public:
     // Shift: the active page is not saved first; Control: the new page goes right after
     // the active one instead of at the end.
     void addBlankPage(bool shift, bool control);
+    // At the product's page limit: the notice is shown and true answered (no page may be
+    // added, whichever way it would come).
+    bool refusesMorePages();
     void onAppendPgClk();
     void appendPage(bool shift);
     void onReplacePgClk();
@@ -196,6 +199,8 @@ private:
     void saveCurrent();
     bool shiftHeld() const;
     bool controlHeld() const;
+    // A page just added to the album takes its cell in the page strip.
+    void enterStrip(FOLDocument& page);
     // A new page document at the index; null when it was not made.
     FOLDocument* newPage(int index, bool blank);
     void offerGuideLines(const std::shared_ptr<CActiveAlbumPage>& previous, FOLDocument& page);

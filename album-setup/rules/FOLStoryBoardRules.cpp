@@ -99,12 +99,14 @@ bool FOLMoveStripPage(CAlbumManager& album, FOLPageStripItems& strip, int s, int
     return true;
 }
 
-bool FOLDeleteStripPage(CAlbumManager& album, FOLPageStripItems& strip, int i)
+bool FOLDeleteStripPage(CAlbumManager& album, FOLPageStripItems& strip, int i,
+                        const std::function<void(int entries)>& countEntries)
 {
     if (!album.isValidIdx(i))
         return false;
     deletePage(album, i);
-    album.setNoOfPages(std::max(0, album.noOfPages() - (album.isPanaromic() ? 2 : 1)));
+    if (countEntries)
+        countEntries(-1);
     const bool saved = saveProject(album);
     strip.deleteItem(i);
     return saved;

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 class CAlbumManager;
 
 // The storyboard's page strip: item i is album page entry i (0 the cover when the album
@@ -43,6 +45,9 @@ public:
 // the album file; false, with the album unchanged, for an index outside the album or when
 // the album file could not be written.
 bool FOLMoveStripPage(CAlbumManager& album, FOLPageStripItems& strip, int s, int d, bool swap);
-// Deletes page entry i from the album (its page file too), its page count (two pages for
-// a spread) and the strip, and writes the album file. False for an index outside the album.
-bool FOLDeleteStripPage(CAlbumManager& album, FOLPageStripItems& strip, int i);
+// Deletes page entry i from the album (its page file too) and the strip, and writes the
+// album file. The page count follows through countEntries(-1), the one place every road
+// that adds or removes pages counts them (a spread is two pages), before the album file is
+// written. False for an index outside the album, or when the album file was not written.
+bool FOLDeleteStripPage(CAlbumManager& album, FOLPageStripItems& strip, int i,
+                        const std::function<void(int entries)>& countEntries);

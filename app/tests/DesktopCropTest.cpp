@@ -8,6 +8,7 @@
 #include "support/DesktopPointer.h"
 #include "support/WholeProgram.h"
 
+#include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
@@ -385,6 +386,11 @@ TEST(DesktopCrop, CropModeShowsOnlyThePhotoAndItsFrameAndTheChosenPhotoKeepsItsC
         text->setFontName("DejaVu Sans");
         text->m_fFontSize = 60;
         document->Add(text, false);
+        // And a block of running text over the photo's lower left.
+        auto block = std::make_shared<CPaintMultiLineText>(FOLMakeRect(-90, 40, 60, 50));
+        block->setTextString("Block");
+        document->Add(block, false);
+        const FOLRect blockAt = block->getPosition();
         view->update();
         settle();
         // The photo, chosen where nothing lies in front of it.
@@ -396,8 +402,14 @@ TEST(DesktopCrop, CropModeShowsOnlyThePhotoAndItsFrameAndTheChosenPhotoKeepsItsC
         CPaintShape* frame = document->m_CropRect.get();
         const FOLRect whole = FOLMakeRect(-100, -100, 200, 200);
         // Where the green photo and the text lie, the picture under the crop fill.
-        scene.expectShown(QStringLiteral("front-hidden"), whole, {{-60, -60}, {-20, -20}, {10, 10}, {30, 50}, {60, 60}},
-                          frame->getPosition());
+        // Where the green photo's quality sign would be (its centre), the picture as well.
+        scene.expectShown(QStringLiteral("front-hidden"), whole,
+                          {{-60, -60}, {-30, -30}, {-20, -20}, {10, 10}, {30, 50}, {60, 60}}, frame->getPosition());
+        // What crop mode hides takes no press: a click where the block lies chooses no block.
+        ASSERT_TRUE(pointer(moveTo(onScreen(view, {-60, 65})) + QStringList{"sleep", "0.2", "click", "1"}));
+        for (CPaintObj* chosen : view->selection())
+            EXPECT_TRUE(chosen == photo || chosen == frame) << "a hidden object was chosen in crop mode";
+        EXPECT_EQ(rectText(block->getPosition()), rectText(blockAt));
 
         // Select > Photo, then the shared lower right corner dragged up and left: the picture
         // is sized, the frame stays.

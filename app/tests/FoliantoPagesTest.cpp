@@ -14,6 +14,7 @@
 #include "CCover.h"
 #include "CDlgOpenAlbum.h"
 #include "CCanvasData.h"
+#include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
 #include "CPaintText.h"
 #include "DlgAlbumPageController.h"
@@ -30,6 +31,7 @@
 #include "FOLGalleryController.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLMacThumbnailMatrix.h"
+#include "FOLMac_Edtr_Alert.h"
 #include "FOLMacDlgExportController.h"
 #include "FOLMainWindows.h"
 #include "FOLBasketView.h"
@@ -61,6 +63,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -102,6 +105,23 @@ bool choose(FOLController& controller, const char* selector)
         return false;
     action->trigger();
     return true;
+}
+
+// Ctrl and a key pressed and let go on the focused window as a keyboard does it: the window
+// system reports each key with the modifiers as they are after it, so Ctrl's own release
+// carries none and the application no longer reads Ctrl as held (a QTest click reports
+// them as before the release).
+void pressCtrl(QWidget* window) { QTest::simulateEvent(window, true, Qt::Key_Control, Qt::ControlModifier, QString(), false); }
+void releaseCtrl(QWidget* window) { QTest::simulateEvent(window, false, Qt::Key_Control, Qt::NoModifier, QString(), false); }
+void ctrlKeyClick(QWidget* window, Qt::Key key)
+{
+    QPointer<QWidget> guard(window);
+    pressCtrl(window);
+    QTest::simulateEvent(window, true, key, Qt::ControlModifier, QString(), false);
+    if (guard)
+        QTest::simulateEvent(window, false, key, Qt::ControlModifier, QString(), false);
+    if (guard)
+        releaseCtrl(window);
 }
 
 FOLStoryBoardController& strip() { return *FOLStoryBoardController::sharedStoryBoardController(); }
@@ -180,7 +200,7 @@ TEST(FoliantoPages, TheHardCoverFollowsThePageCountWithoutBeingShown)
         const auto saveWithKeys = [&] {
             QWidget* page = controller.documentController().windowOf(controller.getActiveDoc());
             ASSERT_TRUE(page);
-            QTest::keyClick(page, Qt::Key_S, Qt::ControlModifier);
+            ctrlKeyClick(page, Qt::Key_S);
             ASSERT_TRUE(waitUntil([&] { return QFile::exists(albumFile); }));
         };
         struct Step {
@@ -276,6 +296,39 @@ void chooseTemplate(T& panel, int index)
     QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(index).center());
 }
 
+// The demo album's first page imported through Page > Import Pages and the open-album
+// dialog's own OK, appended, or inserted after the page in front.
+void importDemoPage(FOLController& controller, AppTestSupport::FoliantoSession& session, bool insert)
+{
+    CCategoryInfoGrp* projects = controller.appInfo().getCategoryGrp(CAppInfo::kProjects);
+    ASSERT_TRUE(projects);
+    if (!projects->getCatInfoFromName(QStringLiteral("Demo Album")))
+        projects->insertCatInfo(QStringLiteral("Demo Album"), session.appPath(QStringLiteral("Demo Album")),
+                                QStringLiteral("*.xlb"), false, false);
+    int drawer = 0;
+    while (drawer < projects->count() &&
+           projects->getCatInfoFromIdx(drawer) != projects->getCatInfoFromName(QStringLiteral("Demo Album")))
+        ++drawer;
+    controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Drawer"), drawer);
+    controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Name"), QStringLiteral("Demo"));
+    CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = dialog->isVisible();
+        if (!shown)
+            return;
+        dialog->m_btnInsert->setChecked(insert);
+        dialog->m_btnWithPhoto->setChecked(true);
+        dialog->m_ctrl->deSelectAll();
+        dialog->m_ctrl->selectItem(0, 0, false);
+        dialog->btnOK->click();
+        if (dialog->isVisible())
+            dialog->onDlgopenlbmBtnCancel();
+    });
+    ASSERT_TRUE(choose(controller, "importPages:"));
+    ASSERT_TRUE(shown);
+}
+
 // Every road by which a page enters or leaves a hard-cover book of 20 pages, walked in one
 // run: after each, and Ctrl+S, the page count, the strip's labels, the front window's title,
 // the gallery's label, the album file's page count and cover width and the cover page's own
@@ -313,7 +366,8 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
             ASSERT_TRUE(front);
             QWidget* window = controller.documentController().windowOf(front);
             ASSERT_TRUE(window);
-            QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+            ctrlKeyClick(window, Qt::Key_S);
+            EXPECT_FALSE(QApplication::keyboardModifiers() & Qt::ControlModifier) << "Ctrl let go reads as held";
             EXPECT_EQ(album->noOfPages(), expected);
             EXPECT_EQ(savedNumber(albumFile, "NoOfPages"), expected);
             const int width = coverWidthFor(expected);
@@ -379,34 +433,20 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
         ASSERT_EQ(panel.iTemplateType(), 0);
 
         // The demo album's first page, through Page > Import Pages, appended and inserted.
-        CCategoryInfoGrp* projects = controller.appInfo().getCategoryGrp(CAppInfo::kProjects);
-        ASSERT_TRUE(projects);
-        projects->insertCatInfo(QStringLiteral("Demo Album"), session.appPath(QStringLiteral("Demo Album")),
-                                QStringLiteral("*.xlb"), false, false);
-        int drawer = 0;
-        while (drawer < projects->count() &&
-               projects->getCatInfoFromIdx(drawer) != projects->getCatInfoFromName(QStringLiteral("Demo Album")))
-            ++drawer;
-        const auto importFirstDemoPage = [&](bool insert) {
-            controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Drawer"), drawer);
-            controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Name"), QStringLiteral("Demo"));
-            CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
-            bool shown = false;
-            QTimer::singleShot(0, [&] {
-                shown = dialog->isVisible();
-                if (!shown)
-                    return;
-                dialog->m_btnInsert->setChecked(insert);
-                dialog->m_btnWithPhoto->setChecked(true);
-                dialog->m_ctrl->deSelectAll();
-                dialog->m_ctrl->selectItem(0, 0, false);
-                dialog->btnOK->click();
-                if (dialog->isVisible())
-                    dialog->onDlgopenlbmBtnCancel();
-            });
-            ASSERT_TRUE(choose(controller, "importPages:"));
-            ASSERT_TRUE(shown);
-        };
+        const auto importFirstDemoPage = [&](bool insert) { importDemoPage(controller, session, insert); };
+        // The demo page carries a block of running text as well.
+        {
+            const QString file = session.appPath(QStringLiteral("Demo Album/Demo/Page001.xpg"));
+            FOLDocument demo;
+            demo.setCanvasData(std::make_unique<CCanvasData>());
+            ASSERT_TRUE(FOLUnarchiver().unarchivePage(file.toUtf8().constData(), &demo));
+            auto block = std::make_shared<CPaintMultiLineText>(FOLMakeRect(-150, -60, 300, 120));
+            block->setTextString("A block of running text, wrapped in its box");
+            block->setFontSize(14);
+            demo.Add(block, false);
+            std::string error;
+            ASSERT_TRUE(demo.saveDocument(file.toStdString(), error)) << error;
+        }
         importFirstDemoPage(false);
         check("Import pages", 2);
         {
@@ -417,11 +457,14 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
             source.setCanvasData(std::make_unique<CCanvasData>());
             ASSERT_TRUE(FOLUnarchiver().unarchivePage(
                 session.appPath(QStringLiteral("Demo Album/Demo/Page001.xpg")).toUtf8().constData(), &source));
+            // The point sizes of the page's texts and blocks of text, in their order.
             const auto texts = [](const FOLDocument& page) {
-                std::vector<const CPaintText*> found;
+                std::vector<float> found;
                 for (const auto& object : page.getObjects())
                     if (const auto* text = dynamic_cast<const CPaintText*>(object.get()))
-                        found.push_back(text);
+                        found.push_back(text->m_fFontSize);
+                    else if (const auto* block = dynamic_cast<const CPaintMultiLineText*>(object.get()))
+                        found.push_back(block->getFontSize());
                 return found;
             };
             const auto ours = texts(*imported), theirs = texts(source);
@@ -431,10 +474,9 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
             const CCanvasData& from = *source.getCanvasData();
             EXPECT_NE(to.getDPI(), from.getDPI());
             for (size_t i = 0; i < ours.size(); ++i) {
-                const double theirHeight = theirs[i]->m_fFontSize * from.getDPI() / 72.0;
-                const double ourHeight = ours[i]->m_fFontSize * to.getDPI() / 72.0 * from.getWidth() / to.getWidth();
-                EXPECT_NEAR(ourHeight, theirHeight, 1.0)
-                    << theirs[i]->m_fFontSize << " pt became " << ours[i]->m_fFontSize << " pt";
+                const double theirHeight = theirs[i] * from.getDPI() / 72.0;
+                const double ourHeight = ours[i] * to.getDPI() / 72.0 * from.getWidth() / to.getWidth();
+                EXPECT_NEAR(ourHeight, theirHeight, 1.0) << theirs[i] << " pt became " << ours[i] << " pt";
             }
             imported->drawView()->onUpdate(0, nullptr);
             QApplication::processEvents();
@@ -446,8 +488,24 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
         EXPECT_EQ(album->getIndex(controller.getActiveDoc()), 3) << "inserted after the page in front";
         check("Import pages after the current page", 2);
 
-        ASSERT_TRUE(choose(controller, "newPage:"));
-        check("Add Blank Page", 2);
+        // Add Blank Page: at the end of the book; with Ctrl held, after the page in front.
+        {
+            const int front = album->getIndex(controller.getActiveDoc());
+            ASSERT_GT(front, 0);
+            ASSERT_LT(front, album->getNoOfAlbumPages() - 1);
+            ASSERT_TRUE(choose(controller, "newPage:"));
+            EXPECT_EQ(album->getIndex(controller.getActiveDoc()), album->getNoOfAlbumPages() - 1) << "not at the end";
+            check("Add Blank Page", 2);
+            showFromStrip(2);
+            QWidget* window = controller.documentController().windowOf(controller.getActiveDoc());
+            ASSERT_TRUE(window);
+            pressCtrl(window);
+            const bool chosen = choose(controller, "newPage:");
+            releaseCtrl(window);
+            ASSERT_TRUE(chosen);
+            EXPECT_EQ(album->getIndex(controller.getActiveDoc()), 3) << "not after the page in front";
+            check("Add Blank Page with Ctrl held", 2);
+        }
 
         pages.selectItem(4, 4, true);
         strip().m_nSelIdx = 4;
@@ -512,10 +570,81 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
     });
 }
 
-// A photo from the gallery and a template from the template panel on spread 5, the spread
-// deleted by Page > Delete Page; the same on another spread, deleted from the strip's menu:
-// each time the photo's and the template's red marks go at once, and stay gone once the
-// album is saved, closed and opened again.
+// A book at its product's largest page quantity takes no more pages by any road: the
+// template panel's Append, a drop from the big template window, Import Pages and Add Blank
+// Page each refuse with the notice, and the page count and the strip stay as they are.
+TEST(FoliantoPages, ABookAtItsLastPageQuantityTakesNoMorePagesByAnyRoad)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    {
+        // The product's page quantities end at 24: two spreads above the wizard's 20 pages.
+        QFile config(session.appPath(QStringLiteral("Config/software_config.xml")));
+        ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(config.readAll());
+        config.close();
+        ASSERT_TRUE(text.contains(QStringLiteral("<Page_Quantity>20,40,60</Page_Quantity>")));
+        text.replace(QStringLiteral("<Page_Quantity>20,40,60</Page_Quantity>"), QStringLiteral("<Page_Quantity>20,22,24</Page_Quantity>"));
+        text.replace(QStringLiteral("20 / 40 / 60 pages"), QStringLiteral("20 / 22 / 24 pages"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(text.toUtf8());
+    }
+    const QString albumFile = session.scratchPath(QStringLiteral("Full.xlb"));
+    onNewBook(session, [&](FOLController& controller) {
+        CAlbumManager* album = controller.albumData();
+        ASSERT_TRUE(album);
+        ASSERT_EQ(album->noOfPages(), 20);
+        controller.setSaveAsPanel([&](CAlbumManager&) { return FOLAlbumSaveAs(controller, albumFile); });
+        T& panel = *T::sharedTemplateController();
+        FOLThumbListCtrl& cells = *strip().m_LstCtrlAlbumPages;
+        showFromStrip(1);
+        const int t = listedTemplate(panel, QStringLiteral("Travel"), QStringLiteral("Two photos"));
+        ASSERT_GE(t, 0);
+        for (int spread = 0; spread < 2; ++spread) {
+            chooseTemplate(panel, t);
+            QTest::mouseClick(panel.button(T::kAppend), Qt::LeftButton);
+        }
+        ASSERT_EQ(album->noOfPages(), 24) << "the last quantity not reached";
+        const int entries = album->getNoOfAlbumPages();
+        ASSERT_TRUE(waitUntil([&] { return cells.getTotalCount() == entries; }));
+        const QString notice = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_TEMPLATE_PAGESCANT"));
+        const auto refused = [&](const char* road) {
+            SCOPED_TRACE(road);
+            EXPECT_EQ(album->noOfPages(), 24);
+            EXPECT_EQ(album->getNoOfAlbumPages(), entries);
+            QApplication::processEvents();
+            EXPECT_EQ(cells.getTotalCount(), entries);
+            EXPECT_TRUE(session.alerts().join(QLatin1Char('\n')).contains(notice)) << session.alerts().join(" | ").toStdString();
+        };
+        chooseTemplate(panel, t);
+        QTest::mouseClick(panel.button(T::kAppend), Qt::LeftButton);
+        refused("the template panel's Append");
+
+        FOLBigTemplateController& big = *panel.bigController();
+        QTest::mouseClick(panel.button(T::kBig), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return big.thumbList()->getTotalCount() > 0; }));
+        {
+            auto* view = static_cast<FOLDrawView*>(controller.getActiveDoc()->drawView());
+            ASSERT_TRUE(view);
+            const std::unique_ptr<QMimeData> data = ListDrop::dragDataOf(*big.thumbList(), 0);
+            ASSERT_TRUE(data);
+            ListDrop::dropAtPixel(*view, *data, QPointF(view->rect().center()));
+        }
+        refused("a drop from the big template window");
+        QTest::mouseClick(big.button(T::kBig), Qt::LeftButton);
+
+        importDemoPage(controller, session, false);
+        refused("Import pages");
+        ASSERT_TRUE(choose(controller, "newPage:"));
+        refused("Add Blank Page");
+    });
+}
+
+// A photo from the gallery and a template from the template panel (its Replace button) on
+// spread 5, the spread deleted by Page > Delete Page; the same on another spread (the
+// template dropped from the panel's list), deleted from the strip's menu: each time the
+// photo's and the template's red marks go at once and stay gone once the album is saved,
+// closed and opened again.
 TEST(FoliantoPages, ADeletedSpreadTakesItsPhotoAndTemplateMarksAlong)
 {
     AppTestSupport::FoliantoSession session({});
@@ -532,7 +661,7 @@ TEST(FoliantoPages, ADeletedSpreadTakesItsPhotoAndTemplateMarksAlong)
             int spread;
             const char* photo;
             const char* templateName;
-            bool byMenu;
+            bool byMenu;  // deleted by Page > Delete Page, laid out by the Replace button
         };
         const Use uses[] = {{5, "blobs.jpg", "Two photos", true}, {4, "adwaita-dark.jpg", "Three photos", false}};
         for (const Use& use : uses) {
@@ -546,8 +675,17 @@ TEST(FoliantoPages, ADeletedSpreadTakesItsPhotoAndTemplateMarksAlong)
 
             const int t = listedTemplate(templates, QStringLiteral("Travel"), QLatin1String(use.templateName));
             ASSERT_GE(t, 0);
-            chooseTemplate(templates, t);
-            ASSERT_TRUE(choose(controller, "replacePage:"));
+            if (use.byMenu) {
+                chooseTemplate(templates, t);
+                QTest::mouseClick(templates.button(T::kReplace), Qt::LeftButton);
+            } else {
+                auto* view = AppTestSupport::frontView(controller);
+                const std::unique_ptr<QMimeData> data = ListDrop::dragDataOf(*templates.currentList(), t);
+                ASSERT_TRUE(data);
+                ASSERT_TRUE(ListDrop::dropAtPixel(*view, *data, QPointF(view->rect().center())));
+            }
+            ASSERT_FALSE(page->getObjects().empty()) << "no template laid out";
+            EXPECT_EQ(controller.getActiveDoc(), page);
             const int p = listedIndex(gallery, G::kPhotos, demoCategoryOf(G::kPhotos), QLatin1String(use.photo));
             ASSERT_GE(p, 0);
             FOLThumbListCtrl& photos = *gallery.dlgGallery()->thumbList();

@@ -15,6 +15,7 @@
 #include "FOLMacDlgExportController.h"
 #include "FOLOrderSide.h"
 #include "CPaintPhoto.h"
+#include "CPaintMultiLineText.h"
 #include "CPaintText.h"
 #include "FOLController.h"
 #include "FOLDistributedNotificationCenter.h"
@@ -1218,6 +1219,11 @@ TEST_F(FoliantoShell, APageSizeForAllPagesRewritesThePagesUnseen)
         const std::vector<float> fontsBefore = fontSizes();
         ASSERT_FALSE(fontsBefore.empty());
         ASSERT_EQ(view->folDocument()->getCanvasData()->getDPI(), 100);
+        // And a block of running text of 20 points, a third of the page wide.
+        auto block = std::make_shared<CPaintMultiLineText>(FOLMakeRect(-130, -60, 260, 120));
+        block->setTextString("A block of running text, wrapped in its box");
+        block->setFontSize(20);
+        view->folDocument()->Add(block, false);
         auto changed = whenModal<DlgAlbumPageController>([](DlgAlbumPageController& wizard) {
             wizard.m_rdoAllPages->click();
             wizard.m_popUnits->setCurrentIndex(1);  // inches
@@ -1235,6 +1241,9 @@ TEST_F(FoliantoShell, APageSizeForAllPagesRewritesThePagesUnseen)
         ASSERT_EQ(fontsAfter.size(), fontsBefore.size());
         for (size_t i = 0; i < fontsAfter.size(); ++i)
             EXPECT_NEAR(fontsAfter[i], fontsBefore[i] * 10 / 8, 1.0) << fontsBefore[i];
+        // The block too, and its box with it: it wraps as before.
+        EXPECT_NEAR(block->getFontSize(), 20.0 * 10 / 8, 0.5);
+        EXPECT_NEAR(block->getPosition().size.width, 260.0 * 3 * 10 / 8, 1.0);
         EXPECT_EQ(shown.count, 0) << "page windows came up while their pages were rewritten";
         for (int i = 1; i < 3; ++i) {
             EXPECT_EQ(album.getDocPtr(i), nullptr) << i;

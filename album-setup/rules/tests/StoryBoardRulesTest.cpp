@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(StripOperations, AfterAnySequenceTheAlbumFileFollowsTheStrip)
         const int kind = int(random() % 6);
         const int s = int(random() % unsigned(n)), d = int(random() % unsigned(n));
         if (kind == 0 && n > 3)
-            ASSERT_TRUE(FOLDeleteStripPage(m_album, m_strip, s));
+            ASSERT_TRUE(FOLDeleteStripPage(m_album, m_strip, s, nullptr));
         else
             ASSERT_TRUE(FOLMoveStripPage(m_album, m_strip, s, d, kind == 1));  // Command exchanges
         ASSERT_EQ(fileOrder(), m_strip.items) << "step " << step;
@@ -173,16 +174,26 @@ TEST_F(StripOperations, AfterAnySequenceTheAlbumFileFollowsTheStrip)
     // Indexes outside the album change nothing.
     const QStringList before = m_strip.items;
     EXPECT_FALSE(FOLMoveStripPage(m_album, m_strip, 0, 99, false));
-    EXPECT_FALSE(FOLDeleteStripPage(m_album, m_strip, -1));
+    EXPECT_FALSE(FOLDeleteStripPage(m_album, m_strip, -1, [](int) { ADD_FAILURE() << "counted"; }));
     EXPECT_EQ(m_strip.items, before);
 }
 
-TEST_F(StripOperations, DeletingASpreadTakesTwoPages)
+// The page count is told once, one entry less, with the page gone from the album, and the
+// album file written afterwards keeps what it counted.
+TEST_F(StripOperations, ADeletedEntryIsCountedBeforeTheAlbumFileIsWritten)
 {
     m_album.setIsPanaromic(true);
     m_album.setNoOfPages(14);
-    ASSERT_TRUE(FOLDeleteStripPage(m_album, m_strip, 3));
-    EXPECT_EQ(m_album.noOfPages(), 12);
+    std::vector<int> told;
+    ASSERT_TRUE(FOLDeleteStripPage(m_album, m_strip, 3, [&](int entries) {
+        told.push_back(entries);
+        EXPECT_EQ(m_album.getNoOfAlbumPages(), 7);
+        m_album.setNoOfPages(12);
+    }));
+    EXPECT_EQ(told, std::vector<int>{-1});
     EXPECT_EQ(m_strip.items.size(), 7);
     EXPECT_EQ(fileOrder(), m_strip.items);
+    const auto read = FOLUnarchiver().unarchiveAlbumForLists(m_album.get_LBM_FilePath());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->noOfPages(), 12);
 }

@@ -156,6 +156,17 @@ TEST_F(CanvasCrop, FailuresCancelOrShowTheWholePicture)
     EXPECT_FALSE(m_controller->bCropApplied);
     view().onEditUndo();
 
+    // A frame moved wholly beside the picture: refused the same way, never an empty photo.
+    m_alerts.clear();
+    enter();
+    const FOLRect picture = m_photo->m_rcPosition;
+    cropRect()->m_rcPosition =
+        FOLMakeRect(picture.origin.x + picture.size.width + 50, picture.origin.y, 100, 100);
+    ASSERT_TRUE(view().applyCrop());
+    EXPECT_EQ(m_alerts, alertOf("IDS_MSG_SMALL_CROP"));
+    EXPECT_EQ(m_photo->m_rcShapeRect, FOLMakeRect(0, 0, 600, 200));
+    view().onEditUndo();
+
     // A picture gone while cropping: the crop is cancelled, the photo as it was.
     m_alerts.clear();
     enter();
