@@ -451,6 +451,8 @@ TEST_F(PageClosing, CropModeAsksSaveDontSaveOrCancel)
         EXPECT_EQ(FOLCanCloseDocument(controller(), *page1, steps(c.cropTaken)), c.closes) << c.name;
         EXPECT_EQ(m_buttons, QStringList{"Save/Don't Save/Cancel"}) << c.name;
         EXPECT_TRUE(m_shown.value(0).contains("Page002.xpg")) << c.name << ": " << m_shown.value(0).toStdString();
+        EXPECT_TRUE(m_shown.value(0).contains("crop")) << c.name << ": the question is about the crop, not "
+                                                        << m_shown.value(0).toStdString();
         EXPECT_EQ(m_applied, c.applied) << c.name;
         EXPECT_EQ(m_cancelled, c.cancelled) << c.name;
         EXPECT_EQ(readAll(page) != before, c.written) << c.name;
