@@ -24,8 +24,9 @@ void toSystemLog(QtMsgType type, const QMessageLogContext&, const QString& messa
                                                                  : LOG_ERR;
     const QByteArray text = message.toLocal8Bit();
     syslog(priority, "%s", text.constData());
+    // On one line: the caller takes the last line of the error stream as the reason.
     if (type == QtFatalMsg)
-        std::fprintf(stderr, "Outpress: %s\n", text.constData());
+        std::fprintf(stderr, "Outpress: %s\n", message.simplified().toLocal8Bit().constData());
 }
 
 } // namespace

@@ -308,7 +308,8 @@ TEST_F(OutpressProgram, FailuresExitNonZeroNameTheCauseAndWriteNothing)
     for (const auto& c : cases) {
         const Run run = outpress(c.arguments);
         EXPECT_NE(run.exitCode, 0) << c.arguments.join(' ').toStdString();
-        EXPECT_TRUE(run.stdErr.contains(c.named)) << run.stdErr.toStdString();
+        // The caller shows the error stream's last line: it names the cause.
+        EXPECT_TRUE(run.stdErr.trimmed().split('\n').last().contains(c.named)) << run.stdErr.toStdString();
         EXPECT_FALSE(QFile::exists(c.arguments[1])) << c.arguments[1].toStdString();
     }
     // Too few arguments: no job, an explanation, a non-zero status.
