@@ -10,12 +10,13 @@
 #include "FOLXmlFile.h"
 #include "FOLXmlUnarchiver.h"
 
+#include <QtGlobal>
+
 #include <tinyxml.h>
 
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -92,10 +93,11 @@ bool ExportController::ExportPage(const std::string& pagePath, const std::string
     CExportManager manager;
     CExportJob job;
     job.iExportDPI = exportDPI;
-    // The written page shows its picture in file managers; the export never depends on it.
+    // The written page shows its picture in file managers; the export never depends on it,
+    // so a missing icon is a remark for the log, not a failure on the error stream.
     job.written = [](const FOLMacCMBitmap& picture, const std::string& path) {
         if (!FOLSetFileIconFromPicture(FOLImageViewOfBitmap(picture), path, true))
-            std::fprintf(stderr, "Outpress: no file icon could be kept for \"%s\"\n", path.c_str());
+            qWarning("Outpress: no file icon could be kept for \"%s\"", path.c_str());
     };
     return manager.exportPage(CExportManager::pageObjectsOf(document), *document.getCanvasData(), exportPath,
                               "image/qvz", false, false, false, false, job, error);

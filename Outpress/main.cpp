@@ -15,13 +15,18 @@ namespace {
 
 // What Qt and the drawing code report on the way (a font looked up, the platform's remarks)
 // goes to the system log: the caller reads the renderer's error stream as the reason it
-// failed, so only a failure it exits with is written there.
+// failed, so only a failure it ends with is written there. A fatal message ends the
+// renderer, so it is that reason and goes to the error stream too.
 void toSystemLog(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     const int priority = type == QtDebugMsg || type == QtInfoMsg ? LOG_DEBUG
                          : type == QtWarningMsg                  ? LOG_WARNING
                                                                  : LOG_ERR;
-    syslog(priority, "%s", message.toLocal8Bit().constData());
+    const QByteArray text = message.toLocal8Bit();
+    syslog(priority, "%s", text.constData());
+    // On one line: the caller takes the last line of the error stream as the reason.
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "Outpress: %s\n", message.simplified().toLocal8Bit().constData());
 }
 
 } // namespace

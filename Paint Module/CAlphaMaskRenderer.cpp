@@ -40,6 +40,19 @@ void multiplyInto(FOLMacCMBitmap& mask, const BitmapImageRep& source)
     }
 }
 
+// A mask drawn larger or smaller than its file, its grey levels blended between its pixels:
+// picked pixel by pixel, its soft edge would turn into square steps as wide as the scale,
+// and the outline traced round them would show those steps, larger on the page view's
+// reduced copy than in the print.
+std::unique_ptr<FOLMacCMBitmap> smoothlySized(const FOLMacCMBitmap& loaded, int width, int height)
+{
+    const QImage image = FOLImageFromBitmap(loaded);
+    if (image.isNull())
+        return CCommonInterface::GetThumbnailImage(width, height, &loaded);
+    return FOLBitmapFromImage(image.convertToFormat(QImage::Format_RGB888)
+                                  .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
 } // namespace
 
 FOLBitmapPtr CAlphaMaskRenderer::processAlpha(CAlphaData& record, const FOLBitmapPtr& bitmap, bool bExport) const
@@ -80,7 +93,10 @@ FOLBitmapPtr CAlphaMaskRenderer::processAlpha(CAlphaData& record, const FOLBitma
 void CAlphaMaskRenderer::applyMask(CAlphaData& record, FOLMacCMBitmap& mask, bool bExport) const
 {
     const std::string& path = record.m_strAlphaFileName;
-    std::unique_ptr<FOLMacCMBitmap> loaded = FOLLoadEffectSource(path, bExport);
+    // Read whole on the page view too: the reduced working copy of a mask blurs its edge
+    // outward, so the outline traced round it stood further out than in the print.
+    (void)bExport;
+    std::unique_ptr<FOLMacCMBitmap> loaded = FOLLoadEffectSource(path, true);
     std::unique_ptr<FOLMacCMBitmap> sized;
     if (loaded) {
         if (record.m_bFlipObjectFlag)
@@ -89,7 +105,7 @@ void CAlphaMaskRenderer::applyMask(CAlphaData& record, FOLMacCMBitmap& mask, boo
         if (loaded->pixelsWide() == mask.pixelsWide() && loaded->pixelsHigh() == mask.pixelsHigh())
             sized = std::move(loaded);
         else
-            sized = CCommonInterface::GetThumbnailImage(mask.pixelsWide(), mask.pixelsHigh(), loaded.get());
+            sized = smoothlySized(*loaded, mask.pixelsWide(), mask.pixelsHigh());
     }
     if (!sized) {
         FOLNoteUnreadableSource(record.m_strUnreadableFile, path);

@@ -368,7 +368,7 @@ void FOLController::exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vect
                 exportAlert(localized("IDS_EXPORT_FOLDER_UNUSABLE").arg(folder), {QStringLiteral("OK")});
             else
                 exportAlert(localized("IDS_DISKSPACE_FULL"), {QStringLiteral("OK")});
-            onDialog([slideshow](FOLExportRequester& d) { slideshow ? d.onUpdateExport(1, 1) : d.onUpdateExport(0, 0); });
+            onDialog([](FOLExportRequester& d) { d.onUpdateExport(1, 1); });
             end = End::Final;
             break;
         }
@@ -508,7 +508,9 @@ void FOLController::exportProcess(std::shared_ptr<EXPORT_INFO> record, std::vect
 
     if (end != End::Final) {
         m_Control = 2;
-        onDialog([](FOLExportRequester& d) { d.onUpdateExport(0, 0); });
+        // An e-mail run that stopped sends nothing: the dialog hears that it stopped.
+        const bool mailStopped = !slideshow && end == End::Stopped;
+        onDialog([mailStopped](FOLExportRequester& d) { mailStopped ? d.onUpdateExport(1, 1) : d.onUpdateExport(0, 0); });
         if (!slideshow) {
             if (end == End::Normal) {
                 if (!unread.isEmpty())

@@ -46,7 +46,8 @@ public:
     virtual void onUpdateProgressBar(int value, int code) {}
     // A page starts: the total bar gets nSteps, the page text status and count.
     virtual void onPageProgress(int nSteps, const QString& szStatus, const QString& szCount) {}
-    // onUpdateExport above: (0, 0) the run has ended.
+    // onUpdateExport above: (0, 0) the run has ended and its mail follows; (1, 1) it stopped
+    // (the user, a page that failed, a full disk) and nothing is mailed.
     // The image files made, in page order, ready to be mailed.
     virtual void onThreadCompleteEMail(const QStringList& files) {}
 };

@@ -177,7 +177,10 @@ TEST_F(OutpressProgram, ExportedPageShowsItsPictureInFileManagers)
         process.setProcessEnvironment(environment);
         process.start(FOL_OUTPRESS, {page, out, job});
         EXPECT_TRUE(process.waitForFinished(120000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QByteArray errors = process.readAllStandardError();
+        EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+        // A successful run, with or without its icon, leaves the error stream empty.
+        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
     };
     auto thumbnail = [&](const QString& cache, const char* size, const QString& file) {
         const QByteArray uri = QUrl::fromLocalFile(file).toEncoded();
@@ -298,11 +301,15 @@ TEST_F(OutpressProgram, FailuresExitNonZeroNameTheCauseAndWriteNothing)
         {{missingPhoto, path("out.qvz"), "Export"}, "gone.png"},
         {{good, photo + "/out.qvz", "Export"}, "out.qvz"},  // a file where the folder should be
         {{good, path("no folder/out.jpg"), "Slideshow"}, "out.jpg"},
+        // Qt ends the renderer with a fatal message (here: no platform it can start): that
+        // message is the reason.
+        {{good, path("out.qvz"), "Export", "-platform", "nowhere"}, "platform plugin"},
     };
     for (const auto& c : cases) {
         const Run run = outpress(c.arguments);
         EXPECT_NE(run.exitCode, 0) << c.arguments.join(' ').toStdString();
-        EXPECT_TRUE(run.stdErr.contains(c.named)) << run.stdErr.toStdString();
+        // The caller shows the error stream's last line: it names the cause.
+        EXPECT_TRUE(run.stdErr.trimmed().split('\n').last().contains(c.named)) << run.stdErr.toStdString();
         EXPECT_FALSE(QFile::exists(c.arguments[1])) << c.arguments[1].toStdString();
     }
     // Too few arguments: no job, an explanation, a non-zero status.

@@ -16,6 +16,12 @@
 #include "FOLDlgText.h"
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
+#include "FOLEditPhotoController.h"
+#include "FOLSteppedFields.h"
+#include "FOLEffectsBoxController.h"
+#include "CDlgFXOutline.h"
+#include "FOLGallery.h"
+#include "PaintPropertyId.h"
 #include "FOLGalleryController.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLMacDlgExportController.h"
@@ -40,12 +46,15 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -116,6 +125,86 @@ bool similar(QRgb a, QRgb b, int tolerance)
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
+// Types a value into a field of a panel and confirms it, as the user does.
+void typeInto(QLineEdit* field, const QString& value)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, value);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+// The page as its view draws it at its actual size, nothing selected, one page pixel a
+// picture pixel.
+QImage pageAsViewed(FOLDrawView& view, const QSize& size)
+{
+    view.select(nullptr, false);
+    view.doZoomActualSize();
+    QApplication::processEvents();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(size.width() / 2.0, size.height() / 2.0);
+    view.drawPage(painter, FOLMakeRect(-size.width() / 2.0f, -size.height() / 2.0f, float(size.width()), float(size.height())));
+    return image;
+}
+
+// The page view and the printed page around a photo's frame (wide enough for its outline
+// and its turn): the same picture in the same place, and as much of the outline's ink in
+// both. The view traces the outline from its working copy of the photo, a third of the
+// print's size, so its edge may stand a pixel or two off the print's along the curve: the
+// bounds allow for that, not for an outline lost, moved, stepped or cut.
+void compareAround(const QImage& viewed, const QImage& printed, const FOLRect& frame)
+{
+    ASSERT_EQ(viewed.size(), printed.size());
+    const float reach = std::max(frame.size.width, frame.size.height) * 0.3f;
+    const QRect area = QRectF(frame.origin.x + viewed.width() / 2.0f - reach, frame.origin.y + viewed.height() / 2.0f - reach,
+                              frame.size.width + 2 * reach, frame.size.height + 2 * reach)
+                           .toAlignedRect()
+                           .intersected(viewed.rect());
+    ASSERT_FALSE(area.isEmpty());
+    long differing = 0, inkViewed = 0, inkPrinted = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb a = viewed.pixel(x, y), b = printed.pixel(x, y);
+            differing += similar(a, b, 48) ? 0 : 1;
+            inkViewed += qGray(a) < 40 ? 1 : 0;  // the black outline
+            inkPrinted += qGray(b) < 40 ? 1 : 0;
+        }
+    const double pixels = double(area.width()) * area.height();
+    // Along rays from the frame's middle every 15 degrees, where the outline's outer edge is.
+    const QPointF centre(frame.origin.x + viewed.width() / 2.0f + frame.size.width / 2,
+                         frame.origin.y + viewed.height() / 2.0f + frame.size.height / 2);
+    auto outerEdge = [&](const QImage& image, double angle) {
+        double edge = -1;
+        for (double r = frame.size.width * 0.25; r < frame.size.width * 0.75; r += 0.5) {
+            const QPoint p = (centre + QPointF(std::cos(angle), std::sin(angle)) * r).toPoint();
+            if (!image.rect().contains(p))
+                return -1.0;  // the page's edge cuts the photo there
+            if (qGray(image.pixel(p)) < 40)
+                edge = r;
+        }
+        return edge;
+    };
+    int rays = 0;
+    for (int degrees = 0; degrees < 360; degrees += 15) {
+        const double a = degrees * M_PI / 180;
+        const double inView = outerEdge(viewed, a), inPrint = outerEdge(printed, a);
+        if (inView < 0 && inPrint < 0)
+            continue;
+        ++rays;
+        EXPECT_NEAR(inPrint, inView, 12) << "the outline's outer edge at " << degrees << " degrees";
+    }
+    EXPECT_GE(rays, 12);
+    EXPECT_GT(inkViewed, pixels * 0.01) << "the outline shows on the page view";
+    // About two pixels of band width all round, not a band lost or doubled.
+    EXPECT_NEAR(double(inkPrinted), double(inkViewed), inkViewed * 0.08) << "the outline's ink";
+    EXPECT_LT(differing, pixels * 0.07) << "pixels that differ around the photo";
+}
+
 struct Placed {
     QString file;   // the demo photo's name
     FOLRect frame;  // where it lies on the page
@@ -158,6 +247,35 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
     ASSERT_TRUE(dropped);
     std::vector<std::vector<Placed>> placed(2);
     placed[0].push_back({QStringLiteral("adwaita-dark.jpg"), dropped->getPosition()});
+
+    // Beside it a light photo dropped on the lower right quarter, given the demo's soft oval
+    // mask by a double click on its thumbnail, and a 20-pixel outer outline and a turn of 15
+    // degrees typed into the effects box.
+    index = listedIndex(*gallery, G::kPhotos, QStringLiteral("Photos"), QStringLiteral("adwaita-light.jpg"));
+    ASSERT_GE(index, 0);
+    view->select(nullptr, false);
+    const std::unique_ptr<QMimeData> lightDrag = ListDrop::dragDataOf(*gallery->dlgGallery()->thumbList(), index);
+    ASSERT_TRUE(lightDrag);
+    ASSERT_TRUE(ListDrop::dropOn(*view, *lightDrag, {sizes[0].width() / 4.0f, sizes[0].height() / 4.0f},
+                                 Qt::ControlModifier));
+    auto* outlined = const_cast<CPaintPhoto*>(photoShowing(*first, QStringLiteral("adwaita-light.jpg")));
+    ASSERT_TRUE(outlined);
+    view->select(outlined, false);
+    index = listedIndex(*gallery, G::kMasks, QStringLiteral("Demo"), QStringLiteral("Soft oval.png"));
+    ASSERT_GE(index, 0);
+    FOLGallery* masks = gallery->currentGallery();
+    emit masks->thumbList()->getThumbnailMatrix()->ThumbDoubleClickedNotification(index, masks->getItemText(index));
+    ASSERT_FALSE(outlined->getStringPropertyValue(PROP_ALPHA_MASK_FILE).empty());
+    FOLEffectsBoxController* effects = FOLEffectsBoxController::sharedEffectsBoxController();
+    ASSERT_TRUE(effects);
+    typeInto(effects->outlinePanel()->channel(PROP_OUTER_OUTLINE_SIZE)->field(), QStringLiteral("20"));
+    typeInto(effects->dlgEditPhoto()->axis(FOLEditPhotoController::Z)->field(), QStringLiteral("15"));
+    ASSERT_EQ(outlined->getIntPropertyValue(PROP_OUTER_OUTLINE_SIZE), 20);
+    ASSERT_EQ(outlined->getIntPropertyValue(PROP_ROTATION_ANGLE), 15);
+    view->select(nullptr, false);
+    // Drawn once, as the window shows it: the turned photo's frame takes its turned bounds.
+    view->repaint();
+    QApplication::processEvents();
 
     // The second page: a photo by double click on its thumbnail, then a text.
     view = activePage(controller, 1);
@@ -206,9 +324,19 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
     album = controller.albumData();
     ASSERT_TRUE(album);
     ASSERT_EQ(album->getNoOfAlbumPages(), pageCount);
+    QImage viewed;
+    FOLRect outlinedFrame{};
     for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(activePage(controller, i)) << i;
-        EXPECT_EQ(pageObjects(*controller.getActiveDoc()), made[size_t(i)]) << "page " << i;
+        FOLDrawView* reopened = activePage(controller, i);
+        ASSERT_TRUE(reopened) << i;
+        EXPECT_EQ(pageObjects(*controller.getActiveDoc()).join(" ; ").toStdString(), made[size_t(i)].join(" ; ").toStdString())
+            << "page " << i;
+        if (i == 0) {
+            viewed = pageAsViewed(*reopened, sizes[0]);
+            const CPaintPhoto* photo = photoShowing(*controller.getActiveDoc(), QStringLiteral("adwaita-light.jpg"));
+            ASSERT_TRUE(photo);
+            outlinedFrame = photo->getPosition();
+        }
     }
 
     // File > Export: the album ordered for delivery into a folder of the user's choice, through
@@ -276,6 +404,16 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
             EXPECT_TRUE(similar(pixel(r.origin.x - 6, r.origin.y + r.size.height / 2), qRgb(255, 255, 255), 8))
                 << p.file.toStdString() << " left of its frame on page " << i;
         }
+    }
+    // The masked, outlined, turned photo prints as the page view shows it.
+    {
+        const auto bitmap = FOLMacCMBitmap::fromFile(pages[0].toStdString(), FOLImagePassword().c_str());
+        ASSERT_TRUE(bitmap);
+        const QImage image = FOLImageFromBitmap(*bitmap).convertToFormat(QImage::Format_RGB32);
+        QDir().mkpath(QStringLiteral("grabs"));
+        viewed.save(QStringLiteral("grabs/end-to-end-outlined-view.png"));
+        image.save(QStringLiteral("grabs/end-to-end-outlined-export.png"));
+        compareAround(viewed, image, outlinedFrame);
     }
     EXPECT_TRUE(session.alerts().filter(QStringLiteral("rror")).isEmpty()) << session.alerts().join(" | ").toStdString();
     session.application().exit(0);

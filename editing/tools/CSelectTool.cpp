@@ -372,6 +372,15 @@ void CSelectTool::onLButtonUp(FOLDocumentView& view, const FOLToolEvent& event, 
         shape->notifyOutline();
         shape->updateBaseRect();
         view.onUpdate(0, nullptr);
+    } else if (!sel.empty() && s.selectMode == 3 && s.nDragHandle != 0) {
+        // A resized photo is drawn again at its new size: a warp or an effect made at the
+        // old size would otherwise show stretched until something else changed it.
+        for (CPaintObj* object : sel)
+            if (isKind(object, PaintObjectKind::Photo)) {
+                object->m_bValueChanged = true;
+                object->notifyOutline();
+                view.InvalObj(object);
+            }
     }
     if (!sel.empty() && (s.selectMode == 2 || s.selectMode == 3))
         view.InvalObj(sel.front());

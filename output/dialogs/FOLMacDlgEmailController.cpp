@@ -297,6 +297,10 @@ void FOLMacDlgEmailController::onUpdateExport(int a, int b)
     m_pPageProgressBar->setValue(0);
     m_pTotalProgressBar->setValue(0);
     setControls(true);
+    // Stopped: nothing goes out, so the pages the export took off the list are chosen again
+    // and Send sends the whole choice.
+    if (b == 1 && m_ctrl)
+        m_ctrl->selectItems(m_chosenPages);
 }
 
 void FOLMacDlgEmailController::onThreadCompleteEMail(const QStringList& files)

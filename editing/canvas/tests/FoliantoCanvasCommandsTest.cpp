@@ -450,46 +450,66 @@ int differingPixels(CPaintObj& object)
     return differing;
 }
 
-// A shape with a shadow and a feather resized by its handle, then Edit > Undo and Edit >
-// Redo: at each step its effects are drawn at its size, as a fresh copy draws them.
+// A shape with a shadow and a feather, and a skewed photo, each resized by its handle, then
+// Edit > Undo and Edit > Redo: at each step its effects are drawn at its size, as a fresh
+// copy draws them.
 TEST(FoliantoCanvasCommands, UndoAndRedoOfAResizeRedrawTheEffects)
 {
     onDemoPage([&](FOLController&, FOLMenuBars& menus, FOLDrawView& view) {
         FOLDocument& page = *view.folDocument();
-        // In the free space left of the page's middle, below the first photo.
-        auto shape = std::make_shared<CPaintShape>(FOLMakeRect(-160, 40, 100, 70), false);
-        shape->setPatternTypeForFill(FILL_TYPE_SOLID);
-        shape->setPatternArgumentForFill(QColor(Qt::darkBlue));
-        shape->setProperty(PROP_SHADOW_DEPTH, 12);
-        shape->setProperty(PROP_ALPHA_FEATHER, 10);
-        page.Add(shape, false);
-        QApplication::processEvents();
-        EXPECT_EQ(differingPixels(*shape), 0) << "as placed";
+        // In the free space left of the page's middle, below the first photo; each object
+        // lies on top of the one before it.
+        const FOLRect frame = FOLMakeRect(-160, 40, 100, 70);
+        const std::pair<const char*, std::function<std::shared_ptr<CPaintObj>()>> cases[] = {
+            {"a shape with a shadow and a feather",
+             [&] {
+                 auto shape = std::make_shared<CPaintShape>(frame, false);
+                 shape->setPatternTypeForFill(FILL_TYPE_SOLID);
+                 shape->setPatternArgumentForFill(QColor(Qt::darkBlue));
+                 shape->setProperty(PROP_SHADOW_DEPTH, 12);
+                 shape->setProperty(PROP_ALPHA_FEATHER, 10);
+                 page.Add(shape, false);
+                 return shape;
+             }},
+            {"a skewed photo",
+             [&] {
+                 auto photo = photoOn(page, frame);
+                 photo->setProperty(PROP_SKEW_DELTA_X, 30);
+                 return photo;
+             }},
+        };
+        for (const auto& [what, make] : cases) {
+            SCOPED_TRACE(what);
+            const std::shared_ptr<CPaintObj> object = make();
+            view.select(nullptr, false);
+            QApplication::processEvents();
+            EXPECT_EQ(differingPixels(*object), 0) << "as placed";
 
-        // Selected by a click, then its bottom-right handle pulled out.
-        auto at = [&](const FOLPoint& p) { return view.pageTransform().map(QPointF(p.x, p.y)).toPoint(); };
-        const FOLRect before = shape->getPosition();
-        QTest::mouseClick(&view, Qt::LeftButton, {}, at({before.origin.x + 50, before.origin.y + 35}));
-        ASSERT_EQ(view.selection(), std::vector<CPaintObj*>{shape.get()});
-        const FOLPoint corner{before.origin.x + before.size.width + 1.5f, before.origin.y + before.size.height + 1.5f};
-        QTest::mousePress(&view, Qt::LeftButton, {}, at(corner));
-        QTest::mouseMove(&view, at({corner.x + 40, corner.y + 30}));
-        QTest::mouseMove(&view, at({corner.x + 80, corner.y + 60}));
-        QTest::mouseRelease(&view, Qt::LeftButton, {}, at({corner.x + 80, corner.y + 60}));
-        QApplication::processEvents();
-        const FOLRect after = shape->getPosition();
-        ASSERT_GT(after.size.width, before.size.width + 60) << "the handle drag resized the shape";
-        EXPECT_EQ(differingPixels(*shape), 0) << "resized";
+            // Selected by a click, then its bottom-right handle pulled out.
+            auto at = [&](const FOLPoint& p) { return view.pageTransform().map(QPointF(p.x, p.y)).toPoint(); };
+            const FOLRect before = object->getPosition();
+            QTest::mouseClick(&view, Qt::LeftButton, {}, at({before.origin.x + 50, before.origin.y + 35}));
+            ASSERT_EQ(view.selection(), std::vector<CPaintObj*>{object.get()});
+            const FOLPoint corner{before.origin.x + before.size.width + 1.5f, before.origin.y + before.size.height + 1.5f};
+            QTest::mousePress(&view, Qt::LeftButton, {}, at(corner));
+            QTest::mouseMove(&view, at({corner.x + 40, corner.y + 30}));
+            QTest::mouseMove(&view, at({corner.x + 80, corner.y + 60}));
+            QTest::mouseRelease(&view, Qt::LeftButton, {}, at({corner.x + 80, corner.y + 60}));
+            QApplication::processEvents();
+            const FOLRect after = object->getPosition();
+            ASSERT_GT(after.size.width, before.size.width + 60) << "the handle drag resized it";
+            EXPECT_EQ(differingPixels(*object), 0) << "resized";
 
-        ASSERT_TRUE(menus.perform(menus.commandAction("undoClicked:")));
-        QApplication::processEvents();
-        EXPECT_EQ(shape->getPosition(), before);
-        EXPECT_EQ(differingPixels(*shape), 0) << "after Undo";
+            ASSERT_TRUE(menus.perform(menus.commandAction("undoClicked:")));
+            QApplication::processEvents();
+            EXPECT_EQ(object->getPosition(), before);
+            EXPECT_EQ(differingPixels(*object), 0) << "after Undo";
 
-        ASSERT_TRUE(menus.perform(menus.commandAction("redoClicked:")));
-        QApplication::processEvents();
-        EXPECT_EQ(shape->getPosition(), after);
-        EXPECT_EQ(differingPixels(*shape), 0) << "after Redo";
+            ASSERT_TRUE(menus.perform(menus.commandAction("redoClicked:")));
+            QApplication::processEvents();
+            EXPECT_EQ(object->getPosition(), after);
+            EXPECT_EQ(differingPixels(*object), 0) << "after Redo";
+        }
     });
 }
 

@@ -33,6 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class EmailDialogTest : public DemoAlbumFixture {
@@ -214,6 +218,48 @@ TEST_F(EmailDialogTest, EscapeDuringTheExportStopsItAndKeepsTheDialog)
     finishExport();
     ASSERT_TRUE(waitUntil([&] { return !m_alerts.isEmpty(); }));
     EXPECT_EQ(mails().size(), 1);
+}
+
+// Stop clicked after the first chosen page is written: nothing is mailed, the pages the user
+// chose stay chosen, and Send once more mails all of them.
+TEST_F(EmailDialogTest, StopKeepsTheChoiceAndTheNextSendMailsAllOfIt)
+{
+    FOLMacDlgEmailController& d = dialog();
+    ASSERT_GE(d.listCount(), 3);
+    d.m_ctrl->deSelectAll();
+    d.m_ctrl->selectItems({0, 2});
+    d.otlTo->setText("anna@example.com");
+    // The export waits before its second page until Stop has been clicked.
+    std::atomic<int> measured{0};
+    std::atomic<bool> stopped{false};
+    m_controller->setFreeSpaceQuery([&](const std::filesystem::path&) -> std::optional<std::uint64_t> {
+        if (++measured == 2) {
+            const QDeadlineTimer deadline(60000);
+            while (!stopped && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::uint64_t(1) << 40;
+    });
+    send(d);
+    ASSERT_TRUE(waitUntil([&] { return measured == 2 && !d.isItemSelected(0); }));
+    ASSERT_TRUE(d.m_pStopExportButton->isVisible());
+    m_answers = {0};  // "stop the export?" Yes
+    QTest::mouseClick(d.m_pStopExportButton, Qt::LeftButton, Qt::NoModifier, d.m_pStopExportButton->rect().center());
+    stopped = true;
+    finishExport();
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_EMAIL_ABORT_PROCESS")});
+    EXPECT_TRUE(mails().isEmpty());
+    EXPECT_TRUE(d.otlSendMail->isVisible() && d.otlSendMail->isEnabled());
+    EXPECT_EQ(d.getSelectedItemCount(), 2);
+    EXPECT_TRUE(d.isItemSelected(0) && d.isItemSelected(2));
+
+    m_alerts.clear();
+    send(d);
+    finishExport();
+    ASSERT_TRUE(waitUntil([&] { return !m_alerts.isEmpty(); }));
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_CONFIRM_SENT")});
+    ASSERT_TRUE(waitUntil([&] { return mails().size() == 1; }));
+    EXPECT_EQ(QUrlQuery(mails()[0].query(QUrl::FullyEncoded)).allQueryItemValues("attach").size(), 2);
 }
 
 TEST_F(EmailDialogTest, ChecksStopTheRunBeforeAnythingIsRendered)
