@@ -71,7 +71,7 @@ FOLBitmapPtr CAlphaMaskRenderer::processAlpha(CAlphaData& record, const FOLBitma
     if (!mask)
         return nullptr;
     if (!record.m_strAlphaFileName.empty())
-        applyMask(record, *mask, bExport);
+        applyMask(record, *mask);
     if (record.m_iSoftness != 0)
         applySoftness(record, *mask, bExport);
     if (record.m_iFeather != 0) {
@@ -90,12 +90,11 @@ FOLBitmapPtr CAlphaMaskRenderer::processAlpha(CAlphaData& record, const FOLBitma
     return result;
 }
 
-void CAlphaMaskRenderer::applyMask(CAlphaData& record, FOLMacCMBitmap& mask, bool bExport) const
+void CAlphaMaskRenderer::applyMask(CAlphaData& record, FOLMacCMBitmap& mask) const
 {
     const std::string& path = record.m_strAlphaFileName;
     // Read whole on the page view too: the reduced working copy of a mask blurs its edge
     // outward, so the outline traced round it stood further out than in the print.
-    (void)bExport;
     std::unique_ptr<FOLMacCMBitmap> loaded = FOLLoadEffectSource(path, true);
     std::unique_ptr<FOLMacCMBitmap> sized;
     if (loaded) {

@@ -22,7 +22,7 @@ public:
     // Multiplies the mask file, resampled to the mask's size, into the mask. A file that
     // cannot be read leaves the mask as it is, is named in the record's unreadable file and
     // written to the log; the record's path stays, so the next save keeps it.
-    void applyMask(CAlphaData& record, FOLMacCMBitmap& mask, bool bExport) const;
+    void applyMask(CAlphaData& record, FOLMacCMBitmap& mask) const;
     // Multiplies a blurred rectangle (white inside, a white-to-black band, black outside)
     // into the mask. The softness counts in pixels and percent and is held to 0…100.
     void applySoftness(const CAlphaData& record, FOLMacCMBitmap& mask, bool bExport) const;
