@@ -2,6 +2,7 @@
 
 #include "CFillPattern.h"
 #include "FOLArchiver.h"
+#include "FOLDeviceLayer.h"
 
 #include <QImage>
 #include <QPaintDevice>
@@ -31,40 +32,19 @@ float COutLineData::pageBorderBand(int thickness)
 void COutLineData::paintOutsideBand(QPainter& painter, const QPainterPath& placed, const QColor& color, float band,
                                     bool withInside)
 {
-    QPaintDevice* device = painter.device();
-    if (!device || placed.isEmpty() || !(band > 0) || !color.isValid())
+    if (!painter.device() || placed.isEmpty() || !(band > 0) || !color.isValid())
         return;
     // Drawn apart in the device's own pixels, then laid on: a stroke twice the band wide
     // with round joins, centred on the edge, reaches the band's width out in every
     // direction; the shape's inside is then cut out of it (or filled in), each edge
     // smoothed by its own drawing.
-    const QTransform toDevice = painter.deviceTransform();
-    const qreal ratio = device->devicePixelRatioF();
-    const QRect whole(0, 0, qRound(device->width() * ratio), qRound(device->height() * ratio));
-    const QRect area =
-        toDevice.mapRect(placed.boundingRect().adjusted(-band, -band, band, band)).toAlignedRect().intersected(whole);
-    if (area.isEmpty())
-        return;
-    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
-    if (layer.isNull())
-        return;
-    layer.fill(Qt::transparent);
-    {
-        QPainter drawn(&layer);
-        drawn.setRenderHint(QPainter::Antialiasing);
-        drawn.setTransform(toDevice * QTransform::fromTranslate(-area.x(), -area.y()));
+    FOLPaintOnDeviceLayer(painter, placed.boundingRect().adjusted(-band, -band, band, band), [&](QPainter& drawn) {
         drawn.strokePath(placed, QPen(color, 2 * band, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         // The colour replaces the stroke's inner half rather than covering it again, so a
         // translucent outline stays even.
         drawn.setCompositionMode(withInside ? QPainter::CompositionMode_Source : QPainter::CompositionMode_DestinationOut);
         drawn.fillPath(placed, withInside ? color : QColor(Qt::black));
-    }
-    painter.save();
-    // One layer pixel on one device pixel, whatever the painter's transform.
-    painter.setWorldTransform(QTransform::fromTranslate(area.x(), area.y()) * toDevice.inverted() *
-                              painter.worldTransform());
-    painter.drawImage(QPointF(0, 0), layer);
-    painter.restore();
+    });
 }
 
 float COutLineData::outerBand(int thickness)

@@ -1,6 +1,7 @@
 #include "TEDrawGradient.h"
 
 #include "FOLArchiver.h"
+#include "FOLDeviceLayer.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLQImageBridge.h"
 
@@ -488,27 +489,11 @@ void TEDrawGradient::paintBands(QPainter& painter, const Bands& bands, const QPa
         regions[i] = clip ? clip->intersected(polygon) : polygon;
         bounds |= regions[i].boundingRect();
     }
-    const QTransform device = painter.deviceTransform();
-    const QPaintDevice* target = painter.device();
-    const QRect pixels = device.mapRect(bounds).toAlignedRect().intersected(
-        QRect(0, 0, target ? target->width() : 0, target ? target->height() : 0));
-    if (pixels.isEmpty())
-        return;
-    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    if (layer.isNull())
-        return;
-    layer.fill(Qt::transparent);
-    QPainter layerPainter(&layer);
-    layerPainter.setRenderHint(QPainter::Antialiasing);
-    layerPainter.setCompositionMode(QPainter::CompositionMode_Source);
-    layerPainter.setTransform(device * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
-    for (size_t i = 0; i < bands.size(); ++i)
-        paintAxial(layerPainter, regions[i], TEAxis{bands[i].from, bands[i].to}, space);
-    layerPainter.end();
-    // Back to device pixels; the caller's clip is kept in device terms and still applies.
-    const QTransform view = painter.worldTransform().inverted() * device;
-    painter.setWorldTransform(view.inverted());
-    painter.drawImage(pixels.topLeft(), layer);
+    FOLPaintOnDeviceLayer(painter, bounds, [&](QPainter& layer) {
+        layer.setCompositionMode(QPainter::CompositionMode_Source);
+        for (size_t i = 0; i < bands.size(); ++i)
+            paintAxial(layer, regions[i], TEAxis{bands[i].from, bands[i].to}, space);
+    });
 }
 
 void TEDrawGradient::fillRect(QPainter& painter, const QRectF& rect, float angleDegrees) const

@@ -355,6 +355,85 @@ TEST(GradientShading, EllipseFromCentreToWhereItTouchesTheEdges)
         EXPECT_TRUE(transparentAt(image, x, y)) << "outside the ellipse " << x << ", " << y;
 }
 
+// A window on a screen of two device pixels to the unit, as a widget is: its size is given
+// in units, and what is painted on it lands on an image of twice that size.
+class HighDensityWindow : public QPaintDevice {
+public:
+    HighDensityWindow(int w, int h)
+        : m_w(w)
+        , m_h(h)
+        , m_pixels(2 * w, 2 * h, QImage::Format_ARGB32_Premultiplied)
+    {
+        m_pixels.setDevicePixelRatio(2);
+        m_pixels.fill(Qt::transparent);
+    }
+    QPaintEngine* paintEngine() const override { return m_pixels.paintEngine(); }
+    const QImage& pixels() const { return m_pixels; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_w;
+        case PdmHeight: return m_h;
+        case PdmDevicePixelRatio: return 2;
+        case PdmDevicePixelRatioScaled: return int(2 * devicePixelRatioFScale());
+        case PdmWidthMM: return m_pixels.widthMM() / 2;
+        case PdmHeightMM: return m_pixels.heightMM() / 2;
+        case PdmNumColors: return m_pixels.colorCount();
+        case PdmDepth: return m_pixels.depth();
+        case PdmDpiX:
+        case PdmPhysicalDpiX: return m_pixels.logicalDpiX();
+        case PdmDpiY:
+        case PdmPhysicalDpiY: return m_pixels.logicalDpiY();
+        default: return QPaintDevice::metric(metric);
+        }
+    }
+    QPaintDevice* redirected(QPoint* offset) const override
+    {
+        if (offset)
+            *offset = QPoint();
+        return const_cast<QImage*>(&m_pixels);
+    }
+
+private:
+    int m_w, m_h;
+    QImage m_pixels;
+};
+
+// On a window or an image of two device pixels to the unit (a high-density screen) the
+// banded fills cover what they cover on a device of one, each device pixel coloured as the
+// one-pixel device's pixel under it, out to the far edges.
+TEST(GradientShading, BandedFillsCoverTheWholeAreaAtEveryPixelRatio)
+{
+    const TEDrawGradient g = redToBlue();
+    const int w = 120, h = 80;
+    const std::pair<const char*, std::function<void(QPainter&)>> fills[] = {
+        {"rectangle from the centre", [&](QPainter& p) { g.rectanglGradientFillRect(p, QRectF(0, 0, w, h)); }},
+        {"band round an inner rectangle",
+         [&](QPainter& p) { g.rectanglGradientFillRect(p, QRectF(0, 0, w, h), QRectF(0, 0, 40, 20)); }},
+        {"ellipse from the centre", [&](QPainter& p) { g.ellipsePathGradientFillRect(p, QRectF(0, 0, w, h)); }},
+    };
+    for (const auto& [what, fill] : fills) {
+        SCOPED_TRACE(what);
+        const QImage single = paint(w, h, fill);
+        HighDensityWindow window(w, h);
+        QImage image(2 * w, 2 * h, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        for (QPaintDevice* device : {static_cast<QPaintDevice*>(&window), static_cast<QPaintDevice*>(&image)}) {
+            QPainter painter(device);
+            fill(painter);
+        }
+        for (const auto& [on, dense] : {std::pair<const char*, const QImage&>{"window", window.pixels()}, {"image", image}})
+            for (auto [x, y] : {std::pair{1, 1}, {w / 2, h / 2}, {w / 4, h / 4}, {w - 2, h / 2}, {w / 2, h - 2},
+                                {w - 2, h - 2}, {3 * w / 4, 3 * h / 4}, {w - 10, 5}, {5, h - 10}})
+                for (auto [dx, dy] : {std::pair{0, 0}, {1, 1}})
+                    EXPECT_TRUE(near(dense.pixelColor(2 * x + dx, 2 * y + dy), single.pixelColor(x, y), 12))
+                        << "on the " << on << " at " << x << ", " << y;
+    }
+}
+
 TEST(GradientShading, EllipseAxialAtAnAngle)
 {
     const TEDrawGradient g = redToBlue();
