@@ -596,6 +596,15 @@ TEST_F(TwelveObjects, TheWheelOnEveryPanelFieldIsOneStepAndTheFieldShowsTheObjec
     fields.push_back({"text size", texts->fontSizeField(), sizeOf(static_cast<CPaintText*>(nullptr)), text()});
     fields.push_back({"text block size", blocks->fontSizeField(), sizeOf(static_cast<CPaintMultiLineText*>(nullptr)),
                       block()});
+    // The gesture's end writes to the objects: once it has ended, and what it posted has
+    // run, no later write can come of it.
+    const auto settleGesture = [](TextField* field) {
+        const QDeadlineTimer deadline(3000);
+        while (field->wheelGesturePending() && !deadline.hasExpired())
+            QTest::qWait(10);
+        EXPECT_FALSE(field->wheelGesturePending());
+        QCoreApplication::processEvents();
+    };
     int turned = 0;
     for (const Field& f : fields) {
         for (const bool twelve : {false, true}) {
@@ -638,7 +647,7 @@ TEST_F(TwelveObjects, TheWheelOnEveryPanelFieldIsOneStepAndTheFieldShowsTheObjec
             // A field the object has no use for is off and ignores the wheel.
             if (!f.field->isEnabled()) {
                 turn();
-                QTest::qWait(500);
+                settleGesture(f.field);
                 EXPECT_EQ(f.field->text().toInt(), *shown);
                 EXPECT_EQ(undoSteps(), steps);
                 continue;
@@ -647,7 +656,7 @@ TEST_F(TwelveObjects, TheWheelOnEveryPanelFieldIsOneStepAndTheFieldShowsTheObjec
             const QDeadlineTimer deadline(3000);
             while (undoSteps() == steps && !deadline.hasExpired())
                 QTest::qWait(10);
-            QTest::qWait(500);
+            settleGesture(f.field);
             EXPECT_EQ(undoSteps() - steps, 1) << "the field shows " << f.field->text().toStdString();
             const int value = f.field->text().toInt();
             EXPECT_NE(value, *shown);
