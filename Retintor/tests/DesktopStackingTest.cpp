@@ -54,13 +54,21 @@ QString installApplicationFolder(const QTemporaryDir& dir)
     return app;
 }
 
+// Starts the desktop and this program on it: why the test cannot run there, or nothing.
+QString startOnDesktop(Desktop& desktop)
+{
+    if (QString why = desktop.start(); !why.isEmpty())
+        return why;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    TestApplication();
+    return QString();
+}
+
 TEST(DesktopStacking, PhotoWindowStaysAboveTheBackgroundThroughClicks)
 {
     Desktop desktop;
-    if (const QString why = desktop.start(); !why.isEmpty())
+    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    TestApplication();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
 
     QTemporaryDir dir;
@@ -205,10 +213,8 @@ void handOver(const QString& app, const QStringList& photos)
 TEST(DesktopStacking, ThreePhotosCloseAllTileAndCascadeLeaveEverythingReachable)
 {
     Desktop desktop;
-    if (const QString why = desktop.start(); !why.isEmpty())
+    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    TestApplication();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
 
     QTemporaryDir dir;

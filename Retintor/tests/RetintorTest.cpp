@@ -270,6 +270,29 @@ protected:
         return photo;
     }
 
+    // A photo of the given size, written in the test's folder.
+    QString photoOf(const QString& name, int w, int h)
+    {
+        const QString photo = dir.path() + "/" + name;
+        writePhoto(photo, w, h);
+        return photo;
+    }
+
+    // The program started, with `photo` open: the photo's document; none, and a failure,
+    // where the program did not start or the photo did not open.
+    static FOLMac_Edtr_Document* startWith(FOLMac_Edtr_Controller& controller, const QString& photo)
+    {
+        if (!controller.start(false)) {
+            ADD_FAILURE() << "the program did not start";
+            return nullptr;
+        }
+        if (!controller.openFile(photo)) {
+            ADD_FAILURE() << "the photo did not open: " << photo.toStdString();
+            return nullptr;
+        }
+        return controller.currentDocument();
+    }
+
     QTemporaryDir dir;
     QString app;
     QStringList alerts;
@@ -367,12 +390,10 @@ TEST_F(RetintorProgram, HandOverRoundTrip)
 
 TEST_F(RetintorProgram, FailedSaveAndCancelledCloseKeepThePhoto)
 {
-    const QString photo = dir.path() + "/photo.png";
-    writePhoto(photo, 40, 30);
+    const QString photo = photoOf("photo.png", 40, 30);
     FOLMac_Edtr_Controller controller;
-    ASSERT_TRUE(controller.start(false));
-    ASSERT_TRUE(controller.openFile(photo));
-    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    FOLMac_Edtr_Document* doc = startWith(controller, photo);
+    ASSERT_TRUE(doc);
     doc->windowController()->onAutoLevels(); // the first press always works
     EXPECT_TRUE(doc->isDocumentEdited());
 
@@ -398,12 +419,10 @@ TEST_F(RetintorProgram, FailedSaveAndCancelledCloseKeepThePhoto)
 
 TEST_F(RetintorProgram, ManualPagesStartFromTheReferenceAndResetShowsWhatIsApplied)
 {
-    const QString photo = dir.path() + "/p.png";
-    writePhoto(photo, 40, 30);
+    const QString photo = photoOf("p.png", 40, 30);
     FOLMac_Edtr_Controller controller;
-    ASSERT_TRUE(controller.start(false));
-    ASSERT_TRUE(controller.openFile(photo));
-    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    FOLMac_Edtr_Document* doc = startWith(controller, photo);
+    ASSERT_TRUE(doc);
     const QImage before = FOLImageFromBitmap(*doc->activeImage());
 
     // Entering the manual page changes nothing.
@@ -476,12 +495,9 @@ TEST_F(RetintorProgram, TheResolutionIsTheOneTheFileStates)
 
 TEST_F(RetintorProgram, WindowsLookRight)
 {
-    const QString photo = dir.path() + "/look.png";
-    writePhoto(photo, 300, 200);
     FOLMac_Edtr_Controller controller;
-    ASSERT_TRUE(controller.start(false));
-    ASSERT_TRUE(controller.openFile(photo));
-    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    FOLMac_Edtr_Document* doc = startWith(controller, photoOf("look.png", 300, 200));
+    ASSERT_TRUE(doc);
     FOLMac_Edtr_DrawWindowCtrller* window = doc->windowController();
     window->resize(900, 500);
     window->onFitToScreenLeftImage();
@@ -518,9 +534,8 @@ TEST_F(RetintorProgram, StatusBarItemFollowsTheCurrentWindow)
     writePhoto(one, 40, 30);
     writePhoto(two, 40, 30);
     FOLMac_Edtr_Controller controller;
-    ASSERT_TRUE(controller.start(false));
-    ASSERT_TRUE(controller.openFile(one));
-    FOLMac_Edtr_Document* first = controller.currentDocument();
+    FOLMac_Edtr_Document* first = startWith(controller, one);
+    ASSERT_TRUE(first);
     QAction* item = controller.getStatusBar();
     ASSERT_TRUE(item && item->isCheckable());
     controller.documentBecameMain(first);
@@ -739,9 +754,8 @@ TEST_F(RetintorProgram, TabRoundTripsApplyTheShownValuesOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FOLMac_Edtr_Controller controller;
-        ASSERT_TRUE(controller.start(false));
-        ASSERT_TRUE(controller.openFile(photo));
-        FOLMac_Edtr_Document* doc = controller.currentDocument();
+        FOLMac_Edtr_Document* doc = startWith(controller, photo);
+        ASSERT_TRUE(doc);
         for (const char* s = c.steps; *s; ++s) {
             switch (*s) {
             case 'L': controller.onClickLevel(); break;
@@ -779,9 +793,8 @@ TEST_F(RetintorProgram, TabRoundTripsApplyTheShownValuesOnce)
 
     // The grey with cyan-red +50 keeps its one-time red through tab round trips.
     FOLMac_Edtr_Controller controller;
-    ASSERT_TRUE(controller.start(false));
-    ASSERT_TRUE(controller.openFile(photo));
-    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    FOLMac_Edtr_Document* doc = startWith(controller, photo);
+    ASSERT_TRUE(doc);
     controller.onClickColor();
     controller.rgbControl()->slider(0)->setValue(50);
     const int red = doc->activeImage()->bitmapData()[0];
@@ -840,12 +853,10 @@ TEST_F(RetintorProgram, AHandedPathThroughALinkIsReportedBack)
 // A reset whose reload fails leaves the photo's changes, and the photo unsaved.
 TEST_F(RetintorProgram, AFailedReloadKeepsThePhotoUnsaved)
 {
-    const QString photo = dir.path() + "/p.png";
-    writePhoto(photo, 40, 30);
+    const QString photo = photoOf("p.png", 40, 30);
     FOLMac_Edtr_Controller controller;
-    ASSERT_TRUE(controller.start(false));
-    ASSERT_TRUE(controller.openFile(photo));
-    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    FOLMac_Edtr_Document* doc = startWith(controller, photo);
+    ASSERT_TRUE(doc);
     doc->windowController()->onAutoLevels();
     ASSERT_TRUE(doc->isDocumentEdited());
     {
@@ -1095,10 +1106,9 @@ TEST_F(RetintorProgram, PresetsRunOnThePoolAndCancel)
 {
     const QString photo = presetsAndPhoto(400, 300);
     FOLMac_Edtr_Controller controller;
-    ASSERT_TRUE(controller.start(false));
+    FOLMac_Edtr_Document* doc = startWith(controller, photo);
+    ASSERT_TRUE(doc);
     ASSERT_GE(controller.presets().size(), 2u);
-    ASSERT_TRUE(controller.openFile(photo));
-    FOLMac_Edtr_Document* doc = controller.currentDocument();
     const QImage original = FOLImageFromBitmap(*doc->activeImage());
 
     controller.onModeSelectionChanged(2);
@@ -1132,12 +1142,10 @@ TEST_F(RetintorProgram, PresetsRunOnThePoolAndCancel)
 // every change.
 TEST_F(RetintorProgram, ALargePhotoIsDrawnReducedAndKeepsOneFullSizeCopyAtRest)
 {
-    const QString photo = dir.path() + "/large.jpg";
-    writePhoto(photo, 3400, 2000);
+    const QString photo = photoOf("large.jpg", 3400, 2000);
     FOLMac_Edtr_Controller controller;
-    ASSERT_TRUE(controller.start(false));
-    ASSERT_TRUE(controller.openFile(photo));
-    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    FOLMac_Edtr_Document* doc = startWith(controller, photo);
+    ASSERT_TRUE(doc);
     FOLMac_Edtr_DrawWindowCtrller* window = doc->windowController();
     window->resize(900, 500);
     window->onFitToScreenLeftImage();
@@ -1227,16 +1235,14 @@ namespace {
 // is missing, and the open panel states each pattern once.
 TEST_F(RetintorProgram, ResetAsksViewerSaysSoAndFiltersReadOnce)
 {
-    const QString photo = dir.path() + "/photo.png";
-    writePhoto(photo, 80, 60);
+    const QString photo = photoOf("photo.png", 80, 60);
     FOLMac_Edtr_Controller controller;
     QStringList launched;
     controller.setLauncher([&](const QString& program) {
         launched << program;
         return true;
     });
-    ASSERT_TRUE(controller.start(false));
-    ASSERT_TRUE(controller.openFile(photo));
+    ASSERT_TRUE(startWith(controller, photo));
 
     FOLMac_Edtr_ToolbarController* toolbar = controller.toolbar();
 
@@ -1419,10 +1425,9 @@ TEST_F(RetintorProgram, AConfirmedResetWinsOverARunningPreset)
 {
     const QString photo = presetsAndPhoto(200, 150);
     FOLMac_Edtr_Controller controller;
-    ASSERT_TRUE(controller.start(false));
+    FOLMac_Edtr_Document* doc = startWith(controller, photo);
+    ASSERT_TRUE(doc);
     ASSERT_GE(controller.presets().size(), 1u);
-    ASSERT_TRUE(controller.openFile(photo));
-    FOLMac_Edtr_Document* doc = controller.currentDocument();
     const QImage original = FOLImageFromBitmap(*doc->activeImage());
     QWidget* background = controller.backgroundWindow();
     auto* getOriginal = background->findChild<QAbstractButton*>("otlGetOriginal");
@@ -1499,12 +1504,11 @@ TEST_F(RetintorProgram, AConfirmedResetWinsOverARunningPreset)
 // from where the other left it, and the read-out says what is shown.
 TEST_F(RetintorProgram, ToolbarAndAfterSideZoomShareOneZoom)
 {
-    const QString photo = dir.path() + "/p.png";
-    writePhoto(photo, 800, 600);
+    const QString photo = photoOf("p.png", 800, 600);
     FOLMac_Edtr_Controller controller;
-    ASSERT_TRUE(controller.start(false));
-    ASSERT_TRUE(controller.openFile(photo));
-    FOLMac_Edtr_DrawWindowCtrller* window = controller.currentDocument()->windowController();
+    FOLMac_Edtr_Document* doc = startWith(controller, photo);
+    ASSERT_TRUE(doc);
+    FOLMac_Edtr_DrawWindowCtrller* window = doc->windowController();
     window->resize(900, 500);
     window->show();
     QCoreApplication::processEvents();
@@ -1535,12 +1539,10 @@ TEST_F(RetintorProgram, ToolbarAndAfterSideZoomShareOneZoom)
 // Reset does, and a No keeps the changes. One preset's result gives way to another unasked.
 TEST_F(RetintorProgram, APresetAsksBeforeItDropsChangesMadeByHand)
 {
-    const QString photo = presetsAndPhoto(200, 150);
     FOLMac_Edtr_Controller controller;
-    ASSERT_TRUE(controller.start(false));
+    FOLMac_Edtr_Document* doc = startWith(controller, presetsAndPhoto(200, 150));
+    ASSERT_TRUE(doc);
     ASSERT_GE(controller.presets().size(), 2u);
-    ASSERT_TRUE(controller.openFile(photo));
-    FOLMac_Edtr_Document* doc = controller.currentDocument();
     QComboBox* presets = controller.configSelection();
     auto choose = [&](int index) {
         presets->setCurrentIndex(index);
