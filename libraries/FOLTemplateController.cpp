@@ -709,6 +709,7 @@ bool FOLTemplateController::loadIntoOnlyPage(const QString& path)
     if (!saveProject(*album))
         report(album->lastSaveError());
     page->updateChangeCount(FOLDocument::kChangeDone);
+    showUnsavedInStrip(*page);
     resetChoice();
     setFlipTemplatesEnabled(true);
     return true;
@@ -888,6 +889,16 @@ void FOLTemplateController::markPageInStoryBoard(unsigned width)
             strip->setPageBorder(c->albumData()->getIndex(page), QColor(Qt::red), width);
 }
 
+void FOLTemplateController::showUnsavedInStrip(const FOLDocument& page)
+{
+    // The page is not saved here (its history stays one undo step), so the strip is given
+    // its look as it is now.
+    FOLController* c = controller();
+    if (FOLWindowRoles* roles = c && c->windows() ? c->windows()->windowRoles() : nullptr)
+        if (FOLStoryBoardRole* strip = roles->storyBoard())
+            strip->showUnsavedPage(page);
+}
+
 bool FOLTemplateController::refusesMorePages()
 {
     FOLController* c = controller();
@@ -1062,6 +1073,7 @@ void FOLTemplateController::onReplacePgClk()
                     report(album->lastSaveError());
             }
             page->updateChangeCount(FOLDocument::kChangeDone);
+            showUnsavedInStrip(*page);
         }
     }
     resetChoice();

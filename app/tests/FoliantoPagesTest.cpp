@@ -516,6 +516,66 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
         ASSERT_TRUE(choose(controller, "deletePage:"));
         check("Page > Delete Page", -2);
 
+        // A template laid out on the spread in front by the panel's Replace, then by a drop of
+        // the panel's list on the page: the strip's cell shows the spread as it is now,
+        // before it is saved, also after a page activation has drawn the cells from their
+        // files again; an undo takes it back to its file's look, a redo to the new one. Once
+        // saved the file has that look; closed with Don't Save, the file's look is back.
+        {
+            SCOPED_TRACE("a template laid out on the spread in front");
+            showFromStrip(2);
+            FOLDocument* page = controller.getActiveDoc();
+            ASSERT_TRUE(page);
+            const int at = album->getIndex(page);
+            ASSERT_TRUE(waitUntil([&] { return pages.hasThumbnail(at); }));
+            const QImage asSaved = pages.cellImage(at);
+            const auto changedFrom = [&](const QImage& before) {
+                return waitUntil([&] { return !pages.cellImage(at).isNull() && pages.cellImage(at) != before; }, 5000);
+            };
+            const auto showing = [&](const QImage& look) {
+                return waitUntil([&] { return pages.cellImage(at) == look; }, 5000);
+            };
+            const int three = listedTemplate(panel, QStringLiteral("Travel"), QStringLiteral("Three photos"));
+            ASSERT_GE(three, 0);
+            chooseTemplate(panel, three);
+            QTest::mouseClick(panel.button(T::kReplace), Qt::LeftButton);
+            ASSERT_TRUE(page->isDocumentEdited()) << "no template laid out";
+            EXPECT_TRUE(changedFrom(asSaved)) << "the strip's thumbnail of spread " << at << " stays as it was";
+            const QImage replaced = pages.cellImage(at);
+            QWidget* window = controller.documentController().windowOf(page);
+            ASSERT_TRUE(window);
+            window->activateWindow();
+            AppTestSupport::frontView(controller)->setFocus();
+            QApplication::processEvents();
+            EXPECT_EQ(pages.cellImage(at), replaced) << "a page activation showed the file's look again";
+            ASSERT_TRUE(choose(controller, "undoClicked:"));
+            EXPECT_TRUE(showing(asSaved)) << "undone, the cell keeps the template";
+            ASSERT_TRUE(choose(controller, "redoClicked:"));
+            EXPECT_TRUE(showing(replaced)) << "redone, the cell does not show the template again";
+            check("Replace", 0);
+            EXPECT_TRUE(showing(replaced)) << "saved, the file's look differs from the one shown before";
+
+            auto* view = AppTestSupport::frontView(controller);
+            ASSERT_TRUE(view);
+            const int two = listedTemplate(panel, QStringLiteral("Travel"), QStringLiteral("Two photos"));
+            ASSERT_GE(two, 0);
+            const std::unique_ptr<QMimeData> data = ListDrop::dragDataOf(*panel.currentList(), two);
+            ASSERT_TRUE(data);
+            ASSERT_TRUE(ListDrop::dropAtPixel(*view, *data, QPointF(view->rect().center())));
+            ASSERT_TRUE(page->isDocumentEdited()) << "the drop laid no template out";
+            EXPECT_TRUE(changedFrom(replaced)) << "the strip's thumbnail of spread " << at << " stays as it was";
+
+            // File > Close: Yes, then Don't Save; the album opened again shows its files.
+            session.answerNext({0, 1});
+            ASSERT_TRUE(choose(controller, "closeAlbum:"));
+            ASSERT_EQ(controller.albumData(), nullptr);
+            ASSERT_TRUE(controller.openAlbumFile(albumFile));
+            album = controller.albumData();
+            ASSERT_TRUE(album);
+            ASSERT_EQ(album->noOfPages(), expected);
+            EXPECT_TRUE(showing(replaced)) << "closed with Don't Save, the strip keeps the look never saved";
+        }
+
         // Ordered on disc through the export and order dialog's own buttons: the lab's order
         // names the cover width of these pages and gets a page file for every strip item, the
         // cover at a third of its page pixels (100 DPI of the page's 300).

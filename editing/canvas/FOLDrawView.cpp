@@ -284,6 +284,7 @@ void FOLDrawView::onEditUndo()
     if (canUndoStep())
         gUndoManager->Undo(actionTarget, 1);
     onUpdate(0, nullptr);
+    unsavedLookChanged();
 }
 
 void FOLDrawView::onEditRedo()
@@ -291,6 +292,18 @@ void FOLDrawView::onEditRedo()
     if (canRedoStep())
         gUndoManager->Redo(actionTarget, 1);
     onUpdate(0, nullptr);
+    unsavedLookChanged();
+}
+
+void FOLDrawView::unsavedLookChanged()
+{
+    // A strip cell showing this page's unsaved look follows the page.
+    FOLController* c = appController();
+    FOLDocument* document = folDocument();
+    FOLControllerWindows* windows = c ? c->windows() : nullptr;
+    FOLWindowRoles* roles = windows ? windows->windowRoles() : nullptr;
+    if (FOLStoryBoardRole* strip = roles && document ? roles->storyBoard() : nullptr)
+        strip->unsavedPageChanged(*document);
 }
 
 void FOLDrawView::makeKeyWindow()
