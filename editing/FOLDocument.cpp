@@ -80,6 +80,15 @@ CPaintObj* FOLDocument::findObjectAfter(const CPaintObj* object, unsigned last) 
 CPaintObj* FOLDocument::objectAt(const FOLPoint& point) const
 {
     const FOLRect probe = FOLMakeRect(point.x, point.y, 1, 1);
+    if (m_nDocumentEditMode == kEditModeCrop) {
+        // Crop mode shows only the frame over the photo being cropped: nothing else is
+        // there to be pressed.
+        for (const CPaintObj* object : {static_cast<const CPaintObj*>(m_CropRect.get()),
+                                        static_cast<const CPaintObj*>(m_CropPhoto.get())})
+            if (object && object->Intersects(probe))
+                return const_cast<CPaintObj*>(object);
+        return nullptr;
+    }
     for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
         CPaintObj* object = it->get();
         if (!object->Intersects(probe))

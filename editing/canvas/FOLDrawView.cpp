@@ -91,20 +91,16 @@ void FOLDrawView::select(CPaintObj* object, bool bAdd)
         m_selection.back()->deSelect();
     const bool crop = document && document->getEditMode() == FOLDocument::kEditModeCrop;
     if (crop) {
+        // Only the photo being cropped and its frame are shown, so only they are chosen.
         if (!object)
             return;
-        if (object->objectKind() == PaintObjectKind::Photo) {
-            if (object != document->m_CropPhoto.get())
-                return;
+        if (object == document->m_CropPhoto.get()) {
             if (object->m_bLock) {
                 if (!isSelected(object))
                     m_selection.push_back(object);
                 return;
             }
-        } else if (object->objectKind() == PaintObjectKind::Shape) {
-            if (object != document->m_CropRect.get() || object->m_bLock)
-                return;
-        } else if (object->objectKind() == PaintObjectKind::Text) {
+        } else if (object != document->m_CropRect.get() || object->m_bLock) {
             return;
         }
     }

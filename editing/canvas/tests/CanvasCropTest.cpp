@@ -1,4 +1,6 @@
 // Crop mode on a page of the demo album: entering, the two objects, apply and cancel.
+#include "CPaintLine.h"
+#include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "FOLErrorSink.h"
@@ -10,6 +12,7 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QTest>
 
 namespace {
 
@@ -219,6 +222,55 @@ TEST_F(CanvasCrop, TheCropButtonAsksAndAPhotoWithAMaskShowsItsShape)
     view().onCrop();
     EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
     EXPECT_TRUE(view().canUndoStep());
+}
+
+// Crop mode shows only the photo and its frame, and only they take a press: a text block
+// and a line lying in front of the picture, beside the frame, neither take a press there nor
+// move; the drag moves the picture. Answered No, the crop goes and they are still as they
+// were.
+TEST_F(CanvasCrop, OnlyThePhotoAndItsFrameTakeAPress)
+{
+    m_photo->m_bLock = false;
+    // The picture spans (-50, 0, 300, 100) in crop mode, the frame (0, 0, 200, 100).
+    auto block = std::make_shared<CPaintMultiLineText>(FOLMakeRect(205, 5, 40, 40));
+    block->setTextString("Hidden");
+    page()->Add(block, false);
+    auto line = std::make_shared<CPaintLine>(FOLMakeRect(205, 55, 40, 40));
+    page()->Add(line, false);
+    const FOLRect blockAt = block->m_rcPosition, lineAt = line->m_rcPosition;
+    view().select(m_photo, false);
+    QMenu* objectMenu = view().objectContextMenu();
+    emit objectMenu->aboutToShow();
+    QAction* crop = objectMenu->findChild<QAction*>(QStringLiteral("otlcanvasmenucrop"));
+    ASSERT_TRUE(crop && crop->isEnabled());
+    crop->trigger();
+    ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
+    ASSERT_EQ(m_photo->m_rcPosition, FOLMakeRect(-50, 0, 300, 100));
+    // Drawn once, as on screen: the picture is loaded.
+    window()->grab();
+    const auto dragBy = [&](const FOLPoint& from, float dx) {
+        QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, at(from));
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(&view(), at({from.x + dx * step / 4, from.y}));
+        QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, at({from.x + dx, from.y}));
+    };
+    for (const FOLPoint& on : {FOLPoint{225, 25}, FOLPoint{225, 75}}) {
+        SCOPED_TRACE(on.y < 50 ? "on the block" : "on the line");
+        const float x = m_photo->m_rcPosition.origin.x;
+        dragBy(on, -20);
+        EXPECT_EQ(block->m_rcPosition, blockAt) << "the hidden block moved";
+        EXPECT_EQ(line->m_rcPosition, lineAt) << "the hidden line moved";
+        // To the view's pixel.
+        EXPECT_NEAR(m_photo->m_rcPosition.origin.x, x - 20, 1.5) << "the picture did not follow";
+        ASSERT_FALSE(view().selection().empty());
+        EXPECT_EQ(view().selection().back(), m_photo);
+    }
+    m_answer = 1;
+    view().onCrop();
+    EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
+    EXPECT_EQ(block->m_rcPosition, blockAt);
+    EXPECT_EQ(line->m_rcPosition, lineAt);
+    EXPECT_EQ(m_photo->m_rcPosition, FOLMakeRect(0, 0, 200, 100));
 }
 
 TEST_F(CanvasCrop, TheContextMenusReachCropModeAndLeaveIt)
