@@ -3,6 +3,8 @@
 #include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CCommonInterface.h"
+#include "FOLCanvasDrawing.h"
 #include "FOLErrorSink.h"
 #include "FOLKeyTable.h"
 #include "PaintPropertyId.h"
@@ -271,6 +273,46 @@ TEST_F(CanvasCrop, OnlyThePhotoAndItsFrameTakeAPress)
     EXPECT_EQ(block->m_rcPosition, blockAt);
     EXPECT_EQ(line->m_rcPosition, lineAt);
     EXPECT_EQ(m_photo->m_rcPosition, FOLMakeRect(0, 0, 200, 100));
+}
+
+// Crop mode draws no marker of the photos it hides: neither the number of an empty
+// placeholder nor the quality sign of a photo of too few pixels, lying in front of the
+// picture beside the frame. The grab "crop-mode-markers.png" shows the picture there.
+TEST_F(CanvasCrop, CropModeDrawsNoMarkersOfTheHiddenPhotos)
+{
+    m_photo->m_bLock = false;
+    // The frame shows a 100 x 100 part of the picture: crop mode spreads the whole picture
+    // over (-500, -50, 1200, 200), far beside the frame.
+    m_photo->m_rcShapeRect = FOLMakeRect(250, 50, 100, 100);
+    const FOLPoint placeholderAt{-325, 50}, coarseAt{325, 50};
+    CPaintPhoto* placeholder = addPhotoObject(*page(), FOLMakeRect(-400, 0, 150, 100),
+                                              QString::fromStdString(g_CommonInterface().Get_H_Dummy_Path()));
+    ASSERT_TRUE(FOLCanvasDrawing::isPlaceholder(*placeholder));
+    addPhotoObject(*page(), FOLMakeRect(250, 0, 150, 100), writePicture(m_dir.path(), "coarse.png", 8, 6));
+    view().select(m_photo, false);
+    QMenu* objectMenu = view().objectContextMenu();
+    emit objectMenu->aboutToShow();
+    QAction* crop = objectMenu->findChild<QAction*>(QStringLiteral("otlcanvasmenucrop"));
+    ASSERT_TRUE(crop && crop->isEnabled());
+    crop->trigger();
+    ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
+    ASSERT_EQ(m_photo->m_rcPosition, FOLMakeRect(-500, -50, 1200, 200));
+    window()->grab();  // the pictures loaded, as once on screen
+    const QImage shown = view().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shown.save(QStringLiteral("crop-mode-markers.png"));
+    for (const FOLPoint& centre : {placeholderAt, coarseAt}) {
+        SCOPED_TRACE(centre.x < 0 ? "the placeholder's number" : "the coarse photo's quality sign");
+        const QPoint c = at(centre);
+        ASSERT_TRUE(shown.rect().contains(c));
+        int marked = 0;
+        for (int y = c.y() - 12; y <= c.y() + 12; ++y)
+            for (int x = c.x() - 12; x <= c.x() + 12; ++x) {
+                const QColor p = shown.pixelColor(x, y);
+                if (std::abs(p.red() - 0) > 24 || std::abs(p.green() - 128) > 24 || std::abs(p.blue() - 0) > 24)
+                    ++marked;
+            }
+        EXPECT_EQ(marked, 0) << "pixels other than the dark green picture";
+    }
 }
 
 TEST_F(CanvasCrop, TheContextMenusReachCropModeAndLeaveIt)
