@@ -5,7 +5,10 @@
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/AppTestSupport.h"
 #include "support/ListDrop.h"
+#include "support/LocalHttpServer.h"
 #include "support/WholeProgram.h"
+
+#include "MagnataWriter.h"
 
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
@@ -37,6 +40,8 @@
 #include "FOLBasketView.h"
 #include "FOLOrderCheckout.h"
 #include "FOLOrderSide.h"
+#include "FOLOrderSignIn.h"
+#include "FOLOrderUploadView.h"
 #include "FOLOrderSummaryView.h"
 #include "FOLMenuBars.h"
 #include "FOLProgramWindows.h"
@@ -66,6 +71,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -329,16 +335,117 @@ void importDemoPage(FOLController& controller, AppTestSupport::FoliantoSession& 
     ASSERT_TRUE(shown);
 }
 
+// The lab the order dialog talks to: its service on 127.0.0.1, named in the lab configuration
+// the program reads at its start.
+bool serveTheLab(AppTestSupport::FoliantoSession& session, LocalHttpServer& lab)
+{
+    return lab.listen() &&
+           WriteMagnataFile(session.app() / "Magnata.sys",
+                            MagnataRecordsFor({{0, "Demo Lab"}, {1, "7"}, {16, (lab.base() + "/svc/").toStdString()}, {44, "12"}}));
+}
+
+// The open album ordered for upload through the export and order dialog's own buttons: the
+// check-out, the sign-in and the summary's prices from the lab; with `declare`, I agree: the
+// pages are rendered and the lab declares the order with nothing to pay online, and the order
+// stops before its pages go up (the lab names no upload access). Answers the order folder.
+QString orderAtTheLab(FOLController& controller, AppTestSupport::FoliantoSession& session, LocalHttpServer& lab,
+                      bool declare)
+{
+    const auto reply = [&](const char* body) { lab.queue(QStringLiteral("/svc/"), QByteArray(body)); };
+    QString orderFolder;
+    QTimer up;
+    up.setInterval(50);
+    // Driven once the dialog runs, from inside its own loop.
+    QObject::connect(&up, &QTimer::timeout, &controller, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<FOLMacDlgExportController*>(modal);
+        if (!dialog || !dialog->isVisible())
+            return;
+        up.stop();
+        const auto closing = qScopeGuard([&] {
+            if (modal->isVisible())
+                modal->close();
+        });
+        auto* side = dynamic_cast<FOLOrderSide*>(windowsOf(controller).roles().orderSide());
+        FOLOrderDialog* order = side ? side->dialog() : nullptr;
+        ASSERT_TRUE(order);
+        const auto alerts = [&] { return session.alerts().join(" | ").toStdString(); };
+        order->otlOrderButton->click();
+        for (QRadioButton* b : order->checkout()->cellArray)
+            if (b->text() == FOLMac_Edtr_Alert::text(QStringLiteral("Internet")))
+                b->click();
+        reply("<html>lab</html>");
+        reply("<r><s><c>0</c></s><content><ocsid>S1</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl>"
+              "<upload_type>F</upload_type><online_payment>Y</online_payment><Discount_Coupon>Y</Discount_Coupon>"
+              "</content></r>");
+        order->basketView()->otlv7Ccheckout->click();
+        ASSERT_TRUE(waitUntil([&] { return dialog->isViewShown(FOLMacDlgExportController::view05); }, 60000)) << alerts();
+        FOLOrderSignIn* signIn = order->signIn();
+        signIn->otlSignInUserName->clear();
+        signIn->otlSignInPassword->clear();
+        QTest::keyClicks(signIn->otlSignInUserName, "anna@example.com");
+        QTest::keyClicks(signIn->otlSignInPassword, "Kennwort-77");
+        if (signIn->otlSignInRemPass->isChecked())
+            signIn->otlSignInRemPass->click();
+        reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+        reply("<r><s><c>0</c></s><content><email>anna@example.com</email><fname>Anna</fname><lname>Berg</lname>"
+              "<Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity><Billcountry>Switzerland</Billcountry>"
+              "<Billcounty_iso_code>CH</Billcounty_iso_code></content></r>");
+        reply("<r><s><c>0</c></s><content><orderproduct><product_id>1</product_id><updprice>12</updprice>"
+              "</orderproduct></content></r>");
+        signIn->otlSignIn->click();
+        ASSERT_TRUE(waitUntil([&] { return dialog->isViewShown(FOLMacDlgExportController::view02); }, 60000)) << alerts();
+        if (!declare)
+            return;
+        reply("<r><s><c>23</c></s><content><order_id>4711</order_id></content></r>");
+        order->summaryView()->otlIAgree->click();
+        // Declared, the order goes up: without an upload access from the lab it stops there
+        // with its alert and Retry.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                FOLOrderUploadView* upload = order->uploadView();
+                return upload && upload->otlUploadRetry->isVisibleTo(upload) && !order->isBusy();
+            },
+            240000))
+            << alerts();
+        orderFolder = session.appPath("Order/" + dialog->m_strOrderFolderName);
+    });
+    up.start();
+    windowsOf(controller).menus().perform(windowsOf(controller).menus().commandAction("onExportClick:"));
+    up.stop();
+    return orderFolder;
+}
+
+// The numbers of the named attribute of the named element in the lab's last request of that
+// kind, in their order.
+QStringList labAttributes(const LocalHttpServer& lab, const char* request, const char* element, const char* attribute)
+{
+    QString last;
+    for (const LocalHttpServer::Request& r : lab.received())
+        if (r.body.contains(request))
+            last = QString::fromUtf8(r.body);
+    QStringList values;
+    const QRegularExpression tag(QStringLiteral("<%1\\b[^>]*>").arg(QLatin1String(element)));
+    const QRegularExpression value(QStringLiteral("\\b%1\\s*=\\s*\"([^\"]*)\"").arg(QLatin1String(attribute)));
+    for (auto it = tag.globalMatch(last); it.hasNext();)
+        if (const QRegularExpressionMatch m = value.match(it.next().captured(0)); m.hasMatch())
+            values << m.captured(1);
+    return values;
+}
+
 // Every road by which a page enters or leaves a hard-cover book of 20 pages, walked in one
 // run: after each, and Ctrl+S, the page count, the strip's labels, the front window's title,
 // the gallery's label, the album file's page count and cover width and the cover page's own
-// width agree with the pages there are; the cover the order exports at the end has the last
-// width.
+// width agree with the pages there are. The lab the order goes to is asked to price the
+// pages there are once the book has grown most, and at the end, after the deleting roads,
+// gets the cover width of the pages there are and a page file for each strip item.
 TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
     ASSERT_TRUE(AppTestSupport::renderLabPagesAt(session.app()));
+    LocalHttpServer lab;
+    ASSERT_TRUE(serveTheLab(session, lab));
     const QString albumFile = session.scratchPath(QStringLiteral("Roads.xlb"));
     onNewBook(session, [&](FOLController& controller) {
         CAlbumManager* album = controller.albumData();
@@ -409,6 +516,16 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
                           QStringLiteral("%1-%2/%3").arg(2 * at - 1).arg(2 * at).arg(expected));
         };
         check("as made", 0);
+        // The pages the lab is asked to price: the product's pages and the additional ones.
+        const auto labCounts = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const QStringList pagesAsked = labAttributes(lab, "priceupdate_request", "orderproduct", "pages");
+            const QStringList added = labAttributes(lab, "priceupdate_request", "orderproduct", "Addpage");
+            ASSERT_EQ(pagesAsked.size(), 1) << "the lab was asked no price of the book";
+            ASSERT_EQ(added.size(), 1);
+            EXPECT_EQ(pagesAsked[0].toInt() + added[0].toInt(), expected) << pagesAsked[0].toStdString() << " + "
+                                                                          << added[0].toStdString();
+        };
 
         const int t = listedTemplate(panel, QStringLiteral("Travel"), QStringLiteral("Two photos"));
         ASSERT_GE(t, 0);
@@ -506,6 +623,9 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
             EXPECT_EQ(album->getIndex(controller.getActiveDoc()), 3) << "not after the page in front";
             check("Add Blank Page with Ctrl held", 2);
         }
+        // The most pages the book gets: the lab prices them all.
+        orderAtTheLab(controller, session, lab, false);
+        labCounts("grown");
 
         pages.selectItem(4, 4, true);
         strip().m_nSelIdx = 4;
@@ -576,44 +696,19 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
             EXPECT_TRUE(showing(replaced)) << "closed with Don't Save, the strip keeps the look never saved";
         }
 
-        // Ordered on disc through the export and order dialog's own buttons: the lab's order
-        // names the cover width of these pages and gets a page file for every strip item, the
-        // cover at a third of its page pixels (100 DPI of the page's 300).
-        QString orderFolder, orderXml;
-        // Driven once the dialog runs, from inside its own loop.
-        QTimer up;
-        up.setInterval(50);
-        QObject::connect(&up, &QTimer::timeout, &controller, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            auto* dialog = qobject_cast<FOLMacDlgExportController*>(modal);
-            if (!dialog || !dialog->isVisible())
-                return;
-            up.stop();
-            auto* side = dynamic_cast<FOLOrderSide*>(windowsOf(controller).roles().orderSide());
-            FOLOrderDialog* order = side ? side->dialog() : nullptr;
-            EXPECT_TRUE(dialog && order);
-            if (dialog && order) {
-                order->otlOrderButton->click();
-                for (QRadioButton* b : order->checkout()->cellArray)
-                    if (b->text() == QLatin1String("CD/DVD"))
-                        b->setChecked(true);
-                order->basketView()->otlv7Ccheckout->click();
-                EXPECT_TRUE(waitUntil([&] { return dialog->isViewShown(FOLMacDlgExportController::view02); }, 30000));
-                order->summaryView()->otlIAgree->click();
-                EXPECT_TRUE(waitUntil([&] { return dialog->isViewShown(FOLMacDlgExportController::view04); }, 240000))
-                    << session.alerts().join(" | ").toStdString();
-                orderFolder = session.appPath("Order/" + dialog->m_strOrderFolderName);
-                QFile xml(orderFolder + "/Order.xml");
-                if (xml.open(QIODevice::ReadOnly))
-                    orderXml = QString::fromUtf8(xml.readAll());
-            }
-            if (modal && modal->isVisible())
-                modal->close();
-        });
-        up.start();
-        windowsOf(controller).menus().perform(windowsOf(controller).menus().commandAction("onExportClick:"));
-        up.stop();
-        ASSERT_FALSE(orderXml.isEmpty()) << session.alerts().join(" | ").toStdString();
+        // Ordered for upload through the export and order dialog's own buttons: the lab
+        // prices the pages there are, and the order it is declared names the cover width of
+        // these pages and a page file for every strip item, the cover rendered at a third of
+        // its page pixels (100 DPI of the page's 300).
+        const QString orderFolder = orderAtTheLab(controller, session, lab, true);
+        ASSERT_FALSE(orderFolder.isEmpty()) << session.alerts().join(" | ").toStdString();
+        labCounts("ordered at the end");
+        EXPECT_EQ(labAttributes(lab, "orderdeclaration_request", "orderproduct", "Cover_Width"),
+                  QStringList{QString::asprintf("%.2f", double(CAlbumConfigData::sharedInstance().GetCoverWidth(expected)))});
+        EXPECT_EQ(labAttributes(lab, "orderdeclaration_request", "filepart", "position_page").size(), expected / 2 + 1);
+        QFile xml(orderFolder + "/Order.xml");
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        const QString orderXml = QString::fromUtf8(xml.readAll());
         EXPECT_TRUE(orderXml.contains(QStringLiteral("Cover_Width=\"%1\"")
                                           .arg(QString::asprintf("%.2f", double(CAlbumConfigData::sharedInstance().GetCoverWidth(expected))))))
             << orderXml.toStdString();
