@@ -80,17 +80,13 @@ CPaintObj* FOLDocument::findObjectAfter(const CPaintObj* object, unsigned last) 
 CPaintObj* FOLDocument::objectAt(const FOLPoint& point) const
 {
     const FOLRect probe = FOLMakeRect(point.x, point.y, 1, 1);
-    if (m_nDocumentEditMode == kEditModeCrop) {
-        // Crop mode shows only the frame over the photo being cropped: nothing else is
-        // there to be pressed.
-        for (const CPaintObj* object : {static_cast<const CPaintObj*>(m_CropRect.get()),
-                                        static_cast<const CPaintObj*>(m_CropPhoto.get())})
-            if (object && object->Intersects(probe))
-                return const_cast<CPaintObj*>(object);
-        return nullptr;
-    }
+    // Crop mode shows only the photo being cropped and its frame: nothing else is there to
+    // be pressed.
+    const bool crop = m_nDocumentEditMode == kEditModeCrop;
     for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
         CPaintObj* object = it->get();
+        if (crop && object != m_CropPhoto.get() && object != m_CropRect.get())
+            continue;
         if (!object->Intersects(probe))
             continue;
         if (object->m_bForAllPages || m_nCurrentPage != 0)

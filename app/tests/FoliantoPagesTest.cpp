@@ -6,6 +6,7 @@
 #include "support/AppTestSupport.h"
 #include "support/ListDrop.h"
 #include "support/LocalHttpServer.h"
+#include "support/OrderLab.h"
 #include "support/WholeProgram.h"
 
 #include "MagnataWriter.h"
@@ -387,12 +388,8 @@ QString orderAtTheLab(FOLController& controller, AppTestSupport::FoliantoSession
         QTest::keyClicks(signIn->otlSignInPassword, "Kennwort-77");
         if (signIn->otlSignInRemPass->isChecked())
             signIn->otlSignInRemPass->click();
-        reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
-        reply("<r><s><c>0</c></s><content><email>anna@example.com</email><fname>Anna</fname><lname>Berg</lname>"
-              "<Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity><Billcountry>Switzerland</Billcountry>"
-              "<Billcounty_iso_code>CH</Billcounty_iso_code></content></r>");
-        reply("<r><s><c>0</c></s><content><orderproduct><product_id>1</product_id><updprice>12</updprice>"
-              "</orderproduct></content></r>");
+        for (const QByteArray& r : OrderLab::signInReplies())
+            lab.queue(QStringLiteral("/svc/"), r);
         signIn->otlSignIn->click();
         ASSERT_TRUE(waitUntil([&] { return dialog->isViewShown(FOLMacDlgExportController::view02); }, 60000)) << alerts();
         if (!declare)

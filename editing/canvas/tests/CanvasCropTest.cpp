@@ -50,6 +50,17 @@ protected:
         ASSERT_TRUE(page()->changeToCropMode(m_photo, 1));
         ASSERT_TRUE(page()->m_CropRect);
     }
+    // The photo chosen and crop mode entered from the canvas's object menu.
+    void enterFromTheObjectMenu()
+    {
+        view().select(m_photo, false);
+        QMenu* objectMenu = view().objectContextMenu();
+        emit objectMenu->aboutToShow();
+        QAction* crop = objectMenu->findChild<QAction*>(QStringLiteral("otlcanvasmenucrop"));
+        ASSERT_TRUE(crop && crop->isEnabled());
+        crop->trigger();
+        ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
+    }
     CPaintShape* cropRect() const { return page()->m_CropRect.get(); }
     static QStringList alertOf(const char* key) { return {FOLMac_Edtr_Alert::text(QString::fromLatin1(key))}; }
     // The photo as entered, field by field.
@@ -240,13 +251,7 @@ TEST_F(CanvasCrop, OnlyThePhotoAndItsFrameTakeAPress)
     auto line = std::make_shared<CPaintLine>(FOLMakeRect(205, 55, 40, 40));
     page()->Add(line, false);
     const FOLRect blockAt = block->m_rcPosition, lineAt = line->m_rcPosition;
-    view().select(m_photo, false);
-    QMenu* objectMenu = view().objectContextMenu();
-    emit objectMenu->aboutToShow();
-    QAction* crop = objectMenu->findChild<QAction*>(QStringLiteral("otlcanvasmenucrop"));
-    ASSERT_TRUE(crop && crop->isEnabled());
-    crop->trigger();
-    ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
+    ASSERT_NO_FATAL_FAILURE(enterFromTheObjectMenu());
     ASSERT_EQ(m_photo->m_rcPosition, FOLMakeRect(-50, 0, 300, 100));
     // Drawn once, as on screen: the picture is loaded.
     window()->grab();
@@ -289,13 +294,7 @@ TEST_F(CanvasCrop, CropModeDrawsNoMarkersOfTheHiddenPhotos)
                                               QString::fromStdString(g_CommonInterface().Get_H_Dummy_Path()));
     ASSERT_TRUE(FOLCanvasDrawing::isPlaceholder(*placeholder));
     addPhotoObject(*page(), FOLMakeRect(250, 0, 150, 100), writePicture(m_dir.path(), "coarse.png", 8, 6));
-    view().select(m_photo, false);
-    QMenu* objectMenu = view().objectContextMenu();
-    emit objectMenu->aboutToShow();
-    QAction* crop = objectMenu->findChild<QAction*>(QStringLiteral("otlcanvasmenucrop"));
-    ASSERT_TRUE(crop && crop->isEnabled());
-    crop->trigger();
-    ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
+    ASSERT_NO_FATAL_FAILURE(enterFromTheObjectMenu());
     ASSERT_EQ(m_photo->m_rcPosition, FOLMakeRect(-500, -50, 1200, 200));
     window()->grab();  // the pictures loaded, as once on screen
     const QImage shown = view().grab().toImage().convertToFormat(QImage::Format_RGB32);
