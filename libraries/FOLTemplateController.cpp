@@ -736,7 +736,11 @@ void FOLTemplateController::loadIntoNewAlbum(const QString& path)
     } else {
         album->appendOrReplaceTemplate(path, album->getAbsolutePathOfPage(album->getIndex(page)), 0);
         markUsedTemplates();
+        // The album file keeps the page's template as the other template roads keep it.
+        if (!saveProject(*album))
+            report(album->lastSaveError());
         page->updateChangeCount(FOLDocument::kChangeDone);
+        showUnsavedInStrip(*page);
         setFlipTemplatesEnabled(true);
     }
     resetChoice();
