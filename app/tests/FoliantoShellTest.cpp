@@ -681,8 +681,14 @@ TEST_F(FoliantoShell, CropModeShowsThePhotoInItsOwnColours)
         };
         QTest::mouseClick(view, Qt::LeftButton, {}, view->pageTransform().map(QPointF(0, 0)).toPoint());
         ASSERT_EQ(view->selection(), std::vector<CPaintObj*>{photo.get()});
+        // A shape tool chosen in the gallery before: crop mode takes the picture and the frame
+        // with the selection tool.
+        FOLGalleryController::sharedGalleryController()->button(FOLGalleryController::kShapes)->click();
+        ASSERT_NE(CDrawTool::c_drawShape(), kShapeSelect) << "the gallery's Shapes chose no shape tool";
+        ASSERT_EQ(view->selection(), std::vector<CPaintObj*>{photo.get()});
         ASSERT_TRUE(trigger(controller, "onCropMenuClk:"));
         ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeCrop);
+        EXPECT_EQ(CDrawTool::c_drawShape(), kShapeSelect) << "crop mode kept the shape tool";
         QApplication::processEvents();
         QImage shot = view->grab().toImage();
         keep(shot, "crop-mode");
