@@ -5,6 +5,7 @@
 #include "FOLKeyTable.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacThumbnailMatrix.h"
+#include "FOLQImageBridge.h"
 #include "FOLThumbScan.h"
 #include "ThumbCache.h"
 
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -264,6 +266,7 @@ void FOLThumbListCtrl::deleteAllItems()
     m_reloadAsked.clear();
     m_decodedOrder.clear();
     m_decodedCount = 0;
+    m_held.clear();
     releaseWorkerMade();
 }
 
@@ -623,6 +626,7 @@ void FOLThumbListCtrl::deleteItem(int index)
         return;
     if (!m_hImageList[size_t(index)].isNull())
         --m_decodedCount;
+    m_held.erase(m_Cache->m_FileList[size_t(index)]->szPath);
     m_hImageList.erase(m_hImageList.begin() + index);
     m_reloadAsked.erase(m_reloadAsked.begin() + index);
     delete m_Cache->m_FileList[size_t(index)];
@@ -721,6 +725,59 @@ bool FOLThumbListCtrl::addData(const _tag_FILESLIST* entry, const uint8_t* bits)
     return cache->AddUserData(&copy, bits);
 }
 
+bool FOLThumbListCtrl::holdThumbnail(int index, const _tag_FILESLIST& words, const uint8_t* bits, int rowBytes)
+{
+    const _tag_FILESLIST* it = item(index);
+    if (!it || !bits || rowBytes < int(ThumbCache::kThumbSide * 3))
+        return false;
+    Held held;
+    held.words = words;
+    held.words.szPath = it->szPath;
+    held.words.thumbPixels.clear();
+    held.bytes.resize(size_t(ThumbCache::kThumbSide) * ThumbCache::kThumbSide * 3);
+    for (uint32_t y = 0; y < ThumbCache::kThumbSide; ++y)
+        std::memcpy(&held.bytes[size_t(y) * ThumbCache::kThumbSide * 3], bits + size_t(y) * size_t(rowBytes), ThumbCache::kThumbSide * 3);
+    m_held[it->szPath] = std::move(held);
+    if (m_pThumbnailMatrix)
+        m_pThumbnailMatrix->update(getItemRect(index));
+    return true;
+}
+
+bool FOLThumbListCtrl::releaseThumbnail(int index)
+{
+    const _tag_FILESLIST* it = item(index);
+    if (!it || m_held.erase(it->szPath) == 0)
+        return false;
+    if (m_pThumbnailMatrix)
+        m_pThumbnailMatrix->update(getItemRect(index));
+    return true;
+}
+
+bool FOLThumbListCtrl::holdsThumbnail(int index) const
+{
+    const _tag_FILESLIST* it = item(index);
+    return it && m_held.count(it->szPath) != 0;
+}
+
+QImage FOLThumbListCtrl::heldImage(int index) const
+{
+    const _tag_FILESLIST* it = item(index);
+    const auto found = it ? m_held.find(it->szPath) : m_held.end();
+    if (found == m_held.end())
+        return QImage();
+    Held& held = found->second;
+    // A page's place and the album's page count decide whether it shows as half a spread.
+    if (held.madeAt != index || held.madeWith != albDict) {
+        const bool pages = bIsStoryBoard || bIsOpenAlbum || bIsExportWindow;
+        const std::unique_ptr<BitmapImageRep> rep =
+            m_Cache->ShowUserData(held.words, held.bytes.data(), _szThumb, pages ? &albDict : nullptr, pages ? index : -1);
+        held.image = rep ? FOLImageFromBitmap(*rep) : QImage();
+        held.madeAt = index;
+        held.madeWith = albDict;
+    }
+    return held.image;
+}
+
 bool FOLThumbListCtrl::removeThumbnail(const QString& folder, const QString& strFName)
 {
     // Without a listed folder (category lists never list one) there is no cache to change,
@@ -794,6 +851,8 @@ bool FOLThumbListCtrl::hasThumbnail(int index) const
 
 QImage FOLThumbListCtrl::cellImage(int index) const
 {
+    if (const QImage held = heldImage(index); !held.isNull())
+        return held;
     if (hasThumbnail(index))
         return m_hImageList[size_t(index)];
     return bDisplayIcon ? m_hIcon : QImage();

@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,16 @@ public:
     // Stores a caller-made 100 × 100 24-bit thumbnail (kit order) for the item in the cache
     // of the item's folder; false for list type 1 or when nothing was stored.
     bool addData(const _tag_FILESLIST* item, const uint8_t* bits);
+    // A picture of an item's file given by the list's owner (the page strip's look of a
+    // page changed but not saved): 100 × 100 24-bit bytes in the cache's order, rows of
+    // rowBytes, shown as the cache shows a stored thumbnail and kept over the thumbnail of
+    // the file through reloads and moves until let go. Deleting the item or emptying the
+    // list lets it go too. False for an index past the items or no bytes.
+    bool holdThumbnail(int index, const _tag_FILESLIST& words, const uint8_t* bits, int rowBytes);
+    // Lets the held picture of the item go: its cell shows its file's thumbnail again.
+    // False when none was held.
+    bool releaseThumbnail(int index);
+    bool holdsThumbnail(int index) const;
     // Takes a file's entry out of the cache of the listed folder (category mode) and
     // rewrites its index; false when no folder is listed.
     bool removeThumbnail(const QString& folder, const QString& strFName);
@@ -222,6 +233,17 @@ private:
     bool m_bLastSortOrder = true;
     QFont m_hFont;
     std::vector<QImage> m_hImageList; // null: the placeholder
+    // Pictures held over the files' thumbnails, by file; each made again for the place and
+    // the album facts it is shown with.
+    struct Held {
+        std::vector<uint8_t> bytes;
+        _tag_FILESLIST words;
+        QImage image;
+        int madeAt = -1;
+        QVariantMap madeWith;
+    };
+    mutable std::map<std::string, Held> m_held;
+    QImage heldImage(int index) const;
     int iNumberOfColumns = 1;
     QImage m_hIcon;
     bool bDisplayIcon = true;

@@ -522,10 +522,38 @@ void FOLStoryBoardController::displayPageIndex(int n)
     gallery->displayPageNo(n, dynamic_cast<FOLDocument*>(a->getDocPtr(n - 1)));
 }
 
+void FOLStoryBoardController::showUnsavedPage(const FOLDocument& page)
+{
+    const CAlbumManager* a = album();
+    const int index = a ? a->getIndex(&page) : -1;
+    catalogdata_type record;
+    // Only a page the strip shows, made into the thumbnail a save would store.
+    if (index < 0 || index >= m_LstCtrlAlbumPages->getTotalCount() || !page.unsavedThumbRecord(record) ||
+        !record.pFileList || !record.pThmBmp || !record.pThmBmp->bitmapData())
+        return;
+    m_LstCtrlAlbumPages->holdThumbnail(index, *record.pFileList, record.pThmBmp->bitmapData(),
+                                       int(record.pThmBmp->bytesPerRow()));
+}
+
+void FOLStoryBoardController::unsavedPageChanged(const FOLDocument& page)
+{
+    const CAlbumManager* a = album();
+    const int index = a ? a->getIndex(&page) : -1;
+    if (index < 0 || !m_LstCtrlAlbumPages->holdsThumbnail(index))
+        return;
+    if (page.isDocumentEdited())
+        showUnsavedPage(page);
+    else
+        m_LstCtrlAlbumPages->releaseThumbnail(index);  // back as its file has it
+}
+
 void FOLStoryBoardController::onUpdateprjCatalog(const catalogdata_type& record, bool templateMode)
 {
     if (!record.pFileList || !record.pThmBmp || !record.pThmBmp->bitmapData())
         return;
+    // The page is saved: its file is what the strip shows again.
+    if (!templateMode)
+        m_LstCtrlAlbumPages->releaseThumbnail(record.nPageIndex);
     m_LstCtrlAlbumPages->setAlbDict(record.albDict);
     _tag_FILESLIST entry = *record.pFileList;
     // Page thumbnails are told apart from decoded pictures by a type above every format.

@@ -56,6 +56,8 @@ public:
     void onUpdateprjCatalog(const catalogdata_type& record, bool templateMode) override;
     void setFavouritesBorder(bool border) override;
     void albumFactsChanged() override { updateAlbumFacts(); }
+    void showUnsavedPage(const FOLDocument& page) override;
+    void unsavedPageChanged(const FOLDocument& page) override;
 
     FOLThumbListCtrl* m_LstCtrlAlbumPages = nullptr;
     FOLThumbListCtrl* m_LstCtrlFavPhotos = nullptr;

@@ -220,6 +220,12 @@ public:
     virtual void setFavouritesBorder(bool border) {}
     // The album's page count changed: the page labels follow it.
     virtual void albumFactsChanged() {}
+    // The page's look changed in its window and is not saved (a template laid out on it):
+    // its strip cell shows the page as it is now until the page is saved or closed.
+    virtual void showUnsavedPage(const FOLDocument& page) {}
+    // The page changed again (an undo or a redo): a cell that shows its unsaved look takes
+    // it anew, and shows its file again once the page is back as saved.
+    virtual void unsavedPageChanged(const FOLDocument& page) {}
 };
 
 // The template panel in use (the big template window or the small panel) as the gallery

@@ -80,8 +80,13 @@ CPaintObj* FOLDocument::findObjectAfter(const CPaintObj* object, unsigned last) 
 CPaintObj* FOLDocument::objectAt(const FOLPoint& point) const
 {
     const FOLRect probe = FOLMakeRect(point.x, point.y, 1, 1);
+    // Crop mode shows only the photo being cropped and its frame: nothing else is there to
+    // be pressed.
+    const bool crop = m_nDocumentEditMode == kEditModeCrop;
     for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
         CPaintObj* object = it->get();
+        if (crop && object != m_CropPhoto.get() && object != m_CropRect.get())
+            continue;
         if (!object->Intersects(probe))
             continue;
         if (object->m_bForAllPages || m_nCurrentPage != 0)

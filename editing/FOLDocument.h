@@ -21,6 +21,7 @@ class CPaintPhoto;
 class CPaintShape;
 class CUndoManager;
 class FOLMacCMBitmap;
+struct catalogdata_type;
 class GridLine;
 
 // The settings the canvas tools read on every gesture (the application settings' guide,
@@ -310,6 +311,10 @@ public:
     // list gets a copy. Nothing for a null thumbnail, nor for a page in no album outside
     // template mode (no page strip shows it).
     void updatePageThumb(const QString& path, const FOLMacCMBitmap* thmBmp);
+    // The page as it is now, unsaved, for the page strip: the thumbnail a save would store
+    // with the page's description, as updatePageThumb hands a saved one. False for a page
+    // in no album or one whose thumbnail cannot be made.
+    bool unsavedThumbRecord(catalogdata_type& record) const;
     // --- new page, open page, re-layout -----------------------------------------------------------
     // Sets up an empty page for the album (getAlbum()) at the application's current index:
     // canvas from the album, background from the application settings, entered in the
@@ -404,6 +409,9 @@ private:
     // shows the page file again, when the album lists the page and the strip has a cell
     // for it; not in template mode.
     void refreshStoryBoardAfterSave(const std::string& path, bool bMakeNewThumb) const;
+    // The record updatePageThumb hands on; false when no list would show the page.
+    bool pageThumbRecord(const QString& path, const FOLMacCMBitmap& thmBmp, bool templateMode,
+                         catalogdata_type& record) const;
 
     bool m_bModified = false;
     bool m_bUndoReachesSaved = true;

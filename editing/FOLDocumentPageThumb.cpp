@@ -2,6 +2,7 @@
 #include "FOLDocument.h"
 
 #include "CApplicationContext.h"
+#include "FOLDocumentPreview.h"
 #include "FOLFilesList.h"
 #include "FOLMacCMBitmap.h"
 
@@ -31,16 +32,13 @@ int32_t truncatedPixels(double value)
 
 } // namespace
 
-void FOLDocument::updatePageThumb(const QString& path, const FOLMacCMBitmap* thmBmp)
+bool FOLDocument::pageThumbRecord(const QString& path, const FOLMacCMBitmap& thmBmp, bool templateMode,
+                                  catalogdata_type& record) const
 {
-    CApplicationContext* app = CApplicationContext::shared();
-    if (!thmBmp || !app)
-        return;
-    const bool templateMode = app->isTemplateMode();
     // A page saved alone is on no page strip, and the album facts the strip is given
     // would describe no album: only the template list takes pages without one.
     if (!m_pAlbum && !templateMode)
-        return;
+        return false;
 
     const bool panoramic = m_pAlbum && m_pAlbum->isPanaromic();
     const bool cover = m_pAlbum && m_pAlbum->hasCoverPage();
@@ -65,9 +63,9 @@ void FOLDocument::updatePageThumb(const QString& path, const FOLMacCMBitmap* thm
         entry->nImageWidth = truncatedPixels(2.0 * entry->nImageWidth);
     entry->dwModTime = modificationTime(entry->szPath);
 
-    catalogdata_type record;
+    record = catalogdata_type();
     record.pFileList = std::move(entry);
-    record.pThmBmp = std::make_shared<FOLMacCMBitmap>(*thmBmp);
+    record.pThmBmp = std::make_shared<FOLMacCMBitmap>(thmBmp);
     record.list = templateMode ? CPageThumbList::Templates : CPageThumbList::AlbumPages;
     record.nPageIndex = index;
     record.albDict = {
@@ -77,5 +75,29 @@ void FOLDocument::updatePageThumb(const QString& path, const FOLMacCMBitmap* thm
         {QStringLiteral("ISTEMPLATE"), m_blTemplateFlag},
         {QStringLiteral("FIRSTPAGEPOSITION"), firstRight},
     };
-    app->onUpdateprjCatalog(record);
+    return true;
+}
+
+void FOLDocument::updatePageThumb(const QString& path, const FOLMacCMBitmap* thmBmp)
+{
+    CApplicationContext* app = CApplicationContext::shared();
+    catalogdata_type record;
+    if (thmBmp && app && pageThumbRecord(path, *thmBmp, app->isTemplateMode(), record))
+        app->onUpdateprjCatalog(record);
+}
+
+bool FOLDocument::unsavedThumbRecord(catalogdata_type& record) const
+{
+    const int index = m_pAlbum ? m_pAlbum->getIndex(this) : -1;
+    if (index < 0)
+        return false;
+    CPagePreviewOptions options;
+    options.nPageIndex = index;
+    const std::unique_ptr<FOLMacCMBitmap> thumbnail = FOLPageThumbnail(*this, options);
+    if (!thumbnail || !thumbnail->bitmapData())
+        return false;
+    // In the byte order a saved page's thumbnail reaches the strip.
+    FOLMacCMBitmap::swapRAndBComponents(thumbnail->bitmapData(), thumbnail->pixelsWide(), thumbnail->pixelsHigh(),
+                                        thumbnail->bytesPerRow(), thumbnail->hasAlpha());
+    return pageThumbRecord(m_pAlbum->getAbsolutePathOfPage(index), *thumbnail, false, record);
 }

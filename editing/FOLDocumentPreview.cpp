@@ -29,6 +29,44 @@ bool isDiskFull(const std::filesystem::path& folder)
 
 } // namespace
 
+namespace {
+
+// The thumbnail a save stores for the page drawn from objects: a spine side inside the
+// album shows the fold; the cover, and the first and last pages of an album whose first
+// page lies on the right, do not.
+std::unique_ptr<FOLMacCMBitmap> storedThumbnail(const FOLDocument& document, const CPageObjects& objects,
+                                                const CPagePreviewOptions& options)
+{
+    const CCanvasData* canvas = document.getCanvasData();
+    if (!canvas)
+        return nullptr;
+    const CAlbumManager* album = document.getAlbum();
+    const bool cover = album && album->hasCoverPage();
+    const bool firstRight = album && album->isFirstPagePosInRight();
+    const int pages = album ? album->noOfPages() : 0;
+    const int N = (album && album->isPanaromic() ? pages / 2 + (firstRight ? 1 : 0) : pages) + (cover ? 1 : 0);
+    const int idx = options.nPageIndex >= 0 ? options.nPageIndex : album ? album->getIndex(&document) : 0;
+    CExportManager manager;
+    std::unique_ptr<FOLMacCMBitmap> thumbnail = manager.createThumbnailImage({100, 100}, objects, *canvas, false, false);
+    if (!thumbnail)
+        return nullptr;
+    bool folded = false;  // the last side decides
+    for (const std::shared_ptr<CDisplaySides>& side : document.displaySides())
+        folded = side && isSpineSide(*side) && !(cover && idx == 0) &&
+                 !(firstRight && (idx == (cover ? 1 : 0) || idx == N - 1));
+    if (!folded)
+        return thumbnail;
+    std::unique_ptr<FOLMacCMBitmap> withFold = FOLThumbnailWithFoldLine(*thumbnail, cover);
+    return withFold ? std::move(withFold) : std::move(thumbnail);
+}
+
+} // namespace
+
+std::unique_ptr<FOLMacCMBitmap> FOLPageThumbnail(const FOLDocument& document, const CPagePreviewOptions& options)
+{
+    return storedThumbnail(document, CExportManager::pageObjectsOf(document), options);
+}
+
 bool writeThumbImageInDocFile(const FOLDocument& document, const std::string& path, int flag,
                               const CPagePreviewOptions& options, std::unique_ptr<FOLMacCMBitmap>* pStripThumbnail,
                               std::string& error)
@@ -45,7 +83,6 @@ bool writeThumbImageInDocFile(const FOLDocument& document, const std::string& pa
     const bool cover = album && album->hasCoverPage();
     const bool firstRight = album && album->isFirstPagePosInRight();
     const int pages = album ? album->noOfPages() : 0;
-    const int N = (album && album->isPanaromic() ? pages / 2 + (firstRight ? 1 : 0) : pages) + (cover ? 1 : 0);
     const int idx = options.nPageIndex >= 0 ? options.nPageIndex : album ? album->getIndex(&document) : 0;
 
     bool spine = false;  // the last side decides
@@ -53,8 +90,8 @@ bool writeThumbImageInDocFile(const FOLDocument& document, const std::string& pa
         spine = side && isSpineSide(*side) && !options.bUserDefinedPageSize;
 
     const CPageObjects objects = CExportManager::pageObjectsOf(document);
+    const std::unique_ptr<FOLMacCMBitmap> chosen = storedThumbnail(document, objects, options);
     CExportManager manager;
-    std::unique_ptr<FOLMacCMBitmap> thumbnail = manager.createThumbnailImage({100, 100}, objects, *canvas, false, false);
     CPreviewPlacement placement;
     placement.noOfPages = pages;
     placement.isPanaromic = album && album->isPanaromic();
@@ -66,7 +103,7 @@ bool writeThumbImageInDocFile(const FOLDocument& document, const std::string& pa
     manager.createJPGImage({700, 444}, objects, *canvas, false, false, spine, placement,
                            options.previewPagePath.empty() ? path : options.previewPagePath, previewError);
 
-    if (!thumbnail) {
+    if (!chosen) {
         error = "No thumbnail of the page could be made.";
         return false;
     }
@@ -76,22 +113,6 @@ bool writeThumbImageInDocFile(const FOLDocument& document, const std::string& pa
     if (isDiskFull(folder)) {
         error = "The disk is full: the preview of \"" + path + "\" could not be written.";
         return false;
-    }
-
-    // A spine side inside the album shows the fold; the cover, and the first and last pages
-    // of an album whose first page lies on the right, do not.
-    const FOLMacCMBitmap* chosen = thumbnail.get();
-    std::unique_ptr<FOLMacCMBitmap> folded;
-    for (const std::shared_ptr<CDisplaySides>& side : document.displaySides()) {
-        const bool plain = !side || !isSpineSide(*side) || (cover && idx == 0) ||
-                           (firstRight && (idx == (cover ? 1 : 0) || idx == N - 1));
-        if (plain) {
-            chosen = thumbnail.get();
-            continue;
-        }
-        if (!folded)
-            folded = FOLThumbnailWithFoldLine(*thumbnail, cover);
-        chosen = folded ? folded.get() : thumbnail.get();
     }
 
     FOLSize size;

@@ -30,3 +30,8 @@ struct CPagePreviewOptions {
 bool writeThumbImageInDocFile(const FOLDocument& document, const std::string& path, int flag,
                               const CPagePreviewOptions& options, std::unique_ptr<FOLMacCMBitmap>* pStripThumbnail,
                               std::string& error);
+
+// The 100 x 100 thumbnail a save would store for the page as it is now (with the fold line
+// on a spine page inside the album), made without writing anything; null when none could
+// be made.
+std::unique_ptr<FOLMacCMBitmap> FOLPageThumbnail(const FOLDocument& document, const CPagePreviewOptions& options);

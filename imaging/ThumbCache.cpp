@@ -615,6 +615,21 @@ std::unique_ptr<BitmapImageRep> ThumbCache::Get(_tag_FILESLIST* entry, const QSi
     return ShowThumb(thumb, *entry, size, pageInfo, pageIndex);
 }
 
+std::unique_ptr<BitmapImageRep> ThumbCache::ShowUserData(const _tag_FILESLIST& entry, const uint8_t* thumbBytes,
+                                                         const QSizeF& size, const QVariantMap* pageInfo,
+                                                         int pageIndex)
+{
+    if (!thumbBytes)
+        return nullptr;
+    CxImage thumb;
+    if (!thumb.CreateFromArray(thumbBytes, kThumbSide, kThumbSide, 24, kThumbSide * 3, false)) {
+        std::lock_guard guard(m_lock);
+        Fail(thumb.GetLastError());
+        return nullptr;
+    }
+    return ShowThumb(thumb, entry, size, pageInfo, pageIndex);
+}
+
 std::unique_ptr<BitmapImageRep> ThumbCache::ShowThumb(const CxImage& thumb, const _tag_FILESLIST& entry,
                                                       const QSizeF& size, const QVariantMap* pageInfo,
                                                       int pageIndex)

@@ -71,6 +71,10 @@ public:
     bool Add(_tag_FILESLIST* entry, bool bWriteIndex);
     // The same with caller-made 100 × 100 24-bit thumbnail bytes, without an index record.
     bool AddUserData(_tag_FILESLIST* entry, const uint8_t* thumbBytes);
+    // What Get would show of such bytes stored for the entry, without storing them; null
+    // when they cannot be shown.
+    std::unique_ptr<BitmapImageRep> ShowUserData(const _tag_FILESLIST& entry, const uint8_t* thumbBytes,
+                                                 const QSizeF& size, const QVariantMap* pageInfo, int pageIndex);
     // Category mode: turns the entry's slot into a deleted slot.
     void DeleteCacheEntry(const std::string& category, const std::string& fileName);
     // Rewrites the index file whole, empties the index map and closes the cache files.

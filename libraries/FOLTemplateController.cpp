@@ -709,6 +709,7 @@ bool FOLTemplateController::loadIntoOnlyPage(const QString& path)
     if (!saveProject(*album))
         report(album->lastSaveError());
     page->updateChangeCount(FOLDocument::kChangeDone);
+    showUnsavedInStrip(*page);
     resetChoice();
     setFlipTemplatesEnabled(true);
     return true;
@@ -735,7 +736,11 @@ void FOLTemplateController::loadIntoNewAlbum(const QString& path)
     } else {
         album->appendOrReplaceTemplate(path, album->getAbsolutePathOfPage(album->getIndex(page)), 0);
         markUsedTemplates();
+        // The album file keeps the page's template as the other template roads keep it.
+        if (!saveProject(*album))
+            report(album->lastSaveError());
         page->updateChangeCount(FOLDocument::kChangeDone);
+        showUnsavedInStrip(*page);
         setFlipTemplatesEnabled(true);
     }
     resetChoice();
@@ -886,6 +891,16 @@ void FOLTemplateController::markPageInStoryBoard(unsigned width)
     if (FOLWindowRoles* roles = c->windows() ? c->windows()->windowRoles() : nullptr)
         if (FOLStoryBoardRole* strip = roles->storyBoard())
             strip->setPageBorder(c->albumData()->getIndex(page), QColor(Qt::red), width);
+}
+
+void FOLTemplateController::showUnsavedInStrip(const FOLDocument& page)
+{
+    // The page is not saved here (its history stays one undo step), so the strip is given
+    // its look as it is now.
+    FOLController* c = controller();
+    if (FOLWindowRoles* roles = c && c->windows() ? c->windows()->windowRoles() : nullptr)
+        if (FOLStoryBoardRole* strip = roles->storyBoard())
+            strip->showUnsavedPage(page);
 }
 
 bool FOLTemplateController::refusesMorePages()
@@ -1062,6 +1077,7 @@ void FOLTemplateController::onReplacePgClk()
                     report(album->lastSaveError());
             }
             page->updateChangeCount(FOLDocument::kChangeDone);
+            showUnsavedInStrip(*page);
         }
     }
     resetChoice();

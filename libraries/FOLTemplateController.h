@@ -204,6 +204,8 @@ private:
     // A new page document at the index; null when it was not made.
     FOLDocument* newPage(int index, bool blank);
     void offerGuideLines(const std::shared_ptr<CActiveAlbumPage>& previous, FOLDocument& page);
+    // The page strip shows the page with the template just laid out, before it is saved.
+    void showUnsavedInStrip(const FOLDocument& page);
     void markPageInStoryBoard(unsigned width);
     // The double click of the big window: the only, empty page takes the template.
     bool loadIntoOnlyPage(const QString& path);

@@ -5,7 +5,11 @@
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/AppTestSupport.h"
 #include "support/ListDrop.h"
+#include "support/LocalHttpServer.h"
+#include "support/OrderLab.h"
 #include "support/WholeProgram.h"
+
+#include "MagnataWriter.h"
 
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
@@ -37,6 +41,8 @@
 #include "FOLBasketView.h"
 #include "FOLOrderCheckout.h"
 #include "FOLOrderSide.h"
+#include "FOLOrderSignIn.h"
+#include "FOLOrderUploadView.h"
 #include "FOLOrderSummaryView.h"
 #include "FOLMenuBars.h"
 #include "FOLProgramWindows.h"
@@ -66,6 +72,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -329,16 +336,113 @@ void importDemoPage(FOLController& controller, AppTestSupport::FoliantoSession& 
     ASSERT_TRUE(shown);
 }
 
+// The lab the order dialog talks to: its service on 127.0.0.1, named in the lab configuration
+// the program reads at its start.
+bool serveTheLab(AppTestSupport::FoliantoSession& session, LocalHttpServer& lab)
+{
+    return lab.listen() &&
+           WriteMagnataFile(session.app() / "Magnata.sys",
+                            MagnataRecordsFor({{0, "Demo Lab"}, {1, "7"}, {16, (lab.base() + "/svc/").toStdString()}, {44, "12"}}));
+}
+
+// The open album ordered for upload through the export and order dialog's own buttons: the
+// check-out, the sign-in and the summary's prices from the lab; with `declare`, I agree: the
+// pages are rendered and the lab declares the order with nothing to pay online, and the order
+// stops before its pages go up (the lab names no upload access). Answers the order folder.
+QString orderAtTheLab(FOLController& controller, AppTestSupport::FoliantoSession& session, LocalHttpServer& lab,
+                      bool declare)
+{
+    const auto reply = [&](const char* body) { lab.queue(QStringLiteral("/svc/"), QByteArray(body)); };
+    QString orderFolder;
+    QTimer up;
+    up.setInterval(50);
+    // Driven once the dialog runs, from inside its own loop.
+    QObject::connect(&up, &QTimer::timeout, &controller, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<FOLMacDlgExportController*>(modal);
+        if (!dialog || !dialog->isVisible())
+            return;
+        up.stop();
+        const auto closing = qScopeGuard([&] {
+            if (modal->isVisible())
+                modal->close();
+        });
+        auto* side = dynamic_cast<FOLOrderSide*>(windowsOf(controller).roles().orderSide());
+        FOLOrderDialog* order = side ? side->dialog() : nullptr;
+        ASSERT_TRUE(order);
+        const auto alerts = [&] { return session.alerts().join(" | ").toStdString(); };
+        order->otlOrderButton->click();
+        for (QRadioButton* b : order->checkout()->cellArray)
+            if (b->text() == FOLMac_Edtr_Alert::text(QStringLiteral("Internet")))
+                b->click();
+        reply("<html>lab</html>");
+        reply("<r><s><c>0</c></s><content><ocsid>S1</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl>"
+              "<upload_type>F</upload_type><online_payment>Y</online_payment><Discount_Coupon>Y</Discount_Coupon>"
+              "</content></r>");
+        order->basketView()->otlv7Ccheckout->click();
+        ASSERT_TRUE(waitUntil([&] { return dialog->isViewShown(FOLMacDlgExportController::view05); }, 60000)) << alerts();
+        FOLOrderSignIn* signIn = order->signIn();
+        signIn->otlSignInUserName->clear();
+        signIn->otlSignInPassword->clear();
+        QTest::keyClicks(signIn->otlSignInUserName, "anna@example.com");
+        QTest::keyClicks(signIn->otlSignInPassword, "Kennwort-77");
+        if (signIn->otlSignInRemPass->isChecked())
+            signIn->otlSignInRemPass->click();
+        for (const QByteArray& r : OrderLab::signInReplies())
+            lab.queue(QStringLiteral("/svc/"), r);
+        signIn->otlSignIn->click();
+        ASSERT_TRUE(waitUntil([&] { return dialog->isViewShown(FOLMacDlgExportController::view02); }, 60000)) << alerts();
+        if (!declare)
+            return;
+        reply("<r><s><c>23</c></s><content><order_id>4711</order_id></content></r>");
+        order->summaryView()->otlIAgree->click();
+        // Declared, the order goes up: without an upload access from the lab it stops there
+        // with its alert and Retry.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                FOLOrderUploadView* upload = order->uploadView();
+                return upload && upload->otlUploadRetry->isVisibleTo(upload) && !order->isBusy();
+            },
+            240000))
+            << alerts();
+        orderFolder = session.appPath("Order/" + dialog->m_strOrderFolderName);
+    });
+    up.start();
+    windowsOf(controller).menus().perform(windowsOf(controller).menus().commandAction("onExportClick:"));
+    up.stop();
+    return orderFolder;
+}
+
+// The numbers of the named attribute of the named element in the lab's last request of that
+// kind, in their order.
+QStringList labAttributes(const LocalHttpServer& lab, const char* request, const char* element, const char* attribute)
+{
+    QString last;
+    for (const LocalHttpServer::Request& r : lab.received())
+        if (r.body.contains(request))
+            last = QString::fromUtf8(r.body);
+    QStringList values;
+    const QRegularExpression tag(QStringLiteral("<%1\\b[^>]*>").arg(QLatin1String(element)));
+    const QRegularExpression value(QStringLiteral("\\b%1\\s*=\\s*\"([^\"]*)\"").arg(QLatin1String(attribute)));
+    for (auto it = tag.globalMatch(last); it.hasNext();)
+        if (const QRegularExpressionMatch m = value.match(it.next().captured(0)); m.hasMatch())
+            values << m.captured(1);
+    return values;
+}
+
 // Every road by which a page enters or leaves a hard-cover book of 20 pages, walked in one
 // run: after each, and Ctrl+S, the page count, the strip's labels, the front window's title,
 // the gallery's label, the album file's page count and cover width and the cover page's own
-// width agree with the pages there are; the cover the order exports at the end has the last
-// width.
+// width agree with the pages there are. The lab the order goes to is asked to price the
+// pages there are once the book has grown most, and at the end, after the deleting roads,
+// gets the cover width of the pages there are and a page file for each strip item.
 TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
     ASSERT_TRUE(AppTestSupport::renderLabPagesAt(session.app()));
+    LocalHttpServer lab;
+    ASSERT_TRUE(serveTheLab(session, lab));
     const QString albumFile = session.scratchPath(QStringLiteral("Roads.xlb"));
     onNewBook(session, [&](FOLController& controller) {
         CAlbumManager* album = controller.albumData();
@@ -409,6 +513,16 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
                           QStringLiteral("%1-%2/%3").arg(2 * at - 1).arg(2 * at).arg(expected));
         };
         check("as made", 0);
+        // The pages the lab is asked to price: the product's pages and the additional ones.
+        const auto labCounts = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const QStringList pagesAsked = labAttributes(lab, "priceupdate_request", "orderproduct", "pages");
+            const QStringList added = labAttributes(lab, "priceupdate_request", "orderproduct", "Addpage");
+            ASSERT_EQ(pagesAsked.size(), 1) << "the lab was asked no price of the book";
+            ASSERT_EQ(added.size(), 1);
+            EXPECT_EQ(pagesAsked[0].toInt() + added[0].toInt(), expected) << pagesAsked[0].toStdString() << " + "
+                                                                          << added[0].toStdString();
+        };
 
         const int t = listedTemplate(panel, QStringLiteral("Travel"), QStringLiteral("Two photos"));
         ASSERT_GE(t, 0);
@@ -506,6 +620,9 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
             EXPECT_EQ(album->getIndex(controller.getActiveDoc()), 3) << "not after the page in front";
             check("Add Blank Page with Ctrl held", 2);
         }
+        // The most pages the book gets: the lab prices them all.
+        orderAtTheLab(controller, session, lab, false);
+        labCounts("grown");
 
         pages.selectItem(4, 4, true);
         strip().m_nSelIdx = 4;
@@ -516,44 +633,79 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
         ASSERT_TRUE(choose(controller, "deletePage:"));
         check("Page > Delete Page", -2);
 
-        // Ordered on disc through the export and order dialog's own buttons: the lab's order
-        // names the cover width of these pages and gets a page file for every strip item, the
-        // cover at a third of its page pixels (100 DPI of the page's 300).
-        QString orderFolder, orderXml;
-        // Driven once the dialog runs, from inside its own loop.
-        QTimer up;
-        up.setInterval(50);
-        QObject::connect(&up, &QTimer::timeout, &controller, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            auto* dialog = qobject_cast<FOLMacDlgExportController*>(modal);
-            if (!dialog || !dialog->isVisible())
-                return;
-            up.stop();
-            auto* side = dynamic_cast<FOLOrderSide*>(windowsOf(controller).roles().orderSide());
-            FOLOrderDialog* order = side ? side->dialog() : nullptr;
-            EXPECT_TRUE(dialog && order);
-            if (dialog && order) {
-                order->otlOrderButton->click();
-                for (QRadioButton* b : order->checkout()->cellArray)
-                    if (b->text() == QLatin1String("CD/DVD"))
-                        b->setChecked(true);
-                order->basketView()->otlv7Ccheckout->click();
-                EXPECT_TRUE(waitUntil([&] { return dialog->isViewShown(FOLMacDlgExportController::view02); }, 30000));
-                order->summaryView()->otlIAgree->click();
-                EXPECT_TRUE(waitUntil([&] { return dialog->isViewShown(FOLMacDlgExportController::view04); }, 240000))
-                    << session.alerts().join(" | ").toStdString();
-                orderFolder = session.appPath("Order/" + dialog->m_strOrderFolderName);
-                QFile xml(orderFolder + "/Order.xml");
-                if (xml.open(QIODevice::ReadOnly))
-                    orderXml = QString::fromUtf8(xml.readAll());
-            }
-            if (modal && modal->isVisible())
-                modal->close();
-        });
-        up.start();
-        windowsOf(controller).menus().perform(windowsOf(controller).menus().commandAction("onExportClick:"));
-        up.stop();
-        ASSERT_FALSE(orderXml.isEmpty()) << session.alerts().join(" | ").toStdString();
+        // A template laid out on the spread in front by the panel's Replace, then by a drop of
+        // the panel's list on the page: the strip's cell shows the spread as it is now,
+        // before it is saved, also after a page activation has drawn the cells from their
+        // files again; an undo takes it back to its file's look, a redo to the new one. Once
+        // saved the file has that look; closed with Don't Save, the file's look is back.
+        {
+            SCOPED_TRACE("a template laid out on the spread in front");
+            showFromStrip(2);
+            FOLDocument* page = controller.getActiveDoc();
+            ASSERT_TRUE(page);
+            const int at = album->getIndex(page);
+            ASSERT_TRUE(waitUntil([&] { return pages.hasThumbnail(at); }));
+            const QImage asSaved = pages.cellImage(at);
+            const auto changedFrom = [&](const QImage& before) {
+                return waitUntil([&] { return !pages.cellImage(at).isNull() && pages.cellImage(at) != before; }, 5000);
+            };
+            const auto showing = [&](const QImage& look) {
+                return waitUntil([&] { return pages.cellImage(at) == look; }, 5000);
+            };
+            const int three = listedTemplate(panel, QStringLiteral("Travel"), QStringLiteral("Three photos"));
+            ASSERT_GE(three, 0);
+            chooseTemplate(panel, three);
+            QTest::mouseClick(panel.button(T::kReplace), Qt::LeftButton);
+            ASSERT_TRUE(page->isDocumentEdited()) << "no template laid out";
+            EXPECT_TRUE(changedFrom(asSaved)) << "the strip's thumbnail of spread " << at << " stays as it was";
+            const QImage replaced = pages.cellImage(at);
+            QWidget* window = controller.documentController().windowOf(page);
+            ASSERT_TRUE(window);
+            window->activateWindow();
+            AppTestSupport::frontView(controller)->setFocus();
+            QApplication::processEvents();
+            EXPECT_EQ(pages.cellImage(at), replaced) << "a page activation showed the file's look again";
+            ASSERT_TRUE(choose(controller, "undoClicked:"));
+            EXPECT_TRUE(showing(asSaved)) << "undone, the cell keeps the template";
+            ASSERT_TRUE(choose(controller, "redoClicked:"));
+            EXPECT_TRUE(showing(replaced)) << "redone, the cell does not show the template again";
+            check("Replace", 0);
+            EXPECT_TRUE(showing(replaced)) << "saved, the file's look differs from the one shown before";
+
+            auto* view = AppTestSupport::frontView(controller);
+            ASSERT_TRUE(view);
+            const int two = listedTemplate(panel, QStringLiteral("Travel"), QStringLiteral("Two photos"));
+            ASSERT_GE(two, 0);
+            const std::unique_ptr<QMimeData> data = ListDrop::dragDataOf(*panel.currentList(), two);
+            ASSERT_TRUE(data);
+            ASSERT_TRUE(ListDrop::dropAtPixel(*view, *data, QPointF(view->rect().center())));
+            ASSERT_TRUE(page->isDocumentEdited()) << "the drop laid no template out";
+            EXPECT_TRUE(changedFrom(replaced)) << "the strip's thumbnail of spread " << at << " stays as it was";
+
+            // File > Close: Yes, then Don't Save; the album opened again shows its files.
+            session.answerNext({0, 1});
+            ASSERT_TRUE(choose(controller, "closeAlbum:"));
+            ASSERT_EQ(controller.albumData(), nullptr);
+            ASSERT_TRUE(controller.openAlbumFile(albumFile));
+            album = controller.albumData();
+            ASSERT_TRUE(album);
+            ASSERT_EQ(album->noOfPages(), expected);
+            EXPECT_TRUE(showing(replaced)) << "closed with Don't Save, the strip keeps the look never saved";
+        }
+
+        // Ordered for upload through the export and order dialog's own buttons: the lab
+        // prices the pages there are, and the order it is declared names the cover width of
+        // these pages and a page file for every strip item, the cover rendered at a third of
+        // its page pixels (100 DPI of the page's 300).
+        const QString orderFolder = orderAtTheLab(controller, session, lab, true);
+        ASSERT_FALSE(orderFolder.isEmpty()) << session.alerts().join(" | ").toStdString();
+        labCounts("ordered at the end");
+        EXPECT_EQ(labAttributes(lab, "orderdeclaration_request", "orderproduct", "Cover_Width"),
+                  QStringList{QString::asprintf("%.2f", double(CAlbumConfigData::sharedInstance().GetCoverWidth(expected)))});
+        EXPECT_EQ(labAttributes(lab, "orderdeclaration_request", "filepart", "position_page").size(), expected / 2 + 1);
+        QFile xml(orderFolder + "/Order.xml");
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        const QString orderXml = QString::fromUtf8(xml.readAll());
         EXPECT_TRUE(orderXml.contains(QStringLiteral("Cover_Width=\"%1\"")
                                           .arg(QString::asprintf("%.2f", double(CAlbumConfigData::sharedInstance().GetCoverWidth(expected))))))
             << orderXml.toStdString();

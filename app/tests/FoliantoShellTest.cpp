@@ -7,6 +7,7 @@
 
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
+#include "CDrawTool.h"
 #include "DlgAlbumPageController.h"
 #include "FOLAlbumSaving.h"
 #include "FOLBasketView.h"
@@ -680,8 +681,14 @@ TEST_F(FoliantoShell, CropModeShowsThePhotoInItsOwnColours)
         };
         QTest::mouseClick(view, Qt::LeftButton, {}, view->pageTransform().map(QPointF(0, 0)).toPoint());
         ASSERT_EQ(view->selection(), std::vector<CPaintObj*>{photo.get()});
+        // A shape tool chosen in the gallery before: crop mode takes the picture and the frame
+        // with the selection tool.
+        FOLGalleryController::sharedGalleryController()->button(FOLGalleryController::kShapes)->click();
+        ASSERT_NE(CDrawTool::c_drawShape(), kShapeSelect) << "the gallery's Shapes chose no shape tool";
+        ASSERT_EQ(view->selection(), std::vector<CPaintObj*>{photo.get()});
         ASSERT_TRUE(trigger(controller, "onCropMenuClk:"));
         ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeCrop);
+        EXPECT_EQ(CDrawTool::c_drawShape(), kShapeSelect) << "crop mode kept the shape tool";
         QApplication::processEvents();
         QImage shot = view->grab().toImage();
         keep(shot, "crop-mode");
@@ -691,9 +698,32 @@ TEST_F(FoliantoShell, CropModeShowsThePhotoInItsOwnColours)
                 << "(" << p.x() << ", " << p.y() << ") shows " << shown(shot, p.x(), p.y()).name().toStdString()
                 << ", the picture " << inPicture(p.x(), p.y()).name().toStdString();
 
+        // The panels' keys and the page keys wait until the crop is done: S, T and C choose
+        // no tool nor add a text, a drag beside the picture adds nothing, and Page Up and Page Down
+        // leave the page being cropped in front.
+        FOLDocument* cropping = view->folDocument();
+        const size_t objects = cropping->getObjects().size();
+        for (const Qt::Key key : {Qt::Key_S, Qt::Key_T, Qt::Key_C}) {
+            QTest::keyClick(view, key);
+            EXPECT_EQ(CDrawTool::c_drawShape(), kShapeSelect) << QKeySequence(key).toString().toStdString();
+        }
+        // Beside the picture, where a shape tool would draw.
+        QTest::mousePress(view, Qt::LeftButton, {}, view->pageTransform().map(QPointF(-300, 150)).toPoint());
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(view, view->pageTransform().map(QPointF(-300 + 20 * step, 150 + 20 * step)).toPoint());
+        QTest::mouseRelease(view, Qt::LeftButton, {}, view->pageTransform().map(QPointF(-220, 230)).toPoint());
+        EXPECT_EQ(cropping->getObjects().size(), objects) << "crop mode took an object it does not show";
+        for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp}) {
+            QTest::keyClick(view, key);
+            EXPECT_EQ(controller.getActiveDoc(), cropping) << QKeySequence(key).toString().toStdString();
+            EXPECT_EQ(cropping->getEditMode(), FOLDocument::kEditModeCrop);
+        }
+        ASSERT_EQ(AppTestSupport::frontView(controller), view);
+
         // Applied with the gallery's crop button (its question answered Yes).
         FOLGalleryController::sharedGalleryController()->button(FOLGalleryController::kCrop)->click();
         ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeNormal);
+        EXPECT_EQ(cropping->getObjects().size(), 1u) << "the crop left an object behind";
         view->select(nullptr, false);
         QApplication::processEvents();
         shot = view->grab().toImage();

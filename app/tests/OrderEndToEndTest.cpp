@@ -205,12 +205,8 @@ protected:
         QTest::keyClicks(s->otlSignInPassword, kPassword);
         if (s->otlSignInRemPass->isChecked() != remember)
             s->otlSignInRemPass->click();
-        reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
-        reply("<r><s><c>0</c></s><content><email>anna@example.com</email><fname>Anna</fname><lname>Berg</lname>"
-              "<Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity><Billcountry>Switzerland</Billcountry>"
-              "<Billcounty_iso_code>CH</Billcounty_iso_code></content></r>");
-        reply("<r><s><c>0</c></s><content><orderproduct><product_id>1</product_id><updprice>12</updprice>"
-              "</orderproduct></content></r>");
+        for (const QByteArray& r : signInReplies())
+            reply(r);
         s->otlSignIn->click();
         ASSERT_TRUE(runUntil([&] { return d.isViewShown(Dialog::view02); }, 60000)) << alerts().toStdString();
     }

@@ -91,20 +91,16 @@ void FOLDrawView::select(CPaintObj* object, bool bAdd)
         m_selection.back()->deSelect();
     const bool crop = document && document->getEditMode() == FOLDocument::kEditModeCrop;
     if (crop) {
+        // Only the photo being cropped and its frame are shown, so only they are chosen.
         if (!object)
             return;
-        if (object->objectKind() == PaintObjectKind::Photo) {
-            if (object != document->m_CropPhoto.get())
-                return;
+        if (object == document->m_CropPhoto.get()) {
             if (object->m_bLock) {
                 if (!isSelected(object))
                     m_selection.push_back(object);
                 return;
             }
-        } else if (object->objectKind() == PaintObjectKind::Shape) {
-            if (object != document->m_CropRect.get() || object->m_bLock)
-                return;
-        } else if (object->objectKind() == PaintObjectKind::Text) {
+        } else if (object != document->m_CropRect.get() || object->m_bLock) {
             return;
         }
     }
@@ -284,6 +280,7 @@ void FOLDrawView::onEditUndo()
     if (canUndoStep())
         gUndoManager->Undo(actionTarget, 1);
     onUpdate(0, nullptr);
+    unsavedLookChanged();
 }
 
 void FOLDrawView::onEditRedo()
@@ -291,6 +288,18 @@ void FOLDrawView::onEditRedo()
     if (canRedoStep())
         gUndoManager->Redo(actionTarget, 1);
     onUpdate(0, nullptr);
+    unsavedLookChanged();
+}
+
+void FOLDrawView::unsavedLookChanged()
+{
+    // A strip cell showing this page's unsaved look follows the page.
+    FOLController* c = appController();
+    FOLDocument* document = folDocument();
+    FOLControllerWindows* windows = c ? c->windows() : nullptr;
+    FOLWindowRoles* roles = windows ? windows->windowRoles() : nullptr;
+    if (FOLStoryBoardRole* strip = roles && document ? roles->storyBoard() : nullptr)
+        strip->unsavedPageChanged(*document);
 }
 
 void FOLDrawView::makeKeyWindow()

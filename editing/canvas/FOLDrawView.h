@@ -346,6 +346,8 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    // After an undo or a redo: the page strip's unsaved look of this page follows it.
+    void unsavedLookChanged();
     // Placing, crop and swap helpers: the page's own reference to an object, and one
     // undoable edit of it around a change that may fail (then nothing is recorded).
     std::shared_ptr<CPaintObj> pageObjectOf(const CPaintObj* object) const;

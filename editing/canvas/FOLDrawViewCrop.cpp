@@ -57,6 +57,9 @@ void FOLDrawView::onCrop()
         FOLMac_Edtr_Alert::runError(this, QStringLiteral("IDS_FILENOT_FOUND"));
         return;
     }
+    // The picture and the frame are taken and moved with the selection tool, whatever tool
+    // was chosen before: no other tool draws in crop mode.
+    CDrawTool::setDrawShape(kShapeSelect);
     // Nothing chosen from the crop menu yet.
     m_blMenu = -1;
     if (FOLController* c = controller())

@@ -471,13 +471,14 @@ bool FOLDrawView::handleKey(int code, unsigned long flags)
 {
     FOLDocument* document = folDocument();
     FOLController* c = appController();
+    const bool cropping = document && document->getEditMode() == FOLDocument::kEditModeCrop;
     switch (code) {
     case kFOLKeySpace:
         bIsSpaceBarPressed = true;
         QWidget::setCursor(Qt::OpenHandCursor);
         return true;
     case kFOLKeyReturn:
-        if (!document || document->getEditMode() != FOLDocument::kEditModeCrop)
+        if (!cropping)
             return false;
         applyCrop();
         return true;
@@ -485,7 +486,7 @@ bool FOLDrawView::handleKey(int code, unsigned long flags)
         onCancelEdit();
         return true;
     case kFOLKeyTab:
-        if (document && document->getEditMode() != FOLDocument::kEditModeCrop)
+        if (document && !cropping)
             onTab(flags & kFOLShiftKeyMask);
         return true;
     case kFOLKeyForwardDelete:
@@ -501,7 +502,9 @@ bool FOLDrawView::handleKey(int code, unsigned long flags)
     case kFOLKeyC:
     case kFOLKeyF:
     case kFOLKeyQ:
-        forwardKeyToPanel(code, flags);
+        // Crop mode keeps the panels off: their keys wait until the crop is done.
+        if (!cropping)
+            forwardKeyToPanel(code, flags);
         return true;
     case kFOLKeyLeftArrow:
     case kFOLKeyRightArrow:
@@ -511,7 +514,8 @@ bool FOLDrawView::handleKey(int code, unsigned long flags)
         return true;
     case kFOLKeyPageUp:
     case kFOLKeyPageDown:
-        if (c && document && document->getAlbum()) {
+        // The page being cropped stays in front until its crop is applied or cancelled.
+        if (c && document && document->getAlbum() && !cropping) {
             const int count = document->getAlbum()->getNoOfAlbumPages();
             const int index = document->getAlbum()->getIndex(document);
             const int next = code == kFOLKeyPageUp ? index - 1 : index + 1;

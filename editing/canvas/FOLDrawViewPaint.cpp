@@ -267,9 +267,11 @@ void FOLDrawView::drawPhotoMarkers(QPainter& painter)
     // The indicator tells of this page's selection alone: without a selected photo it shows
     // no level, whatever an earlier selection or another page showed.
     int level = 0;
+    // Crop mode hides every photo but the one being cropped, and their marks with them.
+    const bool crop = document->getEditMode() == FOLDocument::kEditModeCrop;
     for (const auto& object : document->getObjects()) {
         const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get());
-        if (!photo)
+        if (!photo || (crop && photo != document->m_CropPhoto.get()))
             continue;
         const FOLRect r = photo->getPosition();
         const FOLPoint centre{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};

@@ -144,6 +144,11 @@ TEST_F(TemplateWindows, BigWindowDoubleClickWithoutAlbumLoadsTheTemplateIntoTheN
             loaded = album->getAtForTemplateIndication(true, i);
     EXPECT_EQ(loaded, chosen);
     EXPECT_TRUE(panel().fileName().isEmpty());
+    // The album file names the page's template at once, as after the other template roads.
+    QFile written(albumFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(written.readAll()).contains(QFileInfo(chosen).fileName()))
+        << "the album file does not name " << QFileInfo(chosen).fileName().toStdString();
 }
 
 // "Add the page to the favourites" in both windows: alive in favourites mode while a page

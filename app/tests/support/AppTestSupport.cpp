@@ -187,7 +187,7 @@ FoliantoSession::FoliantoSession(Setup setup) : m_run(m_dir.path().toStdString()
                                    : setup.platform);
     FOLMac_Edtr_Alert::setAnswerer([this, answer = setup.alertAnswer](const QString& text, const QStringList&) {
         m_alerts << text;
-        return answer;
+        return m_nextAnswers.isEmpty() ? answer : m_nextAnswers.takeFirst();
     });
     FOLController::setPageWindowFactory(std::move(setup.pageWindows));
     FOLMainWindows::setPanelInstaller(std::move(setup.panels));

@@ -123,6 +123,8 @@ public:
     QString scratchPath(const QString& name) const { return m_dir.filePath(name); }
     QString demoAlbum() const { return appPath(QStringLiteral("Demo Album/Demo.xlb")); }
     const QStringList& alerts() const { return m_alerts; }
+    // The next alerts are answered with these buttons, in turn, before the set answer again.
+    void answerNext(const QList<int>& answers) { m_nextAnswers += answers; }
     QApplication& application() { return *m_application; }
 
     // Runs the program on `album` (without one, the start offers a new album) and calls
@@ -134,6 +136,7 @@ private:
     QTemporaryDir m_dir;
     OwnRun m_run;
     QStringList m_alerts;
+    QList<int> m_nextAnswers;
     int m_argc = 1;
     char m_name[9] = "Folianto";
     char* m_argv[2] = {m_name, nullptr};

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 // The demo lab as the order tests play it, and what they read back from an order: the
 // requests its service received, the folders its FTP server holds, the pending orders.
@@ -52,6 +53,17 @@ struct OrderLab {
         line.tax = QStringLiteral("19");
         line.quantity = QStringLiteral("1");
         line.basePrice = line.amount = QStringLiteral("40.00");
+    }
+    // The lab's replies to a sign-in as anna@example.com, in turn: no partner, her account,
+    // and the album priced at 12.00.
+    static std::vector<QByteArray> signInReplies()
+    {
+        return {"<r><s><c>0</c></s><content><partner>false</partner></content></r>",
+                "<r><s><c>0</c></s><content><email>anna@example.com</email><fname>Anna</fname><lname>Berg</lname>"
+                "<Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity><Billcountry>Switzerland</Billcountry>"
+                "<Billcounty_iso_code>CH</Billcounty_iso_code></content></r>",
+                "<r><s><c>0</c></s><content><orderproduct><product_id>1</product_id><updprice>12</updprice>"
+                "</orderproduct></content></r>"};
     }
     // The FTP access of the order; without a port the lab configuration's stands.
     static QByteArray uploadControl(int port)

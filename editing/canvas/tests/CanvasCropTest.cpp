@@ -1,6 +1,10 @@
 // Crop mode on a page of the demo album: entering, the two objects, apply and cancel.
+#include "CPaintLine.h"
+#include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CCommonInterface.h"
+#include "FOLCanvasDrawing.h"
 #include "FOLErrorSink.h"
 #include "FOLKeyTable.h"
 #include "PaintPropertyId.h"
@@ -10,6 +14,7 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QTest>
 
 namespace {
 
@@ -44,6 +49,17 @@ protected:
     {
         ASSERT_TRUE(page()->changeToCropMode(m_photo, 1));
         ASSERT_TRUE(page()->m_CropRect);
+    }
+    // The photo chosen and crop mode entered from the canvas's object menu.
+    void enterFromTheObjectMenu()
+    {
+        view().select(m_photo, false);
+        QMenu* objectMenu = view().objectContextMenu();
+        emit objectMenu->aboutToShow();
+        QAction* crop = objectMenu->findChild<QAction*>(QStringLiteral("otlcanvasmenucrop"));
+        ASSERT_TRUE(crop && crop->isEnabled());
+        crop->trigger();
+        ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
     }
     CPaintShape* cropRect() const { return page()->m_CropRect.get(); }
     static QStringList alertOf(const char* key) { return {FOLMac_Edtr_Alert::text(QString::fromLatin1(key))}; }
@@ -219,6 +235,83 @@ TEST_F(CanvasCrop, TheCropButtonAsksAndAPhotoWithAMaskShowsItsShape)
     view().onCrop();
     EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
     EXPECT_TRUE(view().canUndoStep());
+}
+
+// Crop mode shows only the photo and its frame, and only they take a press: a text block
+// and a line lying in front of the picture, beside the frame, neither take a press there nor
+// move; the drag moves the picture. Answered No, the crop goes and they are still as they
+// were.
+TEST_F(CanvasCrop, OnlyThePhotoAndItsFrameTakeAPress)
+{
+    m_photo->m_bLock = false;
+    // The picture spans (-50, 0, 300, 100) in crop mode, the frame (0, 0, 200, 100).
+    auto block = std::make_shared<CPaintMultiLineText>(FOLMakeRect(205, 5, 40, 40));
+    block->setTextString("Hidden");
+    page()->Add(block, false);
+    auto line = std::make_shared<CPaintLine>(FOLMakeRect(205, 55, 40, 40));
+    page()->Add(line, false);
+    const FOLRect blockAt = block->m_rcPosition, lineAt = line->m_rcPosition;
+    ASSERT_NO_FATAL_FAILURE(enterFromTheObjectMenu());
+    ASSERT_EQ(m_photo->m_rcPosition, FOLMakeRect(-50, 0, 300, 100));
+    // Drawn once, as on screen: the picture is loaded.
+    window()->grab();
+    const auto dragBy = [&](const FOLPoint& from, float dx) {
+        QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, at(from));
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(&view(), at({from.x + dx * step / 4, from.y}));
+        QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, at({from.x + dx, from.y}));
+    };
+    for (const FOLPoint& on : {FOLPoint{225, 25}, FOLPoint{225, 75}}) {
+        SCOPED_TRACE(on.y < 50 ? "on the block" : "on the line");
+        const float x = m_photo->m_rcPosition.origin.x;
+        dragBy(on, -20);
+        EXPECT_EQ(block->m_rcPosition, blockAt) << "the hidden block moved";
+        EXPECT_EQ(line->m_rcPosition, lineAt) << "the hidden line moved";
+        // To the view's pixel.
+        EXPECT_NEAR(m_photo->m_rcPosition.origin.x, x - 20, 1.5) << "the picture did not follow";
+        ASSERT_FALSE(view().selection().empty());
+        EXPECT_EQ(view().selection().back(), m_photo);
+    }
+    m_answer = 1;
+    view().onCrop();
+    EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
+    EXPECT_EQ(block->m_rcPosition, blockAt);
+    EXPECT_EQ(line->m_rcPosition, lineAt);
+    EXPECT_EQ(m_photo->m_rcPosition, FOLMakeRect(0, 0, 200, 100));
+}
+
+// Crop mode draws no marker of the photos it hides: neither the number of an empty
+// placeholder nor the quality sign of a photo of too few pixels, lying in front of the
+// picture beside the frame. The grab "crop-mode-markers.png" shows the picture there.
+TEST_F(CanvasCrop, CropModeDrawsNoMarkersOfTheHiddenPhotos)
+{
+    m_photo->m_bLock = false;
+    // The frame shows a 100 x 100 part of the picture: crop mode spreads the whole picture
+    // over (-500, -50, 1200, 200), far beside the frame.
+    m_photo->m_rcShapeRect = FOLMakeRect(250, 50, 100, 100);
+    const FOLPoint placeholderAt{-325, 50}, coarseAt{325, 50};
+    CPaintPhoto* placeholder = addPhotoObject(*page(), FOLMakeRect(-400, 0, 150, 100),
+                                              QString::fromStdString(g_CommonInterface().Get_H_Dummy_Path()));
+    ASSERT_TRUE(FOLCanvasDrawing::isPlaceholder(*placeholder));
+    addPhotoObject(*page(), FOLMakeRect(250, 0, 150, 100), writePicture(m_dir.path(), "coarse.png", 8, 6));
+    ASSERT_NO_FATAL_FAILURE(enterFromTheObjectMenu());
+    ASSERT_EQ(m_photo->m_rcPosition, FOLMakeRect(-500, -50, 1200, 200));
+    window()->grab();  // the pictures loaded, as once on screen
+    const QImage shown = view().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shown.save(QStringLiteral("crop-mode-markers.png"));
+    for (const FOLPoint& centre : {placeholderAt, coarseAt}) {
+        SCOPED_TRACE(centre.x < 0 ? "the placeholder's number" : "the coarse photo's quality sign");
+        const QPoint c = at(centre);
+        ASSERT_TRUE(shown.rect().contains(c));
+        int marked = 0;
+        for (int y = c.y() - 12; y <= c.y() + 12; ++y)
+            for (int x = c.x() - 12; x <= c.x() + 12; ++x) {
+                const QColor p = shown.pixelColor(x, y);
+                if (std::abs(p.red() - 0) > 24 || std::abs(p.green() - 128) > 24 || std::abs(p.blue() - 0) > 24)
+                    ++marked;
+            }
+        EXPECT_EQ(marked, 0) << "pixels other than the dark green picture";
+    }
 }
 
 TEST_F(CanvasCrop, TheContextMenusReachCropModeAndLeaveIt)
