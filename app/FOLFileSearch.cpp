@@ -577,8 +577,7 @@ int FOLController::replaceOnOpenPages(const std::string& from, const std::functi
             }
             page.setModifiedFlag(true);
         }
-        FOLDocumentView* view = page.drawView();
-        if (view) {
+        if (FOLDocumentView* view = page.drawView()) {
             for (CPaintObj* object : changed)
                 view->InvalObj(object);
             if (background)
