@@ -677,6 +677,10 @@ private:
     // the photo's whole folder is gone, else the placeholder photo (kind 2), "XXX" (clip-art,
     // dropped from its page) or "" (a texture, mask or border leaves the object).
     std::string notLocated(const std::string& path, int flag, FOLSize size) const;
+    std::string placeholderPhoto(bool wide) const;
+    // What stands in for a file not located (a placeholder photo, the drop mark, nothing):
+    // the album's file list, which loses the file, does not count it.
+    bool isStandIn(const std::string& file) const;
     // Every open page's objects that name `from` take what `to` gives for the object's kind
     // and size ("XXX" drops it); see relocateOnOpenPages.
     int replaceOnOpenPages(const std::string& from, const std::function<std::string(int kind, FOLSize size)>& to);

@@ -96,10 +96,6 @@ void relocateTexture(CPaintObj* object, const std::string& from, const std::stri
 // The kinds of file the search is asked about.
 constexpr int kTextureKind = 1, kPhotoKind = 2, kClipArtKind = 3, kMaskKind = 4, kBorderKind = 5;
 
-// A file a page's object stands for in the album's list: not the mark of a dropped
-// clip-art nor a file left empty.
-bool listsFile(const std::string& file) { return !file.empty() && file != "XXX"; }
-
 bool onMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -324,9 +320,6 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
     }
     // What the page shows instead is the page's now, as a file the user located would be:
     // the next save writes it, whichever way the question came.
-    if (unlisted && flag == 2)
-        if (CAlbumManager* album = albumOfSearch())
-            album->addToFileList(QString::fromStdString(standIn), true);
     noteFind(path, standIn, unlisted);
     return standIn;
 }
@@ -343,9 +336,18 @@ std::string FOLController::notLocated(const std::string& path, int flag, FOLSize
     if (flag == 3)
         return "XXX";
     if (flag == 2)
-        return join(m_applicationFolder.string(),
-                    FOLLocalizedString(size.width >= size.height ? "IDS_DUMMY_PHOTO1" : "IDS_DUMMY_PHOTO2"));
+        return placeholderPhoto(size.width >= size.height);
     return {};
+}
+
+std::string FOLController::placeholderPhoto(bool wide) const
+{
+    return join(m_applicationFolder.string(), FOLLocalizedString(wide ? "IDS_DUMMY_PHOTO1" : "IDS_DUMMY_PHOTO2"));
+}
+
+bool FOLController::isStandIn(const std::string& file) const
+{
+    return file.empty() || file == "XXX" || file == placeholderPhoto(true) || file == placeholderPhoto(false);
 }
 
 void FOLController::noteFind(const std::string& path, const std::string& found, bool listed)
@@ -373,7 +375,7 @@ void FOLController::takeNotedFinds(FOLDocument* page)
             if (find.listed)
                 continue;
             m_ptrAlbumData->removeFromFileList(QString::fromStdString(find.recorded), true);
-            if (listsFile(find.found))
+            if (!isStandIn(find.found))
                 m_ptrAlbumData->addToFileList(QString::fromStdString(find.found), true);
         }
     }
@@ -564,14 +566,14 @@ int FOLController::replaceOnOpenPages(const std::string& from, const std::functi
                     if (now == from)
                         continue;
                     m_ptrAlbumData->removeFromFileList(was, true);
-                    if (listsFile(now))
+                    if (!isStandIn(now))
                         m_ptrAlbumData->addToFileList(QString::fromStdString(now), true);
                 }
                 // A background texture where it was listed (the texture of a shape or text
                 // is not).
                 if (background && backgroundFile != from && m_ptrAlbumData->isFileUsedInAlbum(was)) {
                     m_ptrAlbumData->removeFromFileList(was, false);
-                    if (listsFile(backgroundFile))
+                    if (!isStandIn(backgroundFile))
                         m_ptrAlbumData->addToFileList(QString::fromStdString(backgroundFile), false);
                 }
             }

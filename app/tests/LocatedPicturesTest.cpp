@@ -504,6 +504,9 @@ TEST(LocatedPictures, ACancelledQuestionGivesThePlaceholderWhenEverTheFileWentAw
             FOLDocument& page = *frontView(controller)->folDocument();
             EXPECT_TRUE(waitUntil([&] { return photoOf(page, placeholder) != nullptr; })) << "the placeholder is shown";
             EXPECT_FALSE(photoOf(page, QFileInfo(row.file).fileName()));
+            // The album's list of used files loses the file, and does not count the stand-in.
+            EXPECT_FALSE(controller.albumData()->isFileUsedInAlbum(row.file));
+            EXPECT_FALSE(controller.albumData()->isFileUsedInAlbum(session.appPath(placeholder)));
             ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
             const SavedPage saved = savedPage(*controller.albumData(), row.page);
             EXPECT_EQ(saved.objects, objects);
