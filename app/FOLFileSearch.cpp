@@ -159,14 +159,20 @@ std::vector<std::string> FOLController::extraContentFolders()
     return folders;
 }
 
-std::string FOLController::recurseSearch(const fs::path& folder, const std::string& fileName)
+namespace {
+
+// Depth first below `folder`, leaving out the folder `skip`; a folder reached twice
+// (through a link) is not entered again.
+std::string findBelow(const fs::path& folder, const std::string& fileName, const fs::path& skip)
 {
+    std::error_code skipError;
+    const fs::path skipped = skip.empty() ? fs::path() : fs::weakly_canonical(skip, skipError);
     // Folders already entered, by their real path: a link back up the tree ends there.
     std::set<fs::path> entered;
     std::function<std::string(const fs::path&)> walk = [&](const fs::path& current) -> std::string {
         std::error_code ec;
         const fs::path real = fs::canonical(current, ec);
-        if (ec || !entered.insert(real).second)
+        if (ec || (!skipped.empty() && real == skipped) || !entered.insert(real).second)
             return {};
         const fs::path candidate = current / fileName;
         if (fs::exists(candidate, ec))
@@ -184,6 +190,13 @@ std::string FOLController::recurseSearch(const fs::path& folder, const std::stri
     return walk(folder);
 }
 
+} // namespace
+
+std::string FOLController::recurseSearch(const fs::path& folder, const std::string& fileName)
+{
+    return findBelow(folder, fileName, {});
+}
+
 std::string FOLController::scanForFile(const std::string& path, int flag)
 {
     const std::string name = fs::path(path).filename().string();
@@ -192,11 +205,14 @@ std::string FOLController::scanForFile(const std::string& path, int flag)
     const std::string direct = (m_applicationFolder / name).string();
     if (exists(direct))
         return direct;
-    std::string found = recurseSearch(m_applicationFolder, name);
+    // The work folder holds the program's numbered working copies ("7.tlb"): reduced copies
+    // of other pictures, never the file a page names.
+    const fs::path work = workFolder();
+    std::string found = findBelow(m_applicationFolder, name, work);
     if (!found.empty())
         return found;
     for (const std::string& folder : extraContentFolders()) {
-        found = recurseSearch(folder, name);
+        found = findBelow(folder, name, work);
         if (!found.empty())
             return found;
     }

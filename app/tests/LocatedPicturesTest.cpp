@@ -28,6 +28,7 @@
 #include "FOLQImageBridge.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
@@ -513,6 +514,26 @@ TEST(LocatedPictures, ACancelledQuestionGivesThePlaceholderWhenEverTheFileWentAw
             EXPECT_FALSE(saved.files.contains(row.file)) << "the file not located is still saved";
             EXPECT_EQ(saved.files.filter(QRegularExpression(QStringLiteral("(^|/)") + QRegularExpression::escape(placeholder) + QStringLiteral("$"))).size(), 1)
                 << saved.files.join(QLatin1Char(' ')).toStdString();
+        }
+
+        // A photo whose folder is gone as a whole (a card not inserted) keeps its path when
+        // the question is cancelled, and each later open of the album asks again.
+        const QString unplugged = session.scratchPath(QStringLiteral("Card/Unplugged harbour.png"));
+        writePicture(unplugged, kOld);
+        showPageFromStrip(0);
+        ASSERT_TRUE(placeFavourite(controller, *frontView(controller), unplugged));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+        ASSERT_TRUE(QDir().rename(session.scratchPath(QStringLiteral("Card")), session.scratchPath(QStringLiteral("Card away"))));
+        for (int open = 1; open <= 2; ++open) {
+            SCOPED_TRACE(open);
+            const int answered = seen.finished;
+            ASSERT_TRUE(controller.openAlbumFile(albumFile));
+            EXPECT_TRUE(waitUntil([&] { return seen.finished > answered && !QApplication::activeModalWidget(); }))
+                << "not asked";
+            showPageFromStrip(0);
+            EXPECT_TRUE(photoOf(*frontView(controller)->folDocument(), QFileInfo(unplugged).fileName()));
+            ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
         }
     });
     ASSERT_TRUE(ran);
