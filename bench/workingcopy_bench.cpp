@@ -11,11 +11,13 @@
 #include "BenchThreads.h"
 #include "CExportDetails.h"
 #include "CHeadlessApplicationContext.h"
+#include "FOLMacCMBitmap.h"
 #include "FOLThreadPool.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <memory>
@@ -76,7 +78,9 @@ void BM_WorkingCopies(benchmark::State& state)
         [&] {
             CExportDetails cache;
             FOLThreadPool::shared().parallelFor(kPhotos, [&](size_t i) {
-                if (!cache.GetBitmap(f.photos[i]))
+                // A third of each side: the copy was reduced from the full picture.
+                const auto copy = cache.GetBitmap(f.photos[i]);
+                if (!copy || copy->pixelsWide() != kWidth / 3 || copy->pixelsHigh() != kHeight / 3)
                     ++failed;
             });
         },
@@ -92,7 +96,7 @@ void BM_WorkingCopies(benchmark::State& state)
             fs::remove_all(workFolder, ec);
         });
     if (failed)
-        state.SkipWithError("a photo could not be read");
+        state.SkipWithError("a photo could not be read, or its copy has the wrong size");
 }
 
 // 1: one thread; 0: every core.
@@ -103,7 +107,12 @@ BENCHMARK(BM_WorkingCopies)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iter
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    fixture();
+    // The cache decodes as the program's loader does: at the photo's full size, like the anchor.
+    const auto full = FOLMacCMBitmap::fromFile(fixture().photos.front(), "");
+    if (!full || full->pixelsWide() != kWidth || full->pixelsHigh() != kHeight) {
+        std::fprintf(stderr, "the loader does not decode the photo at its full size\n");
+        return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     bench::printRatios("working copies through the cache / plain libjpeg decodes");
     benchmark::Shutdown();
