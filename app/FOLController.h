@@ -343,6 +343,9 @@ public:
     // change of its own (file list and change mark).
     void beginNotingFinds();
     void takeNotedFinds(FOLDocument* page);  // null: the page was not read
+    // The finds noted while page files were checked on disk reach the open pages that name
+    // the same files.
+    void takeFindsForOpenPages();
     // The windows' panel for a missing file; without one the question is not asked.
     void setLocateFilePanel(FOLLocateFilePanel panel) { m_locatePanel = std::move(panel); }
     // Where an export's lines about missing files go; by default the export log.

@@ -398,6 +398,32 @@ void FOLController::takeNotedFinds(FOLDocument* page)
     page->setModifiedFlag(true);
 }
 
+void FOLController::takeFindsForOpenPages()
+{
+    m_notingFinds = false;
+    const std::vector<NotedFind> finds = std::exchange(m_notedFinds, {});
+    for (const NotedFind& find : finds) {
+        const QString was = QString::fromStdString(find.recorded);
+        const QString now = QString::fromStdString(find.found);
+        // A file not located keeps its path in the page files, and in the album's file list.
+        if (isStandIn(find.found)) {
+            if (find.listed && m_ptrAlbumData)
+                m_ptrAlbumData->addToFileList(was, true);
+            continue;
+        }
+        // The question moved one use in the album's file list; the open pages move as many
+        // as they hold, and the one use stays moved only when none holds the file.
+        if (find.listed && m_ptrAlbumData) {
+            m_ptrAlbumData->addToFileList(was, true);
+            m_ptrAlbumData->removeFromFileList(now, true);
+        }
+        if (relocateOnOpenPages(find.recorded, find.found) == 0 && find.listed && m_ptrAlbumData) {
+            m_ptrAlbumData->removeFromFileList(was, true);
+            m_ptrAlbumData->addToFileList(now, true);
+        }
+    }
+}
+
 std::string FOLController::locateImageFileForDrawing(const std::string& path, int flag)
 {
     if (path.empty() || exists(path))

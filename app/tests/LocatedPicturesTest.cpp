@@ -539,6 +539,74 @@ TEST(LocatedPictures, ACancelledQuestionGivesThePlaceholderWhenEverTheFileWentAw
     ASSERT_TRUE(ran);
 }
 
+// A photo whose file went away while its page stays drawn from the working copy: File >
+// Export asks about it, and the file located there is the open page's too, so that the screen,
+// the next save, the renderer and a reopen all take it.
+TEST(LocatedPictures, AFileLocatedForTheExportIsTheOpenPagesFile)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString old = session.scratchPath(QStringLiteral("Trip/Old.png"));
+    const QString located = session.scratchPath(QStringLiteral("Found/Located.png"));
+    writePicture(old, kOld);
+    writePicture(located, kLocated);
+    const QString demoPicture = session.appPath(QStringLiteral("Demo Album/Pictures/photo2.jpg"));
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        FOLDocument* page = view->folDocument();
+        CAlbumManager& album = *controller.albumData();
+        const QString albumFile = album.get_LBM_FilePath();
+        CPaintPhoto* photo = placeFavourite(controller, *view, old);
+        ASSERT_TRUE(photo);
+        EXPECT_TRUE(near(onScreen(*view, *photo), kOld));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_TRUE(QFile::rename(old, session.scratchPath(QStringLiteral("Away.png"))));
+        EXPECT_TRUE(near(onScreen(*view, *photo), kOld)) << "drawn from its working copy";
+        const qsizetype asked = questions(session);
+
+        // The export's check asks; the file is located in the panel, and the export dialog
+        // that follows is closed.
+        PanelVisit visit;
+        answerPanelWith(located, visit, demoPicture, [](PanelVisit&) {});
+        QString next;  // the window that came after the question
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, poll, [&next, poll] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || qobject_cast<FOL_Mac_OpenPanel*>(modal))
+                return;
+            poll->deleteLater();
+            next = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        });
+        poll->start(10);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onExportClick:"));
+        ASSERT_TRUE(waitUntil([&] { return !next.isEmpty(); }));
+        EXPECT_TRUE(visit.seen);
+        EXPECT_EQ(next, QStringLiteral("FOLMacDlgExportController")) << "the export goes on";
+        EXPECT_EQ(questions(session), asked + 1);
+        ASSERT_EQ(photo->getPhotoFileName(), located.toStdString());
+        EXPECT_TRUE(album.isFileUsedInAlbum(located));
+        EXPECT_FALSE(album.isFileUsedInAlbum(old));
+        EXPECT_TRUE(waitUntil([&] { return near(onScreen(*view, *photo), kLocated); })) << "the located picture is shown";
+
+        // Moved a little, so that Save writes the page again.
+        view->select(photo, false);
+        QTest::keyClick(view, Qt::Key_Right);
+        EXPECT_TRUE(page->isDocumentEdited());
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        EXPECT_NE(readBytes(album.getAbsolutePathOfPage(album.getIndex(page))).find(located.toStdString()), std::string::npos);
+        const QImage print = exported(controller, album, album.getIndex(page), session.scratchPath(QStringLiteral("p.qvz")));
+        EXPECT_TRUE(near(inPrint(print, *page, *photo), kLocated)) << inPrint(print, *page, *photo).name().toStdString();
+        page = reopened(controller, albumFile);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(questions(session), asked + 1) << "nothing asked again";
+        EXPECT_TRUE(photoOf(*page, QStringLiteral("Located.png")));
+    });
+    ASSERT_TRUE(ran);
+}
+
 // A favourite of mixed case (a demo photo, double-clicked on the page) survives a save and a
 // reopen: the strip shows it and a double click places it.
 TEST(LocatedPictures, AFavouriteKeepsItsPathThroughASaveAndAReopen)
