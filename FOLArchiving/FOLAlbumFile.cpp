@@ -61,12 +61,13 @@ void ifTextAfter(const TiXmlElement* first, const char* name, Setter set)
         set(text);
 }
 
-// Where a favourite is: the path itself when it exists, else the file whose path matches it
-// ignoring case (albums used to keep favourites upper-cased); the path unchanged when
-// neither exists, so that a file on a disk not mounted keeps its name.
+// Where a favourite is: the path itself when it exists, else, for a path stored upper-cased
+// (as albums used to keep favourites), the file whose path matches it ignoring case; the
+// path unchanged otherwise, so that a file on a disk not mounted keeps its name and a file
+// gone is not taken for another one that differs only in case.
 QString favouriteOnDisk(const QString& stored)
 {
-    if (stored.isEmpty() || QFileInfo::exists(stored) || !QDir::isAbsolutePath(stored))
+    if (stored.isEmpty() || QFileInfo::exists(stored) || !QDir::isAbsolutePath(stored) || stored != stored.toUpper())
         return stored;
     QString current = QStringLiteral("/");
     for (const QString& part : stored.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {

@@ -441,7 +441,9 @@ bool FOLController::openAlbumFile(const QString& path)
         return false;
     }
     // The album check: every page is read for the files it uses; files that moved and are
-    // found again are written back, files still missing are logged.
+    // found again are written back, files still missing are logged. A file the user did not
+    // locate in an album opened before is asked about again.
+    m_declinedFiles.clear();
     m_openingAlbum = album.get();
     const auto checked = qScopeGuard([this] { m_openingAlbum = nullptr; });
     for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <deque>
 #include <set>
 #include <functional>
 #include <memory>
@@ -342,6 +343,9 @@ public:
     // change of its own (file list and change mark).
     void beginNotingFinds();
     void takeNotedFinds(FOLDocument* page);  // null: the page was not read
+    // The finds noted while page files were checked on disk reach the open pages that name
+    // the same files.
+    void takeFindsForOpenPages();
     // The windows' panel for a missing file; without one the question is not asked.
     void setLocateFilePanel(FOLLocateFilePanel panel) { m_locatePanel = std::move(panel); }
     // Where an export's lines about missing files go; by default the export log.
@@ -649,6 +653,10 @@ private:
     // may draw; under m_scanLock).
     std::set<std::string> m_pendingQuestions;
     std::set<std::string> m_pendingRelocations;
+    // The questions waiting their turn, in the order they came (under m_scanLock); one is
+    // asked at a time, on the main thread.
+    std::deque<std::string> m_questionQueue;
+    bool m_askingQuestion = false;
     struct NotedFind {
         std::string recorded, found;
         bool listed;  // the album's file list was updated already (the user's choice)
@@ -664,6 +672,21 @@ private:
     // and the pages' new file follow once the drawing is over.
     std::string locateImageFileForDrawing(const std::string& path, int flag);
     void askLater(const std::string& path);
+    // The waiting questions, one after another; nothing while one is being asked (its
+    // alert and panel run their own event loops, in which a new question only queues).
+    void askWaitingQuestions();
+    void askAboutDrawnFile(const std::string& path);
+    // What a page gets for a file of this kind the user did not locate: its own path when
+    // the photo's whole folder is gone, else the placeholder photo (kind 2), "XXX" (clip-art,
+    // dropped from its page) or "" (a texture, mask or border leaves the object).
+    std::string notLocated(const std::string& path, int flag, FOLSize size) const;
+    std::string placeholderPhoto(bool wide) const;
+    // What stands in for a file not located (a placeholder photo, the drop mark, nothing):
+    // the album's file list, which loses the file, does not count it.
+    bool isStandIn(const std::string& file) const;
+    // Every open page's objects that name `from` take what `to` gives for the object's kind
+    // and size ("XXX" drops it); see relocateOnOpenPages.
+    int replaceOnOpenPages(const std::string& from, const std::function<std::string(int kind, FOLSize size)>& to);
     void relocateLater(const std::string& path, const std::string& found);
     std::function<void(const QString&, bool)> m_searchExportLog;
     // A photo Deduzizivuz took: its page, the object, the path it was handed with and the

@@ -138,7 +138,12 @@ void FOLController::onExportClick()
     CAlbumManager* album = m_ptrAlbumData.get();
     if (!album)
         return;
-    if (!ValidateAlbumData(*album)) {
+    // The check reads the page files: what it finds, or the user locates, is the open
+    // pages' too, else their next save would name the missing file again.
+    beginNotingFinds();
+    const bool valid = ValidateAlbumData(*album);
+    takeFindsForOpenPages();
+    if (!valid) {
         // The validation window is the program's; without windows the alert says the same.
         if (m_windows)
             ShowValidation();

@@ -80,15 +80,21 @@ CFillPattern* fillOf(CPaintObj* object)
     return nullptr;
 }
 
-// An object's texture fill that names `from` takes `to`.
-bool relocateTexture(CPaintObj* object, const std::string& from, const std::string& to)
+bool usesTexture(CPaintObj* object, const std::string& file)
 {
     auto* texture = dynamic_cast<CTextureFillPattern*>(fillOf(object));
-    if (!texture || texture->m_strTextureFileName != from)
-        return false;
-    texture->setTextureFileName(to);
-    return true;
+    return texture && texture->m_strTextureFileName == file;
 }
+
+// An object's texture fill that names `from` takes `to`.
+void relocateTexture(CPaintObj* object, const std::string& from, const std::string& to)
+{
+    if (usesTexture(object, from))
+        static_cast<CTextureFillPattern*>(fillOf(object))->setTextureFileName(to);
+}
+
+// The kinds of file the search is asked about.
+constexpr int kTextureKind = 1, kPhotoKind = 2, kClipArtKind = 3, kMaskKind = 4, kBorderKind = 5;
 
 bool onMainThread()
 {
@@ -153,14 +159,20 @@ std::vector<std::string> FOLController::extraContentFolders()
     return folders;
 }
 
-std::string FOLController::recurseSearch(const fs::path& folder, const std::string& fileName)
+namespace {
+
+// Depth first below `folder`, leaving out the folder `skip`; a folder reached twice
+// (through a link) is not entered again.
+std::string findBelow(const fs::path& folder, const std::string& fileName, const fs::path& skip)
 {
+    std::error_code skipError;
+    const fs::path skipped = skip.empty() ? fs::path() : fs::weakly_canonical(skip, skipError);
     // Folders already entered, by their real path: a link back up the tree ends there.
     std::set<fs::path> entered;
     std::function<std::string(const fs::path&)> walk = [&](const fs::path& current) -> std::string {
         std::error_code ec;
         const fs::path real = fs::canonical(current, ec);
-        if (ec || !entered.insert(real).second)
+        if (ec || (!skipped.empty() && real == skipped) || !entered.insert(real).second)
             return {};
         const fs::path candidate = current / fileName;
         if (fs::exists(candidate, ec))
@@ -178,6 +190,13 @@ std::string FOLController::recurseSearch(const fs::path& folder, const std::stri
     return walk(folder);
 }
 
+} // namespace
+
+std::string FOLController::recurseSearch(const fs::path& folder, const std::string& fileName)
+{
+    return findBelow(folder, fileName, {});
+}
+
 std::string FOLController::scanForFile(const std::string& path, int flag)
 {
     const std::string name = fs::path(path).filename().string();
@@ -186,11 +205,14 @@ std::string FOLController::scanForFile(const std::string& path, int flag)
     const std::string direct = (m_applicationFolder / name).string();
     if (exists(direct))
         return direct;
-    std::string found = recurseSearch(m_applicationFolder, name);
+    // The work folder holds the program's numbered working copies ("7.tlb"): reduced copies
+    // of other pictures, never the file a page names.
+    const fs::path work = workFolder();
+    std::string found = findBelow(m_applicationFolder, name, work);
     if (!found.empty())
         return found;
     for (const std::string& folder : extraContentFolders()) {
-        found = recurseSearch(folder, name);
+        found = findBelow(folder, name, work);
         if (!found.empty())
             return found;
     }
@@ -306,22 +328,42 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
             unlisted = false;
         }
     }
-    // A picture whose folder is gone as a whole (a disk not mounted) keeps its path: it
-    // shows as missing and is back with its disk, instead of being replaced for good by
-    // the next save.
-    std::error_code ec;
-    if ((flag == 2 || flag == 3) && fs::path(path).is_absolute() && !fs::exists(fs::path(path).parent_path(), ec)) {
+    const std::string standIn = notLocated(path, flag, size);
+    if (standIn == path) {
         if (CAlbumManager* album = albumOfSearch(); album && unlisted)
             album->addToFileList(QString::fromStdString(path), true);
         return path;
     }
+    // What the page shows instead is the page's now, as a file the user located would be:
+    // the next save writes it, whichever way the question came.
+    noteFind(path, standIn, unlisted);
+    return standIn;
+}
+
+std::string FOLController::notLocated(const std::string& path, int flag, FOLSize size) const
+{
+    // A picture whose folder is gone as a whole (a disk not mounted) keeps its path: it
+    // shows as missing and is back with its disk, instead of being replaced for good by
+    // the next save.
+    std::error_code ec;
+    if ((flag == 2 || flag == 3) && fs::path(path).is_absolute() && !fs::exists(fs::path(path).parent_path(), ec))
+        return path;
     // Not located: clip-art is dropped from its page, a photo shows the placeholder.
     if (flag == 3)
         return "XXX";
     if (flag == 2)
-        return join(m_applicationFolder.string(),
-                    FOLLocalizedString(size.width >= size.height ? "IDS_DUMMY_PHOTO1" : "IDS_DUMMY_PHOTO2"));
+        return placeholderPhoto(size.width >= size.height);
     return {};
+}
+
+std::string FOLController::placeholderPhoto(bool wide) const
+{
+    return join(m_applicationFolder.string(), FOLLocalizedString(wide ? "IDS_DUMMY_PHOTO1" : "IDS_DUMMY_PHOTO2"));
+}
+
+bool FOLController::isStandIn(const std::string& file) const
+{
+    return file.empty() || file == "XXX" || file == placeholderPhoto(true) || file == placeholderPhoto(false);
 }
 
 void FOLController::noteFind(const std::string& path, const std::string& found, bool listed)
@@ -349,10 +391,37 @@ void FOLController::takeNotedFinds(FOLDocument* page)
             if (find.listed)
                 continue;
             m_ptrAlbumData->removeFromFileList(QString::fromStdString(find.recorded), true);
-            m_ptrAlbumData->addToFileList(QString::fromStdString(find.found), true);
+            if (!isStandIn(find.found))
+                m_ptrAlbumData->addToFileList(QString::fromStdString(find.found), true);
         }
     }
     page->setModifiedFlag(true);
+}
+
+void FOLController::takeFindsForOpenPages()
+{
+    m_notingFinds = false;
+    const std::vector<NotedFind> finds = std::exchange(m_notedFinds, {});
+    for (const NotedFind& find : finds) {
+        const QString was = QString::fromStdString(find.recorded);
+        const QString now = QString::fromStdString(find.found);
+        // A file not located keeps its path in the page files, and in the album's file list.
+        if (isStandIn(find.found)) {
+            if (find.listed && m_ptrAlbumData)
+                m_ptrAlbumData->addToFileList(was, true);
+            continue;
+        }
+        // The question moved one use in the album's file list; the open pages move as many
+        // as they hold, and the one use stays moved only when none holds the file.
+        if (find.listed && m_ptrAlbumData) {
+            m_ptrAlbumData->addToFileList(was, true);
+            m_ptrAlbumData->removeFromFileList(now, true);
+        }
+        if (relocateOnOpenPages(find.recorded, find.found) == 0 && find.listed && m_ptrAlbumData) {
+            m_ptrAlbumData->removeFromFileList(was, true);
+            m_ptrAlbumData->addToFileList(now, true);
+        }
+    }
 }
 
 std::string FOLController::locateImageFileForDrawing(const std::string& path, int flag)
@@ -387,38 +456,68 @@ void FOLController::askLater(const std::string& path)
         std::lock_guard guard(m_scanLock);
         if (!m_pendingQuestions.insert(path).second)
             return;
+        m_questionQueue.push_back(path);
     }
-    QMetaObject::invokeMethod(this, [this, path] {
-        // The path stays pending until the user has answered: a page drawn while the
-        // question is up asks nothing more, and later drawings take the answer kept.
-        struct Answered {
-            FOLController& controller;
-            const std::string& path;
-            ~Answered()
-            {
-                std::lock_guard guard(controller.m_scanLock);
-                controller.m_pendingQuestions.erase(path);
-            }
-        } answered{*this, path};
-        if (exists(path)) {
-            relocateOnOpenPages(path, path);
-            return;
+    QMetaObject::invokeMethod(this, [this] { askWaitingQuestions(); }, Qt::QueuedConnection);
+}
+
+void FOLController::askWaitingQuestions()
+{
+    // The alert and the panel run event loops of their own: a question queued meanwhile
+    // (another page drawn) waits here for its turn instead of taking over the panel in use.
+    if (m_askingQuestion)
+        return;
+    m_askingQuestion = true;
+    for (;;) {
+        std::string path;
+        {
+            std::lock_guard guard(m_scanLock);
+            if (m_questionQueue.empty())
+                break;
+            path = std::move(m_questionQueue.front());
+            m_questionQueue.pop_front();
         }
-        if (const std::string known = findInFileVector(path); !known.empty()) {
-            relocateOnOpenPages(path, known);
-            return;
+        askAboutDrawnFile(path);
+    }
+    m_askingQuestion = false;
+}
+
+void FOLController::askAboutDrawnFile(const std::string& path)
+{
+    // The path stays pending until the user has answered: a page drawn while the question
+    // is up asks nothing more, and later drawings take the answer kept.
+    struct Answered {
+        FOLController& controller;
+        const std::string& path;
+        ~Answered()
+        {
+            std::lock_guard guard(controller.m_scanLock);
+            controller.m_pendingQuestions.erase(path);
         }
-        if (!m_locatePanel || m_declinedFiles.count(path) || m_blExportOn)
-            return;
-        bool unlisted = false;
-        const QString chosen = askForMissingFile(path, unlisted);
-        // The question took one use of the file from the album's list: the pages' objects
-        // say how many uses move to the chosen file.
-        if (m_ptrAlbumData && unlisted)
-            m_ptrAlbumData->addToFileList(QString::fromStdString(path), true);
-        if (!chosen.isEmpty())
-            relocateOnOpenPages(path, chosen.toStdString());
-    }, Qt::QueuedConnection);
+    } answered{*this, path};
+    if (exists(path)) {
+        relocateOnOpenPages(path, path);
+        return;
+    }
+    if (const std::string known = findInFileVector(path); !known.empty()) {
+        relocateOnOpenPages(path, known);
+        return;
+    }
+    if (!m_locatePanel || m_declinedFiles.count(path) || m_blExportOn)
+        return;
+    bool unlisted = false;
+    const QString chosen = askForMissingFile(path, unlisted);
+    // The question took one use of the file from the album's list: the pages' objects
+    // say how many uses move to the file that takes its place.
+    if (m_ptrAlbumData && unlisted)
+        m_ptrAlbumData->addToFileList(QString::fromStdString(path), true);
+    if (!chosen.isEmpty()) {
+        relocateOnOpenPages(path, chosen.toStdString());
+        return;
+    }
+    // Not located: the pages take what a page read now would get, so that the answer has
+    // one effect whenever the file went away.
+    replaceOnOpenPages(path, [&](int kind, FOLSize size) { return notLocated(path, kind, size); });
 }
 
 void FOLController::relocateLater(const std::string& path, const std::string& found)
@@ -439,30 +538,57 @@ void FOLController::relocateLater(const std::string& path, const std::string& fo
 
 int FOLController::relocateOnOpenPages(const std::string& from, const std::string& to)
 {
+    return replaceOnOpenPages(from, [&](int, FOLSize) { return to; });
+}
+
+int FOLController::replaceOnOpenPages(const std::string& from, const std::function<std::string(int kind, FOLSize size)>& to)
+{
     int moved = 0;
+    bool changedFiles = false;
     for (const auto& document : m_documents->documents()) {
         FOLDocument& page = *document;
         std::vector<CPaintObj*> changed;
+        std::vector<CPaintObj*> dropped;
+        // The album's file list counts the photos, masks and borders: the uses that leave
+        // `from`, and the files that take their place.
+        std::vector<std::string> listed;
+        bool differs = false;  // some object now names another file, or none
+        const auto take = [&](int kind, FOLSize size) {
+            std::string file = to(kind, size);
+            differs = differs || file != from;
+            return file;
+        };
         // The page's background takes it too, and is drawn again as a whole.
         bool background = false;
+        std::string backgroundFile;
         if (CCanvasData* canvas = page.getCanvasData())
             for (CPaintShape* shape : {canvas->getShapeObj(), canvas->getShapeObjRight()})
-                if (shape && relocateTexture(shape, from, to))
+                if (shape && usesTexture(shape, from)) {
+                    backgroundFile = take(kTextureKind, shape->getPosition().size);
+                    relocateTexture(shape, from, backgroundFile);
                     background = shape->m_bValueChanged = true;
-        int textures = 0;
+                }
         for (const auto& object : page.getObjects()) {
             bool uses = false;
-            if (relocateTexture(object.get(), from, to)) {
-                ++textures;
+            const FOLSize size = object->getPosition().size;
+            if (usesTexture(object.get(), from)) {
+                relocateTexture(object.get(), from, take(kTextureKind, size));
                 uses = true;
             }
             if (auto* photo = dynamic_cast<CPaintPhoto*>(object.get()); photo && photo->getPhotoFileName() == from) {
-                photo->setPhotoFileName(to);
+                const std::string file = take(photo->m_nPaintImg == 0 ? kPhotoKind : kClipArtKind, size);
+                if (file == "XXX")
+                    dropped.push_back(object.get());
+                else
+                    photo->setPhotoFileName(file);
+                listed.push_back(file);
                 uses = true;
             }
-            for (const PaintPropertyId id : {PROP_ALPHA_MASK_FILE, PROP_FRAME_FILE}) {
+            for (const auto& [id, kind] : {std::pair{PROP_ALPHA_MASK_FILE, kMaskKind}, std::pair{PROP_FRAME_FILE, kBorderKind}}) {
                 if (object->getStringPropertyValue(id) == from) {
-                    object->setProperty(id, to);
+                    const std::string file = take(kind, size);
+                    object->setProperty(id, file);
+                    listed.push_back(file);
                     uses = true;
                 }
             }
@@ -474,18 +600,23 @@ int FOLController::relocateOnOpenPages(const std::string& from, const std::strin
         if (changed.empty() && !background)
             continue;
         moved += static_cast<int>(changed.size()) + (background ? 1 : 0);
-        if (from != to) {
+        if (differs) {
+            changedFiles = true;
             if (m_ptrAlbumData) {
-                // The file list counts the photos, masks and borders, and a background
-                // texture where it was listed (the texture of a shape or text is not).
-                const QString was = QString::fromStdString(from), now = QString::fromStdString(to);
-                for (int i = 0; i < static_cast<int>(changed.size()) - textures; ++i) {
+                const QString was = QString::fromStdString(from);
+                for (const std::string& now : listed) {
+                    if (now == from)
+                        continue;
                     m_ptrAlbumData->removeFromFileList(was, true);
-                    m_ptrAlbumData->addToFileList(now, true);
+                    if (!isStandIn(now))
+                        m_ptrAlbumData->addToFileList(QString::fromStdString(now), true);
                 }
-                if (background && m_ptrAlbumData->isFileUsedInAlbum(was)) {
+                // A background texture where it was listed (the texture of a shape or text
+                // is not).
+                if (background && backgroundFile != from && m_ptrAlbumData->isFileUsedInAlbum(was)) {
                     m_ptrAlbumData->removeFromFileList(was, false);
-                    m_ptrAlbumData->addToFileList(now, false);
+                    if (!isStandIn(backgroundFile))
+                        m_ptrAlbumData->addToFileList(QString::fromStdString(backgroundFile), false);
                 }
             }
             page.setModifiedFlag(true);
@@ -496,8 +627,10 @@ int FOLController::relocateOnOpenPages(const std::string& from, const std::strin
             if (background)
                 view->onUpdate(0, nullptr);
         }
+        for (CPaintObj* object : dropped)
+            page.Remove(object);
     }
-    if (moved > 0 && from != to)
+    if (changedFiles)
         refreshRedIndicatorsCtrl();
     return moved;
 }

@@ -1,18 +1,23 @@
 // Making the working copies of ten 24-MP photos through the working-bitmap cache on the
 // shared pool (decode, reduction and the copy file written) against ten plain libjpeg
-// decodes of the same files on the same threads, alternating round by round. Every round
-// starts with an empty cache, so each copy is made. The files lie in memory (/dev/shm when
-// there is one). The last line is the worst ratio.
+// decodes of the same files at the same full size on the same threads, alternating round by
+// round. Every round starts with an empty cache and an empty work folder, so each copy is
+// decoded and written anew. The program keeps freed picture memory for the next picture;
+// the anchor keeps its ten buffers between rounds too, so that neither side measures the
+// kernel handing out fresh pages. The files lie in memory (/dev/shm when there is one). The
+// last line is the worst ratio.
 #include "BenchJpeg.h"
 #include "BenchSupport.h"
 #include "BenchThreads.h"
 #include "CExportDetails.h"
 #include "CHeadlessApplicationContext.h"
+#include "FOLMacCMBitmap.h"
 #include "FOLThreadPool.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <memory>
@@ -66,23 +71,32 @@ void BM_WorkingCopies(benchmark::State& state)
     const unsigned threads = bench::threadsOf(state, 0);
     bench::SameThreads same(threads);
     std::atomic<int> failed{0};
+    std::vector<std::vector<uint8_t>> decoded(kPhotos);
+    const fs::path workFolder = f.dir / "app" / "Temp";
     bench::compare(
         state, bench::label("ten 24-MP working copies vs ten libjpeg decodes", threads),
         [&] {
             CExportDetails cache;
             FOLThreadPool::shared().parallelFor(kPhotos, [&](size_t i) {
-                if (!cache.GetBitmap(f.photos[i]))
+                // A third of each side: the copy was reduced from the full picture.
+                const auto copy = cache.GetBitmap(f.photos[i]);
+                if (!copy || copy->pixelsWide() != kWidth / 3 || copy->pixelsHigh() != kHeight / 3)
                     ++failed;
             });
         },
         [&] {
             FOLThreadPool::shared().parallelFor(kPhotos, [&](size_t i) {
-                if (bench::libraryJpeg(f.photos[i]) == 0)
+                if (bench::libraryJpegInto(f.photos[i], 1, decoded[i]) == 0)
                     ++failed;
             });
+        },
+        [&] {
+            // The copies of the round before go, with the cache that knew them.
+            std::error_code ec;
+            fs::remove_all(workFolder, ec);
         });
     if (failed)
-        state.SkipWithError("a photo could not be read");
+        state.SkipWithError("a photo could not be read, or its copy has the wrong size");
 }
 
 // 1: one thread; 0: every core.
@@ -93,7 +107,12 @@ BENCHMARK(BM_WorkingCopies)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iter
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    fixture();
+    // The cache decodes as the program's loader does: at the photo's full size, like the anchor.
+    const auto full = FOLMacCMBitmap::fromFile(fixture().photos.front(), "");
+    if (!full || full->pixelsWide() != kWidth || full->pixelsHigh() != kHeight) {
+        std::fprintf(stderr, "the loader does not decode the photo at its full size\n");
+        return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     bench::printRatios("working copies through the cache / plain libjpeg decodes");
     benchmark::Shutdown();

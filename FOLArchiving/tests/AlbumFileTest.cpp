@@ -272,7 +272,9 @@ TEST_F(AlbumFile, FavouritesKeepTheirCaseAndUpperCasedOnesFindTheirFile)
         QString stored;
         QString read;
     };
-    for (const Case& c : {Case{beach, beach}, Case{beach.toUpper(), beach},
+    // A favourite of mixed case whose file is gone is not another file that differs in case.
+    const QString gone = folder() + QStringLiteral("/Trip Photos/beach.jpg");
+    for (const Case& c : {Case{beach, beach}, Case{beach.toUpper(), beach}, Case{gone, gone},
                           Case{QStringLiteral("/media/Not Mounted/Sea.JPG"), QStringLiteral("/media/Not Mounted/Sea.JPG")},
                           // A relative path names a file of the application folder.
                           Case{QStringLiteral("Relative/Sea.jpg"),

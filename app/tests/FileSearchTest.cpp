@@ -138,6 +138,9 @@ TEST_F(FileSearchTest, TheSearchGoesThroughItsFoldersInOrder)
     EXPECT_EQ(find("/elsewhere/by-name.jpg"), (m_app / "Library" / "deep" / "by-name.jpg").string());
     EXPECT_TRUE(m_alerts.isEmpty());
     EXPECT_FALSE(m_controller->m_blIsFilemissing);
+    // The program's numbered working copies in the work folder are nobody's twin.
+    touch(m_app / "Temp" / "7.tlb");
+    EXPECT_EQ(m_controller->searchImageFile("/elsewhere/7.jpg", 2), "");
 
     // "UpdateCount" 2 with an empty first entry: no extra folder is searched.
     m_controller->writeProfileInt("Talbrook", "UpdateCount", 2);

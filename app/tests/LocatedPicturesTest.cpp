@@ -22,14 +22,19 @@
 #include "FOLOutpressRunner.h"
 #include "FOLSmallControls.h"
 #include "FOLStoryBoardController.h"
+#include "FOLStringTable.h"
 #include "FOLThumbListCtrl.h"
 #include "PaintPropertyId.h"
 #include "FOLQImageBridge.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -286,6 +291,318 @@ TEST(LocatedPictures, TheFileChosenIsThePagesAndThePrintsAndTheQuestionWaitsForT
         EXPECT_TRUE(near(onScreen(*frontView(controller), *photo), kFound));
         print = exported(controller, *controller.albumData(), 0, session.scratchPath(QStringLiteral("p3.qvz")));
         EXPECT_TRUE(near(inPrint(print, *page, *photo), kFound));
+    });
+    ASSERT_TRUE(ran);
+}
+
+// The picture file placed on the page in front from the favourites strip; the photo placed.
+CPaintPhoto* placeFavourite(FOLController& controller, FOLDrawView& view, const QString& file)
+{
+    EXPECT_TRUE(controller.onUpdateFavourites(file, true));
+    strip().onFavouriteThmClk();
+    FOLThumbListCtrl& favourites = *strip().m_LstCtrlFavPhotos;
+    int cell = -1;
+    for (int i = 0; i < favourites.getTotalCount(); ++i)
+        if (const auto* item = favourites.item(i); item && QString::fromStdString(item->szPath) == file)
+            cell = i;
+    EXPECT_GE(cell, 0) << file.toStdString();
+    view.select(nullptr, false);
+    doubleClickCell(favourites.getThumbnailMatrix(), cell);
+    strip().onAlbumThmClk();
+    return photoOf(*view.folDocument(), QFileInfo(file).fileName());
+}
+
+// The locate panel's runs, answered by a poll while the program waits on them: each run
+// is seen once (the panel is shared), then answered as `answer` says.
+struct PanelRuns {
+    struct Run {
+        QString folder;
+        qsizetype questions = 0;  // the questions asked by then
+        QString answer;           // the file chosen; none: Cancel
+    };
+    std::vector<Run> runs;
+    int finished = 0;
+    bool busy = false;
+    QElapsedTimer answered;
+};
+
+void answerPanels(FoliantoSession& session, PanelRuns& seen,
+                  const std::function<QString(FOL_Mac_OpenPanel&, const PanelRuns::Run&)>& answer)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [&session, &seen, answer] {
+        auto* panel = qobject_cast<FOL_Mac_OpenPanel*>(QApplication::activeModalWidget());
+        if (!panel || seen.busy)
+            return;
+        if (static_cast<int>(seen.runs.size()) == seen.finished) {
+            if (seen.runs.empty())
+                QObject::connect(panel, &QDialog::finished, panel, [&seen] { ++seen.finished; });
+            seen.busy = true;
+            seen.runs.push_back({panel->directory().absolutePath(), questions(session), {}});
+            seen.runs.back().answer = answer(*panel, seen.runs.back());
+            seen.answered.start();
+            seen.busy = false;
+        }
+        // The file's path is typed into the panel's name field and chosen once the panel
+        // takes it; an answer the panel does not take closes it, so that the test ends.
+        const QString& file = seen.runs.back().answer;
+        if (file.isEmpty() || seen.answered.hasExpired(5000))
+            panel->reject();
+        else if (panel->selectedFiles().contains(file))
+            QMetaObject::invokeMethod(panel, "accept");
+        else if (auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(file);  // typed, as the panel keeps its name field while it has the focus
+    });
+    poll->start(10);
+}
+
+// Two page windows, each with a photo whose file went away and that has no working copy:
+// the second page drawn while the first file is asked about waits for its own question
+// until the first is answered, and gets its own panel in its own file's folder.
+TEST(LocatedPictures, TwoMissingFilesAreAskedAboutOneAfterTheOther)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString first = session.scratchPath(QStringLiteral("Trip/Harbour at dawn.png"));
+    const QString second = session.scratchPath(QStringLiteral("Other/Market street.png"));
+    const QString firstFound = session.scratchPath(QStringLiteral("Found/Harbour located.png"));
+    const QString secondFound = session.scratchPath(QStringLiteral("Found/Market located.png"));
+    writePicture(first, kOld);
+    writePicture(second, kOld);
+    writePicture(firstFound, kLocated);
+    writePicture(secondFound, kFound);
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        FOLDocument* page = view->folDocument();
+        showPageFromStrip(1);
+        FOLDrawView* other = frontView(controller);
+        ASSERT_TRUE(other && other != view);
+        // Each photo placed and drawn, its file moved away, Edit > Undo.
+        CPaintPhoto* secondPhoto = placeFavourite(controller, *other, second);
+        ASSERT_TRUE(secondPhoto);
+        EXPECT_TRUE(near(onScreen(*other, *secondPhoto), kOld));
+        ASSERT_TRUE(QFile::rename(second, session.scratchPath(QStringLiteral("Second away.png"))));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+        ASSERT_LT(other->folDocument()->indexOf(secondPhoto), 0);
+        showPageFromStrip(0);
+        ASSERT_EQ(frontView(controller), view);
+        CPaintPhoto* firstPhoto = placeFavourite(controller, *view, first);
+        ASSERT_TRUE(firstPhoto);
+        EXPECT_TRUE(near(onScreen(*view, *firstPhoto), kOld));
+        ASSERT_TRUE(QFile::rename(first, session.scratchPath(QStringLiteral("First away.png"))));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+        ASSERT_LT(page->indexOf(firstPhoto), 0);
+
+        // Edit > Redo puts each photo back without its picture; the second page goes behind
+        // the first before it is drawn.
+        const qsizetype asked = questions(session);
+        PanelRuns seen;
+        answerPanels(session, seen, [&](FOL_Mac_OpenPanel&, const PanelRuns::Run& run) {
+            if (seen.runs.size() == 1) {
+                // The page behind drawn while the user is in the panel: its file is missing too.
+                EXPECT_FALSE(other->grab().isNull());
+                EXPECT_FALSE(view->grab().isNull());
+                for (int i = 0; i < 5; ++i)
+                    QApplication::processEvents();
+                EXPECT_EQ(questions(session), asked + 1) << "a second question while the first panel is up";
+            }
+            return run.folder == QFileInfo(first).absolutePath() ? firstFound
+                   : run.folder == QFileInfo(second).absolutePath() ? secondFound
+                                                                   : QString();
+        });
+        showPageFromStrip(1);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+        ASSERT_GE(other->folDocument()->indexOf(secondPhoto), 0);
+        controller.bringPageToFront(*page);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+        ASSERT_GE(page->indexOf(firstPhoto), 0);
+        EXPECT_FALSE(view->grab().isNull());
+        ASSERT_TRUE(waitUntil([&] { return seen.finished >= 2 && !QApplication::activeModalWidget(); }))
+            << seen.runs.size() << " panels seen, " << seen.finished << " answered";
+        ASSERT_EQ(seen.runs.size(), 2u);
+        EXPECT_EQ(seen.runs[0].folder, QFileInfo(first).absolutePath());
+        EXPECT_EQ(seen.runs[1].folder, QFileInfo(second).absolutePath()) << "the second file's own folder";
+        EXPECT_EQ(seen.runs[1].questions, asked + 2) << "the second question after the first answer";
+        EXPECT_EQ(firstPhoto->getPhotoFileName(), firstFound.toStdString());
+        EXPECT_EQ(secondPhoto->getPhotoFileName(), secondFound.toStdString());
+        EXPECT_TRUE(waitUntil([&] { return near(onScreen(*view, *firstPhoto), kLocated); }));
+    });
+    ASSERT_TRUE(ran);
+}
+
+// The file names a saved page names, and how many objects it holds.
+struct SavedPage {
+    QStringList files;
+    qsizetype objects = 0;
+};
+
+SavedPage savedPage(const CAlbumManager& album, int index)
+{
+    const QString text = QString::fromStdString(readBytes(album.getAbsolutePathOfPage(index)));
+    SavedPage saved;
+    static const QRegularExpression fileName(QStringLiteral("<FileName>([^<]*)</FileName>"));
+    for (auto match = fileName.globalMatch(text); match.hasNext();)
+        saved.files << match.next().captured(1);
+    saved.objects = text.count(QStringLiteral("<BaseObj>"));
+    return saved;
+}
+
+// A photo whose file went away, the question cancelled in the panel: the page shows the
+// placeholder photo and Save writes it, whether the file was gone before the page was read
+// or went away while the page was open.
+TEST(LocatedPictures, ACancelledQuestionGivesThePlaceholderWhenEverTheFileWentAway)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    struct Row {
+        const char* road;
+        bool goneBeforeOpening;
+        int page;
+        QString file;
+    };
+    const std::vector<Row> rows{
+        {"gone on the open page", false, 0, session.scratchPath(QStringLiteral("Trip/Drawn harbour.png"))},
+        {"gone before the page was read", true, 1, session.scratchPath(QStringLiteral("Trip/Read harbour.png"))},
+    };
+    for (const Row& row : rows)
+        writePicture(row.file, kOld);
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        const QString albumFile = controller.albumData()->get_LBM_FilePath();
+        PanelRuns seen;
+        answerPanels(session, seen, [](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return QString(); });
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.road);
+            showPageFromStrip(row.page);
+            FOLDrawView* view = frontView(controller);
+            ASSERT_TRUE(view);
+            // The page as saved before, and with the photo.
+            view->folDocument()->setModifiedFlag(true);
+            ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+            const qsizetype objects = savedPage(*controller.albumData(), row.page).objects + 1;
+            CPaintPhoto* photo = placeFavourite(controller, *view, row.file);
+            ASSERT_TRUE(photo);
+            const FOLSize size = photo->getPosition().size;
+            const QString placeholder =
+                QString::fromStdString(FOLLocalizedString(size.width >= size.height ? "IDS_DUMMY_PHOTO1" : "IDS_DUMMY_PHOTO2"));
+            const int answered = seen.finished;
+            const QString away = session.scratchPath(QFileInfo(row.file).fileName());
+            if (row.goneBeforeOpening) {
+                ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+                ASSERT_EQ(savedPage(*controller.albumData(), row.page).objects, objects);
+                ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+                ASSERT_TRUE(QFile::rename(row.file, away));
+                ASSERT_TRUE(controller.openAlbumFile(albumFile));
+                showPageFromStrip(row.page);
+            } else {
+                ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+                ASSERT_TRUE(QFile::rename(row.file, away));
+                ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+            }
+            ASSERT_TRUE(waitUntil([&] { return seen.finished > answered && !QApplication::activeModalWidget(); }));
+            FOLDocument& page = *frontView(controller)->folDocument();
+            EXPECT_TRUE(waitUntil([&] { return photoOf(page, placeholder) != nullptr; })) << "the placeholder is shown";
+            EXPECT_FALSE(photoOf(page, QFileInfo(row.file).fileName()));
+            // The album's list of used files loses the file, and does not count the stand-in.
+            EXPECT_FALSE(controller.albumData()->isFileUsedInAlbum(row.file));
+            EXPECT_FALSE(controller.albumData()->isFileUsedInAlbum(session.appPath(placeholder)));
+            ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+            const SavedPage saved = savedPage(*controller.albumData(), row.page);
+            EXPECT_EQ(saved.objects, objects);
+            EXPECT_FALSE(saved.files.contains(row.file)) << "the file not located is still saved";
+            EXPECT_EQ(saved.files.filter(QRegularExpression(QStringLiteral("(^|/)") + QRegularExpression::escape(placeholder) + QStringLiteral("$"))).size(), 1)
+                << saved.files.join(QLatin1Char(' ')).toStdString();
+        }
+
+        // A photo whose folder is gone as a whole (a card not inserted) keeps its path when
+        // the question is cancelled, and each later open of the album asks again.
+        const QString unplugged = session.scratchPath(QStringLiteral("Card/Unplugged harbour.png"));
+        writePicture(unplugged, kOld);
+        showPageFromStrip(0);
+        ASSERT_TRUE(placeFavourite(controller, *frontView(controller), unplugged));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+        ASSERT_TRUE(QDir().rename(session.scratchPath(QStringLiteral("Card")), session.scratchPath(QStringLiteral("Card away"))));
+        for (int open = 1; open <= 2; ++open) {
+            SCOPED_TRACE(open);
+            const int answered = seen.finished;
+            ASSERT_TRUE(controller.openAlbumFile(albumFile));
+            EXPECT_TRUE(waitUntil([&] { return seen.finished > answered && !QApplication::activeModalWidget(); }))
+                << "not asked";
+            showPageFromStrip(0);
+            EXPECT_TRUE(photoOf(*frontView(controller)->folDocument(), QFileInfo(unplugged).fileName()));
+            ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+        }
+    });
+    ASSERT_TRUE(ran);
+}
+
+// A photo whose file went away while its page stays drawn from the working copy: File >
+// Export asks about it, and the file located there is the open page's too, so that the screen,
+// the next save, the renderer and a reopen all take it.
+TEST(LocatedPictures, AFileLocatedForTheExportIsTheOpenPagesFile)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString old = session.scratchPath(QStringLiteral("Trip/Old.png"));
+    const QString located = session.scratchPath(QStringLiteral("Found/Located.png"));
+    writePicture(old, kOld);
+    writePicture(located, kLocated);
+    const QString demoPicture = session.appPath(QStringLiteral("Demo Album/Pictures/photo2.jpg"));
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        FOLDocument* page = view->folDocument();
+        CAlbumManager& album = *controller.albumData();
+        const QString albumFile = album.get_LBM_FilePath();
+        CPaintPhoto* photo = placeFavourite(controller, *view, old);
+        ASSERT_TRUE(photo);
+        EXPECT_TRUE(near(onScreen(*view, *photo), kOld));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_TRUE(QFile::rename(old, session.scratchPath(QStringLiteral("Away.png"))));
+        EXPECT_TRUE(near(onScreen(*view, *photo), kOld)) << "drawn from its working copy";
+        const qsizetype asked = questions(session);
+
+        // The export's check asks; the file is located in the panel, and the export dialog
+        // that follows is closed.
+        PanelVisit visit;
+        answerPanelWith(located, visit, demoPicture, [](PanelVisit&) {});
+        QString next;  // the window that came after the question
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, poll, [&next, poll] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || qobject_cast<FOL_Mac_OpenPanel*>(modal))
+                return;
+            poll->deleteLater();
+            next = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        });
+        poll->start(10);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onExportClick:"));
+        ASSERT_TRUE(waitUntil([&] { return !next.isEmpty(); }));
+        EXPECT_TRUE(visit.seen);
+        EXPECT_EQ(next, QStringLiteral("FOLMacDlgExportController")) << "the export goes on";
+        EXPECT_EQ(questions(session), asked + 1);
+        ASSERT_EQ(photo->getPhotoFileName(), located.toStdString());
+        EXPECT_TRUE(album.isFileUsedInAlbum(located));
+        EXPECT_FALSE(album.isFileUsedInAlbum(old));
+        EXPECT_TRUE(waitUntil([&] { return near(onScreen(*view, *photo), kLocated); })) << "the located picture is shown";
+
+        // Moved a little, so that Save writes the page again.
+        view->select(photo, false);
+        QTest::keyClick(view, Qt::Key_Right);
+        EXPECT_TRUE(page->isDocumentEdited());
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        EXPECT_NE(readBytes(album.getAbsolutePathOfPage(album.getIndex(page))).find(located.toStdString()), std::string::npos);
+        const QImage print = exported(controller, album, album.getIndex(page), session.scratchPath(QStringLiteral("p.qvz")));
+        EXPECT_TRUE(near(inPrint(print, *page, *photo), kLocated)) << inPrint(print, *page, *photo).name().toStdString();
+        page = reopened(controller, albumFile);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(questions(session), asked + 1) << "nothing asked again";
+        EXPECT_TRUE(photoOf(*page, QStringLiteral("Located.png")));
     });
     ASSERT_TRUE(ran);
 }
