@@ -17,6 +17,7 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacInfoPanelController.h"
 #include "FOLMacThumbnailMatrix.h"
+#include "FOLNewPagePlace.h"
 #include "FOLOpenAlbumRules.h"
 #include "FOLStoryBoardController.h"
 #include "FOLTemplateController.h"
@@ -572,12 +573,15 @@ void CDlgOpenAlbum::importPages()
     if (!album)
         return;
     // Each imported page opens in front; the pages still go in after the page that was in
-    // front when OK was pressed.
-    FOLDocument* anchor = c->getActiveDoc();
-    for (int thumb : FOLImportOrder(selectedThumbnails(), m_btnInsert->isChecked())) {
+    // front when OK was pressed, each at the same place, last chosen first, so they keep
+    // their order there (that place may be before the page in front: a book's closing
+    // single page stays last).
+    const bool insert = m_btnInsert->isChecked();
+    const int insertAt = FOLNewPageIndex(*album, album->getIndex(c->getActiveDoc()) + 1);
+    for (int thumb : FOLImportOrder(selectedThumbnails(), insert)) {
         QString path;
         m_ctrl->getItemText(thumb, &path);
-        const int index = m_btnInsert->isChecked() ? album->getIndex(anchor) + 1 : album->getNoOfAlbumPages();
+        const int index = insert ? insertAt : FOLNewPageIndex(*album, album->getNoOfAlbumPages());
         if (!addPagesToAlbum(path, index))
             break;
     }
