@@ -572,10 +572,10 @@ void CDlgOpenAlbum::importPages()
     CAlbumManager* album = c->albumData();
     if (!album)
         return;
-    // Each imported page opens in front; the pages still go in after the page that was in
-    // front when OK was pressed, each at the same place, last chosen first, so they keep
-    // their order there (that place may be before the page in front: a book's closing
-    // single page stays last).
+    // Each imported page opens in front; the pages still go at the end or after the page
+    // that was in front when OK was pressed, there each at the same place, the last chosen
+    // first, so they keep their order. The cover and a book's single first and closing
+    // pages keep their places.
     const bool insert = m_btnInsert->isChecked();
     const int insertAt = FOLNewPageIndex(*album, album->getIndex(c->getActiveDoc()) + 1);
     for (int thumb : FOLImportOrder(selectedThumbnails(), insert)) {

@@ -167,6 +167,19 @@ int coverWidthFor(int count)
                  : -1;
 }
 
+// The lab catalogue the program reads at its start, changed by `edit` before it starts.
+void changeCatalogue(AppTestSupport::FoliantoSession& session, const std::function<void(QString&)>& edit)
+{
+    QFile config(session.appPath(QStringLiteral("Config/software_config.xml")));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(config.readAll());
+    config.close();
+    edit(text);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(text.toUtf8());
+}
+
 // The program started without an album: the wizard's first product (a hard-cover photo
 // book of 20 pages) made, and `drive` run on it; the run ends after it.
 void onNewBook(AppTestSupport::FoliantoSession& session, const std::function<void(FOLController&)>& drive)
@@ -732,19 +745,13 @@ TEST(FoliantoPages, ABookStartingOnTheRightKeepsItsClosingPageLastOnEveryRoad)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    {
-        // The wizard's first product binds its first page on the right.
-        QFile config(session.appPath(QStringLiteral("Config/software_config.xml")));
-        ASSERT_TRUE(config.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(config.readAll());
-        config.close();
+    // The wizard's first product binds its first page on the right.
+    ASSERT_NO_FATAL_FAILURE(changeCatalogue(session, [](QString& text) {
         const QString first = QStringLiteral("<Album_Representation>1</Album_Representation>");
         const qsizetype at = text.indexOf(first);
         ASSERT_GE(at, 0);
         text.replace(at, first.size(), QStringLiteral("<Album_Representation>3</Album_Representation>"));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        config.write(text.toUtf8());
-    }
+    }));
     const QString albumFile = session.scratchPath(QStringLiteral("Right.xlb"));
     onNewBook(session, [&](FOLController& controller) {
         CAlbumManager* album = controller.albumData();
@@ -868,18 +875,12 @@ TEST(FoliantoPages, ABookAtItsLastPageQuantityTakesNoMorePagesByAnyRoad)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    {
-        // The product's page quantities end at 24: two spreads above the wizard's 20 pages.
-        QFile config(session.appPath(QStringLiteral("Config/software_config.xml")));
-        ASSERT_TRUE(config.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(config.readAll());
-        config.close();
+    // The product's page quantities end at 24: two spreads above the wizard's 20 pages.
+    ASSERT_NO_FATAL_FAILURE(changeCatalogue(session, [](QString& text) {
         ASSERT_TRUE(text.contains(QStringLiteral("<Page_Quantity>20,40,60</Page_Quantity>")));
         text.replace(QStringLiteral("<Page_Quantity>20,40,60</Page_Quantity>"), QStringLiteral("<Page_Quantity>20,22,24</Page_Quantity>"));
         text.replace(QStringLiteral("20 / 40 / 60 pages"), QStringLiteral("20 / 22 / 24 pages"));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        config.write(text.toUtf8());
-    }
+    }));
     const QString albumFile = session.scratchPath(QStringLiteral("Full.xlb"));
     onNewBook(session, [&](FOLController& controller) {
         CAlbumManager* album = controller.albumData();
