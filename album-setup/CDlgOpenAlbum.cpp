@@ -17,6 +17,7 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacInfoPanelController.h"
 #include "FOLMacThumbnailMatrix.h"
+#include "FOLNewPagePlace.h"
 #include "FOLOpenAlbumRules.h"
 #include "FOLStoryBoardController.h"
 #include "FOLTemplateController.h"
@@ -571,13 +572,16 @@ void CDlgOpenAlbum::importPages()
     CAlbumManager* album = c->albumData();
     if (!album)
         return;
-    // Each imported page opens in front; the pages still go in after the page that was in
-    // front when OK was pressed.
-    FOLDocument* anchor = c->getActiveDoc();
-    for (int thumb : FOLImportOrder(selectedThumbnails(), m_btnInsert->isChecked())) {
+    // Each imported page opens in front; the pages still go at the end or after the page
+    // that was in front when OK was pressed, there each at the same place, the last chosen
+    // first, so they keep their order. The cover and a book's single first and closing
+    // pages keep their places.
+    const bool insert = m_btnInsert->isChecked();
+    const int insertAt = FOLNewPageIndex(*album, album->getIndex(c->getActiveDoc()) + 1);
+    for (int thumb : FOLImportOrder(selectedThumbnails(), insert)) {
         QString path;
         m_ctrl->getItemText(thumb, &path);
-        const int index = m_btnInsert->isChecked() ? album->getIndex(anchor) + 1 : album->getNoOfAlbumPages();
+        const int index = insert ? insertAt : FOLNewPageIndex(*album, album->getNoOfAlbumPages());
         if (!addPagesToAlbum(path, index))
             break;
     }

@@ -10,6 +10,7 @@
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "FOLErrorSink.h"
+#include "FOLNewPagePlace.h"
 #include "FOLPageRelayout.h"
 #include "FOLStringTable.h"
 #include "FOLXmlUnarchiver.h"
@@ -180,7 +181,9 @@ bool FOLDocument::onOpenDocument(const QString& path, std::string* error)
     }
 
     const bool importing = context && context->isImportingPages();
-    const int index = templateMode ? album->getNoOfAlbumPages() : (context ? context->currentAlbumIndex() : 0);
+    // A page made from a template goes at the end of the book (before a closing single page).
+    const int index = templateMode ? FOLNewPageIndex(*album, album->getNoOfAlbumPages())
+                                   : (context ? context->currentAlbumIndex() : 0);
     if (!insertDocument(*album, index, this, templateMode || importing))
         FOLReportError(album->lastSaveError().toStdString());
     m_blTemplateFlag = false;

@@ -17,6 +17,7 @@
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
+#include "FOLNewPagePlace.h"
 #include "FOLProductRules.h"
 #include "FOLSaveTemplateController.h"
 #include "FOLTemplatePages.h"
@@ -942,7 +943,6 @@ void FOLTemplateController::addBlankPage(bool shift, bool control)
     }
     if (refusesMorePages())
         return;
-    CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
     c->closeDocWhenVirtualMemoryIsLow();
     if (FOLWindowRoles* roles = c->windows() ? c->windows()->windowRoles() : nullptr)
         if (FOLToolbarRole* toolbar = roles->toolbar(); toolbar && toolbar->viewModeSelected())
@@ -954,12 +954,9 @@ void FOLTemplateController::addBlankPage(bool shift, bool control)
     FOLDocument* previous = activeDoc();
     const int previousIndex = previous ? album->getIndex(previous) : -1;
     const std::shared_ptr<CActiveAlbumPage> previousEntry = album->getActiveAlbumPage(previousIndex);
-    const int count = album->getNoOfAlbumPages();
-    const int representation = chosen.GetAlbumReprestation();
-    int index = representation == 3 || representation == 4 ? count - 1 : count;
-    if (control && previousIndex >= 0)
-        index = previousIndex + 1;
-    FOLDocument* page = newPage(std::clamp(index, 0, count), true);
+    // At the end of the book, or with Ctrl held after the page in front.
+    const int wanted = control && previousIndex >= 0 ? previousIndex + 1 : album->getNoOfAlbumPages();
+    FOLDocument* page = newPage(FOLNewPageIndex(*album, wanted), true);
     if (!page) {
         c->countPageEntries(-1);
         return;
@@ -1017,7 +1014,7 @@ void FOLTemplateController::appendPage(bool shift)
         {
             TemplateModeScope scope(*c, true);
             c->setDocName(file);
-            page = newPage(album->getNoOfAlbumPages(), false);
+            page = newPage(FOLNewPageIndex(*album, album->getNoOfAlbumPages()), false);
             c->setDocName(docName);
         }
         if (!page) {

@@ -157,6 +157,29 @@ int coverFileWidth(const CAlbumManager& album)
                : -1;
 }
 
+// The cover's width for a page count, in whole page pixels, as the chosen product gives it.
+int coverWidthFor(int count)
+{
+    CAlbumConfigData& product = CAlbumConfigData::sharedInstance();
+    const auto cover = product.getSelectedCoverObject();
+    return cover ? int(convert_Units(cover->getUnit(), PAGE_UNIT_PIXELS, product.GetCoverWidth(count),
+                                     float(cover->getDPI()), false))
+                 : -1;
+}
+
+// The lab catalogue the program reads at its start, changed by `edit` before it starts.
+void changeCatalogue(AppTestSupport::FoliantoSession& session, const std::function<void(QString&)>& edit)
+{
+    QFile config(session.appPath(QStringLiteral("Config/software_config.xml")));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(config.readAll());
+    config.close();
+    edit(text);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(text.toUtf8());
+}
+
 // The program started without an album: the wizard's first product (a hard-cover photo
 // book of 20 pages) made, and `drive` run on it; the run ends after it.
 void onNewBook(AppTestSupport::FoliantoSession& session, const std::function<void(FOLController&)>& drive)
@@ -454,14 +477,6 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
         FOLThumbListCtrl& pages = *strip().m_LstCtrlAlbumPages;
         showFromStrip(1);
 
-        // The cover's width for a page count, in whole page pixels, as the product gives it.
-        const auto coverWidthFor = [](int count) {
-            CAlbumConfigData& product = CAlbumConfigData::sharedInstance();
-            const auto cover = product.getSelectedCoverObject();
-            return cover ? int(convert_Units(cover->getUnit(), PAGE_UNIT_PIXELS, product.GetCoverWidth(count),
-                                             float(cover->getDPI()), false))
-                         : -1;
-        };
         int expected = 20;
         const auto check = [&](const char* road, int change) {
             SCOPED_TRACE(road);
@@ -722,6 +737,137 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
     });
 }
 
+// A book whose first page stands alone on the right ends with a single page too. Every road
+// that adds a spread puts it in before that closing page: the closing page stays the book's
+// last and the strip's last cell, the new spread can be deleted again, and the cover and
+// the single first page keep their places, Ctrl held or not.
+TEST(FoliantoPages, ABookStartingOnTheRightKeepsItsClosingPageLastOnEveryRoad)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    // The wizard's first product binds its first page on the right.
+    ASSERT_NO_FATAL_FAILURE(changeCatalogue(session, [](QString& text) {
+        const QString first = QStringLiteral("<Album_Representation>1</Album_Representation>");
+        const qsizetype at = text.indexOf(first);
+        ASSERT_GE(at, 0);
+        text.replace(at, first.size(), QStringLiteral("<Album_Representation>3</Album_Representation>"));
+    }));
+    const QString albumFile = session.scratchPath(QStringLiteral("Right.xlb"));
+    onNewBook(session, [&](FOLController& controller) {
+        CAlbumManager* album = controller.albumData();
+        ASSERT_TRUE(album && album->hasCoverPage() && album->isPanaromic() && album->isFirstPagePosInRight());
+        ASSERT_EQ(album->noOfPages(), 20);
+        // The cover, the single first page, nine spreads and the single last page.
+        ASSERT_EQ(album->getNoOfAlbumPages(), 12);
+        controller.setSaveAsPanel([&](CAlbumManager&) { return FOLAlbumSaveAs(controller, albumFile); });
+        T& panel = *T::sharedTemplateController();
+        FOLBigTemplateController& big = *panel.bigController();
+        FOLThumbListCtrl& pages = *strip().m_LstCtrlAlbumPages;
+        // The album moves to its own folder when first saved: its pages keep their names.
+        const auto fileOf = [&](int i) { return QFileInfo(album->getAbsolutePathOfPage(i)).fileName().toStdString(); };
+        const std::string firstPage = fileOf(1), closing = fileOf(11);
+        const int t = listedTemplate(panel, QStringLiteral("Travel"), QStringLiteral("Two photos"));
+        ASSERT_GE(t, 0);
+        const auto bigWindow = [&](bool open) {
+            if ((panel.iTemplateType() == 1) != open)
+                QTest::mouseClick(open ? panel.button(T::kBig) : big.button(T::kBig), Qt::LeftButton);
+            ASSERT_EQ(panel.iTemplateType(), open ? 1 : 0);
+            if (open)
+                ASSERT_TRUE(waitUntil([&] { return big.thumbList()->getTotalCount() > 0; }));
+        };
+        const auto blankPage = [&](bool ctrl) {
+            QWidget* window = controller.documentController().windowOf(controller.getActiveDoc());
+            ASSERT_TRUE(window);
+            if (ctrl)
+                pressCtrl(window);
+            const bool chosen = choose(controller, "newPage:");
+            if (ctrl)
+                releaseCtrl(window);
+            ASSERT_TRUE(chosen);
+        };
+        constexpr int kLast = -1, kBeforeClosing = -1;
+        struct Road {
+            const char* name;
+            int front;  // the page in front before it; kLast: the closing page
+            std::function<void()> add;
+            int at;  // where the new spread goes; kBeforeClosing: just before the closing page
+        };
+        const std::vector<Road> roads = {
+            {"the template panel's Append", 3,
+             [&] {
+                 chooseTemplate(panel, t);
+                 QTest::mouseClick(panel.button(T::kAppend), Qt::LeftButton);
+             },
+             kBeforeClosing},
+            {"a drop from the big template window", 3,
+             [&] {
+                 bigWindow(true);
+                 auto* view = AppTestSupport::frontView(controller);
+                 ASSERT_TRUE(view);
+                 const std::unique_ptr<QMimeData> data = ListDrop::dragDataOf(*big.thumbList(), 0);
+                 ASSERT_TRUE(data);
+                 ASSERT_TRUE(ListDrop::dropAtPixel(*view, *data, QPointF(view->rect().center())));
+             },
+             kBeforeClosing},
+            {"a double click in the big template window", kLast,
+             [&] {
+                 bigWindow(true);
+                 doubleClickCell(big.thumbList()->getThumbnailMatrix(), 0);
+                 bigWindow(false);
+             },
+             kBeforeClosing},
+            {"Import Pages", 3, [&] { importDemoPage(controller, session, false); }, kBeforeClosing},
+            {"Import Pages after the closing page in front", kLast, [&] { importDemoPage(controller, session, true); },
+             kBeforeClosing},
+            {"Import Pages after the cover in front", 0, [&] { importDemoPage(controller, session, true); }, 2},
+            {"Add Blank Page", 3, [&] { blankPage(false); }, kBeforeClosing},
+            {"Add Blank Page with Ctrl, the closing page in front", kLast, [&] { blankPage(true); }, kBeforeClosing},
+            {"Add Blank Page with Ctrl, the cover in front", 0, [&] { blankPage(true); }, 2},
+        };
+        int expected = 20;
+        for (const Road& road : roads) {
+            SCOPED_TRACE(road.name);
+            const int entries = album->getNoOfAlbumPages();
+            showFromStrip(road.front == kLast ? entries - 1 : road.front);
+            road.add();
+            if (::testing::Test::HasFatalFailure())
+                return;
+            expected += 2;
+            ASSERT_EQ(album->getNoOfAlbumPages(), entries + 1) << "no spread added";
+            const int last = entries;
+            EXPECT_EQ(fileOf(last), closing) << "the closing page is no longer last";
+            EXPECT_EQ(fileOf(1), firstPage) << "the single first page moved";
+            FOLDocument* added = controller.getActiveDoc();
+            ASSERT_TRUE(added);
+            EXPECT_EQ(album->getIndex(added), road.at == kBeforeClosing ? last - 1 : road.at);
+            // Its cell chosen in the strip, Page > Delete Page would take it out again.
+            showFromStrip(album->getIndex(added));
+            ASSERT_EQ(controller.getActiveDoc(), added);
+            QAction* remove = menuItem(controller, "deletePage:");
+            ASSERT_TRUE(remove);
+            EXPECT_TRUE(remove->isEnabled()) << "the new spread cannot be deleted";
+            // Saved: the page count and the spine as every road gives them.
+            QWidget* window = controller.documentController().windowOf(added);
+            ASSERT_TRUE(window);
+            ctrlKeyClick(window, Qt::Key_S);
+            EXPECT_EQ(album->noOfPages(), expected);
+            EXPECT_EQ(savedNumber(albumFile, "NoOfPages"), expected);
+            EXPECT_EQ(savedNumber(albumFile, "CoverPageWidth"), coverWidthFor(expected));
+            // The strip: each cell its own page in the album's order, the last the closing
+            // page alone.
+            EXPECT_TRUE(waitUntil([&] { return pages.getTotalCount() == entries + 1; }, 5000));
+            for (int i = 0; i < std::min(pages.getTotalCount(), album->getNoOfAlbumPages()); ++i) {
+                QString cell;
+                pages.getItemText(i, &cell);
+                EXPECT_EQ(QFileInfo(cell), QFileInfo(album->getAbsolutePathOfPage(i))) << i;
+            }
+            const auto labels = FOLThumbPageLabels(pages.getAlbDict(), pages.getTotalCount() - 1, QRectF(0, 0, 60, 60));
+            ASSERT_EQ(labels.size(), 1u);
+            EXPECT_EQ(labels.front().text, QString::number(expected));
+        }
+    });
+}
+
 // A book at its product's largest page quantity takes no more pages by any road: the
 // template panel's Append, a drop from the big template window, Import Pages and Add Blank
 // Page each refuse with the notice, and the page count and the strip stay as they are.
@@ -729,18 +875,12 @@ TEST(FoliantoPages, ABookAtItsLastPageQuantityTakesNoMorePagesByAnyRoad)
 {
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    {
-        // The product's page quantities end at 24: two spreads above the wizard's 20 pages.
-        QFile config(session.appPath(QStringLiteral("Config/software_config.xml")));
-        ASSERT_TRUE(config.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(config.readAll());
-        config.close();
+    // The product's page quantities end at 24: two spreads above the wizard's 20 pages.
+    ASSERT_NO_FATAL_FAILURE(changeCatalogue(session, [](QString& text) {
         ASSERT_TRUE(text.contains(QStringLiteral("<Page_Quantity>20,40,60</Page_Quantity>")));
         text.replace(QStringLiteral("<Page_Quantity>20,40,60</Page_Quantity>"), QStringLiteral("<Page_Quantity>20,22,24</Page_Quantity>"));
         text.replace(QStringLiteral("20 / 40 / 60 pages"), QStringLiteral("20 / 22 / 24 pages"));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        config.write(text.toUtf8());
-    }
+    }));
     const QString albumFile = session.scratchPath(QStringLiteral("Full.xlb"));
     onNewBook(session, [&](FOLController& controller) {
         CAlbumManager* album = controller.albumData();

@@ -354,8 +354,10 @@ QMenu* FOLDrawView::onContextMenu(const FOLPoint& p, const QPoint& globalPos)
     buildContextMenus();
     QMenu* menu = nullptr;
     CActiveAlbumPage* entry = pageEntry();
-    std::shared_ptr<GridLine> line = entry ? entry->getGridLineFromPoint(p) : nullptr;
-    if (!line && entry && document->getAlbum())
+    const bool crop = document->getEditMode() == FOLDocument::kEditModeCrop;
+    // Crop mode draws no guide lines: a click where one lies reaches the crop objects.
+    std::shared_ptr<GridLine> line = entry && !crop ? entry->getGridLineFromPoint(p) : nullptr;
+    if (!line && entry && !crop && document->getAlbum())
         line = document->getAlbum()->getGridLineFromPoint(p);
     if (line) {
         entry->setCurrentActiveGridLine(line.get());
@@ -365,7 +367,6 @@ QMenu* FOLDrawView::onContextMenu(const FOLPoint& p, const QPoint& globalPos)
     } else {
         m_PtRightClkPastePoint = p;
         CPaintObj* hit = document->objectAt(p);
-        const bool crop = document->getEditMode() == FOLDocument::kEditModeCrop;
         if (hit && crop) {
             CPaintPhoto* photo = document->m_CropPhoto.get();
             CPaintShape* area = document->m_CropRect.get();

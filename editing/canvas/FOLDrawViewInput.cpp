@@ -390,7 +390,10 @@ void FOLDrawView::onDeleteGrid()
     m_guidePressed = false;
     FOLDocument* document = folDocument();
     CActiveAlbumPage* entry = pageEntry();
-    GridLine* line = entry ? entry->currentActiveGridLine() : nullptr;
+    // Crop mode shows no guide lines, so none is deleted while it lasts.
+    GridLine* line = entry && document && document->getEditMode() != FOLDocument::kEditModeCrop
+        ? entry->currentActiveGridLine()
+        : nullptr;
     if (!line)
         return;
     setNeedsDisplayInRect(line->getGirddLineRect());

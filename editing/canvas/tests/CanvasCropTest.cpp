@@ -7,13 +7,17 @@
 #include "FOLCanvasDrawing.h"
 #include "FOLErrorSink.h"
 #include "FOLKeyTable.h"
+#include "GridLine.h"
 #include "PaintPropertyId.h"
 #include "support/CanvasFixture.h"
 #include "support/PagePictures.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -312,6 +316,45 @@ TEST_F(CanvasCrop, CropModeDrawsNoMarkersOfTheHiddenPhotos)
             }
         EXPECT_EQ(marked, 0) << "pixels other than the dark green picture";
     }
+}
+
+// Crop mode draws no guide lines and leaves them alone: a right click where one lies opens
+// the crop menu and keeps the selection, and the Delete key then deletes no guide, not
+// even the one made current before crop mode.
+TEST_F(CanvasCrop, CropModeLeavesTheGuideLinesAlone)
+{
+    m_photo->m_bLock = false;
+    // A vertical guide across the picture beside the frame (crop mode spreads the picture
+    // over (-50, 0, 300, 100), the frame stays at (0, 0, 200, 100)).
+    auto line = std::make_shared<GridLine>();
+    line->setGirddLine_Direction(1);
+    line->setGirddLine_Start_Point({230, -400});
+    line->setGirddLine_End_Point({230, 400});
+    line->setGirddLineRect(FOLMakeRect(225, -400, 10, 800));
+    ASSERT_TRUE(page()->addGridLine(line));
+    std::vector<QMenu*> opened;
+    FOLDrawView::setContextMenuRunner([&opened](QMenu* menu, const QPoint&) { opened.push_back(menu); });
+    const auto noRunner = qScopeGuard([] { FOLDrawView::setContextMenuRunner({}); });
+    const auto rightClick = [&](const FOLPoint& p) {
+        const QPoint local = at(p);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, local, view().mapToGlobal(local));
+        QApplication::sendEvent(&view(), &click);
+    };
+    // Before crop mode a right click on the guide opens its menu and makes it current.
+    rightClick({230, 50});
+    ASSERT_FALSE(opened.empty());
+    ASSERT_EQ(opened.back(), view().guideLineMenu());
+    ASSERT_EQ(entry().currentActiveGridLine(), line.get());
+    ASSERT_NO_FATAL_FAILURE(enterFromTheObjectMenu());
+    const int guides = entry().getPageGridLinesCount();
+    ASSERT_GE(guides, 1);
+
+    rightClick({230, 50});
+    EXPECT_EQ(opened.back(), view().cropContextMenu()) << "the menu of a guide crop mode does not show";
+    EXPECT_FALSE(view().selection().empty()) << "the right click emptied the selection";
+    QTest::keyClick(&view(), Qt::Key_Delete);
+    EXPECT_EQ(entry().getPageGridLinesCount(), guides) << "the Delete key deleted a guide crop mode does not show";
+    EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
 }
 
 TEST_F(CanvasCrop, TheContextMenusReachCropModeAndLeaveIt)
