@@ -181,6 +181,18 @@ std::unique_ptr<FOLMacCMBitmap> CExportDetails::makeCopy(const std::string& path
     }
     if (located.empty())
         return nullptr;
+    // Found elsewhere: the copy is the found file's, and a copy of it already made serves.
+    if (located != path) {
+        std::optional<WorkingCopy> known;
+        {
+            std::lock_guard lock(m_lock);
+            if (auto entry = m_workingCopies.find(located); entry != m_workingCopies.end())
+                known = entry->second;
+        }
+        if (known)
+            if (auto copy = loadKnownCopy(located, *known))
+                return copy;
+    }
     const std::string password = g_CommonInterface().GetLMCPassword();
     float factor;
     bool keep;
@@ -219,7 +231,9 @@ std::unique_ptr<FOLMacCMBitmap> CExportDetails::makeCopy(const std::string& path
         std::remove(copyPath.c_str());
         return reduced;
     }
-    m_workingCopies[path] = WorkingCopy{copyPath, located};
+    // Filed under the file it was made from: the path asked for may come back later as
+    // another picture, which then gets its own copy.
+    m_workingCopies[located] = WorkingCopy{copyPath, located};
     // Copies made side by side may finish in any order: the counter keeps the highest.
     if (context && number > context->getProfileInt(kCounterSection, kCounterEntry, 0))
         context->writeProfileInt(kCounterSection, kCounterEntry, number);

@@ -80,7 +80,7 @@ public:
 private:
     struct WorkingCopy {
         std::string copyPath;
-        std::string sourcePath; // where the image was found; may differ from the path asked
+        std::string sourcePath; // the file the copy was made from (the key)
     };
     using Map = std::map<std::string, WorkingCopy>;
 
@@ -100,7 +100,7 @@ private:
     std::set<std::string> m_inMaking;      // paths a request is making or reading now
     std::set<std::string> m_reservedCopies; // copy files being written
     size_t m_waiting = 0;
-    Map m_workingCopies; // keyed by the path asked for
+    Map m_workingCopies; // keyed by the file each copy was made from
     float m_fFactor;
     bool m_bKeepsWorkingCopies = true;
 };

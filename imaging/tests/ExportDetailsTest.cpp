@@ -237,7 +237,7 @@ TEST_F(ExportDetailsTest, KnownCopyOutlivesItsDeletedSource)
     EXPECT_EQ(counter(), 1);
 }
 
-TEST_F(ExportDetailsTest, RelocatedSourceIsCachedUnderThePathAskedFor)
+TEST_F(ExportDetailsTest, RelocatedSourceIsCachedUnderTheFileFound)
 {
     const std::string asked = picture("old/photo.png");
     const std::string found = picture("photo.png");
@@ -246,16 +246,29 @@ TEST_F(ExportDetailsTest, RelocatedSourceIsCachedUnderThePathAskedFor)
     m_context->movedTo = found;
     CExportDetails cache;
 
+    // Each request for the missing path looks for it again, and takes the copy of the file found.
     ASSERT_TRUE(cache.GetBitmap(asked));
     ASSERT_TRUE(cache.GetBitmap(asked));
-    EXPECT_EQ(m_context->locateCalls, 1);
+    EXPECT_EQ(m_context->locateCalls, 2);
     EXPECT_EQ(counter(), 1);
     EXPECT_EQ(tlbFilesIn(m_app / "Temp"), 1);
+    EXPECT_TRUE(cache.GetWorkingCopyPath(asked).empty());
+    ASSERT_FALSE(cache.GetWorkingCopyPath(found).empty());
 
-    // The file where it was found is what decides whether the copy is stale.
-    fs::last_write_time(found, fs::last_write_time(cache.GetWorkingCopyPath(asked)) + std::chrono::seconds(5));
-    ASSERT_TRUE(cache.GetBitmap(asked));
+    // The file where it was found is what decides whether its copy is stale.
+    fs::last_write_time(found, fs::last_write_time(cache.GetWorkingCopyPath(found)) + std::chrono::seconds(5));
+    ASSERT_TRUE(cache.GetBitmap(found));
     EXPECT_EQ(counter(), 2);
+
+    // The old file back, older than every copy: it is drawn as itself, not as the file found.
+    m_context->movedFrom.clear();
+    fs::create_directories(fs::path(asked).parent_path());
+    writePicture(asked, 60, 60, 3, "png");
+    fs::last_write_time(asked, fs::last_write_time(cache.GetWorkingCopyPath(found)) - std::chrono::seconds(60));
+    auto back = cache.GetBitmap(asked);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelsWide(), 20);
+    EXPECT_EQ(cache.GetBitmap(found)->pixelsWide(), 10);
 }
 
 TEST_F(ExportDetailsTest, UnreadableSourceChangesNothing)
