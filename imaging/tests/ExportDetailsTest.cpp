@@ -36,8 +36,16 @@ public:
             return movedTo;
         return CHeadlessApplicationContext::browseImageFile(path, flag, size, tempFileName, isProjectLoading);
     }
+    bool writeProfileInt(const std::string& section, const std::string& entry, int value) override
+    {
+        if (onCounterWrite && section == "WorkingBitmapFileName")
+            onCounterWrite();
+        return CHeadlessApplicationContext::writeProfileInt(section, entry, value);
+    }
     std::string movedFrom, movedTo;
     std::atomic<int> locateCalls{0};
+    // Called as the copies' running number is written to the profile (a slow disk).
+    std::function<void()> onCounterWrite;
     // Called on the requesting thread as a picture is looked for, before it is decoded.
     std::function<void(const std::string&)> onLocate;
 };
@@ -348,6 +356,35 @@ TEST_F(ExportDetailsTest, WorkingBitmapSizePreference)
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->pixelsWide(), 30);
     EXPECT_EQ(copy->pixelsHigh(), 20);
+    EXPECT_EQ(counter(), 2);
+}
+
+// A copy already known is drawn while another copy's running number is being written to
+// the profile: no draw waits for the profile's file.
+TEST_F(ExportDetailsTest, AKnownCopyIsDrawnWhileTheProfileIsWritten)
+{
+    const std::string a = picture("a.png"), b = picture("b.png");
+    writePicture(a, 30, 30, 3, "png");
+    writePicture(b, 60, 30, 3, "png");
+    CExportDetails cache;
+    ASSERT_TRUE(cache.GetBitmap(a));
+    Meeting meeting;
+    std::atomic<bool> drawnMeanwhile{false};
+    m_context->onCounterWrite = [&] {
+        meeting.reach("writing");
+        // Held until the draw is done (bounded, should it wait for this write).
+        drawnMeanwhile = meeting.awaitPoint("drawn");
+    };
+    std::unique_ptr<FOLMacCMBitmap> gotB;
+    std::thread maker([&] { gotB = cache.GetBitmap(b); });
+    EXPECT_TRUE(meeting.awaitPoint("writing"));
+    const auto gotA = cache.GetBitmap(a);
+    meeting.reach("drawn");
+    maker.join();
+    m_context->onCounterWrite = nullptr;
+    EXPECT_TRUE(drawnMeanwhile) << "the draw waited for the profile's write";
+    ASSERT_TRUE(gotA && gotB);
+    EXPECT_EQ(gotA->pixelsWide(), 10);
     EXPECT_EQ(counter(), 2);
 }
 
