@@ -181,6 +181,18 @@ std::unique_ptr<FOLMacCMBitmap> CExportDetails::makeCopy(const std::string& path
     }
     if (located.empty())
         return nullptr;
+    // Found elsewhere: the copy is the found file's, and a copy of it already made serves.
+    if (located != path) {
+        std::optional<WorkingCopy> known;
+        {
+            std::lock_guard lock(m_lock);
+            if (auto entry = m_workingCopies.find(located); entry != m_workingCopies.end())
+                known = entry->second;
+        }
+        if (known)
+            if (auto copy = loadKnownCopy(located, *known))
+                return copy;
+    }
     const std::string password = g_CommonInterface().GetLMCPassword();
     float factor;
     bool keep;
@@ -206,31 +218,46 @@ std::unique_ptr<FOLMacCMBitmap> CExportDetails::makeCopy(const std::string& path
     const auto [number, copyPath] = reserveNumber(folder);
 
     const bool saved = reduced->saveImageToFile(copyPath, "image/tlb", 100, false);
-    std::lock_guard lock(m_lock);
-    m_reservedCopies.erase(copyPath);
+    bool kept = false;
+    {
+        std::lock_guard lock(m_lock);
+        // Copies made at another size since this one began are not kept.
+        kept = saved && factor == m_fFactor;
+        // Filed under the file it was made from: the path asked for may come back later as
+        // another picture, which then gets its own copy.
+        if (kept)
+            m_workingCopies[located] = WorkingCopy{copyPath, located};
+        if (kept || !saved)
+            m_reservedCopies.erase(copyPath);
+    }
     if (!saved) {
         // Not recorded, so the next request tries again; this drawing still gets its copy.
         qWarning("Working copy of %s could not be written to %s: %s", path.c_str(), copyPath.c_str(),
                  reduced->lastError().c_str());
         return reduced;
     }
-    // Copies made at another size since this one began are not kept.
-    if (factor != m_fFactor) {
-        std::remove(copyPath.c_str());
+    if (!kept) {
+        deleteReserved(copyPath);
         return reduced;
     }
-    m_workingCopies[path] = WorkingCopy{copyPath, located};
     // Copies made side by side may finish in any order: the counter keeps the highest.
-    if (context && number > context->getProfileInt(kCounterSection, kCounterEntry, 0))
-        context->writeProfileInt(kCounterSection, kCounterEntry, number);
+    if (context) {
+        std::lock_guard counter(m_counterLock);
+        if (number > context->getProfileInt(kCounterSection, kCounterEntry, 0))
+            context->writeProfileInt(kCounterSection, kCounterEntry, number);
+    }
     return reduced;
 }
 
 std::pair<int, std::string> CExportDetails::reserveNumber(const std::filesystem::path& folder)
 {
     CApplicationContext* context = CApplicationContext::shared();
+    int last = 0;
+    if (context) {
+        std::lock_guard counter(m_counterLock);
+        last = context->getProfileInt(kCounterSection, kCounterEntry, 0);
+    }
     std::lock_guard lock(m_lock);
-    const int last = context ? context->getProfileInt(kCounterSection, kCounterEntry, 0) : 0;
     int number = last < INT_MAX ? last + 1 : 1;
     std::string copyPath = (folder / (std::to_string(number) + ".tlb")).string();
     // A counter that went back (or no profile store at all), or a copy being written beside
@@ -251,20 +278,28 @@ std::pair<int, std::string> CExportDetails::reserveNumber(const std::filesystem:
 // ---------------------------------------------------------------------------------------
 // removal and size
 
-void CExportDetails::forget(Map::iterator entry)
+// A copy leaves the table under the lock, its file name stays reserved while the file is
+// deleted outside it (no new copy may take that name meanwhile), then the name is free.
+bool CExportDetails::deleteReserved(const std::string& copyPath)
 {
-    std::error_code ec;
-    std::filesystem::remove(entry->second.copyPath, ec);
-    m_workingCopies.erase(entry);
+    const bool deleted = std::remove(copyPath.c_str()) == 0;
+    std::lock_guard lock(m_lock);
+    m_reservedCopies.erase(copyPath);
+    return deleted;
 }
 
 void CExportDetails::forget(const std::string& path, const std::string& copyPath)
 {
-    std::lock_guard lock(m_lock);
-    auto entry = m_workingCopies.find(path);
-    // Only the copy this request found: another may have replaced it meanwhile.
-    if (entry != m_workingCopies.end() && entry->second.copyPath == copyPath)
-        forget(entry);
+    {
+        std::lock_guard lock(m_lock);
+        auto entry = m_workingCopies.find(path);
+        // Only the copy this request found: another may have replaced it meanwhile.
+        if (entry == m_workingCopies.end() || entry->second.copyPath != copyPath)
+            return;
+        m_workingCopies.erase(entry);
+        m_reservedCopies.insert(copyPath);
+    }
+    deleteReserved(copyPath);
 }
 
 bool CExportDetails::RemoveWorkingBitmapEntries(const CWorkingBitmapSource* object)
@@ -275,26 +310,39 @@ bool CExportDetails::RemoveWorkingBitmapEntries(const CWorkingBitmapSource* obje
 
 bool CExportDetails::RemoveWorkingBitmapEntries(const std::string& path)
 {
-    std::lock_guard lock(m_lock);
-    auto entry = m_workingCopies.find(path);
-    if (entry == m_workingCopies.end())
-        return false;
+    WorkingCopy copy;
+    {
+        std::lock_guard lock(m_lock);
+        auto entry = m_workingCopies.find(path);
+        if (entry == m_workingCopies.end())
+            return false;
+        copy = entry->second;
+        m_workingCopies.erase(entry);
+        m_reservedCopies.insert(copy.copyPath);
+    }
+    if (deleteReserved(copy.copyPath))
+        return true;
     // An entry whose file could not be deleted stays known, so a later removal can retry.
-    if (std::remove(entry->second.copyPath.c_str()) != 0)
-        return false;
-    m_workingCopies.erase(entry);
-    return true;
+    std::lock_guard lock(m_lock);
+    m_workingCopies.emplace(path, copy);
+    return false;
 }
 
 void CExportDetails::SetWorkingImageSize()
 {
-    std::lock_guard lock(m_lock);
     const float factor = readReductionFactor();
-    if (factor == m_fFactor)
-        return;
-    m_fFactor = factor;
-    while (!m_workingCopies.empty())
-        forget(m_workingCopies.begin());
+    Map dropped;
+    {
+        std::lock_guard lock(m_lock);
+        if (factor == m_fFactor)
+            return;
+        m_fFactor = factor;
+        dropped.swap(m_workingCopies);
+        for (const auto& [path, copy] : dropped)
+            m_reservedCopies.insert(copy.copyPath);
+    }
+    for (const auto& [path, copy] : dropped)
+        deleteReserved(copy.copyPath);
 }
 
 CExportDetails& g_ExportDetails()

@@ -80,27 +80,31 @@ public:
 private:
     struct WorkingCopy {
         std::string copyPath;
-        std::string sourcePath; // where the image was found; may differ from the path asked
+        std::string sourcePath; // the file the copy was made from (the key)
     };
     using Map = std::map<std::string, WorkingCopy>;
 
     std::unique_ptr<FOLMacCMBitmap> loadKnownCopy(const std::string& path, const WorkingCopy& copy) const;
     std::unique_ptr<FOLMacCMBitmap> makeCopy(const std::string& path);
-    // The next free copy number and its file, taken under the lock.
+    // The next free copy number and its file, reserved under the lock.
     std::pair<int, std::string> reserveNumber(const std::filesystem::path& folder);
     bool isStale(const std::string& path, const WorkingCopy& copy) const;
-    void forget(Map::iterator entry); // also deletes the file; under the lock
-    void forget(const std::string& path, const std::string& copyPath);
+    void forget(const std::string& path, const std::string& copyPath); // also deletes the file
+    bool deleteReserved(const std::string& copyPath);
 
     static float readReductionFactor();
     static std::filesystem::path workFolder();
 
     mutable std::mutex m_lock;
+    // The profile's running number is read and raised under this one, not under m_lock:
+    // a draw never waits for the profile's file, and two copies finishing together keep
+    // the higher number.
+    std::mutex m_counterLock;
     std::condition_variable m_madeOne;
     std::set<std::string> m_inMaking;      // paths a request is making or reading now
     std::set<std::string> m_reservedCopies; // copy files being written
     size_t m_waiting = 0;
-    Map m_workingCopies; // keyed by the path asked for
+    Map m_workingCopies; // keyed by the file each copy was made from
     float m_fFactor;
     bool m_bKeepsWorkingCopies = true;
 };

@@ -36,8 +36,16 @@ public:
             return movedTo;
         return CHeadlessApplicationContext::browseImageFile(path, flag, size, tempFileName, isProjectLoading);
     }
+    bool writeProfileInt(const std::string& section, const std::string& entry, int value) override
+    {
+        if (onCounterWrite && section == "WorkingBitmapFileName")
+            onCounterWrite();
+        return CHeadlessApplicationContext::writeProfileInt(section, entry, value);
+    }
     std::string movedFrom, movedTo;
     std::atomic<int> locateCalls{0};
+    // Called as the copies' running number is written to the profile (a slow disk).
+    std::function<void()> onCounterWrite;
     // Called on the requesting thread as a picture is looked for, before it is decoded.
     std::function<void(const std::string&)> onLocate;
 };
@@ -237,7 +245,7 @@ TEST_F(ExportDetailsTest, KnownCopyOutlivesItsDeletedSource)
     EXPECT_EQ(counter(), 1);
 }
 
-TEST_F(ExportDetailsTest, RelocatedSourceIsCachedUnderThePathAskedFor)
+TEST_F(ExportDetailsTest, RelocatedSourceIsCachedUnderTheFileFound)
 {
     const std::string asked = picture("old/photo.png");
     const std::string found = picture("photo.png");
@@ -246,16 +254,29 @@ TEST_F(ExportDetailsTest, RelocatedSourceIsCachedUnderThePathAskedFor)
     m_context->movedTo = found;
     CExportDetails cache;
 
+    // Each request for the missing path looks for it again, and takes the copy of the file found.
     ASSERT_TRUE(cache.GetBitmap(asked));
     ASSERT_TRUE(cache.GetBitmap(asked));
-    EXPECT_EQ(m_context->locateCalls, 1);
+    EXPECT_EQ(m_context->locateCalls, 2);
     EXPECT_EQ(counter(), 1);
     EXPECT_EQ(tlbFilesIn(m_app / "Temp"), 1);
+    EXPECT_TRUE(cache.GetWorkingCopyPath(asked).empty());
+    ASSERT_FALSE(cache.GetWorkingCopyPath(found).empty());
 
-    // The file where it was found is what decides whether the copy is stale.
-    fs::last_write_time(found, fs::last_write_time(cache.GetWorkingCopyPath(asked)) + std::chrono::seconds(5));
-    ASSERT_TRUE(cache.GetBitmap(asked));
+    // The file where it was found is what decides whether its copy is stale.
+    fs::last_write_time(found, fs::last_write_time(cache.GetWorkingCopyPath(found)) + std::chrono::seconds(5));
+    ASSERT_TRUE(cache.GetBitmap(found));
     EXPECT_EQ(counter(), 2);
+
+    // The old file back, older than every copy: it is drawn as itself, not as the file found.
+    m_context->movedFrom.clear();
+    fs::create_directories(fs::path(asked).parent_path());
+    writePicture(asked, 60, 60, 3, "png");
+    fs::last_write_time(asked, fs::last_write_time(cache.GetWorkingCopyPath(found)) - std::chrono::seconds(60));
+    auto back = cache.GetBitmap(asked);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelsWide(), 20);
+    EXPECT_EQ(cache.GetBitmap(found)->pixelsWide(), 10);
 }
 
 TEST_F(ExportDetailsTest, UnreadableSourceChangesNothing)
@@ -335,6 +356,35 @@ TEST_F(ExportDetailsTest, WorkingBitmapSizePreference)
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->pixelsWide(), 30);
     EXPECT_EQ(copy->pixelsHigh(), 20);
+    EXPECT_EQ(counter(), 2);
+}
+
+// A copy already known is drawn while another copy's running number is being written to
+// the profile: no draw waits for the profile's file.
+TEST_F(ExportDetailsTest, AKnownCopyIsDrawnWhileTheProfileIsWritten)
+{
+    const std::string a = picture("a.png"), b = picture("b.png");
+    writePicture(a, 30, 30, 3, "png");
+    writePicture(b, 60, 30, 3, "png");
+    CExportDetails cache;
+    ASSERT_TRUE(cache.GetBitmap(a));
+    Meeting meeting;
+    std::atomic<bool> drawnMeanwhile{false};
+    m_context->onCounterWrite = [&] {
+        meeting.reach("writing");
+        // Held until the draw is done (bounded, should it wait for this write).
+        drawnMeanwhile = meeting.awaitPoint("drawn");
+    };
+    std::unique_ptr<FOLMacCMBitmap> gotB;
+    std::thread maker([&] { gotB = cache.GetBitmap(b); });
+    EXPECT_TRUE(meeting.awaitPoint("writing"));
+    const auto gotA = cache.GetBitmap(a);
+    meeting.reach("drawn");
+    maker.join();
+    m_context->onCounterWrite = nullptr;
+    EXPECT_TRUE(drawnMeanwhile) << "the draw waited for the profile's write";
+    ASSERT_TRUE(gotA && gotB);
+    EXPECT_EQ(gotA->pixelsWide(), 10);
     EXPECT_EQ(counter(), 2);
 }
 
