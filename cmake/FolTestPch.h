@@ -1,5 +1,5 @@
-// What nearly every test program reads, parsed once per test folder. Qt's headers only where
-// the folder's tests can see Qt.
+// What nearly every test program reads, parsed once for the tree. Qt's headers only in the
+// header of the folders whose tests read Qt.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -35,6 +35,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # Without a time stamp inside, ccache can keep the precompiled header and what uses it.
   set(FOL_TEST_PCH_OPTIONS -Xclang -fno-pch-timestamp)
 endif()
+# The test programs share precompiled headers, which must be compiled as position independent
+# as the code that reads them; Qt asks its users for -fPIC, so every test program gets it.
+set(FOL_TEST_PROGRAM_PCH_OPTIONS ${FOL_TEST_PCH_OPTIONS} -fPIC)
 
 # The libraries' sources read the same standard and Qt headers over and over; in the
 # sanitizer tree parsing them is a good part of each compile. Each library parses them once.
@@ -90,6 +93,25 @@ function(fol_precompile_library_headers)
   endforeach()
 endfunction()
 
+# fol_add_test_pch_holder(<name> <options>): the target that makes one shared
+# precompiled header of the test programs, once for the tree. It is made without the test
+# folders' own definitions (their source folder differs from folder to folder), which the
+# programs that reuse it add on top; fol_test_pch_qt has Qt's core and picture headers in it.
+function(fol_add_test_pch_holder name options)
+  if(TARGET ${name})
+    return()
+  endif()
+  # A program, as the test programs are, so that it is compiled as they are (position
+  # independent for a program), which the precompiled header must match.
+  add_executable(${name} "${PROJECT_SOURCE_DIR}/cmake/FolTestPch.cpp")
+  target_link_libraries(${name} PRIVATE GTest::gtest fol_options)
+  if(name STREQUAL "fol_test_pch_qt")
+    target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Gui)
+  endif()
+  target_compile_options(${name} PRIVATE ${options} ${FOL_TEST_PROGRAM_PCH_OPTIONS})
+  target_precompile_headers(${name} PRIVATE "${FOL_TEST_PCH_HEADER}")
+endfunction()
+
 # What in a test's source marks it as using the session bus: the programs' controllers,
 # their notifications and single-instance claim, buses and keyring daemons of its own, and
 # child programs.
@@ -142,6 +164,24 @@ function(fol_add_tests lib)
     set(support_objects $<TARGET_OBJECTS:${lib}_testsupport>)
   endif()
 
+  # Folders whose tests read Qt share the precompiled header with Qt's headers in it; the
+  # others one without, as Qt's keyword macros must not reach sources that never include Qt.
+  set(pch_holder fol_test_pch_plain)
+  get_target_property(lib_links ${lib} LINK_LIBRARIES)
+  if(lib_links MATCHES "Qt6::")
+    set(pch_holder fol_test_pch_qt)
+  endif()
+  foreach(src IN LISTS test_sources test_helpers)
+    file(STRINGS "${src}" qt_includes REGEX "#include <Q")
+    if(qt_includes)
+      set(pch_holder fol_test_pch_qt)
+      break()
+    endif()
+  endforeach()
+  if(FOL_TEST_PCH)
+    fol_add_test_pch_holder(${pch_holder} "${test_options}")
+  endif()
+
   # Which program each file goes into.
   set(groups)
   set(names)
@@ -189,7 +229,6 @@ function(fol_add_tests lib)
     endif()
   endforeach()
 
-  set(pch_holder)
   set(programs)
   foreach(group IN LISTS groups)
     list(LENGTH group_${group}_sources count)
@@ -207,16 +246,10 @@ function(fol_add_tests lib)
     target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${FOL_TEST_COMMON_DIR}")
     target_compile_definitions(${target} PRIVATE ${test_defines})
     target_compile_options(${target} PRIVATE ${test_options})
-    # The headers every test program reads are parsed once per folder: the folder's first
-    # test program makes the precompiled header, the others reuse it.
+    # The headers every test program reads are parsed once for the whole tree.
     if(FOL_TEST_PCH)
-      target_compile_options(${target} PRIVATE ${FOL_TEST_PCH_OPTIONS})
-      if(pch_holder)
-        target_precompile_headers(${target} REUSE_FROM ${pch_holder})
-      else()
-        target_precompile_headers(${target} PRIVATE "${FOL_TEST_PCH_HEADER}")
-        set(pch_holder ${target})
-      endif()
+      target_compile_options(${target} PRIVATE ${FOL_TEST_PROGRAM_PCH_OPTIONS})
+      target_precompile_headers(${target} REUSE_FROM ${pch_holder})
     endif()
     add_dependencies(${target} app_resources)
     if(group_${group}_bus)
