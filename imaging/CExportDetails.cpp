@@ -3,6 +3,7 @@
 #include "CApplicationContext.h"
 #include "CCommonInterface.h"
 #include "FOLApplicationFolder.h"
+#include "FOLNearestReduce.h"
 
 #include <QtGlobal>
 
@@ -27,12 +28,6 @@ bool fileExists(const std::filesystem::path& path)
 {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
-// A side of the working copy: the integer part of side × factor, at least one pixel.
-long reducedSide(int side, float factor)
-{
-    return std::max(1L, static_cast<long>(static_cast<float>(side) * factor));
 }
 
 } // namespace
@@ -76,7 +71,7 @@ float CExportDetails::GetReductionFactor() const
 
 long CExportDetails::GetWorkingSide(int side) const
 {
-    return reducedSide(side, GetReductionFactor());
+    return FOLReducedSide(side, GetReductionFactor());
 }
 
 std::string CExportDetails::GetWorkingCopyPath(const std::string& path) const
@@ -201,13 +196,16 @@ std::unique_ptr<FOLMacCMBitmap> CExportDetails::makeCopy(const std::string& path
         factor = m_fFactor;
         keep = m_bKeepsWorkingCopies;
     }
-    std::unique_ptr<FOLMacCMBitmap> reduced;
-    {
+    // A JPEG photo is reduced while it is decoded, holding one row of it instead of the
+    // whole picture; anything else (and a JPEG that reduction cannot read whole) is loaded
+    // and then reduced, which gives the same pixels where both can read it.
+    std::unique_ptr<FOLMacCMBitmap> reduced = FOLReduceJpegFile(located, factor);
+    if (!reduced) {
         auto full = FOLMacCMBitmap::fromFile(located, password.c_str());
         if (!full)
             return nullptr;
-        reduced = CCommonInterface::GetThumbnailImage(reducedSide(full->pixelsWide(), factor),
-                                                      reducedSide(full->pixelsHigh(), factor), full.get());
+        reduced = CCommonInterface::GetThumbnailImage(FOLReducedSide(full->pixelsWide(), factor),
+                                                      FOLReducedSide(full->pixelsHigh(), factor), full.get());
     }
     if (!reduced || !keep)
         return reduced;
