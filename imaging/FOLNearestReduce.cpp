@@ -34,6 +34,9 @@ public:
         m_offsets.resize(static_cast<size_t>(w));
         for (long x = 0; x < w; ++x)
             m_offsets[static_cast<size_t>(x)] = static_cast<uint32_t>(column(static_cast<int>(x))) * 3;
+        // The reduction never samples the last column, so every pixel but the copy's last has
+        // a byte after it in the source row.
+        m_fourBytes = w < 2 || m_offsets[static_cast<size_t>(w) - 2] + 4 <= uint64_t(width) * 3;
         m_next = static_cast<int>(h) - 1;
         return true;
     }
@@ -44,12 +47,17 @@ public:
             return;
         const int sourceRow = static_cast<int>(m_height - 1 - y); // in the bitmap's order
         const size_t stride = static_cast<size_t>(m_target->bytesPerRow());
+        const size_t last = m_offsets.size() - 1;
         for (; m_next >= 0 && m_rows(m_next) == sourceRow; --m_next) {
             uint8_t* target = m_target->bitmapData() + static_cast<size_t>(m_next) * stride;
-            for (const uint32_t offset : m_offsets) {
-                std::memcpy(target, pixels + offset, 3);
-                target += 3;
-            }
+            size_t x = 0;
+            // Four bytes a pixel, the fourth overwritten by the next one: one move instead of
+            // two, where the source row has the byte to spare.
+            if (m_fourBytes)
+                for (; x < last; ++x, target += 3)
+                    std::memcpy(target, pixels + m_offsets[x], 4);
+            for (; x <= last; ++x, target += 3)
+                std::memcpy(target, pixels + m_offsets[x], 3);
         }
     }
 
@@ -62,6 +70,7 @@ private:
     uint32_t m_height = 0;
     FOLNearestIndex m_rows{1, 1};
     std::vector<uint32_t> m_offsets;
+    bool m_fourBytes = false;
     int m_next = -1; // the next target row to fill, counted in the bitmap's order
 };
 
