@@ -23,9 +23,12 @@ public:
             return false;
         const long w = FOLReducedSide(static_cast<int>(width), m_factor);
         const long h = FOLReducedSide(static_cast<int>(height), m_factor);
+        // Every byte of the copy is written below (take() gives nothing otherwise), so it is
+        // not cleared first. The new bitmap has already reset the thread's save state.
         auto target = std::make_unique<FOLMacCMBitmap>();
-        if (!target->createBitmapImageRep(nullptr, static_cast<int>(w), static_cast<int>(h), 8, 3, false,
-                                          static_cast<int>(w) * 3, 24))
+        if (!target->initWithGeometry(nullptr, static_cast<int>(w), static_cast<int>(h), 8, 3, false,
+                                      static_cast<int>(w) * 3, 24, BitmapImageRep::ColorSpace::DeviceRGB,
+                                      BitmapImageRep::Fill::Undefined))
             return false;
         m_target = std::move(target);
         m_height = height;
