@@ -8,6 +8,7 @@
 #include <set>
 #include <condition_variable>
 #include <string>
+#include <vector>
 
 
 // A page object that may draw from a working copy names the image it is made from; an
@@ -85,7 +86,13 @@ private:
     using Map = std::map<std::string, WorkingCopy>;
 
     std::unique_ptr<FOLMacCMBitmap> loadKnownCopy(const std::string& path, const WorkingCopy& copy) const;
-    std::unique_ptr<FOLMacCMBitmap> makeCopy(const std::string& path);
+    // The paths a request has marked as being made; let go when it is done.
+    struct Marks {
+        CExportDetails& cache;
+        std::vector<std::string> held;
+        ~Marks();
+    };
+    std::unique_ptr<FOLMacCMBitmap> makeCopy(const std::string& path, Marks& marks);
     // The next free copy number and its file, reserved under the lock.
     std::pair<int, std::string> reserveNumber(const std::filesystem::path& folder);
     bool isStale(const std::string& path, const WorkingCopy& copy) const;

@@ -445,6 +445,42 @@ TEST_F(ExportDetailsTest, PicturesAreMadeSideBySideAndEachOnce)
     EXPECT_EQ(tlbFilesIn(m_app / "Temp"), 3);
 }
 
+// A missing picture found as another file is that file's copy: a request for the found
+// file that is being made meanwhile is waited for, not decoded a second time.
+TEST_F(ExportDetailsTest, APictureFoundElsewhereWaitsForThatFilesCopy)
+{
+    const std::string asked = picture("old/photo.png"), found = picture("photo.png");
+    writePicture(found, 60, 30, 3, "png");
+    m_context->movedFrom = asked;
+    m_context->movedTo = found;
+    CExportDetails cache;
+    Meeting meeting;
+    m_context->onLocate = [&](const std::string& path) {
+        if (path != found)
+            return;
+        meeting.reach("found inside");
+        // Inside until the request for the missing path waits (bounded, should it never).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (cache.GetWaitingRequests() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    };
+    std::unique_ptr<FOLMacCMBitmap> gotFound, gotAsked;
+    std::thread maker([&] { gotFound = cache.GetBitmap(found); });
+    EXPECT_TRUE(meeting.awaitPoint("found inside"));
+    std::thread asker([&] { gotAsked = cache.GetBitmap(asked); });
+    maker.join();
+    asker.join();
+    m_context->onLocate = nullptr;
+    ASSERT_TRUE(gotFound && gotAsked);
+    EXPECT_TRUE(sameRows(*gotFound, *gotAsked));
+    EXPECT_EQ(tlbFilesIn(m_app / "Temp"), 1) << "decoded twice";
+    EXPECT_EQ(counter(), 1);
+
+    // Asked for again, the missing path takes the found file's copy; its own mark is free.
+    ASSERT_TRUE(cache.GetBitmap(asked));
+    EXPECT_EQ(counter(), 1);
+}
+
 // ---------------------------------------------------------------------------------------
 // JPEG photos reduced while they are decoded
 
