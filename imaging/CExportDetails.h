@@ -26,7 +26,8 @@ protected:
 // drawn from reduced copies instead of the full-size files. Each source image is reduced
 // once (nearest neighbour, by the "WorkingBitmapSize" divisor) and kept as a numbered TLB
 // file in the work folder "Temp"; later requests read that file back as long as the source
-// is not newer. Export and print read the full-size files and do not come here.
+// is not newer. A JPEG photo is reduced while it is decoded, without holding the whole
+// picture. Export and print read the full-size files and do not come here.
 //
 // The map lives for the run; the numbered files and the counter "LastWorkingBitmapNo"
 // outlive it. The cache may be asked from any thread: its lock guards the table only, so
