@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,29 @@ private:
     std::condition_variable m_changed;
     std::set<std::string> m_reached;
 };
+
+// Holds the calling request (bounded, should none come) until another one waits for the cache.
+void holdUntilARequestWaits(const CExportDetails& cache)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (cache.GetWaitingRequests() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+}
+
+// Asks for `first`, and for `second` once the first request has reached `inside`; both
+// answers.
+std::pair<std::unique_ptr<FOLMacCMBitmap>, std::unique_ptr<FOLMacCMBitmap>>
+askTwice(CExportDetails& cache, Meeting& meeting, const std::string& inside, const std::string& first,
+         const std::string& second)
+{
+    std::unique_ptr<FOLMacCMBitmap> gotFirst, gotSecond;
+    std::thread maker([&] { gotFirst = cache.GetBitmap(first); });
+    EXPECT_TRUE(meeting.awaitPoint(inside));
+    std::thread asker([&] { gotSecond = cache.GetBitmap(second); });
+    maker.join();
+    asker.join();
+    return {std::move(gotFirst), std::move(gotSecond)};
+}
 
 // Pixel (x, y) holds bytes (7 x + 13 y + 50 s) mod 256 for sample s; alpha varies too.
 std::unique_ptr<FOLMacCMBitmap> pattern(int w, int h, int samples)
@@ -428,17 +452,9 @@ TEST_F(ExportDetailsTest, PicturesAreMadeSideBySideAndEachOnce)
     const int before = m_context->locateCalls;
     m_context->onLocate = [&](const std::string&) {
         meeting.reach("c inside");
-        // Inside until the second request waits (bounded, should it never come).
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (cache.GetWaitingRequests() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
+        holdUntilARequestWaits(cache); // the second request
     };
-    std::unique_ptr<FOLMacCMBitmap> gotC1, gotC2;
-    std::thread maker([&] { gotC1 = cache.GetBitmap(c); });
-    EXPECT_TRUE(meeting.awaitPoint("c inside"));
-    std::thread asker([&] { gotC2 = cache.GetBitmap(c); });
-    maker.join();
-    asker.join();
+    const auto [gotC1, gotC2] = askTwice(cache, meeting, "c inside", c, c);
     ASSERT_TRUE(gotC1 && gotC2);
     EXPECT_EQ(m_context->locateCalls - before, 1) << "decoded once";
     EXPECT_EQ(gotC2->pixelsHigh(), 20);
@@ -459,17 +475,9 @@ TEST_F(ExportDetailsTest, APictureFoundElsewhereWaitsForThatFilesCopy)
         if (path != found)
             return;
         meeting.reach("found inside");
-        // Inside until the request for the missing path waits (bounded, should it never).
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (cache.GetWaitingRequests() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
+        holdUntilARequestWaits(cache); // the request for the missing path
     };
-    std::unique_ptr<FOLMacCMBitmap> gotFound, gotAsked;
-    std::thread maker([&] { gotFound = cache.GetBitmap(found); });
-    EXPECT_TRUE(meeting.awaitPoint("found inside"));
-    std::thread asker([&] { gotAsked = cache.GetBitmap(asked); });
-    maker.join();
-    asker.join();
+    const auto [gotFound, gotAsked] = askTwice(cache, meeting, "found inside", found, asked);
     m_context->onLocate = nullptr;
     ASSERT_TRUE(gotFound && gotAsked);
     EXPECT_TRUE(sameRows(*gotFound, *gotAsked));
