@@ -2,13 +2,15 @@
 // shared pool (decode, reduction and the copy file written) against ten plain libjpeg
 // decodes of the same files at the same full size on the same threads, alternating round by
 // round. Every round starts with an empty cache and an empty work folder, so each copy is
-// decoded and written anew. The program keeps freed picture memory for the next picture;
-// the anchor keeps its ten buffers between rounds too, so that neither side measures the
-// kernel handing out fresh pages. The files lie in memory (/dev/shm when there is one). The
-// last line is the worst ratio.
+// decoded and written anew. The cache reduces a JPEG while decoding it, which must give
+// the copy of the whole picture reduced: the program checks that first. The program keeps
+// freed picture memory for the next picture; the anchor keeps its ten buffers between
+// rounds too, so that neither side measures the kernel handing out fresh pages. The files
+// lie in memory (/dev/shm when there is one). The last line is the worst ratio.
 #include "BenchJpeg.h"
 #include "BenchSupport.h"
 #include "BenchThreads.h"
+#include "CCommonInterface.h"
 #include "CExportDetails.h"
 #include "CHeadlessApplicationContext.h"
 #include "FOLMacCMBitmap.h"
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -108,11 +111,28 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     // The cache decodes as the program's loader does: at the photo's full size, like the anchor.
-    const auto full = FOLMacCMBitmap::fromFile(fixture().photos.front(), "");
+    auto full = FOLMacCMBitmap::fromFile(fixture().photos.front(), "");
     if (!full || full->pixelsWide() != kWidth || full->pixelsHigh() != kHeight) {
         std::fprintf(stderr, "the loader does not decode the photo at its full size\n");
         return 1;
     }
+    // The copy the cache makes is the full picture reduced, byte for byte.
+    {
+        CExportDetails cache;
+        const auto copy = cache.GetBitmap(fixture().photos.front());
+        const auto expected = CCommonInterface::GetThumbnailImage(kWidth / 3, kHeight / 3, full.get());
+        const size_t bytes = expected ? size_t(expected->bytesPerRow()) * size_t(expected->pixelsHigh()) : 0;
+        if (!copy || !expected || copy->pixelsWide() != expected->pixelsWide() ||
+            copy->pixelsHigh() != expected->pixelsHigh() || copy->bytesPerRow() != expected->bytesPerRow() ||
+            copy->bitsPerPixel() != expected->bitsPerPixel() ||
+            std::memcmp(copy->bitmapData(), expected->bitmapData(), bytes) != 0) {
+            std::fprintf(stderr, "the cache's copy is not the full picture reduced\n");
+            return 1;
+        }
+        std::error_code ec;
+        fs::remove_all(fixture().dir / "app" / "Temp", ec);
+    }
+    full.reset();
     benchmark::RunSpecifiedBenchmarks();
     bench::printRatios("working copies through the cache / plain libjpeg decodes");
     benchmark::Shutdown();

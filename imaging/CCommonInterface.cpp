@@ -3,6 +3,7 @@
 #include "CApplicationContext.h"
 #include "FOLApplicationFolder.h"
 #include "FOLImageKeys.h"
+#include "FOLNearestReduce.h"
 #include "FOLStringTable.h"
 
 #include <atomic>
@@ -17,17 +18,6 @@ CApplicationContext* app()
 {
     return CApplicationContext::shared();
 }
-
-// Source index for target index i: integer part of i × (sourceLength − 1) ÷ targetLength,
-// the ratio in single precision; the last source row or column is never reached.
-struct NearestIndex {
-    float ratio;
-    NearestIndex(int sourceLength, int targetLength)
-        : ratio(static_cast<float>(sourceLength - 1) / static_cast<float>(targetLength))
-    {
-    }
-    int operator()(int i) const { return static_cast<int>(static_cast<float>(i) * ratio); }
-};
 
 } // namespace
 
@@ -102,7 +92,7 @@ std::unique_ptr<FOLMacCMBitmap> CCommonInterface::GetThumbnailImage(long width, 
 
     // The source columns are worked out once for all rows; the copy of one pixel is of a
     // fixed size, so it is a move of a few bytes rather than a call.
-    const NearestIndex column(bitmap->pixelsWide(), w), row(bitmap->pixelsHigh(), h);
+    const FOLNearestIndex column(bitmap->pixelsWide(), w), row(bitmap->pixelsHigh(), h);
     std::vector<uint32_t> offsets(static_cast<size_t>(w));
     for (int x = 0; x < w; ++x)
         offsets[static_cast<size_t>(x)] = static_cast<uint32_t>(column(x)) * static_cast<uint32_t>(samples);
@@ -131,7 +121,7 @@ void CCommonInterface::__resample_fast(const unsigned char* source, int sourceWi
 {
     if (!source || !target || sourceWidth < 1 || sourceHeight < 1 || targetWidth < 1 || targetHeight < 1)
         return;
-    const NearestIndex column(sourceWidth, targetWidth), row(sourceHeight, targetHeight);
+    const FOLNearestIndex column(sourceWidth, targetWidth), row(sourceHeight, targetHeight);
     for (int y = 0; y < targetHeight; ++y) {
         const unsigned char* sourceRow = source + static_cast<size_t>(row(y)) * static_cast<size_t>(sourceWidth);
         unsigned char* targetRow = target + static_cast<size_t>(y) * static_cast<size_t>(targetWidth);

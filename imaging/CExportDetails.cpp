@@ -3,6 +3,7 @@
 #include "CApplicationContext.h"
 #include "CCommonInterface.h"
 #include "FOLApplicationFolder.h"
+#include "FOLNearestReduce.h"
 
 #include <QtGlobal>
 
@@ -27,12 +28,6 @@ bool fileExists(const std::filesystem::path& path)
 {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
-// A side of the working copy: the integer part of side × factor, at least one pixel.
-long reducedSide(int side, float factor)
-{
-    return std::max(1L, static_cast<long>(static_cast<float>(side) * factor));
 }
 
 } // namespace
@@ -76,7 +71,7 @@ float CExportDetails::GetReductionFactor() const
 
 long CExportDetails::GetWorkingSide(int side) const
 {
-    return reducedSide(side, GetReductionFactor());
+    return FOLReducedSide(side, GetReductionFactor());
 }
 
 std::string CExportDetails::GetWorkingCopyPath(const std::string& path) const
@@ -106,26 +101,24 @@ std::unique_ptr<FOLMacCMBitmap> CExportDetails::GetBitmap(const std::string& pat
     m_inMaking.insert(path);
     lock.unlock();
 
-    struct Done {
-        CExportDetails& cache;
-        const std::string& path;
-        ~Done()
-        {
-            {
-                std::lock_guard guard(cache.m_lock);
-                cache.m_inMaking.erase(path);
-            }
-            cache.m_madeOne.notify_all();
-        }
-    } done{*this, path};
-
+    Marks marks{*this, {path}};
     if (known) {
         if (auto copy = loadKnownCopy(path, *known))
             return copy;
         // Stale, vanished or unreadable: made again below.
         forget(path, known->copyPath);
     }
-    return makeCopy(path);
+    return makeCopy(path, marks);
+}
+
+CExportDetails::Marks::~Marks()
+{
+    {
+        std::lock_guard guard(cache.m_lock);
+        for (const std::string& path : held)
+            cache.m_inMaking.erase(path);
+    }
+    cache.m_madeOne.notify_all();
 }
 
 bool CExportDetails::GetBitmap(std::unique_ptr<FOLMacCMBitmap>& slot, const std::string& path)
@@ -168,7 +161,7 @@ bool CExportDetails::isStale(const std::string& path, const WorkingCopy& copy) c
     return !sourceError && !copyError && sourceTime > copyTime;
 }
 
-std::unique_ptr<FOLMacCMBitmap> CExportDetails::makeCopy(const std::string& path)
+std::unique_ptr<FOLMacCMBitmap> CExportDetails::makeCopy(const std::string& path, Marks& marks)
 {
     CApplicationContext* context = CApplicationContext::shared();
     // Drawing never waits for a user: a picture that is not found is drawn as missing, and
@@ -181,11 +174,25 @@ std::unique_ptr<FOLMacCMBitmap> CExportDetails::makeCopy(const std::string& path
     }
     if (located.empty())
         return nullptr;
-    // Found elsewhere: the copy is the found file's, and a copy of it already made serves.
+    // Found elsewhere: the copy is the found file's, made under that file's mark, so that a
+    // request for the found file meanwhile waits for this one and the other way round; a copy
+    // of it already made serves.
     if (located != path) {
         std::optional<WorkingCopy> known;
         {
-            std::lock_guard lock(m_lock);
+            std::unique_lock lock(m_lock);
+            if (m_inMaking.count(located)) {
+                // Never wait holding a mark (two requests could wait for each other): the
+                // asked path's mark is let go, its copy being the found file's anyway.
+                m_inMaking.erase(path);
+                marks.held.clear();
+                m_madeOne.notify_all();
+                ++m_waiting;
+                m_madeOne.wait(lock, [&] { return !m_inMaking.count(located); });
+                --m_waiting;
+            }
+            m_inMaking.insert(located);
+            marks.held.push_back(located);
             if (auto entry = m_workingCopies.find(located); entry != m_workingCopies.end())
                 known = entry->second;
         }
@@ -201,13 +208,16 @@ std::unique_ptr<FOLMacCMBitmap> CExportDetails::makeCopy(const std::string& path
         factor = m_fFactor;
         keep = m_bKeepsWorkingCopies;
     }
-    std::unique_ptr<FOLMacCMBitmap> reduced;
-    {
+    // A JPEG photo is reduced while it is decoded, holding one row of it instead of the
+    // whole picture; anything else (and a JPEG that reduction cannot read whole) is loaded
+    // and then reduced, which gives the same pixels where both can read it.
+    std::unique_ptr<FOLMacCMBitmap> reduced = FOLReduceJpegFile(located, factor);
+    if (!reduced) {
         auto full = FOLMacCMBitmap::fromFile(located, password.c_str());
         if (!full)
             return nullptr;
-        reduced = CCommonInterface::GetThumbnailImage(reducedSide(full->pixelsWide(), factor),
-                                                      reducedSide(full->pixelsHigh(), factor), full.get());
+        reduced = CCommonInterface::GetThumbnailImage(FOLReducedSide(full->pixelsWide(), factor),
+                                                      FOLReducedSide(full->pixelsHigh(), factor), full.get());
     }
     if (!reduced || !keep)
         return reduced;

@@ -8,6 +8,7 @@
 #include <set>
 #include <condition_variable>
 #include <string>
+#include <vector>
 
 
 // A page object that may draw from a working copy names the image it is made from; an
@@ -25,7 +26,8 @@ protected:
 // drawn from reduced copies instead of the full-size files. Each source image is reduced
 // once (nearest neighbour, by the "WorkingBitmapSize" divisor) and kept as a numbered TLB
 // file in the work folder "Temp"; later requests read that file back as long as the source
-// is not newer. Export and print read the full-size files and do not come here.
+// is not newer. A JPEG photo is reduced while it is decoded, without holding the whole
+// picture. Export and print read the full-size files and do not come here.
 //
 // The map lives for the run; the numbered files and the counter "LastWorkingBitmapNo"
 // outlive it. The cache may be asked from any thread: its lock guards the table only, so
@@ -85,7 +87,13 @@ private:
     using Map = std::map<std::string, WorkingCopy>;
 
     std::unique_ptr<FOLMacCMBitmap> loadKnownCopy(const std::string& path, const WorkingCopy& copy) const;
-    std::unique_ptr<FOLMacCMBitmap> makeCopy(const std::string& path);
+    // The paths a request has marked as being made; let go when it is done.
+    struct Marks {
+        CExportDetails& cache;
+        std::vector<std::string> held;
+        ~Marks();
+    };
+    std::unique_ptr<FOLMacCMBitmap> makeCopy(const std::string& path, Marks& marks);
     // The next free copy number and its file, reserved under the lock.
     std::pair<int, std::string> reserveNumber(const std::filesystem::path& folder);
     bool isStale(const std::string& path, const WorkingCopy& copy) const;

@@ -296,26 +296,63 @@ unsigned CxImageJPG::LeastScale(uint32_t width, uint32_t height, uint32_t leastW
     return 1;
 }
 
+namespace {
+
+// How the rows of a picture come out of the library, the same for every reader of them.
+struct OutputKind {
+    bool cmyk = false; // read as C, M, Y, K and converted to colour row by row
+    bool grey = false; // one channel
+    bool rgb = false;  // colour rows in R, G, B order (else the kit's B, G, R)
+};
+
+// Reads the header and chooses the output colour space. Null, or the reason the file
+// cannot be read; the library's own errors jump out as usual.
+const char* ReadHeader(jpeg_decompress_struct& c, jpeg_source_mgr* src, bool rgbRequest, OutputKind& kind)
+{
+    jpeg_create_decompress(&c);
+    c.src = src;
+    jpeg_save_markers(&c, JPEG_APP0 + 1, 0xFFFF);
+    if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK)
+        return "JPEG: the file holds no image";
+    if (uint64_t(c.image_width) * c.image_height > kMaxPixels)
+        return "JPEG: the picture is too large";
+    // CMYK files (Adobe's are stored inverted) are converted to RGB here.
+    kind.cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
+    kind.grey = c.num_components == 1;
+    // A loader that takes the rows over gets them in its own R, G, B order straight away.
+    kind.rgb = rgbRequest && !kind.grey;
+    c.out_color_space = kind.grey ? JCS_GRAYSCALE : kind.cmyk ? JCS_CMYK : kind.rgb ? JCS_EXT_RGB : JCS_EXT_BGR;
+    return nullptr;
+}
+
+// One row of C, M, Y, K samples to three colour bytes a pixel.
+void CmykToColour(const uint8_t* s, uint8_t* dst, uint32_t width, bool inverted, bool rgb)
+{
+    for (uint32_t x = 0; x < width; ++x, s += 4, dst += 3) {
+        unsigned k = inverted ? s[3] : 255u - s[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            unsigned v = inverted ? s[ch] : 255u - s[ch];
+            dst[rgb ? ch : 2 - ch] = static_cast<uint8_t>((v * k + 127) / 255);
+        }
+    }
+}
+
+JSAMPROW RowBuffer(jpeg_decompress_struct& c, uint32_t bytes)
+{
+    return (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE, bytes, 1)[0];
+}
+
+} // namespace
+
 bool CxImageJPG::DecodePixels(DecodeContext& ctx, uint32_t thumbnailSide)
 {
     jpeg_decompress_struct& c = ctx.cinfo;
-    jpeg_create_decompress(&c);
-    c.src = &ctx.src.pub;
-    jpeg_save_markers(&c, JPEG_APP0 + 1, 0xFFFF);
-    if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK) {
-        SetLastError("JPEG: the file holds no image");
+    OutputKind kind;
+    if (const char* error = ReadHeader(c, &ctx.src.pub, info.bRgbRequest, kind)) {
+        SetLastError(error);
         return false;
     }
-    if (uint64_t(c.image_width) * c.image_height > kMaxPixels) {
-        SetLastError("JPEG: the picture is too large");
-        return false;
-    }
-    // CMYK files (Adobe's are stored inverted) are converted to RGB here.
-    const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
-    const bool grey = c.num_components == 1;
-    // A loader that takes the rows over gets them in its own R, G, B order straight away.
-    const bool rgb = info.bRgbRequest && !grey;
-    c.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : rgb ? JCS_EXT_RGB : JCS_EXT_BGR;
+    const bool cmyk = kind.cmyk, grey = kind.grey, rgb = kind.rgb;
     // A thumbnail, or a picture the caller reduces anyway, needs fewer pixels than the
     // photo: let the DCT do (part of) the reduction.
     c.scale_num = 1;
@@ -332,9 +369,7 @@ bool CxImageJPG::DecodePixels(DecodeContext& ctx, uint32_t thumbnailSide)
     if (grey)
         SetGrayPalette();
     info.bRgbOrder = rgb;
-    JSAMPARRAY cmykRow = cmyk ? (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
-                                                       c.output_width * 4, 1)
-                              : nullptr;
+    JSAMPROW cmykRow = cmyk ? RowBuffer(c, c.output_width * 4) : nullptr;
     const bool inverted = c.saw_Adobe_marker;
     CxRowWatcher* const watcher =
         !grey && m_rowWatcher && m_rowWatcher->begin(c.output_width, c.output_height, rgb) ? m_rowWatcher : nullptr;
@@ -345,23 +380,14 @@ bool CxImageJPG::DecodePixels(DecodeContext& ctx, uint32_t thumbnailSide)
             return false;
         }
         uint8_t* const rowStart = GetBits(c.output_height - 1 - c.output_scanline);
-        uint8_t* dst = rowStart;
-        JSAMPROW row = cmyk ? cmykRow[0] : dst;
+        JSAMPROW row = cmyk ? cmykRow : rowStart;
         if (jpeg_read_scanlines(&c, &row, 1) != 1) {
             for (uint32_t y = c.output_scanline; y < c.output_height; ++y)
                 std::memset(GetBits(c.output_height - 1 - y), 0, GetEffWidth());
             break;
         }
-        if (cmyk) {
-            const uint8_t* s = cmykRow[0];
-            for (uint32_t x = 0; x < c.output_width; ++x, s += 4, dst += 3) {
-                unsigned k = inverted ? s[3] : 255u - s[3];
-                for (int ch = 0; ch < 3; ++ch) {
-                    unsigned v = inverted ? s[ch] : 255u - s[ch];
-                    dst[rgb ? ch : 2 - ch] = static_cast<uint8_t>((v * k + 127) / 255);
-                }
-            }
-        }
+        if (cmyk)
+            CmykToColour(cmykRow, rowStart, c.output_width, inverted, rgb);
         if (watcher)
             watcher->row(rowStart, c.output_scanline - 1);
     }
@@ -377,6 +403,62 @@ bool CxImageJPG::DecodePixels(DecodeContext& ctx, uint32_t thumbnailSide)
         SetImageBpp(static_cast<unsigned short>(grey ? 8 : 24));
     }
     return true;
+}
+
+bool CxImageJPG::DecodeRows(CxFile* hFile, CxRowWatcher& watcher, std::string& error)
+{
+    if (!hFile) {
+        error = "JPEG: no file";
+        return false;
+    }
+    DecodeContext ctx(hFile);
+    if (setjmp(ctx.err.jump)) {
+        error = ctx.err.message;
+        return false;
+    }
+    const char* failure = StreamRows(ctx, watcher);
+    if (failure)
+        error = failure;
+    return !failure;
+}
+
+// Between the setjmp above and a possible jump: the buffers come from the library's pool.
+const char* CxImageJPG::StreamRows(DecodeContext& ctx, CxRowWatcher& watcher)
+{
+    jpeg_decompress_struct& c = ctx.cinfo;
+    OutputKind kind;
+    if (const char* error = ReadHeader(c, &ctx.src.pub, true, kind))
+        return error;
+    c.scale_num = 1;
+    c.scale_denom = 1;
+    jpeg_calc_output_dimensions(&c);
+    if (!watcher.begin(c.output_width, c.output_height, true))
+        return "JPEG: the rows are not wanted";
+    jpeg_start_decompress(&c);
+    const uint32_t width = c.output_width;
+    // The one row handed on, in R, G, B; CMYK and grey rows are read beside it.
+    JSAMPROW colour = RowBuffer(c, width * 3);
+    JSAMPROW read = kind.cmyk ? RowBuffer(c, width * 4) : kind.grey ? RowBuffer(c, width) : colour;
+    const bool inverted = c.saw_Adobe_marker;
+    while (c.output_scanline < c.output_height) {
+        if (jpeg_read_scanlines(&c, &read, 1) != 1) {
+            // As the picture's decode: what the library could not deliver stays black.
+            std::memset(colour, 0, size_t(width) * 3);
+            for (uint32_t y = c.output_scanline; y < c.output_height; ++y)
+                watcher.row(colour, y);
+            break;
+        }
+        if (kind.cmyk) {
+            CmykToColour(read, colour, width, inverted, true);
+        } else if (kind.grey) {
+            // As the grey picture raised to 24 bits: each grey level is its own palette colour.
+            for (uint32_t x = 0; x < width; ++x)
+                colour[3 * x] = colour[3 * x + 1] = colour[3 * x + 2] = read[x];
+        }
+        watcher.row(colour, c.output_scanline - 1);
+    }
+    jpeg_finish_decompress(&c);
+    return nullptr;
 }
 
 bool CxImageJPG::Decode(CxFile* hFile, tagCxImageHeader& header)

@@ -25,9 +25,17 @@ public:
     // that still covers it in both directions; the full size is then recorded as well.
     static unsigned LeastScale(uint32_t width, uint32_t height, uint32_t leastWidth, uint32_t leastHeight);
 
+    // Decodes a JPEG stream at its full size as Decode does, but keeps no picture: each row,
+    // top row first, goes to the watcher as R, G, B (a grey picture's rows as the loader
+    // raises them to 24 bits) and is gone when the next is decoded. False, with the
+    // reason, where the stream cannot be read whole or the watcher wants no rows; the rows
+    // handed on before then are worth nothing.
+    static bool DecodeRows(CxFile* hFile, CxRowWatcher& watcher, std::string& error);
+
 private:
     struct DecodeContext;
     struct EncodeContext;
     bool DecodePixels(DecodeContext& ctx, uint32_t thumbnailSide);
+    static const char* StreamRows(DecodeContext& ctx, CxRowWatcher& watcher);
     bool EncodePixels(EncodeContext& ctx);
 };

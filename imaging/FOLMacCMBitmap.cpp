@@ -200,9 +200,14 @@ void FOLSetImagePassword(const std::string& password)
     FOLImageKeys::SetImagePassword(password);
 }
 
+bool FOLImageWithinSizeLimit(uint32_t width, uint32_t height)
+{
+    return static_cast<double>(width) * static_cast<double>(height) <= kMaxPixels;
+}
+
 bool FOLImageOverSizeLimit(uint32_t width, uint32_t height)
 {
-    if (static_cast<double>(width) * static_cast<double>(height) <= kMaxPixels)
+    if (FOLImageWithinSizeLimit(width, height))
         return false;
     FOLAlert alert;
     alert.style = FOLAlertStyle::Critical;

@@ -156,3 +156,5 @@ private:
 // The size alert of the loaders: true when width × height is over the limit, after telling
 // the user through the error sink.
 bool FOLImageOverSizeLimit(uint32_t width, uint32_t height);
+// Whether the loaders take a picture of this size, without telling anyone.
+bool FOLImageWithinSizeLimit(uint32_t width, uint32_t height);

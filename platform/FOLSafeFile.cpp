@@ -69,7 +69,14 @@ FILE* FOLSafeFile::open()
         std::error_code ec;
         std::filesystem::remove(m_temp, ec);
         m_temp.clear();
+        return nullptr;
     }
+    // Pictures are written a row at a time; the system's page-sized buffer would make a
+    // call into the kernel of nearly every row.
+    constexpr size_t kBufferBytes = size_t(256) << 10;
+    if (!m_buffer)
+        m_buffer = std::make_unique<char[]>(kBufferBytes);
+    std::setvbuf(m_file, m_buffer.get(), _IOFBF, kBufferBytes);
     return m_file;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 // Writes a file so that the previous content survives a failed write: the data goes to
@@ -26,5 +27,6 @@ private:
     std::filesystem::path m_target;
     std::filesystem::path m_temp;
     FILE* m_file = nullptr;
+    std::unique_ptr<char[]> m_buffer; // the file's own; outlives it
     std::string m_error;
 };
