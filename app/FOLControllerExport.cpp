@@ -139,7 +139,9 @@ void FOLController::onExportClick()
     if (!album)
         return;
     // The check reads the page files: what it finds, or the user locates, is the open
-    // pages' too, else their next save would name the missing file again.
+    // pages' too, else their next save would name the missing file again. A file declined
+    // before is asked about again: the user starts the export to have every picture.
+    m_declinedFiles.clear();
     beginNotingFinds();
     const bool valid = ValidateAlbumData(*album);
     takeFindsForOpenPages();

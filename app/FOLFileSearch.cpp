@@ -5,6 +5,7 @@
 #include "CAlbumManager.h"
 #include "CExportDetails.h"
 #include "CCanvasData.h"
+#include "CDeleteAction.h"
 #include "CFillPattern.h"
 #include "CPaintLine.h"
 #include "CPaintPhoto.h"
@@ -547,6 +548,7 @@ int FOLController::replaceOnOpenPages(const std::string& from, const std::functi
     bool changedFiles = false;
     for (const auto& document : m_documents->documents()) {
         FOLDocument& page = *document;
+        FOLDocumentView* view = page.drawView();
         std::vector<CPaintObj*> changed;
         std::vector<CPaintObj*> dropped;
         // The album's file list counts the photos, masks and borders: the uses that leave
@@ -577,11 +579,16 @@ int FOLController::replaceOnOpenPages(const std::string& from, const std::functi
             }
             if (auto* photo = dynamic_cast<CPaintPhoto*>(object.get()); photo && photo->getPhotoFileName() == from) {
                 const std::string file = take(photo->m_nPaintImg == 0 ? kPhotoKind : kClipArtKind, size);
-                if (file == "XXX")
+                if (file == "XXX") {
                     dropped.push_back(object.get());
-                else
+                    // A page window drops it as a step of its history, which takes the use
+                    // from the file list.
+                    if (!view)
+                        listed.push_back(file);
+                } else {
                     photo->setPhotoFileName(file);
-                listed.push_back(file);
+                    listed.push_back(file);
+                }
                 uses = true;
             }
             for (const auto& [id, kind] : {std::pair{PROP_ALPHA_MASK_FILE, kMaskKind}, std::pair{PROP_FRAME_FILE, kBorderKind}}) {
@@ -621,14 +628,26 @@ int FOLController::replaceOnOpenPages(const std::string& from, const std::functi
             }
             page.setModifiedFlag(true);
         }
-        if (FOLDocumentView* view = page.drawView()) {
+        if (view) {
             for (CPaintObj* object : changed)
                 view->InvalObj(object);
             if (background)
                 view->onUpdate(0, nullptr);
         }
-        for (CPaintObj* object : dropped)
-            page.Remove(object);
+        if (dropped.empty())
+            continue;
+        if (!view) {
+            for (CPaintObj* object : dropped)
+                page.Remove(object);
+            continue;
+        }
+        // Dropped as a step of the page's history, as the user's deletion would be: Edit >
+        // Undo and Edit > Redo then move the page and the album's file list together, instead
+        // of replaying the placing onto a page that no longer holds the clip-art.
+        auto* drop = new CDeleteAction(view, 33032, dropped);
+        drop->Do();
+        view->setLastAction(drop);
+        drop->Finish();
     }
     if (changedFiles)
         refreshRedIndicatorsCtrl();

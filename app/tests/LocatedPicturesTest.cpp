@@ -24,6 +24,7 @@
 #include "FOLStoryBoardController.h"
 #include "FOLStringTable.h"
 #include "FOLThumbListCtrl.h"
+#include "FOLuBitmapButton.h"
 #include "PaintPropertyId.h"
 #include "FOLQImageBridge.h"
 
@@ -473,6 +474,51 @@ TEST(LocatedPictures, ACancelledQuestionGivesThePlaceholderWhenEverTheFileWentAw
         const QString albumFile = controller.albumData()->get_LBM_FilePath();
         PanelRuns seen;
         answerPanels(session, seen, [](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return QString(); });
+        // Clip-art added from the gallery, its file moved away, Edit > Undo and Edit > Redo:
+        // the question cancelled drops it as a step of the page's history, so that a later
+        // Edit > Undo and Edit > Redo neither put the missing clip-art back for Save nor
+        // count its file twice.
+        {
+            showPageFromStrip(0);
+            FOLDrawView* view = frontView(controller);
+            ASSERT_TRUE(view);
+            FOLDocument& page = *view->folDocument();
+            const auto sortedFiles = [&] {
+                QStringList files = controller.albumData()->getFileList();
+                files.sort();
+                return files;
+            };
+            const QStringList files = sortedFiles();
+            const size_t objects = page.getObjects().size();
+            using G = FOLGalleryController;
+            G& panel = *G::sharedGalleryController();
+            const int index = listedIndex(panel, G::kClipArt, demoCategoryOf(G::kClipArt), QStringLiteral("bowl_of_steaming_soup_01.png"));
+            ASSERT_GE(index, 0);
+            FOLGallery& gallery = *panel.currentGallery();
+            const QString clipArt = gallery.getItemText(index);
+            view->select(nullptr, false);
+            gallery.selectIndexes({index});
+            emit gallery.thumbList()->getThumbnailMatrix()->ThumbClickedNotification(index, clipArt, 1);
+            QTest::mouseClick(panel.button(G::kAdd), Qt::LeftButton);
+            ASSERT_EQ(page.getObjects().size(), objects + 1);
+            EXPECT_FALSE(view->grab().isNull());
+            const int answered = seen.finished;
+            ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+            ASSERT_TRUE(QFile::rename(clipArt, session.scratchPath(QStringLiteral("Clip-art away.png"))));
+            ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+            ASSERT_TRUE(waitUntil([&] { return seen.finished > answered && !QApplication::activeModalWidget(); }));
+            ASSERT_TRUE(waitUntil([&] { return page.getObjects().size() == objects; })) << "the clip-art is not dropped";
+            EXPECT_EQ(sortedFiles().join(QLatin1Char(' ')).toStdString(), files.join(QLatin1Char(' ')).toStdString());
+            ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+            EXPECT_FALSE(view->grab().isNull());
+            ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+            EXPECT_FALSE(view->grab().isNull());
+            EXPECT_EQ(page.getObjects().size(), objects) << "the missing clip-art is back";
+            EXPECT_EQ(sortedFiles().join(QLatin1Char(' ')).toStdString(), files.join(QLatin1Char(' ')).toStdString());
+            ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+            EXPECT_FALSE(savedPage(*controller.albumData(), 0).files.contains(clipArt));
+        }
+
         for (const Row& row : rows) {
             SCOPED_TRACE(row.road);
             showPageFromStrip(row.page);
@@ -539,6 +585,26 @@ TEST(LocatedPictures, ACancelledQuestionGivesThePlaceholderWhenEverTheFileWentAw
     ASSERT_TRUE(ran);
 }
 
+// The next modal window other than the open panel is closed; `window` takes its class name.
+// The validation window runs modally without becoming the active modal widget offscreen:
+// the visible modal windows are looked at too.
+void closeNextWindow(QString& window)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [&window, poll] {
+        QWidget* modal = QApplication::activeModalWidget();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!modal && w->isVisible() && w->isModal())
+                modal = w;
+        if (!modal || qobject_cast<FOL_Mac_OpenPanel*>(modal))
+            return;
+        poll->deleteLater();
+        window = QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+    });
+    poll->start(10);
+}
+
 // A photo whose file went away while its page stays drawn from the working copy: File >
 // Export asks about it, and the file located there is the open page's too, so that the screen,
 // the next save, the renderer and a reopen all take it.
@@ -571,16 +637,7 @@ TEST(LocatedPictures, AFileLocatedForTheExportIsTheOpenPagesFile)
         PanelVisit visit;
         answerPanelWith(located, visit, demoPicture, [](PanelVisit&) {});
         QString next;  // the window that came after the question
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, poll, [&next, poll] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || qobject_cast<FOL_Mac_OpenPanel*>(modal))
-                return;
-            poll->deleteLater();
-            next = QString::fromLatin1(modal->metaObject()->className());
-            modal->close();
-        });
-        poll->start(10);
+        closeNextWindow(next);
         ASSERT_TRUE(chooseFromMenuBar(controller, "onExportClick:"));
         ASSERT_TRUE(waitUntil([&] { return !next.isEmpty(); }));
         EXPECT_TRUE(visit.seen);
@@ -602,7 +659,25 @@ TEST(LocatedPictures, AFileLocatedForTheExportIsTheOpenPagesFile)
         page = reopened(controller, albumFile);
         ASSERT_TRUE(page);
         EXPECT_EQ(questions(session), asked + 1) << "nothing asked again";
-        EXPECT_TRUE(photoOf(*page, QStringLiteral("Located.png")));
+        photo = photoOf(*page, QStringLiteral("Located.png"));
+        ASSERT_TRUE(photo);
+
+        // Gone again and declined in the export's question: the validation window lists it,
+        // and the next File > Export asks about it again.
+        EXPECT_TRUE(near(onScreen(*frontView(controller), *photo), kLocated));
+        ASSERT_TRUE(QFile::rename(located, session.scratchPath(QStringLiteral("Located away.png"))));
+        PanelRuns seen;
+        answerPanels(session, seen, [](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return QString(); });
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            const int answered = seen.finished;
+            QString window;
+            closeNextWindow(window);
+            ASSERT_TRUE(chooseFromMenuBar(controller, "onExportClick:"));
+            ASSERT_TRUE(waitUntil([&] { return !window.isEmpty(); }));
+            EXPECT_NE(window, QStringLiteral("FOLMacDlgExportController")) << "the export goes on without the file";
+            EXPECT_EQ(seen.finished, answered + 1) << "asked " << seen.finished - answered << " times";
+        }
     });
     ASSERT_TRUE(ran);
 }
