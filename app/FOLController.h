@@ -339,6 +339,9 @@ public:
     // changed (so Save, the export and the order take it), the album's file list follows and
     // the page windows redraw them. Answers how many objects took it.
     int relocateOnOpenPages(const std::string& from, const std::string& to);
+    // The page files of the pages not open that name `from` are written with `to`, and the
+    // album's file list moves their uses: a file the user located once stays found for them.
+    void relocateOnClosedPages(const std::string& from, const std::string& to);
     // While a page is read, the files found elsewhere are noted; the page takes them as a
     // change of its own (file list and change mark).
     void beginNotingFinds();

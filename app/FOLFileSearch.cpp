@@ -3,6 +3,7 @@
 #include "FOLController.h"
 
 #include "CAlbumManager.h"
+#include "CAlbumManagerFiles.h"
 #include "CExportDetails.h"
 #include "CCanvasData.h"
 #include "CDeleteAction.h"
@@ -15,9 +16,11 @@
 #include "FOLDocumentController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLStringTable.h"
+#include "FOLXmlUnarchiver.h"
 #include "PaintPropertyId.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QThread>
 
@@ -389,14 +392,56 @@ void FOLController::takeNotedFinds(FOLDocument* page)
     // now: the page is changed, so that the next save writes it.
     if (m_ptrAlbumData) {
         for (const NotedFind& find : finds) {
-            if (find.listed)
+            if (find.listed) {
+                // Located by the user: the pages not open take it too.
+                if (!isStandIn(find.found))
+                    relocateOnClosedPages(find.recorded, find.found);
                 continue;
+            }
             m_ptrAlbumData->removeFromFileList(QString::fromStdString(find.recorded), true);
             if (!isStandIn(find.found))
                 m_ptrAlbumData->addToFileList(QString::fromStdString(find.found), true);
         }
     }
     page->setModifiedFlag(true);
+}
+
+void FOLController::relocateOnClosedPages(const std::string& from, const std::string& to)
+{
+    CAlbumManager* album = m_ptrAlbumData.get();
+    if (!album || from == to || isStandIn(to))
+        return;
+    const QString was = QString::fromStdString(from), now = QString::fromStdString(to);
+    for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
+        // An open page (also the one being read) takes the file in memory and is saved with it.
+        if (album->getDocPtr(i))
+            continue;
+        const QString path = album->getAbsolutePathOfPage(i);
+        FOLLoadedPageFile page;
+        if (!FOLLoadPageFileXml(path, page))
+            continue;
+        std::vector<int> kinds;
+        for (const FOLPageFileReference& reference : FOLPageFileReferences(page.document)) {
+            if (FOLStoredFilePath(FOLUnarchiver::textOf(reference.element)) != was)
+                continue;
+            FOLSetElementText(reference.element, to);
+            kinds.push_back(reference.kind);
+        }
+        if (kinds.empty())
+            continue;
+        QString error;
+        if (!FOLSavePageFileXml(page, path, &error)) {
+            qWarning().noquote() << "Folianto: the file located cannot be written into" << path << error;
+            continue;
+        }
+        // One use moves for each reference, as when the album is checked on opening.
+        for (int kind : kinds) {
+            if (!album->isFileUsedInAlbum(was))
+                break;
+            album->removeFromFileList(was, kind == kPhotoKind);
+            album->addToFileList(now, kind == kPhotoKind);
+        }
+    }
 }
 
 void FOLController::takeFindsForOpenPages()
@@ -514,6 +559,7 @@ void FOLController::askAboutDrawnFile(const std::string& path)
         m_ptrAlbumData->addToFileList(QString::fromStdString(path), true);
     if (!chosen.isEmpty()) {
         relocateOnOpenPages(path, chosen.toStdString());
+        relocateOnClosedPages(path, chosen.toStdString());
         return;
     }
     // Not located: the pages take what a page read now would get, so that the answer has

@@ -299,7 +299,12 @@ TEST(LocatedPictures, TheFileChosenIsThePagesAndThePrintsAndTheQuestionWaitsForT
 // The picture file placed on the page in front from the favourites strip; the photo placed.
 CPaintPhoto* placeFavourite(FOLController& controller, FOLDrawView& view, const QString& file)
 {
-    EXPECT_TRUE(controller.onUpdateFavourites(file, true));
+    const CAlbumManager& album = *controller.albumData();
+    bool favourite = false;
+    for (int i = 0; i < album.getNoFavPhotosInAlbum(); ++i)
+        favourite = favourite || album.getAtOfFavFileName(i) == file;
+    if (!favourite)
+        EXPECT_TRUE(controller.onUpdateFavourites(file, true));
     strip().onFavouriteThmClk();
     FOLThumbListCtrl& favourites = *strip().m_LstCtrlFavPhotos;
     int cell = -1;
@@ -678,6 +683,69 @@ TEST(LocatedPictures, AFileLocatedForTheExportIsTheOpenPagesFile)
             EXPECT_NE(window, QStringLiteral("FOLMacDlgExportController")) << "the export goes on without the file";
             EXPECT_EQ(seen.finished, answered + 1) << "asked " << seen.finished - answered << " times";
         }
+    });
+    ASSERT_TRUE(ran);
+}
+
+// A photo on two pages, its file moved away while the album is open: the file located when
+// the first page is opened is the second page's too, though that page is not open, so that the
+// next run of the program asks nothing and the second page shows the file located.
+TEST(LocatedPictures, AFileLocatedOnOnePageIsTheClosedPagesFileInTheNextRun)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString old = session.scratchPath(QStringLiteral("Trip/Harbour.png"));
+    const QString located = session.scratchPath(QStringLiteral("Found/Harbour located.png"));
+    writePicture(old, kOld);
+    writePicture(located, kLocated);
+    qsizetype asked = 0;
+    // The panel is answered in both runs: the file located in the first, Cancel in the next.
+    int run = 1;
+    PanelRuns seen;
+    answerPanels(session, seen, [&](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return run == 1 ? located : QString(); });
+
+    bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        const QString albumFile = controller.albumData()->get_LBM_FilePath();
+        for (int index : {1, 2}) {
+            showPageFromStrip(index);
+            FOLDrawView* view = frontView(controller);
+            ASSERT_TRUE(view);
+            ASSERT_TRUE(placeFavourite(controller, *view, old));
+        }
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        // Opened again on its first page: the other pages are not read.
+        ASSERT_TRUE(reopened(controller, albumFile));
+        ASSERT_FALSE(controller.albumData()->getDocPtr(2));
+        ASSERT_TRUE(QFile::rename(old, session.scratchPath(QStringLiteral("Harbour away.png"))));
+        showPageFromStrip(1);
+        ASSERT_TRUE(waitUntil([&] { return seen.finished == 1 && !QApplication::activeModalWidget(); }));
+        FOLDocument& page = *frontView(controller)->folDocument();
+        EXPECT_TRUE(photoOf(page, QFileInfo(located).fileName()));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_FALSE(controller.albumData()->getDocPtr(2));
+        const SavedPage closed = savedPage(*controller.albumData(), 2);
+        EXPECT_TRUE(closed.files.contains(located)) << closed.files.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(closed.files.contains(old));
+        // Both pages' uses are the located file's.
+        EXPECT_EQ(controller.albumData()->getFileList().count(located.toUpper()), 2);
+        EXPECT_FALSE(controller.albumData()->isFileUsedInAlbum(old));
+        asked = questions(session);
+    });
+    ASSERT_TRUE(ran);
+
+    // The next run: nothing asked, and the page shows the file located.
+    run = 2;
+    ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        EXPECT_EQ(seen.finished, 1) << "asked again";
+        EXPECT_EQ(questions(session), asked) << "asked again";
+        showPageFromStrip(2);
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        CPaintPhoto* photo = photoOf(*view->folDocument(), QFileInfo(located).fileName());
+        ASSERT_TRUE(photo);
+        EXPECT_TRUE(waitUntil([&] { return near(onScreen(*view, *photo), kLocated); }));
+        EXPECT_EQ(questions(session), asked) << "asked again";
+        EXPECT_EQ(controller.albumData()->getFileList().count(located.toUpper()), 2);
     });
     ASSERT_TRUE(ran);
 }
