@@ -460,6 +460,19 @@ bool FOLController::openAlbumFile(const QString& path)
         }
     }
     m_openingAlbum = nullptr;
+    // Favourites whose files moved are found as the pages' are: located before in this run,
+    // or below this application folder when the album came from another one.
+    for (int i = 0; i < album->getNoFavPhotosInAlbum(); ++i) {
+        const std::string favourite = album->getAtOfFavFileName(i).toStdString();
+        std::error_code ec;
+        if (favourite.empty() || std::filesystem::exists(favourite, ec))
+            continue;
+        std::string found = findInFileVector(favourite);
+        if (found.empty() && !m_applicationFolder.empty())
+            found = searchFolder((m_applicationFolder / std::filesystem::path(favourite).relative_path()).string());
+        if (!found.empty())
+            relocateFavourite(*album, QString::fromStdString(favourite), QString::fromStdString(found));
+    }
     setAlbumData(std::move(album));
     // The album reader chose the album's product: a user-defined page size is mode 5.
     CAlbumSetupState::sharedInstance().m_blUserDefined = CAlbumConfigData::sharedInstance().GetProductMode() == 5;
@@ -472,9 +485,30 @@ bool FOLController::openAlbumFile(const QString& path)
     if (FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr)
         if (FOLStoryBoardRole* storyBoard = roles->storyBoard())
             storyBoard->albumOpened();
+    showFavourites();
+    return true;
+}
+
+void FOLController::showFavourites()
+{
+    if (!m_ptrAlbumData)
+        return;
     for (int i = m_ptrAlbumData->getNoFavPhotosInAlbum() - 1; i >= 0; --i)
         onUpdateFavourites(m_ptrAlbumData->getAtOfFavFileName(i), false);
-    return true;
+}
+
+void FOLController::relocateFavourite(CAlbumManager& album, const QString& from, const QString& to)
+{
+    if (!album.isFileUsedInFavorites(from))
+        return;
+    album.replaceFavourite(from, to);
+    // The strip shows the open album's favourites; an album being opened shows them later.
+    if (&album != m_ptrAlbumData.get())
+        return;
+    if (FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr)
+        if (FOLStoryBoardRole* storyBoard = roles->storyBoard())
+            storyBoard->clearFavourites();
+    showFavourites();
 }
 
 void FOLController::openHandedOverAlbum(const QString& path)

@@ -342,6 +342,10 @@ public:
     // The page files of the pages not open that name `from` are written with `to`, and the
     // album's file list moves their uses: a file the user located once stays found for them.
     void relocateOnClosedPages(const std::string& from, const std::string& to);
+    // The album's favourite `from` names `to`; the strip follows for the open album.
+    void relocateFavourite(CAlbumManager& album, const QString& from, const QString& to);
+    // The open album's favourites added to the favourites strip.
+    void showFavourites();
     // While a page is read, the files found elsewhere are noted; the page takes them as a
     // change of its own (file list and change mark).
     void beginNotingFinds();

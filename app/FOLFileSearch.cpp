@@ -276,8 +276,11 @@ QString FOLController::askForMissingFile(const std::string& path, bool& unlisted
             return {};
         }
         if (exists(chosen.toStdString())) {
-            // Found once, found for every later page that names the same file.
+            // Found once, found for every later page that names the same file, and for the
+            // favourites.
             addSearchRecord(path, chosen.toStdString());
+            if (album)
+                relocateFavourite(*album, QString::fromStdString(path), chosen);
             return chosen;
         }
         current = chosen;

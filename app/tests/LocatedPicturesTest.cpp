@@ -751,7 +751,8 @@ TEST(LocatedPictures, AFileLocatedOnOnePageIsTheClosedPagesFileInTheNextRun)
 }
 
 // A favourite of mixed case (a demo photo, double-clicked on the page) survives a save and a
-// reopen: the strip shows it and a double click places it.
+// reopen: the strip shows it and a double click places it. Favourites follow a file located
+// in the panel, and an application folder the album came from.
 TEST(LocatedPictures, AFavouriteKeepsItsPathThroughASaveAndAReopen)
 {
     FoliantoSession session({});
@@ -775,7 +776,8 @@ TEST(LocatedPictures, AFavouriteKeepsItsPathThroughASaveAndAReopen)
         ASSERT_EQ(controller.albumData()->getNoFavPhotosInAlbum(), 1);
 
         ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
-        page = reopened(controller, controller.albumData()->get_LBM_FilePath());
+        const QString albumFile = controller.albumData()->get_LBM_FilePath();
+        page = reopened(controller, albumFile);
         ASSERT_TRUE(page);
         view = frontView(controller);
         ASSERT_EQ(controller.albumData()->getNoFavPhotosInAlbum(), 1);
@@ -788,6 +790,56 @@ TEST(LocatedPictures, AFavouriteKeepsItsPathThroughASaveAndAReopen)
         strip().onAlbumThmClk();
         EXPECT_EQ(page->getObjects().size(), objects + 1) << "the favourite is placed";
         EXPECT_EQ(QString::fromStdString(dynamic_cast<const CPaintPhoto&>(*page->getObjects().back()).getPhotoFileName()), file);
+
+        // The favourite double-clicked in the strip: the page gains a photo of that file.
+        const auto placedFromStrip = [&](const QString& favourite) {
+            if (!controller.albumData()->isFileUsedInFavorites(favourite))
+                return false;
+            const size_t before = page->getObjects().size();
+            placeFavourite(controller, *view, favourite);
+            return page->getObjects().size() == before + 1 &&
+                   dynamic_cast<const CPaintPhoto&>(*page->getObjects().back()).getPhotoFileName() == favourite.toStdString();
+        };
+        // A favourite whose file went away and was located in the panel names the file located.
+        const QString old = session.scratchPath(QStringLiteral("Trip/Harbour.png"));
+        const QString located = session.scratchPath(QStringLiteral("Found/Harbour located.png"));
+        writePicture(old, kOld);
+        writePicture(located, kLocated);
+        CPaintPhoto* harbour = placeFavourite(controller, *view, old);
+        ASSERT_TRUE(harbour);
+        EXPECT_FALSE(view->grab().isNull());
+        ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+        ASSERT_TRUE(QFile::rename(old, session.scratchPath(QStringLiteral("Harbour away.png"))));
+        PanelRuns seen;
+        answerPanels(session, seen, [&](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return located; });
+        ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+        ASSERT_TRUE(waitUntil([&] { return seen.finished == 1 && !QApplication::activeModalWidget(); }));
+        ASSERT_EQ(harbour->getPhotoFileName(), located.toStdString());
+        EXPECT_TRUE(controller.albumData()->isFileUsedInFavorites(located));
+        EXPECT_FALSE(controller.albumData()->isFileUsedInFavorites(old));
+        EXPECT_TRUE(placedFromStrip(located));
+
+        // A favourite saved with its path into another application folder that is then removed
+        // (the album came along with a copy of that folder): found in this application folder,
+        // as the pages are, with nothing asked.
+        const fs::path elsewhere = session.scratchPath(QStringLiteral("Old place/Folianto")).toStdString();
+        fs::create_directories(elsewhere);
+        fs::copy(session.app() / "Demo Album", elsewhere / "Demo Album", fs::copy_options::recursive);
+        const QString copied = QString::fromStdString((elsewhere / "Demo Album" / "Pictures" / "photo3.jpg").string());
+        ASSERT_TRUE(placeFavourite(controller, *view, copied));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+        fs::remove_all(elsewhere.parent_path());
+        const qsizetype asked = questions(session);
+        ASSERT_TRUE(controller.openAlbumFile(albumFile));
+        EXPECT_EQ(questions(session), asked);
+        view = frontView(controller);
+        ASSERT_TRUE(view);
+        page = view->folDocument();
+        const QString here = session.appPath(QStringLiteral("Demo Album/Pictures/photo3.jpg"));
+        EXPECT_TRUE(controller.albumData()->isFileUsedInFavorites(here));
+        EXPECT_FALSE(controller.albumData()->isFileUsedInFavorites(copied));
+        EXPECT_TRUE(placedFromStrip(here));
     });
     ASSERT_TRUE(ran);
 }
