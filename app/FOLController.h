@@ -329,8 +329,8 @@ public:
     static std::string recurseSearch(const std::filesystem::path& folder, const std::string& fileName);
     bool notifyFileSearch(const std::string& path, bool isFound) const { return isFound; }
     // The search without the question: memory, moved folders, the application's and the
-    // extra folders, the file name below them, the working-format twin; "".
-    std::string searchImageFile(const std::string& path, int flag);
+    // extra folders, the file name below them, the working-format twin (`twin` tells); "".
+    std::string searchImageFile(const std::string& path, int flag, bool* twin = nullptr);
     // The alert and the locate panel until an existing file is chosen (remembered as a find
     // of path); null when the user cancels (path then declined for the run). Each file asked
     // about leaves the album's file list once; `unlisted` tells whether path did.

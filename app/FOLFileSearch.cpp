@@ -223,8 +223,10 @@ std::string FOLController::scanForFile(const std::string& path, int flag)
     return {};
 }
 
-std::string FOLController::searchImageFile(const std::string& path, int flag)
+std::string FOLController::searchImageFile(const std::string& path, int flag, bool* twin)
 {
+    if (twin)
+        *twin = false;
     std::string found = findInFileVector(path);
     if (!found.empty()) {
         notifyFileSearch(found, true);
@@ -252,7 +254,10 @@ std::string FOLController::searchImageFile(const std::string& path, int flag)
     if (!found.empty())
         return remembered(found);
     // The working-format copy of the picture.
-    return scanForFile(fs::path(path).replace_extension("tlb").string(), flag);
+    found = scanForFile(fs::path(path).replace_extension("tlb").string(), flag);
+    if (twin)
+        *twin = !found.empty();
+    return found;
 }
 
 QString FOLController::askForMissingFile(const std::string& path, bool& unlisted)
@@ -294,7 +299,12 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
         return path;
     if (CExportDetails::IsLocatingForDrawing())
         return locateImageFileForDrawing(path, flag);
-    std::string found = searchImageFile(path, flag);
+    bool twin = false;
+    std::string found = searchImageFile(path, flag, &twin);
+    // The working-format twin is a reduced copy: the drawing shows it in the picture's place,
+    // but the page, Save and the export keep the picture's own path.
+    if (twin)
+        return path;
     if (!found.empty()) {
         // The album check writes the find into the page file: its file list follows.
         if (m_openingAlbum && onMainThread() && m_openingAlbum->isFileUsedInAlbum(QString::fromStdString(path))) {
@@ -487,9 +497,11 @@ std::string FOLController::locateImageFileForDrawing(const std::string& path, in
         if (m_pendingQuestions.count(path))
             return {};
     }
-    const std::string found = searchImageFile(path, flag);
+    bool twin = false;
+    const std::string found = searchImageFile(path, flag, &twin);
     if (!found.empty()) {
-        relocateLater(path, found);
+        if (!twin)
+            relocateLater(path, found);
         return found;
     }
     // Drawn as missing now; the question comes once the drawing is over, and never while

@@ -750,6 +750,51 @@ TEST(LocatedPictures, AFileLocatedOnOnePageIsTheClosedPagesFileInTheNextRun)
     ASSERT_TRUE(ran);
 }
 
+// A photo whose file went away while its working-format twin ("<name>.tlb") lies below the
+// application folder: the page shows the twin, asks nothing, and keeps naming the photo, so
+// that neither Save nor the export takes the reduced copy for the picture.
+TEST(LocatedPictures, AWorkingFormatTwinIsDrawnButNotThePagesFile)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString beach = session.scratchPath(QStringLiteral("Trip/Beach.png"));
+    writePicture(beach, kOld);
+    const QString twinSource = session.scratchPath(QStringLiteral("Twin.png"));
+    writePicture(twinSource, kLocated);
+    auto twinPicture = FOLMacCMBitmap::fromFile(twinSource.toStdString(), FOLImagePassword().c_str());
+    ASSERT_TRUE(twinPicture);
+    fs::create_directories(session.app() / "Twins");
+    ASSERT_TRUE(twinPicture->saveImageToFile((session.app() / "Twins" / "Beach.tlb").string(), "image/tlb", 100, false));
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        const QString albumFile = controller.albumData()->get_LBM_FilePath();
+        showPageFromStrip(1);
+        ASSERT_TRUE(placeFavourite(controller, *frontView(controller), beach));
+        // Gone while the page is open (Edit > Undo and Edit > Redo put the photo back), and
+        // gone when the album is opened.
+        ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+        ASSERT_TRUE(QFile::rename(beach, session.scratchPath(QStringLiteral("Beach away.png"))));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+        for (const char* road : {"drawn", "read"}) {
+            SCOPED_TRACE(road);
+            FOLDrawView* view = frontView(controller);
+            ASSERT_TRUE(view);
+            CPaintPhoto* photo = photoOf(*view->folDocument(), QStringLiteral("Beach.png"));
+            ASSERT_TRUE(photo) << "the page does not name the photo";
+            EXPECT_TRUE(waitUntil([&] { return near(onScreen(*view, *photo), kLocated); })) << "the twin is not shown";
+            EXPECT_EQ(photo->getPhotoFileName(), beach.toStdString());
+            EXPECT_EQ(questions(session), 0);
+            ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+            EXPECT_TRUE(savedPage(*controller.albumData(), 1).files.contains(beach));
+            ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+            ASSERT_TRUE(controller.openAlbumFile(albumFile));
+            showPageFromStrip(1);
+        }
+        EXPECT_FALSE(frontView(controller)->folDocument()->isDocumentEdited());
+    });
+    ASSERT_TRUE(ran);
+}
+
 // A favourite of mixed case (a demo photo, double-clicked on the page) survives a save and a
 // reopen: the strip shows it and a double click places it. Favourites follow a file located
 // in the panel, and an application folder the album came from.
