@@ -460,20 +460,10 @@ bool FOLController::openAlbumFile(const QString& path)
         }
     }
     m_openingAlbum = nullptr;
-    // Favourites whose files moved are found as the pages' are: located before in this run,
-    // or below this application folder when the album came from another one.
-    for (int i = 0; i < album->getNoFavPhotosInAlbum(); ++i) {
-        const std::string favourite = album->getAtOfFavFileName(i).toStdString();
-        std::error_code ec;
-        if (favourite.empty() || std::filesystem::exists(favourite, ec))
-            continue;
-        std::string found = findInFileVector(favourite);
-        if (found.empty() && !m_applicationFolder.empty())
-            found = searchFolder((m_applicationFolder / std::filesystem::path(favourite).relative_path()).string());
-        if (!found.empty())
-            relocateFavourite(*album, QString::fromStdString(favourite), QString::fromStdString(found));
-    }
+    // The files the user declined while the album was checked stay declined for its pages.
+    std::set<std::string> declined = std::exchange(m_declinedFiles, {});
     setAlbumData(std::move(album));
+    m_declinedFiles = std::move(declined);
     // The album reader chose the album's product: a user-defined page size is mode 5.
     CAlbumSetupState::sharedInstance().m_blUserDefined = CAlbumConfigData::sharedInstance().GetProductMode() == 5;
     m_blIsTemplateMode = false;
@@ -487,6 +477,28 @@ bool FOLController::openAlbumFile(const QString& path)
             storyBoard->albumOpened();
     showFavourites();
     return true;
+}
+
+void FOLController::findMovedFavourites(CAlbumManager& album)
+{
+    m_openingAlbum = &album;
+    const auto done = qScopeGuard([this] { m_openingAlbum = nullptr; });
+    const QStringList favourites = [&] {
+        QStringList list;
+        for (int i = 0; i < album.getNoFavPhotosInAlbum(); ++i)
+            list << album.getAtOfFavFileName(i);
+        return list;
+    }();
+    for (const QString& favourite : favourites) {
+        std::error_code ec;
+        if (favourite.isEmpty() || std::filesystem::exists(favourite.toStdString(), ec))
+            continue;
+        // The working-format twin is a reduced copy, not the favourite's picture.
+        bool twin = false;
+        const std::string found = searchImageFile(favourite.toStdString(), 2 /* a photo */, &twin);
+        if (!found.empty() && !twin)
+            relocateFavourite(album, favourite, QString::fromStdString(found));
+    }
 }
 
 void FOLController::showFavourites()
@@ -627,6 +639,12 @@ void FOLController::setAlbumData(std::unique_ptr<CAlbumManager> album)
     const bool another = album.get() != m_ptrAlbumData.get();
     if (another)
         m_documents->closeAllDocumentsWithDelegate({});
+    if (another && album) {
+        // Another album, however it was opened: a file declined before is asked about again,
+        // and favourites whose files moved are found as its pages' are.
+        m_declinedFiles.clear();
+        findMovedFavourites(*album);
+    }
     m_ptrAlbumData = std::move(album);
     if (another && m_ptrAlbumData)
         m_AppInfo.lastRuler().nMode = albumRulerMode(m_ptrAlbumData->getAlbumUnit());

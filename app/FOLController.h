@@ -346,6 +346,8 @@ public:
     void relocateFavourite(CAlbumManager& album, const QString& from, const QString& to);
     // The open album's favourites added to the favourites strip.
     void showFavourites();
+    // The album's favourites whose files are gone take what the search finds for them.
+    void findMovedFavourites(CAlbumManager& album);
     // While a page is read, the files found elsewhere are noted; the page takes them as a
     // change of its own (file list and change mark).
     void beginNotingFinds();
@@ -656,6 +658,9 @@ private:
     // Files the user did not locate: they are not asked about again in this run (the album
     // check and the page reader name the same files, and drawing asks again).
     std::set<std::string> m_declinedFiles;
+    // File > Export checks the page files: a photo only its working-format twin stands in for
+    // is missing there, and asked about.
+    bool m_checkingForExport = false;
     // Drawing asks later: the files with a question or a page change waiting (any thread
     // may draw; under m_scanLock).
     std::set<std::string> m_pendingQuestions;

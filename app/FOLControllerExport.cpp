@@ -143,7 +143,9 @@ void FOLController::onExportClick()
     // before is asked about again: the user starts the export to have every picture.
     m_declinedFiles.clear();
     beginNotingFinds();
+    m_checkingForExport = true;
     const bool valid = ValidateAlbumData(*album);
+    m_checkingForExport = false;
     takeFindsForOpenPages();
     if (!valid) {
         // The validation window is the program's; without windows the alert says the same.

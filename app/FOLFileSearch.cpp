@@ -123,8 +123,21 @@ std::string FOLController::findInFileVector(const std::string& path) const
 
 void FOLController::addSearchRecord(const std::string& recorded, const std::string& found)
 {
-    std::lock_guard guard(m_scanLock);
-    m_ScanFileVector.emplace_back(recorded, found);
+    {
+        std::lock_guard guard(m_scanLock);
+        m_ScanFileVector.emplace_back(recorded, found);
+    }
+    // A favourite of the file follows it, whoever found it.
+    const QString was = QString::fromStdString(recorded), now = QString::fromStdString(found);
+    if (onMainThread()) {
+        if (CAlbumManager* album = albumOfSearch())
+            relocateFavourite(*album, was, now);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this, was, now] {
+        if (m_ptrAlbumData)
+            relocateFavourite(*m_ptrAlbumData, was, now);
+    }, Qt::QueuedConnection);
 }
 
 std::string FOLController::searchFolder(const std::string& path)
@@ -284,8 +297,6 @@ QString FOLController::askForMissingFile(const std::string& path, bool& unlisted
             // Found once, found for every later page that names the same file, and for the
             // favourites.
             addSearchRecord(path, chosen.toStdString());
-            if (album)
-                relocateFavourite(*album, QString::fromStdString(path), chosen);
             return chosen;
         }
         current = chosen;
@@ -302,9 +313,11 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
     bool twin = false;
     std::string found = searchImageFile(path, flag, &twin);
     // The working-format twin is a reduced copy: the drawing shows it in the picture's place,
-    // but the page, Save and the export keep the picture's own path.
-    if (twin)
+    // but the pages keep the picture's own path, and the export asks for the picture.
+    if (twin && !m_checkingForExport)
         return path;
+    if (twin)
+        found.clear();
     if (!found.empty()) {
         // The album check writes the find into the page file: its file list follows.
         if (m_openingAlbum && onMainThread() && m_openingAlbum->isFileUsedInAlbum(QString::fromStdString(path))) {

@@ -7,7 +7,10 @@
 #include "support/WholeProgram.h"
 
 #include "CAlbumManager.h"
+#include "CAppInfo.h"
 #include "CCanvasData.h"
+#include "CCategoryInfo.h"
+#include "CDlgOpenAlbum.h"
 #include "CExportDetails.h"
 #include "CFillPattern.h"
 #include "CPaintPhoto.h"
@@ -750,6 +753,37 @@ TEST(LocatedPictures, AFileLocatedOnOnePageIsTheClosedPagesFileInTheNextRun)
     ASSERT_TRUE(ran);
 }
 
+// File > Open, the open-album dialog's own OK on the demo album's first page.
+void openDemoAlbumFromMenu(FOLController& controller, FoliantoSession& session)
+{
+    CCategoryInfoGrp* projects = controller.appInfo().getCategoryGrp(CAppInfo::kProjects);
+    ASSERT_TRUE(projects);
+    if (!projects->getCatInfoFromName(QStringLiteral("Demo Album")))
+        projects->insertCatInfo(QStringLiteral("Demo Album"), session.appPath(QStringLiteral("Demo Album")),
+                                QStringLiteral("*.xlb"), false, false);
+    int drawer = 0;
+    while (drawer < projects->count() &&
+           projects->getCatInfoFromIdx(drawer) != projects->getCatInfoFromName(QStringLiteral("Demo Album")))
+        ++drawer;
+    controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Drawer"), drawer);
+    controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Name"), QStringLiteral("Demo"));
+    CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = dialog->isVisible();
+        if (!shown)
+            return;
+        dialog->m_ctrl->deSelectAll();
+        dialog->m_ctrl->selectItem(0, 0, false);
+        dialog->btnOK->click();
+        if (dialog->isVisible())
+            dialog->onDlgopenlbmBtnCancel();
+    });
+    ASSERT_TRUE(chooseFromMenuBar(controller, "onOpenAlbumMenuClick:"));
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(controller.albumData());
+}
+
 // A photo whose file went away while its working-format twin ("<name>.tlb") lies below the
 // application folder: the page shows the twin, asks nothing, and keeps naming the photo, so
 // that neither Save nor the export takes the reduced copy for the picture.
@@ -791,6 +825,20 @@ TEST(LocatedPictures, AWorkingFormatTwinIsDrawnButNotThePagesFile)
             showPageFromStrip(1);
         }
         EXPECT_FALSE(frontView(controller)->folDocument()->isDocumentEdited());
+
+        // File > Export wants the picture itself: it asks, and the file located is the page's.
+        const QString located = session.scratchPath(QStringLiteral("Found/Beach found.png"));
+        writePicture(located, kFound);
+        PanelRuns seen;
+        answerPanels(session, seen, [&](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return located; });
+        QString next;
+        closeNextWindow(next);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onExportClick:"));
+        ASSERT_TRUE(waitUntil([&] { return !next.isEmpty(); }));
+        EXPECT_EQ(seen.finished, 1);
+        EXPECT_EQ(next, QStringLiteral("FOLMacDlgExportController")) << "the export goes on";
+        EXPECT_TRUE(photoOf(*frontView(controller)->folDocument(), QStringLiteral("Beach found.png")));
+        EXPECT_TRUE(savedPage(*controller.albumData(), 1).files.contains(located));
     });
     ASSERT_TRUE(ran);
 }
@@ -864,20 +912,27 @@ TEST(LocatedPictures, AFavouriteKeepsItsPathThroughASaveAndAReopen)
         EXPECT_FALSE(controller.albumData()->isFileUsedInFavorites(old));
         EXPECT_TRUE(placedFromStrip(located));
 
-        // A favourite saved with its path into another application folder that is then removed
-        // (the album came along with a copy of that folder): found in this application folder,
-        // as the pages are, with nothing asked.
+        // Favourites whose files moved while the album was closed, the album then opened with
+        // File > Open: one saved with its path into another application folder that is then
+        // removed (the album came along with a copy of that folder) is found in this
+        // application folder, one whose folder lost a level is found one level up, as the
+        // pages' files are, with nothing asked.
         const fs::path elsewhere = session.scratchPath(QStringLiteral("Old place/Folianto")).toStdString();
         fs::create_directories(elsewhere);
         fs::copy(session.app() / "Demo Album", elsewhere / "Demo Album", fs::copy_options::recursive);
         const QString copied = QString::fromStdString((elsewhere / "Demo Album" / "Pictures" / "photo3.jpg").string());
         ASSERT_TRUE(placeFavourite(controller, *view, copied));
+        const QString sea = session.scratchPath(QStringLiteral("Pictures/2019/Sea.png"));
+        writePicture(sea, kFound);
+        ASSERT_TRUE(placeFavourite(controller, *view, sea));
         ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
         ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
         fs::remove_all(elsewhere.parent_path());
+        const QString tidied = session.scratchPath(QStringLiteral("Pictures/Sea.png"));
+        ASSERT_TRUE(QFile::rename(sea, tidied));
+        fs::remove_all(QFileInfo(sea).absolutePath().toStdString());
         const qsizetype asked = questions(session);
-        ASSERT_TRUE(controller.openAlbumFile(albumFile));
-        EXPECT_EQ(questions(session), asked);
+        openDemoAlbumFromMenu(controller, session);
         view = frontView(controller);
         ASSERT_TRUE(view);
         page = view->folDocument();
@@ -885,6 +940,9 @@ TEST(LocatedPictures, AFavouriteKeepsItsPathThroughASaveAndAReopen)
         EXPECT_TRUE(controller.albumData()->isFileUsedInFavorites(here));
         EXPECT_FALSE(controller.albumData()->isFileUsedInFavorites(copied));
         EXPECT_TRUE(placedFromStrip(here));
+        EXPECT_TRUE(controller.albumData()->isFileUsedInFavorites(tidied));
+        EXPECT_TRUE(placedFromStrip(tidied));
+        EXPECT_EQ(questions(session), asked);
     });
     ASSERT_TRUE(ran);
 }
