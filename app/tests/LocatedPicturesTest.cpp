@@ -458,6 +458,37 @@ SavedPage savedPage(const CAlbumManager& album, int index)
     return saved;
 }
 
+// File > Open, the open-album dialog's own OK on the demo album's first page.
+void openDemoAlbumFromMenu(FOLController& controller, FoliantoSession& session)
+{
+    CCategoryInfoGrp* projects = controller.appInfo().getCategoryGrp(CAppInfo::kProjects);
+    ASSERT_TRUE(projects);
+    if (!projects->getCatInfoFromName(QStringLiteral("Demo Album")))
+        projects->insertCatInfo(QStringLiteral("Demo Album"), session.appPath(QStringLiteral("Demo Album")),
+                                QStringLiteral("*.xlb"), false, false);
+    int drawer = 0;
+    while (drawer < projects->count() &&
+           projects->getCatInfoFromIdx(drawer) != projects->getCatInfoFromName(QStringLiteral("Demo Album")))
+        ++drawer;
+    controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Drawer"), drawer);
+    controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Name"), QStringLiteral("Demo"));
+    CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = dialog->isVisible();
+        if (!shown)
+            return;
+        dialog->m_ctrl->deSelectAll();
+        dialog->m_ctrl->selectItem(0, 0, false);
+        dialog->btnOK->click();
+        if (dialog->isVisible())
+            dialog->onDlgopenlbmBtnCancel();
+    });
+    ASSERT_TRUE(chooseFromMenuBar(controller, "onOpenAlbumMenuClick:"));
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(controller.albumData());
+}
+
 // A photo whose file went away, the question cancelled in the panel: the page shows the
 // placeholder photo and Save writes it, whether the file was gone before the page was read
 // or went away while the page was open.
@@ -571,7 +602,8 @@ TEST(LocatedPictures, ACancelledQuestionGivesThePlaceholderWhenEverTheFileWentAw
         }
 
         // A photo whose folder is gone as a whole (a card not inserted) keeps its path when
-        // the question is cancelled, and each later open of the album asks again.
+        // the question is cancelled, and each later open of the album asks again, also one
+        // with File > Open.
         const QString unplugged = session.scratchPath(QStringLiteral("Card/Unplugged harbour.png"));
         writePicture(unplugged, kOld);
         showPageFromStrip(0);
@@ -582,7 +614,10 @@ TEST(LocatedPictures, ACancelledQuestionGivesThePlaceholderWhenEverTheFileWentAw
         for (int open = 1; open <= 2; ++open) {
             SCOPED_TRACE(open);
             const int answered = seen.finished;
-            ASSERT_TRUE(controller.openAlbumFile(albumFile));
+            if (open == 1)
+                ASSERT_TRUE(controller.openAlbumFile(albumFile));
+            else
+                openDemoAlbumFromMenu(controller, session);
             EXPECT_TRUE(waitUntil([&] { return seen.finished > answered && !QApplication::activeModalWidget(); }))
                 << "not asked";
             showPageFromStrip(0);
@@ -751,37 +786,6 @@ TEST(LocatedPictures, AFileLocatedOnOnePageIsTheClosedPagesFileInTheNextRun)
         EXPECT_EQ(controller.albumData()->getFileList().count(located.toUpper()), 2);
     });
     ASSERT_TRUE(ran);
-}
-
-// File > Open, the open-album dialog's own OK on the demo album's first page.
-void openDemoAlbumFromMenu(FOLController& controller, FoliantoSession& session)
-{
-    CCategoryInfoGrp* projects = controller.appInfo().getCategoryGrp(CAppInfo::kProjects);
-    ASSERT_TRUE(projects);
-    if (!projects->getCatInfoFromName(QStringLiteral("Demo Album")))
-        projects->insertCatInfo(QStringLiteral("Demo Album"), session.appPath(QStringLiteral("Demo Album")),
-                                QStringLiteral("*.xlb"), false, false);
-    int drawer = 0;
-    while (drawer < projects->count() &&
-           projects->getCatInfoFromIdx(drawer) != projects->getCatInfoFromName(QStringLiteral("Demo Album")))
-        ++drawer;
-    controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Drawer"), drawer);
-    controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Name"), QStringLiteral("Demo"));
-    CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        shown = dialog->isVisible();
-        if (!shown)
-            return;
-        dialog->m_ctrl->deSelectAll();
-        dialog->m_ctrl->selectItem(0, 0, false);
-        dialog->btnOK->click();
-        if (dialog->isVisible())
-            dialog->onDlgopenlbmBtnCancel();
-    });
-    ASSERT_TRUE(chooseFromMenuBar(controller, "onOpenAlbumMenuClick:"));
-    ASSERT_TRUE(shown);
-    ASSERT_TRUE(controller.albumData());
 }
 
 // A photo whose file went away while its working-format twin ("<name>.tlb") lies below the
