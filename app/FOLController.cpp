@@ -481,8 +481,6 @@ bool FOLController::openAlbumFile(const QString& path)
 
 void FOLController::findMovedFavourites(CAlbumManager& album)
 {
-    m_openingAlbum = &album;
-    const auto done = qScopeGuard([this] { m_openingAlbum = nullptr; });
     const QStringList favourites = [&] {
         QStringList list;
         for (int i = 0; i < album.getNoFavPhotosInAlbum(); ++i)
@@ -490,13 +488,27 @@ void FOLController::findMovedFavourites(CAlbumManager& album)
         return list;
     }();
     for (const QString& favourite : favourites) {
+        const std::string path = favourite.toStdString();
         std::error_code ec;
-        if (favourite.isEmpty() || std::filesystem::exists(favourite.toStdString(), ec))
+        if (path.empty() || std::filesystem::exists(path, ec))
             continue;
-        // The working-format twin is a reduced copy, not the favourite's picture.
-        bool twin = false;
-        const std::string found = searchImageFile(favourite.toStdString(), 2 /* a photo */, &twin);
-        if (!found.empty() && !twin)
+        // The steps that follow the path's own folders: a file found again earlier, its folders
+        // re-rooted, below this application folder or an extra content folder. No walk of whole
+        // trees by file name: a favourite on a disk not mounted would slow every open, and a
+        // look-alike of the same name is not the favourite.
+        std::string found = findInFileVector(path);
+        if (found.empty())
+            found = searchFolder(path);
+        if (found.empty() && !m_applicationFolder.empty())
+            found = searchFolder((m_applicationFolder / std::filesystem::path(path).relative_path()).string());
+        if (found.empty()) {
+            for (const std::string& folder : extraContentFolders()) {
+                found = searchFolder((std::filesystem::path(folder) / std::filesystem::path(path).relative_path()).string());
+                if (!found.empty())
+                    break;
+            }
+        }
+        if (!found.empty())
             relocateFavourite(album, favourite, QString::fromStdString(found));
     }
 }

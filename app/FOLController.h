@@ -346,7 +346,8 @@ public:
     void relocateFavourite(CAlbumManager& album, const QString& from, const QString& to);
     // The open album's favourites added to the favourites strip.
     void showFavourites();
-    // The album's favourites whose files are gone take what the search finds for them.
+    // The album's favourites whose files are gone take a file found by their folders (not
+    // by a walk for the file name).
     void findMovedFavourites(CAlbumManager& album);
     // While a page is read, the files found elsewhere are noted; the page takes them as a
     // change of its own (file list and change mark).
