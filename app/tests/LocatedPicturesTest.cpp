@@ -461,17 +461,9 @@ SavedPage savedPage(const CAlbumManager& album, int index)
 // File > Open, the open-album dialog's own OK on the demo album's first page.
 void openDemoAlbumFromMenu(FOLController& controller, FoliantoSession& session)
 {
-    CCategoryInfoGrp* projects = controller.appInfo().getCategoryGrp(CAppInfo::kProjects);
-    ASSERT_TRUE(projects);
-    if (!projects->getCatInfoFromName(QStringLiteral("Demo Album")))
-        projects->insertCatInfo(QStringLiteral("Demo Album"), session.appPath(QStringLiteral("Demo Album")),
-                                QStringLiteral("*.xlb"), false, false);
-    int drawer = 0;
-    while (drawer < projects->count() &&
-           projects->getCatInfoFromIdx(drawer) != projects->getCatInfoFromName(QStringLiteral("Demo Album")))
-        ++drawer;
-    controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Drawer"), drawer);
-    controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Name"), QStringLiteral("Demo"));
+    chooseDemoAlbumNext(controller, session);
+    if (::testing::Test::HasFatalFailure())
+        return;
     CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
     bool shown = false;
     QTimer::singleShot(0, [&] {
