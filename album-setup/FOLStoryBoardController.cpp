@@ -345,6 +345,8 @@ void FOLStoryBoardController::addFavourite(const QString& path)
     m_LstCtrlFavPhotos->deSelectAll();
 }
 
+void FOLStoryBoardController::clearFavourites() { m_LstCtrlFavPhotos->clear(); }
+
 void FOLStoryBoardController::setFavouritesBorder(bool border) { m_THUMB_BTN_FAVORITE->setFlat(!border); }
 
 void FOLStoryBoardController::refreshFavourites()

@@ -53,6 +53,7 @@ public:
     void setPageBorder(int index, const QColor& colour, unsigned size) override;
     void addFavourite(const QString& path) override;
     void refreshFavourites() override;
+    void clearFavourites() override;
     void onUpdateprjCatalog(const catalogdata_type& record, bool templateMode) override;
     void setFavouritesBorder(bool border) override;
     void albumFactsChanged() override { updateAlbumFacts(); }

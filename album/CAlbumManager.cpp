@@ -335,6 +335,17 @@ void CAlbumManager::removeFileFromFavPhotoList(const QString& path)
     m_arrFavPhotoList.removeAll(path);
 }
 
+void CAlbumManager::replaceFavourite(const QString& from, const QString& to)
+{
+    const qsizetype at = m_arrFavPhotoList.indexOf(from);
+    if (at < 0 || from == to)
+        return;
+    if (m_arrFavPhotoList.contains(to))
+        m_arrFavPhotoList.removeAt(at);
+    else
+        m_arrFavPhotoList[at] = to;
+}
+
 bool CAlbumManager::isFileUsedInFavorites(const QString& path) const
 {
     return m_arrFavPhotoList.contains(path);

@@ -202,6 +202,8 @@ public:
     void add_FileList_Data_To_ImportList(QStringList& importList) const { importList += m_arrFileList; }
     void addFileToFavPhotoList(const QString& path);
     void removeFileFromFavPhotoList(const QString& path);
+    // The favourite `from` names `to` in its place (and goes when `to` is a favourite already).
+    void replaceFavourite(const QString& from, const QString& to);
     bool isFileUsedInFavorites(const QString& path) const;
     int getNoFavPhotosInAlbum() const { return static_cast<int>(m_arrFavPhotoList.size()); }
     QString getAtOfFavFileName(int index) const;  // null outside the list

@@ -460,7 +460,10 @@ bool FOLController::openAlbumFile(const QString& path)
         }
     }
     m_openingAlbum = nullptr;
+    // The files the user declined while the album was checked stay declined for its pages.
+    std::set<std::string> declined = std::exchange(m_declinedFiles, {});
     setAlbumData(std::move(album));
+    m_declinedFiles = std::move(declined);
     // The album reader chose the album's product: a user-defined page size is mode 5.
     CAlbumSetupState::sharedInstance().m_blUserDefined = CAlbumConfigData::sharedInstance().GetProductMode() == 5;
     m_blIsTemplateMode = false;
@@ -472,9 +475,64 @@ bool FOLController::openAlbumFile(const QString& path)
     if (FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr)
         if (FOLStoryBoardRole* storyBoard = roles->storyBoard())
             storyBoard->albumOpened();
+    showFavourites();
+    return true;
+}
+
+void FOLController::findMovedFavourites(CAlbumManager& album)
+{
+    const QStringList favourites = [&] {
+        QStringList list;
+        for (int i = 0; i < album.getNoFavPhotosInAlbum(); ++i)
+            list << album.getAtOfFavFileName(i);
+        return list;
+    }();
+    for (const QString& favourite : favourites) {
+        const std::string path = favourite.toStdString();
+        std::error_code ec;
+        if (path.empty() || std::filesystem::exists(path, ec))
+            continue;
+        // The steps that follow the path's own folders: a file found again earlier, its folders
+        // re-rooted, below this application folder or an extra content folder. No walk of whole
+        // trees by file name: a favourite on a disk not mounted would slow every open, and a
+        // look-alike of the same name is not the favourite.
+        std::string found = findInFileVector(path);
+        if (found.empty())
+            found = searchFolder(path);
+        if (found.empty() && !m_applicationFolder.empty())
+            found = searchFolder((m_applicationFolder / std::filesystem::path(path).relative_path()).string());
+        if (found.empty()) {
+            for (const std::string& folder : extraContentFolders()) {
+                found = searchFolder((std::filesystem::path(folder) / std::filesystem::path(path).relative_path()).string());
+                if (!found.empty())
+                    break;
+            }
+        }
+        if (!found.empty())
+            relocateFavourite(album, favourite, QString::fromStdString(found));
+    }
+}
+
+void FOLController::showFavourites()
+{
+    if (!m_ptrAlbumData)
+        return;
     for (int i = m_ptrAlbumData->getNoFavPhotosInAlbum() - 1; i >= 0; --i)
         onUpdateFavourites(m_ptrAlbumData->getAtOfFavFileName(i), false);
-    return true;
+}
+
+void FOLController::relocateFavourite(CAlbumManager& album, const QString& from, const QString& to)
+{
+    if (!album.isFileUsedInFavorites(from))
+        return;
+    album.replaceFavourite(from, to);
+    // The strip shows the open album's favourites; an album being opened shows them later.
+    if (&album != m_ptrAlbumData.get())
+        return;
+    if (FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr)
+        if (FOLStoryBoardRole* storyBoard = roles->storyBoard())
+            storyBoard->clearFavourites();
+    showFavourites();
 }
 
 void FOLController::openHandedOverAlbum(const QString& path)
@@ -593,6 +651,12 @@ void FOLController::setAlbumData(std::unique_ptr<CAlbumManager> album)
     const bool another = album.get() != m_ptrAlbumData.get();
     if (another)
         m_documents->closeAllDocumentsWithDelegate({});
+    if (another && album) {
+        // Another album, however it was opened: a file declined before is asked about again,
+        // and favourites whose files moved are found as its pages' are.
+        m_declinedFiles.clear();
+        findMovedFavourites(*album);
+    }
     m_ptrAlbumData = std::move(album);
     if (another && m_ptrAlbumData)
         m_AppInfo.lastRuler().nMode = albumRulerMode(m_ptrAlbumData->getAlbumUnit());

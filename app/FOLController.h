@@ -329,8 +329,8 @@ public:
     static std::string recurseSearch(const std::filesystem::path& folder, const std::string& fileName);
     bool notifyFileSearch(const std::string& path, bool isFound) const { return isFound; }
     // The search without the question: memory, moved folders, the application's and the
-    // extra folders, the file name below them, the working-format twin; "".
-    std::string searchImageFile(const std::string& path, int flag);
+    // extra folders, the file name below them, the working-format twin (`twin` tells); "".
+    std::string searchImageFile(const std::string& path, int flag, bool* twin = nullptr);
     // The alert and the locate panel until an existing file is chosen (remembered as a find
     // of path); null when the user cancels (path then declined for the run). Each file asked
     // about leaves the album's file list once; `unlisted` tells whether path did.
@@ -339,6 +339,16 @@ public:
     // changed (so Save, the export and the order take it), the album's file list follows and
     // the page windows redraw them. Answers how many objects took it.
     int relocateOnOpenPages(const std::string& from, const std::string& to);
+    // The page files of the pages not open that name `from` are written with `to`, and the
+    // album's file list moves their uses: a file the user located once stays found for them.
+    void relocateOnClosedPages(const std::string& from, const std::string& to);
+    // The album's favourite `from` names `to`; the strip follows for the open album.
+    void relocateFavourite(CAlbumManager& album, const QString& from, const QString& to);
+    // The open album's favourites added to the favourites strip.
+    void showFavourites();
+    // The album's favourites whose files are gone take a file found by their folders (not
+    // by a walk for the file name).
+    void findMovedFavourites(CAlbumManager& album);
     // While a page is read, the files found elsewhere are noted; the page takes them as a
     // change of its own (file list and change mark).
     void beginNotingFinds();
@@ -649,6 +659,9 @@ private:
     // Files the user did not locate: they are not asked about again in this run (the album
     // check and the page reader name the same files, and drawing asks again).
     std::set<std::string> m_declinedFiles;
+    // File > Export checks the page files: a photo only its working-format twin stands in for
+    // is missing there, and asked about.
+    bool m_checkingForExport = false;
     // Drawing asks later: the files with a question or a page change waiting (any thread
     // may draw; under m_scanLock).
     std::set<std::string> m_pendingQuestions;

@@ -139,9 +139,13 @@ void FOLController::onExportClick()
     if (!album)
         return;
     // The check reads the page files: what it finds, or the user locates, is the open
-    // pages' too, else their next save would name the missing file again.
+    // pages' too, else their next save would name the missing file again. A file declined
+    // before is asked about again: the user starts the export to have every picture.
+    m_declinedFiles.clear();
     beginNotingFinds();
+    m_checkingForExport = true;
     const bool valid = ValidateAlbumData(*album);
+    m_checkingForExport = false;
     takeFindsForOpenPages();
     if (!valid) {
         // The validation window is the program's; without windows the alert says the same.

@@ -3,8 +3,10 @@
 #include "FOLController.h"
 
 #include "CAlbumManager.h"
+#include "CAlbumManagerFiles.h"
 #include "CExportDetails.h"
 #include "CCanvasData.h"
+#include "CDeleteAction.h"
 #include "CFillPattern.h"
 #include "CPaintLine.h"
 #include "CPaintPhoto.h"
@@ -14,9 +16,11 @@
 #include "FOLDocumentController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLStringTable.h"
+#include "FOLXmlUnarchiver.h"
 #include "PaintPropertyId.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QThread>
 
@@ -119,8 +123,21 @@ std::string FOLController::findInFileVector(const std::string& path) const
 
 void FOLController::addSearchRecord(const std::string& recorded, const std::string& found)
 {
-    std::lock_guard guard(m_scanLock);
-    m_ScanFileVector.emplace_back(recorded, found);
+    {
+        std::lock_guard guard(m_scanLock);
+        m_ScanFileVector.emplace_back(recorded, found);
+    }
+    // A favourite of the file follows it, whoever found it.
+    const QString was = QString::fromStdString(recorded), now = QString::fromStdString(found);
+    if (onMainThread()) {
+        if (CAlbumManager* album = albumOfSearch())
+            relocateFavourite(*album, was, now);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this, was, now] {
+        if (m_ptrAlbumData)
+            relocateFavourite(*m_ptrAlbumData, was, now);
+    }, Qt::QueuedConnection);
 }
 
 std::string FOLController::searchFolder(const std::string& path)
@@ -219,8 +236,10 @@ std::string FOLController::scanForFile(const std::string& path, int flag)
     return {};
 }
 
-std::string FOLController::searchImageFile(const std::string& path, int flag)
+std::string FOLController::searchImageFile(const std::string& path, int flag, bool* twin)
 {
+    if (twin)
+        *twin = false;
     std::string found = findInFileVector(path);
     if (!found.empty()) {
         notifyFileSearch(found, true);
@@ -248,7 +267,10 @@ std::string FOLController::searchImageFile(const std::string& path, int flag)
     if (!found.empty())
         return remembered(found);
     // The working-format copy of the picture.
-    return scanForFile(fs::path(path).replace_extension("tlb").string(), flag);
+    found = scanForFile(fs::path(path).replace_extension("tlb").string(), flag);
+    if (twin)
+        *twin = !found.empty();
+    return found;
 }
 
 QString FOLController::askForMissingFile(const std::string& path, bool& unlisted)
@@ -272,7 +294,8 @@ QString FOLController::askForMissingFile(const std::string& path, bool& unlisted
             return {};
         }
         if (exists(chosen.toStdString())) {
-            // Found once, found for every later page that names the same file.
+            // Found once, found for every later page that names the same file, and for the
+            // favourites.
             addSearchRecord(path, chosen.toStdString());
             return chosen;
         }
@@ -287,7 +310,14 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
         return path;
     if (CExportDetails::IsLocatingForDrawing())
         return locateImageFileForDrawing(path, flag);
-    std::string found = searchImageFile(path, flag);
+    bool twin = false;
+    std::string found = searchImageFile(path, flag, &twin);
+    // The working-format twin is a reduced copy: the drawing shows it in the picture's place,
+    // but the pages keep the picture's own path, and the export asks for the picture.
+    if (twin && !m_checkingForExport)
+        return path;
+    if (twin)
+        found.clear();
     if (!found.empty()) {
         // The album check writes the find into the page file: its file list follows.
         if (m_openingAlbum && onMainThread() && m_openingAlbum->isFileUsedInAlbum(QString::fromStdString(path))) {
@@ -388,14 +418,56 @@ void FOLController::takeNotedFinds(FOLDocument* page)
     // now: the page is changed, so that the next save writes it.
     if (m_ptrAlbumData) {
         for (const NotedFind& find : finds) {
-            if (find.listed)
+            if (find.listed) {
+                // Located by the user: the pages not open take it too.
+                if (!isStandIn(find.found))
+                    relocateOnClosedPages(find.recorded, find.found);
                 continue;
+            }
             m_ptrAlbumData->removeFromFileList(QString::fromStdString(find.recorded), true);
             if (!isStandIn(find.found))
                 m_ptrAlbumData->addToFileList(QString::fromStdString(find.found), true);
         }
     }
     page->setModifiedFlag(true);
+}
+
+void FOLController::relocateOnClosedPages(const std::string& from, const std::string& to)
+{
+    CAlbumManager* album = m_ptrAlbumData.get();
+    if (!album || from == to || isStandIn(to))
+        return;
+    const QString was = QString::fromStdString(from), now = QString::fromStdString(to);
+    for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
+        // An open page (also the one being read) takes the file in memory and is saved with it.
+        if (album->getDocPtr(i))
+            continue;
+        const QString path = album->getAbsolutePathOfPage(i);
+        FOLLoadedPageFile page;
+        if (!FOLLoadPageFileXml(path, page))
+            continue;
+        std::vector<int> kinds;
+        for (const FOLPageFileReference& reference : FOLPageFileReferences(page.document)) {
+            if (FOLStoredFilePath(FOLUnarchiver::textOf(reference.element)) != was)
+                continue;
+            FOLSetElementText(reference.element, to);
+            kinds.push_back(reference.kind);
+        }
+        if (kinds.empty())
+            continue;
+        QString error;
+        if (!FOLSavePageFileXml(page, path, &error)) {
+            qWarning().noquote() << "Folianto: the file located cannot be written into" << path << error;
+            continue;
+        }
+        // One use moves for each reference, as when the album is checked on opening.
+        for (int kind : kinds) {
+            if (!album->isFileUsedInAlbum(was))
+                break;
+            album->removeFromFileList(was, kind == kPhotoKind);
+            album->addToFileList(now, kind == kPhotoKind);
+        }
+    }
 }
 
 void FOLController::takeFindsForOpenPages()
@@ -438,9 +510,11 @@ std::string FOLController::locateImageFileForDrawing(const std::string& path, in
         if (m_pendingQuestions.count(path))
             return {};
     }
-    const std::string found = searchImageFile(path, flag);
+    bool twin = false;
+    const std::string found = searchImageFile(path, flag, &twin);
     if (!found.empty()) {
-        relocateLater(path, found);
+        if (!twin)
+            relocateLater(path, found);
         return found;
     }
     // Drawn as missing now; the question comes once the drawing is over, and never while
@@ -513,6 +587,7 @@ void FOLController::askAboutDrawnFile(const std::string& path)
         m_ptrAlbumData->addToFileList(QString::fromStdString(path), true);
     if (!chosen.isEmpty()) {
         relocateOnOpenPages(path, chosen.toStdString());
+        relocateOnClosedPages(path, chosen.toStdString());
         return;
     }
     // Not located: the pages take what a page read now would get, so that the answer has
@@ -547,6 +622,7 @@ int FOLController::replaceOnOpenPages(const std::string& from, const std::functi
     bool changedFiles = false;
     for (const auto& document : m_documents->documents()) {
         FOLDocument& page = *document;
+        FOLDocumentView* view = page.drawView();
         std::vector<CPaintObj*> changed;
         std::vector<CPaintObj*> dropped;
         // The album's file list counts the photos, masks and borders: the uses that leave
@@ -577,11 +653,16 @@ int FOLController::replaceOnOpenPages(const std::string& from, const std::functi
             }
             if (auto* photo = dynamic_cast<CPaintPhoto*>(object.get()); photo && photo->getPhotoFileName() == from) {
                 const std::string file = take(photo->m_nPaintImg == 0 ? kPhotoKind : kClipArtKind, size);
-                if (file == "XXX")
+                if (file == "XXX") {
                     dropped.push_back(object.get());
-                else
+                    // A page window drops it as a step of its history, which takes the use
+                    // from the file list.
+                    if (!view)
+                        listed.push_back(file);
+                } else {
                     photo->setPhotoFileName(file);
-                listed.push_back(file);
+                    listed.push_back(file);
+                }
                 uses = true;
             }
             for (const auto& [id, kind] : {std::pair{PROP_ALPHA_MASK_FILE, kMaskKind}, std::pair{PROP_FRAME_FILE, kBorderKind}}) {
@@ -621,14 +702,26 @@ int FOLController::replaceOnOpenPages(const std::string& from, const std::functi
             }
             page.setModifiedFlag(true);
         }
-        if (FOLDocumentView* view = page.drawView()) {
+        if (view) {
             for (CPaintObj* object : changed)
                 view->InvalObj(object);
             if (background)
                 view->onUpdate(0, nullptr);
         }
-        for (CPaintObj* object : dropped)
-            page.Remove(object);
+        if (dropped.empty())
+            continue;
+        if (!view) {
+            for (CPaintObj* object : dropped)
+                page.Remove(object);
+            continue;
+        }
+        // Dropped as a step of the page's history, as the user's deletion would be: Edit >
+        // Undo and Edit > Redo then move the page and the album's file list together, instead
+        // of replaying the placing onto a page that no longer holds the clip-art.
+        auto* drop = new CDeleteAction(view, 33032, dropped);
+        drop->Do();
+        view->setLastAction(drop);
+        drop->Finish();
     }
     if (changedFiles)
         refreshRedIndicatorsCtrl();

@@ -212,6 +212,8 @@ public:
     // The favourites strip: a photo appended at its end, or every item drawn again.
     virtual void addFavourite(const QString& path) {}
     virtual void refreshFavourites() {}
+    // The favourites strip empties (the album's favourites are then added again).
+    virtual void clearFavourites() {}
     // A saved page's thumbnail for the page strip's cache (onUpdateprjCatalog), with the
     // album facts the strip is told first.
     virtual void onUpdateprjCatalog(const catalogdata_type& record, bool templateMode) {}

@@ -125,14 +125,17 @@ TEST_F(FileSearchTest, TheSearchGoesThroughItsFoldersInOrder)
         {"/more/in-extra.jpg", extra / "more" / "in-extra.jpg", true},
         // By name anywhere below the application folder.
         {"/elsewhere/by-name.jpg", m_app / "Library" / "deep" / "by-name.jpg", true},
-        // The working-format twin of a missing photo.
-        {"/elsewhere/twin.jpg", m_app / "Library" / "twin.tlb", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recorded.string());
         EXPECT_EQ(find(c.recorded), c.found.string());
         EXPECT_EQ(m_controller->findInFileVector(c.recorded.string()), c.remembered ? c.found.string() : "");
     }
+    // The working-format twin of a missing photo is the search's find, not remembered; the
+    // page keeps the photo's path (the drawing shows the twin), and nobody is asked.
+    EXPECT_EQ(m_controller->searchImageFile("/elsewhere/twin.jpg", 2), (m_app / "Library" / "twin.tlb").string());
+    EXPECT_EQ(find("/elsewhere/twin.jpg"), "/elsewhere/twin.jpg");
+    EXPECT_EQ(m_controller->findInFileVector("/elsewhere/twin.jpg"), "");
     // A remembered find answers even after the file moved on.
     fs::remove(m_app / "Library" / "deep" / "by-name.jpg");
     EXPECT_EQ(find("/elsewhere/by-name.jpg"), (m_app / "Library" / "deep" / "by-name.jpg").string());
@@ -436,10 +439,10 @@ TEST_F(ExportValidationTest, DeclinedPicturesStopTheExportInTheValidationWindow)
     // The pages keep their own paths: nothing points at the placeholder.
     EXPECT_EQ(pageText(0), before);
 
-    // Asked once per run: a second export goes straight to the window.
+    // Each export the user starts asks again, and stops again when declined.
     const int questions = asked.size();
     ASSERT_TRUE(exportShowsValidation(&details));
-    EXPECT_EQ(asked.size(), questions);
+    EXPECT_EQ(asked.size(), 2 * questions);
     EXPECT_EQ(m_exportDialogs, 0);
 }
 

@@ -330,17 +330,9 @@ void chooseTemplate(T& panel, int index)
 // dialog's own OK, appended, or inserted after the page in front.
 void importDemoPage(FOLController& controller, AppTestSupport::FoliantoSession& session, bool insert)
 {
-    CCategoryInfoGrp* projects = controller.appInfo().getCategoryGrp(CAppInfo::kProjects);
-    ASSERT_TRUE(projects);
-    if (!projects->getCatInfoFromName(QStringLiteral("Demo Album")))
-        projects->insertCatInfo(QStringLiteral("Demo Album"), session.appPath(QStringLiteral("Demo Album")),
-                                QStringLiteral("*.xlb"), false, false);
-    int drawer = 0;
-    while (drawer < projects->count() &&
-           projects->getCatInfoFromIdx(drawer) != projects->getCatInfoFromName(QStringLiteral("Demo Album")))
-        ++drawer;
-    controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Drawer"), drawer);
-    controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Name"), QStringLiteral("Demo"));
+    AppTestSupport::chooseDemoAlbumNext(controller, session);
+    if (::testing::Test::HasFatalFailure())
+        return;
     CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
     bool shown = false;
     QTimer::singleShot(0, [&] {

@@ -7,7 +7,10 @@
 #include "support/WholeProgram.h"
 
 #include "CAlbumManager.h"
+#include "CAppInfo.h"
 #include "CCanvasData.h"
+#include "CCategoryInfo.h"
+#include "CDlgOpenAlbum.h"
 #include "CExportDetails.h"
 #include "CFillPattern.h"
 #include "CPaintPhoto.h"
@@ -24,6 +27,7 @@
 #include "FOLStoryBoardController.h"
 #include "FOLStringTable.h"
 #include "FOLThumbListCtrl.h"
+#include "FOLuBitmapButton.h"
 #include "PaintPropertyId.h"
 #include "FOLQImageBridge.h"
 
@@ -298,7 +302,12 @@ TEST(LocatedPictures, TheFileChosenIsThePagesAndThePrintsAndTheQuestionWaitsForT
 // The picture file placed on the page in front from the favourites strip; the photo placed.
 CPaintPhoto* placeFavourite(FOLController& controller, FOLDrawView& view, const QString& file)
 {
-    EXPECT_TRUE(controller.onUpdateFavourites(file, true));
+    const CAlbumManager& album = *controller.albumData();
+    bool favourite = false;
+    for (int i = 0; i < album.getNoFavPhotosInAlbum(); ++i)
+        favourite = favourite || album.getAtOfFavFileName(i) == file;
+    if (!favourite)
+        EXPECT_TRUE(controller.onUpdateFavourites(file, true));
     strip().onFavouriteThmClk();
     FOLThumbListCtrl& favourites = *strip().m_LstCtrlFavPhotos;
     int cell = -1;
@@ -449,6 +458,29 @@ SavedPage savedPage(const CAlbumManager& album, int index)
     return saved;
 }
 
+// File > Open, the open-album dialog's own OK on the demo album's first page.
+void openDemoAlbumFromMenu(FOLController& controller, FoliantoSession& session)
+{
+    chooseDemoAlbumNext(controller, session);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = dialog->isVisible();
+        if (!shown)
+            return;
+        dialog->m_ctrl->deSelectAll();
+        dialog->m_ctrl->selectItem(0, 0, false);
+        dialog->btnOK->click();
+        if (dialog->isVisible())
+            dialog->onDlgopenlbmBtnCancel();
+    });
+    ASSERT_TRUE(chooseFromMenuBar(controller, "onOpenAlbumMenuClick:"));
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(controller.albumData());
+}
+
 // A photo whose file went away, the question cancelled in the panel: the page shows the
 // placeholder photo and Save writes it, whether the file was gone before the page was read
 // or went away while the page was open.
@@ -473,6 +505,51 @@ TEST(LocatedPictures, ACancelledQuestionGivesThePlaceholderWhenEverTheFileWentAw
         const QString albumFile = controller.albumData()->get_LBM_FilePath();
         PanelRuns seen;
         answerPanels(session, seen, [](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return QString(); });
+        // Clip-art added from the gallery, its file moved away, Edit > Undo and Edit > Redo:
+        // the question cancelled drops it as a step of the page's history, so that a later
+        // Edit > Undo and Edit > Redo neither put the missing clip-art back for Save nor
+        // count its file twice.
+        {
+            showPageFromStrip(0);
+            FOLDrawView* view = frontView(controller);
+            ASSERT_TRUE(view);
+            FOLDocument& page = *view->folDocument();
+            const auto sortedFiles = [&] {
+                QStringList files = controller.albumData()->getFileList();
+                files.sort();
+                return files;
+            };
+            const QStringList files = sortedFiles();
+            const size_t objects = page.getObjects().size();
+            using G = FOLGalleryController;
+            G& panel = *G::sharedGalleryController();
+            const int index = listedIndex(panel, G::kClipArt, demoCategoryOf(G::kClipArt), QStringLiteral("bowl_of_steaming_soup_01.png"));
+            ASSERT_GE(index, 0);
+            FOLGallery& gallery = *panel.currentGallery();
+            const QString clipArt = gallery.getItemText(index);
+            view->select(nullptr, false);
+            gallery.selectIndexes({index});
+            emit gallery.thumbList()->getThumbnailMatrix()->ThumbClickedNotification(index, clipArt, 1);
+            QTest::mouseClick(panel.button(G::kAdd), Qt::LeftButton);
+            ASSERT_EQ(page.getObjects().size(), objects + 1);
+            EXPECT_FALSE(view->grab().isNull());
+            const int answered = seen.finished;
+            ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+            ASSERT_TRUE(QFile::rename(clipArt, session.scratchPath(QStringLiteral("Clip-art away.png"))));
+            ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+            ASSERT_TRUE(waitUntil([&] { return seen.finished > answered && !QApplication::activeModalWidget(); }));
+            ASSERT_TRUE(waitUntil([&] { return page.getObjects().size() == objects; })) << "the clip-art is not dropped";
+            EXPECT_EQ(sortedFiles().join(QLatin1Char(' ')).toStdString(), files.join(QLatin1Char(' ')).toStdString());
+            ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+            EXPECT_FALSE(view->grab().isNull());
+            ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+            EXPECT_FALSE(view->grab().isNull());
+            EXPECT_EQ(page.getObjects().size(), objects) << "the missing clip-art is back";
+            EXPECT_EQ(sortedFiles().join(QLatin1Char(' ')).toStdString(), files.join(QLatin1Char(' ')).toStdString());
+            ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+            EXPECT_FALSE(savedPage(*controller.albumData(), 0).files.contains(clipArt));
+        }
+
         for (const Row& row : rows) {
             SCOPED_TRACE(row.road);
             showPageFromStrip(row.page);
@@ -517,7 +594,8 @@ TEST(LocatedPictures, ACancelledQuestionGivesThePlaceholderWhenEverTheFileWentAw
         }
 
         // A photo whose folder is gone as a whole (a card not inserted) keeps its path when
-        // the question is cancelled, and each later open of the album asks again.
+        // the question is cancelled, and each later open of the album asks again, also one
+        // with File > Open.
         const QString unplugged = session.scratchPath(QStringLiteral("Card/Unplugged harbour.png"));
         writePicture(unplugged, kOld);
         showPageFromStrip(0);
@@ -528,7 +606,10 @@ TEST(LocatedPictures, ACancelledQuestionGivesThePlaceholderWhenEverTheFileWentAw
         for (int open = 1; open <= 2; ++open) {
             SCOPED_TRACE(open);
             const int answered = seen.finished;
-            ASSERT_TRUE(controller.openAlbumFile(albumFile));
+            if (open == 1)
+                ASSERT_TRUE(controller.openAlbumFile(albumFile));
+            else
+                openDemoAlbumFromMenu(controller, session);
             EXPECT_TRUE(waitUntil([&] { return seen.finished > answered && !QApplication::activeModalWidget(); }))
                 << "not asked";
             showPageFromStrip(0);
@@ -537,6 +618,26 @@ TEST(LocatedPictures, ACancelledQuestionGivesThePlaceholderWhenEverTheFileWentAw
         }
     });
     ASSERT_TRUE(ran);
+}
+
+// The next modal window other than the open panel is closed; `window` takes its class name.
+// The validation window runs modally without becoming the active modal widget offscreen:
+// the visible modal windows are looked at too.
+void closeNextWindow(QString& window)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [&window, poll] {
+        QWidget* modal = QApplication::activeModalWidget();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!modal && w->isVisible() && w->isModal())
+                modal = w;
+        if (!modal || qobject_cast<FOL_Mac_OpenPanel*>(modal))
+            return;
+        poll->deleteLater();
+        window = QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+    });
+    poll->start(10);
 }
 
 // A photo whose file went away while its page stays drawn from the working copy: File >
@@ -571,16 +672,7 @@ TEST(LocatedPictures, AFileLocatedForTheExportIsTheOpenPagesFile)
         PanelVisit visit;
         answerPanelWith(located, visit, demoPicture, [](PanelVisit&) {});
         QString next;  // the window that came after the question
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, poll, [&next, poll] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || qobject_cast<FOL_Mac_OpenPanel*>(modal))
-                return;
-            poll->deleteLater();
-            next = QString::fromLatin1(modal->metaObject()->className());
-            modal->close();
-        });
-        poll->start(10);
+        closeNextWindow(next);
         ASSERT_TRUE(chooseFromMenuBar(controller, "onExportClick:"));
         ASSERT_TRUE(waitUntil([&] { return !next.isEmpty(); }));
         EXPECT_TRUE(visit.seen);
@@ -602,13 +694,154 @@ TEST(LocatedPictures, AFileLocatedForTheExportIsTheOpenPagesFile)
         page = reopened(controller, albumFile);
         ASSERT_TRUE(page);
         EXPECT_EQ(questions(session), asked + 1) << "nothing asked again";
-        EXPECT_TRUE(photoOf(*page, QStringLiteral("Located.png")));
+        photo = photoOf(*page, QStringLiteral("Located.png"));
+        ASSERT_TRUE(photo);
+
+        // Gone again and declined in the export's question: the validation window lists it,
+        // and the next File > Export asks about it again.
+        EXPECT_TRUE(near(onScreen(*frontView(controller), *photo), kLocated));
+        ASSERT_TRUE(QFile::rename(located, session.scratchPath(QStringLiteral("Located away.png"))));
+        PanelRuns seen;
+        answerPanels(session, seen, [](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return QString(); });
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            const int answered = seen.finished;
+            QString window;
+            closeNextWindow(window);
+            ASSERT_TRUE(chooseFromMenuBar(controller, "onExportClick:"));
+            ASSERT_TRUE(waitUntil([&] { return !window.isEmpty(); }));
+            EXPECT_NE(window, QStringLiteral("FOLMacDlgExportController")) << "the export goes on without the file";
+            EXPECT_EQ(seen.finished, answered + 1) << "asked " << seen.finished - answered << " times";
+        }
+    });
+    ASSERT_TRUE(ran);
+}
+
+// A photo on two pages, its file moved away while the album is open: the file located when
+// the first page is opened is the second page's too, though that page is not open, so that the
+// next run of the program asks nothing and the second page shows the file located.
+TEST(LocatedPictures, AFileLocatedOnOnePageIsTheClosedPagesFileInTheNextRun)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString old = session.scratchPath(QStringLiteral("Trip/Harbour.png"));
+    const QString located = session.scratchPath(QStringLiteral("Found/Harbour located.png"));
+    writePicture(old, kOld);
+    writePicture(located, kLocated);
+    qsizetype asked = 0;
+    // The panel is answered in both runs: the file located in the first, Cancel in the next.
+    int run = 1;
+    PanelRuns seen;
+    answerPanels(session, seen, [&](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return run == 1 ? located : QString(); });
+
+    bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        const QString albumFile = controller.albumData()->get_LBM_FilePath();
+        for (int index : {1, 2}) {
+            showPageFromStrip(index);
+            FOLDrawView* view = frontView(controller);
+            ASSERT_TRUE(view);
+            ASSERT_TRUE(placeFavourite(controller, *view, old));
+        }
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        // Opened again on its first page: the other pages are not read.
+        ASSERT_TRUE(reopened(controller, albumFile));
+        ASSERT_FALSE(controller.albumData()->getDocPtr(2));
+        ASSERT_TRUE(QFile::rename(old, session.scratchPath(QStringLiteral("Harbour away.png"))));
+        showPageFromStrip(1);
+        ASSERT_TRUE(waitUntil([&] { return seen.finished == 1 && !QApplication::activeModalWidget(); }));
+        FOLDocument& page = *frontView(controller)->folDocument();
+        EXPECT_TRUE(photoOf(page, QFileInfo(located).fileName()));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_FALSE(controller.albumData()->getDocPtr(2));
+        const SavedPage closed = savedPage(*controller.albumData(), 2);
+        EXPECT_TRUE(closed.files.contains(located)) << closed.files.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(closed.files.contains(old));
+        // Both pages' uses are the located file's.
+        EXPECT_EQ(controller.albumData()->getFileList().count(located.toUpper()), 2);
+        EXPECT_FALSE(controller.albumData()->isFileUsedInAlbum(old));
+        asked = questions(session);
+    });
+    ASSERT_TRUE(ran);
+
+    // The next run: nothing asked, and the page shows the file located.
+    run = 2;
+    ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        EXPECT_EQ(seen.finished, 1) << "asked again";
+        EXPECT_EQ(questions(session), asked) << "asked again";
+        showPageFromStrip(2);
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        CPaintPhoto* photo = photoOf(*view->folDocument(), QFileInfo(located).fileName());
+        ASSERT_TRUE(photo);
+        EXPECT_TRUE(waitUntil([&] { return near(onScreen(*view, *photo), kLocated); }));
+        EXPECT_EQ(questions(session), asked) << "asked again";
+        EXPECT_EQ(controller.albumData()->getFileList().count(located.toUpper()), 2);
+    });
+    ASSERT_TRUE(ran);
+}
+
+// A photo whose file went away while its working-format twin ("<name>.tlb") lies below the
+// application folder: the page shows the twin, asks nothing, and keeps naming the photo, so
+// that neither Save nor the export takes the reduced copy for the picture.
+TEST(LocatedPictures, AWorkingFormatTwinIsDrawnButNotThePagesFile)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString beach = session.scratchPath(QStringLiteral("Trip/Beach.png"));
+    writePicture(beach, kOld);
+    const QString twinSource = session.scratchPath(QStringLiteral("Twin.png"));
+    writePicture(twinSource, kLocated);
+    auto twinPicture = FOLMacCMBitmap::fromFile(twinSource.toStdString(), FOLImagePassword().c_str());
+    ASSERT_TRUE(twinPicture);
+    fs::create_directories(session.app() / "Twins");
+    ASSERT_TRUE(twinPicture->saveImageToFile((session.app() / "Twins" / "Beach.tlb").string(), "image/tlb", 100, false));
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        const QString albumFile = controller.albumData()->get_LBM_FilePath();
+        showPageFromStrip(1);
+        ASSERT_TRUE(placeFavourite(controller, *frontView(controller), beach));
+        // Gone while the page is open (Edit > Undo and Edit > Redo put the photo back), and
+        // gone when the album is opened.
+        ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+        ASSERT_TRUE(QFile::rename(beach, session.scratchPath(QStringLiteral("Beach away.png"))));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+        for (const char* road : {"drawn", "read"}) {
+            SCOPED_TRACE(road);
+            FOLDrawView* view = frontView(controller);
+            ASSERT_TRUE(view);
+            CPaintPhoto* photo = photoOf(*view->folDocument(), QStringLiteral("Beach.png"));
+            ASSERT_TRUE(photo) << "the page does not name the photo";
+            EXPECT_TRUE(waitUntil([&] { return near(onScreen(*view, *photo), kLocated); })) << "the twin is not shown";
+            EXPECT_EQ(photo->getPhotoFileName(), beach.toStdString());
+            EXPECT_EQ(questions(session), 0);
+            ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+            EXPECT_TRUE(savedPage(*controller.albumData(), 1).files.contains(beach));
+            ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+            ASSERT_TRUE(controller.openAlbumFile(albumFile));
+            showPageFromStrip(1);
+        }
+        EXPECT_FALSE(frontView(controller)->folDocument()->isDocumentEdited());
+
+        // File > Export wants the picture itself: it asks, and the file located is the page's.
+        const QString located = session.scratchPath(QStringLiteral("Found/Beach found.png"));
+        writePicture(located, kFound);
+        PanelRuns seen;
+        answerPanels(session, seen, [&](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return located; });
+        QString next;
+        closeNextWindow(next);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onExportClick:"));
+        ASSERT_TRUE(waitUntil([&] { return !next.isEmpty(); }));
+        EXPECT_EQ(seen.finished, 1);
+        EXPECT_EQ(next, QStringLiteral("FOLMacDlgExportController")) << "the export goes on";
+        EXPECT_TRUE(photoOf(*frontView(controller)->folDocument(), QStringLiteral("Beach found.png")));
+        EXPECT_TRUE(savedPage(*controller.albumData(), 1).files.contains(located));
     });
     ASSERT_TRUE(ran);
 }
 
 // A favourite of mixed case (a demo photo, double-clicked on the page) survives a save and a
-// reopen: the strip shows it and a double click places it.
+// reopen: the strip shows it and a double click places it. Favourites follow a file located
+// in the panel, and an application folder the album came from.
 TEST(LocatedPictures, AFavouriteKeepsItsPathThroughASaveAndAReopen)
 {
     FoliantoSession session({});
@@ -632,7 +865,8 @@ TEST(LocatedPictures, AFavouriteKeepsItsPathThroughASaveAndAReopen)
         ASSERT_EQ(controller.albumData()->getNoFavPhotosInAlbum(), 1);
 
         ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
-        page = reopened(controller, controller.albumData()->get_LBM_FilePath());
+        const QString albumFile = controller.albumData()->get_LBM_FilePath();
+        page = reopened(controller, albumFile);
         ASSERT_TRUE(page);
         view = frontView(controller);
         ASSERT_EQ(controller.albumData()->getNoFavPhotosInAlbum(), 1);
@@ -645,6 +879,66 @@ TEST(LocatedPictures, AFavouriteKeepsItsPathThroughASaveAndAReopen)
         strip().onAlbumThmClk();
         EXPECT_EQ(page->getObjects().size(), objects + 1) << "the favourite is placed";
         EXPECT_EQ(QString::fromStdString(dynamic_cast<const CPaintPhoto&>(*page->getObjects().back()).getPhotoFileName()), file);
+
+        // The favourite double-clicked in the strip: the page gains a photo of that file.
+        const auto placedFromStrip = [&](const QString& favourite) {
+            if (!controller.albumData()->isFileUsedInFavorites(favourite))
+                return false;
+            const size_t before = page->getObjects().size();
+            placeFavourite(controller, *view, favourite);
+            return page->getObjects().size() == before + 1 &&
+                   dynamic_cast<const CPaintPhoto&>(*page->getObjects().back()).getPhotoFileName() == favourite.toStdString();
+        };
+        // A favourite whose file went away and was located in the panel names the file located.
+        const QString old = session.scratchPath(QStringLiteral("Trip/Harbour.png"));
+        const QString located = session.scratchPath(QStringLiteral("Found/Harbour located.png"));
+        writePicture(old, kOld);
+        writePicture(located, kLocated);
+        CPaintPhoto* harbour = placeFavourite(controller, *view, old);
+        ASSERT_TRUE(harbour);
+        EXPECT_FALSE(view->grab().isNull());
+        ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+        ASSERT_TRUE(QFile::rename(old, session.scratchPath(QStringLiteral("Harbour away.png"))));
+        PanelRuns seen;
+        answerPanels(session, seen, [&](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return located; });
+        ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+        ASSERT_TRUE(waitUntil([&] { return seen.finished == 1 && !QApplication::activeModalWidget(); }));
+        ASSERT_EQ(harbour->getPhotoFileName(), located.toStdString());
+        EXPECT_TRUE(controller.albumData()->isFileUsedInFavorites(located));
+        EXPECT_FALSE(controller.albumData()->isFileUsedInFavorites(old));
+        EXPECT_TRUE(placedFromStrip(located));
+
+        // Favourites whose files moved while the album was closed, the album then opened with
+        // File > Open: one saved with its path into another application folder that is then
+        // removed (the album came along with a copy of that folder) is found in this
+        // application folder, one whose folder lost a level is found one level up, as the
+        // pages' files are, with nothing asked.
+        const fs::path elsewhere = session.scratchPath(QStringLiteral("Old place/Folianto")).toStdString();
+        fs::create_directories(elsewhere);
+        fs::copy(session.app() / "Demo Album", elsewhere / "Demo Album", fs::copy_options::recursive);
+        const QString copied = QString::fromStdString((elsewhere / "Demo Album" / "Pictures" / "photo3.jpg").string());
+        ASSERT_TRUE(placeFavourite(controller, *view, copied));
+        const QString sea = session.scratchPath(QStringLiteral("Pictures/2019/Sea.png"));
+        writePicture(sea, kFound);
+        ASSERT_TRUE(placeFavourite(controller, *view, sea));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+        fs::remove_all(elsewhere.parent_path());
+        const QString tidied = session.scratchPath(QStringLiteral("Pictures/Sea.png"));
+        ASSERT_TRUE(QFile::rename(sea, tidied));
+        fs::remove_all(QFileInfo(sea).absolutePath().toStdString());
+        const qsizetype asked = questions(session);
+        openDemoAlbumFromMenu(controller, session);
+        view = frontView(controller);
+        ASSERT_TRUE(view);
+        page = view->folDocument();
+        const QString here = session.appPath(QStringLiteral("Demo Album/Pictures/photo3.jpg"));
+        EXPECT_TRUE(controller.albumData()->isFileUsedInFavorites(here));
+        EXPECT_FALSE(controller.albumData()->isFileUsedInFavorites(copied));
+        EXPECT_TRUE(placedFromStrip(here));
+        EXPECT_TRUE(controller.albumData()->isFileUsedInFavorites(tidied));
+        EXPECT_TRUE(placedFromStrip(tidied));
+        EXPECT_EQ(questions(session), asked);
     });
     ASSERT_TRUE(ran);
 }

@@ -3,6 +3,8 @@
 // of one album.
 #include "support/AppTestSupport.h"
 
+#include "CAppInfo.h"
+#include "CCategoryInfo.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
@@ -100,5 +102,22 @@ public:
 
     QString name, album, folder;
 };
+
+// The open-album dialog comes up on the demo album: its folder is a category of the albums'
+// drawer, and the drawer and album last chosen are the demo's.
+inline void chooseDemoAlbumNext(FOLController& controller, FoliantoSession& session)
+{
+    CCategoryInfoGrp* projects = controller.appInfo().getCategoryGrp(CAppInfo::kProjects);
+    ASSERT_TRUE(projects);
+    if (!projects->getCatInfoFromName(QStringLiteral("Demo Album")))
+        projects->insertCatInfo(QStringLiteral("Demo Album"), session.appPath(QStringLiteral("Demo Album")),
+                                QStringLiteral("*.xlb"), false, false);
+    int drawer = 0;
+    while (drawer < projects->count() &&
+           projects->getCatInfoFromIdx(drawer) != projects->getCatInfoFromName(QStringLiteral("Demo Album")))
+        ++drawer;
+    controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Drawer"), drawer);
+    controller.appInfo().setPrefrenceInfo(QStringLiteral("Last Album Name"), QStringLiteral("Demo"));
+}
 
 } // namespace AppTestSupport
