@@ -332,8 +332,8 @@ public:
     // extra folders, the file name below them, the working-format twin (`twin` tells); "".
     std::string searchImageFile(const std::string& path, int flag, bool* twin = nullptr);
     // The alert and the locate panel until an existing file is chosen (remembered as a find
-    // of path); null when the user cancels (path then declined for the run). Each file asked
-    // about leaves the album's file list once; `unlisted` tells whether path did.
+    // of path); null when the user cancels (path then declined, see m_declinedFiles). Each
+    // file asked about leaves the album's file list once; `unlisted` tells whether path did.
     QString askForMissingFile(const std::string& path, bool& unlisted);
     // Every open page's photos, masks and borders that name `from` take `to`: the pages are
     // changed (so Save, the export and the order take it), the album's file list follows and
@@ -656,8 +656,9 @@ private:
     std::vector<std::pair<std::string, std::string>> m_ScanFileVector;
     mutable std::mutex m_scanLock;
     FOLLocateFilePanel m_locatePanel;
-    // Files the user did not locate: they are not asked about again in this run (the album
-    // check and the page reader name the same files, and drawing asks again).
+    // Files the user did not locate: not asked about again while this album stays open (the
+    // album check and the page reader name the same files, and drawing asks again); another
+    // album, and each File > Export, asks afresh.
     std::set<std::string> m_declinedFiles;
     // File > Export checks the page files: a photo only its working-format twin stands in for
     // is missing there, and asked about.
