@@ -11,6 +11,7 @@
 #include "FOLXmlUnarchiver.h"
 #include "FOLPagePreviewBlocks.h"
 
+#include <QDebug>
 #include <QFile>
 
 #include <tinyxml.h>
@@ -105,6 +106,8 @@ bool saveProject(CAlbumManager& album)
     FOLArchiver writer;
     const bool saved = writer.archiveAlbum(album);
     album.setLastSaveError(saved ? QString() : QString::fromStdString(writer.lastError()));
+    if (saved)
+        album.setFavouritesEdited(false);
     return saved;
 }
 
@@ -283,8 +286,10 @@ void FOLSetElementText(TiXmlElement* element, const std::string& text)
     element->LinkEndChild(new TiXmlText(text.c_str()));
 }
 
-std::optional<QStringList> readxmlforvalidation(const CAlbumManager&, const QString& path, QString* error)
+std::optional<QStringList> readxmlforvalidation(const CAlbumManager&, const QString& path, QString* error,
+                                                std::vector<FOLMovedFile>* moved)
 {
+    std::vector<FOLMovedFile> rewritten;
     FOLLoadedPageFile page;
     if (!FOLLoadPageFileXml(path, page, error))
         return std::nullopt;
@@ -302,6 +307,7 @@ std::optional<QStringList> readxmlforvalidation(const CAlbumManager&, const QStr
         if (!found.empty() && !isStandIn(found) && !isMissing(QString::fromStdString(found))) {
             if (QString::fromStdString(found) != file) {
                 FOLSetElementText(reference.element, found);
+                rewritten.push_back({file, QString::fromStdString(found), reference.kind});
                 changed = true;
             }
         } else if (!missing.contains(QLatin1Char('\n') + file)) {
@@ -310,7 +316,96 @@ std::optional<QStringList> readxmlforvalidation(const CAlbumManager&, const QStr
     }
     if (changed && !FOLSavePageFileXml(page, path, error))
         return std::nullopt;
+    if (moved)
+        moved->insert(moved->end(), rewritten.begin(), rewritten.end());
     return missing;
+}
+
+void FOLMoveFileUses(CAlbumManager& album, const std::vector<FOLMovedFile>& moves)
+{
+    for (const FOLMovedFile& move : moves) {
+        if (!move.listed || !album.isFileUsedInAlbum(move.from))
+            continue;
+        album.removeFromFileList(move.from, move.kind == 2);
+        album.addToFileList(move.to, move.kind == 2);
+    }
+}
+
+namespace {
+
+// The list's items whose stored text names `path`, compared as the album compares them.
+std::vector<TiXmlElement*> itemsNaming(TiXmlElement* list, const char* item, const QString& path, bool upperCased)
+{
+    std::vector<TiXmlElement*> items;
+    if (!list)
+        return items;
+    for (TiXmlElement* e = list->FirstChildElement(item); e; e = e->NextSiblingElement(item)) {
+        const QString stored = FOLStoredFilePath(FOLUnarchiver::textOf(e));
+        if (upperCased ? stored.toUpper() == path.toUpper() : stored == path)
+            items.push_back(e);
+    }
+    return items;
+}
+
+void appendItem(TiXmlElement* list, const char* item, const QString& text)
+{
+    auto* e = new TiXmlElement(item);
+    e->LinkEndChild(new TiXmlText(text.toStdString().c_str()));
+    list->LinkEndChild(e);
+}
+
+} // namespace
+
+bool FOLMoveFileUsesInAlbumFile(const QString& albumFile, const std::vector<FOLMovedFile>& moves, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (moves.empty() || isMissing(albumFile))
+        return true;
+    TiXmlDocument xml;
+    std::string readError;
+    if (!FOLLoadXmlFile(xml, fsPath(albumFile), false, &readError))
+        return fail(QString::fromStdString(readError));
+    TiXmlElement* root = xml.RootElement();
+    TiXmlElement* manager = root ? root->FirstChildElement("AlbumManager") : nullptr;
+    if (!manager)
+        return fail(albumFile + QStringLiteral(": not an album file (no AlbumManager element)"));
+    TiXmlElement* files = manager->FirstChildElement("FileList");
+    TiXmlElement* unique = manager->FirstChildElement("UniquePhotoList");
+    TiXmlElement* favourites = manager->FirstChildElement("FavoritePhotoList");
+    bool changed = false;
+    for (const FOLMovedFile& move : moves) {
+        if (move.listed && files) {
+            // One use moves: the first entry naming the file names the other now.
+            const std::vector<TiXmlElement*> uses = itemsNaming(files, "FileName", move.from, true);
+            if (!uses.empty()) {
+                FOLSetElementText(uses.front(), move.to.toUpper().toStdString());
+                changed = true;
+                if (move.kind == 2 && unique) {
+                    if (uses.size() == 1)
+                        for (TiXmlElement* e : itemsNaming(unique, "UnqPhFileName", move.from, true))
+                            unique->RemoveChild(e);
+                    if (itemsNaming(unique, "UnqPhFileName", move.to, true).empty())
+                        appendItem(unique, "UnqPhFileName", move.to.toUpper());
+                }
+            }
+        }
+        // A favourite follows its file; one the list holds already is not listed twice.
+        for (TiXmlElement* e : itemsNaming(favourites, "FavPhFileName", move.from, false)) {
+            if (itemsNaming(favourites, "FavPhFileName", move.to, false).empty())
+                FOLSetElementText(e, move.to.toStdString());
+            else
+                favourites->RemoveChild(e);
+            changed = true;
+        }
+    }
+    std::string writeError;
+    if (changed && !FOLWriteFileSafely(fsPath(albumFile), FOLXmlDocumentText(xml), &writeError))
+        return fail(writeError.empty() ? albumFile + QStringLiteral(": cannot be written") : QString::fromStdString(writeError));
+    return true;
 }
 
 bool ValidateAlbumData(CAlbumManager& album)
@@ -318,9 +413,14 @@ bool ValidateAlbumData(CAlbumManager& album)
     const QString logPath = album.getPageFolder() + QLatin1Char('/') + CAlbumManager::missingFilesLogName();
     removeFile(logPath);
     QString log;
+    std::vector<FOLMovedFile> moved;
     for (int i = 0; i < album.getNoOfAlbumPages(); ++i) {
         QString error;
-        const auto missing = readxmlforvalidation(album, album.getAbsolutePathOfPage(i), &error);
+        std::vector<FOLMovedFile> movedHere;
+        const auto missing = readxmlforvalidation(album, album.getAbsolutePathOfPage(i), &error, &movedHere);
+        if (!album.getDocPtr(i))
+            FOLMoveFileUses(album, movedHere);
+        moved.insert(moved.end(), movedHere.begin(), movedHere.end());
         // A page that cannot be read cannot be exported either.
         const QStringList lines = missing ? *missing : QStringList{QLatin1Char('\n') + error};
         if (lines.isEmpty())
@@ -328,6 +428,9 @@ bool ValidateAlbumData(CAlbumManager& album)
         log += QStringLiteral("\n%1 \nAlbum page : %2 \nFile Name:").arg(QString(63, QLatin1Char('_')), album.getPageNameFromLst(i));
         log += lines.join(QString());
     }
+    QString albumError;
+    if (!FOLMoveFileUsesInAlbumFile(album.get_LBM_FilePath(), moved, &albumError))
+        qWarning().noquote() << "Folianto: the album file does not follow the files found:" << albumError;
     if (log.isEmpty())
         return true;
     std::string error;

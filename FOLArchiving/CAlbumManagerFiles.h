@@ -33,14 +33,33 @@ QStringList validatePageFileList(CAlbumManager& album);
 // save was tried and failed.
 bool saveAlbumPage(CActiveAlbumPage& page, const CAlbumManager& album);
 bool saveAlbumPage2(CActiveAlbumPage& page, const CAlbumManager& album);
+// One file reference of a page file that now names another file.
+struct FOLMovedFile {
+    QString from, to;
+    int kind = 0;         // the search's kind: 2 is a photo, counted in the unique-photo list
+    bool listed = true;   // counted in the album's file list
+};
+// The album's file lists follow references rewritten in page files that are not open: one
+// use of each moved file goes to the file that took its place.
+void FOLMoveFileUses(CAlbumManager& album, const std::vector<FOLMovedFile>& moves);
+// The album file on disk follows the same moves (its file, unique-photo and favourite
+// lists), so that it agrees with page files rewritten on disk whether or not the album is
+// saved later. Entries not moved keep their text. False, with error, when it cannot be
+// read or written; an album file not written yet is left alone.
+bool FOLMoveFileUsesInAlbumFile(const QString& albumFile, const std::vector<FOLMovedFile>& moves,
+                                QString* error = nullptr);
 // Checks every page file's images, repairs the paths the application's search finds and
 // writes the album's missingFilesLogName in the page folder when files stay missing (or
-// a page cannot be read). True when nothing is missing.
+// a page cannot be read). The album's lists follow the repairs: in memory those of pages
+// not open (an open page moves its own uses when it takes the file), on disk all of them.
+// True when nothing is missing.
 bool ValidateAlbumData(CAlbumManager& album);
 // One page file's check: the paths still missing, each preceded by "\n"; nullopt when
-// the file cannot be read or has no Document element (error tells why).
+// the file cannot be read or has no Document element (error tells why). The references
+// rewritten in the file are added to moved.
 std::optional<QStringList> readxmlforvalidation(const CAlbumManager& album, const QString& path,
-                                                QString* error = nullptr);
+                                                QString* error = nullptr,
+                                                std::vector<FOLMovedFile>* moved = nullptr);
 
 // Files inside the application folder may be named relative to it (the demo album names its
 // pictures so, and travels with a copied or moved application folder). The path a stored

@@ -326,13 +326,16 @@ bool CAlbumManager::isFileUsedInAlbum(const QString& path) const
 // the file system does: exactly.
 void CAlbumManager::addFileToFavPhotoList(const QString& path)
 {
-    if (!m_arrFavPhotoList.contains(path))
-        m_arrFavPhotoList.prepend(path);
+    if (m_arrFavPhotoList.contains(path))
+        return;
+    m_arrFavPhotoList.prepend(path);
+    m_bFavouritesEdited = true;
 }
 
 void CAlbumManager::removeFileFromFavPhotoList(const QString& path)
 {
-    m_arrFavPhotoList.removeAll(path);
+    if (m_arrFavPhotoList.removeAll(path) > 0)
+        m_bFavouritesEdited = true;
 }
 
 void CAlbumManager::replaceFavourite(const QString& from, const QString& to)
@@ -340,6 +343,7 @@ void CAlbumManager::replaceFavourite(const QString& from, const QString& to)
     const qsizetype at = m_arrFavPhotoList.indexOf(from);
     if (at < 0 || from == to)
         return;
+    m_bFavouritesEdited = true;
     if (m_arrFavPhotoList.contains(to))
         m_arrFavPhotoList.removeAt(at);
     else

@@ -205,6 +205,10 @@ public:
     // The favourite `from` names `to` in its place (and goes when `to` is a favourite already).
     void replaceFavourite(const QString& from, const QString& to);
     bool isFileUsedInFavorites(const QString& path) const;
+    // The favourites changed since the album was read or last written: they live in the album
+    // file only, so the album needs a save for them as for a changed page.
+    bool favouritesEdited() const { return m_bFavouritesEdited; }
+    void setFavouritesEdited(bool edited) { m_bFavouritesEdited = edited; }
     int getNoFavPhotosInAlbum() const { return static_cast<int>(m_arrFavPhotoList.size()); }
     QString getAtOfFavFileName(int index) const;  // null outside the list
 
@@ -338,6 +342,7 @@ private:
     int m_nNoOfPhotos = 0;
     std::optional<QVariantMap> m_configrationAlbumData;
     bool m_bSavedFile = false;
+    bool m_bFavouritesEdited = false;
     bool hasParentAlbums = false;
     QString m_szLastSaveError;
 };

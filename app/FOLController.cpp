@@ -446,9 +446,10 @@ bool FOLController::openAlbumFile(const QString& path)
     m_declinedFiles.clear();
     m_openingAlbum = album.get();
     const auto checked = qScopeGuard([this] { m_openingAlbum = nullptr; });
+    std::vector<FOLMovedFile> moved;
     for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
         QString error;
-        const auto missing = readxmlforvalidation(*album, album->getAbsolutePathOfPage(i), &error);
+        const auto missing = readxmlforvalidation(*album, album->getAbsolutePathOfPage(i), &error, &moved);
         if (!missing) {
             qWarning().noquote() << "Folianto: album page" << i << "cannot be checked:" << error;
             if (i == 0) {
@@ -460,6 +461,14 @@ bool FOLController::openAlbumFile(const QString& path)
         }
     }
     m_openingAlbum = nullptr;
+    // The page files now name the files found: the album's lists, and its file, follow them
+    // (a favourite located meanwhile among them), whether or not the album is saved later.
+    FOLMoveFileUses(*album, moved);
+    QString albumError;
+    if (FOLMoveFileUsesInAlbumFile(file.absoluteFilePath(), moved, &albumError))
+        album->setFavouritesEdited(false);
+    else
+        qWarning().noquote() << "Folianto: the album file does not follow the files found:" << albumError;
     // The files the user declined while the album was checked stay declined for its pages.
     std::set<std::string> declined = std::exchange(m_declinedFiles, {});
     setAlbumData(std::move(album));
@@ -1086,6 +1095,8 @@ bool FOLController::isAlbumSaveRequired() const
 {
     if (!m_ptrAlbumData)
         return false;
+    if (m_ptrAlbumData->favouritesEdited())
+        return true;
     for (const auto& [index, page] : m_ptrAlbumData->getActiveAlbumPages())
         if (page->m_ptrDoc() && page->m_ptrDoc()->isDocumentEdited())
             return true;
@@ -1096,6 +1107,8 @@ void FOLController::setModifiedFlagOfAlbum(int changeType)
 {
     if (!m_ptrAlbumData)
         return;
+    if (changeType == FOLDocument::kChangeCleared)
+        m_ptrAlbumData->setFavouritesEdited(false);
     for (const auto& [index, page] : m_ptrAlbumData->getActiveAlbumPages())
         if (auto* document = dynamic_cast<FOLDocument*>(page->m_ptrDoc()))
             document->updateChangeCount(changeType);

@@ -319,11 +319,6 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
     if (twin)
         found.clear();
     if (!found.empty()) {
-        // The album check writes the find into the page file: its file list follows.
-        if (m_openingAlbum && onMainThread() && m_openingAlbum->isFileUsedInAlbum(QString::fromStdString(path))) {
-            m_openingAlbum->removeFromFileList(QString::fromStdString(path), true);
-            m_openingAlbum->addToFileList(QString::fromStdString(found), true);
-        }
         noteFind(path, found, false);
         return found;
     }
@@ -345,17 +340,20 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
     bool unlisted = false;  // the path left the album's file list for the question
     if (m_locatePanel && !m_declinedFiles.count(path)) {
         const QString chosen = askForMissingFile(path, unlisted);
-        if (!chosen.isEmpty()) {
+        // The checks (the album's at opening, File > Export's) write what they find into the
+        // page files, and the album's lists follow each reference they rewrite: the
+        // question's own move of one use is taken back.
+        const bool checking = m_openingAlbum || m_checkingForExport;
+        if (checking && unlisted) {
             if (CAlbumManager* album = albumOfSearch())
-                album->addToFileList(chosen, true);
-            noteFind(path, chosen.toStdString(), true);
-            return chosen.toStdString();
-        }
-        // The album check keeps the page's path for a file not located, and so does the
-        // album's file list.
-        if (m_openingAlbum && unlisted) {
-            m_openingAlbum->addToFileList(QString::fromStdString(path), true);
+                album->addToFileList(QString::fromStdString(path), true);
             unlisted = false;
+        }
+        if (!chosen.isEmpty()) {
+            if (CAlbumManager* album = albumOfSearch(); album && !checking)
+                album->addToFileList(chosen, true);
+            noteFind(path, chosen.toStdString(), !checking);
+            return chosen.toStdString();
         }
     }
     const std::string standIn = notLocated(path, flag, size);
@@ -438,6 +436,7 @@ void FOLController::relocateOnClosedPages(const std::string& from, const std::st
     if (!album || from == to || isStandIn(to))
         return;
     const QString was = QString::fromStdString(from), now = QString::fromStdString(to);
+    std::vector<FOLMovedFile> moved;
     for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
         // An open page (also the one being read) takes the file in memory and is saved with it.
         if (album->getDocPtr(i))
@@ -446,54 +445,41 @@ void FOLController::relocateOnClosedPages(const std::string& from, const std::st
         FOLLoadedPageFile page;
         if (!FOLLoadPageFileXml(path, page))
             continue;
-        std::vector<int> kinds;
+        std::vector<FOLMovedFile> movedHere;
         for (const FOLPageFileReference& reference : FOLPageFileReferences(page.document)) {
             if (FOLStoredFilePath(FOLUnarchiver::textOf(reference.element)) != was)
                 continue;
             FOLSetElementText(reference.element, to);
-            kinds.push_back(reference.kind);
+            movedHere.push_back({was, now, reference.kind});
         }
-        if (kinds.empty())
+        if (movedHere.empty())
             continue;
         QString error;
         if (!FOLSavePageFileXml(page, path, &error)) {
             qWarning().noquote() << "Folianto: the file located cannot be written into" << path << error;
             continue;
         }
-        // One use moves for each reference, as when the album is checked on opening.
-        for (int kind : kinds) {
-            if (!album->isFileUsedInAlbum(was))
-                break;
-            album->removeFromFileList(was, kind == kPhotoKind);
-            album->addToFileList(now, kind == kPhotoKind);
-        }
+        moved.insert(moved.end(), movedHere.begin(), movedHere.end());
     }
+    // One use moves for each reference, as when the album is checked on opening; the album
+    // file follows the page files written, so that they agree whether or not the album is
+    // saved later.
+    FOLMoveFileUses(*album, moved);
+    QString error;
+    if (!FOLMoveFileUsesInAlbumFile(album->get_LBM_FilePath(), moved, &error))
+        qWarning().noquote() << "Folianto: the album file does not follow the files found:" << error;
 }
 
 void FOLController::takeFindsForOpenPages()
 {
     m_notingFinds = false;
     const std::vector<NotedFind> finds = std::exchange(m_notedFinds, {});
-    for (const NotedFind& find : finds) {
-        const QString was = QString::fromStdString(find.recorded);
-        const QString now = QString::fromStdString(find.found);
-        // A file not located keeps its path in the page files, and in the album's file list.
-        if (isStandIn(find.found)) {
-            if (find.listed && m_ptrAlbumData)
-                m_ptrAlbumData->addToFileList(was, true);
-            continue;
-        }
-        // The question moved one use in the album's file list; the open pages move as many
-        // as they hold, and the one use stays moved only when none holds the file.
-        if (find.listed && m_ptrAlbumData) {
-            m_ptrAlbumData->addToFileList(was, true);
-            m_ptrAlbumData->removeFromFileList(now, true);
-        }
-        if (relocateOnOpenPages(find.recorded, find.found) == 0 && find.listed && m_ptrAlbumData) {
-            m_ptrAlbumData->removeFromFileList(was, true);
-            m_ptrAlbumData->addToFileList(now, true);
-        }
-    }
+    // The closed pages' uses moved with their files; the open pages move the uses they hold.
+    // A file not located keeps its path: the validation window lists it, and the next
+    // File > Export asks again.
+    for (const NotedFind& find : finds)
+        if (!isStandIn(find.found))
+            relocateOnOpenPages(find.recorded, find.found);
 }
 
 std::string FOLController::locateImageFileForDrawing(const std::string& path, int flag)

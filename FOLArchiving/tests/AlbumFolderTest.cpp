@@ -266,6 +266,48 @@ TEST_F(AlbumFolder, AFoundPathIsWrittenIntoThePageWhichKeepsItsPreview)
     EXPECT_TRUE(m_context.searches.empty());
 }
 
+// Found files written into the page files: the album's lists in memory follow the pages
+// not open, and the album file on disk follows every page file, at once.
+TEST_F(AlbumFolder, TheAlbumFileFollowsTheFilesWrittenIntoThePages)
+{
+    CAlbumManager album;
+    makeAlbum(album, 2);
+    const QString lost = folder() + "/Lost.jpg", found = image("Found.jpg");
+    const QString kept = QStringLiteral("Pictures/Kept.jpg");  // named relative to the application
+    FakeDoc open;
+    open.m_edited = false;
+    album.setActiveAlbumPage(&open, 0);
+    writeFile(page(album, 0), pageXml("", {lost + "||"}));
+    writeFile(page(album, 1), pageXml("", {lost + "||", lost + "||"}));
+    for (int i = 0; i < 3; ++i)
+        album.addToFileList(lost, true);
+    album.addToFileList(kept, true);
+    album.addFileToFavPhotoList(found);
+    album.addFileToFavPhotoList(lost);
+    ASSERT_TRUE(saveProject(album));
+    m_context.found[lost.toStdString()] = found.toStdString();
+
+    EXPECT_TRUE(ValidateAlbumData(album));
+    // In memory the open page keeps its use: it moves when that page takes the file.
+    EXPECT_EQ(album.getFileList().count(lost.toUpper()), 1);
+    EXPECT_EQ(album.getFileList().count(found.toUpper()), 2);
+    const QByteArray stored = readFile(album.get_LBM_FilePath());
+    EXPECT_EQ(stored.count("<FileName>" + found.toUpper().toUtf8() + "</FileName>"), 3);
+    EXPECT_FALSE(stored.contains(lost.toUpper().toUtf8()));
+    EXPECT_EQ(stored.count("<UnqPhFileName>" + found.toUpper().toUtf8() + "</UnqPhFileName>"), 1);
+    EXPECT_TRUE(stored.contains("<FileName>" + kept.toUpper().toUtf8() + "</FileName>")) << "an entry not moved changed";
+    EXPECT_EQ(stored.count("<FavPhFileName>" + found.toUtf8() + "</FavPhFileName>"), 1);
+    EXPECT_FALSE(stored.contains("<FavPhFileName>" + lost.toUtf8()));
+
+    // An album file that cannot be read is left as it is, and says why.
+    const QByteArray truncated = stored.left(stored.size() / 2);
+    writeFile(album.get_LBM_FilePath(), truncated);
+    QString error;
+    EXPECT_FALSE(FOLMoveFileUsesInAlbumFile(album.get_LBM_FilePath(), {{found, lost, 2}}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readFile(album.get_LBM_FilePath()), truncated);
+}
+
 TEST_F(AlbumFolder, AnUnreadablePageIsNeverValid)
 {
     CAlbumManager album;

@@ -27,6 +27,7 @@
 #include "FOLStoryBoardController.h"
 #include "FOLStringTable.h"
 #include "FOLThumbListCtrl.h"
+#include "FOLXmlUnarchiver.h"
 #include "FOLuBitmapButton.h"
 #include "PaintPropertyId.h"
 #include "FOLQImageBridge.h"
@@ -712,6 +713,9 @@ TEST(LocatedPictures, AFileLocatedForTheExportIsTheOpenPagesFile)
             ASSERT_TRUE(waitUntil([&] { return !window.isEmpty(); }));
             EXPECT_NE(window, QStringLiteral("FOLMacDlgExportController")) << "the export goes on without the file";
             EXPECT_EQ(seen.finished, answered + 1) << "asked " << seen.finished - answered << " times";
+            // Unlike a page read or drawn, the page keeps the path: the validation window
+            // names the file to bring back, and no placeholder is saved over it.
+            EXPECT_EQ(photo->getPhotoFileName(), located.toStdString());
         }
     });
     ASSERT_TRUE(ran);
@@ -776,6 +780,126 @@ TEST(LocatedPictures, AFileLocatedOnOnePageIsTheClosedPagesFileInTheNextRun)
         EXPECT_TRUE(waitUntil([&] { return near(onScreen(*view, *photo), kLocated); }));
         EXPECT_EQ(questions(session), asked) << "asked again";
         EXPECT_EQ(controller.albumData()->getFileList().count(located.toUpper()), 2);
+    });
+    ASSERT_TRUE(ran);
+}
+
+// What the album file on disk says of one file, as the next run reads it, beside what its
+// page files say.
+struct StoredUses {
+    qsizetype listed = 0;   // entries in the album's file list
+    qsizetype inPages = 0;  // references in the page files
+    bool favourite = false;
+};
+
+StoredUses storedUses(const QString& albumFile, const QString& file)
+{
+    FOLUnarchiver reader;
+    std::unique_ptr<CAlbumManager> album = reader.unarchiveAlbum(albumFile, nullptr);
+    StoredUses uses;
+    if (!album) {
+        ADD_FAILURE() << reader.lastError();
+        return uses;
+    }
+    album->setProjPath(QFileInfo(albumFile).absolutePath());
+    album->setProjName(QFileInfo(albumFile).completeBaseName());
+    uses.listed = album->getFileList().count(file.toUpper());
+    for (int i = 0; i < album->getNoOfAlbumPages(); ++i)
+        uses.inPages += savedPage(*album, i).files.count(file);
+    uses.favourite = album->isFileUsedInFavorites(file);
+    return uses;
+}
+
+// A favourite photo on three pages, its file moved away and located once: whichever road
+// the question comes by, the album's file list moves every use to the located file and the
+// favourite follows it; and the album file on disk agrees with the page files on disk (which
+// the checks and the closed pages get at once) also when the album is closed without saving.
+TEST(LocatedPictures, TheAlbumsListsFollowTheLocatedFileOnEveryRoad)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    enum Road { kAtOpening, kPageRead, kPageDrawn, kExport };
+    const std::vector<std::pair<Road, const char*>> rows{{kAtOpening, "the album checked at opening"},
+                                                         {kPageRead, "the page read"},
+                                                         {kPageDrawn, "the page drawn"},
+                                                         {kExport, "File > Export's check"}};
+    const QString demoPicture = session.appPath(QStringLiteral("Demo Album/Pictures/photo2.jpg"));
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        const QString albumFile = controller.albumData()->get_LBM_FilePath();
+        QString answer;
+        PanelRuns seen;
+        answerPanels(session, seen, [&](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return answer; });
+        const auto closeWithoutSaving = [&] {
+            session.answerNext(controller.isAlbumSaveRequired() ? QList<int>{0, 1} : QList<int>{0});
+            EXPECT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+        };
+        for (const auto& [road, name] : rows) {
+            SCOPED_TRACE(name);
+            const QString folder = QStringLiteral("Road %1/").arg(int(road));
+            const QString old = session.scratchPath(folder + QStringLiteral("Trip/Harbour.png"));
+            const QString located = session.scratchPath(folder + QStringLiteral("Found/Harbour.png"));
+            writePicture(old, kOld);
+            writePicture(located, kLocated);
+            answer = located;
+            for (int index : {1, 2, 3}) {
+                showPageFromStrip(index);
+                ASSERT_TRUE(placeFavourite(controller, *frontView(controller), old));
+            }
+            ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+            // Opened again on its first page: pages 1 to 3 are closed.
+            ASSERT_TRUE(reopened(controller, albumFile));
+            const QString away = session.scratchPath(folder + QStringLiteral("Harbour away.png"));
+            const int answered = seen.finished;
+            int uses = 3;
+            switch (road) {
+            case kAtOpening:
+                ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+                ASSERT_TRUE(QFile::rename(old, away));
+                ASSERT_TRUE(controller.openAlbumFile(albumFile));
+                break;
+            case kPageRead:
+                ASSERT_TRUE(QFile::rename(old, away));
+                showPageFromStrip(1);
+                break;
+            case kPageDrawn:
+                // A second use on page 1, placed, taken back, and put again once the file is away.
+                showPageFromStrip(1);
+                ASSERT_TRUE(placeFavourite(controller, *frontView(controller), old));
+                ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+                ASSERT_TRUE(QFile::rename(old, away));
+                ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+                uses = 4;
+                break;
+            case kExport: {
+                showPageFromStrip(1);
+                ASSERT_TRUE(QFile::rename(old, away));
+                QString next;
+                closeNextWindow(next);
+                ASSERT_TRUE(chooseFromMenuBar(controller, "onExportClick:"));
+                ASSERT_TRUE(waitUntil([&] { return !next.isEmpty(); }));
+                EXPECT_EQ(next, QStringLiteral("FOLMacDlgExportController")) << "the export goes on";
+                break;
+            }
+            }
+            ASSERT_TRUE(waitUntil([&] { return seen.finished == answered + 1 && !QApplication::activeModalWidget(); }))
+                << "asked " << seen.finished - answered << " times";
+            CAlbumManager& album = *controller.albumData();
+            EXPECT_EQ(album.getFileList().count(located.toUpper()), uses);
+            EXPECT_EQ(album.getFileList().count(old.toUpper()), 0);
+            EXPECT_TRUE(album.isFileUsedInFavorites(located));
+            EXPECT_FALSE(album.isFileUsedInFavorites(old));
+
+            closeWithoutSaving();
+            for (const QString& file : {old, located}) {
+                const StoredUses stored = storedUses(albumFile, file);
+                EXPECT_EQ(stored.listed, stored.inPages) << QFileInfo(file).dir().dirName().toStdString();
+            }
+            EXPECT_TRUE(storedUses(albumFile, located).favourite) << "the favourite located is lost";
+            EXPECT_FALSE(storedUses(albumFile, old).favourite);
+            ASSERT_TRUE(controller.openAlbumFile(albumFile));
+            EXPECT_EQ(seen.finished, answered + 1) << "asked again";
+        }
     });
     ASSERT_TRUE(ran);
 }
@@ -863,6 +987,7 @@ TEST(LocatedPictures, AFavouriteKeepsItsPathThroughASaveAndAReopen)
                            view->pageTransform().map(QPointF(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2)).toPoint());
         QApplication::processEvents();
         ASSERT_EQ(controller.albumData()->getNoFavPhotosInAlbum(), 1);
+        EXPECT_TRUE(controller.isAlbumSaveRequired()) << "File > Close would drop the favourite unasked";
 
         ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
         const QString albumFile = controller.albumData()->get_LBM_FilePath();
@@ -921,6 +1046,10 @@ TEST(LocatedPictures, AFavouriteKeepsItsPathThroughASaveAndAReopen)
         const QString sea = session.scratchPath(QStringLiteral("Pictures/2019/Sea.png"));
         writePicture(sea, kFound);
         ASSERT_TRUE(placeFavourite(controller, *view, sea));
+        // Taken off the page again: only the favourites name them.
+        ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+        ASSERT_FALSE(photoOf(*page, QStringLiteral("Sea.png")));
         ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
         ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
         fs::remove_all(elsewhere.parent_path());
@@ -935,6 +1064,14 @@ TEST(LocatedPictures, AFavouriteKeepsItsPathThroughASaveAndAReopen)
         const QString here = session.appPath(QStringLiteral("Demo Album/Pictures/photo3.jpg"));
         EXPECT_TRUE(controller.albumData()->isFileUsedInFavorites(here));
         EXPECT_FALSE(controller.albumData()->isFileUsedInFavorites(copied));
+        // What was found is the album's change: File > Close asks, and Save writes it.
+        ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+        EXPECT_TRUE(storedUses(albumFile, here).favourite) << "the favourite found is not saved";
+        EXPECT_TRUE(storedUses(albumFile, tidied).favourite);
+        openDemoAlbumFromMenu(controller, session);
+        view = frontView(controller);
+        ASSERT_TRUE(view);
+        page = view->folDocument();
         EXPECT_TRUE(placedFromStrip(here));
         EXPECT_TRUE(controller.albumData()->isFileUsedInFavorites(tidied));
         EXPECT_TRUE(placedFromStrip(tidied));
