@@ -447,13 +447,16 @@ void FOLController::relocateOnClosedPages(const std::string& from, const std::st
         if (!FOLLoadPageFileXml(path, page))
             continue;
         std::vector<int> kinds;
-        for (const FOLPageFileReference& reference : FOLPageFileReferences(page.document)) {
+        bool rewritten = false;
+        for (const FOLPageFileReference& reference : FOLPageFileLocatedReferences(page.document)) {
             if (FOLStoredFilePath(FOLUnarchiver::textOf(reference.element)) != was)
                 continue;
             FOLSetElementText(reference.element, to);
-            kinds.push_back(reference.kind);
+            rewritten = true;
+            if (reference.listed)
+                kinds.push_back(reference.kind);
         }
-        if (kinds.empty())
+        if (!rewritten)
             continue;
         QString error;
         if (!FOLSavePageFileXml(page, path, &error)) {
