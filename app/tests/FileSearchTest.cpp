@@ -523,4 +523,27 @@ TEST(RefreshWindow, TheStartButtonRunsTheRefresh)
     EXPECT_FALSE(window.isVisible());
 }
 
+
+// A file found again that went away in turn and was found once more: the latest find answers
+// for the first path too, unless the file between is back; a cycle of records ends.
+TEST_F(FileSearchTest, AChainOfFindsAnswersWithTheLatest)
+{
+    const fs::path first = m_root / "Trip" / "2019" / "a.jpg";
+    const fs::path second = m_root / "Trip" / "a.jpg";
+    const fs::path third = m_root / "a.jpg";
+    touch(second);
+    EXPECT_EQ(find(first), second.string());
+    fs::rename(second, third);
+    fs::remove(m_root / "Trip");
+    EXPECT_EQ(find(second), third.string());
+    EXPECT_EQ(find(first), third.string());
+    touch(second);
+    EXPECT_EQ(m_controller->findInFileVector(first.string()), second.string());
+
+    m_controller->addSearchRecord("/gone/x.jpg", "/gone/y.jpg");
+    m_controller->addSearchRecord("/gone/y.jpg", "/gone/x.jpg");
+    EXPECT_EQ(m_controller->findInFileVector("/gone/y.jpg"), "/gone/y.jpg");
+    EXPECT_TRUE(m_alerts.isEmpty());
+}
+
 } // namespace

@@ -1137,4 +1137,58 @@ TEST(LocatedPictures, ALocatedTextureIsTheClosedPagesTextureToo)
 }
 
 
+// A photo on two pages, found by the search where its folder moved while the first page was
+// read, then gone again and located in File > Export's question: the second page, which still
+// names the photo's first path, takes the file located last, and the export goes on.
+TEST(LocatedPictures, AFileFoundTwiceAnswersForItsFirstPath)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString first = session.scratchPath(QStringLiteral("Trip/2019/Harbour.png"));
+    const QString found = session.scratchPath(QStringLiteral("Trip/Harbour.png"));
+    const QString located = session.scratchPath(QStringLiteral("Found/Harbour again.png"));
+    writePicture(first, kOld);
+    writePicture(located, kLocated);
+    PanelRuns seen;
+    answerPanels(session, seen, [&](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return located; });
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        for (int index : {1, 2}) {
+            showPageFromStrip(index);
+            FOLDrawView* view = frontView(controller);
+            ASSERT_TRUE(view);
+            ASSERT_TRUE(placeFavourite(controller, *view, first));
+        }
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+        openDemoAlbumFromMenu(controller, session);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_FALSE(controller.albumData()->getDocPtr(2));
+
+        // The year's folder tidied away: the first page finds the photo one level higher.
+        ASSERT_TRUE(QFile::rename(first, found));
+        ASSERT_TRUE(QDir(QFileInfo(first).path()).removeRecursively());
+        showPageFromStrip(1);
+        FOLDocument& page = *frontView(controller)->folDocument();
+        ASSERT_TRUE(photoOf(page, QFileInfo(found).fileName()));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_TRUE(savedPage(*controller.albumData(), 2).files.contains(first));
+        EXPECT_EQ(seen.finished, 0);
+
+        // Gone from there too: File > Export asks, and the file located answers for both paths.
+        ASSERT_TRUE(QFile::rename(found, session.scratchPath(QStringLiteral("Harbour away.png"))));
+        QString next;
+        closeNextWindow(next);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onExportClick:"));
+        ASSERT_TRUE(waitUntil([&] { return !next.isEmpty(); }));
+        EXPECT_EQ(seen.finished, 1);
+        EXPECT_EQ(next.toStdString(), "FOLMacDlgExportController") << "the export stops";
+        const QStringList closed = savedPage(*controller.albumData(), 2).files;
+        EXPECT_TRUE(closed.contains(located)) << closed.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(closed.contains(first));
+        EXPECT_TRUE(photoOf(page, QFileInfo(located).fileName()));
+    });
+    ASSERT_TRUE(ran);
+}
+
 } // namespace
