@@ -1136,7 +1136,6 @@ TEST(LocatedPictures, ALocatedTextureIsTheClosedPagesTextureToo)
     ASSERT_TRUE(ran);
 }
 
-
 // A photo on two pages, found by the search where its folder moved while the first page was
 // read, then gone again and located in File > Export's question: the second page, which still
 // names the photo's first path, takes the file located last, and the export goes on.
