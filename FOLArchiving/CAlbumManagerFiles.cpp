@@ -5,6 +5,7 @@
 #include "CApplicationContext.h"
 #include "CCommonInterface.h"
 #include "FOLApplicationFolder.h"
+#include "FOLNumberText.h"
 #include "FOLStringTable.h"
 #include "FOLXmlArchiver.h"
 #include "FOLXmlFile.h"
@@ -237,6 +238,54 @@ std::vector<FOLPageFileReference> FOLPageFileReferences(TiXmlElement* document)
             add(descend(photo, {"BaseObj", "ObjectProperties", "AlphaData", "FileName"}), 4, photo);
             add(descend(photo, {"BaseObj", "ObjectProperties", "FrameData", "FileName"}), 5, photo);
             add(photo->FirstChildElement("FileName"), 2, photo);
+        }
+    }
+    return references;
+}
+
+std::vector<FOLPageFileReference> FOLPageFileLocatedReferences(TiXmlElement* document)
+{
+    std::vector<FOLPageFileReference> references;
+    if (!document)
+        return references;
+    const auto add = [&references](TiXmlElement* element, int kind, TiXmlElement* object, bool listed) {
+        if (element)
+            references.push_back({element, kind, object, listed});
+    };
+    const auto texture = [](TiXmlElement* fill) { return descend(fill, {"TextureFill", "TextureFileName"}); };
+    // What every object holds below its base: mask, frame and up to three outlines.
+    const auto addBase = [&](TiXmlElement* element, TiXmlElement* object) {
+        TiXmlElement* properties = descend(element, {"BaseObj", "ObjectProperties"});
+        add(descend(properties, {"AlphaData", "FileName"}), 4, object, true);
+        add(descend(properties, {"FrameData", "FileName"}), 5, object, true);
+        int outlines = 0;
+        for (TiXmlElement* outline = properties ? properties->FirstChildElement("OutlineData") : nullptr;
+             outline && outlines < 3; outline = outline->NextSiblingElement("OutlineData"), ++outlines)
+            add(texture(outline->FirstChildElement("OutLnFillPattern")), 1, object, false);
+    };
+    // The backgrounds, whose textures the file list counts.
+    if (TiXmlElement* canvas = document->FirstChildElement("CanvasData")) {
+        for (const char* side : {"PaintShape", "PaintShapeRight"}) {
+            TiXmlElement* shape = canvas->FirstChildElement(side);
+            addBase(shape, nullptr);
+            add(texture(descend(shape, {"ShFillPattern"})), 1, nullptr, true);
+        }
+    }
+    TiXmlElement* objects = document->FirstChildElement("Objects");
+    for (TiXmlElement* object = objects ? objects->FirstChildElement() : nullptr; object;
+         object = object->NextSiblingElement()) {
+        const QString name = QString::fromUtf8(object->Value());
+        const auto is = [&name](const char* kind) { return name.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0; };
+        const char* fill = is("PaintShape") ? "ShFillPattern" : is("PaintText") ? "TxtFillPattern" : is("PaintLine") ? "LnFillPattern" : nullptr;
+        if (!fill && !is("PaintPhoto") && !is("PaintTextBlock"))
+            continue;
+        addBase(object, object);
+        if (fill)
+            add(texture(object->FirstChildElement(fill)), 1, object, false);
+        if (is("PaintPhoto")) {
+            const TiXmlElement* type = object->FirstChildElement("PaintImgType");
+            const bool clipArt = type && type->GetText() && FOLIntValue(std::string_view(type->GetText())) != 0;
+            add(object->FirstChildElement("FileName"), clipArt ? 3 : 2, object, true);
         }
     }
     return references;

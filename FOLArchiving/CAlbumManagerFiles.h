@@ -75,11 +75,17 @@ std::string FOLFileNameRelativeToApplication(const std::string& path);
 // background texture, then for each photo object its mask, its frame and its picture.
 struct FOLPageFileReference {
     TiXmlElement* element = nullptr;  // holds the path as its text
-    int kind = 0;                     // the search's kind: 1 texture, 4 mask, 5 frame, 2 picture
-    TiXmlElement* object = nullptr;   // the PaintPhoto element; null for the texture
+    int kind = 0;                     // the search's kind: 1 texture, 4 mask, 5 frame, 2 picture, 3 clip-art
+    TiXmlElement* object = nullptr;   // the object's element; null for a page's background
+    bool listed = true;               // the album's file list counts the file
 };
 // Only references whose element exists are listed.
 std::vector<FOLPageFileReference> FOLPageFileReferences(TiXmlElement* document);
+// Every image file the page reader looks for, for a file found again to be written into
+// the page: the backgrounds of both pages of a spread; for each object its mask, its frame,
+// the textures of its outlines and of its fill, and a photo's or clip-art's picture. The
+// texture of a shape, a text or a line is not counted by the album's file list.
+std::vector<FOLPageFileReference> FOLPageFileLocatedReferences(TiXmlElement* document);
 
 // A page file read for its references: its bytes (with the preview blocks after the XML)
 // and its XML with white space as it stands.

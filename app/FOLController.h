@@ -314,7 +314,8 @@ public:
     void showAboutDlg();
 
     // --- locating image files (FOLFileSearch.cpp) ---------------------------------------------
-    // The found path of the first search record whose recorded path is exactly path; "".
+    // The found path of the first search record whose recorded path is exactly path, and
+    // while that file is missing, the find recorded for it in turn; "" without a record.
     // The records are shared with the export worker, under a lock.
     std::string findInFileVector(const std::string& path) const;
     void addSearchRecord(const std::string& recorded, const std::string& found);

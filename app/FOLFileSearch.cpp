@@ -114,11 +114,24 @@ const QStringList kImageTypes = {"tlb", "gif", "tga", "bmp", "tif", "tiff", "tga
 
 std::string FOLController::findInFileVector(const std::string& path) const
 {
-    std::lock_guard guard(m_scanLock);
-    for (const auto& [recorded, found] : m_ScanFileVector)
-        if (recorded == path)
-            return found;
-    return {};
+    const auto recordFor = [this](const std::string& recorded) -> std::string {
+        std::lock_guard guard(m_scanLock);
+        for (const auto& record : m_ScanFileVector)
+            if (record.first == recorded)
+                return record.second;
+        return {};
+    };
+    // A file found again that went away in turn and was found once more: the latest find
+    // answers for every path before it. The last find answers even when it went too.
+    std::set<std::string> seen{path};
+    std::string found = recordFor(path);
+    while (!found.empty() && !exists(found) && seen.insert(found).second) {
+        std::string next = recordFor(found);
+        if (next.empty())
+            break;
+        found = std::move(next);
+    }
+    return found;
 }
 
 void FOLController::addSearchRecord(const std::string& recorded, const std::string& found)
@@ -446,11 +459,11 @@ void FOLController::relocateOnClosedPages(const std::string& from, const std::st
         if (!FOLLoadPageFileXml(path, page))
             continue;
         std::vector<FOLMovedFile> movedHere;
-        for (const FOLPageFileReference& reference : FOLPageFileReferences(page.document)) {
+        for (const FOLPageFileReference& reference : FOLPageFileLocatedReferences(page.document)) {
             if (FOLStoredFilePath(FOLUnarchiver::textOf(reference.element)) != was)
                 continue;
             FOLSetElementText(reference.element, to);
-            movedHere.push_back({was, now, reference.kind});
+            movedHere.push_back({was, now, reference.kind, reference.listed});
         }
         if (movedHere.empty())
             continue;

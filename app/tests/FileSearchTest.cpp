@@ -4,6 +4,8 @@
 
 #include "CAlbumManager.h"
 #include "CAlbumManagerFiles.h"
+#include "CCanvasData.h"
+#include "CHeadlessApplicationContext.h"
 #include "CPaintPhoto.h"
 #include "FOLApplicationFolder.h"
 #include "FOLController.h"
@@ -11,9 +13,12 @@
 #include "FOLDocumentController.h"
 #include "FOLMainWindows.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLPageModel.h"
 #include "FOLPagePreviewBlocks.h"
 #include "FOLProjectWindows.h"
 #include "FOLStringTable.h"
+#include "FOLXmlFile.h"
+#include "FOLXmlUnarchiver.h"
 #include "WindowTestApplication.h"
 
 #include <QLabel>
@@ -23,10 +28,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <tinyxml.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -521,6 +530,92 @@ TEST(RefreshWindow, TheStartButtonRunsTheRefresh)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(window.otlRefreshProjProgress->value(), 3);
     EXPECT_FALSE(window.isVisible());
+}
+
+
+// A file found again that went away in turn and was found once more: the latest find answers
+// for the first path too, unless the file between is back; a cycle of records ends.
+TEST_F(FileSearchTest, AChainOfFindsAnswersWithTheLatest)
+{
+    const fs::path first = m_root / "Trip" / "2019" / "a.jpg";
+    const fs::path second = m_root / "Trip" / "a.jpg";
+    const fs::path third = m_root / "a.jpg";
+    touch(second);
+    EXPECT_EQ(find(first), second.string());
+    fs::rename(second, third);
+    fs::remove(m_root / "Trip");
+    EXPECT_EQ(find(second), third.string());
+    EXPECT_EQ(find(first), third.string());
+    touch(second);
+    EXPECT_EQ(m_controller->findInFileVector(first.string()), second.string());
+
+    m_controller->addSearchRecord("/gone/x.jpg", "/gone/y.jpg");
+    m_controller->addSearchRecord("/gone/y.jpg", "/gone/x.jpg");
+    EXPECT_EQ(m_controller->findInFileVector("/gone/y.jpg"), "/gone/y.jpg");
+    EXPECT_TRUE(m_alerts.isEmpty());
+}
+
+
+// Every file the page reader looks for is a reference that a file found again is written
+// into, with the kind the reader asks for; the album's file list counts all but the textures
+// that fill objects and their outlines.
+TEST(PageFileReferences, TheFilesRewrittenInAPageAreTheFilesItsReaderLooksFor)
+{
+    const auto file = [](int n) { return "/gone/" + std::to_string(n) + ".png"; };
+    const auto name = [&](int n) { return "<FileName>" + file(n) + "</FileName>"; };
+    const auto texture = [&](const char* fill, int n) {
+        return std::string("<") + fill + "><TextureFill><TextureFileName>" + file(n) + "</TextureFileName></TextureFill></" + fill + ">";
+    };
+    const auto properties = [](const std::string& inside) { return "<BaseObj><ObjectProperties>" + inside + "</ObjectProperties></BaseObj>"; };
+    const std::string text =
+        "<PageOrTemplate><Document><CanvasData>"
+        "<PaintShape>" + texture("ShFillPattern", 1) + "</PaintShape>"
+        "<PaintShapeRight>" + properties("<AlphaData>" + name(2) + "</AlphaData>") + texture("ShFillPattern", 3) + "</PaintShapeRight>"
+        "</CanvasData><Objects>"
+        "<PaintShape>" + properties("<FrameData>" + name(4) + "</FrameData><OutlineData>" + texture("OutLnFillPattern", 5)
+                                    + "</OutlineData><OutlineData>" + texture("OutLnFillPattern", 6) + "</OutlineData>")
+        + texture("ShFillPattern", 7) + "</PaintShape>"
+        "<PaintText>" + texture("TxtFillPattern", 8) + "</PaintText>"
+        "<PaintLine>" + texture("LnFillPattern", 9) + "</PaintLine>"
+        "<paintphoto>" + properties("<AlphaData>" + name(10) + "</AlphaData>") + name(11) + "</paintphoto>"
+        "<PaintPhoto><PaintImgType>1</PaintImgType>" + name(12) + "</PaintPhoto>"
+        "<PaintTextBlock>" + properties("<FrameData>" + name(13) + "</FrameData>") + "</PaintTextBlock>"
+        "</Objects></Document></PageOrTemplate>";
+
+    // What the reader asks for, kind by file.
+    struct Reader : CHeadlessApplicationContext {
+        using CHeadlessApplicationContext::CHeadlessApplicationContext;
+        std::map<std::string, int> asked;
+        std::string browseImageFile(const std::string& path, int flag, FOLSize, const std::string&, bool) override
+        {
+            asked[path] = flag;
+            return path;
+        }
+    };
+    QTemporaryDir dir;
+    Reader reader({.applicationFolder = FOL_TEST_APP_DIR, .profileFolder = dir.path().toStdString()});
+    CApplicationContext* const before = CApplicationContext::shared();
+    CApplicationContext::setShared(&reader);
+    FOLPageModel page;
+    page.setCanvasData(std::make_unique<CCanvasData>());
+    std::string error;
+    const bool read = FOLUnarchiver().unarchivePageText(text, "p.xpg", &page, &error);
+    CApplicationContext::setShared(before);
+    ASSERT_TRUE(read) << error;
+
+    TiXmlDocument xml;
+    ASSERT_TRUE(FOLParseXmlText(xml, text, "p.xpg", false, &error)) << error;
+    std::map<std::string, int> kinds;
+    std::set<std::string> unlisted;
+    for (const FOLPageFileReference& reference : FOLPageFileLocatedReferences(xml.RootElement()->FirstChildElement("Document"))) {
+        const std::string path = FOLUnarchiver::textOf(reference.element).toStdString();
+        EXPECT_TRUE(kinds.emplace(path, reference.kind).second) << path << " twice";
+        if (!reference.listed)
+            unlisted.insert(path);
+    }
+    EXPECT_EQ(reader.asked.size(), 13u);
+    EXPECT_EQ(kinds, reader.asked);
+    EXPECT_EQ(unlisted, (std::set<std::string>{file(5), file(6), file(7), file(8), file(9)}));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "CFillPattern.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
+#include "CPaintText.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
@@ -1165,6 +1166,165 @@ TEST(LocatedPictures, TheDemoAlbumTravelsWithItsApplicationFolder)
     });
     ASSERT_TRUE(ran);
     EXPECT_EQ(readBytes(lastPage), pageBytes) << "the page file was rewritten";
+}
+
+
+// The textures a saved page names.
+QStringList savedTextures(const CAlbumManager& album, int index)
+{
+    const QString text = QString::fromStdString(readBytes(album.getAbsolutePathOfPage(index)));
+    QStringList files;
+    static const QRegularExpression name(QStringLiteral("<TextureFileName>([^<]*)</TextureFileName>"));
+    for (auto match = name.globalMatch(text); match.hasNext();)
+        files << match.next().captured(1);
+    return files;
+}
+
+// The file a shape's or a text's texture fill names; empty for any other fill.
+QString textureOf(const CPaintObj* object)
+{
+    const CFillPattern* fill = nullptr;
+    if (const auto* shape = dynamic_cast<const CPaintShape*>(object))
+        fill = shape->getFillPattern();
+    else if (const auto* text = dynamic_cast<const CPaintText*>(object))
+        fill = text->getFillPattern();
+    const auto* texture = dynamic_cast<const CTextureFillPattern*>(fill);
+    return texture ? QString::fromStdString(texture->m_strTextureFileName) : QString();
+}
+
+// A texture that fills a rectangle on two pages, and on the second page a text and the right
+// page's background too, its file moved away while the album is closed: the file located when
+// the first page is read is written into the second page, though that page is not open, so
+// that it opens naming the file located, unchanged and asking nothing.
+TEST(LocatedPictures, ALocatedTextureIsTheClosedPagesTextureToo)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString texture = session.scratchPath(QStringLiteral("Tex/t.png"));
+    const QString located = session.scratchPath(QStringLiteral("Tex2/t.png"));
+    writePicture(texture, kOld);
+    writePicture(located, kLocated);
+    PanelRuns seen;
+    answerPanels(session, seen, [&](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return located; });
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        for (int index : {1, 2}) {
+            showPageFromStrip(index);
+            FOLDrawView* view = frontView(controller);
+            ASSERT_TRUE(view);
+            FOLDocument& page = *view->folDocument();
+            auto rectangle = std::make_shared<CPaintShape>(FOLMakeRect(-40, -30, 80, 60), false);
+            rectangle->setPatternTypeForFill(FILL_TYPE_TEXTURE);
+            rectangle->setPatternArgumentForFill(texture.toStdString());
+            page.Add(rectangle, false);
+            if (index == 2) {
+                auto text = std::make_shared<CPaintText>(FOLMakeRect(-40, 40, 80, 20));
+                text->setTextString("Harbour");
+                text->setPatternTypeForFill(FILL_TYPE_TEXTURE);
+                text->setPatternArgumentForFill(texture.toStdString());
+                page.Add(text, false);
+                CCanvasData& canvas = *page.getCanvasData();
+                auto right = std::make_unique<CPaintShape>(canvas.getShapeObj()->getPosition(), true);
+                right->setPatternTypeForFill(FILL_TYPE_TEXTURE);
+                right->setPatternArgumentForFill(texture.toStdString());
+                canvas.setShapeObjRight(std::move(right));
+            }
+            page.setModifiedFlag(true);
+        }
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_EQ(savedTextures(*controller.albumData(), 2).count(texture), 3);
+
+        // Closed and opened again from the menu bar: only the first page is read.
+        ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+        openDemoAlbumFromMenu(controller, session);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_FALSE(controller.albumData()->getDocPtr(1));
+        ASSERT_FALSE(controller.albumData()->getDocPtr(2));
+        ASSERT_TRUE(QFile::rename(texture, session.scratchPath(QStringLiteral("Texture away.png"))));
+        const qsizetype asked = questions(session);
+        showPageFromStrip(1);
+        ASSERT_TRUE(waitUntil([&] { return seen.finished == 1 && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(questions(session), asked + 1);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_FALSE(controller.albumData()->getDocPtr(2));
+        const QStringList closed = savedTextures(*controller.albumData(), 2);
+        EXPECT_EQ(closed.count(located), 3) << closed.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(closed.contains(texture));
+
+        ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+        openDemoAlbumFromMenu(controller, session);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        showPageFromStrip(2);
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        FOLDocument& page = *view->folDocument();
+        EXPECT_FALSE(view->grab().isNull());
+        QApplication::processEvents();
+        EXPECT_EQ(seen.finished, 1) << "asked again";
+        EXPECT_EQ(questions(session), asked + 1) << "asked again";
+        EXPECT_FALSE(page.isDocumentEdited()) << "the page took the file only when it was read";
+        EXPECT_EQ(textureOf(page.getCanvasData()->getShapeObjRight()), located);
+        QStringList objects;
+        for (const auto& object : page.getObjects())
+            if (!textureOf(object.get()).isEmpty())
+                objects << textureOf(object.get());
+        EXPECT_EQ(objects, QStringList({located, located}));
+    });
+    ASSERT_TRUE(ran);
+}
+
+// A photo on two pages, found by the search where its folder moved while the first page was
+// read, then gone again and located in File > Export's question: the second page, which still
+// names the photo's first path, takes the file located last, and the export goes on.
+TEST(LocatedPictures, AFileFoundTwiceAnswersForItsFirstPath)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString first = session.scratchPath(QStringLiteral("Trip/2019/Harbour.png"));
+    const QString found = session.scratchPath(QStringLiteral("Trip/Harbour.png"));
+    const QString located = session.scratchPath(QStringLiteral("Found/Harbour again.png"));
+    writePicture(first, kOld);
+    writePicture(located, kLocated);
+    PanelRuns seen;
+    answerPanels(session, seen, [&](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return located; });
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        for (int index : {1, 2}) {
+            showPageFromStrip(index);
+            FOLDrawView* view = frontView(controller);
+            ASSERT_TRUE(view);
+            ASSERT_TRUE(placeFavourite(controller, *view, first));
+        }
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+        openDemoAlbumFromMenu(controller, session);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_FALSE(controller.albumData()->getDocPtr(2));
+
+        // The year's folder tidied away: the first page finds the photo one level higher.
+        ASSERT_TRUE(QFile::rename(first, found));
+        ASSERT_TRUE(QDir(QFileInfo(first).path()).removeRecursively());
+        showPageFromStrip(1);
+        FOLDocument& page = *frontView(controller)->folDocument();
+        ASSERT_TRUE(photoOf(page, QFileInfo(found).fileName()));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_TRUE(savedPage(*controller.albumData(), 2).files.contains(first));
+        EXPECT_EQ(seen.finished, 0);
+
+        // Gone from there too: File > Export asks, and the file located answers for both paths.
+        ASSERT_TRUE(QFile::rename(found, session.scratchPath(QStringLiteral("Harbour away.png"))));
+        QString next;
+        closeNextWindow(next);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onExportClick:"));
+        ASSERT_TRUE(waitUntil([&] { return !next.isEmpty(); }));
+        EXPECT_EQ(seen.finished, 1);
+        EXPECT_EQ(next.toStdString(), "FOLMacDlgExportController") << "the export stops";
+        const QStringList closed = savedPage(*controller.albumData(), 2).files;
+        EXPECT_TRUE(closed.contains(located)) << closed.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(closed.contains(first));
+        EXPECT_TRUE(photoOf(page, QFileInfo(located).fileName()));
+    });
+    ASSERT_TRUE(ran);
 }
 
 } // namespace
