@@ -108,7 +108,7 @@ bool saveProject(CAlbumManager& album)
     const bool saved = writer.archiveAlbum(album);
     album.setLastSaveError(saved ? QString() : QString::fromStdString(writer.lastError()));
     if (saved)
-        album.setFavouritesEdited(false);
+        album.setAlbumFileBehind(false);
     return saved;
 }
 
@@ -243,6 +243,17 @@ std::vector<FOLPageFileReference> FOLPageFileReferences(TiXmlElement* document)
     return references;
 }
 
+namespace {
+
+// A photo object that shows clip-art rather than a photo.
+bool holdsClipArt(const TiXmlElement* object)
+{
+    const TiXmlElement* type = object ? object->FirstChildElement("PaintImgType") : nullptr;
+    return type && type->GetText() && FOLIntValue(std::string_view(type->GetText())) != 0;
+}
+
+} // namespace
+
 std::vector<FOLPageFileReference> FOLPageFileLocatedReferences(TiXmlElement* document)
 {
     std::vector<FOLPageFileReference> references;
@@ -282,11 +293,8 @@ std::vector<FOLPageFileReference> FOLPageFileLocatedReferences(TiXmlElement* doc
         addBase(object, object);
         if (fill)
             add(texture(object->FirstChildElement(fill)), 1, object, false);
-        if (is("PaintPhoto")) {
-            const TiXmlElement* type = object->FirstChildElement("PaintImgType");
-            const bool clipArt = type && type->GetText() && FOLIntValue(std::string_view(type->GetText())) != 0;
-            add(object->FirstChildElement("FileName"), clipArt ? 3 : 2, object, true);
-        }
+        if (is("PaintPhoto"))
+            add(object->FirstChildElement("FileName"), holdsClipArt(object) ? 3 : 2, object, true);
     }
     return references;
 }
@@ -356,7 +364,9 @@ std::optional<QStringList> readxmlforvalidation(const CAlbumManager&, const QStr
         if (!found.empty() && !isStandIn(found) && !isMissing(QString::fromStdString(found))) {
             if (QString::fromStdString(found) != file) {
                 FOLSetElementText(reference.element, found);
-                rewritten.push_back({file, QString::fromStdString(found), reference.kind});
+                // The validation asks about clip-art as about a photo; the album counts it apart.
+                const int kind = reference.kind == 2 && holdsClipArt(reference.object) ? 3 : reference.kind;
+                rewritten.push_back({file, QString::fromStdString(found), kind});
                 changed = true;
             }
         } else if (!missing.contains(QLatin1Char('\n') + file)) {
@@ -376,13 +386,15 @@ void FOLMoveFileUses(CAlbumManager& album, const std::vector<FOLMovedFile>& move
         if (!move.listed || !album.isFileUsedInAlbum(move.from))
             continue;
         album.removeFromFileList(move.from, move.kind == 2);
-        album.addToFileList(move.to, move.kind == 2);
+        if (!move.to.isEmpty())
+            album.addToFileList(move.to, move.kind == 2);
     }
 }
 
 namespace {
 
-// The list's items whose stored text names `path`, compared as the album compares them.
+// The list's items whose stored text names `path`, compared as the album compares them: the
+// file lists ignoring case, favourites exactly unless stored upper-cased.
 std::vector<TiXmlElement*> itemsNaming(TiXmlElement* list, const char* item, const QString& path, bool upperCased)
 {
     std::vector<TiXmlElement*> items;
@@ -390,7 +402,9 @@ std::vector<TiXmlElement*> itemsNaming(TiXmlElement* list, const char* item, con
         return items;
     for (TiXmlElement* e = list->FirstChildElement(item); e; e = e->NextSiblingElement(item)) {
         const QString stored = FOLStoredFilePath(FOLUnarchiver::textOf(e));
-        if (upperCased ? stored.toUpper() == path.toUpper() : stored == path)
+        const bool names = upperCased ? stored.toUpper() == path.toUpper()
+                                      : stored == path || (stored == stored.toUpper() && stored == path.toUpper());
+        if (names)
             items.push_back(e);
     }
     return items;
@@ -478,8 +492,10 @@ bool ValidateAlbumData(CAlbumManager& album)
         log += lines.join(QString());
     }
     QString albumError;
-    if (!FOLMoveFileUsesInAlbumFile(album.get_LBM_FilePath(), moved, &albumError))
+    if (!FOLMoveFileUsesInAlbumFile(album.get_LBM_FilePath(), moved, &albumError)) {
         qWarning().noquote() << "Folianto: the album file does not follow the files found:" << albumError;
+        album.setAlbumFileBehind(true);
+    }
     if (log.isEmpty())
         return true;
     std::string error;

@@ -36,11 +36,11 @@ bool saveAlbumPage2(CActiveAlbumPage& page, const CAlbumManager& album);
 // One file reference of a page file that now names another file.
 struct FOLMovedFile {
     QString from, to;
-    int kind = 0;         // the search's kind: 2 is a photo, counted in the unique-photo list
+    int kind = 0;         // the search's kind: 2 is a photo (not clip-art), counted in the unique-photo list
     bool listed = true;   // counted in the album's file list
 };
 // The album's file lists follow references rewritten in page files that are not open: one
-// use of each moved file goes to the file that took its place.
+// use of each moved file goes to the file that took its place (none when `to` is empty).
 void FOLMoveFileUses(CAlbumManager& album, const std::vector<FOLMovedFile>& moves);
 // The album file on disk follows the same moves (its file, unique-photo and favourite
 // lists), so that it agrees with page files rewritten on disk whether or not the album is

@@ -465,6 +465,6 @@ std::unique_ptr<CAlbumManager> FOLUnarchiver::unarchiveAlbum(const QString& file
     auto album = std::make_unique<CAlbumManager>();
     if (const TiXmlElement* manager = root->FirstChildElement())
         readAlbumManager(manager, *album, QFileInfo(file).path());
-    album->setFavouritesEdited(false);
+    album->setAlbumFileBehind(false);
     return album;
 }

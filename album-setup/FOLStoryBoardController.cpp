@@ -19,6 +19,7 @@
 #include "FOLStoryBoardRules.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLWindowRoles.h"
+#include "FOLXmlUnarchiver.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -71,17 +72,23 @@ private:
 // file) and the template it was made from.
 void forgetPageFiles(FOLController& c, CAlbumManager& album, int index)
 {
-    FOLDocument* page = nullptr;
-    std::unique_ptr<FOLDocument> owned;
-    std::string error;
-    if (returnUpdatedDocument(album, index, page, owned, &error)) {
+    // An open page gives up the files its objects hold now; a closed one those its file names
+    // as they stand: the page is going, so nothing is searched for and nobody is asked.
+    if (auto* page = dynamic_cast<FOLDocument*>(album.getDocPtr(index))) {
         const std::string texture = page->getCanvasData() ? page->getCanvasData()->getTextureFillFileName() : std::string();
         if (!texture.empty())
             album.removeFromFileList(QString::fromStdString(texture), false);
         for (const auto& object : page->getObjects())
             c.updateFilListFromUndoManager(object.get(), nullptr, true);
+    } else if (FOLLoadedPageFile file; FOLLoadPageFileXml(album.getAbsolutePathOfPage(index), file)) {
+        for (const FOLPageFileReference& reference : FOLPageFileLocatedReferences(file.document)) {
+            const QString path = FOLStoredFilePath(FOLUnarchiver::textOf(reference.element));
+            if (reference.listed && !path.isEmpty() && path.compare(QLatin1String("XXX"), Qt::CaseInsensitive) != 0)
+                album.removeFromFileList(path, reference.kind == 2 || reference.kind == 3);
+        }
+        c.refreshRedIndicatorsCtrl();
     } else {
-        qWarning().noquote() << "Folianto: the files of the deleted page stay listed:" << QString::fromStdString(error);
+        qWarning().noquote() << "Folianto: the files of the deleted page stay listed:" << album.getAbsolutePathOfPage(index);
     }
     album.appendOrReplaceTemplate(QString(), album.getAbsolutePathOfPage(index), 2);
 }

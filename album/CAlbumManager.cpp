@@ -329,25 +329,30 @@ void CAlbumManager::addFileToFavPhotoList(const QString& path)
     if (m_arrFavPhotoList.contains(path))
         return;
     m_arrFavPhotoList.prepend(path);
-    m_bFavouritesEdited = true;
+    m_bAlbumFileBehind = true;
 }
 
 void CAlbumManager::removeFileFromFavPhotoList(const QString& path)
 {
     if (m_arrFavPhotoList.removeAll(path) > 0)
-        m_bFavouritesEdited = true;
+        m_bAlbumFileBehind = true;
 }
 
-void CAlbumManager::replaceFavourite(const QString& from, const QString& to)
+bool CAlbumManager::replaceFavourite(const QString& from, const QString& to)
 {
-    const qsizetype at = m_arrFavPhotoList.indexOf(from);
+    qsizetype at = m_arrFavPhotoList.indexOf(from);
+    // An album written upper-cased favourites: such a one stands for the file it names
+    // ignoring case.
+    if (at < 0)
+        at = m_arrFavPhotoList.indexOf(from.toUpper());
     if (at < 0 || from == to)
-        return;
-    m_bFavouritesEdited = true;
+        return false;
+    m_bAlbumFileBehind = true;
     if (m_arrFavPhotoList.contains(to))
         m_arrFavPhotoList.removeAt(at);
     else
         m_arrFavPhotoList[at] = to;
+    return true;
 }
 
 bool CAlbumManager::isFileUsedInFavorites(const QString& path) const

@@ -202,13 +202,15 @@ public:
     void add_FileList_Data_To_ImportList(QStringList& importList) const { importList += m_arrFileList; }
     void addFileToFavPhotoList(const QString& path);
     void removeFileFromFavPhotoList(const QString& path);
-    // The favourite `from` names `to` in its place (and goes when `to` is a favourite already).
-    void replaceFavourite(const QString& from, const QString& to);
+    // The favourite `from` (or an upper-cased one of that name) names `to` in its place, and
+    // goes when `to` is a favourite already. False when no favourite names `from`.
+    bool replaceFavourite(const QString& from, const QString& to);
     bool isFileUsedInFavorites(const QString& path) const;
-    // The favourites changed since the album was read or last written: they live in the album
-    // file only, so the album needs a save for them as for a changed page.
-    bool favouritesEdited() const { return m_bFavouritesEdited; }
-    void setFavouritesEdited(bool edited) { m_bFavouritesEdited = edited; }
+    // The album file lags behind the album in memory, apart from its pages: the favourites
+    // changed (they live in the album file only), or its lists could not follow page files
+    // rewritten on disk. The album then needs a save as for a changed page.
+    bool albumFileBehind() const { return m_bAlbumFileBehind; }
+    void setAlbumFileBehind(bool behind) { m_bAlbumFileBehind = behind; }
     int getNoFavPhotosInAlbum() const { return static_cast<int>(m_arrFavPhotoList.size()); }
     QString getAtOfFavFileName(int index) const;  // null outside the list
 
@@ -342,7 +344,7 @@ private:
     int m_nNoOfPhotos = 0;
     std::optional<QVariantMap> m_configrationAlbumData;
     bool m_bSavedFile = false;
-    bool m_bFavouritesEdited = false;
+    bool m_bAlbumFileBehind = false;
     bool hasParentAlbums = false;
     QString m_szLastSaveError;
 };

@@ -465,10 +465,10 @@ bool FOLController::openAlbumFile(const QString& path)
     // (a favourite located meanwhile among them), whether or not the album is saved later.
     FOLMoveFileUses(*album, moved);
     QString albumError;
-    if (FOLMoveFileUsesInAlbumFile(file.absoluteFilePath(), moved, &albumError))
-        album->setFavouritesEdited(false);
-    else
+    const bool followed = FOLMoveFileUsesInAlbumFile(file.absoluteFilePath(), moved, &albumError);
+    if (!followed)
         qWarning().noquote() << "Folianto: the album file does not follow the files found:" << albumError;
+    album->setAlbumFileBehind(!followed);
     // The files the user declined while the album was checked stay declined for its pages.
     std::set<std::string> declined = std::exchange(m_declinedFiles, {});
     setAlbumData(std::move(album));
@@ -532,9 +532,8 @@ void FOLController::showFavourites()
 
 void FOLController::relocateFavourite(CAlbumManager& album, const QString& from, const QString& to)
 {
-    if (!album.isFileUsedInFavorites(from))
+    if (!album.replaceFavourite(from, to))
         return;
-    album.replaceFavourite(from, to);
     // The strip shows the open album's favourites; an album being opened shows them later.
     if (&album != m_ptrAlbumData.get())
         return;
@@ -933,11 +932,16 @@ bool FOLController::coverFollowsPageCount()
     }
     album->setCoverPageWidth(int(size->width));
     album->setCoverPageHeight(int(size->height));
-    // A cover that is not open is laid out in its file, which the export reads.
+    // A cover that is not open is laid out in its file, which the export reads. It keeps the
+    // files it names as they stand: the user, busy with another page, is asked nothing, and
+    // the album's lists stay true to the file.
     FOLDocument* cover = nullptr;
     std::unique_ptr<FOLDocument> owned;
     std::string error;
-    if (!returnUpdatedDocument(*album, 0, cover, owned, &error)) {
+    m_readingAsStored = true;
+    const bool read = returnUpdatedDocument(*album, 0, cover, owned, &error);
+    m_readingAsStored = false;
+    if (!read) {
         notice(QString::fromStdString(error));
         return true;
     }
@@ -1095,7 +1099,7 @@ bool FOLController::isAlbumSaveRequired() const
 {
     if (!m_ptrAlbumData)
         return false;
-    if (m_ptrAlbumData->favouritesEdited())
+    if (m_ptrAlbumData->albumFileBehind())
         return true;
     for (const auto& [index, page] : m_ptrAlbumData->getActiveAlbumPages())
         if (page->m_ptrDoc() && page->m_ptrDoc()->isDocumentEdited())
@@ -1108,7 +1112,7 @@ void FOLController::setModifiedFlagOfAlbum(int changeType)
     if (!m_ptrAlbumData)
         return;
     if (changeType == FOLDocument::kChangeCleared)
-        m_ptrAlbumData->setFavouritesEdited(false);
+        m_ptrAlbumData->setAlbumFileBehind(false);
     for (const auto& [index, page] : m_ptrAlbumData->getActiveAlbumPages())
         if (auto* document = dynamic_cast<FOLDocument*>(page->m_ptrDoc()))
             document->updateChangeCount(changeType);

@@ -672,9 +672,13 @@ private:
     // asked at a time, on the main thread.
     std::deque<std::string> m_questionQueue;
     bool m_askingQuestion = false;
+    // A page read only to be laid out and written again keeps the files it names.
+    bool m_readingAsStored = false;
     struct NotedFind {
         std::string recorded, found;
-        bool listed;  // the album's file list was updated already (the user's choice)
+        int kind;      // the search's kind of file
+        bool located;  // the user chose it
+        bool listed;   // the question moved the page's use in the album's file list already
     };
     bool m_notingFinds = false;
     std::vector<NotedFind> m_notedFinds;
@@ -682,7 +686,11 @@ private:
     // question names it, and its file list follows the files found and located.
     CAlbumManager* m_openingAlbum = nullptr;
     CAlbumManager* albumOfSearch() const { return m_openingAlbum ? m_openingAlbum : m_ptrAlbumData.get(); }
-    void noteFind(const std::string& path, const std::string& found, bool listed);
+    void noteFind(const NotedFind& find);
+    // Where the album's lists follow a page's files otherwise than by the question and the
+    // page read: the checks move one use per reference they rewrite, and a page entering the
+    // album (imported, or made from a template) is counted from its objects once read.
+    bool usesCountedElsewhere() const;
     // A picture being drawn: searched without asking; "" while it is missing. The question
     // and the pages' new file follow once the drawing is over.
     std::string locateImageFileForDrawing(const std::string& path, int flag);

@@ -298,8 +298,9 @@ QString FOLController::askForMissingFile(const std::string& path, bool& unlisted
                                                        project.isNull() ? QStringLiteral("") : project),
                                {QStringLiteral("OK")}, QStringLiteral("Error"));
         if (album) {
+            const bool listed = album->isFileUsedInAlbum(current);
             album->removeFromFileList(current, true);
-            unlisted = unlisted || current.toStdString() == path;
+            unlisted = unlisted || (listed && current.toStdString() == path);
         }
         const QString chosen = m_locatePanel(current, kImageTypes);
         if (chosen.isEmpty()) {
@@ -319,7 +320,7 @@ QString FOLController::askForMissingFile(const std::string& path, bool& unlisted
 std::string FOLController::browseImageFile(const std::string& path, int flag, FOLSize size,
                                            const std::string& tempFileName, bool isProjectLoading)
 {
-    if (path.empty() || exists(path))
+    if (path.empty() || exists(path) || m_readingAsStored)
         return path;
     if (CExportDetails::IsLocatingForDrawing())
         return locateImageFileForDrawing(path, flag);
@@ -332,7 +333,7 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
     if (twin)
         found.clear();
     if (!found.empty()) {
-        noteFind(path, found, false);
+        noteFind({path, found, int(flag), false, false});
         return found;
     }
 
@@ -353,31 +354,29 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
     bool unlisted = false;  // the path left the album's file list for the question
     if (m_locatePanel && !m_declinedFiles.count(path)) {
         const QString chosen = askForMissingFile(path, unlisted);
-        // The checks (the album's at opening, File > Export's) write what they find into the
-        // page files, and the album's lists follow each reference they rewrite: the
-        // question's own move of one use is taken back.
-        const bool checking = m_openingAlbum || m_checkingForExport;
-        if (checking && unlisted) {
+        // The question moved one use of the file; where the lists follow otherwise, that
+        // move is taken back.
+        if (usesCountedElsewhere() && unlisted) {
             if (CAlbumManager* album = albumOfSearch())
-                album->addToFileList(QString::fromStdString(path), true);
+                album->addToFileList(QString::fromStdString(path), flag == kPhotoKind);
             unlisted = false;
         }
         if (!chosen.isEmpty()) {
-            if (CAlbumManager* album = albumOfSearch(); album && !checking)
-                album->addToFileList(chosen, true);
-            noteFind(path, chosen.toStdString(), !checking);
+            if (CAlbumManager* album = albumOfSearch(); album && unlisted)
+                album->addToFileList(chosen, flag == kPhotoKind);
+            noteFind({path, chosen.toStdString(), int(flag), true, unlisted});
             return chosen.toStdString();
         }
     }
     const std::string standIn = notLocated(path, flag, size);
     if (standIn == path) {
         if (CAlbumManager* album = albumOfSearch(); album && unlisted)
-            album->addToFileList(QString::fromStdString(path), true);
+            album->addToFileList(QString::fromStdString(path), flag == kPhotoKind);
         return path;
     }
     // What the page shows instead is the page's now, as a file the user located would be:
     // the next save writes it, whichever way the question came.
-    noteFind(path, standIn, unlisted);
+    noteFind({path, standIn, int(flag), false, unlisted});
     return standIn;
 }
 
@@ -407,10 +406,15 @@ bool FOLController::isStandIn(const std::string& file) const
     return file.empty() || file == "XXX" || file == placeholderPhoto(true) || file == placeholderPhoto(false);
 }
 
-void FOLController::noteFind(const std::string& path, const std::string& found, bool listed)
+void FOLController::noteFind(const NotedFind& find)
 {
-    if (m_notingFinds && onMainThread() && found != path)
-        m_notedFinds.push_back(NotedFind{path, found, listed});
+    if (m_notingFinds && onMainThread() && find.found != find.recorded)
+        m_notedFinds.push_back(find);
+}
+
+bool FOLController::usesCountedElsewhere() const
+{
+    return m_openingAlbum || m_checkingForExport || isPageFromTemplate() || isImportingPages();
 }
 
 void FOLController::beginNotingFinds()
@@ -428,16 +432,18 @@ void FOLController::takeNotedFinds(FOLDocument* page)
     // What the search found, or the user located, while the page was read is the page's
     // now: the page is changed, so that the next save writes it.
     if (m_ptrAlbumData) {
+        // A page entering the album is counted from its objects once it is read.
+        const bool entering = isPageFromTemplate() || isImportingPages();
         for (const NotedFind& find : finds) {
-            if (find.listed) {
-                // Located by the user: the pages not open take it too.
-                if (!isStandIn(find.found))
-                    relocateOnClosedPages(find.recorded, find.found);
+            // Located by the user: the pages not open take it too.
+            if (find.located && !isStandIn(find.found))
+                relocateOnClosedPages(find.recorded, find.found);
+            if (find.listed || entering)
                 continue;
-            }
-            m_ptrAlbumData->removeFromFileList(QString::fromStdString(find.recorded), true);
-            if (!isStandIn(find.found))
-                m_ptrAlbumData->addToFileList(QString::fromStdString(find.found), true);
+            // The page's use moves, counted as placing the file would count it; a stand-in
+            // is not counted.
+            const QString found = isStandIn(find.found) ? QString() : QString::fromStdString(find.found);
+            FOLMoveFileUses(*m_ptrAlbumData, {{QString::fromStdString(find.recorded), found, find.kind}});
         }
     }
     page->setModifiedFlag(true);
@@ -479,8 +485,10 @@ void FOLController::relocateOnClosedPages(const std::string& from, const std::st
     // saved later.
     FOLMoveFileUses(*album, moved);
     QString error;
-    if (!FOLMoveFileUsesInAlbumFile(album->get_LBM_FilePath(), moved, &error))
+    if (!FOLMoveFileUsesInAlbumFile(album->get_LBM_FilePath(), moved, &error)) {
         qWarning().noquote() << "Folianto: the album file does not follow the files found:" << error;
+        album->setAlbumFileBehind(true);
+    }
 }
 
 void FOLController::takeFindsForOpenPages()
@@ -626,7 +634,7 @@ int FOLController::replaceOnOpenPages(const std::string& from, const std::functi
         std::vector<CPaintObj*> dropped;
         // The album's file list counts the photos, masks and borders: the uses that leave
         // `from`, and the files that take their place.
-        std::vector<std::string> listed;
+        std::vector<std::pair<std::string, bool>> listed;  // each file, and whether it is a photo
         bool differs = false;  // some object now names another file, or none
         const auto take = [&](int kind, FOLSize size) {
             std::string file = to(kind, size);
@@ -651,16 +659,17 @@ int FOLController::replaceOnOpenPages(const std::string& from, const std::functi
                 uses = true;
             }
             if (auto* photo = dynamic_cast<CPaintPhoto*>(object.get()); photo && photo->getPhotoFileName() == from) {
-                const std::string file = take(photo->m_nPaintImg == 0 ? kPhotoKind : kClipArtKind, size);
+                const bool isPhoto = photo->m_nPaintImg == 0;
+                const std::string file = take(isPhoto ? kPhotoKind : kClipArtKind, size);
                 if (file == "XXX") {
                     dropped.push_back(object.get());
                     // A page window drops it as a step of its history, which takes the use
                     // from the file list.
                     if (!view)
-                        listed.push_back(file);
+                        listed.emplace_back(file, isPhoto);
                 } else {
                     photo->setPhotoFileName(file);
-                    listed.push_back(file);
+                    listed.emplace_back(file, isPhoto);
                 }
                 uses = true;
             }
@@ -668,7 +677,7 @@ int FOLController::replaceOnOpenPages(const std::string& from, const std::functi
                 if (object->getStringPropertyValue(id) == from) {
                     const std::string file = take(kind, size);
                     object->setProperty(id, file);
-                    listed.push_back(file);
+                    listed.emplace_back(file, false);
                     uses = true;
                 }
             }
@@ -684,12 +693,12 @@ int FOLController::replaceOnOpenPages(const std::string& from, const std::functi
             changedFiles = true;
             if (m_ptrAlbumData) {
                 const QString was = QString::fromStdString(from);
-                for (const std::string& now : listed) {
+                for (const auto& [now, isPhoto] : listed) {
                     if (now == from)
                         continue;
-                    m_ptrAlbumData->removeFromFileList(was, true);
+                    m_ptrAlbumData->removeFromFileList(was, isPhoto);
                     if (!isStandIn(now))
-                        m_ptrAlbumData->addToFileList(QString::fromStdString(now), true);
+                        m_ptrAlbumData->addToFileList(QString::fromStdString(now), isPhoto);
                 }
                 // A background texture where it was listed (the texture of a shape or text
                 // is not).

@@ -284,6 +284,8 @@ TEST_F(AlbumFolder, TheAlbumFileFollowsTheFilesWrittenIntoThePages)
     album.addToFileList(kept, true);
     album.addFileToFavPhotoList(found);
     album.addFileToFavPhotoList(lost);
+    const QString older = folder() + "/Old/c.jpg", newer = folder() + "/New/c.jpg";
+    album.addFileToFavPhotoList(older.toUpper());  // as older albums stored favourites
     ASSERT_TRUE(saveProject(album));
     m_context.found[lost.toStdString()] = found.toStdString();
 
@@ -298,9 +300,11 @@ TEST_F(AlbumFolder, TheAlbumFileFollowsTheFilesWrittenIntoThePages)
     EXPECT_TRUE(stored.contains("<FileName>" + kept.toUpper().toUtf8() + "</FileName>")) << "an entry not moved changed";
     EXPECT_EQ(stored.count("<FavPhFileName>" + found.toUtf8() + "</FavPhFileName>"), 1);
     EXPECT_FALSE(stored.contains("<FavPhFileName>" + lost.toUtf8()));
+    EXPECT_TRUE(FOLMoveFileUsesInAlbumFile(album.get_LBM_FilePath(), {{older, newer, 2}}));
+    EXPECT_TRUE(readFile(album.get_LBM_FilePath()).contains("<FavPhFileName>" + newer.toUtf8() + "</FavPhFileName>"));
 
     // An album file that cannot be read is left as it is, and says why.
-    const QByteArray truncated = stored.left(stored.size() / 2);
+    const QByteArray truncated = readFile(album.get_LBM_FilePath()).left(stored.size() / 2);
     writeFile(album.get_LBM_FilePath(), truncated);
     QString error;
     EXPECT_FALSE(FOLMoveFileUsesInAlbumFile(album.get_LBM_FilePath(), {{found, lost, 2}}, &error));

@@ -127,6 +127,33 @@ TEST_F(AlbumModelTest, FavouritesGoToTheFrontOnceWithTheirCase)
     EXPECT_FALSE(album.isFileUsedInFavorites("/trip/a.jpg"));
 }
 
+// A favourite follows its file, an upper-cased one (as older albums stored them) too; one
+// that would stand twice goes; every change of the favourites is one to save.
+TEST_F(AlbumModelTest, AFavouriteFollowsItsFileAndIsAChangeToSave)
+{
+    CAlbumManager album;
+    album.addFileToFavPhotoList("/TRIP/A.JPG");
+    album.addFileToFavPhotoList("/Trip/b.jpg");
+    album.addFileToFavPhotoList("/Found/b.jpg");
+    EXPECT_TRUE(album.albumFileBehind());
+    album.setAlbumFileBehind(false);
+    EXPECT_FALSE(album.replaceFavourite("/Trip/c.jpg", "/Found/c.jpg"));
+    EXPECT_FALSE(album.albumFileBehind());
+    EXPECT_TRUE(album.replaceFavourite("/Trip/a.jpg", "/Found/a.jpg"));
+    EXPECT_TRUE(album.isFileUsedInFavorites("/Found/a.jpg"));
+    EXPECT_FALSE(album.isFileUsedInFavorites("/TRIP/A.JPG"));
+    EXPECT_TRUE(album.albumFileBehind());
+    EXPECT_TRUE(album.replaceFavourite("/Trip/b.jpg", "/Found/b.jpg"));
+    EXPECT_EQ(album.getNoFavPhotosInAlbum(), 2);
+
+    album.setAlbumFileBehind(false);
+    album.addFileToFavPhotoList("/Found/b.jpg");
+    album.removeFileFromFavPhotoList("/Nothing.jpg");
+    EXPECT_FALSE(album.albumFileBehind()) << "nothing changed";
+    album.removeFileFromFavPhotoList("/Found/b.jpg");
+    EXPECT_TRUE(album.albumFileBehind());
+}
+
 TEST_F(AlbumModelTest, PageIndexAndNames)
 {
     const std::pair<int, const char*> indexes[] = {{0, "001"}, {122, "123"}, {998, "999"}, {999, "1000"}};

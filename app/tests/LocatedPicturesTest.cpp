@@ -905,6 +905,125 @@ TEST(LocatedPictures, TheAlbumsListsFollowTheLocatedFileOnEveryRoad)
     ASSERT_TRUE(ran);
 }
 
+// Files of every kind on a page, their folder one level shallower since the page was saved:
+// the page read finds them with nothing asked, and the album's lists count each as placing it
+// counts it: the photo in the file and unique-photo lists, the mask and the frame in the file
+// list only, the texture of a rectangle in neither.
+TEST(LocatedPictures, FilesFoundAgainAreCountedByTheirKind)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const auto before = [&](const char* name) { return session.scratchPath(QStringLiteral("Pictures/2019/Trip/") + QLatin1String(name)); };
+    const auto after = [&](const char* name) { return session.scratchPath(QStringLiteral("Pictures/Trip/") + QLatin1String(name)); };
+    const char* const names[] = {"Photo.png", "Mask.png", "Frame.png", "Wood.png"};
+    for (const char* name : names)
+        writePicture(before(name), kOld);
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        showPageFromStrip(1);
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        FOLDocument& page = *view->folDocument();
+        CPaintPhoto* photo = placeFavourite(controller, *view, before("Photo.png"));
+        ASSERT_TRUE(photo);
+        // The mask and the frame counted as the gallery counts them when it sets them.
+        CAlbumManager& album = *controller.albumData();
+        photo->setProperty(PROP_ALPHA_MASK_FILE, before("Mask.png").toStdString());
+        photo->setProperty(PROP_FRAME_FILE, before("Frame.png").toStdString());
+        album.addToFileList(before("Mask.png"), false);
+        album.addToFileList(before("Frame.png"), false);
+        auto rectangle = std::make_shared<CPaintShape>(FOLMakeRect(-40, -30, 80, 60), false);
+        rectangle->setPatternTypeForFill(FILL_TYPE_TEXTURE);
+        rectangle->setPatternArgumentForFill(before("Wood.png").toStdString());
+        page.Add(rectangle, false);
+        page.setModifiedFlag(true);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+
+        ASSERT_TRUE(QDir().rename(session.scratchPath(QStringLiteral("Pictures/2019/Trip")), session.scratchPath(QStringLiteral("Pictures/Trip"))));
+        ASSERT_TRUE(QDir().rmdir(session.scratchPath(QStringLiteral("Pictures/2019"))));
+        const qsizetype asked = questions(session);
+        openDemoAlbumFromMenu(controller, session);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        showPageFromStrip(1);
+        ASSERT_TRUE(photoOf(*frontView(controller)->folDocument(), QStringLiteral("Photo.png")));
+        EXPECT_EQ(questions(session), asked) << "found with nothing asked";
+        const CAlbumManager& reopened = *controller.albumData();
+        struct Want {
+            const char* name;
+            qsizetype listed;
+            bool photo;
+        };
+        for (const Want& want : {Want{"Photo.png", 1, true}, Want{"Mask.png", 1, false}, Want{"Frame.png", 1, false},
+                                 Want{"Wood.png", 0, false}}) {
+            SCOPED_TRACE(want.name);
+            EXPECT_EQ(reopened.getFileList().count(after(want.name).toUpper()), want.listed);
+            EXPECT_FALSE(reopened.isFileUsedInAlbum(before(want.name)));
+            EXPECT_EQ(reopened.getUniquePhotoList().contains(after(want.name).toUpper()), want.photo);
+        }
+    });
+    ASSERT_TRUE(ran);
+}
+
+// A page deleted in the strip without being shown gives up the files its file names as they
+// stand: nothing is searched for and nobody is asked, also about a file gone for good, and
+// another page's use of a file found elsewhere stays counted.
+TEST(LocatedPictures, APageDeletedUnseenGivesUpTheFilesItsFileNames)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString old = session.scratchPath(QStringLiteral("Pictures/2019/Trip/Harbour.png"));
+    const QString tidied = session.scratchPath(QStringLiteral("Pictures/Trip/Harbour.png"));
+    const QString gone = session.scratchPath(QStringLiteral("Card/Gone.png"));
+    writePicture(old, kOld);
+    writePicture(gone, kOld);
+    PanelRuns seen;
+    answerPanels(session, seen, [](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return QString(); });
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        const QString albumFile = controller.albumData()->get_LBM_FilePath();
+        showPageFromStrip(1);
+        ASSERT_TRUE(placeFavourite(controller, *frontView(controller), old));
+        // Two pages added, which the book can do without again.
+        std::vector<int> added;
+        for (const QString& file : {old, gone}) {
+            ASSERT_TRUE(chooseFromMenuBar(controller, "newPage:"));
+            FOLDrawView* view = frontView(controller);
+            ASSERT_TRUE(view);
+            ASSERT_TRUE(placeFavourite(controller, *view, file));
+            added.push_back(controller.albumData()->getIndex(view->folDocument()));
+        }
+        ASSERT_EQ(added[1], added[0] + 1);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_TRUE(reopened(controller, albumFile));
+        ASSERT_TRUE(QDir().rename(session.scratchPath(QStringLiteral("Pictures/2019/Trip")), session.scratchPath(QStringLiteral("Pictures/Trip"))));
+        ASSERT_TRUE(QDir().rmdir(session.scratchPath(QStringLiteral("Pictures/2019"))));
+        ASSERT_TRUE(QFile::remove(gone));
+        // Page 1 read: the photo is found one level up, with nothing asked.
+        showPageFromStrip(1);
+        const CAlbumManager& album = *controller.albumData();
+        ASSERT_EQ(album.getFileList().count(tidied.toUpper()), 1);
+        const qsizetype asked = questions(session);
+        FOLMacThumbnailMatrix* cells = strip().m_LstCtrlAlbumPages->getThumbnailMatrix();
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            // The first page added, then the one after it, chosen in the strip and deleted
+            // from the menu bar.
+            const int pages = album.getNoOfAlbumPages();
+            ASSERT_FALSE(album.getDocPtr(added[0]));
+            QTest::mouseClick(cells, Qt::LeftButton, {}, cells->cellFrame(added[0]).center());
+            ASSERT_TRUE(chooseFromMenuBar(controller, "deletePage:"));
+            ASSERT_EQ(album.getNoOfAlbumPages(), pages - 1);
+            EXPECT_EQ(questions(session), asked) << "asked about a page being deleted";
+            EXPECT_EQ(seen.finished, 0);
+        }
+        EXPECT_EQ(album.getFileList().count(tidied.toUpper()), 1) << "page 1's use is gone";
+        EXPECT_FALSE(album.isFileUsedInAlbum(old));
+        EXPECT_FALSE(album.isFileUsedInAlbum(gone));
+    });
+    ASSERT_TRUE(ran);
+}
+
 // A photo whose file went away while its working-format twin ("<name>.tlb") lies below the
 // application folder: the page shows the twin, asks nothing, and keeps naming the photo, so
 // that neither Save nor the export takes the reduced copy for the picture.
