@@ -318,6 +318,8 @@ public:
     // while that file is missing, the find recorded for it in turn; "" without a record.
     // The records are shared with the export worker, under a lock.
     std::string findInFileVector(const std::string& path) const;
+    // The path's first record, one step: "" without one.
+    std::string recordedFind(const std::string& path) const;
     void addSearchRecord(const std::string& recorded, const std::string& found);
     // The path re-rooted where its folders moved: missing folders are jumped over; "" unless
     // the file itself is reached.

@@ -112,21 +112,23 @@ const QStringList kImageTypes = {"tlb", "gif", "tga", "bmp", "tif", "tiff", "tga
 
 } // namespace
 
+std::string FOLController::recordedFind(const std::string& path) const
+{
+    std::lock_guard guard(m_scanLock);
+    for (const auto& record : m_ScanFileVector)
+        if (record.first == path)
+            return record.second;
+    return {};
+}
+
 std::string FOLController::findInFileVector(const std::string& path) const
 {
-    const auto recordFor = [this](const std::string& recorded) -> std::string {
-        std::lock_guard guard(m_scanLock);
-        for (const auto& record : m_ScanFileVector)
-            if (record.first == recorded)
-                return record.second;
-        return {};
-    };
     // A file found again that went away in turn and was found once more: the latest find
     // answers for every path before it. The last find answers even when it went too.
     std::set<std::string> seen{path};
-    std::string found = recordFor(path);
+    std::string found = recordedFind(path);
     while (!found.empty() && !exists(found) && seen.insert(found).second) {
-        std::string next = recordFor(found);
+        std::string next = recordedFind(found);
         if (next.empty())
             break;
         found = std::move(next);
@@ -136,9 +138,14 @@ std::string FOLController::findInFileVector(const std::string& path) const
 
 void FOLController::addSearchRecord(const std::string& recorded, const std::string& found)
 {
+    // Lookups take a path's first record: where that find went away in turn, the new find
+    // answers through it.
+    const std::string gone = findInFileVector(recorded);
     {
         std::lock_guard guard(m_scanLock);
         m_ScanFileVector.emplace_back(recorded, found);
+        if (!gone.empty() && gone != found && !exists(gone))
+            m_ScanFileVector.emplace_back(gone, found);
     }
     // A favourite of the file follows it, whoever found it.
     const QString was = QString::fromStdString(recorded), now = QString::fromStdString(found);
@@ -326,6 +333,10 @@ std::string FOLController::browseImageFile(const std::string& path, int flag, FO
         return locateImageFileForDrawing(path, flag);
     bool twin = false;
     std::string found = searchImageFile(path, flag, &twin);
+    // A remembered find that went away in turn is no answer: the file is asked about as
+    // missing, and what is located then answers for that find too.
+    if (!found.empty() && !twin && !exists(found))
+        found.clear();
     // The working-format twin is a reduced copy: the drawing shows it in the picture's place,
     // but the pages keep the picture's own path, and the export asks for the picture.
     if (twin && !m_checkingForExport)
@@ -498,9 +509,16 @@ void FOLController::takeFindsForOpenPages()
     // The closed pages' uses moved with their files; the open pages move the uses they hold.
     // A file not located keeps its path: the validation window lists it, and the next
     // File > Export asks again.
-    for (const NotedFind& find : finds)
-        if (!isStandIn(find.found))
-            relocateOnOpenPages(find.recorded, find.found);
+    for (const NotedFind& find : finds) {
+        if (isStandIn(find.found))
+            continue;
+        relocateOnOpenPages(find.recorded, find.found);
+        // An open page may still name an earlier find of the path, gone in turn.
+        std::set<std::string> seen{find.recorded, find.found};
+        for (std::string step = recordedFind(find.recorded); !step.empty() && seen.insert(step).second;
+             step = recordedFind(step))
+            relocateOnOpenPages(step, find.found);
+    }
 }
 
 std::string FOLController::locateImageFileForDrawing(const std::string& path, int flag)

@@ -145,11 +145,12 @@ TEST_F(FileSearchTest, TheSearchGoesThroughItsFoldersInOrder)
     EXPECT_EQ(m_controller->searchImageFile("/elsewhere/twin.jpg", 2), (m_app / "Library" / "twin.tlb").string());
     EXPECT_EQ(find("/elsewhere/twin.jpg"), "/elsewhere/twin.jpg");
     EXPECT_EQ(m_controller->findInFileVector("/elsewhere/twin.jpg"), "");
-    // A remembered find answers even after the file moved on.
+    // A remembered find that moved on is still the memory's answer, but a page takes the
+    // file for missing instead of a path that names nothing.
     fs::remove(m_app / "Library" / "deep" / "by-name.jpg");
-    EXPECT_EQ(find("/elsewhere/by-name.jpg"), (m_app / "Library" / "deep" / "by-name.jpg").string());
-    EXPECT_TRUE(m_alerts.isEmpty());
-    EXPECT_FALSE(m_controller->m_blIsFilemissing);
+    EXPECT_EQ(m_controller->searchImageFile("/elsewhere/by-name.jpg", 2), (m_app / "Library" / "deep" / "by-name.jpg").string());
+    EXPECT_EQ(find("/elsewhere/by-name.jpg"), "/elsewhere/by-name.jpg");
+    EXPECT_TRUE(m_controller->m_blIsFilemissing);
     // The program's numbered working copies in the work folder are nobody's twin.
     touch(m_app / "Temp" / "7.tlb");
     EXPECT_EQ(m_controller->searchImageFile("/elsewhere/7.jpg", 2), "");

@@ -1393,55 +1393,81 @@ TEST(LocatedPictures, ALocatedTextureIsTheClosedPagesTextureToo)
 }
 
 // A photo on two pages, found by the search where its folder moved while the first page was
-// read, then gone again and located in File > Export's question: the second page, which still
-// names the photo's first path, takes the file located last, and the export goes on.
+// read, then gone from there too, and File > Export: whether or not the first page was saved
+// naming the file found, the export asks once, and the file located there answers for the
+// second page too, which still names the photo's first path; the export goes on, and the next
+// File > Export asks nothing.
 TEST(LocatedPictures, AFileFoundTwiceAnswersForItsFirstPath)
 {
     FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    const QString first = session.scratchPath(QStringLiteral("Trip/2019/Harbour.png"));
-    const QString found = session.scratchPath(QStringLiteral("Trip/Harbour.png"));
-    const QString located = session.scratchPath(QStringLiteral("Found/Harbour again.png"));
-    writePicture(first, kOld);
-    writePicture(located, kLocated);
+    struct Row {
+        const char* road;
+        bool saved;  // the first page saved naming the file found
+        QString first, found, located;
+    };
+    const std::vector<Row> rows{
+        {"saved naming the file found", true, session.scratchPath(QStringLiteral("Trip/2019/Harbour.png")),
+         session.scratchPath(QStringLiteral("Trip/Harbour.png")), session.scratchPath(QStringLiteral("Found/Harbour again.png"))},
+        {"not saved", false, session.scratchPath(QStringLiteral("Bay/2020/Beach.png")),
+         session.scratchPath(QStringLiteral("Bay/Beach.png")), session.scratchPath(QStringLiteral("Found/Beach again.png"))},
+    };
+    for (const Row& row : rows) {
+        writePicture(row.first, kOld);
+        writePicture(row.located, kLocated);
+    }
+    const Row* current = &rows.front();
     PanelRuns seen;
-    answerPanels(session, seen, [&](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return located; });
+    answerPanels(session, seen, [&](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return current->located; });
 
     const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
-        for (int index : {1, 2}) {
-            showPageFromStrip(index);
-            FOLDrawView* view = frontView(controller);
-            ASSERT_TRUE(view);
-            ASSERT_TRUE(placeFavourite(controller, *view, first));
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.road);
+            current = &row;
+            for (int index : {1, 2}) {
+                showPageFromStrip(index);
+                FOLDrawView* view = frontView(controller);
+                ASSERT_TRUE(view);
+                ASSERT_TRUE(placeFavourite(controller, *view, row.first));
+            }
+            ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+            ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+            openDemoAlbumFromMenu(controller, session);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
+            ASSERT_FALSE(controller.albumData()->getDocPtr(2));
+
+            // The year's folder tidied away: the first page finds the photo one level higher.
+            ASSERT_TRUE(QFile::rename(row.first, row.found));
+            ASSERT_TRUE(QDir(QFileInfo(row.first).path()).removeRecursively());
+            const int answered = seen.finished;
+            showPageFromStrip(1);
+            FOLDocument& page = *frontView(controller)->folDocument();
+            ASSERT_TRUE(photoOf(page, QFileInfo(row.found).fileName()));
+            if (row.saved)
+                ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+            ASSERT_TRUE(savedPage(*controller.albumData(), 2).files.contains(row.first));
+            EXPECT_EQ(seen.finished, answered);
+
+            // Gone from there too: File > Export asks once, and the file located answers for
+            // both pages.
+            ASSERT_TRUE(QFile::rename(row.found, row.found + QStringLiteral(" away.png")));
+            for (int round = 1; round <= 2; ++round) {
+                SCOPED_TRACE(round);
+                QString next;
+                closeNextWindow(next);
+                ASSERT_TRUE(chooseFromMenuBar(controller, "onExportClick:"));
+                ASSERT_TRUE(waitUntil([&] { return !next.isEmpty(); }));
+                EXPECT_EQ(seen.finished, answered + 1) << "asked " << seen.finished - answered << " times";
+                EXPECT_EQ(next.toStdString(), "FOLMacDlgExportController") << "the export stops";
+                for (int index : {1, 2}) {
+                    const QStringList files = savedPage(*controller.albumData(), index).files;
+                    EXPECT_TRUE(files.contains(row.located)) << index << ": " << files.join(QLatin1Char(' ')).toStdString();
+                    EXPECT_FALSE(files.contains(row.first)) << index;
+                }
+            }
+            if (row.saved)
+                EXPECT_TRUE(photoOf(page, QFileInfo(row.located).fileName()));
         }
-        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
-        ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
-        openDemoAlbumFromMenu(controller, session);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        ASSERT_FALSE(controller.albumData()->getDocPtr(2));
-
-        // The year's folder tidied away: the first page finds the photo one level higher.
-        ASSERT_TRUE(QFile::rename(first, found));
-        ASSERT_TRUE(QDir(QFileInfo(first).path()).removeRecursively());
-        showPageFromStrip(1);
-        FOLDocument& page = *frontView(controller)->folDocument();
-        ASSERT_TRUE(photoOf(page, QFileInfo(found).fileName()));
-        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
-        ASSERT_TRUE(savedPage(*controller.albumData(), 2).files.contains(first));
-        EXPECT_EQ(seen.finished, 0);
-
-        // Gone from there too: File > Export asks, and the file located answers for both paths.
-        ASSERT_TRUE(QFile::rename(found, session.scratchPath(QStringLiteral("Harbour away.png"))));
-        QString next;
-        closeNextWindow(next);
-        ASSERT_TRUE(chooseFromMenuBar(controller, "onExportClick:"));
-        ASSERT_TRUE(waitUntil([&] { return !next.isEmpty(); }));
-        EXPECT_EQ(seen.finished, 1);
-        EXPECT_EQ(next.toStdString(), "FOLMacDlgExportController") << "the export stops";
-        const QStringList closed = savedPage(*controller.albumData(), 2).files;
-        EXPECT_TRUE(closed.contains(located)) << closed.join(QLatin1Char(' ')).toStdString();
-        EXPECT_FALSE(closed.contains(first));
-        EXPECT_TRUE(photoOf(page, QFileInfo(located).fileName()));
     });
     ASSERT_TRUE(ran);
 }
