@@ -34,6 +34,7 @@
 #include "FOLQImageBridge.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -961,6 +962,59 @@ TEST(LocatedPictures, FilesFoundAgainAreCountedByTheirKind)
             EXPECT_FALSE(reopened.isFileUsedInAlbum(before(want.name)));
             EXPECT_EQ(reopened.getUniquePhotoList().contains(after(want.name).toUpper()), want.photo);
         }
+    });
+    ASSERT_TRUE(ran);
+}
+
+// A page imported while its photo's folder lost a level: the import counts the page's files
+// once the page is read, so the file found for it moves no use of the pages already in the
+// album, which still name the photo's old path.
+TEST(LocatedPictures, AnImportedPageCountsTheFileFoundForItOnce)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString old = session.scratchPath(QStringLiteral("Pictures/2019/Trip/Harbour.png"));
+    const QString tidied = session.scratchPath(QStringLiteral("Pictures/Trip/Harbour.png"));
+    writePicture(old, kOld);
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        const QString albumFile = controller.albumData()->get_LBM_FilePath();
+        for (int index : {1, 2, 3}) {
+            showPageFromStrip(index);
+            ASSERT_TRUE(placeFavourite(controller, *frontView(controller), old));
+        }
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_TRUE(reopened(controller, albumFile));
+        const CAlbumManager& album = *controller.albumData();
+        ASSERT_EQ(album.getFileList().count(old.toUpper()), 3);
+        ASSERT_TRUE(QDir().rename(session.scratchPath(QStringLiteral("Pictures/2019/Trip")), session.scratchPath(QStringLiteral("Pictures/Trip"))));
+        ASSERT_TRUE(QDir().rmdir(session.scratchPath(QStringLiteral("Pictures/2019"))));
+
+        // Page > Import Pages: the album's first page after the cover, with its photos.
+        const int pages = album.getNoOfAlbumPages();
+        chooseDemoAlbumNext(controller, session);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            shown = dialog->isVisible();
+            if (!shown)
+                return;
+            dialog->m_btnWithPhoto->setChecked(true);
+            dialog->m_ctrl->deSelectAll();
+            dialog->m_ctrl->selectItem(1, 1, false);
+            dialog->btnOK->click();
+            if (dialog->isVisible())
+                dialog->onDlgopenlbmBtnCancel();
+        });
+        ASSERT_TRUE(chooseFromMenuBar(controller, "importPages:"));
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(album.getNoOfAlbumPages(), pages + 1);
+        const FOLDocument* imported = controller.getActiveDoc();
+        ASSERT_TRUE(imported);
+        ASSERT_TRUE(photoShowing(*imported, QStringLiteral("Harbour.png")));
+        EXPECT_EQ(album.getFileList().count(old.toUpper()), 3) << "a use of a page not imported moved";
+        EXPECT_TRUE(album.isFileUsedInAlbum(tidied));
     });
     ASSERT_TRUE(ran);
 }
