@@ -46,6 +46,7 @@
 #include "FOLOrderSummaryView.h"
 #include "FOLMenuBars.h"
 #include "FOLProgramWindows.h"
+#include "FOLSmallControls.h"
 #include "FOLStoryBoardController.h"
 #include "FOLTemplateController.h"
 #include "FOLThumbListCtrl.h"
@@ -250,6 +251,41 @@ TEST(FoliantoPages, TheHardCoverFollowsThePageCountWithoutBeingShown)
         ASSERT_EQ(album->noOfPages(), 26);
         record();
 
+        // A photo on the cover whose file then goes away: the cover laid out again unseen keeps
+        // it, and the user, busy with other pages, is asked nothing about it.
+        const QString seaside = session.scratchPath(QStringLiteral("Cover photos/Seaside.png"));
+        const QString away = session.scratchPath(QStringLiteral("Seaside away.png"));
+        {
+            QImage picture(60, 40, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(seaside).path()));
+            ASSERT_TRUE(picture.save(seaside));
+            showFromStrip(0);
+            FOLDocument* cover = controller.getActiveDoc();
+            ASSERT_EQ(album->getIndex(cover), 0);
+            auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(-30, -20, 60, 40));
+            photo->setPhotoFileName(seaside.toStdString());
+            cover->Add(photo, false);
+            cover->setModifiedFlag(true);
+            saveWithKeys();
+            showFromStrip(1);
+        }
+        // The cover photo's file is away while a step changes the page count.
+        const auto whileAway = [&](const std::function<void()>& step) {
+            ASSERT_TRUE(QFile::rename(seaside, away));
+            step();
+            ASSERT_TRUE(QFile::rename(away, seaside));
+        };
+        int panels = 0;
+        QTimer refuse;
+        QObject::connect(&refuse, &QTimer::timeout, [&panels] {
+            if (auto* panel = qobject_cast<FOL_Mac_OpenPanel*>(QApplication::activeModalWidget())) {
+                ++panels;
+                panel->reject();
+            }
+        });
+        refuse.start(10);
+
         // With the cover's page closed, a spread deleted from the strip's own menu.
         if (auto* cover = dynamic_cast<FOLDocument*>(album->getDocPtr(0)))
             controller.documentController().closeDocument(cover);
@@ -257,15 +293,23 @@ TEST(FoliantoPages, TheHardCoverFollowsThePageCountWithoutBeingShown)
         FOLThumbListCtrl* pages = strip().m_LstCtrlAlbumPages;
         pages->selectItem(3, 3, true);
         strip().m_nSelIdx = 3;
-        strip().otlmenudelete->trigger();
+        whileAway([&] { strip().otlmenudelete->trigger(); });
         ASSERT_EQ(album->noOfPages(), 24);
         record();
 
         // And one from Page > Delete Page.
         showFromStrip(2);
-        ASSERT_TRUE(choose(controller, "deletePage:"));
+        whileAway([&] { ASSERT_TRUE(choose(controller, "deletePage:")); });
         ASSERT_EQ(album->noOfPages(), 22);
         record();
+        EXPECT_EQ(panels, 0) << "asked about the cover's photo";
+        EXPECT_EQ(session.alerts().filter(QStringLiteral("cannot be found")).join(QLatin1Char('\n')).toStdString(), "");
+        {
+            QFile coverFile(album->getAbsolutePathOfPage(0));
+            ASSERT_TRUE(coverFile.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(coverFile.readAll().contains(seaside.toUtf8())) << "the cover lost its photo";
+        }
+        refuse.stop();
 
         ASSERT_EQ(steps.size(), 4u);
         EXPECT_EQ(steps[0].saved, 7251);
