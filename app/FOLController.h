@@ -674,7 +674,8 @@ private:
     // asked at a time, on the main thread.
     std::deque<std::string> m_questionQueue;
     bool m_askingQuestion = false;
-    // A page read only to be laid out and written again keeps the files it names.
+    // A page read only to be laid out and written again keeps the files it names (on the
+    // main thread, which reads it; a search of another thread goes on as ever).
     bool m_readingAsStored = false;
     struct NotedFind {
         std::string recorded, found;
