@@ -621,7 +621,9 @@ bool CDlgOpenAlbum::addPagesToAlbum(const QString& sourcePath, int index)
     c->m_blIsNew = false;
     // Counted as every added page is, before its window titles itself.
     c->countPageEntries(1);
+    c->m_importingWithoutPhotos = !m_btnWithPhoto->isChecked();
     FOLDocument* document = c->documentController().newDocument();
+    c->m_importingWithoutPhotos = false;
     if (!document) {
         // The page reader has said why; what it could not read does not stay in the album.
         c->countPageEntries(-1);

@@ -568,6 +568,9 @@ public:
     bool m_blOpeningAlbumPage = false;  // openPage is opening a page of the album
     std::atomic<int> m_albumSetupPageWidth{0}, m_albumSetupPageHeight{0};
     bool m_blImportPages = false;  // the open-album window copies pages into the open album
+    // Pages imported without their photos: the photos read give way to placeholders, so
+    // nobody is asked to locate one.
+    bool m_importingWithoutPhotos = false;
     bool g_blImportAlbum = false;  // the galleries mark the photos of other albums too
     bool m_bIsEnhancementRunning = false;
     // Whether the enhancement editor started here still runs: its flag, cleared when the

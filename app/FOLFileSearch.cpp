@@ -327,7 +327,9 @@ QString FOLController::askForMissingFile(const std::string& path, bool& unlisted
 std::string FOLController::browseImageFile(const std::string& path, int flag, FOLSize size,
                                            const std::string& tempFileName, bool isProjectLoading)
 {
-    if (path.empty() || exists(path) || (onMainThread() && m_readingAsStored))
+    if (path.empty() || exists(path))
+        return path;
+    if (onMainThread() && (m_readingAsStored || (m_importingWithoutPhotos && flag == kPhotoKind)))
         return path;
     if (CExportDetails::IsLocatingForDrawing())
         return locateImageFileForDrawing(path, flag);

@@ -990,31 +990,47 @@ TEST(LocatedPictures, AnImportedPageCountsTheFileFoundForItOnce)
         ASSERT_TRUE(QDir().rename(session.scratchPath(QStringLiteral("Pictures/2019/Trip")), session.scratchPath(QStringLiteral("Pictures/Trip"))));
         ASSERT_TRUE(QDir().rmdir(session.scratchPath(QStringLiteral("Pictures/2019"))));
 
-        // Page > Import Pages: the album's first page after the cover, with its photos.
-        const int pages = album.getNoOfAlbumPages();
-        chooseDemoAlbumNext(controller, session);
+        // Page > Import Pages: one of the album's pages, with or without its photos.
+        const auto importPage = [&](bool withPhotos) {
+            const int pages = album.getNoOfAlbumPages();
+            chooseDemoAlbumNext(controller, session);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
+            CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
+            bool shown = false;
+            QTimer::singleShot(0, [&] {
+                shown = dialog->isVisible();
+                if (!shown)
+                    return;
+                dialog->m_btnWithPhoto->setChecked(withPhotos);
+                dialog->m_ctrl->deSelectAll();
+                dialog->m_ctrl->selectItem(1, 1, false);
+                dialog->btnOK->click();
+                if (dialog->isVisible())
+                    dialog->onDlgopenlbmBtnCancel();
+            });
+            ASSERT_TRUE(chooseFromMenuBar(controller, "importPages:"));
+            ASSERT_TRUE(shown);
+            ASSERT_EQ(album.getNoOfAlbumPages(), pages + 1);
+        };
+        importPage(true);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
-        bool shown = false;
-        QTimer::singleShot(0, [&] {
-            shown = dialog->isVisible();
-            if (!shown)
-                return;
-            dialog->m_btnWithPhoto->setChecked(true);
-            dialog->m_ctrl->deSelectAll();
-            dialog->m_ctrl->selectItem(1, 1, false);
-            dialog->btnOK->click();
-            if (dialog->isVisible())
-                dialog->onDlgopenlbmBtnCancel();
-        });
-        ASSERT_TRUE(chooseFromMenuBar(controller, "importPages:"));
-        ASSERT_TRUE(shown);
-        ASSERT_EQ(album.getNoOfAlbumPages(), pages + 1);
-        const FOLDocument* imported = controller.getActiveDoc();
-        ASSERT_TRUE(imported);
-        ASSERT_TRUE(photoShowing(*imported, QStringLiteral("Harbour.png")));
+        ASSERT_TRUE(controller.getActiveDoc());
+        ASSERT_TRUE(photoShowing(*controller.getActiveDoc(), QStringLiteral("Harbour.png")));
         EXPECT_EQ(album.getFileList().count(old.toUpper()), 3) << "a use of a page not imported moved";
         EXPECT_TRUE(album.isFileUsedInAlbum(tidied));
+
+        // Gone for good, and imported without its photos: the placeholder takes its place,
+        // and nobody is asked to locate a photo the import gives up.
+        ASSERT_TRUE(QFile::remove(tidied));
+        PanelRuns seen;
+        answerPanels(session, seen, [](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return QString(); });
+        const qsizetype asked = questions(session);
+        importPage(false);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        EXPECT_EQ(questions(session), asked) << "asked about a photo the import gives up";
+        EXPECT_EQ(seen.finished, 0);
+        ASSERT_TRUE(controller.getActiveDoc());
+        EXPECT_FALSE(photoShowing(*controller.getActiveDoc(), QStringLiteral("Harbour.png")));
     });
     ASSERT_TRUE(ran);
 }
