@@ -4,6 +4,7 @@
 // template windows' tabs say, and a double click on a placeholder.
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/AppTestSupport.h"
+#include "support/ImportPages.h"
 #include "support/ListDrop.h"
 #include "support/LocalHttpServer.h"
 #include "support/OrderLab.h"
@@ -374,25 +375,7 @@ void chooseTemplate(T& panel, int index)
 // dialog's own OK, appended, or inserted after the page in front.
 void importDemoPage(FOLController& controller, AppTestSupport::FoliantoSession& session, bool insert)
 {
-    AppTestSupport::chooseDemoAlbumNext(controller, session);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        shown = dialog->isVisible();
-        if (!shown)
-            return;
-        dialog->m_btnInsert->setChecked(insert);
-        dialog->m_btnWithPhoto->setChecked(true);
-        dialog->m_ctrl->deSelectAll();
-        dialog->m_ctrl->selectItem(0, 0, false);
-        dialog->btnOK->click();
-        if (dialog->isVisible())
-            dialog->onDlgopenlbmBtnCancel();
-    });
-    ASSERT_TRUE(choose(controller, "importPages:"));
-    ASSERT_TRUE(shown);
+    AppTestSupport::importDemoPage(controller, session, 0, true, insert);
 }
 
 // The lab the order dialog talks to: its service on 127.0.0.1, named in the lab configuration

@@ -4,6 +4,7 @@
 // paths through a save and a reopen; the demo album travels with its application folder.
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/AppTestSupport.h"
+#include "support/ImportPages.h"
 #include "support/WholeProgram.h"
 
 #include "CAlbumManager.h"
@@ -34,7 +35,6 @@
 #include "FOLQImageBridge.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -993,23 +993,8 @@ TEST(LocatedPictures, AnImportedPageCountsTheFileFoundForItOnce)
         // Page > Import Pages: one of the album's pages, with or without its photos.
         const auto importPage = [&](bool withPhotos) {
             const int pages = album.getNoOfAlbumPages();
-            chooseDemoAlbumNext(controller, session);
+            importDemoPage(controller, session, 1, withPhotos, false);
             ASSERT_FALSE(::testing::Test::HasFatalFailure());
-            CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
-            bool shown = false;
-            QTimer::singleShot(0, [&] {
-                shown = dialog->isVisible();
-                if (!shown)
-                    return;
-                dialog->m_btnWithPhoto->setChecked(withPhotos);
-                dialog->m_ctrl->deSelectAll();
-                dialog->m_ctrl->selectItem(1, 1, false);
-                dialog->btnOK->click();
-                if (dialog->isVisible())
-                    dialog->onDlgopenlbmBtnCancel();
-            });
-            ASSERT_TRUE(chooseFromMenuBar(controller, "importPages:"));
-            ASSERT_TRUE(shown);
             ASSERT_EQ(album.getNoOfAlbumPages(), pages + 1);
         };
         importPage(true);
