@@ -358,6 +358,7 @@ public:
     void takeFindsForOpenPages();
     // The windows' panel for a missing file; without one the question is not asked.
     void setLocateFilePanel(FOLLocateFilePanel panel) { m_locatePanel = std::move(panel); }
+    bool canAskForMissingFiles() const { return static_cast<bool>(m_locatePanel); }
     // Where an export's lines about missing files go; by default the export log.
     void setExportLog(std::function<void(const QString& line, bool found)> log) { m_searchExportLog = std::move(log); }
     // The extra content folders of profile "Talbrook" ("UpdateCount", "Update%d"), up to

@@ -4,6 +4,7 @@
 // paths through a save and a reopen; the demo album travels with its application folder.
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/AppTestSupport.h"
+#include "support/ListDrop.h"
 #include "support/WholeProgram.h"
 
 #include "CAlbumManager.h"
@@ -1028,6 +1029,171 @@ TEST(LocatedPictures, TheDemoAlbumTravelsWithItsApplicationFolder)
     });
     ASSERT_TRUE(ran);
     EXPECT_EQ(readBytes(lastPage), pageBytes) << "the page file was rewritten";
+}
+
+// The page points of the view's photos of kind 0 (front-most first), and one of the page
+// with no object under it; the point is the page's centre when none is found.
+CPaintPhoto* frontPhotoAt(FOLDocument& page, const QPointF& p)
+{
+    const FOLObjectList& objects = page.getObjects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        const FOLRect r = (*it)->getPosition();
+        auto* photo = dynamic_cast<CPaintPhoto*>(it->get());
+        if (photo && photo->m_nPaintImg == 0 && QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height).contains(p))
+            return photo;
+    }
+    return nullptr;
+}
+
+bool emptyPointOf(FOLDrawView& view, FOLPoint& point)
+{
+    const FOLRect page = view.getBgRect();
+    for (float y = page.origin.y + 10; y < page.origin.y + page.size.height; y += 15)
+        for (float x = page.origin.x + 10; x < page.origin.x + page.size.width; x += 15) {
+            bool free = view.rect().contains(view.pageTransform().map(QPointF(x, y)).toPoint());
+            for (const auto& object : view.folDocument()->getObjects()) {
+                const FOLRect r = object->getPosition();
+                free = free && !QRectF(r.origin.x - 5, r.origin.y - 5, r.size.width + 10, r.size.height + 10).contains(x, y);
+            }
+            if (free) {
+                point = FOLPoint{x, y};
+                return true;
+            }
+        }
+    return false;
+}
+
+QStringList photoFiles(const FOLDocument& page)
+{
+    QStringList files;
+    for (const auto& object : page.getObjects())
+        if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get()))
+            files << QString::fromStdString(photo->getPhotoFileName());
+    files.sort();
+    return files;
+}
+
+// A favourite whose file went away, double-clicked in the favourites strip or dragged from
+// it onto the page: the file is asked about with the alert and the locate panel, the file
+// located is placed (or given to the photo it was dropped on) and the favourite names it.
+// Cancel places nothing, not even the placeholder, and leaves the favourite, the page and the
+// album's file list as they were; the favourite is asked about again the next time.
+TEST(LocatedPictures, AMissingFavouriteIsAskedAboutWhenPlacedFromTheStrip)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    enum Road { kDoubleClick, kDropOnPhoto, kDropBeside };
+    struct Row {
+        const char* road;
+        Road how;
+        const char* name;
+        bool located;
+    };
+    const std::vector<Row> rows{
+        {"double-clicked, cancelled", kDoubleClick, "Harbour", false},
+        {"double-clicked again, located", kDoubleClick, "Harbour", true},
+        {"dropped on a photo, cancelled", kDropOnPhoto, "Market", false},
+        {"dropped on a photo, located", kDropOnPhoto, "Market", true},
+        {"dropped beside the photos, located", kDropBeside, "Beach", true},
+    };
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        FOLDocument& page = *view->folDocument();
+        CAlbumManager& album = *controller.albumData();
+        QString answer;
+        PanelRuns seen;
+        answerPanels(session, seen, [&](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return answer; });
+        const auto favouriteCell = [&](const QString& file) {
+            FOLThumbListCtrl& favourites = *strip().m_LstCtrlFavPhotos;
+            for (int i = 0; i < favourites.getTotalCount(); ++i)
+                if (const auto* item = favourites.item(i); item && QString::fromStdString(item->szPath) == file)
+                    return i;
+            return -1;
+        };
+        const auto sortedFiles = [&] {
+            QStringList files = album.getFileList();
+            files.sort();
+            return files;
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.road);
+            const QString file = session.scratchPath(QStringLiteral("Trip/%1.png").arg(row.name));
+            const QString located = session.scratchPath(QStringLiteral("Found/%1 located.png").arg(row.name));
+            if (!album.isFileUsedInFavorites(file)) {
+                writePicture(file, kOld);
+                ASSERT_TRUE(controller.onUpdateFavourites(file, true));
+                ASSERT_TRUE(QFile::rename(file, session.scratchPath(QStringLiteral("%1 away.png").arg(row.name))));
+            }
+            // Large enough to show without the sign of a picture of too few pixels.
+            QImage picture(1800, 1200, QImage::Format_RGB32);
+            picture.fill(kLocated);
+            fs::create_directories(QFileInfo(located).absolutePath().toStdString());
+            ASSERT_TRUE(picture.save(located));
+            answer = row.located ? located : QString();
+            strip().onFavouriteThmClk();
+            const int cell = favouriteCell(file);
+            ASSERT_GE(cell, 0) << "the missing favourite is not in the strip";
+            CPaintPhoto* target = nullptr;
+            FOLPoint at{};
+            if (row.how == kDropOnPhoto) {
+                for (const auto& object : page.getObjects())
+                    if (auto* photo = dynamic_cast<CPaintPhoto*>(object.get()); photo && photo->m_nPaintImg == 0 && !target)
+                        target = frontPhotoAt(page, centreOf(*photo));
+                ASSERT_TRUE(target);
+                at = FOLPoint{float(centreOf(*target).x()), float(centreOf(*target).y())};
+            } else if (row.how == kDropBeside) {
+                ASSERT_TRUE(emptyPointOf(*view, at));
+            }
+            const QStringList before = photoFiles(page), files = sortedFiles();
+            const std::string targetFile = target ? target->getPhotoFileName() : std::string();
+            const qsizetype asked = questions(session);
+            const int answered = seen.finished;
+
+            view->select(nullptr, false);
+            if (row.how == kDoubleClick) {
+                doubleClickCell(strip().m_LstCtrlFavPhotos->getThumbnailMatrix(), cell);
+            } else {
+                const std::unique_ptr<QMimeData> data = ListDrop::dragDataOf(*strip().m_LstCtrlFavPhotos, cell);
+                ASSERT_TRUE(data) << "the strip started no drag";
+                ASSERT_TRUE(ListDrop::dropOn(*view, *data, at));
+            }
+            ASSERT_TRUE(waitUntil([&] { return seen.finished > answered && !QApplication::activeModalWidget(); }, 10000))
+                << "nothing asked";
+            strip().onAlbumThmClk();
+            EXPECT_EQ(questions(session), asked + 1);
+            EXPECT_EQ(seen.runs.back().folder, QFileInfo(file).absolutePath()) << "the panel opens in the file's folder";
+            if (!row.located) {
+                EXPECT_EQ(photoFiles(page), before) << "placed though cancelled";
+                EXPECT_TRUE(album.isFileUsedInFavorites(file));
+                EXPECT_EQ(sortedFiles(), files);
+                if (target)
+                    EXPECT_EQ(target->getPhotoFileName(), targetFile);
+                continue;
+            }
+            CPaintPhoto* placed = photoOf(page, QFileInfo(located).fileName());
+            ASSERT_TRUE(placed) << "the file located is not placed";
+            if (target)
+                EXPECT_EQ(placed, target) << "the photo dropped on did not take the file located";
+            EXPECT_TRUE(album.isFileUsedInFavorites(located));
+            EXPECT_FALSE(album.isFileUsedInFavorites(file));
+            strip().onFavouriteThmClk();
+            EXPECT_GE(favouriteCell(located), 0) << "the strip does not show the favourite's new file";
+            EXPECT_LT(favouriteCell(file), 0);
+            strip().onAlbumThmClk();
+            EXPECT_EQ(album.getFileList().count(located.toUpper()), 1);
+            // Shown where it was placed (a photo dropped beside the others lies below and to
+            // the right of the drop point).
+            const QPointF shown = row.how == kDropBeside ? QPointF(at.x + 5, at.y + 5) : centreOf(*placed);
+            EXPECT_TRUE(waitUntil([&] {
+                view->update();
+                QApplication::processEvents();
+                return near(view->grab().toImage().pixelColor(view->pageTransform().map(shown).toPoint()), kLocated);
+            }));
+        }
+    });
+    ASSERT_TRUE(ran);
 }
 
 } // namespace
