@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <deque>
 #include <set>
@@ -668,6 +669,10 @@ private:
     // may draw; under m_scanLock).
     std::set<std::string> m_pendingQuestions;
     std::set<std::string> m_pendingRelocations;
+    // The working-format twins found for missing photos (under m_scanLock): the drawing shows
+    // them again without walking the folders; the page files, the export and the album check
+    // never take them.
+    std::map<std::string, std::string> m_drawnTwins;
     // The questions waiting their turn, in the order they came (under m_scanLock); one is
     // asked at a time, on the main thread.
     std::deque<std::string> m_questionQueue;

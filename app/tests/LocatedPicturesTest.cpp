@@ -1196,4 +1196,60 @@ TEST(LocatedPictures, AMissingFavouriteIsAskedAboutWhenPlacedFromTheStrip)
     ASSERT_TRUE(ran);
 }
 
+// A photo only its working-format twin stands in for, asked about by File > Export and not
+// located there (Cancel): the page keeps the photo's path, and the page drawn again still
+// shows the twin instead of the photo as missing.
+TEST(LocatedPictures, AWorkingFormatTwinIsStillDrawnAfterTheExportsQuestionIsCancelled)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString beach = session.scratchPath(QStringLiteral("Trip/Beach.png"));
+    writePicture(beach, kOld);
+    const QString twinSource = session.scratchPath(QStringLiteral("Twin.png"));
+    writePicture(twinSource, kLocated);
+    auto twinPicture = FOLMacCMBitmap::fromFile(twinSource.toStdString(), FOLImagePassword().c_str());
+    ASSERT_TRUE(twinPicture);
+    fs::create_directories(session.app() / "Twins");
+    ASSERT_TRUE(twinPicture->saveImageToFile((session.app() / "Twins" / "Beach.tlb").string(), "image/tlb", 100, false));
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        showPageFromStrip(1);
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        FOLDocument& page = *view->folDocument();
+        ASSERT_TRUE(placeFavourite(controller, *view, beach));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+        ASSERT_TRUE(QFile::rename(beach, session.scratchPath(QStringLiteral("Beach away.png"))));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+        CPaintPhoto* photo = photoOf(page, QStringLiteral("Beach.png"));
+        ASSERT_TRUE(photo);
+        ASSERT_TRUE(waitUntil([&] { return near(onScreen(*view, *photo), kLocated); })) << "the twin is not shown";
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+
+        PanelRuns seen;
+        answerPanels(session, seen, [](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return QString(); });
+        QString next;
+        closeNextWindow(next);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onExportClick:"));
+        ASSERT_TRUE(waitUntil([&] { return !next.isEmpty() && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(seen.finished, 1) << "the export did not ask about the photo";
+        EXPECT_NE(next.toStdString(), "FOLMacDlgExportController") << "the export went on without the photo";
+        const qsizetype asked = questions(session);
+
+        // Drawn again: Edit > Cut and Edit > Paste put the photo back, which looks for its
+        // picture afresh.
+        view->select(photo, false);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "cut:"));
+        ASSERT_FALSE(photoOf(page, QStringLiteral("Beach.png")));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "paste:"));
+        photo = photoOf(page, QStringLiteral("Beach.png"));
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->getPhotoFileName(), beach.toStdString());
+        EXPECT_TRUE(waitUntil([&] { return near(onScreen(*view, *photo), kLocated); }, 5000))
+            << "the twin is no longer shown: " << onScreen(*view, *photo).name().toStdString();
+        EXPECT_EQ(questions(session), asked) << "asked again while drawn";
+    });
+    ASSERT_TRUE(ran);
+}
+
 } // namespace
