@@ -509,9 +509,11 @@ std::string FOLController::locateImageFileForDrawing(const std::string& path, in
     std::string twinFound;
     {
         std::lock_guard guard(m_scanLock);
-        if (auto known = m_drawnTwins.find(path); known != m_drawnTwins.end() && exists(known->second))
+        if (auto known = m_drawnTwins.find(path); known != m_drawnTwins.end())
             twinFound = known->second;
     }
+    if (!exists(twinFound))
+        twinFound.clear();
     // A file the user declined is drawn as missing without searching the folders again,
     // and so is one whose question is waiting: every repaint while the user is asked would
     // walk the folders again.

@@ -1074,10 +1074,11 @@ QStringList photoFiles(const FOLDocument& page)
 }
 
 // A favourite whose file went away, double-clicked in the favourites strip or dragged from
-// it onto the page: the file is asked about with the alert and the locate panel, the file
-// located is placed (or given to the photo it was dropped on) and the favourite names it.
-// Cancel places nothing, not even the placeholder, and leaves the favourite, the page and the
-// album's file list as they were; the favourite is asked about again the next time.
+// it onto the page: the file is looked for, and asked about with the alert and the locate
+// panel when the search does not find it; the file found or located is placed (or given to
+// the photo it was dropped on) and the favourite names it. Cancel places nothing, not even
+// the placeholder, and leaves the favourite, the page and the album's file list as they were;
+// the favourite is asked about again the next time.
 TEST(LocatedPictures, AMissingFavouriteIsAskedAboutWhenPlacedFromTheStrip)
 {
     FoliantoSession session({});
@@ -1088,6 +1089,7 @@ TEST(LocatedPictures, AMissingFavouriteIsAskedAboutWhenPlacedFromTheStrip)
         Road how;
         const char* name;
         bool located;
+        const char* movedTo = nullptr;  // where the search finds the file; none: moved away
     };
     const std::vector<Row> rows{
         {"double-clicked, cancelled", kDoubleClick, "Harbour", false},
@@ -1095,6 +1097,7 @@ TEST(LocatedPictures, AMissingFavouriteIsAskedAboutWhenPlacedFromTheStrip)
         {"dropped on a photo, cancelled", kDropOnPhoto, "Market", false},
         {"dropped on a photo, located", kDropOnPhoto, "Market", true},
         {"dropped beside the photos, located", kDropBeside, "Beach", true},
+        {"double-clicked, found one folder up", kDoubleClick, "Sea", true, "Trip/Sea.png"},
     };
 
     const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
@@ -1119,18 +1122,25 @@ TEST(LocatedPictures, AMissingFavouriteIsAskedAboutWhenPlacedFromTheStrip)
         };
         for (const Row& row : rows) {
             SCOPED_TRACE(row.road);
-            const QString file = session.scratchPath(QStringLiteral("Trip/%1.png").arg(row.name));
-            const QString located = session.scratchPath(QStringLiteral("Found/%1 located.png").arg(row.name));
-            if (!album.isFileUsedInFavorites(file)) {
-                writePicture(file, kOld);
-                ASSERT_TRUE(controller.onUpdateFavourites(file, true));
-                ASSERT_TRUE(QFile::rename(file, session.scratchPath(QStringLiteral("%1 away.png").arg(row.name))));
-            }
             // Large enough to show without the sign of a picture of too few pixels.
-            QImage picture(1800, 1200, QImage::Format_RGB32);
-            picture.fill(kLocated);
-            fs::create_directories(QFileInfo(located).absolutePath().toStdString());
-            ASSERT_TRUE(picture.save(located));
+            const auto writeLarge = [](const QString& path, const QColor& colour) {
+                QImage picture(1800, 1200, QImage::Format_RGB32);
+                picture.fill(colour);
+                fs::create_directories(QFileInfo(path).absolutePath().toStdString());
+                return picture.save(path);
+            };
+            const QString file = session.scratchPath(QStringLiteral("Trip/%1%2.png").arg(row.movedTo ? "2019/" : "", row.name));
+            const QString located = row.movedTo ? session.scratchPath(QString::fromLatin1(row.movedTo))
+                                                : session.scratchPath(QStringLiteral("Found/%1 located.png").arg(row.name));
+            if (!album.isFileUsedInFavorites(file)) {
+                ASSERT_TRUE(writeLarge(file, row.movedTo ? kLocated : kOld));
+                ASSERT_TRUE(controller.onUpdateFavourites(file, true));
+                ASSERT_TRUE(QFile::rename(file, row.movedTo ? located : session.scratchPath(QStringLiteral("%1 away.png").arg(row.name))));
+            }
+            if (row.movedTo)
+                ASSERT_TRUE(QDir(QFileInfo(file).absolutePath()).removeRecursively());
+            else
+                ASSERT_TRUE(writeLarge(located, kLocated));
             answer = row.located ? located : QString();
             strip().onFavouriteThmClk();
             const int cell = favouriteCell(file);
@@ -1159,11 +1169,17 @@ TEST(LocatedPictures, AMissingFavouriteIsAskedAboutWhenPlacedFromTheStrip)
                 ASSERT_TRUE(data) << "the strip started no drag";
                 ASSERT_TRUE(ListDrop::dropOn(*view, *data, at));
             }
-            ASSERT_TRUE(waitUntil([&] { return seen.finished > answered && !QApplication::activeModalWidget(); }, 10000))
-                << "nothing asked";
+            if (row.movedTo) {
+                ASSERT_TRUE(waitUntil([&] { return photoOf(page, QFileInfo(located).fileName()) != nullptr; }, 10000))
+                    << "the file found is not placed";
+                EXPECT_EQ(questions(session), asked) << "asked about a file the search finds";
+            } else {
+                ASSERT_TRUE(waitUntil([&] { return seen.finished > answered && !QApplication::activeModalWidget(); }, 10000))
+                    << "nothing asked";
+                EXPECT_EQ(questions(session), asked + 1);
+                EXPECT_EQ(seen.runs.back().folder, QFileInfo(file).absolutePath()) << "the panel opens in the file's folder";
+            }
             strip().onAlbumThmClk();
-            EXPECT_EQ(questions(session), asked + 1);
-            EXPECT_EQ(seen.runs.back().folder, QFileInfo(file).absolutePath()) << "the panel opens in the file's folder";
             if (!row.located) {
                 EXPECT_EQ(photoFiles(page), before) << "placed though cancelled";
                 EXPECT_TRUE(album.isFileUsedInFavorites(file));
