@@ -1120,6 +1120,20 @@ TEST(LocatedPictures, AMissingFavouriteIsAskedAboutWhenPlacedFromTheStrip)
             files.sort();
             return files;
         };
+        // The gallery shows the clip-art library meanwhile: the questions leave it showing it.
+        using G = FOLGalleryController;
+        G& panel = *G::sharedGalleryController();
+        ASSERT_GE(listedIndex(panel, G::kClipArt, demoCategoryOf(G::kClipArt), QStringLiteral("bowl_of_steaming_soup_01.png")), 0);
+        const auto galleryShown = [&] {
+            FOLGallery& gallery = *panel.currentGallery();
+            QStringList shown{gallery.categoryList()->selectedItemText()};
+            for (int i = 0; i < gallery.categoryList()->count(); ++i)
+                shown << gallery.categoryList()->itemAtIndex(i);
+            for (int i = 0; i < gallery.thumbList()->getTotalCount(); ++i)
+                shown << gallery.getItemText(i);
+            return shown;
+        };
+        const QStringList clipArtShown = galleryShown();
         for (const Row& row : rows) {
             SCOPED_TRACE(row.road);
             // Large enough to show without the sign of a picture of too few pixels.
@@ -1180,6 +1194,7 @@ TEST(LocatedPictures, AMissingFavouriteIsAskedAboutWhenPlacedFromTheStrip)
                 EXPECT_EQ(seen.runs.back().folder, QFileInfo(file).absolutePath()) << "the panel opens in the file's folder";
             }
             strip().onAlbumThmClk();
+            EXPECT_EQ(galleryShown(), clipArtShown) << "the gallery shows another library or category";
             if (!row.located) {
                 EXPECT_EQ(photoFiles(page), before) << "placed though cancelled";
                 EXPECT_TRUE(album.isFileUsedInFavorites(file));
