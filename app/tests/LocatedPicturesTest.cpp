@@ -781,6 +781,21 @@ TEST(LocatedPictures, AFileLocatedOnOnePageIsTheClosedPagesFileInTheNextRun)
     ASSERT_TRUE(ran);
 }
 
+// The photo "Trip/Beach.png" (in kOld), and its working-format twin "Beach.tlb" (in kLocated)
+// below the application folder; the photo's path.
+QString beachWithItsTwin(FoliantoSession& session)
+{
+    const QString beach = session.scratchPath(QStringLiteral("Trip/Beach.png"));
+    writePicture(beach, kOld);
+    const QString twinSource = session.scratchPath(QStringLiteral("Twin.png"));
+    writePicture(twinSource, kLocated);
+    auto twinPicture = FOLMacCMBitmap::fromFile(twinSource.toStdString(), FOLImagePassword().c_str());
+    EXPECT_TRUE(twinPicture);
+    fs::create_directories(session.app() / "Twins");
+    EXPECT_TRUE(twinPicture && twinPicture->saveImageToFile((session.app() / "Twins" / "Beach.tlb").string(), "image/tlb", 100, false));
+    return beach;
+}
+
 // A photo whose file went away while its working-format twin ("<name>.tlb") lies below the
 // application folder: the page shows the twin, asks nothing, and keeps naming the photo, so
 // that neither Save nor the export takes the reduced copy for the picture.
@@ -788,14 +803,7 @@ TEST(LocatedPictures, AWorkingFormatTwinIsDrawnButNotThePagesFile)
 {
     FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    const QString beach = session.scratchPath(QStringLiteral("Trip/Beach.png"));
-    writePicture(beach, kOld);
-    const QString twinSource = session.scratchPath(QStringLiteral("Twin.png"));
-    writePicture(twinSource, kLocated);
-    auto twinPicture = FOLMacCMBitmap::fromFile(twinSource.toStdString(), FOLImagePassword().c_str());
-    ASSERT_TRUE(twinPicture);
-    fs::create_directories(session.app() / "Twins");
-    ASSERT_TRUE(twinPicture->saveImageToFile((session.app() / "Twins" / "Beach.tlb").string(), "image/tlb", 100, false));
+    const QString beach = beachWithItsTwin(session);
 
     const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
         const QString albumFile = controller.albumData()->get_LBM_FilePath();
@@ -1234,14 +1242,7 @@ TEST(LocatedPictures, AWorkingFormatTwinIsStillDrawnAfterTheExportsQuestionIsCan
 {
     FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    const QString beach = session.scratchPath(QStringLiteral("Trip/Beach.png"));
-    writePicture(beach, kOld);
-    const QString twinSource = session.scratchPath(QStringLiteral("Twin.png"));
-    writePicture(twinSource, kLocated);
-    auto twinPicture = FOLMacCMBitmap::fromFile(twinSource.toStdString(), FOLImagePassword().c_str());
-    ASSERT_TRUE(twinPicture);
-    fs::create_directories(session.app() / "Twins");
-    ASSERT_TRUE(twinPicture->saveImageToFile((session.app() / "Twins" / "Beach.tlb").string(), "image/tlb", 100, false));
+    const QString beach = beachWithItsTwin(session);
 
     const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
         showPageFromStrip(1);
