@@ -567,12 +567,13 @@ TEST_F(FileSearchTest, ATwinDrawnOnceIsNotSearchedForAgain)
     const std::string photo = (m_root / "Trip" / "Beach.jpg").string();
     FolderOpenings openings(m_app / "Library" / "deep");
     ASSERT_TRUE(openings.watching());
+    CApplicationContext* const shared = CApplicationContext::shared();
     CApplicationContext::setShared(m_controller.get());
     g_ExportDetails().GetBitmap(photo);
     const int first = openings.count();
     g_ExportDetails().GetBitmap(photo);
     const int again = openings.count();
-    CApplicationContext::setShared(nullptr);
+    CApplicationContext::setShared(shared);
     EXPECT_GT(first, 0) << "the first drawing did not search";
     EXPECT_EQ(again, 0) << "the application folder is walked again for each drawing";
     EXPECT_EQ(find(photo), photo);
