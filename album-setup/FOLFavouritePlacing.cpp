@@ -6,6 +6,7 @@
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -36,10 +37,17 @@ bool fillFrame(FOLDrawView& view, CPaintPhoto* frame, const QString& path)
 
 } // namespace
 
-bool FOLPlaceFavourite(FOLDrawView& view, const QString& path)
+bool FOLPlaceFavourite(FOLDrawView& view, const QString& favourite)
 {
     FOLDocument* page = view.folDocument();
     if (!page)
+        return false;
+    // A selection without a photo frame takes no favourite: nothing to look for.
+    if (!view.selection().empty() &&
+        std::none_of(view.selection().begin(), view.selection().end(), [](CPaintObj* o) { return photoFrame(o); }))
+        return false;
+    const QString path = view.locatedFavourite(favourite);
+    if (path.isEmpty())
         return false;
     std::vector<CPaintPhoto*> frames;
     for (CPaintObj* object : view.selection())

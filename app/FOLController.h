@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <deque>
 #include <set>
@@ -361,6 +362,7 @@ public:
     void takeFindsForOpenPages();
     // The windows' panel for a missing file; without one the question is not asked.
     void setLocateFilePanel(FOLLocateFilePanel panel) { m_locatePanel = std::move(panel); }
+    bool canAskForMissingFiles() const { return static_cast<bool>(m_locatePanel); }
     // Where an export's lines about missing files go; by default the export log.
     void setExportLog(std::function<void(const QString& line, bool found)> log) { m_searchExportLog = std::move(log); }
     // The extra content folders of profile "Talbrook" ("UpdateCount", "Update%d"), up to
@@ -673,6 +675,10 @@ private:
     // may draw; under m_scanLock).
     std::set<std::string> m_pendingQuestions;
     std::set<std::string> m_pendingRelocations;
+    // The working-format twins found for missing photos (under m_scanLock): the drawing shows
+    // them again without walking the folders; the page files, the export and the album check
+    // never take them.
+    std::map<std::string, std::string> m_drawnTwins;
     // The questions waiting their turn, in the order they came (under m_scanLock); one is
     // asked at a time, on the main thread.
     std::deque<std::string> m_questionQueue;

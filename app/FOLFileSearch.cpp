@@ -290,6 +290,10 @@ std::string FOLController::searchImageFile(const std::string& path, int flag, bo
     found = scanForFile(fs::path(path).replace_extension("tlb").string(), flag);
     if (twin)
         *twin = !found.empty();
+    if (!found.empty()) {
+        std::lock_guard guard(m_scanLock);
+        m_drawnTwins[path] = found;
+    }
     return found;
 }
 
@@ -527,16 +531,28 @@ std::string FOLController::locateImageFileForDrawing(const std::string& path, in
 {
     if (path.empty() || exists(path))
         return path;
+    // The working-format twin found before stands in again, unless the picture itself has
+    // been found since; it is drawn also once the user declined to locate the picture.
+    std::string twinFound;
+    {
+        std::lock_guard guard(m_scanLock);
+        if (auto known = m_drawnTwins.find(path); known != m_drawnTwins.end())
+            twinFound = known->second;
+    }
+    if (!exists(twinFound))
+        twinFound.clear();
     // A file the user declined is drawn as missing without searching the folders again,
     // and so is one whose question is waiting: every repaint while the user is asked would
     // walk the folders again.
     if (onMainThread() && m_declinedFiles.count(path))
-        return {};
+        return twinFound;
     {
         std::lock_guard guard(m_scanLock);
         if (m_pendingQuestions.count(path))
-            return {};
+            return twinFound;
     }
+    if (!twinFound.empty() && findInFileVector(path).empty())
+        return twinFound;
     bool twin = false;
     const std::string found = searchImageFile(path, flag, &twin);
     if (!found.empty()) {

@@ -6,6 +6,8 @@
 #include "CAlbumManagerFiles.h"
 #include "CCanvasData.h"
 #include "CHeadlessApplicationContext.h"
+#include "CApplicationContext.h"
+#include "CExportDetails.h"
 #include "CPaintPhoto.h"
 #include "FOLApplicationFolder.h"
 #include "FOLController.h"
@@ -31,6 +33,9 @@
 #include <tinyxml.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -617,6 +622,58 @@ TEST(PageFileReferences, TheFilesRewrittenInAPageAreTheFilesItsReaderLooksFor)
     EXPECT_EQ(reader.asked.size(), 13u);
     EXPECT_EQ(kinds, reader.asked);
     EXPECT_EQ(unlisted, (std::set<std::string>{file(5), file(6), file(7), file(8), file(9)}));
+}
+
+// The folders of the application folder opened meanwhile, as the system reports them.
+class FolderOpenings {
+public:
+    explicit FolderOpenings(const fs::path& folder) : m_fd(inotify_init1(IN_NONBLOCK))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, folder.c_str(), IN_OPEN);
+    }
+    ~FolderOpenings()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool watching() const { return m_fd >= 0; }
+    int count()
+    {
+        int events = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(m_fd, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                ++events;
+        return events;
+    }
+
+private:
+    int m_fd;
+};
+
+// A photo only its working-format twin stands in for is drawn from the twin; the twin is
+// remembered for the drawing, so that drawing the photo again does not walk the application
+// folder once more (by the photo's name and then by the twin's), while the page reader still
+// keeps the photo's own path.
+TEST_F(FileSearchTest, ATwinDrawnOnceIsNotSearchedForAgain)
+{
+    touch(m_app / "Library" / "deep" / "other.jpg");
+    touch(m_app / "Twins" / "Beach.tlb");
+    const std::string photo = (m_root / "Trip" / "Beach.jpg").string();
+    FolderOpenings openings(m_app / "Library" / "deep");
+    ASSERT_TRUE(openings.watching());
+    CApplicationContext* const shared = CApplicationContext::shared();
+    CApplicationContext::setShared(m_controller.get());
+    g_ExportDetails().GetBitmap(photo);
+    const int first = openings.count();
+    g_ExportDetails().GetBitmap(photo);
+    const int again = openings.count();
+    CApplicationContext::setShared(shared);
+    EXPECT_GT(first, 0) << "the first drawing did not search";
+    EXPECT_EQ(again, 0) << "the application folder is walked again for each drawing";
+    EXPECT_EQ(find(photo), photo);
+    EXPECT_EQ(m_controller->findInFileVector(photo), "");
 }
 
 } // namespace

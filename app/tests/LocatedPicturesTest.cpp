@@ -5,6 +5,7 @@
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/AppTestSupport.h"
 #include "support/ImportPages.h"
+#include "support/ListDrop.h"
 #include "support/WholeProgram.h"
 
 #include "CAlbumManager.h"
@@ -1079,6 +1080,21 @@ TEST(LocatedPictures, APageDeletedUnseenGivesUpTheFilesItsFileNames)
     ASSERT_TRUE(ran);
 }
 
+// The photo "Trip/Beach.png" (in kOld), and its working-format twin "Beach.tlb" (in kLocated)
+// below the application folder; the photo's path.
+QString beachWithItsTwin(FoliantoSession& session)
+{
+    const QString beach = session.scratchPath(QStringLiteral("Trip/Beach.png"));
+    writePicture(beach, kOld);
+    const QString twinSource = session.scratchPath(QStringLiteral("Twin.png"));
+    writePicture(twinSource, kLocated);
+    auto twinPicture = FOLMacCMBitmap::fromFile(twinSource.toStdString(), FOLImagePassword().c_str());
+    EXPECT_TRUE(twinPicture);
+    fs::create_directories(session.app() / "Twins");
+    EXPECT_TRUE(twinPicture && twinPicture->saveImageToFile((session.app() / "Twins" / "Beach.tlb").string(), "image/tlb", 100, false));
+    return beach;
+}
+
 // A photo whose file went away while its working-format twin ("<name>.tlb") lies below the
 // application folder: the page shows the twin, asks nothing, and keeps naming the photo, so
 // that neither Save nor the export takes the reduced copy for the picture.
@@ -1086,14 +1102,7 @@ TEST(LocatedPictures, AWorkingFormatTwinIsDrawnButNotThePagesFile)
 {
     FoliantoSession session({});
     ASSERT_TRUE(session.ready());
-    const QString beach = session.scratchPath(QStringLiteral("Trip/Beach.png"));
-    writePicture(beach, kOld);
-    const QString twinSource = session.scratchPath(QStringLiteral("Twin.png"));
-    writePicture(twinSource, kLocated);
-    auto twinPicture = FOLMacCMBitmap::fromFile(twinSource.toStdString(), FOLImagePassword().c_str());
-    ASSERT_TRUE(twinPicture);
-    fs::create_directories(session.app() / "Twins");
-    ASSERT_TRUE(twinPicture->saveImageToFile((session.app() / "Twins" / "Beach.tlb").string(), "image/tlb", 100, false));
+    const QString beach = beachWithItsTwin(session);
 
     const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
         const QString albumFile = controller.albumData()->get_LBM_FilePath();
@@ -1523,6 +1532,251 @@ TEST(LocatedPictures, AFileFoundTwiceAnswersForItsFirstPath)
             if (row.saved)
                 EXPECT_TRUE(photoOf(page, QFileInfo(row.located).fileName()));
         }
+    });
+    ASSERT_TRUE(ran);
+}
+
+// The page points of the view's photos of kind 0 (front-most first), and one of the page
+// with no object under it; the point is the page's centre when none is found.
+CPaintPhoto* frontPhotoAt(FOLDocument& page, const QPointF& p)
+{
+    const FOLObjectList& objects = page.getObjects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        const FOLRect r = (*it)->getPosition();
+        auto* photo = dynamic_cast<CPaintPhoto*>(it->get());
+        if (photo && photo->m_nPaintImg == 0 && QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height).contains(p))
+            return photo;
+    }
+    return nullptr;
+}
+
+bool emptyPointOf(FOLDrawView& view, FOLPoint& point)
+{
+    const FOLRect page = view.getBgRect();
+    for (float y = page.origin.y + 10; y < page.origin.y + page.size.height; y += 15)
+        for (float x = page.origin.x + 10; x < page.origin.x + page.size.width; x += 15) {
+            bool free = view.rect().contains(view.pageTransform().map(QPointF(x, y)).toPoint());
+            for (const auto& object : view.folDocument()->getObjects()) {
+                const FOLRect r = object->getPosition();
+                free = free && !QRectF(r.origin.x - 5, r.origin.y - 5, r.size.width + 10, r.size.height + 10).contains(x, y);
+            }
+            if (free) {
+                point = FOLPoint{x, y};
+                return true;
+            }
+        }
+    return false;
+}
+
+QStringList photoFiles(const FOLDocument& page)
+{
+    QStringList files;
+    for (const auto& object : page.getObjects())
+        if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get()))
+            files << QString::fromStdString(photo->getPhotoFileName());
+    files.sort();
+    return files;
+}
+
+// A favourite whose file went away, double-clicked in the favourites strip or dragged from
+// it onto the page: the file is looked for, and asked about with the alert and the locate
+// panel when the search does not find it; the file found or located is placed (or given to
+// the photo it was dropped on) and the favourite names it. Cancel places nothing, not even
+// the placeholder, and leaves the favourite, the page and the album's file list as they were;
+// the favourite is asked about again the next time.
+TEST(LocatedPictures, AMissingFavouriteIsAskedAboutWhenPlacedFromTheStrip)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    enum Road { kDoubleClick, kDropOnPhoto, kDropBeside };
+    struct Row {
+        const char* road;
+        Road how;
+        const char* name;
+        bool located;
+        const char* movedTo = nullptr;  // where the search finds the file; none: moved away
+    };
+    const std::vector<Row> rows{
+        {"double-clicked, cancelled", kDoubleClick, "Harbour", false},
+        {"double-clicked again, located", kDoubleClick, "Harbour", true},
+        {"dropped on a photo, cancelled", kDropOnPhoto, "Market", false},
+        {"dropped on a photo, located", kDropOnPhoto, "Market", true},
+        {"dropped beside the photos, located", kDropBeside, "Beach", true},
+        {"double-clicked, found one folder up", kDoubleClick, "Sea", true, "Trip/Sea.png"},
+    };
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        FOLDocument& page = *view->folDocument();
+        CAlbumManager& album = *controller.albumData();
+        QString answer;
+        PanelRuns seen;
+        answerPanels(session, seen, [&](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return answer; });
+        const auto favouriteCell = [&](const QString& file) {
+            FOLThumbListCtrl& favourites = *strip().m_LstCtrlFavPhotos;
+            for (int i = 0; i < favourites.getTotalCount(); ++i)
+                if (const auto* item = favourites.item(i); item && QString::fromStdString(item->szPath) == file)
+                    return i;
+            return -1;
+        };
+        const auto sortedFiles = [&] {
+            QStringList files = album.getFileList();
+            files.sort();
+            return files;
+        };
+        // The gallery shows the clip-art library meanwhile: the questions leave it showing it.
+        using G = FOLGalleryController;
+        G& panel = *G::sharedGalleryController();
+        ASSERT_GE(listedIndex(panel, G::kClipArt, demoCategoryOf(G::kClipArt), QStringLiteral("bowl_of_steaming_soup_01.png")), 0);
+        const auto galleryShown = [&] {
+            FOLGallery& gallery = *panel.currentGallery();
+            QStringList shown{gallery.categoryList()->selectedItemText()};
+            for (int i = 0; i < gallery.categoryList()->count(); ++i)
+                shown << gallery.categoryList()->itemAtIndex(i);
+            for (int i = 0; i < gallery.thumbList()->getTotalCount(); ++i)
+                shown << gallery.getItemText(i);
+            return shown;
+        };
+        const QStringList clipArtShown = galleryShown();
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.road);
+            // Large enough to show without the sign of a picture of too few pixels.
+            const auto writeLarge = [](const QString& path, const QColor& colour) {
+                QImage picture(1800, 1200, QImage::Format_RGB32);
+                picture.fill(colour);
+                fs::create_directories(QFileInfo(path).absolutePath().toStdString());
+                return picture.save(path);
+            };
+            const QString file = session.scratchPath(QStringLiteral("Trip/%1%2.png").arg(row.movedTo ? "2019/" : "", row.name));
+            const QString located = row.movedTo ? session.scratchPath(QString::fromLatin1(row.movedTo))
+                                                : session.scratchPath(QStringLiteral("Found/%1 located.png").arg(row.name));
+            if (!album.isFileUsedInFavorites(file)) {
+                ASSERT_TRUE(writeLarge(file, row.movedTo ? kLocated : kOld));
+                ASSERT_TRUE(controller.onUpdateFavourites(file, true));
+                ASSERT_TRUE(QFile::rename(file, row.movedTo ? located : session.scratchPath(QStringLiteral("%1 away.png").arg(row.name))));
+            }
+            if (row.movedTo)
+                ASSERT_TRUE(QDir(QFileInfo(file).absolutePath()).removeRecursively());
+            else
+                ASSERT_TRUE(writeLarge(located, kLocated));
+            answer = row.located ? located : QString();
+            strip().onFavouriteThmClk();
+            const int cell = favouriteCell(file);
+            ASSERT_GE(cell, 0) << "the missing favourite is not in the strip";
+            CPaintPhoto* target = nullptr;
+            FOLPoint at{};
+            if (row.how == kDropOnPhoto) {
+                for (const auto& object : page.getObjects())
+                    if (auto* photo = dynamic_cast<CPaintPhoto*>(object.get()); photo && photo->m_nPaintImg == 0 && !target)
+                        target = frontPhotoAt(page, centreOf(*photo));
+                ASSERT_TRUE(target);
+                at = FOLPoint{float(centreOf(*target).x()), float(centreOf(*target).y())};
+            } else if (row.how == kDropBeside) {
+                ASSERT_TRUE(emptyPointOf(*view, at));
+            }
+            const QStringList before = photoFiles(page), files = sortedFiles();
+            const std::string targetFile = target ? target->getPhotoFileName() : std::string();
+            const qsizetype asked = questions(session);
+            const int answered = seen.finished;
+
+            view->select(nullptr, false);
+            if (row.how == kDoubleClick) {
+                doubleClickCell(strip().m_LstCtrlFavPhotos->getThumbnailMatrix(), cell);
+            } else {
+                const std::unique_ptr<QMimeData> data = ListDrop::dragDataOf(*strip().m_LstCtrlFavPhotos, cell);
+                ASSERT_TRUE(data) << "the strip started no drag";
+                ASSERT_TRUE(ListDrop::dropOn(*view, *data, at));
+            }
+            if (row.movedTo) {
+                ASSERT_TRUE(waitUntil([&] { return photoOf(page, QFileInfo(located).fileName()) != nullptr; }, 10000))
+                    << "the file found is not placed";
+                EXPECT_EQ(questions(session), asked) << "asked about a file the search finds";
+            } else {
+                ASSERT_TRUE(waitUntil([&] { return seen.finished > answered && !QApplication::activeModalWidget(); }, 10000))
+                    << "nothing asked";
+                EXPECT_EQ(questions(session), asked + 1);
+                EXPECT_EQ(seen.runs.back().folder, QFileInfo(file).absolutePath()) << "the panel opens in the file's folder";
+            }
+            strip().onAlbumThmClk();
+            EXPECT_EQ(galleryShown(), clipArtShown) << "the gallery shows another library or category";
+            if (!row.located) {
+                EXPECT_EQ(photoFiles(page), before) << "placed though cancelled";
+                EXPECT_TRUE(album.isFileUsedInFavorites(file));
+                EXPECT_EQ(sortedFiles(), files);
+                if (target)
+                    EXPECT_EQ(target->getPhotoFileName(), targetFile);
+                continue;
+            }
+            CPaintPhoto* placed = photoOf(page, QFileInfo(located).fileName());
+            ASSERT_TRUE(placed) << "the file located is not placed";
+            if (target)
+                EXPECT_EQ(placed, target) << "the photo dropped on did not take the file located";
+            EXPECT_TRUE(album.isFileUsedInFavorites(located));
+            EXPECT_FALSE(album.isFileUsedInFavorites(file));
+            strip().onFavouriteThmClk();
+            EXPECT_GE(favouriteCell(located), 0) << "the strip does not show the favourite's new file";
+            EXPECT_LT(favouriteCell(file), 0);
+            strip().onAlbumThmClk();
+            EXPECT_EQ(album.getFileList().count(located.toUpper()), 1);
+            // Shown where it was placed (a photo dropped beside the others lies below and to
+            // the right of the drop point).
+            const QPointF shown = row.how == kDropBeside ? QPointF(at.x + 5, at.y + 5) : centreOf(*placed);
+            EXPECT_TRUE(waitUntil([&] {
+                view->update();
+                QApplication::processEvents();
+                return near(view->grab().toImage().pixelColor(view->pageTransform().map(shown).toPoint()), kLocated);
+            }));
+        }
+    });
+    ASSERT_TRUE(ran);
+}
+
+// A photo only its working-format twin stands in for, asked about by File > Export and not
+// located there (Cancel): the page keeps the photo's path, and the page drawn again still
+// shows the twin instead of the photo as missing.
+TEST(LocatedPictures, AWorkingFormatTwinIsStillDrawnAfterTheExportsQuestionIsCancelled)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString beach = beachWithItsTwin(session);
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        showPageFromStrip(1);
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        FOLDocument& page = *view->folDocument();
+        ASSERT_TRUE(placeFavourite(controller, *view, beach));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+        ASSERT_TRUE(QFile::rename(beach, session.scratchPath(QStringLiteral("Beach away.png"))));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+        CPaintPhoto* photo = photoOf(page, QStringLiteral("Beach.png"));
+        ASSERT_TRUE(photo);
+        ASSERT_TRUE(waitUntil([&] { return near(onScreen(*view, *photo), kLocated); })) << "the twin is not shown";
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+
+        PanelRuns seen;
+        answerPanels(session, seen, [](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return QString(); });
+        QString next;
+        closeNextWindow(next);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onExportClick:"));
+        ASSERT_TRUE(waitUntil([&] { return !next.isEmpty() && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(seen.finished, 1) << "the export did not ask about the photo";
+        EXPECT_NE(next.toStdString(), "FOLMacDlgExportController") << "the export went on without the photo";
+        const qsizetype asked = questions(session);
+
+        // Drawn again: Edit > Cut and Edit > Paste put the photo back, which looks for its
+        // picture afresh.
+        view->select(photo, false);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "cut:"));
+        ASSERT_FALSE(photoOf(page, QStringLiteral("Beach.png")));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "paste:"));
+        photo = photoOf(page, QStringLiteral("Beach.png"));
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->getPhotoFileName(), beach.toStdString());
+        EXPECT_TRUE(waitUntil([&] { return near(onScreen(*view, *photo), kLocated); }, 5000))
+            << "the twin is no longer shown: " << onScreen(*view, *photo).name().toStdString();
+        EXPECT_EQ(questions(session), asked) << "asked again while drawn";
     });
     ASSERT_TRUE(ran);
 }

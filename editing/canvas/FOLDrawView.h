@@ -264,6 +264,10 @@ public:
     // library takes the picture's own size about its centre). False, with nothing changed,
     // when the picture cannot be read. Makes no undo step: callers wrap it in an edit.
     bool replaceDummyPhoto(CPaintPhoto* photo, const QString& path);
+    // The file a favourite is placed from: its own while it exists; else where the search
+    // finds it, or where the user locates it when asked (the favourite, and the pages that
+    // name the file, then follow it). Empty when the user cancels: nothing is to be placed.
+    QString locatedFavourite(const QString& path);
     // The photo gets the picture and a new frame (l, t, w, h), its window refitted. False,
     // with nothing changed, when the picture cannot be read.
     bool setPhotoSize(CPaintPhoto* photo, const QString& path, float width, float height, float left, float top,
@@ -353,6 +357,8 @@ private:
     std::shared_ptr<CPaintObj> pageObjectOf(const CPaintObj* object) const;
     bool recordEdit(CPaintObj* object, const std::function<bool()>& change);
     CPaintPhoto* placeNewPhoto(const QString& path, const QString& kind, const FOLPoint* dropPoint);
+    // A favourite dropped: the photo under the drop takes it, else it is placed at the point.
+    void dropFavourite(const QString& path, CPaintPhoto* target, const FOLPoint& point);
     // The list a drag came from, by the identity of its thumbnail matrix.
     std::optional<FOLDragSource> dragSourceOf(const FOLCoverDrag& drag) const;
 

@@ -17,6 +17,8 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 
+#include <filesystem>
+
 namespace {
 
 enum Library { kPhotos = 0, kClipArt = 1, kBorders = 2, kMasks = 3, kTextures = 4 };
@@ -202,13 +204,27 @@ void FOLDrawView::onDropImage(FOLDragSource source, int index, const FOLPoint& p
 
     if (fromFavourites) {
         CPaintPhoto* target = photoOfKind(frontMost(*document, p, [](CPaintObj* o) { return photoOfKind(o, 0); }), 0);
-        if (target) {
-            if (recordEdit(target, [&] { return replaceDummyPhoto(target, path); }))
-                makeKeyWindow();
-            InvalObj(target);
-        } else {
-            placeAt(kKindPhoto);
+        if (!target && !inPage) {
+            setCursor(std::string("ARROW"));
+            return;
         }
+        std::error_code ec;
+        if (std::filesystem::exists(path.toStdString(), ec)) {
+            dropFavourite(path, target, p);
+            return;
+        }
+        // A favourite whose file went away is looked for, and asked about, once the drag is
+        // over; the photo it was dropped on takes the file located if it is still on the page.
+        const std::weak_ptr<CPaintObj> onto = pageObjectOf(target);
+        QMetaObject::invokeMethod(this, [this, path, onto, dropped = target != nullptr, p] {
+            const QString file = locatedFavourite(path);
+            if (file.isEmpty())
+                return;
+            auto* photo = dynamic_cast<CPaintPhoto*>(onto.lock().get());
+            if (dropped && !pageObjectOf(photo))
+                return;
+            dropFavourite(file, photo, p);
+        }, Qt::QueuedConnection);
         return;
     }
     if (!isGalleryList(source))
@@ -271,6 +287,19 @@ void FOLDrawView::onDropImage(FOLDragSource source, int index, const FOLPoint& p
     setCursor(std::string("ARROW"));
     makeKeyWindow();
     setActive(true);
+}
+
+void FOLDrawView::dropFavourite(const QString& path, CPaintPhoto* target, const FOLPoint& p)
+{
+    if (target) {
+        if (recordEdit(target, [&] { return replaceDummyPhoto(target, path); }))
+            makeKeyWindow();
+        InvalObj(target);
+    } else if (creatPlacePhoto(path, kKindPhoto, p)) {
+        makeKeyWindow();
+        setActive(true);
+        redrawRulerMarkers();
+    }
 }
 
 // --- the platform's drag events -----------------------------------------------------------------------

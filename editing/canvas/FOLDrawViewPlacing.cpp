@@ -19,6 +19,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <filesystem>
 
 const QString FOLDrawView::kKindPhoto = QStringLiteral("Photo");
 const QString FOLDrawView::kKindCliparts = QStringLiteral("Cliparts");
@@ -121,6 +122,46 @@ CPaintPhoto* FOLDrawView::placeNewPhoto(const QString& path, const QString& kind
     photo->m_bDragOnPhoto = false;
     InvalObj(photo.get());
     return photo.get();
+}
+
+// --- favourites whose files went away ---------------------------------------------------------------
+
+QString FOLDrawView::locatedFavourite(const QString& path)
+{
+    FOLController* c = controller();
+    const std::string file = path.toStdString();
+    std::error_code ec;
+    if (!c || file.empty() || std::filesystem::exists(file, ec))
+        return path;
+    constexpr int kPhoto = 2;
+    bool twin = false;
+    std::string found = c->searchImageFile(file, kPhoto, &twin);
+    // The working-format twin is a reduced copy: never the picture a page is given.
+    if (twin)
+        found.clear();
+    CAlbumManager* album = c->albumData();
+    if (found.empty()) {
+        // Asked for by the user's own placing, also when a page's question about it was
+        // declined before.
+        if (!c->canAskForMissingFiles())
+            return {};
+        const bool listed = album && album->isFileUsedInAlbum(path);
+        bool unlisted = false;
+        const QString chosen = c->askForMissingFile(file, unlisted);
+        // The question takes one use of the file from the album's list, as the pages' own
+        // question does: the pages that name the file keep it until they take the file chosen.
+        if (album && listed && unlisted)
+            album->addToFileList(path, true);
+        if (chosen.isEmpty())
+            return {};
+        found = chosen.toStdString();
+        c->relocateOnOpenPages(file, found);
+        c->relocateOnClosedPages(file, found);
+    }
+    // A find that is not remembered (below the application folder) moves the favourite too.
+    if (album)
+        c->relocateFavourite(*album, path, QString::fromStdString(found));
+    return QString::fromStdString(found);
 }
 
 // --- new pictures for existing photos -------------------------------------------------------------------
