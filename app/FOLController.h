@@ -321,6 +321,8 @@ public:
     std::string findInFileVector(const std::string& path) const;
     // The path's first record, one step: "" without one.
     std::string recordedFind(const std::string& path) const;
+    // The finds recorded for path before `found`, each gone in turn, in order.
+    std::vector<std::string> earlierFinds(const std::string& path, const std::string& found) const;
     void addSearchRecord(const std::string& recorded, const std::string& found);
     // The path re-rooted where its folders moved: missing folders are jumped over; "" unless
     // the file itself is reached.

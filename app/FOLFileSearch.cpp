@@ -136,6 +136,15 @@ std::string FOLController::findInFileVector(const std::string& path) const
     return found;
 }
 
+std::vector<std::string> FOLController::earlierFinds(const std::string& path, const std::string& found) const
+{
+    std::vector<std::string> steps;
+    std::set<std::string> seen{path, found};
+    for (std::string step = recordedFind(path); !step.empty() && seen.insert(step).second; step = recordedFind(step))
+        steps.push_back(step);
+    return steps;
+}
+
 void FOLController::addSearchRecord(const std::string& recorded, const std::string& found)
 {
     // Lookups take a path's first record: where that find went away in turn, the new find
@@ -147,16 +156,22 @@ void FOLController::addSearchRecord(const std::string& recorded, const std::stri
         if (!gone.empty() && gone != found && !exists(gone))
             m_ScanFileVector.emplace_back(gone, found);
     }
-    // A favourite of the file follows it, whoever found it.
-    const QString was = QString::fromStdString(recorded), now = QString::fromStdString(found);
+    // A favourite of the file follows it, whoever found it; one that followed the earlier
+    // find too.
+    QStringList was{QString::fromStdString(recorded)};
+    if (!gone.empty() && gone != found)
+        was << QString::fromStdString(gone);
+    const QString now = QString::fromStdString(found);
     if (onMainThread()) {
         if (CAlbumManager* album = albumOfSearch())
-            relocateFavourite(*album, was, now);
+            for (const QString& from : was)
+                relocateFavourite(*album, from, now);
         return;
     }
     QMetaObject::invokeMethod(this, [this, was, now] {
         if (m_ptrAlbumData)
-            relocateFavourite(*m_ptrAlbumData, was, now);
+            for (const QString& from : was)
+                relocateFavourite(*m_ptrAlbumData, from, now);
     }, Qt::QueuedConnection);
 }
 
@@ -471,7 +486,11 @@ void FOLController::relocateOnClosedPages(const std::string& from, const std::st
     CAlbumManager* album = m_ptrAlbumData.get();
     if (!album || from == to || isStandIn(to))
         return;
-    const QString was = QString::fromStdString(from), now = QString::fromStdString(to);
+    const QString now = QString::fromStdString(to);
+    // Pages saved naming an earlier find of the file, gone in turn, take it too.
+    QStringList named{QString::fromStdString(from)};
+    for (const std::string& step : earlierFinds(from, to))
+        named << QString::fromStdString(step);
     std::vector<FOLMovedFile> moved;
     for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
         // An open page (also the one being read) takes the file in memory and is saved with it.
@@ -483,10 +502,11 @@ void FOLController::relocateOnClosedPages(const std::string& from, const std::st
             continue;
         std::vector<FOLMovedFile> movedHere;
         for (const FOLPageFileReference& reference : FOLPageFileLocatedReferences(page.document)) {
-            if (FOLStoredFilePath(FOLUnarchiver::textOf(reference.element)) != was)
+            const QString stored = FOLStoredFilePath(FOLUnarchiver::textOf(reference.element));
+            if (!named.contains(stored))
                 continue;
             FOLSetElementText(reference.element, to);
-            movedHere.push_back({was, now, reference.kind, reference.listed});
+            movedHere.push_back({stored, now, reference.kind, reference.listed});
         }
         if (movedHere.empty())
             continue;
@@ -520,9 +540,7 @@ void FOLController::takeFindsForOpenPages()
             continue;
         relocateOnOpenPages(find.recorded, find.found);
         // An open page may still name an earlier find of the path, gone in turn.
-        std::set<std::string> seen{find.recorded, find.found};
-        for (std::string step = recordedFind(find.recorded); !step.empty() && seen.insert(step).second;
-             step = recordedFind(step))
+        for (const std::string& step : earlierFinds(find.recorded, find.found))
             relocateOnOpenPages(step, find.found);
     }
 }
@@ -554,7 +572,10 @@ std::string FOLController::locateImageFileForDrawing(const std::string& path, in
     if (!twinFound.empty() && findInFileVector(path).empty())
         return twinFound;
     bool twin = false;
-    const std::string found = searchImageFile(path, flag, &twin);
+    std::string found = searchImageFile(path, flag, &twin);
+    // A remembered find that went away in turn is no answer, as for a page read.
+    if (!found.empty() && !exists(found))
+        found.clear();
     if (!found.empty()) {
         if (!twin)
             relocateLater(path, found);
@@ -616,7 +637,7 @@ void FOLController::askAboutDrawnFile(const std::string& path)
         relocateOnOpenPages(path, path);
         return;
     }
-    if (const std::string known = findInFileVector(path); !known.empty()) {
+    if (const std::string known = findInFileVector(path); !known.empty() && exists(known)) {
         relocateOnOpenPages(path, known);
         return;
     }

@@ -1021,6 +1021,57 @@ TEST(LocatedPictures, AnImportedPageCountsTheFileFoundForItOnce)
     ASSERT_TRUE(ran);
 }
 
+// A favourite photo on pages 1 and 2, found one level up when page 1 is read (page 1 and the
+// favourite follow), then moved again and located in the panel when page 2 is read: page 1,
+// saved naming the first find, and the favourite follow the file located too.
+TEST(LocatedPictures, AFileLocatedAfterItsFindWentToReachesWhatFollowedTheFind)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString old = session.scratchPath(QStringLiteral("Pictures/2019/Trip/Harbour.png"));
+    const QString found = session.scratchPath(QStringLiteral("Pictures/Trip/Harbour.png"));
+    const QString located = session.scratchPath(QStringLiteral("Found/Harbour.png"));
+    writePicture(old, kOld);
+    writePicture(located, kLocated);
+    PanelRuns seen;
+    answerPanels(session, seen, [&](FOL_Mac_OpenPanel&, const PanelRuns::Run&) { return located; });
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        const QString albumFile = controller.albumData()->get_LBM_FilePath();
+        for (int index : {1, 2}) {
+            showPageFromStrip(index);
+            ASSERT_TRUE(placeFavourite(controller, *frontView(controller), old));
+        }
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+        ASSERT_TRUE(QDir().rename(session.scratchPath(QStringLiteral("Pictures/2019/Trip")), session.scratchPath(QStringLiteral("Pictures/Trip"))));
+        ASSERT_TRUE(QDir().rmdir(session.scratchPath(QStringLiteral("Pictures/2019"))));
+        openDemoAlbumFromMenu(controller, session);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        showPageFromStrip(1);
+        ASSERT_TRUE(photoOf(*frontView(controller)->folDocument(), QStringLiteral("Harbour.png")));
+        EXPECT_TRUE(controller.albumData()->isFileUsedInFavorites(found));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        ASSERT_TRUE(savedPage(*controller.albumData(), 1).files.contains(found));
+        EXPECT_EQ(seen.finished, 0);
+
+        // Moved again; page 2, which still names the first path, is read with page 1 closed.
+        ASSERT_TRUE(chooseFromMenuBar(controller, "closeAlbum:"));
+        ASSERT_TRUE(QFile::rename(found, session.scratchPath(QStringLiteral("Harbour away.png"))));
+        openDemoAlbumFromMenu(controller, session);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        showPageFromStrip(2);
+        ASSERT_TRUE(waitUntil([&] { return seen.finished == 1 && !QApplication::activeModalWidget(); }));
+        EXPECT_TRUE(photoOf(*frontView(controller)->folDocument(), QStringLiteral("Harbour.png")));
+        ASSERT_FALSE(controller.albumData()->getDocPtr(1));
+        const QStringList closed = savedPage(*controller.albumData(), 1).files;
+        EXPECT_TRUE(closed.contains(located)) << closed.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(controller.albumData()->isFileUsedInFavorites(located)) << "the favourite stays on the first find";
+        EXPECT_FALSE(controller.albumData()->isFileUsedInFavorites(found));
+    });
+    ASSERT_TRUE(ran);
+}
+
 // A page deleted in the strip without being shown gives up the files its file names as they
 // stand: nothing is searched for and nobody is asked, also about a file gone for good, and
 // another page's use of a file found elsewhere stays counted.
@@ -1656,8 +1707,10 @@ TEST(LocatedPictures, AMissingFavouriteIsAskedAboutWhenPlacedFromTheStrip)
                 ASSERT_TRUE(controller.onUpdateFavourites(file, true));
                 ASSERT_TRUE(QFile::rename(file, row.movedTo ? located : session.scratchPath(QStringLiteral("%1 away.png").arg(row.name))));
             }
+            // The folder the file left goes (a thumbnail still being read may hold it a moment).
             if (row.movedTo)
-                ASSERT_TRUE(QDir(QFileInfo(file).absolutePath()).removeRecursively());
+                ASSERT_TRUE(waitUntil([&] { return QDir(QFileInfo(file).absolutePath()).removeRecursively(); }))
+                    << QDir(QFileInfo(file).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
             else
                 ASSERT_TRUE(writeLarge(located, kLocated));
             answer = row.located ? located : QString();
