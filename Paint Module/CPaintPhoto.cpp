@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <strings.h>
 
@@ -143,6 +144,7 @@ bool CPaintPhoto::getBitmap(bool bExport, int iMapMode)
 {
     setLastError({});
     int k = 1;
+    m_dStandInScale = 0.0;
     if (!bExport) {
         k = workingFactor();
         std::unique_ptr<FOLMacCMBitmap> copy = g_ExportDetails().GetBitmap(m_strPhotoFileName);
@@ -151,6 +153,14 @@ bool CPaintPhoto::getBitmap(bool bExport, int iMapMode)
             failFetch("The image cannot be read");
             return false;
         }
+        // The photo's own file is gone, yet a picture came: one that stands in for it (its
+        // working-format twin, itself reduced) or the file found elsewhere. Either is measured
+        // against the size recorded for the photo, so that the crop takes the same part and
+        // the size the page keeps is the picture's, not the stand-in's.
+        std::error_code ec;
+        const FOLSize recorded = m_structImgInfo.m_nImageSize;
+        if (!std::filesystem::exists(m_strPhotoFileName, ec) && recorded.width > 0 && recorded.height > 0)
+            m_dStandInScale = recorded.width / copy->pixelsWide();
         setBmpImage(std::shared_ptr<FOLMacCMBitmap>(std::move(copy)));
     } else {
         // An uncropped image far larger than it is shown is reduced to twice its shown size
@@ -195,15 +205,18 @@ bool CPaintPhoto::getBitmap(bool bExport, int iMapMode)
         if (m_iFlipV)
             m_pBmpImage->rotateFlip(6);
     }
+    const FOLSize pictureSize = m_dStandInScale > 0
+                                    ? m_structImgInfo.m_nImageSize
+                                    : FOLSize{static_cast<float>(m_pBmpImage->pixelsWide() * k),
+                                              static_cast<float>(m_pBmpImage->pixelsHigh() * k)};
     if (m_iShape != 0 && m_bUpdateCrpoRect) {
         if (m_structImgInfo.nHDPI != 0 || m_structImgInfo.nVDPI != 0)
-            resizeCropRect(m_pBmpImage->pixelsWide() * k, m_pBmpImage->pixelsHigh() * k);
+            resizeCropRect(static_cast<int>(pictureSize.width), static_cast<int>(pictureSize.height));
         m_bUpdateCrpoRect = false;
     }
     m_structImgInfo.nHDPI = static_cast<float>(m_pBmpImage->getXDpi());
     m_structImgInfo.nVDPI = static_cast<float>(m_pBmpImage->getYDpi());
-    m_structImgInfo.m_nImageSize = FOLSize{static_cast<float>(m_pBmpImage->pixelsWide() * k),
-                                           static_cast<float>(m_pBmpImage->pixelsHigh() * k)};
+    m_structImgInfo.m_nImageSize = pictureSize;
     m_structImgInfo.m_ndepth = m_pBmpImage->getBitsPerPixel();
     if (m_iShape != 0)
         cropPhotoBitmap();
@@ -251,7 +264,8 @@ bool CPaintPhoto::cropPhotoBitmap()
         }
     }
     const float W = static_cast<float>(m_pBmpImage->pixelsWide()), H = static_cast<float>(m_pBmpImage->pixelsHigh());
-    const float d = m_bExportImg ? 1.0f : static_cast<float>(workingFactor());
+    const float d = m_bExportImg ? 1.0f : m_dStandInScale > 0 ? static_cast<float>(m_dStandInScale)
+                                                              : static_cast<float>(workingFactor());
     const FOLRect C = FOLMakeRect(m_rcShapeRect.origin.x / d, m_rcShapeRect.origin.y / d,
                                   m_rcShapeRect.size.width / d, m_rcShapeRect.size.height / d);
     const float jx0 = std::max(C.origin.x, 0.0f), jy0 = std::max(C.origin.y, 0.0f);

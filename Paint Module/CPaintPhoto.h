@@ -90,6 +90,9 @@ public:
 
 private:
     double m_dExportToWorkingScale = 1.0;
+    // Recorded picture pixels per pixel of the picture drawn in the place of a missing file
+    // (its working-format twin); 0 while the photo's own file, or a copy of it, is drawn.
+    double m_dStandInScale = 0.0;
 
     bool isPlaceholder() const;
     int workingFactor() const;

@@ -1131,14 +1131,17 @@ TEST(LocatedPictures, APageDeletedUnseenGivesUpTheFilesItsFileNames)
     ASSERT_TRUE(ran);
 }
 
-// The photo "Trip/Beach.png" (in kOld), and its working-format twin "Beach.tlb" (in kLocated)
-// below the application folder; the photo's path.
+// The photo "Trip/Beach.png" (in kOld, 90 x 60), and its working-format twin "Beach.tlb" (in
+// kLocated, a third of its size, as a working copy is) below the application folder; the
+// photo's path.
 QString beachWithItsTwin(FoliantoSession& session)
 {
     const QString beach = session.scratchPath(QStringLiteral("Trip/Beach.png"));
     writePicture(beach, kOld);
     const QString twinSource = session.scratchPath(QStringLiteral("Twin.png"));
-    writePicture(twinSource, kLocated);
+    QImage twin(30, 20, QImage::Format_RGB32);
+    twin.fill(kLocated);
+    EXPECT_TRUE(twin.save(twinSource));
     auto twinPicture = FOLMacCMBitmap::fromFile(twinSource.toStdString(), FOLImagePassword().c_str());
     EXPECT_TRUE(twinPicture);
     fs::create_directories(session.app() / "Twins");
@@ -1172,6 +1175,9 @@ TEST(LocatedPictures, AWorkingFormatTwinIsDrawnButNotThePagesFile)
             ASSERT_TRUE(photo) << "the page does not name the photo";
             EXPECT_TRUE(waitUntil([&] { return near(onScreen(*view, *photo), kLocated); })) << "the twin is not shown";
             EXPECT_EQ(photo->getPhotoFileName(), beach.toStdString());
+            // The photo keeps its picture's size, which Save writes, not the twin's.
+            EXPECT_EQ(photo->m_structImgInfo.m_nImageSize.width, 90);
+            EXPECT_EQ(photo->m_structImgInfo.m_nImageSize.height, 60);
             EXPECT_EQ(questions(session), 0);
             ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
             EXPECT_TRUE(savedPage(*controller.albumData(), 1).files.contains(beach));

@@ -53,6 +53,10 @@ std::optional<FOLSize> pictureSizeOf(const std::string& path)
 std::optional<FOLSize> shownPixels(const CPaintPhoto& photo)
 {
     std::optional<FOLSize> picture = pictureSizeOf(photo.getPhotoFileName());
+    // A picture drawn in the place of a missing file is judged by the size the photo keeps.
+    const FOLSize kept = photo.m_structImgInfo.m_nImageSize;
+    if (!picture && kept.width > 0 && kept.height > 0)
+        picture = kept;
     if (!picture)
         return std::nullopt;
     const int turn = photo.m_iRotateAngelB4Crop;
