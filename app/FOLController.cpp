@@ -506,7 +506,7 @@ void FOLController::findMovedFavourites(CAlbumManager& album)
         // trees by file name: a favourite on a disk not mounted would slow every open, and a
         // look-alike of the same name is not the favourite.
         std::string found = findInFileVector(path);
-        if (found.empty())
+        if (!std::filesystem::exists(found, ec))
             found = searchFolder(path);
         if (found.empty() && !m_applicationFolder.empty())
             found = searchFolder((m_applicationFolder / std::filesystem::path(path).relative_path()).string());

@@ -569,7 +569,7 @@ std::string FOLController::locateImageFileForDrawing(const std::string& path, in
         if (m_pendingQuestions.count(path))
             return twinFound;
     }
-    if (!twinFound.empty() && findInFileVector(path).empty())
+    if (!twinFound.empty() && !exists(findInFileVector(path)))
         return twinFound;
     bool twin = false;
     std::string found = searchImageFile(path, flag, &twin);

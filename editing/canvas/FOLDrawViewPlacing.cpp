@@ -136,8 +136,9 @@ QString FOLDrawView::locatedFavourite(const QString& path)
     constexpr int kPhoto = 2;
     bool twin = false;
     std::string found = c->searchImageFile(file, kPhoto, &twin);
-    // The working-format twin is a reduced copy: never the picture a page is given.
-    if (twin)
+    // The working-format twin is a reduced copy: never the picture a page is given; nor is a
+    // remembered find that went away in turn.
+    if (twin || !std::filesystem::exists(found, ec))
         found.clear();
     CAlbumManager* album = c->albumData();
     if (found.empty()) {
