@@ -4,7 +4,7 @@
 // template windows' tabs say, and a double click on a placeholder.
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/AppTestSupport.h"
-#include "support/ImportPages.h"
+#include "support/OpenAlbumDialog.h"
 #include "support/ListDrop.h"
 #include "support/LocalHttpServer.h"
 #include "support/OrderLab.h"

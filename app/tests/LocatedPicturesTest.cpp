@@ -4,7 +4,7 @@
 // paths through a save and a reopen; the demo album travels with its application folder.
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/AppTestSupport.h"
-#include "support/ImportPages.h"
+#include "support/OpenAlbumDialog.h"
 #include "support/ListDrop.h"
 #include "support/WholeProgram.h"
 
@@ -465,23 +465,8 @@ SavedPage savedPage(const CAlbumManager& album, int index)
 // File > Open, the open-album dialog's own OK on the demo album's first page.
 void openDemoAlbumFromMenu(FOLController& controller, FoliantoSession& session)
 {
-    chooseDemoAlbumNext(controller, session);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    CDlgOpenAlbum* dialog = CDlgOpenAlbum::sharedDlgOpenAlbum();
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        shown = dialog->isVisible();
-        if (!shown)
-            return;
-        dialog->m_ctrl->deSelectAll();
-        dialog->m_ctrl->selectItem(0, 0, false);
-        dialog->btnOK->click();
-        if (dialog->isVisible())
-            dialog->onDlgopenlbmBtnCancel();
-    });
-    ASSERT_TRUE(chooseFromMenuBar(controller, "onOpenAlbumMenuClick:"));
-    ASSERT_TRUE(shown);
+    answerDemoAlbumDialog(controller, session, "onOpenAlbumMenuClick:", 0);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(controller.albumData());
 }
 
