@@ -506,17 +506,9 @@ void FOLController::findMovedFavourites(CAlbumManager& album)
         // trees by file name: a favourite on a disk not mounted would slow every open, and a
         // look-alike of the same name is not the favourite.
         std::string found = findInFileVector(path);
+        bool remember = false;
         if (!std::filesystem::exists(found, ec))
-            found = searchFolder(path);
-        if (found.empty() && !m_applicationFolder.empty())
-            found = searchFolder((m_applicationFolder / std::filesystem::path(path).relative_path()).string());
-        if (found.empty()) {
-            for (const std::string& folder : extraContentFolders()) {
-                found = searchFolder((std::filesystem::path(folder) / std::filesystem::path(path).relative_path()).string());
-                if (!found.empty())
-                    break;
-            }
-        }
+            found = searchFolders(path, remember);
         if (!found.empty())
             relocateFavourite(album, favourite, QString::fromStdString(found));
     }

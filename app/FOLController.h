@@ -337,6 +337,10 @@ public:
     // The search without the question: memory, moved folders, the application's and the
     // extra folders, the file name below them, the working-format twin (`twin` tells); "".
     std::string searchImageFile(const std::string& path, int flag, bool* twin = nullptr);
+    // The path's own folders re-rooted, where it was, below this application folder, below an
+    // extra content folder; "" when none holds it. `remember`: whether the search memory keeps
+    // the find (not one below the application folder).
+    std::string searchFolders(const std::string& path, bool& remember);
     // The alert and the locate panel until an existing file is chosen (remembered as a find
     // of path); null when the user cancels (path then declined, see m_declinedFiles). Each
     // file asked about leaves the album's file list once; `unlisted` tells whether path did.

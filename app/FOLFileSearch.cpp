@@ -271,6 +271,28 @@ std::string FOLController::scanForFile(const std::string& path, int flag)
     return {};
 }
 
+std::string FOLController::searchFolders(const std::string& path, bool& remember)
+{
+    remember = true;
+    std::string found = searchFolder(path);
+    if (!found.empty())
+        return found;
+    // Below this application folder: not remembered, the folder may move again.
+    if (!m_applicationFolder.empty()) {
+        found = searchFolder(join(m_applicationFolder.string(), path));
+        if (!found.empty()) {
+            remember = false;
+            return found;
+        }
+    }
+    for (const std::string& folder : extraContentFolders()) {
+        found = searchFolder(join(folder, path));
+        if (!found.empty())
+            return found;
+    }
+    return {};
+}
+
 std::string FOLController::searchImageFile(const std::string& path, int flag, bool* twin)
 {
     if (twin)
@@ -285,19 +307,10 @@ std::string FOLController::searchImageFile(const std::string& path, int flag, bo
         notifyFileSearch(find, true);
         return find;
     };
-    found = searchFolder(path);
+    bool remember = false;
+    found = searchFolders(path, remember);
     if (!found.empty())
-        return remembered(found);
-    if (!m_applicationFolder.empty()) {
-        found = searchFolder(join(m_applicationFolder.string(), path));
-        if (!found.empty())
-            return found;
-    }
-    for (const std::string& folder : extraContentFolders()) {
-        found = searchFolder(join(folder, path));
-        if (!found.empty())
-            return remembered(found);
-    }
+        return remember ? remembered(found) : found;
     found = scanForFile(path, flag);
     if (!found.empty())
         return remembered(found);

@@ -146,12 +146,11 @@ QString FOLDrawView::locatedFavourite(const QString& path)
         // declined before.
         if (!c->canAskForMissingFiles())
             return {};
-        const bool listed = album && album->isFileUsedInAlbum(path);
         bool unlisted = false;
         const QString chosen = c->askForMissingFile(file, unlisted);
         // The question takes one use of the file from the album's list, as the pages' own
         // question does: the pages that name the file keep it until they take the file chosen.
-        if (album && listed && unlisted)
+        if (album && unlisted)
             album->addToFileList(path, true);
         if (chosen.isEmpty())
             return {};
