@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QKeyEvent>
@@ -46,6 +47,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <mutex>
 #include <numeric>
 
@@ -172,17 +174,18 @@ TEST(EditorPresets, FileLayoutAndKit)
     EXPECT_TRUE(FOLMac_PCConfigObj::readConfigText("a\nb\n999999999\n").empty());
     EXPECT_TRUE(FOLMac_PCConfigObj::readConfigText("a\n\xc3\xa9\n1\n").empty());
 
-    // A blue cast over greys is removed; the noise flag changes nothing; the padding is never
-    // touched.
+    // A blue cast over greys (a grey scale from shadow to highlight, seen in bluish light) is
+    // removed; the noise flag changes nothing; the padding is never touched.
     BitmapImageRep bitmap;
     bitmap.initWithGeometry(nullptr, 4, 3, 8, 3, false, 16, 24);
     std::fill(bitmap.bitmapData(), bitmap.bitmapData() + bitmap.dataSize(), 0xEE);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) {
             uint8_t* px = bitmap.bitmapData() + y * 16 + x * 3;
-            px[0] = static_cast<uint8_t>(110 + 10 * x);
-            px[1] = static_cast<uint8_t>(120 + 10 * y);
-            px[2] = 160;
+            const int grey = 60 + 12 * (x + 4 * y);
+            px[0] = static_cast<uint8_t>(grey * 85 / 100);
+            px[1] = static_cast<uint8_t>(grey * 92 / 100);
+            px[2] = static_cast<uint8_t>(grey * 110 / 100);
         }
     FOLMac_PCConfigObj tint;
     tint.setTintRemoval(true);
@@ -192,7 +195,8 @@ TEST(EditorPresets, FileLayoutAndKit)
     tint.setNoiseManagement(true);
     FOLMac_PerfectlyClearCall::PerfectlyClearFuctionCall(tint, b);
     EXPECT_TRUE(std::equal(a.bitmapData(), a.bitmapData() + a.dataSize(), b.bitmapData()));
-    EXPECT_LT(a.bitmapData()[2], 160);
+    EXPECT_LT(a.bitmapData()[2], 66);
+    EXPECT_GT(a.bitmapData()[0], 51);
     EXPECT_EQ(a.bitmapData()[12], 0xEE);
     EXPECT_EQ(a.bitmapData()[15], 0xEE);
 
@@ -674,8 +678,67 @@ TEST(EditorPresets, PresetsCorrectWithoutTintingWhitesOrSkies)
             warm.setPixel(x, y, qRgb(std::min(255, qRed(c) * 115 / 100 + 10), qGreen(c), qBlue(c) * 80 / 100));
         }
 
+    // Blue pictures with no grey in them: a clear sky fading to a pale horizon, without wires,
+    // and a blue abstract with pale lavender patches (a desktop background of the system's).
+    // Neither holds a grey to measure a cast on; each keeps its blue, and no pale patch of it
+    // turns orange.
+    QImage sky(160, 120, QImage::Format_RGB888);
+    for (int y = 0; y < sky.height(); ++y) {
+        const double t = y / double(sky.height() - 1); // 0 at the top, 1 at the horizon
+        for (int x = 0; x < sky.width(); ++x)
+            sky.setPixel(x, y, qRgb(int(70 + t * 130), int(130 + t * 90), int(210 + t * 37)));
+    }
+    QImage abstract;
+    {
+        QTemporaryDir tmp;
+        const QString png = tmp.path() + "/adwaita-l.png";
+        const QString source = "/usr/share/backgrounds/gnome/adwaita-l.webp";
+        if (QFile::exists(source))
+            QProcess::execute("vips", {"thumbnail", source, png, "240"});
+        abstract = QImage(png).convertToFormat(QImage::Format_RGB888);
+    }
+    ASSERT_FALSE(abstract.isNull()) << "no blue abstract: scripts/deps installs gnome-backgrounds and libvips-tools";
+    // The mean blue lead over red, and the share of pixels, bluish before, that turn orange.
+    auto blueLead = [](const QImage& im) {
+        double s = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x)
+                s += qBlue(im.pixel(x, y)) - qRed(im.pixel(x, y));
+        return s / (im.width() * im.height());
+    };
+    auto turnedOrange = [](const QImage& before, const QImage& after) {
+        int bluish = 0, orange = 0;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x)
+                if (qBlue(before.pixel(x, y)) > qRed(before.pixel(x, y))) {
+                    ++bluish;
+                    orange += qRed(after.pixel(x, y)) > qBlue(after.pixel(x, y)) + 8;
+                }
+        return bluish ? double(orange) / bluish : 0.0;
+    };
+    std::string table = "preset        | sky horizon (200,220,247) | sky top (70,130,210) | abstract blue lead "
+                        + std::to_string(blueLead(abstract)).substr(0, 5) + " | abstract turned orange\n";
+
     for (const auto& preset : presets) {
         SCOPED_TRACE(preset->getConfigName().toStdString());
+        {
+            const QImage s = corrected(*preset, sky);
+            const QRgb horizon = s.pixel(80, sky.height() - 1), top = s.pixel(80, 0);
+            EXPECT_GT(qBlue(horizon) - qRed(horizon), 25) << "the horizon lost its blue: " << qRed(horizon) << ","
+                                                           << qGreen(horizon) << "," << qBlue(horizon);
+            EXPECT_GT(qBlue(horizon) - qGreen(horizon), 12) << "the horizon lost its blue";
+            EXPECT_GT(qBlue(top) - qRed(top), 90) << "the top of the sky lost its blue";
+            const QImage a = corrected(*preset, abstract);
+            const double lead = blueLead(a), orange = turnedOrange(abstract, a);
+            EXPECT_GT(lead, blueLead(abstract) * 0.8) << "the blue abstract lost its blue";
+            EXPECT_LT(orange, 0.01) << "patches of the blue abstract turned orange";
+            table += QString("%1 | (%2,%3,%4) | (%5,%6,%7) | %8 | %9 %\n")
+                         .arg(preset->getConfigName(), -13)
+                         .arg(qRed(horizon)).arg(qGreen(horizon)).arg(qBlue(horizon))
+                         .arg(qRed(top)).arg(qGreen(top)).arg(qBlue(top))
+                         .arg(lead, 0, 'f', 1).arg(orange * 100, 0, 'f', 2)
+                         .toStdString();
+        }
         for (const Scene& scene : scenes) {
             SCOPED_TRACE(scene.name);
             const QImage s = corrected(*preset, wired(scene.colour));
@@ -701,7 +764,11 @@ TEST(EditorPresets, PresetsCorrectWithoutTintingWhitesOrSkies)
         const double truth = warmth(photo), cast = warmth(warm), after = warmth(corrected(*preset, warm));
         EXPECT_LT(std::abs(after - truth), std::abs(cast - truth) * (preset->getTintRemovalType() == 2 ? 0.9 : 0.5))
             << "warmth of the photo " << truth << ", with the cast " << cast << ", corrected " << after;
+        table += QString("%1 | grey ramp worst spread %2 | warmth %3 -> %4 (photo %5)\n")
+                     .arg(preset->getConfigName(), -13).arg(worst).arg(cast, 0, 'f', 1).arg(after, 0, 'f', 1)
+                     .arg(truth, 0, 'f', 1).toStdString();
     }
+    std::cout << table;
 }
 
 TEST(EditorPresets, DemoFileReadsAndPresetsNeverStack)
