@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QSet>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -1604,6 +1605,81 @@ TEST_F(RetintorProgram, ToolbarAndAfterSideZoomShareOneZoom)
 
 // A preset starts from the photo's file: on a photo changed by hand it first asks, as File >
 // Reset does, and a No keeps the changes. One preset's result gives way to another unasked.
+// A photo window has one owner, its document: a photo closed just before the program ends
+// goes once, when its document goes, whichever of the program's windows is taken down first.
+TEST_F(RetintorProgram, APhotoWindowGoesOnceWithItsDocument)
+{
+    const QString a = photoOf("a.png", 64, 48), b = photoOf("b.png", 64, 48);
+    {
+        FOLMac_Edtr_Controller controller;
+        ASSERT_NE(startWith(controller, a), nullptr);
+        ASSERT_TRUE(controller.openFile(b));
+        ASSERT_EQ(controller.documents().size(), 2u);
+        QPointer<QWidget> closing = controller.currentDocument()->windowController();
+        EXPECT_EQ(closing->parentWidget(), nullptr) << "the photo window has a second owner";
+        controller.onClose();
+        ASSERT_EQ(controller.documents().size(), 1u);
+    }
+    // The closed photo's document goes now, after the program's windows.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// What needs a photo rests without one: the Auto page's automatic buttons and the toolbar's
+// arrows after Close All; File > Close as its menu validates it, disabled while exactly one
+// photo is open.
+TEST_F(RetintorProgram, ControlsThatNeedAPhotoRestWithoutOne)
+{
+    const QString a = photoOf("a.png", 64, 48), b = photoOf("b.png", 64, 48);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_NE(startWith(controller, a), nullptr);
+    QWidget* autoPage = controller.outerTabs()->widget(0);
+    QList<FOLuBitmapButton*> automatic;
+    for (FOLuBitmapButton* button : autoPage->findChildren<FOLuBitmapButton*>())
+        for (const char* key : {"Auto-Color", "Auto-Contrast", "Auto-Levels"})
+            if (button->toolTip() == FOLMac_Edtr_Alert::text(key))
+                automatic << button;
+    ASSERT_EQ(automatic.size(), 3);
+    auto* bar = controller.backgroundWindow()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction *close = nullptr, *closeAll = nullptr;
+    for (QAction* title : bar->actions())
+        if (title->menu())
+            for (QAction* item : title->menu()->actions()) {
+                if (item->text() == FOLMac_Edtr_Alert::text("ID_MENU_EDIT_CLOSE"))
+                    close = item;
+                if (item->text() == FOLMac_Edtr_Alert::text("ID_MENU_EDIT_CLOSEALL"))
+                    closeAll = item;
+            }
+    ASSERT_TRUE(close && closeAll);
+
+    struct Row {
+        const char* state;
+        std::function<void()> reach;
+        bool close, automatic, arrows;
+    };
+    const Row rows[] = {
+        {"one photo", [] {}, false, true, false},
+        {"two photos", [&] { ASSERT_TRUE(controller.openFile(b)); }, true, true, true},
+        {"after Close All", [&] {
+             closeAll->trigger();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }, true, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        row.reach();
+        // The menu is validated as it opens.
+        for (QAction* title : bar->actions())
+            if (title->menu() && title->menu()->actions().contains(close))
+                emit title->menu()->aboutToShow();
+        EXPECT_EQ(close->isEnabled(), row.close) << "File > Close";
+        for (FOLuBitmapButton* button : automatic)
+            EXPECT_EQ(button->isEnabled(), row.automatic) << button->toolTip().toStdString();
+        for (const char* arrow : {"First", "Previous", "Next", "Last"})
+            EXPECT_EQ(controller.toolbar()->button(arrow)->isEnabled(), row.arrows) << arrow;
+    }
+}
+
 TEST_F(RetintorProgram, APresetAsksBeforeItDropsChangesMadeByHand)
 {
     FOLMac_Edtr_Controller controller;
