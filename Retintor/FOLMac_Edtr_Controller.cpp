@@ -67,6 +67,7 @@ void placeFrame(QWidget* w, const QRect& frame)
     w->setProperty("retintorFrame", frame);
     w->setProperty("retintorDecorations", extra);
     w->resize(frame.size() - extra);
+    w->setProperty("retintorSize", w->size());
     w->move(frame.topLeft());
 }
 
@@ -78,6 +79,9 @@ void placeAgainWhenFramed(QWidget* w)
     const QVariant frame = w->property("retintorFrame");
     // A maximised window loses its borders: that is the user's choice, not a framing.
     if (!frame.isValid() || !w->isVisible() || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    // Resized since by someone else (the user, the program): that size stays.
+    if (w->size() != w->property("retintorSize").toSize())
         return;
     const QSize extra = w->frameGeometry().size() - w->geometry().size();
     if (extra != w->property("retintorDecorations").toSize())
@@ -578,8 +582,13 @@ bool FOLMac_Edtr_Controller::eventFilter(QObject* watched, QEvent* event)
             }, Qt::QueuedConnection);
     // Once shown, a toolbar that another program took off the screen is a toolbar to show again.
     if (m_toolbar && watched == m_toolbar->windowHandle() && event->type() == QEvent::Expose
-        && m_toolbar->windowHandle()->isExposed())
+        && m_toolbar->windowHandle()->isExposed()) {
         m_toolbarMapped = true;
+        // A toolbar framed without a title bar is not moved by the window manager: its frame is
+        // known once it shows.
+        if (toolbarFrameHeight() != m_arrangedToolbarHeight)
+            QMetaObject::invokeMethod(this, [this] { reArrangeWindows(); }, Qt::QueuedConnection);
+    }
     // Closing the background window is quitting the program.
     if (watched == m_bkGnd.get() && event->type() == QEvent::Close && !m_quitting) {
         event->ignore();
