@@ -564,8 +564,9 @@ TEST(DesktopStacking, HandOversMinimiseAndMaximiseLeaveEveryWindowReachable)
     EXPECT_TRUE(waitFor([&] { return !photo->isMinimized() && XDesktop::isAbove(photo, background); }, XDesktop::kPatience))
         << "the hand-over left the photo minimised";
 
-    // "_" on the background window; the toolbar's Next brings it back with the next photo.
-    pressFrameButton(background, FrameButton::Iconify);
+    // The background window minimised (its "_" lies under the photo windows: a key or a task
+    // bar does it); the toolbar's Next brings it back with the next photo.
+    run("xdotool", {"windowminimize", QString::number(XDesktop::xid(background))});
     ASSERT_TRUE(waitFor([&] { return background->isMinimized(); }, XDesktop::kPatience)) << "the background did not minimise";
     FOLuBitmapButton* next = controller.toolbar()->button("Next");
     ASSERT_TRUE(next && next->isEnabled());
