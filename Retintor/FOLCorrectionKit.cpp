@@ -100,12 +100,20 @@ Greys greys(const Work& w, const double gain[3], float limit, bool midTonesOnly)
 bool showsOneCast(const Work& w, float limit, bool midTonesOnly)
 {
     const size_t pixels = w.px.size() / 3;
+    // Pixels too deep (or, for mid-tones, too bright) can never count as grey: the halves and
+    // their shares are taken over the rest, or deep shadows would make a cast look like none.
+    auto counted = [midTonesOnly](float l) { return !(l < 24 || (midTonesOnly && (l < 32 || l > 223))); };
     std::vector<float> light(pixels);
-    for (size_t i = 0; i < pixels; ++i)
+    std::vector<float> order;
+    for (size_t i = 0; i < pixels; ++i) {
         light[i] = lum(&w.px[i * 3]);
-    std::vector<float> order = light;
-    std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(pixels / 2), order.end());
-    const float median = order[pixels / 2];
+        if (counted(light[i]))
+            order.push_back(light[i]);
+    }
+    if (order.empty())
+        return false;
+    std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(order.size() / 2), order.end());
+    const float median = order[order.size() / 2];
 
     std::vector<double> count(256, 0.0);
     std::vector<std::array<double, 3>> sums(256, {0, 0, 0});
@@ -114,10 +122,10 @@ bool showsOneCast(const Work& w, float limit, bool midTonesOnly)
     for (size_t i = 0; i < pixels; ++i) {
         const float* p = &w.px[i * 3];
         const float l = light[i];
+        if (!counted(l))
+            continue;
         const bool dark = l < median;
         darkPixels += dark;
-        if (l < 24 || (midTonesOnly && (l < 32 || l > 223)))
-            continue;
         const float hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
         if (hi - lo > limit * hi)
             continue;
@@ -130,7 +138,7 @@ bool showsOneCast(const Work& w, float limit, bool midTonesOnly)
         tints.push_back({p[0] / total - 1.0 / 3, p[2] / total - 1.0 / 3});
         n += 1;
     }
-    const double brightPixels = static_cast<double>(pixels) - darkPixels;
+    const double brightPixels = static_cast<double>(order.size()) - darkPixels;
     if (n <= 0 || darkPixels <= 0 || brightPixels <= 0)
         return false;
     if (darkGreys / darkPixels < kShadowReach * (brightGreys / brightPixels))

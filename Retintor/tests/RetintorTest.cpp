@@ -678,6 +678,22 @@ TEST(EditorPresets, PresetsCorrectWithoutTintingWhitesOrSkies)
             const QRgb c = photo.pixel(x, y);
             warm.setPixel(x, y, qRgb(std::min(255, qRed(c) * 115 / 100 + 10), qGreen(c), qBlue(c) * 80 / 100));
         }
+    // The same photo with deep shadows over 40 % of it, which can never pass for grey: the cast
+    // is still measured on the rest.
+    auto shadowed = [](QImage im) {
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width() * 2 / 5; ++x)
+                im.setPixel(x, y, qRgb(10, 8, 5));
+        return im;
+    };
+    struct Cast {
+        const char* name;
+        QImage truth, cast;
+    };
+    const Cast casts[] = {
+        {"warm cast", photo, warm},
+        {"warm cast, 40 % deep shadows", shadowed(photo), shadowed(warm)},
+    };
 
     // Blue pictures with no grey in them: a clear sky fading to a pale horizon, without wires,
     // and a blue abstract with pale lavender patches (a desktop background of the system's).
@@ -760,14 +776,19 @@ TEST(EditorPresets, PresetsCorrectWithoutTintingWhitesOrSkies)
             worst = std::max(worst, spread(r.pixel(x, 8)));
         EXPECT_LE(worst, 4) << "the grey ramp took a tint";
 
+        table += QString("%1 | grey ramp worst spread %2\n").arg(preset->getConfigName(), -13).arg(worst).toStdString();
+
         // Toward the photo as it was before the cast, visibly: by half with a full correction,
         // by a tenth with the conservative one, which goes half-way at 70 % strength.
-        const double truth = warmth(photo), cast = warmth(warm), after = warmth(corrected(*preset, warm));
-        EXPECT_LT(std::abs(after - truth), std::abs(cast - truth) * (preset->getTintRemovalType() == 2 ? 0.9 : 0.5))
-            << "warmth of the photo " << truth << ", with the cast " << cast << ", corrected " << after;
-        table += QString("%1 | grey ramp worst spread %2 | warmth %3 -> %4 (photo %5)\n")
-                     .arg(preset->getConfigName(), -13).arg(worst).arg(cast, 0, 'f', 1).arg(after, 0, 'f', 1)
-                     .arg(truth, 0, 'f', 1).toStdString();
+        for (const Cast& row : casts) {
+            SCOPED_TRACE(row.name);
+            const double truth = warmth(row.truth), cast = warmth(row.cast), after = warmth(corrected(*preset, row.cast));
+            EXPECT_LT(std::abs(after - truth), std::abs(cast - truth) * (preset->getTintRemovalType() == 2 ? 0.9 : 0.5))
+                << "warmth of the photo " << truth << ", with the cast " << cast << ", corrected " << after;
+            table += QString("%1 | %2: warmth %3 -> %4 (photo %5)\n")
+                         .arg(preset->getConfigName(), -13).arg(row.name).arg(cast, 0, 'f', 1).arg(after, 0, 'f', 1)
+                         .arg(truth, 0, 'f', 1).toStdString();
+        }
     }
     std::cout << table;
 }
