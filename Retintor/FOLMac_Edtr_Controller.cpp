@@ -905,9 +905,10 @@ void FOLMac_Edtr_Controller::updateForCount()
     for (FOLuBitmapButton* b : m_autoButtons)
         if (b)
             b->setEnabled(any);
-    // Close is disabled while exactly one photo is open.
+    // Close is disabled while exactly one photo is open, however many are listed to step
+    // through (a hand-over of several opens only the first).
     if (m_closeAction)
-        m_closeAction->setEnabled(n != 1);
+        m_closeAction->setEnabled(m_documents.size() != 1);
     if (!any && m_otlConfigSelection)
         m_otlConfigSelection->setCurrentIndex(0);
 }

@@ -1685,6 +1685,8 @@ TEST_F(RetintorProgram, ControlsThatNeedAPhotoRestWithoutOne)
              closeAll->trigger();
              QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
          }, true, false, false},
+        // A hand-over of two opens the first only: one photo open, two to step through.
+        {"one of two handed photos open", [&] { controller.openLastFileInArray({a, b}, false); }, false, true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.state);
