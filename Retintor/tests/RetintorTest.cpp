@@ -1624,8 +1624,6 @@ TEST_F(RetintorProgram, ToolbarAndAfterSideZoomShareOneZoom)
     EXPECT_NEAR(window->rightZoom(), fitted, 1e-4);
 }
 
-// A preset starts from the photo's file: on a photo changed by hand it first asks, as File >
-// Reset does, and a No keeps the changes. One preset's result gives way to another unasked.
 // A photo window has one owner, its document: a photo closed just before the program ends
 // goes once, when its document goes, whichever of the program's windows is taken down first.
 TEST_F(RetintorProgram, APhotoWindowGoesOnceWithItsDocument)
@@ -1703,6 +1701,8 @@ TEST_F(RetintorProgram, ControlsThatNeedAPhotoRestWithoutOne)
     }
 }
 
+// A preset starts from the photo's file: on a photo changed by hand it first asks, as File >
+// Reset does, and a No keeps the changes. One preset's result gives way to another unasked.
 TEST_F(RetintorProgram, APresetAsksBeforeItDropsChangesMadeByHand)
 {
     FOLMac_Edtr_Controller controller;
