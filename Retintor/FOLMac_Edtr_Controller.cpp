@@ -276,8 +276,12 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
             return;
-        // Whatever the window manager minimised comes back with the program.
+        // Whatever the window manager minimised comes back with the program, the photo at work
+        // too.
         restoreBackground();
+        if (!m_documents.empty())
+            if (QWidget* photo = currentDocument()->windowController(); photo->isMinimized())
+                showNormally(photo);
         showToolbar();
         takeHandOver();
     });
@@ -1383,6 +1387,9 @@ void FOLMac_Edtr_Controller::onCascade()
                                                             toolbarFrameHeight());
     for (size_t i = 0; i < order.size(); ++i) {
         QWidget* w = order[i]->windowController();
+        // A minimised photo is laid out with the others, and so shown again.
+        if (w->isMinimized())
+            showNormally(w);
         placeFrame(w, frames[i]);
         w->raise();
         order[i]->windowController()->onFitToScreenRightImage();
@@ -1400,6 +1407,9 @@ void FOLMac_Edtr_Controller::onTile()
     const auto frames = FOLMac_Edtr_Geometry::tileFrames(static_cast<int>(m_documents.size()),
                                                          screen->availableGeometry(), toolbarFrameHeight(), least);
     for (size_t i = 0; i < m_documents.size(); ++i) {
+        // A minimised photo is laid out with the others, and so shown again.
+        if (m_documents[i]->windowController()->isMinimized())
+            showNormally(m_documents[i]->windowController());
         placeFrame(m_documents[i]->windowController(), frames[i]);
         // In order, so that windows cascaded over the tiles lie above them.
         m_documents[i]->windowController()->raise();

@@ -658,6 +658,24 @@ TEST(DesktopStacking, HandOversMinimiseAndMaximiseLeaveEveryWindowReachable)
     settle();
     screenshot("desktop-toolbar-back.png");
 
+    // Every photo minimised by its "_": Window > Tile lays them out again and so shows them,
+    // not only the one an activation brings back.
+    for (const auto& d : controller.documents()) {
+        FOLMac_Edtr_DrawWindowCtrller* w = d->windowController();
+        settle();
+        pressFrameButton(w, FrameButton::Iconify);
+        ASSERT_TRUE(waitFor([&] { return w->isMinimized(); }, XDesktop::kPatience))
+            << "a tiled photo did not minimise: " << w->windowTitle().toStdString();
+    }
+    ASSERT_EQ(openWithPointer(bar, window).toStdString(), "") << "with every photo minimised";
+    click(window->menu(), window->menu()->actionGeometry(menuItem(window, "Tile")).center());
+    for (const auto& d : controller.documents()) {
+        const FOLMac_Edtr_DrawWindowCtrller* w = d->windowController();
+        EXPECT_TRUE(waitFor([&] { return !w->isMinimized() && XDesktop::isAbove(w, background); }, XDesktop::kPatience))
+            << "Window > Tile left a photo minimised: " << w->windowTitle().toStdString();
+    }
+    settle();
+
     // A running preset's Cancel is on the toolbar, within reach, and Escape stops it too.
     // The keys go to the photo window on top (Tile lays the photos in their order).
     {
