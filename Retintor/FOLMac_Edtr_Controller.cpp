@@ -552,7 +552,7 @@ bool FOLMac_Edtr_Controller::eventFilter(QObject* watched, QEvent* event)
 {
     // The window manager raised the background window over the photos: a click in it, its
     // menu bar's too (which may reach an open menu first), or its activation.
-    if (m_bkGnd && watched == m_bkGnd.get() && event->type() == QEvent::WindowActivate)
+    if (m_bkGnd && watched == m_bkGnd.get() && event->type() == QEvent::WindowActivate && !QApplication::activeModalWidget())
         raisePhotos();
     if (m_bkGnd && event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
         const auto* press = static_cast<QMouseEvent*>(event);
@@ -560,8 +560,17 @@ bool FOLMac_Edtr_Controller::eventFilter(QObject* watched, QEvent* event)
         bool onPhoto = false;
         for (const auto& d : m_documents)
             onPhoto = onPhoto || (d->windowController()->isVisible() && d->windowController()->frameGeometry().contains(at));
-        if (press->timestamp() != m_lastPressRaised && m_bkGnd->isVisible() && m_bkGnd->frameGeometry().contains(at)
-            && !onPhoto && !(m_toolbar && m_toolbar->frameGeometry().contains(at))) {
+        // Only the background window's own clicks: a dialog of its own (File > Open) lies in its
+        // area too, and photos raised over it would hide it; nor while any dialog waits.
+        QWindow* top = static_cast<QWindow*>(watched);
+        while (top->parent())
+            top = top->parent(); // a native child of the background (its menu bar) counts as it
+        const bool inBackground = top == m_bkGnd->windowHandle()
+            || (QApplication::activePopupWidget() && m_menuBar && m_menuBar->isVisible()
+                && m_menuBar->rect().contains(m_menuBar->mapFromGlobal(at)));
+        if (inBackground && !QApplication::activeModalWidget() && press->timestamp() != m_lastPressRaised
+            && m_bkGnd->isVisible() && m_bkGnd->frameGeometry().contains(at) && !onPhoto
+            && !(m_toolbar && m_toolbar->frameGeometry().contains(at))) {
             m_lastPressRaised = press->timestamp();
             raisePhotos();
         }
