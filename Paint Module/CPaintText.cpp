@@ -210,8 +210,9 @@ std::optional<QFont> CPaintText::fontForPixelSize(float pixelSize) const
 {
     if (FOLFontFamilyExists(m_strFontName))
         return FOLFontForFamilyAndStyle(m_strFontName, m_strFontStyle, pixelSize);
+    // The stand-in family keeps the text's style: a bold title stays bold.
     if (FOLFontFamilyExists("Arial"))
-        return FOLFontForFamilyAndStyle("Arial", "", pixelSize);
+        return FOLFontForFamilyAndStyle("Arial", m_strFontStyle, pixelSize);
     qWarning("Arial font is missing in system");
     return std::nullopt;
 }

@@ -22,9 +22,19 @@ void setPixelSize(QFont& font, float pixelSize)
 QFont FOLFontForFamilyAndStyle(const std::string& family, const std::string& style, float pixelSize,
                                bool* exactStyle)
 {
-    const QString familyName = QString::fromStdString(family);
+    QString familyName = QString::fromStdString(family);
     const QString styleName = QString::fromStdString(style);
-    const QStringList styles = QFontDatabase::styles(familyName);
+    QStringList styles = QFontDatabase::styles(familyName);
+    // A name the system's font configuration stands another family for ("Arial") lists no
+    // styles of its own: its styles are those of the family it resolves to.
+    if (styles.isEmpty() && !familyName.isEmpty()) {
+        const QString resolved = QFontInfo(QFont(familyName)).family();
+        if (!resolved.isEmpty() && resolved != familyName) {
+            styles = QFontDatabase::styles(resolved);
+            if (styles.contains(styleName))
+                familyName = resolved;
+        }
+    }
     bool found = false;
     for (const QString& member : styles) {
         if (member == styleName) {

@@ -5,8 +5,9 @@
 //     scaled so that their means meet (type 1 full gains; type 2 half-way gains; type 3 gains
 //     measured only on mid-tone pixels, luminance 32..223); gains stay within 0.67..1.5. A
 //     photo with enough neutral pixels (channels within 10 %, 2 % of the photo) is balanced on
-//     them alone; one without any is searched for a cast; without enough greys it keeps its
-//     colours.
+//     them alone; one without them is searched for a cast, which is removed only when the
+//     would-be greys show the same cast in their darker and their brighter half; otherwise,
+//     and without enough greys, it keeps its colours.
 //  2. exposure (ASS) – a gamma that moves the mean luminance towards the middle grey, used
 //     at a third, two thirds or fully for aggressiveness A, B, C.
 //  3. contrast      – level 0..100: type 0 (high contrast) blends each channel towards a
@@ -28,7 +29,9 @@
 #include "GBlur.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +46,19 @@ struct Work {
 };
 
 float lum(const float* p) { return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]; }
+
+// What tells a cast from a colour (showsOneCast): the share of the photo's darker half that
+// passes for grey is at least kShadowReach of the brighter half's; the brighter half of the
+// would-be greys is kLightRange times as light as the darker half, and their channels' shares
+// differ by no more than kSameCast; would-be greys of one hue (kOneHue of them within
+// kHueAngle of their mean's) stray from their mean colour by no more than kOneColour of its
+// distance from grey.
+constexpr double kShadowReach = 0.6;
+constexpr double kLightRange = 1.4;
+constexpr double kSameCast = 0.06;
+constexpr double kHueAngle = 0.785398; // 45 degrees
+constexpr double kOneHue = 0.95;
+constexpr double kOneColour = 0.2;
 
 // The sums of the pixels that are nearly grey once the given gains are applied: channels
 // within `limit` of the brightest one. Deep shadows carry noise, not the light's colour.
@@ -71,14 +87,109 @@ Greys greys(const Work& w, const double gain[3], float limit, bool midTonesOnly)
     return g;
 }
 
+// Whether the would-be greys (channels within `limit`) look like a grey scale seen through
+// coloured light, the one thing a cast can be measured on when nothing is truly neutral:
+//  - they reach into the photo's shadows as well as its highlights. Where only the pale
+//    parts of a picture pass for grey, they are a colour thinned by light (a sky, a sea, a
+//    blue abstract), whose deeper parts are plainly that colour;
+//  - their darker and their brighter half have the same colour and are apart in lightness:
+//    a cast keeps the channels' shares from shadow to highlight, a sky fading to a pale
+//    horizon does not, and an area of one colour says nothing of the light;
+//  - where they are all of one hue, they are of one colour, as greys under one light are;
+//    patches of a blue and a lavender are not.
+bool showsOneCast(const Work& w, float limit, bool midTonesOnly)
+{
+    const size_t pixels = w.px.size() / 3;
+    // Pixels too deep (or, for mid-tones, too bright) can never count as grey: the halves and
+    // their shares are taken over the rest, or deep shadows would make a cast look like none.
+    auto counted = [midTonesOnly](float l) { return !(l < 24 || (midTonesOnly && (l < 32 || l > 223))); };
+    std::vector<float> light(pixels);
+    std::vector<float> order;
+    for (size_t i = 0; i < pixels; ++i) {
+        light[i] = lum(&w.px[i * 3]);
+        if (counted(light[i]))
+            order.push_back(light[i]);
+    }
+    if (order.empty())
+        return false;
+    std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(order.size() / 2), order.end());
+    const float median = order[order.size() / 2];
+
+    std::vector<double> count(256, 0.0);
+    std::vector<std::array<double, 3>> sums(256, {0, 0, 0});
+    std::vector<std::array<double, 2>> tints; // red and blue share less a third
+    double n = 0, darkPixels = 0, darkGreys = 0, brightGreys = 0;
+    for (size_t i = 0; i < pixels; ++i) {
+        const float* p = &w.px[i * 3];
+        const float l = light[i];
+        if (!counted(l))
+            continue;
+        const bool dark = l < median;
+        darkPixels += dark;
+        const float hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+        if (hi - lo > limit * hi)
+            continue;
+        (dark ? darkGreys : brightGreys) += 1;
+        const int bin = std::clamp(static_cast<int>(l), 0, 255);
+        count[bin] += 1;
+        for (int c = 0; c < 3; ++c)
+            sums[bin][c] += p[c];
+        const double total = static_cast<double>(p[0]) + p[1] + p[2];
+        tints.push_back({p[0] / total - 1.0 / 3, p[2] / total - 1.0 / 3});
+        n += 1;
+    }
+    const double brightPixels = static_cast<double>(order.size()) - darkPixels;
+    if (n <= 0 || darkPixels <= 0 || brightPixels <= 0)
+        return false;
+    if (darkGreys / darkPixels < kShadowReach * (brightGreys / brightPixels))
+        return false;
+
+    // The darker and the brighter half by lightness.
+    double half[2][3] = {{0, 0, 0}, {0, 0, 0}}, weight[2] = {0, 0}, seen = 0;
+    for (int bin = 0; bin < 256; ++bin) {
+        const int side = seen + count[bin] / 2 < n / 2 ? 0 : 1;
+        seen += count[bin];
+        weight[side] += count[bin];
+        for (int c = 0; c < 3; ++c)
+            half[side][c] += sums[bin][c];
+    }
+    if (weight[0] <= 0 || weight[1] <= 0)
+        return false;
+    const double darkSum = half[0][0] + half[0][1] + half[0][2], brightSum = half[1][0] + half[1][1] + half[1][2];
+    if (darkSum <= 0 || brightSum / weight[1] < kLightRange * (darkSum / weight[0]))
+        return false;
+    for (int c = 0; c < 3; ++c) {
+        const double dark = half[0][c] / darkSum, bright = half[1][c] / brightSum;
+        if (dark <= 0 || std::abs(bright / dark - 1) > kSameCast)
+            return false;
+    }
+
+    // One hue: nearly every would-be grey leans the way their mean leans.
+    double mean[2] = {0, 0};
+    for (const auto& t : tints)
+        for (int k = 0; k < 2; ++k)
+            mean[k] += t[k] / n;
+    const double lean = std::hypot(mean[0], mean[1]);
+    if (lean <= 0)
+        return true;
+    double sameHue = 0, spread = 0;
+    for (const auto& t : tints) {
+        const double size = std::hypot(t[0], t[1]);
+        sameHue += size > 0 && (t[0] * mean[0] + t[1] * mean[1]) / (size * lean) > std::cos(kHueAngle);
+        spread += (t[0] - mean[0]) * (t[0] - mean[0]) + (t[1] - mean[1]) * (t[1] - mean[1]);
+    }
+    return sameHue < kOneHue * n || std::sqrt(spread / n) <= kOneColour * lean;
+}
+
 // The cast is measured on grey pixels: walls, clouds, white lines, roads. A photo full of
 // sky, sea, grass or sand is not cast by its colour, and a balance that took that colour for
 // grey would turn its whites orange or violet and its sky grey. So a photo that already has
 // enough truly neutral pixels is balanced on those alone, whatever fills the rest. Only when
 // it has none is the cast looked for, with a wide limit narrowed after each estimate, so that
 // a strong cast, which pushes the greys off grey, is still measured on them; the narrowing
-// stops at the last limit that still holds enough greys. A few stray pixels are no measure
-// of the light: without enough greys the photo keeps its colours.
+// stops at the last limit that still holds enough greys. It is looked for only where the
+// would-be greys show one cast (showsOneCast): pale blue is not grey. A few stray pixels are
+// no measure of the light: without enough greys the photo keeps its colours.
 void removeTint(Work& w, int type)
 {
     constexpr float kNeutral = 0.10f;
@@ -101,6 +212,8 @@ void removeTint(Work& w, int type)
             return;
         balance(measured);
     } else {
+        if (!showsOneCast(w, kSearch[0], midTones))
+            return;
         for (const float limit : kSearch) {
             const Greys g = greys(w, gain, limit, midTones);
             if (g.n < enough) {

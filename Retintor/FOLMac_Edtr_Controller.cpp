@@ -38,6 +38,14 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <QMouseEvent>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <algorithm>
 
@@ -59,6 +67,7 @@ void placeFrame(QWidget* w, const QRect& frame)
     w->setProperty("retintorFrame", frame);
     w->setProperty("retintorDecorations", extra);
     w->resize(frame.size() - extra);
+    w->setProperty("retintorSize", w->size());
     w->move(frame.topLeft());
 }
 
@@ -70,6 +79,9 @@ void placeAgainWhenFramed(QWidget* w)
     const QVariant frame = w->property("retintorFrame");
     // A maximised window loses its borders: that is the user's choice, not a framing.
     if (!frame.isValid() || !w->isVisible() || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    // Resized since by someone else (the user, the program): that size stays.
+    if (w->size() != w->property("retintorSize").toSize())
         return;
     const QSize extra = w->frameGeometry().size() - w->geometry().size();
     if (extra != w->property("retintorDecorations").toSize())
@@ -165,16 +177,76 @@ bool FOLMac_Edtr_Controller::takeInstance(const QStringList& files)
 
 void FOLMac_Edtr_Controller::activate(const QStringList& files)
 {
-    // In their stacking order: the background, the photo, the toolbar over both.
-    QWidget* photo = m_currentDocument ? m_currentDocument->windowController() : nullptr;
-    for (QWidget* window : {m_bkGnd.get(), photo, static_cast<QWidget*>(m_toolbar.get())})
-        if (window && window->isVisible())
-            window->raise();
-    if (photo && photo->isVisible())
-        photo->activateWindow();
     takeHandOver();
     for (const QString& file : files)
         openFile(file);
+    // Every hand-over, the first or a later one: the photo alone in front would leave the
+    // menus and the pages under the album designer's windows.
+    bringEditorForward();
+}
+
+void FOLMac_Edtr_Controller::bringEditorForward()
+{
+    if (!m_bkGnd)
+        return;
+    // In their stacking order: the background, the photos, the toolbar over all.
+    restoreBackground();
+    m_bkGnd->raise();
+    FOLMac_Edtr_Document* current = m_documents.empty() ? nullptr : currentDocument();
+    QWidget* photo = current ? current->windowController() : nullptr;
+    if (photo && photo->isMinimized())
+        showNormally(photo);
+    raisePhotos();
+    showToolbar();
+    if (m_toolbar)
+        m_toolbar->raise();
+    if (photo && photo->isVisible())
+        photo->activateWindow();
+    else
+        m_bkGnd->activateWindow();
+}
+
+void FOLMac_Edtr_Controller::raisePhotos()
+{
+    FOLMac_Edtr_Document* current = m_documents.empty() ? nullptr : currentDocument();
+    auto raise = [](QWidget* w) {
+        if (w && w->isVisible() && !w->isMinimized())
+            w->raise();
+    };
+    for (const auto& d : m_documents)
+        if (d.get() != current)
+            raise(d->windowController());
+    if (current)
+        raise(current->windowController());
+}
+
+void FOLMac_Edtr_Controller::restoreBackground()
+{
+    if (!m_bkGnd)
+        return;
+    if (m_bkGnd->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        showNormally(m_bkGnd.get());
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            placeFrame(m_bkGnd.get(), FOLMac_Edtr_Geometry::backgroundFrame(screen->availableGeometry(), toolbarFrameHeight()));
+    } else if (!m_bkGnd->isVisible()) {
+        m_bkGnd->show();
+    }
+}
+
+void FOLMac_Edtr_Controller::showToolbar()
+{
+    if (!m_toolbar)
+        return;
+    const bool takenAway = m_toolbarMapped && m_toolbar->windowHandle() && !m_toolbar->windowHandle()->isExposed();
+    if (!(m_toolbar->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        && m_toolbar->isVisible() && !takenAway)
+        return;
+    if (takenAway)
+        m_toolbar->hide();
+    showNormally(m_toolbar.get());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        placeFrame(m_toolbar.get(), FOLMac_Edtr_Geometry::toolbarFrame(screen->availableGeometry(), toolbarFrameHeight()));
+    m_toolbar->raise();
 }
 
 bool FOLMac_Edtr_Controller::start(bool checkScreen)
@@ -195,10 +267,34 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
     setControlsEnabled(false);
     reArrangeWindows();
     m_bkGnd->show();
+    // A click anywhere in the background window (its menu bar included) raises it: the
+    // photos go back above it.
+    qApp->installEventFilter(this);
     m_toolbar->show();
+    if (QWindow* handle = m_toolbar->windowHandle())
+        handle->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            takeHandOver();
+        if (state != Qt::ApplicationActive)
+            return;
+        // Whatever the window manager minimised comes back with the program, the photo at work
+        // too.
+        restoreBackground();
+        if (!m_documents.empty())
+            if (QWidget* photo = currentDocument()->windowController(); photo->isMinimized())
+                showNormally(photo);
+        showToolbar();
+        takeHandOver();
+    });
+    // A screen of another size, or a panel that takes or gives back a part of it, lays the
+    // windows out again.
+    auto follow = [this](QScreen* screen) {
+        if (screen)
+            connect(screen, &QScreen::availableGeometryChanged, this, [this] { reArrangeWindows(); });
+    };
+    follow(QGuiApplication::primaryScreen());
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this, follow](QScreen* screen) {
+        follow(screen);
+        reArrangeWindows();
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         // Ended another way than Quit (the session ends): the results still go back.
@@ -242,7 +338,7 @@ void FOLMac_Edtr_Controller::buildBackgroundWindow()
         if (auto* d = currentDocument())
             d->onSaveAs();
     });
-    file->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_CLOSE"), QKeySequence::Close, this, [this] { onClose(); });
+    m_closeAction = file->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_CLOSE"), QKeySequence::Close, this, [this] { onClose(); });
     file->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_CLOSEALL"), this, [this] { onCloseAll(); });
     file->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_RESET"), this, [this] { onResetImage(); });
     file->addSeparator();
@@ -279,6 +375,15 @@ void FOLMac_Edtr_Controller::buildBackgroundWindow()
     window->addSeparator();
     m_otlStatusBar = window->addAction(FOLMac_Edtr_Alert::text("Status Bar"), this, [this] { onStatusBar(); });
     m_otlStatusBar->setCheckable(true);
+    // Every command of the Window menu brings back a toolbar the window manager took away.
+    connect(window, &QMenu::triggered, this, [this] { showToolbar(); });
+    // Escape stops a running preset from whichever of the editor's windows has the keys.
+    m_cancelAction = new QAction(m_bkGnd.get());
+    m_cancelAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_cancelAction->setShortcutContext(Qt::ApplicationShortcut);
+    m_cancelAction->setEnabled(false);
+    connect(m_cancelAction, &QAction::triggered, this, [this] { cancelPreset(); });
+    m_bkGnd->addAction(m_cancelAction);
     QMenu* help = m_menuBar->addMenu(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_HELP"));
     help->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_RTNTORHELP"), this, [this] { onShowHelp(); });
     help->addAction(FOLMac_Edtr_Alert::text("About"), this, [this] { onAbout(); });
@@ -312,6 +417,8 @@ void FOLMac_Edtr_Controller::buildBackgroundWindow()
     } autos[] = {{"AutoColor", "Auto-Color", 0}, {"AutoContrast", "Auto-Contrast", 1}, {"AutoLevels", "Auto-Levels", 2}};
     for (const auto& a : autos) {
         auto* b = navButton(a.strip, a.tip, autoPage);
+        b->setObjectName(QString::fromLatin1(a.strip));
+        m_autoButtons[a.which] = b;
         connect(b, &QAbstractButton::clicked, this, [this, which = a.which] {
             FOLMac_Edtr_Document* d = currentDocument();
             if (!d || !d->windowController())
@@ -443,16 +550,58 @@ bool FOLMac_Edtr_Controller::onQuit()
 
 bool FOLMac_Edtr_Controller::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window manager raised the background window over the photos: a click in it, its
+    // menu bar's too (which may reach an open menu first), or its activation.
+    if (m_bkGnd && watched == m_bkGnd.get() && event->type() == QEvent::WindowActivate && !QApplication::activeModalWidget())
+        raisePhotos();
+    if (m_bkGnd && event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const QPoint at = press->globalPosition().toPoint();
+        bool onPhoto = false;
+        for (const auto& d : m_documents)
+            onPhoto = onPhoto || (d->windowController()->isVisible() && d->windowController()->frameGeometry().contains(at));
+        // Only the background window's own clicks: a dialog of its own (File > Open) lies in its
+        // area too, and photos raised over it would hide it; nor while any dialog waits.
+        QWindow* top = static_cast<QWindow*>(watched);
+        while (top->parent())
+            top = top->parent(); // a native child of the background (its menu bar) counts as it
+        const bool inBackground = top == m_bkGnd->windowHandle()
+            || (QApplication::activePopupWidget() && m_menuBar && m_menuBar->isVisible()
+                && m_menuBar->rect().contains(m_menuBar->mapFromGlobal(at)));
+        if (inBackground && !QApplication::activeModalWidget() && press->timestamp() != m_lastPressRaised
+            && m_bkGnd->isVisible() && m_bkGnd->frameGeometry().contains(at) && !onPhoto
+            && !(m_toolbar && m_toolbar->frameGeometry().contains(at))) {
+            m_lastPressRaised = press->timestamp();
+            raisePhotos();
+        }
+    }
+    // A maximised toolbar would cover the screen from above everything, and a maximised
+    // background would put its menu bar under the toolbar: both go back at once.
+    if (event->type() == QEvent::WindowStateChange) {
+        if (m_toolbar && watched == m_toolbar.get() && (m_toolbar->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            QMetaObject::invokeMethod(this, [this] { showToolbar(); }, Qt::QueuedConnection);
+        if (m_bkGnd && watched == m_bkGnd.get() && (m_bkGnd->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            QMetaObject::invokeMethod(this, [this] { restoreBackground(); }, Qt::QueuedConnection);
+    }
     // Once the window manager has framed the toolbar, the windows below it move under its frame.
     if (m_toolbar && watched == m_toolbar.get() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
         && toolbarFrameHeight() != m_arrangedToolbarHeight)
         QMetaObject::invokeMethod(this, [this] { reArrangeWindows(); }, Qt::QueuedConnection);
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
-        if (auto* photo = qobject_cast<FOLMac_Edtr_DrawWindowCtrller*>(watched))
-            QMetaObject::invokeMethod(this, [photo = QPointer<QWidget>(photo)] {
-                if (photo)
-                    placeAgainWhenFramed(photo);
+        if (watched == m_bkGnd.get() || qobject_cast<FOLMac_Edtr_DrawWindowCtrller*>(watched))
+            QMetaObject::invokeMethod(this, [window = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
+                if (window)
+                    placeAgainWhenFramed(window);
             }, Qt::QueuedConnection);
+    // Once shown, a toolbar that another program took off the screen is a toolbar to show again.
+    if (m_toolbar && watched == m_toolbar->windowHandle() && event->type() == QEvent::Expose
+        && m_toolbar->windowHandle()->isExposed()) {
+        m_toolbarMapped = true;
+        // A toolbar framed without a title bar is not moved by the window manager: its frame is
+        // known once it shows.
+        if (toolbarFrameHeight() != m_arrangedToolbarHeight)
+            QMetaObject::invokeMethod(this, [this] { reArrangeWindows(); }, Qt::QueuedConnection);
+    }
     // Closing the background window is quitting the program.
     if (watched == m_bkGnd.get() && event->type() == QEvent::Close && !m_quitting) {
         event->ignore();
@@ -589,9 +738,19 @@ void FOLMac_Edtr_Controller::bringForward(FOLMac_Edtr_Document* document)
     if (document != currentDocument())
         resetControls();
     m_currentDocument = document;
+    // The menus, the pages and the toolbar come with the photo, wherever the window manager
+    // put them.
+    restoreBackground();
+    showToolbar();
     QWidget* window = document->windowController();
-    window->show();
+    showNormally(window);
+    // In their stacking order, above whatever another program laid over them meanwhile.
+    if (m_bkGnd)
+        m_bkGnd->raise();
+    raisePhotos();
     window->raise();
+    if (m_toolbar)
+        m_toolbar->raise();
     window->activateWindow();
     documentBecameMain(document);
 }
@@ -753,8 +912,16 @@ void FOLMac_Edtr_Controller::updateForCount()
         m_toolbar->setZoomingEnabled(any);
         m_toolbar->setSaveEnabled(any);
         m_toolbar->getCloseBtn()->setEnabled(n > 1);
+        m_toolbar->setNavigationEnabled(n > 1);
     }
     setNavigationEnabled(n > 1);
+    for (FOLuBitmapButton* b : m_autoButtons)
+        if (b)
+            b->setEnabled(any);
+    // Close is disabled while exactly one photo is open, however many are listed to step
+    // through (a hand-over of several opens only the first).
+    if (m_closeAction)
+        m_closeAction->setEnabled(m_documents.size() != 1);
     if (!any && m_otlConfigSelection)
         m_otlConfigSelection->setCurrentIndex(0);
 }
@@ -1047,8 +1214,7 @@ void FOLMac_Edtr_Controller::onModeSelectionChanged(int index)
     // The preset is copied: the list may be read again while the work runs.
     auto preset = std::make_shared<FOLMac_PCConfigObj>(*m_arrConfigObj[index - 1]);
     m_presetRun = run;
-    if (m_toolbar)
-        m_toolbar->setWorking(true);
+    setPresetWorking(true);
     m_presetJob = FOLThreadPool::shared().submit(1, [this, run, path, preset, hook = presetWorkHook()](size_t) {
         if (hook)
             hook(0);
@@ -1075,8 +1241,7 @@ void FOLMac_Edtr_Controller::finishPreset(const std::shared_ptr<PresetRun>& run)
     if (run != m_presetRun)
         return; // cancelled, or replaced by a later choice
     m_presetRun.reset();
-    if (m_toolbar)
-        m_toolbar->setWorking(false);
+    setPresetWorking(false);
     if (run->cancel || !run->result || !isOpen(run->document))
         return;
     if (run->document == currentDocument())
@@ -1093,8 +1258,7 @@ void FOLMac_Edtr_Controller::cancelPreset()
     m_presetRun->cancel = true;
     m_presetRun.reset();
     m_presetJob.cancel();
-    if (m_toolbar)
-        m_toolbar->setWorking(false);
+    setPresetWorking(false);
     // The pop-up shows the preset the photo carries.
     if (FOLMac_Edtr_Document* d = currentDocument(); d && m_otlConfigSelection)
         m_otlConfigSelection->setCurrentIndex(d->getConfig());
@@ -1107,6 +1271,18 @@ void FOLMac_Edtr_Controller::cancelPresetOf(const FOLMac_Edtr_Document* document
 }
 
 bool FOLMac_Edtr_Controller::presetRunning() const { return static_cast<bool>(m_presetRun); }
+
+void FOLMac_Edtr_Controller::setPresetWorking(bool working)
+{
+    if (m_toolbar) {
+        // Its Cancel is only there: the toolbar is shown wherever the window manager put it.
+        if (working)
+            showToolbar();
+        m_toolbar->setWorking(working);
+    }
+    if (m_cancelAction)
+        m_cancelAction->setEnabled(working);
+}
 
 void FOLMac_Edtr_Controller::onResetAutoMode()
 {
@@ -1149,6 +1325,54 @@ void FOLMac_Edtr_Controller::reArrangeWindows()
         placeFrame(d->windowController(), FOLMac_Edtr_Geometry::photoWindowFrame(v, t));
 }
 
+void FOLMac_Edtr_Controller::placeWindowFrame(QWidget* window, const QRect& frame) { placeFrame(window, frame); }
+
+void FOLMac_Edtr_Controller::showNormally(QWidget* window)
+{
+    const Qt::WindowStates given = window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    window->setWindowState(Qt::WindowNoState);
+    window->show();
+    // The window system keeps the last state the program asked for, not the one the window
+    // manager gave, and so may think there is nothing to take back: the window manager is
+    // told itself.
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !given || !window->windowHandle())
+        return;
+    const auto id = static_cast<xcb_window_t>(window->windowHandle()->winId());
+    if (given & Qt::WindowMinimized)
+        xcb_map_window(c, id);
+    if (given & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        auto atom = [c](const char* name) {
+            xcb_intern_atom_reply_t* reply =
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+            const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+            std::free(reply);
+            return a;
+        };
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = atom("_NET_WM_STATE");
+        const bool full = given & Qt::WindowFullScreen;
+        event.data.data32[0] = 0; // remove
+        event.data.data32[1] = atom(full ? "_NET_WM_STATE_FULLSCREEN" : "_NET_WM_STATE_MAXIMIZED_HORZ");
+        event.data.data32[2] = full ? 0 : atom("_NET_WM_STATE_MAXIMIZED_VERT");
+        event.data.data32[3] = 1; // an application asks
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(c);
+}
+
+QRect FOLMac_Edtr_Controller::zoomedPhotoFrame() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? FOLMac_Edtr_Geometry::zoomedFrame(screen->availableGeometry(), toolbarFrameHeight()) : QRect();
+}
+
 int FOLMac_Edtr_Controller::toolbarFrameHeight() const
 {
     if (!m_toolbar)
@@ -1172,6 +1396,9 @@ void FOLMac_Edtr_Controller::onCascade()
                                                             toolbarFrameHeight());
     for (size_t i = 0; i < order.size(); ++i) {
         QWidget* w = order[i]->windowController();
+        // A minimised photo is laid out with the others, and so shown again.
+        if (w->isMinimized())
+            showNormally(w);
         placeFrame(w, frames[i]);
         w->raise();
         order[i]->windowController()->onFitToScreenRightImage();
@@ -1189,6 +1416,9 @@ void FOLMac_Edtr_Controller::onTile()
     const auto frames = FOLMac_Edtr_Geometry::tileFrames(static_cast<int>(m_documents.size()),
                                                          screen->availableGeometry(), toolbarFrameHeight(), least);
     for (size_t i = 0; i < m_documents.size(); ++i) {
+        // A minimised photo is laid out with the others, and so shown again.
+        if (m_documents[i]->windowController()->isMinimized())
+            showNormally(m_documents[i]->windowController());
         placeFrame(m_documents[i]->windowController(), frames[i]);
         // In order, so that windows cascaded over the tiles lie above them.
         m_documents[i]->windowController()->raise();

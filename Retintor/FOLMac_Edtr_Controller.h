@@ -20,6 +20,7 @@ class FOLMac_PCConfigObj;
 class FOLuBitmapButton;
 class QComboBox;
 class QMenuBar;
+class QRect;
 class QAction;
 class QTabWidget;
 class QWidget;
@@ -134,6 +135,17 @@ public:
 
     // --- windows -------------------------------------------------------------------------------
     void reArrangeWindows();
+    // The window shown in its normal state, whatever the window manager made of it
+    // (minimised, maximised).
+    static void showNormally(QWidget* window);
+    // Places a window so that its frame, title bar included, fills `frame`.
+    void placeWindowFrame(QWidget* window, const QRect& frame);
+    // Where a zoomed (maximised) photo window lies.
+    QRect zoomedPhotoFrame() const;
+    // The whole editor to the front, as a hand-over or a second start asks: the background
+    // window with its menus and pages, the photo windows above it, the toolbar above all,
+    // each shown again where the window manager minimised it.
+    void bringEditorForward();
     // The height of the toolbar window's frame: where the windows below it begin.
     int toolbarFrameHeight() const;
     void onCascade();
@@ -177,6 +189,14 @@ protected:
 
 private:
     void buildBackgroundWindow();
+    // The photo windows shown above the background window, the current one on top.
+    void raisePhotos();
+    // The toolbar shown again, in its place, when the window manager minimised, maximised
+    // or hid it.
+    void showToolbar();
+    // A window the window manager minimised or maximised shown again as it was laid out.
+    void restoreBackground();
+    void setPresetWorking(bool working);
     void setNavigationEnabled(bool enable);
     void bringForward(FOLMac_Edtr_Document* document);
     void showListedPhoto(QString path);  // a copy: opening may change the list
@@ -211,10 +231,15 @@ private:
     FOLuBitmapButton* m_nav[4] = {};
     FOLuBitmapButton* m_otlResetAutoMode = nullptr;
     FOLuBitmapButton* m_otlGetOriginal = nullptr;
+    FOLuBitmapButton* m_autoButtons[3] = {};
+    QAction* m_closeAction = nullptr;
+    QAction* m_cancelAction = nullptr;
     bool m_bAutoLevel = true, m_bAutoColor = true, m_bAutoContrast = true;
     Launcher m_launcher;
     bool m_quitting = false;
     int m_arrangedToolbarHeight = -1;
+    bool m_toolbarMapped = false;
+    quint64 m_lastPressRaised = 0;
     struct PresetRun;
     void finishPreset(const std::shared_ptr<PresetRun>& run);
     std::shared_ptr<PresetRun> m_presetRun;

@@ -20,6 +20,9 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QScreen>
+#include <QMoveEvent>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -54,14 +57,10 @@ FOLMac_Edtr_DrawWindowCtrller::FOLMac_Edtr_DrawWindowCtrller(FOLMac_Edtr_Documen
     , m_controller(controller)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    // A window of its own, kept above the background window by any window manager: a click
-    // on the pages or the menus there no longer buries the photo. The window system marks
-    // only secondary windows as transient for another, so it is one, with every button of
-    // a document window.
-    if (QWidget* background = controller->backgroundWindow())
-        setParent(background, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                                  | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    keepAboveBackground();
+    // A document window of its own, owned by its document alone. It is not transient for the
+    // background window: a window manager minimises a window's transients with it, and
+    // minimising one photo would take the menus, the pages and every other photo away. The
+    // controller keeps the photos above the background instead (raisePhotos).
     setWindowTitle(QFileInfo(document->fileName()).fileName());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor::fromRgbF(0.745f, 0.745f, 0.745f));
@@ -155,24 +154,6 @@ FOLMac_Edtr_DrawWindowCtrller::FOLMac_Edtr_DrawWindowCtrller(FOLMac_Edtr_Documen
 }
 
 FOLMac_Edtr_DrawWindowCtrller::~FOLMac_Edtr_DrawWindowCtrller() = default;
-
-void FOLMac_Edtr_DrawWindowCtrller::keepAboveBackground()
-{
-    // Transient for the background window: the window manager keeps it above that window.
-    QWidget* background = m_controller->backgroundWindow();
-    if (!background)
-        return;
-    background->winId();
-    winId();
-    if (windowHandle() && background->windowHandle())
-        windowHandle()->setTransientParent(background->windowHandle());
-}
-
-void FOLMac_Edtr_DrawWindowCtrller::showEvent(QShowEvent* event)
-{
-    keepAboveBackground();
-    QWidget::showEvent(event);
-}
 
 void FOLMac_Edtr_DrawWindowCtrller::setImageToDraw()
 {
@@ -370,5 +351,62 @@ void FOLMac_Edtr_DrawWindowCtrller::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         m_controller->documentBecameMain(m_document);
+    // The window manager's maximise (its button, a double click on the title bar) would lay
+    // the window over the menus and the pages and its title bar under the toolbar: the
+    // window zooms instead, once the window manager has said so.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+        QMetaObject::invokeMethod(this, [this] { windowShouldZoom(); }, Qt::QueuedConnection);
     QWidget::changeEvent(event);
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::rememberFrame()
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen) || !isVisible())
+        return;
+    const QRect frame = frameGeometry();
+    // The window manager may tell the maximised frame before the maximised state.
+    if (const QScreen* screen = this->screen();
+        screen && frame.width() >= screen->availableGeometry().width() - 2
+        && frame.height() >= screen->availableGeometry().height() - 2)
+        return;
+    if (frame != m_frames[0]) {
+        m_frames[1] = m_frames[0];
+        m_frames[0] = frame;
+    }
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    rememberFrame();
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    rememberFrame();
+}
+
+void FOLMac_Edtr_DrawWindowCtrller::windowShouldZoom()
+{
+    if (!(windowState() & Qt::WindowMaximized))
+        return;
+    // The frame the window had before the window manager maximised it.
+    const QRect before = m_frames[0];
+    const QRect zoomed = m_controller->zoomedPhotoFrame();
+    auto near = [](const QRect& a, const QRect& b) {
+        return std::abs(a.left() - b.left()) <= 4 && std::abs(a.top() - b.top()) <= 4
+            && std::abs(a.right() - b.right()) <= 4 && std::abs(a.bottom() - b.bottom()) <= 4;
+    };
+    FOLMac_Edtr_Controller::showNormally(this);
+    // A zoomed window zoomed again goes back to where it was.
+    if (m_unzoomedFrame && near(before, m_zoomedFrame)) {
+        const QRect back = *m_unzoomedFrame;
+        m_unzoomedFrame.reset();
+        m_controller->placeWindowFrame(this, back);
+    } else {
+        m_unzoomedFrame = before.isNull() ? zoomed : before;
+        m_zoomedFrame = zoomed;
+        m_controller->placeWindowFrame(this, zoomed);
+    }
 }

@@ -1,5 +1,8 @@
 #pragma once
+#include <QRect>
 #include <QWidget>
+
+#include <optional>
 
 class FOLMac_Edtr_Controller;
 class FOLMac_Edtr_Document;
@@ -43,6 +46,11 @@ public:
     float rightZoom() const;
     int leftImageZoomCounter() const { return m_leftImageZoomCounter; }
 
+    // The window manager maximised the window: it takes the zoomed frame below the toolbar
+    // and right of the column instead, and goes back to its own frame when zoomed again.
+    void windowShouldZoom();
+    bool isZoomed() const { return m_unzoomedFrame.has_value(); }
+
     void onAutoColor();
     void onAutoContrast();
     void onAutoLevels();
@@ -55,12 +63,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     enum class Auto { Color, Contrast, Levels };
     void runAutomatic(Auto which);
-    void keepAboveBackground();
+    void rememberFrame();
     // Gives the before side a copy of its own before the photo it shows changes.
     void keepBeforePicture();
     void sideZoom(bool left, float factor);
@@ -81,4 +90,9 @@ private:
     // Each automatic button is armed for the first press.
     bool m_bAutoColor = true, m_bAutoContrast = true, m_bAutoLevel = true;
     bool m_closing = false;
+    // The window's last two frames while it was neither maximised nor minimised, the frame a
+    // zoom goes back to, and the zoomed frame it was given.
+    QRect m_frames[2];
+    std::optional<QRect> m_unzoomedFrame;
+    QRect m_zoomedFrame;
 };

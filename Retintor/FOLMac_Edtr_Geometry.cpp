@@ -33,6 +33,7 @@ float fitFactor(QSizeF image, QSizeF area)
 QRect toolbarFrame(const QRect& v, int t) { return {v.x(), v.y(), v.width(), t}; }
 QRect backgroundFrame(const QRect& v, int t) { return {v.x(), v.y() + t, v.width(), v.height() - t}; }
 QRect photoWindowFrame(const QRect& v, int t) { return {v.x() + kColumn, v.y() + t, v.width() - kColumn, v.height() - t - 40}; }
+QRect zoomedFrame(const QRect& v, int t) { return {v.x() + kColumn, v.y() + t, v.width() - kColumn, v.height() - t}; }
 
 std::vector<QRect> tileFrames(int n, const QRect& v, int t, QSize least)
 {

@@ -27,6 +27,9 @@ float fitFactor(QSizeF image, QSizeF area);
 QRect toolbarFrame(const QRect& visible, int toolbarHeight);
 QRect backgroundFrame(const QRect& visible, int toolbarHeight);
 QRect photoWindowFrame(const QRect& visible, int toolbarHeight);
+// A zoomed (maximised) photo window: all of the area below the toolbar and right of the
+// column, so that its title bar, the menus and the pages stay within reach.
+QRect zoomedFrame(const QRect& visible, int toolbarHeight);
 
 // Tile: columns of equal width below the toolbar and right of the column, the last columns
 // one window taller.

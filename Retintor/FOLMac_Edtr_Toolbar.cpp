@@ -14,6 +14,12 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 void FOLMac_Edtr_RegisterStrips()
 {
@@ -30,6 +36,31 @@ void FOLMac_Edtr_RegisterStrips()
 }
 
 namespace {
+// Tells an X window manager that the window is a toolbar: window managers offer neither
+// minimise nor maximise on a toolbar, which here holds the zoom, the navigation and the
+// Cancel of a running preset. Written before the window is first shown, so that the
+// window manager frames it as one from the start.
+void markAsToolbar(QWidget* w)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return a;
+    };
+    const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t types[] = {atom("_NET_WM_WINDOW_TYPE_TOOLBAR"), atom("_NET_WM_WINDOW_TYPE_UTILITY")};
+    if (type == XCB_ATOM_NONE || types[0] == XCB_ATOM_NONE)
+        return;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(w->winId()), type, XCB_ATOM_ATOM, 32, 2, types);
+    xcb_flush(c);
+}
+
 FOLMac_Edtr_DrawWindowCtrller* currentWindow(FOLMac_Edtr_Controller* c)
 {
     FOLMac_Edtr_Document* d = c->currentDocument();
@@ -89,6 +120,9 @@ FOLMac_Edtr_ToolbarController::FOLMac_Edtr_ToolbarController(FOLMac_Edtr_Control
     m_close->setEnabled(false);
     setSaveEnabled(false);
     setEditingEnabled(false);
+    // Nothing to step through before a photo is open.
+    setNavigationEnabled(false);
+    markAsToolbar(this);
 }
 
 FOLuBitmapButton* FOLMac_Edtr_ToolbarController::add(const char* strip, const char* tip,

@@ -102,6 +102,19 @@ TEST_F(PaintText, StyleNamesMatchExactlyElseTheFamilyIsUsed)
     EXPECT_EQ(lower.pixelSize(), 40);
 }
 
+// A text whose family the system lacks is drawn in the stand-in family, in its own style.
+TEST_F(PaintText, TheStandInFamilyKeepsTheStyle)
+{
+    auto t = text("Hello", 40);
+    t->setFontName("No Such Family \u2400");
+    t->setFontStyle("Bold");
+    const auto glyphs = t->layoutGlyphs();
+    ASSERT_TRUE(glyphs.font.has_value());
+    EXPECT_EQ(QFontInfo(*glyphs.font).weight(), QFont::Bold);
+    t->setFontStyle("Regular");
+    EXPECT_NE(QFontInfo(*t->layoutGlyphs().font).weight(), QFont::Bold);
+}
+
 TEST_F(PaintText, CharactersTheFontLacksComeFromAnotherFont)
 {
     // Liberation Sans has no braille; DejaVu Sans has.

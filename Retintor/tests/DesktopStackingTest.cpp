@@ -6,6 +6,7 @@
 #include "FOLMac_Edtr_DrawWindowCtrller.h"
 #include "FOLMac_Edtr_ImageView.h"
 #include "FOLMac_Edtr_Toolbar.h"
+#include "FOLuBitmapButton.h"
 #include "support/TestApplication.h"
 #include "support/XDesktop.h"
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -26,6 +28,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QPushButton>
+
+#include <atomic>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -161,10 +167,19 @@ TEST(DesktopStacking, PhotoWindowStaysAboveTheBackgroundThroughClicks)
     ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }, XDesktop::kPatience));
     run("xdotool", {"key", "--clearmodifiers", "ctrl+s"});
     EXPECT_TRUE(waitFor([&] { return QFile::exists(saved); }, XDesktop::kPatience)) << "Ctrl+S";
+    // Close follows its menu: disabled while one photo is open, it closes one of two.
+    run("xdotool", {"key", "--clearmodifiers", "ctrl+w"});
+    settle();
+    EXPECT_EQ(controller.documents().size(), 1u) << "Ctrl+W closed the only photo, whose Close is disabled";
+    const QString second = dir.path() + "/second.png";
+    ASSERT_TRUE(QImage(photo).save(second));
+    ASSERT_TRUE(controller.openFile(second));
+    QWidget* secondWindow = controller.currentDocument()->windowController();
+    ASSERT_TRUE(waitFor([&] { return secondWindow->isVisible() && secondWindow->isActiveWindow(); }, XDesktop::kPatience));
     run("xdotool", {"key", "--clearmodifiers", "ctrl+w"});
     EXPECT_TRUE(waitFor([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return controller.documents().empty();
+        return controller.documents().size() == 1u;
     }, XDesktop::kPatience)) << "Ctrl+W";
     FOLMac_Edtr_Document::setSavePanel(nullptr);
     FOLMac_Edtr_Alert::setAnswerer(nullptr);
@@ -372,6 +387,382 @@ TEST(DesktopStacking, ThreePhotosCloseAllTileAndCascadeLeaveEverythingReachable)
         toolbar->removeEventFilter(&counter);
     }
     FOLMac_Edtr_Alert::setAnswerer(nullptr);
+    FOLStringTable::resetShared();
+}
+
+// The buttons at the right end of openbox's stock title bar (theme Clearlooks, layout
+// "NLIMC"): iconify, maximise and close, 16 points apart, the close button 11 points in
+// from the frame's right edge.
+enum class FrameButton { Close = 11, Maximise = 27, Iconify = 43 };
+
+QPoint titleBarPoint(const QWidget* w, int fromRight)
+{
+    const QRect frame = w->frameGeometry();
+    return {frame.right() + 1 - fromRight, frame.top() + (w->geometry().top() - frame.top()) / 2};
+}
+
+void clickAt(QPoint at, int clicks = 1)
+{
+    run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
+                    QString::number(clicks), "--delay", "80", "1"});
+}
+
+void pressFrameButton(const QWidget* w, FrameButton button) { clickAt(titleBarPoint(w, static_cast<int>(button))); }
+
+bool near(const QRect& a, const QRect& b, int slack = 4)
+{
+    return std::abs(a.left() - b.left()) <= slack && std::abs(a.top() - b.top()) <= slack
+        && std::abs(a.right() - b.right()) <= slack && std::abs(a.bottom() - b.bottom()) <= slack;
+}
+
+QString frameText(const QRect& r)
+{
+    return QString("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Another program's window over the whole screen, standing for the album designer that hands
+// the photos over: started and ended by its process id.
+class OtherProgram {
+public:
+    OtherProgram()
+    {
+        m_process.start("xmessage", {"-title", "AlbumDesigner", "-geometry", "1240x960+10+30", "The album designer"});
+        waitFor([&] {
+            const QString out = run("xdotool", {"search", "--name", "^AlbumDesigner$"});
+            m_id = out.split('\n', Qt::SkipEmptyParts).value(0).toULongLong();
+            return m_id != 0 && stacking().contains(m_id);
+        }, XDesktop::kPatience);
+    }
+    ~OtherProgram()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+    quint64 id() const { return m_id; }
+    // The user goes back to it (its task bar button, a click on it): it comes to the front.
+    bool toFront() const
+    {
+        run("xdotool", {"windowactivate", "--sync", QString::number(m_id)});
+        return waitFor([&] { return stacking().endsWith(m_id) || XDesktop::activeWindow() == m_id; }, XDesktop::kPatience);
+    }
+
+private:
+    QProcess m_process;
+    quint64 m_id = 0;
+};
+
+// Whether the other program's window lies above the given one of this program.
+bool otherAbove(quint64 other, const QWidget* w)
+{
+    const QList<quint64> ids = stacking();
+    return ids.indexOf(other) > ids.indexOf(XDesktop::xid(w));
+}
+
+// A menu title of the background window's bar opened with the pointer, and closed again:
+// empty when it opened; otherwise why not.
+QString openWithPointer(QMenuBar* bar, QAction* title)
+{
+    const QPoint at = bar->actionGeometry(title).center();
+    if (!waitFor([&] { return underPointer(bar, at); }, XDesktop::kPatience))
+        return title->text() + " is covered by another window";
+    click(bar, at);
+    if (!waitFor([&] { return title->menu()->isVisible(); }, XDesktop::kPatience))
+        return title->text() + " did not open";
+    return QString();
+}
+
+void closeMenu(QAction* title)
+{
+    run("xdotool", {"key", "Escape"});
+    waitFor([&] { return !title->menu()->isVisible(); }, XDesktop::kPatience);
+}
+
+// Three photos handed over one after another while the album designer is in front: after
+// each hand-over the whole editor is in front, and its Window menu answers the pointer. A
+// photo minimised by its frame's "_" leaves the menus, the pages and the other photos; a
+// hand-over, Next and an activation bring back what was minimised; maximise (button or title
+// double-click) zooms the photo below the toolbar and right of the pages and a second one
+// restores it; the toolbar offers no "_", comes back when the window manager minimises it
+// anyway, and the Cancel of a running preset is there, also by Escape.
+TEST(DesktopStacking, HandOversMinimiseAndMaximiseLeaveEveryWindowReachable)
+{
+    Desktop desktop;
+    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (QStandardPaths::findExecutable("xmessage").isEmpty())
+        GTEST_SKIP() << "xmessage missing";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    const QString app = installApplicationFolder(dir);
+    ASSERT_TRUE(QFile::copy(QString(FOL_TEST_APP_DIR) + "/OSTREL_EDITOR_PC_CONFIG.txt", app + "/OSTREL_EDITOR_PC_CONFIG.txt"));
+    FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
+    QStringList photos;
+    for (int i = 0; i < 3; ++i) {
+        photos << dir.path() + QString("/handed%1.png").arg(i + 1);
+        QImage image(480, 320, QImage::Format_RGB888);
+        image.fill(QColor(60 + 60 * i, 140, 200 - 50 * i));
+        ASSERT_TRUE(image.save(photos.back()));
+    }
+
+    OtherProgram designer;
+    ASSERT_NE(designer.id(), 0u) << "the album designer's stand-in did not come up";
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(true));
+    QWidget* background = controller.backgroundWindow();
+    QWidget* toolbar = controller.toolbar();
+    auto* bar = background->findChild<QMenuBar*>();
+    QAction* file = menuTitle(background, "ID_MENU_EDIT_FILE");
+    QAction* window = menuTitle(background, "Window");
+    ASSERT_TRUE(bar && file && window);
+    ASSERT_TRUE(waitFor([&] { return stacking().contains(XDesktop::xid(background)); }, XDesktop::kPatience));
+    auto screenshot = [](const QString& name) { QGuiApplication::primaryScreen()->grabWindow(0).save(name); };
+
+    // Each hand-over while the album designer is in front.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("hand-over " + std::to_string(i + 1));
+        ASSERT_TRUE(designer.toFront()) << "the album designer did not come to the front";
+        ASSERT_TRUE(otherAbove(designer.id(), background));
+        handOver(app, {photos[i]});
+        controller.activate({});
+        ASSERT_EQ(controller.documents().size(), static_cast<size_t>(i + 1));
+        QWidget* photo = controller.currentDocument()->windowController();
+        ASSERT_TRUE(waitFor([&] { return photo->isVisible() && stacking().contains(XDesktop::xid(photo)); }, XDesktop::kPatience));
+        EXPECT_TRUE(waitFor([&] { return !otherAbove(designer.id(), background); }, XDesktop::kPatience))
+            << "the background window with the menus and pages stays under the album designer";
+        EXPECT_TRUE(waitFor([&] { return XDesktop::isAbove(photo, background); }, XDesktop::kPatience));
+        settle();
+        screenshot(QString("desktop-handover-%1.png").arg(i + 1));
+        const QString why = openWithPointer(bar, window);
+        EXPECT_EQ(why.toStdString(), "");
+        if (why.isEmpty())
+            closeMenu(window);
+    }
+
+    // "_" on the photo window: only that photo goes.
+    FOLMac_Edtr_DrawWindowCtrller* photo = controller.currentDocument()->windowController();
+    pressFrameButton(photo, FrameButton::Iconify);
+    ASSERT_TRUE(waitFor([&] { return photo->isMinimized(); }, XDesktop::kPatience)) << "the photo did not minimise";
+    settle();
+    screenshot("desktop-photo-minimised.png");
+    EXPECT_FALSE(background->isMinimized()) << "minimising a photo took the menus and the pages away";
+    for (const auto& d : controller.documents())
+        if (d->windowController() != photo)
+            EXPECT_FALSE(d->windowController()->isMinimized()) << "minimising a photo took another photo away";
+    {
+        const QString why = openWithPointer(bar, file);
+        EXPECT_EQ(why.toStdString(), "") << "after \"_\" on a photo window";
+        if (why.isEmpty())
+            closeMenu(file);
+    }
+    // A hand-over of the same photo brings it back.
+    handOver(app, {photos[2]});
+    controller.activate({});
+    EXPECT_TRUE(waitFor([&] { return !photo->isMinimized() && XDesktop::isAbove(photo, background); }, XDesktop::kPatience))
+        << "the hand-over left the photo minimised";
+
+    // The background window minimised (its "_" lies under the photo windows: a key or a task
+    // bar does it); the toolbar's Next brings it back with the next photo.
+    run("xdotool", {"windowminimize", QString::number(XDesktop::xid(background))});
+    ASSERT_TRUE(waitFor([&] { return background->isMinimized(); }, XDesktop::kPatience)) << "the background did not minimise";
+    FOLuBitmapButton* next = controller.toolbar()->button("Next");
+    ASSERT_TRUE(next && next->isEnabled());
+    click(next, next->rect().center());
+    EXPECT_TRUE(waitFor([&] { return !background->isMinimized() && background->isVisible(); }, XDesktop::kPatience))
+        << "Next left the menus and the pages minimised";
+    settle();
+    {
+        const QString why = openWithPointer(bar, file);
+        EXPECT_EQ(why.toStdString(), "") << "after Next";
+        if (why.isEmpty())
+            closeMenu(file);
+    }
+
+    // Maximise by the button, then by a double click on the title bar: each zooms the photo
+    // below the toolbar and right of the pages, and a second one restores it.
+    photo = controller.currentDocument()->windowController();
+    ASSERT_TRUE(waitFor([&] { return photo->isVisible() && !photo->isMinimized(); }, XDesktop::kPatience));
+    settle();
+    // All of the area below the toolbar and right of the 310-point column of the pages.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int t = controller.toolbarFrameHeight();
+    const QRect zoomed(area.x() + 310, area.y() + t, area.width() - 310, area.height() - t);
+    for (const char* road : {"button", "title double-click"}) {
+        SCOPED_TRACE(road);
+        const QRect before = photo->frameGeometry();
+        auto maximise = [&] {
+            if (std::string(road) == "button")
+                pressFrameButton(photo, FrameButton::Maximise);
+            else
+                clickAt(titleBarPoint(photo, photo->frameGeometry().width() / 2), 2);
+        };
+        maximise();
+        EXPECT_TRUE(waitFor([&] { return near(photo->frameGeometry(), zoomed) && !(photo->windowState() & Qt::WindowMaximized); },
+                            XDesktop::kPatience))
+            << "zoomed to " << frameText(photo->frameGeometry()).toStdString() << ", not " << frameText(zoomed).toStdString();
+        settle();
+        screenshot(QString("desktop-zoomed-%1.png").arg(QString(road).replace(' ', '-')));
+        EXPECT_GT(photo->frameGeometry().top(), toolbar->frameGeometry().bottom()) << "the title bar lies under the toolbar";
+        EXPECT_TRUE(underPointer(photo, photo->mapFromGlobal(titleBarPoint(photo, photo->frameGeometry().width() / 2))))
+            << "the zoomed photo's title bar is covered";
+        for (QAction* title : {file, window}) {
+            const QString why = openWithPointer(bar, title);
+            EXPECT_EQ(why.toStdString(), "") << "zoomed";
+            if (why.isEmpty())
+                closeMenu(title);
+        }
+        QTabBar* outer = controller.outerTabs()->tabBar();
+        EXPECT_TRUE(underPointer(outer, outer->tabRect(1).center())) << "the zoomed photo covers the pages";
+        // The window manager holds the window as not maximised, so its maximise acts again.
+        EXPECT_TRUE(waitFor([&] {
+            return !run("xprop", {"-id", QString::number(XDesktop::xid(photo)), "_NET_WM_STATE"}).contains("MAXIMIZED");
+        }, XDesktop::kPatience)) << "the window manager still holds the photo maximised";
+        maximise();
+        EXPECT_TRUE(waitFor([&] { return near(photo->frameGeometry(), before); }, XDesktop::kPatience))
+            << "restored to " << frameText(photo->frameGeometry()).toStdString() << ", not "
+            << frameText(before).toStdString();
+        settle();
+    }
+
+    // The toolbar's frame offers neither minimise nor maximise.
+    const QString actions = run("xprop", {"-id", QString::number(XDesktop::xid(toolbar)), "_NET_WM_ALLOWED_ACTIONS"});
+    EXPECT_FALSE(actions.contains("MINIMIZE")) << actions.toStdString();
+    EXPECT_FALSE(actions.contains("MAXIMIZE")) << actions.toStdString();
+    // Its minimise asked for all the same (a key, a task bar) leaves it where it is.
+    run("xdotool", {"windowminimize", QString::number(XDesktop::xid(toolbar))});
+    settle();
+    EXPECT_FALSE(toolbar->isMinimized()) << "the toolbar was minimised";
+    // Taken off the screen anyway (by a window manager that minimises every window, a panel):
+    // a hand-over shows it again, and so does a Window command.
+    for (const char* road : {"hand-over", "Window > Tile"}) {
+        SCOPED_TRACE(road);
+        run("xdotool", {"windowunmap", QString::number(XDesktop::xid(toolbar))});
+        ASSERT_TRUE(waitFor([&] { return !stacking().contains(XDesktop::xid(toolbar)); }, XDesktop::kPatience))
+            << "the toolbar did not go";
+        if (std::string(road) == "hand-over") {
+            handOver(app, {photos[0]});
+            controller.activate({});
+        } else {
+            ASSERT_EQ(openWithPointer(bar, window).toStdString(), "");
+            QAction* tile = menuItem(window, "Tile");
+            click(window->menu(), window->menu()->actionGeometry(tile).center());
+        }
+        EXPECT_TRUE(waitFor([&] {
+            return !toolbar->isMinimized() && toolbar->isVisible() && stacking().contains(XDesktop::xid(toolbar))
+                && toolbar->frameGeometry().top() <= QGuiApplication::primaryScreen()->availableGeometry().top() + 2;
+        }, XDesktop::kPatience)) << "the toolbar stayed away";
+    }
+    settle();
+    screenshot("desktop-toolbar-back.png");
+
+    // Every photo minimised by its "_": Window > Tile lays them out again and so shows them,
+    // not only the one an activation brings back.
+    for (const auto& d : controller.documents()) {
+        FOLMac_Edtr_DrawWindowCtrller* w = d->windowController();
+        settle();
+        pressFrameButton(w, FrameButton::Iconify);
+        ASSERT_TRUE(waitFor([&] { return w->isMinimized(); }, XDesktop::kPatience))
+            << "a tiled photo did not minimise: " << w->windowTitle().toStdString();
+    }
+    ASSERT_EQ(openWithPointer(bar, window).toStdString(), "") << "with every photo minimised";
+    click(window->menu(), window->menu()->actionGeometry(menuItem(window, "Tile")).center());
+    for (const auto& d : controller.documents()) {
+        const FOLMac_Edtr_DrawWindowCtrller* w = d->windowController();
+        EXPECT_TRUE(waitFor([&] { return !w->isMinimized() && XDesktop::isAbove(w, background); }, XDesktop::kPatience))
+            << "Window > Tile left a photo minimised: " << w->windowTitle().toStdString();
+    }
+    settle();
+
+    // A running preset's Cancel is on the toolbar, within reach, and Escape stops it too.
+    // The keys go to the photo window on top (Tile lays the photos in their order).
+    {
+        const QList<quint64> ids = stacking();
+        for (const auto& d : controller.documents())
+            if (ids.indexOf(XDesktop::xid(d->windowController())) > ids.indexOf(XDesktop::xid(photo)))
+                photo = d->windowController();
+    }
+    ASSERT_EQ(XDesktop::clickUncovered(photo).toStdString(), "");
+    ASSERT_TRUE(waitFor([&] { return photo->isActiveWindow(); }, XDesktop::kPatience));
+    // The preset is held on its worker until the test lets it go (whatever the test ends with).
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    struct Release {
+        std::shared_ptr<std::atomic<bool>> flag;
+        ~Release()
+        {
+            *flag = true;
+            FOLMac_Edtr_Controller::setPresetWorkHook(nullptr);
+        }
+    } letGo{release};
+    FOLMac_Edtr_Controller::setPresetWorkHook([release](int stage) {
+        while (stage == 0 && !*release)
+            QThread::msleep(5);
+    });
+    controller.onModeSelectionChanged(1);
+    ASSERT_TRUE(controller.presetRunning());
+    QPushButton* cancel = controller.toolbar()->cancelButton();
+    EXPECT_TRUE(waitFor([&] { return cancel->isVisible() && underPointer(cancel, cancel->rect().center()); }, XDesktop::kPatience))
+        << "the Cancel of the running preset is out of reach";
+    run("xdotool", {"key", "Escape"});
+    EXPECT_TRUE(waitFor([&] { return !controller.presetRunning(); }, XDesktop::kPatience)) << "Escape left the preset running";
+    EXPECT_FALSE(cancel->isVisible());
+
+    FOLMac_Edtr_Alert::setAnswerer(nullptr);
+    FOLStringTable::resetShared();
+}
+
+// A panel that reserves the bottom of the screen (a task bar appearing) makes the free area
+// smaller: the toolbar, the background window and the photo window are laid out again within
+// it, the background reaching down to its bottom.
+TEST(DesktopStacking, TheWindowsFollowTheScreensFreeArea)
+{
+    Desktop desktop;
+    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    const QString app = installApplicationFolder(dir);
+    const QString photo = dir.path() + "/photo.png";
+    {
+        QImage image(480, 320, QImage::Format_RGB888);
+        image.fill(QColor(90, 120, 160));
+        ASSERT_TRUE(image.save(photo));
+    }
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(true));
+    ASSERT_TRUE(controller.openFile(photo));
+    QWidget* window = controller.currentDocument()->windowController();
+    QWidget* background = controller.backgroundWindow();
+    QWidget* toolbar = controller.toolbar();
+    ASSERT_TRUE(waitFor([&] { return window->isVisible() && stacking().contains(XDesktop::xid(window)); }, XDesktop::kPatience));
+    settle();
+
+    const QRect area = window->screen()->availableGeometry();
+    constexpr int kBar = 120;
+    QWidget taskBar(nullptr, Qt::FramelessWindowHint);
+    taskBar.setGeometry(area.x(), area.bottom() + 1 - kBar, area.width(), kBar);
+    const QString barId = QString::number(XDesktop::xid(&taskBar));
+    run("xprop", {"-id", barId, "-f", "_NET_WM_WINDOW_TYPE", "32a", "-set", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK"});
+    run("xprop", {"-id", barId, "-f", "_NET_WM_STRUT", "32c", "-set", "_NET_WM_STRUT", QStringLiteral("0,0,0,%1").arg(kBar)});
+    taskBar.show();
+    ASSERT_TRUE(waitFor([&] { return window->screen()->availableGeometry().height() == area.height() - kBar; }, XDesktop::kPatience))
+        << "the task bar reserved nothing";
+    const QRect smaller = window->screen()->availableGeometry();
+    auto within = [&] {
+        for (QWidget* w : {window, background, toolbar})
+            if (!smaller.contains(w->frameGeometry()))
+                return false;
+        return background->frameGeometry().bottom() >= smaller.bottom() - 2;
+    };
+    EXPECT_TRUE(waitFor(within, XDesktop::kPatience))
+        << "in the area " << frameText(smaller).toStdString() << ": background " << frameText(background->frameGeometry()).toStdString()
+        << ", photo " << frameText(window->frameGeometry()).toStdString() << ", toolbar "
+        << frameText(toolbar->frameGeometry()).toStdString();
+    settle();
+    QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-task-bar.png");
     FOLStringTable::resetShared();
 }
 

@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QKeyEvent>
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QSet>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -46,6 +48,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <mutex>
 #include <numeric>
 
@@ -172,17 +175,18 @@ TEST(EditorPresets, FileLayoutAndKit)
     EXPECT_TRUE(FOLMac_PCConfigObj::readConfigText("a\nb\n999999999\n").empty());
     EXPECT_TRUE(FOLMac_PCConfigObj::readConfigText("a\n\xc3\xa9\n1\n").empty());
 
-    // A blue cast over greys is removed; the noise flag changes nothing; the padding is never
-    // touched.
+    // A blue cast over greys (a grey scale from shadow to highlight, seen in bluish light) is
+    // removed; the noise flag changes nothing; the padding is never touched.
     BitmapImageRep bitmap;
     bitmap.initWithGeometry(nullptr, 4, 3, 8, 3, false, 16, 24);
     std::fill(bitmap.bitmapData(), bitmap.bitmapData() + bitmap.dataSize(), 0xEE);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) {
             uint8_t* px = bitmap.bitmapData() + y * 16 + x * 3;
-            px[0] = static_cast<uint8_t>(110 + 10 * x);
-            px[1] = static_cast<uint8_t>(120 + 10 * y);
-            px[2] = 160;
+            const int grey = 60 + 12 * (x + 4 * y);
+            px[0] = static_cast<uint8_t>(grey * 85 / 100);
+            px[1] = static_cast<uint8_t>(grey * 92 / 100);
+            px[2] = static_cast<uint8_t>(grey * 110 / 100);
         }
     FOLMac_PCConfigObj tint;
     tint.setTintRemoval(true);
@@ -192,7 +196,8 @@ TEST(EditorPresets, FileLayoutAndKit)
     tint.setNoiseManagement(true);
     FOLMac_PerfectlyClearCall::PerfectlyClearFuctionCall(tint, b);
     EXPECT_TRUE(std::equal(a.bitmapData(), a.bitmapData() + a.dataSize(), b.bitmapData()));
-    EXPECT_LT(a.bitmapData()[2], 160);
+    EXPECT_LT(a.bitmapData()[2], 66);
+    EXPECT_GT(a.bitmapData()[0], 51);
     EXPECT_EQ(a.bitmapData()[12], 0xEE);
     EXPECT_EQ(a.bitmapData()[15], 0xEE);
 
@@ -673,9 +678,84 @@ TEST(EditorPresets, PresetsCorrectWithoutTintingWhitesOrSkies)
             const QRgb c = photo.pixel(x, y);
             warm.setPixel(x, y, qRgb(std::min(255, qRed(c) * 115 / 100 + 10), qGreen(c), qBlue(c) * 80 / 100));
         }
+    // The same photo with deep shadows over 40 % of it, which can never pass for grey: the cast
+    // is still measured on the rest.
+    auto shadowed = [](QImage im) {
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width() * 2 / 5; ++x)
+                im.setPixel(x, y, qRgb(10, 8, 5));
+        return im;
+    };
+    struct Cast {
+        const char* name;
+        QImage truth, cast;
+    };
+    const Cast casts[] = {
+        {"warm cast", photo, warm},
+        {"warm cast, 40 % deep shadows", shadowed(photo), shadowed(warm)},
+    };
+
+    // Blue pictures with no grey in them: a clear sky fading to a pale horizon, without wires,
+    // and a blue abstract with pale lavender patches (a desktop background of the system's).
+    // Neither holds a grey to measure a cast on; each keeps its blue, and no pale patch of it
+    // turns orange.
+    QImage sky(160, 120, QImage::Format_RGB888);
+    for (int y = 0; y < sky.height(); ++y) {
+        const double t = y / double(sky.height() - 1); // 0 at the top, 1 at the horizon
+        for (int x = 0; x < sky.width(); ++x)
+            sky.setPixel(x, y, qRgb(int(70 + t * 130), int(130 + t * 90), int(210 + t * 37)));
+    }
+    QImage abstract;
+    {
+        QTemporaryDir tmp;
+        const QString png = tmp.path() + "/adwaita-l.png";
+        const QString source = "/usr/share/backgrounds/gnome/adwaita-l.webp";
+        if (QFile::exists(source))
+            QProcess::execute("vips", {"thumbnail", source, png, "240"});
+        abstract = QImage(png).convertToFormat(QImage::Format_RGB888);
+    }
+    ASSERT_FALSE(abstract.isNull()) << "no blue abstract: scripts/deps installs gnome-backgrounds and libvips-tools";
+    // The mean blue lead over red, and the share of pixels, bluish before, that turn orange.
+    auto blueLead = [](const QImage& im) {
+        double s = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x)
+                s += qBlue(im.pixel(x, y)) - qRed(im.pixel(x, y));
+        return s / (im.width() * im.height());
+    };
+    auto turnedOrange = [](const QImage& before, const QImage& after) {
+        int bluish = 0, orange = 0;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x)
+                if (qBlue(before.pixel(x, y)) > qRed(before.pixel(x, y))) {
+                    ++bluish;
+                    orange += qRed(after.pixel(x, y)) > qBlue(after.pixel(x, y)) + 8;
+                }
+        return bluish ? double(orange) / bluish : 0.0;
+    };
+    std::string table = "preset        | sky horizon (200,220,247) | sky top (70,130,210) | abstract blue lead "
+                        + std::to_string(blueLead(abstract)).substr(0, 5) + " | abstract turned orange\n";
 
     for (const auto& preset : presets) {
         SCOPED_TRACE(preset->getConfigName().toStdString());
+        {
+            const QImage s = corrected(*preset, sky);
+            const QRgb horizon = s.pixel(80, sky.height() - 1), top = s.pixel(80, 0);
+            EXPECT_GT(qBlue(horizon) - qRed(horizon), 25) << "the horizon lost its blue: " << qRed(horizon) << ","
+                                                           << qGreen(horizon) << "," << qBlue(horizon);
+            EXPECT_GT(qBlue(horizon) - qGreen(horizon), 12) << "the horizon lost its blue";
+            EXPECT_GT(qBlue(top) - qRed(top), 90) << "the top of the sky lost its blue";
+            const QImage a = corrected(*preset, abstract);
+            const double lead = blueLead(a), orange = turnedOrange(abstract, a);
+            EXPECT_GT(lead, blueLead(abstract) * 0.8) << "the blue abstract lost its blue";
+            EXPECT_LT(orange, 0.01) << "patches of the blue abstract turned orange";
+            table += QString("%1 | (%2,%3,%4) | (%5,%6,%7) | %8 | %9 %\n")
+                         .arg(preset->getConfigName(), -13)
+                         .arg(qRed(horizon)).arg(qGreen(horizon)).arg(qBlue(horizon))
+                         .arg(qRed(top)).arg(qGreen(top)).arg(qBlue(top))
+                         .arg(lead, 0, 'f', 1).arg(orange * 100, 0, 'f', 2)
+                         .toStdString();
+        }
         for (const Scene& scene : scenes) {
             SCOPED_TRACE(scene.name);
             const QImage s = corrected(*preset, wired(scene.colour));
@@ -696,12 +776,21 @@ TEST(EditorPresets, PresetsCorrectWithoutTintingWhitesOrSkies)
             worst = std::max(worst, spread(r.pixel(x, 8)));
         EXPECT_LE(worst, 4) << "the grey ramp took a tint";
 
+        table += QString("%1 | grey ramp worst spread %2\n").arg(preset->getConfigName(), -13).arg(worst).toStdString();
+
         // Toward the photo as it was before the cast, visibly: by half with a full correction,
         // by a tenth with the conservative one, which goes half-way at 70 % strength.
-        const double truth = warmth(photo), cast = warmth(warm), after = warmth(corrected(*preset, warm));
-        EXPECT_LT(std::abs(after - truth), std::abs(cast - truth) * (preset->getTintRemovalType() == 2 ? 0.9 : 0.5))
-            << "warmth of the photo " << truth << ", with the cast " << cast << ", corrected " << after;
+        for (const Cast& row : casts) {
+            SCOPED_TRACE(row.name);
+            const double truth = warmth(row.truth), cast = warmth(row.cast), after = warmth(corrected(*preset, row.cast));
+            EXPECT_LT(std::abs(after - truth), std::abs(cast - truth) * (preset->getTintRemovalType() == 2 ? 0.9 : 0.5))
+                << "warmth of the photo " << truth << ", with the cast " << cast << ", corrected " << after;
+            table += QString("%1 | %2: warmth %3 -> %4 (photo %5)\n")
+                         .arg(preset->getConfigName(), -13).arg(row.name).arg(cast, 0, 'f', 1).arg(after, 0, 'f', 1)
+                         .arg(truth, 0, 'f', 1).toStdString();
+        }
     }
+    std::cout << table;
 }
 
 TEST(EditorPresets, DemoFileReadsAndPresetsNeverStack)
@@ -1533,6 +1622,83 @@ TEST_F(RetintorProgram, ToolbarAndAfterSideZoomShareOneZoom)
     controller.toolbar()->button("ZoomOut")->click();
     EXPECT_NEAR(after->getZoomRatio(), fitted, 1e-4);
     EXPECT_NEAR(window->rightZoom(), fitted, 1e-4);
+}
+
+// A photo window has one owner, its document: a photo closed just before the program ends
+// goes once, when its document goes, whichever of the program's windows is taken down first.
+TEST_F(RetintorProgram, APhotoWindowGoesOnceWithItsDocument)
+{
+    const QString a = photoOf("a.png", 64, 48), b = photoOf("b.png", 64, 48);
+    {
+        FOLMac_Edtr_Controller controller;
+        ASSERT_NE(startWith(controller, a), nullptr);
+        ASSERT_TRUE(controller.openFile(b));
+        ASSERT_EQ(controller.documents().size(), 2u);
+        QPointer<QWidget> closing = controller.currentDocument()->windowController();
+        EXPECT_EQ(closing->parentWidget(), nullptr) << "the photo window has a second owner";
+        controller.onClose();
+        ASSERT_EQ(controller.documents().size(), 1u);
+    }
+    // The closed photo's document goes now, after the program's windows.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// What needs a photo rests without one: the Auto page's automatic buttons and the toolbar's
+// arrows after Close All; File > Close as its menu validates it, disabled while exactly one
+// photo is open.
+TEST_F(RetintorProgram, ControlsThatNeedAPhotoRestWithoutOne)
+{
+    const QString a = photoOf("a.png", 64, 48), b = photoOf("b.png", 64, 48);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_NE(startWith(controller, a), nullptr);
+    QWidget* autoPage = controller.outerTabs()->widget(0);
+    QList<FOLuBitmapButton*> automatic;
+    for (FOLuBitmapButton* button : autoPage->findChildren<FOLuBitmapButton*>())
+        for (const char* key : {"Auto-Color", "Auto-Contrast", "Auto-Levels"})
+            if (button->toolTip() == FOLMac_Edtr_Alert::text(key))
+                automatic << button;
+    ASSERT_EQ(automatic.size(), 3);
+    auto* bar = controller.backgroundWindow()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction *close = nullptr, *closeAll = nullptr;
+    for (QAction* title : bar->actions())
+        if (title->menu())
+            for (QAction* item : title->menu()->actions()) {
+                if (item->text() == FOLMac_Edtr_Alert::text("ID_MENU_EDIT_CLOSE"))
+                    close = item;
+                if (item->text() == FOLMac_Edtr_Alert::text("ID_MENU_EDIT_CLOSEALL"))
+                    closeAll = item;
+            }
+    ASSERT_TRUE(close && closeAll);
+
+    struct Row {
+        const char* state;
+        std::function<void()> reach;
+        bool close, automatic, arrows;
+    };
+    const Row rows[] = {
+        {"one photo", [] {}, false, true, false},
+        {"two photos", [&] { ASSERT_TRUE(controller.openFile(b)); }, true, true, true},
+        {"after Close All", [&] {
+             closeAll->trigger();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }, true, false, false},
+        // A hand-over of two opens the first only: one photo open, two to step through.
+        {"one of two handed photos open", [&] { controller.openLastFileInArray({a, b}, false); }, false, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        row.reach();
+        // The menu is validated as it opens.
+        for (QAction* title : bar->actions())
+            if (title->menu() && title->menu()->actions().contains(close))
+                emit title->menu()->aboutToShow();
+        EXPECT_EQ(close->isEnabled(), row.close) << "File > Close";
+        for (FOLuBitmapButton* button : automatic)
+            EXPECT_EQ(button->isEnabled(), row.automatic) << button->toolTip().toStdString();
+        for (const char* arrow : {"First", "Previous", "Next", "Last"})
+            EXPECT_EQ(controller.toolbar()->button(arrow)->isEnabled(), row.arrows) << arrow;
+    }
 }
 
 // A preset starts from the photo's file: on a photo changed by hand it first asks, as File >
