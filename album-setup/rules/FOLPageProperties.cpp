@@ -59,7 +59,9 @@ bool FOLApplyPagePropertiesToPage(FOLDocument& page, int albumIndex, const FOLPa
     }
     canvas->getCanvasSize(resize.oldSize, albumIndex);
     resize.newSize = FOLSize{FOLPagePixels(v.width, v.unit, v.dpi), FOLPagePixels(v.height, v.unit, v.dpi)};
-    resize.relaid = resize.newSize.width != resize.oldSize.width || resize.newSize.height != resize.oldSize.height;
+    // A new resolution alone re-lays the texts too: their point sizes follow the printed width.
+    resize.relaid = resize.newSize.width != resize.oldSize.width || resize.newSize.height != resize.oldSize.height
+        || canvas->getDPI() != v.dpi;
     // A page smaller than a pixel cannot be laid out: refused before anything changes.
     if (!(resize.newSize.width >= 1 && resize.newSize.height >= 1)) {
         if (error)
