@@ -73,6 +73,10 @@ bool FOLApplyPagePropertiesToPage(FOLDocument& page, int albumIndex, const FOLPa
     canvas->setCanvasOutlineColor(v.borderColor);
     canvas->setCanvasOutlineWidth(v.borderWidth);
     canvas->setDPI(v.dpi);
+    // The page's texts are laid out at its new resolution, or the page view draws them at
+    // the old one's share of the page.
+    if (oldDPI != v.dpi)
+        page.takePageResolution();
     canvas->setCanvasUnit(v.unit);
     canvas->setCanvasLeftMargin(int(FOLPagePixels(v.leftMargin, v.unit, v.dpi)));
     canvas->setCanvasTopMargin(int(FOLPagePixels(v.topMargin, v.unit, v.dpi)));

@@ -73,6 +73,8 @@ struct Lettering {
     };
     std::vector<Block> blocks;
     int dpi = 0;
+    // Texts laid out at another resolution than their page's (drawn too small or too large).
+    int textsAtOtherResolution = 0;
 };
 
 Lettering letteringOf(const FOLDocument& page)
@@ -80,8 +82,10 @@ Lettering letteringOf(const FOLDocument& page)
     Lettering l;
     l.dpi = page.getCanvasData()->getDPI();
     for (const auto& object : page.getObjects()) {
-        if (const auto* text = dynamic_cast<const CPaintText*>(object.get()))
+        if (const auto* text = dynamic_cast<const CPaintText*>(object.get())) {
             l.texts.push_back(text->getFontSize());
+            l.textsAtOtherResolution += text->pageDPI() != l.dpi ? 1 : 0;
+        }
         else if (const auto* block = dynamic_cast<const CPaintMultiLineText*>(object.get()))
             l.blocks.push_back({block->getFontSize(), block->getPosition(), block->getTextString(), block->getFontName(),
                                 block->getFontStyle(), block->getTextAlignment()});
@@ -185,6 +189,7 @@ void expectSamePrintedLettering(const Lettering& before, const Lettering& after,
     ASSERT_EQ(after.texts.size(), before.texts.size());
     ASSERT_EQ(after.blocks.size(), before.blocks.size());
     EXPECT_EQ(after.dpi, QByteArray(change.dpi).toInt());
+    EXPECT_EQ(after.textsAtOtherResolution, 0) << "texts laid out at the old resolution";
     for (size_t i = 0; i < before.texts.size(); ++i)
         EXPECT_NEAR(after.texts[i], before.texts[i] * change.inches, 1.0) << "text " << i << " of " << before.texts[i];
     for (size_t i = 0; i < before.blocks.size(); ++i) {
