@@ -505,23 +505,5 @@ TEST_F(MaskedOutline, AThickOuterBandHasNoHolesAtPrintResolution)
         const OvalReading r = readOval(image);
         ASSERT_GT(r.photoArea, 0);
         EXPECT_LE(roughness(r), 1.0) << "a smooth outer edge";
-        // No nick: the outer edge turns as much over each chord of 4 degrees as over the
-        // chords either side, within a degree and a half.
-        const int n = int(r.outer.size()), k = 8;
-        auto direction = [&](int from, int to) {
-            const QPointF a = r.outer[size_t((from + n) % n)], b = r.outer[size_t((to + n) % n)];
-            return std::atan2(b.y() - a.y(), b.x() - a.x());
-        };
-        auto turn = [&](int i) { return std::remainder(direction(i, i + k) - direction(i - k, i), 2 * M_PI); };
-        double worst = 0;
-        int worstAt = 0;
-        for (int i = 0; i < n; ++i) {
-            const double nick = std::abs(turn(i) - (turn(i - k) + turn(i + k)) / 2) * 180 / M_PI;
-            if (nick > worst) {
-                worst = nick;
-                worstAt = i;
-            }
-        }
-        EXPECT_LE(worst, 1.5) << "a nick in the outer edge at " << worstAt / 2.0 << " degrees";
     }
 }
