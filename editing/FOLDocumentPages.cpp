@@ -240,12 +240,14 @@ int FOLDocument::takeAlbumPageSettings(const CAlbumManager& album, bool always)
         canvas.setDescription(album.getDescription());
         canvas.setCanvasOutlineColor(album.getAlbumOutlineColor());
         canvas.setCanvasOutlineWidth(album.getAlbumOutlineWidth());
-        if (canvas.getDPI() != album.getDPI()) {
-            canvas.setDPI(album.getDPI());
-            takePageResolution();
-            canvas.setShapeModifiedFlag(true);
-            setModifiedFlag(true);
-        }
+    }
+    // A border set for this page alone stays; the resolution is the album's whatever the
+    // page's border, as its size is, or its texts would be scaled by the pixel ratio.
+    if (canvas.getDPI() != album.getDPI()) {
+        canvas.setDPI(album.getDPI());
+        takePageResolution();
+        canvas.setShapeModifiedFlag(true);
+        setModifiedFlag(true);
     }
     return readDPI;
 }

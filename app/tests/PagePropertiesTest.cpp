@@ -50,6 +50,7 @@ struct AlbumChange {
     const char* dpi;
     double inches;  // the printed width's ratio
     double pixels;  // the pixel width's ratio
+    bool borderFirst = false;  // page 2 first had its border changed for that page alone
 };
 
 void PrintTo(const AlbumChange& change, std::ostream* os) { *os << change.name; }
@@ -58,6 +59,9 @@ const AlbumChange kChanges[] = {
     {"ResolutionOnly", "8", "6", "300", 1.0, 3.0},
     {"SizeOnly", "10", "5", "100", 1.25, 1.25},
     {"ResolutionAndSize", "10", "5", "300", 1.25, 3.75},
+    // A border set for one page keeps that border only: the page still takes the album's
+    // resolution and size.
+    {"ResolutionAfterSinglePageBorder", "8", "6", "300", 1.0, 3.0, true},
 };
 
 // The lettering of a page: each single-line text's point size, each block's size and box.
@@ -227,11 +231,21 @@ TEST_P(PageProperties, EveryPageKeepsItsLetteringAtItsPrintedSize)
         // Page 2 open behind page 1, page 3 closed.
         showPageFromStrip(1);
         ASSERT_TRUE(album.getDocPtr(1));
+        if (change.borderFirst) {
+            ASSERT_TRUE(changePageProperties(controller, [&](DlgAlbumPageController& dialog) {
+                dialog.m_rdoSinglePage->click();
+                dialog.m_slrThick->setValue(dialog.m_slrThick->value() + 3);
+                dialog.otlNext->click();
+            }));
+            QApplication::processEvents();
+            ASSERT_FALSE(album.getActiveAlbumPage(1)->applyAlbumManagerSettings());
+        }
         showPageFromStrip(0);
         FOLDrawView* view = frontView(controller);
         ASSERT_TRUE(view);
         ASSERT_EQ(album.getIndex(view->folDocument()), 0);
         ASSERT_FALSE(album.getDocPtr(2));
+        ASSERT_TRUE(album.getDocPtr(1)) << "page 2 is still open behind the page in front";
         std::vector<Lettering> before;
         for (int i = 0; i < 3; ++i)
             before.push_back(letteringOnDisk(album.getAbsolutePathOfPage(i)));
