@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 
 namespace {
@@ -71,7 +72,7 @@ FOLBitmapPtr CAlphaMaskRenderer::processAlpha(CAlphaData& record, const FOLBitma
     if (!mask)
         return nullptr;
     if (!record.m_strAlphaFileName.empty())
-        applyMask(record, *mask);
+        applyMask(record, *mask, bExport);
     if (record.m_iSoftness != 0)
         applySoftness(record, *mask, bExport);
     if (record.m_iFeather != 0) {
@@ -90,12 +91,16 @@ FOLBitmapPtr CAlphaMaskRenderer::processAlpha(CAlphaData& record, const FOLBitma
     return result;
 }
 
-void CAlphaMaskRenderer::applyMask(CAlphaData& record, FOLMacCMBitmap& mask) const
+void CAlphaMaskRenderer::applyMask(CAlphaData& record, FOLMacCMBitmap& mask, bool bExport) const
 {
     const std::string& path = record.m_strAlphaFileName;
     // Read whole on the page view too: the reduced working copy of a mask blurs its edge
-    // outward, so the outline traced round it stood further out than in the print.
-    std::unique_ptr<FOLMacCMBitmap> loaded = FOLLoadEffectSource(path, true);
+    // outward, so the outline traced round it stood further out than in the print. A mask
+    // whose file is gone goes through the working copies as a photo does: looked for, and
+    // asked about once the drawing is over.
+    std::error_code gone;
+    const bool whole = bExport || std::filesystem::is_regular_file(path, gone);
+    std::unique_ptr<FOLMacCMBitmap> loaded = FOLLoadEffectSource(path, whole);
     std::unique_ptr<FOLMacCMBitmap> sized;
     if (loaded) {
         if (record.m_bFlipObjectFlag)

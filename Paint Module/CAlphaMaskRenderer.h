@@ -21,8 +21,10 @@ public:
     // The steps of processAlpha, in the order it runs them.
     // Multiplies the mask file, resampled to the mask's size, into the mask. A file that
     // cannot be read leaves the mask as it is, is named in the record's unreadable file and
-    // written to the log; the record's path stays, so the next save keeps it.
-    void applyMask(CAlphaData& record, FOLMacCMBitmap& mask) const;
+    // written to the log; the record's path stays, so the next save keeps it. On screen
+    // (bExport false) a file that is not there is asked of the working-bitmap cache, which
+    // looks for it and has the application ask about it.
+    void applyMask(CAlphaData& record, FOLMacCMBitmap& mask, bool bExport) const;
     // Multiplies a blurred rectangle (white inside, a white-to-black band, black outside)
     // into the mask. The softness counts in pixels and percent and is held to 0…100.
     void applySoftness(const CAlphaData& record, FOLMacCMBitmap& mask, bool bExport) const;

@@ -9,6 +9,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 COutLineData::COutLineData() = default;
 
@@ -29,21 +32,140 @@ float COutLineData::pageBorderBand(int thickness)
     return thickness > 0 ? float(thickness) / 2 + strokeWidth(thickness, false, 101) / 2 : 0;
 }
 
+namespace {
+
+// The squared distance along one row or column from each cell to the nearest cell whose
+// value is 0, given the squared distances f found so far (the lower envelope of parabolas).
+void distanceAlong(const float* f, int n, float* d, int* v, float* z)
+{
+    constexpr float kEnds = 1e30f;
+    const auto meet = [f](int q, int p) {
+        return ((f[q] + float(q) * float(q)) - (f[p] + float(p) * float(p))) / (2.0f * float(q - p));
+    };
+    int k = 0;
+    v[0] = 0;
+    z[0] = -kEnds;
+    z[1] = kEnds;
+    for (int q = 1; q < n; ++q) {
+        float s = meet(q, v[k]);
+        while (s <= z[k]) {
+            --k;
+            s = meet(q, v[k]);
+        }
+        ++k;
+        v[k] = q;
+        z[k] = s;
+        z[k + 1] = kEnds;
+    }
+    k = 0;
+    for (int q = 0; q < n; ++q) {
+        while (z[k + 1] < float(q))
+            ++k;
+        const float dq = float(q - v[k]);
+        d[q] = dq * dq + f[v[k]];
+    }
+}
+
+// The squared distance from each pixel of the coverage to the nearest pixel that the shape
+// covers at least half (toShape), or that it covers less than half (the other way).
+std::vector<float> squaredDistances(const QImage& coverage, bool toShape)
+{
+    const int W = coverage.width(), H = coverage.height();
+    std::vector<float> dist(size_t(W) * size_t(H));
+    for (int y = 0; y < H; ++y) {
+        const uchar* row = coverage.constScanLine(y);
+        for (int x = 0; x < W; ++x)
+            dist[size_t(y) * size_t(W) + size_t(x)] = (row[x] >= 128) == toShape ? 0.0f : 1e20f;
+    }
+    const size_t longest = static_cast<size_t>(std::max(W, H));
+    std::vector<float> f(longest), d(longest), z(longest + 1);
+    std::vector<int> v(longest);
+    for (int x = 0; x < W; ++x) {
+        for (int y = 0; y < H; ++y)
+            f[size_t(y)] = dist[size_t(y) * size_t(W) + size_t(x)];
+        distanceAlong(f.data(), H, d.data(), v.data(), z.data());
+        for (int y = 0; y < H; ++y)
+            dist[size_t(y) * size_t(W) + size_t(x)] = d[size_t(y)];
+    }
+    for (int y = 0; y < H; ++y) {
+        float* row = dist.data() + size_t(y) * size_t(W);
+        std::copy(row, row + W, f.begin());
+        distanceAlong(f.data(), W, row, v.data(), z.data());
+    }
+    return dist;
+}
+
+// Paints, on a layer in device pixels, every pixel the given share of which `share` answers
+// from its distances to the shape placed: measured, not stroked. A stroke many pixels wide
+// along a traced edge that turns back on itself in small steps (a soft mask's edge, turned,
+// at print resolution) leaves holes where its own turns cancel out, and nicks in its outer
+// edge; a distance has neither. `share` gets the pixel's coverage by the shape (0…1), its
+// distance from the shape's edge outside it and inside it (each 0 on the other side; a
+// pixel next to the edge lies half a pixel from it), and the layer's pixels per painter unit.
+void paintByDistance(QPainter& painter, const QPainterPath& placed, const QColor& color, float reach, bool inside,
+                     const std::function<float(float covered, float out, float in, float scale)>& share)
+{
+    FOLPaintOnDeviceLayer(painter, placed.boundingRect().adjusted(-reach, -reach, reach, reach), [&](QPainter& drawn) {
+        const QPaintDevice* layer = drawn.device();
+        const int W = layer ? layer->width() : 0, H = layer ? layer->height() : 0;
+        if (W < 1 || H < 1)
+            return;
+        const QTransform toLayer = drawn.transform();
+        const float scale = float(std::sqrt(std::abs(toLayer.determinant())));
+        QImage coverage(W, H, QImage::Format_Alpha8);
+        QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
+        if (coverage.isNull() || out.isNull())
+            return;
+        coverage.fill(0);
+        {
+            QPainter cover(&coverage);
+            cover.setRenderHint(QPainter::Antialiasing);
+            cover.setTransform(toLayer);
+            cover.fillPath(placed, Qt::black);
+        }
+        const std::vector<float> outside = squaredDistances(coverage, true);
+        const std::vector<float> within = inside ? squaredDistances(coverage, false) : std::vector<float>();
+        const QRgb rgb = color.rgba();
+        const float r = float(qRed(rgb)), g = float(qGreen(rgb)), b = float(qBlue(rgb)), a = float(qAlpha(rgb)) / 255.0f;
+        for (int y = 0; y < H; ++y) {
+            const uchar* covered = coverage.constScanLine(y);
+            auto* pixel = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < W; ++x) {
+                const size_t at = size_t(y) * size_t(W) + size_t(x);
+                const float o = std::max(std::sqrt(outside[at]) - 0.5f, 0.0f);
+                const float i = inside ? std::max(std::sqrt(within[at]) - 0.5f, 0.0f) : 0.0f;
+                const float part = std::clamp(share(float(covered[x]) / 255.0f, o, i, scale), 0.0f, 1.0f) * a;
+                pixel[x] = qRgba(int(r * part + 0.5f), int(g * part + 0.5f), int(b * part + 0.5f), int(255 * part + 0.5f));
+            }
+        }
+        drawn.resetTransform();
+        drawn.drawImage(QPointF(0, 0), out);
+    });
+}
+
+} // namespace
+
 void COutLineData::paintOutsideBand(QPainter& painter, const QPainterPath& placed, const QColor& color, float band,
                                     bool withInside)
 {
     if (!painter.device() || placed.isEmpty() || !(band > 0) || !color.isValid())
         return;
-    // Drawn apart in the device's own pixels, then laid on: a stroke twice the band wide
-    // with round joins, centred on the edge, reaches the band's width out in every
-    // direction; the shape's inside is then cut out of it (or filled in), each edge
-    // smoothed by its own drawing.
-    FOLPaintOnDeviceLayer(painter, placed.boundingRect().adjusted(-band, -band, band, band), [&](QPainter& drawn) {
-        drawn.strokePath(placed, QPen(color, 2 * band, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        // The colour replaces the stroke's inner half rather than covering it again, so a
-        // translucent outline stays even.
-        drawn.setCompositionMode(withInside ? QPainter::CompositionMode_Source : QPainter::CompositionMode_DestinationOut);
-        drawn.fillPath(placed, withInside ? color : QColor(Qt::black));
+    paintByDistance(painter, placed, color, band, false, [&](float covered, float out, float, float scale) {
+        // The band's outer edge is smoothed over one pixel. The colour replaces the shape's
+        // edge rather than covering it again, so a translucent outline stays even.
+        const float reached = std::clamp(band * scale - out + 0.5f, 0.0f, 1.0f);
+        return withInside ? std::max(reached, covered) : reached * (1.0f - covered);
+    });
+}
+
+void COutLineData::paintEdgeBand(QPainter& painter, const QPainterPath& placed, const QColor& color, float width)
+{
+    if (!painter.device() || placed.isEmpty() || !(width > 0) || !color.isValid())
+        return;
+    paintByDistance(painter, placed, color, width / 2, true, [&](float, float out, float in, float scale) {
+        // Half the width on either side of the edge, each side smoothed over one pixel.
+        const float half = width / 2 * scale;
+        return std::clamp(half - out + 0.5f, 0.0f, 1.0f) * std::clamp(half - in + 0.5f, 0.0f, 1.0f);
     });
 }
 

@@ -67,6 +67,10 @@ public:
     // along a slant as along an axis, with both its edges smooth.
     static void paintOutsideBand(QPainter& painter, const QPainterPath& placed, const QColor& color, float band,
                                  bool withInside);
+    // Paints a band of the given width centred on placed's edge, in color: the stroke of a
+    // traced shape's edge, measured pixel by pixel so that it has no holes however much
+    // the edge turns.
+    static void paintEdgeBand(QPainter& painter, const QPainterPath& placed, const QColor& color, float width);
     // How far an outer outline of the thickness reaches out from the object's edge, in page
     // pixels: a rectangle's, thickness + 5 wide on the edge moved out by half the thickness.
     static float outerBand(int thickness);

@@ -649,6 +649,11 @@ void CPaintObj::drawOutline(QPainter& painter, const QPainterPath& path, COutLin
         COutLineData::paintOutsideBand(painter, mapped, color, COutLineData::outerBand(t), bFill);
         return;
     }
+    if (!bFill && COutLineData::outlineTracedFromAlpha(*this)) {
+        // A traced edge turns in small steps: its stroke is measured, so it has no holes.
+        COutLineData::paintEdgeBand(painter, mapped, color, COutLineData::strokeWidth(t, false, outlinetype));
+        return;
+    }
     painter.save();
     if (bFill) {
         painter.fillPath(mapped, color);

@@ -452,6 +452,12 @@ void CPaintPhoto::checkForModifiedFlag()
 void CPaintPhoto::checkImageExistenceOnDisk()
 {
     std::error_code error;
+    // A mask gone is drawn again too, so that it is looked for as the photo is.
+    const std::string mask = getStringPropertyValue(PROP_ALPHA_MASK_FILE);
+    if (!mask.empty() && !std::filesystem::exists(mask, error)) {
+        m_bValueChanged = true;
+        setBmpImage(nullptr);
+    }
     if (std::filesystem::exists(m_strPhotoFileName, error))
         return;
     m_bValueChanged = true;

@@ -113,8 +113,12 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
             continue;
         const PaintObjectKind kind = object->objectKind();
         const bool isText = kind == PaintObjectKind::Text;
+        // A block's letters grow with the page width (below): its box grows with them in
+        // both directions, or a page that became flatter would cut off its last lines.
+        const bool isBlock = kind == PaintObjectKind::MultiLineText;
+        const float fh = isBlock ? fx : fy;
         const FOLRect pos = object->getPosition();
-        FOLRect moved = FOLMakeRect(pos.origin.x * fx, pos.origin.y * fy, pos.size.width * fx, pos.size.height * fy);
+        FOLRect moved = FOLMakeRect(pos.origin.x * fx, pos.origin.y * fy, pos.size.width * fx, pos.size.height * fh);
         if (isText)
             moved.size = pos.size;
         if (!options.forParentAlbum && !options.keepPagePosition)
@@ -125,7 +129,7 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
         if (rotated) {
             const FOLRect base = object->getBaseRect();
             FOLRect scaled = FOLMakeRect(base.origin.x * fx + halfShift(position, canvasRect), base.origin.y * fy,
-                                         base.size.width * fx, base.size.height * fy);
+                                         base.size.width * fx, base.size.height * fh);
             if (isText)
                 scaled.size = base.size;
             object->setBaseRect(scaled);
@@ -153,9 +157,9 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
             if (options.textResized)
                 options.textResized(text);
             text.m_bValueChanged = true;
-        } else if (kind == PaintObjectKind::MultiLineText) {
-            // A block of text wraps inside its box, which follows the page: its letters follow
-            // the printed width too, or it would wrap anew and be cut off at its box.
+        } else if (isBlock) {
+            // A block of text wraps inside its box, which follows the page width: its letters
+            // follow the printed width too, or it would wrap anew.
             auto& block = static_cast<CPaintMultiLineText&>(*object);
             block.setFontSize(block.getFontSize() * newSize.width / oldSize.width * pointRatio);
         } else if (kind == PaintObjectKind::Shape) {

@@ -1008,9 +1008,26 @@ bool FOLController::rewritePagesInAlbumSize(int keep)
     // The pages are read and written back unseen: their windows would flash up one by one.
     m_documents->setOpeningUnseen(true);
     const auto seen = qScopeGuard([this] { m_documents->setOpeningUnseen(false); });
+    const bool productAlbum =
+        !CAlbumSetupState::sharedInstance().m_blUserDefined && m_albumSetupPageWidth > 0 && m_albumSetupPageHeight > 0;
     for (int i = 0; i < album->getNoOfAlbumPages(); ++i) {
-        if (i == keep || album->getDocPtr(i))
+        if (i == keep)
             continue;
+        // A page open behind the one in front takes the change as a page read from its file
+        // does, and is written as the page in front is.
+        if (auto* open = dynamic_cast<FOLDocument*>(album->getDocPtr(i))) {
+            if (productAlbum)
+                FOLCalculatePageDimensions(*album, i, {m_albumSetupPageWidth, m_albumSetupPageHeight});
+            std::string error;
+            if (!open->followAlbumPageChange(&error) || !open->customSave(album->getAbsolutePathOfPage(i), error)) {
+                qWarning().noquote() << "Folianto: page" << i << "does not take the new page size:"
+                                     << QString::fromStdString(error);
+                written = false;
+            }
+            if (FOLDocumentView* view = open->drawView())
+                view->onUpdate(0, nullptr);
+            continue;
+        }
         // Read while the album's page size is being changed, the page takes it; then it is
         // written back and let go (kept open when it cannot be written).
         openPage(i);
@@ -1022,8 +1039,7 @@ bool FOLController::rewritePagesInAlbumSize(int keep)
         written = written && !album->getDocPtr(i);
     }
     m_nCurrentAlbIdx = keep;
-    if (!CAlbumSetupState::sharedInstance().m_blUserDefined && m_albumSetupPageWidth > 0 && m_albumSetupPageHeight > 0
-        && keep >= 0)
+    if (productAlbum && keep >= 0)
         FOLCalculatePageDimensions(*album, keep, {m_albumSetupPageWidth, m_albumSetupPageHeight});
     if (front)
         bringPageToFront(*front);

@@ -324,6 +324,11 @@ public:
     // error naming the file and an alert, when there is no album, the file is missing or it
     // cannot be read; an unreadable page is never set up as an empty one in its place.
     bool onOpenDocument(const QString& path, std::string* error = nullptr);
+    // A page open while the album's page size or resolution changed takes them as a page
+    // read from its file does: the album's settings when its entry follows them, the
+    // album's page size, and its objects re-laid with their texts at their printed size.
+    // False, with error saying why, when it cannot be re-laid.
+    bool followAlbumPageChange(std::string* error = nullptr);
     // The page's display sides and rectangles from the chosen product.
     void SaveDocument();
     // A cover page's display sides and rectangles, rebuilt from the chosen product's cover:
@@ -392,6 +397,9 @@ public:
     bool m_blIsPhotoLock = false;
 
 private:
+    // The album's unit, margins, description, border and resolution, when the page's entry
+    // follows the album's settings or always is set; answers the resolution the page had.
+    int takeAlbumPageSettings(const CAlbumManager& album, bool always);
     // The page's XML and preview block at path through a temporary file; nothing of the
     // page changes.
     bool writePageFile(const std::string& path, std::string& error, std::unique_ptr<FOLMacCMBitmap>* stripThumbnail) const;

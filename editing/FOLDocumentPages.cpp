@@ -189,33 +189,18 @@ bool FOLDocument::onOpenDocument(const QString& path, std::string* error)
     m_blTemplateFlag = false;
 
     CCanvasData& canvas = *getCanvasData();
-    const int readDPI = canvas.getDPI();
-    const auto entry = album->getActiveAlbumPage(album->getIndex(this));
-    if (importing || (entry && entry->applyAlbumManagerSettings())) {
-        canvas.setCanvasUnit(album->getAlbumUnit());
-        canvas.setCanvasLeftMargin(album->getAlbumLeftMargin());
-        canvas.setCanvasTopMargin(album->getAlbumTopMargin());
-        canvas.setDescription(album->getDescription());
-        canvas.setCanvasOutlineColor(album->getAlbumOutlineColor());
-        canvas.setCanvasOutlineWidth(album->getAlbumOutlineWidth());
-        if (canvas.getDPI() != album->getDPI()) {
-            canvas.setDPI(album->getDPI());
-            takePageResolution();
-            canvas.setShapeModifiedFlag(true);
-            setModifiedFlag(true);
-        }
-    }
+    const int readDPI = takeAlbumPageSettings(*album, importing);
 
     // The page takes the album's page size; its objects follow.
     const FOLSize oldSize{float(canvas.getWidth()), float(canvas.getHeight())};
     const FOLSize newSize = album->getAlbumSize();
-    // A template or an imported page made at another resolution has its texts' point sizes
-    // put right even on a page of its own pixel size.
-    const bool otherResolution = (templateMode || importing) && readDPI > 0 && readDPI != canvas.getDPI();
+    // A page read at another resolution has its texts' point sizes put right even on a page
+    // of its own pixel size.
+    const bool otherResolution = readDPI > 0 && readDPI != canvas.getDPI();
     const bool resize = templateMode || importing
         ? !(oldSize == newSize) || otherResolution
         : context && context->isPageInfoModified()
-            && (canvas.getWidth() != int(newSize.width) || canvas.getHeight() != int(newSize.height));
+            && (canvas.getWidth() != int(newSize.width) || canvas.getHeight() != int(newSize.height) || otherResolution);
     if (resize) {
         canvas.setCanvasSize(newSize);
         computePageSize();
@@ -231,7 +216,9 @@ bool FOLDocument::onOpenDocument(const QString& path, std::string* error)
             options.oldDPI = readDPI;
             relaid = FOLRearrangeObjects(getObjects(), canvas, oldSize, newSize, options, &relayoutError);
         } else {
-            relaid = rearrangeAllObjsForNewPageSize(oldSize, newSize, &relayoutError, importing ? readDPI : 0);
+            // Point sizes follow the printed width: the size was counted at the resolution
+            // the page was read with, whichever road brought the page here.
+            relaid = rearrangeAllObjsForNewPageSize(oldSize, newSize, &relayoutError, readDPI);
         }
         if (!relaid)
             FOLReportError(relayoutError);
@@ -239,6 +226,52 @@ bool FOLDocument::onOpenDocument(const QString& path, std::string* error)
     m_blIsFirst = true;
     m_fileURL = path;
     return true;
+}
+
+int FOLDocument::takeAlbumPageSettings(const CAlbumManager& album, bool always)
+{
+    CCanvasData& canvas = *getCanvasData();
+    const int readDPI = canvas.getDPI();
+    const auto entry = album.getActiveAlbumPage(album.getIndex(this));
+    if (always || (entry && entry->applyAlbumManagerSettings())) {
+        canvas.setCanvasUnit(album.getAlbumUnit());
+        canvas.setCanvasLeftMargin(album.getAlbumLeftMargin());
+        canvas.setCanvasTopMargin(album.getAlbumTopMargin());
+        canvas.setDescription(album.getDescription());
+        canvas.setCanvasOutlineColor(album.getAlbumOutlineColor());
+        canvas.setCanvasOutlineWidth(album.getAlbumOutlineWidth());
+    }
+    // A border set for this page alone stays; the resolution is the album's whatever the
+    // page's border, as its size is, or its texts would be scaled by the pixel ratio.
+    if (canvas.getDPI() != album.getDPI()) {
+        canvas.setDPI(album.getDPI());
+        takePageResolution();
+        canvas.setShapeModifiedFlag(true);
+        setModifiedFlag(true);
+    }
+    return readDPI;
+}
+
+bool FOLDocument::followAlbumPageChange(std::string* error)
+{
+    CAlbumManager* album = getAlbum();
+    if (!album || !getCanvasData()) {
+        if (error)
+            *error = "The page belongs to no album.";
+        return false;
+    }
+    CCanvasData& canvas = *getCanvasData();
+    const int readDPI = takeAlbumPageSettings(*album, false);
+    const FOLSize oldSize{float(canvas.getWidth()), float(canvas.getHeight())};
+    const FOLSize newSize = album->getAlbumSize();
+    const bool otherResolution = readDPI > 0 && readDPI != canvas.getDPI();
+    if (canvas.getWidth() == int(newSize.width) && canvas.getHeight() == int(newSize.height) && !otherResolution)
+        return true;
+    canvas.setCanvasSize(newSize);
+    computePageSize();
+    canvas.setShapeModifiedFlag(true);
+    setModifiedFlag(true);
+    return rearrangeAllObjsForNewPageSize(oldSize, newSize, error, readDPI);
 }
 
 void FOLDocument::SaveDocument()

@@ -64,6 +64,11 @@ void CExportManager::drawOutline(QPainter& painter, const QPainterPath& path, co
         COutLineData::paintOutsideBand(painter, placed, color, COutLineData::outerBand(int(t)) * s, bFill);
         return;
     }
+    if (!bFill && obj.traced) {
+        // A traced edge turns in small steps: its stroke is measured, so it has no holes.
+        COutLineData::paintEdgeBand(painter, placed, color, COutLineData::strokeWidth(outline.m_iOutline, false, int(type)) * s);
+        return;
+    }
     painter.save();
     if (bFill)
         painter.fillPath(placed, color);

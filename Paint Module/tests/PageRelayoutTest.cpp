@@ -3,6 +3,7 @@
 #include "CCanvasData.h"
 #include "CHeadlessApplicationContext.h"
 #include "CPaintLine.h"
+#include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
@@ -223,4 +224,43 @@ TEST_F(PageRelayout, ANewPictureFillsTheFrameOrChangesNothing)
     EXPECT_EQ(p->getPhotoFileName(), m_picture.toStdString());
     expectRect(p->m_rcShapeRect, 100, 0, 200, 200);
     EXPECT_EQ(p->m_iShape, 1);
+}
+
+// A block of text on a page that becomes wider and flatter (8 x 6 to 10 x 5 inches): its
+// letters follow the printed width, and its box grows with them in both directions, so
+// every line it showed is still shown; a turned block's base rectangle alike. Counted at
+// another resolution too, the box follows the pixels and the point size the inches.
+TEST_F(PageRelayout, ABlocksBoxGrowsWithItsLettersOnAPageOfAnotherShape)
+{
+    struct Case {
+        FOLSize from, to;
+        int oldDPI, newDPI;
+        float box, points;  // the box's and the point size's factors
+    };
+    for (const Case& c : {Case{{800, 600}, {1000, 500}, 100, 100, 1.25f, 1.25f},
+                          Case{{800, 600}, {3000, 1500}, 100, 300, 3.75f, 1.25f},
+                          Case{{800, 600}, {2400, 1800}, 100, 300, 3.0f, 1.0f}}) {
+        SCOPED_TRACE(std::to_string(c.to.width) + " at " + std::to_string(c.newDPI));
+        m_list.clear();
+        m_canvas.setDPI(c.newDPI);
+        auto* block = add(std::make_shared<CPaintMultiLineText>(FOLMakeRect(-380, -280, 340, 100)));
+        block->setBaseRect(block->getPosition());
+        block->setFontSize(20);
+        auto* turned = add(std::make_shared<CPaintMultiLineText>(FOLMakeRect(40, 100, 200, 80)));
+        turned->setBaseRect(FOLMakeRect(50, 110, 180, 60));
+        turned->setProperty(PROP_ROTATION_ANGLE, 15);
+        FOLRelayoutOptions options;
+        options.oldDPI = c.oldDPI;
+        options.keepPagePosition = true;
+        ASSERT_TRUE(FOLRearrangeObjects(m_list, m_canvas, c.from, c.to, options));
+        const float fx = c.to.width / c.from.width, fy = c.to.height / c.from.height;
+        EXPECT_NEAR(block->getFontSize(), 20 * c.points, 1e-3);
+        const FOLRect r = block->getPosition();
+        EXPECT_NEAR(r.origin.x, -380 * fx, 1e-2);
+        EXPECT_NEAR(r.origin.y, -280 * fy, 1e-2);
+        EXPECT_NEAR(r.size.width, 340 * c.box, 1e-2);
+        EXPECT_NEAR(r.size.height, 100 * c.box, 1e-2) << "the box follows its letters";
+        EXPECT_NEAR(turned->getBaseRect().size.height, 60 * c.box, 1e-2);
+        EXPECT_NEAR(turned->getBaseRect().size.width, 180 * c.box, 1e-2);
+    }
 }

@@ -59,7 +59,9 @@ bool FOLApplyPagePropertiesToPage(FOLDocument& page, int albumIndex, const FOLPa
     }
     canvas->getCanvasSize(resize.oldSize, albumIndex);
     resize.newSize = FOLSize{FOLPagePixels(v.width, v.unit, v.dpi), FOLPagePixels(v.height, v.unit, v.dpi)};
-    resize.relaid = resize.newSize.width != resize.oldSize.width || resize.newSize.height != resize.oldSize.height;
+    // A new resolution alone re-lays the texts too: their point sizes follow the printed width.
+    resize.relaid = resize.newSize.width != resize.oldSize.width || resize.newSize.height != resize.oldSize.height
+        || canvas->getDPI() != v.dpi;
     // A page smaller than a pixel cannot be laid out: refused before anything changes.
     if (!(resize.newSize.width >= 1 && resize.newSize.height >= 1)) {
         if (error)
@@ -71,6 +73,10 @@ bool FOLApplyPagePropertiesToPage(FOLDocument& page, int albumIndex, const FOLPa
     canvas->setCanvasOutlineColor(v.borderColor);
     canvas->setCanvasOutlineWidth(v.borderWidth);
     canvas->setDPI(v.dpi);
+    // The page's texts are laid out at its new resolution, or the page view draws them at
+    // the old one's share of the page.
+    if (oldDPI != v.dpi)
+        page.takePageResolution();
     canvas->setCanvasUnit(v.unit);
     canvas->setCanvasLeftMargin(int(FOLPagePixels(v.leftMargin, v.unit, v.dpi)));
     canvas->setCanvasTopMargin(int(FOLPagePixels(v.topMargin, v.unit, v.dpi)));

@@ -325,6 +325,104 @@ CPaintPhoto* placeFavourite(FOLController& controller, FOLDrawView& view, const 
     return photoOf(*view.folDocument(), QFileInfo(file).fileName());
 }
 
+// A picture whose left half is white and right half black: as a mask it keeps the left half
+// of a photo; mirrored, the right half.
+void writeHalfMask(const QString& path, bool keepLeft)
+{
+    QImage mask(90, 60, QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = keepLeft ? 0 : 45; x < (keepLeft ? 45 : 90); ++x)
+            mask.setPixelColor(x, y, Qt::white);
+    fs::create_directories(fs::path(path.toStdString()).parent_path());
+    ASSERT_TRUE(mask.save(path)) << path.toStdString();
+}
+
+// A point of the photo, as shares of its width and height from its top left.
+QPointF pointOf(const CPaintPhoto& photo, double x, double y)
+{
+    const FOLRect r = photo.getPosition();
+    return {r.origin.x + r.size.width * x, r.origin.y + r.size.height * y};
+}
+
+QColor onScreenAt(FOLDrawView& view, QPointF at)
+{
+    view.update();
+    QApplication::processEvents();
+    return view.grab().toImage().pixelColor(view.pageTransform().map(at).toPoint());
+}
+
+QColor inPrintAt(const QImage& print, FOLDocument& page, QPointF at)
+{
+    const double W = page.getCanvasData()->getWidth(), H = page.getCanvasData()->getHeight();
+    return print.pixelColor(int((at.x() + W / 2) * print.width() / W), int((at.y() + H / 2) * print.height() / H));
+}
+
+// A mask whose file goes away while its page is open goes the road of a photo: drawn again,
+// it is asked about once the drawing is over, and the file located is the mask of the page
+// on the screen, in the saved page and in the print.
+TEST(LocatedPictures, AMaskGoneWhileItsPageIsOpenIsAskedAboutAndTheFileLocatedIsTheMask)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString picture = session.scratchPath(QStringLiteral("Trip/Photo.png"));
+    const QString mask = session.scratchPath(QStringLiteral("Masks/Left half.png"));
+    const QString away = session.scratchPath(QStringLiteral("Left half.png"));
+    const QString located = session.scratchPath(QStringLiteral("Found/Right half.png"));
+    writePicture(picture, kOld);
+    writeHalfMask(mask, true);
+    writeHalfMask(located, false);
+    const QString demoPicture = session.appPath(QStringLiteral("Demo Album/Pictures/photo2.jpg"));
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        CAlbumManager& album = *controller.albumData();
+        const QString albumFile = album.get_LBM_FilePath();
+        FOLDocument* page = view->folDocument();
+        CPaintPhoto* photo = placeFavourite(controller, *view, picture);
+        ASSERT_TRUE(photo);
+        // The mask set as the gallery sets it.
+        photo->setProperty(PROP_ALPHA_MASK_FILE, mask.toStdString());
+        album.addToFileList(mask, false);
+        photo->m_bValueChanged = true;
+        const QPointF left = pointOf(*photo, 0.2, 0.5), right = pointOf(*photo, 0.8, 0.5);
+        ASSERT_TRUE(near(onScreenAt(*view, left), kOld));
+        ASSERT_FALSE(near(onScreenAt(*view, right), kOld)) << "the mask cuts the right half away";
+
+        // The mask's file gone; Edit > Undo and Edit > Redo put the photo back, drawn anew.
+        ASSERT_TRUE(QFile::rename(mask, away));
+        PanelVisit visit;
+        answerPanelWith(located, visit, demoPicture, [](PanelVisit&) {});
+        const qsizetype asked = questions(session);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+        view->update();
+        QApplication::processEvents();
+        EXPECT_TRUE(waitUntil([&] { return visit.seen && QApplication::activeModalWidget() == nullptr; }, 20000))
+            << "the missing mask was not asked about";
+        EXPECT_EQ(questions(session), asked + 1);
+        EXPECT_EQ(photo->getStringPropertyValue(PROP_ALPHA_MASK_FILE), located.toStdString());
+        EXPECT_TRUE(page->isDocumentEdited());
+        EXPECT_TRUE(album.isFileUsedInAlbum(located));
+        EXPECT_TRUE(waitUntil([&] { return near(onScreenAt(*view, right), kOld) && !near(onScreenAt(*view, left), kOld); }))
+            << "the located mask is not shown";
+
+        // Saved and opened again: the page names the mask located, and the print cuts with it.
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        page = reopened(controller, albumFile);
+        ASSERT_TRUE(page);
+        photo = photoOf(*page, QStringLiteral("Photo.png"));
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->getStringPropertyValue(PROP_ALPHA_MASK_FILE), located.toStdString());
+        const QImage print = exported(controller, *controller.albumData(), 0, session.scratchPath(QStringLiteral("p.qvz")));
+        ASSERT_FALSE(print.isNull());
+        EXPECT_TRUE(near(inPrintAt(print, *page, pointOf(*photo, 0.8, 0.5)), kOld));
+        EXPECT_FALSE(near(inPrintAt(print, *page, pointOf(*photo, 0.2, 0.5)), kOld));
+    });
+    ASSERT_TRUE(ran);
+}
+
 // The locate panel's runs, answered by a poll while the program waits on them: each run
 // is seen once (the panel is shared), then answered as `answer` says.
 struct PanelRuns {

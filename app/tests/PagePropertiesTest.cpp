@@ -1,0 +1,303 @@
+// Page > Page Properties for all pages, with the program's own windows: every page of the
+// album, the page in front, a page open behind it and a closed page rewritten from its file,
+// keeps its texts at their printed size, and every line its text blocks showed.
+#include "../../libraries/tests/support/DemoCategory.h"
+#include "support/AppTestSupport.h"
+#include "support/WholeProgram.h"
+
+#include "CAlbumManager.h"
+#include "CCanvasData.h"
+#include "CPaintMultiLineText.h"
+#include "CPaintText.h"
+#include "DlgAlbumPageController.h"
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLDrawView.h"
+#include "FOLMacCMBitmap.h"
+#include "FOLMacThumbnailMatrix.h"
+#include "FOLOutpressRunner.h"
+#include "FOLQImageBridge.h"
+#include "FOLStoryBoardController.h"
+#include "FOLThumbListCtrl.h"
+#include "FOLXmlArchiver.h"
+#include "FOLXmlUnarchiver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDeadlineTimer>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace AppTestSupport;
+
+namespace {
+
+// A change of the whole album from the demo's 8 x 6 inches at 100 DPI.
+struct AlbumChange {
+    const char* name;
+    const char* width;   // inches
+    const char* height;  // inches
+    const char* dpi;
+    double inches;  // the printed width's ratio
+    double pixels;  // the pixel width's ratio
+    bool borderFirst = false;  // page 2 first had its border changed for that page alone
+};
+
+void PrintTo(const AlbumChange& change, std::ostream* os) { *os << change.name; }
+
+const AlbumChange kChanges[] = {
+    {"ResolutionOnly", "8", "6", "300", 1.0, 3.0},
+    {"SizeOnly", "10", "5", "100", 1.25, 1.25},
+    {"ResolutionAndSize", "10", "5", "300", 1.25, 3.75},
+    // A border set for one page keeps that border only: the page still takes the album's
+    // resolution and size.
+    {"ResolutionAfterSinglePageBorder", "8", "6", "300", 1.0, 3.0, true},
+};
+
+// The lettering of a page: each single-line text's point size, each block's size and box.
+struct Lettering {
+    std::vector<float> texts;
+    struct Block {
+        float size;
+        FOLRect box;
+        std::string text;
+        std::string font;
+        std::string style;
+        uint32_t alignment;
+    };
+    std::vector<Block> blocks;
+    int dpi = 0;
+    // Texts laid out at another resolution than their page's (drawn too small or too large).
+    int textsAtOtherResolution = 0;
+};
+
+Lettering letteringOf(const FOLDocument& page)
+{
+    Lettering l;
+    l.dpi = page.getCanvasData()->getDPI();
+    for (const auto& object : page.getObjects()) {
+        if (const auto* text = dynamic_cast<const CPaintText*>(object.get())) {
+            l.texts.push_back(text->getFontSize());
+            l.textsAtOtherResolution += text->pageDPI() != l.dpi ? 1 : 0;
+        }
+        else if (const auto* block = dynamic_cast<const CPaintMultiLineText*>(object.get()))
+            l.blocks.push_back({block->getFontSize(), block->getPosition(), block->getTextString(), block->getFontName(),
+                                block->getFontStyle(), block->getTextAlignment()});
+    }
+    return l;
+}
+
+// The page file read back with the program's own page reader.
+Lettering letteringOnDisk(const QString& path)
+{
+    FOLDocument page;
+    page.setCanvasData(std::make_unique<CCanvasData>());
+    std::string error;
+    EXPECT_TRUE(FOLUnarchiver().unarchivePage(path.toUtf8().constData(), &page, &error)) << error;
+    return letteringOf(page);
+}
+
+// The height a block's lines need at the page's resolution, wrapped in its box's width.
+double neededHeight(const Lettering::Block& b, int dpi)
+{
+    CPaintMultiLineText block;
+    block.setFontName(b.font);
+    block.setFontStyle(b.style);
+    block.setFontSize(b.size);
+    const QFontMetricsF metrics(block.fontForResolution(dpi));
+    return metrics.boundingRect(QRectF(0, 0, b.box.size.width, 1e6), int(Qt::AlignTop | Qt::TextWordWrap),
+                                QString::fromStdString(b.text))
+        .height();
+}
+
+// Every page file of the demo album gets a text of 18 points and a block of 20 points whose
+// box its four lines fill to the last pixel but two, as a user sets them.
+void letterEveryPage(const QString& albumFile)
+{
+    FOLUnarchiver reader;
+    const auto album = reader.unarchiveAlbum(albumFile);
+    ASSERT_TRUE(album) << reader.lastError();
+    ASSERT_EQ(album->getNoOfAlbumPages(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QString path = album->getAbsolutePathOfPage(i);
+        FOLDocument page;
+        page.setCanvasData(std::make_unique<CCanvasData>());
+        std::string error;
+        ASSERT_TRUE(FOLUnarchiver().unarchivePage(path.toUtf8().constData(), &page, &error)) << error;
+        ASSERT_EQ(page.getCanvasData()->getDPI(), 100);
+        ASSERT_EQ(page.getCanvasData()->getWidth(), 800);
+        auto text = std::make_shared<CPaintText>();
+        text->setTextString("Lettering");
+        text->setFontSize(18);
+        text->setPosition(FOLMakeRect(-380, 200, 300, 60));
+        text->setBaseRect(text->getPosition());
+        page.Add(text, false);
+        auto block = std::make_shared<CPaintMultiLineText>(FOLMakeRect(-380, -280, 340, 100));
+        block->setTextString("Four lines of running text,\nthe second,\nthe third\nand the last one.");
+        block->setFontName("DejaVu Serif");
+        block->setFontSize(20);
+        Lettering::Block drawn{20, block->getPosition(), block->getTextString(), block->getFontName(),
+                               block->getFontStyle(), 0};
+        FOLRect box = block->getPosition();
+        box.size.height = float(std::ceil(neededHeight(drawn, 100)) + 2);
+        block->setPosition(box);
+        block->setBaseRect(box);
+        page.Add(block, false);
+        ASSERT_TRUE(FOLArchiver().archivePage(path.toStdString(), &page, &error)) << error;
+    }
+}
+
+FOLStoryBoardController& strip() { return *FOLStoryBoardController::sharedStoryBoardController(); }
+
+void showPageFromStrip(int index) { doubleClickCell(strip().m_LstCtrlAlbumPages->getThumbnailMatrix(), index); }
+
+// Runs Page > Page Properties from the menu bar; while the dialog is up, act fills it in.
+bool changePageProperties(FOLController& controller, const std::function<void(DlgAlbumPageController&)>& act)
+{
+    auto came = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, came, act] {
+        if (auto* dialog = dynamic_cast<DlgAlbumPageController*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            *came = true;
+            act(*dialog);
+            if (dialog->isVisible())
+                dialog->close();
+        }
+    });
+    poll->start(20);
+    const bool chosen = chooseFromMenuBar(controller, "onPageChangeProperties:");
+    if (!chosen || !*came) {
+        poll->stop();
+        poll->deleteLater();
+    }
+    return chosen && *came;
+}
+
+// The lettering after the change against the lettering before it.
+void expectSamePrintedLettering(const Lettering& before, const Lettering& after, const AlbumChange& change,
+                                const char* where)
+{
+    SCOPED_TRACE(where);
+    ASSERT_EQ(after.texts.size(), before.texts.size());
+    ASSERT_EQ(after.blocks.size(), before.blocks.size());
+    EXPECT_EQ(after.dpi, QByteArray(change.dpi).toInt());
+    EXPECT_EQ(after.textsAtOtherResolution, 0) << "texts laid out at the old resolution";
+    for (size_t i = 0; i < before.texts.size(); ++i)
+        EXPECT_NEAR(after.texts[i], before.texts[i] * change.inches, 1.0) << "text " << i << " of " << before.texts[i];
+    for (size_t i = 0; i < before.blocks.size(); ++i) {
+        const Lettering::Block& was = before.blocks[i];
+        const Lettering::Block& is = after.blocks[i];
+        EXPECT_NEAR(is.size, was.size * change.inches, 0.05) << "block " << i;
+        EXPECT_NEAR(is.box.size.width, was.box.size.width * change.pixels, 1.0) << "block " << i;
+        // Every line it showed is still shown: its lines fill no more of its box than before
+        // (the letters' heights follow their size within a few hundredths).
+        const double filled = neededHeight(was, before.dpi) / was.box.size.height;
+        EXPECT_LE(neededHeight(is, after.dpi) / is.box.size.height, filled * 1.03)
+            << "block " << i << " loses lines: its box is " << is.box.size.height << " high";
+    }
+}
+
+} // namespace
+
+class PageProperties : public ::testing::TestWithParam<AlbumChange> {};
+
+// Resolution, size or both for all pages: the page in front, the page open behind it and
+// the closed page rewritten from its file all hold their texts at the printed size they
+// had, in the program and in their files.
+TEST_P(PageProperties, EveryPageKeepsItsLetteringAtItsPrintedSize)
+{
+    const AlbumChange& change = GetParam();
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    letterEveryPage(session.demoAlbum());
+    if (HasFatalFailure())
+        return;
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        CAlbumManager& album = *controller.albumData();
+        ASSERT_EQ(album.getNoOfAlbumPages(), 3);
+        ASSERT_TRUE(frontView(controller));
+        // Page 2 open behind page 1, page 3 closed.
+        showPageFromStrip(1);
+        ASSERT_TRUE(album.getDocPtr(1));
+        if (change.borderFirst) {
+            ASSERT_TRUE(changePageProperties(controller, [&](DlgAlbumPageController& dialog) {
+                dialog.m_rdoSinglePage->click();
+                dialog.m_slrThick->setValue(dialog.m_slrThick->value() + 3);
+                dialog.otlNext->click();
+            }));
+            QApplication::processEvents();
+            ASSERT_FALSE(album.getActiveAlbumPage(1)->applyAlbumManagerSettings());
+        }
+        showPageFromStrip(0);
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        ASSERT_EQ(album.getIndex(view->folDocument()), 0);
+        ASSERT_FALSE(album.getDocPtr(2));
+        ASSERT_TRUE(album.getDocPtr(1)) << "page 2 is still open behind the page in front";
+        std::vector<Lettering> before;
+        for (int i = 0; i < 3; ++i)
+            before.push_back(letteringOnDisk(album.getAbsolutePathOfPage(i)));
+        for (int i = 0; i < 2; ++i) {
+            const Lettering shown = letteringOf(*dynamic_cast<FOLDocument*>(album.getDocPtr(i)));
+            ASSERT_EQ(shown.texts, before[size_t(i)].texts) << i;
+        }
+
+        ASSERT_TRUE(changePageProperties(controller, [&](DlgAlbumPageController& dialog) {
+            dialog.m_rdoAllPages->click();
+            dialog.m_popUnits->setCurrentIndex(1);  // inches
+            dialog.m_txtWidth->setText(change.width);
+            dialog.m_txtHeight->setText(change.height);
+            dialog.m_txtDPI->setText(change.dpi);
+            dialog.otlNext->click();  // and "Yes" to all pages
+        }));
+        QApplication::processEvents();
+        ASSERT_EQ(album.getDPI(), QByteArray(change.dpi).toInt());
+        ASSERT_EQ(album.getIndex(controller.getActiveDoc()), 0) << "the page in front stays in front";
+        EXPECT_FALSE(album.getDocPtr(2)) << "the closed page is let go again";
+
+        const char* const roles[] = {"the page in front", "the page open behind", "the closed page"};
+        for (int i = 0; i < 3; ++i) {
+            // A page still open (the program lets the farthest go when three are open).
+            if (auto* open = dynamic_cast<FOLDocument*>(album.getDocPtr(i)))
+                expectSamePrintedLettering(before[size_t(i)], letteringOf(*open), change,
+                                           (std::string(roles[i]) + ", shown").c_str());
+            expectSamePrintedLettering(before[size_t(i)], letteringOnDisk(album.getAbsolutePathOfPage(i)), change,
+                                       (std::string(roles[i]) + ", in its file").c_str());
+        }
+
+        // Every page in its page window and in its export, written under grabs/ to be looked at.
+        QDir().mkpath(QStringLiteral("grabs"));
+        const FOLOutpressRunner renderer(FOLOutpressRunner::programIn(controller.getApplicationPath()));
+        for (int i = 0; i < 3; ++i) {
+            showPageFromStrip(i);
+            FOLDrawView* shown = frontView(controller);
+            ASSERT_TRUE(shown);
+            ASSERT_EQ(album.getIndex(shown->folDocument()), i);
+            const QString name = QStringLiteral("grabs/page-properties-%1-page%2").arg(change.name).arg(i + 1);
+            EXPECT_TRUE(shown->window()->grab().save(name + "-window.png"));
+            const QString out = session.scratchPath(QStringLiteral("page%1.qvz").arg(i + 1));
+            const FOLOutpressResult result = renderer.run(album.getAbsolutePathOfPage(i), out, FOLOutpressRunner::kExport);
+            ASSERT_TRUE(result.succeeded()) << result.failureText().toStdString();
+            const auto bitmap = FOLMacCMBitmap::fromFile(out.toStdString(), FOLImagePassword().c_str(), false);
+            ASSERT_TRUE(bitmap);
+            const QImage print = FOLImageFromBitmap(*bitmap);
+            EXPECT_TRUE(print.scaledToWidth(1000, Qt::SmoothTransformation).save(name + "-export.png"));
+        }
+    });
+    ASSERT_TRUE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPages, PageProperties, ::testing::ValuesIn(kChanges),
+                         [](const ::testing::TestParamInfo<AlbumChange>& info) { return std::string(info.param.name); });
