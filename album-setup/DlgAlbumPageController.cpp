@@ -375,8 +375,20 @@ QString DlgAlbumPageController::applicationFolder() const
 
 void DlgAlbumPageController::intialDisplayedView()
 {
-    otlFirstPageView->show();
     m_userDefinedView->hide();
+    otlFirstPageView->show();
+    fitToShownView();
+}
+
+void DlgAlbumPageController::fitToShownView()
+{
+    // A dialog grows for a taller view by itself but keeps that height after: it takes the
+    // height the view now shown needs, so that its buttons stay on a low screen.
+    if (QLayout* l = layout())
+        l->activate();
+    const QSize wanted = sizeHint().expandedTo(minimumSizeHint());
+    if (height() > wanted.height())
+        resize(width(), wanted.height());
 }
 
 bool DlgAlbumPageController::runModal()
@@ -469,14 +481,18 @@ void DlgAlbumPageController::selProductCat(const QString& title)
         m_blUserDefined = true;
         otlFirstPageView->hide();
         m_userDefinedView->show();
+        fitToShownView();
         if (FOLController* c = controller())
             c->appInfo().setPrefrenceInfo(QStringLiteral("Show SafeArea"), 2);
         butstate = 0;
         otlNext->setEnabled(true);
         return;
     }
-    otlFirstPageView->show();
+    // The other view goes first: showing one while the other still shows makes the dialog
+    // as tall as both.
     m_userDefinedView->hide();
+    otlFirstPageView->show();
+    fitToShownView();
     int parentConfig = 0, parentCover = 0;
     if (category->mode == 7) {
         CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();

@@ -59,12 +59,14 @@ FOLDocument* FOLDocumentController::newDocument()
         if (std::unique_ptr<QWidget> window = factory(*opened); window && m_unseen) {
             m_windows.emplace_back(opened, std::move(window));
         } else if (window) {
-            window->show();
+            QWidget* shown = window.get();
             m_windows.emplace_back(opened, std::move(window));
             m_current = opened;
-            // The layout places the new page's window.
+            // The layout places the new page's window before it shows: shown first, it would
+            // stand for a moment where the window manager puts a new window, in its own size.
             if (FOLControllerWindows* windows = m_controller.windows())
                 windows->reArrangeWindows();
+            shown->show();
             m_controller.hideOtherPageWindows(*opened);
         }
     }
