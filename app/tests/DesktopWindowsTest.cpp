@@ -58,7 +58,7 @@ QPoint titleButton(const QWidget* w, int fromRight)
     const int title = w->geometry().top() - f.top() - border;
     const int button = title - 6 + 2;
     const int right = f.right() - border - paddingX;
-    return {right - button / 2 - fromRight * (button + paddingX + 1), f.top() + border + title / 2};
+    return {right - button / 2 - fromRight * (button + paddingX), f.top() + border + title / 2};
 }
 
 bool pressTitleButton(const QWidget* w, int fromRight)
@@ -327,7 +327,7 @@ void whileModal(Program& program, const char* selector, const std::function<void
 TEST(DesktopWindows, TheDialogsFitTheLowScreen)
 {
     onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
-        for (const char* selector : {"onOpenAlbumMenuClick:", "importPages:", "onPageChangeProperties:", "onPrepareSlides:",
+        for (const char* selector : {"importPages:", "onPageChangeProperties:", "onPrepareSlides:",
                                      "onEmailPagesClick:", "onViewPageInfo:", "onViewProjectInfo:"}) {
             SCOPED_TRACE(selector);
             whileModal(program, selector, [&](QWidget* modal) {

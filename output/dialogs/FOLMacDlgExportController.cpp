@@ -38,6 +38,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -180,6 +181,8 @@ void FOLMacDlgExportController::buildWindow()
     // The dialog's grey shows through.
     scroll->viewport()->setAutoFillBackground(false);
     scrolled->setAutoFillBackground(false);
+    // As wide as the settings and views need: only the height scrolls.
+    scroll->setMinimumWidth(scrolled->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     right->addWidget(scroll, 1);
 
     otlOrderPageDisplay = new QLabel(this);
