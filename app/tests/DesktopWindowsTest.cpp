@@ -149,9 +149,9 @@ void onTheDesktop(const QString& screen, const std::function<void(Program&)>& dr
     FOLStringTable::resetShared();
 }
 
-// The minimise button of a framed window takes all of the program's windows (they belong to
-// the backdrop); a second start, Hide Folianto's way back, and the page a strip double click
-// opens bring every one of them back.
+// The minimise button of a framed window (the page window, the storyboard, the preferences)
+// takes all of the program's windows with it (they belong to the backdrop), as Folianto > Hide
+// Folianto does; a second start of the program brings every one of them back.
 TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
 {
     onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
@@ -323,7 +323,9 @@ void whileModal(Program& program, const char* selector, const std::function<void
 }
 
 // The dialogs and windows a user opens from the menu bar lie whole on the low screen, their
-// title bar and buttons within reach.
+// title bar and buttons within reach: Import Pages (the open-album dialog), Page Properties,
+// the slideshow and e-mail dialogs, the page and project information, the big gallery and
+// the preferences.
 TEST(DesktopWindows, TheDialogsFitTheLowScreen)
 {
     onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
