@@ -1040,13 +1040,12 @@ void FOLController::bringPageToFront(FOLDocument& document)
     QWidget* window = m_documents->windowOf(&document);
     if (!window)
         return;
-    // Its window may have been ordered out while another page was in front: the layout
-    // places it first, so that it never shows in the frame it had before.
-    if (m_windows)
-        m_windows->reArrangeWindows();
+    // Its window may have been ordered out while another page was in front.
     window->show();
     window->raise();
     window->activateWindow();
+    if (m_windows)
+        m_windows->reArrangeWindows();
     hideOtherPageWindows(document);
 }
 

@@ -59,14 +59,12 @@ FOLDocument* FOLDocumentController::newDocument()
         if (std::unique_ptr<QWidget> window = factory(*opened); window && m_unseen) {
             m_windows.emplace_back(opened, std::move(window));
         } else if (window) {
-            QWidget* shown = window.get();
+            window->show();
             m_windows.emplace_back(opened, std::move(window));
             m_current = opened;
-            // The layout places the new page's window before it shows: shown first, it would
-            // stand for a moment where the window manager puts a new window, in its own size.
+            // The layout places the new page's window.
             if (FOLControllerWindows* windows = m_controller.windows())
                 windows->reArrangeWindows();
-            shown->show();
             m_controller.hideOtherPageWindows(*opened);
         }
     }

@@ -104,10 +104,8 @@ FOLBigTemplateController::FOLBigTemplateController(FOLTemplateController* panel)
         ++n;
     }
     layout->addLayout(commands);
-    // Two columns of templates more than its rows need, the reason it is there beside the
-    // small panel; the layout keeps its width within what the page leaves it.
-    const int cell = m_ctrl1->getThumbnailMatrix()->cellSize().width() + 4;
-    resize(minimumSizeHint().width() + 2 * cell, 560);
+    // As wide as its rows need: the layout keeps its width, and the rest goes to the page.
+    resize(minimumSizeHint().width(), 560);
 }
 
 FOLuBitmapButton* FOLBigTemplateController::makeButton(int tag, const char* label)
