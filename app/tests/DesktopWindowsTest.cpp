@@ -102,7 +102,9 @@ struct Program {
         again.start(QString::fromStdString((app / "Folianto").string()), {});
         if (!again.waitForStarted(10000))
             return false;
-        const bool ended = waitFor([&] { return again.state() == QProcess::NotRunning; }, kPatience);
+        // A whole program's start: on a loaded machine, under the sanitizers, far longer than
+        // a window takes to answer.
+        const bool ended = waitFor([&] { return again.state() == QProcess::NotRunning; }, 8 * kPatience);
         if (!ended) {
             again.kill();
             again.waitForFinished(3000);
