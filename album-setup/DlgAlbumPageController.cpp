@@ -30,6 +30,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -389,6 +390,13 @@ void DlgAlbumPageController::fitToShownView()
     const QSize wanted = sizeHint().expandedTo(minimumSizeHint());
     if (height() > wanted.height())
         resize(width(), wanted.height());
+    // Grown in place, its lower edge (Cancel, Next) may have passed the screen's: it moves up.
+    if (!isVisible() || !screen())
+        return;
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.bottom() > area.bottom())
+        move(x(), std::max(area.top(), y() - (frame.bottom() - area.bottom())));
 }
 
 bool DlgAlbumPageController::runModal()

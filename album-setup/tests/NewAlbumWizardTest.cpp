@@ -273,10 +273,15 @@ TEST_F(NewAlbumWizard, ShrinksBackForEachProductAfterYourOwnSize)
         ASSERT_FALSE(products.isEmpty());
         for (const QString& product : products) {
             SCOPED_TRACE(product.toStdString());
+            // Standing on the screen's lower edge, the wizard grows upwards, not past the edge.
+            wizard.move(wizard.x(), wizard.y() + area.bottom() - wizard.frameGeometry().bottom());
+            QApplication::processEvents();
             wizard.otlPopCategory->setCurrentIndex(wizard.otlPopCategory->findText("Your own size"));
             wizard.selProductCat("Your own size");
             QApplication::processEvents();
             EXPECT_LE(wizard.frameGeometry().height(), area.height()) << "the own-size view is taller than the screen";
+            EXPECT_TRUE(area.contains(wizard.frameGeometry()))
+                << "out of the screen: " << wizard.frameGeometry().y() << " + " << wizard.frameGeometry().height();
             wizard.otlPopCategory->setCurrentIndex(wizard.otlPopCategory->findText(product));
             wizard.selProductCat(product);
             QApplication::processEvents();
