@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -56,7 +57,17 @@ CSlideShowPlayer::CSlideShowPlayer(const FOLSlideShowResource& resource, QWidget
     m_timer = new QTimer(this);
     m_timer->setInterval(kSlideMilliseconds);
     connect(m_timer, &QTimer::timeout, this, &CSlideShowPlayer::next);
-    resize(1024, 800);
+    // Its own size where the screen has room for it with a frame around; on a lower or
+    // narrower screen the window manager fits it to the free area, so that the picture, its
+    // caption and the address line below stay in sight.
+    const QSize own(1024, 800);
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    if (area.isValid() && (own.width() >= area.width() || own.height() >= area.height())) {
+        resize(own.boundedTo(area.size()));
+        setWindowState(Qt::WindowMaximized);
+    } else {
+        resize(own);
+    }
     if (!m_slides.empty()) {
         showSlide(0);
         m_timer->start();

@@ -30,6 +30,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -375,8 +376,27 @@ QString DlgAlbumPageController::applicationFolder() const
 
 void DlgAlbumPageController::intialDisplayedView()
 {
-    otlFirstPageView->show();
     m_userDefinedView->hide();
+    otlFirstPageView->show();
+    fitToShownView();
+}
+
+void DlgAlbumPageController::fitToShownView()
+{
+    // A dialog grows for a taller view by itself but keeps that height after: it takes the
+    // height the view now shown needs, so that its buttons stay on a low screen.
+    if (QLayout* l = layout())
+        l->activate();
+    const QSize wanted = sizeHint().expandedTo(minimumSizeHint());
+    if (height() > wanted.height())
+        resize(width(), wanted.height());
+    // Grown in place, its lower edge (Cancel, Next) may have passed the screen's: it moves up.
+    if (!isVisible() || !screen())
+        return;
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.bottom() > area.bottom())
+        move(x(), std::max(area.top(), y() - (frame.bottom() - area.bottom())));
 }
 
 bool DlgAlbumPageController::runModal()
@@ -469,14 +489,18 @@ void DlgAlbumPageController::selProductCat(const QString& title)
         m_blUserDefined = true;
         otlFirstPageView->hide();
         m_userDefinedView->show();
+        fitToShownView();
         if (FOLController* c = controller())
             c->appInfo().setPrefrenceInfo(QStringLiteral("Show SafeArea"), 2);
         butstate = 0;
         otlNext->setEnabled(true);
         return;
     }
-    otlFirstPageView->show();
+    // The other view goes first: showing one while the other still shows makes the dialog
+    // as tall as both.
     m_userDefinedView->hide();
+    otlFirstPageView->show();
+    fitToShownView();
     int parentConfig = 0, parentCover = 0;
     if (category->mode == 7) {
         CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();

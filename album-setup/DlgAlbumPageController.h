@@ -152,6 +152,8 @@ public:
     QString lastError() const { return m_lastError; }
 
 private:
+    // The dialog as tall as the view shown now needs, no taller.
+    void fitToShownView();
     DlgAlbumPageController();
     void buildProductView();
     void buildUserDefinedView();

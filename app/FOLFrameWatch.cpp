@@ -7,6 +7,8 @@
 
 #include <xcb/xcb.h>
 
+#include <utility>
+
 FOLFrameWatch::~FOLFrameWatch()
 {
     if (m_native && QCoreApplication::instance())
@@ -42,6 +44,13 @@ bool FOLFrameWatch::eventFilter(QObject* watched, QEvent* event)
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) &&
         m_known.contains(static_cast<QWidget*>(watched)))
         queueCheck();
+    // The window manager's maximise button (or a double click on the title bar) gave the
+    // window a frame of its own choosing: the layout is asked again.
+    if (type == QEvent::WindowStateChange && m_known.contains(static_cast<QWidget*>(watched)) &&
+        (static_cast<QWidget*>(watched)->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        m_stateChanged = true;
+        queueCheck();
+    }
     return false;
 }
 
@@ -74,7 +83,7 @@ void FOLFrameWatch::queueCheck()
 void FOLFrameWatch::check()
 {
     m_queued = false;
-    bool framed = false;
+    bool framed = std::exchange(m_stateChanged, false);
     for (auto known = m_known.begin(); known != m_known.end(); ++known) {
         const QMargins now = decorations(known.key());
         if (now != known.value()) {

@@ -10,8 +10,8 @@ class QWidget;
 
 // Watches the windows a layout placed for the decorations a window manager adds: a window
 // is framed a moment after it is shown, often without moving its client area, and a frame
-// that arrives after the layout leaves the windows measured without it. A new frame calls
-// back once, after the events of the moment.
+// that arrives after the layout leaves the windows measured without it. A new frame, or a
+// window maximised, calls back once, after the events of the moment.
 class FOLFrameWatch : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit FOLFrameWatch(std::function<void()> framed) : m_framed(std::move(framed)) {}
@@ -35,5 +35,6 @@ private:
     std::function<void()> m_framed;
     QHash<QWidget*, QMargins> m_known;
     bool m_queued = false;
+    bool m_stateChanged = false;
     bool m_native = false;
 };

@@ -32,6 +32,7 @@
 #include "PaintPropertyId.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QWindowStateChangeEvent>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -241,6 +242,11 @@ bool FOLMainWindows::eventFilter(QObject* watched, QEvent* event)
         keepAboveBackdrop(widget);
         // Another window coming up while a dialog asks (a panel the layout shows) would cover it.
         const Qt::WindowType type = widget->windowType();
+        // A window a command shows comes back with the program's others that were minimised
+        // (all of them, with their owner, the backdrop), or it would stand alone on an empty
+        // screen, or stay hidden with its owner.
+        if (widget->isWindow() && (type == Qt::Window || type == Qt::Tool || type == Qt::Dialog || type == Qt::Sheet))
+            FOLRestoreMinimisedWindows();
         if (widget->isWindow() && (type == Qt::Window || type == Qt::Tool || type == Qt::Dialog) &&
             widget != QApplication::activeModalWidget())
             keepModalInFront();
@@ -252,8 +258,16 @@ bool FOLMainWindows::eventFilter(QObject* watched, QEvent* event)
         if (modal && watched != modal)
             keepModalInFront();
     } else if (event->type() == QEvent::ApplicationStateChange && QGuiApplication::applicationState() == Qt::ApplicationActive) {
-        // Back from another program's window (the keyring's prompt).
+        // Back from another program's window (the keyring's prompt), or one of the program's
+        // windows given back by the window manager: what is still minimised comes back too.
+        FOLRestoreMinimisedWindows();
         keepModalInFront();
+    } else if (event->type() == QEvent::WindowStateChange && watched->isWidgetType() &&
+               static_cast<QWidget*>(watched)->isWindow() &&
+               (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) &&
+               !FOLIsMinimised(static_cast<QWidget*>(watched))) {
+        // One window given back: the others minimised with it come back with it.
+        QTimer::singleShot(0, this, [] { FOLRestoreMinimisedWindows(); });
     } else if (event->type() == QEvent::Show && watched->isWindowType()) {
         // The window's own show: after a dialog has placed itself over its parent, before
         // the window is mapped.
@@ -406,6 +420,9 @@ void FOLMainWindows::fullScreenModeOff()
 
 void FOLMainWindows::bringForward()
 {
+    // Minimised windows are shown again first: showing and raising a minimised window
+    // leaves it minimised.
+    FOLRestoreMinimisedWindows();
     QWidget* front = m_roles.pageWindows() ? m_roles.pageWindows()->currentPageWindow() : nullptr;
     if (!front)
         front = m_backdrop;

@@ -1,5 +1,6 @@
 #include "FOLScreenGeometry.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
@@ -189,6 +190,24 @@ void FOLSetWindowFrame(QWidget* window, const FOLScreenRect& frame, bool display
         window->show();
 }
 
+bool FOLIsMinimised(const QWidget* window)
+{
+    return window && window->isWindow() && (window->windowState() & Qt::WindowMinimized);
+}
+
+bool FOLRestoreMinimisedWindows()
+{
+    bool any = false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !FOLIsMinimised(w))
+            continue;
+        // Only the minimised state goes: a window the user maximised stays so.
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        any = true;
+    }
+    return any;
+}
+
 void FOLKeepWindowInside(QWidget* window, const FOLScreenRect& area)
 {
     if (!window)
@@ -196,6 +215,8 @@ void FOLKeepWindowInside(QWidget* window, const FOLScreenRect& area)
     const QRect a = FOLToQtRect(area);
     const QMargins d = FOLWindowDecorations(window);
     QRect frame = window->geometry().marginsAdded(d);
+    if (frame.width() > a.width())
+        frame.setWidth(std::max(a.width(), window->minimumWidth() + d.left() + d.right()));
     if (frame.height() > a.height())
         frame.setHeight(std::max(a.height(), window->minimumHeight() + d.top() + d.bottom()));
     frame.moveLeft(std::max(a.left(), std::min(frame.left(), a.left() + a.width() - frame.width())));

@@ -48,7 +48,15 @@ QList<quint64> FOLClientStacking();
 // The window system's event (as a native event filter sees it) announces a new stacking.
 bool FOLIsStackingChange(const QByteArray& eventType, const void* message);
 
+// Gives every shown window of the program that is minimised its place on the screen back. A
+// window manager minimises a window with every window that belongs to the same owner, and
+// the program's windows all belong to the backdrop: one minimise button takes them all away.
+// True when a window was minimised.
+bool FOLRestoreMinimisedWindows();
+// The window is minimised (by the window manager's button, or its own Hide command).
+bool FOLIsMinimised(const QWidget* window);
+
 // Moves the window, where it reaches out of the area, so that its frame lies inside, made
-// shorter where it is taller than the area and may be; a window wider or taller than that
+// narrower or shorter where it is larger than the area and may be; a window wider or taller than that
 // keeps the area's left or top edge.
 void FOLKeepWindowInside(QWidget* window, const FOLScreenRect& area);

@@ -60,8 +60,64 @@ void FOLWindowLayout::setBackdropFrame(const FOLScreenRect& frame, bool display)
 
 void FOLWindowLayout::setFrame(QWidget* w, const FOLScreenRect& frame, bool display)
 {
+    if (!w)
+        return;
+    // A window the window manager maximised keeps its maximised frame whatever it is asked
+    // for: the layout takes it back to the place it allows.
+    if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        w->setWindowState(w->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
     FOLSetWindowFrame(w, frame, display);
+    if (!m_placedSizes.contains(w))
+        QObject::connect(w, &QObject::destroyed, &m_frames, [this, w] { m_placedSizes.remove(w); });
+    m_placedSizes.insert(w, {frame.width, frame.height});
     m_frames.watch(w);
+}
+
+FOLScreenRect FOLWindowLayout::bounded(FOLPanel panel) const
+{
+    QWidget* w = window(panel);
+    FOLScreenRect f = FOLWindowFrame(w);
+    if (!w)
+        return f;
+    if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        if (const auto placed = m_placedSizes.constFind(w); placed != m_placedSizes.cend()) {
+            f.width = placed->first;
+            f.height = placed->second;
+        }
+    }
+    // However large a panel was made, the page keeps at least half the room it shares with
+    // it: the panels on the left and the effects box at most half the width, the gallery
+    // panel at most half the height under the bars, the bars themselves a quarter of the
+    // screen's height each; no panel reaches over the menu bar.
+    const FOLScreenRect s = visibleFrame();
+    const auto minimumFrame = [w](bool across) {
+        const QMargins d = FOLWindowDecorations(w);
+        return across ? double(w->minimumWidth() + d.left() + d.right()) : double(w->minimumHeight() + d.top() + d.bottom());
+    };
+    const auto atMost = [&](double& v, double limit, bool across) { v = std::min(v, std::max(limit, minimumFrame(across))); };
+    switch (panel) {
+    case FOLPanel::Template:
+    case FOLPanel::BigTemplate:
+        atMost(f.width, std::floor(s.width / 2), true);
+        break;
+    case FOLPanel::EffectsBox:
+        atMost(f.width, std::floor(s.width / 2), true);
+        atMost(f.height, s.height - height(FOLPanel::Toolbar), false);
+        break;
+    case FOLPanel::Gallery:
+        atMost(f.height, std::floor((s.height - height(FOLPanel::Toolbar) - height(FOLPanel::Storyboard)) / 2), false);
+        break;
+    case FOLPanel::Toolbar:
+    case FOLPanel::Storyboard:
+        atMost(f.height, std::floor(s.height / 4), false);
+        break;
+    case FOLPanel::BigGallery:
+        atMost(f.width, s.width, true);
+        break;
+    default:
+        break;
+    }
+    return f;
 }
 
 void FOLWindowLayout::onFramed()
@@ -113,6 +169,10 @@ void FOLWindowLayout::bringToFront(QWidget* w, bool key)
 {
     if (!w)
         return;
+    // A window the layout brings forward while minimised (the page a strip double click
+    // opened in it) comes back with the others minimised with it.
+    if (FOLIsMinimised(w))
+        FOLRestoreMinimisedWindows();
     w->show();
     w->raise();
     // A dialog that asks stays in front of what the layout raises, and keeps the focus.
@@ -147,7 +207,7 @@ FOLScreenRect FOLWindowLayout::getClientRect() const
 {
     FOLScreenRect r = m_flags.m_bFullScreenMode ? visibleFrame() : backdropFrame();
     if (onScreen(FOLPanel::BigGallery)) {
-        const FOLScreenRect bg = FOLWindowFrame(window(FOLPanel::BigGallery));
+        const FOLScreenRect bg = bounded(FOLPanel::BigGallery);
         r.x += bg.width;
         r.width -= bg.width;
         r.height = bg.height + kTitleAllowance;
@@ -157,12 +217,12 @@ FOLScreenRect FOLWindowLayout::getClientRect() const
     if (onScreen(FOLPanel::Storyboard))
         r.height -= height(FOLPanel::Storyboard);
     if (const FOLPanel left = pagesLeftPanel(); left != FOLPanel::Count) {
-        const FOLScreenRect t = FOLWindowFrame(window(left));
+        const FOLScreenRect t = bounded(left);
         r.x = t.x + t.width;
         r.width -= t.width;
     }
     if (onScreen(FOLPanel::Gallery)) {
-        const FOLScreenRect g = FOLWindowFrame(window(FOLPanel::Gallery));
+        const FOLScreenRect g = bounded(FOLPanel::Gallery);
         r.y = g.y + g.height;
         r.height -= g.height;
     }
@@ -170,7 +230,7 @@ FOLScreenRect FOLWindowLayout::getClientRect() const
     // The effects box stands at the right edge: the page goes beside it, not under it. A box
     // over the storyboard's end ends where the pages begin (to the point, give or take one).
     if (m_flags.m_bIsEffectsBoxVisible && onScreen(FOLPanel::EffectsBox)) {
-        const FOLScreenRect e = FOLWindowFrame(window(FOLPanel::EffectsBox));
+        const FOLScreenRect e = bounded(FOLPanel::EffectsBox);
         if (e.x > r.x && e.x < r.x + r.width && e.y < r.y + r.height - 1 && e.y + e.height > r.y + 1)
             r.width = e.x - r.x;
     }
@@ -251,7 +311,7 @@ void FOLWindowLayout::placeEffectsBox(const FOLScreenRect& s, double galleryHeig
     if (!m_flags.m_bIsEffectsBoxVisible || !box || !onScreen(FOLPanel::EffectsBox))
         return;
     // The box's own size, given back when it no longer lies over the storyboard.
-    FOLScreenRect e = FOLWindowFrame(box);
+    FOLScreenRect e = bounded(FOLPanel::EffectsBox);
     if (m_effectsBoxOwnSize) {
         e.width = m_effectsBoxOwnSize->first;
         e.height = m_effectsBoxOwnSize->second;

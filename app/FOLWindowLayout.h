@@ -4,6 +4,8 @@
 #include "FOLScreenGeometry.h"
 #include "FOLWindowRoles.h"
 
+#include <QHash>
+
 #include <optional>
 #include <utility>
 
@@ -63,8 +65,13 @@ public:
 private:
     QWidget* window(FOLPanel panel) const { return m_roles.window(panel); }
     bool onScreen(FOLPanel panel) const { return m_roles.isOnScreen(panel); }
-    double height(FOLPanel panel) const { return FOLWindowFrame(window(panel)).height; }
-    double width(FOLPanel panel) const { return FOLWindowFrame(window(panel)).width; }
+    // A panel's own height or width as the layout keeps it: the size it had before the window
+    // manager's maximise button took the screen, and never more than the layout allows it
+    // (see bounded).
+    double height(FOLPanel panel) const { return bounded(panel).height; }
+    double width(FOLPanel panel) const { return bounded(panel).width; }
+    // The panel's frame with its own size as above.
+    FOLScreenRect bounded(FOLPanel panel) const;
     void setButton(FOLToolbarButton button, bool on);
     bool dualView() const;
     QWidget* currentPage() const;
@@ -96,5 +103,8 @@ private:
     bool m_bLayingOut = false;
     // The effects box's own width and height while it lies, lower, over the storyboard.
     std::optional<std::pair<double, double>> m_effectsBoxOwnSize;
+    // The size each window had when the layout last placed it: what a maximised window goes
+    // back to.
+    QHash<const QWidget*, std::pair<double, double>> m_placedSizes;
     FOLFrameWatch m_frames;
 };

@@ -77,7 +77,9 @@ FOLGallery::FOLGallery(FOLGalleryController* panel, bool big, QWidget* parent)
     layout->addWidget(m_CategoryList);
     m_thumbnailBox = new QWidget(this);
     // The small panel yields on a low screen down to a row of thumbnails; the list scrolls.
-    m_thumbnailBox->setMinimumHeight(big ? 420 : 116);
+    // The big window's list scrolls: low enough that the window with its button bar fits the
+    // room a low screen leaves under the toolbar and the storyboard.
+    m_thumbnailBox->setMinimumHeight(big ? 220 : 116);
     layout->addWidget(m_thumbnailBox, 1);
     createContextMenu();
 

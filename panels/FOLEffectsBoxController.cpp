@@ -192,7 +192,14 @@ void FOLEffectsBoxController::onEffectClicked(Effect effect)
             continue;
         m_buttons[e]->setState(e == effect ? 1 : 0);
     }
+    // Only the panel shown counts for the stack's height: the box scrolls as far as that panel
+    // reaches, not as far as the tallest one.
+    for (int i = 0; i < m_stack->count(); ++i) {
+        const QSizePolicy::Policy p = i == int(effect) ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        m_stack->widget(i)->setSizePolicy(QSizePolicy::Preferred, p);
+    }
     m_stack->setCurrentIndex(effect);
+    m_stack->updateGeometry();
 }
 
 void FOLEffectsBoxController::setValue(CPaintObj* object)

@@ -10,6 +10,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QScreen>
 #include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -88,6 +90,27 @@ TEST(SlideShowPlayer, PlaysCoverPagesAndThankYouInOrder)
     EXPECT_EQ(finished.size(), 1);
     player.previous();
     EXPECT_EQ(player.currentSlide(), 2);
+}
+
+// On a screen lower than the player's own size the window stays inside the free area, and the
+// page's caption and the lab's address below the picture stay in sight.
+TEST(SlideShowPlayer, FitsAScreenLowerThanItsOwnSize)
+{
+    TestApplication();
+    CSlideShowPlayer player(slideshow());
+    player.show();
+    player.showSlide(1);
+    QCoreApplication::processEvents();
+    const QRect area = player.screen()->availableGeometry();
+    ASSERT_LE(area.height(), 800) << "the test's screen is not lower than the player";
+    EXPECT_TRUE(area.contains(player.frameGeometry()))
+        << player.frameGeometry().width() << " x " << player.frameGeometry().height() << " on " << area.width() << " x "
+        << area.height();
+    const auto* address = player.findChild<QLabel*>();
+    ASSERT_NE(address, nullptr);
+    EXPECT_TRUE(address->isVisible() && area.contains(QRect(address->mapToGlobal(QPoint(0, 0)), address->size())))
+        << "the address line lies out of the screen";
+    player.grab().save("LanterniaLowScreen.png");
 }
 
 TEST(SlideShowPlayer, UnreadablePicturesAreLeftOut)

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -254,6 +255,39 @@ TEST_F(NewAlbumWizard, ChangingConfigurationAndPageCountUpdatesTheChoice)
         wizard.onNoOfPageChange();
         EXPECT_NE(wizard.otlTxtPrice->text(), price);
         EXPECT_EQ(wizard.otlTxtNoofpages->text(), wizard.otlNoOfPages->currentText());
+    });
+}
+
+// The wizard grows for the own-size view and takes its own height back for each product
+// chosen after it, whatever the order of choices: its buttons stay on a low screen.
+TEST_F(NewAlbumWizard, ShrinksBackForEachProductAfterYourOwnSize)
+{
+    runNew([](DlgAlbumPageController& wizard) {
+        QApplication::processEvents();
+        const int start = wizard.frameGeometry().height();
+        const QRect area = wizard.screen()->availableGeometry();
+        QStringList products;
+        for (int i = 0; i < wizard.otlPopCategory->count(); ++i)
+            if (wizard.otlPopCategory->itemText(i) != QLatin1String("Your own size"))
+                products << wizard.otlPopCategory->itemText(i);
+        ASSERT_FALSE(products.isEmpty());
+        for (const QString& product : products) {
+            SCOPED_TRACE(product.toStdString());
+            // Standing on the screen's lower edge, the wizard grows upwards, not past the edge.
+            wizard.move(wizard.x(), wizard.y() + area.bottom() - wizard.frameGeometry().bottom());
+            QApplication::processEvents();
+            wizard.otlPopCategory->setCurrentIndex(wizard.otlPopCategory->findText("Your own size"));
+            wizard.selProductCat("Your own size");
+            QApplication::processEvents();
+            EXPECT_LE(wizard.frameGeometry().height(), area.height()) << "the own-size view is taller than the screen";
+            EXPECT_TRUE(area.contains(wizard.frameGeometry()))
+                << "out of the screen: " << wizard.frameGeometry().y() << " + " << wizard.frameGeometry().height();
+            wizard.otlPopCategory->setCurrentIndex(wizard.otlPopCategory->findText(product));
+            wizard.selProductCat(product);
+            QApplication::processEvents();
+            EXPECT_LE(wizard.frameGeometry().height(), start + 2) << "grew from " << start;
+        }
+        wizard.grab().save(grabPath("wizard-after-own-size"));
     });
 }
 

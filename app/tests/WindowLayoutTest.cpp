@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -198,7 +200,8 @@ TEST_F(WindowLayoutTest, ThePageMakesRoomForTheEffectsBox)
 // A box so wide that the page beside it would keep less than about half the screen lies over
 // the storyboard's end instead, as high as the storyboard and wider by a scroll bar, and the
 // page keeps the whole room; with the storyboard hidden the box stands beside the page again
-// at its own size, and goes back when the storyboard is shown.
+// at its own size, and goes back when the storyboard is shown. A box wider than half the
+// screen is held to half of it, so that the page beside it keeps the other half.
 TEST_F(WindowLayoutTest, AWideEffectsBoxLiesOverTheStoryboardsEndRatherThanSqueezeThePage)
 {
     layout.reArrangeWindows();
@@ -210,7 +213,8 @@ TEST_F(WindowLayoutTest, AWideEffectsBoxLiesOverTheStoryboardsEndRatherThanSquee
     flags.m_bIsEffectsBoxVisible = true;
     layout.reArrangeWindows();
     const FOLScreenRect band = FOLWindowFrame(storyboard.get());
-    const double wide = 700 + effects->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, effects.get());
+    const double own = std::min(700.0, std::floor(s.width / 2));
+    const double wide = own + effects->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, effects.get());
     EXPECT_EQ(FOLWindowFrame(effects.get()), (FOLScreenRect{s.x + s.width - wide, band.y, wide, band.height}));
     EXPECT_EQ(FOLWindowFrame(page0.get()), whole) << "the page keeps its room";
     ASSERT_TRUE(screen({backdrop, page0.get(), templates.get(), gallery.get(), storyboard.get(), toolbar.get(),
@@ -221,7 +225,7 @@ TEST_F(WindowLayoutTest, AWideEffectsBoxLiesOverTheStoryboardsEndRatherThanSquee
     layout.showHideStoryboard();
     ASSERT_FALSE(storyboard->isVisible());
     const FOLScreenRect beside = FOLWindowFrame(effects.get());
-    EXPECT_EQ(beside.width, 700);
+    EXPECT_EQ(beside.width, own);
     EXPECT_EQ(beside.height, 300);
     EXPECT_LE(FOLWindowFrame(page0.get()).x + FOLWindowFrame(page0.get()).width, beside.x);
     // And shown again: back over its end.

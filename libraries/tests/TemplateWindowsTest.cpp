@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -102,6 +103,24 @@ TEST_F(TemplateWindows, BigWindowDeletesOnlyTheFavouriteClickedOn)
     const auto preview = [](QString path) { return path.replace(QStringLiteral(".xtp"), QStringLiteral(".jpg")); };
     EXPECT_FALSE(QFile::exists(preview(clicked))) << "its preview goes with it";
     EXPECT_TRUE(QFile::exists(preview(chosen)));
+}
+
+// The big template window shows more templates side by side than the small panel, its reason to
+// be, and stays inside the screen.
+TEST_F(TemplateWindows, BigWindowShowsMoreTemplatesAcrossThanTheSmallPanel)
+{
+    panel().initializeDialog();
+    panel().show();
+    QCoreApplication::processEvents();
+    const int small = panel().thumbListControl()->numberOfColumns();
+    QTest::mouseClick(panel().button(T::kBig), Qt::LeftButton);
+    FOLBigTemplateController* big = panel().bigController();
+    ASSERT_TRUE(big->isVisible());
+    QCoreApplication::processEvents();
+    const int across = big->thumbList()->numberOfColumns();
+    EXPECT_GT(across, small) << "the big window is " << big->width() << " wide, the small panel " << panel().width();
+    EXPECT_TRUE(big->screen()->availableGeometry().contains(big->frameGeometry()));
+    big->grab().save(QStringLiteral("big-template-window.png"));
 }
 
 // With no album open, a double click in the big window asks to make one; the new album's

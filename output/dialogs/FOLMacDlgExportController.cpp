@@ -37,6 +37,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -154,7 +156,12 @@ void FOLMacDlgExportController::buildWindow()
     connect(next, &QPushButton::clicked, this, [this] { navigateRightClicked(); });
 
     auto* right = new QVBoxLayout;
-    m_views = new QStackedWidget(this);
+    // The views and the settings scroll: the dialog fits a low screen with the progress and
+    // the buttons below them always in sight.
+    auto* scrolled = new QWidget;
+    auto* upper = new QVBoxLayout(scrolled);
+    upper->setContentsMargins(0, 0, 0, 0);
+    m_views = new QStackedWidget(scrolled);
     m_views->setMinimumSize(520, 200);
     for (int v = 0; v < 12; ++v) {
         QWidget* w = v == view01 ? buildSummaryView() : v == view03 ? buildFolderView()
@@ -164,8 +171,19 @@ void FOLMacDlgExportController::buildWindow()
         m_viewWidgets[size_t(v)] = w;
         m_views->addWidget(w);
     }
-    right->addWidget(m_views, 1);
-    right->addWidget(buildSettings());
+    upper->addWidget(m_views, 1);
+    upper->addWidget(buildSettings());
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ExportViews"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(scrolled);
+    // The dialog's grey shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    scrolled->setAutoFillBackground(false);
+    // As wide as the settings and views need: only the height scrolls.
+    scroll->setMinimumWidth(scrolled->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    right->addWidget(scroll, 1);
 
     otlOrderPageDisplay = new QLabel(this);
     otlUploadSaveOrderText = new QLabel(this);

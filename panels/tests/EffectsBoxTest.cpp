@@ -19,6 +19,8 @@
 #include "support/PanelHarness.h"
 
 #include <QAction>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 namespace {
@@ -204,6 +206,30 @@ TEST_F(EffectsBox, EachPanelLooksRight)
         // The palette's grey shows at a corner of the box.
         const QColor corner = image.pixelColor(image.width() - 2, image.height() - 2);
         EXPECT_NEAR(corner.redF(), 0.74, 0.02) << p.name;
+    }
+}
+
+// In a box lower than its panels, each effect's panel scrolls as far as that panel reaches:
+// a short one (the filter) does not scroll on into the room the tallest one takes.
+TEST_F(EffectsBox, EachPanelScrollsOnlyAsFarAsItReaches)
+{
+    Box& b = box();
+    clickSelect({photo()});
+    b.show();
+    auto* scroller = b.findChild<QScrollArea*>();
+    ASSERT_NE(scroller, nullptr);
+    QScrollBar* bar = scroller->verticalScrollBar();
+    b.resize(b.width(), b.sizeHint().height() / 2);
+    for (Box::Effect e : {Box::Outline, Box::Glow, Box::Filter, Box::Shadow, Box::Rotate}) {
+        SCOPED_TRACE(int(e));
+        click(b.effectButton(e));
+        QCoreApplication::processEvents();
+        QWidget* panel = b.panelStack()->currentWidget();
+        const int view = scroller->viewport()->height();
+        EXPECT_LE(bar->maximum(), std::max(0, panel->sizeHint().height() - view))
+            << "the panel is " << panel->sizeHint().height() << " high in a view " << view << " high";
+        EXPECT_GE(bar->maximum() + view, panel->minimumSizeHint().height()) << "the panel's end is out of reach";
+        grab(&b, QStringLiteral("effects-box-low-%1").arg(int(e)));
     }
 }
 

@@ -1,0 +1,406 @@
+// The album designer's windows under the window manager's own buttons on a real X11 desktop
+// (Xvfb and openbox in its stock configuration, started and ended by the test), on the low
+// screens the program must serve: what a minimise button takes away comes back, a maximised
+// panel leaves the page window its room, and every dialog fits the screen.
+#include "support/AppTestSupport.h"
+#include "support/DesktopPointer.h"
+
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLDocumentController.h"
+#include "FOLDummyWindowController.h"
+#include "FOLBigTemplateController.h"
+#include "FOLGalleryController.h"
+#include "FOLMacDlgExportController.h"
+#include "FOLMacPreferencesController.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMainWindows.h"
+#include "FOLMenuBars.h"
+#include "FOLProgram.h"
+#include "FOLProgramWindows.h"
+#include "FOLStoryBoardController.h"
+#include "FOLStringTable.h"
+#include "FOLTemplateController.h"
+#include "FOLToolbarController.h"
+#include "FOLuBitmapButton.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace XDesktop;
+
+void screenshot(const QString& name)
+{
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("desktop-windows-%1.png").arg(name));
+}
+
+QString frameText(const QRect& f)
+{
+    return QStringLiteral("(%1, %2, %3 x %4)").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
+}
+
+// The centre of one of the buttons openbox's stock theme draws at the right of a window's
+// title bar (layout "NLIMC"): 0 close, 1 maximise, 2 minimise. The title bar is the frame's top
+// extent less the one-point border; each button is as high as the title bar less its padding,
+// and the buttons stand a padding apart from the right edge and from each other.
+QPoint titleButton(const QWidget* w, int fromRight)
+{
+    const QRect f = w->frameGeometry();
+    const int border = 1, paddingX = 3;
+    const int title = w->geometry().top() - f.top() - border;
+    const int button = title - 6 + 2;
+    const int right = f.right() - border - paddingX;
+    return {right - button / 2 - fromRight * (button + paddingX), f.top() + border + title / 2};
+}
+
+bool pressTitleButton(const QWidget* w, int fromRight)
+{
+    return pointer(moveTo(titleButton(w, fromRight)) + QStringList{"sleep", "0.2", "click", "1"});
+}
+
+// The window manager shows the window: mapped, and neither minimised nor hidden with its owner.
+bool shownByTheWindowManager(const QWidget* w)
+{
+    const QString id = QString::number(xid(w));
+    return !run("xprop", {"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_HIDDEN") &&
+           run("xwininfo", {"-id", id}).contains("IsViewable") && !(w->windowState() & Qt::WindowMinimized);
+}
+
+// The program's windows the window manager holds minimised now, by name.
+QStringList minimisedWindows()
+{
+    QStringList out;
+    for (const QWidget* w : managedWindows())
+        if (!shownByTheWindowManager(w))
+            out << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+    return out;
+}
+
+// The whole program, started as a user starts it (its one copy per application folder
+// included), on the demo album on a desktop of the given screen.
+struct Program {
+    FOLController& controller;
+    FOLMainWindows& windows;
+    std::filesystem::path app;
+
+    QWidget* page() const { return controller.documentController().windowOf(controller.getActiveDoc()); }
+    bool menu(const char* selector) { return windows.menus().perform(windows.menus().commandAction(selector)); }
+    // A second start of the program, as from the desktop: it asks this one to come forward
+    // and ends.
+    bool startAgain() const
+    {
+        QProcess again;
+        again.setProcessChannelMode(QProcess::ForwardedChannels);
+        again.start(QString::fromStdString((app / "Folianto").string()), {});
+        if (!again.waitForStarted(10000))
+            return false;
+        // A whole program's start: on a loaded machine, under the sanitizers, far longer than
+        // a window takes to answer.
+        const bool ended = waitFor([&] { return again.state() == QProcess::NotRunning; }, 8 * kPatience);
+        if (!ended) {
+            again.kill();
+            again.waitForFinished(3000);
+        }
+        return ended && again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0;
+    }
+};
+
+void onTheDesktop(const QString& screen, const std::function<void(Program&)>& drive)
+{
+    Desktop desktop;
+    if (const QString why = desktop.start(screen); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
+    AppTestSupport::OwnRun run(dir.path().toStdString());
+    ASSERT_FALSE(run.busAddress().isEmpty());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 1; });
+    int argc = 1;
+    char name[] = "Folianto";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    FOLInstallProgramWindows();
+    const QString album = QString::fromStdString((run.app() / "Demo Album" / "Demo.xlb").string());
+    bool ran = false;
+    FOLRunFolianto(application, {QStringLiteral("Folianto"), album}, [&](FOLController& controller) {
+        ran = true;
+        const auto quit = qScopeGuard([&] { application.exit(0); });
+        auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+        ASSERT_NE(windows, nullptr);
+        Program program{controller, *windows, run.app()};
+        ASSERT_TRUE(waitFor([&] { return program.page() && program.page()->isVisible() && activeWindow() == xid(program.page()); },
+                            kPatience))
+            << "the page window did not come up";
+        settle();
+        drive(program);
+    });
+    EXPECT_TRUE(ran);
+    FOLController::setPageWindowFactory({});
+    FOLMainWindows::setPanelInstaller({});
+    FOLTemplateController::setFillDialog({});
+    FOLMac_Edtr_Alert::setAnswerer({});
+    FOLStringTable::resetShared();
+}
+
+// The minimise button of a framed window (the page window, the storyboard, the preferences)
+// takes all of the program's windows with it (they belong to the backdrop), as Folianto > Hide
+// Folianto does; a second start of the program brings every one of them back.
+TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
+{
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        QWidget* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+        ASSERT_TRUE(waitFor([&] { return storyboard->isVisible(); }, kPatience));
+        // Minimised through a window's own button, or through Folianto > Hide Folianto.
+        const struct {
+            const char* what;
+            std::function<QWidget*()> window;
+        } cases[] = {
+            {"page window", [&] { return program.page(); }},
+            {"storyboard", [&] { return storyboard; }},
+            {"preferences", [&]() -> QWidget* {
+                 program.windows.showPrefsDlg();
+                 return program.windows.preferencesWindow();
+             }},
+            {"hide", {}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (c.window) {
+                QWidget* w = c.window();
+                ASSERT_TRUE(w && waitFor([&] { return w->isVisible() && shownByTheWindowManager(w); }, kPatience));
+                settle();
+                screenshot(QStringLiteral("before-minimise-%1").arg(QLatin1String(c.what)));
+                ASSERT_TRUE(pressTitleButton(w, 2));
+                EXPECT_TRUE(waitFor([&] { return !shownByTheWindowManager(w); }, kPatience)) << "the minimise button did nothing";
+            } else {
+                ASSERT_TRUE(program.menu("hide:"));
+                EXPECT_TRUE(waitFor([&] { return !shownByTheWindowManager(program.page()); }, kPatience)) << "nothing hid";
+            }
+            settle();
+            screenshot(QStringLiteral("minimised-%1").arg(QLatin1String(c.what)));
+            ASSERT_TRUE(program.startAgain()) << "the second start did not end by itself";
+            EXPECT_TRUE(waitFor([] { return minimisedWindows().isEmpty(); }, kPatience))
+                << "after a second start still minimised: " << minimisedWindows().join(", ").toStdString();
+            EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(program.page()); }, kPatience)) << "the page window is not active";
+            settle();
+            screenshot(QStringLiteral("back-%1").arg(QLatin1String(c.what)));
+            if (QWidget* prefs = program.windows.preferencesWindow(); prefs && prefs->isVisible()) {
+                prefs->close();
+                settle();
+            }
+        }
+    });
+}
+
+// The window manager's maximise button on a panel: the next layout holds the panel to the size
+// it allows, the page window keeps at least half the width and stays on the screen, the
+// storyboard's pages stay in sight, and no panel covers the menu bar or the toolbar.
+TEST(DesktopWindows, AMaximisedPanelLeavesThePageItsRoom)
+{
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+        FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+        QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
+        QWidget* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+        QWidget* toolbar = FOLToolbarController::sharedToolbarController();
+        ASSERT_TRUE(box && gallery->isVisible() && storyboard->isVisible());
+        const QRect area = toolbar->screen()->availableGeometry();
+        const auto check = [&](const QString& what) {
+            QWidget* page = program.page();
+            ASSERT_NE(page, nullptr);
+            const auto fits = [&] {
+                const QRect p = page->frameGeometry();
+                return page->isVisible() && area.contains(p) && p.width() >= area.width() / 2 - 2 &&
+                       storyboard->frameGeometry().width() >= area.width() / 2 && misplacedFrames().isEmpty() &&
+                       !(gallery->isVisible() && gallery->frameGeometry().top() <= toolbar->frameGeometry().bottom());
+            };
+            EXPECT_TRUE(waitFor(fits, kPatience))
+                << what.toStdString() << ": page window " << frameText(page->frameGeometry()).toStdString() << ", storyboard "
+                << frameText(storyboard->frameGeometry()).toStdString() << ", photos panel "
+                << frameText(gallery->frameGeometry()).toStdString() << "; " << misplacedFrames().toStdString();
+            for (QWidget* w : {static_cast<QWidget*>(gallery), box, templates->otlBigTemplateWin(), storyboard})
+                if (w && w->isVisible())
+                    EXPECT_FALSE(w->windowState() & Qt::WindowMaximized) << what.toStdString() << ": still maximised";
+            settle();
+            screenshot(what);
+        };
+        const auto maximise = [&](QWidget* w, const QString& what) {
+            ASSERT_TRUE(waitFor([&] { return w->isVisible() && shownByTheWindowManager(w) && w->geometry().top() > w->frameGeometry().top(); },
+                                kPatience))
+                << what.toStdString() << " not shown";
+            settle();
+            ASSERT_TRUE(pressTitleButton(w, 1));
+            settle();
+            check(what);
+        };
+
+        // The big template window, shown through its button.
+        FOLuBitmapButton* bigButton = templates->button(FOLTemplateController::kBig);
+        ASSERT_TRUE(pointer(moveTo(bigButton->mapToGlobal(bigButton->rect().center())) + QStringList{"click", "1"}));
+        QWidget* big = templates->otlBigTemplateWin();
+        maximise(big, QStringLiteral("big-template-maximised"));
+        FOLuBitmapButton* smallButton = templates->bigController()->button(FOLTemplateController::kBig);
+        ASSERT_TRUE(pointer(moveTo(smallButton->mapToGlobal(smallButton->rect().center())) + QStringList{"click", "1"}));
+        ASSERT_TRUE(waitFor([&] { return templates->isVisible() && !big->isVisible(); }, kPatience));
+
+        // The effects box, through the photos panel's button; closed and opened again it keeps
+        // its own size.
+        FOLuBitmapButton* effects = gallery->button(FOLGalleryController::kEffects);
+        ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
+        maximise(box, QStringLiteral("effects-box-maximised"));
+        ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
+        ASSERT_TRUE(waitFor([&] { return !box->isVisible(); }, kPatience));
+        ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
+        ASSERT_TRUE(waitFor([&] { return box->isVisible(); }, kPatience));
+        settle();
+        check(QStringLiteral("effects-box-reopened"));
+        EXPECT_LE(box->frameGeometry().width(), area.width() / 2) << "the box came back " << box->frameGeometry().width() << " wide";
+        ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
+        ASSERT_TRUE(waitFor([&] { return !box->isVisible(); }, kPatience));
+
+        // The photos panel, then to the big gallery and back.
+        maximise(gallery, QStringLiteral("photos-maximised"));
+        ASSERT_TRUE(program.menu("onMinMaxGallery:"));
+        ASSERT_TRUE(waitFor([&] { return !gallery->isVisible(); }, kPatience));
+        settle();
+        ASSERT_TRUE(program.menu("onMinMaxGallery:"));
+        ASSERT_TRUE(waitFor([&] { return gallery->isVisible(); }, kPatience));
+        settle();
+        check(QStringLiteral("photos-back-from-the-big-gallery"));
+    });
+}
+
+// Where a window lies wrong on the screen: its frame out of the available area, or one of its
+// buttons in sight cut off or out of the screen. Empty when it lies right.
+QString outOfReach(QWidget* window)
+{
+    QStringList out;
+    const QRect area = window->screen()->availableGeometry();
+    if (!area.contains(window->frameGeometry()))
+        out << QStringLiteral("frame %1 out of %2").arg(frameText(window->frameGeometry()), frameText(area));
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(window) || button->window() != window || button->visibleRegion().isEmpty())
+            continue;  // hidden, or inside a scrolled area out of its sight until scrolled to
+        const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (!area.contains(at) || !window->geometry().contains(at))
+            out << QStringLiteral("%1 \"%2\" at %3").arg(button->objectName(), button->text(), frameText(at));
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+// Runs a menu command that shows a modal window, checks that window once it stands on the
+// screen, and closes it.
+void whileModal(Program& program, const char* selector, const std::function<void(QWidget*)>& check)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = nullptr;
+        const bool shown = waitFor(
+            [&] {
+                modal = QApplication::activeModalWidget();
+                return modal && modal->isVisible() && shownByTheWindowManager(modal) &&
+                       modal->geometry().top() > modal->frameGeometry().top();
+            },
+            kPatience);
+        EXPECT_TRUE(shown) << selector << ": no modal window";
+        if (!shown)
+            return;
+        seen = true;
+        settle();
+        check(modal);
+        modal->close();
+    });
+    EXPECT_TRUE(program.menu(selector)) << selector << " is missing or greyed";
+    EXPECT_TRUE(seen) << selector;
+    settle();
+}
+
+// The dialogs and windows a user opens from the menu bar lie whole on the low screen, their
+// title bar and buttons within reach: Import Pages (the open-album dialog), Page Properties,
+// the slideshow and e-mail dialogs, the page and project information, the big gallery and
+// the preferences.
+TEST(DesktopWindows, TheDialogsFitTheLowScreen)
+{
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        for (const char* selector : {"importPages:", "onPageChangeProperties:", "onPrepareSlides:",
+                                     "onEmailPagesClick:", "onViewPageInfo:", "onViewProjectInfo:"}) {
+            SCOPED_TRACE(selector);
+            whileModal(program, selector, [&](QWidget* modal) {
+                EXPECT_EQ(outOfReach(modal).toStdString(), std::string());
+                screenshot(QStringLiteral("dialog-%1").arg(QString::fromLatin1(selector).remove(QLatin1Char(':'))));
+            });
+        }
+        // The big gallery in the template panel's place, its button bar in sight.
+        ASSERT_TRUE(program.menu("onMinMaxGallery:"));
+        QWidget* big = program.windows.roles().window(FOLPanel::BigGallery);
+        ASSERT_TRUE(big && waitFor([&] { return big->isVisible() && shownByTheWindowManager(big); }, kPatience));
+        settle();
+        EXPECT_TRUE(waitFor([&] { return outOfReach(big).isEmpty(); }, kPatience)) << outOfReach(big).toStdString();
+        screenshot(QStringLiteral("big-gallery"));
+        ASSERT_TRUE(program.menu("onMinMaxGallery:"));
+        ASSERT_TRUE(waitFor([&] { return !big->isVisible(); }, kPatience));
+        // The preferences, not modal.
+        program.windows.showPrefsDlg();
+        QWidget* prefs = program.windows.preferencesWindow();
+        ASSERT_TRUE(waitFor([&] { return prefs->isVisible() && shownByTheWindowManager(prefs); }, kPatience));
+        settle();
+        EXPECT_EQ(outOfReach(prefs).toStdString(), std::string());
+        screenshot(QStringLiteral("dialog-preferences"));
+        prefs->close();
+    });
+}
+
+// Every view of the export and order dialog lies inside the available area, its buttons
+// within reach, on the low screens.
+class DesktopDialogs : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DesktopDialogs, TheExportAndOrderDialogFits)
+{
+    const QString screen = QString::fromLatin1(GetParam());
+    onTheDesktop(screen + QStringLiteral("x24"), [&](Program& program) {
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            FOLMacDlgExportController* dialog = nullptr;
+            const bool shown = waitFor(
+                [&] {
+                    dialog = qobject_cast<FOLMacDlgExportController*>(QApplication::activeModalWidget());
+                    return dialog && dialog->isVisible() && shownByTheWindowManager(dialog) &&
+                           dialog->geometry().top() > dialog->frameGeometry().top();
+                },
+                kPatience);
+            EXPECT_TRUE(shown) << "the export and order dialog did not show";
+            if (!shown)
+                return;
+            const QRect area = dialog->screen()->availableGeometry();
+            for (int v = FOLMacDlgExportController::view01; v <= FOLMacDlgExportController::view12; ++v) {
+                SCOPED_TRACE(v + 1);
+                dialog->showView(FOLMacDlgExportController::View(v));
+                settle();
+                EXPECT_TRUE(waitFor([&] { return area.contains(dialog->frameGeometry()); }, kPatience))
+                    << "frame " << frameText(dialog->frameGeometry()).toStdString() << " out of " << frameText(area).toStdString();
+                EXPECT_EQ(outOfReach(dialog).toStdString(), std::string());
+                screenshot(QStringLiteral("%1-export-view%2").arg(screen).arg(v + 1));
+            }
+            checked = true;
+            dialog->close();
+        });
+        program.menu("onExportClick:");
+        EXPECT_TRUE(checked);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(LowScreens, DesktopDialogs, ::testing::Values("1024x768", "1280x800"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return QString::fromLatin1(info.param).replace('x', '_').toStdString();
+                         });
+
+} // namespace
