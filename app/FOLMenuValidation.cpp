@@ -29,6 +29,11 @@ constexpr std::array<std::string_view, 16> kAlwaysActions = {
     "newPage:",         "showPrefsDlg:",         "onPrepareSlides:",       "onExportClick:",
 };
 
+constexpr std::array<std::string_view, 9> kPageActions = {
+    "onPrintBtnClick:", "onFileSave:",        "onFileSaveAs:",       "closeAlbum:", "onZoomIn:",
+    "onZoomOut:",       "onZoomActual:",      "onZoomFitToScreen:",  "onFullScreen:",
+};
+
 constexpr std::array<std::string_view, 7> kObjectAlignActions = {
     "onObjectBottomAlign:", "onObjectTopAlign:", "onObjectRightAlign:", "onObjectLeftAlign:",
     "onAlignObCenter:",     "onAlignVerCen:",    "onAlignHorCen:",
@@ -98,7 +103,9 @@ FOLMenuAnswer FOLValidateMenuItem(const std::string& a, const FOLMenuState& s)
 
     if (isOneOf(a, kAlwaysActions))
         return enabledIf(true);
-    if (a == "onPrintBtnClick:")
+    // Printing, saving, closing and the zoom work on the open album's pages: without a page
+    // there is nothing for them to do.
+    if (isOneOf(a, kPageActions))
         return enabledIf(D);
     if (a == "launchNVXConverter:" || a == "onEmailPagesClick:")
         return enabledIf(s.appMode == 1);

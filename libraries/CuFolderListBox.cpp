@@ -193,8 +193,10 @@ void CuFolderListBox::onSubdrawerDelete()
     if (!group)
         group = FOLLibraryKinds::categoryGroup(CAppInfo::kPhotos);
     const int removedRow = selectedItemIndex();
-    if (group)
+    if (group) {
         group->delCatInfoFromName(selectedItemText());
+        FOLLibraryKinds::writeCategorySettings();
+    }
     populateDrawerFromSerialize();
     // The row before the removed one; the first when the first went, the last category
     // when fewer rows remain.

@@ -204,8 +204,10 @@ void DlgNewCategoryController::onClickOKButton()
     if (type.isEmpty())
         return refuse("Please select Files type...", false);
     const bool done = blEditFlag ? editCategory(name, folder, type) : createCategory(name, folder, type);
-    if (done)
+    if (done) {
+        FOLLibraryKinds::writeCategorySettings();
         stopModal(true);
+    }
 }
 
 bool DlgNewCategoryController::createCategory(const QString& name, const QString& folder, const QString& type)

@@ -248,14 +248,35 @@ QString ImportTemplateDlgController::fieldText(const char* name) const
     return field ? field->text() : QString();
 }
 
+namespace {
+// The folder last chosen in this dialog in this run: the chooser starts there the next time,
+// whatever folder another dialog's chooser (which is the same shared panel) went to.
+QString& lastChosenPackageFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString ImportTemplateDlgController::chooserStartFolder() const
+{
+    if (const QString& last = lastChosenPackageFolder(); !last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    if (QFileInfo(m_pImportPath).isDir())
+        return m_pImportPath;
+    return appFolder();
+}
+
 void ImportTemplateDlgController::onSetPathButtonClick()
 {
     FOL_Mac_OpenPanel* panel = FOL_Mac_OpenPanel::sharedOpenPanel();
     panel->setCanChooseDirectories(true);
     panel->setCanChooseFiles(false);
     panel->setWindowTitle(text("Select Path"));
-    if (panel->runModalForDirectory(m_pImportPath, QString(), {}) == 1 && !panel->filename().isEmpty())
+    if (panel->runModalForDirectory(chooserStartFolder(), QString(), {}) == 1 && !panel->filename().isEmpty()) {
+        lastChosenPackageFolder() = panel->filename();
         setImportPathTo(panel->filename());
+    }
 }
 
 void ImportTemplateDlgController::setImportPathTo(const QString& folder)

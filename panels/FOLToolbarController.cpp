@@ -307,6 +307,9 @@ void FOLToolbarController::albumClosed()
     FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
     if (QWidget* standIn = roles ? roles->window(FOLPanel::DualBackdrop) : nullptr)
         standIn->hide();
+    // Save, Save As, Print and the rest have no album to work on now: grey at once, not when
+    // the keyboard focus next moves.
+    refreshFromCommands();
 }
 
 bool FOLToolbarController::dualPagesOffered()
@@ -422,6 +425,8 @@ void FOLToolbarController::deselect()
 {
     m_buttons[Copy]->setEnabled(false);
     m_buttons[Cut]->setEnabled(false);
+    // The lock locks the selection: with none it has nothing to lock.
+    m_buttons[LockUnlock]->setEnabled(false);
 }
 
 void FOLToolbarController::onLockBtnClk()

@@ -176,3 +176,24 @@ TEST(MenuValidation, PrintNeedsAPageOutsideCropMode)
     s.editMode = 1;
     EXPECT_FALSE(FOLValidateMenuItem("onPrintBtnClick:", s).enabled);
 }
+
+// What works on the album's pages waits for a page: printing, saving, closing, the zoom
+// and full screen; crop mode keeps only the zoom of them.
+TEST(MenuValidation, PageCommandsNeedAPage)
+{
+    struct Case {
+        const char* action;
+        bool inCropMode;
+    };
+    const Case cases[] = {{"onPrintBtnClick:", false}, {"onFileSave:", false}, {"onFileSaveAs:", false},
+                          {"closeAlbum:", false},      {"onZoomIn:", true},    {"onZoomOut:", true},
+                          {"onZoomActual:", true},     {"onZoomFitToScreen:", true}, {"onFullScreen:", false}};
+    for (const Case& c : cases) {
+        FOLMenuState s;
+        EXPECT_FALSE(FOLValidateMenuItem(c.action, s).enabled) << c.action << " without a page";
+        s.hasDocument = true;
+        EXPECT_TRUE(FOLValidateMenuItem(c.action, s).enabled) << c.action << " with a page";
+        s.editMode = 1;
+        EXPECT_EQ(FOLValidateMenuItem(c.action, s).enabled, c.inCropMode) << c.action << " in crop mode";
+    }
+}

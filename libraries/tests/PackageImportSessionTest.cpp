@@ -150,4 +150,48 @@ TEST(PackageImportSession, TheDemoPackageFillsTheLibrariesAndTheGalleries)
     FOL_Mac_OpenPanel::setAnswerer({});
 }
 
+
+// The package folder chooser starts at the lab's package folder, then at the folder last
+// chosen in this dialog, also in a new window of it and after another dialog's chooser (the
+// same shared panel) went elsewhere; a chosen folder that went away gives the package folder.
+TEST(PackageImportSession, TheFolderChooserStartsAtItsOwnLastFolder)
+{
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+                                             [](FOLMainWindows& windows) { ImportTemplateDlgController::install(windows); },
+                                             1440, 1024});
+    ASSERT_TRUE(session.ready());
+    const QDir app(QString::fromStdString(session.app().string()));
+    const QString mine = session.scratchPath(QStringLiteral("My packages"));
+    const QString other = session.scratchPath(QStringLiteral("Elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(mine) && QDir().mkpath(other));
+    QStringList starts;
+    QString answer;
+    FOL_Mac_OpenPanel::setAnswerer([&](const QString& start, const QStringList&) {
+        starts << start;
+        return answer;
+    });
+    const auto choose = [&](const QString& folder) {
+        answer = folder;
+        ImportTemplateDlgController dialog;
+        dialog.findChild<QPushButton*>(QStringLiteral("otlSetPathBtn"))->click();
+        QApplication::processEvents();
+    };
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        choose(mine);
+        // Another dialog's chooser goes elsewhere.
+        FOL_Mac_OpenPanel* shared = FOL_Mac_OpenPanel::sharedOpenPanel();
+        answer = other;
+        ASSERT_EQ(shared->runModalForDirectory(other, QString(), {}), 1);
+        choose(QString());
+        ASSERT_TRUE(QDir(mine).removeRecursively());
+        choose(QString());
+        controller.onQuitFOL();
+    });
+    EXPECT_TRUE(ran);
+    FOL_Mac_OpenPanel::setAnswerer({});
+    const QStringList expected{app.filePath(QStringLiteral("ImportTemplate")), other, mine,
+                               app.filePath(QStringLiteral("ImportTemplate"))};
+    EXPECT_EQ(starts.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
+}
+
 } // namespace
