@@ -262,7 +262,9 @@ QString ImportTemplateDlgController::chooserStartFolder() const
 {
     if (const QString& last = lastChosenPackageFolder(); !last.isEmpty() && QFileInfo(last).isDir())
         return last;
-    if (QFileInfo(m_pImportPath).isDir())
+    // The lab's package folder, made when missing: a chooser told to start in a folder that
+    // is not there starts wherever it was last.
+    if (QFileInfo(m_pImportPath).isDir() || QDir().mkpath(m_pImportPath))
         return m_pImportPath;
     return appFolder();
 }

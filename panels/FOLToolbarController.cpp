@@ -425,8 +425,6 @@ void FOLToolbarController::deselect()
 {
     m_buttons[Copy]->setEnabled(false);
     m_buttons[Cut]->setEnabled(false);
-    // The lock locks the selection: with none it has nothing to lock.
-    m_buttons[LockUnlock]->setEnabled(false);
 }
 
 void FOLToolbarController::onLockBtnClk()

@@ -1047,13 +1047,13 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             rows.push_back({"template panel thumbnails", [&] { return templates.thumbListControl()->isEnabled() &&
                                                                       templates.isEnabled(); },
                             {T_, T_, F_, T_}});
-            // The toolbar.
+            // The toolbar (its lock also locks the page's current guide line, selection or none).
             const std::tuple<B::Button, const char*, Lit> toolbarRows[] = {
                 {B::NewAlbum, "New", {T_, T_, F_, T_}}, {B::OpenAlbum, "Open", {T_, T_, F_, T_}},
                 {B::SaveAlbum, "Save", {F_, T_, F_, F_}}, {B::SaveAlbumAs, "Save As", {F_, T_, F_, F_}},
                 {B::Print, "Print", {F_, T_, F_, F_}}, {B::CloseAlbum, "Close", {F_, T_, F_, F_}},
                 {B::Cut, "Cut", {F_, F_, F_, F_}}, {B::Copy, "Copy", {F_, F_, F_, F_}},
-                {B::ZoomIn, "Zoom in", {F_, T_, T_, F_}}, {B::LockUnlock, "Lock", {F_, F_, F_, F_}}};
+                {B::ZoomIn, "Zoom in", {F_, T_, T_, F_}}, {B::LockUnlock, "Lock", {F_, kAny, F_, F_}}};
             for (const auto& [which, name, lit] : toolbarRows)
                 button(std::string("toolbar ") + name, toolbar.button(which), lit);
             // The effects box works on the selection only.
