@@ -825,14 +825,15 @@ void FOLGalleryController::switchWindowsForCrop(bool cropping)
         for (FOLGalleryBoxHost* host : {m_colorBox, m_shapesBox, m_textBox, m_multiLineTextBox})
             host->setControls(!cropping);
         m_dlgGallery->enableControls(!cropping);
-        // The template windows keep their own buttons' states underneath.
-        enableWindow(FOLPanel::Template, !cropping);
-        enableWindow(FOLPanel::BigTemplate, !cropping);
         button(kCrop)->setState(0);
     } else {
         enableBigControls(!cropping);
         bigButton(kCrop)->setState(cropping ? 1 : 0);
     }
+    // A template cannot be placed while a photo is cropped, whichever gallery entered the
+    // mode; the template windows keep their own buttons' states underneath.
+    enableWindow(FOLPanel::Template, !cropping);
+    enableWindow(FOLPanel::BigTemplate, !cropping);
     if (r && r->effectsBox())
         r->effectsBox()->setChildWindowsEnabled(!cropping);
     enableWindow(FOLPanel::Storyboard, !cropping);
@@ -1079,6 +1080,8 @@ void FOLGalleryController::followPageInFront()
     // the effects box's selection buttons with it.
     FOLWindowRoles* r = roles();
     if (CPaintObj* last = v->selection().empty() ? nullptr : v->lastSelectedObject()) {
+        // The object's own announcement reaches the effects box with its effect flags.
+        last->Select(false);
         setValue(last);
         if (r && r->toolbar())
             r->toolbar()->setValue(last);

@@ -16,6 +16,7 @@
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
 #include "FOLDrawWindowController.h"
+#include "FOLEffectsBoxController.h"
 #include "FOLGalleryController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLProgramWindows.h"
@@ -517,6 +518,12 @@ TEST(DesktopCrop, EachGalleryWindowsCropEntersAndLeavesCropModeAndIsItsOnlyLitBu
                 clickAndSettle(button, button->rect().center());
                 EXPECT_EQ(galleryState(view, big), before) << "a press on " << b.name << " in crop mode changed the windows";
             }
+            // No template can be placed meanwhile, whichever gallery window entered the mode.
+            FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+            for (int tag : {FOLTemplateController::kBlank, FOLTemplateController::kBackground, FOLTemplateController::kImport,
+                            FOLTemplateController::kBig, FOLTemplateController::kTemplates})
+                EXPECT_EQ(templates->button(tag)->currentFrame(), FOLuBitmapButton::Disabled)
+                    << "template panel button " << tag << " is drawn lit in crop mode";
             EXPECT_EQ(crop->state(), big ? 1 : 0) << "the big window's Crop shows crop mode; the small panel's never stays on";
             const qsizetype asked = scene.session.alerts().size();
             clickAndSettle(crop, crop->rect().center());
@@ -596,9 +603,16 @@ TEST(DesktopCrop, TheGalleryFollowsThePageInFrontAndTheWindowsGreyWhatCannotAct)
         FOLuBitmapButton* previous = panel->button(G::kPrevious);
         clickAndSettle(previous, previous->rect().center());
         ASSERT_TRUE(waitFor([&] { return controller.getActiveDoc() == first; }, kPatience)) << "< did not come back";
-        if (view->lastSelectedObject() == photo)
-            EXPECT_TRUE(waitFor([&] { return panel->button(G::kCrop)->currentFrame() != FOLuBitmapButton::Disabled; }, 5000))
-                << "back on the page with its photo picked, Crop stays grey";
+        ASSERT_EQ(view->lastSelectedObject(), photo) << "the page came back without its photo picked";
+        EXPECT_TRUE(waitFor([&] { return panel->button(G::kCrop)->currentFrame() != FOLuBitmapButton::Disabled; }, 5000))
+            << "back on the page with its photo picked, Crop stays grey";
+        FOLEffectsBoxController* effects = FOLEffectsBoxController::sharedEffectsBoxController();
+        EXPECT_TRUE(waitFor([&] {
+            for (int e = 0; e < FOLEffectsBoxController::EffectCount; ++e)
+                if (effects->effectButton(FOLEffectsBoxController::Effect(e))->currentFrame() != FOLuBitmapButton::Disabled)
+                    return true;
+            return false;
+        }, 5000)) << "back on the page with its photo picked, the effects box stays grey";
 
         // Crop mode: the template panel is grey as a whole, the toolbar keeps the zoom only.
         view->select(photo, false);
