@@ -195,7 +195,8 @@ void CuFolderListBox::onSubdrawerDelete()
     const int removedRow = selectedItemIndex();
     if (group) {
         group->delCatInfoFromName(selectedItemText());
-        FOLLibraryKinds::writeCategorySettings();
+        if (!FOLLibraryKinds::writeCategorySettings())
+            FOLMac_Edtr_Alert::runError(this, QStringLiteral("The gallery's categories could not be written to the settings file."));
     }
     populateDrawerFromSerialize();
     // The row before the removed one; the first when the first went, the last category

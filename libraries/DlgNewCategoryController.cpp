@@ -205,7 +205,9 @@ void DlgNewCategoryController::onClickOKButton()
         return refuse("Please select Files type...", false);
     const bool done = blEditFlag ? editCategory(name, folder, type) : createCategory(name, folder, type);
     if (done) {
-        FOLLibraryKinds::writeCategorySettings();
+        // The category is kept only once written; a failed write is told, not hidden.
+        if (!FOLLibraryKinds::writeCategorySettings())
+            FOLMac_Edtr_Alert::runError(this, QStringLiteral("The gallery's categories could not be written to the settings file."));
         stopModal(true);
     }
 }

@@ -512,8 +512,12 @@ void ImportTemplateDlgController::addToCategoryInfo(int kind, const QString& pat
     if (!group)
         return;
     const CCategoryInfo info(name, path, QLatin1String(kCategoryFilter));
-    if (!group->isDuplicateCatInfo(info, false, false))
-        group->insertCatInfo(name, path, QLatin1String(kCategoryFilter), false, false);
+    if (group->isDuplicateCatInfo(info, false, false))
+        return;
+    group->insertCatInfo(name, path, QLatin1String(kCategoryFilter), false, false);
+    // Written at once, as a category made by hand is: a session ended before Quit keeps it.
+    if (!FOLLibraryKinds::writeCategorySettings())
+        FOLMac_Edtr_Alert::runError(this, QStringLiteral("The gallery's categories could not be written to the settings file."));
 }
 
 void ImportTemplateDlgController::importFinished(bool stopped, const QStringList& failures)

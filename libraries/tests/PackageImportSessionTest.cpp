@@ -3,6 +3,7 @@
 // folders and the galleries list the new categories; the template lands below the
 // templates folder, reads back as a page, is offered at once by the template panel with its
 // own picture and makes a page without a question.
+#include "CAppInfo.h"
 #include "CPaintPhoto.h"
 #include "CuFolderListBox.h"
 #include "FOLController.h"
@@ -123,6 +124,17 @@ TEST(PackageImportSession, TheDemoPackageFillsTheLibrariesAndTheGalleries)
         EXPECT_TRUE(listedIndex(*panel, G::kBorders, QStringLiteral("Demo Gold"), QStringLiteral("Gold border.png")) >= 0);
         EXPECT_TRUE(listedIndex(*panel, G::kMasks, QStringLiteral("Demo Gold"), QStringLiteral("Oval mask.png")) >= 0);
         EXPECT_TRUE(listedIndex(*panel, G::kBackgrounds, QStringLiteral("Demo Gold"), QStringLiteral("Warm gradient.jpg")) >= 0);
+        // What a run started now would read: the package's categories are written at once.
+        {
+            CAppInfo stored;
+            stored.readAppSettings(controller.getApplicationPath(), controller);
+            for (int kind : {CAppInfo::kBorders, CAppInfo::kMasks, CAppInfo::kBackgrounds}) {
+                CCategoryInfoGrp* group = stored.getCategoryGrp(kind);
+                ASSERT_TRUE(group) << kind;
+                EXPECT_TRUE(group->getCatInfoFromName(QStringLiteral("Demo Gold")))
+                    << "the package's category of kind " << kind << " is not in the settings file before Quit";
+            }
+        }
 
         // Appended as a page, it asks nothing: its photo frames show the placeholder pictures
         // the program knows.
