@@ -1126,12 +1126,19 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             QTest::mouseClick(gallery.button(G::kPrevious), Qt::LeftButton, {}, gallery.button(G::kPrevious)->rect().center());
             ASSERT_TRUE(waitUntil([&] { return controller.getActiveDoc() == first; }, 10000)) << "< did not go back";
             view = AppTestSupport::frontView(controller);
-            if (view->lastSelectedObject() == photo)
-                for (int tag : {G::kCrop, G::kColorBal, G::kLasso, G::kRetintor})
-                    EXPECT_TRUE(drawnLit(gallery.button(tag))) << "gallery button " << tag << " stays grey back on the page with the photo picked";
+            ASSERT_EQ(view->lastSelectedObject(), photo) << "the page came back without its photo picked";
+            for (int tag : {G::kCrop, G::kColorBal, G::kLasso, G::kRetintor})
+                EXPECT_TRUE(drawnLit(gallery.button(tag))) << "gallery button " << tag << " stays grey back on the page with the photo picked";
+            {
+                bool anyTabLit = false;
+                for (int e = 0; e < E::EffectCount; ++e)
+                    anyTabLit = anyTabLit || drawnLit(effects.effectButton(E::Effect(e)));
+                EXPECT_TRUE(anyTabLit) << "the effects box stays grey back on the page with the photo picked";
+            }
 
             // A template chosen and appended once: Append looks as the choice stands.
-            if (templates.thumbListControl()->getTotalCount() > 0) {
+            ASSERT_GT(templates.thumbListControl()->getTotalCount(), 0) << "the template panel shows no template to append";
+            {
                 FOLMacThumbnailMatrix* grid = templates.thumbListControl()->getThumbnailMatrix();
                 QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(0).center());
                 ASSERT_TRUE(drawnLit(templates.button(T::kAppend)));
