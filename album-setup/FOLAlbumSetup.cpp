@@ -207,7 +207,10 @@ void FOLInstallAlbumSetup(FOLMainWindows& windows)
         "deletePage:", [storyBoard](QAction*) { storyBoard->onMenuDelClk(); },
         [storyBoard](const FOLMenuState& state) {
             // The strip deletes the cell chosen in the strip it shows: without one the
-            // command would do nothing, so it is grey.
+            // command would do nothing, so it is grey. Crop mode keeps the page as it is,
+            // whichever strip is shown.
+            if (state.hasDocument && state.editMode == 1)
+                return FOLMenuAnswer{false, std::nullopt};
             if (storyBoard->m_nMode != 1)
                 return FOLMenuAnswer{storyBoard->m_LstCtrlFavPhotos->getNextSelectedItem(-1) >= 0, std::nullopt};
             FOLMenuState s = state;
