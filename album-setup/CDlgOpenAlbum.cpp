@@ -335,6 +335,10 @@ void CDlgOpenAlbum::populateAlbumNames(const QString& folder)
     m_AlbumListTable->clearSelection();
     if (m_ctrl)
         m_ctrl->clear();
+    // No album is chosen in the new list: the summary describes none.
+    for (QLabel* field : {txtName, txtFileSize, txtPath, txtPages, txtPhotos, txtDPI, txtPageSize})
+        if (field)
+            field->clear();
 }
 
 QString CDlgOpenAlbum::categoryFolder() const
@@ -396,17 +400,33 @@ void CDlgOpenAlbum::populateInformation()
     summary->setProjName(name);
     const QString pageExt = tr_("IDS_PAGEFILE_EXT");
     const QString pageFolder = summary->getPageFolder();
-    for (int i = 0; i < summary->getNoOfAlbumPages();) {
-        if (QFileInfo::exists(pageFolder + QLatin1Char('/') + summary->getPageNameFromLst(i) + pageExt))
+    // The pages as the album designer counts them (its page label): a spread of a panoramic
+    // album holds two, the cover none.
+    const bool panoramic = summary->isPanaromic(), cover = summary->hasCoverPage();
+    const bool right = summary->isFirstPagePosInRight();
+    const int spreads = summary->noOfPages() / 2 + (right ? 1 : 0) + (cover ? 1 : 0);
+    const auto pagesOfEntry = [&](int entry) {
+        if (cover && entry == 0)
+            return 0;
+        if (!panoramic)
+            return 1;
+        const int first = cover ? 1 : 0;
+        return right && (entry == first || entry == spreads - 1) ? 1 : 2;
+    };
+    int pages = 0;
+    for (int i = 0, entry = 0; i < summary->getNoOfAlbumPages(); ++entry) {
+        if (QFileInfo::exists(pageFolder + QLatin1Char('/') + summary->getPageNameFromLst(i) + pageExt)) {
+            pages += pagesOfEntry(entry);
             ++i;
-        else
+        } else {
             summary->removePageEntry(i);
+        }
     }
 
     txtName->setText(name + albumExtension());
     txtFileSize->setText(FOLSummaryFileSize(bytes));
     txtPath->setText(folder);
-    txtPages->setText(QString::number(summary->getNoOfAlbumPages()));
+    txtPages->setText(QString::number(pages));
     txtPhotos->setText(QString::number(summary->getNoOfPhotosUsedInAlbum()));
     txtDPI->setText(QString::number(summary->getDPI()));
     const auto size = FOLSummarySize(summary->getAlbumUnit(), summary->getAlbumWidth(), summary->getAlbumHeight(),

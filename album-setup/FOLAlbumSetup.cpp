@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -197,12 +198,25 @@ void FOLInstallAlbumSetup(FOLMainWindows& windows)
     windows.registerPanel(FOLPanel::Storyboard, storyBoard);
     windows.roles().setStoryBoard(storyBoard);
     windows.roles().setDragSource(FOLDragSource::Favourites, storyBoard->favouritesDragSource());
+    // Until an album opens the strip's tabs have nothing to show.
+    if (FOLController* controller = FOLController::sharedController(); !controller || !controller->albumData())
+        for (QPushButton* tab : {storyBoard->m_THUMB_BTN_ALBUM, storyBoard->m_THUMB_BTN_FAVORITE})
+            tab->setEnabled(false);
     // Page > Delete Page deletes the page selected in the strip, as its own delete does.
     windows.menus().registerCommand(
         "deletePage:", [storyBoard](QAction*) { storyBoard->onMenuDelClk(); },
         [storyBoard](const FOLMenuState& state) {
+            // The strip deletes the cell chosen in the strip it shows: without one the
+            // command would do nothing, so it is grey. Crop mode keeps the page as it is,
+            // whichever strip is shown.
+            if (state.hasDocument && state.editMode == 1)
+                return FOLMenuAnswer{false, std::nullopt};
+            if (storyBoard->m_nMode != 1)
+                return FOLMenuAnswer{storyBoard->m_LstCtrlFavPhotos->getNextSelectedItem(-1) >= 0, std::nullopt};
             FOLMenuState s = state;
             s.storyboardSelectedIndex = storyBoard->m_LstCtrlAlbumPages->getNextSelectedItem(-1);
+            if (s.storyboardSelectedIndex < 0)
+                return FOLMenuAnswer{false, std::nullopt};
             return FOLValidateMenuItem("deletePage:", s);
         });
     DlgAlbumPageController::sharedInstance()->setOpenAlbumCommand([&windows] { windows.onOpenAlbumClick(); });

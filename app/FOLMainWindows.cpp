@@ -645,6 +645,7 @@ FOLMenuState FOLMainWindows::menuState() const
     const FOLController& c = m_controller;
     FOLDocument* doc = c.getActiveDoc();
     s.hasDocument = doc != nullptr;
+    s.hasAlbum = c.isAlbumOpen();
     s.editMode = doc ? const_cast<FOLController&>(c).editMode() : 0;
     const FOLDocumentView* view = doc ? doc->drawView() : nullptr;
     s.hasView = view != nullptr;

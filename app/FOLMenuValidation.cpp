@@ -29,6 +29,12 @@ constexpr std::array<std::string_view, 16> kAlwaysActions = {
     "newPage:",         "showPrefsDlg:",         "onPrepareSlides:",       "onExportClick:",
 };
 
+constexpr std::array<std::string_view, 6> kPageActions = {
+    "onPrintBtnClick:", "onZoomIn:", "onZoomOut:", "onZoomActual:", "onZoomFitToScreen:", "onFullScreen:",
+};
+
+constexpr std::array<std::string_view, 3> kAlbumActions = {"onFileSave:", "onFileSaveAs:", "closeAlbum:"};
+
 constexpr std::array<std::string_view, 7> kObjectAlignActions = {
     "onObjectBottomAlign:", "onObjectTopAlign:", "onObjectRightAlign:", "onObjectLeftAlign:",
     "onAlignObCenter:",     "onAlignVerCen:",    "onAlignHorCen:",
@@ -98,8 +104,12 @@ FOLMenuAnswer FOLValidateMenuItem(const std::string& a, const FOLMenuState& s)
 
     if (isOneOf(a, kAlwaysActions))
         return enabledIf(true);
-    if (a == "onPrintBtnClick:")
+    // Printing and the zoom work on a page: without one there is nothing for them to do.
+    if (isOneOf(a, kPageActions))
         return enabledIf(D);
+    // Saving and closing work on the album, which stays open when its page window is closed.
+    if (isOneOf(a, kAlbumActions))
+        return enabledIf(D || s.hasAlbum);
     if (a == "launchNVXConverter:" || a == "onEmailPagesClick:")
         return enabledIf(s.appMode == 1);
     if (a == "launchNVXEnhancement:")

@@ -18,6 +18,8 @@ struct FOLMenuObject {
 struct FOLMenuState {
     // The current page document D, its page view V and the view's selection S.
     bool hasDocument = false;
+    // An album is open, with or without a page window (its page window can be closed alone).
+    bool hasAlbum = false;
     int editMode = 0;  // 0 normal, 1 crop mode, 2 the second editing mode
     bool hasView = false;
     std::vector<FOLMenuObject> selection;  // in selection order; the last is the newest

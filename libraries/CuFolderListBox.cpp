@@ -193,8 +193,11 @@ void CuFolderListBox::onSubdrawerDelete()
     if (!group)
         group = FOLLibraryKinds::categoryGroup(CAppInfo::kPhotos);
     const int removedRow = selectedItemIndex();
-    if (group)
+    if (group) {
         group->delCatInfoFromName(selectedItemText());
+        if (!FOLLibraryKinds::writeCategorySettings())
+            FOLMac_Edtr_Alert::runError(this, QStringLiteral("The gallery's categories could not be written to the settings file."));
+    }
     populateDrawerFromSerialize();
     // The row before the removed one; the first when the first went, the last category
     // when fewer rows remain.

@@ -204,8 +204,12 @@ void DlgNewCategoryController::onClickOKButton()
     if (type.isEmpty())
         return refuse("Please select Files type...", false);
     const bool done = blEditFlag ? editCategory(name, folder, type) : createCategory(name, folder, type);
-    if (done)
+    if (done) {
+        // The category is kept only once written; a failed write is told, not hidden.
+        if (!FOLLibraryKinds::writeCategorySettings())
+            FOLMac_Edtr_Alert::runError(this, QStringLiteral("The gallery's categories could not be written to the settings file."));
         stopModal(true);
+    }
 }
 
 bool DlgNewCategoryController::createCategory(const QString& name, const QString& folder, const QString& type)

@@ -22,6 +22,7 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
 #include "FOLPageNavigation.h"
+#include "FOLTemplateController.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLWheelGesture.h"
 #include "FOLuBitmapButton.h"
@@ -345,6 +346,9 @@ void FOLGalleryController::buildBigWindow()
     line->addStretch();
     layout->addLayout(line);
     m_bigWindow->resize(1000, 640);
+    // The big window's Crop is on while a page is cropped and is the way out of crop mode:
+    // it takes a press in its on state too.
+    bigButton(kCrop)->setRespondFlag(true);
     for (int tag : {kLasso, kCrop, kRemoveBorder, kRemoveMask, kRemoveTexture, kAdd, kSetAsBG})
         bigButton(tag)->setEnabled(false);
 }
@@ -439,6 +443,17 @@ void FOLGalleryController::albumClosed()
         host->setControls(false);
     }
     m_ubtnCameo->setVisible(false);
+    // No album uses any file now: the used marks go.
+    for (FOLGallery* gallery : {m_dlgGallery, m_bigGallery}) {
+        FOLThumbListCtrl* list = gallery->thumbList();
+        for (int i = 0; i < list->getTotalCount(); ++i)
+            if (list->getBorderColor(i) == QColor(Qt::red))
+                list->setBorderColor(i, Qt::gray, 1);
+    }
+    m_followedView = nullptr;
+    // The effects box's tabs and sliders work on the selection, which went with the pages.
+    if (FOLWindowRoles* r = roles(); r && r->effectsBox())
+        r->effectsBox()->deselect();
 }
 
 void FOLGalleryController::updateCameoButton()
@@ -490,7 +505,8 @@ void FOLGalleryController::initializeDialog()
     for (int tag : {kColorBal, kSetAsBG, kText, kMultiLineText, kCrop, kLasso, kRetintor, kPrevious, kNext, kAdd,
                     kRemoveBorder, kRemoveMask, kRemoveTexture})
         button(tag)->setEnabled(false);
-    button(kShapes)->setEnabled(true);
+    // A shape or text goes on a page: without one the buttons would do nothing.
+    button(kShapes)->setEnabled(getView() != nullptr);
     m_pageLabel->setText(QStringLiteral("0 / 0"));
 }
 
@@ -809,14 +825,15 @@ void FOLGalleryController::switchWindowsForCrop(bool cropping)
         for (FOLGalleryBoxHost* host : {m_colorBox, m_shapesBox, m_textBox, m_multiLineTextBox})
             host->setControls(!cropping);
         m_dlgGallery->enableControls(!cropping);
-        // The template windows keep their own buttons' states underneath.
-        enableWindow(FOLPanel::Template, !cropping);
-        enableWindow(FOLPanel::BigTemplate, !cropping);
         button(kCrop)->setState(0);
     } else {
         enableBigControls(!cropping);
         bigButton(kCrop)->setState(cropping ? 1 : 0);
     }
+    // A template cannot be placed while a photo is cropped, whichever gallery entered the
+    // mode; the template windows keep their own buttons' states underneath.
+    enableWindow(FOLPanel::Template, !cropping);
+    enableWindow(FOLPanel::BigTemplate, !cropping);
     if (r && r->effectsBox())
         r->effectsBox()->setChildWindowsEnabled(!cropping);
     enableWindow(FOLPanel::Storyboard, !cropping);
@@ -1031,6 +1048,8 @@ void FOLGalleryController::bigDeselect()
 
 void FOLGalleryController::setRemoveButtons(const FOLRemoveButtons& buttons)
 {
+    // Every page that comes to the front sets these first.
+    followPageInFront();
     const std::pair<const std::optional<bool>*, int> states[] = {
         {&buttons.texture, kRemoveTexture}, {&buttons.mask, kRemoveMask}, {&buttons.border, kRemoveBorder}};
     for (const auto& [state, tag] : states)
@@ -1047,6 +1066,32 @@ void FOLGalleryController::setRemoveButtons(const FOLRemoveButtons& buttons)
         if (m_bigGallery->thumbList()->getSelectedItemCount() > 0)
             bigButton(kAdd)->setEnabled(true);
     }
+}
+
+void FOLGalleryController::followPageInFront()
+{
+    FOLDrawView* v = getView();
+    if (v == m_followedView)
+        return;
+    m_followedView = v;
+    if (!v || v->folDocument()->getEditMode() == FOLDocument::kEditModeCrop)
+        return;
+    // As a selection made there would: the last selected object, or none; the toolbar's and
+    // the effects box's selection buttons with it.
+    FOLWindowRoles* r = roles();
+    if (CPaintObj* last = v->selection().empty() ? nullptr : v->lastSelectedObject()) {
+        // The object's own announcement reaches the effects box with its effect flags.
+        last->Select(false);
+        setValue(last);
+        if (r && r->toolbar())
+            r->toolbar()->setValue(last);
+        return;
+    }
+    deselect();
+    if (r && r->toolbar())
+        r->toolbar()->deselect();
+    if (r && r->effectsBox())
+        r->effectsBox()->deselect();
 }
 
 // --- pages ----------------------------------------------------------------------------------------------
@@ -1157,6 +1202,16 @@ void FOLGalleryController::displayPageNo(int n, FOLDocument* document)
 void FOLGalleryController::showBigGallery(bool big) { big ? onShowBigGallery() : onShowSmallGallery(); }
 
 void FOLGalleryController::setBigGalleryButtonEnabled(bool enabled) { button(kBigGallery)->setEnabled(enabled); }
+
+void FOLGalleryController::showBigTemplate(bool big)
+{
+    // The Window menu's big template window is the template panel's own switch.
+    FOLWindowRoles* r = roles();
+    auto* templates = r ? dynamic_cast<FOLTemplateController*>(r->templatePanel()) : nullptr;
+    if (!templates)
+        return;
+    big ? templates->onShowBigTemplate() : templates->onShowSmallTemplate();
+}
 
 void FOLGalleryController::onShowBigGallery()
 {

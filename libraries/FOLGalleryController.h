@@ -148,8 +148,11 @@ public:
     void setSmallTemplateMode() override {}
     int viewMode() const override { return m_nViewMode; }
     void showBigGallery(bool big) override;
-    void showBigTemplate(bool) override {}
+    void showBigTemplate(bool big) override;
     void setRemoveButtons(const FOLRemoveButtons& buttons) override;
+    // The page in front changed (the page steps, the strip, a click on a page window): the
+    // buttons that work on the selection follow the new page's selection.
+    void followPageInFront();
 
     // FOLGalleryRole
     bool performKeyEquivalent(int macKeyCode, unsigned long flags) override;
@@ -214,6 +217,8 @@ private:
     std::map<int, FOLuBitmapButton*> m_buttons;
     std::map<int, FOLuBitmapButton*> m_bigButtons;
     bool m_bLastSelObj = false;
+    // The page whose selection the buttons last followed.
+    QPointer<FOLDrawView> m_followedView;
     bool m_initialized = false;
     QPointer<FOLMainWindows> m_windows;
 };

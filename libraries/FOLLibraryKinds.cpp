@@ -62,4 +62,13 @@ CCategoryInfoGrp* categoryGroup(int kind)
     return settings && hasCategoryGroup(kind) ? settings->getCategoryGrp(kind) : nullptr;
 }
 
+bool writeCategorySettings()
+{
+    FOLController* controller = FOLController::sharedController();
+    CAppInfo* settings = categorySettings();
+    if (!controller || settings != &controller->appInfo())
+        return true;
+    return settings->writeAppSettings(controller->getApplicationPath());
+}
+
 } // namespace FOLLibraryKinds

@@ -21,5 +21,9 @@ CAppInfo* categorySettings();
 void setCategorySettings(CAppInfo* settings);  // null: back to the controller's
 // The settings' group of a kind; null for a kind without one or without settings.
 CCategoryInfoGrp* categoryGroup(int kind);
+// The categories as the user left them written to the program's settings file at once, so
+// that a category made, renamed or deleted outlives a run that never reaches Quit. Only the
+// running program's own settings are written; false when writing failed (the log says why).
+bool writeCategorySettings();
 
 } // namespace FOLLibraryKinds

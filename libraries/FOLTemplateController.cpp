@@ -435,7 +435,7 @@ void FOLTemplateController::pageOpened(FOLDocument& page)
 {
     // Both windows: what needs a page works now; add to favourites in favourites mode,
     // append and replace with a chosen template, flip with something to mirror.
-    for (int tag : {kBackground, kImport}) {
+    for (int tag : {kBackground, kImport, kBlank}) {
         button(tag)->setEnabled(true);
         m_big->button(tag)->setEnabled(true);
     }
@@ -454,7 +454,7 @@ void FOLTemplateController::pageOpened(FOLDocument& page)
 void FOLTemplateController::albumClosed()
 {
     // Without a page the page commands have nothing to work on, in either window.
-    for (int tag : {kBackground, kImport, kFlip, kAddToFav}) {
+    for (int tag : {kBackground, kImport, kFlip, kAddToFav, kBlank}) {
         for (FOLuBitmapButton* b : {button(tag), m_big->button(tag)}) {
             b->setState(0);
             b->setEnabled(false);
@@ -510,11 +510,17 @@ void FOLTemplateController::initializeDialog()
         qWarning().noquote() << "Folianto:" << error;
     m_nMode = FOLTemplateFolders::Templates;
     fillFolderData();
-    for (int tag : {kAddToFav, kImport, kBackground, kFlip, kReplace})
+    // Both windows: the page commands wait for a page.
+    for (int tag : {kAddToFav, kImport, kBackground, kFlip, kReplace, kBlank}) {
         button(tag)->setEnabled(false);
+        m_big->button(tag)->setEnabled(false);
+    }
     setAppendReplaceEnabled(false);
     onPagePositionClk(0);
-    button(kBlank)->setEnabled(true);
+    for (int tag : {kLeft, kBoth, kRight})
+        button(tag)->setEnabled(false);
+    if (FOLDocument* page = activeDoc())
+        pageOpened(*page);
 }
 
 void FOLTemplateController::fillFolderData()

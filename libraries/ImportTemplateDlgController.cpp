@@ -248,14 +248,37 @@ QString ImportTemplateDlgController::fieldText(const char* name) const
     return field ? field->text() : QString();
 }
 
+namespace {
+// The folder last chosen in this dialog in this run: the chooser starts there the next time,
+// whatever folder another dialog's chooser (which is the same shared panel) went to.
+QString& lastChosenPackageFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString ImportTemplateDlgController::chooserStartFolder() const
+{
+    if (const QString& last = lastChosenPackageFolder(); !last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    // The lab's package folder, made when missing: a chooser told to start in a folder that
+    // is not there starts wherever it was last.
+    if (QFileInfo(m_pImportPath).isDir() || QDir().mkpath(m_pImportPath))
+        return m_pImportPath;
+    return appFolder();
+}
+
 void ImportTemplateDlgController::onSetPathButtonClick()
 {
     FOL_Mac_OpenPanel* panel = FOL_Mac_OpenPanel::sharedOpenPanel();
     panel->setCanChooseDirectories(true);
     panel->setCanChooseFiles(false);
     panel->setWindowTitle(text("Select Path"));
-    if (panel->runModalForDirectory(m_pImportPath, QString(), {}) == 1 && !panel->filename().isEmpty())
+    if (panel->runModalForDirectory(chooserStartFolder(), QString(), {}) == 1 && !panel->filename().isEmpty()) {
+        lastChosenPackageFolder() = panel->filename();
         setImportPathTo(panel->filename());
+    }
 }
 
 void ImportTemplateDlgController::setImportPathTo(const QString& folder)
@@ -489,8 +512,12 @@ void ImportTemplateDlgController::addToCategoryInfo(int kind, const QString& pat
     if (!group)
         return;
     const CCategoryInfo info(name, path, QLatin1String(kCategoryFilter));
-    if (!group->isDuplicateCatInfo(info, false, false))
-        group->insertCatInfo(name, path, QLatin1String(kCategoryFilter), false, false);
+    if (group->isDuplicateCatInfo(info, false, false))
+        return;
+    group->insertCatInfo(name, path, QLatin1String(kCategoryFilter), false, false);
+    // Written at once, as a category made by hand is: a session ended before Quit keeps it.
+    if (!FOLLibraryKinds::writeCategorySettings())
+        FOLMac_Edtr_Alert::runError(this, QStringLiteral("The gallery's categories could not be written to the settings file."));
 }
 
 void ImportTemplateDlgController::importFinished(bool stopped, const QStringList& failures)

@@ -42,6 +42,8 @@ public:
     static void setFreeSpaceSource(std::function<qint64(const QString& folder)> source);
 
     void onSetPathButtonClick();
+    // Where the folder chooser starts: the folder last chosen here, else the packages folder.
+    QString chooserStartFolder() const;
     void setImportPath();
     void onClick();
     void onSelectAll(bool on);

@@ -83,8 +83,9 @@ void FOLEffectsBoxController::install(FOLMainWindows& windows)
 {
     FOLEffectsBoxController* box = sharedEffectsBoxController();
     windows.setEffectsBox(box, box);
-    // Until an object is selected the effects and the reset are out of reach.
-    box->enableButtons(false);
+    // Until an object is selected the effects, their panels' controls and the reset are out
+    // of reach.
+    box->enableChildWindows(false);
     box->otlResetAll->setEnabled(false);
     // Placed over the backdrop when it first shows, once the backdrop has its frame.
     box->m_backdrop = windows.roles().window(FOLPanel::Backdrop);
@@ -236,6 +237,8 @@ void FOLEffectsBoxController::enableButtons(bool enable)
 void FOLEffectsBoxController::enableChildWindows(bool enable)
 {
     enableButtons(enable);
+    // Every control of the panels, also those no panel lists among its own, goes with them.
+    m_stack->setEnabled(enable);
     for (FOLEffectPanel* panel : std::initializer_list<FOLEffectPanel*>{m_dlgOutline, m_dlgGlow, m_dlgFilterPhoto,
                                                                         m_dlgEditPhoto, m_dlgShadow})
         panel->enableControls(enable);

@@ -307,6 +307,9 @@ void FOLToolbarController::albumClosed()
     FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
     if (QWidget* standIn = roles ? roles->window(FOLPanel::DualBackdrop) : nullptr)
         standIn->hide();
+    // Save, Save As, Print and the rest have no album to work on now: grey at once, not when
+    // the keyboard focus next moves.
+    refreshFromCommands();
 }
 
 bool FOLToolbarController::dualPagesOffered()

@@ -1,9 +1,11 @@
 #include "support/AppTestSupport.h"
 
+#include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
 #include "CAppInfo.h"
 #include "CCategoryInfo.h"
 #include "CDlgOpenAlbum.h"
+#include "CFOLListBox.h"
 #include "CuFolderListBox.h"
 #include "DlgAlbumPageController.h"
 #include "FOLAlbumSetup.h"
@@ -14,6 +16,7 @@
 #include "FOLStoryBoardController.h"
 #include "FOLThreadPool.h"
 #include "FOLThumbListCtrl.h"
+#include "FOLXmlArchiver.h"
 #include "FOLXmlUnarchiver.h"
 #include "support/TestEventLoop.h"
 
@@ -26,6 +29,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -345,4 +349,45 @@ TEST_F(OpenAlbum, IndicateUsedPhotosAddsTheAlbumsFilesAndUntickingGoesBackToImpo
         EXPECT_TRUE(m_controller->g_ImportAlbumList.contains(file));
     m_controller->g_blImportAlbum = false;
     m_dialog->m_btnUsedPhotoIndicator->setChecked(false);
+}
+
+// The summary describes the album chosen and none once a category without a chosen album is
+// shown; it counts pages as the album designer's page label does: a spread of a panoramic book
+// holds two pages.
+TEST_F(OpenAlbum, TheSummaryCountsTheBooksPagesAndDescribesOnlyTheAlbumChosen)
+{
+    {
+        CAlbumConfigData chosen;
+        auto book = FOLUnarchiver().unarchiveAlbum(albumFile(QStringLiteral("Trip")), &chosen);
+        ASSERT_TRUE(book);
+        ASSERT_EQ(book->getNoOfAlbumPages(), 3);
+        book->setIsPanaromic(true);
+        book->setHasCoverPage(false);
+        book->setAlbumFirstPgPosition(false);
+        book->setNoOfPages(6);
+        ASSERT_TRUE(FOLArchiver().archiveAlbum(*book, chosen, albumFile(QStringLiteral("Trip"))));
+    }
+    const QString other = m_dir.path() + QStringLiteral("/Empty");
+    ASSERT_TRUE(QDir().mkpath(other));
+    m_controller->appInfo().getCategoryGrp(CAppInfo::kProjects)->insertCatInfo(QStringLiteral("Empty"), other,
+                                                                                  QStringLiteral(".xlb"), true, false);
+    run([this] {
+        selectAlbum(QStringLiteral("Trip"));
+        EXPECT_EQ(m_dialog->txtName->text(), QStringLiteral("Trip.xlb"));
+        EXPECT_EQ(m_dialog->txtPages->text(), QStringLiteral("6")) << "three spreads of a panoramic book";
+        selectAlbum(QStringLiteral("Demo"));
+        EXPECT_EQ(m_dialog->txtPages->text(), QStringLiteral("3"));
+        // Another category, with no album in it: nothing is described.
+        const int row = m_dialog->m_CategoryList->count() - 2;
+        ASSERT_GE(row, 1);
+        CSelectableMatrix* grid = m_dialog->m_CategoryList->getCategoryListMatrix();
+        const int rows = std::max(1, grid->numberOfRows());
+        QTest::mouseClick(grid, Qt::LeftButton, {},
+                          QPoint(int((row / rows + 0.5) * grid->cellWidth()), int((row % rows + 0.5) * grid->cellHeight())));
+        ASSERT_EQ(m_dialog->m_CategoryList->selectedItemText(), QStringLiteral("Empty"));
+        EXPECT_TRUE(m_dialog->m_AlbumList.isEmpty());
+        for (const QLabel* field : {m_dialog->txtName, m_dialog->txtPath, m_dialog->txtPages, m_dialog->txtPhotos,
+                                    m_dialog->txtFileSize})
+            EXPECT_TRUE(field->text().isEmpty()) << "the summary still shows " << field->text().toStdString();
+    });
 }

@@ -16,9 +16,12 @@
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
 #include "FOLDrawWindowController.h"
+#include "FOLEffectsBoxController.h"
 #include "FOLGalleryController.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLProgramWindows.h"
+#include "FOLTemplateController.h"
+#include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
 
 #include <QMenu>
@@ -26,6 +29,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
+
+#include <algorithm>
+#include <span>
 
 #include <gtest/gtest.h>
 
@@ -435,3 +441,212 @@ TEST(DesktopCrop, CropModeShowsOnlyThePhotoAndItsFrameAndTheChosenPhotoKeepsItsC
 }
 
 } // namespace
+
+namespace {
+
+// The gallery buttons of one window by tag, named as the user reads them.
+struct GalleryButton {
+    int tag;
+    const char* name;
+};
+const GalleryButton kSmallButtons[] = {
+    {G::kPhotos, "Photos"}, {G::kClipArt, "Clip-art"}, {G::kBorders, "Borders"}, {G::kMasks, "Masks"},
+    {G::kBackgrounds, "Backgrounds"}, {G::kAdd, "Add"}, {G::kSetAsBG, "As Background"},
+    {G::kRemoveBorder, "No Border"}, {G::kRemoveMask, "No Mask"}, {G::kRemoveTexture, "No Texture"},
+    {G::kCrop, "Crop"}, {G::kColorBal, "Colour"}, {G::kEffects, "Effects"}, {G::kShapes, "Shapes"},
+    {G::kText, "Text"}, {G::kMultiLineText, "Text Block"}, {G::kLasso, "Enhance"}, {G::kRetintor, "Adjust"},
+    {G::kPrevious, "<"}, {G::kNext, ">"}, {G::kBigGallery, "Big Gallery"}};
+const GalleryButton kBigButtons[] = {
+    {G::kPhotos, "Photos"}, {G::kClipArt, "Clip-art"}, {G::kBorders, "Borders"}, {G::kMasks, "Masks"},
+    {G::kBackgrounds, "Backgrounds"}, {G::kAdd, "Add"}, {G::kSetAsBG, "As Background"},
+    {G::kRemoveBorder, "No Border"}, {G::kRemoveMask, "No Mask"}, {G::kRemoveTexture, "No Texture"},
+    {G::kLasso, "Enhance"}, {G::kCrop, "Crop"}, {G::kBigGallery, "Small Gallery"}};
+
+// What the windows show of the mode: the page's edit mode, which gallery window is up and the
+// states of its buttons.
+std::string galleryState(FOLDrawView* view, bool big)
+{
+    G* panel = G::sharedGalleryController();
+    std::string out = "edit mode " + std::to_string(view->folDocument()->getEditMode()) + ", view mode " +
+                      std::to_string(panel->m_nViewMode) + ";";
+    for (const GalleryButton& b : big ? std::span<const GalleryButton>(kBigButtons) : std::span<const GalleryButton>(kSmallButtons)) {
+        FOLuBitmapButton* button = big ? panel->bigButton(b.tag) : panel->button(b.tag);
+        out += std::string(" ") + b.name + "=" + std::to_string(button->state());
+    }
+    return out;
+}
+
+} // namespace
+
+// Crop mode entered and left with each gallery window's own Crop, pressed with the X server's
+// pointer: while it lasts Crop is the one button of that window drawn lit, a press on any
+// other changes nothing, and Crop pressed again (the question answered Yes) ends it, in the
+// big window as in the small panel.
+TEST(DesktopCrop, EachGalleryWindowsCropEntersAndLeavesCropModeAndIsItsOnlyLitButtonMeanwhile)
+{
+    onTheDesktop(FOLMakeRect(400, 400, 800, 800), [](CropScene& scene) {
+        G* panel = G::sharedGalleryController();
+        FOLDrawView* view = scene.view;
+        for (const bool big : {false, true}) {
+            SCOPED_TRACE(big ? "big gallery window" : "small gallery panel");
+            if (big) {
+                FOLuBitmapButton* toBig = panel->button(G::kBigGallery);
+                ASSERT_TRUE(toBig->isEnabled());
+                clickAndSettle(toBig, toBig->rect().center());
+                ASSERT_TRUE(waitFor([&] { return panel->otlBigGalleryWindow()->isVisible(); }, kPatience))
+                    << "the big gallery window did not come";
+                ASSERT_EQ(panel->m_nViewMode, 1);
+            }
+            QWidget* window = big ? panel->otlBigGalleryWindow() : static_cast<QWidget*>(panel);
+            const auto buttonOf = [&](int tag) { return big ? panel->bigButton(tag) : panel->button(tag); };
+            FOLuBitmapButton* crop = buttonOf(G::kCrop);
+            view->select(scene.photo.get(), false);
+            ASSERT_TRUE(waitFor([&] { return crop->isEnabled(); }, kPatience)) << "Crop stays grey with a photo selected";
+            clickAndSettle(crop, crop->rect().center());
+            ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeCrop)
+                << "Crop did not enter crop mode; alerts: " << scene.session.alerts().join(" / ").toStdString();
+            window->grab().save(QStringLiteral("desktop-crop-%1-cropping.png").arg(big ? "big" : "small"));
+            screenshot(big ? QStringLiteral("big-gallery-cropping") : QStringLiteral("small-gallery-cropping"));
+            for (const GalleryButton& b : big ? std::span<const GalleryButton>(kBigButtons)
+                                              : std::span<const GalleryButton>(kSmallButtons)) {
+                FOLuBitmapButton* button = buttonOf(b.tag);
+                const bool lit = button->currentFrame() != FOLuBitmapButton::Disabled;
+                EXPECT_EQ(lit, b.tag == G::kCrop) << b.name << (lit ? " is drawn lit" : " is drawn grey") << " in crop mode";
+                if (b.tag == G::kCrop || !button->isVisible())
+                    continue;
+                const std::string before = galleryState(view, big);
+                clickAndSettle(button, button->rect().center());
+                EXPECT_EQ(galleryState(view, big), before) << "a press on " << b.name << " in crop mode changed the windows";
+            }
+            // No template can be placed meanwhile, whichever gallery window entered the mode.
+            FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+            for (int tag : {FOLTemplateController::kBlank, FOLTemplateController::kBackground, FOLTemplateController::kImport,
+                            FOLTemplateController::kBig, FOLTemplateController::kTemplates})
+                EXPECT_EQ(templates->button(tag)->currentFrame(), FOLuBitmapButton::Disabled)
+                    << "template panel button " << tag << " is drawn lit in crop mode";
+            EXPECT_EQ(crop->state(), big ? 1 : 0) << "the big window's Crop shows crop mode; the small panel's never stays on";
+            const qsizetype asked = scene.session.alerts().size();
+            clickAndSettle(crop, crop->rect().center());
+            EXPECT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeNormal) << "Crop pressed again did not leave crop mode";
+            ASSERT_GT(scene.session.alerts().size(), asked);
+            EXPECT_EQ(scene.session.alerts().back(), FOLMac_Edtr_Alert::text(QStringLiteral("CROP_MSG")));
+            EXPECT_EQ(crop->state(), 0);
+            for (const GalleryButton& b : big ? std::span<const GalleryButton>(kBigButtons)
+                                              : std::span<const GalleryButton>(kSmallButtons))
+                if (b.tag == G::kPhotos || b.tag == G::kClipArt || b.tag == G::kBigGallery)
+                    EXPECT_NE(buttonOf(b.tag)->currentFrame(), FOLuBitmapButton::Disabled) << b.name << " stays grey after crop mode";
+            screenshot(big ? QStringLiteral("big-gallery-left") : QStringLiteral("small-gallery-left"));
+        }
+    });
+}
+
+namespace {
+
+bool anyLit(const std::vector<const FOLuBitmapButton*>& buttons)
+{
+    return std::any_of(buttons.begin(), buttons.end(),
+                       [](const FOLuBitmapButton* b) { return b->currentFrame() != FOLuBitmapButton::Disabled; });
+}
+
+} // namespace
+
+// The demo album on the desktop: its first page's photo picked with the pointer, ">" to the
+// next page (nothing selected there) and "<" back, pressed with the pointer: the gallery's
+// Crop, Colour, Enhance and Adjust show each page's selection. Crop mode and File > Close grey
+// the toolbar's and the template panel's page commands at once; the windows are grabbed.
+TEST(DesktopCrop, TheGalleryFollowsThePageInFrontAndTheWindowsGreyWhatCannotAct)
+{
+    Desktop desktop;
+    if (const QString why = desktop.start(QStringLiteral("1280x1024x24")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    FOLInstallProgramWindows();
+    AppTestSupport::FoliantoSession session(
+        {AppTestSupport::pageWindowsOf<FOLDrawWindowController>(), FOLInstallProgramPanels, 1280, 1024, 0, "xcb"});
+    ASSERT_TRUE(session.ready());
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const auto quit = qScopeGuard([&] { session.application().exit(0); });
+        G* panel = G::sharedGalleryController();
+        FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+        FOLToolbarController* toolbar = FOLToolbarController::sharedToolbarController();
+        FOLDrawView* view = AppTestSupport::frontView(controller);
+        ASSERT_NE(view, nullptr);
+        QWidget* page = view->window();
+        ASSERT_TRUE(waitFor([&] { return page->isVisible() && activeWindow() == xid(page); }, kPatience));
+        FOLDocument* first = view->folDocument();
+        CPaintPhoto* photo = nullptr;
+        for (const auto& o : first->getObjects())
+            if (auto* p = dynamic_cast<CPaintPhoto*>(o.get()); p && p->m_nPaintImg == 0 && !p->m_bSetAsBG && !photo)
+                photo = p;
+        ASSERT_NE(photo, nullptr);
+        const FOLRect at = photo->getPosition();
+        const FOLPoint centre{at.origin.x + at.size.width / 2, at.origin.y + at.size.height / 2};
+        if (QScrollArea* area = view->scrollArea()) {
+            const QPoint c = view->pageTransform().map(QPointF(centre.x, centre.y)).toPoint();
+            area->ensureVisible(c.x(), c.y(), 100, 100);
+        }
+        settle();
+        ASSERT_TRUE(pointer(moveTo(onScreen(view, centre)) + QStringList{"sleep", "0.2", "click", "1"}));
+        ASSERT_EQ(view->lastSelectedObject(), photo) << "the click did not pick the photo";
+        const auto selectionButtons = [&] {
+            return std::vector<const FOLuBitmapButton*>{panel->button(G::kCrop), panel->button(G::kColorBal),
+                                                        panel->button(G::kLasso), panel->button(G::kRetintor)};
+        };
+        EXPECT_TRUE(waitFor([&] { return panel->button(G::kCrop)->currentFrame() != FOLuBitmapButton::Disabled; }, kPatience));
+
+        FOLuBitmapButton* next = panel->button(G::kNext);
+        clickAndSettle(next, next->rect().center());
+        ASSERT_TRUE(waitFor([&] { return controller.getActiveDoc() && controller.getActiveDoc() != first; }, kPatience))
+            << "> brought no other page to the front";
+        ASSERT_TRUE(AppTestSupport::frontView(controller)->selection().empty());
+        EXPECT_FALSE(anyLit(selectionButtons())) << "after >, the gallery shows the previous page's photo as selected";
+        panel->grab().save(QStringLiteral("desktop-crop-gallery-after-next.png"));
+        FOLuBitmapButton* previous = panel->button(G::kPrevious);
+        clickAndSettle(previous, previous->rect().center());
+        ASSERT_TRUE(waitFor([&] { return controller.getActiveDoc() == first; }, kPatience)) << "< did not come back";
+        ASSERT_EQ(view->lastSelectedObject(), photo) << "the page came back without its photo picked";
+        EXPECT_TRUE(waitFor([&] { return panel->button(G::kCrop)->currentFrame() != FOLuBitmapButton::Disabled; }, 5000))
+            << "back on the page with its photo picked, Crop stays grey";
+        FOLEffectsBoxController* effects = FOLEffectsBoxController::sharedEffectsBoxController();
+        EXPECT_TRUE(waitFor([&] {
+            for (int e = 0; e < FOLEffectsBoxController::EffectCount; ++e)
+                if (effects->effectButton(FOLEffectsBoxController::Effect(e))->currentFrame() != FOLuBitmapButton::Disabled)
+                    return true;
+            return false;
+        }, 5000)) << "back on the page with its photo picked, the effects box stays grey";
+
+        // Crop mode: the template panel is grey as a whole, the toolbar keeps the zoom only.
+        view->select(photo, false);
+        FOLuBitmapButton* crop = panel->button(G::kCrop);
+        ASSERT_TRUE(waitFor([&] { return crop->isEnabled(); }, kPatience));
+        clickAndSettle(crop, crop->rect().center());
+        ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeCrop);
+        settle();
+        screenshot(QStringLiteral("windows-in-crop-mode"));
+        toolbar->grab().save(QStringLiteral("desktop-crop-toolbar-cropping.png"));
+        templates->grab().save(QStringLiteral("desktop-crop-templates-cropping.png"));
+        for (int tag : {FOLTemplateController::kBlank, FOLTemplateController::kBackground, FOLTemplateController::kImport,
+                        FOLTemplateController::kBig, FOLTemplateController::kTemplates})
+            EXPECT_EQ(templates->button(tag)->currentFrame(), FOLuBitmapButton::Disabled)
+                << "template panel button " << tag << " is drawn lit in crop mode";
+        for (auto b : {FOLToolbarController::SaveAlbum, FOLToolbarController::SaveAlbumAs, FOLToolbarController::Print})
+            EXPECT_EQ(toolbar->button(b)->currentFrame(), FOLuBitmapButton::Disabled) << "toolbar button " << b << " in crop mode";
+        clickAndSettle(crop, crop->rect().center());
+        ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeNormal);
+
+        // File > Close: grey at once, before the pointer goes anywhere.
+        controller.m_bSaveAs = true;
+        ASSERT_TRUE(AppTestSupport::chooseFromMenuBar(controller, "closeAlbum:"));
+        ASSERT_EQ(controller.albumData(), nullptr);
+        QApplication::processEvents();
+        screenshot(QStringLiteral("windows-after-close"));
+        toolbar->grab().save(QStringLiteral("desktop-crop-toolbar-closed.png"));
+        templates->grab().save(QStringLiteral("desktop-crop-templates-closed.png"));
+        for (auto b : {FOLToolbarController::SaveAlbum, FOLToolbarController::SaveAlbumAs, FOLToolbarController::Print,
+                       FOLToolbarController::CloseAlbum})
+            EXPECT_EQ(toolbar->button(b)->currentFrame(), FOLuBitmapButton::Disabled) << "toolbar button " << b << " after Close";
+        for (int tag : {FOLTemplateController::kBlank, FOLTemplateController::kBackground, FOLTemplateController::kImport})
+            EXPECT_EQ(templates->button(tag)->currentFrame(), FOLuBitmapButton::Disabled)
+                << "template panel button " << tag << " after Close";
+    });
+    EXPECT_TRUE(ran);
+}

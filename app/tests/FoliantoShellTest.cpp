@@ -31,8 +31,10 @@
 #include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
 #include "FOLStoryBoardController.h"
+#include "FOLGallery.h"
 #include "FOLGalleryController.h"
 #include "FOLThumbListCtrl.h"
+#include "FOLEffectsBoxController.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLDrawWindowController.h"
 #include "FOLRuler.h"
@@ -47,6 +49,7 @@
 #include "FOLMenuBars.h"
 #include "support/TestEventLoop.h"
 
+#include <QSlider>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,7 +76,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
+#include <optional>
+#include <tuple>
 #include <set>
 #include <string>
 
@@ -946,6 +952,281 @@ TEST_F(FoliantoShell, ClosingTheAlbumGreysEveryPageControlUntilAPageIsOpenAgain)
         ASSERT_NE(scroller, nullptr);
         EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0) << "the Text Block box scrolls in a panel "
                                                                << gallery.height() << " high";
+    });
+    ASSERT_TRUE(ran);
+}
+
+// The windows' controls as the user meets them in four states: the first start without an
+// album, a page of the demo album in front with nothing selected (reached with ">" from a page
+// whose photo was selected), crop mode entered with the gallery's Crop, and after File > Close.
+// In each a control is drawn lit exactly when it can act there; the menu items that mirror
+// them agree. The windows are driven through their own buttons and the menu bar.
+enum class Shown { FirstStart, NothingSelected, Cropping, AfterClose };
+const char* const kShownNames[] = {"first start", "a page with nothing selected", "crop mode", "after File > Close"};
+
+// Whether the control is lit in each state, in the order of Shown; unset where it depends on
+// more than the state (a thumbnail chosen, the page's background).
+using Lit = std::array<std::optional<bool>, 4>;
+constexpr std::optional<bool> kAny = std::nullopt;
+
+struct ControlRow {
+    std::string name;
+    std::function<bool()> drawnLit;
+    Lit lit;
+};
+
+bool drawnLit(const FOLuBitmapButton* b) { return b->currentFrame() != FOLuBitmapButton::Disabled; }
+
+TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    FOLInstallProgramWindows();
+    const bool ran = session.run({}, [&](FOLController& controller) {
+        if (QWidget* wizard = QApplication::activeModalWidget())
+            wizard->close();
+        QTimer::singleShot(0, &controller, [&] {
+            const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) {
+                session.application().exit(::testing::Test::HasFailure() ? 1 : 0);
+            });
+            using G = FOLGalleryController;
+            using T = FOLTemplateController;
+            using B = FOLToolbarController;
+            using E = FOLEffectsBoxController;
+            G& gallery = *G::sharedGalleryController();
+            T& templates = *T::sharedTemplateController();
+            B& toolbar = *B::sharedToolbarController();
+            E& effects = *E::sharedEffectsBoxController();
+            FOLStoryBoardController& strip = *FOLStoryBoardController::sharedStoryBoardController();
+            FOLMenuBars& menus = windowsOf(controller).menus();
+            const bool T_ = true, F_ = false;
+            std::vector<ControlRow> rows;
+            const auto button = [&](std::string name, FOLuBitmapButton* b, Lit lit) {
+                ASSERT_NE(b, nullptr) << name;
+                rows.push_back({std::move(name), [b] { return drawnLit(b); }, lit});
+            };
+            // The gallery panel: the libraries, Effects and the big-window switch act without a
+            // page; what works on a page or its selection waits for one.
+            const Lit library{T_, T_, F_, T_}, onPage{F_, T_, F_, F_}, onSelection{F_, F_, F_, F_};
+            const std::tuple<int, const char*, Lit> galleryRows[] = {
+                {G::kPhotos, "Photos", library}, {G::kClipArt, "Clip-art", library}, {G::kBorders, "Borders", library},
+                {G::kMasks, "Masks", library}, {G::kBackgrounds, "Backgrounds", library},
+                {G::kAdd, "Add", {F_, kAny, F_, F_}}, {G::kSetAsBG, "As Background", onSelection},
+                {G::kRemoveBorder, "No Border", onSelection}, {G::kRemoveMask, "No Mask", onSelection},
+                {G::kRemoveTexture, "No Texture", {F_, kAny, F_, F_}}, {G::kCrop, "Crop", {F_, F_, T_, F_}},
+                {G::kColorBal, "Colour", onSelection}, {G::kEffects, "Effects", library}, {G::kShapes, "Shapes", onPage},
+                {G::kText, "Text", onPage}, {G::kMultiLineText, "Text Block", onPage}, {G::kLasso, "Enhance", onSelection},
+                {G::kRetintor, "Adjust", onSelection}, {G::kPrevious, "<", onPage}, {G::kNext, ">", onPage},
+                {G::kBigGallery, "Big Gallery", library}};
+            for (const auto& [tag, name, lit] : galleryRows)
+                button(std::string("gallery ") + name, gallery.button(tag), lit);
+            // The big window, as it waits behind the panel (crop mode keeps it as it was).
+            const Lit bigLibrary{T_, T_, kAny, T_}, bigOnSelection{F_, F_, kAny, F_};
+            const std::tuple<int, const char*, Lit> bigRows[] = {
+                {G::kPhotos, "Photos", bigLibrary}, {G::kBackgrounds, "Backgrounds", bigLibrary},
+                {G::kAdd, "Add", {F_, kAny, kAny, F_}}, {G::kSetAsBG, "As Background", {F_, kAny, kAny, F_}},
+                {G::kRemoveBorder, "No Border", bigOnSelection}, {G::kRemoveMask, "No Mask", bigOnSelection},
+                {G::kLasso, "Enhance", bigOnSelection}, {G::kCrop, "Crop", bigOnSelection},
+                {G::kBigGallery, "Small Gallery", bigLibrary}};
+            for (const auto& [tag, name, lit] : bigRows)
+                button(std::string("big gallery ") + name, gallery.bigButton(tag), lit);
+            // The template panel and the big template window: the page commands need a page,
+            // and crop mode switches both windows off.
+            const std::tuple<int, const char*, Lit> templateRows[] = {
+                {T::kBlank, "Add a blank page", {F_, T_, F_, F_}}, {T::kAppend, "Append", {F_, kAny, F_, F_}},
+                {T::kReplace, "Replace", {F_, kAny, F_, F_}}, {T::kBackground, "Colour", {F_, T_, F_, F_}},
+                {T::kImport, "Import pages", {F_, T_, F_, F_}}, {T::kFlip, "Mirror", {F_, kAny, F_, F_}},
+                {T::kAddToFav, "Add to favourites", {F_, kAny, F_, F_}}, {T::kTemplates, "Templates", {T_, T_, F_, T_}},
+                {T::kBig, "Big/small window", {T_, T_, F_, T_}}};
+            for (const auto& [tag, name, lit] : templateRows) {
+                button(std::string("template panel ") + name, templates.button(tag), lit);
+                button(std::string("big template window ") + name, templates.bigController()->button(tag), lit);
+            }
+            for (const auto& [tag, name] : {std::pair{T::kLeft, "Left page"}, {T::kBoth, "Both pages"}, {T::kRight, "Right page"}})
+                button(std::string("template panel ") + name, templates.button(tag), {F_, kAny, F_, F_});
+            rows.push_back({"template panel thumbnails", [&] { return templates.thumbListControl()->isEnabled() &&
+                                                                      templates.isEnabled(); },
+                            {T_, T_, F_, T_}});
+            // The toolbar (its lock also locks the page's current guide line, selection or none).
+            const std::tuple<B::Button, const char*, Lit> toolbarRows[] = {
+                {B::NewAlbum, "New", {T_, T_, F_, T_}}, {B::OpenAlbum, "Open", {T_, T_, F_, T_}},
+                {B::SaveAlbum, "Save", {F_, T_, F_, F_}}, {B::SaveAlbumAs, "Save As", {F_, T_, F_, F_}},
+                {B::Print, "Print", {F_, T_, F_, F_}}, {B::CloseAlbum, "Close", {F_, T_, F_, F_}},
+                {B::Cut, "Cut", {F_, F_, F_, F_}}, {B::Copy, "Copy", {F_, F_, F_, F_}},
+                {B::ZoomIn, "Zoom in", {F_, T_, T_, F_}}, {B::LockUnlock, "Lock", {F_, kAny, F_, F_}}};
+            for (const auto& [which, name, lit] : toolbarRows)
+                button(std::string("toolbar ") + name, toolbar.button(which), lit);
+            // The effects box works on the selection only.
+            for (int e = 0; e < E::EffectCount; ++e)
+                button("effects box tab " + std::to_string(e), effects.effectButton(E::Effect(e)), onSelection);
+            rows.push_back({"effects box sliders", [&] {
+                                for (const QSlider* s : effects.findChildren<QSlider*>())
+                                    if (s->isEnabled())
+                                        return true;
+                                for (const TECustomSlider* s : effects.findChildren<TECustomSlider*>())
+                                    if (s->isEnabled())
+                                        return true;
+                                return false;
+                            },
+                            onSelection});
+            // The storyboard's tabs.
+            for (QPushButton* tab : {strip.m_THUMB_BTN_ALBUM, strip.m_THUMB_BTN_FAVORITE})
+                rows.push_back({"storyboard tab " + tab->text().toStdString(),
+                                [tab] { return tab->isEnabled() && tab->window()->isEnabled(); }, {F_, T_, F_, F_}});
+            // Menu items that mirror them.
+            const std::tuple<const char*, Lit> menuRows[] = {
+                {"onFileSave:", {F_, T_, F_, F_}}, {"onFileSaveAs:", {F_, T_, F_, F_}},
+                {"onPrintBtnClick:", {F_, T_, F_, F_}}, {"deletePage:", {F_, F_, F_, F_}},
+                {"onCropMenuClk:", {F_, F_, kAny, F_}}, {"onShowColorBalance:", {F_, F_, F_, F_}}};
+            for (const auto& [selector, lit] : menuRows) {
+                QAction* action = menus.commandAction(selector);
+                ASSERT_NE(action, nullptr) << selector;
+                rows.push_back({std::string("menu item ") + selector, [&menus, action] { return menus.validate(action).enabled; }, lit});
+            }
+
+            const auto check = [&](Shown state) {
+                QApplication::processEvents();
+                for (const ControlRow& row : rows)
+                    if (const std::optional<bool> lit = row.lit[size_t(state)])
+                        EXPECT_EQ(row.drawnLit(), *lit)
+                            << row.name << (*lit ? " is drawn grey" : " is drawn lit") << " in " << kShownNames[int(state)];
+            };
+            const auto grab = [&](const char* name) {
+                toolbar.grab().save(QStringLiteral("control-states-%1-toolbar.png").arg(QString::fromLatin1(name)));
+                templates.grab().save(QStringLiteral("control-states-%1-templates.png").arg(QString::fromLatin1(name)));
+                gallery.grab().save(QStringLiteral("control-states-%1-gallery.png").arg(QString::fromLatin1(name)));
+            };
+
+            check(Shown::FirstStart);
+            grab("first-start");
+
+            // The demo album: its first page with a photo picked, then ">" to a page with
+            // nothing selected.
+            ASSERT_TRUE(controller.openAlbumFile(session.demoAlbum()));
+            FOLDrawView* view = AppTestSupport::frontView(controller);
+            ASSERT_NE(view, nullptr);
+            FOLDocument* first = view->folDocument();
+            CPaintPhoto* photo = firstPhoto(*first);
+            ASSERT_NE(photo, nullptr);
+            const FOLRect& at = photo->getPosition();
+            QTest::mouseClick(view, Qt::LeftButton, {},
+                              view->pageTransform().map(QRectF(at.origin.x, at.origin.y, at.size.width, at.size.height).center()).toPoint());
+            ASSERT_EQ(view->lastSelectedObject(), photo);
+            for (int tag : {G::kCrop, G::kColorBal, G::kLasso, G::kRetintor})
+                EXPECT_TRUE(drawnLit(gallery.button(tag))) << "gallery button " << tag << " is grey with a photo picked";
+            QTest::mouseClick(gallery.button(G::kNext), Qt::LeftButton, {}, gallery.button(G::kNext)->rect().center());
+            ASSERT_TRUE(waitUntil([&] { return controller.getActiveDoc() && controller.getActiveDoc() != first; }, 10000))
+                << "> brought no other page to the front";
+            view = AppTestSupport::frontView(controller);
+            view->select(nullptr, false);
+            ASSERT_TRUE(view->selection().empty());
+            // A page reached with ">" is shown as the user left it: nothing selected.
+            check(Shown::NothingSelected);
+            // "<" back to the page whose photo is still picked: the gallery follows it again.
+            QTest::mouseClick(gallery.button(G::kPrevious), Qt::LeftButton, {}, gallery.button(G::kPrevious)->rect().center());
+            ASSERT_TRUE(waitUntil([&] { return controller.getActiveDoc() == first; }, 10000)) << "< did not go back";
+            view = AppTestSupport::frontView(controller);
+            ASSERT_EQ(view->lastSelectedObject(), photo) << "the page came back without its photo picked";
+            for (int tag : {G::kCrop, G::kColorBal, G::kLasso, G::kRetintor})
+                EXPECT_TRUE(drawnLit(gallery.button(tag))) << "gallery button " << tag << " stays grey back on the page with the photo picked";
+            {
+                bool anyTabLit = false;
+                for (int e = 0; e < E::EffectCount; ++e)
+                    anyTabLit = anyTabLit || drawnLit(effects.effectButton(E::Effect(e)));
+                EXPECT_TRUE(anyTabLit) << "the effects box stays grey back on the page with the photo picked";
+            }
+
+            // A template chosen and appended once: Append looks as the choice stands.
+            ASSERT_GT(templates.thumbListControl()->getTotalCount(), 0) << "the template panel shows no template to append";
+            {
+                FOLMacThumbnailMatrix* grid = templates.thumbListControl()->getThumbnailMatrix();
+                QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(0).center());
+                ASSERT_TRUE(drawnLit(templates.button(T::kAppend)));
+                const int pages = controller.albumData()->getNoOfAlbumPages();
+                QTest::mouseClick(templates.button(T::kAppend), Qt::LeftButton, {}, templates.button(T::kAppend)->rect().center());
+                ASSERT_TRUE(waitUntil([&] { return controller.albumData()->getNoOfAlbumPages() == pages + 1; }, 10000));
+                QApplication::processEvents();
+                EXPECT_EQ(drawnLit(templates.button(T::kAppend)), templates.thumbListControl()->getSelectedItemCount() > 0)
+                    << "after one Append, Append is drawn " << (drawnLit(templates.button(T::kAppend)) ? "lit" : "grey")
+                    << " with " << templates.thumbListControl()->getSelectedItemCount() << " templates chosen";
+                view = AppTestSupport::frontView(controller);
+            }
+
+            // Crop mode with the gallery's Crop on the first page's photo.
+            gallery.gotoPage(0);
+            view = AppTestSupport::frontView(controller);
+            CPaintPhoto* cropped = firstPhoto(*view->folDocument());
+            ASSERT_NE(cropped, nullptr);
+            view->select(cropped, false);
+            QApplication::processEvents();
+            FOLuBitmapButton* crop = gallery.button(G::kCrop);
+            QTest::mouseClick(crop, Qt::LeftButton, {}, crop->rect().center());
+            ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeCrop);
+            check(Shown::Cropping);
+            grab("crop-mode");
+            QTest::mouseClick(crop, Qt::LeftButton, {}, crop->rect().center());
+            ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeNormal);
+
+            // A photo of the library that the album uses is marked used; File > Close.
+            const int picture = listedIndex(gallery, G::kPhotos, demoCategoryOf(G::kPhotos), QStringLiteral("blobs.jpg"));
+            ASSERT_GE(picture, 0);
+            controller.albumData()->addToFileList(gallery.dlgGallery()->getItemText(picture), true);
+            controller.refreshRedIndicatorsCtrl();
+            const auto usedMarks = [&] {
+                int n = 0;
+                for (FOLGallery* g : {gallery.dlgGallery(), gallery.bigGallery()})
+                    for (int i = 0; i < g->thumbList()->getTotalCount(); ++i)
+                        n += g->thumbList()->getBorderColor(i) == QColor(Qt::red) ? 1 : 0;
+                return n;
+            };
+            EXPECT_GT(usedMarks(), 0) << "the placed photo is not marked used";
+            controller.m_bSaveAs = true;
+            ASSERT_TRUE(AppTestSupport::chooseFromMenuBar(controller, "closeAlbum:"));
+            ASSERT_EQ(controller.albumData(), nullptr);
+            check(Shown::AfterClose);
+            EXPECT_EQ(usedMarks(), 0) << "the gallery keeps the closed album's used marks";
+            grab("after-close");
+        });
+    });
+    ASSERT_TRUE(ran);
+}
+
+// Each item of the Window menu, chosen from the installed menu bar, shows its window; chosen
+// again it takes it away (the big windows give the small ones back).
+TEST_F(FoliantoShell, EveryWindowMenuItemShowsItsWindow)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const bool ran = AppTestSupport::runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        FOLWindowRoles& roles = windowsOf(controller).roles();
+        ASSERT_NE(AppTestSupport::frontView(controller), nullptr);
+        struct Row {
+            const char* selector;
+            FOLPanel shown;       // the window the item shows
+            FOLPanel giving;      // the window it takes the place of (itself when none)
+        };
+        const Row rows[] = {
+            {"showHideStoryboard:", FOLPanel::Storyboard, FOLPanel::Storyboard},
+            {"showHideTemplate:", FOLPanel::Template, FOLPanel::Template},
+            {"showHideGallery:", FOLPanel::Gallery, FOLPanel::Gallery},
+            {"onMinMaxGallery:", FOLPanel::BigGallery, FOLPanel::Gallery},
+            {"onMinMaxTempGallery:", FOLPanel::BigTemplate, FOLPanel::Template},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.selector);
+            // From the window's absence: hidden first by the item itself where it toggles.
+            if (roles.isOnScreen(row.shown) && row.shown == row.giving)
+                ASSERT_TRUE(AppTestSupport::chooseFromMenuBar(controller, row.selector));
+            ASSERT_TRUE(waitUntil([&] { return !roles.isOnScreen(row.shown); }, 5000));
+            ASSERT_TRUE(AppTestSupport::chooseFromMenuBar(controller, row.selector)) << "the item is grey";
+            EXPECT_TRUE(waitUntil([&] { return roles.isOnScreen(row.shown); }, 5000)) << "the item did not show its window";
+            ASSERT_TRUE(AppTestSupport::chooseFromMenuBar(controller, row.selector));
+            EXPECT_TRUE(waitUntil([&] { return !roles.isOnScreen(row.shown); }, 5000)) << "chosen again, the window stays";
+            if (row.giving != row.shown)
+                EXPECT_TRUE(roles.isOnScreen(row.giving)) << "the small window did not come back";
+            else
+                ASSERT_TRUE(AppTestSupport::chooseFromMenuBar(controller, row.selector));
+        }
     });
     ASSERT_TRUE(ran);
 }

@@ -176,3 +176,30 @@ TEST(MenuValidation, PrintNeedsAPageOutsideCropMode)
     s.editMode = 1;
     EXPECT_FALSE(FOLValidateMenuItem("onPrintBtnClick:", s).enabled);
 }
+
+// What works on a page waits for a page: printing, the zoom and full screen; crop mode keeps
+// only the zoom of them. Saving and closing wait for an album, which stays open without its
+// page window.
+TEST(MenuValidation, PageCommandsNeedAPageAlbumCommandsAnAlbum)
+{
+    struct Case {
+        const char* action;
+        bool inCropMode;
+        bool albumWithoutPage;
+    };
+    const Case cases[] = {{"onPrintBtnClick:", false, false}, {"onFileSave:", false, true},
+                          {"onFileSaveAs:", false, true},     {"closeAlbum:", false, true},
+                          {"onZoomIn:", true, false},         {"onZoomOut:", true, false},
+                          {"onZoomActual:", true, false},     {"onZoomFitToScreen:", true, false},
+                          {"onFullScreen:", false, false}};
+    for (const Case& c : cases) {
+        FOLMenuState s;
+        EXPECT_FALSE(FOLValidateMenuItem(c.action, s).enabled) << c.action << " without an album";
+        s.hasAlbum = true;
+        EXPECT_EQ(FOLValidateMenuItem(c.action, s).enabled, c.albumWithoutPage) << c.action << " with an album, no page";
+        s.hasDocument = true;
+        EXPECT_TRUE(FOLValidateMenuItem(c.action, s).enabled) << c.action << " with a page";
+        s.editMode = 1;
+        EXPECT_EQ(FOLValidateMenuItem(c.action, s).enabled, c.inCropMode) << c.action << " in crop mode";
+    }
+}

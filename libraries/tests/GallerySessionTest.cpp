@@ -7,7 +7,11 @@
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
+#include "CAppInfo.h"
+#include "CCategoryInfo.h"
+#include "CFOLListBox.h"
 #include "CuFolderListBox.h"
+#include "DlgNewCategoryController.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
@@ -19,6 +23,7 @@
 #include "FOLMainWindows.h"
 #include "FOLMenuBars.h"
 #include "FOLPasteboardArchive.h"
+#include "FOLSmallControls.h"
 #include "FOLTemplateController.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
@@ -33,6 +38,8 @@
 #include <QSignalSpy>
 #include <QScopeGuard>
 #include <QTest>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -427,3 +434,57 @@ TEST(GallerySession, AClickedTextIsOfferedForEditing)
     });
     EXPECT_TRUE(ran);
 }
+
+namespace {
+
+// A category made through the gallery's own "New" row is in the settings file as soon as the
+// dialog closes: a run that ends without Quit (killed, crashed) keeps it.
+TEST(GallerySession, ACategoryMadeIsWrittenAtOnce)
+{
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+                                             [](FOLMainWindows& windows) { FOLGalleryController::install(windows); },
+                                             1440, 1024});
+    ASSERT_TRUE(session.ready());
+    const QString folder = session.scratchPath(QStringLiteral("Holiday"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    FOL_Mac_OpenPanel::setAnswerer([&](const QString&, const QStringList&) { return folder; });
+    const auto noChooser = qScopeGuard([] { FOL_Mac_OpenPanel::setAnswerer(nullptr); });
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const auto quit = qScopeGuard([] { QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection); });
+        G* panel = G::sharedGalleryController();
+        panel->show();
+        QTest::mouseClick(panel->button(G::kPhotos), Qt::LeftButton, {}, panel->button(G::kPhotos)->rect().center());
+        CuFolderListBox* list = panel->dlgGallery()->categoryList();
+        ASSERT_GT(list->count(), 0);
+        // The dialog, shown modally, is answered from the event loop.
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll] {
+            DlgNewCategoryController& dialog = DlgNewCategoryController::sharedInstance();
+            if (!dialog.isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            dialog.nameField()->setText(QStringLiteral("Holiday"));
+            dialog.onClickOKButton();
+            if (dialog.isVisible())
+                dialog.onClickCancelButton();
+        });
+        poll->start(10);
+        CSelectableMatrix* grid = list->getCategoryListMatrix();
+        const int last = list->count() - 1;
+        const int rows = std::max(1, grid->numberOfRows());
+        QTest::mouseClick(grid, Qt::LeftButton, {},
+                          QPoint(int((last / rows + 0.5) * grid->cellWidth()), int((last % rows + 0.5) * grid->cellHeight())));
+        ASSERT_TRUE(controller.appInfo().getCategoryGrp(CAppInfo::kPhotos)->getCatInfoFromName(QStringLiteral("Holiday")))
+            << "the New row made no category";
+        // What a run started now would read.
+        CAppInfo stored;
+        stored.readAppSettings(controller.getApplicationPath(), controller);
+        const auto kept = stored.getCategoryGrp(CAppInfo::kPhotos)->getCatInfoFromName(QStringLiteral("Holiday"));
+        ASSERT_TRUE(kept) << "the category is not in the settings file before Quit";
+        EXPECT_EQ(kept->m_szPath, folder);
+    });
+    EXPECT_TRUE(ran);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 // folders and the galleries list the new categories; the template lands below the
 // templates folder, reads back as a page, is offered at once by the template panel with its
 // own picture and makes a page without a question.
+#include "CAppInfo.h"
 #include "CPaintPhoto.h"
 #include "CuFolderListBox.h"
 #include "FOLController.h"
@@ -123,6 +124,17 @@ TEST(PackageImportSession, TheDemoPackageFillsTheLibrariesAndTheGalleries)
         EXPECT_TRUE(listedIndex(*panel, G::kBorders, QStringLiteral("Demo Gold"), QStringLiteral("Gold border.png")) >= 0);
         EXPECT_TRUE(listedIndex(*panel, G::kMasks, QStringLiteral("Demo Gold"), QStringLiteral("Oval mask.png")) >= 0);
         EXPECT_TRUE(listedIndex(*panel, G::kBackgrounds, QStringLiteral("Demo Gold"), QStringLiteral("Warm gradient.jpg")) >= 0);
+        // What a run started now would read: the package's categories are written at once.
+        {
+            CAppInfo stored;
+            stored.readAppSettings(controller.getApplicationPath(), controller);
+            for (int kind : {CAppInfo::kBorders, CAppInfo::kMasks, CAppInfo::kBackgrounds}) {
+                CCategoryInfoGrp* group = stored.getCategoryGrp(kind);
+                ASSERT_TRUE(group) << kind;
+                EXPECT_TRUE(group->getCatInfoFromName(QStringLiteral("Demo Gold")))
+                    << "the package's category of kind " << kind << " is not in the settings file before Quit";
+            }
+        }
 
         // Appended as a page, it asks nothing: its photo frames show the placeholder pictures
         // the program knows.
@@ -148,6 +160,50 @@ TEST(PackageImportSession, TheDemoPackageFillsTheLibrariesAndTheGalleries)
     });
     EXPECT_TRUE(ran);
     FOL_Mac_OpenPanel::setAnswerer({});
+}
+
+
+// The package folder chooser starts at the lab's package folder, then at the folder last
+// chosen in this dialog, also in a new window of it and after another dialog's chooser (the
+// same shared panel) went elsewhere; a chosen folder that went away gives the package folder.
+TEST(PackageImportSession, TheFolderChooserStartsAtItsOwnLastFolder)
+{
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+                                             [](FOLMainWindows& windows) { ImportTemplateDlgController::install(windows); },
+                                             1440, 1024});
+    ASSERT_TRUE(session.ready());
+    const QDir app(QString::fromStdString(session.app().string()));
+    const QString mine = session.scratchPath(QStringLiteral("My packages"));
+    const QString other = session.scratchPath(QStringLiteral("Elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(mine) && QDir().mkpath(other));
+    QStringList starts;
+    QString answer;
+    FOL_Mac_OpenPanel::setAnswerer([&](const QString& start, const QStringList&) {
+        starts << start;
+        return answer;
+    });
+    const auto choose = [&](const QString& folder) {
+        answer = folder;
+        ImportTemplateDlgController dialog;
+        dialog.findChild<QPushButton*>(QStringLiteral("otlSetPathBtn"))->click();
+        QApplication::processEvents();
+    };
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        choose(mine);
+        // Another dialog's chooser goes elsewhere.
+        FOL_Mac_OpenPanel* shared = FOL_Mac_OpenPanel::sharedOpenPanel();
+        answer = other;
+        ASSERT_EQ(shared->runModalForDirectory(other, QString(), {}), 1);
+        choose(QString());
+        ASSERT_TRUE(QDir(mine).removeRecursively());
+        choose(QString());
+        controller.onQuitFOL();
+    });
+    EXPECT_TRUE(ran);
+    FOL_Mac_OpenPanel::setAnswerer({});
+    const QStringList expected{app.filePath(QStringLiteral("ImportTemplate")), other, mine,
+                               app.filePath(QStringLiteral("ImportTemplate"))};
+    EXPECT_EQ(starts.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
 }
 
 } // namespace

@@ -130,6 +130,9 @@ void FOLuBitmapButton::useBitmapImageType(int frame)
 {
     if (m_strip.isNull() || frame < 0 || frame > 4)
         return;
+    // Inside a disabled window nothing reaches the button.
+    if (!QWidget::isEnabled())
+        frame = Disabled;
     // Frame i is the band whose lower edge lies i fifths above the strip's bottom edge.
     const qreal w = m_strip.width();
     const qreal band = m_strip.height() / 5.0;
@@ -280,6 +283,18 @@ void FOLuBitmapButton::leaveEvent(QEvent*)
 {
     if (!inputBlocked() && m_bIsEnabled && (m_buttonType == Push || isOffToggleOrRadio()))
         useBitmapImageType(Normal);
+}
+
+void FOLuBitmapButton::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange)
+        return;
+    m_bPressed = false;
+    if (!m_bIsEnabled)
+        useBitmapImageType(Disabled);
+    else
+        useBitmapImageType(m_buttonType != Push && m_state != 0 ? On : Normal);
 }
 
 void FOLuBitmapButton::keyPressEvent(QKeyEvent* event)

@@ -62,6 +62,9 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A window switched off as a whole (the template panel while a photo is cropped) takes no
+    // clicks: its buttons look so.
+    void changeEvent(QEvent* event) override;
 
 private:
     bool loadStrip(const QString& name);
