@@ -192,11 +192,6 @@ void FOLOrderService::CheckNetConnection(std::function<void(bool)> done)
 
 void FOLOrderService::sessionRequest(std::function<void(bool)> done)
 {
-    if (holdsOpenSession()) {
-        // Its end is sent first, so the new session is the only one the lab keeps open.
-        endOwnSession([this, done] { sessionRequest(done); });
-        return;
-    }
     FOLOrderRequest request = frame("session_request");
     request.value("lab_id", CompareString(m_config.labId))
         .value("soft_name", "Folianto")

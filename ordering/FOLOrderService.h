@@ -117,7 +117,6 @@ public:
     void CheckNetConnection(std::function<void(bool reachable)> done);
     // The session request; done(true) only for a success reply with a session id and a
     // DTD base.
-    // A session this service holds open is ended first: none is left behind the dialog.
     void sessionRequest(std::function<void(bool ok)> done);
     void EndSessionRequest(std::function<void()> done = {});
     // The session this service opened (m_socid) is open: its end was not sent yet.

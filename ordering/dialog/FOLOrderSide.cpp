@@ -152,6 +152,7 @@ FOLOrderDialog::FOLOrderDialog(FOLController& controller, FOLOrderExportSide& ho
                              : s == FOLOrderSignIn::Shown::SignUp ? kSignUp
                                                                  : kForgot);
     };
+    m_signIn->endsHeldSession = true;
     m_signIn->onSignedIn = [this] { afterSignIn(); };
     m_signIn->onRegistered = [this] { afterSignIn(); };
     m_signIn->onBack = [this] { onSignInBackClick(); };
