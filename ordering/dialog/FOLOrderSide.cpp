@@ -543,8 +543,9 @@ void FOLOrderDialog::afterSignIn()
         m_billChange.reset();
         m_shipChange.reset();
         // Another customer: no coupon or discount of the one before counts for them, nor
-        // is it redeemed in their session.
+        // is it redeemed in their session; the comment was the first customer's words.
         m_coupon.clear();
+        orderCmnt.clear();
         m_discountApplied = false;
         m_summaryView->otlEnterCoupenCodeValue->clear();
         FOLOrderPrices& prices = m_service->prices();

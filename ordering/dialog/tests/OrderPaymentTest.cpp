@@ -10,6 +10,7 @@
 #include "FOLPendingOrdersView.h"
 #include "support/FtpServer.h"
 
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QDirIterator>
@@ -563,6 +564,15 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
         ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
         ASSERT_NE(order().summary().netAmount, undiscounted);
     }
+    // Anna's comment to the lab goes with her order only.
+    order().runSheet = [](QDialog& sheet) {
+        auto* s = dynamic_cast<FOLOrderCommentSheet*>(&sheet);
+        if (s)
+            s->otlv7TOrderCmntTextField->setPlainText("call me at 079 555 12 12");
+        return s != nullptr;
+    };
+    summary->otlv2COrderComment->click();
+    order().runSheet = {};
     const FOLDecimal shown = order().summary().netAmount;
     const int ended = agreeThenBackFromPayment();
     ASSERT_GE(ended, 0);
@@ -643,6 +653,8 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
             EXPECT_TRUE(second.filter("BillingAddchange_request").value(0).contains("Lindenweg 7"));
         EXPECT_EQ(second.filter("Disc_Code_Request").size(), c.coupon ? 1 : 0);
         EXPECT_EQ(order().summary().netAmount, shown);
+        EXPECT_TRUE(declaration.contains("call me at 079 555 12 12")) << declaration.left(900).toStdString();
+        EXPECT_TRUE(xml.contains("call me at 079 555 12 12")) << xml.left(900).toStdString();
         for (const QString& document : {declaration, xml}) {
             EXPECT_EQ(attributeOf(document, "Disc_Code", "id"), c.coupon ? "TEN" : "");
             EXPECT_EQ(attributeOf(document, "order", "Total"), FOLMoneyText(shown));
@@ -651,7 +663,7 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
     }
     // The other customer: nothing of Anna's in his session, no discount on his summary.
     for (const QString& b : second)
-        for (const char* hers : {"anna@example.com", "Lindenweg", "Main St 1", ">TEN<"})
+        for (const char* hers : {"anna@example.com", "Lindenweg", "Main St 1", ">TEN<", "call me at"})
             EXPECT_FALSE(b.contains(hers)) << hers << " in " << b.left(300).toStdString();
     EXPECT_TRUE(second.filter("Disc_Code_Request").isEmpty());
     EXPECT_TRUE(second.filter("BillingAddchange_request").isEmpty());
@@ -661,7 +673,7 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
     for (const QString& document : {declaration, xml}) {
         EXPECT_EQ(attributeOf(document, "Disc_Code", "id"), "");
         EXPECT_EQ(attributeOf(document, "order", "Total"), FOLMoneyText(undiscounted));
-        for (const char* hers : {"anna@example.com", "Lindenweg", "Main St 1"})
+        for (const char* hers : {"anna@example.com", "Lindenweg", "Main St 1", "call me at"})
             EXPECT_FALSE(document.contains(hers)) << hers;
     }
     EXPECT_TRUE(xml.contains("<Billadd1>Hauptgasse 2</Billadd1>")) << xml.left(900).toStdString();
