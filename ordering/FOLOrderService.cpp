@@ -6,6 +6,7 @@
 
 #include <QUrl>
 
+#include <curl/curl.h>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -47,6 +48,9 @@ FOLOrderService::FOLOrderService(FOLOrderServiceConfig config, FOLLogger& log, Q
         const QString error = !r.error.empty() ? QString::fromStdString(r.error)
                               : !utf8          ? QStringLiteral("The reply is not UTF-8 text.")
                                                : QStringLiteral("The service sent an empty reply.");
+        m_lastFailure = error;
+        // The transport tells a time-out only in its own words.
+        m_lastFailureTimedOut = r.error == curl_easy_strerror(CURLE_OPERATION_TIMEDOUT);
         m_log.setLogMessage("Inside " + p->how.logName + " failed: ", error);
         if (onAlert && p->how.alertFailure)
             onAlert(error);
@@ -87,6 +91,8 @@ bool FOLOrderService::sendsInClear() const
 
 void FOLOrderService::send(const FOLOrderRequest& request, const FOLOrderExchange& how, ReplyHandler handler)
 {
+    m_lastFailure.clear();
+    m_lastFailureTimedOut = false;
     if (how.personal && sendsInClear()) {
         m_log.setLogMessage("Inside " + how.logName + " refused: the service address is not https: ",
                             m_config.serviceAddress);
@@ -124,6 +130,8 @@ void FOLOrderService::attempt(std::shared_ptr<Pending> p)
         return;
     }
     const QString error = "Cannot reach " + m_config.serviceAddress;
+    m_lastFailure = error;
+    m_lastFailureTimedOut = false;
     m_log.setLogMessage("Inside " + p->how.logName + " failed: ", error);
     if (onAlert && p->how.alertFailure)
         onAlert(error);
@@ -221,10 +229,21 @@ bool FOLOrderService::readSessionXML(const QString& reply)
 
 void FOLOrderService::EndSessionRequest(std::function<void()> done)
 {
-    FOLOrderRequest request = frame("endsession_request");
-    request.text("ocsid", m_state.sessionId());
     if (!m_state.bPendingOrder)
         m_state.bEnded = true;
+    endSession(m_state.sessionId(), std::move(done));
+}
+
+void FOLOrderService::endOwnSession(std::function<void()> done)
+{
+    m_state.bEnded = true;
+    endSession(m_state.m_socid, std::move(done));
+}
+
+void FOLOrderService::endSession(const QString& id, std::function<void()> done)
+{
+    FOLOrderRequest request = frame("endsession_request");
+    request.text("ocsid", id);
     // The reply is only logged, and a failure shows nothing.
     send(request, {"EndSessionRequest", 60, 1, {}, false}, [done](const std::optional<QString>&) {
         if (done)
@@ -308,7 +327,7 @@ void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done, bool al
     m_upload.refusalText.clear();
     FOLOrderRequest request = frame("uploadctrl_request");
     request.text("ocsid", m_state.sessionId());
-    send(request, {"UploadOrderRequest", 120, 2, {"password"}, true, true}, [this, done, alertRefusal](const std::optional<QString>& reply) {
+    send(request, {"UploadOrderRequest", 120, 2, {"password"}, alertRefusal, true}, [this, done, alertRefusal](const std::optional<QString>& reply) {
         if (!reply) {
             done(false);
             return;

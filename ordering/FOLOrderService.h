@@ -119,6 +119,11 @@ public:
     // DTD base.
     void sessionRequest(std::function<void(bool ok)> done);
     void EndSessionRequest(std::function<void()> done = {});
+    // The session this service opened (m_socid) is open: its end was not sent yet.
+    bool holdsOpenSession() const { return !m_state.m_socid.isEmpty() && !m_state.bEnded; }
+    // Ends the session this service opened, also while a pending order's session stands
+    // for the others (EndSessionRequest then ends that one).
+    void endOwnSession(std::function<void()> done = {});
 
     FOLOrderPrices& prices() { return m_prices; }
 
@@ -137,8 +142,9 @@ public:
 
     // The upload-control request: done(true) when the service names how to upload and,
     // for an FTP upload ("F"), the address, user and password all arrived. Code "23"
-    // succeeds with no payment due. A refusal is alerted unless alertRefusal is off; its
-    // reason is kept in uploadAccess().refusalText either way.
+    // succeeds with no payment due. A refusal, and an exchange that failed on its way, are
+    // alerted unless alertRefusal is off; the refusal's reason is kept in
+    // uploadAccess().refusalText, the failure's in lastFailure().
     void UploadOrderRequest(std::function<void(bool ok)> done, bool alertRefusal = true);
     // The order declaration, sent in this session (or the pending order's): done(true) when
     // the service declared the order (code "0", or "23" with no payment due) and named an
@@ -152,6 +158,11 @@ public:
     // Cancels every exchange in flight; their handlers are not called.
     void cancelAll();
 
+    // Why the last exchange that failed on its way failed (the transport's words), and
+    // whether it was its time-out that ended it.
+    const QString& lastFailure() const { return m_lastFailure; }
+    bool lastFailureTimedOut() const { return m_lastFailureTimedOut; }
+
     // The service's address would carry passwords and customer data readable on the way:
     // plain http to another machine.
     bool sendsInClear() const;
@@ -159,6 +170,7 @@ public:
 private:
     struct Pending;
     void attempt(std::shared_ptr<Pending> pending);
+    void endSession(const QString& id, std::function<void()> done);
     bool readSessionXML(const QString& reply);
 
     FOLOrderServiceConfig m_config;
@@ -171,4 +183,6 @@ private:
     std::map<CUpdateDownloader::Id, std::shared_ptr<Pending>> m_pending;
     int m_timeoutLimitMs = 0;
     QString m_connectivityAddress;
+    QString m_lastFailure;
+    bool m_lastFailureTimedOut = false;
 };

@@ -10,9 +10,9 @@ FOLOrderCheckout::FOLOrderCheckout(FOLOrderService& service, FOLDeliveryModes mo
     : QObject(dialog), m_service(service), m_modes(std::move(modes)), m_dialog(dialog)
 {
     askPayment = [this] {
-        // A question, not a failure: it carries the program's name.
+        // A question, not a failure: the question icon, and the program's name.
         return FOLMac_Edtr_Alert::run(m_dialog, FOLMac_Edtr_Alert::text("IDS_MSG_MAKE_PAYMENT"), {"Yes", "No"},
-                                      QStringLiteral("OSDLX"), FOLMac_Edtr_Alert::Style::Informational) == 0;
+                                      QStringLiteral("OSDLX"), FOLMac_Edtr_Alert::Style::Question) == 0;
     };
 }
 

@@ -152,6 +152,7 @@ FOLOrderDialog::FOLOrderDialog(FOLController& controller, FOLOrderExportSide& ho
                              : s == FOLOrderSignIn::Shown::SignUp ? kSignUp
                                                                  : kForgot);
     };
+    m_signIn->endsHeldSession = true;
     m_signIn->onSignedIn = [this] { afterSignIn(); };
     m_signIn->onRegistered = [this] { afterSignIn(); };
     m_signIn->onBack = [this] { onSignInBackClick(); };
@@ -490,8 +491,16 @@ void FOLOrderDialog::priceUpdateThenSummary(bool endSession, std::function<void(
 void FOLOrderDialog::afterSignIn()
 {
     if (m_pending) {
-        m_signIn->finished();
-        m_host.showOrderView(kPendingOrders);
+        // A pending order goes up in the session it was placed in: the sign-in's own
+        // session has done its work and ends before the list is shown.
+        const auto showList = [this] {
+            m_signIn->finished();
+            m_host.showOrderView(kPendingOrders);
+        };
+        if (m_service->holdsOpenSession())
+            m_service->endOwnSession(showList);
+        else
+            showList();
         return;
     }
     const FOLAccountData& a = m_account->data();
@@ -533,6 +542,17 @@ void FOLOrderDialog::afterSignIn()
     } else {
         m_billChange.reset();
         m_shipChange.reset();
+        // Another customer: no coupon or discount of the one before counts for them, nor
+        // is it redeemed in their session; the comment was the first customer's words.
+        m_coupon.clear();
+        orderCmnt.clear();
+        m_discountApplied = false;
+        m_summaryView->otlEnterCoupenCodeValue->clear();
+        FOLOrderPrices& prices = m_service->prices();
+        prices.arrAddDiscountPercent.clear();
+        prices.arrAddDiscountAmount.clear();
+        prices.sdiscount.clear();
+        prices.sdiscount_type.clear();
     }
     m_customer = user;
     m_signedIn = true;
@@ -774,9 +794,12 @@ void FOLOrderDialog::onEditBillToClick()
             m_service->ChangeBillingRequest(a, [this, a, earlierName, earlier](bool ok) {
                 busy(false);
                 // An address the lab took goes to any later session of this order too; one it
-                // refused (its alert was shown) is not the order's.
+                // refused (its alert was shown) is not the order's. A sign-in asked for on the
+                // way set the customer's own address again: the order's is the one sent.
                 if (ok) {
                     m_billChange = a;
+                    setBillTo(a);
+                    m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
                     return;
                 }
                 m_BillName = earlierName;
@@ -1114,9 +1137,8 @@ void FOLOrderDialog::declare(bool payOnline)
         m_paid = false;
         if (!ok) {
             // The declaration's alert was shown: back to the summary, the order unchanged.
-            m_summaryView->setInputEnabled(true);
             m_service->EndSessionRequest();
-            m_host.showOrderView(kSummary);
+            notDeclared();
             return;
         }
         const FOLDeclarationReply& d = m_service->declaration();
@@ -1129,15 +1151,13 @@ void FOLOrderDialog::declare(bool payOnline)
             // declaration failed.
             log(QStringLiteral("Inside OrderDeclarationUploadrequest the reply named no payment page"));
             alertKey("IDS_ORDER_NO_PAYMENT_PAGE");
-            m_summaryView->setInputEnabled(true);
             m_service->EndSessionRequest();
-            m_host.showOrderView(kSummary);
+            notDeclared();
             return;
         }
         sorder_id = d.orderId;
         if (!createOrderXml()) {
-            m_summaryView->setInputEnabled(true);
-            m_host.showOrderView(kSummary);
+            notDeclared();
             return;
         }
         if (!payHere)
@@ -1145,6 +1165,17 @@ void FOLOrderDialog::declare(bool payOnline)
         else
             showPaymentView();
     });
+}
+
+void FOLOrderDialog::notDeclared()
+{
+    // As after Back: the summary as before I agree, its pages saved anew at the next one, so
+    // the export settings are the customer's again meanwhile.
+    arrAddOrderPath.clear();
+    m_orderSaved = false;
+    m_host.orderUnsaved();
+    m_summaryView->setInputEnabled(true);
+    m_host.showOrderView(kSummary);
 }
 
 void FOLOrderDialog::showPaymentView()
@@ -1230,6 +1261,7 @@ void FOLOrderDialog::startUpload()
     // Only an order that owes its payment goes back to be paid when the lab says it is
     // unpaid; a partner's order or one with nothing due waits with Retry like any other.
     upload.payable = m_owesPayment;
+    upload.owesNothing = !m_owesPayment;
     showUploadView()->start(upload);
 }
 
@@ -1310,6 +1342,18 @@ void FOLOrderDialog::sendAgain(const FOLPendingOrder& order, int mode)
     m_host.deliverPendingOrder(mode, folderName, order.name);
 }
 
+std::optional<FOLOrderSessionState> FOLOrderDialog::sessionLeftOpen() const
+{
+    const FOLOrderSessionState& state = m_service->state();
+    if (!m_service->holdsOpenSession())
+        return std::nullopt;
+    // A pending order placed in it goes up in it later, and only its completed upload ends it.
+    for (const FOLPendingOrder& p : FOLPendingOrders(appFolder() / "PendingOrder.xml").readPendingOrder())
+        if (p.sessionId == state.m_socid)
+            return std::nullopt;
+    return state;
+}
+
 void FOLOrderDialog::deletePendingOrder()
 {
     if (sorder_id.isEmpty())
@@ -1330,7 +1374,23 @@ void FOLOrderDialog::deletePendingOrder()
 
 FOLOrderSide::FOLOrderSide(FOLController& controller, QObject* parent) : QObject(parent), m_controller(controller) {}
 
-FOLOrderSide::~FOLOrderSide() = default;
+FOLOrderSide::~FOLOrderSide()
+{
+    // The ends still on their way go before the log they write to.
+    qDeleteAll(findChildren<FOLOrderService*>(Qt::FindDirectChildrenOnly));
+}
+
+void FOLOrderSide::endSessionOf(const FOLOrderDialog& dialog)
+{
+    const std::optional<FOLOrderSessionState> open = dialog.sessionLeftOpen();
+    if (!open)
+        return;
+    if (!m_log)
+        m_log = std::make_unique<FOLLogger>(FOLOrderLogPath(m_controller.getApplicationPath()));
+    auto* ending = new FOLOrderService(dialog.service().config(), *m_log, this);
+    ending->state() = *open;
+    ending->endOwnSession([ending] { ending->deleteLater(); });
+}
 
 void FOLOrderSide::install(FOLMainWindows& windows)
 {
@@ -1353,6 +1413,9 @@ void FOLOrderSide::setDialogHook(std::function<void(FOLOrderDialog&)> hook) { di
 
 void FOLOrderSide::setExportSide(FOLOrderExportSide* side)
 {
+    // The lab keeps no session open behind a closed dialog.
+    if (m_dialog)
+        endSessionOf(*m_dialog);
     m_dialog.reset();
     if (!side) {
         m_pendingMode = false;

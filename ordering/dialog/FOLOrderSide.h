@@ -4,6 +4,7 @@
 #include "FOLDeliveryModes.h"
 #include "FOLOrderDocuments.h"
 #include "FOLOrderPrices.h"
+#include "FOLOrderService.h"
 #include "FOLOrderSideRole.h"
 #include "FOLOrderSummary.h"
 
@@ -21,6 +22,7 @@
 class FOLAccessoryView;
 class FOLBasketView;
 class FOLController;
+class FOLLogger;
 class FOLMainWindows;
 class FOLOrderAccount;
 class FOLOrderCheckout;
@@ -87,6 +89,9 @@ public:
     // the pending orders.
     void deletePendingOrder();
     bool isPendingOrder() const { return m_pending; }
+    // The session this dialog opened and has not ended, which the lab would keep open once
+    // the dialog is gone; none while a pending order still goes up in it later.
+    std::optional<FOLOrderSessionState> sessionLeftOpen() const;
     FOLPendingOrdersView* pendingOrdersView() const { return m_pendingView; }
 
     // --- state the Parts name (tests read it) ------------------------------------------------
@@ -94,6 +99,7 @@ public:
     const FOLOrderSummary& summary() const { return m_summary; }
     const FOLDeliveryModes& modes() const { return m_modes; }
     FOLOrderService& service() { return *m_service; }
+    const FOLOrderService& service() const { return *m_service; }
     bool paymentViewMade() const { return m_payment != nullptr; }
     void setOrderFolder(int line, const QString& folder);
     std::vector<FOLOrderAlbum> basketLines() const;
@@ -149,6 +155,9 @@ private:
     // Declares the order in the current session, then pays it online (payOnline, unless the
     // lab says nothing is due) or sends it on.
     void declare(bool payOnline);
+    // The order was not declared (refused, no payment page, "Order.xml" not written): the
+    // summary as before I agree.
+    void notDeclared();
     // Runs then in a session the lab keeps. When the order's session ended (Back from the
     // payment page, a failed declaration) a new one is opened first: the customer signed
     // in again (with the sign-in the dialog holds, else asked), the order priced again,
@@ -257,7 +266,11 @@ public:
     bool backToSummary() override;
 
 private:
+    // Ends the session a closing dialog left open; its exchange outlives the dialog.
+    void endSessionOf(const FOLOrderDialog& dialog);
+
     FOLController& m_controller;
     std::unique_ptr<FOLOrderDialog> m_dialog;
+    std::unique_ptr<FOLLogger> m_log;  // "Order.log" for the exchanges that outlive a dialog
     bool m_pendingMode = false;
 };

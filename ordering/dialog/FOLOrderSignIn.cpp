@@ -340,7 +340,7 @@ void FOLOrderSignIn::onSignInClick()
     // A pending order always opens a session of its own; an order goes on in the session of
     // its check-out, or opens one when there is none.
     if (m_pending || m_service.state().m_socid.isEmpty() || m_service.state().bEnded) {
-        m_service.sessionRequest([this](bool ok) {
+        inNewSession([this](bool ok) {
             if (ok)
                 signInChain();
             else
@@ -349,6 +349,15 @@ void FOLOrderSignIn::onSignInClick()
         return;
     }
     signInChain();
+}
+
+void FOLOrderSignIn::inNewSession(std::function<void(bool ok)> done)
+{
+    if (endsHeldSession && m_service.holdsOpenSession()) {
+        m_service.endOwnSession([this, done] { m_service.sessionRequest(done); });
+        return;
+    }
+    m_service.sessionRequest(std::move(done));
 }
 
 void FOLOrderSignIn::signInChain()
@@ -537,7 +546,7 @@ void FOLOrderSignIn::onGetPasswordClick()
         return;
     }
     setBusy(true);
-    m_service.sessionRequest([this, email](bool ok) {
+    inNewSession([this, email](bool ok) {
         if (!ok) {
             setBusy(false);
             return;

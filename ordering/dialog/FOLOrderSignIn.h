@@ -68,6 +68,9 @@ public:
     static QString signUpFormProblem(const FOLSignUpForm& form, const QString& verifyPassword);
 
     bool isBusy() const { return m_busy > 0; }
+    // A new session (a pending order's sign-in, a forgotten password) first ends the one the
+    // service holds open, so the lab keeps none open behind the order dialog.
+    bool endsHeldSession = false;
     // Marks the end of the owner's steps after onSignedIn or onRegistered.
     void finished() { setBusy(false); }
 
@@ -120,6 +123,7 @@ private:
     void setBusy(bool busy);
     void alertKey(const char* key);
     void signInChain();
+    void inNewSession(std::function<void(bool ok)> done);
     void registerInNewSession(const FOLSignUpForm& form);
     void rememberAfterSignIn();
     QString profileText(const char* section, const char* entry) const;

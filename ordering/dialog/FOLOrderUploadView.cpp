@@ -53,6 +53,7 @@ FOLUploadOrder FOLPendingUpload(const FOLPendingOrder& order)
 {
     FOLUploadOrder upload{QFileInfo(order.path).fileName(), order.id, order.sessionId, std::nullopt};
     upload.arrived = order.uploaded;
+    upload.owesNothing = order.payment;
     return upload;
 }
 
@@ -234,10 +235,24 @@ void FOLOrderUploadView::UploadOrderRequest()
                 // The lab says "not paid" in the words the program knows; only an order that
                 // owes its payment goes back to be paid for that.
                 const QString labText = access.refusalText;
-                if (v.m_order.payable && labText.trimmed() == localized("IDS_UPLOAD_GATWAY")) {
+                const bool unpaid = labText.trimmed() == localized("IDS_UPLOAD_GATWAY");
+                if (v.m_order.payable && unpaid) {
                     v.log("Inside UploadOrderRequest the lab refused the upload of an unpaid order ", v.m_order.orderId);
                     v.setStage(Stage::Idle);
                     emit v.unpaidRefused(labText);
+                    return;
+                }
+                if (unpaid && v.m_order.owesNothing) {
+                    // Nothing here can pay an order the lab asked no payment for: only the lab
+                    // can clear it. It waits, by its number, for the customer to ask.
+                    // The number twice: what the lab refuses, and what to ask it about.
+                    const QString number = v.m_order.orderId;
+                    const QString told = FOLMac_Edtr_Alert::text(
+                        v.m_order.pendingSession ? "IDS_MSG_UNPAID_NOTHING_OWED" : "IDS_MSG_UNPAID_NONE_ASKED", number,
+                        QString(number)) + "\n\n" + labText;
+                    FOLMac_Edtr_Alert::run(&v, told, {"OK"}, QStringLiteral("Error"));
+                    v.writePendingEntry();
+                    v.stopped(told, "the lab refused as unpaid an order that owes nothing: " + labText);
                     return;
                 }
                 // Any other refusal is the lab's reason: the order waits as it is, and Retry
@@ -249,6 +264,16 @@ void FOLOrderUploadView::UploadOrderRequest()
             }
             v.writePendingEntry();
             if (!ok) {
+                const QString failure = v.m_service.lastFailure();
+                if (v.m_service.lastFailureTimedOut()) {
+                    // The transport's own words name neither what timed out nor what to do.
+                    const QString told = localized("IDS_MSG_UPLOAD_TIMEOUT");
+                    FOLMac_Edtr_Alert::run(&v, told, {"OK"}, QStringLiteral("Error"));
+                    v.stopped(told, "the upload request timed out: " + failure);
+                    return;
+                }
+                if (!failure.isEmpty())
+                    FOLMac_Edtr_Alert::run(&v, failure, {"OK"}, QStringLiteral("Error"));
                 v.stopped(localized("IDS_MSG_UPLOADFAIL"), QStringLiteral("the service named no upload access"));
                 return;
             }

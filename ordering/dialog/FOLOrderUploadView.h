@@ -37,6 +37,11 @@ struct FOLUploadOrder {
     // waiting as pending. Any other refusal of any order is the lab's own reason, told
     // as such, with Retry.
     bool payable = false;
+    // Nothing is owed for the order as far as this program knows: the lab asked for no
+    // payment (a partner's order, one declared with nothing to pay, a lab without online
+    // payment) or, for a pending order, it was paid. Should the lab still refuse it as
+    // unpaid, the customer is told that only the lab can clear it.
+    bool owesNothing = false;
     // A pending order whose folder already arrived and was renamed on the server (its finish
     // was not confirmed): only the finish is sent again.
     bool arrived = false;

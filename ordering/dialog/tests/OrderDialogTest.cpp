@@ -13,6 +13,7 @@
 #include "support/FtpServer.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -898,9 +899,13 @@ TEST_F(OrderDialogTest, PayingOnlineNowIsAskedOnlyAtTheCheckOutOfAModeThatLeaves
         SCOPED_TRACE(std::string(s.mode) + " " + std::to_string(s.answer));
         chooseMode(text(s.mode));
         m_alerts.clear();
+        m_alertStyles.clear();
         m_answers = {s.answer, 0};
         ASSERT_TRUE(checkOut());
         EXPECT_EQ(m_alerts, s.alerts);
+        // A question, asked with the question's icon.
+        if (m_alerts.value(0) == text("IDS_MSG_MAKE_PAYMENT"))
+            EXPECT_EQ(m_alertStyles.value(0), FOLMac_Edtr_Alert::Style::Question);
         EXPECT_TRUE(d.isViewShown(s.shown));
     }
     EXPECT_FALSE(order().bPayValue);
@@ -1198,6 +1203,198 @@ TEST_F(OrderDialogTest, AnOrderRenamedOnTheServerWhoseReplyWasLostIsOnlyFinished
     EXPECT_FALSE(QFile::exists(app() + "/PendingOrder.xml"));
     upload->otlUploadOk->click();
     EXPECT_TRUE(waitFor([&] { return !d.isVisible(); }));
+}
+
+// Every session the dialog opens is ended, on every road that opens one: the lab hears the
+// end of each session id it gave out once the order was sent, the upload cancelled or the
+// dialog closed with its own Close button. A sign-in from the pending orders opens a session
+// of its own, which ends before the list shows (the pending order goes up in the session
+// it was placed in); a new session ends the one held before. Only the session a pending
+// order still goes up in stays open.
+TEST_F(OrderDialogTest, EverySessionTheDialogOpensIsEndedOnEveryRoad)
+{
+    writeLab(server.base() + "/svc/");
+    const QString folder = exportedOrder("Order_01122026_090000");
+    writePending("4711", folder);  // placed in session S1
+    const auto session = [](const char* id) {
+        return QString("<r><s><c>0</c></s><content><ocsid>%1</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y"
+                       "</online_payment><Discount_Coupon>Y</Discount_Coupon></content></r>")
+            .arg(id)
+            .toUtf8();
+    };
+    const auto close = [&] {
+        m_dialog->m_pCancelButton->click();
+        EXPECT_TRUE(waitFor([&] { return !m_dialog->isVisible(); }));
+        m_dialog.reset();
+    };
+    const auto signInAgainFromPending = [&](const char* refused, const char* accepted) {
+        side->setPendingOrderMode(true);
+        Dialog& d = dialog();
+        reply(session(refused));
+        reply("<r><s><c>9</c><errortext>Wrong password</errortext></s></r>");
+        order().signIn()->otlSignInUserName->setText("anna@example.com");
+        order().signIn()->otlSignInPassword->setText("secret0");
+        order().signIn()->otlSignIn->click();
+        ASSERT_TRUE(waitFor([&] { return !side->isBusy() && m_alerts.contains("Wrong password"); }));
+        reply("<r><s><c>0</c></s></r>");  // the end of the refused sign-in's session
+        reply(session(accepted));
+        reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+        reply("<r><s><c>0</c></s><content><email>anna@example.com</email></content></r>");
+        order().signIn()->otlSignInPassword->setText("secret1");
+        order().signIn()->otlSignIn->click();
+        ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view12) && !side->isBusy(); }))
+            << m_alerts.join('|').toStdString();
+    };
+    const auto toSignIn = [&](const char* id) {
+        dialog();
+        order().otlOrderButton->click();
+        checkOutAgain(text("Internet"), id, "Y");
+        ASSERT_TRUE(m_dialog->isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> walk;
+        QStringList opened;
+    };
+    const Road roads[] = {
+        {"pending orders: signed in, closed", [&] {
+             pendingOrdersDialog();
+             close();
+         }, {"S2"}},
+        {"pending orders: a refused sign-in, signed in again, closed", [&] {
+             signInAgainFromPending("S3", "S4");
+             close();
+         }, {"S3", "S4"}},
+        {"pending orders: sent over the internet, refused, cancelled", [&] {
+             pendingOrdersDialog();
+             reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
+             sendPending(0, text("Internet"));
+             FOLOrderUploadView* upload = order().uploadView();
+             ASSERT_TRUE(waitFor([&] { return upload->otlv10CUploadCancel->isVisibleTo(upload); }))
+                 << m_alerts.join('|').toStdString();
+             upload->otlv10CUploadCancel->click();
+             EXPECT_TRUE(waitFor([&] { return !m_dialog->isVisible(); }));
+             m_dialog.reset();
+         }, {"S2"}},
+        {"order: checked out, closed at the sign-in", [&] {
+             toSignIn("S5");
+             close();
+         }, {"S5"}},
+        {"order: signed in, closed at the summary", [&] {
+             toSignIn("S6");
+             signInAnna(priceReply());
+             close();
+         }, {"S6"}},
+        {"order: a forgotten password asked at the sign-in, closed", [&] {
+             toSignIn("S7");
+             FOLOrderSignIn* signIn = order().signIn();
+             signIn->otlForgotLink->click();
+             signIn->otlView08Email->setText("anna@example.com");
+             reply("<r><s><c>0</c></s></r>");  // the end of S7
+             reply(session("S8"));
+             reply("<r><s><c>0</c><errortext>Sent</errortext></s></r>");
+             signIn->otlGetPassword->click();
+             ASSERT_TRUE(waitFor([&] { return m_dialog->isViewShown(Dialog::view05) && !side->isBusy(); }))
+                 << m_alerts.join('|').toStdString();
+             close();
+         }, {"S7", "S8"}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const qsizetype start = bodies().size();
+        m_alerts.clear();
+        road.walk();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // The ends the lab heard since the road began, by session id.
+        const auto ended = [&] {
+            QStringList ids;
+            static const QRegularExpression id("<ocsid>([^<]*)</ocsid>");
+            for (const QString& b : bodies().mid(start).filter("endsession_request"))
+                ids << id.match(b).captured(1);
+            return ids;
+        };
+        EXPECT_TRUE(waitFor([&] {
+            const QStringList e = ended();
+            return std::all_of(road.opened.begin(), road.opened.end(), [&](const QString& s) { return e.contains(s); });
+        })) << "ended: " << ended().join(", ").toStdString();
+        // Each once, and never the session the pending order goes up in.
+        for (const QString& s : road.opened)
+            EXPECT_EQ(ended().count(s), 1) << s.toStdString();
+        EXPECT_FALSE(ended().contains("S1"));
+    }
+    EXPECT_TRUE(pendingHolds("4711"));
+}
+
+// A declaration the lab refuses leaves the order at its summary as it was before I agree:
+// the summary takes input again and the export settings are the customer's again, as when
+// the dialog opened, until the next I agree saves the order's pages anew.
+TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
+{
+    writeLab(server.base() + "/svc/");
+    basketWithPricedAlbum();
+    Dialog& d = dialog();
+    const QString folderBefore = d.m_pExportPathTextField->text();
+    std::vector<std::pair<QWidget*, bool>> before;
+    QList<QWidget*> controls = d.m_pExportPathTextField->parentWidget()->findChildren<QWidget*>();
+    controls << d.m_pThumbnailBox->findChildren<QWidget*>() << d.m_pViewerButton << d.m_pCancelButton;
+    for (QWidget* w : controls)
+        before.emplace_back(w, w->isEnabled());
+    ASSERT_FALSE(before.empty());
+    order().otlOrderButton->click();
+    checkOutAgain(text("Internet"), "S1", "Y");
+    ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
+    signInAnna(priceReply());
+    reply("<r><s><c>5</c><errortext>Orders are closed today</errortext></s></r>");
+    reply("<r><s><c>0</c></s></r>");
+    m_alerts.clear();
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] {
+        return !bodies().filter("orderdeclaration_request").isEmpty() && !side->isBusy() && d.isViewShown(Dialog::view02);
+    })) << m_alerts.join('|').toStdString();
+    EXPECT_EQ(m_alerts, QStringList{"Orders are closed today"});
+    EXPECT_TRUE(order().summaryView()->otlIAgree->isEnabled());
+    EXPECT_EQ(d.m_pExportPathTextField->text(), folderBefore);
+    for (const auto& [control, enabled] : before)
+        EXPECT_EQ(control->isEnabled(), enabled) << control->metaObject()->className() << " "
+                                                 << control->objectName().toStdString();
+    grab(d, "OrderDialog_view02_declaration_refused");
+}
+
+// A pending order that owes nothing (the lab asked for no payment, or it was paid) and that
+// the lab refuses as unpaid when it is sent again: nothing here can pay it, so the customer
+// is told to take it up with the lab, by the order's number; it stays pending, and Retry
+// asks the lab again.
+TEST_F(OrderDialogTest, APendingOrderTheLabRefusesAsUnpaidIsToldToBeTakenUpWithTheLab)
+{
+    writeLab(server.base() + "/svc/");
+    writePending("4711", exportedOrder("Order_01122026_090000"));
+    pendingOrdersDialog();
+    const QString told = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_UNPAID_NOTHING_OWED"), "4711", "4711");
+    const QByteArray unpaid = "<r><s><c>9</c><errortext>" + text("IDS_UPLOAD_GATWAY").toUtf8() + "</errortext></s></r>";
+    FOLOrderUploadView* upload = nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        reply(unpaid);
+        m_alerts.clear();
+        if (attempt == 0)
+            sendPending(0, text("Internet"));
+        else
+            upload->otlUploadRetry->click();
+        ASSERT_TRUE(waitFor([&] {
+            upload = order().uploadView();
+            return upload && !side->isBusy() && upload->otlUploadRetry->isVisibleTo(upload) &&
+                   bodies().filter("uploadctrl_request").size() == attempt + 1;
+        })) << m_alerts.join('|').toStdString();
+        ASSERT_EQ(m_alerts.size(), 1) << m_alerts.join('|').toStdString();
+        EXPECT_TRUE(m_alerts.front().startsWith(told)) << m_alerts.front().toStdString();
+        EXPECT_TRUE(m_alerts.front().contains(text("IDS_UPLOAD_GATWAY")));
+        EXPECT_TRUE(upload->otlUploadMsg->text().startsWith(told)) << upload->otlUploadMsg->text().toStdString();
+        EXPECT_TRUE(upload->otlv10CUploadCancel->isVisibleTo(upload));
+        EXPECT_TRUE(pendingHolds("4711"));
+    }
+    grab(*m_dialog, "OrderDialog_view10_unpaid_owes_nothing");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "FOLPendingOrdersView.h"
 #include "support/FtpServer.h"
 
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QDirIterator>
@@ -258,6 +259,9 @@ INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, DeclarationReplies,
 // The lab's answers to the upload control of a declared order, for a paying customer, a
 // partner and an order the lab declared "23" (nothing due): only the unpaid refusal of the
 // paying customer's order goes back to its payment page, before anything waits as pending.
+// The unpaid refusal of an order the lab asked no payment for tells the customer so, by
+// the order's number, and to contact the lab; a time-out names the transfer to the lab's
+// server and that Retry goes on from there.
 // Every other answer is told in the lab's words (or the connection's), offers Retry, and
 // keeps the order pending as it is, owing nothing (paid, a partner's, nothing due); Retry
 // asks the same session again and
@@ -285,6 +289,8 @@ TEST_P(UploadControlReplies, OnlyTheUnpaidRefusalOfAPayingOrderLeadsToPayment)
     reply(declarationReply(true, c.declaration));
     LocalHttpServer::Resource cut;
     cut.hangUp = true;
+    LocalHttpServer::Resource late{refusal("Too late")};
+    late.delayMs = 4000;
     const QString maintenance = "Server maintenance until 14:00, please retry later";
     struct Row {
         const char* name;
@@ -301,6 +307,11 @@ TEST_P(UploadControlReplies, OnlyTheUnpaidRefusalOfAPayingOrderLeadsToPayment)
              server.queue("/svc/", cut);
              server.queue("/svc/", cut);
          }, {}, 2},
+        {"time-out", [&] {
+             order().service().setTimeoutLimitMs(1000);
+             server.queue("/svc/", late);
+             server.queue("/svc/", late);
+         }, text("IDS_MSG_UPLOAD_TIMEOUT"), 2},
     };
     bool agreed = false;
     bool atPayment = false;
@@ -320,7 +331,8 @@ TEST_P(UploadControlReplies, OnlyTheUnpaidRefusalOfAPayingOrderLeadsToPayment)
         } else {
             order().uploadView()->otlUploadRetry->click();
         }
-        const bool toPayment = paying && QString(row.name) == "unpaid";
+        const bool unpaid = QString(row.name) == "unpaid";
+        const bool toPayment = paying && unpaid;
         // The paying customer's first pass went through the form once already.
         const int formsThen = forms + (toPayment ? 1 : 0) + (paying && !agreedBefore ? 1 : 0);
         const auto answered = [&] {
@@ -330,6 +342,7 @@ TEST_P(UploadControlReplies, OnlyTheUnpaidRefusalOfAPayingOrderLeadsToPayment)
                               : order().uploadView()->otlUploadRetry->isVisibleTo(order().uploadView()));
         };
         ASSERT_TRUE(waitFor(answered, 60000)) << m_alerts.join('|').toStdString();
+        order().service().setTimeoutLimitMs(0);
         atPayment = toPayment;
         EXPECT_TRUE(bodies().filter("uploadctrl_request").last().contains("<ocsid>S1</ocsid>"));
         EXPECT_EQ(declarations().size(), 1);
@@ -343,6 +356,13 @@ TEST_P(UploadControlReplies, OnlyTheUnpaidRefusalOfAPayingOrderLeadsToPayment)
         if (!row.told.isEmpty()) {
             EXPECT_TRUE(m_alerts.front().contains(row.told)) << m_alerts.front().toStdString();
             EXPECT_TRUE(order().uploadView()->otlUploadMsg->text().contains(row.told));
+        }
+        if (unpaid) {
+            // The lab asked for no payment: only the lab can clear it, and the customer asks
+            // it by the order's number.
+            const QString told = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_UNPAID_NONE_ASKED"), "4711", "4711");
+            EXPECT_TRUE(m_alerts.front().startsWith(told)) << m_alerts.front().toStdString();
+            EXPECT_TRUE(order().uploadView()->otlUploadMsg->text().startsWith(told));
         }
         EXPECT_TRUE(m_dialog->isViewShown(Dialog::view10));
         const std::vector<FOLPendingOrder> pending = pendingOrders();
@@ -503,6 +523,171 @@ TEST_F(OrderPaymentTest, AfterBackASecondSignInDeclaresTheOrderWithItsChangedAdd
     // declaration's folder is gone.
     EXPECT_EQ(QDir(app() + "/Order").entryList({"Order_*"}, QDir::Dirs).size(), 1);
 }
+
+// After Back from the payment page the lab refuses the sign-in the dialog holds, and the
+// customer is asked to sign in again. The same customer goes on with the order as the lab
+// received it: a bill-to change made after Back is on the summary, in the declaration and
+// in "Order.xml", and the coupon redeemed before counts, redeemed again in the new session.
+// A different customer starts afresh: no coupon or discount of the first, and nothing of the
+// first customer (address change, coupon, e-mail) reaches the lab in their session.
+struct SecondSignIn {
+    const char* name;
+    bool sameCustomer;
+    bool billTo;  // the bill-to is changed after Back (and asks for the sign-in)
+    bool coupon;  // a coupon was redeemed before Back
+};
+
+void PrintTo(const SecondSignIn& c, std::ostream* out) { *out << c.name; }
+
+class SecondSignInTable : public OrderPaymentTest, public ::testing::WithParamInterface<SecondSignIn> {
+protected:
+    static QByteArray discount(const char* percent)
+    {
+        return "<r><s><c>0</c></s><discount_type>Percentage</discount_type><content><orderproduct><product_id>1"
+               "</product_id><product_type_id>2</product_type_id><pages>26</pages><price>12</price><discount>" +
+               QByteArray(percent) + "</discount></orderproduct></content></r>";
+    }
+};
+
+TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
+{
+    const SecondSignIn& c = GetParam();
+    server.put("/pay/form", page("<form>Card</form>"));
+    Dialog& d = checkedOutOnline("Y");
+    signInAnna(priceReply("5.00"));
+    FOLOrderSummaryView* summary = order().summaryView();
+    const FOLDecimal undiscounted = order().summary().netAmount;
+    if (c.coupon) {
+        summary->otlEnterCoupenCodeValue->setText("TEN");
+        reply(discount("10"));
+        summary->otlGetDiscount->click();
+        ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+        ASSERT_NE(order().summary().netAmount, undiscounted);
+    }
+    // Anna's comment to the lab goes with her order only.
+    order().runSheet = [](QDialog& sheet) {
+        auto* s = dynamic_cast<FOLOrderCommentSheet*>(&sheet);
+        if (s)
+            s->otlv7TOrderCmntTextField->setPlainText("call me at 079 555 12 12");
+        return s != nullptr;
+    };
+    summary->otlv2COrderComment->click();
+    order().runSheet = {};
+    const FOLDecimal shown = order().summary().netAmount;
+    const int ended = agreeThenBackFromPayment();
+    ASSERT_GE(ended, 0);
+
+    // A new session, in which the lab refuses the sign-in the dialog holds.
+    reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
+          "<Discount_Coupon>Y</Discount_Coupon></content></r>");
+    reply("<r><s><c>9</c><errortext>Password expired</errortext></s></r>");
+    m_alerts.clear();
+    if (c.billTo) {
+        order().runSheet = [](QDialog& sheet) {
+            auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+            if (s) {
+                s->otlEditAdd->setText("Lindenweg 7");
+                s->otlEditCity->setText("Zurich");
+            }
+            return s != nullptr;
+        };
+        summary->otlEditBill->click();
+    } else {
+        summary->otlIAgree->click();
+        finishExport();
+    }
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view05) && !side->isBusy(); }))
+        << m_alerts.join('|').toStdString();
+
+    // Signed in again: the same customer, or another one.
+    const int signedIn = int(bodies().size());
+    reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+    if (c.sameCustomer) {
+        reply("<r><s><c>0</c></s><content><email>anna@example.com</email><fname>Anna</fname><lname>Berg</lname>"
+              "<Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity><Shipcity>Basel</Shipcity></content></r>");
+        reply(priceReply("5.00"));
+        if (c.coupon)
+            reply(discount("10"));
+        if (c.billTo)
+            reply("<r><s><c>0</c></s></r>");
+        else
+            reply(declarationReply(true, "0", "4712"));
+        order().signIn()->otlSignInPassword->setText("secret2");
+    } else {
+        reply("<r><s><c>0</c></s><content><email>bob@example.com</email><fname>Bob</fname><lname>Keller</lname>"
+              "<Billadd1>Hauptgasse 2</Billadd1><Billcity>Thun</Billcity><Shipcity>Thun</Shipcity></content></r>");
+        reply(priceReply("5.00"));
+        order().signIn()->otlSignInUserName->setText("bob@example.com");
+        order().signIn()->otlSignInPassword->setText("secret3");
+    }
+    order().signIn()->otlSignIn->click();
+    ASSERT_TRUE(waitFor([&] {
+        return !side->isBusy() && (d.isViewShown(Dialog::view02) || declarations().size() == 2);
+    }, 60000)) << m_alerts.join('|').toStdString();
+    if (declarations().size() < 2) {
+        ASSERT_TRUE(d.isViewShown(Dialog::view02));
+        if (c.sameCustomer && c.billTo)
+            EXPECT_TRUE(summary->otlBillBlock->text().contains("Lindenweg 7")) << summary->otlBillBlock->text().toStdString();
+        reply(declarationReply(true, "0", "4712"));
+        summary->otlIAgree->click();
+        finishExport();
+    }
+    ASSERT_TRUE(waitFor([&] { return declarations().size() == 2 && d.isViewShown(Dialog::view09); }, 60000))
+        << m_alerts.join('|').toStdString();
+    EXPECT_EQ(m_alerts, QStringList{"Password expired"});
+
+    // Everything after the end of the first session went to the second.
+    const QStringList after = bodies().mid(ended + 1);
+    for (qsizetype i = 1; i < after.size(); ++i)
+        EXPECT_TRUE(after[i].contains("<ocsid>S2</ocsid>")) << after[i].left(300).toStdString();
+    const QStringList second = bodies().mid(signedIn);
+    const QString declaration = declarations().last();
+    const QString xml = orderXml();
+    if (c.sameCustomer) {
+        const char* street = c.billTo ? "Lindenweg 7" : "Main St 1";
+        EXPECT_TRUE(summary->otlBillBlock->text().contains(street)) << summary->otlBillBlock->text().toStdString();
+        EXPECT_TRUE(xml.contains(QString("<Billadd1>%1</Billadd1>").arg(street))) << xml.left(900).toStdString();
+        // The lab has the order's bill-to from the change sent in its session.
+        EXPECT_EQ(second.filter("BillingAddchange_request").size(), c.billTo ? 1 : 0);
+        if (c.billTo)
+            EXPECT_TRUE(second.filter("BillingAddchange_request").value(0).contains("Lindenweg 7"));
+        EXPECT_EQ(second.filter("Disc_Code_Request").size(), c.coupon ? 1 : 0);
+        EXPECT_EQ(order().summary().netAmount, shown);
+        EXPECT_TRUE(declaration.contains("call me at 079 555 12 12")) << declaration.left(900).toStdString();
+        EXPECT_TRUE(xml.contains("call me at 079 555 12 12")) << xml.left(900).toStdString();
+        for (const QString& document : {declaration, xml}) {
+            EXPECT_EQ(attributeOf(document, "Disc_Code", "id"), c.coupon ? "TEN" : "");
+            EXPECT_EQ(attributeOf(document, "order", "Total"), FOLMoneyText(shown));
+        }
+        return;
+    }
+    // The other customer: nothing of Anna's in his session, no discount on his summary.
+    for (const QString& b : second)
+        for (const char* hers : {"anna@example.com", "Lindenweg", "Main St 1", ">TEN<", "call me at"})
+            EXPECT_FALSE(b.contains(hers)) << hers << " in " << b.left(300).toStdString();
+    EXPECT_TRUE(second.filter("Disc_Code_Request").isEmpty());
+    EXPECT_TRUE(second.filter("BillingAddchange_request").isEmpty());
+    EXPECT_TRUE(summary->otlEnterCoupenCodeValue->text().isEmpty());
+    EXPECT_TRUE(summary->otlBillBlock->text().contains("Hauptgasse 2")) << summary->otlBillBlock->text().toStdString();
+    EXPECT_EQ(order().summary().netAmount, undiscounted);
+    for (const QString& document : {declaration, xml}) {
+        EXPECT_EQ(attributeOf(document, "Disc_Code", "id"), "");
+        EXPECT_EQ(attributeOf(document, "order", "Total"), FOLMoneyText(undiscounted));
+        for (const char* hers : {"anna@example.com", "Lindenweg", "Main St 1", "call me at"})
+            EXPECT_FALSE(document.contains(hers)) << hers;
+    }
+    EXPECT_TRUE(xml.contains("<Billadd1>Hauptgasse 2</Billadd1>")) << xml.left(900).toStdString();
+    EXPECT_TRUE(xml.contains("bob@example.com"));
+}
+
+INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, SecondSignInTable,
+                         ::testing::Values(SecondSignIn{"SameCustomerBillTo", true, true, false},
+                                           SecondSignIn{"SameCustomerCoupon", true, false, true},
+                                           SecondSignIn{"SameCustomerBoth", true, true, true},
+                                           SecondSignIn{"OtherCustomerBillTo", false, true, false},
+                                           SecondSignIn{"OtherCustomerCoupon", false, false, true},
+                                           SecondSignIn{"OtherCustomerBoth", false, true, true}),
+                         [](const ::testing::TestParamInfo<SecondSignIn>& info) { return std::string(info.param.name); });
 
 // Back from the payment page: the order's pages are saved anew at the next I agree, so at
 // the summary and after Change order the export settings are the customer's again, as they
