@@ -514,6 +514,50 @@ TEST_F(Enhancement, BackAsksAndACancelledSaveStays)
     EXPECT_EQ(heard.count("EnhancementTermination/myObj"), 1);
 }
 
+// The unsaved-changes question is a question of the program, not a failure: Back asks it
+// with a way to stay, and closing it loses nothing; Save As does not ask about going back,
+// it saves.
+TEST_F(Enhancement, TheUnsavedChangesQuestionIsAQuestionAndSaveAsSaves)
+{
+    auto c = startOnPhoto();
+    QList<FOLMac_Edtr_Alert::Shown> shown;
+    QList<int> replies;
+    FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& alert) {
+        shown << alert;
+        // Closing the box answers its last shown button.
+        return replies.isEmpty() ? int(alert.buttons.size()) - 1 : replies.takeFirst();
+    });
+    drawRegion(*c, QRectF(10, 10, 30, 20));
+    ASSERT_TRUE(c->document()->isDocumentEdited());
+
+    // Back, and the question closed: the program stays with the work.
+    EXPECT_FALSE(c->onBackToFOL());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].style, FOLMac_Edtr_Alert::Style::Question);
+    EXPECT_EQ(shown[0].title, QGuiApplication::applicationDisplayName());
+    EXPECT_NE(shown[0].title, FOLMac_Edtr_Alert::text("Error"));
+    EXPECT_EQ(shown[0].informative, FOLMac_Edtr_Alert::text("IDS_BACK_MSG"));
+    EXPECT_EQ(shown[0].buttons, (QStringList{"Yes", "No", "Cancel"}));
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(c->document()->isDocumentEdited());
+
+    // Save As saves, without the question.
+    shown.clear();
+    savePath = dir.path() + "/saved.tlb";
+    c->toolbar()->onSaveAsSelected();
+    EXPECT_TRUE(shown.isEmpty()) << shown.value(0).informative.toStdString();
+    EXPECT_TRUE(QFile::exists(savePath));
+    EXPECT_EQ(tempfile(), savePath);
+    EXPECT_FALSE(c->document()->isDocumentEdited());
+
+    // Edited again, Back and "No": the program goes back without saving.
+    drawRegion(*c, QRectF(40, 30, 30, 20));
+    replies = {1};
+    EXPECT_TRUE(c->onBackToFOL());
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(tempfile(), savePath);
+}
+
 // --- modes ----------------------------------------------------------------------------------------------
 
 TEST_F(Enhancement, ModeChangesAskWhenEdited)
