@@ -375,12 +375,13 @@ void FOLDrawView::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    m_bLeftDown = true;
-    // Control-click is the right button.
-    if (FOLMacFlagsFromQtModifiers(event->modifiers()) & kFOLControlKeyMask)
+    // Control-click is the right button: its moves and release are no left drag.
+    if (FOLMacFlagsFromQtModifiers(event->modifiers()) & kFOLControlKeyMask) {
         onRButtonDown(e, point);
-    else
-        onLButtonDown(e, point);
+        return;
+    }
+    m_bLeftDown = true;
+    onLButtonDown(e, point);
 }
 
 void FOLDrawView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -1366,3 +1366,32 @@ TEST_F(Enhancement, EveryMenuCommandIsInstalledAndWorks)
     ASSERT_TRUE(pickMenuItem(*c, "doBack"));
     EXPECT_EQ(quits, 1);
 }
+
+// A press with the key table's Control is the right button: with the freehand tool, its
+// drag and release make no lasso and leave the wand's selection as it was.
+TEST_F(Enhancement, AControlDragWithTheFreehandToolSelectsNothing)
+{
+    auto c = startOnPhoto();
+    FOLDrawView* view = c->canvas();
+    answers = {1};
+    ASSERT_TRUE(pickMenuItem(*c, "goToLassoMode"));
+    // A selection by the wand first, which a lasso made by the drag would replace.
+    ASSERT_TRUE(pickMenuItem(*c, "getMagicWandTool"));
+    view->onLButtonDown({}, FOLPoint{20, 15});
+    view->onLButtonUp({}, FOLPoint{20, 15});
+    ASSERT_TRUE(view->marchingAntsRunning());
+    const QImage before = view->grab().toImage();
+    ASSERT_TRUE(pickMenuItem(*c, "getFreeHandTool"));
+    const QPointF points[] = {{10, 10}, {60, 10}, {60, 40}, {10, 40}};
+    auto send = [&](QEvent::Type type, QPointF image, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPointF at = image * view->mZoomScale();
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, held, Qt::MetaModifier);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    send(QEvent::MouseButtonPress, points[0], Qt::LeftButton, Qt::LeftButton);
+    for (const QPointF& p : points)
+        send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, points[3], Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(view->marchingAntsRunning());
+    EXPECT_EQ(view->grab().toImage(), before);
+}
