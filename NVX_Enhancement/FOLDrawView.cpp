@@ -375,12 +375,13 @@ void FOLDrawView::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    m_bLeftDown = true;
-    // Control-click is the right button (Control is Qt's Meta).
-    if (event->modifiers() & Qt::MetaModifier)
+    // Control-click is the right button: its moves and release are no left drag.
+    if (FOLMacFlagsFromQtModifiers(event->modifiers()) & kFOLControlKeyMask) {
         onRButtonDown(e, point);
-    else
-        onLButtonDown(e, point);
+        return;
+    }
+    m_bLeftDown = true;
+    onLButtonDown(e, point);
 }
 
 void FOLDrawView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -418,7 +419,7 @@ void FOLDrawView::mouseReleaseEvent(QMouseEvent* event)
 void FOLDrawView::keyPressEvent(QKeyEvent* event)
 {
     const int code = FOLMacKeyCodeFromQtKey(event->key());
-    if ((event->modifiers() & Qt::ControlModifier) && (event->key() == Qt::Key_Equal || event->key() == Qt::Key_Plus)) {
+    if ((FOLMacFlagsFromQtModifiers(event->modifiers()) & kFOLCommandKeyMask) && (event->key() == Qt::Key_Equal || event->key() == Qt::Key_Plus)) {
         if (CenteringClipView* clip = clipView())
             zoomInToPoint(clip->centerPoint());
         return;

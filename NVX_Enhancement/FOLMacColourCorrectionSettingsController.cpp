@@ -106,7 +106,8 @@ FOLMacColourCorrectionSettingsController::FOLMacColourCorrectionSettingsControll
         slider->setIntValue(s.cutoff);
         slider->setSliderAttributes(QColor(255, 0, 0), QColor(255, 0, 0), float(s.cutoff));
         slider->setToolTip(FOLMac_Edtr_Alert::text(QString::fromLatin1(s.tipKey)));
-        slider->setMinimumWidth(150);
+        // Narrow enough for the three columns to fit beside the sidebar on a 1024 wide screen.
+        slider->setMinimumWidth(90);
         auto* field = new FOLMac_Edtr_TextField(m_otlColorDlg);
         field->setValidator(s.proptype == kFeather || s.proptype == kOpacity ? noMinus : withMinus);
         field->setMyState(float(s.min), float(s.max), 1, false);

@@ -430,9 +430,10 @@ bool FOLMacEnhancementController::askToSaveBeforeReplacing()
 {
     if (!m_document->isDocumentEdited())
         return true;
-    const int answer = FOLMac_Edtr_Alert::run(m_window.get(), FOLMac_Edtr_Alert::text("IDS_BACK_MSG"), {"Yes", "No"},
-                                              QStringLiteral("Error"));
-    return answer != 0 || m_modes->OnSave();
+    // A question, not a failure; closing it keeps the work as it is.
+    const int answer = FOLMac_Edtr_Alert::ask(m_window.get(), FOLMac_Edtr_Alert::text("IDS_BACK_MSG"),
+                                              {"Yes", "No", "Cancel"});
+    return answer == 0 ? m_modes->OnSave() : answer == 1;
 }
 
 void FOLMacEnhancementController::replaceDocument(const QString& handedPhoto, std::unique_ptr<FOLMacEnhancementDocument> document)
@@ -493,9 +494,11 @@ void FOLMacEnhancementController::queueFrameCheck()
     // After Qt has taken the event in.
     QMetaObject::invokeMethod(this, [this] {
         m_frameCheckQueued = false;
+        // A frame the window manager changed (a new window framed, the document window
+        // maximised or restored) settles the frames; the picture keeps the user's zoom.
         for (QWidget* w : arrangedWindows())
             if (w->isVisible() && decorations(w) != m_decorations.value(w)) {
-                reArrangeWindows();
+                reArrangeWindows(false);
                 return;
             }
     }, Qt::QueuedConnection);
@@ -601,8 +604,11 @@ bool FOLMacEnhancementController::onBackToFOL()
     if (m_bTerminated)
         return true;
     if (m_document && m_document->isDocumentEdited()) {
-        const int answer = FOLMac_Edtr_Alert::run(m_window.get(), FOLMac_Edtr_Alert::text("IDS_BACK_MSG"), {"Yes", "No"},
-                                                  QStringLiteral("Error"));
+        // A question, not a failure; Cancel, or closing it, stays with the work.
+        const int answer = FOLMac_Edtr_Alert::ask(m_window.get(), FOLMac_Edtr_Alert::text("IDS_BACK_MSG"),
+                                                  {"Yes", "No", "Cancel"});
+        if (answer != 0 && answer != 1)
+            return false;
         if (answer == 0 && !m_modes->OnSave())
             return false;
     }
@@ -704,6 +710,9 @@ void FOLMacEnhancementController::buildMenus()
         a->setObjectName(QString::fromLatin1(action));
         if (!keys.isEmpty())
             a->setShortcut(keys);
+        // The keys act from every window of the editor: the palettes and the toolbar are
+        // windows of their own, often the active one while the user works.
+        a->setShortcutContext(Qt::ApplicationShortcut);
         connect(a, &QAction::triggered, this, [this, name = QString::fromLatin1(action)] { performMenuAction(name); });
         return a;
     };

@@ -262,7 +262,8 @@ void FOLMacEnhancementSidebarController::onConvertSelectionInEnhancementModeSele
     m_iEnhSaveSel = 1;
     if (FOLMacEnhancementDocument* document = m_app.document())
         document->updateColorCorrectObj();
-    m_app.reArrangeWindows();
+    // The panel makes room for itself; the picture keeps the zoom and place the user chose.
+    m_app.reArrangeWindows(false);
     if (FOLMacColourCorrectionSettingsController* panel = m_app.colourPanel())
         panel->otlColorDialog()->show();
     otlSelSH->setEnabled(true);
@@ -351,14 +352,14 @@ void FOLMacEnhancementSidebarController::onShowPropertiesSelected()
             panel->otlColorDialog()->hide();
             panel->hide();
         }
-        m_app.reArrangeWindows();
+        m_app.reArrangeWindows(false);
         return;
     }
     if (panel) {
         panel->otlColorDialog()->show();
         panel->showColourCorrectionPanel();
     }
-    m_app.reArrangeWindows();
+    m_app.reArrangeWindows(false);
 }
 
 void FOLMacEnhancementSidebarController::onShowHideSelectionSelected()

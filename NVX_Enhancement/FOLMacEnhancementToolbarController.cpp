@@ -109,12 +109,10 @@ void FOLMacEnhancementToolbarController::onSaveAsSelected()
     if (captured())
         return;
     FOLMacEnhancementDocument* document = m_app.document();
-    if (canvasOf(m_app) && document && document->isDocumentEdited()) {
-        const int answer = FOLMac_Edtr_Alert::run(m_app.windowController(), FOLMac_Edtr_Alert::text("IDS_BACK_MSG"),
-                                                  {"Yes", "No"}, QStringLiteral("Error"));
-        if (answer == 0 && m_app.modeManager())
-            m_app.modeManager()->OnSave();
-    }
+    // Save As saves: asking whether to save before going back makes no sense here, and its
+    // No would save nothing. The save panel is where the user can still cancel.
+    if (canvasOf(m_app) && document && document->isDocumentEdited() && m_app.modeManager())
+        m_app.modeManager()->OnSave();
 }
 
 void FOLMacEnhancementToolbarController::onEnhancementModeSelected()

@@ -688,6 +688,14 @@ void FOLController::closeAlbum()
 {
     if (m_layoutFlags.m_bFullScreenMode)
         return;
+    // The photo the enhancement editor works on comes back to its page when the editor
+    // goes Back: with the album closed it would have no page to come to. As Quit, the close
+    // waits for the editor, and the user is told so.
+    if (m_ptrAlbumData && isEnhancementEditorRunning()) {
+        m_blShouldClosealbum = false;
+        FOLMac_Edtr_Alert::note(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN")));
+        return;
+    }
     FOLDocument* active = getActiveDoc();
     // Without a page window nothing is on screen to close; loaded pages with changes are
     // still asked about, so that quitting never drops them.
@@ -980,7 +988,9 @@ void FOLController::openPage(int index)
 void FOLController::closeDocWhenVirtualMemoryIsLow()
 {
     CAlbumManager* album = m_ptrAlbumData.get();
-    if (!album || album->getOpenDocumentCount() < 3)
+    // While the enhancement editor runs, the page its photo came from stays loaded for the
+    // result to come back to.
+    if (!album || album->getOpenDocumentCount() < 3 || isEnhancementEditorRunning())
         return;
     const int n = album->getNoOfAlbumPages();
     const int a = std::max(0, album->getIndex(getActiveDoc()));

@@ -10,6 +10,7 @@
 #include "FOLEditorHandOver.h"
 #include "FOLErrorSink.h"
 #include "FOLMacCMBitmap.h"
+#include "FOLMac_Edtr_Alert.h"
 #include "FOLWindowRoles.h"
 
 #include <QDebug>
@@ -154,13 +155,18 @@ void FOLController::takeEnhancementResult(EnhancementHandOver& handOver, const Q
         if (document.get() == handOver.page)
             page = document.get();
     CPaintPhoto* photo = page ? photoOnPage(*page, handOver.photo) : nullptr;
+    // A picture the user saved is never passed over in silence.
     if (!photo || photo->getPhotoFileName() != handOver.currentPath) {
         qWarning() << "Folianto: the enhanced photo is no longer on its page; nothing is replaced";
+        FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_RESULT_NOT_PLACED"), result),
+                               {QStringLiteral("OK")}, QStringLiteral("Error"));
         return;
     }
     const std::string resultPath = result.toStdString();
     if (result.isEmpty() || !FOLMacCMBitmap::fromFile(resultPath, GetLMCPassword().c_str())) {
         qWarning().noquote() << "Folianto: the enhancement editor's picture cannot be read:" << result;
+        FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_RESULT_UNREADABLE"), result),
+                               {QStringLiteral("OK")}, QStringLiteral("Error"));
         return;
     }
     const QString oldPath = QString::fromStdString(photo->getPhotoFileName());

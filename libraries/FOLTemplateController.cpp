@@ -14,6 +14,7 @@
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
+#include "FOLKeyTable.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
@@ -390,8 +391,14 @@ void FOLTemplateController::report(const QString& failure) const
                            QStringLiteral("Error"));
 }
 
-bool FOLTemplateController::shiftHeld() const { return QApplication::keyboardModifiers() & Qt::ShiftModifier; }
-bool FOLTemplateController::controlHeld() const { return QApplication::keyboardModifiers() & Qt::ControlModifier; }
+bool FOLTemplateController::shiftHeld() const
+{
+    return FOLMacFlagsFromQtModifiers(QApplication::keyboardModifiers()) & kFOLShiftKeyMask;
+}
+bool FOLTemplateController::controlHeld() const
+{
+    return FOLMacFlagsFromQtModifiers(QApplication::keyboardModifiers()) & kFOLControlKeyMask;
+}
 
 FOLTemplateFolders FOLTemplateController::folders() const
 {

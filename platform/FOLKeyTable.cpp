@@ -61,6 +61,16 @@ int FOLMacKeyCodeFromQtKey(int qtKey)
 
 unsigned long FOLMacFlagsFromQtModifiers(Qt::KeyboardModifiers modifiers)
 {
+    // Option's second chord. Stock window managers take Alt with the pointer for themselves
+    // (openbox, Xfce and older KDE move a window on Alt with the left button and resize it on
+    // Alt with the right), so an Option-click or Option-drag made with Alt alone never reaches
+    // the program there. None of them binds Ctrl+Alt with a pointer button (openbox binds it
+    // to the wheel only; GNOME and newer KDE take Super, which is Control here), so Ctrl+Alt
+    // is Option too. It stands for Option alone, not for Command and Option: no tool gives
+    // that pair a meaning, and the select tool's Command (toggle the clicked object) would
+    // otherwise turn the Option press into a deselection. Shift stays free for "add".
+    if (modifiers.testFlag(Qt::ControlModifier) && modifiers.testFlag(Qt::AltModifier))
+        modifiers.setFlag(Qt::ControlModifier, false);
     unsigned long flags = 0;
     for (const auto& [flag, qt] : kModifiers)
         if (modifiers.testFlag(qt))

@@ -2,8 +2,10 @@
 // test): what only a window manager shows, stacking, raising and focus.
 #include "../../panels/controls/tests/support/TestApplication.h"
 #include "../../panels/controls/tests/support/XDesktop.h"
+#include "../../app/tests/support/DesktopPointer.h"
 
 #include "CAppModeManager.h"
+#include "CCloneTool.h"
 #include "CDrawBezier.h"
 #include "CDrawObj.h"
 #include "CDrawTool.h"
@@ -18,6 +20,8 @@
 
 #include "FOLApplicationFolder.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLSteppedFields.h"
+#include "FOLQImageBridge.h"
 #include "FOLStringTable.h"
 #include "FOLuBitmapButton.h"
 #include "TECustomSlider.h"
@@ -26,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -91,7 +96,7 @@ class EnhancementDesktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const QString why = desktop.start(); !why.isEmpty())
+        if (const QString why = desktop.start(screenSize()); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         qputenv("QT_QPA_PLATFORM", "xcb");
         TestApplicationFolders();
@@ -107,6 +112,8 @@ protected:
         FOLMacEnhancementController::setQuitter(nullptr);
         FOLStringTable::resetShared();
     }
+
+    virtual QString screenSize() const { return QStringLiteral("1280x1024x24"); }
 
     // The editor started on the photo, its windows up and settled where the layout puts
     // them once framed.
@@ -448,4 +455,253 @@ TEST_F(EnhancementDesktop, ThePalettesKeepTheZoomThroughTheNextClick)
     clickKeepsTheView(c, QPoint(viewport->width() / 2, 40), "the colour panel closed");
     EXPECT_FALSE(panel->isVisible()) << "the closed panel came back";
     EXPECT_FALSE(stacking().contains(xid(panel))) << "the closed panel came back";
+}
+
+namespace {
+
+// The chord that stands for Option where the window manager takes Alt with the pointer.
+const QString kOptionChord = QStringLiteral("ctrl+alt");
+
+// A press at the first point with the keys of `chord` held (none when empty), the pointer
+// moved in steps through the others and released at the last, all as X events.
+bool chordDrag(const QString& chord, const QList<QPoint>& path)
+{
+    QStringList steps = moveTo(path.front()) + QStringList{"sleep", "0.1"};
+    if (!chord.isEmpty())
+        steps += QStringList{"keydown", chord, "sleep", "0.1"};
+    steps += QStringList{"mousedown", "1"};
+    for (qsizetype k = 1; k < path.size(); ++k)
+        for (int i = 1; i <= 6; ++i)
+            steps += moveTo(path[k - 1] + (path[k] - path[k - 1]) * i / 6) + QStringList{"sleep", "0.04"};
+    steps += QStringList{"sleep", "0.1", "mouseup", "1"};
+    if (!chord.isEmpty())
+        steps += QStringList{"sleep", "0.1", "keyup", chord};
+    return pointer(steps);
+}
+
+// The screen point of an image point of the canvas.
+QPoint screenOf(FOLDrawView* view, const FOLPoint& p)
+{
+    return view->mapToGlobal(QPointF(p.x * view->mZoomScale(), p.y * view->mZoomScale())).toPoint();
+}
+
+// How many pixels the document's selection image selects.
+int selectedPixels(FOLMacEnhancementDocument* document)
+{
+    FOLMacCMBitmap* selection = document ? document->mBmpSelImage() : nullptr;
+    if (!selection)
+        return 0;
+    const QImage image = FOLImageFromBitmap(*selection).convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qRed(image.pixel(x, y)) != 0;
+    return n;
+}
+
+QColor imagePixel(FOLMacEnhancementDocument* document, const FOLPoint& p)
+{
+    return FOLImageFromBitmap(*document->mCMBitmap()).pixelColor(int(p.x), int(p.y));
+}
+
+} // namespace
+
+// The editor's Option gestures made as a user makes them on a desktop whose window manager
+// takes Alt with the pointer (openbox's own configuration: Alt with the left button moves
+// the window): with Ctrl+Alt each reaches its tool and the document window stays where it
+// is; the alert that names the gesture names that chord.
+TEST_F(EnhancementDesktop, OptionGesturesReachTheToolsWithTheSecondChord)
+{
+    FOLMacEnhancementController c;
+    ASSERT_NO_FATAL_FAILURE(startFramed(c));
+    FOLMacEnhancementDrawWindowController* window = c.windowController();
+    FOLDrawView* view = c.canvas();
+    QStringList alerts;
+    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
+        alerts << text;
+        return 1; // "No" to a save question between the modes
+    });
+    // The photo: red in its upper left quarter (600 x 400), blue elsewhere.
+    const FOLPoint red{150, 100}, blue{900, 600};
+    auto enter = [&](FOLuBitmapButton* mode, int number, FOLuBitmapButton* tool, int action) {
+        if (mode) {
+            clickAndSettle(mode, mode->rect().center());
+            ASSERT_TRUE(waitFor([&] { return c.modeManager()->currentModeNumber() == number; }, kPatience));
+        }
+        if (tool)
+            clickAndSettle(tool, tool->rect().center());
+        ASSERT_TRUE(waitFor([&] { return GetTheTools().GetActiveTool() && GetTheTools().GetActiveTool()->mDrawAction() == action; },
+                            kPatience));
+        settle();
+    };
+    auto box = [](float left, float top, float right, float bottom) {
+        return QList<FOLPoint>{{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top + 10}};
+    };
+
+    struct Gesture {
+        const char* name;
+        std::function<void()> arrange;       // the tool chosen and what the gesture works on
+        QString chord;                       // the keys held
+        QList<FOLPoint> path;                // the press, the pointer's way and the release, image points
+        std::function<std::string()> check;  // empty when the gesture did its work
+    };
+    int before = 0;
+    auto* clone = dynamic_cast<CCloneTool*>(GetTheTools().FindTool(kDrawClone));
+    ASSERT_NE(clone, nullptr);
+    const Gesture gestures[] = {
+        {"clone-no-source: a stroke before a source, the alert names the chord",
+         [&] { enter(c.toolbar()->otlTouchUpMode(), kModeNormal, nullptr, kDrawClone); }, QString(), {blue},
+         [&]() -> std::string {
+             if (!waitFor([&] { return !alerts.isEmpty(); }, kPatience))
+                 return "no alert";
+             return alerts.last().contains(QStringLiteral("Ctrl+Alt-click")) ? "" : "the alert says " + alerts.last().toStdString();
+         }},
+        {"clone-source: the clone source set", [] {}, kOptionChord, {red},
+         [&]() -> std::string {
+             if (!waitFor([&] { return clone->m_IsSelectedClone; }, kPatience))
+                 return "no source chosen";
+             return std::abs(clone->m_ClonePoint.x - red.x) < 3 && std::abs(clone->m_ClonePoint.y - red.y) < 3
+                        ? ""
+                        : "the source is elsewhere";
+         }},
+        {"clone-stroke: a stroke cloned", [&] { alerts.clear(); }, QString(), {blue},
+         [&]() -> std::string {
+             if (!waitFor([&] { return imagePixel(c.document(), blue).red() > 150; }, kPatience))
+                 return "the stroke copied nothing: " + imagePixel(c.document(), blue).name().toStdString();
+             return alerts.isEmpty() ? "" : "an alert: " + alerts.last().toStdString();
+         }},
+        {"freehand-select: a freehand selection",
+         [&] { enter(c.toolbar()->otlLassoMode(), kModeLasso, c.sidebar()->otlFreehand, kDrawFreehand); }, QString(),
+         box(50, 50, 1150, 750),
+         [&]() -> std::string {
+             return waitFor([&] { return (before = selectedPixels(c.document())) > 100000; }, kPatience) ? "" : "nothing selected";
+         }},
+        {"freehand-remove: freehand's remove drag", [] {}, kOptionChord, box(300, 100, 1000, 650),
+         [&]() -> std::string {
+             const bool shrunk = waitFor([&] { return selectedPixels(c.document()) < before; }, kPatience);
+             before = selectedPixels(c.document());
+             return shrunk ? "" : "the selection did not shrink from " + std::to_string(before);
+         }},
+        {"wand-remove: the wand's remove click", [&] { enter(nullptr, kModeLasso, c.sidebar()->otlMagicwand, kDrawMagicWand); },
+         kOptionChord, {red},
+         [&]() -> std::string {
+             return waitFor([&] { return selectedPixels(c.document()) < before; }, kPatience)
+                        ? ""
+                        : "the selection did not shrink from " + std::to_string(before);
+         }},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        ASSERT_NO_FATAL_FAILURE(g.arrange());
+        const QRect frame = window->frameGeometry();
+        QList<QPoint> path;
+        for (const FOLPoint& p : g.path)
+            path << screenOf(view, p);
+        ASSERT_TRUE(chordDrag(g.chord, path));
+        EXPECT_EQ(g.check(), "");
+        settle();
+        EXPECT_EQ(window->frameGeometry(), frame) << "the document window moved";
+        screenshot(QString::fromLatin1(g.name).section(':', 0, 0));
+    }
+}
+
+// The menu keys act while a palette or the toolbar is the active window: undo and redo of a
+// region drawn on the photo, with the keys sent to the window that has them.
+TEST_F(EnhancementDesktop, TheMenuKeysActFromThePalettesAndTheToolbar)
+{
+    FOLMacEnhancementController c;
+    ASSERT_NO_FATAL_FAILURE(startFramed(c));
+    FOLDrawView* view = c.canvas();
+    c.sidebar()->onRectangleSelected();
+    view->onLButtonDown({}, FOLPoint{100, 100});
+    view->onMouseDrag({}, FOLPoint{300, 250});
+    view->onLButtonUp({}, FOLPoint{300, 250});
+    ASSERT_EQ(c.document()->objectCount(), 1u);
+    ASSERT_TRUE(view->canDoUndo());
+    struct Case {
+        const char* name;
+        QWidget* window;
+        QPoint at;      // a place of the window with no button
+        const char* keys;
+        size_t objects; // what the document holds afterwards
+    };
+    QLabel* name = c.toolbar()->otlDocName();
+    const Case cases[] = {
+        {"undo from the toolbar", c.toolbar(), name->mapTo(c.toolbar(), name->rect().center()), "ctrl+z", 0},
+        {"redo from the sidebar", c.sidebar(), QPoint(c.sidebar()->width() / 2, c.sidebar()->height() - 8), "ctrl+shift+z", 1},
+        {"undo from the sidebar", c.sidebar(), QPoint(c.sidebar()->width() / 2, c.sidebar()->height() - 8), "ctrl+z", 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        clickAndSettle(k.window, k.at);
+        ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(k.window); }, kPatience)) << "the window did not take the keys";
+        run("xdotool", {"key", k.keys});
+        EXPECT_TRUE(waitFor([&] { return c.document()->objectCount() == k.objects; }, kPatience))
+            << "the document holds " << c.document()->objectCount() << " objects";
+        screenshot(QString::fromLatin1(k.name).replace(' ', '-'));
+    }
+}
+
+namespace {
+
+// The editor on the smallest screen it is made for.
+class EnhancementSmallDesktop : public EnhancementDesktop {
+protected:
+    QString screenSize() const override { return QStringLiteral("1024x768x24"); }
+};
+
+} // namespace
+
+// The window manager's maximise and restore (a double click on the title bar) and the
+// sidebar's Correct, which brings the colour panel, settle the frames without fitting the
+// picture again: the zoom and the place shown stay, and every frame, the colour panel's with
+// its number fields included, lies on the screen.
+TEST_F(EnhancementSmallDesktop, TheFramesSettleAndKeepTheView)
+{
+    FOLMacEnhancementController c;
+    ASSERT_NO_FATAL_FAILURE(startFramed(c));
+    FOLMacEnhancementDrawWindowController* window = c.windowController();
+    FOLDrawView* view = c.canvas();
+    clickAndSettle(c.toolbar()->otlZoomIn(), c.toolbar()->otlZoomIn()->rect().center());
+    ASSERT_TRUE(waitFor([&] { return view->mZoomScale() > 0; }, kPatience));
+    settle();
+    // A region drawn and chosen, for Correct.
+    c.sidebar()->onRectangleSelected();
+    view->onLButtonDown({}, FOLPoint{100, 100});
+    view->onMouseDrag({}, FOLPoint{300, 250});
+    view->onLButtonUp({}, FOLPoint{300, 250});
+    view->select(c.document()->getObjects().back().get(), false);
+    auto titleBar = [&] {
+        const QRect frame = window->frameGeometry();
+        return QPoint(frame.center().x(), frame.top() + (window->geometry().top() - frame.top()) / 2);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::function<bool()> done;
+    };
+    const Step steps[] = {
+        {"maximise", [&] { run("xdotool", moveTo(titleBar()) + QStringList{"click", "--repeat", "2", "--delay", "80", "1"}); },
+         [&] { return window->isMaximized() || window->frameGeometry().width() >= window->screen()->availableGeometry().width() - 2; }},
+        {"restore", [&] { run("xdotool", moveTo(titleBar()) + QStringList{"click", "--repeat", "2", "--delay", "80", "1"}); },
+         [&] { return !window->isMaximized(); }},
+        {"correct", [&] { clickAndSettle(c.sidebar()->otlConvSelE, c.sidebar()->otlConvSelE->rect().center()); },
+         [&] { return c.colourPanel()->isVisible() && stacking().contains(xid(c.colourPanel())); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        const ViewState before = viewOf(view);
+        s.act();
+        EXPECT_TRUE(waitFor(s.done, kPatience));
+        waitFor([] { return misplacedFrames().isEmpty(); }, 5000);
+        settle();
+        screenshot(QStringLiteral("small-%1").arg(QString::fromLatin1(s.name)));
+        EXPECT_FLOAT_EQ(view->mZoomScale(), before.zoom) << "now " << text(viewOf(view)) << ", was " << text(before);
+        EXPECT_EQ(misplacedFrames().toStdString(), "");
+    }
+    // The colour panel's number fields lie on the screen.
+    const QRect screen = window->screen()->availableGeometry();
+    for (int i = 0; i < 9; ++i)
+        if (QWidget* field = c.colourPanel()->field(i))
+            EXPECT_TRUE(screen.contains(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()))) << "field " << i;
 }

@@ -514,6 +514,50 @@ TEST_F(Enhancement, BackAsksAndACancelledSaveStays)
     EXPECT_EQ(heard.count("EnhancementTermination/myObj"), 1);
 }
 
+// The unsaved-changes question is a question of the program, not a failure: Back asks it
+// with a way to stay, and closing it loses nothing; Save As does not ask about going back,
+// it saves.
+TEST_F(Enhancement, TheUnsavedChangesQuestionIsAQuestionAndSaveAsSaves)
+{
+    auto c = startOnPhoto();
+    QList<FOLMac_Edtr_Alert::Shown> shown;
+    QList<int> replies;
+    FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& alert) {
+        shown << alert;
+        // Closing the box answers its last shown button.
+        return replies.isEmpty() ? int(alert.buttons.size()) - 1 : replies.takeFirst();
+    });
+    drawRegion(*c, QRectF(10, 10, 30, 20));
+    ASSERT_TRUE(c->document()->isDocumentEdited());
+
+    // Back, and the question closed: the program stays with the work.
+    EXPECT_FALSE(c->onBackToFOL());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].style, FOLMac_Edtr_Alert::Style::Question);
+    EXPECT_EQ(shown[0].title, QGuiApplication::applicationDisplayName());
+    EXPECT_NE(shown[0].title, FOLMac_Edtr_Alert::text("Error"));
+    EXPECT_EQ(shown[0].informative, FOLMac_Edtr_Alert::text("IDS_BACK_MSG"));
+    EXPECT_EQ(shown[0].buttons, (QStringList{"Yes", "No", "Cancel"}));
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(c->document()->isDocumentEdited());
+
+    // Save As saves, without the question.
+    shown.clear();
+    savePath = dir.path() + "/saved.tlb";
+    c->toolbar()->onSaveAsSelected();
+    EXPECT_TRUE(shown.isEmpty()) << shown.value(0).informative.toStdString();
+    EXPECT_TRUE(QFile::exists(savePath));
+    EXPECT_EQ(tempfile(), savePath);
+    EXPECT_FALSE(c->document()->isDocumentEdited());
+
+    // Edited again, Back and "No": the program goes back without saving.
+    drawRegion(*c, QRectF(40, 30, 30, 20));
+    replies = {1};
+    EXPECT_TRUE(c->onBackToFOL());
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(tempfile(), savePath);
+}
+
 // --- modes ----------------------------------------------------------------------------------------------
 
 TEST_F(Enhancement, ModeChangesAskWhenEdited)
@@ -1321,4 +1365,33 @@ TEST_F(Enhancement, EveryMenuCommandIsInstalledAndWorks)
     answers = {1};
     ASSERT_TRUE(pickMenuItem(*c, "doBack"));
     EXPECT_EQ(quits, 1);
+}
+
+// A press with the key table's Control is the right button: with the freehand tool, its
+// drag and release make no lasso and leave the wand's selection as it was.
+TEST_F(Enhancement, AControlDragWithTheFreehandToolSelectsNothing)
+{
+    auto c = startOnPhoto();
+    FOLDrawView* view = c->canvas();
+    answers = {1};
+    ASSERT_TRUE(pickMenuItem(*c, "goToLassoMode"));
+    // A selection by the wand first, which a lasso made by the drag would replace.
+    ASSERT_TRUE(pickMenuItem(*c, "getMagicWandTool"));
+    view->onLButtonDown({}, FOLPoint{20, 15});
+    view->onLButtonUp({}, FOLPoint{20, 15});
+    ASSERT_TRUE(view->marchingAntsRunning());
+    const QImage before = view->grab().toImage();
+    ASSERT_TRUE(pickMenuItem(*c, "getFreeHandTool"));
+    const QPointF points[] = {{10, 10}, {60, 10}, {60, 40}, {10, 40}};
+    auto send = [&](QEvent::Type type, QPointF image, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPointF at = image * view->mZoomScale();
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, held, Qt::MetaModifier);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    send(QEvent::MouseButtonPress, points[0], Qt::LeftButton, Qt::LeftButton);
+    for (const QPointF& p : points)
+        send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, points[3], Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(view->marchingAntsRunning());
+    EXPECT_EQ(view->grab().toImage(), before);
 }

@@ -352,6 +352,31 @@ TEST_F(ControllerTest, QuitIsRefusedWhileTheEnhancementEditorRuns)
     EXPECT_TRUE(std::filesystem::exists(m_app / "settings.cfg"));
 }
 
+// File > Close, as Quit, waits for the enhancement editor: the photo it saves comes back to
+// its page. The user is told why the album stays; once the editor is gone, Close asks as usual.
+TEST_F(ControllerTest, CloseIsRefusedWhileTheEnhancementEditorRuns)
+{
+    openDemo();
+    bool editorOnTheBus = true;
+    FOLEditorHandOver::setEnhancementEditorHooks([&] { return editorOnTheBus; }, {});
+    controller().m_bIsEnhancementRunning = true;
+    controller().m_bSaveAs = true;
+    controller().closeAlbum();
+    EXPECT_NE(controller().albumData(), nullptr);
+    EXPECT_FALSE(controller().m_blShouldClosealbum);
+    EXPECT_EQ(m_asked, QStringList{"OK"}) << "the user is told, not asked to close";
+    EXPECT_TRUE(controller().m_bIsEnhancementRunning);
+    // The editor is gone: Close asks and closes.
+    editorOnTheBus = false;
+    m_asked.clear();
+    m_answers = {0, 1};
+    controller().m_bSaveAs = true;
+    controller().closeAlbum();
+    EXPECT_EQ(controller().albumData(), nullptr);
+    EXPECT_EQ(m_asked.value(0), "Yes/No/");
+    FOLEditorHandOver::setEnhancementEditorHooks({}, {});
+}
+
 // An album of eight pages in memory, each page file a copy of a demo page.
 class MemoryGuardTest : public ControllerTest {
 protected:

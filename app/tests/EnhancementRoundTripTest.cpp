@@ -7,6 +7,7 @@
 
 #include "CAlbumManager.h"
 #include "CPaintPhoto.h"
+#include "FOLAlbumSaving.h"
 #include "FOLApplicationFolder.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
@@ -15,6 +16,8 @@
 #include "FOLQImageBridge.h"
 #include "FOLStringTable.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -144,6 +147,77 @@ TEST(EnhancementRoundTrip, EachPageGetsItsOwnPhotosResult)
     EXPECT_GT(pixel(resultA, {30, 20}).lightness(), pixel(a, {30, 20}).lightness());
     EXPECT_GT(pixel(resultB, {40, 40}).lightness(), pixel(b, {40, 40}).lightness());
     EXPECT_TRUE(waitForEditor(false)) << "the editor did not end";
+
+    controller.reset();
+    FOLMac_Edtr_Alert::setAnswerer({});
+    FOLSetApplicationFolder(FOL_TEST_APP_DIR);
+    FOLStringTable::resetShared();
+}
+
+// File > Close, and the close of the page window the photo came from, while the editor
+// works on the photo: the user is told to go Back first and the album stays; the result
+// saved and Back reach the page, and the album closed then writes it into the page's file.
+TEST(EnhancementRoundTrip, ClosingWhileTheEditorRunsWaitsAndTheResultReachesThePageFile)
+{
+    AppTestSupport::guiApplication("EnhancementRoundTripTest");
+    QTemporaryDir dir;
+    const fs::path root(dir.path().toStdString()), app = root / "Folianto";
+    QStringList alerts;
+    QList<int> answers;
+    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
+        alerts << text;
+        return answers.isEmpty() ? 0 : answers.takeFirst();
+    });
+    auto controller = AppTestSupport::startedController(app);
+    ASSERT_NE(controller, nullptr);
+    EnhancementEditorRun editor(app, FOL_ENHANCEMENT_DRIVER);
+    ASSERT_TRUE(editor.written());
+    ASSERT_TRUE(controller->openAlbumFile(QString::fromStdString((app / "Demo Album" / "Demo.xlb").string())));
+    CAlbumManager* album = controller->albumData();
+    auto* page = static_cast<FOLDocument*>(album->getDocPtr(0));
+    ASSERT_NE(page, nullptr);
+    CPaintPhoto* photo = firstPhoto(*page);
+    ASSERT_NE(photo, nullptr);
+    const QString pageFile = album->getAbsolutePathOfPage(0);
+    FakeDocumentView view(page);
+    view.select(photo, false);
+    controller->onLassoMode(view);
+    ASSERT_TRUE(waitForEditor(true)) << "the editor never came up";
+    drive("correctRegion", {10, 10, 60, 40, 60});
+
+    // File > Close and the page window's close: both refused with a word why.
+    const QString why = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN"));
+    alerts.clear();
+    controller->m_bSaveAs = true;
+    controller->closeAlbum();
+    ASSERT_EQ(controller->albumData(), album) << "the album closed under the editor";
+    EXPECT_EQ(alerts, QStringList{why});
+    alerts.clear();
+    EXPECT_FALSE(FOLCanCloseDocument(*controller, *page, {}));
+    ASSERT_EQ(album->getDocPtr(0), page) << "the page closed under the editor";
+    EXPECT_EQ(alerts, QStringList{why});
+
+    // Saved and Back: the page shows the result.
+    const std::string result = (root / "result.tlb").string();
+    drive("queueAnswer", {0});
+    drive("setSavePath", {QString::fromStdString(result)});
+    drive("saveAs");
+    drive("back");
+    ASSERT_TRUE(waitUntil([&] { return !controller->m_bIsEnhancementRunning; })) << "no Back";
+    EXPECT_TRUE(waitForEditor(false)) << "the editor did not end";
+    EXPECT_EQ(photo->getPhotoFileName(), result);
+
+    // Now the album closes, saved: the page's file names the result.
+    alerts.clear();
+    answers = {0, 0};
+    controller->m_bSaveAs = true;
+    controller->closeAlbum();
+    EXPECT_EQ(controller->albumData(), nullptr) << alerts.join('|').toStdString();
+    QFile file(pageFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pageFile.toStdString();
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.contains(QFileInfo(QString::fromStdString(result)).fileName().toUtf8()))
+        << "the page file does not name the result";
 
     controller.reset();
     FOLMac_Edtr_Alert::setAnswerer({});

@@ -122,6 +122,9 @@ bool choose(FOLController& controller, const char* selector)
 // them as before the release).
 void pressCtrl(QWidget* window) { QTest::simulateEvent(window, true, Qt::Key_Control, Qt::ControlModifier, QString(), false); }
 void releaseCtrl(QWidget* window) { QTest::simulateEvent(window, false, Qt::Key_Control, Qt::NoModifier, QString(), false); }
+// The key table's Control (Meta), as Add Blank Page reads it.
+void pressControl(QWidget* window) { QTest::simulateEvent(window, true, Qt::Key_Meta, Qt::MetaModifier, QString(), false); }
+void releaseControl(QWidget* window) { QTest::simulateEvent(window, false, Qt::Key_Meta, Qt::NoModifier, QString(), false); }
 void ctrlKeyClick(QWidget* window, Qt::Key key)
 {
     QPointer<QWidget> guard(window);
@@ -647,9 +650,9 @@ TEST(FoliantoPages, EveryRoadOfAPageCountsItInTheBookTheSpineAndTheFiles)
             showFromStrip(2);
             QWidget* window = controller.documentController().windowOf(controller.getActiveDoc());
             ASSERT_TRUE(window);
-            pressCtrl(window);
+            pressControl(window);
             const bool chosen = choose(controller, "newPage:");
-            releaseCtrl(window);
+            releaseControl(window);
             ASSERT_TRUE(chosen);
             EXPECT_EQ(album->getIndex(controller.getActiveDoc()), 3) << "not after the page in front";
             check("Add Blank Page with Ctrl held", 2);
@@ -798,10 +801,10 @@ TEST(FoliantoPages, ABookStartingOnTheRightKeepsItsClosingPageLastOnEveryRoad)
             QWidget* window = controller.documentController().windowOf(controller.getActiveDoc());
             ASSERT_TRUE(window);
             if (ctrl)
-                pressCtrl(window);
+                pressControl(window);
             const bool chosen = choose(controller, "newPage:");
             if (ctrl)
-                releaseCtrl(window);
+                releaseControl(window);
             ASSERT_TRUE(chosen);
         };
         constexpr int kLast = -1, kBeforeClosing = -1;

@@ -427,6 +427,7 @@ private:
     QRect m_pendingUpdate;
     qint64 m_pendingArea = 0;
     bool m_objectsDragged = false;  // a move of the selection by the mouse is under way
+    bool m_contextClick = false;    // the left button went down as a Control-click
     bool m_emptyTextDropQueued = false;
     struct DragBackdrop {
         QImage image;

@@ -8,6 +8,7 @@
 #include "CPaintShape.h"
 #include "CPaintText.h"
 #include "FOLController.h"
+#include "FOLKeyTable.h"
 #include "FOLMainWindows.h"
 #include "FOLPictureGeometry.h"
 #include "PaintPropertyId.h"
@@ -341,5 +342,5 @@ void FOLDrawView::dropEvent(QDropEvent* event)
         return;
     }
     event->acceptProposedAction();
-    onDropImage(*source, drag->index, toPage(event->position()), event->modifiers() & Qt::ControlModifier);
+    onDropImage(*source, drag->index, toPage(event->position()), (FOLMacFlagsFromQtModifiers(event->modifiers()) & kFOLCommandKeyMask) != 0);
 }

@@ -70,8 +70,16 @@ void FOLDrawView::mousePressEvent(QMouseEvent* event)
     }
     mc_NetSelection = FOLRect{};
     endObjectDrag();
+    m_contextClick = false;
     if (event->button() != Qt::LeftButton)
         return;  // the context menus are the canvas menus' own
+    // A Control-click is the right button's: the context menu, and nothing for the tool
+    // until the button is up again.
+    if (FOLMacFlagsFromQtModifiers(event->modifiers()) & kFOLControlKeyMask) {
+        m_contextClick = true;
+        onContextMenu(toPage(event->position()), event->globalPosition().toPoint());
+        return;
+    }
     onLButtonDown(toPage(event->position()), toolEvent(event->modifiers()));
 }
 
@@ -79,7 +87,7 @@ void FOLDrawView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The second press of a double click is a press and a double click.
     mousePressEvent(event);
-    if (!bIsSpaceBarPressed && event->button() == Qt::LeftButton)
+    if (!bIsSpaceBarPressed && !m_contextClick && event->button() == Qt::LeftButton)
         onLButtonDblClk(toPage(event->position()), toolEvent(event->modifiers()));
 }
 
@@ -97,7 +105,7 @@ void FOLDrawView::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     CDrawTool* tool = currentTool();
-    if (!tool)
+    if (!tool || (m_contextClick && (event->buttons() & Qt::LeftButton)))
         return;
     const FOLPoint p = toPage(event->position());
     if (event->buttons() & Qt::LeftButton) {
@@ -117,6 +125,8 @@ void FOLDrawView::endObjectDrag()
 void FOLDrawView::mouseReleaseEvent(QMouseEvent* event)
 {
     endObjectDrag();
+    if (event->button() == Qt::LeftButton && std::exchange(m_contextClick, false))
+        return;
     if (event->button() == Qt::LeftButton && !bIsSpaceBarPressed)
         onLButtonUp(toPage(event->position()), toolEvent(event->modifiers()));
 }

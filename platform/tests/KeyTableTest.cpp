@@ -33,4 +33,24 @@ TEST(KeyTable, CommandIsCtrlOptionIsAltControlClickIsTheRightButton)
     EXPECT_FALSE(FOLIsRightButtonPress(Qt::LeftButton));
 }
 
+// Where the window manager takes Alt with the pointer, Option's gestures are made with
+// Ctrl+Alt: the program reads that chord as Option alone, beside Alt. Control is Meta.
+TEST(KeyTable, OptionHasASecondChordBesideAlt)
+{
+    struct Case {
+        Qt::KeyboardModifiers qt;
+        unsigned long flags;
+    };
+    const Case cases[] = {
+        {Qt::AltModifier, kFOLAlternateKeyMask},
+        {Qt::ControlModifier | Qt::AltModifier, kFOLAlternateKeyMask},
+        {Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, kFOLAlternateKeyMask | kFOLShiftKeyMask},
+        {Qt::ControlModifier, kFOLCommandKeyMask},
+        {Qt::ControlModifier | Qt::ShiftModifier, kFOLCommandKeyMask | kFOLShiftKeyMask},
+        {Qt::MetaModifier, kFOLControlKeyMask},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FOLMacFlagsFromQtModifiers(c.qt), c.flags) << c.qt.toInt();
+}
+
 } // namespace

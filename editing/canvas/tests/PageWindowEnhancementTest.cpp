@@ -23,6 +23,7 @@
 #include "FOLuBitmapButton.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QScopeGuard>
 #include <QScreen>
@@ -60,8 +61,21 @@ QPoint onScreen(FOLDrawView* view, const FOLPoint& p)
 void fromTheStrip(FOLController& controller, int index, FOLDocument& page, const CPaintPhoto& photo)
 {
     FOLStoryBoardController* storyboard = FOLStoryBoardController::sharedStoryBoardController();
-    run("xdotool", {"windowactivate", QString::number(xid(storyboard))});
-    ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(storyboard); }, kPatience)) << "the page strip did not come forward";
+    // A window manager kept busy can pass over an activation: it is asked again, each second,
+    // until the strip is active.
+    QElapsedTimer asked;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (activeWindow() == xid(storyboard))
+                return true;
+            if (!asked.isValid() || asked.elapsed() > 1000) {
+                run("xdotool", {"windowactivate", QString::number(xid(storyboard))});
+                asked.start();
+            }
+            return false;
+        },
+        kPatience))
+        << "the page strip did not come forward";
     FOLMacThumbnailMatrix* grid = storyboard->m_LstCtrlAlbumPages->getThumbnailMatrix();
     const int columns = std::max(1, grid->numberOfColumns());
     grid->scrollCellToVisibleAtRow(index / columns, index % columns);
