@@ -365,11 +365,13 @@ TEST_F(GalleryNavigation, CropModeSwitchesTheWindowsAround)
         panel().btnCropClk();
         ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
         EXPECT_FALSE(m_toolbar.dual);  // single pages first
-        // The window in use is off but its crop button; the other keeps its buttons.
+        // The window in use is off but its crop button; the other keeps its buttons. The
+        // template windows are off whichever gallery window entered: a template cannot act on
+        // a page in crop mode.
         EXPECT_EQ(panel().button(G::kPhotos)->isEnabled(), c.big);
         EXPECT_EQ(panel().bigButton(G::kPhotos)->isEnabled(), !c.big);
         EXPECT_EQ(panel().dlgGallery()->categoryList()->isEnabled(), c.big);
-        EXPECT_EQ(m_templateWindow.isEnabled(), c.big);
+        EXPECT_FALSE(m_templateWindow.isEnabled());
         EXPECT_TRUE(panel().getCropButtonRef()->isEnabled());
         EXPECT_TRUE(panel().bigButton(G::kCrop)->isEnabled());
         EXPECT_EQ(panel().bigButton(G::kCrop)->state(), c.big ? 1 : 0);
