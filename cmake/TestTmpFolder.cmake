@@ -6,17 +6,14 @@ if(MODE STREQUAL "prepare")
   file(MAKE_DIRECTORY "${FOLDER}")
 elseif(MODE STREQUAL "check")
   file(GLOB leftovers LIST_DIRECTORIES true "${FOLDER}/*" "${FOLDER}/.*")
-  # The web engine's helper processes make their shared memory as files here and unlink
-  # them at once; one ended in between, as a payment page closes with its test, leaves an
-  # empty file that no test wrote.
+  # The web engine's helper processes make their shared memory as files here, size them and
+  # unlink them once mapped; one ended in between, as a payment page closes with its test,
+  # leaves such a file, empty or already sized, that no test wrote.
   foreach(entry IN LISTS leftovers)
     get_filename_component(name "${entry}" NAME)
     if(name MATCHES "^\\.org\\.chromium\\.Chromium\\.[A-Za-z0-9]+$" AND NOT IS_DIRECTORY "${entry}")
-      file(SIZE "${entry}" size)
-      if(size EQUAL 0)
-        file(REMOVE "${entry}")
-        list(REMOVE_ITEM leftovers "${entry}")
-      endif()
+      file(REMOVE "${entry}")
+      list(REMOVE_ITEM leftovers "${entry}")
     endif()
   endforeach()
   if(leftovers)
