@@ -105,6 +105,10 @@ std::vector<float> squaredDistances(const QImage& coverage, bool toShape)
 void paintByDistance(QPainter& painter, const QPainterPath& placed, const QColor& color, float reach, bool inside,
                      const std::function<float(float covered, float out, float in, float scale)>& share)
 {
+    // A pixel's distance depends on the shape up to `reach` away, past the page's edge and the
+    // clip too: the layer reaches that far beyond what shows, or the band thins along them.
+    const float deviceScale = float(std::sqrt(std::abs(painter.deviceTransform().determinant())));
+    const int margin = int(std::ceil(reach * deviceScale)) + 2;
     FOLPaintOnDeviceLayer(painter, placed.boundingRect().adjusted(-reach, -reach, reach, reach), [&](QPainter& drawn) {
         const QPaintDevice* layer = drawn.device();
         const int W = layer ? layer->width() : 0, H = layer ? layer->height() : 0;
@@ -140,7 +144,7 @@ void paintByDistance(QPainter& painter, const QPainterPath& placed, const QColor
         }
         drawn.resetTransform();
         drawn.drawImage(QPointF(0, 0), out);
-    });
+    }, margin);
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 #include <QPainter>
 #include <QTransform>
 
-void FOLPaintOnDeviceLayer(QPainter& painter, const QRectF& bounds, const std::function<void(QPainter&)>& draw)
+void FOLPaintOnDeviceLayer(QPainter& painter, const QRectF& bounds, const std::function<void(QPainter&)>& draw,
+                           int margin)
 {
     const QPaintDevice* device = painter.device();
     if (!device)
@@ -15,9 +16,12 @@ void FOLPaintOnDeviceLayer(QPainter& painter, const QRectF& bounds, const std::f
     const QTransform toDevice = painter.deviceTransform();
     const bool sizedInPixels = device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap;
     const qreal ratio = sizedInPixels ? 1 : device->devicePixelRatioF();
-    const QRect whole(0, 0, qRound(device->width() * ratio), qRound(device->height() * ratio));
-    const QRect area = toDevice.mapRect(bounds).toAlignedRect().intersected(whole);
-    if (area.isEmpty())
+    QRect visible(0, 0, qRound(device->width() * ratio), qRound(device->height() * ratio));
+    if (painter.hasClipping())
+        visible &= toDevice.mapRect(painter.clipBoundingRect()).toAlignedRect();
+    const QRect area =
+        toDevice.mapRect(bounds).toAlignedRect().intersected(visible.adjusted(-margin, -margin, margin, margin));
+    if (visible.isEmpty() || area.isEmpty())
         return;
     QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull())

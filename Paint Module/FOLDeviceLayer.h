@@ -10,4 +10,8 @@ class QRectF;
 // `draw` paints meets only itself on the layer (a composition mode acts within it) before
 // it meets what the device holds. `draw` gets an antialiasing painter whose transform maps
 // the painter's units as the painter does. Nothing is drawn where the bounds miss the device.
-void FOLPaintOnDeviceLayer(QPainter& painter, const QRectF& bounds, const std::function<void(QPainter&)>& draw);
+// The layer covers only what the painter's clip leaves visible, widened by `margin` device
+// pixels on every side (past the device's edges too) for a draw whose pixels depend on what
+// lies near them.
+void FOLPaintOnDeviceLayer(QPainter& painter, const QRectF& bounds, const std::function<void(QPainter&)>& draw,
+                           int margin = 0);

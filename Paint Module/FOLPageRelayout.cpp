@@ -9,6 +9,9 @@
 #include "CxImage.h"
 #include "PaintPropertyId.h"
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
+
 #include <cmath>
 
 namespace {
@@ -86,6 +89,55 @@ void scaleEffects(CPaintObj& object, float fx)
     scaleEffect(object, object.glowData() != nullptr, PROP_OUTER_GLOW_SIZE, fx, 250);
 }
 
+// The height a block's lines take at the given resolution, wrapped in the given width; 0 when
+// there is nothing to measure (no text, or no fonts without a GUI application).
+float linesHeight(const CPaintMultiLineText& block, float width, int dpi)
+{
+    if (block.getTextString().empty() || !QGuiApplication::instance() || width <= 0)
+        return 0;
+    const QFontMetricsF metrics(block.fontForResolution(dpi));
+    return float(metrics
+                     .boundingRect(QRectF(0, 0, width, 1e6), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap),
+                                   QString::fromStdString(block.getTextString()))
+                     .height());
+}
+
+// A block's letters follow the printed width and its box grows with them; but the box stays on
+// a page that became flatter, and keeps room for every line it showed: where the page's height
+// cannot hold them, the letters shrink instead.
+void fitBlock(CPaintMultiLineText& block, const FOLRect& was, FOLRect& box, FOLSize oldPage, FOLSize newPage,
+              int oldDPI, int newDPI, float pointFactor)
+{
+    const float oldNeed = linesHeight(block, was.size.width, oldDPI);
+    const bool allShown = oldNeed > 0 && oldNeed <= was.size.height;
+    float points = block.getFontSize() * pointFactor;
+    if (box.size.height > newPage.height && box.size.height > 0) {
+        points *= newPage.height / box.size.height;
+        box.size.height = newPage.height;
+    }
+    block.setFontSize(points);
+    // Letters do not scale exactly with their size (hinting): a line may wrap anew or the
+    // lines grow by a pixel.
+    for (int tries = 0; allShown && tries < 50; ++tries) {
+        const float need = linesHeight(block, box.size.width, newDPI);
+        if (need <= box.size.height)
+            break;
+        if (need <= newPage.height) {
+            box.size.height = std::ceil(need);
+            break;
+        }
+        block.setFontSize(block.getFontSize() * 0.98f);
+    }
+    // A box that was on its page stays on it.
+    const float oldBottom = oldPage.height / 2, newBottom = newPage.height / 2;
+    if (was.origin.y >= -oldBottom && was.origin.y + was.size.height <= oldBottom) {
+        if (box.origin.y + box.size.height > newBottom)
+            box.origin.y = newBottom - box.size.height;
+        if (box.origin.y < -newBottom)
+            box.origin.y = -newBottom;
+    }
+}
+
 } // namespace
 
 bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects, const CCanvasData& canvas, FOLSize oldSize,
@@ -107,6 +159,8 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
     // which is the pixel width only while both pages share their resolution.
     const int newDPI = canvas.getDPI();
     const float pointRatio = options.oldDPI > 0 && newDPI > 0 ? float(options.oldDPI) / float(newDPI) : 1.0f;
+    // The resolution a block is drawn at when its page gives none.
+    const int dpi = newDPI > 0 ? newDPI : 72;
 
     for (const auto& object : objects) {
         if (!object)
@@ -121,6 +175,11 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
         FOLRect moved = FOLMakeRect(pos.origin.x * fx, pos.origin.y * fy, pos.size.width * fx, pos.size.height * fh);
         if (isText)
             moved.size = pos.size;
+        if (isBlock)
+            fitBlock(static_cast<CPaintMultiLineText&>(*object), pos, moved, oldSize, newSize,
+                     options.oldDPI > 0 ? options.oldDPI : dpi, dpi, newSize.width / oldSize.width * pointRatio);
+        // The block's base rectangle keeps the box's proportions to it.
+        const float blockGrowth = isBlock && pos.size.height != 0 ? moved.size.height / (pos.size.height * fh) : 1;
         if (!options.forParentAlbum && !options.keepPagePosition)
             moved.origin.x = onPageHalf(moved.origin.x, moved.size.width, position, canvasRect);
         object->setPosition(moved);
@@ -129,7 +188,7 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
         if (rotated) {
             const FOLRect base = object->getBaseRect();
             FOLRect scaled = FOLMakeRect(base.origin.x * fx + halfShift(position, canvasRect), base.origin.y * fy,
-                                         base.size.width * fx, base.size.height * fh);
+                                         base.size.width * fx, base.size.height * fh * blockGrowth);
             if (isText)
                 scaled.size = base.size;
             object->setBaseRect(scaled);
@@ -157,11 +216,6 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
             if (options.textResized)
                 options.textResized(text);
             text.m_bValueChanged = true;
-        } else if (isBlock) {
-            // A block of text wraps inside its box, which follows the page width: its letters
-            // follow the printed width too, or it would wrap anew.
-            auto& block = static_cast<CPaintMultiLineText&>(*object);
-            block.setFontSize(block.getFontSize() * newSize.width / oldSize.width * pointRatio);
         } else if (kind == PaintObjectKind::Shape) {
             object->m_bValueChanged = true;
             object->notifyOutline();

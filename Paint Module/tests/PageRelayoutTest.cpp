@@ -8,11 +8,14 @@
 #include "CPaintShape.h"
 #include "CPaintText.h"
 #include "PaintPropertyId.h"
+#include "support/GuiApplication.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -262,5 +265,99 @@ TEST_F(PageRelayout, ABlocksBoxGrowsWithItsLettersOnAPageOfAnotherShape)
         EXPECT_NEAR(r.size.height, 100 * c.box, 1e-2) << "the box follows its letters";
         EXPECT_NEAR(turned->getBaseRect().size.height, 60 * c.box, 1e-2);
         EXPECT_NEAR(turned->getBaseRect().size.width, 180 * c.box, 1e-2);
+    }
+}
+
+namespace {
+
+// The page as the block draws on it (origin at the page's centre), clipped to the page.
+QImage drawnOnPage(CPaintMultiLineText& block, FOLSize page, int dpi)
+{
+    QImage image(int(page.width), int(page.height), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(page.width / 2, page.height / 2);
+    block.Burn(painter, 8, dpi);
+    return image;
+}
+
+// Runs of inked rows: the lines of a text whose letters have neither ascenders nor descenders.
+int inkedLines(const QImage& image)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < image.width() && !inked; ++x)
+            inked = qGray(image.pixel(x, y)) < 160;
+        lines += inked && !inLine;
+        inLine = inked;
+    }
+    return lines;
+}
+
+} // namespace
+
+// A block that showed all its lines on an 8 x 6 inch page still shows every one of them, whole
+// and inside the page, once the page is 10 x 5 inches, wherever it stood: at the top, at the
+// bottom edge, or filling the page's height (where its letters must shrink to fit, so its
+// lines may join); at the same and at another resolution.
+TEST_F(PageRelayout, EveryLineABlockShowedIsStillShownInsideAPageOfAnotherShape)
+{
+    EnsureGuiApplication();
+    const std::string words = "an amounsome crew numerous cross arms ever more vaxes 'one' sums or mason raven "
+                              "eon warm saucer romance scene versus zero common";
+    struct Case {
+        const char* where;
+        float top, height;  // of the old box; 0 height: just what its lines need
+        FOLSize to;
+        int newDPI;
+        bool shrinks = false;
+    };
+    const FOLSize from{800, 600};
+    for (const Case& c : {Case{"near the top", -280, 0, {1000, 500}, 100},
+                          Case{"at the bottom edge", 0, 0, {1000, 500}, 100},
+                          Case{"at the bottom edge, 300 DPI", 0, 0, {3000, 1500}, 300},
+                          Case{"filling the page", -295, 590, {1000, 500}, 100, true},
+                          Case{"filling the page, 300 DPI", -295, 590, {3000, 1500}, 300, true}}) {
+        SCOPED_TRACE(c.where);
+        m_list.clear();
+        auto* block = add(std::make_shared<CPaintMultiLineText>(FOLMakeRect(-370, c.top, 340, 100)));
+        block->setTextString(words);
+        block->setFontSize(c.height > 0 ? 30 : 20);
+        block->m_iTextAllignMent = CPaintMultiLineText::kAlignLeft;
+        const QRectF needed = QFontMetricsF(block->fontForResolution(100))
+                                  .boundingRect(QRectF(0, 0, 340, 1e5), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                                QString::fromStdString(words));
+        const float height = c.height > 0 ? c.height : float(std::ceil(needed.height()));
+        const float top = c.height > 0 ? c.top : 300 - height - 2;
+        block->setPosition(FOLMakeRect(-370, top, 340, height));
+        block->setBaseRect(block->getPosition());
+        m_canvas.setCanvasSize(from);
+        m_canvas.setDPI(100);
+        const int before = inkedLines(drawnOnPage(*block, from, 100));
+        ASSERT_GE(before, 3);
+        ASSERT_LE(needed.height(), height) << "the fixture shows all its lines";
+
+        m_canvas.setCanvasSize(c.to);
+        m_canvas.setDPI(c.newDPI);
+        FOLRelayoutOptions options;
+        options.oldDPI = 100;
+        options.keepPagePosition = true;
+        ASSERT_TRUE(FOLRearrangeObjects(m_list, m_canvas, from, c.to, options));
+
+        const FOLRect r = block->getPosition();
+        EXPECT_GE(r.origin.x, -c.to.width / 2);
+        EXPECT_GE(r.origin.y, -c.to.height / 2);
+        EXPECT_LE(r.origin.x + r.size.width, c.to.width / 2);
+        EXPECT_LE(r.origin.y + r.size.height, c.to.height / 2) << "the box stays on the page";
+        const QImage after = drawnOnPage(*block, c.to, c.newDPI);
+        if (c.shrinks)
+            EXPECT_LE(inkedLines(after), before) << "a line wraps anew";
+        else
+            EXPECT_EQ(inkedLines(after), before);
+        // Drawn again in a box with room to spare: nothing more appears, so nothing was cut.
+        block->setPosition(FOLMakeRect(r.origin.x, r.origin.y, r.size.width, 1e5f));
+        EXPECT_EQ(drawnOnPage(*block, c.to, c.newDPI), after) << "the box cuts off part of its lines";
     }
 }

@@ -423,6 +423,82 @@ TEST(LocatedPictures, AMaskGoneWhileItsPageIsOpenIsAskedAboutAndTheFileLocatedIs
     ASSERT_TRUE(ran);
 }
 
+// A small photo whose file went away shows the large warning sign, reaching far past the
+// photo, while something is selected. Once the file is located, the page window shows what a
+// full repaint shows: no piece of the sign stays around the photo.
+TEST(LocatedPictures, NoPieceOfTheMissingPhotosSignStaysOnceItIsLocated)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString old = session.scratchPath(QStringLiteral("Trip/Small.png"));
+    const QString away = session.scratchPath(QStringLiteral("Small.png"));
+    const QString located = session.scratchPath(QStringLiteral("Found/Small.png"));
+    writePicture(old, kOld);
+    writePicture(located, kLocated);
+    const QString demoPicture = session.appPath(QStringLiteral("Demo Album/Pictures/photo2.jpg"));
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        FOLDocument* page = view->folDocument();
+        ASSERT_TRUE(controller.onUpdateFavourites(old, true));
+        strip().onFavouriteThmClk();
+        view->select(nullptr, false);
+        doubleClickCell(strip().m_LstCtrlFavPhotos->getThumbnailMatrix(), 0);
+        strip().onAlbumThmClk();
+        CPaintPhoto* photo = photoOf(*page, QStringLiteral("Small.png"));
+        ASSERT_TRUE(photo);
+        ASSERT_TRUE(QFile::rename(old, away));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+        PanelVisit visit;
+        // While the user is asked, the window shows the sign over the photo's place.
+        answerPanelWith(located, visit, demoPicture, [&](PanelVisit& v) {
+            v.page = QGuiApplication::primaryScreen()->grabWindow(view->window()->winId()).toImage();
+        });
+        ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+        // Selected and drawn while its file is missing: the sign shows.
+        view->select(photo, false);
+        view->repaint();
+        ASSERT_TRUE(waitUntil([&] { return visit.seen && QApplication::activeModalWidget() == nullptr; }));
+        ASSERT_EQ(photo->getPhotoFileName(), located.toStdString());
+        ASSERT_FALSE(visit.page.isNull());
+        {
+            // The sign's red, well outside the photo, above its top edge.
+            const QRect r = view->pageTransform().mapRect(QRectF(photo->getPosition().origin.x, photo->getPosition().origin.y,
+                                                                 photo->getPosition().size.width,
+                                                                 photo->getPosition().size.height))
+                                .toAlignedRect()
+                                .translated(view->mapTo(view->window(), QPoint(0, 0)));
+            long red = 0;
+            for (int y = std::max(0, r.top() - 120); y < r.top() - 4; ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    red += near(visit.page.pixelColor(x, y), QColor(255, 0, 0));
+            ASSERT_GT(red, 0) << "the sign was not shown while the file was missing";
+        }
+        // Only what the program repaints of itself once the file is located.
+        for (int i = 0; i < 10; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(20);
+        }
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(view->window()->winId()).toImage();
+        const QImage shown =
+            screen.copy(QRect(view->mapTo(view->window(), QPoint(0, 0)), view->size())).convertToFormat(QImage::Format_RGB32);
+        const QImage full = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), full.size());
+        // The view's outermost pixels, where its active marker lines lie, are left out.
+        long stale = 0;
+        for (int y = 2; y < full.height() - 2; ++y)
+            for (int x = 2; x < full.width() - 2; ++x)
+                stale += !near(shown.pixelColor(x, y), full.pixelColor(x, y));
+        if (stale > 0) {
+            shown.save(QStringLiteral("located-sign-shown.png"));
+            full.save(QStringLiteral("located-sign-full.png"));
+        }
+        EXPECT_EQ(stale, 0) << "pixels of the window that a full repaint draws otherwise";
+    });
+    ASSERT_TRUE(ran);
+}
+
 // The locate panel's runs, answered by a poll while the program waits on them: each run
 // is seen once (the panel is shared), then answered as `answer` says.
 struct PanelRuns {

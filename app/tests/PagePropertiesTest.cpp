@@ -253,6 +253,14 @@ TEST_P(PageProperties, EveryPageKeepsItsLetteringAtItsPrintedSize)
             const Lettering shown = letteringOf(*dynamic_cast<FOLDocument*>(album.getDocPtr(i)));
             ASSERT_EQ(shown.texts, before[size_t(i)].texts) << i;
         }
+        // The page behind holds an edit not yet saved: its text made 24 points.
+        auto* behind = dynamic_cast<FOLDocument*>(album.getDocPtr(1));
+        for (const auto& object : behind->getObjects())
+            if (auto* text = dynamic_cast<CPaintText*>(object.get()))
+                text->setFontSize(24);
+        behind->updateChangeCount(FOLDocument::kChangeDone);
+        before[1] = letteringOf(*behind);
+        ASSERT_EQ(before[1].texts, std::vector<float>{24});
 
         ASSERT_TRUE(changePageProperties(controller, [&](DlgAlbumPageController& dialog) {
             dialog.m_rdoAllPages->click();
@@ -268,8 +276,9 @@ TEST_P(PageProperties, EveryPageKeepsItsLetteringAtItsPrintedSize)
         EXPECT_FALSE(album.getDocPtr(2)) << "the closed page is let go again";
 
         const char* const roles[] = {"the page in front", "the page open behind", "the closed page"};
+        // The page open behind was saved and let go with the change, as an export frees the
+        // pages; it is read again below in its own window.
         for (int i = 0; i < 3; ++i) {
-            // A page still open (the program lets the farthest go when three are open).
             if (auto* open = dynamic_cast<FOLDocument*>(album.getDocPtr(i)))
                 expectSamePrintedLettering(before[size_t(i)], letteringOf(*open), change,
                                            (std::string(roles[i]) + ", shown").c_str());
@@ -285,6 +294,8 @@ TEST_P(PageProperties, EveryPageKeepsItsLetteringAtItsPrintedSize)
             FOLDrawView* shown = frontView(controller);
             ASSERT_TRUE(shown);
             ASSERT_EQ(album.getIndex(shown->folDocument()), i);
+            expectSamePrintedLettering(before[size_t(i)], letteringOf(*shown->folDocument()), change,
+                                       (std::string(roles[i]) + ", in its window again").c_str());
             const QString name = QStringLiteral("grabs/page-properties-%1-page%2").arg(change.name).arg(i + 1);
             EXPECT_TRUE(shown->window()->grab().save(name + "-window.png"));
             const QString out = session.scratchPath(QStringLiteral("page%1.qvz").arg(i + 1));

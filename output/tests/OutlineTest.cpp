@@ -396,114 +396,98 @@ TEST_F(MaskedOutline, AnOuterOutlineLiesOutsideTheOvalAllRound)
 
 namespace {
 
-// The squared distance from each pixel to the nearest pixel where `in` holds, row by row
-// and then column by column (the lower envelope of parabolas).
-std::vector<double> squaredDistanceTo(int W, int H, const std::function<bool(int, int)>& in)
+// The parts of the picture that are not the band: 4-connected runs of pixels that are not
+// black, counted.
+int piecesBesideTheBand(const QImage& image)
 {
-    const double far = 1e18;
-    std::vector<double> dist(size_t(W) * size_t(H));
+    const int W = image.width(), H = image.height();
+    std::vector<char> seen(size_t(W) * size_t(H), 0);
+    auto band = [&](int x, int y) { return qGray(image.pixel(x, y)) < 64 && qBlue(image.pixel(x, y)) < 128; };
+    int pieces = 0;
+    std::vector<QPoint> stack;
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            dist[size_t(y) * W + x] = in(x, y) ? 0 : far;
-    auto pass = [](std::vector<double>& f) {
-        const int n = int(f.size());
-        std::vector<double> d(f.size());
-        std::vector<int> v(f.size());
-        std::vector<double> z(f.size() + 1);
-        int k = 0;
-        v[0] = 0;
-        z[0] = -1e30;
-        z[1] = 1e30;
-        auto meet = [&](int q, int p) { return ((f[q] + double(q) * q) - (f[p] + double(p) * p)) / (2.0 * (q - p)); };
-        for (int q = 1; q < n; ++q) {
-            double s = meet(q, v[k]);
-            while (s <= z[k])
-                s = meet(q, v[--k]);
-            v[++k] = q;
-            z[k] = s;
-            z[k + 1] = 1e30;
+        for (int x = 0; x < W; ++x) {
+            if (seen[size_t(y) * W + x] || band(x, y))
+                continue;
+            ++pieces;
+            stack.assign(1, QPoint(x, y));
+            seen[size_t(y) * W + x] = 1;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = p + d;
+                    if (q.x() < 0 || q.y() < 0 || q.x() >= W || q.y() >= H || seen[size_t(q.y()) * W + q.x()] ||
+                        band(q.x(), q.y()))
+                        continue;
+                    seen[size_t(q.y()) * W + q.x()] = 1;
+                    stack.push_back(q);
+                }
+            }
         }
-        k = 0;
-        for (int q = 0; q < n; ++q) {
-            while (z[k + 1] < q)
-                ++k;
-            d[q] = double(q - v[k]) * (q - v[k]) + f[v[k]];
-        }
-        f = d;
-    };
-    std::vector<double> line;
-    for (int x = 0; x < W; ++x) {
-        line.resize(size_t(H));
-        for (int y = 0; y < H; ++y)
-            line[size_t(y)] = dist[size_t(y) * W + x];
-        pass(line);
-        for (int y = 0; y < H; ++y)
-            dist[size_t(y) * W + x] = line[size_t(y)];
-    }
-    for (int y = 0; y < H; ++y) {
-        line.assign(dist.begin() + ptrdiff_t(y) * W, dist.begin() + ptrdiff_t(y + 1) * W);
-        pass(line);
-        std::copy(line.begin(), line.end(), dist.begin() + ptrdiff_t(y) * W);
-    }
-    return dist;
+    return pieces;
 }
+
+struct BandCase {
+    const char* type;
+    PaintPropertyId outline, size;
+};
 
 } // namespace
 
 // A photo of a 300-DPI book under the demo lab's soft oval mask (its oval, with the softness
-// and feather the demo gives it), turned 15 degrees and outlined outside 20, 60 and 100
-// thick, exported at 300 DPI: every pixel within the band of the photo is the outline's,
-// none the page's, and the band's outer edge is one smooth curve.
-TEST_F(MaskedOutline, AThickOuterBandHasNoHolesAtPrintResolution)
+// and feather the demo gives it), turned 15 degrees and outlined in black outside, inside and
+// on its edge, 20, 60 and 100 thick, exported at 300 DPI. In the middle of the page the band
+// parts the page from the photo and nothing else: no piece of the page or the photo inside
+// it, its outer edge one smooth curve. Running past the page's edge, the page shows of it
+// what a larger page shows, not a band thinned along the edge.
+TEST_F(MaskedOutline, AThickBandIsWholeAtPrintResolution)
 {
-    auto canvas = page(1400, 1100, 300, Qt::white);
     const std::string mask = picture(ovalMask(QRectF(20, 15, 360, 270)), "Soft oval.png");
     // A camera's picture, larger than it is shown.
     const std::string blue = solidPicture(Qt::blue, "camera.png", 1600, 1200);
-    auto oval = [&](int thickness) {
+    auto oval = [&](const BandCase& c, int thickness, float left) {
         std::vector<std::unique_ptr<CPaintObj>> objects;
-        auto p = photo(FOLMakeRect(-400, -300, 800, 600), blue);
+        auto p = photo(FOLMakeRect(left, -300, 800, 600), blue);
         p->setProperty(PROP_ALPHA_MASK_FILE, mask);
         p->setProperty(PROP_ALPHA_SOFTNESS, 8);
         p->setProperty(PROP_ALPHA_FEATHER, 4);
         p->setProperty(PROP_ROTATION_ANGLE, 15);
-        if (thickness) {
-            p->setProperty(PROP_OUTER_OUTLINE_SIZE, thickness);
-            p->setPatternArgumentForOutline(PROP_OUTER_OUTLINE, QColor(Qt::green));
-        }
+        p->setProperty(c.size, thickness);
+        p->setPatternArgumentForOutline(c.outline, QColor(Qt::black));
         objects.push_back(std::move(p));
         return objects;
     };
-    const QImage bare = composed(oval(0), *canvas, 300).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(bare.size(), QSize(1400, 1100));
-    // Where the photo shows at all.
-    const std::vector<double> fromPhoto =
-        squaredDistanceTo(bare.width(), bare.height(), [&](int x, int y) { return qRed(bare.pixel(x, y)) < 250; });
+    auto canvas = page(1400, 1100, 300, Qt::white);
+    // The same page with 500 pixels more on every side, its centre where the page's is.
+    auto larger = page(2400, 2100, 300, Qt::white);
     QDir().mkpath(QStringLiteral("grabs"));
-    for (const int thickness : {20, 60, 100}) {
-        SCOPED_TRACE(std::to_string(thickness) + " px");
-        const QImage image = composed(oval(thickness), *canvas, 300).convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(image.size(), bare.size());
-        image.save(QStringLiteral("grabs/soft-oval-band-%1px-300dpi.png").arg(thickness));
-        // The band reaches thickness + 2.5 out from the traced edge, which lies at or outside
-        // where the photo shows at all: everything up to 3 pixels short of that is inked.
-        const double reach = thickness + 2.5 - 3;
-        long holes = 0;
-        QPoint first(-1, -1);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const double d = fromPhoto[size_t(y) * image.width() + x];
-                if (d == 0 || d > reach * reach)
-                    continue;
-                if (qRed(image.pixel(x, y)) >= 128) {  // the page's white, not the green band
-                    if (holes++ == 0)
+    for (const BandCase& c : {BandCase{"outside", PROP_OUTER_OUTLINE, PROP_OUTER_OUTLINE_SIZE},
+                              BandCase{"inside", PROP_INNER_OUTLINE, PROP_INNER_OUTLINE_SIZE},
+                              BandCase{"centre", PROP_CENTER_OUTLINE, PROP_CENTER_OUTLINE_SIZE}})
+        for (const int thickness : {20, 60, 100}) {
+            SCOPED_TRACE(std::string(c.type) + ", " + std::to_string(thickness) + " px");
+            const QImage image = composed(oval(c, thickness, -400), *canvas, 300).convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(image.size(), QSize(1400, 1100));
+            image.save(QStringLiteral("grabs/soft-oval-%1-%2px-300dpi.png").arg(c.type).arg(thickness));
+            EXPECT_EQ(piecesBesideTheBand(image), 2) << "the page around and the photo within, and no hole in the band";
+            EXPECT_LE(roughness(readOval(image)), 1.0) << "a smooth outer edge";
+
+            // Across the page's right edge, where the widest band reaches furthest.
+            if (thickness != 100)
+                continue;
+            const QImage cut = composed(oval(c, thickness, 100), *canvas, 300).convertToFormat(QImage::Format_RGB32);
+            const QImage whole =
+                composed(oval(c, thickness, 100), *larger, 300).convertToFormat(QImage::Format_RGB32).copy(500, 500, 1400, 1100);
+            ASSERT_EQ(cut.size(), whole.size());
+            cut.save(QStringLiteral("grabs/soft-oval-%1-%2px-300dpi-at-the-edge.png").arg(c.type).arg(thickness));
+            long differ = 0;
+            QPoint first(-1, -1);
+            for (int y = 0; y < cut.height(); ++y)
+                for (int x = 0; x < cut.width(); ++x)
+                    if (!nearColour(cut.pixel(x, y), QColor(whole.pixel(x, y)), 8) && differ++ == 0)
                         first = QPoint(x, y);
-                }
-            }
-        EXPECT_EQ(holes, 0) << "pixels of the page's colour inside the band, the first at " << first.x() << ", "
-                            << first.y();
-        const OvalReading r = readOval(image);
-        ASSERT_GT(r.photoArea, 0);
-        EXPECT_LE(roughness(r), 1.0) << "a smooth outer edge";
-    }
+            EXPECT_EQ(differ, 0) << "pixels otherwise than on a larger page, the first at " << first.x() << ", "
+                                 << first.y();
+        }
 }
