@@ -4,9 +4,9 @@
 #include "FOLStringTable.h"
 #include "FOLXmlFile.h"
 
+#include <QTimer>
 #include <QUrl>
 
-#include <curl/curl.h>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -21,7 +21,7 @@ struct FOLOrderService::Pending {
 };
 
 FOLOrderService::FOLOrderService(FOLOrderServiceConfig config, FOLLogger& log, QObject* parent)
-    : QObject(parent), m_config(std::move(config)), m_log(log)
+    : QObject(parent), m_config(std::move(config)), m_log(&log)
 {
     m_http.onFinished = [this](CUpdateDownloader::Id id, const CUpdateDownloader::Result& r) {
         auto it = m_pending.find(id);
@@ -34,7 +34,7 @@ FOLOrderService::FOLOrderService(FOLOrderServiceConfig config, FOLLogger& log, Q
             return;
         }
         const QString text = QString::fromUtf8(r.body);
-        m_log.setLogMessage("Inside " + p->how.logName + " serverDataString Content::",
+        m_log->setLogMessage("Inside " + p->how.logName + " serverDataString Content::",
                             FOLMaskReplyForLog(text, p->how.maskedReplyElements));
         const bool utf8 = FOLIsValidUtf8(r.body.c_str()) && r.body.find('\0') == std::string::npos;
         if (r.ok && utf8 && !r.body.empty()) {
@@ -49,11 +49,11 @@ FOLOrderService::FOLOrderService(FOLOrderServiceConfig config, FOLLogger& log, Q
                               : !utf8          ? QStringLiteral("The reply is not UTF-8 text.")
                                                : QStringLiteral("The service sent an empty reply.");
         m_lastFailure = error;
-        // The transport tells a time-out only in its own words.
-        m_lastFailureTimedOut = r.error == curl_easy_strerror(CURLE_OPERATION_TIMEDOUT);
-        m_log.setLogMessage("Inside " + p->how.logName + " failed: ", error);
+        m_lastFailureTimedOut = r.timedOut;
+        m_log->setLogMessage("Inside " + p->how.logName + " failed: ", error);
+        // The transport's own words for a time-out name neither the lab nor what to do.
         if (onAlert && p->how.alertFailure)
-            onAlert(error);
+            onAlert(r.timedOut ? QString::fromStdString(FOLLocalizedString("IDS_MSG_SERVICE_TIMEOUT")) : error);
         p->handler(std::nullopt);
     };
 }
@@ -94,7 +94,7 @@ void FOLOrderService::send(const FOLOrderRequest& request, const FOLOrderExchang
     m_lastFailure.clear();
     m_lastFailureTimedOut = false;
     if (how.personal && sendsInClear()) {
-        m_log.setLogMessage("Inside " + how.logName + " refused: the service address is not https: ",
+        m_log->setLogMessage("Inside " + how.logName + " refused: the service address is not https: ",
                             m_config.serviceAddress);
         if (onAlert)
             onAlert(notSecureText(m_config.serviceAddress));
@@ -110,13 +110,13 @@ void FOLOrderService::send(const FOLOrderRequest& request, const FOLOrderExchang
     p->handler = std::move(handler);
     // A success flag left from an earlier reply must not stand for this one.
     m_state.bErrorCode = false;
-    m_log.setLogMessage("Inside " + how.logName + " Request Content of XMLString", request.logDocument());
+    m_log->setLogMessage("Inside " + how.logName + " Request Content of XMLString", request.logDocument());
     attempt(p);
 }
 
 void FOLOrderService::attempt(std::shared_ptr<Pending> p)
 {
-    m_log.setLogMessage("Inside " + p->how.logName + " " + p->root + " Before ");
+    m_log->setLogMessage("Inside " + p->how.logName + " " + p->root + " Before ");
     CHttpRequest r;
     r.url = m_config.serviceAddress.toStdString();
     r.post = true;
@@ -132,7 +132,7 @@ void FOLOrderService::attempt(std::shared_ptr<Pending> p)
     const QString error = "Cannot reach " + m_config.serviceAddress;
     m_lastFailure = error;
     m_lastFailureTimedOut = false;
-    m_log.setLogMessage("Inside " + p->how.logName + " failed: ", error);
+    m_log->setLogMessage("Inside " + p->how.logName + " failed: ", error);
     if (onAlert && p->how.alertFailure)
         onAlert(error);
     p->handler(std::nullopt);
@@ -143,7 +143,7 @@ FOLOrderReply FOLOrderService::readStatus(const QString& reply, const QString& r
     m_state.bErrorCode = false;
     FOLOrderReply r = FOLOrderReply::read(reply.toStdString());
     if (!r.parsed())
-        m_log.setLogMessage("Inside " + readerName + " reply can't Load. ", QString::fromStdString(r.parseError()));
+        m_log->setLogMessage("Inside " + readerName + " reply can't Load. ", QString::fromStdString(r.parseError()));
     if (r.hasCode()) {
         m_state.m_errorCode = r.code();
         m_state.bErrorCode = r.success();
@@ -153,7 +153,7 @@ FOLOrderReply FOLOrderService::readStatus(const QString& reply, const QString& r
     if (r.hasErrorText())
         m_state.m_errorText = r.errorText();
     else
-        m_log.setLogMessage("Null Error Text in " + readerName);
+        m_log->setLogMessage("Null Error Text in " + readerName);
     if (alertFailure && onAlert)
         onAlert(refusalText(r));
     return r;
@@ -204,13 +204,13 @@ void FOLOrderService::sessionRequest(std::function<void(bool)> done)
 
 bool FOLOrderService::readSessionXML(const QString& reply)
 {
-    m_log.setLogMessage("inside readSessionXML Entered in readXML(). ");
+    m_log->setLogMessage("inside readSessionXML Entered in readXML(). ");
     const FOLOrderReply r = readStatus(reply, "readSessionXML");
     if (!r.success())
         return false;
     const QString problem =
-        FOLReadSessionContent(r, m_state, [this](const QString& entry) { m_log.setLogMessage(entry); });
-    m_log.setLogMessage("Exiting readSessionXML");
+        FOLReadSessionContent(r, m_state, [this](const QString& entry) { m_log->setLogMessage(entry); });
+    m_log->setLogMessage("Exiting readSessionXML");
     if (problem.isEmpty()) {
         m_state.bEnded = false;
         // The shipping an earlier session priced is not this session's.
@@ -251,6 +251,26 @@ void FOLOrderService::endSession(const QString& id, std::function<void()> done)
     });
 }
 
+bool FOLOrderService::keepOnlyEnds(std::function<void()> done)
+{
+    onAlert = nullptr;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        Pending& p = *it->second;
+        if (p.root != QLatin1String("endsession_request")) {
+            m_http.cancel(it->first);
+            it = m_pending.erase(it);
+            continue;
+        }
+        // Whoever asked for the end is going: the reply is only logged.
+        p.handler = [this, done](const std::optional<QString>&) {
+            if (m_pending.empty() && done)
+                QTimer::singleShot(0, this, done);
+        };
+        ++it;
+    }
+    return !m_pending.empty();
+}
+
 void FOLOrderService::cancelAll()
 {
     m_pending.clear();
@@ -263,12 +283,12 @@ void FOLOrderService::PriceUpdateRequest(const std::vector<FOLBasketLine>& lines
     FOLOrderRequest request = frame("priceupdate_request_1point5", 1);
     FOLBuildPriceUpdate(request, m_state.sessionId(), ship, lines);
     send(request, {"PriceUpdateRequest", 60, 1, {}}, [this, lines, restoreOnFailure, done](const std::optional<QString>& reply) {
-        m_log.setLogMessage("Entered in readPriceUpdateResponseXML. ");
+        m_log->setLogMessage("Entered in readPriceUpdateResponseXML. ");
         if (reply) {
             const FOLOrderReply r = readStatus(*reply, "readPriceUpdateResponseXML", false);
             if (r.success()) {
                 FOLReadPriceUpdate(r, lines, m_prices);
-                m_log.setLogMessage("Exiting from readPriceUpdateResponseXML ");
+                m_log->setLogMessage("Exiting from readPriceUpdateResponseXML ");
                 done(true);
                 return;
             }
@@ -287,7 +307,7 @@ void FOLOrderService::DiscountCoupenRequest(const std::vector<FOLBasketLine>& li
     FOLBuildDiscountRequest(request, m_state.sessionId(), subtotal, code, lines, m_prices.arrAddUpdatePrice);
     const std::size_t count = lines.size();
     send(request, {"DiscountCoupenRequest", 60, 1, {}}, [this, count, done, alertRefusal](const std::optional<QString>& reply) {
-        m_log.setLogMessage("Entered in readDiscountResponseXML. ");
+        m_log->setLogMessage("Entered in readDiscountResponseXML. ");
         m_prices.arrAddDiscountPercent.clear();
         m_prices.arrAddDiscountAmount.clear();
         if (!reply) {
@@ -297,7 +317,7 @@ void FOLOrderService::DiscountCoupenRequest(const std::vector<FOLBasketLine>& li
         const FOLOrderReply r = readStatus(*reply, "readDiscountResponseXML", alertRefusal);
         if (r.success()) {
             FOLReadDiscount(r, count, m_prices);
-            m_log.setLogMessage("Exiting from readDiscountResponseXML ");
+            m_log->setLogMessage("Exiting from readDiscountResponseXML ");
         }
         done(r.success());
     });
@@ -350,7 +370,7 @@ void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done, bool al
         }
         m_state.bErrorCode = true;
         const bool complete =
-            FOLReadUploadAccess(r, m_upload, [this](const QString& entry) { m_log.setLogMessage(entry); });
+            FOLReadUploadAccess(r, m_upload, [this](const QString& entry) { m_log->setLogMessage(entry); });
         if (!complete) {
             // Without the access nothing can go up: not a success.
             m_state.bErrorCode = false;
@@ -366,11 +386,11 @@ void FOLOrderService::OrderDeclarationUploadrequest(const FOLOrderDocument& orde
     FOLOrderDocument o = order;
     o.sessionId = m_state.sessionId();
     o.applyShippingDefaults();
-    m_log.setLogMessage("Inside OrderDeclarationUploadrequest m_socid: ", o.sessionId);
+    m_log->setLogMessage("Inside OrderDeclarationUploadrequest m_socid: ", o.sessionId);
     FOLOrderRequest request = frame("orderdeclaration_request", 3);
     FOLBuildOrderDeclaration(request, o);
     send(request, {"OrderDeclarationUploadrequest", 50, 2, {}, true, true}, [this, done](const std::optional<QString>& reply) {
-        m_log.setLogMessage("Entered in readOrderDeclarationXML. ");
+        m_log->setLogMessage("Entered in readOrderDeclarationXML. ");
         if (!reply) {
             done(false);
             return;
@@ -384,7 +404,7 @@ void FOLOrderService::OrderDeclarationUploadrequest(const FOLOrderDocument& orde
         }
         // Each reply stands alone: nothing of an earlier declaration is taken for this one.
         FOLDeclarationReply read;
-        if (!FOLReadOrderDeclaration(r, read, [this](const QString& entry) { m_log.setLogMessage(entry); })) {
+        if (!FOLReadOrderDeclaration(r, read, [this](const QString& entry) { m_log->setLogMessage(entry); })) {
             m_state.bErrorCode = false;
             if (onAlert)
                 onAlert(QStringLiteral("The service declared the order without a usable order id."));
@@ -395,7 +415,7 @@ void FOLOrderService::OrderDeclarationUploadrequest(const FOLOrderDocument& orde
         m_declaration = read;
         m_state.m_errorCode = r.code();
         m_state.bErrorCode = true;
-        m_log.setLogMessage("Exiting from Inside readOrderDeclarationXML.");
+        m_log->setLogMessage("Exiting from Inside readOrderDeclarationXML.");
         done(true);
     });
 }
@@ -404,7 +424,8 @@ void FOLOrderService::OrderFinishRequest(const QString& orderId, bool uploaded, 
 {
     FOLOrderRequest request = frame("orderfinish_request_1point6");
     request.text("ocsid", m_state.sessionId()).text("order_id", orderId).value("upload_status", uploaded ? "T" : "F");
-    send(request, {"OrderFinishRequest", 60, 1, {}}, [this, done](const std::optional<QString>& reply) {
+    // A failed exchange is told by the upload view, which knows what Retry then does.
+    send(request, {"OrderFinishRequest", 60, 1, {}, false}, [this, done](const std::optional<QString>& reply) {
         done(reply && readStatus(*reply, "readOrderFinishResponseXML").success());
     });
 }

@@ -88,7 +88,9 @@ public:
     FOLOrderSessionState& state() { return m_state; }
     const FOLOrderSessionState& state() const { return m_state; }
     const FOLOrderServiceConfig& config() const { return m_config; }
-    FOLLogger& log() { return m_log; }
+    FOLLogger& log() { return *m_log; }
+    // "Order.log" from now on: a service that outlives the window whose log it wrote.
+    void setLog(FOLLogger& log) { m_log = &log; }
 
     // The longest any exchange waits, whatever its own time-out (0: its own).
     void setTimeoutLimitMs(int ms) { m_timeoutLimitMs = ms; }
@@ -157,6 +159,10 @@ public:
 
     // Cancels every exchange in flight; their handlers are not called.
     void cancelAll();
+    // Cancels every exchange in flight but the ends of sessions, which go on to the lab
+    // without calling back those who sent them (nor onAlert); done() comes once the last of
+    // them was answered. False when no end was on its way.
+    bool keepOnlyEnds(std::function<void()> done);
 
     // Why the last exchange that failed on its way failed (the transport's words), and
     // whether it was its time-out that ended it.
@@ -174,7 +180,7 @@ private:
     bool readSessionXML(const QString& reply);
 
     FOLOrderServiceConfig m_config;
-    FOLLogger& m_log;
+    FOLLogger* m_log;
     FOLOrderSessionState m_state;
     FOLOrderPrices m_prices;
     FOLUploadAccess m_upload;

@@ -348,8 +348,10 @@ void CUpdateDownloader::finish(Id id, int curlCode)
         r.error = "cannot write " + t.partial.string();
     else if (t.decodeFailed)
         r.error = "the " + t.contentType + " body does not decode: " + t.decoder->error();
-    else if (curlCode != CURLE_OK)
+    else if (curlCode != CURLE_OK) {
         r.error = curl_easy_strerror(static_cast<CURLcode>(curlCode));
+        r.timedOut = curlCode == CURLE_OPERATION_TIMEDOUT;
+    }
     else if (r.httpStatus < 200 || r.httpStatus > 299)
         r.error = "HTTP status " + std::to_string(r.httpStatus);
     else if (announced >= 0 && static_cast<std::uint64_t>(announced) != t.received)

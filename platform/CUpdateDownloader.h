@@ -71,6 +71,7 @@ public:
     struct Result {
         bool ok = false;
         std::string error;
+        bool timedOut = false;  // nothing (or not all) came in the time allowed
         long httpStatus = 0;
         std::uint64_t received = 0;  // bytes of the body as sent
         std::string contentType;     // of the reply, lower case, without parameters

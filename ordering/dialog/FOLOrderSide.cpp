@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <tinyxml.h>
@@ -176,7 +177,8 @@ FOLOrderDialog::~FOLOrderDialog()
 {
     // The window is going: what the cancelled exchanges end is no news for it.
     m_going = true;
-    m_service->cancelAll();
+    if (m_service)
+        m_service->cancelAll();
     // The views sit in the dialog's window, which outlives this side by a moment: they go
     // now, with the sign-in and its pending keyring answers, since they reach into this
     // side's service and account.
@@ -1342,6 +1344,14 @@ void FOLOrderDialog::sendAgain(const FOLPendingOrder& order, int mode)
     m_host.deliverPendingOrder(mode, folderName, order.name);
 }
 
+std::unique_ptr<FOLOrderService> FOLOrderDialog::takeEndsOnTheirWay(std::function<void()> done)
+{
+    m_going = true;
+    if (!m_service->keepOnlyEnds(std::move(done)))
+        return nullptr;
+    return std::move(m_service);
+}
+
 std::optional<FOLOrderSessionState> FOLOrderDialog::sessionLeftOpen() const
 {
     const FOLOrderSessionState& state = m_service->state();
@@ -1378,6 +1388,7 @@ FOLOrderSide::~FOLOrderSide()
 {
     // The ends still on their way go before the log they write to.
     qDeleteAll(findChildren<FOLOrderService*>(Qt::FindDirectChildrenOnly));
+    m_ending.clear();
 }
 
 void FOLOrderSide::endSessionOf(const FOLOrderDialog& dialog)
@@ -1413,9 +1424,24 @@ void FOLOrderSide::setDialogHook(std::function<void(FOLOrderDialog&)> hook) { di
 
 void FOLOrderSide::setExportSide(FOLOrderExportSide* side)
 {
-    // The lab keeps no session open behind a closed dialog.
-    if (m_dialog)
+    // The lab keeps no session open behind a closed dialog, and hears the ends already on
+    // their way.
+    if (m_dialog) {
         endSessionOf(*m_dialog);
+        if (!m_log)
+            m_log = std::make_unique<FOLLogger>(FOLOrderLogPath(m_controller.getApplicationPath()));
+        auto kept = std::make_shared<const FOLOrderService*>(nullptr);
+        std::unique_ptr<FOLOrderService> ending = m_dialog->takeEndsOnTheirWay([this, kept] {
+            QTimer::singleShot(0, this, [this, kept] {
+                std::erase_if(m_ending, [&kept](const std::unique_ptr<FOLOrderService>& s) { return s.get() == *kept; });
+            });
+        });
+        if (ending) {
+            *kept = ending.get();
+            ending->setLog(*m_log);
+            m_ending.push_back(std::move(ending));
+        }
+    }
     m_dialog.reset();
     if (!side) {
         m_pendingMode = false;

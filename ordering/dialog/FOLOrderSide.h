@@ -92,6 +92,10 @@ public:
     // The session this dialog opened and has not ended, which the lab would keep open once
     // the dialog is gone; none while a pending order still goes up in it later.
     std::optional<FOLOrderSessionState> sessionLeftOpen() const;
+    // The dialog is going: its service, when it still carries ends of sessions to the lab,
+    // for the caller to keep until they are answered (done() then); every other exchange is
+    // dropped. Null when no end is on its way.
+    std::unique_ptr<FOLOrderService> takeEndsOnTheirWay(std::function<void()> done);
     FOLPendingOrdersView* pendingOrdersView() const { return m_pendingView; }
 
     // --- state the Parts name (tests read it) ------------------------------------------------
@@ -272,5 +276,7 @@ private:
     FOLController& m_controller;
     std::unique_ptr<FOLOrderDialog> m_dialog;
     std::unique_ptr<FOLLogger> m_log;  // "Order.log" for the exchanges that outlive a dialog
+    // The services of closed dialogs whose ends of sessions are still on their way.
+    std::vector<std::unique_ptr<FOLOrderService>> m_ending;
     bool m_pendingMode = false;
 };

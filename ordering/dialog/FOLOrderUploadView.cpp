@@ -396,6 +396,16 @@ void FOLOrderUploadView::OrderFinishRequest()
                 return;
             FOLOrderUploadView& v = *self;
             if (!ok) {
+                const QString failure = v.m_service.lastFailure();
+                if (v.m_service.lastFailureTimedOut()) {
+                    const QString told = localized("IDS_MSG_ORDERFINISH_TIMEOUT");
+                    FOLMac_Edtr_Alert::run(&v, told, {"OK"}, QStringLiteral("Error"));
+                    v.stopped(told, "the order-finish request timed out: " + failure);
+                    return;
+                }
+                // A refusal was told in the lab's words already; a lost connection is told here.
+                if (!failure.isEmpty())
+                    FOLMac_Edtr_Alert::run(&v, failure, {"OK"}, QStringLiteral("Error"));
                 v.stopped(localized("IDS_MSG_ORDERFINISH_FAIL"), QStringLiteral("the lab did not confirm the order"));
                 return;
             }

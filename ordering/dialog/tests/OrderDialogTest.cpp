@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <QTextBrowser>
 #include <QWebEngineView>
 
@@ -1324,6 +1325,33 @@ TEST_F(OrderDialogTest, EverySessionTheDialogOpensIsEndedOnEveryRoad)
         EXPECT_FALSE(ended().contains("S1"));
     }
     EXPECT_TRUE(pendingHolds("4711"));
+}
+
+// The customer closes the dialog the moment a refused declaration is told, before the end of
+// the order's session has left: the lab still hears that end, once.
+TEST_F(OrderDialogTest, AnEndOfSessionOnItsWayWhenTheDialogClosesStillReachesTheLab)
+{
+    writeLab(server.base() + "/svc/");
+    basketWithPricedAlbum();
+    Dialog& d = dialog();
+    order().otlOrderButton->click();
+    checkOutAgain(text("Internet"), "S1", "Y");
+    ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
+    signInAnna(priceReply());
+    reply("<r><s><c>5</c><errortext>Orders are closed today</errortext></s></r>");
+    FOLMac_Edtr_Alert::setFullAnswerer([this](const FOLMac_Edtr_Alert::Shown& shown) {
+        m_alerts << shown.informative;
+        QTimer::singleShot(0, m_dialog.get(), [this] { m_dialog->m_pCancelButton->click(); });
+        return 0;
+    });
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return !m_dialog->isVisible(); })) << m_alerts.join('|').toStdString();
+    m_dialog.reset();
+    const auto ends = [&] { return bodies().filter("endsession_request").filter("<ocsid>S1</ocsid>").size(); };
+    EXPECT_TRUE(waitFor([&] { return ends() > 0; })) << m_alerts.join('|').toStdString();
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(ends(), 1);
 }
 
 // A declaration the lab refuses leaves the order at its summary as it was before I agree:

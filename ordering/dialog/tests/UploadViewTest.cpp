@@ -364,6 +364,40 @@ TEST_F(UploadView, AnOrderTheLabDidNotConfirmStaysPendingAndRetryAsksAgain)
     EXPECT_FALSE(pendingHolds("4711"));
 }
 
+// The lab's server takes the whole order and then leaves the finish unanswered: the customer
+// is told that the transfer to the lab's server timed out and that Retry goes on from there,
+// not the network library's words, and Retry sends only the finish.
+TEST_F(UploadView, AFinishTheLabLeavesUnansweredIsToldAsATimeOutAndRetrySendsOnlyTheFinish)
+{
+    FtpServer ftp(remote());
+    ASSERT_NE(ftp.port(), 0);
+    queueReply(uploadControl(ftp.port()));
+    queueCheck();
+    queueReply(kOk);
+    LocalHttpServer::Resource silent{QByteArray(kOk)};
+    silent.delayMs = 4000;
+    server.queue("/svc/", silent);
+    service->setTimeoutLimitMs(1000);
+    view->start(newOrder());
+    ASSERT_TRUE(finished());
+    service->setTimeoutLimitMs(5000);
+    EXPECT_EQ(roots().count("orderfinish_request_1point6"), 2);
+    const QString told = FOLMac_Edtr_Alert::text("IDS_MSG_ORDERFINISH_TIMEOUT");
+    EXPECT_EQ(alerts, QStringList{told});
+    EXPECT_EQ(view->otlUploadMsg->text(), told);
+    expectStoppedWithRetryAndCancel();
+    EXPECT_TRUE(pendingHolds("4711"));
+    expectArrivedWhole();
+
+    queueFinish();
+    view->otlUploadRetry->click();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(completedCount, 1);
+    EXPECT_EQ(finishStatuses(), (QStringList{"F", "T", "F", "T"})) << "only the finish is asked again";
+    EXPECT_EQ(count(ftp.commands(), "STOR"), 4) << "nothing uploaded again";
+    EXPECT_FALSE(pendingHolds("4711"));
+}
+
 TEST_F(UploadView, MidwayTheViewShowsTheFileAndTheWindowStaysOpen)
 {
     put(orderFolder() + "/Mac_14122026_101500/page1.qvz", pageBytes(1, 6000000));
