@@ -431,7 +431,18 @@ int piecesBesideTheBand(const QImage& image)
 struct BandCase {
     const char* type;
     PaintPropertyId outline, size;
+    int thickness;
 };
+
+// What ctest names the case by.
+void PrintTo(const BandCase& c, std::ostream* os)
+{
+    *os << c.type << ", " << c.thickness << " px";
+}
+
+// Each band its own test: at print resolution every one takes long enough to want a core of
+// its own.
+class MaskedOutlineBand : public MaskedOutline, public ::testing::WithParamInterface<BandCase> {};
 
 } // namespace
 
@@ -441,12 +452,14 @@ struct BandCase {
 // parts the page from the photo and nothing else: no piece of the page or the photo inside
 // it, its outer edge one smooth curve. Running past the page's edge, the page shows of it
 // what a larger page shows, not a band thinned along the edge.
-TEST_F(MaskedOutline, AThickBandIsWholeAtPrintResolution)
+TEST_P(MaskedOutlineBand, AThickBandIsWholeAtPrintResolution)
 {
+    const BandCase& c = GetParam();
+    const int thickness = c.thickness;
     const std::string mask = picture(ovalMask(QRectF(20, 15, 360, 270)), "Soft oval.png");
     // A camera's picture, larger than it is shown.
     const std::string blue = solidPicture(Qt::blue, "camera.png", 1600, 1200);
-    auto oval = [&](const BandCase& c, int thickness, float left) {
+    auto oval = [&](float left) {
         std::vector<std::unique_ptr<CPaintObj>> objects;
         auto p = photo(FOLMakeRect(left, -300, 800, 600), blue);
         p->setProperty(PROP_ALPHA_MASK_FILE, mask);
@@ -459,35 +472,44 @@ TEST_F(MaskedOutline, AThickBandIsWholeAtPrintResolution)
         return objects;
     };
     auto canvas = page(1400, 1100, 300, Qt::white);
+    QDir().mkpath(QStringLiteral("grabs"));
+    const QImage image = composed(oval(-400), *canvas, 300).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(1400, 1100));
+    image.save(QStringLiteral("grabs/soft-oval-%1-%2px-300dpi.png").arg(c.type).arg(thickness));
+    EXPECT_EQ(piecesBesideTheBand(image), 2) << "the page around and the photo within, and no hole in the band";
+    EXPECT_LE(roughness(readOval(image)), 1.0) << "a smooth outer edge";
+
+    // Across the page's right edge, where the widest band reaches furthest.
+    if (thickness != 100)
+        return;
     // The same page with 500 pixels more on every side, its centre where the page's is.
     auto larger = page(2400, 2100, 300, Qt::white);
-    QDir().mkpath(QStringLiteral("grabs"));
-    for (const BandCase& c : {BandCase{"outside", PROP_OUTER_OUTLINE, PROP_OUTER_OUTLINE_SIZE},
-                              BandCase{"inside", PROP_INNER_OUTLINE, PROP_INNER_OUTLINE_SIZE},
-                              BandCase{"centre", PROP_CENTER_OUTLINE, PROP_CENTER_OUTLINE_SIZE}})
-        for (const int thickness : {20, 60, 100}) {
-            SCOPED_TRACE(std::string(c.type) + ", " + std::to_string(thickness) + " px");
-            const QImage image = composed(oval(c, thickness, -400), *canvas, 300).convertToFormat(QImage::Format_RGB32);
-            ASSERT_EQ(image.size(), QSize(1400, 1100));
-            image.save(QStringLiteral("grabs/soft-oval-%1-%2px-300dpi.png").arg(c.type).arg(thickness));
-            EXPECT_EQ(piecesBesideTheBand(image), 2) << "the page around and the photo within, and no hole in the band";
-            EXPECT_LE(roughness(readOval(image)), 1.0) << "a smooth outer edge";
-
-            // Across the page's right edge, where the widest band reaches furthest.
-            if (thickness != 100)
-                continue;
-            const QImage cut = composed(oval(c, thickness, 100), *canvas, 300).convertToFormat(QImage::Format_RGB32);
-            const QImage whole =
-                composed(oval(c, thickness, 100), *larger, 300).convertToFormat(QImage::Format_RGB32).copy(500, 500, 1400, 1100);
-            ASSERT_EQ(cut.size(), whole.size());
-            cut.save(QStringLiteral("grabs/soft-oval-%1-%2px-300dpi-at-the-edge.png").arg(c.type).arg(thickness));
-            long differ = 0;
-            QPoint first(-1, -1);
-            for (int y = 0; y < cut.height(); ++y)
-                for (int x = 0; x < cut.width(); ++x)
-                    if (!nearColour(cut.pixel(x, y), QColor(whole.pixel(x, y)), 8) && differ++ == 0)
-                        first = QPoint(x, y);
-            EXPECT_EQ(differ, 0) << "pixels otherwise than on a larger page, the first at " << first.x() << ", "
-                                 << first.y();
-        }
+    const QImage cut = composed(oval(100), *canvas, 300).convertToFormat(QImage::Format_RGB32);
+    const QImage whole =
+        composed(oval(100), *larger, 300).convertToFormat(QImage::Format_RGB32).copy(500, 500, 1400, 1100);
+    ASSERT_EQ(cut.size(), whole.size());
+    cut.save(QStringLiteral("grabs/soft-oval-%1-%2px-300dpi-at-the-edge.png").arg(c.type).arg(thickness));
+    long differ = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < cut.height(); ++y)
+        for (int x = 0; x < cut.width(); ++x)
+            if (!nearColour(cut.pixel(x, y), QColor(whole.pixel(x, y)), 8) && differ++ == 0)
+                first = QPoint(x, y);
+    EXPECT_EQ(differ, 0) << "pixels otherwise than on a larger page, the first at " << first.x() << ", "
+                         << first.y();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Bands, MaskedOutlineBand,
+    ::testing::Values(BandCase{"outside", PROP_OUTER_OUTLINE, PROP_OUTER_OUTLINE_SIZE, 20},
+                      BandCase{"outside", PROP_OUTER_OUTLINE, PROP_OUTER_OUTLINE_SIZE, 60},
+                      BandCase{"outside", PROP_OUTER_OUTLINE, PROP_OUTER_OUTLINE_SIZE, 100},
+                      BandCase{"inside", PROP_INNER_OUTLINE, PROP_INNER_OUTLINE_SIZE, 20},
+                      BandCase{"inside", PROP_INNER_OUTLINE, PROP_INNER_OUTLINE_SIZE, 60},
+                      BandCase{"inside", PROP_INNER_OUTLINE, PROP_INNER_OUTLINE_SIZE, 100},
+                      BandCase{"centre", PROP_CENTER_OUTLINE, PROP_CENTER_OUTLINE_SIZE, 20},
+                      BandCase{"centre", PROP_CENTER_OUTLINE, PROP_CENTER_OUTLINE_SIZE, 60},
+                      BandCase{"centre", PROP_CENTER_OUTLINE, PROP_CENTER_OUTLINE_SIZE, 100}),
+    [](const ::testing::TestParamInfo<BandCase>& info) {
+        return std::string(info.param.type) + "_" + std::to_string(info.param.thickness);
+    });
