@@ -6,6 +6,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QList>
 #include <QMainWindow>
@@ -151,13 +152,39 @@ inline void click(QWidget* w, QPoint local)
     run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
-// A click on the window, then a wait until the window manager has answered it: the clicked
-// window takes the focus (a while at most: a program may hand it on at once), and the
-// program has had its turn.
+// Notes when the program has taken a release of a mouse button in, wherever it went.
+class ReleaseSeen : public QObject {
+public:
+    ReleaseSeen() { qApp->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            seen = true;
+        return false;
+    }
+};
+
+// A click on the window, then a wait until the window manager and the program have answered
+// it: the program has taken the click in, and the clicked window has the focus (a while at
+// most: a program may hand it on at once, so any change of the active window is the answer
+// too); then the program has its turn. What the window manager activates is the top-level
+// window: a control inside it has no X window to compare (asking a child widget for its id
+// would only make it a native window of its own).
 inline void clickAndSettle(QWidget* w, QPoint local)
 {
+    const quint64 target = xid(w->window());
+    const quint64 before = activeWindow();
+    const ReleaseSeen release;
     click(w, local);
-    waitFor([&] { return activeWindow() == xid(w); }, 2000);
+    waitFor([&] {
+        if (!release.seen)
+            return false;
+        const quint64 now = activeWindow();
+        return now == target || now != before;
+    }, 2000);
     settle();
 }
 
