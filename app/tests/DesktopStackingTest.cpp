@@ -640,9 +640,7 @@ TEST(DesktopStacking, SpreadsOpenedFromTheStoryboardShowOnePageWindow)
 // bar included, or the window itself).
 bool shows(const QWidget* w, QPoint global)
 {
-    const quint64 under = windowUnder(global);
-    return under == xid(w) ||
-           run("xwininfo", {"-tree", "-id", QString::number(under)}).contains(QString("0x%1 ").arg(xid(w), 0, 16));
+    return liesWithin(xid(w), topLevelUnder(global));
 }
 
 // Where another window covers a control of `w`: each visible button's centre, and the

@@ -23,6 +23,8 @@
 #include <functional>
 #include <optional>
 
+#include <cstdlib>
+
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -220,6 +222,48 @@ inline quint64 windowUnder(QPoint global)
         if (line.startsWith("WINDOW="))
             return line.mid(7).trimmed().toULongLong();
     return 0;
+}
+
+// The test's own connection to the X server, for questions asked many times a test: a program
+// started for each (xdotool, xwininfo) costs far more than the answer. Null when there is none.
+inline xcb_connection_t* xConnection()
+{
+    static xcb_connection_t* const connection = xcb_connect(nullptr, nullptr);
+    return xcb_connection_has_error(connection) ? nullptr : connection;
+}
+
+// The top-level window the X server has under a point of the screen, the pointer moved there
+// as xdotool moves it: the window manager's frame around a client, or a window it does not
+// manage (0 when none).
+inline quint64 topLevelUnder(QPoint global)
+{
+    xcb_connection_t* c = xConnection();
+    if (!c)
+        return 0;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_warp_pointer(c, XCB_NONE, root, 0, 0, 0, 0, int16_t(global.x()), int16_t(global.y()));
+    // Asked after the move on the same connection, so answered for the new place.
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+    const quint64 child = reply ? reply->child : 0;
+    free(reply);
+    return child;
+}
+
+// Whether the X window `inner` is `outer` or lies inside it.
+inline bool liesWithin(quint64 inner, quint64 outer)
+{
+    xcb_connection_t* c = xConnection();
+    if (!c || !outer)
+        return false;
+    for (xcb_window_t w = xcb_window_t(inner); w != XCB_NONE;) {
+        if (w == outer)
+            return true;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        const xcb_window_t parent = tree && tree->root != w ? tree->parent : XCB_NONE;
+        free(tree);
+        w = parent;
+    }
+    return false;
 }
 
 // A click on a part of the window that no other window covers (waiting a while for the
