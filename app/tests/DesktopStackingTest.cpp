@@ -640,9 +640,7 @@ TEST(DesktopStacking, SpreadsOpenedFromTheStoryboardShowOnePageWindow)
 // bar included, or the window itself).
 bool shows(const QWidget* w, QPoint global)
 {
-    const quint64 under = windowUnder(global);
-    return under == xid(w) ||
-           run("xwininfo", {"-tree", "-id", QString::number(under)}).contains(QString("0x%1 ").arg(xid(w), 0, 16));
+    return liesWithin(xid(w), topLevelUnder(global));
 }
 
 // Where another window covers a control of `w`: each visible button's centre, and the
@@ -861,14 +859,21 @@ TEST_P(DesktopScreens, PanelsLeaveEachOthersControlsFree)
                 QWidget* page = stage.controller.documentController().windowOf(stage.controller.getActiveDoc());
                 ASSERT_NE(page, nullptr);
                 QStringList covered;
-                for (const auto& [window, label] :
-                     {std::pair<const QWidget*, QString>{gallery, "photos panel"}, {box, "effects box"},
-                      {FOLToolbarController::sharedToolbarController(), "toolbar"},
-                      {FOLStoryBoardController::sharedStoryBoardController(), "storyboard"}, {templates, "template panel"},
-                      {big, "big template window"}, {page, "page window"}})
-                    if (window && window->isVisible())
-                        if (const QString c = coveredControls(window, label); !c.isEmpty())
-                            covered << c;
+                const auto nothingCovered = [&] {
+                    covered.clear();
+                    for (const auto& [window, label] :
+                         {std::pair<const QWidget*, QString>{gallery, "photos panel"}, {box, "effects box"},
+                          {FOLToolbarController::sharedToolbarController(), "toolbar"},
+                          {FOLStoryBoardController::sharedStoryBoardController(), "storyboard"},
+                          {templates, "template panel"}, {big, "big template window"}, {page, "page window"}})
+                        if (window && window->isVisible())
+                            if (const QString c = coveredControls(window, label); !c.isEmpty())
+                                covered << c;
+                    return covered.isEmpty();
+                };
+                // The windows may still be moving to their places after the last change: looked
+                // at until they lie right, or the patience is out.
+                waitFor(nothingCovered, kPatience);
                 EXPECT_TRUE(covered.isEmpty()) << what.toStdString() << ": covered " << covered.join("; ").toStdString();
                 // The page keeps the whole room right of the left panel, or up to an effects box
                 // beside it, and about half the screen (45 %) wherever the left panel leaves that

@@ -6,10 +6,15 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <atomic>
+
 namespace {
 // How long the wheel may pause within one gesture.
 constexpr int kWheelPauseMs = 400;
+std::atomic<int> pauseMs{kWheelPauseMs};
 } // namespace
+
+void FOLWheelGesture::setPause(int ms) { pauseMs = ms > 0 ? ms : kWheelPauseMs; }
 
 FOLWheelGesture::FOLWheelGesture(QWidget* control, std::function<void()> ended)
     : QObject(control)
@@ -17,7 +22,6 @@ FOLWheelGesture::FOLWheelGesture(QWidget* control, std::function<void()> ended)
     , m_ended(std::move(ended))
 {
     m_pause.setSingleShot(true);
-    m_pause.setInterval(kWheelPauseMs);
     connect(&m_pause, &QTimer::timeout, this, &FOLWheelGesture::end);
 }
 
@@ -32,7 +36,7 @@ void FOLWheelGesture::click(const QWheelEvent& event, bool changed)
     if (event.phase() == Qt::ScrollEnd)
         end();
     else
-        m_pause.start();
+        m_pause.start(pauseMs.load());
 }
 
 void FOLWheelGesture::end()

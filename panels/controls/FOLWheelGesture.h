@@ -20,6 +20,9 @@ public:
     // under way keeps it going, or ends it at the end of a touchpad's scroll.
     void click(const QWheelEvent& event, bool changed);
     void end();
+    // How long the clicks may pause within one gesture, for every gesture started from now
+    // on; 0 gives the usual pause back. Tests that wait for gestures to end shorten it.
+    static void setPause(int ms);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

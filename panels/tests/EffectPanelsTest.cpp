@@ -20,6 +20,7 @@
 #include "CUndoManager.h"
 #include "FOLSmallControls.h"
 #include "FOLSteppedFields.h"
+#include "FOLWheelGesture.h"
 #include "FOLuBitmapButton.h"
 #include "TECustomSlider.h"
 #include "support/PanelHarness.h"
@@ -393,6 +394,9 @@ class TwelveObjects : public PanelHarness {
 protected:
     void SetUp() override
     {
+        // Every gesture here ends by the wheel's pause, which each case waits out: a short
+        // one, still far longer than the clicks of one gesture, sent one after another, take.
+        FOLWheelGesture::setPause(100);
         PanelHarness::SetUp();
         if (HasFatalFailure())
             return;
@@ -449,6 +453,12 @@ protected:
         for (size_t i = 0; i < after.size(); ++i)
             EXPECT_TRUE(redone[i] == after[i]) << "object " << i << ": " << FOLStateDifference(after[i], redone[i]);
         view().onEditUndo();
+    }
+
+    void TearDown() override
+    {
+        PanelHarness::TearDown();
+        FOLWheelGesture::setPause(0);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QList>
 #include <QMainWindow>
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+
+#include <cstdlib>
 
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -151,13 +154,39 @@ inline void click(QWidget* w, QPoint local)
     run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
-// A click on the window, then a wait until the window manager has answered it: the clicked
-// window takes the focus (a while at most: a program may hand it on at once), and the
-// program has had its turn.
+// Notes when the program has taken a release of a mouse button in, wherever it went.
+class ReleaseSeen : public QObject {
+public:
+    ReleaseSeen() { qApp->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            seen = true;
+        return false;
+    }
+};
+
+// A click on the window, then a wait until the window manager and the program have answered
+// it: the program has taken the click in, and the clicked window has the focus (a while at
+// most: a program may hand it on at once, so any change of the active window is the answer
+// too); then the program has its turn. What the window manager activates is the top-level
+// window: a control inside it has no X window to compare (asking a child widget for its id
+// would only make it a native window of its own).
 inline void clickAndSettle(QWidget* w, QPoint local)
 {
+    const quint64 target = xid(w->window());
+    const quint64 before = activeWindow();
+    const ReleaseSeen release;
     click(w, local);
-    waitFor([&] { return activeWindow() == xid(w); }, 2000);
+    waitFor([&] {
+        if (!release.seen)
+            return false;
+        const quint64 now = activeWindow();
+        return now == target || now != before;
+    }, 2000);
     settle();
 }
 
@@ -193,6 +222,48 @@ inline quint64 windowUnder(QPoint global)
         if (line.startsWith("WINDOW="))
             return line.mid(7).trimmed().toULongLong();
     return 0;
+}
+
+// The test's own connection to the X server, for questions asked many times a test: a program
+// started for each (xdotool, xwininfo) costs far more than the answer. Null when there is none.
+inline xcb_connection_t* xConnection()
+{
+    static xcb_connection_t* const connection = xcb_connect(nullptr, nullptr);
+    return xcb_connection_has_error(connection) ? nullptr : connection;
+}
+
+// The top-level window the X server has under a point of the screen, the pointer moved there
+// as xdotool moves it: the window manager's frame around a client, or a window it does not
+// manage (0 when none).
+inline quint64 topLevelUnder(QPoint global)
+{
+    xcb_connection_t* c = xConnection();
+    if (!c)
+        return 0;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_warp_pointer(c, XCB_NONE, root, 0, 0, 0, 0, int16_t(global.x()), int16_t(global.y()));
+    // Asked after the move on the same connection, so answered for the new place.
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+    const quint64 child = reply ? reply->child : 0;
+    free(reply);
+    return child;
+}
+
+// Whether the X window `inner` is `outer` or lies inside it.
+inline bool liesWithin(quint64 inner, quint64 outer)
+{
+    xcb_connection_t* c = xConnection();
+    if (!c || !outer)
+        return false;
+    for (xcb_window_t w = xcb_window_t(inner); w != XCB_NONE;) {
+        if (w == outer)
+            return true;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        const xcb_window_t parent = tree && tree->root != w ? tree->parent : XCB_NONE;
+        free(tree);
+        w = parent;
+    }
+    return false;
 }
 
 // A click on a part of the window that no other window covers (waiting a while for the
