@@ -713,7 +713,11 @@ void FOLMacEnhancementController::buildMenus()
         // The keys act from every window of the editor: the palettes and the toolbar are
         // windows of their own, often the active one while the user works.
         a->setShortcutContext(Qt::ApplicationShortcut);
-        connect(a, &QAction::triggered, this, [this, name = QString::fromLatin1(action)] { performMenuAction(name); });
+        // A key acts on what can be done now, not on what could when the menu last showed.
+        connect(a, &QAction::triggered, this, [this, name = QString::fromLatin1(action)] {
+            if (validateMenuItem(name))
+                performMenuAction(name);
+        });
         return a;
     };
     QMenu* program = m_menuBar->addMenu(FOLMac_Edtr_Alert::text("ID_MENU_ENHANCEMENT"));
@@ -749,12 +753,19 @@ void FOLMacEnhancementController::buildMenus()
     item(view, "ID_MENU_VIEW_SOHIDESELECT", "doSHSelection");
     item(view, "ID_MENU_VIEW_SHOWPROP", "doShowProperties");
     item(view, "ID_MENU_VIEW_SHOWPALETTE", "showPalette");
-    for (QMenu* menu : {program, mode, edit, tools, view})
+    for (QMenu* menu : {program, mode, edit, tools, view}) {
         connect(menu, &QMenu::aboutToShow, this, [this, menu] {
             for (QAction* a : menu->actions())
                 if (!a->isSeparator())
                     a->setEnabled(validateMenuItem(a->objectName()));
         });
+        // A disabled item takes no key: closed, the items take every key, and each command
+        // asks then whether it can act.
+        connect(menu, &QMenu::aboutToHide, this, [menu] {
+            for (QAction* a : menu->actions())
+                a->setEnabled(true);
+        });
+    }
 }
 
 bool FOLMacEnhancementController::validateMenuItem(const QString& action) const
@@ -861,7 +872,8 @@ void FOLMacEnhancementController::showPalette()
     }
     m_toolbar->showEnhancementToolbar();
     attachPalettes();
-    reArrangeWindows();
+    // The palette comes back beside the picture as the user left it.
+    reArrangeWindows(false);
 }
 
 void FOLMacEnhancementController::showAbout()

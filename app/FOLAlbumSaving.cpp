@@ -529,9 +529,9 @@ void FOLCloseDocument(FOLController& controller, FOLDocument& document)
 bool FOLCanCloseDocument(FOLController& controller, FOLDocument& document, const FOLCropCloseSteps& crop)
 {
     // The enhancement editor's result comes back to the page its photo came from: that
-    // page stays open until the editor has gone Back, as the album does.
-    if (FOLDocumentView* handed = controller.enhancementView();
-        handed && handed->folDocument() == &document && controller.isEnhancementEditorRunning()) {
+    // page stays open until the editor has gone Back, as the album does, whatever was handed
+    // to the editors since.
+    if (controller.isAwaitingEnhancement(document)) {
         FOLMac_Edtr_Alert::note(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN")));
         return false;
     }

@@ -1100,6 +1100,9 @@ void FOLController::closeLoadedPage(int index)
     auto* document = album ? dynamic_cast<FOLDocument*>(album->getDocPtr(index)) : nullptr;
     if (!document)
         return;
+    // The enhancement editor's result comes back to the loaded page its photo came from.
+    if (isAwaitingEnhancement(*document))
+        return;
     // A changed page is saved before it is let go; one that cannot be saved stays open.
     if (document->isDocumentEdited()) {
         std::string error;

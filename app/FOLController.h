@@ -584,6 +584,9 @@ public:
     // Whether the enhancement editor started here still runs: its flag, cleared when the
     // editor is gone without its notice.
     bool isEnhancementEditorRunning();
+    // Whether the running enhancement editor took a photo of this page, whose result is
+    // still to come back to it.
+    bool isAwaitingEnhancement(const FOLDocument& page);
     std::atomic<bool> m_blExportOn{false};
     std::atomic<bool> bExportIsOn{false};
     bool m_blShowTracker = true;

@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QPointer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -98,6 +99,13 @@ bool FOLController::isEnhancementEditorRunning()
     m_enhancementHandOvers.clear();
     m_enhancementPid = 0;
     return false;
+}
+
+bool FOLController::isAwaitingEnhancement(const FOLDocument& page)
+{
+    const bool handed = std::any_of(m_enhancementHandOvers.begin(), m_enhancementHandOvers.end(),
+                                    [&](const EnhancementHandOver& h) { return h.page == &page; });
+    return handed && isEnhancementEditorRunning();
 }
 
 FOLController::EnhancementHandOver* FOLController::enhancementHandOver(const QString& handedPath)

@@ -606,12 +606,25 @@ TEST_F(EnhancementDesktop, OptionGesturesReachTheToolsWithTheSecondChord)
 }
 
 // The menu keys act while a palette or the toolbar is the active window: undo and redo of a
-// region drawn on the photo, with the keys sent to the window that has them.
+// region drawn on the photo, with the keys sent to the window that has them. The Edit menu
+// was last opened when there was nothing to undo: the keys follow what can be done now.
 TEST_F(EnhancementDesktop, TheMenuKeysActFromThePalettesAndTheToolbar)
 {
     FOLMacEnhancementController c;
     ASSERT_NO_FATAL_FAILURE(startFramed(c));
     FOLDrawView* view = c.canvas();
+    QMenuBar* bar = c.windowController()->menuBar();
+    QAction* edit = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == FOLMac_Edtr_Alert::text("ID_MENU_EDITIMAGE"))
+            edit = a;
+    ASSERT_NE(edit, nullptr);
+    click(bar, bar->actionGeometry(edit).center());
+    ASSERT_TRUE(waitFor([&] { return edit->menu()->isVisible(); }, kPatience)) << "Edit did not open";
+    settle();
+    screenshot("edit-menu-nothing-to-undo");
+    run("xdotool", {"key", "Escape"});
+    ASSERT_TRUE(waitFor([&] { return !edit->menu()->isVisible(); }, kPatience)) << "Edit did not close";
     c.sidebar()->onRectangleSelected();
     view->onLButtonDown({}, FOLPoint{100, 100});
     view->onMouseDrag({}, FOLPoint{300, 250});
@@ -652,18 +665,29 @@ protected:
 
 } // namespace
 
-// The window manager's maximise and restore (a double click on the title bar) and the
-// sidebar's Correct, which brings the colour panel, settle the frames without fitting the
-// picture again: the zoom and the place shown stay, and every frame, the colour panel's with
-// its number fields included, lies on the screen.
+// The window manager's maximise (a double click on the title bar), the sidebar's Correct, which
+// brings the colour panel, and View > Show Palette settle the frames without fitting the
+// picture again: the zoom and the place shown stay, and every frame, the colour panel's with its
+// number fields included, lies on the screen. A maximised document window would lie under the
+// toolbar and the sidebar, its title and menu bar out of reach: it keeps its place beside them.
 TEST_F(EnhancementSmallDesktop, TheFramesSettleAndKeepTheView)
 {
     FOLMacEnhancementController c;
     ASSERT_NO_FATAL_FAILURE(startFramed(c));
     FOLMacEnhancementDrawWindowController* window = c.windowController();
     FOLDrawView* view = c.canvas();
-    clickAndSettle(c.toolbar()->otlZoomIn(), c.toolbar()->otlZoomIn()->rect().center());
+    for (int i = 0; i < 2; ++i) {
+        clickAndSettle(c.toolbar()->otlZoomIn(), c.toolbar()->otlZoomIn()->rect().center());
+        settle();
+    }
     ASSERT_TRUE(waitFor([&] { return view->mZoomScale() > 0; }, kPatience));
+    // Away from the corner, so that a view put back to its start shows.
+    QScrollBar* across = view->clipView()->horizontalScrollBar();
+    QScrollBar* down = view->clipView()->verticalScrollBar();
+    ASSERT_GT(across->maximum(), 0) << "the picture fits; nothing to scroll";
+    ASSERT_GT(down->maximum(), 0) << "the picture fits; nothing to scroll";
+    across->setValue(across->maximum() / 2);
+    down->setValue(down->maximum() / 2);
     settle();
     // A region drawn and chosen, for Correct.
     c.sidebar()->onRectangleSelected();
@@ -675,28 +699,70 @@ TEST_F(EnhancementSmallDesktop, TheFramesSettleAndKeepTheView)
         const QRect frame = window->frameGeometry();
         return QPoint(frame.center().x(), frame.top() + (window->geometry().top() - frame.top()) / 2);
     };
+    const QRect laidOut = window->frameGeometry();
+    const auto keptItsPlace = [&] { return !window->isMaximized() && window->frameGeometry() == laidOut; };
+    // View > Show Palette from the document window's menu bar, with the pointer.
+    const auto showPalette = [&] {
+        QMenuBar* bar = window->menuBar();
+        QAction* viewMenu = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->text() == FOLMac_Edtr_Alert::text("ID_MENU_ENHANCEMENT_VIEW"))
+                viewMenu = a;
+        ASSERT_NE(viewMenu, nullptr);
+        click(bar, bar->actionGeometry(viewMenu).center());
+        ASSERT_TRUE(waitFor([&] { return viewMenu->menu()->isVisible(); }, kPatience)) << "View did not open";
+        settle();
+        QAction* palette = viewMenu->menu()->findChild<QAction*>(QStringLiteral("showPalette"));
+        ASSERT_NE(palette, nullptr);
+        click(viewMenu->menu(), viewMenu->menu()->actionGeometry(palette).center());
+    };
     struct Step {
         const char* name;
         std::function<void()> act;
         std::function<bool()> done;
+        bool keepsItsPlace;
+    };
+    // The window manager's answer may be undone at once: it is counted, not looked for.
+    struct StateChanges : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::WindowStateChange;
+            return false;
+        }
+    } changes;
+    window->installEventFilter(&changes);
+    const auto doubleClickTitle = [&] {
+        const int before = changes.count;
+        run("xdotool", moveTo(titleBar()) + QStringList{"click", "--repeat", "2", "--delay", "80", "1"});
+        ASSERT_TRUE(waitFor([&] { return changes.count > before; }, kPatience)) << "the window manager did not maximise";
     };
     const Step steps[] = {
-        {"maximise", [&] { run("xdotool", moveTo(titleBar()) + QStringList{"click", "--repeat", "2", "--delay", "80", "1"}); },
-         [&] { return window->isMaximized() || window->frameGeometry().width() >= window->screen()->availableGeometry().width() - 2; }},
-        {"restore", [&] { run("xdotool", moveTo(titleBar()) + QStringList{"click", "--repeat", "2", "--delay", "80", "1"}); },
-         [&] { return !window->isMaximized(); }},
+        {"maximise", doubleClickTitle, keptItsPlace, true},
+        {"palette", showPalette, [&] { return !c.windowController()->menuBar()->activeAction(); }, true},
+        {"maximise-again", doubleClickTitle, keptItsPlace, true},
         {"correct", [&] { clickAndSettle(c.sidebar()->otlConvSelE, c.sidebar()->otlConvSelE->rect().center()); },
-         [&] { return c.colourPanel()->isVisible() && stacking().contains(xid(c.colourPanel())); }},
+         [&] { return c.colourPanel()->isVisible() && stacking().contains(xid(c.colourPanel())); }, false},
+        {"palette-with-panel", showPalette, [&] { return !c.windowController()->menuBar()->activeAction(); }, false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         const ViewState before = viewOf(view);
-        s.act();
+        ASSERT_NO_FATAL_FAILURE(s.act());
         EXPECT_TRUE(waitFor(s.done, kPatience));
         waitFor([] { return misplacedFrames().isEmpty(); }, 5000);
         settle();
         screenshot(QStringLiteral("small-%1").arg(QString::fromLatin1(s.name)));
-        EXPECT_FLOAT_EQ(view->mZoomScale(), before.zoom) << "now " << text(viewOf(view)) << ", was " << text(before);
+        if (s.keepsItsPlace)
+            EXPECT_TRUE(keptItsPlace()) << "the document window lies at (" << window->frameGeometry().x() << ", "
+                                        << window->frameGeometry().y() << "), " << window->frameGeometry().width() << " x "
+                                        << window->frameGeometry().height();
+        // The place shown stays where the scroll range still reaches it.
+        const ViewState after = viewOf(view);
+        const ViewState kept{before.zoom, std::min(before.scrollX, across->maximum()), std::min(before.scrollY, down->maximum())};
+        EXPECT_FLOAT_EQ(after.zoom, kept.zoom) << "now " << text(after) << ", was " << text(before);
+        EXPECT_EQ(after.scrollX, kept.scrollX) << "now " << text(after) << ", was " << text(before);
+        EXPECT_EQ(after.scrollY, kept.scrollY) << "now " << text(after) << ", was " << text(before);
         EXPECT_EQ(misplacedFrames().toStdString(), "");
     }
     // The colour panel's number fields lie on the screen.
@@ -704,4 +770,5 @@ TEST_F(EnhancementSmallDesktop, TheFramesSettleAndKeepTheView)
     for (int i = 0; i < 9; ++i)
         if (QWidget* field = c.colourPanel()->field(i))
             EXPECT_TRUE(screen.contains(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()))) << "field " << i;
+    window->removeEventFilter(&changes);
 }

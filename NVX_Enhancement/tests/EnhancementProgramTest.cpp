@@ -1395,3 +1395,36 @@ TEST_F(Enhancement, AControlDragWithTheFreehandToolSelectsNothing)
     EXPECT_TRUE(view->marchingAntsRunning());
     EXPECT_EQ(view->grab().toImage(), before);
 }
+
+// A region just picked with the pointer stays ready to be moved; a Control-drag over it that
+// follows is the right button's and moves nothing.
+TEST_F(Enhancement, AControlDragAfterAClickMovesNoRegion)
+{
+    auto c = startOnPhoto();
+    FOLDrawView* view = c->canvas();
+    CDrawObj* region = drawRegion(*c, QRectF(20, 10, 50, 30));
+    ASSERT_NE(region, nullptr);
+    auto send = [&](QEvent::Type type, QPointF image, Qt::MouseButton button, Qt::MouseButtons held,
+                    Qt::KeyboardModifiers keys) {
+        const QPointF at = image * view->mZoomScale();
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, held, keys);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    // The first click leaves the rectangle tool for the pointer; the second picks the region.
+    for (int i = 0; i < 2; ++i) {
+        send(QEvent::MouseButtonPress, {45, 25}, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        send(QEvent::MouseButtonRelease, {45, 25}, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    }
+    ASSERT_EQ(view->m_selection(), std::vector<CDrawObj*>{region});
+    const FOLRect before = region->m_position;
+    send(QEvent::MouseButtonPress, {45, 25}, Qt::LeftButton, Qt::LeftButton, Qt::MetaModifier);
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
+    for (const QPointF& p : {QPointF(55, 30), QPointF(75, 45)})
+        send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton, Qt::MetaModifier);
+    send(QEvent::MouseButtonRelease, {75, 45}, Qt::LeftButton, Qt::NoButton, Qt::MetaModifier);
+    EXPECT_EQ(region->m_position.origin.x, before.origin.x);
+    EXPECT_EQ(region->m_position.origin.y, before.origin.y);
+    EXPECT_EQ(region->m_position.size.width, before.size.width);
+    EXPECT_EQ(region->m_position.size.height, before.size.height);
+}

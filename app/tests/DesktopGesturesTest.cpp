@@ -145,13 +145,16 @@ TEST(DesktopGestures, OptionAndControlGesturesReachThePageAndTheTemplatePanel)
                  view->select(lower.get(), false);
                  upperBefore = upper->getPosition();
              },
-             QStringLiteral("super"), [&] { return std::pair{onScreen(view, {60, 60}), onScreen(view, {60, 60})}; },
+             // Dragged on: a tool that got the press would move the object under it.
+             QStringLiteral("super"),
+             [&] { return std::pair{onScreen(view, {60, 60}), onScreen(view, {60, 60}) + QPoint(60, 40)}; },
              [&]() -> std::string {
                  if (!waitFor([&] { return !menus.isEmpty(); }, kPatience))
                      return "no context menu";
                  if (rectText(upper->getPosition()) != rectText(upperBefore))
                      return "the tool moved the object: " + rectText(upper->getPosition());
-                 return "";
+                 // As after a right click: the object under the pointer alone is chosen.
+                 return view->selection() == std::vector<CPaintObj*>{upper.get()} ? "" : "the selection is not the object clicked";
              }},
             {"control-blank-page: Add a blank page with Control goes after the active page",
              [&] {

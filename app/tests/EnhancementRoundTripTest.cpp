@@ -11,6 +11,8 @@
 #include "FOLApplicationFolder.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
+#include "FOLDocumentController.h"
+#include "FOLEditorHandOver.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLQImageBridge.h"
@@ -218,6 +220,92 @@ TEST(EnhancementRoundTrip, ClosingWhileTheEditorRunsWaitsAndTheResultReachesTheP
     const QByteArray written = file.readAll();
     EXPECT_TRUE(written.contains(QFileInfo(QString::fromStdString(result)).fileName().toUtf8()))
         << "the page file does not name the result";
+
+    controller.reset();
+    FOLMac_Edtr_Alert::setAnswerer({});
+    FOLSetApplicationFolder(FOL_TEST_APP_DIR);
+    FOLStringTable::resetShared();
+}
+
+// The page whose photo the editor works on stays loaded and open whatever comes since: a
+// hand-off of another page's photos to the photo editor, and an export's clearing of the
+// pages out of sight. The result saved then still reaches that page and its file.
+TEST(EnhancementRoundTrip, ThePageAwaitingTheResultStaysOpenThroughAnotherHandOffAndAnExport)
+{
+    AppTestSupport::guiApplication("EnhancementRoundTripTest");
+    QTemporaryDir dir;
+    const fs::path root(dir.path().toStdString()), app = root / "Folianto";
+    QStringList alerts;
+    QList<int> answers;
+    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
+        alerts << text;
+        return answers.isEmpty() ? 0 : answers.takeFirst();
+    });
+    auto controller = AppTestSupport::startedController(app);
+    ASSERT_NE(controller, nullptr);
+    EnhancementEditorRun editor(app, FOL_ENHANCEMENT_DRIVER);
+    ASSERT_TRUE(editor.written());
+    // The photo editor: a stand-in that takes its list and ends.
+    const fs::path retintor = FOLEditorHandOver::programPath(app, FOLEditorHandOver::kRetintorProgram);
+    fs::remove(retintor);
+    {
+        QFile script(QString::fromStdString(retintor.string()));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly) && script.write("#!/bin/sh\nexit 0\n") > 0 &&
+                    script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    }
+    ASSERT_TRUE(controller->openAlbumFile(QString::fromStdString((app / "Demo Album" / "Demo.xlb").string())));
+    controller->openPage(2);
+    CAlbumManager* album = controller->albumData();
+    auto* pageA = static_cast<FOLDocument*>(album->getDocPtr(0));
+    auto* pageB = static_cast<FOLDocument*>(album->getDocPtr(2));
+    ASSERT_TRUE(pageA && pageB);
+    CPaintPhoto* photoA = firstPhoto(*pageA);
+    CPaintPhoto* photoB = firstPhoto(*pageB);
+    ASSERT_TRUE(photoA && photoB);
+    const QString pageFileA = album->getAbsolutePathOfPage(0);
+    FakeDocumentView viewA(pageA), viewB(pageB);
+    viewA.select(photoA, false);
+    viewB.select(photoB, false);
+
+    controller->onLassoMode(viewA);
+    ASSERT_TRUE(waitForEditor(true)) << "the editor never came up";
+    ASSERT_TRUE(waitUntil([&] { return controller->m_bIsEnhancementRunning; })) << "the editor did not take the photo";
+    drive("correctRegion", {10, 10, 60, 40, 60});
+
+    // Page B's photo to the photo editor, page B in front.
+    controller->onOpenWithRetintor(viewB);
+    controller->documentController().setCurrentDocument(pageB);
+    ASSERT_EQ(controller->getActiveDoc(), pageB);
+
+    const QString why = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN"));
+    alerts.clear();
+    EXPECT_FALSE(FOLCanCloseDocument(*controller, *pageA, {})) << "page A's window closes under the editor";
+    EXPECT_EQ(alerts, QStringList{why});
+    ASSERT_EQ(album->getDocPtr(0), pageA);
+    // The export clears the pages out of sight, but not the one awaiting the result.
+    controller->clearMemoryForExport();
+    ASSERT_EQ(album->getDocPtr(0), pageA) << "the export let page A go under the editor";
+
+    const std::string result = (root / "result A.tlb").string();
+    drive("queueAnswer", {0});
+    drive("setSavePath", {QString::fromStdString(result)});
+    drive("saveAs");
+    drive("back");
+    ASSERT_TRUE(waitUntil([&] { return !controller->m_bIsEnhancementRunning; })) << "no Back";
+    EXPECT_TRUE(waitForEditor(false)) << "the editor did not end";
+    EXPECT_EQ(photoA->getPhotoFileName(), result);
+    EXPECT_FALSE(alerts.contains(FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_RESULT_NOT_PLACED"),
+                                                         QString::fromStdString(result))));
+
+    alerts.clear();
+    answers = {0, 0};
+    controller->m_bSaveAs = true;
+    controller->closeAlbum();
+    EXPECT_EQ(controller->albumData(), nullptr) << alerts.join('|').toStdString();
+    QFile file(pageFileA);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pageFileA.toStdString();
+    EXPECT_TRUE(file.readAll().contains(QFileInfo(QString::fromStdString(result)).fileName().toUtf8()))
+        << "page A's file does not name the result";
 
     controller.reset();
     FOLMac_Edtr_Alert::setAnswerer({});

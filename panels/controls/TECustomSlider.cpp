@@ -1,6 +1,7 @@
 #include "TECustomSlider.h"
 
 #include "FOLApplicationFolder.h"
+#include "FOLKeyTable.h"
 #include "FOLWheelGesture.h"
 
 #include <QApplication>
@@ -127,7 +128,7 @@ void TECustomSlider::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    const bool control = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    const bool control = FOLMacFlagsFromQtModifiers(event->modifiers()) & kFOLControlKeyMask;
     if (m_bIsContinuos) {
         if (control) {
             if (onKnob)

@@ -181,6 +181,39 @@ TEST_F(ControlsTest, SliderRingAndResets)
     EXPECT_EQ(slider.value(), 40);
 }
 
+// A control-click is the key table's Control (Meta) with the left button, in either mode; a
+// Command-click (Ctrl) is an ordinary press and leaves the value where it was.
+TEST_F(ControlsTest, OnlyTheKeyTablesControlClickResetsTheSlider)
+{
+    const struct {
+        const char* name;
+        bool continuous;
+        Qt::KeyboardModifiers keys;
+        int value;  // after the press and release on the knob
+    } cases[] = {
+        {"control-click, continuous", true, Qt::MetaModifier, 2},
+        {"command-click, continuous", true, Qt::ControlModifier, 50},
+        {"option chord, continuous", true, Qt::ControlModifier | Qt::AltModifier, 50},
+        {"control-click, normal", false, Qt::MetaModifier, 2},
+        {"command-click, normal", false, Qt::ControlModifier, 50},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TECustomSlider slider;
+        slider.setRange(0, 100);
+        slider.resize(200, 24);
+        slider.setSliderAttributes(QColor(0, 0, 255), QColor(255, 0, 0), 2.7f);
+        if (k.continuous)
+            slider.setContinuos();
+        slider.setIntValue(50);
+        slider.grab();
+        const QPoint knob = slider.rcKnobPos().center();
+        mouse(slider, QEvent::MouseButtonPress, knob, Qt::LeftButton, k.keys);
+        mouse(slider, QEvent::MouseButtonRelease, knob, Qt::LeftButton, k.keys);
+        EXPECT_EQ(slider.value(), k.value);
+    }
+}
+
 // The wheel's clicks come one by one: a gesture ends when they pause, at the end of a
 // touchpad scroll, or when the user presses anything, and is committed once. The same for
 // the panels' slider and their number field.
