@@ -401,13 +401,16 @@ QPoint titleBarPoint(const QWidget* w, int fromRight)
     return {frame.right() + 1 - fromRight, frame.top() + (w->geometry().top() - frame.top()) / 2};
 }
 
-void clickAt(QPoint at, int clicks = 1)
+void clickAt(QPoint at, int clicks = 1, int mouseButton = 1)
 {
     run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
-                    QString::number(clicks), "--delay", "80", "1"});
+                    QString::number(clicks), "--delay", "80", QString::number(mouseButton)});
 }
 
-void pressFrameButton(const QWidget* w, FrameButton button) { clickAt(titleBarPoint(w, static_cast<int>(button))); }
+void pressFrameButton(const QWidget* w, FrameButton button, int mouseButton = 1)
+{
+    clickAt(titleBarPoint(w, static_cast<int>(button)), 1, mouseButton);
+}
 
 bool near(const QRect& a, const QRect& b, int slack = 4)
 {
@@ -590,14 +593,17 @@ TEST(DesktopStacking, HandOversMinimiseAndMaximiseLeaveEveryWindowReachable)
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const int t = controller.toolbarFrameHeight();
     const QRect zoomed(area.x() + 310, area.y() + t, area.width() - 310, area.height() - t);
-    for (const char* road : {"button", "title double-click"}) {
+    // openbox's maximise button maximises only vertically with the middle button and only
+    // horizontally with the right one.
+    for (const char* road : {"button", "title double-click", "button's middle click", "button's right click"}) {
         SCOPED_TRACE(road);
         const QRect before = photo->frameGeometry();
         auto maximise = [&] {
-            if (std::string(road) == "button")
-                pressFrameButton(photo, FrameButton::Maximise);
-            else
+            const std::string r = road;
+            if (r == "title double-click")
                 clickAt(titleBarPoint(photo, photo->frameGeometry().width() / 2), 2);
+            else
+                pressFrameButton(photo, FrameButton::Maximise, r == "button" ? 1 : r == "button's middle click" ? 2 : 3);
         };
         maximise();
         EXPECT_TRUE(waitFor([&] { return near(photo->frameGeometry(), zoomed) && !(photo->windowState() & Qt::WindowMaximized); },
