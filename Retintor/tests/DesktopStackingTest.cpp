@@ -772,4 +772,98 @@ TEST(DesktopStacking, TheWindowsFollowTheScreensFreeArea)
     FOLStringTable::resetShared();
 }
 
+// A task bar (tint2's panel) beside the window manager, started and ended by its process id:
+// ready once it has taken its strip of the screen.
+class TaskBar {
+public:
+    TaskBar()
+    {
+        m_process.start("tint2", {});
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        m_ready = m_process.waitForStarted(5000)
+            && waitFor([&] { return screen->availableGeometry().height() < screen->geometry().height(); }, XDesktop::kPatience);
+    }
+    ~TaskBar()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+// The first roads above under a window manager with a task bar: three hand-overs while the
+// album designer is in front, Window opened with the pointer after each, then "_" on a photo
+// window and File reached with the pointer.
+TEST(DesktopStacking, UnderATaskBarHandOversAndAMinimisedPhotoLeaveTheMenusReachable)
+{
+    if (QStandardPaths::findExecutable("tint2").isEmpty())
+        GTEST_SKIP() << "tint2 missing: no window manager with a task bar to run under";
+    Desktop desktop;
+    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (QStandardPaths::findExecutable("xmessage").isEmpty())
+        GTEST_SKIP() << "xmessage missing";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    TaskBar taskBar;
+    ASSERT_TRUE(taskBar.ready()) << "the task bar took no strip of the screen";
+    const QString app = installApplicationFolder(dir);
+    FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
+    QStringList photos;
+    for (int i = 0; i < 3; ++i) {
+        photos << dir.path() + QString("/handed%1.png").arg(i + 1);
+        QImage image(480, 320, QImage::Format_RGB888);
+        image.fill(QColor(60 + 60 * i, 140, 200 - 50 * i));
+        ASSERT_TRUE(image.save(photos.back()));
+    }
+
+    OtherProgram designer;
+    ASSERT_NE(designer.id(), 0u) << "the album designer's stand-in did not come up";
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(true));
+    QWidget* background = controller.backgroundWindow();
+    auto* bar = background->findChild<QMenuBar*>();
+    QAction* file = menuTitle(background, "ID_MENU_EDIT_FILE");
+    QAction* window = menuTitle(background, "Window");
+    ASSERT_TRUE(bar && file && window);
+    ASSERT_TRUE(waitFor([&] { return stacking().contains(XDesktop::xid(background)); }, XDesktop::kPatience));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("hand-over " + std::to_string(i + 1));
+        ASSERT_TRUE(designer.toFront()) << "the album designer did not come to the front";
+        handOver(app, {photos[i]});
+        controller.activate({});
+        ASSERT_EQ(controller.documents().size(), static_cast<size_t>(i + 1));
+        QWidget* photo = controller.currentDocument()->windowController();
+        ASSERT_TRUE(waitFor([&] { return photo->isVisible() && stacking().contains(XDesktop::xid(photo)); }, XDesktop::kPatience));
+        EXPECT_TRUE(waitFor([&] { return !otherAbove(designer.id(), background); }, XDesktop::kPatience))
+            << "the background window with the menus and pages stays under the album designer";
+        settle();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString("desktop-task-bar-handover-%1.png").arg(i + 1));
+        const QString why = openWithPointer(bar, window);
+        EXPECT_EQ(why.toStdString(), "");
+        if (why.isEmpty())
+            closeMenu(window);
+    }
+
+    FOLMac_Edtr_DrawWindowCtrller* photo = controller.currentDocument()->windowController();
+    pressFrameButton(photo, FrameButton::Iconify);
+    ASSERT_TRUE(waitFor([&] { return photo->isMinimized(); }, XDesktop::kPatience)) << "the photo did not minimise";
+    settle();
+    QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-task-bar-photo-minimised.png");
+    EXPECT_FALSE(background->isMinimized()) << "minimising a photo took the menus and the pages away";
+    const QString why = openWithPointer(bar, file);
+    EXPECT_EQ(why.toStdString(), "") << "after \"_\" on a photo window";
+    if (why.isEmpty())
+        closeMenu(file);
+    FOLMac_Edtr_Alert::setAnswerer(nullptr);
+    FOLStringTable::resetShared();
+}
+
 } // namespace
