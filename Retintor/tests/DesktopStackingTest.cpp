@@ -28,6 +28,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QScopeGuard>
 #include <QPushButton>
 
 #include <atomic>
@@ -863,6 +865,77 @@ TEST(DesktopStacking, UnderATaskBarHandOversAndAMinimisedPhotoLeaveTheMenusReach
     if (why.isEmpty())
         closeMenu(file);
     FOLMac_Edtr_Alert::setAnswerer(nullptr);
+    FOLStringTable::resetShared();
+}
+
+// A click in the background window raises the photo windows over it, but not while a dialog
+// waits for an answer: File > Open's dialog, opened with the pointer, stays above the photo
+// after a click on the background's free part beside it; answered, it leaves the photo above
+// the background again.
+TEST(DesktopStacking, AClickBesideAWaitingDialogLeavesItAboveThePhotos)
+{
+    Desktop desktop;
+    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    installApplicationFolder(dir);
+    const QString photoFile = dir.path() + "/photo.png";
+    {
+        QImage image(480, 320, QImage::Format_RGB888);
+        image.fill(QColor(90, 120, 160));
+        ASSERT_TRUE(image.save(photoFile));
+    }
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(true));
+    ASSERT_TRUE(controller.openFile(photoFile));
+    QWidget* photo = controller.currentDocument()->windowController();
+    QWidget* background = controller.backgroundWindow();
+    ASSERT_TRUE(waitFor([&] { return XDesktop::isAbove(photo, background); }, XDesktop::kPatience));
+    settle();
+    auto* bar = background->findChild<QMenuBar*>();
+    QAction* file = menuTitle(background, "ID_MENU_EDIT_FILE");
+    ASSERT_TRUE(bar && file);
+    ASSERT_EQ(openWithPointer(bar, file).toStdString(), "");
+
+    // The dialog runs a loop of its own: the rest is done from inside it.
+    bool checked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        const auto close = qScopeGuard([&] { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
+        ASSERT_TRUE(waitFor([&] { return XDesktop::isAbove(dialog, photo); }, XDesktop::kPatience));
+        settle();
+        // The background's free part: below its pages, beside the dialog and the photo.
+        QPoint free(-1, -1);
+        for (int y = background->height() - 10; y > 0 && free.x() < 0; y -= 20)
+            for (int x = 10; x < background->width() && free.x() < 0; x += 20) {
+                const QPoint at = background->mapToGlobal(QPoint(x, y));
+                if (!dialog->frameGeometry().contains(at) && !photo->frameGeometry().contains(at)
+                    && !controller.toolbar()->frameGeometry().contains(at) && underPointer(background, QPoint(x, y)))
+                    free = QPoint(x, y);
+            }
+        ASSERT_GE(free.x(), 0) << "no free part of the background to click";
+        click(background, free);
+        settle();
+        QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-dialog-after-click.png");
+        EXPECT_TRUE(XDesktop::isAbove(dialog, photo)) << "the click raised the photo over the waiting dialog";
+        EXPECT_TRUE(underPointer(dialog, dialog->rect().center())) << "the waiting dialog is covered";
+        checked = true;
+    });
+    poll.start(50);
+    click(file->menu(), file->menu()->actionGeometry(menuItem(file, "ID_MENU_EDIT_OPEN")).center());
+    EXPECT_TRUE(waitFor([&] { return checked; }, XDesktop::kPatience * 2));
+    ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, XDesktop::kPatience));
+    // Answered, the dialog leaves the photo above the background again.
+    EXPECT_TRUE(waitFor([&] { return XDesktop::isAbove(photo, background); }, XDesktop::kPatience))
+        << "the photo stays under the background after the dialog";
+    settle();
+    QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-dialog-answered.png");
     FOLStringTable::resetShared();
 }
 
