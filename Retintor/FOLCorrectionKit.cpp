@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -97,48 +98,85 @@ Greys greys(const Work& w, const double gain[3], float limit, bool midTonesOnly)
 //    horizon does not, and an area of one colour says nothing of the light;
 //  - where they are all of one hue, they are of one colour, as greys under one light are;
 //    patches of a blue and a lavender are not.
+// The k-th smallest (from 0) lightness of the pixels `counted` takes, without a copy of them
+// (a photo may hold tens of millions): lightnesses are positive floats, which order as their
+// bit patterns, so one count over the upper 16 bits and one over the lower 16 bits of the
+// bin found give it exactly.
+template <class Counted>
+float kthLightness(const Work& w, size_t k, Counted counted)
+{
+    auto bits = [](float l) {
+        uint32_t b;
+        std::memcpy(&b, &l, sizeof b);
+        return b;
+    };
+    std::vector<size_t> bins(65536);
+    auto pick = [&bins, &k] {
+        size_t bin = 0;
+        while (bin + 1 < bins.size() && bins[bin] <= k)
+            k -= bins[bin++];
+        return static_cast<uint32_t>(bin);
+    };
+    const size_t pixels = w.px.size() / 3;
+    for (size_t i = 0; i < pixels; ++i)
+        if (const float l = lum(&w.px[i * 3]); counted(l))
+            ++bins[bits(l) >> 16];
+    const uint32_t upper = pick();
+    std::fill(bins.begin(), bins.end(), 0);
+    for (size_t i = 0; i < pixels; ++i)
+        if (const float l = lum(&w.px[i * 3]); counted(l) && bits(l) >> 16 == upper)
+            ++bins[bits(l) & 0xffff];
+    const uint32_t whole = upper << 16 | pick();
+    float l;
+    std::memcpy(&l, &whole, sizeof l);
+    return l;
+}
+
 bool showsOneCast(const Work& w, float limit, bool midTonesOnly)
 {
     const size_t pixels = w.px.size() / 3;
     // Pixels too deep (or, for mid-tones, too bright) can never count as grey: the halves and
     // their shares are taken over the rest, or deep shadows would make a cast look like none.
     auto counted = [midTonesOnly](float l) { return !(l < 24 || (midTonesOnly && (l < 32 || l > 223))); };
-    std::vector<float> light(pixels);
-    std::vector<float> order;
-    for (size_t i = 0; i < pixels; ++i) {
-        light[i] = lum(&w.px[i * 3]);
-        if (counted(light[i]))
-            order.push_back(light[i]);
-    }
-    if (order.empty())
+    size_t countedPixels = 0;
+    for (size_t i = 0; i < pixels; ++i)
+        countedPixels += counted(lum(&w.px[i * 3]));
+    if (countedPixels == 0)
         return false;
-    std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(order.size() / 2), order.end());
-    const float median = order[order.size() / 2];
+    const float median = kthLightness(w, countedPixels / 2, counted);
 
+    // The would-be greys, visited once for the sums and twice more for their hues.
+    auto eachGrey = [&](auto visit) {
+        for (size_t i = 0; i < pixels; ++i) {
+            const float* p = &w.px[i * 3];
+            const float l = lum(p);
+            if (!counted(l))
+                continue;
+            const float hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+            visit(p, l, !(hi - lo > limit * hi));
+        }
+    };
+    // Each grey's red and blue share less a third.
+    auto tintOf = [](const float* p) {
+        const double total = static_cast<double>(p[0]) + p[1] + p[2];
+        return std::array<double, 2>{p[0] / total - 1.0 / 3, p[2] / total - 1.0 / 3};
+    };
     std::vector<double> count(256, 0.0);
     std::vector<std::array<double, 3>> sums(256, {0, 0, 0});
-    std::vector<std::array<double, 2>> tints; // red and blue share less a third
     double n = 0, darkPixels = 0, darkGreys = 0, brightGreys = 0;
-    for (size_t i = 0; i < pixels; ++i) {
-        const float* p = &w.px[i * 3];
-        const float l = light[i];
-        if (!counted(l))
-            continue;
+    eachGrey([&](const float* p, float l, bool grey) {
         const bool dark = l < median;
         darkPixels += dark;
-        const float hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
-        if (hi - lo > limit * hi)
-            continue;
+        if (!grey)
+            return;
         (dark ? darkGreys : brightGreys) += 1;
         const int bin = std::clamp(static_cast<int>(l), 0, 255);
         count[bin] += 1;
         for (int c = 0; c < 3; ++c)
             sums[bin][c] += p[c];
-        const double total = static_cast<double>(p[0]) + p[1] + p[2];
-        tints.push_back({p[0] / total - 1.0 / 3, p[2] / total - 1.0 / 3});
         n += 1;
-    }
-    const double brightPixels = static_cast<double>(order.size()) - darkPixels;
+    });
+    const double brightPixels = static_cast<double>(countedPixels) - darkPixels;
     if (n <= 0 || darkPixels <= 0 || brightPixels <= 0)
         return false;
     if (darkGreys / darkPixels < kShadowReach * (brightGreys / brightPixels))
@@ -166,18 +204,25 @@ bool showsOneCast(const Work& w, float limit, bool midTonesOnly)
 
     // One hue: nearly every would-be grey leans the way their mean leans.
     double mean[2] = {0, 0};
-    for (const auto& t : tints)
+    eachGrey([&](const float* p, float, bool grey) {
+        if (!grey)
+            return;
+        const auto t = tintOf(p);
         for (int k = 0; k < 2; ++k)
             mean[k] += t[k] / n;
+    });
     const double lean = std::hypot(mean[0], mean[1]);
     if (lean <= 0)
         return true;
     double sameHue = 0, spread = 0;
-    for (const auto& t : tints) {
+    eachGrey([&](const float* p, float, bool grey) {
+        if (!grey)
+            return;
+        const auto t = tintOf(p);
         const double size = std::hypot(t[0], t[1]);
         sameHue += size > 0 && (t[0] * mean[0] + t[1] * mean[1]) / (size * lean) > std::cos(kHueAngle);
         spread += (t[0] - mean[0]) * (t[0] - mean[0]) + (t[1] - mean[1]) * (t[1] - mean[1]);
-    }
+    });
     return sameHue < kOneHue * n || std::sqrt(spread / n) <= kOneColour * lean;
 }
 

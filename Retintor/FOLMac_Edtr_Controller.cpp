@@ -14,6 +14,7 @@
 #include "FOLDistributedNotificationCenter.h"
 #include "FOLInstanceBusName.h"
 #include "FOLThreadPool.h"
+#include "FOLXAtom.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -1329,36 +1330,34 @@ void FOLMac_Edtr_Controller::placeWindowFrame(QWidget* window, const QRect& fram
 
 void FOLMac_Edtr_Controller::showNormally(QWidget* window)
 {
-    const Qt::WindowStates given = window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    Qt::WindowStates given = window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    const auto id = window->windowHandle() ? static_cast<xcb_window_t>(window->windowHandle()->winId()) : xcb_window_t(0);
+    // A maximise in one direction only is the window manager's alone: the window system
+    // reports no state.
+    if (c && id
+        && (FOLXWindowHasState(c, id, "_NET_WM_STATE_MAXIMIZED_VERT") || FOLXWindowHasState(c, id, "_NET_WM_STATE_MAXIMIZED_HORZ")))
+        given |= Qt::WindowMaximized;
     window->setWindowState(Qt::WindowNoState);
     window->show();
     // The window system keeps the last state the program asked for, not the one the window
     // manager gave, and so may think there is nothing to take back: the window manager is
     // told itself.
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c || !given || !window->windowHandle())
+    if (!c || !given || !id)
         return;
-    const auto id = static_cast<xcb_window_t>(window->windowHandle()->winId());
     if (given & Qt::WindowMinimized)
         xcb_map_window(c, id);
     if (given & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        auto atom = [c](const char* name) {
-            xcb_intern_atom_reply_t* reply =
-                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-            const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
-            std::free(reply);
-            return a;
-        };
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = id;
-        event.type = atom("_NET_WM_STATE");
+        event.type = FOLXAtom(c, "_NET_WM_STATE");
         const bool full = given & Qt::WindowFullScreen;
         event.data.data32[0] = 0; // remove
-        event.data.data32[1] = atom(full ? "_NET_WM_STATE_FULLSCREEN" : "_NET_WM_STATE_MAXIMIZED_HORZ");
-        event.data.data32[2] = full ? 0 : atom("_NET_WM_STATE_MAXIMIZED_VERT");
+        event.data.data32[1] = FOLXAtom(c, full ? "_NET_WM_STATE_FULLSCREEN" : "_NET_WM_STATE_MAXIMIZED_HORZ");
+        event.data.data32[2] = full ? 0 : FOLXAtom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
         event.data.data32[3] = 1; // an application asks
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,

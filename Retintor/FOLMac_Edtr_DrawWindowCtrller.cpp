@@ -10,6 +10,7 @@
 
 #include "CxImage.h"
 #include "FOLQImageBridge.h"
+#include "FOLXAtom.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -23,6 +24,9 @@
 #include <QScreen>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -359,15 +363,41 @@ void FOLMac_Edtr_DrawWindowCtrller::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+bool FOLMac_Edtr_DrawWindowCtrller::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    // A maximise in one direction changes only the window manager's state property.
+    if (eventType == "xcb_generic_event_t"
+        && (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+        if (x11 && notify->atom == FOLXAtom(x11->connection(), "_NET_WM_STATE"))
+            QMetaObject::invokeMethod(this, [this] { windowShouldZoom(); }, Qt::QueuedConnection);
+    }
+    return QWidget::nativeEvent(eventType, message, result);
+}
+
+bool FOLMac_Edtr_DrawWindowCtrller::maximisedByWindowManager() const
+{
+    // The window manager's own word where there is one: the window system's state follows it
+    // a moment later.
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !windowHandle())
+        return windowState() & Qt::WindowMaximized;
+    const auto id = static_cast<xcb_window_t>(windowHandle()->winId());
+    return FOLXWindowHasState(x11->connection(), id, "_NET_WM_STATE_MAXIMIZED_VERT")
+        || FOLXWindowHasState(x11->connection(), id, "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
 void FOLMac_Edtr_DrawWindowCtrller::rememberFrame()
 {
     if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen) || !isVisible())
         return;
     const QRect frame = frameGeometry();
-    // The window manager may tell the maximised frame before the maximised state.
+    // The window manager may tell the maximised frame before the maximised state (in one
+    // direction or both).
     if (const QScreen* screen = this->screen();
-        screen && frame.width() >= screen->availableGeometry().width() - 2
-        && frame.height() >= screen->availableGeometry().height() - 2)
+        screen && (frame.width() >= screen->availableGeometry().width() - 2
+                   || frame.height() >= screen->availableGeometry().height() - 2))
         return;
     if (frame != m_frames[0]) {
         m_frames[1] = m_frames[0];
@@ -389,8 +419,15 @@ void FOLMac_Edtr_DrawWindowCtrller::resizeEvent(QResizeEvent* event)
 
 void FOLMac_Edtr_DrawWindowCtrller::windowShouldZoom()
 {
-    if (!(windowState() & Qt::WindowMaximized))
+    // Both the window system's state change and the window manager's property announce one
+    // maximise: it is answered once, until the window manager has taken it back.
+    if (!maximisedByWindowManager()) {
+        m_maximiseAnswered = false;
         return;
+    }
+    if (m_maximiseAnswered)
+        return;
+    m_maximiseAnswered = true;
     // The frame the window had before the window manager maximised it.
     const QRect before = m_frames[0];
     const QRect zoomed = m_controller->zoomedPhotoFrame();

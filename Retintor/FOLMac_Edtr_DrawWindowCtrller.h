@@ -46,7 +46,7 @@ public:
     float rightZoom() const;
     int leftImageZoomCounter() const { return m_leftImageZoomCounter; }
 
-    // The window manager maximised the window: it takes the zoomed frame below the toolbar
+    // The window manager maximised the window, in one direction or both: it takes the zoomed frame below the toolbar
     // and right of the column instead, and goes back to its own frame when zoomed again.
     void windowShouldZoom();
     bool isZoomed() const { return m_unzoomedFrame.has_value(); }
@@ -65,8 +65,12 @@ protected:
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    // Maximised by the window manager in one direction or both (its own buttons maximise
+    // only vertically or only horizontally too, which the window system does not report).
+    bool maximisedByWindowManager() const;
     enum class Auto { Color, Contrast, Levels };
     void runAutomatic(Auto which);
     void rememberFrame();
@@ -95,4 +99,5 @@ private:
     QRect m_frames[2];
     std::optional<QRect> m_unzoomedFrame;
     QRect m_zoomedFrame;
+    bool m_maximiseAnswered = false;
 };

@@ -7,6 +7,7 @@
 #include "FOLuBitmapButton.h"
 
 #include "FOLApplicationFolder.h"
+#include "FOLXAtom.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -46,15 +47,8 @@ void markAsToolbar(QWidget* w)
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c)
         return;
-    auto atom = [c](const char* name) {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
-        std::free(reply);
-        return a;
-    };
-    const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t types[] = {atom("_NET_WM_WINDOW_TYPE_TOOLBAR"), atom("_NET_WM_WINDOW_TYPE_UTILITY")};
+    const xcb_atom_t type = FOLXAtom(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t types[] = {FOLXAtom(c, "_NET_WM_WINDOW_TYPE_TOOLBAR"), FOLXAtom(c, "_NET_WM_WINDOW_TYPE_UTILITY")};
     if (type == XCB_ATOM_NONE || types[0] == XCB_ATOM_NONE)
         return;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(w->winId()), type, XCB_ATOM_ATOM, 32, 2, types);

@@ -1,5 +1,7 @@
 #include "FOLScreenGeometry.h"
 
+#include "FOLXAtom.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -42,13 +44,6 @@ struct XcbFree {
 template <class T>
 using XcbReply = std::unique_ptr<T, XcbFree>;
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    const XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // The frame extents the window manager set on the window (left, top, right, bottom).
 std::optional<QMargins> frameExtents(xcb_connection_t* c, xcb_window_t window, xcb_atom_t extents)
 {
@@ -63,7 +58,7 @@ std::optional<QMargins> frameExtents(xcb_connection_t* c, xcb_window_t window, x
 bool wmSupports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t what)
 {
     const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr));
+        c, xcb_get_property(c, 0, root, FOLXAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr));
     if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
         return false;
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
@@ -84,10 +79,10 @@ std::optional<QMargins> estimatedDecorations(QWidget* window)
     const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
     if (!geometry)
         return std::nullopt;
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t extents = FOLXAtom(c, "_NET_FRAME_EXTENTS");
     if (auto known = frameExtents(c, id, extents))
         return known;
-    const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t request = FOLXAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
     if (request == XCB_ATOM_NONE || !wmSupports(c, geometry->root, request))
         return std::nullopt;
     xcb_client_message_event_t message{};
@@ -248,7 +243,7 @@ QList<quint64> FOLClientStacking()
     if (!screen)
         return out;
     const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, screen->root, atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 65536), nullptr));
+        c, xcb_get_property(c, 0, screen->root, FOLXAtom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 65536), nullptr));
     if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32)
         return out;
     const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
@@ -268,6 +263,6 @@ bool FOLIsStackingChange(const QByteArray& eventType, const void* message)
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c)
         return false;
-    static const xcb_atom_t stacking = atom(c, "_NET_CLIENT_LIST_STACKING");
+    static const xcb_atom_t stacking = FOLXAtom(c, "_NET_CLIENT_LIST_STACKING");
     return stacking != XCB_ATOM_NONE && static_cast<const xcb_property_notify_event_t*>(message)->atom == stacking;
 }

@@ -28,6 +28,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QScopeGuard>
 #include <QPushButton>
 
 #include <atomic>
@@ -401,13 +403,16 @@ QPoint titleBarPoint(const QWidget* w, int fromRight)
     return {frame.right() + 1 - fromRight, frame.top() + (w->geometry().top() - frame.top()) / 2};
 }
 
-void clickAt(QPoint at, int clicks = 1)
+void clickAt(QPoint at, int clicks = 1, int mouseButton = 1)
 {
     run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
-                    QString::number(clicks), "--delay", "80", "1"});
+                    QString::number(clicks), "--delay", "80", QString::number(mouseButton)});
 }
 
-void pressFrameButton(const QWidget* w, FrameButton button) { clickAt(titleBarPoint(w, static_cast<int>(button))); }
+void pressFrameButton(const QWidget* w, FrameButton button, int mouseButton = 1)
+{
+    clickAt(titleBarPoint(w, static_cast<int>(button)), 1, mouseButton);
+}
 
 bool near(const QRect& a, const QRect& b, int slack = 4)
 {
@@ -590,14 +595,17 @@ TEST(DesktopStacking, HandOversMinimiseAndMaximiseLeaveEveryWindowReachable)
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const int t = controller.toolbarFrameHeight();
     const QRect zoomed(area.x() + 310, area.y() + t, area.width() - 310, area.height() - t);
-    for (const char* road : {"button", "title double-click"}) {
+    // openbox's maximise button maximises only vertically with the middle button and only
+    // horizontally with the right one.
+    for (const char* road : {"button", "title double-click", "button's middle click", "button's right click"}) {
         SCOPED_TRACE(road);
         const QRect before = photo->frameGeometry();
         auto maximise = [&] {
-            if (std::string(road) == "button")
-                pressFrameButton(photo, FrameButton::Maximise);
-            else
+            const std::string r = road;
+            if (r == "title double-click")
                 clickAt(titleBarPoint(photo, photo->frameGeometry().width() / 2), 2);
+            else
+                pressFrameButton(photo, FrameButton::Maximise, r == "button" ? 1 : r == "button's middle click" ? 2 : 3);
         };
         maximise();
         EXPECT_TRUE(waitFor([&] { return near(photo->frameGeometry(), zoomed) && !(photo->windowState() & Qt::WindowMaximized); },
@@ -763,6 +771,171 @@ TEST(DesktopStacking, TheWindowsFollowTheScreensFreeArea)
         << frameText(toolbar->frameGeometry()).toStdString();
     settle();
     QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-task-bar.png");
+    FOLStringTable::resetShared();
+}
+
+// A task bar (tint2's panel) beside the window manager, started and ended by its process id:
+// ready once it has taken its strip of the screen.
+class TaskBar {
+public:
+    TaskBar()
+    {
+        m_process.start("tint2", {});
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        m_ready = m_process.waitForStarted(5000)
+            && waitFor([&] { return screen->availableGeometry().height() < screen->geometry().height(); }, XDesktop::kPatience);
+    }
+    ~TaskBar()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+// The first roads above under a window manager with a task bar: three hand-overs while the
+// album designer is in front, Window opened with the pointer after each, then "_" on a photo
+// window and File reached with the pointer.
+TEST(DesktopStacking, UnderATaskBarHandOversAndAMinimisedPhotoLeaveTheMenusReachable)
+{
+    if (QStandardPaths::findExecutable("tint2").isEmpty())
+        GTEST_SKIP() << "tint2 missing: no window manager with a task bar to run under";
+    Desktop desktop;
+    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (QStandardPaths::findExecutable("xmessage").isEmpty())
+        GTEST_SKIP() << "xmessage missing";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    TaskBar taskBar;
+    ASSERT_TRUE(taskBar.ready()) << "the task bar took no strip of the screen";
+    const QString app = installApplicationFolder(dir);
+    FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
+    QStringList photos;
+    for (int i = 0; i < 3; ++i) {
+        photos << dir.path() + QString("/handed%1.png").arg(i + 1);
+        QImage image(480, 320, QImage::Format_RGB888);
+        image.fill(QColor(60 + 60 * i, 140, 200 - 50 * i));
+        ASSERT_TRUE(image.save(photos.back()));
+    }
+
+    OtherProgram designer;
+    ASSERT_NE(designer.id(), 0u) << "the album designer's stand-in did not come up";
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(true));
+    QWidget* background = controller.backgroundWindow();
+    auto* bar = background->findChild<QMenuBar*>();
+    QAction* file = menuTitle(background, "ID_MENU_EDIT_FILE");
+    QAction* window = menuTitle(background, "Window");
+    ASSERT_TRUE(bar && file && window);
+    ASSERT_TRUE(waitFor([&] { return stacking().contains(XDesktop::xid(background)); }, XDesktop::kPatience));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("hand-over " + std::to_string(i + 1));
+        ASSERT_TRUE(designer.toFront()) << "the album designer did not come to the front";
+        handOver(app, {photos[i]});
+        controller.activate({});
+        ASSERT_EQ(controller.documents().size(), static_cast<size_t>(i + 1));
+        QWidget* photo = controller.currentDocument()->windowController();
+        ASSERT_TRUE(waitFor([&] { return photo->isVisible() && stacking().contains(XDesktop::xid(photo)); }, XDesktop::kPatience));
+        EXPECT_TRUE(waitFor([&] { return !otherAbove(designer.id(), background); }, XDesktop::kPatience))
+            << "the background window with the menus and pages stays under the album designer";
+        settle();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString("desktop-task-bar-handover-%1.png").arg(i + 1));
+        const QString why = openWithPointer(bar, window);
+        EXPECT_EQ(why.toStdString(), "");
+        if (why.isEmpty())
+            closeMenu(window);
+    }
+
+    FOLMac_Edtr_DrawWindowCtrller* photo = controller.currentDocument()->windowController();
+    pressFrameButton(photo, FrameButton::Iconify);
+    ASSERT_TRUE(waitFor([&] { return photo->isMinimized(); }, XDesktop::kPatience)) << "the photo did not minimise";
+    settle();
+    QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-task-bar-photo-minimised.png");
+    EXPECT_FALSE(background->isMinimized()) << "minimising a photo took the menus and the pages away";
+    const QString why = openWithPointer(bar, file);
+    EXPECT_EQ(why.toStdString(), "") << "after \"_\" on a photo window";
+    if (why.isEmpty())
+        closeMenu(file);
+    FOLMac_Edtr_Alert::setAnswerer(nullptr);
+    FOLStringTable::resetShared();
+}
+
+// A click in the background window raises the photo windows over it, but not while a dialog
+// waits for an answer: File > Open's dialog, opened with the pointer, stays above the photo
+// after a click on the background's free part beside it; answered, it leaves the photo above
+// the background again.
+TEST(DesktopStacking, AClickBesideAWaitingDialogLeavesItAboveThePhotos)
+{
+    Desktop desktop;
+    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    installApplicationFolder(dir);
+    const QString photoFile = dir.path() + "/photo.png";
+    {
+        QImage image(480, 320, QImage::Format_RGB888);
+        image.fill(QColor(90, 120, 160));
+        ASSERT_TRUE(image.save(photoFile));
+    }
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(true));
+    ASSERT_TRUE(controller.openFile(photoFile));
+    QWidget* photo = controller.currentDocument()->windowController();
+    QWidget* background = controller.backgroundWindow();
+    ASSERT_TRUE(waitFor([&] { return XDesktop::isAbove(photo, background); }, XDesktop::kPatience));
+    settle();
+    auto* bar = background->findChild<QMenuBar*>();
+    QAction* file = menuTitle(background, "ID_MENU_EDIT_FILE");
+    ASSERT_TRUE(bar && file);
+    ASSERT_EQ(openWithPointer(bar, file).toStdString(), "");
+
+    // The dialog runs a loop of its own: the rest is done from inside it.
+    bool checked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        const auto close = qScopeGuard([&] { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
+        ASSERT_TRUE(waitFor([&] { return XDesktop::isAbove(dialog, photo); }, XDesktop::kPatience));
+        settle();
+        // The background's free part: below its pages, beside the dialog and the photo.
+        QPoint free(-1, -1);
+        for (int y = background->height() - 10; y > 0 && free.x() < 0; y -= 20)
+            for (int x = 10; x < background->width() && free.x() < 0; x += 20) {
+                const QPoint at = background->mapToGlobal(QPoint(x, y));
+                if (!dialog->frameGeometry().contains(at) && !photo->frameGeometry().contains(at)
+                    && !controller.toolbar()->frameGeometry().contains(at) && underPointer(background, QPoint(x, y)))
+                    free = QPoint(x, y);
+            }
+        ASSERT_GE(free.x(), 0) << "no free part of the background to click";
+        click(background, free);
+        settle();
+        QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-dialog-after-click.png");
+        EXPECT_TRUE(XDesktop::isAbove(dialog, photo)) << "the click raised the photo over the waiting dialog";
+        EXPECT_TRUE(underPointer(dialog, dialog->rect().center())) << "the waiting dialog is covered";
+        checked = true;
+    });
+    poll.start(50);
+    click(file->menu(), file->menu()->actionGeometry(menuItem(file, "ID_MENU_EDIT_OPEN")).center());
+    EXPECT_TRUE(waitFor([&] { return checked; }, XDesktop::kPatience * 2));
+    ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, XDesktop::kPatience));
+    // Answered, the dialog leaves the photo above the background again.
+    EXPECT_TRUE(waitFor([&] { return XDesktop::isAbove(photo, background); }, XDesktop::kPatience))
+        << "the photo stays under the background after the dialog";
+    settle();
+    QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-dialog-answered.png");
     FOLStringTable::resetShared();
 }
 

@@ -1,0 +1,254 @@
+// Photos handed from the album designer's gallery to the photo editor, on a real X11 desktop
+// (Xvfb and openbox, started and ended by the test): the album designer is this process with
+// its own windows and the demo album, the editor the program of the application folder,
+// started by the gallery's Open with Editor as a user gets it, a process of its own.
+#include "../../libraries/tests/support/DemoCategory.h"
+#include "../../panels/controls/tests/support/XDesktop.h"
+#include "support/AppTestSupport.h"
+#include "support/DesktopPointer.h"
+#include "support/WholeProgram.h"
+
+#include "FOLController.h"
+#include "FOLDocument.h"
+#include "FOLDrawView.h"
+#include "FOLDrawWindowController.h"
+#include "FOLGalleryController.h"
+#include "FOLMac_Edtr_Alert.h"
+#include "FOLMacThumbnailMatrix.h"
+#include "FOLProgramWindows.h"
+#include "FOLThumbListCtrl.h"
+#include "FOLuBitmapButton.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace {
+
+using namespace XDesktop;
+using G = FOLGalleryController;
+
+void screenshot(const QString& name)
+{
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("desktop-retintor-%1.png").arg(name));
+}
+
+bool clickAt(QPoint at) { return pointer(moveTo(at) + QStringList{"sleep", "0.1", "click", "1"}); }
+
+bool clickOn(QWidget* w, QPoint local) { return clickAt(w->mapToGlobal(local)); }
+
+// The editor's windows as the X server knows them: the viewable ones of its window class.
+QSet<quint64> editorWindows()
+{
+    QSet<quint64> ids;
+    for (const QString& id : run("xdotool", {"search", "--onlyvisible", "--class", "^Retintor$"}).split('\n', Qt::SkipEmptyParts))
+        ids << id.trimmed().toULongLong();
+    return ids;
+}
+
+QString property(quint64 id, const char* name) { return run("xprop", {"-id", QString::number(id), name}); }
+
+// The editor's background window (the one with the menus and the pages, titled after the
+// program as its toolbar is): 0 while it is not managed.
+quint64 editorBackground()
+{
+    const QList<quint64> managed = stacking();
+    for (quint64 id : editorWindows())
+        if (managed.contains(id) && property(id, "WM_NAME").contains("\"Retintor\"")
+            && !property(id, "_NET_WM_WINDOW_TYPE").contains("TOOLBAR"))
+            return id;
+    return 0;
+}
+
+qint64 processOf(quint64 window)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("= (\\d+)")).match(property(window, "_NET_WM_PID"));
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+// Where the X server shows a window's inside, its frame left out.
+QPoint insideOf(quint64 window)
+{
+    const QString info = run("xwininfo", {"-id", QString::number(window)});
+    const auto value = [&](const char* key) {
+        const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(key) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    return {value("Absolute upper-left X"), value("Absolute upper-left Y")};
+}
+
+int widthOf(quint64 window)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Width:\\s*(\\d+)")).match(run("xwininfo", {"-id", QString::number(window)}));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// Where the editor's Window menu title lies on the screen: the editor's menu bar lies at the
+// top of its background window and lays out its four titles as any menu bar of this toolkit
+// does with the same texts, so one made here with them tells the place.
+QPoint windowTitleOf(quint64 background)
+{
+    QMenuBar bar;
+    QAction* window = nullptr;
+    for (const char* key : {"ID_MENU_EDIT_FILE", "ID_MENU_EDIT_MODULES", "Window", "ID_MENU_EDIT_HELP"}) {
+        QMenu* menu = bar.addMenu(FOLMac_Edtr_Alert::text(QString::fromLatin1(key)));
+        if (QByteArray(key) == "Window")
+            window = menu->menuAction();
+    }
+    bar.ensurePolished();
+    bar.resize(widthOf(background), bar.sizeHint().height());
+    return insideOf(background) + bar.actionGeometry(window).center();
+}
+
+// The X window under a point belongs to the window given (it is the window, its frame or
+// inside its frame).
+bool shownAt(quint64 window, QPoint global)
+{
+    const quint64 under = windowUnder(global);
+    return under == window || run("xwininfo", {"-tree", "-id", QString::number(under)}).contains(QString("0x%1 ").arg(window, 0, 16));
+}
+
+// Every window of the album designer the window manager shows lies under the window given.
+QString designerWindowAbove(quint64 window)
+{
+    const QList<quint64> ids = stacking();
+    const qsizetype at = ids.indexOf(window);
+    if (at < 0)
+        return QStringLiteral("the editor's background window is not on the desktop");
+    for (const QWidget* w : managedWindows())
+        if (ids.indexOf(xid(w)) > at)
+            return QStringLiteral("the album designer's %1 \"%2\" lies above the editor's menus and pages")
+                .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+    return QString();
+}
+
+// The editor started by the hand-over, ended by its process id whatever the test's outcome.
+struct EditorProcess {
+    qint64 pid = 0;
+    ~EditorProcess()
+    {
+        if (pid <= 0 || ::kill(pid_t(pid), SIGTERM) != 0)
+            return;
+        if (!waitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 5000))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+};
+
+} // namespace
+
+// Three photos handed over one after another from the gallery while the album designer's
+// windows are in front (the user has gone back to them to choose the next photo): after each
+// hand-over the editor's background window, with its menus and pages, lies above every
+// window of the album designer, and a click on its Window menu opens that menu, not a window
+// of the album designer.
+TEST(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenusAboveTheAlbumDesigner)
+{
+    Desktop desktop;
+    if (const QString why = desktop.start(QStringLiteral("1280x1024x24")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+        GTEST_SKIP() << "xwininfo missing";
+    FOLInstallProgramWindows();
+    AppTestSupport::FoliantoSession session(
+        {AppTestSupport::pageWindowsOf<FOLDrawWindowController>(), FOLInstallProgramPanels, 1280, 1024, 0, "xcb"});
+    ASSERT_TRUE(session.ready());
+    ASSERT_TRUE(std::filesystem::exists(session.app() / "Retintor")) << "the editor is not built";
+    EditorProcess editor;
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        const auto quit = qScopeGuard([&] { session.application().exit(0); });
+        FOLDrawView* view = AppTestSupport::frontView(controller);
+        ASSERT_NE(view, nullptr);
+        QWidget* page = view->window();
+        ASSERT_TRUE(waitFor([&] { return page->isVisible() && activeWindow() == xid(page); }, kPatience));
+        settle();
+
+        // The demo photos listed in the gallery panel.
+        G* panel = G::sharedGalleryController();
+        FOLuBitmapButton* photosButton = panel->button(G::kPhotos);
+        ASSERT_TRUE(clickOn(photosButton, photosButton->rect().center()));
+        FOLGallery* gallery = panel->currentGallery();
+        ASSERT_NE(gallery, nullptr);
+        listDemoCategory(*gallery);
+        FOLThumbListCtrl* list = gallery->thumbList();
+        ASSERT_TRUE(waitFor([&] { return list->getTotalCount() >= 3; }, kPatience)) << "fewer than three demo photos";
+
+        quint64 background = 0;
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE("hand-over " + std::to_string(i + 1));
+            // Back in the album designer: its page window clicked, then the photo in the gallery.
+            // (The editor's windows cover the album designer's: the user goes back to it by its
+            // task bar button, which activates its window.)
+            if (background) {
+                run(QStringLiteral("xdotool"), {"windowactivate", QString::number(xid(page))});
+                ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(page); }, kPatience));
+                ASSERT_TRUE(waitFor([&] {
+                    const QList<quint64> ids = stacking();
+                    return ids.indexOf(xid(page)) > ids.indexOf(background);
+                }, kPatience)) << "the album designer did not come to the front";
+                settle();
+                screenshot(QStringLiteral("designer-in-front-%1").arg(i + 1));
+            }
+            FOLMacThumbnailMatrix* grid = list->getThumbnailMatrix();
+            const int columns = std::max(1, grid->numberOfColumns());
+            grid->scrollCellToVisibleAtRow(i / columns, i % columns);
+            settle();
+            ASSERT_TRUE(clickOn(grid, grid->cellFrame(i).center()));
+            ASSERT_TRUE(waitFor([&] { return gallery->getSelectedFiles().size() == 1; }, kPatience)) << "the click chose no photo";
+            const QString photo = gallery->getSelectedFiles().front();
+            // Its menu's Open with Editor, with the pointer.
+            ASSERT_TRUE(pointer(moveTo(grid->mapToGlobal(grid->cellFrame(i).center())) + QStringList{"sleep", "0.1", "click", "3"}));
+            QAction* open = nullptr;
+            QMenu* menu = nullptr;
+            ASSERT_TRUE(waitFor([&] {
+                for (QMenu* m : gallery->findChildren<QMenu*>())
+                    for (QAction* a : m->actions())
+                        if (a->objectName() == QLatin1String("Open with Editor") && m->isVisible())
+                            open = a, menu = m;
+                return open != nullptr;
+            }, kPatience)) << "the photo's menu did not open";
+            ASSERT_TRUE(clickOn(menu, menu->actionGeometry(open).center()));
+
+            // The editor has the photo: its window is titled after it.
+            const QString name = QFileInfo(photo).fileName();
+            ASSERT_TRUE(waitFor([&] {
+                if (!background)
+                    background = editorBackground();
+                if (!background)
+                    return false;
+                for (quint64 id : editorWindows())
+                    if (property(id, "WM_NAME").contains(name) && stacking().contains(id))
+                        return true;
+                return false;
+            }, kPatience)) << "the editor did not show " << name.toStdString();
+            if (!editor.pid)
+                editor.pid = processOf(background);
+            QString why;
+            EXPECT_TRUE(waitFor([&] { return (why = designerWindowAbove(background)).isEmpty(); }, kPatience)) << why.toStdString();
+            settle();
+            screenshot(QStringLiteral("handover-%1").arg(i + 1));
+
+            // Window, clicked with the pointer: the editor's menu opens.
+            const QPoint title = windowTitleOf(background);
+            EXPECT_TRUE(shownAt(background, title)) << "another window covers the editor's Window menu";
+            const QSet<quint64> before = editorWindows();
+            ASSERT_TRUE(clickAt(title));
+            screenshot(QStringLiteral("window-clicked-%1").arg(i + 1));
+            EXPECT_TRUE(waitFor([&] { return !(editorWindows() - before).isEmpty(); }, kPatience))
+                << "the click on Window opened no menu of the editor";
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the click opened a menu of the album designer";
+            settle();
+            screenshot(QStringLiteral("window-menu-%1").arg(i + 1));
+            run(QStringLiteral("xdotool"), {"key", "Escape"});
+            waitFor([&] { return (editorWindows() - before).isEmpty(); }, kPatience);
+        }
+    });
+    EXPECT_TRUE(ran);
+}
