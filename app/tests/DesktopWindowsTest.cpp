@@ -5,6 +5,7 @@
 #include "support/AppTestSupport.h"
 #include "support/DesktopPointer.h"
 
+#include "CAlbumManager.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
@@ -14,6 +15,7 @@
 #include "FOLMacDlgExportController.h"
 #include "FOLMacPreferencesController.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLMacThumbnailMatrix.h"
 #include "FOLMainWindows.h"
 #include "FOLMenuBars.h"
 #include "FOLProgram.h"
@@ -21,6 +23,7 @@
 #include "FOLStoryBoardController.h"
 #include "FOLStringTable.h"
 #include "FOLTemplateController.h"
+#include "FOLThumbListCtrl.h"
 #include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
 
@@ -30,6 +33,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -113,7 +118,9 @@ struct Program {
     }
 };
 
-void onTheDesktop(const QString& screen, const std::function<void(Program&)>& drive)
+// With `frames`, every frame the program's windows show from its start on, also for a moment,
+// must lie inside the available area and below the menu bar.
+void onTheDesktop(const QString& screen, const std::function<void(Program&)>& drive, bool frames = false)
 {
     Desktop desktop;
     if (const QString why = desktop.start(screen); !why.isEmpty())
@@ -129,6 +136,9 @@ void onTheDesktop(const QString& screen, const std::function<void(Program&)>& dr
     QApplication application(argc, argv);
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     FOLInstallProgramWindows();
+    std::optional<FrameRecorder> recorded;
+    if (frames)
+        recorded.emplace();
     const QString album = QString::fromStdString((run.app() / "Demo Album" / "Demo.xlb").string());
     bool ran = false;
     FOLRunFolianto(application, {QStringLiteral("Folianto"), album}, [&](FOLController& controller) {
@@ -144,6 +154,8 @@ void onTheDesktop(const QString& screen, const std::function<void(Program&)>& dr
         drive(program);
     });
     EXPECT_TRUE(ran);
+    if (recorded)
+        EXPECT_EQ(recorded->report().toStdString(), std::string()) << "misplaced window frames";
     FOLController::setPageWindowFactory({});
     FOLMainWindows::setPanelInstaller({});
     FOLTemplateController::setFillDialog({});
@@ -153,27 +165,44 @@ void onTheDesktop(const QString& screen, const std::function<void(Program&)>& dr
 
 // The minimise button of a framed window (the page window, the storyboard, the preferences)
 // takes all of the program's windows with it (they belong to the backdrop), as Folianto > Hide
-// Folianto does; a second start of the program brings every one of them back.
+// Folianto does; they stay minimised, also with the effects box open, until a second start of
+// the program brings every one of them back.
 TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
 {
     onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
         QWidget* storyboard = FOLStoryBoardController::sharedStoryBoardController();
-        ASSERT_TRUE(waitFor([&] { return storyboard->isVisible(); }, kPatience));
-        // Minimised through a window's own button, or through Folianto > Hide Folianto.
+        FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+        QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
+        ASSERT_TRUE(box && waitFor([&] { return storyboard->isVisible() && gallery->isVisible(); }, kPatience));
+        const auto pageWindow = [&] { return program.page(); };
+        const auto storyboardWindow = [&] { return storyboard; };
+        const auto preferences = [&]() -> QWidget* {
+            program.windows.showPrefsDlg();
+            return program.windows.preferencesWindow();
+        };
+        // Minimised through a window's own button, or through Folianto > Hide Folianto (no
+        // window), with the effects box shut or open.
         const struct {
             const char* what;
             std::function<QWidget*()> window;
+            bool effectsBox;
         } cases[] = {
-            {"page window", [&] { return program.page(); }},
-            {"storyboard", [&] { return storyboard; }},
-            {"preferences", [&]() -> QWidget* {
-                 program.windows.showPrefsDlg();
-                 return program.windows.preferencesWindow();
-             }},
-            {"hide", {}},
+            {"page window", pageWindow, false},
+            {"storyboard", storyboardWindow, false},
+            {"preferences", preferences, false},
+            {"hide", {}, false},
+            {"page window beside the effects box", pageWindow, true},
+            {"storyboard under the effects box", storyboardWindow, true},
+            {"hide with the effects box", {}, true},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
+            if (c.effectsBox != box->isVisible()) {
+                FOLuBitmapButton* effects = gallery->button(FOLGalleryController::kEffects);
+                ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
+                ASSERT_TRUE(waitFor([&] { return box->isVisible() == c.effectsBox && (!c.effectsBox || shownByTheWindowManager(box)); },
+                                    kPatience));
+            }
             if (c.window) {
                 QWidget* w = c.window();
                 ASSERT_TRUE(w && waitFor([&] { return w->isVisible() && shownByTheWindowManager(w); }, kPatience));
@@ -185,12 +214,21 @@ TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
                 ASSERT_TRUE(program.menu("hide:"));
                 EXPECT_TRUE(waitFor([&] { return !shownByTheWindowManager(program.page()); }, kPatience)) << "nothing hid";
             }
+            // The whole program goes, and stays gone until the user asks for it: nothing of its
+            // own (the effects box's hiding laying the windows out again) brings it back.
+            EXPECT_TRUE(waitFor([] { return minimisedWindows().size() == managedWindows().size(); }, kPatience))
+                << "still shown: " << managedWindows().size() - minimisedWindows().size() << " of " << managedWindows().size();
             settle();
+            settle();
+            EXPECT_FALSE(shownByTheWindowManager(program.page())) << "the page window came back by itself";
+            EXPECT_EQ(minimisedWindows().size(), managedWindows().size()) << "windows came back by themselves";
             screenshot(QStringLiteral("minimised-%1").arg(QLatin1String(c.what)));
             ASSERT_TRUE(program.startAgain()) << "the second start did not end by itself";
             EXPECT_TRUE(waitFor([] { return minimisedWindows().isEmpty(); }, kPatience))
                 << "after a second start still minimised: " << minimisedWindows().join(", ").toStdString();
             EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(program.page()); }, kPatience)) << "the page window is not active";
+            if (c.effectsBox)
+                EXPECT_TRUE(box->isVisible() && shownByTheWindowManager(box)) << "the effects box did not come back";
             settle();
             screenshot(QStringLiteral("back-%1").arg(QLatin1String(c.what)));
             if (QWidget* prefs = program.windows.preferencesWindow(); prefs && prefs->isVisible()) {
