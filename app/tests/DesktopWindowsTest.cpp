@@ -31,8 +31,10 @@
 #include <QApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QLayout>
 
 #include <optional>
 
@@ -333,6 +335,61 @@ QString outOfReach(QWidget* window)
             out << QStringLiteral("%1 \"%2\" at %3").arg(button->objectName(), button->text(), frameText(at));
     }
     return out.join(QStringLiteral("; "));
+}
+
+// With the storyboard hidden the effects box has no storyboard to lie over: it stands beside the
+// page window, and the page keeps at least half the width the template panel leaves it; the
+// box's buttons stay within reach, its panels scrolling where it is narrower than they are.
+TEST(DesktopWindows, TheEffectsBoxBesideThePageLeavesItHalfTheFreeWidth)
+{
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+        FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+        QWidget* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+        QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
+        ASSERT_TRUE(box && waitFor([&] { return gallery->isVisible() && templates->isVisible() && storyboard->isVisible(); }, kPatience));
+        const QRect area = gallery->screen()->availableGeometry();
+        ASSERT_TRUE(program.menu("showHideStoryboard:"));
+        ASSERT_TRUE(waitFor([&] { return !storyboard->isVisible(); }, kPatience));
+        FOLuBitmapButton* effects = gallery->button(FOLGalleryController::kEffects);
+        ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
+        ASSERT_TRUE(waitFor([&] { return box->isVisible() && shownByTheWindowManager(box); }, kPatience));
+        const auto laidOut = [&] {
+            const QRect p = program.page()->frameGeometry();
+            const QRect b = box->frameGeometry();
+            const int free = area.right() - templates->frameGeometry().right();
+            return p.left() >= templates->frameGeometry().right() && p.right() < b.left() && 2 * p.width() >= free - 2 &&
+                   area.contains(b) && area.contains(p);
+        };
+        EXPECT_TRUE(waitFor(laidOut, kPatience))
+            << "page window " << frameText(program.page()->frameGeometry()).toStdString() << ", effects box "
+            << frameText(box->frameGeometry()).toStdString() << ", template panel "
+            << frameText(templates->frameGeometry()).toStdString();
+        settle();
+        EXPECT_EQ(outOfReach(box).toStdString(), std::string());
+        // The effect buttons in sight are whole from top to bottom: the box scrolls them
+        // sideways only.
+        QScrollArea* row = nullptr;
+        for (QScrollArea* area : box->findChildren<QScrollArea*>())
+            if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+                row = area;
+        ASSERT_NE(row, nullptr);
+        for (QAbstractButton* button : row->findChildren<QAbstractButton*>())
+            if (button->isVisible() && !button->visibleRegion().isEmpty())
+                EXPECT_EQ(button->visibleRegion().boundingRect().height(), button->height())
+                    << "row " << frameText(row->viewport()->geometry()).toStdString() << " showing " << frameText(row->widget()->geometry()).toStdString() << ", a button cut at " << frameText(button->visibleRegion().boundingRect()).toStdString();
+        box->grab().save(QStringLiteral("desktop-windows-effects-box-narrow.png"));
+        screenshot(QStringLiteral("effects-box-beside-the-page"));
+        // Back with the storyboard: the box over its end, the page as wide as before the box.
+        ASSERT_TRUE(program.menu("showHideStoryboard:"));
+        ASSERT_TRUE(waitFor([&] { return storyboard->isVisible(); }, kPatience));
+        EXPECT_TRUE(waitFor([&] { return misplacedFrames().isEmpty() && 2 * program.page()->frameGeometry().width() >= area.width() - templates->frameGeometry().width(); }, kPatience))
+            << "page window " << frameText(program.page()->frameGeometry()).toStdString() << ", effects box "
+            << frameText(box->frameGeometry()).toStdString() << " at least " << box->minimumHeight() << " high, client " << frameText(box->geometry()).toStdString() << " layout min " << box->layout()->minimumSize().height() << " total min " << box->layout()->totalMinimumSize().height() << ", storyboard "
+            << frameText(storyboard->frameGeometry()).toStdString() << "; " << misplacedFrames().toStdString();
+        settle();
+        screenshot(QStringLiteral("effects-box-over-the-storyboard"));
+    });
 }
 
 // Runs a menu command that shows a modal window, checks that window once it stands on the
