@@ -242,6 +242,9 @@ bool FOLMainWindows::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         keepAboveBackdrop(widget);
+        // A page's window takes its place before it is mapped.
+        if (!event->spontaneous() && widget->isWindow())
+            m_layout.placePageWindowBeforeShow(widget);
         // Another window coming up while a dialog asks (a panel the layout shows) would cover it.
         const Qt::WindowType type = widget->windowType();
         // A window a command shows comes back with the program's others that were minimised

@@ -313,6 +313,13 @@ void FOLWindowLayout::reArrangeWindows()
         bringToFront(window(FOLPanel::EffectsBox));
 }
 
+void FOLWindowLayout::placePageWindowBeforeShow(QWidget* page)
+{
+    if (!page || page != currentPage() || m_flags.m_bFullScreenMode || dualView())
+        return;
+    FOLSetWindowFrame(page, getClientRect(), false);
+}
+
 void FOLWindowLayout::placeEffectsBox(const FOLScreenRect& s, double galleryHeight, double toolbarHeight)
 {
     QWidget* box = window(FOLPanel::EffectsBox);

@@ -28,6 +28,7 @@
 #include "FOLuBitmapButton.h"
 
 #include <QAbstractButton>
+#include <QMainWindow>
 #include <QApplication>
 #include <QProcess>
 #include <QScreen>
@@ -317,6 +318,91 @@ TEST(DesktopWindows, AMaximisedPanelLeavesThePageItsRoom)
         settle();
         check(QStringLiteral("photos-back-from-the-big-gallery"));
     });
+}
+
+// Every place a page window is given as it shows, before the window manager maps it, that
+// does not lie inside the available area below the menu bar: the window manager puts such a
+// window where it likes, at that size, until the layout's move reaches it.
+class PagesShownOutOfPlace : public QObject {
+public:
+    explicit PagesShownOutOfPlace(QWidget* backdrop) : m_backdrop(backdrop) { qApp->installEventFilter(this); }
+    QStringList seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The native window's show, the last step before it is mapped.
+        if (event->type() != QEvent::Show || !watched->isWindowType())
+            return false;
+        QWidget* w = QWidget::find(static_cast<QWindow*>(watched)->winId());
+        if (!w || w->objectName() != QLatin1String("FOLDocument"))
+            return false;
+        const QWidget* menu = static_cast<QMainWindow*>(m_backdrop)->menuWidget();
+        const int below = menu->mapToGlobal(QPoint(0, menu->height())).y();
+        const QRect at = w->geometry();
+        if (!w->screen()->availableGeometry().contains(at) || at.top() < below)
+            seen << frameText(at);
+        return false;
+    }
+
+private:
+    QWidget* m_backdrop;
+};
+
+// Pages opened from the storyboard with a double click, with the effects box shut and open, and
+// the storyboard hidden and shown again: no window, a new page's included, shows its frame out
+// of the available area, not even before the layout has placed it.
+TEST(DesktopWindows, EveryFrameStaysOnTheScreenWhilePagesOpen)
+{
+    onTheDesktop(
+        QStringLiteral("1024x768x24"),
+        [](Program& program) {
+            CAlbumManager* album = program.controller.albumData();
+            ASSERT_TRUE(album && album->getNoOfAlbumPages() >= 3);
+            FOLStoryBoardController* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+            FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+            QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
+            ASSERT_TRUE(box && waitFor([&] { return storyboard->isVisible() && gallery->isVisible(); }, kPatience));
+            FOLMacThumbnailMatrix* grid = storyboard->m_LstCtrlAlbumPages->getThumbnailMatrix();
+            const PagesShownOutOfPlace places(program.windows.backdrop());
+            const auto open = [&](int index) {
+                const int columns = std::max(1, grid->numberOfColumns());
+                grid->scrollCellToVisibleAtRow(index / columns, index % columns);
+                settle();
+                ASSERT_TRUE(pointer(moveTo(grid->mapToGlobal(grid->cellFrame(index).center())) +
+                                    QStringList{"sleep", "0.1", "click", "--repeat", "2", "--delay", "80", "1"}));
+                EXPECT_TRUE(waitFor(
+                    [&] {
+                        FOLDocument* page = program.controller.getActiveDoc();
+                        return page && album->getIndex(page) == index && program.page()->isVisible() &&
+                               activeWindow() == xid(program.page());
+                    },
+                    kPatience))
+                    << "spread " << index + 1 << " did not open";
+                settle();
+            };
+            const auto effectsBox = [&](bool shown) {
+                FOLuBitmapButton* effects = gallery->button(FOLGalleryController::kEffects);
+                ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
+                ASSERT_TRUE(waitFor([&] { return box->isVisible() == shown; }, kPatience));
+                settle();
+            };
+            open(1);
+            effectsBox(true);
+            open(2);
+            ASSERT_TRUE(program.menu("showHideStoryboard:"));
+            ASSERT_TRUE(waitFor([&] { return !storyboard->isVisible(); }, kPatience));
+            settle();
+            ASSERT_TRUE(program.menu("showHideStoryboard:"));
+            ASSERT_TRUE(waitFor([&] { return storyboard->isVisible(); }, kPatience));
+            settle();
+            effectsBox(false);
+            open(0);
+            screenshot(QStringLiteral("pages-opened"));
+            EXPECT_EQ(places.seen.join(QStringLiteral(", ")).toStdString(), std::string())
+                << "a page window was shown out of the available area";
+        },
+        true);
 }
 
 // Where a window lies wrong on the screen: its frame out of the available area, or one of its
