@@ -35,7 +35,6 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QLayout>
 
 #include <optional>
 
@@ -433,7 +432,8 @@ TEST(DesktopWindows, TheEffectsBoxBesideThePageLeavesItHalfTheFreeWidth)
         FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
         QWidget* storyboard = FOLStoryBoardController::sharedStoryBoardController();
         QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
-        ASSERT_TRUE(box && waitFor([&] { return gallery->isVisible() && templates->isVisible() && storyboard->isVisible(); }, kPatience));
+        ASSERT_TRUE(box && waitFor([&] { return gallery->isVisible() && templates->isVisible() && storyboard->isVisible(); },
+                                   kPatience));
         const QRect area = gallery->screen()->availableGeometry();
         ASSERT_TRUE(program.menu("showHideStoryboard:"));
         ASSERT_TRUE(waitFor([&] { return !storyboard->isVisible(); }, kPatience));
@@ -456,22 +456,30 @@ TEST(DesktopWindows, TheEffectsBoxBesideThePageLeavesItHalfTheFreeWidth)
         // The effect buttons in sight are whole from top to bottom: the box scrolls them
         // sideways only.
         QScrollArea* row = nullptr;
-        for (QScrollArea* area : box->findChildren<QScrollArea*>())
-            if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
-                row = area;
+        for (QScrollArea* scroller : box->findChildren<QScrollArea*>())
+            if (scroller->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+                row = scroller;
         ASSERT_NE(row, nullptr);
         for (QAbstractButton* button : row->findChildren<QAbstractButton*>())
             if (button->isVisible() && !button->visibleRegion().isEmpty())
                 EXPECT_EQ(button->visibleRegion().boundingRect().height(), button->height())
-                    << "row " << frameText(row->viewport()->geometry()).toStdString() << " showing " << frameText(row->widget()->geometry()).toStdString() << ", a button cut at " << frameText(button->visibleRegion().boundingRect()).toStdString();
+                    << "row " << frameText(row->viewport()->geometry()).toStdString() << " showing "
+                    << frameText(row->widget()->geometry()).toStdString() << ", a button cut at "
+                    << frameText(button->visibleRegion().boundingRect()).toStdString();
         box->grab().save(QStringLiteral("desktop-windows-effects-box-narrow.png"));
         screenshot(QStringLiteral("effects-box-beside-the-page"));
-        // Back with the storyboard: the box over its end, the page as wide as before the box.
+        // Back with the storyboard: the box over its end at its own size, the page keeping at
+        // least half the free width, every window on the screen.
         ASSERT_TRUE(program.menu("showHideStoryboard:"));
         ASSERT_TRUE(waitFor([&] { return storyboard->isVisible(); }, kPatience));
-        EXPECT_TRUE(waitFor([&] { return misplacedFrames().isEmpty() && 2 * program.page()->frameGeometry().width() >= area.width() - templates->frameGeometry().width(); }, kPatience))
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return misplacedFrames().isEmpty() &&
+                       2 * program.page()->frameGeometry().width() >= area.width() - templates->frameGeometry().width();
+            },
+            kPatience))
             << "page window " << frameText(program.page()->frameGeometry()).toStdString() << ", effects box "
-            << frameText(box->frameGeometry()).toStdString() << " at least " << box->minimumHeight() << " high, client " << frameText(box->geometry()).toStdString() << " layout min " << box->layout()->minimumSize().height() << " total min " << box->layout()->totalMinimumSize().height() << ", storyboard "
+            << frameText(box->frameGeometry()).toStdString() << " at least " << box->minimumHeight() << " high, storyboard "
             << frameText(storyboard->frameGeometry()).toStdString() << "; " << misplacedFrames().toStdString();
         settle();
         screenshot(QStringLiteral("effects-box-over-the-storyboard"));
