@@ -59,9 +59,12 @@ FOLDocument* FOLDocumentController::newDocument()
         if (std::unique_ptr<QWidget> window = factory(*opened); window && m_unseen) {
             m_windows.emplace_back(opened, std::move(window));
         } else if (window) {
-            window->show();
+            // The page's window is the current one as it shows, so that the layout can give it
+            // its place before the window manager maps it.
+            QWidget* page = window.get();
             m_windows.emplace_back(opened, std::move(window));
             m_current = opened;
+            page->show();
             // The layout places the new page's window.
             if (FOLControllerWindows* windows = m_controller.windows())
                 windows->reArrangeWindows();

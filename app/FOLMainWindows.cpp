@@ -233,13 +233,18 @@ bool FOLMainWindows::eventFilter(QObject* watched, QEvent* event)
 {
     // However the effects box comes or goes (the gallery's button, the menu, its own close
     // button), the page makes room for it or takes the room back, once the box has its place.
-    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType() &&
-        watched == m_roles.window(FOLPanel::EffectsBox))
+    // Not when the window manager minimises or restores it with the program's other windows
+    // (a spontaneous hide or show): the layout would bring them all straight back.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && !event->spontaneous() &&
+        watched->isWidgetType() && watched == m_roles.window(FOLPanel::EffectsBox))
         QTimer::singleShot(0, this, [this] { effectsBoxShownOrHidden(); });
     // Sent before the window is mapped, so the window manager reads the hint with the window.
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         keepAboveBackdrop(widget);
+        // A page's window takes its place before it is mapped.
+        if (!event->spontaneous() && widget->isWindow())
+            m_layout.placePageWindowBeforeShow(widget);
         // Another window coming up while a dialog asks (a panel the layout shows) would cover it.
         const Qt::WindowType type = widget->windowType();
         // A window a command shows comes back with the program's others that were minimised

@@ -1,6 +1,7 @@
 #include "FOLWindowLayout.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScopedValueRollback>
@@ -67,6 +68,13 @@ void FOLWindowLayout::setFrame(QWidget* w, const FOLScreenRect& frame, bool disp
     if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         w->setWindowState(w->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
     FOLSetWindowFrame(w, frame, display);
+    // A window whose least height follows its width (the effects box, whose buttons scroll
+    // sideways only while it is narrow) is held to the least height of its old width: laid out
+    // at the new width, it takes the frame asked for.
+    if (QLayout* layout = w->layout(); layout && w->isVisible() && FOLWindowFrame(w).height > frame.height + 0.5) {
+        layout->activate();
+        FOLSetWindowFrame(w, frame, display);
+    }
     if (!m_placedSizes.contains(w))
         QObject::connect(w, &QObject::destroyed, &m_frames, [this, w] { m_placedSizes.remove(w); });
     m_placedSizes.insert(w, {frame.width, frame.height});
@@ -305,6 +313,13 @@ void FOLWindowLayout::reArrangeWindows()
         bringToFront(window(FOLPanel::EffectsBox));
 }
 
+void FOLWindowLayout::placePageWindowBeforeShow(QWidget* page)
+{
+    if (!page || page != currentPage() || m_flags.m_bFullScreenMode || dualView())
+        return;
+    FOLSetWindowFrame(page, getClientRect(), false);
+}
+
 void FOLWindowLayout::placeEffectsBox(const FOLScreenRect& s, double galleryHeight, double toolbarHeight)
 {
     QWidget* box = window(FOLPanel::EffectsBox);
@@ -336,6 +351,16 @@ void FOLWindowLayout::placeEffectsBox(const FOLScreenRect& s, double galleryHeig
             setFrame(storyboard, {sb.x, sb.y, s.x + s.width - wide - sb.x, sb.height});
             return;
         }
+    }
+    // Beside the page, the box takes at most half the width the left panel leaves, so that the
+    // page keeps the other half; a narrower box scrolls its buttons and panels. Its own size
+    // comes back with the next layout that has room for it.
+    const double freeHalf = std::floor((s.width - leftWidth) / 2);
+    const QMargins d = FOLWindowDecorations(box);
+    const double least = double(box->minimumWidth() + d.left() + d.right());
+    if (e.width > std::max(freeHalf, least)) {
+        m_effectsBoxOwnSize = {e.width, e.height};
+        e.width = std::max(freeHalf, least);
     }
     // At the right edge, standing on the gallery panel and never over it, so that the panel's
     // title bar, tabs and list stay free whichever of the two is raised. A box taller than the

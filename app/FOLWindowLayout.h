@@ -44,6 +44,10 @@ public:
     // wide in whole points, the right one starting that far from the left edge.
     static std::pair<FOLScreenRect, FOLScreenRect> dualHalves(const FOLScreenRect& client);
     void reArrangeWindows();
+    // Gives the current page's window, about to show, the client rectangle, so that it never
+    // stands where the window manager puts a new window, at its own size; the arrangement that
+    // follows does the rest.
+    void placePageWindowBeforeShow(QWidget* page);
     void arrangeWindowsAsDualPage(int left, int right);
     void fullScreenModeOn();
     void fullScreenModeOff();

@@ -21,9 +21,13 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,8 +61,9 @@ void resetEffects(CPaintObj& object)
     object.removeAllPropertiesOfObject(false);
 }
 
-// Holds the effect panels: as high as they are, and scrolling them when the box is given
-// less height (on a low screen, where the box lies over the storyboard's end).
+// Holds the effect panels: as large as they are, and scrolling them when the box is given
+// less room (on a low screen, where the box lies over the storyboard's end, or stands narrowed
+// beside the page).
 class PanelScroller : public QScrollArea {
 public:
     explicit PanelScroller(QWidget* parent)
@@ -66,9 +71,43 @@ public:
     {
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+};
+
+// Holds the row of effect buttons: it scrolls sideways in a box narrower than the row, taking
+// the scroll bar's height only then, and never scrolls up or down.
+class RowScroller : public QScrollArea {
+public:
+    explicit RowScroller(QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+    // As narrow as a box may be; as high as the row needs at the width it has.
+    QSize minimumSizeHint() const override { return {0, heightFor(width())}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (const int h = heightFor(width()); h != height())
+            setFixedHeight(h);
+    }
+
+private:
+    int heightFor(int w) const
+    {
+        if (!widget())
+            return 0;
+        const QSize least = widget()->minimumSizeHint().expandedTo(widget()->minimumSize());
+        const int rowHeight = std::max(least.height(), widget()->sizeHint().height());
+        return rowHeight + (w < least.width() ? horizontalScrollBar()->sizeHint().height() : 0);
+    }
 };
 
 } // namespace
@@ -111,28 +150,33 @@ FOLEffectsBoxController::FOLEffectsBoxController()
     setPalette(grey);
 
     auto* layout = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
+    // The panels' scroller is the box's first scroll area, the one that scrolls up and down.
+    auto* scroller = new PanelScroller(this);
+    auto* rowScroller = new RowScroller(this);
+    auto* buttons = new QWidget(rowScroller);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
     for (int e = 0; e < EffectCount; ++e) {
         const EffectSpec& spec = kEffects[e];
         const QString title = FOLPanelText(spec.titleKey);
         FOLuBitmapButton::registerTextStrip(QString::fromLatin1(spec.strip), title, 24);
-        m_buttons[e] = new FOLuBitmapButton(QString::fromLatin1(spec.strip), this);
+        m_buttons[e] = new FOLuBitmapButton(QString::fromLatin1(spec.strip), buttons);
         m_buttons[e]->setButtonType(FOLuBitmapButton::Radio);
         m_buttons[e]->setMinimumSize(m_buttons[e]->sizeHint());
         m_buttons[e]->setToolTip(FOLPanelText(spec.tooltipKey));
         connect(m_buttons[e], &QAbstractButton::clicked, this, [this, e] { onEffectClicked(Effect(e)); });
-        row->addWidget(m_buttons[e]);
+        row->addWidget(m_buttons[e], 0, Qt::AlignTop);
     }
     FOLuBitmapButton::registerTextStrip(QStringLiteral("EffectsResetAll"), FOLPanelText("IDS_RESET"), 24);
-    otlResetAll = new FOLuBitmapButton(QStringLiteral("EffectsResetAll"), this);
+    otlResetAll = new FOLuBitmapButton(QStringLiteral("EffectsResetAll"), buttons);
     otlResetAll->setMinimumSize(otlResetAll->sizeHint());
     otlResetAll->setToolTip(FOLPanelText("IDS_TOOLTIP_ROTATE_RESETALL"));
     connect(otlResetAll, &QAbstractButton::clicked, this, &FOLEffectsBoxController::onBnClickedButReset);
     row->addStretch();
-    row->addWidget(otlResetAll);
-    layout->addLayout(row);
+    row->addWidget(otlResetAll, 0, Qt::AlignTop);
+    rowScroller->setWidget(buttons);
+    layout->addWidget(rowScroller);
 
-    auto* scroller = new PanelScroller(this);
     m_stack = new QStackedWidget(scroller);
     m_dlgOutline = new CDlgFXOutline(m_stack);
     m_dlgGlow = new CDlgFXGlow(m_stack);

@@ -5,6 +5,7 @@
 #include "support/AppTestSupport.h"
 #include "support/DesktopPointer.h"
 
+#include "CAlbumManager.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
@@ -14,6 +15,7 @@
 #include "FOLMacDlgExportController.h"
 #include "FOLMacPreferencesController.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLMacThumbnailMatrix.h"
 #include "FOLMainWindows.h"
 #include "FOLMenuBars.h"
 #include "FOLProgram.h"
@@ -21,15 +23,20 @@
 #include "FOLStoryBoardController.h"
 #include "FOLStringTable.h"
 #include "FOLTemplateController.h"
+#include "FOLThumbListCtrl.h"
 #include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
 
 #include <QAbstractButton>
+#include <QMainWindow>
 #include <QApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -113,7 +120,9 @@ struct Program {
     }
 };
 
-void onTheDesktop(const QString& screen, const std::function<void(Program&)>& drive)
+// With `frames`, every frame the program's windows show from its start on, also for a moment,
+// must lie inside the available area and below the menu bar.
+void onTheDesktop(const QString& screen, const std::function<void(Program&)>& drive, bool frames = false)
 {
     Desktop desktop;
     if (const QString why = desktop.start(screen); !why.isEmpty())
@@ -129,6 +138,9 @@ void onTheDesktop(const QString& screen, const std::function<void(Program&)>& dr
     QApplication application(argc, argv);
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     FOLInstallProgramWindows();
+    std::optional<FrameRecorder> recorded;
+    if (frames)
+        recorded.emplace();
     const QString album = QString::fromStdString((run.app() / "Demo Album" / "Demo.xlb").string());
     bool ran = false;
     FOLRunFolianto(application, {QStringLiteral("Folianto"), album}, [&](FOLController& controller) {
@@ -144,6 +156,8 @@ void onTheDesktop(const QString& screen, const std::function<void(Program&)>& dr
         drive(program);
     });
     EXPECT_TRUE(ran);
+    if (recorded)
+        EXPECT_EQ(recorded->report().toStdString(), std::string()) << "misplaced window frames";
     FOLController::setPageWindowFactory({});
     FOLMainWindows::setPanelInstaller({});
     FOLTemplateController::setFillDialog({});
@@ -153,27 +167,44 @@ void onTheDesktop(const QString& screen, const std::function<void(Program&)>& dr
 
 // The minimise button of a framed window (the page window, the storyboard, the preferences)
 // takes all of the program's windows with it (they belong to the backdrop), as Folianto > Hide
-// Folianto does; a second start of the program brings every one of them back.
+// Folianto does; they stay minimised, also with the effects box open, until a second start of
+// the program brings every one of them back.
 TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
 {
     onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
         QWidget* storyboard = FOLStoryBoardController::sharedStoryBoardController();
-        ASSERT_TRUE(waitFor([&] { return storyboard->isVisible(); }, kPatience));
-        // Minimised through a window's own button, or through Folianto > Hide Folianto.
+        FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+        QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
+        ASSERT_TRUE(box && waitFor([&] { return storyboard->isVisible() && gallery->isVisible(); }, kPatience));
+        const auto pageWindow = [&] { return program.page(); };
+        const auto storyboardWindow = [&] { return storyboard; };
+        const auto preferences = [&]() -> QWidget* {
+            program.windows.showPrefsDlg();
+            return program.windows.preferencesWindow();
+        };
+        // Minimised through a window's own button, or through Folianto > Hide Folianto (no
+        // window), with the effects box shut or open.
         const struct {
             const char* what;
             std::function<QWidget*()> window;
+            bool effectsBox;
         } cases[] = {
-            {"page window", [&] { return program.page(); }},
-            {"storyboard", [&] { return storyboard; }},
-            {"preferences", [&]() -> QWidget* {
-                 program.windows.showPrefsDlg();
-                 return program.windows.preferencesWindow();
-             }},
-            {"hide", {}},
+            {"page window", pageWindow, false},
+            {"storyboard", storyboardWindow, false},
+            {"preferences", preferences, false},
+            {"hide", {}, false},
+            {"page window beside the effects box", pageWindow, true},
+            {"storyboard under the effects box", storyboardWindow, true},
+            {"hide with the effects box", {}, true},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
+            if (c.effectsBox != box->isVisible()) {
+                FOLuBitmapButton* effects = gallery->button(FOLGalleryController::kEffects);
+                ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
+                ASSERT_TRUE(waitFor([&] { return box->isVisible() == c.effectsBox && (!c.effectsBox || shownByTheWindowManager(box)); },
+                                    kPatience));
+            }
             if (c.window) {
                 QWidget* w = c.window();
                 ASSERT_TRUE(w && waitFor([&] { return w->isVisible() && shownByTheWindowManager(w); }, kPatience));
@@ -185,12 +216,21 @@ TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
                 ASSERT_TRUE(program.menu("hide:"));
                 EXPECT_TRUE(waitFor([&] { return !shownByTheWindowManager(program.page()); }, kPatience)) << "nothing hid";
             }
+            // The whole program goes, and stays gone until the user asks for it: nothing of its
+            // own (the effects box's hiding laying the windows out again) brings it back.
+            EXPECT_TRUE(waitFor([] { return minimisedWindows().size() == managedWindows().size(); }, kPatience))
+                << "still shown: " << managedWindows().size() - minimisedWindows().size() << " of " << managedWindows().size();
             settle();
+            settle();
+            EXPECT_FALSE(shownByTheWindowManager(program.page())) << "the page window came back by itself";
+            EXPECT_EQ(minimisedWindows().size(), managedWindows().size()) << "windows came back by themselves";
             screenshot(QStringLiteral("minimised-%1").arg(QLatin1String(c.what)));
             ASSERT_TRUE(program.startAgain()) << "the second start did not end by itself";
             EXPECT_TRUE(waitFor([] { return minimisedWindows().isEmpty(); }, kPatience))
                 << "after a second start still minimised: " << minimisedWindows().join(", ").toStdString();
             EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(program.page()); }, kPatience)) << "the page window is not active";
+            if (c.effectsBox)
+                EXPECT_TRUE(box->isVisible() && shownByTheWindowManager(box)) << "the effects box did not come back";
             settle();
             screenshot(QStringLiteral("back-%1").arg(QLatin1String(c.what)));
             if (QWidget* prefs = program.windows.preferencesWindow(); prefs && prefs->isVisible()) {
@@ -279,6 +319,91 @@ TEST(DesktopWindows, AMaximisedPanelLeavesThePageItsRoom)
     });
 }
 
+// Every place a page window is given as it shows, before the window manager maps it, that
+// does not lie inside the available area below the menu bar: the window manager puts such a
+// window where it likes, at that size, until the layout's move reaches it.
+class PagesShownOutOfPlace : public QObject {
+public:
+    explicit PagesShownOutOfPlace(QWidget* backdrop) : m_backdrop(backdrop) { qApp->installEventFilter(this); }
+    QStringList seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The native window's show, the last step before it is mapped.
+        if (event->type() != QEvent::Show || !watched->isWindowType())
+            return false;
+        QWidget* w = QWidget::find(static_cast<QWindow*>(watched)->winId());
+        if (!w || w->objectName() != QLatin1String("FOLDocument"))
+            return false;
+        const QWidget* menu = static_cast<QMainWindow*>(m_backdrop)->menuWidget();
+        const int below = menu->mapToGlobal(QPoint(0, menu->height())).y();
+        const QRect at = w->geometry();
+        if (!w->screen()->availableGeometry().contains(at) || at.top() < below)
+            seen << frameText(at);
+        return false;
+    }
+
+private:
+    QWidget* m_backdrop;
+};
+
+// Pages opened from the storyboard with a double click, with the effects box shut and open, and
+// the storyboard hidden and shown again: no window, a new page's included, shows its frame out
+// of the available area, not even before the layout has placed it.
+TEST(DesktopWindows, EveryFrameStaysOnTheScreenWhilePagesOpen)
+{
+    onTheDesktop(
+        QStringLiteral("1024x768x24"),
+        [](Program& program) {
+            CAlbumManager* album = program.controller.albumData();
+            ASSERT_TRUE(album && album->getNoOfAlbumPages() >= 3);
+            FOLStoryBoardController* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+            FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+            QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
+            ASSERT_TRUE(box && waitFor([&] { return storyboard->isVisible() && gallery->isVisible(); }, kPatience));
+            FOLMacThumbnailMatrix* grid = storyboard->m_LstCtrlAlbumPages->getThumbnailMatrix();
+            const PagesShownOutOfPlace places(program.windows.backdrop());
+            const auto open = [&](int index) {
+                const int columns = std::max(1, grid->numberOfColumns());
+                grid->scrollCellToVisibleAtRow(index / columns, index % columns);
+                settle();
+                ASSERT_TRUE(pointer(moveTo(grid->mapToGlobal(grid->cellFrame(index).center())) +
+                                    QStringList{"sleep", "0.1", "click", "--repeat", "2", "--delay", "80", "1"}));
+                EXPECT_TRUE(waitFor(
+                    [&] {
+                        FOLDocument* page = program.controller.getActiveDoc();
+                        return page && album->getIndex(page) == index && program.page()->isVisible() &&
+                               activeWindow() == xid(program.page());
+                    },
+                    kPatience))
+                    << "spread " << index + 1 << " did not open";
+                settle();
+            };
+            const auto effectsBox = [&](bool shown) {
+                FOLuBitmapButton* effects = gallery->button(FOLGalleryController::kEffects);
+                ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
+                ASSERT_TRUE(waitFor([&] { return box->isVisible() == shown; }, kPatience));
+                settle();
+            };
+            open(1);
+            effectsBox(true);
+            open(2);
+            ASSERT_TRUE(program.menu("showHideStoryboard:"));
+            ASSERT_TRUE(waitFor([&] { return !storyboard->isVisible(); }, kPatience));
+            settle();
+            ASSERT_TRUE(program.menu("showHideStoryboard:"));
+            ASSERT_TRUE(waitFor([&] { return storyboard->isVisible(); }, kPatience));
+            settle();
+            effectsBox(false);
+            open(0);
+            screenshot(QStringLiteral("pages-opened"));
+            EXPECT_EQ(places.seen.join(QStringLiteral(", ")).toStdString(), std::string())
+                << "a page window was shown out of the available area";
+        },
+        true);
+}
+
 // Where a window lies wrong on the screen: its frame out of the available area, or one of its
 // buttons in sight cut off or out of the screen. Empty when it lies right.
 QString outOfReach(QWidget* window)
@@ -295,6 +420,70 @@ QString outOfReach(QWidget* window)
             out << QStringLiteral("%1 \"%2\" at %3").arg(button->objectName(), button->text(), frameText(at));
     }
     return out.join(QStringLiteral("; "));
+}
+
+// With the storyboard hidden the effects box has no storyboard to lie over: it stands beside the
+// page window, and the page keeps at least half the width the template panel leaves it; the
+// box's buttons stay within reach, its panels scrolling where it is narrower than they are.
+TEST(DesktopWindows, TheEffectsBoxBesideThePageLeavesItHalfTheFreeWidth)
+{
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+        FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+        QWidget* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+        QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
+        ASSERT_TRUE(box && waitFor([&] { return gallery->isVisible() && templates->isVisible() && storyboard->isVisible(); },
+                                   kPatience));
+        const QRect area = gallery->screen()->availableGeometry();
+        ASSERT_TRUE(program.menu("showHideStoryboard:"));
+        ASSERT_TRUE(waitFor([&] { return !storyboard->isVisible(); }, kPatience));
+        FOLuBitmapButton* effects = gallery->button(FOLGalleryController::kEffects);
+        ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
+        ASSERT_TRUE(waitFor([&] { return box->isVisible() && shownByTheWindowManager(box); }, kPatience));
+        const auto laidOut = [&] {
+            const QRect p = program.page()->frameGeometry();
+            const QRect b = box->frameGeometry();
+            const int free = area.right() - templates->frameGeometry().right();
+            return p.left() >= templates->frameGeometry().right() && p.right() < b.left() && 2 * p.width() >= free - 2 &&
+                   area.contains(b) && area.contains(p);
+        };
+        EXPECT_TRUE(waitFor(laidOut, kPatience))
+            << "page window " << frameText(program.page()->frameGeometry()).toStdString() << ", effects box "
+            << frameText(box->frameGeometry()).toStdString() << ", template panel "
+            << frameText(templates->frameGeometry()).toStdString();
+        settle();
+        EXPECT_EQ(outOfReach(box).toStdString(), std::string());
+        // The effect buttons in sight are whole from top to bottom: the box scrolls them
+        // sideways only.
+        QScrollArea* row = nullptr;
+        for (QScrollArea* scroller : box->findChildren<QScrollArea*>())
+            if (scroller->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+                row = scroller;
+        ASSERT_NE(row, nullptr);
+        for (QAbstractButton* button : row->findChildren<QAbstractButton*>())
+            if (button->isVisible() && !button->visibleRegion().isEmpty())
+                EXPECT_EQ(button->visibleRegion().boundingRect().height(), button->height())
+                    << "row " << frameText(row->viewport()->geometry()).toStdString() << " showing "
+                    << frameText(row->widget()->geometry()).toStdString() << ", a button cut at "
+                    << frameText(button->visibleRegion().boundingRect()).toStdString();
+        box->grab().save(QStringLiteral("desktop-windows-effects-box-narrow.png"));
+        screenshot(QStringLiteral("effects-box-beside-the-page"));
+        // Back with the storyboard: the box over its end at its own size, the page keeping at
+        // least half the free width, every window on the screen.
+        ASSERT_TRUE(program.menu("showHideStoryboard:"));
+        ASSERT_TRUE(waitFor([&] { return storyboard->isVisible(); }, kPatience));
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return misplacedFrames().isEmpty() &&
+                       2 * program.page()->frameGeometry().width() >= area.width() - templates->frameGeometry().width();
+            },
+            kPatience))
+            << "page window " << frameText(program.page()->frameGeometry()).toStdString() << ", effects box "
+            << frameText(box->frameGeometry()).toStdString() << " at least " << box->minimumHeight() << " high, storyboard "
+            << frameText(storyboard->frameGeometry()).toStdString() << "; " << misplacedFrames().toStdString();
+        settle();
+        screenshot(QStringLiteral("effects-box-over-the-storyboard"));
+    });
 }
 
 // Runs a menu command that shows a modal window, checks that window once it stands on the

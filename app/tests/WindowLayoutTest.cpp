@@ -200,8 +200,8 @@ TEST_F(WindowLayoutTest, ThePageMakesRoomForTheEffectsBox)
 // A box so wide that the page beside it would keep less than about half the screen lies over
 // the storyboard's end instead, as high as the storyboard and wider by a scroll bar, and the
 // page keeps the whole room; with the storyboard hidden the box stands beside the page again
-// at its own size, and goes back when the storyboard is shown. A box wider than half the
-// screen is held to half of it, so that the page beside it keeps the other half.
+// at no more than half the width the left panel leaves, and goes back when the storyboard is
+// shown, its own width again.
 TEST_F(WindowLayoutTest, AWideEffectsBoxLiesOverTheStoryboardsEndRatherThanSqueezeThePage)
 {
     layout.reArrangeWindows();
@@ -221,13 +221,17 @@ TEST_F(WindowLayoutTest, AWideEffectsBoxLiesOverTheStoryboardsEndRatherThanSquee
                         effects.get()})
                     .save(QStringLiteral("grabs/layout-effects-box-over-the-storyboard.png")));
 
-    // The storyboard hidden with its toggle: the box stands beside the page at its own size.
+    // The storyboard hidden with its toggle: the box stands beside the page, at most half the
+    // width the template panel leaves, and the page keeps the other half.
     layout.showHideStoryboard();
     ASSERT_FALSE(storyboard->isVisible());
     const FOLScreenRect beside = FOLWindowFrame(effects.get());
-    EXPECT_EQ(beside.width, own);
+    const double freeWidth = s.width - FOLWindowFrame(templates.get()).width;
+    EXPECT_EQ(beside.width, std::floor(freeWidth / 2));
     EXPECT_EQ(beside.height, 300);
-    EXPECT_LE(FOLWindowFrame(page0.get()).x + FOLWindowFrame(page0.get()).width, beside.x);
+    const FOLScreenRect page = FOLWindowFrame(page0.get());
+    EXPECT_LE(page.x + page.width, beside.x);
+    EXPECT_GE(page.width, std::floor(freeWidth / 2));
     // And shown again: back over its end.
     layout.showHideStoryboard();
     ASSERT_TRUE(storyboard->isVisible());
