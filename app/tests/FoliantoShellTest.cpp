@@ -1206,20 +1206,31 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
                     << "Page > Delete Page is grey with a strip cell chosen";
             }
 
-            // The strip showing the favourites, with a favourite photo chosen where the album has
-            // one: crop mode keeps Delete Page and the strip's tabs off all the same.
-            QTest::mouseClick(strip.m_THUMB_BTN_FAVORITE, Qt::LeftButton, {}, strip.m_THUMB_BTN_FAVORITE->rect().center());
-            ASSERT_TRUE(strip.m_THUMB_BTN_FAVORITE->isChecked());
-            if (strip.m_LstCtrlFavPhotos->getTotalCount() > 0) {
-                FOLMacThumbnailMatrix* cells = strip.m_LstCtrlFavPhotos->getThumbnailMatrix();
-                QTest::mouseClick(cells, Qt::LeftButton, {}, cells->cellFrame(0).center());
-            }
-
-            // Crop mode with the gallery's Crop on the first page's photo.
+            // The first page's photo made a favourite by a double click on the page, then the
+            // strip showing the favourites with it chosen: crop mode keeps Delete Page and the
+            // strip's tabs off all the same.
             gallery.gotoPage(0);
             view = AppTestSupport::frontView(controller);
             CPaintPhoto* cropped = firstPhoto(*view->folDocument());
             ASSERT_NE(cropped, nullptr);
+            {
+                const FOLRect& r = cropped->getPosition();
+                view->select(nullptr, false);
+                QTest::mouseDClick(view, Qt::LeftButton, {},
+                                   view->pageTransform().map(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height).center()).toPoint());
+                QApplication::processEvents();
+            }
+            QTest::mouseClick(strip.m_THUMB_BTN_FAVORITE, Qt::LeftButton, {}, strip.m_THUMB_BTN_FAVORITE->rect().center());
+            ASSERT_TRUE(strip.m_THUMB_BTN_FAVORITE->isChecked());
+            ASSERT_EQ(strip.m_LstCtrlFavPhotos->getTotalCount(), 1) << "the double click made no favourite";
+            {
+                FOLMacThumbnailMatrix* cells = strip.m_LstCtrlFavPhotos->getThumbnailMatrix();
+                QTest::mouseClick(cells, Qt::LeftButton, {}, cells->cellFrame(0).center());
+                QApplication::processEvents();
+                ASSERT_EQ(strip.m_LstCtrlFavPhotos->getNextSelectedItem(-1), 0) << "the favourite's cell is not chosen";
+            }
+
+            // Crop mode with the gallery's Crop on the first page's photo.
             view->select(cropped, false);
             QApplication::processEvents();
             FOLuBitmapButton* crop = gallery.button(G::kCrop);
