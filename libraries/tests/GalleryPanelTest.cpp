@@ -405,11 +405,16 @@ TEST_F(GalleryNavigation, CropModeSwitchesTheWindowsAround)
                                                                      {false, c.big, c.fullScreen}}));
     }
     m_controller->m_layoutFlags.m_bFullScreenMode = false;
-    // A press that cannot enter switches nothing.
+    // With nothing selected Crop is grey, as the page's windows leave it, and a press on it
+    // enters nothing.
     m_toolbar.crop.clear();
     view().select(nullptr, false);
-    panel().setValue(nullptr);
-    pressCrop(false);
+    panel().deselect();
+    QApplication::processEvents();
+    FOLuBitmapButton* crop = panel().button(G::kCrop);
+    EXPECT_FALSE(crop->isEnabled()) << "Crop is lit with nothing selected";
+    QTest::mouseClick(crop, Qt::LeftButton, {}, crop->rect().center());
+    EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
     EXPECT_TRUE(m_toolbar.crop.empty());
     EXPECT_TRUE(m_storyBoardWindow.isEnabled());
 }
