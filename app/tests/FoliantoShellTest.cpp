@@ -1067,6 +1067,20 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
                             [&] { return drawnInColour(templates.thumbListControl()); }, {T_, T_, F_, T_}});
             rows.push_back({"gallery thumbnails drawn in colour",
                             [&] { return drawnInColour(gallery.dlgGallery()->thumbList()); }, {T_, T_, F_, T_}});
+            // The gallery list's menu, opened on the list with photos copied: Paste only where
+            // the list takes it.
+            rows.push_back({"gallery list's Paste with photos copied", [&] {
+                                FOLThumbListCtrl* list = gallery.dlgGallery()->thumbList();
+                                FOLMacThumbnailMatrix* grid = list->getThumbnailMatrix();
+                                QTest::mouseClick(grid, Qt::RightButton, {}, grid->rect().center());
+                                QMenu* menu = list->contextMenu();
+                                const QAction* paste = menu ? menu->findChild<QAction*>(QStringLiteral("Paste")) : nullptr;
+                                const bool lit = paste && menu->actions().contains(paste) && paste->isEnabled();
+                                if (menu)
+                                    menu->hide();
+                                return lit;
+                            },
+                            {kAny, kAny, F_, kAny}});
             // The toolbar (its lock also locks the page's current guide line, selection or none).
             const std::tuple<B::Button, const char*, Lit> toolbarRows[] = {
                 {B::NewAlbum, "New", {T_, T_, F_, T_}}, {B::OpenAlbum, "Open", {T_, T_, F_, T_}},
@@ -1228,6 +1242,22 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
                 QTest::mouseClick(cells, Qt::LeftButton, {}, cells->cellFrame(0).center());
                 QApplication::processEvents();
                 ASSERT_EQ(strip.m_LstCtrlFavPhotos->getNextSelectedItem(-1), 0) << "the favourite's cell is not chosen";
+            }
+
+            // A photo copied through the gallery list's own menu: the grey list of crop mode
+            // offers no Paste all the same.
+            {
+                const int copied = listedIndex(gallery, G::kPhotos, demoCategoryOf(G::kPhotos), QStringLiteral("blobs.jpg"));
+                ASSERT_GE(copied, 0);
+                FOLThumbListCtrl* photos = gallery.dlgGallery()->thumbList();
+                FOLMacThumbnailMatrix* grid = photos->getThumbnailMatrix();
+                QTest::mouseClick(grid, Qt::RightButton, {}, grid->cellFrame(copied).center());
+                ASSERT_NE(photos->contextMenu(), nullptr);
+                QAction* copy = photos->contextMenu()->findChild<QAction*>(QStringLiteral("Copy"));
+                ASSERT_TRUE(copy && copy->isEnabled()) << "the gallery list's menu offers no Copy";
+                copy->trigger();
+                photos->contextMenu()->hide();
+                ASSERT_FALSE(gallery.dlgGallery()->m_clipboard.lstFiles2Copy.isEmpty()) << "Copy copied nothing";
             }
 
             // Crop mode with the gallery's Crop on the first page's photo.
