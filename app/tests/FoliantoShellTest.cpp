@@ -978,10 +978,16 @@ struct ControlRow {
 bool drawnLit(const FOLuBitmapButton* b) { return b->currentFrame() != FOLuBitmapButton::Disabled; }
 
 // Whether a thumbnail list is drawn in colour, as a list that takes clicks is: its grid grabbed
-// once its first picture is read (a list still being read would pass for grey).
-bool drawnInColour(FOLThumbListCtrl* list)
+// once its first picture is read (a list still being read would pass for grey). An empty list
+// has nothing to wait for; one expected in colour must have its picture read.
+bool drawnInColour(FOLThumbListCtrl* list, bool colourExpected)
 {
-    (void)QTest::qWaitFor([list] { return list->getTotalCount() > 0 && list->hasThumbnail(0); }, 10000);
+    if (list->getTotalCount() > 0) {
+        const bool read = QTest::qWaitFor([list] { return list->hasThumbnail(0); }, 10000);
+        EXPECT_TRUE(read || !colourExpected) << "the list's first picture was never read";
+    } else {
+        EXPECT_FALSE(colourExpected) << "the list is empty where it should show its pictures";
+    }
     const QImage shot = list->getThumbnailMatrix()->grab().toImage();
     int coloured = 0;
     for (int y = 0; y < shot.height(); ++y)
@@ -1015,6 +1021,7 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             FOLMenuBars& menus = windowsOf(controller).menus();
             const bool T_ = true, F_ = false;
             std::vector<ControlRow> rows;
+            Shown shown = Shown::FirstStart;  // the state being checked
             const auto button = [&](std::string name, FOLuBitmapButton* b, Lit lit) {
                 ASSERT_NE(b, nullptr) << name;
                 rows.push_back({std::move(name), [b] { return drawnLit(b); }, lit});
@@ -1063,10 +1070,13 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
                                                                       templates.isEnabled(); },
                             {T_, T_, F_, T_}});
             // The lists look as they act: grey while crop mode keeps them from acting.
+            const Lit listsLit{T_, T_, F_, T_};
             rows.push_back({"template panel thumbnails drawn in colour",
-                            [&] { return drawnInColour(templates.thumbListControl()); }, {T_, T_, F_, T_}});
+                            [&] { return drawnInColour(templates.thumbListControl(), listsLit[size_t(shown)] == true); },
+                            listsLit});
             rows.push_back({"gallery thumbnails drawn in colour",
-                            [&] { return drawnInColour(gallery.dlgGallery()->thumbList()); }, {T_, T_, F_, T_}});
+                            [&] { return drawnInColour(gallery.dlgGallery()->thumbList(), listsLit[size_t(shown)] == true); },
+                            listsLit});
             // The gallery list's menu, opened on the list with photos copied: Paste only where
             // the list takes it.
             rows.push_back({"gallery list's Paste with photos copied", [&] {
@@ -1119,6 +1129,7 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             }
 
             const auto check = [&](Shown state) {
+                shown = state;
                 QApplication::processEvents();
                 for (const ControlRow& row : rows)
                     if (const std::optional<bool> lit = row.lit[size_t(state)])
