@@ -24,6 +24,20 @@ FOLMacThumbnailMatrix::DragRunner& dragRunner()
 
 FOLMacThumbnailMatrix* g_dragSource = nullptr;
 
+void greyOut(QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            // The grey of a premultiplied pixel is itself premultiplied by the same alpha.
+            const int grey = qGray(line[x]);
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+        }
+    }
+}
+
 } // namespace
 
 FOLMacThumbnailMatrix::FOLMacThumbnailMatrix(FOLThumbListCtrl* control, QWidget* parent)
@@ -314,20 +328,41 @@ void FOLMacThumbnailMatrix::paintEvent(QPaintEvent* event)
 {
     if (!m_control)
         return;
-    QPainter painter(this);
     const QRect area = event->rect();
     // Only the rows the area crosses: a list of ten thousand items repaints a few.
     const int stepY = m_cellSize.height() + 4;
     const int firstRow = std::max(0, area.top() / std::max(1, stepY));
     const int lastRow = std::min(m_rows - 1, area.bottom() / std::max(1, stepY));
-    for (int r = firstRow; r <= lastRow; ++r) {
-        for (int c = 0; c < m_cols; ++c) {
-            const QRect frame = cellFrame(r, c);
-            if (frame.intersects(area))
-                m_control->onDrawCell(painter, frame, getIndexForRow(r, c));
+    const auto drawCells = [&](QPainter& painter) {
+        for (int r = firstRow; r <= lastRow; ++r) {
+            for (int c = 0; c < m_cols; ++c) {
+                const QRect frame = cellFrame(r, c);
+                if (frame.intersects(area))
+                    m_control->onDrawCell(painter, frame, getIndexForRow(r, c));
+            }
         }
+    };
+    QPainter painter(this);
+    if (m_gridEnabled && isEnabled()) {
+        drawCells(painter);
+        return;
     }
+    // A list that takes no click looks it, as a disabled button does: its cells (pictures,
+    // borders, selection and captions alike) in grey, faded into the background.
+    const qreal ratio = devicePixelRatioF();
+    QImage layer((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter cells(&layer);
+        cells.translate(-area.topLeft());
+        drawCells(cells);
+    }
+    greyOut(layer);
+    painter.setOpacity(0.4);
+    painter.drawImage(area.topLeft(), layer);
 }
+
 
 bool FOLMacThumbnailMatrix::event(QEvent* event)
 {

@@ -126,17 +126,7 @@ FOLThumbListCtrl::FOLThumbListCtrl(QWidget* parent)
       m_results(std::make_shared<FOLThumbResults>()), m_writes(std::make_shared<FOLPendingWrites>())
 {
     m_results->setOpen(true);
-    if (m_results->wakeFd() >= 0) {
-        auto* notifier = new QSocketNotifier(qintptr(m_results->wakeFd()), QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [this] { takeResults(); });
-        m_resultsWatch = notifier;
-    } else {
-        // Without an eventfd the results are looked for now and then.
-        auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this] { takeResults(); });
-        poll->start(10);
-        m_resultsWatch = poll;
-    }
+    watchResults();
     m_tasks->results = m_results;
     m_tasks->writes = m_writes;
     m_hFont = QFont(QStringLiteral("Helvetica"));
@@ -273,6 +263,27 @@ void FOLThumbListCtrl::deleteAllItems()
 // ---------------------------------------------------------------------------------------
 // folder scans
 
+void FOLThumbListCtrl::watchResults()
+{
+    // A watch lives in the event loop of the application it was made under: a list kept for
+    // the next application of the same process (a shared panel) would never hear its workers.
+    if (m_resultsWatch && m_watchedUnder && m_watchedUnder == QCoreApplication::instance())
+        return;
+    delete m_resultsWatch;
+    m_watchedUnder = QCoreApplication::instance();
+    if (m_results->wakeFd() >= 0) {
+        auto* notifier = new QSocketNotifier(qintptr(m_results->wakeFd()), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] { takeResults(); });
+        m_resultsWatch = notifier;
+    } else {
+        // Without an eventfd the results are looked for now and then.
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this] { takeResults(); });
+        poll->start(10);
+        m_resultsWatch = poll;
+    }
+}
+
 int FOLThumbListCtrl::setFolder(const QString& folder, bool bMakeNewThumb, unsigned nFrame)
 {
     if (!_bVisibleCtrl || _nCtrlMode != 0 || folder.isEmpty() || !m_pThumbnailMatrix)
@@ -309,6 +320,7 @@ int FOLThumbListCtrl::setFolder(const QString& folder, bool bMakeNewThumb, unsig
     scan->shownCells = size_t(std::max(1, iNumberOfColumns) * ((viewport()->height() + step - 1) / std::max(1, step)));
     m_scan = scan;
     m_scanRunning = true;
+    watchResults();
     // The listing is what the user waits for; the thumbnails fill in behind it. Both hold
     // all they use: the list never waits for them.
     pool.submit(1, [scan](size_t) { scan->run(0); }, 1, true).detach();
@@ -558,6 +570,7 @@ void FOLThumbListCtrl::queueTask(int index, bool makeNew, bool)
         task.folderCache = m_folderCache;
         task.folderCacheDir = _strDir.toStdString();
     }
+    watchResults();
     m_tasks->push(std::move(task), m_tasks);
 }
 

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSizeF>
@@ -183,6 +184,7 @@ private:
                  bool stored);
     void onScanEnded(int scan);
     void takeResults();
+    void watchResults();
     void queueTask(int index, bool makeNew, bool check);
     void requestReload(int index);
     void storeImage(int index, const QImage& image);
@@ -257,6 +259,7 @@ private:
     std::shared_ptr<FOLThumbTaskQueue> m_tasks;
     std::shared_ptr<FOLThumbResults> m_results;
     QObject* m_resultsWatch = nullptr; // wakes the list when results wait
+    QPointer<QCoreApplication> m_watchedUnder; // the application whose event loop the watch is in
     std::shared_ptr<FOLPendingWrites> m_writes;
     std::shared_ptr<ThumbCache> m_folderCache; // the scanned folder's cache, shared with the workers
     bool m_scanRunning = false;

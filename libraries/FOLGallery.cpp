@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -299,6 +300,13 @@ void FOLGallery::onClick(int index, const QString& path)
 
 void FOLGallery::onRightClicked(int index, const QString& path)
 {
+    // A grey list still opens its menu, but nothing in it acts on the list meanwhile (crop mode).
+    const auto greyIfOff = qScopeGuard([this] {
+        if (!m_ctrl->getThumbnailMatrix()->isGridEnabled())
+            for (QMenu* menu : {m_photoContextMenu, m_contextMenu})
+                for (QAction* item : menu->actions())
+                    item->setEnabled(false);
+    });
     if (index >= 0)
         m_szFileName = path;
     const bool onThumb = index >= 0;

@@ -30,6 +30,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -1073,5 +1074,45 @@ TEST_F(ThumbList, GrabbedOnTheDemoPictures)
         // marked corner, if any, is not at the bottom.
         const QRect c0 = l.grid()->cellFrame(0);
         EXPECT_NE(shot.pixelColor(c0.center()), shot.pixelColor(c0.right() + 2, c0.center().y())) << s.name;
+    }
+}
+
+// A list that takes no click looks it, whichever way it was switched off: pictures, the red
+// used border and the selection are all drawn grey, and come back in colour when it is on again.
+TEST_F(ThumbList, AListThatTakesNoClickIsDrawnGrey)
+{
+    const auto colouredPixels = [](const QImage& shot) {
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (const QColor c = shot.pixelColor(x, y); c.hsvSaturation() > 60 && c.value() > 60)
+                    ++n;
+        return n;
+    };
+    const struct {
+        const char* name;
+        std::function<void(List&, bool)> enable;
+    } roads[] = {
+        {"its own switch", [](List& l, bool on) { l.ctrl->setViewEnabled(on); }},
+        {"its window", [](List& l, bool on) { l.parent.setEnabled(on); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        Folder f;
+        f.add(letters(3));
+        List l(0x2018);
+        l.add(f, letters(3));
+        l.ctrl->setBorderColor(0, Qt::red, 2);
+        l.ctrl->selectItem(1, 1, false);
+        QApplication::processEvents();
+        ASSERT_GT(colouredPixels(l.grid()->grab().toImage()), 100) << "the lit list shows no colour";
+        road.enable(l, false);
+        QApplication::processEvents();
+        const QImage off = l.grid()->grab().toImage();
+        off.save(QStringLiteral("thumblist_disabled.png"));
+        EXPECT_EQ(colouredPixels(off), 0) << "a list that takes no click is drawn in colour";
+        road.enable(l, true);
+        QApplication::processEvents();
+        EXPECT_GT(colouredPixels(l.grid()->grab().toImage()), 100) << "the list switched on again stays grey";
     }
 }

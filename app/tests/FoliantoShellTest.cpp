@@ -977,6 +977,26 @@ struct ControlRow {
 
 bool drawnLit(const FOLuBitmapButton* b) { return b->currentFrame() != FOLuBitmapButton::Disabled; }
 
+// Whether a thumbnail list is drawn in colour, as a list that takes clicks is: its grid grabbed
+// once its first picture is read (a list still being read would pass for grey). An empty list
+// has nothing to wait for; one expected in colour must have its picture read.
+bool drawnInColour(FOLThumbListCtrl* list, bool colourExpected)
+{
+    if (list->getTotalCount() > 0) {
+        const bool read = QTest::qWaitFor([list] { return list->hasThumbnail(0); }, 10000);
+        EXPECT_TRUE(read || !colourExpected) << "the list's first picture was never read";
+    } else {
+        EXPECT_FALSE(colourExpected) << "the list is empty where it should show its pictures";
+    }
+    const QImage shot = list->getThumbnailMatrix()->grab().toImage();
+    int coloured = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (const QColor c = shot.pixelColor(x, y); c.hsvSaturation() > 60 && c.value() > 60)
+                ++coloured;
+    return coloured > 20;
+}
+
 TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
 {
     AppTestSupport::FoliantoSession session({});
@@ -1001,6 +1021,7 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             FOLMenuBars& menus = windowsOf(controller).menus();
             const bool T_ = true, F_ = false;
             std::vector<ControlRow> rows;
+            Shown shown = Shown::FirstStart;  // the state being checked
             const auto button = [&](std::string name, FOLuBitmapButton* b, Lit lit) {
                 ASSERT_NE(b, nullptr) << name;
                 rows.push_back({std::move(name), [b] { return drawnLit(b); }, lit});
@@ -1037,6 +1058,7 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
                 {T::kReplace, "Replace", {F_, kAny, F_, F_}}, {T::kBackground, "Colour", {F_, T_, F_, F_}},
                 {T::kImport, "Import pages", {F_, T_, F_, F_}}, {T::kFlip, "Mirror", {F_, kAny, F_, F_}},
                 {T::kAddToFav, "Add to favourites", {F_, kAny, F_, F_}}, {T::kTemplates, "Templates", {T_, T_, F_, T_}},
+                {T::kFavourites, "Favourites", {T_, T_, F_, T_}},
                 {T::kBig, "Big/small window", {T_, T_, F_, T_}}};
             for (const auto& [tag, name, lit] : templateRows) {
                 button(std::string("template panel ") + name, templates.button(tag), lit);
@@ -1047,6 +1069,28 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             rows.push_back({"template panel thumbnails", [&] { return templates.thumbListControl()->isEnabled() &&
                                                                       templates.isEnabled(); },
                             {T_, T_, F_, T_}});
+            // The lists look as they act: grey while crop mode keeps them from acting.
+            const Lit listsLit{T_, T_, F_, T_};
+            rows.push_back({"template panel thumbnails drawn in colour",
+                            [&] { return drawnInColour(templates.thumbListControl(), listsLit[size_t(shown)] == true); },
+                            listsLit});
+            rows.push_back({"gallery thumbnails drawn in colour",
+                            [&] { return drawnInColour(gallery.dlgGallery()->thumbList(), listsLit[size_t(shown)] == true); },
+                            listsLit});
+            // The gallery list's menu, opened on the list with photos copied: Paste only where
+            // the list takes it.
+            rows.push_back({"gallery list's Paste with photos copied", [&] {
+                                FOLThumbListCtrl* list = gallery.dlgGallery()->thumbList();
+                                FOLMacThumbnailMatrix* grid = list->getThumbnailMatrix();
+                                QTest::mouseClick(grid, Qt::RightButton, {}, grid->rect().center());
+                                QMenu* menu = list->contextMenu();
+                                const QAction* paste = menu ? menu->findChild<QAction*>(QStringLiteral("Paste")) : nullptr;
+                                const bool lit = paste && menu->actions().contains(paste) && paste->isEnabled();
+                                if (menu)
+                                    menu->hide();
+                                return lit;
+                            },
+                            {kAny, kAny, F_, kAny}});
             // The toolbar (its lock also locks the page's current guide line, selection or none).
             const std::tuple<B::Button, const char*, Lit> toolbarRows[] = {
                 {B::NewAlbum, "New", {T_, T_, F_, T_}}, {B::OpenAlbum, "Open", {T_, T_, F_, T_}},
@@ -1085,6 +1129,7 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             }
 
             const auto check = [&](Shown state) {
+                shown = state;
                 QApplication::processEvents();
                 for (const ControlRow& row : rows)
                     if (const std::optional<bool> lit = row.lit[size_t(state)])
@@ -1146,17 +1191,87 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
                 QTest::mouseClick(templates.button(T::kAppend), Qt::LeftButton, {}, templates.button(T::kAppend)->rect().center());
                 ASSERT_TRUE(waitUntil([&] { return controller.albumData()->getNoOfAlbumPages() == pages + 1; }, 10000));
                 QApplication::processEvents();
-                EXPECT_EQ(drawnLit(templates.button(T::kAppend)), templates.thumbListControl()->getSelectedItemCount() > 0)
+                const int chosen = templates.thumbListControl()->getSelectedItemCount() +
+                                   templates.bigController()->thumbList()->getSelectedItemCount();
+                EXPECT_EQ(drawnLit(templates.button(T::kAppend)), chosen > 0)
                     << "after one Append, Append is drawn " << (drawnLit(templates.button(T::kAppend)) ? "lit" : "grey")
-                    << " with " << templates.thumbListControl()->getSelectedItemCount() << " templates chosen";
+                    << " with " << chosen << " templates chosen";
+                // Append again, the template chosen again where the first Append let it go.
+                if (!drawnLit(templates.button(T::kAppend)))
+                    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(0).center());
+                QApplication::processEvents();
+                ASSERT_TRUE(drawnLit(templates.button(T::kAppend))) << "Append stays grey with the template chosen again";
+                QTest::mouseClick(templates.button(T::kAppend), Qt::LeftButton, {}, templates.button(T::kAppend)->rect().center());
+                ASSERT_TRUE(waitUntil([&] { return controller.albumData()->getNoOfAlbumPages() == pages + 2; }, 10000))
+                    << "the second Append added no page";
                 view = AppTestSupport::frontView(controller);
             }
 
-            // Crop mode with the gallery's Crop on the first page's photo.
+            // Page > Delete Page acts on the strip's chosen cell (the album now has pages to
+            // spare): grey once a click beside the cells chose none, lit once one is chosen.
+            {
+                FOLMacThumbnailMatrix* cells = strip.m_LstCtrlAlbumPages->getThumbnailMatrix();
+                ASSERT_GT(strip.m_LstCtrlAlbumPages->getTotalCount(), 1);
+                QPoint beside;
+                for (const QPoint p : {QPoint(cells->width() - 2, cells->height() - 2), QPoint(cells->width() - 2, 2),
+                                       QPoint(2, cells->height() - 2)}) {
+                    int r = 0, c = 0;
+                    if (!cells->getRow(r, c, p))
+                        beside = p;
+                }
+                ASSERT_FALSE(beside.isNull()) << "the strip has no room beside its cells";
+                QTest::mouseClick(cells, Qt::LeftButton, {}, beside);
+                QApplication::processEvents();
+                ASSERT_EQ(strip.m_LstCtrlAlbumPages->getSelectedItemCount(), 0);
+                EXPECT_FALSE(menus.validate(menus.commandAction("deletePage:")).enabled)
+                    << "Page > Delete Page is lit with no strip cell chosen";
+                QTest::mouseClick(cells, Qt::LeftButton, {}, cells->cellFrame(1).center());
+                QApplication::processEvents();
+                EXPECT_TRUE(menus.validate(menus.commandAction("deletePage:")).enabled)
+                    << "Page > Delete Page is grey with a strip cell chosen";
+            }
+
+            // The first page's photo made a favourite by a double click on the page, then the
+            // strip showing the favourites with it chosen: crop mode keeps Delete Page and the
+            // strip's tabs off all the same.
             gallery.gotoPage(0);
             view = AppTestSupport::frontView(controller);
             CPaintPhoto* cropped = firstPhoto(*view->folDocument());
             ASSERT_NE(cropped, nullptr);
+            {
+                const FOLRect& r = cropped->getPosition();
+                view->select(nullptr, false);
+                QTest::mouseDClick(view, Qt::LeftButton, {},
+                                   view->pageTransform().map(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height).center()).toPoint());
+                QApplication::processEvents();
+            }
+            QTest::mouseClick(strip.m_THUMB_BTN_FAVORITE, Qt::LeftButton, {}, strip.m_THUMB_BTN_FAVORITE->rect().center());
+            ASSERT_TRUE(strip.m_THUMB_BTN_FAVORITE->isChecked());
+            ASSERT_EQ(strip.m_LstCtrlFavPhotos->getTotalCount(), 1) << "the double click made no favourite";
+            {
+                FOLMacThumbnailMatrix* cells = strip.m_LstCtrlFavPhotos->getThumbnailMatrix();
+                QTest::mouseClick(cells, Qt::LeftButton, {}, cells->cellFrame(0).center());
+                QApplication::processEvents();
+                ASSERT_EQ(strip.m_LstCtrlFavPhotos->getNextSelectedItem(-1), 0) << "the favourite's cell is not chosen";
+            }
+
+            // A photo copied through the gallery list's own menu: the grey list of crop mode
+            // offers no Paste all the same.
+            {
+                const int copied = listedIndex(gallery, G::kPhotos, demoCategoryOf(G::kPhotos), QStringLiteral("blobs.jpg"));
+                ASSERT_GE(copied, 0);
+                FOLThumbListCtrl* photos = gallery.dlgGallery()->thumbList();
+                FOLMacThumbnailMatrix* grid = photos->getThumbnailMatrix();
+                QTest::mouseClick(grid, Qt::RightButton, {}, grid->cellFrame(copied).center());
+                ASSERT_NE(photos->contextMenu(), nullptr);
+                QAction* copy = photos->contextMenu()->findChild<QAction*>(QStringLiteral("Copy"));
+                ASSERT_TRUE(copy && copy->isEnabled()) << "the gallery list's menu offers no Copy";
+                copy->trigger();
+                photos->contextMenu()->hide();
+                ASSERT_FALSE(gallery.dlgGallery()->m_clipboard.lstFiles2Copy.isEmpty()) << "Copy copied nothing";
+            }
+
+            // Crop mode with the gallery's Crop on the first page's photo.
             view->select(cropped, false);
             QApplication::processEvents();
             FOLuBitmapButton* crop = gallery.button(G::kCrop);
@@ -1166,6 +1281,7 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             grab("crop-mode");
             QTest::mouseClick(crop, Qt::LeftButton, {}, crop->rect().center());
             ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeNormal);
+            QTest::mouseClick(strip.m_THUMB_BTN_ALBUM, Qt::LeftButton, {}, strip.m_THUMB_BTN_ALBUM->rect().center());
 
             // A photo of the library that the album uses is marked used; File > Close.
             const int picture = listedIndex(gallery, G::kPhotos, demoCategoryOf(G::kPhotos), QStringLiteral("blobs.jpg"));

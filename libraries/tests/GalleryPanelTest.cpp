@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <array>
 #include <functional>
@@ -352,6 +353,13 @@ TEST_F(GalleryNavigation, CropModeSwitchesTheWindowsAround)
         bool big, fullScreen;
     };
     const Case cases[] = {{"small panel", false, false}, {"big window", true, false}, {"full screen", false, true}};
+    // The crop button of the window in use, pressed as the user presses it.
+    const auto pressCrop = [&](bool big) {
+        FOLuBitmapButton* crop = big ? panel().bigButton(G::kCrop) : panel().button(G::kCrop);
+        QApplication::processEvents();
+        EXPECT_TRUE(crop->isEnabled()) << "Crop is grey";
+        QTest::mouseClick(crop, Qt::LeftButton, {}, crop->rect().center());
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.big != bool(panel().m_nViewMode))
@@ -362,7 +370,10 @@ TEST_F(GalleryNavigation, CropModeSwitchesTheWindowsAround)
         panel().button(G::kPhotos)->setEnabled(true);
         panel().bigButton(G::kPhotos)->setEnabled(true);
         view().select(photo, false);
-        panel().btnCropClk();
+        // The program's windows hand the page's selection to the gallery, which lights Crop;
+        // the stand-in windows do not.
+        panel().setValue(photo);
+        pressCrop(c.big);
         ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
         EXPECT_FALSE(m_toolbar.dual);  // single pages first
         // The window in use is off but its crop button; the other keeps its buttons. The
@@ -379,7 +390,7 @@ TEST_F(GalleryNavigation, CropModeSwitchesTheWindowsAround)
         EXPECT_FALSE(m_storyBoardWindow.isEnabled());
         EXPECT_FALSE(m_effects.childWindows);
         // Leaving: everything back, but what full screen keeps off.
-        panel().btnCropClk();
+        pressCrop(c.big);
         ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
         EXPECT_TRUE(panel().blShow);
         EXPECT_TRUE(panel().button(G::kPhotos)->isEnabled());
@@ -394,10 +405,16 @@ TEST_F(GalleryNavigation, CropModeSwitchesTheWindowsAround)
                                                                      {false, c.big, c.fullScreen}}));
     }
     m_controller->m_layoutFlags.m_bFullScreenMode = false;
-    // A press that cannot enter switches nothing.
+    // With nothing selected Crop is grey, as the page's windows leave it, and a press on it
+    // enters nothing.
     m_toolbar.crop.clear();
     view().select(nullptr, false);
-    panel().btnCropClk();
+    panel().deselect();
+    QApplication::processEvents();
+    FOLuBitmapButton* crop = panel().button(G::kCrop);
+    EXPECT_FALSE(crop->isEnabled()) << "Crop is lit with nothing selected";
+    QTest::mouseClick(crop, Qt::LeftButton, {}, crop->rect().center());
+    EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
     EXPECT_TRUE(m_toolbar.crop.empty());
     EXPECT_TRUE(m_storyBoardWindow.isEnabled());
 }
