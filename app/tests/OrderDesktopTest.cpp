@@ -45,6 +45,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -279,6 +280,19 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
     ASSERT_TRUE(WriteMagnataFile(session.app() / "Magnata.sys",
                                  MagnataRecordsFor(OrderLab::labRecords((server.base() + "/svc/").toStdString()))));
     const auto reply = [&](const QByteArray& body) { server.queue("/svc/", body); };
+    // The program ends a session when it is done with it, at a moment of its own (a dialog
+    // closing ends the session it held); that end must not take a reply scripted for the
+    // requests that follow.
+    server.answerBodiesHolding("/svc/", "endsession_request", LocalHttpServer::Resource{"<r><s><c>0</c></s></r>"});
+    // What the lab was asked, in order, for a failure's message.
+    const auto asked = [&] {
+        QStringList roots;
+        static const QRegularExpression root(QStringLiteral("([a-z_0-9]+_request[a-z_0-9]*)"));
+        for (const LocalHttpServer::Request& r : server.received())
+            if (const QRegularExpressionMatch m = root.match(QString::fromUtf8(r.body)); m.hasMatch())
+                roots << m.captured(1);
+        return roots.join(QStringLiteral(", ")).toStdString();
+    };
 
     // A line that offers accessories waits in the basket (the program's start empties the
     // basket, so it is put there once the program runs).
@@ -443,7 +457,7 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
                 const qsizetype alertsBefore = session.alerts().size();
                 signIn->otlSignIn->click();
                 answerKeyringPrompt(dialog, Dialog::view12, {QStringLiteral("+Escape")}, QStringLiteral("keyring-prompt-cancelled"));
-                EXPECT_TRUE(waitFor([&] { return stored.size() == 1; }, kPatience));
+                EXPECT_TRUE(waitFor([&] { return stored.size() == 1; }, kPatience)) << "the lab was asked: " << asked();
                 EXPECT_TRUE(!stored.isEmpty() && !stored.at(0).at(0).toBool());
                 // The user is told, and stays signed in.
                 EXPECT_TRUE(waitFor([&] { return session.alerts().size() > alertsBefore; }, kPatience));

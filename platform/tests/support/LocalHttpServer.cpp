@@ -35,6 +35,11 @@ void LocalHttpServer::queue(const QString& path, const Resource& resource)
     m_queued[path].push_back(resource);
 }
 
+void LocalHttpServer::answerBodiesHolding(const QString& path, const QByteArray& holds, const Resource& resource)
+{
+    m_byBody.emplace_back(path, holds, resource);
+}
+
 void LocalHttpServer::onConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -70,13 +75,17 @@ bool LocalHttpServer::readRequest(QTcpSocket* socket, QByteArray& buffer)
     buffer.clear();
     m_requests << request.path;
     const QString path = request.path;
+    const QByteArray body = request.body;
     m_received.push_back(std::move(request));
-    respond(socket, path);
+    respond(socket, path, body);
     return true;
 }
 
-const LocalHttpServer::Resource* LocalHttpServer::resourceFor(const QString& path, Resource& taken)
+const LocalHttpServer::Resource* LocalHttpServer::resourceFor(const QString& path, const QByteArray& body, Resource& taken)
 {
+    for (const auto& [wanted, holds, resource] : m_byBody)
+        if (wanted == path && body.contains(holds))
+            return &resource;
     auto queued = m_queued.find(path);
     if (queued != m_queued.end() && !queued->second.empty()) {
         taken = queued->second.front();
@@ -87,10 +96,10 @@ const LocalHttpServer::Resource* LocalHttpServer::resourceFor(const QString& pat
     return it == m_resources.end() ? nullptr : &it->second;
 }
 
-void LocalHttpServer::respond(QTcpSocket* socket, const QString& path)
+void LocalHttpServer::respond(QTcpSocket* socket, const QString& path, const QByteArray& body)
 {
     Resource taken;
-    const Resource* found = resourceFor(path, taken);
+    const Resource* found = resourceFor(path, body, taken);
     if (!found) {
         socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         socket->disconnectFromHost();

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class QTcpSocket;
@@ -49,6 +50,10 @@ public:
     // Answers the path's next request with this resource, once.
     void queue(const QString& path, const Resource& resource);
     void queue(const QString& path, const QByteArray& body) { queue(path, Resource{body}); }
+    // Answers every request to the path whose body holds `holds` with this resource, ahead of
+    // the queue: a request the client sends at its own moment (a session's end) then takes
+    // no reply scripted for another.
+    void answerBodiesHolding(const QString& path, const QByteArray& holds, const Resource& resource);
     // Sends what a held resource still has and ends its responses.
     void release(const QString& path);
     // The paths requested so far, as they arrived (percent-escapes kept).
@@ -64,13 +69,14 @@ private:
     };
     void onConnection();
     bool readRequest(QTcpSocket* socket, QByteArray& buffer);
-    const Resource* resourceFor(const QString& path, Resource& taken);
-    void respond(QTcpSocket* socket, const QString& path);
+    const Resource* resourceFor(const QString& path, const QByteArray& body, Resource& taken);
+    void respond(QTcpSocket* socket, const QString& path, const QByteArray& body);
     void answer(QTcpSocket* socket, const QString& path, const Resource& r);
 
     QTcpServer m_server;
     std::map<QString, Resource> m_resources;
     std::map<QString, std::deque<Resource>> m_queued;
+    std::vector<std::tuple<QString, QByteArray, Resource>> m_byBody;
     std::vector<Held> m_held;
     QStringList m_requests;
     std::vector<Request> m_received;
