@@ -89,18 +89,20 @@ public:
         // The server takes a free display itself and names it on its output: desktop tests run
         // side by side, and a number chosen here from the lock files could be taken meanwhile.
         m_server.start(xvfb, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
-        if (!m_server.waitForStarted(3000)
-            || !waitFor([&] { return m_server.canReadLine() || (m_server.waitForReadyRead(50) && m_server.canReadLine()); }, 10000))
+        // A loaded machine can keep the server and the window manager from starting for many
+        // seconds; a desktop that is late is waited for, not skipped.
+        if (!m_server.waitForStarted(kPatience)
+            || !waitFor([&] { return m_server.canReadLine() || (m_server.waitForReadyRead(50) && m_server.canReadLine()); }, kPatience))
             return "Xvfb did not start";
         const int n = QString::fromLatin1(m_server.readLine()).trimmed().toInt();
         m_display = QString(":%1").arg(n);
-        if (!waitFor([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }, 5000))
+        if (!waitFor([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }, kPatience))
             return "Xvfb did not start";
         qputenv("DISPLAY", m_display.toUtf8());
         m_wm.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
         m_wm.start(openbox, {"--sm-disable"});
-        if (!m_wm.waitForStarted(3000)
-            || !waitFor([] { return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); }, 5000))
+        if (!m_wm.waitForStarted(kPatience)
+            || !waitFor([] { return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); }, kPatience))
             return "openbox did not start";
         return QString();
     }
