@@ -9,6 +9,7 @@
 #include "FOLuBitmapButton.h"
 #include "support/TestApplication.h"
 #include "support/XDesktop.h"
+#include "support/XTaskBar.h"
 
 #include "FOLApplicationFolder.h"
 #include "FOLStringTable.h"
@@ -42,6 +43,7 @@ namespace {
 
 using XDesktop::click;
 using XDesktop::Desktop;
+using XDesktop::FrameButton;
 using XDesktop::run;
 using XDesktop::settle;
 using XDesktop::stacking;
@@ -392,15 +394,9 @@ TEST(DesktopStacking, ThreePhotosCloseAllTileAndCascadeLeaveEverythingReachable)
     FOLStringTable::resetShared();
 }
 
-// The buttons at the right end of openbox's stock title bar (theme Clearlooks, layout
-// "NLIMC"): iconify, maximise and close, 16 points apart, the close button 11 points in
-// from the frame's right edge.
-enum class FrameButton { Close = 11, Maximise = 27, Iconify = 43 };
-
 QPoint titleBarPoint(const QWidget* w, int fromRight)
 {
-    const QRect frame = w->frameGeometry();
-    return {frame.right() + 1 - fromRight, frame.top() + (w->geometry().top() - frame.top()) / 2};
+    return XDesktop::titleBarPoint(w->frameGeometry(), w->geometry().top(), fromRight);
 }
 
 void clickAt(QPoint at, int clicks = 1, int mouseButton = 1)
@@ -774,38 +770,13 @@ TEST(DesktopStacking, TheWindowsFollowTheScreensFreeArea)
     FOLStringTable::resetShared();
 }
 
-// A task bar (tint2's panel) beside the window manager, started and ended by its process id:
-// ready once it has taken its strip of the screen.
-class TaskBar {
-public:
-    TaskBar()
-    {
-        m_process.start("tint2", {});
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        m_ready = m_process.waitForStarted(5000)
-            && waitFor([&] { return screen->availableGeometry().height() < screen->geometry().height(); }, XDesktop::kPatience);
-    }
-    ~TaskBar()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
-    }
-    bool ready() const { return m_ready; }
-
-private:
-    QProcess m_process;
-    bool m_ready = false;
-};
-
 // The first roads above under a window manager with a task bar: three hand-overs while the
 // album designer is in front, Window opened with the pointer after each, then "_" on a photo
 // window and File reached with the pointer.
 TEST(DesktopStacking, UnderATaskBarHandOversAndAMinimisedPhotoLeaveTheMenusReachable)
 {
-    if (QStandardPaths::findExecutable("tint2").isEmpty())
-        GTEST_SKIP() << "tint2 missing: no window manager with a task bar to run under";
+    if (const QString why = XDesktop::TaskBar::missing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     Desktop desktop;
     if (const QString why = startOnDesktop(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
@@ -814,7 +785,7 @@ TEST(DesktopStacking, UnderATaskBarHandOversAndAMinimisedPhotoLeaveTheMenusReach
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
-    TaskBar taskBar;
+    XDesktop::TaskBar taskBar;
     ASSERT_TRUE(taskBar.ready()) << "the task bar took no strip of the screen";
     const QString app = installApplicationFolder(dir);
     FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
