@@ -67,6 +67,15 @@ QString installApplicationFolder(const QTemporaryDir& dir)
     return app;
 }
 
+// A plain photo in `dir`: its path, empty when it could not be written.
+QString writePhoto(const QTemporaryDir& dir)
+{
+    const QString path = dir.path() + "/photo.png";
+    QImage image(480, 320, QImage::Format_RGB888);
+    image.fill(QColor(90, 120, 160));
+    return image.save(path) ? path : QString();
+}
+
 // Starts the desktop and this program on it: why the test cannot run there, or nothing.
 QString startOnDesktop(Desktop& desktop)
 {
@@ -732,12 +741,8 @@ TEST(DesktopStacking, TheWindowsFollowTheScreensFreeArea)
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
     const QString app = installApplicationFolder(dir);
-    const QString photo = dir.path() + "/photo.png";
-    {
-        QImage image(480, 320, QImage::Format_RGB888);
-        image.fill(QColor(90, 120, 160));
-        ASSERT_TRUE(image.save(photo));
-    }
+    const QString photo = writePhoto(dir);
+    ASSERT_FALSE(photo.isEmpty());
     FOLMac_Edtr_Controller controller;
     ASSERT_TRUE(controller.start(true));
     ASSERT_TRUE(controller.openFile(photo));
@@ -903,12 +908,8 @@ TEST(DesktopStacking, TheBackgroundMaximisedInOneDirectionGoesBackBelowTheToolba
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
     installApplicationFolder(dir);
-    const QString photoFile = dir.path() + "/photo.png";
-    {
-        QImage image(480, 320, QImage::Format_RGB888);
-        image.fill(QColor(90, 120, 160));
-        ASSERT_TRUE(image.save(photoFile));
-    }
+    const QString photoFile = writePhoto(dir);
+    ASSERT_FALSE(photoFile.isEmpty());
     FOLMac_Edtr_Controller controller;
     ASSERT_TRUE(controller.start(true));
     QWidget* background = controller.backgroundWindow();
@@ -975,12 +976,8 @@ TEST(DesktopStacking, APhotoWindowMadeFullWidthGoesBackToItAfterAZoom)
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
     installApplicationFolder(dir);
-    const QString photoFile = dir.path() + "/photo.png";
-    {
-        QImage image(480, 320, QImage::Format_RGB888);
-        image.fill(QColor(90, 120, 160));
-        ASSERT_TRUE(image.save(photoFile));
-    }
+    const QString photoFile = writePhoto(dir);
+    ASSERT_FALSE(photoFile.isEmpty());
     FOLMac_Edtr_Controller controller;
     ASSERT_TRUE(controller.start(true));
     ASSERT_TRUE(controller.openFile(photoFile));
@@ -1035,12 +1032,8 @@ TEST(DesktopStacking, AClickBesideAWaitingDialogLeavesItAboveThePhotos)
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
     installApplicationFolder(dir);
-    const QString photoFile = dir.path() + "/photo.png";
-    {
-        QImage image(480, 320, QImage::Format_RGB888);
-        image.fill(QColor(90, 120, 160));
-        ASSERT_TRUE(image.save(photoFile));
-    }
+    const QString photoFile = writePhoto(dir);
+    ASSERT_FALSE(photoFile.isEmpty());
     FOLMac_Edtr_Controller controller;
     ASSERT_TRUE(controller.start(true));
     ASSERT_TRUE(controller.openFile(photoFile));
