@@ -89,6 +89,24 @@ void placeAgainWhenFramed(QWidget* w)
         placeFrame(w, frame.toRect());
 }
 
+// The background window, which tells when the window manager changes its state: a maximise
+// in one direction changes nothing else the program hears of.
+class BackgroundWindow : public QWidget {
+public:
+    explicit BackgroundWindow(std::function<void()> stateChanged) : m_stateChanged(std::move(stateChanged)) {}
+
+protected:
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override
+    {
+        if (FOLMac_Edtr_Controller::isWindowStateNotify(eventType, message))
+            m_stateChanged();
+        return QWidget::nativeEvent(eventType, message, result);
+    }
+
+private:
+    std::function<void()> m_stateChanged;
+};
+
 FOLuBitmapButton* navButton(const char* strip, const char* tip, QWidget* parent)
 {
     auto* b = new FOLuBitmapButton(QString::fromLatin1(strip), parent);
@@ -225,7 +243,8 @@ void FOLMac_Edtr_Controller::restoreBackground()
 {
     if (!m_bkGnd)
         return;
-    if (m_bkGnd->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    if ((m_bkGnd->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        || maximisedDirections(m_bkGnd.get())) {
         showNormally(m_bkGnd.get());
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             placeFrame(m_bkGnd.get(), FOLMac_Edtr_Geometry::backgroundFrame(screen->availableGeometry(), toolbarFrameHeight()));
@@ -308,7 +327,15 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
 
 void FOLMac_Edtr_Controller::buildBackgroundWindow()
 {
-    m_bkGnd = std::make_unique<QWidget>();
+    // Maximised in one direction only, the background would lay its menu bar under the
+    // toolbar as a full maximise does: it goes back too. (A minimise waits for the next
+    // activation.)
+    m_bkGnd = std::make_unique<BackgroundWindow>([this] {
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_bkGnd && maximisedDirections(m_bkGnd.get()))
+                restoreBackground();
+        }, Qt::QueuedConnection);
+    });
     m_bkGnd->setWindowTitle(QStringLiteral("Retintor"));
     m_bkGnd->installEventFilter(this);
     QPalette palette = m_bkGnd->palette();
@@ -1328,16 +1355,47 @@ void FOLMac_Edtr_Controller::reArrangeWindows()
 
 void FOLMac_Edtr_Controller::placeWindowFrame(QWidget* window, const QRect& frame) { placeFrame(window, frame); }
 
+namespace {
+xcb_connection_t* xConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+} // namespace
+
+Qt::Orientations FOLMac_Edtr_Controller::maximisedDirections(const QWidget* window)
+{
+    xcb_connection_t* c = xConnection();
+    // The window manager's own word where there is one: the window system's state follows it
+    // a moment later, and never for one direction alone.
+    if (!c || !window->windowHandle())
+        return window->windowState() & Qt::WindowMaximized ? Qt::Horizontal | Qt::Vertical : Qt::Orientations();
+    const auto id = static_cast<xcb_window_t>(window->windowHandle()->winId());
+    Qt::Orientations directions;
+    if (FOLXWindowHasState(c, id, "_NET_WM_STATE_MAXIMIZED_VERT"))
+        directions |= Qt::Vertical;
+    if (FOLXWindowHasState(c, id, "_NET_WM_STATE_MAXIMIZED_HORZ"))
+        directions |= Qt::Horizontal;
+    return directions;
+}
+
+bool FOLMac_Edtr_Controller::isWindowStateNotify(const QByteArray& eventType, const void* message)
+{
+    if (eventType != "xcb_generic_event_t"
+        || (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    xcb_connection_t* c = xConnection();
+    return c && static_cast<const xcb_property_notify_event_t*>(message)->atom == FOLXAtom(c, "_NET_WM_STATE");
+}
+
 void FOLMac_Edtr_Controller::showNormally(QWidget* window)
 {
     Qt::WindowStates given = window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = xConnection();
     const auto id = window->windowHandle() ? static_cast<xcb_window_t>(window->windowHandle()->winId()) : xcb_window_t(0);
     // A maximise in one direction only is the window manager's alone: the window system
     // reports no state.
-    if (c && id
-        && (FOLXWindowHasState(c, id, "_NET_WM_STATE_MAXIMIZED_VERT") || FOLXWindowHasState(c, id, "_NET_WM_STATE_MAXIMIZED_HORZ")))
+    if (maximisedDirections(window))
         given |= Qt::WindowMaximized;
     window->setWindowState(Qt::WindowNoState);
     window->show();

@@ -138,6 +138,11 @@ public:
     // The window shown in its normal state, whatever the window manager made of it
     // (minimised, maximised).
     static void showNormally(QWidget* window);
+    // The directions in which the window manager holds the window maximised: one alone when
+    // its own buttons or a pager asked for it, which the window system does not report.
+    static Qt::Orientations maximisedDirections(const QWidget* window);
+    // Whether a native event tells that the window manager changed a window's state.
+    static bool isWindowStateNotify(const QByteArray& eventType, const void* message);
     // Places a window so that its frame, title bar included, fills `frame`.
     void placeWindowFrame(QWidget* window, const QRect& frame);
     // Where a zoomed (maximised) photo window lies.
@@ -194,7 +199,8 @@ private:
     // The toolbar shown again, in its place, when the window manager minimised, maximised
     // or hid it.
     void showToolbar();
-    // A window the window manager minimised or maximised shown again as it was laid out.
+    // The background window shown again as it was laid out when the window manager
+    // minimised or maximised it (in one direction or both).
     void restoreBackground();
     void setPresetWorking(bool working);
     void setNavigationEnabled(bool enable);

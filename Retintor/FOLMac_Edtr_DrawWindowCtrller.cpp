@@ -10,7 +10,6 @@
 
 #include "CxImage.h"
 #include "FOLQImageBridge.h"
-#include "FOLXAtom.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -24,12 +23,10 @@
 #include <QScreen>
 #include <QMoveEvent>
 #include <QResizeEvent>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 constexpr int kBeforeSide = 3000;
@@ -366,41 +363,22 @@ void FOLMac_Edtr_DrawWindowCtrller::changeEvent(QEvent* event)
 bool FOLMac_Edtr_DrawWindowCtrller::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
     // A maximise in one direction changes only the window manager's state property.
-    if (eventType == "xcb_generic_event_t"
-        && (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
-        if (x11 && notify->atom == FOLXAtom(x11->connection(), "_NET_WM_STATE"))
-            QMetaObject::invokeMethod(this, [this] { windowShouldZoom(); }, Qt::QueuedConnection);
-    }
+    if (FOLMac_Edtr_Controller::isWindowStateNotify(eventType, message))
+        QMetaObject::invokeMethod(this, [this] { windowShouldZoom(); }, Qt::QueuedConnection);
     return QWidget::nativeEvent(eventType, message, result);
-}
-
-bool FOLMac_Edtr_DrawWindowCtrller::maximisedByWindowManager() const
-{
-    // The window manager's own word where there is one: the window system's state follows it
-    // a moment later.
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !windowHandle())
-        return windowState() & Qt::WindowMaximized;
-    const auto id = static_cast<xcb_window_t>(windowHandle()->winId());
-    return FOLXWindowHasState(x11->connection(), id, "_NET_WM_STATE_MAXIMIZED_VERT")
-        || FOLXWindowHasState(x11->connection(), id, "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 void FOLMac_Edtr_DrawWindowCtrller::rememberFrame()
 {
+    // Every frame while the window system holds the window in its normal state: the frames
+    // of a maximise in one direction too, which it does not report, and the whole screen's
+    // width or height the user gave it. Which was the frame before a maximise is told once
+    // the window manager has said in which directions it maximised (windowShouldZoom).
     if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen) || !isVisible())
         return;
     const QRect frame = frameGeometry();
-    // The window manager may tell the maximised frame before the maximised state (in one
-    // direction or both).
-    if (const QScreen* screen = this->screen();
-        screen && (frame.width() >= screen->availableGeometry().width() - 2
-                   || frame.height() >= screen->availableGeometry().height() - 2))
-        return;
     if (frame != m_frames[0]) {
-        m_frames[1] = m_frames[0];
+        std::copy_backward(std::begin(m_frames), std::end(m_frames) - 1, std::end(m_frames));
         m_frames[0] = frame;
     }
 }
@@ -419,17 +397,28 @@ void FOLMac_Edtr_DrawWindowCtrller::resizeEvent(QResizeEvent* event)
 
 void FOLMac_Edtr_DrawWindowCtrller::windowShouldZoom()
 {
+    // Asked for before the photo was closed: a closed photo is not shown again.
+    if (!isVisible() || m_closing)
+        return;
     // Both the window system's state change and the window manager's property announce one
     // maximise: it is answered once, until the window manager has taken it back.
-    if (!maximisedByWindowManager()) {
+    const Qt::Orientations maximised = FOLMac_Edtr_Controller::maximisedDirections(this);
+    if (!maximised) {
         m_maximiseAnswered = false;
         return;
     }
     if (m_maximiseAnswered)
         return;
     m_maximiseAnswered = true;
-    // The frame the window had before the window manager maximised it.
-    const QRect before = m_frames[0];
+    // The frame the window had before the window manager maximised it: the latest that does
+    // not fill the screen's free area the way the window was maximised. The window manager
+    // may tell the maximised size before the maximised state, and the place after the size.
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    const QRect* last = std::find_if_not(std::begin(m_frames), std::end(m_frames), [&](const QRect& frame) {
+        return (!(maximised & Qt::Horizontal) || frame.width() >= area.width() - 2)
+            && (!(maximised & Qt::Vertical) || frame.height() >= area.height() - 2);
+    });
+    const QRect before = last != std::end(m_frames) ? *last : QRect();
     const QRect zoomed = m_controller->zoomedPhotoFrame();
     auto near = [](const QRect& a, const QRect& b) {
         return std::abs(a.left() - b.left()) <= 4 && std::abs(a.top() - b.top()) <= 4

@@ -68,9 +68,6 @@ protected:
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    // Maximised by the window manager in one direction or both (its own buttons maximise
-    // only vertically or only horizontally too, which the window system does not report).
-    bool maximisedByWindowManager() const;
     enum class Auto { Color, Contrast, Levels };
     void runAutomatic(Auto which);
     void rememberFrame();
@@ -94,9 +91,10 @@ private:
     // Each automatic button is armed for the first press.
     bool m_bAutoColor = true, m_bAutoContrast = true, m_bAutoLevel = true;
     bool m_closing = false;
-    // The window's last two frames while it was neither maximised nor minimised, the frame a
-    // zoom goes back to, and the zoomed frame it was given.
-    QRect m_frames[2];
+    // The window's last frames (latest first) while the window system held it neither
+    // maximised nor minimised: a maximise may pass through more than one; the frame a zoom
+    // goes back to, and the zoomed frame it was given.
+    QRect m_frames[4];
     std::optional<QRect> m_unzoomedFrame;
     QRect m_zoomedFrame;
     bool m_maximiseAnswered = false;

@@ -4,16 +4,20 @@
 #include "FOLMac_Edtr_Controls.h"
 #include "FOLMac_Edtr_Document.h"
 #include "FOLMac_Edtr_DrawWindowCtrller.h"
+#include "FOLMac_Edtr_Geometry.h"
 #include "FOLMac_Edtr_ImageView.h"
 #include "FOLMac_Edtr_Toolbar.h"
 #include "FOLuBitmapButton.h"
 #include "support/TestApplication.h"
 #include "support/XDesktop.h"
+#include "support/XTaskBar.h"
 
 #include "FOLApplicationFolder.h"
 #include "FOLStringTable.h"
+#include "FOLXAtom.h"
 #include "TECustomSlider.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,6 +46,7 @@ namespace {
 
 using XDesktop::click;
 using XDesktop::Desktop;
+using XDesktop::FrameButton;
 using XDesktop::run;
 using XDesktop::settle;
 using XDesktop::stacking;
@@ -60,6 +65,15 @@ QString installApplicationFolder(const QTemporaryDir& dir)
     FOLSetApplicationFolder(app.toStdString());
     FOLStringTable::resetShared();
     return app;
+}
+
+// A plain photo in `dir`: its path, empty when it could not be written.
+QString writePhoto(const QTemporaryDir& dir)
+{
+    const QString path = dir.path() + "/photo.png";
+    QImage image(480, 320, QImage::Format_RGB888);
+    image.fill(QColor(90, 120, 160));
+    return image.save(path) ? path : QString();
 }
 
 // Starts the desktop and this program on it: why the test cannot run there, or nothing.
@@ -392,15 +406,9 @@ TEST(DesktopStacking, ThreePhotosCloseAllTileAndCascadeLeaveEverythingReachable)
     FOLStringTable::resetShared();
 }
 
-// The buttons at the right end of openbox's stock title bar (theme Clearlooks, layout
-// "NLIMC"): iconify, maximise and close, 16 points apart, the close button 11 points in
-// from the frame's right edge.
-enum class FrameButton { Close = 11, Maximise = 27, Iconify = 43 };
-
 QPoint titleBarPoint(const QWidget* w, int fromRight)
 {
-    const QRect frame = w->frameGeometry();
-    return {frame.right() + 1 - fromRight, frame.top() + (w->geometry().top() - frame.top()) / 2};
+    return XDesktop::titleBarPoint(w->frameGeometry(), w->geometry().top(), fromRight);
 }
 
 void clickAt(QPoint at, int clicks = 1, int mouseButton = 1)
@@ -733,12 +741,8 @@ TEST(DesktopStacking, TheWindowsFollowTheScreensFreeArea)
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
     const QString app = installApplicationFolder(dir);
-    const QString photo = dir.path() + "/photo.png";
-    {
-        QImage image(480, 320, QImage::Format_RGB888);
-        image.fill(QColor(90, 120, 160));
-        ASSERT_TRUE(image.save(photo));
-    }
+    const QString photo = writePhoto(dir);
+    ASSERT_FALSE(photo.isEmpty());
     FOLMac_Edtr_Controller controller;
     ASSERT_TRUE(controller.start(true));
     ASSERT_TRUE(controller.openFile(photo));
@@ -774,38 +778,13 @@ TEST(DesktopStacking, TheWindowsFollowTheScreensFreeArea)
     FOLStringTable::resetShared();
 }
 
-// A task bar (tint2's panel) beside the window manager, started and ended by its process id:
-// ready once it has taken its strip of the screen.
-class TaskBar {
-public:
-    TaskBar()
-    {
-        m_process.start("tint2", {});
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        m_ready = m_process.waitForStarted(5000)
-            && waitFor([&] { return screen->availableGeometry().height() < screen->geometry().height(); }, XDesktop::kPatience);
-    }
-    ~TaskBar()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
-    }
-    bool ready() const { return m_ready; }
-
-private:
-    QProcess m_process;
-    bool m_ready = false;
-};
-
 // The first roads above under a window manager with a task bar: three hand-overs while the
 // album designer is in front, Window opened with the pointer after each, then "_" on a photo
 // window and File reached with the pointer.
 TEST(DesktopStacking, UnderATaskBarHandOversAndAMinimisedPhotoLeaveTheMenusReachable)
 {
-    if (QStandardPaths::findExecutable("tint2").isEmpty())
-        GTEST_SKIP() << "tint2 missing: no window manager with a task bar to run under";
+    if (const QString why = XDesktop::TaskBar::missing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     Desktop desktop;
     if (const QString why = startOnDesktop(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
@@ -814,7 +793,7 @@ TEST(DesktopStacking, UnderATaskBarHandOversAndAMinimisedPhotoLeaveTheMenusReach
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
-    TaskBar taskBar;
+    XDesktop::TaskBar taskBar;
     ASSERT_TRUE(taskBar.ready()) << "the task bar took no strip of the screen";
     const QString app = installApplicationFolder(dir);
     FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
@@ -868,6 +847,178 @@ TEST(DesktopStacking, UnderATaskBarHandOversAndAMinimisedPhotoLeaveTheMenusReach
     FOLStringTable::resetShared();
 }
 
+// Counts the window manager's changes of a window's state (_NET_WM_STATE), as they reach
+// the program.
+class StateChanges : public QAbstractNativeEventFilter {
+public:
+    explicit StateChanges(const QWidget* w) : m_window(XDesktop::xid(w)) { qApp->installNativeEventFilter(this); }
+    ~StateChanges() override { qApp->removeNativeEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (eventType == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+            m_count += notify->window == m_window && notify->atom == FOLXAtom(XDesktop::xConnection(), "_NET_WM_STATE");
+        }
+        return false;
+    }
+
+private:
+    quint64 m_window;
+    int m_count = 0;
+};
+
+// What a pager asks of the window manager: a window maximised in the one direction named.
+void pagerMaximises(const QWidget* w, const char* direction)
+{
+    xcb_connection_t* c = XDesktop::xConnection();
+    ASSERT_NE(c, nullptr);
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(XDesktop::xid(w));
+    event.type = FOLXAtom(c, "_NET_WM_STATE");
+    event.data.data32[0] = 1; // add
+    event.data.data32[1] = FOLXAtom(c, direction);
+    event.data.data32[3] = 2; // a pager asks
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+
+bool heldMaximised(const QWidget* w)
+{
+    return run("xprop", {"-id", QString::number(XDesktop::xid(w)), "_NET_WM_STATE"}).contains("MAXIMIZED");
+}
+
+// The background window maximised in one direction only, by its frame's maximise button
+// (openbox: the middle button vertically, the right one horizontally) and by a pager's
+// message, with a photo open for the latter: each time it goes back to its place below the
+// toolbar, not held maximised, and its File menu answers the pointer.
+TEST(DesktopStacking, TheBackgroundMaximisedInOneDirectionGoesBackBelowTheToolbar)
+{
+    Desktop desktop;
+    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    installApplicationFolder(dir);
+    const QString photoFile = writePhoto(dir);
+    ASSERT_FALSE(photoFile.isEmpty());
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(true));
+    QWidget* background = controller.backgroundWindow();
+    auto* bar = background->findChild<QMenuBar*>();
+    QAction* file = menuTitle(background, "ID_MENU_EDIT_FILE");
+    ASSERT_TRUE(bar && file);
+    auto laidOut = [&] {
+        return FOLMac_Edtr_Geometry::backgroundFrame(QGuiApplication::primaryScreen()->availableGeometry(),
+                                                     controller.toolbarFrameHeight());
+    };
+    ASSERT_TRUE(waitFor([&] { return stacking().contains(XDesktop::xid(background)) && near(background->frameGeometry(), laidOut()); },
+                        XDesktop::kPatience))
+        << "the background lies at " << frameText(background->frameGeometry()).toStdString();
+    settle();
+
+    const struct {
+        const char* road;
+        int mouseButton;          // on the maximise button; 0 for a pager's message
+        const char* direction;    // the pager's
+    } roads[] = {{"maximise button's middle click", 2, nullptr},
+                 {"maximise button's right click", 3, nullptr},
+                 {"a pager's vertical maximise", 0, "_NET_WM_STATE_MAXIMIZED_VERT"},
+                 {"a pager's horizontal maximise", 0, "_NET_WM_STATE_MAXIMIZED_HORZ"}};
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        if (!r.mouseButton && controller.documents().empty()) {
+            // The photo window lies over the background's frame buttons from now on.
+            ASSERT_TRUE(controller.openFile(photoFile));
+            QWidget* photo = controller.currentDocument()->windowController();
+            ASSERT_TRUE(waitFor([&] { return XDesktop::isAbove(photo, background); }, XDesktop::kPatience));
+            settle();
+        }
+        const StateChanges changes(background);
+        if (r.mouseButton)
+            pressFrameButton(background, FrameButton::Maximise, r.mouseButton);
+        else
+            pagerMaximises(background, r.direction);
+        ASSERT_TRUE(waitFor([&] { return changes.count() > 0; }, XDesktop::kPatience)) << "the window manager did nothing";
+        EXPECT_TRUE(waitFor([&] { return !heldMaximised(background) && near(background->frameGeometry(), laidOut()); },
+                            XDesktop::kPatience))
+            << "the background lies at " << frameText(background->frameGeometry()).toStdString() << ", not "
+            << frameText(laidOut()).toStdString() << (heldMaximised(background) ? ", held maximised" : "");
+        settle();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString("desktop-background-%1.png").arg(QString(r.road).replace(' ', '-').remove('\'')));
+        const QString why = openWithPointer(bar, file);
+        EXPECT_EQ(why.toStdString(), "");
+        if (why.isEmpty())
+            closeMenu(file);
+    }
+    for (const auto& d : controller.documents())
+        EXPECT_TRUE(XDesktop::isAbove(d->windowController(), background)) << "the photo went under the background";
+    FOLStringTable::resetShared();
+}
+
+// A photo window the user made as wide as the screen's free area (its left edge dragged with
+// the window manager's Alt and right button), not maximised: maximised, it zooms, and
+// maximised again it goes back to that full width.
+TEST(DesktopStacking, APhotoWindowMadeFullWidthGoesBackToItAfterAZoom)
+{
+    Desktop desktop;
+    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    installApplicationFolder(dir);
+    const QString photoFile = writePhoto(dir);
+    ASSERT_FALSE(photoFile.isEmpty());
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(true));
+    ASSERT_TRUE(controller.openFile(photoFile));
+    FOLMac_Edtr_DrawWindowCtrller* photo = controller.currentDocument()->windowController();
+    QWidget* toolbar = controller.toolbar();
+    ASSERT_TRUE(waitFor([&] { return XDesktop::isAbove(photo, controller.backgroundWindow())
+                                    && photo->frameGeometry().top() > toolbar->frameGeometry().bottom(); },
+                        XDesktop::kPatience));
+    settle();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+
+    // Alt and the right button pressed near the left edge, halfway down: openbox moves that edge.
+    const QPoint grip = photo->mapToGlobal(QPoint(20, photo->height() / 2));
+    const int edgeAtLeft = grip.x() - (photo->frameGeometry().left() - area.left());
+    QStringList drag = XDesktop::moveTo(grip) + QStringList{"sleep", "0.3", "keydown", "alt", "sleep", "0.2", "mousedown", "3", "sleep", "0.2"};
+    for (int x : {grip.x() - 100, grip.x() - 250, edgeAtLeft})
+        drag += XDesktop::moveTo(QPoint(x, grip.y())) + QStringList{"sleep", "0.2"};
+    drag += QStringList{"sleep", "0.3", "mouseup", "3", "keyup", "alt"};
+    ASSERT_TRUE(XDesktop::pointer(drag));
+    ASSERT_TRUE(waitFor([&] { return photo->frameGeometry().left() <= area.left() + 2
+                                    && photo->frameGeometry().right() >= area.right() - 2; }, XDesktop::kPatience))
+        << "the drag left the frame at " << frameText(photo->frameGeometry()).toStdString();
+    settle();
+    ASSERT_FALSE(heldMaximised(photo));
+    const QRect fullWidth = photo->frameGeometry();
+
+    const int t = controller.toolbarFrameHeight();
+    const QRect zoomed(area.x() + 310, area.y() + t, area.width() - 310, area.height() - t);
+    pressFrameButton(photo, FrameButton::Maximise);
+    ASSERT_TRUE(waitFor([&] { return near(photo->frameGeometry(), zoomed) && !heldMaximised(photo); }, XDesktop::kPatience))
+        << "zoomed to " << frameText(photo->frameGeometry()).toStdString() << ", not " << frameText(zoomed).toStdString();
+    settle();
+    pressFrameButton(photo, FrameButton::Maximise);
+    EXPECT_TRUE(waitFor([&] { return near(photo->frameGeometry(), fullWidth); }, XDesktop::kPatience))
+        << "restored to " << frameText(photo->frameGeometry()).toStdString() << ", not the full width "
+        << frameText(fullWidth).toStdString();
+    settle();
+    QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-full-width-restored.png");
+    FOLStringTable::resetShared();
+}
+
 // A click in the background window raises the photo windows over it, but not while a dialog
 // waits for an answer: File > Open's dialog, opened with the pointer, stays above the photo
 // after a click on the background's free part beside it; answered, it leaves the photo above
@@ -881,12 +1032,8 @@ TEST(DesktopStacking, AClickBesideAWaitingDialogLeavesItAboveThePhotos)
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
     installApplicationFolder(dir);
-    const QString photoFile = dir.path() + "/photo.png";
-    {
-        QImage image(480, 320, QImage::Format_RGB888);
-        image.fill(QColor(90, 120, 160));
-        ASSERT_TRUE(image.save(photoFile));
-    }
+    const QString photoFile = writePhoto(dir);
+    ASSERT_FALSE(photoFile.isEmpty());
     FOLMac_Edtr_Controller controller;
     ASSERT_TRUE(controller.start(true));
     ASSERT_TRUE(controller.openFile(photoFile));

@@ -1643,6 +1643,34 @@ TEST_F(RetintorProgram, APhotoWindowGoesOnceWithItsDocument)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A maximise that reached a photo window in the same turn as its Close is answered after
+// the window was closed: the closed photo does not come back on the screen.
+TEST_F(RetintorProgram, AMaximiseAnsweredAfterTheCloseLeavesThePhotoClosed)
+{
+    const QString a = photoOf("a.png", 64, 48);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_NE(startWith(controller, a), nullptr);
+    QPointer<QWidget> window = controller.currentDocument()->windowController();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->isVisible());
+    struct ShowCounter : QObject {
+        int shows = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            shows += e->type() == QEvent::Show;
+            return false;
+        }
+    } counter;
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    window->installEventFilter(&counter);
+    controller.onClose();
+    ASSERT_TRUE(controller.documents().empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.shows, 0) << "the closed photo's window was shown again";
+    EXPECT_TRUE(!window || !window->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // What needs a photo rests without one: the Auto page's automatic buttons and the toolbar's
 // arrows after Close All; File > Close as its menu validates it, disabled while exactly one
 // photo is open.

@@ -4,6 +4,7 @@
 // started by the gallery's Open with Editor as a user gets it, a process of its own.
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "../../panels/controls/tests/support/XDesktop.h"
+#include "../../panels/controls/tests/support/XTaskBar.h"
 #include "support/AppTestSupport.h"
 #include "support/DesktopPointer.h"
 #include "support/WholeProgram.h"
@@ -30,6 +31,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -85,27 +87,45 @@ QPoint insideOf(quint64 window)
     return {value("Absolute upper-left X"), value("Absolute upper-left Y")};
 }
 
-int widthOf(quint64 window)
+QSize sizeOf(quint64 window)
 {
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Width:\\s*(\\d+)")).match(run("xwininfo", {"-id", QString::number(window)}));
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
+    const QString info = run("xwininfo", {"-id", QString::number(window)});
+    const auto value = [&](const char* key) {
+        const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(key) + QStringLiteral(":\\s*(\\d+)")).match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    return {value("Width"), value("Height")};
 }
 
-// Where the editor's Window menu title lies on the screen: the editor's menu bar lies at the
-// top of its background window and lays out its four titles as any menu bar of this toolkit
-// does with the same texts, so one made here with them tells the place.
-QPoint windowTitleOf(quint64 background)
+// A window's frame on the screen, title bar and borders included, as the window manager
+// states their widths.
+QRect frameOf(quint64 window)
+{
+    const QString extents = property(window, "_NET_FRAME_EXTENTS");
+    QList<int> e;
+    for (const QString& n : extents.mid(extents.indexOf('=') + 1).split(',', Qt::SkipEmptyParts))
+        e << n.trimmed().toInt();
+    if (e.size() != 4)
+        return {};
+    const QRect inside(insideOf(window), sizeOf(window));
+    return inside.adjusted(-e[0], -e[2], e[1], e[3]);
+}
+
+// Where the title of the editor's menu with the key given lies on the screen: the editor's
+// menu bar lies at the top of its background window and lays out its four titles as any menu
+// bar of this toolkit does with the same texts, so one made here with them tells the place.
+QPoint menuTitleOf(quint64 background, const char* wanted)
 {
     QMenuBar bar;
-    QAction* window = nullptr;
+    QAction* title = nullptr;
     for (const char* key : {"ID_MENU_EDIT_FILE", "ID_MENU_EDIT_MODULES", "Window", "ID_MENU_EDIT_HELP"}) {
         QMenu* menu = bar.addMenu(FOLMac_Edtr_Alert::text(QString::fromLatin1(key)));
-        if (QByteArray(key) == "Window")
-            window = menu->menuAction();
+        if (QByteArray(key) == wanted)
+            title = menu->menuAction();
     }
     bar.ensurePolished();
-    bar.resize(widthOf(background), bar.sizeHint().height());
-    return insideOf(background) + bar.actionGeometry(window).center();
+    bar.resize(sizeOf(background).width(), bar.sizeHint().height());
+    return title ? insideOf(background) + bar.actionGeometry(title).center() : QPoint();
 }
 
 // The X window under a point belongs to the window given (it is the window, its frame or
@@ -130,6 +150,29 @@ QString designerWindowAbove(quint64 window)
     return QString();
 }
 
+// The editor's menu with the key given, clicked with the pointer, then closed: empty when a
+// menu of the editor opened; otherwise why not.
+QString openEditorMenu(quint64 background, const char* key, const QString& shot)
+{
+    const QPoint title = menuTitleOf(background, key);
+    if (!shownAt(background, title))
+        return QStringLiteral("another window covers the editor's %1 menu").arg(QString::fromLatin1(key));
+    const QSet<quint64> before = editorWindows();
+    if (!clickAt(title))
+        return QStringLiteral("the pointer did not click");
+    screenshot(shot + QStringLiteral("-clicked"));
+    QString why;
+    if (!waitFor([&] { return !(editorWindows() - before).isEmpty(); }, kPatience))
+        why = QStringLiteral("the click on %1 opened no menu of the editor").arg(QString::fromLatin1(key));
+    else if (QApplication::activePopupWidget())
+        why = QStringLiteral("the click opened a menu of the album designer");
+    settle();
+    screenshot(shot);
+    run(QStringLiteral("xdotool"), {"key", "Escape"});
+    waitFor([&] { return (editorWindows() - before).isEmpty(); }, kPatience);
+    return why;
+}
+
 // The editor started by the hand-over, ended by its process id whatever the test's outcome.
 struct EditorProcess {
     qint64 pid = 0;
@@ -148,9 +191,16 @@ struct EditorProcess {
 // windows are in front (the user has gone back to them to choose the next photo): after each
 // hand-over the editor's background window, with its menus and pages, lies above every
 // window of the album designer, and a click on its Window menu opens that menu, not a window
-// of the album designer.
-TEST(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenusAboveTheAlbumDesigner)
+// of the album designer. Then "_" on the photo window in front takes only that photo away:
+// the editor's File menu still answers the pointer. Under openbox alone, and with a task bar.
+class DesktopRetintorHandOver : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenusAboveTheAlbumDesigner)
 {
+    const bool underTaskBar = GetParam();
+    if (underTaskBar)
+        if (const QString why = TaskBar::missing(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
     Desktop desktop;
     if (const QString why = desktop.start(QStringLiteral("1280x1024x24")); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
@@ -161,6 +211,12 @@ TEST(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenusAb
         {AppTestSupport::pageWindowsOf<FOLDrawWindowController>(), FOLInstallProgramPanels, 1280, 1024, 0, "xcb"});
     ASSERT_TRUE(session.ready());
     ASSERT_TRUE(std::filesystem::exists(session.app() / "Retintor")) << "the editor is not built";
+    std::optional<TaskBar> taskBar;
+    if (underTaskBar) {
+        taskBar.emplace();
+        ASSERT_TRUE(taskBar->ready()) << "the task bar took no strip of the screen";
+    }
+    const QString variant = underTaskBar ? QStringLiteral("task-bar-") : QString();
     EditorProcess editor;
     const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
         const auto quit = qScopeGuard([&] { session.application().exit(0); });
@@ -181,20 +237,23 @@ TEST(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenusAb
         ASSERT_TRUE(waitFor([&] { return list->getTotalCount() >= 3; }, kPatience)) << "fewer than three demo photos";
 
         quint64 background = 0;
+        QString name;
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE("hand-over " + std::to_string(i + 1));
-            // Back in the album designer: its page window clicked, then the photo in the gallery.
-            // (The editor's windows cover the album designer's: the user goes back to it by its
-            // task bar button, which activates its window.)
+            // Back in the album designer, then the photo in the gallery. (The editor's windows
+            // cover the album designer's: the user goes back to it by a task bar button, which
+            // activates its window: the page window's, or with a task bar in sight the gallery's
+            // own.)
             if (background) {
-                run(QStringLiteral("xdotool"), {"windowactivate", QString::number(xid(page))});
-                ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(page); }, kPatience));
+                QWidget* back = underTaskBar ? list->window() : page;
+                run(QStringLiteral("xdotool"), {"windowactivate", QString::number(xid(back))});
+                ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(back); }, kPatience));
                 ASSERT_TRUE(waitFor([&] {
                     const QList<quint64> ids = stacking();
-                    return ids.indexOf(xid(page)) > ids.indexOf(background);
+                    return ids.indexOf(xid(back)) > ids.indexOf(background);
                 }, kPatience)) << "the album designer did not come to the front";
                 settle();
-                screenshot(QStringLiteral("designer-in-front-%1").arg(i + 1));
+                screenshot(variant + QStringLiteral("designer-in-front-%1").arg(i + 1));
             }
             FOLMacThumbnailMatrix* grid = list->getThumbnailMatrix();
             const int columns = std::max(1, grid->numberOfColumns());
@@ -217,7 +276,7 @@ TEST(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenusAb
             ASSERT_TRUE(clickOn(menu, menu->actionGeometry(open).center()));
 
             // The editor has the photo: its window is titled after it.
-            const QString name = QFileInfo(photo).fileName();
+            name = QFileInfo(photo).fileName();
             ASSERT_TRUE(waitFor([&] {
                 if (!background)
                     background = editorBackground();
@@ -233,22 +292,32 @@ TEST(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenusAb
             QString why;
             EXPECT_TRUE(waitFor([&] { return (why = designerWindowAbove(background)).isEmpty(); }, kPatience)) << why.toStdString();
             settle();
-            screenshot(QStringLiteral("handover-%1").arg(i + 1));
+            screenshot(variant + QStringLiteral("handover-%1").arg(i + 1));
 
             // Window, clicked with the pointer: the editor's menu opens.
-            const QPoint title = windowTitleOf(background);
-            EXPECT_TRUE(shownAt(background, title)) << "another window covers the editor's Window menu";
-            const QSet<quint64> before = editorWindows();
-            ASSERT_TRUE(clickAt(title));
-            screenshot(QStringLiteral("window-clicked-%1").arg(i + 1));
-            EXPECT_TRUE(waitFor([&] { return !(editorWindows() - before).isEmpty(); }, kPatience))
-                << "the click on Window opened no menu of the editor";
-            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the click opened a menu of the album designer";
-            settle();
-            screenshot(QStringLiteral("window-menu-%1").arg(i + 1));
-            run(QStringLiteral("xdotool"), {"key", "Escape"});
-            waitFor([&] { return (editorWindows() - before).isEmpty(); }, kPatience);
+            EXPECT_EQ(openEditorMenu(background, "Window", variant + QStringLiteral("window-menu-%1").arg(i + 1)).toStdString(), "");
         }
+
+        // "_" on the window of the photo last handed over.
+        quint64 photoWindow = 0;
+        for (quint64 id : editorWindows())
+            if (id != background && property(id, "WM_NAME").contains(name))
+                photoWindow = id;
+        ASSERT_NE(photoWindow, 0u) << "no window of the editor shows " << name.toStdString();
+        const QRect frame = frameOf(photoWindow);
+        ASSERT_FALSE(frame.isEmpty()) << "the window manager states no frame for the photo window";
+        ASSERT_TRUE(clickAt(titleBarPoint(frame, insideOf(photoWindow).y(), static_cast<int>(FrameButton::Iconify))));
+        ASSERT_TRUE(waitFor([&] { return property(photoWindow, "_NET_WM_STATE").contains("_NET_WM_STATE_HIDDEN"); }, kPatience))
+            << "the photo did not minimise";
+        settle();
+        screenshot(variant + QStringLiteral("photo-minimised"));
+        EXPECT_FALSE(property(background, "_NET_WM_STATE").contains("_NET_WM_STATE_HIDDEN"))
+            << "minimising a photo took the menus and the pages away";
+        EXPECT_EQ(openEditorMenu(background, "ID_MENU_EDIT_FILE", variant + QStringLiteral("file-menu-after-minimise")).toStdString(), "")
+            << "after \"_\" on a photo window";
     });
     EXPECT_TRUE(ran);
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktop, DesktopRetintorHandOver, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderATaskBar" : "Openbox"; });

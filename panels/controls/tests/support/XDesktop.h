@@ -148,6 +148,36 @@ inline bool isAbove(const QWidget* upper, const QWidget* lower)
     return ids.contains(u) && ids.contains(l) && ids.indexOf(u) > ids.indexOf(l);
 }
 
+// Runs xdotool with the steps given while the program goes on answering the X server (a drag
+// or a context menu runs a loop of its own until it ends); false when it failed or hung.
+inline bool pointer(const QStringList& steps)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), steps);
+    if (!xdotool.waitForStarted(5000))
+        return false;
+    const bool done = waitFor([&] { return xdotool.state() == QProcess::NotRunning; }, kPatience);
+    if (!done)
+        xdotool.kill();
+    xdotool.waitForFinished(1000);
+    settle();
+    return done && xdotool.exitCode() == 0;
+}
+
+inline QStringList moveTo(QPoint p) { return {"mousemove", QString::number(p.x()), QString::number(p.y())}; }
+
+// The buttons at the right end of openbox's stock title bar (theme Clearlooks, layout
+// "NLIMC"): iconify, maximise and close, 16 points apart, the close button 11 points in
+// from the frame's right edge. The value is the distance from the frame's right edge.
+enum class FrameButton { Close = 11, Maximise = 27, Iconify = 43 };
+
+// A point of a title bar, `fromRight` points in from the right edge of the frame, given the
+// frame and where the window's inside begins, on the screen.
+inline QPoint titleBarPoint(const QRect& frame, int insideTop, int fromRight)
+{
+    return {frame.right() + 1 - fromRight, frame.top() + (insideTop - frame.top()) / 2};
+}
+
 // No --sync: xdotool then waits for a pointer motion that never comes when the pointer is
 // already there. The server takes the move and the click in order without it.
 inline void click(QWidget* w, QPoint local)
