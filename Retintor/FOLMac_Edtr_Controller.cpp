@@ -261,8 +261,15 @@ void FOLMac_Edtr_Controller::showToolbar()
     if (!(m_toolbar->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         && m_toolbar->isVisible() && !takenAway)
         return;
-    if (takenAway)
+    if (takenAway) {
+        // Shown again a moment ago and not yet mapped by the window manager: hiding it once
+        // more would withdraw it again while the window manager takes it back, and leave it
+        // off the screen.
+        if (m_toolbarShownAgain.isValid() && m_toolbarShownAgain.elapsed() < kToolbarShowAgainWait)
+            return;
+        m_toolbarShownAgain.start();
         m_toolbar->hide();
+    }
     showNormally(m_toolbar.get());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         placeFrame(m_toolbar.get(), FOLMac_Edtr_Geometry::toolbarFrame(screen->availableGeometry(), toolbarFrameHeight()));
@@ -625,6 +632,7 @@ bool FOLMac_Edtr_Controller::eventFilter(QObject* watched, QEvent* event)
     if (m_toolbar && watched == m_toolbar->windowHandle() && event->type() == QEvent::Expose
         && m_toolbar->windowHandle()->isExposed()) {
         m_toolbarMapped = true;
+        m_toolbarShownAgain.invalidate();
         // A toolbar framed without a title bar is not moved by the window manager: its frame is
         // known once it shows.
         if (toolbarFrameHeight() != m_arrangedToolbarHeight)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -245,6 +246,9 @@ private:
     bool m_quitting = false;
     int m_arrangedToolbarHeight = -1;
     bool m_toolbarMapped = false;
+    // Since the toolbar taken off the screen was shown again, until the window manager maps it.
+    QElapsedTimer m_toolbarShownAgain;
+    static constexpr qint64 kToolbarShowAgainWait = 3000;
     quint64 m_lastPressRaised = 0;
     struct PresetRun;
     void finishPreset(const std::shared_ptr<PresetRun>& run);

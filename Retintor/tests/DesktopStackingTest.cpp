@@ -669,7 +669,10 @@ TEST(DesktopStacking, HandOversMinimiseAndMaximiseLeaveEveryWindowReachable)
         EXPECT_TRUE(waitFor([&] {
             return !toolbar->isMinimized() && toolbar->isVisible() && stacking().contains(XDesktop::xid(toolbar))
                 && toolbar->frameGeometry().top() <= QGuiApplication::primaryScreen()->availableGeometry().top() + 2;
-        }, XDesktop::kPatience)) << "the toolbar stayed away";
+        }, XDesktop::kPatience)) << "the toolbar stayed away: minimised " << toolbar->isMinimized() << ", visible "
+                                 << toolbar->isVisible() << ", exposed " << toolbar->windowHandle()->isExposed()
+                                 << ", stacked " << stacking().contains(XDesktop::xid(toolbar)) << ", at "
+                                 << frameText(toolbar->frameGeometry()).toStdString();
     }
     settle();
     screenshot("desktop-toolbar-back.png");
