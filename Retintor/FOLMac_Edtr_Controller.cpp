@@ -211,6 +211,11 @@ void FOLMac_Edtr_Controller::bringEditorForward()
     // In their stacking order: the background, the photos, the toolbar over all.
     restoreBackground();
     m_bkGnd->raise();
+    // While another program is active, a window manager may keep a plain raise under that
+    // program's windows (openbox left the background under the album designer's on a later
+    // hand-over); an activation it carries out, so the background is activated on its way
+    // up, and the photo after it.
+    m_bkGnd->activateWindow();
     FOLMac_Edtr_Document* current = m_documents.empty() ? nullptr : currentDocument();
     QWidget* photo = current ? current->windowController() : nullptr;
     if (photo && photo->isMinimized())
