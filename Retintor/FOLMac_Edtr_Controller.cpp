@@ -226,8 +226,6 @@ void FOLMac_Edtr_Controller::bringEditorForward()
         m_toolbar->raise();
     if (photo && photo->isVisible())
         photo->activateWindow();
-    else
-        m_bkGnd->activateWindow();
 }
 
 void FOLMac_Edtr_Controller::raisePhotos()
@@ -267,12 +265,18 @@ void FOLMac_Edtr_Controller::showToolbar()
         && m_toolbar->isVisible() && !takenAway)
         return;
     if (takenAway) {
-        // Shown again a moment ago and not yet mapped by the window manager: hiding it once
-        // more would withdraw it again while the window manager takes it back, and leave it
-        // off the screen.
-        if (m_toolbarShownAgain.isValid() && m_toolbarShownAgain.elapsed() < kToolbarShowAgainWait)
+        // Already shown again and not yet mapped by the window manager: hiding it once more
+        // would withdraw it again while the window manager takes it back, and leave it off
+        // the screen; the map is only asked for again.
+        if (m_toolbarAskedBack) {
+            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            if (x11 && m_toolbar->windowHandle()) {
+                xcb_map_window(x11->connection(), static_cast<xcb_window_t>(m_toolbar->windowHandle()->winId()));
+                xcb_flush(x11->connection());
+            }
             return;
-        m_toolbarShownAgain.start();
+        }
+        m_toolbarAskedBack = true;
         m_toolbar->hide();
     }
     showNormally(m_toolbar.get());
@@ -637,7 +641,7 @@ bool FOLMac_Edtr_Controller::eventFilter(QObject* watched, QEvent* event)
     if (m_toolbar && watched == m_toolbar->windowHandle() && event->type() == QEvent::Expose
         && m_toolbar->windowHandle()->isExposed()) {
         m_toolbarMapped = true;
-        m_toolbarShownAgain.invalidate();
+        m_toolbarAskedBack = false;
         // A toolbar framed without a title bar is not moved by the window manager: its frame is
         // known once it shows.
         if (toolbarFrameHeight() != m_arrangedToolbarHeight)

@@ -1,5 +1,4 @@
 #pragma once
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -246,9 +245,8 @@ private:
     bool m_quitting = false;
     int m_arrangedToolbarHeight = -1;
     bool m_toolbarMapped = false;
-    // Since the toolbar taken off the screen was shown again, until the window manager maps it.
-    QElapsedTimer m_toolbarShownAgain;
-    static constexpr qint64 kToolbarShowAgainWait = 3000;
+    // The toolbar taken off the screen was shown again, and the window manager has yet to map it.
+    bool m_toolbarAskedBack = false;
     quint64 m_lastPressRaised = 0;
     struct PresetRun;
     void finishPreset(const std::shared_ptr<PresetRun>& run);
