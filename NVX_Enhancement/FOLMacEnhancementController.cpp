@@ -25,6 +25,7 @@
 #include "FOLSmallControls.h"
 #include "FOLSteppedFields.h"
 #include "FOLStringTable.h"
+#include "FOLXAtom.h"
 #include "FOLuBitmapButton.h"
 
 #include <QApplication>
@@ -281,13 +282,14 @@ void FOLMacEnhancementController::installDocument(const QString& path, std::uniq
 void FOLMacEnhancementController::attachPalettes()
 {
     // The window manager keeps a window's transients above it, whatever is clicked, and
-    // above nothing else. The link is read when a window is shown: a shown palette is shown
-    // again.
+    // above nothing else. The toolkit states the link as a window is shown; a palette already
+    // shown tells the window manager itself.
     QWindow* document = m_window->windowHandle();
     if (!document) {
         m_window->winId();
         document = m_window->windowHandle();
     }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     for (QWidget* palette : {static_cast<QWidget*>(m_sidebar.get()), static_cast<QWidget*>(m_colour.get()),
                              static_cast<QWidget*>(m_touchUp.get()), static_cast<QWidget*>(m_toolbar.get())}) {
         if (!palette->windowHandle())
@@ -295,12 +297,9 @@ void FOLMacEnhancementController::attachPalettes()
         QWindow* handle = palette->windowHandle();
         if (!handle || handle->transientParent() == document)
             continue;
-        const bool shown = palette->isVisible();
-        if (shown)
-            palette->hide();
         handle->setTransientParent(document);
-        if (shown)
-            palette->show();
+        if (palette->isVisible() && x11)
+            FOLXSetTransientFor(x11->connection(), xcb_window_t(handle->winId()), xcb_window_t(document->winId()));
     }
 }
 

@@ -228,10 +228,7 @@ void FOLRestateTransientParent(QWidget* window)
     const QWindow* handle = window ? window->windowHandle() : nullptr;
     if (!c || !handle || !handle->transientParent())
         return;
-    const auto owner = xcb_window_t(handle->transientParent()->winId());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(handle->winId()), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
-                        &owner);
-    xcb_flush(c);
+    FOLXSetTransientFor(c, xcb_window_t(handle->winId()), xcb_window_t(handle->transientParent()->winId()));
 }
 
 QList<quint64> FOLClientStacking()

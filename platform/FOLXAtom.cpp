@@ -51,3 +51,11 @@ bool FOLXWindowHasState(xcb_connection_t* c, xcb_window_t window, const char* st
     const int n = xcb_get_property_value_length(reply.get()) / 4;
     return std::find(atoms, atoms + n, wanted) != atoms + n;
 }
+
+void FOLXSetTransientFor(xcb_connection_t* c, xcb_window_t window, xcb_window_t owner)
+{
+    if (!c || !window)
+        return;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
+    xcb_flush(c);
+}

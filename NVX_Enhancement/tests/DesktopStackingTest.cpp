@@ -122,7 +122,10 @@ protected:
         ASSERT_EQ(c.start(), FOLMacEnhancementController::Start::Running);
         QWidget* window = c.windowController();
         ASSERT_TRUE(waitFor([&] { return stacking().contains(xid(window)) && stacking().contains(xid(c.toolbar())); }, kPatience))
-            << "the windows never came up";
+            << "the windows never came up: the window manager stacks " << run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).toStdString()
+            << "; the document window " << xid(window) << (window->isVisible() ? " shown" : " hidden")
+            << (window->windowHandle() && window->windowHandle()->isExposed() ? " exposed" : " not exposed") << ", the toolbar "
+            << xid(c.toolbar()) << (c.toolbar()->isVisible() ? " shown" : " hidden");
         // Until the window manager has framed them, the windows lie unframed where the frames
         // are to be, and so nowhere wrong.
         waitFor([&] {
