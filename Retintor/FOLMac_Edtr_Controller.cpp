@@ -89,6 +89,12 @@ void placeAgainWhenFramed(QWidget* w)
         placeFrame(w, frame.toRect());
 }
 
+xcb_connection_t* xConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
 // The background window, which tells when the window manager changes its state: a maximise
 // in one direction changes nothing else the program hears of.
 class BackgroundWindow : public QWidget {
@@ -269,10 +275,9 @@ void FOLMac_Edtr_Controller::showToolbar()
         // would withdraw it again while the window manager takes it back, and leave it off
         // the screen; the map is only asked for again.
         if (m_toolbarAskedBack) {
-            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-            if (x11 && m_toolbar->windowHandle()) {
-                xcb_map_window(x11->connection(), static_cast<xcb_window_t>(m_toolbar->windowHandle()->winId()));
-                xcb_flush(x11->connection());
+            if (xcb_connection_t* c = xConnection(); c && m_toolbar->windowHandle()) {
+                xcb_map_window(c, static_cast<xcb_window_t>(m_toolbar->windowHandle()->winId()));
+                xcb_flush(c);
             }
             return;
         }
@@ -1372,14 +1377,6 @@ void FOLMac_Edtr_Controller::reArrangeWindows()
 
 void FOLMac_Edtr_Controller::placeWindowFrame(QWidget* window, const QRect& frame) { placeFrame(window, frame); }
 
-namespace {
-xcb_connection_t* xConnection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-} // namespace
-
 Qt::Orientations FOLMac_Edtr_Controller::maximisedDirections(const QWidget* window)
 {
     xcb_connection_t* c = xConnection();
@@ -1398,11 +1395,7 @@ Qt::Orientations FOLMac_Edtr_Controller::maximisedDirections(const QWidget* wind
 
 bool FOLMac_Edtr_Controller::isWindowStateNotify(const QByteArray& eventType, const void* message)
 {
-    if (eventType != "xcb_generic_event_t"
-        || (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-        return false;
-    xcb_connection_t* c = xConnection();
-    return c && static_cast<const xcb_property_notify_event_t*>(message)->atom == FOLXAtom(c, "_NET_WM_STATE");
+    return eventType == "xcb_generic_event_t" && FOLXIsPropertyChange(xConnection(), message, "_NET_WM_STATE");
 }
 
 void FOLMac_Edtr_Controller::showNormally(QWidget* window)

@@ -253,13 +253,8 @@ QList<quint64> FOLClientStacking()
 
 bool FOLIsStackingChange(const QByteArray& eventType, const void* message)
 {
-    if (eventType != "xcb_generic_event_t" ||
-        (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+    if (eventType != "xcb_generic_event_t")
         return false;
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c)
-        return false;
-    static const xcb_atom_t stacking = FOLXAtom(c, "_NET_CLIENT_LIST_STACKING");
-    return stacking != XCB_ATOM_NONE && static_cast<const xcb_property_notify_event_t*>(message)->atom == stacking;
+    return x11 && FOLXIsPropertyChange(x11->connection(), message, "_NET_CLIENT_LIST_STACKING");
 }

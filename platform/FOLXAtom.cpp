@@ -59,3 +59,12 @@ void FOLXSetTransientFor(xcb_connection_t* c, xcb_window_t window, xcb_window_t 
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
     xcb_flush(c);
 }
+
+bool FOLXIsPropertyChange(xcb_connection_t* c, const void* event, const char* property)
+{
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    if (!c || !generic || (generic->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const xcb_atom_t wanted = FOLXAtom(c, property);
+    return wanted != XCB_ATOM_NONE && static_cast<const xcb_property_notify_event_t*>(event)->atom == wanted;
+}

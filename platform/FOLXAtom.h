@@ -13,3 +13,6 @@ bool FOLXWindowHasState(xcb_connection_t* c, xcb_window_t window, const char* st
 // also while the window is on the screen: hiding and showing a window to have the link read
 // again would withdraw it while the window manager may still be taking it.
 void FOLXSetTransientFor(xcb_connection_t* c, xcb_window_t window, xcb_window_t owner);
+
+// Whether the X event given tells of a change to the property named (a PropertyNotify).
+bool FOLXIsPropertyChange(xcb_connection_t* c, const void* event, const char* property);
