@@ -225,9 +225,15 @@ FOLScreenRect FOLWindowLayout::getClientRect() const
     if (onScreen(FOLPanel::Storyboard))
         r.height -= height(FOLPanel::Storyboard);
     if (const FOLPanel left = pagesLeftPanel(); left != FOLPanel::Count) {
-        const FOLScreenRect t = bounded(left);
+        // The page begins where the panel's frame ends as it stands, so that the two agree
+        // also before the layout has held the panel to its share; only a panel the window
+        // manager maximised counts at the size the layout takes it back to.
+        const QWidget* panel = window(left);
+        const bool maximised = panel->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+        const FOLScreenRect t = maximised ? bounded(left) : FOLWindowFrame(panel);
+        const double right = r.x + r.width;
         r.x = t.x + t.width;
-        r.width -= t.width;
+        r.width = right - r.x;
     }
     if (onScreen(FOLPanel::Gallery)) {
         const FOLScreenRect g = bounded(FOLPanel::Gallery);

@@ -104,8 +104,10 @@ FOLBigTemplateController::FOLBigTemplateController(FOLTemplateController* panel)
         ++n;
     }
     layout->addLayout(commands);
-    // As wide as its rows need: the layout keeps its width, and the rest goes to the page.
-    resize(minimumSizeHint().width(), 560);
+    // Two columns of templates more than its rows need, its reason to be beside the small
+    // panel; the layout holds it to what the page leaves it.
+    const int cell = m_ctrl1->getThumbnailMatrix()->cellSize().width() + 4;
+    resize(minimumSizeHint().width() + 2 * cell, 560);
 }
 
 FOLuBitmapButton* FOLBigTemplateController::makeButton(int tag, const char* label)

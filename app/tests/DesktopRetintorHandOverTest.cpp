@@ -76,41 +76,6 @@ qint64 processOf(quint64 window)
     return m.hasMatch() ? m.captured(1).toLongLong() : 0;
 }
 
-// Where the X server shows a window's inside, its frame left out.
-QPoint insideOf(quint64 window)
-{
-    const QString info = run("xwininfo", {"-id", QString::number(window)});
-    const auto value = [&](const char* key) {
-        const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(key) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    };
-    return {value("Absolute upper-left X"), value("Absolute upper-left Y")};
-}
-
-QSize sizeOf(quint64 window)
-{
-    const QString info = run("xwininfo", {"-id", QString::number(window)});
-    const auto value = [&](const char* key) {
-        const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(key) + QStringLiteral(":\\s*(\\d+)")).match(info);
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    };
-    return {value("Width"), value("Height")};
-}
-
-// A window's frame on the screen, title bar and borders included, as the window manager
-// states their widths.
-QRect frameOf(quint64 window)
-{
-    const QString extents = property(window, "_NET_FRAME_EXTENTS");
-    QList<int> e;
-    for (const QString& n : extents.mid(extents.indexOf('=') + 1).split(',', Qt::SkipEmptyParts))
-        e << n.trimmed().toInt();
-    if (e.size() != 4)
-        return {};
-    const QRect inside(insideOf(window), sizeOf(window));
-    return inside.adjusted(-e[0], -e[2], e[1], e[3]);
-}
-
 // Where the title of the editor's menu with the key given lies on the screen: the editor's
 // menu bar lies at the top of its background window and lays out its four titles as any menu
 // bar of this toolkit does with the same texts, so one made here with them tells the place.

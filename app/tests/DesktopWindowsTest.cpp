@@ -319,6 +319,46 @@ TEST(DesktopWindows, AMaximisedPanelLeavesThePageItsRoom)
     });
 }
 
+// The low screens of common laptops, as the parameters of the tests below name them.
+std::string lowScreenName(const ::testing::TestParamInfo<const char*>& info)
+{
+    return QString::fromLatin1(info.param).replace('x', '_').toStdString();
+}
+
+class DesktopLowScreen : public ::testing::TestWithParam<const char*> {};
+
+// The big template window, opened through the Window menu in the template panel's place, shows
+// more templates side by side than the small panel did, its reason to be; the window manager's
+// frames of it and of the page window beside it lie on the screen without overlapping.
+TEST_P(DesktopLowScreen, TheBigTemplateWindowShowsMoreTemplatesAcross)
+{
+    onTheDesktop(QString::fromLatin1(GetParam()) + QStringLiteral("x24"), [](Program& program) {
+        FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+        ASSERT_TRUE(waitFor([&] { return templates->isVisible() && shownByTheWindowManager(templates); }, kPatience));
+        settle();
+        const int small = templates->thumbListControl()->numberOfColumns();
+        const int smallWidth = frameOf(xid(templates)).width();
+        ASSERT_TRUE(program.menu("onMinMaxTempGallery:"));
+        FOLBigTemplateController* big = templates->bigController();
+        const QRect area = big->screen()->availableGeometry();
+        QRect b, p;
+        const auto laidOut = [&] {
+            b = frameOf(xid(big));
+            p = frameOf(xid(program.page()));
+            return big->isVisible() && shownByTheWindowManager(big) && area.contains(b) && area.contains(p) && !b.intersects(p) &&
+                   p.left() <= b.right() + 2;
+        };
+        EXPECT_TRUE(waitFor(laidOut, kPatience))
+            << "big template window " << frameText(b).toStdString() << ", page window " << frameText(p).toStdString();
+        settle();
+        EXPECT_GT(big->thumbList()->numberOfColumns(), small)
+            << "the big window's frame is " << frameOf(xid(big)).width() << " wide, the small panel's " << smallWidth;
+        screenshot(QStringLiteral("%1-big-template-window").arg(QString::fromLatin1(GetParam())));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(LowScreens, DesktopLowScreen, ::testing::Values("1024x768", "1280x800"), lowScreenName);
+
 // Every place a page window is given as it shows, before the window manager maps it, that
 // does not lie inside the available area below the menu bar: the window manager puts such a
 // window where it likes, at that size, until the layout's move reaches it.
@@ -587,9 +627,6 @@ TEST_P(DesktopDialogs, TheExportAndOrderDialogFits)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(LowScreens, DesktopDialogs, ::testing::Values("1024x768", "1280x800"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return QString::fromLatin1(info.param).replace('x', '_').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(LowScreens, DesktopDialogs, ::testing::Values("1024x768", "1280x800"), lowScreenName);
 
 } // namespace

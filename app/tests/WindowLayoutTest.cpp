@@ -296,6 +296,29 @@ TEST_F(WindowLayoutTest, BigGalleryRulesTheClientRectangle)
     EXPECT_EQ(FOLWindowFrame(bigGallery.get()).height, bg.height + 120);
 }
 
+// The page window goes beside the big template window's frame as it stands: placed as it shows,
+// before the layout has held a big window wider than half the screen to its share, and after
+// the layout has, the page begins where that frame ends.
+TEST_F(WindowLayoutTest, ThePageBeginsWhereTheBigTemplateWindowEnds)
+{
+    layout.flags().m_bIsTemplateVisible = false;
+    layout.flags().m_bIsBigTemplateVisible = true;
+    bigTemplate->setGeometry(0, 200, 900, 400);
+    bigTemplate->show();
+    page0->hide();
+    const auto besideTheBigWindow = [&](const char* when) {
+        const FOLScreenRect big = FOLWindowFrame(bigTemplate.get()), page = FOLWindowFrame(page0.get());
+        EXPECT_EQ(page.x, big.x + big.width) << when << ": big window " << big.x << " + " << big.width;
+        EXPECT_LE(page.x + page.width, 1280) << when;
+    };
+    layout.placePageWindowBeforeShow(page0.get());
+    besideTheBigWindow("as the page shows");
+    page0->show();
+    layout.reArrangeWindows();
+    EXPECT_EQ(FOLWindowFrame(bigTemplate.get()).width, 640) << "held to half the screen";
+    besideTheBigWindow("laid out");
+}
+
 TEST_F(WindowLayoutTest, DualPageViewPutsTheBackdropWhereAPageIsMissing)
 {
     toolbarRole.dual = true;

@@ -3,8 +3,12 @@
 // program goes on answering the X server.
 #include "../../../panels/controls/tests/support/XDesktop.h"
 
+#include <QList>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QSize>
 #include <QStringList>
 
 namespace XDesktop {
@@ -17,6 +21,41 @@ inline bool drag(QPoint from, QPoint to)
         steps += moveTo(from + (to - from) * i / 8) + QStringList{"sleep", "0.08"};
     steps += moveTo(to + QPoint(1, 1)) + QStringList{"sleep", "0.2"} + moveTo(to) + QStringList{"sleep", "0.2", "mouseup", "1"};
     return pointer(steps);
+}
+
+// Where the X server shows a window's inside, its frame left out.
+inline QPoint insideOf(quint64 window)
+{
+    const QString info = run("xwininfo", {"-id", QString::number(window)});
+    const auto value = [&](const char* key) {
+        const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(key) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    return {value("Absolute upper-left X"), value("Absolute upper-left Y")};
+}
+
+inline QSize sizeOf(quint64 window)
+{
+    const QString info = run("xwininfo", {"-id", QString::number(window)});
+    const auto value = [&](const char* key) {
+        const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(key) + QStringLiteral(":\\s*(\\d+)")).match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    return {value("Width"), value("Height")};
+}
+
+// A window's frame on the screen, title bar and borders included, as the window manager
+// states their widths.
+inline QRect frameOf(quint64 window)
+{
+    const QString extents = run("xprop", {"-id", QString::number(window), "_NET_FRAME_EXTENTS"});
+    QList<int> e;
+    for (const QString& n : extents.mid(extents.indexOf('=') + 1).split(',', Qt::SkipEmptyParts))
+        e << n.trimmed().toInt();
+    if (e.size() != 4)
+        return {};
+    const QRect inside(insideOf(window), sizeOf(window));
+    return inside.adjusted(-e[0], -e[2], e[1], e[3]);
 }
 
 } // namespace XDesktop
