@@ -1,5 +1,6 @@
 #include "FOLMacInfoPanels.h"
 
+#include "FOLScreenGeometry.h"
 #include "FOLStringTable.h"
 
 #include <QApplication>
@@ -42,6 +43,15 @@ double placeRow(QLabel* caption, QLabel* value, const FOLInfoRect& field, double
         caption->setGeometry(int(kCaptionX), int(top), int(kCaptionWidth), int(kRowHeight));
     value->setGeometry(int(field.x), int(top), int(std::lround(field.width)), int(std::lround(h)));
     return top + h + kRowGap;
+}
+
+// A path on one line of its field: shortened in its middle where the field is narrower, the
+// whole path in the tool tip. Wrapped, a path broke at a space and lost its second line.
+void showPath(QLabel* label, const QString& path)
+{
+    label->setWordWrap(false);
+    label->setToolTip(path);
+    label->setText(label->fontMetrics().elidedText(path, Qt::ElideMiddle, label->contentsRect().width()));
 }
 
 } // namespace
@@ -220,7 +230,7 @@ void FOLMacImageInfoPanel::setAlpha(const QString& maskPath)
     const QSizeF size = m_measure(maskPath);
     m_sizing.sizeAlpha(size.width(), size.height());
     alphaShape->setText(localized("IDS_IMAGEINFO_ALPHASHAPE"));
-    alphapath->setText(maskPath);
+    alphapath->setToolTip(maskPath);
     alphaShape->show();
     alphapath->show();
     layOut();
@@ -234,7 +244,7 @@ void FOLMacImageInfoPanel::setFrameData(const QString& framePath)
     QLabel* caption = belowMask ? otlframe : alphaShape;
     QLabel* value = belowMask ? frmPath : alphapath;
     caption->setText(localized("IDS_IMAGEINFO_FRAME"));
-    value->setText(framePath);
+    value->setToolTip(framePath);
     caption->show();
     value->show();
     m_frameSet = true;
@@ -245,7 +255,7 @@ void FOLMacImageInfoPanel::fillImageInfo(const QString& path, const QString& dim
 {
     const QSizeF size = m_measure(path);
     m_sizing.sizeFileName(size.width(), size.height());
-    imagefileName->setText(path);
+    imagefileName->setToolTip(path);
     imageDimension->setText(dimensions);
     imageDpi->setText(dpi);
     layOut();
@@ -267,11 +277,16 @@ void FOLMacImageInfoPanel::layOut()
         top = placeRow(alphaShape, alphapath, m_sizing.alphapath, top);
     if (!frmPath->isHidden())
         top = placeRow(otlframe, frmPath, m_sizing.frmPath, top);
+    for (QLabel* path : {imagefileName, alphapath, frmPath})
+        showPath(path, path->toolTip());
     top += kRowGap;
     const double width = m_sizing.frame.width;
     otlOkButton->setGeometry(int(width - kMargin - 80), int(top), 80, int(kButtonHeight));
     const double height = std::max(m_sizing.frame.height, top + kButtonHeight + kMargin);
     setFixedSize(int(std::lround(width)), int(std::lround(height)));
+    // Widened for its paths after it was placed, it would reach past the screen's edge.
+    if (isVisible())
+        FOLKeepWindowInside(this, FOLMainScreenAvailableFrame());
 }
 
 // --- page and project windows ------------------------------------------------------------

@@ -4,13 +4,20 @@
 // panel leaves the page window its room, and every dialog fits the screen.
 #include "support/AppTestSupport.h"
 #include "support/DesktopPointer.h"
+#include "support/WholeProgram.h"
 
 #include "CAlbumManager.h"
+#include "CPaintPhoto.h"
+#include "CFOLListBox.h"
+#include "CuFolderListBox.h"
+#include "DlgAlbumPageController.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
+#include "FOLDrawView.h"
 #include "FOLDummyWindowController.h"
 #include "FOLBigTemplateController.h"
+#include "FOLGallery.h"
 #include "FOLGalleryController.h"
 #include "FOLMacDlgExportController.h"
 #include "FOLMacPreferencesController.h"
@@ -20,17 +27,23 @@
 #include "FOLMenuBars.h"
 #include "FOLProgram.h"
 #include "FOLProgramWindows.h"
+#include "FOLSmallControls.h"
 #include "FOLStoryBoardController.h"
 #include "FOLStringTable.h"
 #include "FOLTemplateController.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
+#include "PaintPropertyId.h"
 
 #include <QAbstractButton>
 #include <QMainWindow>
 #include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -450,8 +463,10 @@ QString outOfReach(QWidget* window)
 {
     QStringList out;
     const QRect area = window->screen()->availableGeometry();
-    if (!area.contains(window->frameGeometry()))
-        out << QStringLiteral("frame %1 out of %2").arg(frameText(window->frameGeometry()), frameText(area));
+    // The frame as the window manager keeps it, title bar included.
+    const QRect frame = frameOf(xid(window));
+    if (!area.contains(frame))
+        out << QStringLiteral("frame %1 out of %2").arg(frameText(frame), frameText(area));
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(window) || button->window() != window || button->visibleRegion().isEmpty())
             continue;  // hidden, or inside a scrolled area out of its sight until scrolled to
@@ -526,55 +541,109 @@ TEST(DesktopWindows, TheEffectsBoxBesideThePageLeavesItHalfTheFreeWidth)
     });
 }
 
-// Runs a menu command that shows a modal window, checks that window once it stands on the
-// screen, and closes it.
-void whileModal(Program& program, const char* selector, const std::function<void(QWidget*)>& check)
+// The labels of a window whose text its size does not show on one line: wrapped onto more, or
+// cut. Empty when every label shows its text whole.
+QString cutLabels(const QWidget* window)
+{
+    QStringList out;
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const QFontMetrics metrics(label->font());
+        const QRect room = label->contentsRect();
+        if (metrics.horizontalAdvance(label->text()) > room.width() || metrics.height() > room.height())
+            out << QStringLiteral("\"%1\" needs %2 x %3 in %4 x %5")
+                       .arg(label->text())
+                       .arg(metrics.horizontalAdvance(label->text()))
+                       .arg(metrics.height())
+                       .arg(room.width())
+                       .arg(room.height());
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+// Runs `open`, which shows a modal window, checks that window once it stands on the screen,
+// and closes it. The window is looked for from a timer, also inside its own event loop: a
+// pointer's click may open it while `open` still waits for the pointer.
+void whileModal(const QString& what, const std::function<void()>& open, const std::function<void(QWidget*)>& check)
 {
     bool seen = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* modal = nullptr;
-        const bool shown = waitFor(
-            [&] {
-                modal = QApplication::activeModalWidget();
-                return modal && modal->isVisible() && shownByTheWindowManager(modal) &&
-                       modal->geometry().top() > modal->frameGeometry().top();
-            },
-            kPatience);
-        EXPECT_TRUE(shown) << selector << ": no modal window";
-        if (!shown)
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal->geometry().top() <= modal->frameGeometry().top() ||
+            !shownByTheWindowManager(modal))
             return;
+        poll.stop();
         seen = true;
         settle();
         check(modal);
         modal->close();
     });
-    EXPECT_TRUE(program.menu(selector)) << selector << " is missing or greyed";
-    EXPECT_TRUE(seen) << selector;
+    poll.start(20);
+    open();
+    EXPECT_TRUE(waitFor([&] { return seen; }, kPatience)) << what.toStdString() << ": no modal window";
+    poll.stop();
     settle();
 }
 
-// The dialogs and windows a user opens from the menu bar lie whole on the low screen, their
-// title bar and buttons within reach: Import Pages (the open-album dialog), Page Properties,
-// the slideshow and e-mail dialogs, the page and project information, the big gallery and
-// the preferences.
-TEST(DesktopWindows, TheDialogsFitTheLowScreen)
+// The same for a menu command.
+void whileModal(Program& program, const char* selector, const std::function<void(QWidget*)>& check)
 {
-    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+    whileModal(QString::fromLatin1(selector), [&] { EXPECT_TRUE(program.menu(selector)) << selector << " is missing or greyed"; },
+               check);
+}
+
+class DesktopDialogs : public ::testing::TestWithParam<const char*> {};
+
+// The dialogs and windows a user opens lie whole on the low screens, their title bar and
+// buttons within reach: from the menu bar Import Pages (the open-album dialog), Page
+// Properties, the slideshow and e-mail dialogs, the page and project information, the big
+// gallery, the preferences, File > Open's Open Album dialog and File > New's wizard after each
+// product choice; the category dialog from the photos panel's "New" row.
+TEST_P(DesktopDialogs, TheDialogsFitTheLowScreen)
+{
+    const QString screen = QString::fromLatin1(GetParam());
+    onTheDesktop(screen + QStringLiteral("x24"), [&](Program& program) {
+        const auto fits = [&](const QString& what) {
+            return [&, what](QWidget* modal) {
+                EXPECT_EQ(outOfReach(modal).toStdString(), std::string()) << what.toStdString();
+                screenshot(QStringLiteral("%1-dialog-%2").arg(screen, what));
+            };
+        };
         for (const char* selector : {"importPages:", "onPageChangeProperties:", "onPrepareSlides:",
                                      "onEmailPagesClick:", "onViewPageInfo:", "onViewProjectInfo:"}) {
             SCOPED_TRACE(selector);
-            whileModal(program, selector, [&](QWidget* modal) {
-                EXPECT_EQ(outOfReach(modal).toStdString(), std::string());
-                screenshot(QStringLiteral("dialog-%1").arg(QString::fromLatin1(selector).remove(QLatin1Char(':'))));
-            });
+            whileModal(program, selector, fits(QString::fromLatin1(selector).remove(QLatin1Char(':'))));
         }
+        // The category dialog, from the last row of the photos panel's category list, once its
+        // folder chooser has been answered with the program's photos folder.
+        FOL_Mac_OpenPanel::setAnswerer(
+            [&](const QString&, const QStringList&) { return QString::fromStdString((program.app / "Photos").string()); });
+        const auto noChooser = qScopeGuard([] { FOL_Mac_OpenPanel::setAnswerer(nullptr); });
+        FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+        FOLuBitmapButton* photos = gallery->button(FOLGalleryController::kPhotos);
+        ASSERT_TRUE(pointer(moveTo(photos->mapToGlobal(photos->rect().center())) + QStringList{"click", "1"}));
+        CuFolderListBox* categories = gallery->dlgGallery()->categoryList();
+        ASSERT_TRUE(waitFor([&] { return categories->isVisible() && categories->count() > 0; }, kPatience));
+        whileModal(
+            QStringLiteral("category"),
+            [&] {
+                CSelectableMatrix* grid = categories->getCategoryListMatrix();
+                const int last = categories->count() - 1, rows = std::max(1, grid->numberOfRows());
+                const QPoint cell(int((last / rows + 0.5) * grid->cellWidth()), int((last % rows + 0.5) * grid->cellHeight()));
+                categories->ensureVisible(cell.x(), cell.y());
+                settle();
+                EXPECT_TRUE(pointer(moveTo(grid->mapToGlobal(cell)) + QStringList{"click", "1"}));
+            },
+            fits(QStringLiteral("category")));
         // The big gallery in the template panel's place, its button bar in sight.
         ASSERT_TRUE(program.menu("onMinMaxGallery:"));
         QWidget* big = program.windows.roles().window(FOLPanel::BigGallery);
         ASSERT_TRUE(big && waitFor([&] { return big->isVisible() && shownByTheWindowManager(big); }, kPatience));
         settle();
         EXPECT_TRUE(waitFor([&] { return outOfReach(big).isEmpty(); }, kPatience)) << outOfReach(big).toStdString();
-        screenshot(QStringLiteral("big-gallery"));
+        screenshot(QStringLiteral("%1-big-gallery").arg(screen));
         ASSERT_TRUE(program.menu("onMinMaxGallery:"));
         ASSERT_TRUE(waitFor([&] { return !big->isVisible(); }, kPatience));
         // The preferences, not modal.
@@ -583,15 +652,54 @@ TEST(DesktopWindows, TheDialogsFitTheLowScreen)
         ASSERT_TRUE(waitFor([&] { return prefs->isVisible() && shownByTheWindowManager(prefs); }, kPatience));
         settle();
         EXPECT_EQ(outOfReach(prefs).toStdString(), std::string());
-        screenshot(QStringLiteral("dialog-preferences"));
+        screenshot(QStringLiteral("%1-dialog-preferences").arg(screen));
         prefs->close();
+        settle();
+        // View > Image Information on a photo of the page, the one with a mask where there is one:
+        // its file name and mask paths each whole or shortened, none cut or wrapped.
+        FOLDrawView* view = AppTestSupport::frontView(program.controller);
+        ASSERT_NE(view, nullptr);
+        CPaintPhoto* photo = nullptr;
+        for (const auto& object : view->folDocument()->getObjects())
+            if (auto* p = dynamic_cast<CPaintPhoto*>(object.get()); p && (!photo || !p->getStringPropertyValue(PROP_ALPHA_MASK_FILE).empty()))
+                photo = p;
+        ASSERT_NE(photo, nullptr);
+        view->select(photo, false);
+        whileModal(program, "onClkImageInformation:", [&](QWidget* modal) {
+            fits(QStringLiteral("image-information"))(modal);
+            EXPECT_EQ(cutLabels(modal).toStdString(), std::string());
+        });
+        view->select(nullptr, false);
+        // File > Open closes the album, asked, and shows the Open Album dialog.
+        FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
+        whileModal(program, "onOpenAlbumMenuClick:", fits(QStringLiteral("open-album")));
+        FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 1; });
+        ASSERT_EQ(program.controller.albumData(), nullptr) << "the album did not close";
+        // File > New's wizard after each product chosen in its list, "Your own size" first.
+        whileModal(program, "newDocument:", [&](QWidget* modal) {
+            auto* wizard = qobject_cast<DlgAlbumPageController*>(modal);
+            ASSERT_NE(wizard, nullptr);
+            QComboBox* products = wizard->otlPopCategory;
+            QStringList order{QStringLiteral("Your own size")};
+            for (int i = 0; i < products->count(); ++i)
+                if (!order.contains(products->itemText(i)))
+                    order << products->itemText(i);
+            for (const QString& product : order) {
+                SCOPED_TRACE(product.toStdString());
+                const int index = products->findText(product);
+                ASSERT_GE(index, 0);
+                products->setCurrentIndex(index);
+                emit products->activated(index);
+                settle();
+                EXPECT_TRUE(waitFor([&] { return outOfReach(wizard).isEmpty(); }, kPatience)) << outOfReach(wizard).toStdString();
+                screenshot(QStringLiteral("%1-wizard-%2").arg(screen, product));
+            }
+        });
     });
 }
 
 // Every view of the export and order dialog lies inside the available area, its buttons
 // within reach, on the low screens.
-class DesktopDialogs : public ::testing::TestWithParam<const char*> {};
-
 TEST_P(DesktopDialogs, TheExportAndOrderDialogFits)
 {
     const QString screen = QString::fromLatin1(GetParam());

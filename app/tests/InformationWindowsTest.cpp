@@ -10,13 +10,17 @@
 #include "FOLXmlUnarchiver.h"
 #include "WindowTestApplication.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -191,6 +195,45 @@ TEST_F(InformationTest, ImageWindowWidensForLongNames)
     EXPECT_EQ(s.imagefileName.width, 580);
     // The frame line moves below the wrapped mask line.
     EXPECT_EQ(s.iMulfactalpha, 0);
+}
+
+// Each line of the image window shows on one line, cut nowhere: a path longer than its field is
+// shortened in its middle, its whole text in the tool tip; a path that fits shows whole.
+TEST_F(InformationTest, ImageWindowShowsEachPathOnOneLine)
+{
+    const auto pathOf = [](int folders) {
+        QString path = QStringLiteral("/home/someone/Pictures");
+        for (int i = 0; i < folders; ++i)
+            path += QStringLiteral("/Summer holiday %1 by the sea").arg(i + 1);
+        return path + QStringLiteral("/photo one.jpg");
+    };
+    for (int folders : {0, 3, 6, 9, 14, 30}) {
+        SCOPED_TRACE(folders);
+        const QString photo = pathOf(folders), mask = pathOf(folders) + QStringLiteral(" mask.png"),
+                      frame = pathOf(folders) + QStringLiteral(" frame.png");
+        FOLMacImageInfoPanel panel;
+        panel.setAlpha(mask);
+        panel.setFrameData(frame);
+        panel.fillImageInfo(photo, QStringLiteral("4000 X 3000 24 bpp"), QStringLiteral("300 dpi"));
+        panel.show();
+        QCoreApplication::processEvents();
+        const QList<QLabel*> labels = panel.findChildren<QLabel*>();
+        for (const QLabel* label : labels) {
+            if (!label->isVisible())
+                continue;
+            const QFontMetrics metrics(label->font());
+            const QRect room = label->contentsRect();
+            EXPECT_LE(metrics.horizontalAdvance(label->text()), room.width()) << label->text().toStdString();
+            EXPECT_LE(metrics.height(), room.height()) << label->text().toStdString();
+            EXPECT_TRUE(panel.rect().contains(label->geometry())) << label->text().toStdString();
+        }
+        for (const QString& path : {photo, mask, frame})
+            EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(),
+                                    [&](const QLabel* l) { return l->isVisible() && (l->text() == path || l->toolTip() == path); }))
+                << "neither shown nor in a tool tip: " << path.toStdString();
+        if (folders == 30)
+            ASSERT_TRUE(GrabWindowToPng(panel, QStringLiteral("info-image-long-paths")));
+    }
 }
 
 TEST_F(InformationTest, PageWindowWidensOnceForNameAndPath)
