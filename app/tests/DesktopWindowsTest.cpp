@@ -178,10 +178,64 @@ void onTheDesktop(const QString& screen, const std::function<void(Program&)>& dr
     FOLStringTable::resetShared();
 }
 
-// The minimise button of a framed window (the page window, the storyboard, the preferences)
-// takes all of the program's windows with it (they belong to the backdrop), as Folianto > Hide
-// Folianto does; they stay minimised, also with the effects box open, until a second start of
-// the program brings every one of them back.
+// The labels of a window whose text its size does not show on one line: wrapped onto more, or
+// cut. Empty when every label shows its text whole.
+QString cutLabels(const QWidget* window)
+{
+    QStringList out;
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const QFontMetrics metrics(label->font());
+        const QRect room = label->contentsRect();
+        if (metrics.horizontalAdvance(label->text()) > room.width() || metrics.height() > room.height())
+            out << QStringLiteral("\"%1\" needs %2 x %3 in %4 x %5")
+                       .arg(label->text())
+                       .arg(metrics.horizontalAdvance(label->text()))
+                       .arg(metrics.height())
+                       .arg(room.width())
+                       .arg(room.height());
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+// Runs `open`, which shows a modal window, checks that window once it stands on the screen,
+// and closes it. The window is looked for from a timer, also inside its own event loop: a
+// pointer's click may open it while `open` still waits for the pointer.
+void whileModal(const QString& what, const std::function<void()>& open, const std::function<void(QWidget*)>& check)
+{
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal->geometry().top() <= modal->frameGeometry().top() ||
+            !shownByTheWindowManager(modal))
+            return;
+        poll.stop();
+        seen = true;
+        settle();
+        check(modal);
+        modal->close();
+    });
+    poll.start(20);
+    open();
+    EXPECT_TRUE(waitFor([&] { return seen; }, kPatience)) << what.toStdString() << ": no modal window";
+    poll.stop();
+    settle();
+}
+
+// The same for a menu command.
+void whileModal(Program& program, const char* selector, const std::function<void(QWidget*)>& check)
+{
+    whileModal(QString::fromLatin1(selector), [&] { EXPECT_TRUE(program.menu(selector)) << selector << " is missing or greyed"; },
+               check);
+}
+
+// The minimise button of a framed window (the page window, the storyboard, the preferences, a
+// modal dialog) takes all of the program's windows with it (they belong to the backdrop), as
+// Folianto > Hide Folianto does; they stay minimised, also with the effects box open, until the
+// user asks for the program: a second start of it, or the window manager's activation of one
+// of its windows (a task bar's or a window list's click), brings every one of them back.
 TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
 {
     onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
@@ -189,40 +243,14 @@ TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
         FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
         QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
         ASSERT_TRUE(box && waitFor([&] { return storyboard->isVisible() && gallery->isVisible(); }, kPatience));
-        const auto pageWindow = [&] { return program.page(); };
-        const auto storyboardWindow = [&] { return storyboard; };
-        const auto preferences = [&]() -> QWidget* {
-            program.windows.showPrefsDlg();
-            return program.windows.preferencesWindow();
-        };
-        // Minimised through a window's own button, or through Folianto > Hide Folianto (no
-        // window), with the effects box shut or open.
-        const struct {
-            const char* what;
-            std::function<QWidget*()> window;
-            bool effectsBox;
-        } cases[] = {
-            {"page window", pageWindow, false},
-            {"storyboard", storyboardWindow, false},
-            {"preferences", preferences, false},
-            {"hide", {}, false},
-            {"page window beside the effects box", pageWindow, true},
-            {"storyboard under the effects box", storyboardWindow, true},
-            {"hide with the effects box", {}, true},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.what);
-            if (c.effectsBox != box->isVisible()) {
-                FOLuBitmapButton* effects = gallery->button(FOLGalleryController::kEffects);
-                ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
-                ASSERT_TRUE(waitFor([&] { return box->isVisible() == c.effectsBox && (!c.effectsBox || shownByTheWindowManager(box)); },
-                                    kPatience));
-            }
-            if (c.window) {
-                QWidget* w = c.window();
-                ASSERT_TRUE(w && waitFor([&] { return w->isVisible() && shownByTheWindowManager(w); }, kPatience));
+        enum class Back { SecondStart, Activation };
+        // Minimised through the window's own button, or through Folianto > Hide Folianto
+        // (without a window), and brought back.
+        const auto minimiseAndBringBack = [&](QWidget* w, Back back, const QString& what) {
+            if (w) {
+                ASSERT_TRUE(waitFor([&] { return w->isVisible() && shownByTheWindowManager(w); }, kPatience));
                 settle();
-                screenshot(QStringLiteral("before-minimise-%1").arg(QLatin1String(c.what)));
+                screenshot(QStringLiteral("before-minimise-%1").arg(what));
                 ASSERT_TRUE(pressTitleButton(w, 2));
                 EXPECT_TRUE(waitFor([&] { return !shownByTheWindowManager(w); }, kPatience)) << "the minimise button did nothing";
             } else {
@@ -237,19 +265,68 @@ TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
             settle();
             EXPECT_FALSE(shownByTheWindowManager(program.page())) << "the page window came back by itself";
             EXPECT_EQ(minimisedWindows().size(), managedWindows().size()) << "windows came back by themselves";
-            screenshot(QStringLiteral("minimised-%1").arg(QLatin1String(c.what)));
-            ASSERT_TRUE(program.startAgain()) << "the second start did not end by itself";
+            screenshot(QStringLiteral("minimised-%1").arg(what));
+            if (back == Back::SecondStart)
+                ASSERT_TRUE(program.startAgain()) << "the second start did not end by itself";
+            else
+                ASSERT_TRUE(pointer({"windowactivate", QString::number(xid(program.page()))})) << "the window manager did not activate";
             EXPECT_TRUE(waitFor([] { return minimisedWindows().isEmpty(); }, kPatience))
-                << "after a second start still minimised: " << minimisedWindows().join(", ").toStdString();
+                << "still minimised: " << minimisedWindows().join(", ").toStdString();
+            settle();
+            screenshot(QStringLiteral("back-%1").arg(what));
+        };
+        const auto pageWindow = [&] { return program.page(); };
+        const auto storyboardWindow = [&] { return storyboard; };
+        const auto preferences = [&]() -> QWidget* {
+            program.windows.showPrefsDlg();
+            return program.windows.preferencesWindow();
+        };
+        // With the effects box shut or open.
+        const struct {
+            const char* what;
+            std::function<QWidget*()> window;
+            bool effectsBox;
+            Back back;
+        } cases[] = {
+            {"page window", pageWindow, false, Back::SecondStart},
+            {"storyboard", storyboardWindow, false, Back::SecondStart},
+            {"preferences", preferences, false, Back::SecondStart},
+            {"hide", {}, false, Back::SecondStart},
+            {"page window beside the effects box", pageWindow, true, Back::SecondStart},
+            {"storyboard under the effects box", storyboardWindow, true, Back::SecondStart},
+            {"hide with the effects box", {}, true, Back::SecondStart},
+            {"page window, activated", pageWindow, true, Back::Activation},
+            {"storyboard, activated", storyboardWindow, false, Back::Activation},
+            {"hide, activated", {}, false, Back::Activation},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (c.effectsBox != box->isVisible()) {
+                FOLuBitmapButton* effects = gallery->button(FOLGalleryController::kEffects);
+                ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
+                ASSERT_TRUE(waitFor([&] { return box->isVisible() == c.effectsBox && (!c.effectsBox || shownByTheWindowManager(box)); },
+                                    kPatience));
+            }
+            minimiseAndBringBack(c.window ? c.window() : nullptr, c.back, QLatin1String(c.what));
             EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(program.page()); }, kPatience)) << "the page window is not active";
             if (c.effectsBox)
                 EXPECT_TRUE(box->isVisible() && shownByTheWindowManager(box)) << "the effects box did not come back";
-            settle();
-            screenshot(QStringLiteral("back-%1").arg(QLatin1String(c.what)));
             if (QWidget* prefs = program.windows.preferencesWindow(); prefs && prefs->isVisible()) {
                 prefs->close();
                 settle();
             }
+        }
+        // A modal dialog's own minimise button, and each way back: the dialog comes back with the
+        // program, in front and still asking.
+        for (const Back back : {Back::SecondStart, Back::Activation}) {
+            const QString what = back == Back::SecondStart ? QStringLiteral("modal dialog") : QStringLiteral("modal dialog, activated");
+            SCOPED_TRACE(what.toStdString());
+            whileModal(program, "onPageChangeProperties:", [&](QWidget* modal) {
+                minimiseAndBringBack(modal, back, what);
+                EXPECT_EQ(QApplication::activeModalWidget(), modal);
+                EXPECT_TRUE(waitFor([&] { return shownByTheWindowManager(modal) && isAbove(modal, program.page()); }, kPatience))
+                    << "the dialog is not in front of the page window";
+            });
         }
     });
 }
@@ -539,59 +616,6 @@ TEST(DesktopWindows, TheEffectsBoxBesideThePageLeavesItHalfTheFreeWidth)
         settle();
         screenshot(QStringLiteral("effects-box-over-the-storyboard"));
     });
-}
-
-// The labels of a window whose text its size does not show on one line: wrapped onto more, or
-// cut. Empty when every label shows its text whole.
-QString cutLabels(const QWidget* window)
-{
-    QStringList out;
-    for (const QLabel* label : window->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->text().isEmpty())
-            continue;
-        const QFontMetrics metrics(label->font());
-        const QRect room = label->contentsRect();
-        if (metrics.horizontalAdvance(label->text()) > room.width() || metrics.height() > room.height())
-            out << QStringLiteral("\"%1\" needs %2 x %3 in %4 x %5")
-                       .arg(label->text())
-                       .arg(metrics.horizontalAdvance(label->text()))
-                       .arg(metrics.height())
-                       .arg(room.width())
-                       .arg(room.height());
-    }
-    return out.join(QStringLiteral("; "));
-}
-
-// Runs `open`, which shows a modal window, checks that window once it stands on the screen,
-// and closes it. The window is looked for from a timer, also inside its own event loop: a
-// pointer's click may open it while `open` still waits for the pointer.
-void whileModal(const QString& what, const std::function<void()>& open, const std::function<void(QWidget*)>& check)
-{
-    bool seen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal->geometry().top() <= modal->frameGeometry().top() ||
-            !shownByTheWindowManager(modal))
-            return;
-        poll.stop();
-        seen = true;
-        settle();
-        check(modal);
-        modal->close();
-    });
-    poll.start(20);
-    open();
-    EXPECT_TRUE(waitFor([&] { return seen; }, kPatience)) << what.toStdString() << ": no modal window";
-    poll.stop();
-    settle();
-}
-
-// The same for a menu command.
-void whileModal(Program& program, const char* selector, const std::function<void(QWidget*)>& check)
-{
-    whileModal(QString::fromLatin1(selector), [&] { EXPECT_TRUE(program.menu(selector)) << selector << " is missing or greyed"; },
-               check);
 }
 
 class DesktopDialogs : public ::testing::TestWithParam<const char*> {};
