@@ -24,6 +24,10 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLMainWindows.h"
+#include "FOLBasketView.h"
+#include "FOLOrderCheckout.h"
+#include "FOLOrderSide.h"
+#include "FOLOrderSummaryView.h"
 #include "FOLMenuBars.h"
 #include "FOLProgram.h"
 #include "FOLProgramWindows.h"
@@ -43,6 +47,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
@@ -718,6 +724,65 @@ TEST_P(DesktopDialogs, TheDialogsFitTheLowScreen)
                 EXPECT_TRUE(waitFor([&] { return outOfReach(wizard).isEmpty(); }, kPatience)) << outOfReach(wizard).toStdString();
                 screenshot(QStringLiteral("%1-wizard-%2").arg(screen, product));
             }
+        });
+    });
+}
+
+// An order of the demo album saved to a folder from the export and order dialog, opened from the
+// menu bar on the low screen: while its pages render, the progress bar lies inside the screen
+// and in sight; then the dialog's own maximise button leaves every button within reach.
+TEST(DesktopWindows, AnOrderRendersWithItsProgressInSight)
+{
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        whileModal(program, "onExportClick:", [&](QWidget* modal) {
+            auto* dialog = qobject_cast<FOLMacDlgExportController*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            auto* side = dynamic_cast<FOLOrderSide*>(program.windows.roles().orderSide());
+            FOLOrderDialog* order = side ? side->dialog() : nullptr;
+            ASSERT_NE(order, nullptr) << "the order side is not installed";
+            order->otlOrderButton->click();
+            QRadioButton* folder = nullptr;
+            for (QRadioButton* b : order->checkout()->cellArray)
+                if (b->text() == FOLMac_Edtr_Alert::text("IDS_STR_SAVE_TO"))
+                    folder = b;
+            ASSERT_NE(folder, nullptr) << "no folder delivery offered";
+            folder->setChecked(true);
+            order->checkout()->askPayment = [] { return false; };
+            order->basketView()->otlv7Ccheckout->click();
+            ASSERT_TRUE(waitFor([&] { return dialog->isViewShown(FOLMacDlgExportController::view02); }, 8 * kPatience))
+                << "no summary";
+            // Each moment a progress bar shows while the pages render: where it lies.
+            const QRect area = dialog->screen()->availableGeometry();
+            int seen = 0;
+            QStringList hidden;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                for (QProgressBar* bar : dialog->findChildren<QProgressBar*>()) {
+                    if (!bar->isVisible())
+                        continue;
+                    const QRect at(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+                    if (!area.contains(at) || bar->visibleRegion().boundingRect().size() != bar->size())
+                        hidden << frameText(at);
+                    else if (seen++ == 0)
+                        screenshot(QStringLiteral("order-rendering"));
+                }
+            });
+            watch.start(20);
+            order->summaryView()->otlIAgree->click();
+            EXPECT_TRUE(waitFor([&] { return dialog->isViewShown(FOLMacDlgExportController::view03); }, 8 * kPatience))
+                << "the order did not render";
+            watch.stop();
+            EXPECT_GT(seen, 0) << "no progress was seen while the order rendered";
+            EXPECT_EQ(hidden.join(QStringLiteral(", ")).toStdString(), std::string()) << "progress out of sight";
+            settle();
+            screenshot(QStringLiteral("order-rendered"));
+            EXPECT_EQ(outOfReach(dialog).toStdString(), std::string()) << "the order saved";
+            // Maximised by its own button, the dialog keeps every button within reach.
+            ASSERT_TRUE(pressTitleButton(dialog, 1));
+            EXPECT_TRUE(waitFor([&] { return dialog->isMaximized() && outOfReach(dialog).isEmpty(); }, kPatience))
+                << outOfReach(dialog).toStdString();
+            settle();
+            screenshot(QStringLiteral("order-dialog-maximised"));
         });
     });
 }

@@ -173,7 +173,7 @@ void FOLMacDlgExportController::buildWindow()
     }
     upper->addWidget(m_views, 1);
     upper->addWidget(buildSettings());
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = m_viewsScroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("ExportViews"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -484,6 +484,10 @@ void FOLMacDlgExportController::hideViews()
 
 void FOLMacDlgExportController::showView(View view)
 {
+    // Another view begins at its top: scrolled as the one before it was, its first row (the
+    // folder view's Back and Export) was cut off.
+    if (m_views->isHidden() || m_views->currentIndex() != int(view))
+        m_viewsScroll->verticalScrollBar()->setValue(0);
     m_views->setCurrentIndex(int(view));
     m_views->setHidden(false);
 }

@@ -27,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QStackedWidget;
 class TextField;
@@ -180,6 +181,7 @@ public:
 
     // --- controls -----------------------------------------------------------------------------
     QStackedWidget* m_views = nullptr;
+    QScrollArea* m_viewsScroll = nullptr;  // the views and the settings below them
     std::array<QWidget*, 12> m_viewWidgets{};
     QGroupBox* m_pThumbnailBox = nullptr;
     FOLThumbListCtrl* m_ctrl = nullptr;
