@@ -24,25 +24,18 @@ inline bool drag(QPoint from, QPoint to)
 }
 
 // Where the X server shows a window's inside, its frame left out.
-inline QPoint insideOf(quint64 window)
+inline QRect insideRectOf(quint64 window)
 {
     const QString info = run("xwininfo", {"-id", QString::number(window)});
     const auto value = [&](const char* key) {
         const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(key) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
         return m.hasMatch() ? m.captured(1).toInt() : 0;
     };
-    return {value("Absolute upper-left X"), value("Absolute upper-left Y")};
+    return {value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")};
 }
 
-inline QSize sizeOf(quint64 window)
-{
-    const QString info = run("xwininfo", {"-id", QString::number(window)});
-    const auto value = [&](const char* key) {
-        const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(key) + QStringLiteral(":\\s*(\\d+)")).match(info);
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    };
-    return {value("Width"), value("Height")};
-}
+inline QPoint insideOf(quint64 window) { return insideRectOf(window).topLeft(); }
+inline QSize sizeOf(quint64 window) { return insideRectOf(window).size(); }
 
 // A window's frame on the screen, title bar and borders included, as the window manager
 // states their widths.
@@ -54,8 +47,7 @@ inline QRect frameOf(quint64 window)
         e << n.trimmed().toInt();
     if (e.size() != 4)
         return {};
-    const QRect inside(insideOf(window), sizeOf(window));
-    return inside.adjusted(-e[0], -e[2], e[1], e[3]);
+    return insideRectOf(window).adjusted(-e[0], -e[2], e[1], e[3]);
 }
 
 } // namespace XDesktop
