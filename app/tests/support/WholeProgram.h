@@ -2,6 +2,7 @@
 // Pieces the whole-program tests share: the program's run, the page in front, and an order
 // of one album.
 #include "support/AppTestSupport.h"
+#include "support/ProgramWait.h"
 
 #include "CAppInfo.h"
 #include "CCategoryInfo.h"
@@ -14,11 +15,9 @@
 #include "FOLMainWindows.h"
 #include "FOLMenuBars.h"
 #include "FOLProgramWindows.h"
-#include "support/TestEventLoop.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QString>
@@ -55,15 +54,6 @@ inline FOLDrawView* frontView(FOLController& controller)
     view->onActivateView(true);
     QApplication::processEvents();
     return view;
-}
-
-// Events processed until done, for at most ms milliseconds; answers done.
-inline bool waitUntil(const std::function<bool()>& done, int ms = 20000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        FOLTestEventLoop::turn();
-    return done();
 }
 
 // Chooses an item of the installed menu bar, each menu validated as it opens; false when
