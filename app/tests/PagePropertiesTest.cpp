@@ -32,7 +32,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -167,30 +166,6 @@ FOLStoryBoardController& strip() { return *FOLStoryBoardController::sharedStoryB
 
 void showPageFromStrip(int index) { doubleClickCell(strip().m_LstCtrlAlbumPages->getThumbnailMatrix(), index); }
 
-// Runs Page > Page Properties from the menu bar; while the dialog is up, act fills it in.
-bool changePageProperties(FOLController& controller, const std::function<void(DlgAlbumPageController&)>& act)
-{
-    auto came = std::make_shared<bool>(false);
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, came, act] {
-        if (auto* dialog = dynamic_cast<DlgAlbumPageController*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            *came = true;
-            act(*dialog);
-            if (dialog->isVisible())
-                dialog->close();
-        }
-    });
-    poll->start(20);
-    const bool chosen = chooseFromMenuBar(controller, "onPageChangeProperties:");
-    if (!chosen || !*came) {
-        poll->stop();
-        poll->deleteLater();
-    }
-    return chosen && *came;
-}
-
 // The lettering after the change against the lettering before it.
 void expectSamePrintedLettering(const Lettering& before, const Lettering& after, const AlbumChange& change,
                                 const char* where)
@@ -213,6 +188,12 @@ void expectSamePrintedLettering(const Lettering& before, const Lettering& after,
         EXPECT_LE(neededHeight(is, after.dpi) / is.box.size.height, filled * 1.03)
             << "block " << i << " loses lines: its box is " << is.box.size.height << " high";
     }
+}
+
+// Runs Page > Page Properties from the menu bar; while the dialog is up, act fills it in.
+bool changePageProperties(FOLController& controller, const std::function<void(DlgAlbumPageController&)>& act)
+{
+    return chooseDialogFromMenuBar(controller, "onPageChangeProperties:", act);
 }
 
 } // namespace
