@@ -219,7 +219,11 @@ void FOLInstallAlbumSetup(FOLMainWindows& windows)
                 return FOLMenuAnswer{false, std::nullopt};
             return FOLValidateMenuItem("deletePage:", s);
         });
-    DlgAlbumPageController::sharedInstance()->setOpenAlbumCommand([&windows] { windows.onOpenAlbumClick(); });
+    DlgAlbumPageController* pageDialog = DlgAlbumPageController::sharedInstance();
+    pageDialog->setOpenAlbumCommand([&windows] { windows.onOpenAlbumClick(); });
+    // The dialog serves these windows and their controller, and goes with them: kept past
+    // its application, its fields would be drawn with that application's fonts, gone.
+    QObject::connect(&windows, &QObject::destroyed, pageDialog, [pageDialog] { delete pageDialog; });
     windows.menus().registerCommand("onPageChangeProperties:", [](QAction*) {
         if (FOLController* controller = FOLController::sharedController())
             FOLPageChangePropertiesCommand(*controller);

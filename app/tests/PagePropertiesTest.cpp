@@ -3,11 +3,13 @@
 // keeps its texts at their printed size, and every line its text blocks showed.
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/AppTestSupport.h"
+#include "support/EnhancementEditorRun.h"
 #include "support/WholeProgram.h"
 
 #include "CAlbumManager.h"
 #include "CCanvasData.h"
 #include "CPaintMultiLineText.h"
+#include "CPaintPhoto.h"
 #include "CPaintText.h"
 #include "DlgAlbumPageController.h"
 #include "FOLController.h"
@@ -30,7 +32,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,9 @@ struct AlbumChange {
     double inches;  // the printed width's ratio
     double pixels;  // the pixel width's ratio
     bool borderFirst = false;  // page 2 first had its border changed for that page alone
+    // Page 2's photo is with the enhancement editor: the page stays open behind through the
+    // change, where the other rows have it saved and let go first.
+    bool behindAwaitsEditor = false;
 };
 
 void PrintTo(const AlbumChange& change, std::ostream* os) { *os << change.name; }
@@ -62,6 +66,7 @@ const AlbumChange kChanges[] = {
     // A border set for one page keeps that border only: the page still takes the album's
     // resolution and size.
     {"ResolutionAfterSinglePageBorder", "8", "6", "300", 1.0, 3.0, true},
+    {"ResolutionAndSizeWithPageBehindAwaitingTheEditor", "10", "5", "300", 1.25, 3.75, false, true},
 };
 
 // The lettering of a page: each single-line text's point size, each block's size and box.
@@ -161,30 +166,6 @@ FOLStoryBoardController& strip() { return *FOLStoryBoardController::sharedStoryB
 
 void showPageFromStrip(int index) { doubleClickCell(strip().m_LstCtrlAlbumPages->getThumbnailMatrix(), index); }
 
-// Runs Page > Page Properties from the menu bar; while the dialog is up, act fills it in.
-bool changePageProperties(FOLController& controller, const std::function<void(DlgAlbumPageController&)>& act)
-{
-    auto came = std::make_shared<bool>(false);
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, came, act] {
-        if (auto* dialog = dynamic_cast<DlgAlbumPageController*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            *came = true;
-            act(*dialog);
-            if (dialog->isVisible())
-                dialog->close();
-        }
-    });
-    poll->start(20);
-    const bool chosen = chooseFromMenuBar(controller, "onPageChangeProperties:");
-    if (!chosen || !*came) {
-        poll->stop();
-        poll->deleteLater();
-    }
-    return chosen && *came;
-}
-
 // The lettering after the change against the lettering before it.
 void expectSamePrintedLettering(const Lettering& before, const Lettering& after, const AlbumChange& change,
                                 const char* where)
@@ -209,6 +190,12 @@ void expectSamePrintedLettering(const Lettering& before, const Lettering& after,
     }
 }
 
+// Runs Page > Page Properties from the menu bar; while the dialog is up, act fills it in.
+bool changePageProperties(FOLController& controller, const std::function<void(DlgAlbumPageController&)>& act)
+{
+    return chooseDialogFromMenuBar(controller, "onPageChangeProperties:", act);
+}
+
 } // namespace
 
 class PageProperties : public ::testing::TestWithParam<AlbumChange> {};
@@ -221,6 +208,8 @@ TEST_P(PageProperties, EveryPageKeepsItsLetteringAtItsPrintedSize)
     const AlbumChange& change = GetParam();
     FoliantoSession session({});
     ASSERT_TRUE(session.ready());
+    EnhancementEditorRun editor(session.app(), FOL_ENHANCEMENT_DRIVER);
+    ASSERT_TRUE(editor.written());
     letterEveryPage(session.demoAlbum());
     if (HasFatalFailure())
         return;
@@ -239,6 +228,20 @@ TEST_P(PageProperties, EveryPageKeepsItsLetteringAtItsPrintedSize)
             }));
             QApplication::processEvents();
             ASSERT_FALSE(album.getActiveAlbumPage(1)->applyAlbumManagerSettings());
+        }
+        if (change.behindAwaitsEditor) {
+            // Its photo chosen and handed over with Enhancement from the menu bar.
+            auto* page = dynamic_cast<FOLDocument*>(album.getDocPtr(1));
+            CPaintPhoto* photo = nullptr;
+            for (const auto& object : page->getObjects())
+                if (!photo)
+                    photo = dynamic_cast<CPaintPhoto*>(object.get());
+            ASSERT_TRUE(photo && page->drawView());
+            page->drawView()->select(photo, false);
+            ASSERT_TRUE(chooseFromMenuBar(controller, "launchNVXEnhancement:"));
+            ASSERT_TRUE(waitForEditor(true)) << "the editor never came up";
+            ASSERT_TRUE(waitUntil([&] { return controller.isAwaitingEnhancement(*page); }))
+                << "the editor did not take the photo";
         }
         showPageFromStrip(0);
         FOLDrawView* view = frontView(controller);
@@ -274,10 +277,12 @@ TEST_P(PageProperties, EveryPageKeepsItsLetteringAtItsPrintedSize)
         ASSERT_EQ(album.getDPI(), QByteArray(change.dpi).toInt());
         ASSERT_EQ(album.getIndex(controller.getActiveDoc()), 0) << "the page in front stays in front";
         EXPECT_FALSE(album.getDocPtr(2)) << "the closed page is let go again";
+        if (change.behindAwaitsEditor)
+            ASSERT_EQ(album.getDocPtr(1), behind) << "the page awaiting the editor's result was let go";
 
         const char* const roles[] = {"the page in front", "the page open behind", "the closed page"};
-        // The page open behind was saved and let go with the change, as an export frees the
-        // pages; it is read again below in its own window.
+        // Unless it awaits the editor, the page open behind was saved and let go with the
+        // change, as an export frees the pages; it is read again below in its own window.
         for (int i = 0; i < 3; ++i) {
             if (auto* open = dynamic_cast<FOLDocument*>(album.getDocPtr(i)))
                 expectSamePrintedLettering(before[size_t(i)], letteringOf(*open), change,

@@ -77,8 +77,14 @@ FOLDrawWindowController::FOLDrawWindowController(FOLDocument& document, QWidget*
     grid->addWidget(otlScrollView, 1, 1);
     auto repaintRulers = [this] { updateRulers(); };
     connect(m_pDrawView, &FOLZoomView::geometryChanged, this, repaintRulers);
-    connect(otlScrollView->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintRulers);
-    connect(otlScrollView->verticalScrollBar(), &QScrollBar::valueChanged, this, repaintRulers);
+    // The page view draws its caption and its centre lines along the edges of what it shows:
+    // the scrolled picture Qt moves along would carry copies of them, so what shows is drawn anew.
+    auto scrolled = [this] {
+        updateRulers();
+        m_pDrawView->update();
+    };
+    connect(otlScrollView->horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+    connect(otlScrollView->verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
     resize(900, 700);
     windowDidLoad();
 }

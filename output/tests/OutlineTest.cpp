@@ -1,6 +1,7 @@
 // The outlines the compositor draws: where each type's stroke lies for an object drawn at
 // twice its page size, the text variants kept inside or outside the glyphs, the turn about
 // the object's own centre, the page border and the mirrored path.
+#include "support/BandCheck.h"
 #include "support/OutputFixtures.h"
 #include "../../Paint Module/tests/support/PagePicture.h"
 
@@ -396,13 +397,22 @@ TEST_F(MaskedOutline, AnOuterOutlineLiesOutsideTheOvalAllRound)
 
 namespace {
 
+// How far from either edge of the band its colour is required: half a pixel of smoothing,
+// and the mask traced where it covers half lies up to a pixel within where the photo's
+// first tint shows.
+constexpr double kBandSlack = 1.5;
+
+// Where the photo is seen at all on a white page, faintly as it may be at its soft edge: the
+// band runs along the traced mask, outside the photo's soft edge.
+bool photoSeen(QRgb pixel) { return qRed(pixel) < 250; }
+
 // The parts of the picture that are not the band: 4-connected runs of pixels that are not
 // black, counted.
 int piecesBesideTheBand(const QImage& image)
 {
     const int W = image.width(), H = image.height();
     std::vector<char> seen(size_t(W) * size_t(H), 0);
-    auto band = [&](int x, int y) { return qGray(image.pixel(x, y)) < 64 && qBlue(image.pixel(x, y)) < 128; };
+    auto band = [&](int x, int y) { return BandCheck::isBlack(image.pixel(x, y)); };
     int pieces = 0;
     std::vector<QPoint> stack;
     for (int y = 0; y < H; ++y)
@@ -432,6 +442,11 @@ struct BandCase {
     const char* type;
     PaintPropertyId outline, size;
     int thickness;
+    BandCheck::Band band;
+    // How much of the thickness the band reaches from the edge: an inside band's inner edge
+    // follows a shrunk copy of the traced edge, not its true offset, and lies a little short
+    // where the oval turns fastest.
+    double reach;
 };
 
 // What ctest names the case by.
@@ -459,24 +474,34 @@ TEST_P(MaskedOutlineBand, AThickBandIsWholeAtPrintResolution)
     const std::string mask = picture(ovalMask(QRectF(20, 15, 360, 270)), "Soft oval.png");
     // A camera's picture, larger than it is shown.
     const std::string blue = solidPicture(Qt::blue, "camera.png", 1600, 1200);
-    auto oval = [&](float left) {
+    auto oval = [&](float left, int band = 0) {
         std::vector<std::unique_ptr<CPaintObj>> objects;
         auto p = photo(FOLMakeRect(left, -300, 800, 600), blue);
         p->setProperty(PROP_ALPHA_MASK_FILE, mask);
         p->setProperty(PROP_ALPHA_SOFTNESS, 8);
         p->setProperty(PROP_ALPHA_FEATHER, 4);
         p->setProperty(PROP_ROTATION_ANGLE, 15);
-        p->setProperty(c.size, thickness);
-        p->setPatternArgumentForOutline(c.outline, QColor(Qt::black));
+        if (band) {
+            p->setProperty(c.size, band);
+            p->setPatternArgumentForOutline(c.outline, QColor(Qt::black));
+        }
         objects.push_back(std::move(p));
         return objects;
     };
     auto canvas = page(1400, 1100, 300, Qt::white);
     QDir().mkpath(QStringLiteral("grabs"));
-    const QImage image = composed(oval(-400), *canvas, 300).convertToFormat(QImage::Format_RGB32);
+    const QImage image = composed(oval(-400, thickness), *canvas, 300).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(image.size(), QSize(1400, 1100));
     image.save(QStringLiteral("grabs/soft-oval-%1-%2px-300dpi.png").arg(c.type).arg(thickness));
     EXPECT_EQ(piecesBesideTheBand(image), 2) << "the page around and the photo within, and no hole in the band";
+    // Every pixel the band's width from the photo's edge is the band's, also where a gap
+    // would open onto the page or the photo.
+    const QImage bare = composed(oval(-400), *canvas, 300).convertToFormat(QImage::Format_RGB32);
+    const BandCheck::Gaps gaps = BandCheck::gapsInBand(
+        image, [&](int x, int y) { return photoSeen(bare.pixel(x, y)); }, c.band, int(thickness * c.reach), kBandSlack, BandCheck::isBlack);
+    EXPECT_GT(gaps.required, 0);
+    EXPECT_EQ(gaps.missing, 0) << "of " << gaps.required << " pixels within the band, the first at " << gaps.first.x()
+                               << ", " << gaps.first.y();
     EXPECT_LE(roughness(readOval(image)), 1.0) << "a smooth outer edge";
 
     // Across the page's right edge, where the widest band reaches furthest.
@@ -484,9 +509,9 @@ TEST_P(MaskedOutlineBand, AThickBandIsWholeAtPrintResolution)
         return;
     // The same page with 500 pixels more on every side, its centre where the page's is.
     auto larger = page(2400, 2100, 300, Qt::white);
-    const QImage cut = composed(oval(100), *canvas, 300).convertToFormat(QImage::Format_RGB32);
+    const QImage cut = composed(oval(100, thickness), *canvas, 300).convertToFormat(QImage::Format_RGB32);
     const QImage whole =
-        composed(oval(100), *larger, 300).convertToFormat(QImage::Format_RGB32).copy(500, 500, 1400, 1100);
+        composed(oval(100, thickness), *larger, 300).convertToFormat(QImage::Format_RGB32).copy(500, 500, 1400, 1100);
     ASSERT_EQ(cut.size(), whole.size());
     cut.save(QStringLiteral("grabs/soft-oval-%1-%2px-300dpi-at-the-edge.png").arg(c.type).arg(thickness));
     long differ = 0;
@@ -501,15 +526,15 @@ TEST_P(MaskedOutlineBand, AThickBandIsWholeAtPrintResolution)
 
 INSTANTIATE_TEST_SUITE_P(
     Bands, MaskedOutlineBand,
-    ::testing::Values(BandCase{"outside", PROP_OUTER_OUTLINE, PROP_OUTER_OUTLINE_SIZE, 20},
-                      BandCase{"outside", PROP_OUTER_OUTLINE, PROP_OUTER_OUTLINE_SIZE, 60},
-                      BandCase{"outside", PROP_OUTER_OUTLINE, PROP_OUTER_OUTLINE_SIZE, 100},
-                      BandCase{"inside", PROP_INNER_OUTLINE, PROP_INNER_OUTLINE_SIZE, 20},
-                      BandCase{"inside", PROP_INNER_OUTLINE, PROP_INNER_OUTLINE_SIZE, 60},
-                      BandCase{"inside", PROP_INNER_OUTLINE, PROP_INNER_OUTLINE_SIZE, 100},
-                      BandCase{"centre", PROP_CENTER_OUTLINE, PROP_CENTER_OUTLINE_SIZE, 20},
-                      BandCase{"centre", PROP_CENTER_OUTLINE, PROP_CENTER_OUTLINE_SIZE, 60},
-                      BandCase{"centre", PROP_CENTER_OUTLINE, PROP_CENTER_OUTLINE_SIZE, 100}),
+    ::testing::Values(BandCase{"outside", PROP_OUTER_OUTLINE, PROP_OUTER_OUTLINE_SIZE, 20, BandCheck::Band::Outside, 1.0},
+                      BandCase{"outside", PROP_OUTER_OUTLINE, PROP_OUTER_OUTLINE_SIZE, 60, BandCheck::Band::Outside, 1.0},
+                      BandCase{"outside", PROP_OUTER_OUTLINE, PROP_OUTER_OUTLINE_SIZE, 100, BandCheck::Band::Outside, 1.0},
+                      BandCase{"inside", PROP_INNER_OUTLINE, PROP_INNER_OUTLINE_SIZE, 20, BandCheck::Band::Inside, 0.97},
+                      BandCase{"inside", PROP_INNER_OUTLINE, PROP_INNER_OUTLINE_SIZE, 60, BandCheck::Band::Inside, 0.97},
+                      BandCase{"inside", PROP_INNER_OUTLINE, PROP_INNER_OUTLINE_SIZE, 100, BandCheck::Band::Inside, 0.97},
+                      BandCase{"centre", PROP_CENTER_OUTLINE, PROP_CENTER_OUTLINE_SIZE, 20, BandCheck::Band::Centre, 1.0},
+                      BandCase{"centre", PROP_CENTER_OUTLINE, PROP_CENTER_OUTLINE_SIZE, 60, BandCheck::Band::Centre, 1.0},
+                      BandCase{"centre", PROP_CENTER_OUTLINE, PROP_CENTER_OUTLINE_SIZE, 100, BandCheck::Band::Centre, 1.0}),
     [](const ::testing::TestParamInfo<BandCase>& info) {
         return std::string(info.param.type) + "_" + std::to_string(info.param.thickness);
     });

@@ -2,14 +2,13 @@
 // The real enhancement editor as the album designer starts it, with its user played over the
 // session bus by the driver program, and ended by the test whatever the test's outcome.
 #include "FOLEditorHandOver.h"
-#include "support/TestEventLoop.h"
+#include "support/ProgramWait.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QVariant>
 
@@ -20,16 +19,6 @@
 #include <functional>
 
 namespace AppTestSupport {
-
-// Runs the events until done answers true or the time is up; answers done.
-inline bool waitUntil(const std::function<bool()>& done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        FOLTestEventLoop::turn();
-    QCoreApplication::processEvents();
-    return done();
-}
 
 inline const QString kEnhancementDriver = QStringLiteral("org.folianto.test.EnhancementDriver");
 

@@ -2,6 +2,7 @@
 // Pieces the whole-program tests share: the program's run, the page in front, and an order
 // of one album.
 #include "support/AppTestSupport.h"
+#include "support/ProgramWait.h"
 
 #include "CAppInfo.h"
 #include "CCategoryInfo.h"
@@ -14,19 +15,19 @@
 #include "FOLMainWindows.h"
 #include "FOLMenuBars.h"
 #include "FOLProgramWindows.h"
-#include "support/TestEventLoop.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace AppTestSupport {
 
@@ -57,15 +58,6 @@ inline FOLDrawView* frontView(FOLController& controller)
     return view;
 }
 
-// Events processed until done, for at most ms milliseconds; answers done.
-inline bool waitUntil(const std::function<bool()>& done, int ms = 20000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        FOLTestEventLoop::turn();
-    return done();
-}
-
 // Chooses an item of the installed menu bar, each menu validated as it opens; false when
 // the item is missing or greyed.
 inline bool chooseFromMenuBar(FOLController& controller, const char* selector)
@@ -81,6 +73,33 @@ inline bool chooseFromMenuBar(FOLController& controller, const char* selector)
         return false;
     action->trigger();
     return true;
+}
+
+// Chooses an item of the installed menu bar that runs a modal dialog of type Dialog; while
+// the dialog is up, act works it (and it is closed after, if still shown). False when the
+// item is missing or greyed, or no such dialog came.
+template <typename Dialog>
+bool chooseDialogFromMenuBar(FOLController& controller, const char* selector, const std::function<void(Dialog&)>& act)
+{
+    auto came = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, came, act] {
+        if (auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            *came = true;
+            act(*dialog);
+            if (dialog->isVisible())
+                dialog->close();
+        }
+    });
+    poll->start(20);
+    const bool chosen = chooseFromMenuBar(controller, selector);
+    if (!chosen || !*came) {
+        poll->stop();
+        poll->deleteLater();
+    }
+    return chosen && *came;
 }
 
 // The export of one album, listed under `name`, into an order folder of its own.

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <cmath>
@@ -68,6 +69,45 @@ protected:
     {
         CDrawTool::setDrawShape(kShapeSelect);
         Canvas::TearDown();
+    }
+
+    // What the window shows of the view against a full repaint of it. A stale strip or a
+    // seam is a run of wrong pixels along a row or a column; a picture drawn scaled under a
+    // smaller clip may differ in a stray pixel of its texture. The outermost pixels shown,
+    // where the strips' marker lines lie, are left out.
+    void compare(const std::string& step)
+    {
+        FOLDrawView& v = view();
+        QCoreApplication::processEvents();  // the step's own partial repaint
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(window()->winId()).toImage();
+        // What of the view its scroll view shows.
+        const QRect seen = v.visibleRegion().boundingRect();
+        const QImage shown =
+            screen.copy(QRect(v.mapTo(window(), seen.topLeft()), seen.size())).convertToFormat(QImage::Format_RGB32);
+        const QImage full = v.grab(seen).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), full.size()) << step;
+        auto wrong = [&](int x, int y) {
+            const QRgb a = shown.pixel(x, y), b = full.pixel(x, y);
+            return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 32;
+        };
+        int stray = 0, longest = 0;
+        std::vector<int> column(size_t(full.width()), 0);
+        for (int y = 1; y < full.height() - 1; ++y) {
+            int row = 0;
+            for (int x = 1; x < full.width() - 1; ++x) {
+                const bool w = wrong(x, y);
+                stray += w;
+                row = w ? row + 1 : 0;
+                column[size_t(x)] = w ? column[size_t(x)] + 1 : 0;
+                longest = std::max({longest, row, column[size_t(x)]});
+            }
+        }
+        EXPECT_LT(longest, 24) << step << ": a run of " << longest << " wrong pixels";
+        EXPECT_LT(stray, 400) << step;
+        if (longest >= 24 || stray >= 400) {
+            shown.save(QString::fromStdString("repaint-" + step + ".png"));
+            full.save(QString::fromStdString("repaint-" + step + "-full.png"));
+        }
     }
 
     std::vector<ObjectState> snapshot() const
@@ -412,38 +452,6 @@ TEST_F(CanvasSession, DragStepsRepaintWhatAFullRepaintDraws)
             text = o.get();
     ASSERT_NE(text, nullptr);
     QCoreApplication::processEvents();
-    // A stale strip or a seam is a run of wrong pixels along a row or a column; a picture
-    // drawn scaled under a smaller clip may differ in a stray pixel of its texture. The
-    // view's outermost pixels, where the strips' marker lines lie, are left out.
-    auto compare = [&](const std::string& step) {
-        QCoreApplication::processEvents();  // the step's own partial repaint
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(window()->winId()).toImage();
-        const QImage shown = screen.copy(QRect(v.mapTo(window(), QPoint(0, 0)), v.size())).convertToFormat(QImage::Format_RGB32);
-        const QImage full = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(shown.size(), full.size()) << step;
-        auto wrong = [&](int x, int y) {
-            const QRgb a = shown.pixel(x, y), b = full.pixel(x, y);
-            return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 32;
-        };
-        int stray = 0, longest = 0;
-        std::vector<int> column(size_t(full.width()), 0);
-        for (int y = 1; y < full.height() - 1; ++y) {
-            int row = 0;
-            for (int x = 1; x < full.width() - 1; ++x) {
-                const bool w = wrong(x, y);
-                stray += w;
-                row = w ? row + 1 : 0;
-                column[size_t(x)] = w ? column[size_t(x)] + 1 : 0;
-                longest = std::max({longest, row, column[size_t(x)]});
-            }
-        }
-        EXPECT_LT(longest, 24) << step << ": a run of " << longest << " wrong pixels";
-        EXPECT_LT(stray, 400) << step;
-        if (longest >= 24 || stray >= 400) {
-            shown.save(QString::fromStdString("drag-" + step + ".png"));
-            full.save(QString::fromStdString("drag-" + step + "-full.png"));
-        }
-    };
     compare("start");
     // Each object moved in steps, the last one back across where it was.
     for (CPaintObj* o : {photo, text}) {
@@ -489,6 +497,46 @@ TEST_F(CanvasSession, DragStepsRepaintWhatAFullRepaintDraws)
              c.y + (ring.x - c.x) * std::sin(1.05f) + (ring.y - c.y) * std::cos(1.05f)});
     compare("photo-turned");
     EXPECT_NE(photo->getIntPropertyValue(PROP_ROTATION_ANGLE), 0);
+}
+
+// At Actual Size the page is larger than its window: scrolled by its scroll bars and by the
+// wheel, down, across and back, the window shows at each step what a full repaint draws, with
+// no copy of the page's dashed edge or of a text left behind.
+TEST_F(CanvasSession, ScrollingAtActualSizeRepaintsWhatAFullRepaintDraws)
+{
+    FOLDrawView& v = view();
+    v.onActivateView(true);
+    window()->resize(520, 400);  // smaller than the page
+    v.doZoomActualSize();
+    QCoreApplication::processEvents();
+    v.repaint();
+    QScrollArea* area = window()->scrollView();
+    QScrollBar* h = area->horizontalScrollBar();
+    QScrollBar* vs = area->verticalScrollBar();
+    ASSERT_GT(h->maximum(), 0) << "the page fits its window at Actual Size";
+    ASSERT_GT(vs->maximum(), 0) << "the page fits its window at Actual Size";
+    compare("actual-size");
+    const struct {
+        QScrollBar* bar;
+        int to;
+        const char* step;
+    } moves[] = {{vs, vs->maximum() / 3, "bar-down"}, {h, h->maximum() / 2, "bar-across"},
+                 {vs, vs->maximum(), "bar-to-the-bottom"}, {h, 0, "bar-back"}};
+    for (const auto& m : moves) {
+        m.bar->setValue(m.to);
+        compare(m.step);
+    }
+    // The wheel, a notch at a time, up and then right.
+    const QPoint at = area->viewport()->rect().center();
+    for (int i = 0; i < 6; ++i) {
+        const QPoint delta = i < 3 ? QPoint(0, 120) : QPoint(-120, 0);
+        QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area->viewport(), &wheel);
+        compare("wheel-" + std::to_string(i));
+    }
+    EXPECT_LT(vs->value(), vs->maximum()) << "the wheel did not scroll up";
+    EXPECT_GT(h->value(), 0) << "the wheel did not scroll across";
 }
 
 } // namespace
