@@ -18,12 +18,17 @@
 #include "FOLQImageBridge.h"
 #include "FOLStringTable.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -63,6 +68,22 @@ QColor pixel(const std::string& file, QPoint at)
 {
     std::unique_ptr<FOLMacCMBitmap> bitmap = FOLMacCMBitmap::fromFile(file, "");
     return bitmap ? FOLImageFromBitmap(*bitmap).pixelColor(at) : QColor();
+}
+
+// The editor's Save As while the album designer takes no events: the editor's notice of the
+// saved file waits, unread, until the test turns the events again.
+void saveAsHoldingTheNotice()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(AppTestSupport::kEnhancementDriver, QStringLiteral("/driver"),
+                                                       AppTestSupport::kEnhancementDriver, QStringLiteral("saveAs"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 60000);
+    EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
+}
+
+bool overwrite(const std::string& file, const QByteArray& bytes)
+{
+    QFile out(QString::fromStdString(file));
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -149,6 +170,103 @@ TEST(EnhancementRoundTrip, EachPageGetsItsOwnPhotosResult)
     EXPECT_GT(pixel(resultA, {30, 20}).lightness(), pixel(a, {30, 20}).lightness());
     EXPECT_GT(pixel(resultB, {40, 40}).lightness(), pixel(b, {40, 40}).lightness());
     EXPECT_TRUE(waitForEditor(false)) << "the editor did not end";
+
+    controller.reset();
+    FOLMac_Edtr_Alert::setAnswerer({});
+    FOLSetApplicationFolder(FOL_TEST_APP_DIR);
+    FOLStringTable::resetShared();
+}
+
+// A result saved in the editor that the album designer cannot place on the photo's page or
+// cannot read, spoilt after the save and before the album designer reads the editor's notice:
+// the user is told which, once, also through Back; the page keeps what it shows and the saved
+// file stays.
+TEST(EnhancementRoundTrip, AResultThatCannotBePlacedOrReadIsReportedAndNothingIsLost)
+{
+    AppTestSupport::guiApplication("EnhancementRoundTripTest");
+    QTemporaryDir dir;
+    const fs::path root(dir.path().toStdString()), app = root / "Folianto";
+    QStringList alerts;
+    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
+        alerts << text;
+        return 0;
+    });
+    auto controller = AppTestSupport::startedController(app);
+    ASSERT_NE(controller, nullptr);
+    EnhancementEditorRun editor(app, FOL_ENHANCEMENT_DRIVER);
+    ASSERT_TRUE(editor.written());
+    ASSERT_TRUE(controller->openAlbumFile(QString::fromStdString((app / "Demo Album" / "Demo.xlb").string())));
+    CAlbumManager* album = controller->albumData();
+    auto* page = static_cast<FOLDocument*>(album->getDocPtr(0));
+    ASSERT_NE(page, nullptr);
+    const std::string another = (root / "another.jpg").string();
+    ASSERT_NO_THROW(fs::copy_file(firstPhoto(*page)->getPhotoFileName(), another));
+
+    struct Case {
+        const char* name;
+        // What happens between the save and the album designer's reading of its notice.
+        std::function<void(FOLDocument&, CPaintPhoto&, const std::string& result)> spoil;
+        const char* alert;
+        bool photoStays;  // the photo is still on the page afterwards
+    };
+    const Case cases[] = {
+        {"the saved file cut short",
+         [](FOLDocument&, CPaintPhoto&, const std::string& result) {
+             QFile file(QString::fromStdString(result));
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             ASSERT_TRUE(overwrite(result, file.read(file.size() / 3)));
+         },
+         "IDS_ENH_RESULT_UNREADABLE", true},
+        {"the saved file replaced by text",
+         [](FOLDocument&, CPaintPhoto&, const std::string& result) { ASSERT_TRUE(overwrite(result, "no picture\n")); },
+         "IDS_ENH_RESULT_UNREADABLE", true},
+        {"another picture put into the photo's frame",
+         [&](FOLDocument&, CPaintPhoto& photo, const std::string&) { photo.setPhotoFileName(another); },
+         "IDS_ENH_RESULT_NOT_PLACED", true},
+        {"the photo taken off its page",
+         [](FOLDocument& onPage, CPaintPhoto& photo, const std::string&) { onPage.Remove(&photo); },
+         "IDS_ENH_RESULT_NOT_PLACED", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPaintPhoto* photo = firstPhoto(*page);
+        ASSERT_NE(photo, nullptr);
+        FakeDocumentView view(page);
+        view.select(photo, false);
+        controller->onLassoMode(view);
+        ASSERT_TRUE(waitForEditor(true)) << "the editor never came up";
+        ASSERT_TRUE(waitUntil([&] { return controller->m_bIsEnhancementRunning; })) << "the editor did not take the photo";
+        drive("correctRegion", {10, 10, 60, 40, 60});
+        const std::string result = (root / ("result " + std::to_string(++n) + ".tlb")).string();
+        drive("queueAnswer", {0});
+        drive("setSavePath", {QString::fromStdString(result)});
+        const std::size_t objects = page->getObjects().size();
+        alerts.clear();
+        saveAsHoldingTheNotice();
+        ASSERT_TRUE(fs::exists(result)) << "the editor saved nothing";
+        const std::string shown = photo->getPhotoFileName();
+        ASSERT_NO_FATAL_FAILURE(c.spoil(*page, *photo, result));
+        const std::string spoilt = c.photoStays ? photo->getPhotoFileName() : std::string();
+        const QString told = FOLMac_Edtr_Alert::text(QString::fromLatin1(c.alert), QString::fromStdString(result));
+        EXPECT_TRUE(waitUntil([&] { return !alerts.isEmpty(); })) << "nothing was said";
+        EXPECT_EQ(alerts.join('\n').toStdString(), told.toStdString());
+        // Back hands the same file back: it is not reported again, and nothing changes.
+        drive("back");
+        ASSERT_TRUE(waitUntil([&] { return !controller->m_bIsEnhancementRunning; })) << "no Back";
+        EXPECT_TRUE(waitForEditor(false)) << "the editor did not end";
+        EXPECT_EQ(alerts.join('\n').toStdString(), told.toStdString());
+        EXPECT_EQ(controller->albumData(), album);
+        ASSERT_EQ(album->getDocPtr(0), page);
+        EXPECT_EQ(page->getObjects().size(), c.photoStays ? objects : objects - 1);
+        if (c.photoStays) {
+            EXPECT_EQ(firstPhoto(*page), photo);
+            EXPECT_EQ(photo->getPhotoFileName(), spoilt);
+            EXPECT_NE(photo->getPhotoFileName(), result) << "was " << shown;
+        }
+        EXPECT_FALSE(album->isFileUsedInAlbum(QString::fromStdString(result)));
+        EXPECT_TRUE(fs::exists(result)) << "the saved picture went";
+    }
 
     controller.reset();
     FOLMac_Edtr_Alert::setAnswerer({});
