@@ -33,7 +33,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -655,6 +659,108 @@ TEST_F(EnhancementDesktop, TheMenuKeysActFromThePalettesAndTheToolbar)
         EXPECT_TRUE(waitFor([&] { return c.document()->objectCount() == k.objects; }, kPatience))
             << "the document holds " << c.document()->objectCount() << " objects";
         screenshot(QString::fromLatin1(k.name).replace(' ', '-'));
+    }
+}
+
+// The toolbar's Back and Save As buttons clicked with the pointer on an edited photo. Back asks
+// whether to save in a question box titled with the program's name, with Yes, No and Cancel,
+// answered here with the pointer too: Cancel keeps the windows and the work, No goes back
+// without saving, Yes saves and goes back. Save As does not ask: it saves and stays.
+TEST_F(EnhancementDesktop, TheBackAndSaveAsButtonsAskWhatFitsAndEveryAnswerKeepsTheWork)
+{
+    int quits = 0;
+    FOLMacEnhancementController::setQuitter([&] { ++quits; });
+    QString savePath;
+    FOLMacEnhancementController::setSavePanel([&](const QString&, const QString&) { return savePath; });
+    const auto noPanel = qScopeGuard([] { FOLMacEnhancementController::setSavePanel({}); });
+    const QString handOver = dir.path() + "/app/tempfile";
+    const auto handedBack = [&] {
+        QFile file(handOver);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    struct Case {
+        const char* name;
+        bool back;           // Back, else Save As
+        const char* answer;  // the question's button pressed; none when no question is to come
+        bool goesBack;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"Back, Cancel", true, "Cancel", false, false},
+        {"Back, No", true, "No", true, false},
+        {"Back, Yes", true, "Yes", true, true},
+        {"Save As", false, nullptr, false, true},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // Each case on the photo as handed over, edited with a region.
+        QFile file(handOver);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(photo.toUtf8()) == photo.toUtf8().size());
+        file.close();
+        quits = 0;
+        savePath = dir.path() + QStringLiteral("/saved %1.tlb").arg(++n);
+        FOLMacEnhancementController c;
+        ASSERT_NO_FATAL_FAILURE(startFramed(c));
+        FOLDrawView* view = c.canvas();
+        c.sidebar()->onRectangleSelected();
+        view->onLButtonDown({}, FOLPoint{100, 100});
+        view->onMouseDrag({}, FOLPoint{300, 250});
+        view->onLButtonUp({}, FOLPoint{300, 250});
+        ASSERT_TRUE(c.document()->isDocumentEdited());
+
+        // The question runs its own event loop: a timer reads it from the screen and answers.
+        QStringList questions;
+        QPointer<QMessageBox> answered;
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box == answered || !stacking().contains(xid(box)))
+                return;
+            answered = box;
+            settle();
+            QStringList buttons;
+            QAbstractButton* wanted = nullptr;
+            for (QAbstractButton* b : box->findChildren<QPushButton*>())
+                if (b->isVisible()) {
+                    buttons << b->text();
+                    if (k.answer && b->text() == FOLMac_Edtr_Alert::text(QString::fromLatin1(k.answer)))
+                        wanted = b;
+                }
+            questions << box->windowTitle() + " | " + box->informativeText() + " | " + buttons.join('/');
+            EXPECT_EQ(box->icon(), QMessageBox::Question);
+            screenshot(QStringLiteral("question-%1").arg(n));
+            // Only the first question is answered as the case says; one more is never left waiting.
+            if (wanted && questions.size() == 1)
+                click(wanted, wanted->rect().center());
+            else
+                box->reject();
+        });
+        poll.start();
+        FOLuBitmapButton* button = k.back ? c.toolbar()->otlBack() : c.toolbar()->otlSaveAs();
+        clickAndSettle(button, button->rect().center());
+        waitFor([&] { return k.goesBack ? c.hasTerminated() : (!k.saves || QFile::exists(savePath)); }, kPatience);
+        ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, kPatience)) << "the question stayed";
+        poll.stop();
+        settle();
+        const QString yesNoCancel = QStringList{FOLMac_Edtr_Alert::text("Yes"), FOLMac_Edtr_Alert::text("No"),
+                                                FOLMac_Edtr_Alert::text("Cancel")}.join('/');
+        if (k.answer)
+            EXPECT_EQ(questions, QStringList{"Deduzizivuz | " + FOLMac_Edtr_Alert::text("IDS_BACK_MSG") + " | " + yesNoCancel});
+        else
+            EXPECT_EQ(questions, QStringList{}) << "Save As asked";
+        EXPECT_EQ(c.hasTerminated(), k.goesBack);
+        EXPECT_EQ(quits, k.goesBack ? 1 : 0);
+        EXPECT_EQ(QFile::exists(savePath), k.saves);
+        EXPECT_EQ(handedBack(), k.saves ? savePath : photo) << "the wrong picture is handed back";
+        if (!k.goesBack) {
+            // The work and the windows stay.
+            EXPECT_EQ(c.document()->objectCount(), 1u);
+            EXPECT_EQ(c.document()->isDocumentEdited(), !k.saves);
+            EXPECT_TRUE(c.windowController()->isVisible() && stacking().contains(xid(c.windowController())));
+            EXPECT_TRUE(c.toolbar()->isVisible());
+        }
     }
 }
 
