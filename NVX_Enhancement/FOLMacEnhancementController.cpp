@@ -729,7 +729,9 @@ void FOLMacEnhancementController::buildMenus()
     item(edit, "ID_MENU_EDIT_LOADIMAGE", "loadImage", QKeySequence::Open);
     item(edit, "ID_MENU_EDIT_UNDO", "doUndo", QKeySequence::Undo);
     item(edit, "ID_MENU_EDIT_REDO", "doRedo", QKeySequence::Redo);
-    item(edit, "ID_MENU_EDIT_SAVEAS", "doSaveAs", QKeySequence::SaveAs);
+    // Save As is the editor's only save: it takes the platform's Save key, which every desktop
+    // has (the Save As key is missing on some).
+    item(edit, "ID_MENU_EDIT_SAVEAS", "doSaveAs", QKeySequence::Save);
     edit->addSeparator();
     item(edit, "ID_MENU_EDIT_LOADSELCT", "doLoadSelection");
     item(edit, "ID_MENU_EDIT_SAVESELCT", "doSaveSelection");

@@ -44,6 +44,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // fontconfig keeps its font cache until the process ends.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
@@ -613,7 +615,8 @@ TEST_F(EnhancementDesktop, OptionGesturesReachTheToolsWithTheSecondChord)
 }
 
 // The menu keys act while a palette or the toolbar is the active window: undo and redo of a
-// region drawn on the photo, with the keys sent to the window that has them. The Edit menu
+// region drawn on the photo, and Ctrl+S (Save As) from the sidebar and the colour panel, with
+// the keys sent to the window that has them. The Edit menu
 // was last opened when there was nothing to undo: the keys follow what can be done now.
 TEST_F(EnhancementDesktop, TheMenuKeysActFromThePalettesAndTheToolbar)
 {
@@ -638,24 +641,51 @@ TEST_F(EnhancementDesktop, TheMenuKeysActFromThePalettesAndTheToolbar)
     view->onLButtonUp({}, FOLPoint{300, 250});
     ASSERT_EQ(c.document()->objectCount(), 1u);
     ASSERT_TRUE(view->canDoUndo());
+    QString savePath;
+    FOLMacEnhancementController::setSavePanel([&](const QString&, const QString&) { return savePath; });
+    const auto noPanel = qScopeGuard([] { FOLMacEnhancementController::setSavePanel({}); });
+    // The region chosen and made a correction region (the region and its correction layer): the
+    // colour panel comes up, the photo edited.
+    const auto correctTheRegion = [&] {
+        view->select(c.document()->getObjects().back().get(), false);
+        c.sidebar()->onConvertSelectionInEnhancementModeSelected();
+        ASSERT_TRUE(waitFor([&] { return c.colourPanel()->isVisible() && stacking().contains(xid(c.colourPanel())); }, kPatience));
+        ASSERT_TRUE(c.document()->isDocumentEdited());
+        settle();
+    };
     struct Case {
         const char* name;
         QWidget* window;
         QPoint at;      // a place of the window with no button
-        const char* keys;
+        QString keys;
         size_t objects; // what the document holds afterwards
+        QWidget* spot = nullptr;            // else its middle is the place clicked
+        std::function<void()> before = {};  // what the case needs first
+        QString saves = {};                 // the file the keys save
     };
     QLabel* name = c.toolbar()->otlDocName();
+    const QPoint onSidebar(c.sidebar()->width() / 2, c.sidebar()->height() - 8);
     const Case cases[] = {
         {"undo from the toolbar", c.toolbar(), name->mapTo(c.toolbar(), name->rect().center()), "ctrl+z", 0},
-        {"redo from the sidebar", c.sidebar(), QPoint(c.sidebar()->width() / 2, c.sidebar()->height() - 8), "ctrl+shift+z", 1},
-        {"undo from the sidebar", c.sidebar(), QPoint(c.sidebar()->width() / 2, c.sidebar()->height() - 8), "ctrl+z", 0},
+        {"redo from the sidebar", c.sidebar(), onSidebar, "ctrl+shift+z", 1},
+        {"undo from the sidebar", c.sidebar(), onSidebar, "ctrl+z", 0},
+        {"redo from the toolbar", c.toolbar(), name->mapTo(c.toolbar(), name->rect().center()), "ctrl+shift+z", 1},
+        {"save from the sidebar", c.sidebar(), onSidebar, "ctrl+s", 1, nullptr, {}, dir.path() + "/from the sidebar.tlb"},
+        {"save from the colour panel", c.colourPanel(), {}, "ctrl+s", 2, c.colourPanel()->findChild<QLabel*>(), correctTheRegion,
+         dir.path() + "/from the colour panel.tlb"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        clickAndSettle(k.window, k.at);
+        if (k.before)
+            ASSERT_NO_FATAL_FAILURE(k.before());
+        savePath = k.saves;
+        clickAndSettle(k.window, k.spot ? k.spot->mapTo(k.window, k.spot->rect().center()) : k.at);
         ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(k.window); }, kPatience)) << "the window did not take the keys";
         run("xdotool", {"key", k.keys});
+        if (!k.saves.isEmpty()) {
+            EXPECT_TRUE(waitFor([&] { return QFile::exists(k.saves); }, kPatience)) << "nothing saved";
+            EXPECT_FALSE(c.document()->isDocumentEdited());
+        }
         EXPECT_TRUE(waitFor([&] { return c.document()->objectCount() == k.objects; }, kPatience))
             << "the document holds " << c.document()->objectCount() << " objects";
         screenshot(QString::fromLatin1(k.name).replace(' ', '-'));
