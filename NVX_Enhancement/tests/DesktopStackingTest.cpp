@@ -804,10 +804,11 @@ protected:
 
 } // namespace
 
-// The window manager's maximise (a double click on the title bar), the sidebar's Correct, which
-// brings the colour panel, and View > Show Palette settle the frames without fitting the
-// picture again: the zoom and the place shown stay, and every frame, the colour panel's with its
-// number fields included, lies on the screen. A maximised document window would lie under the
+// The window manager's maximise (a double click on the title bar, and the frame's maximise
+// button pressed with the pointer), the sidebar's Correct, which brings the colour panel, and
+// View > Show Palette settle the frames without fitting the picture again: the zoom, the place
+// shown and the work stay, and every frame, the colour panel's with its number fields included,
+// lies on the screen. A maximised document window would lie under the
 // toolbar and the sidebar, its title and menu bar out of reach: it keeps its place beside them.
 TEST_F(EnhancementSmallDesktop, TheFramesSettleAndKeepTheView)
 {
@@ -860,6 +861,7 @@ TEST_F(EnhancementSmallDesktop, TheFramesSettleAndKeepTheView)
         std::function<void()> act;
         std::function<bool()> done;
         bool keepsItsPlace;
+        size_t adds = 0;  // the objects the step adds to the work (Correct: the correction layer)
     };
     // The window manager's answer may be undone at once: it is counted, not looked for.
     struct StateChanges : QObject {
@@ -876,17 +878,28 @@ TEST_F(EnhancementSmallDesktop, TheFramesSettleAndKeepTheView)
         run("xdotool", moveTo(titleBar()) + QStringList{"click", "--repeat", "2", "--delay", "80", "1"});
         ASSERT_TRUE(waitFor([&] { return changes.count > before; }, kPatience)) << "the window manager did not maximise";
     };
+    // The maximise button of the frame, pressed with the pointer.
+    const auto pressMaximise = [&] {
+        const int before = changes.count;
+        const QPoint at =
+            titleBarPoint(window->frameGeometry(), window->geometry().top(), static_cast<int>(FrameButton::Maximise));
+        ASSERT_TRUE(liesWithin(xid(window), windowUnder(at))) << "the maximise button is covered";
+        run("xdotool", moveTo(at) + QStringList{"click", "1"});
+        ASSERT_TRUE(waitFor([&] { return changes.count > before; }, kPatience)) << "the window manager did not maximise";
+    };
     const Step steps[] = {
         {"maximise", doubleClickTitle, keptItsPlace, true},
         {"palette", showPalette, [&] { return !c.windowController()->menuBar()->activeAction(); }, true},
         {"maximise-again", doubleClickTitle, keptItsPlace, true},
+        {"maximise-button", pressMaximise, keptItsPlace, true},
         {"correct", [&] { clickAndSettle(c.sidebar()->otlConvSelE, c.sidebar()->otlConvSelE->rect().center()); },
-         [&] { return c.colourPanel()->isVisible() && stacking().contains(xid(c.colourPanel())); }, false},
+         [&] { return c.colourPanel()->isVisible() && stacking().contains(xid(c.colourPanel())); }, false, 1},
         {"palette-with-panel", showPalette, [&] { return !c.windowController()->menuBar()->activeAction(); }, false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         const ViewState before = viewOf(view);
+        const size_t objects = c.document()->objectCount();
         ASSERT_NO_FATAL_FAILURE(s.act());
         EXPECT_TRUE(waitFor(s.done, kPatience));
         waitFor([] { return misplacedFrames().isEmpty(); }, 5000);
@@ -903,6 +916,8 @@ TEST_F(EnhancementSmallDesktop, TheFramesSettleAndKeepTheView)
         EXPECT_EQ(after.scrollX, kept.scrollX) << "now " << text(after) << ", was " << text(before);
         EXPECT_EQ(after.scrollY, kept.scrollY) << "now " << text(after) << ", was " << text(before);
         EXPECT_EQ(misplacedFrames().toStdString(), "");
+        EXPECT_EQ(c.document()->objectCount(), objects + s.adds) << "the work changed";
+        EXPECT_TRUE(c.document()->isDocumentEdited());
     }
     // The colour panel's number fields lie on the screen.
     const QRect screen = window->screen()->availableGeometry();
