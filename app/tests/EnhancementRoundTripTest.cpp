@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -88,21 +89,42 @@ bool overwrite(const std::string& file, const QByteArray& bytes)
 
 } // namespace
 
-TEST(EnhancementRoundTrip, EachPageGetsItsOwnPhotosResult)
-{
-    AppTestSupport::guiApplication("EnhancementRoundTripTest");
+// The album designer's controller on a copy of the application folder, alerts answered with
+// the answers queued (else the first button) and collected, and the real editor in the folder,
+// its user played by the test.
+class EnhancementRoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppTestSupport::guiApplication("EnhancementRoundTripTest");
+        FOLMac_Edtr_Alert::setAnswerer([this](const QString& text, const QStringList&) {
+            alerts << text;
+            return answers.isEmpty() ? 0 : answers.takeFirst();
+        });
+        controller = AppTestSupport::startedController(app);
+        ASSERT_NE(controller, nullptr);
+        editor = std::make_unique<EnhancementEditorRun>(app, FOL_ENHANCEMENT_DRIVER);
+        ASSERT_TRUE(editor->written());
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        editor.reset();
+        FOLMac_Edtr_Alert::setAnswerer({});
+        FOLSetApplicationFolder(FOL_TEST_APP_DIR);
+        FOLStringTable::resetShared();
+    }
+
     QTemporaryDir dir;
-    const fs::path root(dir.path().toStdString()), app = root / "Folianto";
+    const fs::path root{dir.path().toStdString()}, app = root / "Folianto";
     QStringList alerts;
-    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
-        alerts << text;
-        return 0;
-    });
-    auto controller = AppTestSupport::startedController(app);
-    ASSERT_NE(controller, nullptr);
-    // The editor the album designer starts: the real one, its user played by the test.
-    EnhancementEditorRun editor(app, FOL_ENHANCEMENT_DRIVER);
-    ASSERT_TRUE(editor.written());
+    QList<int> answers;
+    std::unique_ptr<FOLController> controller;
+    std::unique_ptr<EnhancementEditorRun> editor;
+};
+
+TEST_F(EnhancementRoundTrip, EachPageGetsItsOwnPhotosResult)
+{
     ASSERT_TRUE(controller->openAlbumFile(QString::fromStdString((app / "Demo Album" / "Demo.xlb").string())));
     controller->openPage(2);
     CAlbumManager* album = controller->albumData();
@@ -171,30 +193,14 @@ TEST(EnhancementRoundTrip, EachPageGetsItsOwnPhotosResult)
     EXPECT_GT(pixel(resultB, {40, 40}).lightness(), pixel(b, {40, 40}).lightness());
     EXPECT_TRUE(waitForEditor(false)) << "the editor did not end";
 
-    controller.reset();
-    FOLMac_Edtr_Alert::setAnswerer({});
-    FOLSetApplicationFolder(FOL_TEST_APP_DIR);
-    FOLStringTable::resetShared();
 }
 
 // A result saved in the editor that the album designer cannot place on the photo's page or
 // cannot read, spoilt after the save and before the album designer reads the editor's notice:
 // the user is told which, once, also through Back; the page keeps what it shows and the saved
 // file stays.
-TEST(EnhancementRoundTrip, AResultThatCannotBePlacedOrReadIsReportedAndNothingIsLost)
+TEST_F(EnhancementRoundTrip, AResultThatCannotBePlacedOrReadIsReportedAndNothingIsLost)
 {
-    AppTestSupport::guiApplication("EnhancementRoundTripTest");
-    QTemporaryDir dir;
-    const fs::path root(dir.path().toStdString()), app = root / "Folianto";
-    QStringList alerts;
-    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
-        alerts << text;
-        return 0;
-    });
-    auto controller = AppTestSupport::startedController(app);
-    ASSERT_NE(controller, nullptr);
-    EnhancementEditorRun editor(app, FOL_ENHANCEMENT_DRIVER);
-    ASSERT_TRUE(editor.written());
     ASSERT_TRUE(controller->openAlbumFile(QString::fromStdString((app / "Demo Album" / "Demo.xlb").string())));
     CAlbumManager* album = controller->albumData();
     auto* page = static_cast<FOLDocument*>(album->getDocPtr(0));
@@ -268,30 +274,13 @@ TEST(EnhancementRoundTrip, AResultThatCannotBePlacedOrReadIsReportedAndNothingIs
         EXPECT_TRUE(fs::exists(result)) << "the saved picture went";
     }
 
-    controller.reset();
-    FOLMac_Edtr_Alert::setAnswerer({});
-    FOLSetApplicationFolder(FOL_TEST_APP_DIR);
-    FOLStringTable::resetShared();
 }
 
 // File > Close, and the close of the page window the photo came from, while the editor
 // works on the photo: the user is told to go Back first and the album stays; the result
 // saved and Back reach the page, and the album closed then writes it into the page's file.
-TEST(EnhancementRoundTrip, ClosingWhileTheEditorRunsWaitsAndTheResultReachesThePageFile)
+TEST_F(EnhancementRoundTrip, ClosingWhileTheEditorRunsWaitsAndTheResultReachesThePageFile)
 {
-    AppTestSupport::guiApplication("EnhancementRoundTripTest");
-    QTemporaryDir dir;
-    const fs::path root(dir.path().toStdString()), app = root / "Folianto";
-    QStringList alerts;
-    QList<int> answers;
-    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
-        alerts << text;
-        return answers.isEmpty() ? 0 : answers.takeFirst();
-    });
-    auto controller = AppTestSupport::startedController(app);
-    ASSERT_NE(controller, nullptr);
-    EnhancementEditorRun editor(app, FOL_ENHANCEMENT_DRIVER);
-    ASSERT_TRUE(editor.written());
     ASSERT_TRUE(controller->openAlbumFile(QString::fromStdString((app / "Demo Album" / "Demo.xlb").string())));
     CAlbumManager* album = controller->albumData();
     auto* page = static_cast<FOLDocument*>(album->getDocPtr(0));
@@ -339,30 +328,13 @@ TEST(EnhancementRoundTrip, ClosingWhileTheEditorRunsWaitsAndTheResultReachesTheP
     EXPECT_TRUE(written.contains(QFileInfo(QString::fromStdString(result)).fileName().toUtf8()))
         << "the page file does not name the result";
 
-    controller.reset();
-    FOLMac_Edtr_Alert::setAnswerer({});
-    FOLSetApplicationFolder(FOL_TEST_APP_DIR);
-    FOLStringTable::resetShared();
 }
 
 // The page whose photo the editor works on stays loaded and open whatever comes since: a
 // hand-off of another page's photos to the photo editor, and an export's clearing of the
 // pages out of sight. The result saved then still reaches that page and its file.
-TEST(EnhancementRoundTrip, ThePageAwaitingTheResultStaysOpenThroughAnotherHandOffAndAnExport)
+TEST_F(EnhancementRoundTrip, ThePageAwaitingTheResultStaysOpenThroughAnotherHandOffAndAnExport)
 {
-    AppTestSupport::guiApplication("EnhancementRoundTripTest");
-    QTemporaryDir dir;
-    const fs::path root(dir.path().toStdString()), app = root / "Folianto";
-    QStringList alerts;
-    QList<int> answers;
-    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
-        alerts << text;
-        return answers.isEmpty() ? 0 : answers.takeFirst();
-    });
-    auto controller = AppTestSupport::startedController(app);
-    ASSERT_NE(controller, nullptr);
-    EnhancementEditorRun editor(app, FOL_ENHANCEMENT_DRIVER);
-    ASSERT_TRUE(editor.written());
     // The photo editor: a stand-in that takes its list and ends.
     const fs::path retintor = FOLEditorHandOver::programPath(app, FOLEditorHandOver::kRetintorProgram);
     fs::remove(retintor);
@@ -425,8 +397,4 @@ TEST(EnhancementRoundTrip, ThePageAwaitingTheResultStaysOpenThroughAnotherHandOf
     EXPECT_TRUE(file.readAll().contains(QFileInfo(QString::fromStdString(result)).fileName().toUtf8()))
         << "page A's file does not name the result";
 
-    controller.reset();
-    FOLMac_Edtr_Alert::setAnswerer({});
-    FOLSetApplicationFolder(FOL_TEST_APP_DIR);
-    FOLStringTable::resetShared();
 }

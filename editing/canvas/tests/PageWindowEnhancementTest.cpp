@@ -41,6 +41,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -150,24 +152,60 @@ QColor shownOver(FOLDrawView* view, const CPaintPhoto& photo, const QString& gra
     return n ? QColor(int(red / n), int(green / n), int(blue / n)) : QColor();
 }
 
-TEST(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPhotosPage)
+// The page strip shown, as the View menu shows it.
+void showTheStrip(FOLMainWindows& windows)
 {
+    FOLStoryBoardController* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+    if (!storyboard->isVisible())
+        ASSERT_TRUE(windows.menus().perform(windows.menus().commandAction("showHideStoryboard:")));
+    ASSERT_TRUE(waitFor([&] { return storyboard->isVisible() && stacking().contains(xid(storyboard)); }, kPatience));
+}
+
+// The album designer with its page windows, page strip and gallery on the demo album, and the
+// real editor in its application folder, on a desktop of their own.
+class PageWindowEnhancement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = desktop.start(QStringLiteral("1280x1024x24")); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        session = std::make_unique<AppTestSupport::FoliantoSession>(AppTestSupport::FoliantoSession::Setup{
+            AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+            [](FOLMainWindows& windows) {
+                FOLGalleryController::install(windows);
+                FOLInstallAlbumSetup(windows);
+            },
+            1280, 1024, 0, "xcb"});
+        ASSERT_TRUE(session->ready());
+        editor = std::make_unique<AppTestSupport::EnhancementEditorRun>(session->app(), FOL_ENHANCEMENT_DRIVER);
+        ASSERT_TRUE(editor->written());
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        session.reset();
+    }
+
+    // Runs the program and drive in its event loop; the run ends when drive returns.
+    void runWithTheEditor(const std::function<void(FOLController&, FOLMainWindows*)>& drive)
+    {
+        const bool ran = session->run(session->demoAlbum(), [&](FOLController& controller) {
+            const auto quit = qScopeGuard([&] { session->application().exit(0); });
+            auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+            ASSERT_NE(windows, nullptr);
+            drive(controller, windows);
+        });
+        EXPECT_TRUE(ran);
+    }
+
     Desktop desktop;
-    if (const QString why = desktop.start(QStringLiteral("1280x1024x24")); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
-                                             [](FOLMainWindows& windows) {
-                                                 FOLGalleryController::install(windows);
-                                                 FOLInstallAlbumSetup(windows);
-                                             },
-                                             1280, 1024, 0, "xcb"});
-    ASSERT_TRUE(session.ready());
-    AppTestSupport::EnhancementEditorRun editor(session.app(), FOL_ENHANCEMENT_DRIVER);
-    ASSERT_TRUE(editor.written());
-    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
-        const auto quit = qScopeGuard([&] { session.application().exit(0); });
-        auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
-        ASSERT_NE(windows, nullptr);
+    std::unique_ptr<AppTestSupport::FoliantoSession> session;
+    std::unique_ptr<AppTestSupport::EnhancementEditorRun> editor;
+};
+
+TEST_F(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPhotosPage)
+{
+    runWithTheEditor([&](FOLController& controller, FOLMainWindows* windows) {
         controller.openPage(2);
         CAlbumManager* album = controller.albumData();
         auto* pageA = dynamic_cast<FOLDocument*>(album->getDocPtr(0));
@@ -180,10 +218,7 @@ TEST(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPh
         ASSERT_NE(a, b);
 
         // A chosen on its page and handed over with the Enhancement command of the menu bar.
-        FOLStoryBoardController* storyboard = FOLStoryBoardController::sharedStoryBoardController();
-        if (!storyboard->isVisible())
-            ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("showHideStoryboard:")));
-        ASSERT_TRUE(waitFor([&] { return storyboard->isVisible() && stacking().contains(xid(storyboard)); }, kPatience));
+        ASSERT_NO_FATAL_FAILURE(showTheStrip(*windows));
         ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 0, *pageA, *photoA));
         pageA->drawView()->select(photoA, false);
         ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("launchNVXEnhancement:")));
@@ -251,7 +286,7 @@ TEST(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPh
         const QColor original = shownOver(viewA, *photoA, QStringLiteral("original"));
         const QSize size = QImageReader(QString::fromStdString(a)).size();
         ASSERT_TRUE(size.isValid());
-        const std::string result = session.scratchPath(QStringLiteral("result A.tlb")).toStdString();
+        const std::string result = session->scratchPath(QStringLiteral("result A.tlb")).toStdString();
         const int w = size.width(), h = size.height();
         drive("correctRegion", {w / 4, h / 4, w / 2, h / 2, 60});
         drive("queueAnswer", {0});
@@ -280,52 +315,33 @@ TEST(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPh
         EXPECT_LT(second.lightness(), first.lightness() - 5)
             << "the page still shows the first save: " << second.name().toStdString() << " after " << first.name().toStdString();
     });
-    EXPECT_TRUE(ran);
 }
 
 // While the editor works on a page's photo, File > Close and Quit from the menu bar and the
 // page window's close button pressed with the pointer are each refused with a word why, and
 // nothing closes. The result saved then and Back reach the page, and the album closed
 // afterwards writes it into the page's file.
-TEST(PageWindowEnhancement, CloseQuitAndThePageWindowsCloseButtonWaitForTheEditor)
+TEST_F(PageWindowEnhancement, CloseQuitAndThePageWindowsCloseButtonWaitForTheEditor)
 {
-    Desktop desktop;
-    if (const QString why = desktop.start(QStringLiteral("1280x1024x24")); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
-                                             [](FOLMainWindows& windows) {
-                                                 FOLGalleryController::install(windows);
-                                                 FOLInstallAlbumSetup(windows);
-                                             },
-                                             1280, 1024, 0, "xcb"});
-    ASSERT_TRUE(session.ready());
-    AppTestSupport::EnhancementEditorRun editor(session.app(), FOL_ENHANCEMENT_DRIVER);
-    ASSERT_TRUE(editor.written());
-    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
-        const auto quit = qScopeGuard([&] { session.application().exit(0); });
-        auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
-        ASSERT_NE(windows, nullptr);
+    runWithTheEditor([&](FOLController& controller, FOLMainWindows* windows) {
         CAlbumManager* album = controller.albumData();
         auto* page = dynamic_cast<FOLDocument*>(album->getDocPtr(0));
         ASSERT_TRUE(page && page->drawView());
         CPaintPhoto* photo = firstPhoto(*page);
         ASSERT_NE(photo, nullptr);
         const QString pageFile = album->getAbsolutePathOfPage(0);
-        FOLStoryBoardController* storyboard = FOLStoryBoardController::sharedStoryBoardController();
-        if (!storyboard->isVisible())
-            ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("showHideStoryboard:")));
-        ASSERT_TRUE(waitFor([&] { return storyboard->isVisible() && stacking().contains(xid(storyboard)); }, kPatience));
+        ASSERT_NO_FATAL_FAILURE(showTheStrip(*windows));
         ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 0, *page, *photo));
         page->drawView()->select(photo, false);
         ASSERT_TRUE(chooseFromMenuBar(*windows, {"ID_MENU_File", "ID_MENU_FModules", "ID_MENU_FModEnhancement"}));
         ASSERT_TRUE(AppTestSupport::waitForEditor(true)) << "the editor never came up";
         ASSERT_TRUE(waitUntil([&] { return controller.m_bIsEnhancementRunning; })) << "the editor did not take the photo";
         drive("correctRegion", {10, 10, 60, 40, 60});
-        const auto alertsSince = [&](qsizetype from) { return session.alerts().mid(from).join('\n').toStdString(); };
+        const auto alertsSince = [&](qsizetype from) { return session->alerts().mid(from).join('\n').toStdString(); };
 
         // File > Close: refused, with a word why.
         const QString why = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN"));
-        qsizetype seen = session.alerts().size();
+        qsizetype seen = session->alerts().size();
         ASSERT_TRUE(chooseFromMenuBar(*windows, {"ID_MENU_File", "ID_MENU_FCloseAP"}));
         EXPECT_EQ(alertsSince(seen), why.toStdString());
         ASSERT_EQ(controller.albumData(), album) << "the album closed under the editor";
@@ -336,9 +352,9 @@ TEST(PageWindowEnhancement, CloseQuitAndThePageWindowsCloseButtonWaitForTheEdito
         const QPoint closeButton =
             titleBarPoint(pageWindow->frameGeometry(), pageWindow->geometry().top(), static_cast<int>(FrameButton::Close));
         ASSERT_TRUE(liesWithin(xid(pageWindow), windowUnder(closeButton))) << "the page window's close button is covered";
-        seen = session.alerts().size();
+        seen = session->alerts().size();
         ASSERT_TRUE(pointer(moveTo(closeButton) + QStringList{"sleep", "0.1", "click", "1"}));
-        EXPECT_TRUE(waitFor([&] { return session.alerts().size() > seen; }, kPatience)) << "the close said nothing";
+        EXPECT_TRUE(waitFor([&] { return session->alerts().size() > seen; }, kPatience)) << "the close said nothing";
         settle();
         EXPECT_EQ(alertsSince(seen), why.toStdString());
         ASSERT_EQ(album->getDocPtr(0), page) << "the page closed under the editor";
@@ -346,14 +362,14 @@ TEST(PageWindowEnhancement, CloseQuitAndThePageWindowsCloseButtonWaitForTheEdito
 
         // Quit: refused too, and the user is told why.
         QSignalSpy ended(&controller, &FOLController::terminated);
-        seen = session.alerts().size();
+        seen = session->alerts().size();
         ASSERT_TRUE(chooseFromMenuBar(*windows, {"ID_MENU_Folianto", "ID_MENU_FoliantoQuit"}));
         EXPECT_EQ(alertsSince(seen), FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN_QUIT")).toStdString());
         EXPECT_EQ(ended.count(), 0);
         ASSERT_EQ(controller.albumData(), album);
 
         // Saved and Back: the page shows the result.
-        const std::string result = session.scratchPath(QStringLiteral("result.tlb")).toStdString();
+        const std::string result = session->scratchPath(QStringLiteral("result.tlb")).toStdString();
         drive("queueAnswer", {0});
         drive("setSavePath", {QString::fromStdString(result)});
         drive("saveAs");
@@ -365,13 +381,12 @@ TEST(PageWindowEnhancement, CloseQuitAndThePageWindowsCloseButtonWaitForTheEdito
         // File > Close now closes the album, saved (every question answered with its first
         // button): the page's file names the result.
         ASSERT_TRUE(chooseFromMenuBar(*windows, {"ID_MENU_File", "ID_MENU_FCloseAP"}));
-        EXPECT_EQ(controller.albumData(), nullptr) << session.alerts().join('|').toStdString();
+        EXPECT_EQ(controller.albumData(), nullptr) << session->alerts().join('|').toStdString();
         QFile file(pageFile);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pageFile.toStdString();
         EXPECT_TRUE(file.readAll().contains(QFileInfo(QString::fromStdString(result)).fileName().toUtf8()))
             << "the page file does not name the result";
     });
-    EXPECT_TRUE(ran);
 }
 
 } // namespace
