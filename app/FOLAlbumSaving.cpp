@@ -565,8 +565,8 @@ bool FOLCanCloseDocument(FOLController& controller, FOLDocument& document, const
         controller.closeAlbum();
         return controller.m_blShouldClosealbum && controller.albumData() != before;
     }
-    if (!controller.m_blShouldClosealbum)
-        return false;
+    // An unchanged page closes on its own; the answer of an earlier album close (one refused
+    // while the editor ran, or declined) is no answer about this page.
     FOLCloseDocument(controller, document);
     return true;
 }

@@ -14,6 +14,7 @@
 #include "FOLAlbumSetup.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
+#include "FOLDocumentController.h"
 #include "FOLDrawView.h"
 #include "FOLDrawWindowController.h"
 #include "FOLDummyWindowController.h"
@@ -319,12 +320,37 @@ TEST_F(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesIts
 
 // While the editor works on a page's photo, File > Close and Quit from the menu bar and the
 // page window's close button pressed with the pointer are each refused with a word why, and
-// nothing closes. The result saved then and Back reach the page, and the album closed
-// afterwards writes it into the page's file.
+// nothing closes. Another page, unchanged, closes with its button after the refused Close and
+// after a Close the user declined. The result saved then and Back reach the page, and the
+// album closed afterwards writes it into the page's file.
 TEST_F(PageWindowEnhancement, CloseQuitAndThePageWindowsCloseButtonWaitForTheEditor)
 {
     runWithTheEditor([&](FOLController& controller, FOLMainWindows* windows) {
         CAlbumManager* album = controller.albumData();
+        // The window of an unchanged page that holds no photo of the editor's, brought to the
+        // front and its close button pressed with the pointer: the page closes.
+        const auto anotherPageClosesWithItsButton = [&](const char* after) {
+            controller.openPage(2);
+            auto* other = dynamic_cast<FOLDocument*>(album->getDocPtr(2));
+            ASSERT_TRUE(other && other->drawView()) << after;
+            ASSERT_FALSE(other->isDocumentEdited()) << after;
+            CPaintPhoto* shown = firstPhoto(*other);
+            ASSERT_NE(shown, nullptr) << after;
+            ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 2, *other, *shown)) << after;
+            QWidget* window = viewOf(*other)->window();
+            const QPoint button =
+                titleBarPoint(window->frameGeometry(), window->geometry().top(), static_cast<int>(FrameButton::Close));
+            ASSERT_TRUE(liesWithin(xid(window), windowUnder(button))) << after << ": the close button is covered";
+            const qsizetype said = session->alerts().size();
+            ASSERT_TRUE(pointer(moveTo(button) + QStringList{"sleep", "0.1", "click", "1"}));
+            const auto open = [&] {
+                const auto& documents = controller.documentController().documents();
+                return std::any_of(documents.begin(), documents.end(), [&](const auto& d) { return d.get() == other; });
+            };
+            EXPECT_TRUE(waitFor([&] { return !open(); }, kPatience)) << after << ": the unchanged page stayed open";
+            EXPECT_EQ(session->alerts().mid(said).join('\n').toStdString(), "") << after;
+            EXPECT_EQ(controller.albumData(), album) << after;
+        };
         auto* page = dynamic_cast<FOLDocument*>(album->getDocPtr(0));
         ASSERT_TRUE(page && page->drawView());
         CPaintPhoto* photo = firstPhoto(*page);
@@ -345,6 +371,7 @@ TEST_F(PageWindowEnhancement, CloseQuitAndThePageWindowsCloseButtonWaitForTheEdi
         ASSERT_TRUE(chooseFromMenuBar(*windows, {"ID_MENU_File", "ID_MENU_FCloseAP"}));
         EXPECT_EQ(alertsSince(seen), why.toStdString());
         ASSERT_EQ(controller.albumData(), album) << "the album closed under the editor";
+        ASSERT_NO_FATAL_FAILURE(anotherPageClosesWithItsButton("after the refused Close"));
 
         // The page window's close button, pressed with the pointer, the page in front.
         ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 0, *page, *photo));
@@ -377,6 +404,13 @@ TEST_F(PageWindowEnhancement, CloseQuitAndThePageWindowsCloseButtonWaitForTheEdi
         ASSERT_TRUE(waitUntil([&] { return !controller.m_bIsEnhancementRunning; })) << "no Back";
         EXPECT_TRUE(AppTestSupport::waitForEditor(false)) << "the editor did not end";
         EXPECT_EQ(photo->getPhotoFileName(), result);
+
+        // File > Close answered "No": the album stays, and another page still closes.
+        seen = session->alerts().size();
+        session->answerNext({1});
+        ASSERT_TRUE(chooseFromMenuBar(*windows, {"ID_MENU_File", "ID_MENU_FCloseAP"}));
+        ASSERT_EQ(controller.albumData(), album) << alertsSince(seen);
+        ASSERT_NO_FATAL_FAILURE(anotherPageClosesWithItsButton("after the declined Close"));
 
         // File > Close now closes the album, saved (every question answered with its first
         // button): the page's file names the result.
