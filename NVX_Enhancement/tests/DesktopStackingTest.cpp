@@ -692,6 +692,44 @@ TEST_F(EnhancementDesktop, TheMenuKeysActFromThePalettesAndTheToolbar)
     }
 }
 
+// The document window minimised with its frame's button, on a desktop with no task bar to bring
+// it back: the album designer handing the photo over again, as its Enhancement command does
+// while the editor runs, brings the window back, active, with the work in it.
+TEST_F(EnhancementDesktop, AMinimisedDocumentWindowComesBackWithTheNextHandOver)
+{
+    FOLMacEnhancementController c;
+    ASSERT_NO_FATAL_FAILURE(startFramed(c));
+    FOLMacEnhancementDrawWindowController* window = c.windowController();
+    c.sidebar()->onRectangleSelected();
+    c.canvas()->onLButtonDown({}, FOLPoint{100, 100});
+    c.canvas()->onMouseDrag({}, FOLPoint{300, 250});
+    c.canvas()->onLButtonUp({}, FOLPoint{300, 250});
+    ASSERT_EQ(c.document()->objectCount(), 1u);
+    // The document window and the toolbar, whose Back ends the work.
+    const auto viewable = [&] {
+        for (QWidget* w : {static_cast<QWidget*>(window), static_cast<QWidget*>(c.toolbar())})
+            if (!run("xwininfo", {"-id", QString::number(xid(w))}).contains("IsViewable"))
+                return false;
+        return true;
+    };
+    const QPoint iconify =
+        titleBarPoint(window->frameGeometry(), window->geometry().top(), static_cast<int>(FrameButton::Iconify));
+    ASSERT_TRUE(liesWithin(xid(window), windowUnder(iconify))) << "the minimise button is covered";
+    run("xdotool", moveTo(iconify) + QStringList{"click", "1"});
+    ASSERT_TRUE(waitFor([&] { return !run("xwininfo", {"-id", QString::number(xid(window))}).contains("IsViewable"); }, kPatience))
+        << "the window manager did not minimise";
+    settle();
+
+    ASSERT_TRUE(c.openHandedPhoto(photo));
+    EXPECT_TRUE(waitFor([&] { return viewable() && activeWindow() == xid(window); }, kPatience))
+        << "the document window or the toolbar stayed minimised";
+    settle();
+    screenshot("back-from-minimised");
+    EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(c.document()->objectCount(), 1u) << "the work went";
+    EXPECT_EQ(misplacedFrames().toStdString(), "");
+}
+
 // The toolbar's Back and Save As buttons clicked with the pointer on an edited photo. Back asks
 // whether to save in a question box titled with the program's name, with Yes, No and Cancel,
 // answered here with the pointer too: Cancel keeps the windows and the work, No goes back
