@@ -304,7 +304,7 @@ TEST_F(EnhancementRoundTrip, ClosingWhileTheEditorRunsWaitsAndTheResultReachesTh
     alerts.clear();
     EXPECT_FALSE(FOLCanCloseDocument(*controller, *page, {}));
     ASSERT_EQ(album->getDocPtr(0), page) << "the page closed under the editor";
-    EXPECT_EQ(alerts, QStringList{why});
+    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN_PAGE"))});
 
     // Saved and Back: the page shows the result.
     const std::string result = (root / "result.tlb").string();
@@ -367,7 +367,7 @@ TEST_F(EnhancementRoundTrip, ThePageAwaitingTheResultStaysOpenThroughAnotherHand
     controller->documentController().setCurrentDocument(pageB);
     ASSERT_EQ(controller->getActiveDoc(), pageB);
 
-    const QString why = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN"));
+    const QString why = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN_PAGE"));
     alerts.clear();
     EXPECT_FALSE(FOLCanCloseDocument(*controller, *pageA, {})) << "page A's window closes under the editor";
     EXPECT_EQ(alerts, QStringList{why});

@@ -383,7 +383,10 @@ TEST_F(PageWindowEnhancement, CloseQuitAndThePageWindowsCloseButtonWaitForTheEdi
         ASSERT_TRUE(pointer(moveTo(closeButton) + QStringList{"sleep", "0.1", "click", "1"}));
         EXPECT_TRUE(waitFor([&] { return session->alerts().size() > seen; }, kPatience)) << "the close said nothing";
         settle();
-        EXPECT_EQ(alertsSince(seen), why.toStdString());
+        // The page's own word: it is the page that waits, not the album.
+        const QString pageWhy = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN_PAGE"));
+        EXPECT_NE(pageWhy, QStringLiteral("IDS_ENH_STILL_OPEN_PAGE"));
+        EXPECT_EQ(alertsSince(seen), pageWhy.toStdString());
         ASSERT_EQ(album->getDocPtr(0), page) << "the page closed under the editor";
         EXPECT_TRUE(pageWindow->isVisible() && stacking().contains(xid(pageWindow))) << "the page window went";
 
