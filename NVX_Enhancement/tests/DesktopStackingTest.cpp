@@ -733,7 +733,8 @@ TEST_F(EnhancementDesktop, AMinimisedDocumentWindowComesBackWithTheNextHandOver)
 // The toolbar's Back and Save As buttons clicked with the pointer on an edited photo. Back asks
 // whether to save in a question box titled with the program's name, with Yes, No and Cancel,
 // answered here with the pointer too: Cancel keeps the windows and the work, No goes back
-// without saving, Yes saves and goes back. Save As does not ask: it saves and stays.
+// without saving, Yes saves and goes back. Save As does not ask: it saves and stays. The
+// document window's own close button, pressed on its frame, asks as Back does.
 TEST_F(EnhancementDesktop, TheBackAndSaveAsButtonsAskWhatFitsAndEveryAnswerKeepsTheWork)
 {
     int quits = 0;
@@ -746,18 +747,21 @@ TEST_F(EnhancementDesktop, TheBackAndSaveAsButtonsAskWhatFitsAndEveryAnswerKeeps
         QFile file(handOver);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
+    enum class Road { Back, SaveAs, FrameClose };
     struct Case {
         const char* name;
-        bool back;           // Back, else Save As
+        Road road;           // the toolbar's Back or Save As, or the document window frame's close
         const char* answer;  // the question's button pressed; none when no question is to come
         bool goesBack;
         bool saves;
     };
     const Case cases[] = {
-        {"Back, Cancel", true, "Cancel", false, false},
-        {"Back, No", true, "No", true, false},
-        {"Back, Yes", true, "Yes", true, true},
-        {"Save As", false, nullptr, false, true},
+        {"Back, Cancel", Road::Back, "Cancel", false, false},
+        {"Back, No", Road::Back, "No", true, false},
+        {"Back, Yes", Road::Back, "Yes", true, true},
+        {"Save As", Road::SaveAs, nullptr, false, true},
+        {"the frame's close, Cancel", Road::FrameClose, "Cancel", false, false},
+        {"the frame's close, Yes", Road::FrameClose, "Yes", true, true},
     };
     int n = 0;
     for (const Case& k : cases) {
@@ -806,8 +810,17 @@ TEST_F(EnhancementDesktop, TheBackAndSaveAsButtonsAskWhatFitsAndEveryAnswerKeeps
                 box->reject();
         });
         poll.start();
-        FOLuBitmapButton* button = k.back ? c.toolbar()->otlBack() : c.toolbar()->otlSaveAs();
-        clickAndSettle(button, button->rect().center());
+        if (k.road == Road::FrameClose) {
+            QWidget* window = c.windowController();
+            const QPoint at = titleBarPoint(window->frameGeometry(), window->geometry().top(), static_cast<int>(FrameButton::Close));
+            ASSERT_TRUE(liesWithin(xid(window), windowUnder(at))) << "the close button is covered";
+            run("xdotool", moveTo(at) + QStringList{"click", "1"});
+        } else {
+            FOLuBitmapButton* button = k.road == Road::Back ? c.toolbar()->otlBack() : c.toolbar()->otlSaveAs();
+            clickAndSettle(button, button->rect().center());
+        }
+        if (k.answer)
+            EXPECT_TRUE(waitFor([&] { return !questions.isEmpty(); }, kPatience)) << "nothing was asked";
         waitFor([&] { return k.goesBack ? c.hasTerminated() : (!k.saves || QFile::exists(savePath)); }, kPatience);
         ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, kPatience)) << "the question stayed";
         poll.stop();
