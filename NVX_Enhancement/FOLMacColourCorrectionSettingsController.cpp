@@ -173,6 +173,16 @@ FOLMacColourCorrectionSettingsController::FOLMacColourCorrectionSettingsControll
     enableControls(false);
 }
 
+FOLMacColourCorrectionSettingsController::~FOLMacColourCorrectionSettingsController()
+{
+    // The controls go after the panel's own part: a field that had the keys reports itself
+    // entered as the closing window takes them, and must not reach the panel then.
+    for (int i = 0; i < kSettings; ++i) {
+        m_sliders[i]->disconnect(this);
+        m_fields[i]->disconnect(this);
+    }
+}
+
 FOLMacColourCorrectionSettingsController* FOLMacColourCorrectionSettingsController::sharedEnhancementColourCorrectionController()
 {
     FOLMacEnhancementController* app = FOLMacEnhancementController::shared();

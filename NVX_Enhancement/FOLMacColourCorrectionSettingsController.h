@@ -25,6 +25,7 @@ public:
     static constexpr int kSettings = 9;
 
     explicit FOLMacColourCorrectionSettingsController(FOLMacEnhancementController& app);
+    ~FOLMacColourCorrectionSettingsController() override;
     static FOLMacColourCorrectionSettingsController* sharedEnhancementColourCorrectionController();
 
     void showColourCorrectionPanel() { show(); }

@@ -201,11 +201,16 @@ bool FOLMacEnhancementController::takeInstance()
 void FOLMacEnhancementController::raiseWindows()
 {
     // The document window first, the palettes over it; the document window takes the keys.
+    // A window the user minimised (its palettes go with it) comes back first: raising and
+    // activating leave it minimised, out of reach where no task bar lists it.
     for (QWidget* w : {static_cast<QWidget*>(m_window.get()), static_cast<QWidget*>(m_sidebar.get()),
                        static_cast<QWidget*>(m_colour.get()), static_cast<QWidget*>(m_touchUp.get()),
                        static_cast<QWidget*>(m_toolbar.get())})
-        if (w && w->isVisible())
+        if (w && w->isVisible()) {
+            if (w->windowState() & Qt::WindowMinimized)
+                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
             w->raise();
+        }
     if (m_window && m_window->isVisible())
         m_window->activateWindow();
 }
@@ -729,7 +734,9 @@ void FOLMacEnhancementController::buildMenus()
     item(edit, "ID_MENU_EDIT_LOADIMAGE", "loadImage", QKeySequence::Open);
     item(edit, "ID_MENU_EDIT_UNDO", "doUndo", QKeySequence::Undo);
     item(edit, "ID_MENU_EDIT_REDO", "doRedo", QKeySequence::Redo);
-    item(edit, "ID_MENU_EDIT_SAVEAS", "doSaveAs", QKeySequence::SaveAs);
+    // Save As is the editor's only save: it takes the platform's Save key, which every desktop
+    // has (the Save As key is missing on some).
+    item(edit, "ID_MENU_EDIT_SAVEAS", "doSaveAs", QKeySequence::Save);
     edit->addSeparator();
     item(edit, "ID_MENU_EDIT_LOADSELCT", "doLoadSelection");
     item(edit, "ID_MENU_EDIT_SAVESELCT", "doSaveSelection");

@@ -532,7 +532,7 @@ bool FOLCanCloseDocument(FOLController& controller, FOLDocument& document, const
     // page stays open until the editor has gone Back, as the album does, whatever was handed
     // to the editors since.
     if (controller.isAwaitingEnhancement(document)) {
-        FOLMac_Edtr_Alert::note(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN")));
+        FOLMac_Edtr_Alert::note(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN_PAGE")));
         return false;
     }
     if (document.getEditMode() == FOLDocument::kEditModeCrop) {
@@ -565,8 +565,8 @@ bool FOLCanCloseDocument(FOLController& controller, FOLDocument& document, const
         controller.closeAlbum();
         return controller.m_blShouldClosealbum && controller.albumData() != before;
     }
-    if (!controller.m_blShouldClosealbum)
-        return false;
+    // An unchanged page closes on its own; the answer of an earlier album close (one refused
+    // while the editor ran, or declined) is no answer about this page.
     FOLCloseDocument(controller, document);
     return true;
 }

@@ -560,8 +560,12 @@ void FOLController::openHandedOverAlbum(const QString& path)
 
 bool FOLController::applicationShouldTerminate()
 {
-    if (isEnhancementEditorRunning())
+    // As File > Close: the photo the editor saves comes back to its page only while the
+    // program runs, and the user is told why it stays.
+    if (isEnhancementEditorRunning()) {
+        FOLMac_Edtr_Alert::note(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN_QUIT")));
         return false;
+    }
     // The album's close passes over a page in full screen or crop mode; quitting must not,
     // or its changes would go without a question.
     if (!leaveFullScreenAndCropMode())

@@ -740,6 +740,9 @@ private:
         const CPaintObj* photo = nullptr;
         std::string handedPath;
         std::string currentPath;
+        // The last result the user was told could not be taken; Back handing it back again
+        // is not told twice.
+        std::string refusedPath;
     };
     std::vector<EnhancementHandOver> m_enhancementHandOvers;
     // The record of the photo handed as `handedPath` (the latest such), or null.

@@ -49,7 +49,7 @@ void FOLController::onLassoMode(FOLDocumentView& view)
     const QString path = QString::fromStdString(photo->getPhotoFileName());
     // The photo is the editor's only once it has taken it: a running editor may keep its
     // own (a cancelled save question, a photo it cannot read).
-    EnhancementHandOver handOver{view.folDocument(), photo, photo->getPhotoFileName(), photo->getPhotoFileName()};
+    EnhancementHandOver handOver{view.folDocument(), photo, photo->getPhotoFileName(), photo->getPhotoFileName(), {}};
     QPointer<FOLController> self(this);
     qint64 pid = 0;
     FOLEditorHandOver::openInDeduzizivuz(m_applicationFolder, path, &pid, [self, handOver](bool taken) {
@@ -155,7 +155,8 @@ void FOLController::takeEnhancementResult(EnhancementHandOver& handOver, const Q
     // Back hands back the photo's own file when nothing was saved, or the file a save notice
     // has brought already: nothing on the pages changed since. A save is new pixels, also
     // over the file the page shows.
-    if (!saved && result.toStdString() == handOver.currentPath)
+    const std::string resultPath = result.toStdString();
+    if (!saved && (resultPath == handOver.currentPath || resultPath == handOver.refusedPath))
         return;
     // The photo must still be on its page, with the picture it was handed over with.
     FOLDocument* page = nullptr;
@@ -166,13 +167,14 @@ void FOLController::takeEnhancementResult(EnhancementHandOver& handOver, const Q
     // A picture the user saved is never passed over in silence.
     if (!photo || photo->getPhotoFileName() != handOver.currentPath) {
         qWarning() << "Folianto: the enhanced photo is no longer on its page; nothing is replaced";
+        handOver.refusedPath = resultPath;
         FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_RESULT_NOT_PLACED"), result),
                                {QStringLiteral("OK")}, QStringLiteral("Error"));
         return;
     }
-    const std::string resultPath = result.toStdString();
     if (result.isEmpty() || !FOLMacCMBitmap::fromFile(resultPath, GetLMCPassword().c_str())) {
         qWarning().noquote() << "Folianto: the enhancement editor's picture cannot be read:" << result;
+        handOver.refusedPath = resultPath;
         FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_RESULT_UNREADABLE"), result),
                                {QStringLiteral("OK")}, QStringLiteral("Error"));
         return;

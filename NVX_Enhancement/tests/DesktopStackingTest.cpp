@@ -33,12 +33,18 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // fontconfig keeps its font cache until the process ends.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
@@ -609,7 +615,8 @@ TEST_F(EnhancementDesktop, OptionGesturesReachTheToolsWithTheSecondChord)
 }
 
 // The menu keys act while a palette or the toolbar is the active window: undo and redo of a
-// region drawn on the photo, with the keys sent to the window that has them. The Edit menu
+// region drawn on the photo, and Ctrl+S (Save As) from the sidebar and the colour panel, with
+// the keys sent to the window that has them. The Edit menu
 // was last opened when there was nothing to undo: the keys follow what can be done now.
 TEST_F(EnhancementDesktop, TheMenuKeysActFromThePalettesAndTheToolbar)
 {
@@ -634,27 +641,207 @@ TEST_F(EnhancementDesktop, TheMenuKeysActFromThePalettesAndTheToolbar)
     view->onLButtonUp({}, FOLPoint{300, 250});
     ASSERT_EQ(c.document()->objectCount(), 1u);
     ASSERT_TRUE(view->canDoUndo());
+    QString savePath;
+    FOLMacEnhancementController::setSavePanel([&](const QString&, const QString&) { return savePath; });
+    const auto noPanel = qScopeGuard([] { FOLMacEnhancementController::setSavePanel({}); });
+    // The region chosen and made a correction region (the region and its correction layer): the
+    // colour panel comes up, the photo edited.
+    const auto correctTheRegion = [&] {
+        view->select(c.document()->getObjects().back().get(), false);
+        c.sidebar()->onConvertSelectionInEnhancementModeSelected();
+        ASSERT_TRUE(waitFor([&] { return c.colourPanel()->isVisible() && stacking().contains(xid(c.colourPanel())); }, kPatience));
+        ASSERT_TRUE(c.document()->isDocumentEdited());
+        settle();
+    };
     struct Case {
         const char* name;
         QWidget* window;
         QPoint at;      // a place of the window with no button
-        const char* keys;
+        QString keys;
         size_t objects; // what the document holds afterwards
+        QWidget* spot = nullptr;            // else its middle is the place clicked
+        std::function<void()> before = {};  // what the case needs first
+        QString saves = {};                 // the file the keys save
     };
     QLabel* name = c.toolbar()->otlDocName();
+    const QPoint onSidebar(c.sidebar()->width() / 2, c.sidebar()->height() - 8);
     const Case cases[] = {
         {"undo from the toolbar", c.toolbar(), name->mapTo(c.toolbar(), name->rect().center()), "ctrl+z", 0},
-        {"redo from the sidebar", c.sidebar(), QPoint(c.sidebar()->width() / 2, c.sidebar()->height() - 8), "ctrl+shift+z", 1},
-        {"undo from the sidebar", c.sidebar(), QPoint(c.sidebar()->width() / 2, c.sidebar()->height() - 8), "ctrl+z", 0},
+        {"redo from the sidebar", c.sidebar(), onSidebar, "ctrl+shift+z", 1},
+        {"undo from the sidebar", c.sidebar(), onSidebar, "ctrl+z", 0},
+        {"redo from the toolbar", c.toolbar(), name->mapTo(c.toolbar(), name->rect().center()), "ctrl+shift+z", 1},
+        {"save from the sidebar", c.sidebar(), onSidebar, "ctrl+s", 1, nullptr, {}, dir.path() + "/from the sidebar.tlb"},
+        {"save from the colour panel", c.colourPanel(), {}, "ctrl+s", 2, c.colourPanel()->findChild<QLabel*>(), correctTheRegion,
+         dir.path() + "/from the colour panel.tlb"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        clickAndSettle(k.window, k.at);
+        if (k.before)
+            ASSERT_NO_FATAL_FAILURE(k.before());
+        savePath = k.saves;
+        clickAndSettle(k.window, k.spot ? k.spot->mapTo(k.window, k.spot->rect().center()) : k.at);
         ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(k.window); }, kPatience)) << "the window did not take the keys";
         run("xdotool", {"key", k.keys});
+        if (!k.saves.isEmpty()) {
+            EXPECT_TRUE(waitFor([&] { return QFile::exists(k.saves); }, kPatience)) << "nothing saved";
+            EXPECT_FALSE(c.document()->isDocumentEdited());
+        }
         EXPECT_TRUE(waitFor([&] { return c.document()->objectCount() == k.objects; }, kPatience))
             << "the document holds " << c.document()->objectCount() << " objects";
         screenshot(QString::fromLatin1(k.name).replace(' ', '-'));
+    }
+}
+
+// The document window minimised with its frame's button, on a desktop with no task bar to bring
+// it back: the album designer handing the photo over again, as its Enhancement command does
+// while the editor runs, brings the window back, active, with the work in it.
+TEST_F(EnhancementDesktop, AMinimisedDocumentWindowComesBackWithTheNextHandOver)
+{
+    FOLMacEnhancementController c;
+    ASSERT_NO_FATAL_FAILURE(startFramed(c));
+    FOLMacEnhancementDrawWindowController* window = c.windowController();
+    c.sidebar()->onRectangleSelected();
+    c.canvas()->onLButtonDown({}, FOLPoint{100, 100});
+    c.canvas()->onMouseDrag({}, FOLPoint{300, 250});
+    c.canvas()->onLButtonUp({}, FOLPoint{300, 250});
+    ASSERT_EQ(c.document()->objectCount(), 1u);
+    // The document window and the toolbar, whose Back ends the work.
+    const auto viewable = [&] {
+        for (QWidget* w : {static_cast<QWidget*>(window), static_cast<QWidget*>(c.toolbar())})
+            if (!run("xwininfo", {"-id", QString::number(xid(w))}).contains("IsViewable"))
+                return false;
+        return true;
+    };
+    const QPoint iconify =
+        titleBarPoint(window->frameGeometry(), window->geometry().top(), static_cast<int>(FrameButton::Iconify));
+    ASSERT_TRUE(liesWithin(xid(window), windowUnder(iconify))) << "the minimise button is covered";
+    run("xdotool", moveTo(iconify) + QStringList{"click", "1"});
+    ASSERT_TRUE(waitFor([&] { return !run("xwininfo", {"-id", QString::number(xid(window))}).contains("IsViewable"); }, kPatience))
+        << "the window manager did not minimise";
+    settle();
+
+    ASSERT_TRUE(c.openHandedPhoto(photo));
+    EXPECT_TRUE(waitFor([&] { return viewable() && activeWindow() == xid(window); }, kPatience))
+        << "the document window or the toolbar stayed minimised";
+    settle();
+    screenshot("back-from-minimised");
+    EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(c.document()->objectCount(), 1u) << "the work went";
+    EXPECT_EQ(misplacedFrames().toStdString(), "");
+}
+
+// The toolbar's Back and Save As buttons clicked with the pointer on an edited photo. Back asks
+// whether to save in a question box titled with the program's name, with Yes, No and Cancel,
+// answered here with the pointer too: Cancel keeps the windows and the work, No goes back
+// without saving, Yes saves and goes back. Save As does not ask: it saves and stays. The
+// document window's own close button, pressed on its frame, asks as Back does.
+TEST_F(EnhancementDesktop, TheBackAndSaveAsButtonsAskWhatFitsAndEveryAnswerKeepsTheWork)
+{
+    int quits = 0;
+    FOLMacEnhancementController::setQuitter([&] { ++quits; });
+    QString savePath;
+    FOLMacEnhancementController::setSavePanel([&](const QString&, const QString&) { return savePath; });
+    const auto noPanel = qScopeGuard([] { FOLMacEnhancementController::setSavePanel({}); });
+    const QString handOver = dir.path() + "/app/tempfile";
+    const auto handedBack = [&] {
+        QFile file(handOver);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    enum class Road { Back, SaveAs, FrameClose };
+    struct Case {
+        const char* name;
+        Road road;           // the toolbar's Back or Save As, or the document window frame's close
+        const char* answer;  // the question's button pressed; none when no question is to come
+        bool goesBack;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"Back, Cancel", Road::Back, "Cancel", false, false},
+        {"Back, No", Road::Back, "No", true, false},
+        {"Back, Yes", Road::Back, "Yes", true, true},
+        {"Save As", Road::SaveAs, nullptr, false, true},
+        {"the frame's close, Cancel", Road::FrameClose, "Cancel", false, false},
+        {"the frame's close, Yes", Road::FrameClose, "Yes", true, true},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // Each case on the photo as handed over, edited with a region.
+        QFile file(handOver);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(photo.toUtf8()) == photo.toUtf8().size());
+        file.close();
+        quits = 0;
+        savePath = dir.path() + QStringLiteral("/saved %1.tlb").arg(++n);
+        FOLMacEnhancementController c;
+        ASSERT_NO_FATAL_FAILURE(startFramed(c));
+        FOLDrawView* view = c.canvas();
+        c.sidebar()->onRectangleSelected();
+        view->onLButtonDown({}, FOLPoint{100, 100});
+        view->onMouseDrag({}, FOLPoint{300, 250});
+        view->onLButtonUp({}, FOLPoint{300, 250});
+        ASSERT_TRUE(c.document()->isDocumentEdited());
+
+        // The question runs its own event loop: a timer reads it from the screen and answers.
+        QStringList questions;
+        QPointer<QMessageBox> answered;
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box == answered || !stacking().contains(xid(box)))
+                return;
+            answered = box;
+            settle();
+            QStringList buttons;
+            QAbstractButton* wanted = nullptr;
+            for (QAbstractButton* b : box->findChildren<QPushButton*>())
+                if (b->isVisible()) {
+                    buttons << b->text();
+                    if (k.answer && b->text() == FOLMac_Edtr_Alert::text(QString::fromLatin1(k.answer)))
+                        wanted = b;
+                }
+            questions << box->windowTitle() + " | " + box->informativeText() + " | " + buttons.join('/');
+            EXPECT_EQ(box->icon(), QMessageBox::Question);
+            screenshot(QStringLiteral("question-%1").arg(n));
+            // Only the first question is answered as the case says; one more is never left waiting.
+            if (wanted && questions.size() == 1)
+                click(wanted, wanted->rect().center());
+            else
+                box->reject();
+        });
+        poll.start();
+        if (k.road == Road::FrameClose) {
+            QWidget* window = c.windowController();
+            const QPoint at = titleBarPoint(window->frameGeometry(), window->geometry().top(), static_cast<int>(FrameButton::Close));
+            ASSERT_TRUE(liesWithin(xid(window), windowUnder(at))) << "the close button is covered";
+            run("xdotool", moveTo(at) + QStringList{"click", "1"});
+        } else {
+            FOLuBitmapButton* button = k.road == Road::Back ? c.toolbar()->otlBack() : c.toolbar()->otlSaveAs();
+            clickAndSettle(button, button->rect().center());
+        }
+        if (k.answer)
+            EXPECT_TRUE(waitFor([&] { return !questions.isEmpty(); }, kPatience)) << "nothing was asked";
+        waitFor([&] { return k.goesBack ? c.hasTerminated() : (!k.saves || QFile::exists(savePath)); }, kPatience);
+        ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, kPatience)) << "the question stayed";
+        poll.stop();
+        settle();
+        const QString yesNoCancel = QStringList{FOLMac_Edtr_Alert::text("Yes"), FOLMac_Edtr_Alert::text("No"),
+                                                FOLMac_Edtr_Alert::text("Cancel")}.join('/');
+        if (k.answer)
+            EXPECT_EQ(questions, QStringList{"Deduzizivuz | " + FOLMac_Edtr_Alert::text("IDS_BACK_MSG") + " | " + yesNoCancel});
+        else
+            EXPECT_EQ(questions, QStringList{}) << "Save As asked";
+        EXPECT_EQ(c.hasTerminated(), k.goesBack);
+        EXPECT_EQ(quits, k.goesBack ? 1 : 0);
+        EXPECT_EQ(QFile::exists(savePath), k.saves);
+        EXPECT_EQ(handedBack(), k.saves ? savePath : photo) << "the wrong picture is handed back";
+        if (!k.goesBack) {
+            // The work and the windows stay.
+            EXPECT_EQ(c.document()->objectCount(), 1u);
+            EXPECT_EQ(c.document()->isDocumentEdited(), !k.saves);
+            EXPECT_TRUE(c.windowController()->isVisible() && stacking().contains(xid(c.windowController())));
+            EXPECT_TRUE(c.toolbar()->isVisible());
+        }
     }
 }
 
@@ -668,10 +855,11 @@ protected:
 
 } // namespace
 
-// The window manager's maximise (a double click on the title bar), the sidebar's Correct, which
-// brings the colour panel, and View > Show Palette settle the frames without fitting the
-// picture again: the zoom and the place shown stay, and every frame, the colour panel's with its
-// number fields included, lies on the screen. A maximised document window would lie under the
+// The window manager's maximise (a double click on the title bar, and the frame's maximise
+// button pressed with the pointer), the sidebar's Correct, which brings the colour panel, and
+// View > Show Palette settle the frames without fitting the picture again: the zoom, the place
+// shown and the work stay, and every frame, the colour panel's with its number fields included,
+// lies on the screen. A maximised document window would lie under the
 // toolbar and the sidebar, its title and menu bar out of reach: it keeps its place beside them.
 TEST_F(EnhancementSmallDesktop, TheFramesSettleAndKeepTheView)
 {
@@ -724,6 +912,7 @@ TEST_F(EnhancementSmallDesktop, TheFramesSettleAndKeepTheView)
         std::function<void()> act;
         std::function<bool()> done;
         bool keepsItsPlace;
+        size_t adds = 0;  // the objects the step adds to the work (Correct: the correction layer)
     };
     // The window manager's answer may be undone at once: it is counted, not looked for.
     struct StateChanges : QObject {
@@ -740,17 +929,28 @@ TEST_F(EnhancementSmallDesktop, TheFramesSettleAndKeepTheView)
         run("xdotool", moveTo(titleBar()) + QStringList{"click", "--repeat", "2", "--delay", "80", "1"});
         ASSERT_TRUE(waitFor([&] { return changes.count > before; }, kPatience)) << "the window manager did not maximise";
     };
+    // The maximise button of the frame, pressed with the pointer.
+    const auto pressMaximise = [&] {
+        const int before = changes.count;
+        const QPoint at =
+            titleBarPoint(window->frameGeometry(), window->geometry().top(), static_cast<int>(FrameButton::Maximise));
+        ASSERT_TRUE(liesWithin(xid(window), windowUnder(at))) << "the maximise button is covered";
+        run("xdotool", moveTo(at) + QStringList{"click", "1"});
+        ASSERT_TRUE(waitFor([&] { return changes.count > before; }, kPatience)) << "the window manager did not maximise";
+    };
     const Step steps[] = {
         {"maximise", doubleClickTitle, keptItsPlace, true},
         {"palette", showPalette, [&] { return !c.windowController()->menuBar()->activeAction(); }, true},
         {"maximise-again", doubleClickTitle, keptItsPlace, true},
+        {"maximise-button", pressMaximise, keptItsPlace, true},
         {"correct", [&] { clickAndSettle(c.sidebar()->otlConvSelE, c.sidebar()->otlConvSelE->rect().center()); },
-         [&] { return c.colourPanel()->isVisible() && stacking().contains(xid(c.colourPanel())); }, false},
+         [&] { return c.colourPanel()->isVisible() && stacking().contains(xid(c.colourPanel())); }, false, 1},
         {"palette-with-panel", showPalette, [&] { return !c.windowController()->menuBar()->activeAction(); }, false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         const ViewState before = viewOf(view);
+        const size_t objects = c.document()->objectCount();
         ASSERT_NO_FATAL_FAILURE(s.act());
         EXPECT_TRUE(waitFor(s.done, kPatience));
         waitFor([] { return misplacedFrames().isEmpty(); }, 5000);
@@ -767,6 +967,8 @@ TEST_F(EnhancementSmallDesktop, TheFramesSettleAndKeepTheView)
         EXPECT_EQ(after.scrollX, kept.scrollX) << "now " << text(after) << ", was " << text(before);
         EXPECT_EQ(after.scrollY, kept.scrollY) << "now " << text(after) << ", was " << text(before);
         EXPECT_EQ(misplacedFrames().toStdString(), "");
+        EXPECT_EQ(c.document()->objectCount(), objects + s.adds) << "the work changed";
+        EXPECT_TRUE(c.document()->isDocumentEdited());
     }
     // The colour panel's number fields lie on the screen.
     const QRect screen = window->screen()->availableGeometry();

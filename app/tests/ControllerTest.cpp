@@ -336,7 +336,8 @@ TEST_F(ControllerTest, QuitIsRefusedWhileTheEnhancementEditorRuns)
     FOLEditorHandOver::setEnhancementEditorHooks([&] { return editorOnTheBus; }, {});
     controller().m_bIsEnhancementRunning = true;
     EXPECT_FALSE(controller().applicationShouldTerminate());
-    EXPECT_TRUE(m_asked.isEmpty());
+    EXPECT_EQ(m_asked, QStringList{"OK"}) << "the user is told why, not asked to close";
+    m_asked.clear();
     // The editor crashed or was killed: its notice never comes, and the quit asks as usual.
     editorOnTheBus = false;
     m_answers = {1};

@@ -18,12 +18,18 @@
 #include "FOLQImageBridge.h"
 #include "FOLStringTable.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -65,23 +71,60 @@ QColor pixel(const std::string& file, QPoint at)
     return bitmap ? FOLImageFromBitmap(*bitmap).pixelColor(at) : QColor();
 }
 
+// The editor's Save As while the album designer takes no events: the editor's notice of the
+// saved file waits, unread, until the test turns the events again.
+void saveAsHoldingTheNotice()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(AppTestSupport::kEnhancementDriver, QStringLiteral("/driver"),
+                                                       AppTestSupport::kEnhancementDriver, QStringLiteral("saveAs"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 60000);
+    EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
+}
+
+bool overwrite(const std::string& file, const QByteArray& bytes)
+{
+    QFile out(QString::fromStdString(file));
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+}
+
 } // namespace
 
-TEST(EnhancementRoundTrip, EachPageGetsItsOwnPhotosResult)
-{
-    AppTestSupport::guiApplication("EnhancementRoundTripTest");
+// The album designer's controller on a copy of the application folder, alerts answered with
+// the answers queued (else the first button) and collected, and the real editor in the folder,
+// its user played by the test.
+class EnhancementRoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppTestSupport::guiApplication("EnhancementRoundTripTest");
+        FOLMac_Edtr_Alert::setAnswerer([this](const QString& text, const QStringList&) {
+            alerts << text;
+            return answers.isEmpty() ? 0 : answers.takeFirst();
+        });
+        controller = AppTestSupport::startedController(app);
+        ASSERT_NE(controller, nullptr);
+        editor = std::make_unique<EnhancementEditorRun>(app, FOL_ENHANCEMENT_DRIVER);
+        ASSERT_TRUE(editor->written());
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        editor.reset();
+        FOLMac_Edtr_Alert::setAnswerer({});
+        FOLSetApplicationFolder(FOL_TEST_APP_DIR);
+        FOLStringTable::resetShared();
+    }
+
     QTemporaryDir dir;
-    const fs::path root(dir.path().toStdString()), app = root / "Folianto";
+    const fs::path root{dir.path().toStdString()}, app = root / "Folianto";
     QStringList alerts;
-    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
-        alerts << text;
-        return 0;
-    });
-    auto controller = AppTestSupport::startedController(app);
-    ASSERT_NE(controller, nullptr);
-    // The editor the album designer starts: the real one, its user played by the test.
-    EnhancementEditorRun editor(app, FOL_ENHANCEMENT_DRIVER);
-    ASSERT_TRUE(editor.written());
+    QList<int> answers;
+    std::unique_ptr<FOLController> controller;
+    std::unique_ptr<EnhancementEditorRun> editor;
+};
+
+TEST_F(EnhancementRoundTrip, EachPageGetsItsOwnPhotosResult)
+{
     ASSERT_TRUE(controller->openAlbumFile(QString::fromStdString((app / "Demo Album" / "Demo.xlb").string())));
     controller->openPage(2);
     CAlbumManager* album = controller->albumData();
@@ -150,30 +193,94 @@ TEST(EnhancementRoundTrip, EachPageGetsItsOwnPhotosResult)
     EXPECT_GT(pixel(resultB, {40, 40}).lightness(), pixel(b, {40, 40}).lightness());
     EXPECT_TRUE(waitForEditor(false)) << "the editor did not end";
 
-    controller.reset();
-    FOLMac_Edtr_Alert::setAnswerer({});
-    FOLSetApplicationFolder(FOL_TEST_APP_DIR);
-    FOLStringTable::resetShared();
+}
+
+// A result saved in the editor that the album designer cannot place on the photo's page or
+// cannot read, spoilt after the save and before the album designer reads the editor's notice:
+// the user is told which, once, also through Back; the page keeps what it shows and the saved
+// file stays.
+TEST_F(EnhancementRoundTrip, AResultThatCannotBePlacedOrReadIsReportedAndNothingIsLost)
+{
+    ASSERT_TRUE(controller->openAlbumFile(QString::fromStdString((app / "Demo Album" / "Demo.xlb").string())));
+    CAlbumManager* album = controller->albumData();
+    auto* page = static_cast<FOLDocument*>(album->getDocPtr(0));
+    ASSERT_NE(page, nullptr);
+    const std::string another = (root / "another.jpg").string();
+    ASSERT_NO_THROW(fs::copy_file(firstPhoto(*page)->getPhotoFileName(), another));
+
+    struct Case {
+        const char* name;
+        // What happens between the save and the album designer's reading of its notice.
+        std::function<void(FOLDocument&, CPaintPhoto&, const std::string& result)> spoil;
+        const char* alert;
+        bool photoStays;  // the photo is still on the page afterwards
+    };
+    const Case cases[] = {
+        {"the saved file cut short",
+         [](FOLDocument&, CPaintPhoto&, const std::string& result) {
+             QFile file(QString::fromStdString(result));
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             ASSERT_TRUE(overwrite(result, file.read(file.size() / 3)));
+         },
+         "IDS_ENH_RESULT_UNREADABLE", true},
+        {"the saved file replaced by text",
+         [](FOLDocument&, CPaintPhoto&, const std::string& result) { ASSERT_TRUE(overwrite(result, "no picture\n")); },
+         "IDS_ENH_RESULT_UNREADABLE", true},
+        {"another picture put into the photo's frame",
+         [&](FOLDocument&, CPaintPhoto& photo, const std::string&) { photo.setPhotoFileName(another); },
+         "IDS_ENH_RESULT_NOT_PLACED", true},
+        {"the photo taken off its page",
+         [](FOLDocument& onPage, CPaintPhoto& photo, const std::string&) { onPage.Remove(&photo); },
+         "IDS_ENH_RESULT_NOT_PLACED", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPaintPhoto* photo = firstPhoto(*page);
+        ASSERT_NE(photo, nullptr);
+        FakeDocumentView view(page);
+        view.select(photo, false);
+        controller->onLassoMode(view);
+        ASSERT_TRUE(waitForEditor(true)) << "the editor never came up";
+        ASSERT_TRUE(waitUntil([&] { return controller->m_bIsEnhancementRunning; })) << "the editor did not take the photo";
+        drive("correctRegion", {10, 10, 60, 40, 60});
+        const std::string result = (root / ("result " + std::to_string(++n) + ".tlb")).string();
+        drive("queueAnswer", {0});
+        drive("setSavePath", {QString::fromStdString(result)});
+        const std::size_t objects = page->getObjects().size();
+        alerts.clear();
+        saveAsHoldingTheNotice();
+        ASSERT_TRUE(fs::exists(result)) << "the editor saved nothing";
+        const std::string shown = photo->getPhotoFileName();
+        ASSERT_NO_FATAL_FAILURE(c.spoil(*page, *photo, result));
+        const std::string spoilt = c.photoStays ? photo->getPhotoFileName() : std::string();
+        const QString told = FOLMac_Edtr_Alert::text(QString::fromLatin1(c.alert), QString::fromStdString(result));
+        EXPECT_TRUE(waitUntil([&] { return !alerts.isEmpty(); })) << "nothing was said";
+        EXPECT_EQ(alerts.join('\n').toStdString(), told.toStdString());
+        // Back hands the same file back: it is not reported again, and nothing changes.
+        drive("back");
+        ASSERT_TRUE(waitUntil([&] { return !controller->m_bIsEnhancementRunning; })) << "no Back";
+        EXPECT_TRUE(waitForEditor(false)) << "the editor did not end";
+        EXPECT_EQ(alerts.join('\n').toStdString(), told.toStdString());
+        EXPECT_EQ(controller->albumData(), album);
+        ASSERT_EQ(album->getDocPtr(0), page);
+        EXPECT_EQ(page->getObjects().size(), c.photoStays ? objects : objects - 1);
+        if (c.photoStays) {
+            EXPECT_EQ(firstPhoto(*page), photo);
+            EXPECT_EQ(photo->getPhotoFileName(), spoilt);
+            EXPECT_NE(photo->getPhotoFileName(), result) << "was " << shown;
+        }
+        EXPECT_FALSE(album->isFileUsedInAlbum(QString::fromStdString(result)));
+        EXPECT_TRUE(fs::exists(result)) << "the saved picture went";
+    }
+
 }
 
 // File > Close, and the close of the page window the photo came from, while the editor
 // works on the photo: the user is told to go Back first and the album stays; the result
 // saved and Back reach the page, and the album closed then writes it into the page's file.
-TEST(EnhancementRoundTrip, ClosingWhileTheEditorRunsWaitsAndTheResultReachesThePageFile)
+TEST_F(EnhancementRoundTrip, ClosingWhileTheEditorRunsWaitsAndTheResultReachesThePageFile)
 {
-    AppTestSupport::guiApplication("EnhancementRoundTripTest");
-    QTemporaryDir dir;
-    const fs::path root(dir.path().toStdString()), app = root / "Folianto";
-    QStringList alerts;
-    QList<int> answers;
-    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
-        alerts << text;
-        return answers.isEmpty() ? 0 : answers.takeFirst();
-    });
-    auto controller = AppTestSupport::startedController(app);
-    ASSERT_NE(controller, nullptr);
-    EnhancementEditorRun editor(app, FOL_ENHANCEMENT_DRIVER);
-    ASSERT_TRUE(editor.written());
     ASSERT_TRUE(controller->openAlbumFile(QString::fromStdString((app / "Demo Album" / "Demo.xlb").string())));
     CAlbumManager* album = controller->albumData();
     auto* page = static_cast<FOLDocument*>(album->getDocPtr(0));
@@ -197,7 +304,7 @@ TEST(EnhancementRoundTrip, ClosingWhileTheEditorRunsWaitsAndTheResultReachesTheP
     alerts.clear();
     EXPECT_FALSE(FOLCanCloseDocument(*controller, *page, {}));
     ASSERT_EQ(album->getDocPtr(0), page) << "the page closed under the editor";
-    EXPECT_EQ(alerts, QStringList{why});
+    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN_PAGE"))});
 
     // Saved and Back: the page shows the result.
     const std::string result = (root / "result.tlb").string();
@@ -221,30 +328,13 @@ TEST(EnhancementRoundTrip, ClosingWhileTheEditorRunsWaitsAndTheResultReachesTheP
     EXPECT_TRUE(written.contains(QFileInfo(QString::fromStdString(result)).fileName().toUtf8()))
         << "the page file does not name the result";
 
-    controller.reset();
-    FOLMac_Edtr_Alert::setAnswerer({});
-    FOLSetApplicationFolder(FOL_TEST_APP_DIR);
-    FOLStringTable::resetShared();
 }
 
 // The page whose photo the editor works on stays loaded and open whatever comes since: a
 // hand-off of another page's photos to the photo editor, and an export's clearing of the
 // pages out of sight. The result saved then still reaches that page and its file.
-TEST(EnhancementRoundTrip, ThePageAwaitingTheResultStaysOpenThroughAnotherHandOffAndAnExport)
+TEST_F(EnhancementRoundTrip, ThePageAwaitingTheResultStaysOpenThroughAnotherHandOffAndAnExport)
 {
-    AppTestSupport::guiApplication("EnhancementRoundTripTest");
-    QTemporaryDir dir;
-    const fs::path root(dir.path().toStdString()), app = root / "Folianto";
-    QStringList alerts;
-    QList<int> answers;
-    FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
-        alerts << text;
-        return answers.isEmpty() ? 0 : answers.takeFirst();
-    });
-    auto controller = AppTestSupport::startedController(app);
-    ASSERT_NE(controller, nullptr);
-    EnhancementEditorRun editor(app, FOL_ENHANCEMENT_DRIVER);
-    ASSERT_TRUE(editor.written());
     // The photo editor: a stand-in that takes its list and ends.
     const fs::path retintor = FOLEditorHandOver::programPath(app, FOLEditorHandOver::kRetintorProgram);
     fs::remove(retintor);
@@ -277,7 +367,7 @@ TEST(EnhancementRoundTrip, ThePageAwaitingTheResultStaysOpenThroughAnotherHandOf
     controller->documentController().setCurrentDocument(pageB);
     ASSERT_EQ(controller->getActiveDoc(), pageB);
 
-    const QString why = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN"));
+    const QString why = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN_PAGE"));
     alerts.clear();
     EXPECT_FALSE(FOLCanCloseDocument(*controller, *pageA, {})) << "page A's window closes under the editor";
     EXPECT_EQ(alerts, QStringList{why});
@@ -307,8 +397,4 @@ TEST(EnhancementRoundTrip, ThePageAwaitingTheResultStaysOpenThroughAnotherHandOf
     EXPECT_TRUE(file.readAll().contains(QFileInfo(QString::fromStdString(result)).fileName().toUtf8()))
         << "page A's file does not name the result";
 
-    controller.reset();
-    FOLMac_Edtr_Alert::setAnswerer({});
-    FOLSetApplicationFolder(FOL_TEST_APP_DIR);
-    FOLStringTable::resetShared();
 }

@@ -3,7 +3,8 @@
 // editor's user played over the bus: a page window brought forward while the editor works
 // keeps the user's click, the Enhancement command brings the editor forward on its photo or
 // hands it the chosen one, and every result the user saves, also over the same file, reaches
-// the page whose photo it is.
+// the page whose photo it is. Nothing closes under the editor: File > Close, Quit and the page
+// window's close button are refused with a word why.
 #include "../../panels/controls/tests/support/XDesktop.h"
 #include "support/AppTestSupport.h"
 #include "support/EnhancementEditorRun.h"
@@ -13,9 +14,12 @@
 #include "FOLAlbumSetup.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
+#include "FOLDocumentController.h"
 #include "FOLDrawView.h"
 #include "FOLDrawWindowController.h"
+#include "FOLDummyWindowController.h"
 #include "FOLGalleryController.h"
+#include "FOLMac_Edtr_Alert.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLMainWindows.h"
 #include "FOLStoryBoardController.h"
@@ -24,14 +28,22 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -93,6 +105,36 @@ void fromTheStrip(FOLController& controller, int index, FOLDocument& page, const
     settle();
 }
 
+// The item of the installed menu bar under these titles (string keys), found by its text as a
+// user reads it, each menu validated as it opens; null when one is missing.
+QAction* menuBarItem(FOLMainWindows& windows, std::initializer_list<const char*> keys)
+{
+    QList<QAction*> items = windows.backdrop()->menuBar()->actions();
+    QAction* found = nullptr;
+    for (const char* key : keys) {
+        const QString title = FOLMac_Edtr_Alert::text(QString::fromLatin1(key));
+        const auto it = std::find_if(items.begin(), items.end(), [&](QAction* a) { return a->text() == title; });
+        if (it == items.end())
+            return nullptr;
+        found = *it;
+        if (QMenu* menu = found->menu()) {
+            windows.menus().validateMenu(menu);
+            items = menu->actions();
+        }
+    }
+    return found;
+}
+
+// Chooses the menu bar's item under these titles; false when it is missing or greyed.
+bool chooseFromMenuBar(FOLMainWindows& windows, std::initializer_list<const char*> keys)
+{
+    QAction* item = menuBarItem(windows, keys);
+    if (!item || !item->isEnabled())
+        return false;
+    item->trigger();
+    return true;
+}
+
 // The mean colour the screen shows over the photo's frame, its edges left out.
 QColor shownOver(FOLDrawView* view, const CPaintPhoto& photo, const QString& grab)
 {
@@ -111,24 +153,60 @@ QColor shownOver(FOLDrawView* view, const CPaintPhoto& photo, const QString& gra
     return n ? QColor(int(red / n), int(green / n), int(blue / n)) : QColor();
 }
 
-TEST(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPhotosPage)
+// The page strip shown, as the View menu shows it.
+void showTheStrip(FOLMainWindows& windows)
 {
+    FOLStoryBoardController* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+    if (!storyboard->isVisible())
+        ASSERT_TRUE(windows.menus().perform(windows.menus().commandAction("showHideStoryboard:")));
+    ASSERT_TRUE(waitFor([&] { return storyboard->isVisible() && stacking().contains(xid(storyboard)); }, kPatience));
+}
+
+// The album designer with its page windows, page strip and gallery on the demo album, and the
+// real editor in its application folder, on a desktop of their own.
+class PageWindowEnhancement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = desktop.start(QStringLiteral("1280x1024x24")); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        session = std::make_unique<AppTestSupport::FoliantoSession>(AppTestSupport::FoliantoSession::Setup{
+            AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+            [](FOLMainWindows& windows) {
+                FOLGalleryController::install(windows);
+                FOLInstallAlbumSetup(windows);
+            },
+            1280, 1024, 0, "xcb"});
+        ASSERT_TRUE(session->ready());
+        editor = std::make_unique<AppTestSupport::EnhancementEditorRun>(session->app(), FOL_ENHANCEMENT_DRIVER);
+        ASSERT_TRUE(editor->written());
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        session.reset();
+    }
+
+    // Runs the program and drive in its event loop; the run ends when drive returns.
+    void runWithTheEditor(const std::function<void(FOLController&, FOLMainWindows*)>& drive)
+    {
+        const bool ran = session->run(session->demoAlbum(), [&](FOLController& controller) {
+            const auto quit = qScopeGuard([&] { session->application().exit(0); });
+            auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+            ASSERT_NE(windows, nullptr);
+            drive(controller, windows);
+        });
+        EXPECT_TRUE(ran);
+    }
+
     Desktop desktop;
-    if (const QString why = desktop.start(QStringLiteral("1280x1024x24")); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
-                                             [](FOLMainWindows& windows) {
-                                                 FOLGalleryController::install(windows);
-                                                 FOLInstallAlbumSetup(windows);
-                                             },
-                                             1280, 1024, 0, "xcb"});
-    ASSERT_TRUE(session.ready());
-    AppTestSupport::EnhancementEditorRun editor(session.app(), FOL_ENHANCEMENT_DRIVER);
-    ASSERT_TRUE(editor.written());
-    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
-        const auto quit = qScopeGuard([&] { session.application().exit(0); });
-        auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
-        ASSERT_NE(windows, nullptr);
+    std::unique_ptr<AppTestSupport::FoliantoSession> session;
+    std::unique_ptr<AppTestSupport::EnhancementEditorRun> editor;
+};
+
+TEST_F(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPhotosPage)
+{
+    runWithTheEditor([&](FOLController& controller, FOLMainWindows* windows) {
         controller.openPage(2);
         CAlbumManager* album = controller.albumData();
         auto* pageA = dynamic_cast<FOLDocument*>(album->getDocPtr(0));
@@ -141,10 +219,7 @@ TEST(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPh
         ASSERT_NE(a, b);
 
         // A chosen on its page and handed over with the Enhancement command of the menu bar.
-        FOLStoryBoardController* storyboard = FOLStoryBoardController::sharedStoryBoardController();
-        if (!storyboard->isVisible())
-            ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("showHideStoryboard:")));
-        ASSERT_TRUE(waitFor([&] { return storyboard->isVisible() && stacking().contains(xid(storyboard)); }, kPatience));
+        ASSERT_NO_FATAL_FAILURE(showTheStrip(*windows));
         ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 0, *pageA, *photoA));
         pageA->drawView()->select(photoA, false);
         ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("launchNVXEnhancement:")));
@@ -212,7 +287,7 @@ TEST(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPh
         const QColor original = shownOver(viewA, *photoA, QStringLiteral("original"));
         const QSize size = QImageReader(QString::fromStdString(a)).size();
         ASSERT_TRUE(size.isValid());
-        const std::string result = session.scratchPath(QStringLiteral("result A.tlb")).toStdString();
+        const std::string result = session->scratchPath(QStringLiteral("result A.tlb")).toStdString();
         const int w = size.width(), h = size.height();
         drive("correctRegion", {w / 4, h / 4, w / 2, h / 2, 60});
         drive("queueAnswer", {0});
@@ -241,7 +316,114 @@ TEST(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesItsPh
         EXPECT_LT(second.lightness(), first.lightness() - 5)
             << "the page still shows the first save: " << second.name().toStdString() << " after " << first.name().toStdString();
     });
-    EXPECT_TRUE(ran);
+}
+
+// While the editor works on a page's photo, File > Close and Quit from the menu bar and the
+// page window's close button pressed with the pointer are each refused with a word why, and
+// nothing closes. Another page, unchanged, closes with its button after the refused Close and
+// after a Close the user declined. The result saved then and Back reach the page, and the
+// album closed afterwards writes it into the page's file.
+TEST_F(PageWindowEnhancement, CloseQuitAndThePageWindowsCloseButtonWaitForTheEditor)
+{
+    runWithTheEditor([&](FOLController& controller, FOLMainWindows* windows) {
+        CAlbumManager* album = controller.albumData();
+        // The window of an unchanged page that holds no photo of the editor's, brought to the
+        // front and its close button pressed with the pointer: the page closes.
+        const auto anotherPageClosesWithItsButton = [&](const char* after) {
+            controller.openPage(2);
+            auto* other = dynamic_cast<FOLDocument*>(album->getDocPtr(2));
+            ASSERT_TRUE(other && other->drawView()) << after;
+            ASSERT_FALSE(other->isDocumentEdited()) << after;
+            CPaintPhoto* shown = firstPhoto(*other);
+            ASSERT_NE(shown, nullptr) << after;
+            ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 2, *other, *shown)) << after;
+            QWidget* window = viewOf(*other)->window();
+            const QPoint button =
+                titleBarPoint(window->frameGeometry(), window->geometry().top(), static_cast<int>(FrameButton::Close));
+            ASSERT_TRUE(liesWithin(xid(window), windowUnder(button))) << after << ": the close button is covered";
+            const qsizetype said = session->alerts().size();
+            ASSERT_TRUE(pointer(moveTo(button) + QStringList{"sleep", "0.1", "click", "1"}));
+            const auto open = [&] {
+                const auto& documents = controller.documentController().documents();
+                return std::any_of(documents.begin(), documents.end(), [&](const auto& d) { return d.get() == other; });
+            };
+            EXPECT_TRUE(waitFor([&] { return !open(); }, kPatience)) << after << ": the unchanged page stayed open";
+            EXPECT_EQ(session->alerts().mid(said).join('\n').toStdString(), "") << after;
+            EXPECT_EQ(controller.albumData(), album) << after;
+        };
+        auto* page = dynamic_cast<FOLDocument*>(album->getDocPtr(0));
+        ASSERT_TRUE(page && page->drawView());
+        CPaintPhoto* photo = firstPhoto(*page);
+        ASSERT_NE(photo, nullptr);
+        const QString pageFile = album->getAbsolutePathOfPage(0);
+        ASSERT_NO_FATAL_FAILURE(showTheStrip(*windows));
+        ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 0, *page, *photo));
+        page->drawView()->select(photo, false);
+        ASSERT_TRUE(chooseFromMenuBar(*windows, {"ID_MENU_File", "ID_MENU_FModules", "ID_MENU_FModEnhancement"}));
+        ASSERT_TRUE(AppTestSupport::waitForEditor(true)) << "the editor never came up";
+        ASSERT_TRUE(waitUntil([&] { return controller.m_bIsEnhancementRunning; })) << "the editor did not take the photo";
+        drive("correctRegion", {10, 10, 60, 40, 60});
+        const auto alertsSince = [&](qsizetype from) { return session->alerts().mid(from).join('\n').toStdString(); };
+
+        // File > Close: refused, with a word why.
+        const QString why = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN"));
+        qsizetype seen = session->alerts().size();
+        ASSERT_TRUE(chooseFromMenuBar(*windows, {"ID_MENU_File", "ID_MENU_FCloseAP"}));
+        EXPECT_EQ(alertsSince(seen), why.toStdString());
+        ASSERT_EQ(controller.albumData(), album) << "the album closed under the editor";
+        ASSERT_NO_FATAL_FAILURE(anotherPageClosesWithItsButton("after the refused Close"));
+
+        // The page window's close button, pressed with the pointer, the page in front.
+        ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 0, *page, *photo));
+        QWidget* pageWindow = viewOf(*page)->window();
+        const QPoint closeButton =
+            titleBarPoint(pageWindow->frameGeometry(), pageWindow->geometry().top(), static_cast<int>(FrameButton::Close));
+        ASSERT_TRUE(liesWithin(xid(pageWindow), windowUnder(closeButton))) << "the page window's close button is covered";
+        seen = session->alerts().size();
+        ASSERT_TRUE(pointer(moveTo(closeButton) + QStringList{"sleep", "0.1", "click", "1"}));
+        EXPECT_TRUE(waitFor([&] { return session->alerts().size() > seen; }, kPatience)) << "the close said nothing";
+        settle();
+        // The page's own word: it is the page that waits, not the album.
+        const QString pageWhy = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN_PAGE"));
+        EXPECT_NE(pageWhy, QStringLiteral("IDS_ENH_STILL_OPEN_PAGE"));
+        EXPECT_EQ(alertsSince(seen), pageWhy.toStdString());
+        ASSERT_EQ(album->getDocPtr(0), page) << "the page closed under the editor";
+        EXPECT_TRUE(pageWindow->isVisible() && stacking().contains(xid(pageWindow))) << "the page window went";
+
+        // Quit: refused too, and the user is told why.
+        QSignalSpy ended(&controller, &FOLController::terminated);
+        seen = session->alerts().size();
+        ASSERT_TRUE(chooseFromMenuBar(*windows, {"ID_MENU_Folianto", "ID_MENU_FoliantoQuit"}));
+        EXPECT_EQ(alertsSince(seen), FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_STILL_OPEN_QUIT")).toStdString());
+        EXPECT_EQ(ended.count(), 0);
+        ASSERT_EQ(controller.albumData(), album);
+
+        // Saved and Back: the page shows the result.
+        const std::string result = session->scratchPath(QStringLiteral("result.tlb")).toStdString();
+        drive("queueAnswer", {0});
+        drive("setSavePath", {QString::fromStdString(result)});
+        drive("saveAs");
+        drive("back");
+        ASSERT_TRUE(waitUntil([&] { return !controller.m_bIsEnhancementRunning; })) << "no Back";
+        EXPECT_TRUE(AppTestSupport::waitForEditor(false)) << "the editor did not end";
+        EXPECT_EQ(photo->getPhotoFileName(), result);
+
+        // File > Close answered "No": the album stays, and another page still closes.
+        seen = session->alerts().size();
+        session->answerNext({1});
+        ASSERT_TRUE(chooseFromMenuBar(*windows, {"ID_MENU_File", "ID_MENU_FCloseAP"}));
+        ASSERT_EQ(controller.albumData(), album) << alertsSince(seen);
+        ASSERT_NO_FATAL_FAILURE(anotherPageClosesWithItsButton("after the declined Close"));
+
+        // File > Close now closes the album, saved (every question answered with its first
+        // button): the page's file names the result.
+        ASSERT_TRUE(chooseFromMenuBar(*windows, {"ID_MENU_File", "ID_MENU_FCloseAP"}));
+        EXPECT_EQ(controller.albumData(), nullptr) << session->alerts().join('|').toStdString();
+        QFile file(pageFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pageFile.toStdString();
+        EXPECT_TRUE(file.readAll().contains(QFileInfo(QString::fromStdString(result)).fileName().toUtf8()))
+            << "the page file does not name the result";
+    });
 }
 
 } // namespace
