@@ -138,6 +138,9 @@ void FOLController::onExportClick()
     CAlbumManager* album = m_ptrAlbumData.get();
     if (!album)
         return;
+    // A dialog already open comes forward: the album was checked when it opened.
+    if (m_exportDialogToFront && m_exportDialogToFront())
+        return;
     // The check reads the page files: what it finds, or the user locates, is the open
     // pages' too, else their next save would name the missing file again. A file declined
     // before is asked about again: the user starts the export to have every picture.
@@ -167,6 +170,8 @@ void FOLController::onExportClick()
 
 void FOLController::openExportDialog(bool pendingOrders)
 {
+    if (m_exportDialogToFront && m_exportDialogToFront())
+        return;
     FOLDocument* page = getActiveDoc();
     if ((page || pendingOrders) && m_openExportDialog)
         m_openExportDialog(page);

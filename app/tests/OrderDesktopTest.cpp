@@ -27,6 +27,8 @@
 #include "FOLPendingOrdersView.h"
 #include "FOLProgramWindows.h"
 #include "FOLSecretStore.h"
+#include "FOLToolbarController.h"
+#include "FOLuBitmapButton.h"
 #include "MagnataWriter.h"
 
 #include <QAbstractButton>
@@ -37,6 +39,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QPushButton>
@@ -247,7 +250,8 @@ constexpr const char* kUserInfo =
     "<Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity><Billcountry>Switzerland</Billcountry>"
     "<Billcounty_iso_code>CH</Billcounty_iso_code></content></r>";
 
-TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
+// The dialog's web views on the test's X server.
+void drawWebViewsInSoftware()
 {
     // The engine's sandbox refuses to run as root; tests only.
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -257,6 +261,11 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
     // the leak checker's sight. The page is drawn in software.
     qputenv("QT_XCB_GL_INTEGRATION", "none");
     qputenv("QT_QUICK_BACKEND", "software");
+}
+
+TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
+{
+    drawWebViewsInSoftware();
     Desktop desktop;
     if (const QString why = desktop.start(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
@@ -476,6 +485,107 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(frames.report().toStdString(), std::string()) << "misplaced window frames";
+}
+
+// With the order dialog open, the order command finds it wherever the user left it: behind
+// the page window, or minimised with its frame's button. File > Order of the installed menu
+// bar and the toolbar's order button bring that dialog forward, on top and active, and never
+// open a second one.
+TEST(OrderDesktop, FileOrderAndTheToolbarsOrderButtonBringTheOpenDialogForward)
+{
+    drawWebViewsInSoftware();
+    Desktop desktop;
+    if (const QString why = desktop.start(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    AppTestSupport::FoliantoSession session({{}, {}, 1280, 1024, 0, "xcb"});
+    ASSERT_TRUE(session.ready());
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    ASSERT_TRUE(AppTestSupport::renderLabPagesAt(session.app()));
+    FOLInstallProgramWindows();
+    LocalHttpServer server;
+    ASSERT_TRUE(server.listen());
+    ASSERT_TRUE(WriteMagnataFile(session.app() / "Magnata.sys",
+                                 MagnataRecordsFor(OrderLab::labRecords((server.base() + "/svc/").toStdString()))));
+
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+        ASSERT_TRUE(windows);
+        FOLMenuBars& menus = windows->menus();
+        QAction* fileOrder = menus.commandAction("onExportClick:");
+        QMenu* file = menus.menu("otl_menufile");
+        ASSERT_TRUE(fileOrder && file && file->actions().contains(fileOrder)) << "File > Order is not in the installed menu bar";
+        FOLToolbarController* toolbar = FOLToolbarController::sharedToolbarController();
+        ASSERT_TRUE(toolbar && toolbar->button(FOLToolbarController::Export));
+        QAbstractButton* orderButton = toolbar->button(FOLToolbarController::Export);
+        QWidget* pageWindow = controller.documentController().windowOf(controller.getActiveDoc());
+        ASSERT_TRUE(pageWindow);
+
+        struct Command {
+            const char* name;
+            std::function<void()> run;
+        };
+        const Command commands[] = {
+            {"file-order", [&] { fileOrder->trigger(); }},
+            {"toolbar-order-button", [&] { orderButton->click(); }},
+        };
+        enum class Away { BehindThePageWindow, Minimised };
+        const auto hidden = [](const QWidget* w) {
+            return run("xprop", {"-id", QString::number(xid(w)), "_NET_WM_STATE"}).contains("_NET_WM_STATE_HIDDEN");
+        };
+
+        QTimer::singleShot(0, &controller, [&] {
+            Dialog* dialog = nullptr;
+            ASSERT_TRUE(waitFor([&] { return (dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())); }, kPatience));
+            const QPointer<Dialog> closing(dialog);
+            const auto close = qScopeGuard([closing] {
+                if (closing && closing->isVisible())
+                    QTimer::singleShot(0, closing, [closing] { closing->close(); });
+            });
+            expectOnTop(dialog, QStringLiteral("order-dialog"));
+            for (const Away away : {Away::BehindThePageWindow, Away::Minimised})
+                for (const Command& command : commands) {
+                    const QString row = QString::fromLatin1(away == Away::Minimised ? "minimised-" : "behind-") + command.name;
+                    SCOPED_TRACE(row.toStdString());
+                    if (away == Away::BehindThePageWindow) {
+                        // The user clicks the page window: a window manager that lets it come
+                        // over the dialog leaves the dialog behind it (openbox keeps a modal
+                        // dialog above the windows it belongs with).
+                        ASSERT_EQ(clickUncovered(pageWindow).toStdString(), std::string());
+                    } else {
+                        const QPoint iconify =
+                            titleBarPoint(dialog->frameGeometry(), dialog->geometry().top(), static_cast<int>(FrameButton::Iconify));
+                        ASSERT_TRUE(pointer(moveTo(iconify) + QStringList{"click", "1"}));
+                        ASSERT_TRUE(waitFor([&] { return hidden(dialog); }, kPatience)) << "the dialog did not minimise";
+                    }
+                    screenshot(row + QStringLiteral("-before"));
+                    // A second dialog the command opens runs a modal loop of its own: it is
+                    // counted and closed, so that the command returns.
+                    int seconds = 0;
+                    QTimer watch;
+                    QObject::connect(&watch, &QTimer::timeout, [&] {
+                        for (QWidget* w : QApplication::topLevelWidgets())
+                            if (qobject_cast<Dialog*>(w) && w != dialog && w->isVisible()) {
+                                ++seconds;
+                                w->close();
+                            }
+                    });
+                    watch.start(50);
+                    command.run();
+                    QString why;
+                    EXPECT_TRUE(waitFor([&] { return !hidden(dialog) && (why = notOnTop(dialog)).isEmpty(); }, kPatience))
+                        << "the dialog was not brought forward: " << (hidden(dialog) ? "minimised" : why.toStdString());
+                    watch.stop();
+                    EXPECT_EQ(seconds, 0) << "a second dialog opened";
+                    EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+                    settle();
+                    screenshot(row);
+                }
+        });
+        EXPECT_TRUE(menus.perform(fileOrder));
+        EXPECT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, kPatience));
+        session.application().exit(0);
+    });
+    EXPECT_TRUE(ran);
 }
 
 } // namespace
