@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QTextBrowser>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <algorithm>
 #include <iterator>
@@ -1208,7 +1209,7 @@ TEST_F(OrderDialogTest, AnOrderRenamedOnTheServerWhoseReplyWasLostIsOnlyFinished
 
 // Every session the dialog opens is ended, on every road that opens one: the lab hears the
 // end of each session id it gave out once the order was sent, the upload cancelled or the
-// dialog closed with its own Close button. A sign-in from the pending orders opens a session
+// dialog closed: with its own Close button, by Escape or by its frame's close button. A sign-in from the pending orders opens a session
 // of its own, which ends before the list shows (the pending order goes up in the session
 // it was placed in); a new session ends the one held before. Only the session a pending
 // order still goes up in stays open.
@@ -1223,8 +1224,16 @@ TEST_F(OrderDialogTest, EverySessionTheDialogOpensIsEndedOnEveryRoad)
             .arg(id)
             .toUtf8();
     };
-    const auto close = [&] {
-        m_dialog->m_pCancelButton->click();
+    // Closed as the user closes it: its Close button, Escape, or the close button of the
+    // window's frame (the window system's close of the window).
+    enum class By { CloseButton, Escape, Frame };
+    const auto close = [&](By by = By::CloseButton) {
+        if (by == By::CloseButton)
+            m_dialog->m_pCancelButton->click();
+        else if (by == By::Escape)
+            QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        else
+            m_dialog->windowHandle()->close();
         EXPECT_TRUE(waitFor([&] { return !m_dialog->isVisible(); }));
         m_dialog.reset();
     };
@@ -1299,6 +1308,20 @@ TEST_F(OrderDialogTest, EverySessionTheDialogOpensIsEndedOnEveryRoad)
                  << m_alerts.join('|').toStdString();
              close();
          }, {"S7", "S8"}},
+        {"order: signed up from the sign-in, closed at the summary", [&] {
+             toSignIn("S9");
+             signUpCarla("S10", "Y");
+             close();
+         }, {"S9", "S10"}},
+        {"order: signed in, closed by Escape at the summary", [&] {
+             toSignIn("S11");
+             signInAnna(priceReply());
+             close(By::Escape);
+         }, {"S11"}},
+        {"order: checked out, closed by the frame's close button at the sign-in", [&] {
+             toSignIn("S12");
+             close(By::Frame);
+         }, {"S12"}},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);

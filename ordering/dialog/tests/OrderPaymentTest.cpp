@@ -689,6 +689,43 @@ INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, SecondSignInTable,
                                            SecondSignIn{"OtherCustomerBoth", false, true, true}),
                          [](const ::testing::TestParamInfo<SecondSignIn>& info) { return std::string(info.param.name); });
 
+// Back from the payment page ends the order's session; a bill-to change after it opens a new
+// one, in which the lab refuses the sign-in the dialog holds, and the customer signs in again
+// there. Closing the dialog at the summary ends that session too: the lab hears the end of
+// each session it gave out, once.
+TEST_F(OrderPaymentTest, BackFromPaymentThenANewSignInEndsEachSessionOnceWhenTheDialogCloses)
+{
+    server.put("/pay/form", page("<form>Card</form>"));
+    Dialog& d = checkedOutOnline("Y");
+    signInAnna(priceReply());
+    ASSERT_GE(agreeThenBackFromPayment(), 0);
+    reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
+          "<Discount_Coupon>Y</Discount_Coupon></content></r>");
+    reply(refusal("Password expired"));
+    order().runSheet = [](QDialog& sheet) {
+        auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+        if (s)
+            s->otlEditCity->setText("Zurich");
+        return s != nullptr;
+    };
+    order().summaryView()->otlEditBill->click();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view05) && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+    reply("<r><s><c>0</c></s><content><email>anna@example.com</email><fname>Anna</fname><lname>Berg</lname></content></r>");
+    reply(priceReply());
+    reply("<r><s><c>0</c></s></r>");  // the bill-to change
+    order().signIn()->otlSignInPassword->setText("secret2");
+    order().signIn()->otlSignIn->click();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    d.m_pCancelButton->click();
+    ASSERT_TRUE(waitFor([&] { return !d.isVisible(); }));
+    m_dialog.reset();
+    const auto ends = [&](const char* id) { return bodies().filter("endsession_request").filter(QString("<ocsid>%1</ocsid>").arg(id)).size(); };
+    EXPECT_TRUE(waitFor([&] { return ends("S2") > 0; })) << bodies().filter("endsession_request").join("\n").toStdString();
+    EXPECT_EQ(ends("S1"), 1);
+    EXPECT_EQ(ends("S2"), 1);
+}
+
 // Back from the payment page: the order's pages are saved anew at the next I agree, so at
 // the summary and after Change order the export settings are the customer's again, as they
 // were before I agree, and the next dialog shows the customer's folder.
