@@ -527,7 +527,9 @@ TEST_F(OrderPaymentTest, AfterBackASecondSignInDeclaresTheOrderWithItsChangedAdd
 // After Back from the payment page the lab refuses the sign-in the dialog holds, and the
 // customer is asked to sign in again. The same customer goes on with the order as the lab
 // received it: a bill-to change made after Back is on the summary, in the declaration and
-// in "Order.xml", and the coupon redeemed before counts, redeemed again in the new session.
+// in "Order.xml"; a ship-to change on the summary and in the prices asked in the new
+// session ("Order.xml" has no ship-to); and the coupon redeemed before counts, redeemed
+// again in the new session.
 // A different customer starts afresh: no coupon or discount of the first, and nothing of the
 // first customer (address change, coupon, e-mail) reaches the lab in their session.
 struct SecondSignIn {
@@ -535,6 +537,7 @@ struct SecondSignIn {
     bool sameCustomer;
     bool billTo;  // the bill-to is changed after Back (and asks for the sign-in)
     bool coupon;  // a coupon was redeemed before Back
+    bool shipTo;  // the ship-to is changed after Back (and asks for the sign-in)
 };
 
 void PrintTo(const SecondSignIn& c, std::ostream* out) { *out << c.name; }
@@ -582,7 +585,7 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
           "<Discount_Coupon>Y</Discount_Coupon></content></r>");
     reply("<r><s><c>9</c><errortext>Password expired</errortext></s></r>");
     m_alerts.clear();
-    if (c.billTo) {
+    if (c.billTo || c.shipTo) {
         order().runSheet = [](QDialog& sheet) {
             auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
             if (s) {
@@ -591,7 +594,7 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
             }
             return s != nullptr;
         };
-        summary->otlEditBill->click();
+        (c.billTo ? summary->otlEditBill : summary->otlShipEditBtn)->click();
     } else {
         summary->otlIAgree->click();
         finishExport();
@@ -610,7 +613,10 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
             reply(discount("10"));
         if (c.billTo)
             reply("<r><s><c>0</c></s></r>");
-        else
+        else if (c.shipTo) {
+            reply("<r><s><c>0</c></s></r>");
+            reply(priceReply("5.00"));  // asked again for the new ship-to
+        } else
             reply(declarationReply(true, "0", "4712"));
         order().signIn()->otlSignInPassword->setText("secret2");
     } else {
@@ -651,6 +657,14 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
         EXPECT_EQ(second.filter("BillingAddchange_request").size(), c.billTo ? 1 : 0);
         if (c.billTo)
             EXPECT_TRUE(second.filter("BillingAddchange_request").value(0).contains("Lindenweg 7"));
+        // The ship-to the lab took in the new session is the order's: on the summary and in
+        // the prices the lab was asked last.
+        EXPECT_EQ(second.filter("ShipAddchange_request").size(), c.shipTo ? 1 : 0);
+        if (c.shipTo) {
+            EXPECT_TRUE(second.filter("ShipAddchange_request").value(0).contains("Lindenweg 7"));
+            EXPECT_TRUE(summary->otlShipBlock->text().contains("Lindenweg 7")) << summary->otlShipBlock->text().toStdString();
+            EXPECT_TRUE(second.filter("priceupdate_request").last().contains("Zurich"));
+        }
         EXPECT_EQ(second.filter("Disc_Code_Request").size(), c.coupon ? 1 : 0);
         EXPECT_EQ(order().summary().netAmount, shown);
         EXPECT_TRUE(declaration.contains("call me at 079 555 12 12")) << declaration.left(900).toStdString();
@@ -681,12 +695,13 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
 }
 
 INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, SecondSignInTable,
-                         ::testing::Values(SecondSignIn{"SameCustomerBillTo", true, true, false},
-                                           SecondSignIn{"SameCustomerCoupon", true, false, true},
-                                           SecondSignIn{"SameCustomerBoth", true, true, true},
-                                           SecondSignIn{"OtherCustomerBillTo", false, true, false},
-                                           SecondSignIn{"OtherCustomerCoupon", false, false, true},
-                                           SecondSignIn{"OtherCustomerBoth", false, true, true}),
+                         ::testing::Values(SecondSignIn{"SameCustomerBillTo", true, true, false, false},
+                                           SecondSignIn{"SameCustomerCoupon", true, false, true, false},
+                                           SecondSignIn{"SameCustomerBoth", true, true, true, false},
+                                           SecondSignIn{"SameCustomerShipTo", true, false, false, true},
+                                           SecondSignIn{"OtherCustomerBillTo", false, true, false, false},
+                                           SecondSignIn{"OtherCustomerCoupon", false, false, true, false},
+                                           SecondSignIn{"OtherCustomerBoth", false, true, true, false}),
                          [](const ::testing::TestParamInfo<SecondSignIn>& info) { return std::string(info.param.name); });
 
 // Back from the payment page ends the order's session; a bill-to change after it opens a new
