@@ -1000,7 +1000,10 @@ bool FOLOrderDialog::orderProcess()
     busy(true);
     // The session this summary was made in may have ended (Back from the payment page, a
     // failed declaration): the order is then declared in a new one, as a whole order.
-    inLiveSession([this] { declareFromSummary(bPayValue && m_summary.netAmount > FOLDecimal()); }, true);
+    // Stopped on its way there, the order is not declared: its pages are saved anew at the
+    // next I agree.
+    inLiveSession([this] { declareFromSummary(bPayValue && m_summary.netAmount > FOLDecimal()); }, true,
+                  [this] { notDeclared(); });
     return true;
 }
 
@@ -1039,7 +1042,7 @@ void FOLOrderDialog::declareFromSummary(bool payOnline)
     declare(payOnline);
 }
 
-void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures)
+void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures, std::function<void()> stopped)
 {
     if (!m_service->state().bEnded) {
         then();
@@ -1048,21 +1051,25 @@ void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures)
     log(QStringLiteral("Inside inLiveSession the session ended: a new one is opened for the order"));
     const FOLDecimal shownTotal = m_summary.netAmount;
     // After the summary is filled in the new session: on when it shows what it showed.
-    const auto goOn = [this, then, sameFigures, shownTotal] {
+    const auto goOn = [this, then, sameFigures, shownTotal, stopped] {
         busy(false);
         if (sameFigures && m_summary.netAmount != shownTotal) {
             log(QStringLiteral("Inside inLiveSession the order's total changed: "), FOLMoneyText(m_summary.netAmount));
             FOLMac_Edtr_Alert::inform(window(), localized("IDS_MSG_ORDER_REPRICED"), {"OK"}, "OSDLX");
+            if (stopped)
+                stopped();
             return;
         }
         then();
     };
     busy(true);
-    m_service->sessionRequest([this, goOn](bool ok) {
+    m_service->sessionRequest([this, goOn, stopped](bool ok) {
         if (!ok) {
             // Its alert was shown: the summary as it was, to try again.
             busy(false);
             showMyOrderView();
+            if (stopped)
+                stopped();
             return;
         }
         if (!m_signedIn) {

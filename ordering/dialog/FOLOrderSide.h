@@ -159,16 +159,18 @@ private:
     // Declares the order in the current session, then pays it online (payOnline, unless the
     // lab says nothing is due) or sends it on.
     void declare(bool payOnline);
-    // The order was not declared (refused, no payment page, "Order.xml" not written): the
-    // summary as before I agree.
+    // The order was not declared (refused, no payment page, "Order.xml" not written, its new
+    // session refused or priced anew): the summary as before I agree.
     void notDeclared();
     // Runs then in a session the lab keeps. When the order's session ended (Back from the
     // payment page, a failed declaration) a new one is opened first: the customer signed
     // in again (with the sign-in the dialog holds, else asked), the order priced again,
     // its coupon redeemed again or dropped with a word, and the summary shown anew. With
     // sameFigures, then runs only when that summary's total is the one shown before;
-    // otherwise the customer looks at the new one. A failed step leaves the summary.
-    void inLiveSession(std::function<void()> then, bool sameFigures);
+    // otherwise the customer looks at the new one. A failed step leaves the summary; where
+    // the lab stopped the order there (its new session refused, a new total), stopped runs
+    // after.
+    void inLiveSession(std::function<void()> then, bool sameFigures, std::function<void()> stopped = {});
     void repriceAndRedeem(std::function<void()> done);
     void setBillTo(const FOLAddressChange& a);
     void setShipTo(const FOLAddressChange& a);

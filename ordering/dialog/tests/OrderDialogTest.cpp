@@ -1379,7 +1379,9 @@ TEST_F(OrderDialogTest, AnEndOfSessionOnItsWayWhenTheDialogClosesStillReachesThe
 
 // A declaration the lab refuses leaves the order at its summary as it was before I agree:
 // the summary takes input again and the export settings are the customer's again, as when
-// the dialog opened, until the next I agree saves the order's pages anew.
+// the dialog opened, until the next I agree saves the order's pages anew. So do the other
+// roads on which the lab stops the order after I agree greyed the settings: the new session
+// the next I agree asks for is refused, or the lab prices the order anew in it.
 TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
 {
     writeLab(server.base() + "/svc/");
@@ -1396,20 +1398,42 @@ TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
     checkOutAgain(text("Internet"), "S1", "Y");
     ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
     signInAnna(priceReply());
-    reply("<r><s><c>5</c><errortext>Orders are closed today</errortext></s></r>");
-    reply("<r><s><c>0</c></s></r>");
-    m_alerts.clear();
-    order().summaryView()->otlIAgree->click();
-    finishExport();
-    ASSERT_TRUE(waitFor([&] {
-        return !bodies().filter("orderdeclaration_request").isEmpty() && !side->isBusy() && d.isViewShown(Dialog::view02);
-    })) << m_alerts.join('|').toStdString();
-    EXPECT_EQ(m_alerts, QStringList{"Orders are closed today"});
-    EXPECT_TRUE(order().summaryView()->otlIAgree->isEnabled());
-    EXPECT_EQ(d.m_pExportPathTextField->text(), folderBefore);
-    for (const auto& [control, enabled] : before)
-        EXPECT_EQ(control->isEnabled(), enabled) << control->metaObject()->className() << " "
-                                                 << control->objectName().toStdString();
+    struct Refusal {
+        const char* name;
+        QList<QByteArray> replies;  // the lab's, from I agree on
+        QString alert;
+    };
+    const Refusal refusals[] = {
+        {"the declaration refused",
+         {"<r><s><c>5</c><errortext>Orders are closed today</errortext></s></r>", "<r><s><c>0</c></s></r>"},
+         "Orders are closed today"},
+        {"the new session refused", {"<r><s><c>7</c><errortext>Lab closed</errortext></s></r>"}, "Lab closed"},
+        {"priced anew in the new session",
+         {"<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
+          "<Discount_Coupon>Y</Discount_Coupon></content></r>",
+          "<r><s><c>0</c></s><content><partner>false</partner></content></r>",
+          "<r><s><c>0</c></s><content><orderproduct><product_id>1</product_id><updprice>15</updprice>"
+          "</orderproduct></content></r>"},
+         text("IDS_MSG_ORDER_REPRICED")},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        for (const QByteArray& r : refusal.replies)
+            reply(r);
+        m_alerts.clear();
+        ASSERT_TRUE(order().summaryView()->otlIAgree->isEnabled());
+        order().summaryView()->otlIAgree->click();
+        finishExport();
+        ASSERT_TRUE(waitFor([&] { return !m_alerts.isEmpty() && !side->isBusy() && d.isViewShown(Dialog::view02); }))
+            << m_alerts.join('|').toStdString();
+        EXPECT_EQ(m_alerts, QStringList{refusal.alert});
+        EXPECT_TRUE(order().summaryView()->otlIAgree->isEnabled());
+        EXPECT_EQ(d.m_pExportPathTextField->text().toStdString(), folderBefore.toStdString());
+        for (const auto& [control, enabled] : before)
+            EXPECT_EQ(control->isEnabled(), enabled) << control->metaObject()->className() << " "
+                                                     << control->objectName().toStdString();
+    }
+    EXPECT_EQ(bodies().filter("orderdeclaration_request").size(), 1);
     grab(d, "OrderDialog_view02_declaration_refused");
 }
 
