@@ -598,12 +598,15 @@ void FOLOrderDialog::setShipTo(const FOLAddressChange& a)
                               a.isoCode, a.zip, a.phone, m_ship.fax, a.mobile};
 }
 
-void FOLOrderDialog::resendAddressChanges(std::function<void()> done)
+void FOLOrderDialog::resendAddressChanges(std::function<void()> done, std::function<void()> stopped)
 {
     // The lab hears an order's addresses in the session it is declared in: the changes the
     // customer made in an earlier one are sent again. One the lab refuses now is not the
     // order's: the summary shows, priced anew, the address the lab knows.
-    const auto refused = [this] { repriceAndRedeem([] {}); };
+    const auto refused = [this, stopped] {
+        const std::function<void()> stop = stopped ? stopped : [] {};
+        repriceAndRedeem(stop, stop);
+    };
     const auto ship = [this, done, refused] {
         if (!m_shipChange) {
             done();
@@ -1073,7 +1076,7 @@ void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures,
             return;
         }
         if (!m_signedIn) {
-            repriceAndRedeem(goOn);
+            repriceAndRedeem(goOn, stopped);
             return;
         }
         // The lab knows the customer in this session only once they signed in to it.
@@ -1089,7 +1092,7 @@ void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures,
             m_host.showOrderView(kSignIn);
             return;
         }
-        m_account->loginRequest(user, password, [this, goOn](bool ok) {
+        m_account->loginRequest(user, password, [this, goOn, stopped](bool ok) {
             if (!ok) {
                 // Refused (its alert was shown): the customer signs in again, and the order
                 // goes on then.
@@ -1099,12 +1102,12 @@ void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures,
                 m_host.showOrderView(kSignIn);
                 return;
             }
-            resendAddressChanges([this, goOn] { repriceAndRedeem(goOn); });
+            resendAddressChanges([this, goOn, stopped] { repriceAndRedeem(goOn, stopped); }, stopped);
         });
     });
 }
 
-void FOLOrderDialog::repriceAndRedeem(std::function<void()> done)
+void FOLOrderDialog::repriceAndRedeem(std::function<void()> done, std::function<void()> stopped)
 {
     const auto redeem = [this, done] {
         if (!m_discountApplied || m_coupon.isEmpty()) {
@@ -1135,7 +1138,14 @@ void FOLOrderDialog::repriceAndRedeem(std::function<void()> done)
             false);
     };
     // Without new prices, and the customer not going on at the known ones: the summary.
-    priceUpdateThenSummary(false, [this] { showMyOrderView(); }, redeem);
+    priceUpdateThenSummary(
+        false,
+        [this, stopped] {
+            showMyOrderView();
+            if (stopped)
+                stopped();
+        },
+        redeem);
 }
 
 void FOLOrderDialog::declare(bool payOnline)

@@ -168,14 +168,17 @@ private:
     // its coupon redeemed again or dropped with a word, and the summary shown anew. With
     // sameFigures, then runs only when that summary's total is the one shown before;
     // otherwise the customer looks at the new one. A failed step leaves the summary; where
-    // the lab stopped the order there (its new session refused, a new total), stopped runs
-    // after.
+    // the lab stopped the order there (its new session refused, a new total, its prices or
+    // an address change refused), stopped runs after.
     void inLiveSession(std::function<void()> then, bool sameFigures, std::function<void()> stopped = {});
-    void repriceAndRedeem(std::function<void()> done);
+    // The order priced in the session now open and its coupon redeemed again, then done; the
+    // prices refused and the customer not going on at the known ones, stopped.
+    void repriceAndRedeem(std::function<void()> done, std::function<void()> stopped = {});
     void setBillTo(const FOLAddressChange& a);
     void setShipTo(const FOLAddressChange& a);
-    // Sends the order's bill-to and ship-to changes to the session now open, then done.
-    void resendAddressChanges(std::function<void()> done);
+    // Sends the order's bill-to and ship-to changes to the session now open, then done; one
+    // refused, the order priced anew without it, then stopped.
+    void resendAddressChanges(std::function<void()> done, std::function<void()> stopped = {});
     // The pages were saved: a folder of an earlier save of this dialog's order goes, unless
     // the lab has that order (paid, sent up or delivered) or a pending order needs it.
     void replaceEarlierSave();

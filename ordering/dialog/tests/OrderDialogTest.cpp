@@ -1380,8 +1380,10 @@ TEST_F(OrderDialogTest, AnEndOfSessionOnItsWayWhenTheDialogClosesStillReachesThe
 // A declaration the lab refuses leaves the order at its summary as it was before I agree:
 // the summary takes input again and the export settings are the customer's again, as when
 // the dialog opened, until the next I agree saves the order's pages anew. So do the other
-// roads on which the lab stops the order after I agree greyed the settings: the new session
-// the next I agree asks for is refused, or the lab prices the order anew in it.
+// roads on which the lab stops the order after I agree greyed the settings, in the new
+// session the next I agree asks for: the session refused, the order priced anew, its prices
+// refused and the customer not going on at the known ones, or the bill-to change it carries
+// refused.
 TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
 {
     writeLab(server.base() + "/svc/");
@@ -1398,29 +1400,52 @@ TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
     checkOutAgain(text("Internet"), "S1", "Y");
     ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
     signInAnna(priceReply());
+    // A bill-to change the lab takes: each new session hears it again.
+    order().runSheet = [](QDialog& sheet) {
+        auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+        if (s)
+            s->otlEditCity->setText("Zurich");
+        return s != nullptr;
+    };
+    reply("<r><s><c>0</c></s></r>");
+    order().summaryView()->otlEditBill->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    order().runSheet = {};
+    const auto session = [](const char* id) {
+        return QString("<r><s><c>0</c></s><content><ocsid>%1</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
+                       "<Discount_Coupon>Y</Discount_Coupon></content></r>")
+            .arg(id)
+            .toUtf8();
+    };
+    const QByteArray signedIn = "<r><s><c>0</c></s><content><partner>false</partner></content></r>";
+    const QByteArray taken = "<r><s><c>0</c></s></r>";
+    const QByteArray declarationRefused = "<r><s><c>5</c><errortext>Orders are closed today</errortext></s></r>";
     struct Refusal {
         const char* name;
         QList<QByteArray> replies;  // the lab's, from I agree on
         QString alert;
+        QList<int> answers;
     };
     const Refusal refusals[] = {
-        {"the declaration refused",
-         {"<r><s><c>5</c><errortext>Orders are closed today</errortext></s></r>", "<r><s><c>0</c></s></r>"},
-         "Orders are closed today"},
-        {"the new session refused", {"<r><s><c>7</c><errortext>Lab closed</errortext></s></r>"}, "Lab closed"},
-        {"priced anew in the new session",
-         {"<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
-          "<Discount_Coupon>Y</Discount_Coupon></content></r>",
-          "<r><s><c>0</c></s><content><partner>false</partner></content></r>",
-          "<r><s><c>0</c></s><content><orderproduct><product_id>1</product_id><updprice>15</updprice>"
-          "</orderproduct></content></r>"},
-         text("IDS_MSG_ORDER_REPRICED")},
+        {"the declaration refused", {declarationRefused, taken}, "Orders are closed today", {}},
+        {"the new session refused", {"<r><s><c>7</c><errortext>Lab closed</errortext></s></r>"}, "Lab closed", {}},
+        {"priced anew in the new session", {session("S2"), signedIn, taken, priceReply().replace("12", "15")},
+         text("IDS_MSG_ORDER_REPRICED"), {}},
+        {"the declaration refused in that session", {declarationRefused, taken}, "Orders are closed today", {}},
+        {"prices refused in the new session, not gone on at the known ones",
+         {session("S3"), signedIn, taken, "<r><s><c>5</c><errortext>No prices today</errortext></s></r>"},
+         text("IDS_PRICEUPDATE_ERROR_MSG"), {1}},
+        {"the declaration refused in that session too", {declarationRefused, taken}, "Orders are closed today", {}},
+        {"the bill-to change refused in the new session",
+         {session("S4"), signedIn, "<r><s><c>5</c><errortext>Unknown street</errortext></s></r>", priceReply()},
+         "Unknown street", {}},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);
         for (const QByteArray& r : refusal.replies)
             reply(r);
         m_alerts.clear();
+        m_answers = refusal.answers;
         ASSERT_TRUE(order().summaryView()->otlIAgree->isEnabled());
         order().summaryView()->otlIAgree->click();
         finishExport();
@@ -1433,7 +1458,7 @@ TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
             EXPECT_EQ(control->isEnabled(), enabled) << control->metaObject()->className() << " "
                                                      << control->objectName().toStdString();
     }
-    EXPECT_EQ(bodies().filter("orderdeclaration_request").size(), 1);
+    EXPECT_EQ(bodies().filter("orderdeclaration_request").size(), 3);
     grab(d, "OrderDialog_view02_declaration_refused");
 }
 
