@@ -24,6 +24,7 @@
 #include "FOLOrderSignIn.h"
 #include "FOLOrderSummaryView.h"
 #include "FOLPaymentView.h"
+#include "FOLPendingOrders.h"
 #include "FOLPendingOrdersView.h"
 #include "FOLProgramWindows.h"
 #include "FOLSecretStore.h"
@@ -582,6 +583,35 @@ TEST(OrderDesktop, FileOrderAndTheToolbarsOrderButtonBringTheOpenDialogForward)
                 }
         });
         EXPECT_TRUE(menus.perform(fileOrder));
+        EXPECT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, kPatience));
+
+        // The dialog opened for the pending orders stays theirs when their button is clicked
+        // again: it comes forward, still at their sign-in.
+        auto* side = dynamic_cast<FOLOrderSide*>(windows->roles().orderSide());
+        ASSERT_TRUE(side);
+        ASSERT_TRUE(FOLPendingOrders(session.app() / "PendingOrder.xml")
+                        .createxmlPendingOrder({"4711", session.appPath(QStringLiteral("Order/Order_01122026_090000")), "S1",
+                                                true, "Demo", "Photo Books", "Linen", "Linen 20 x 20", "80.00",
+                                                "01/12/2026 09:00:00"}));
+        QAbstractButton* pendingButton = toolbar->otlPendingButton();
+        QTimer::singleShot(0, &controller, [&] {
+            Dialog* dialog = nullptr;
+            ASSERT_TRUE(waitFor([&] { return (dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())); }, kPatience));
+            const QPointer<Dialog> closing(dialog);
+            const auto close = qScopeGuard([closing] {
+                if (closing && closing->isVisible())
+                    QTimer::singleShot(0, closing, [closing] { closing->close(); });
+            });
+            ASSERT_TRUE(waitFor([&] { return dialog->isViewShown(Dialog::view05); }, kPatience));
+            ASSERT_TRUE(side->isPendingOrder());
+            pendingButton->click();
+            QString why;
+            EXPECT_TRUE(waitFor([&] { return (why = notOnTop(dialog)).isEmpty(); }, kPatience)) << why.toStdString();
+            EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+            EXPECT_TRUE(side->isPendingOrder()) << "the pending orders' dialog left their mode";
+            EXPECT_TRUE(dialog->isViewShown(Dialog::view05));
+        });
+        pendingButton->click();
         EXPECT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, kPatience));
         session.application().exit(0);
     });

@@ -1426,13 +1426,15 @@ void FOLOrderSide::install(FOLMainWindows& windows)
     windows.roles().setOrderSide(side);
     // The toolbar's pending-order button: the dialog opens for the pending orders, also
     // while no album is open (their pages were exported before), and the mode ends with it.
+    // A dialog open already only comes forward, in the mode it was opened in.
     FOLController& controller = windows.controller();
     windows.menus().registerCommand(
         "onPendingOrders:",
         [side, &controller](QAction*) {
+            const bool openMode = side->isPendingOrder();
             side->setPendingOrderMode(true);
             controller.openExportDialog(true);
-            side->setPendingOrderMode(false);
+            side->setPendingOrderMode(openMode);
         },
         [](const FOLMenuState&) { return FOLMenuAnswer{}; });
 }
