@@ -55,6 +55,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 // The web engine's own library frees some of its objects with a size of another type and
 // keeps some until the process ends; the checker cannot see into it, so those reports are
 // switched off for this program only. fontconfig keeps its cache until the end too.
@@ -234,6 +236,25 @@ void whileModal(const std::function<void()>& open, const std::function<void(QWid
     open();
 }
 
+// The export and order dialog a command opened, once it runs; null when it never does.
+Dialog* runningDialog()
+{
+    Dialog* dialog = nullptr;
+    waitFor([&] { return (dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())); }, kPatience);
+    return dialog;
+}
+
+// Whatever stops a walk through the dialog, it closes at the end and the command that opened
+// it returns.
+auto closesAtTheEnd(Dialog* dialog)
+{
+    const QPointer<Dialog> closing(dialog);
+    return qScopeGuard([closing] {
+        if (closing && closing->isVisible())
+            QTimer::singleShot(0, closing, [closing] { closing->close(); });
+    });
+}
+
 LocalHttpServer::Resource page(const QByteArray& body)
 {
     LocalHttpServer::Resource r;
@@ -251,8 +272,26 @@ constexpr const char* kUserInfo =
     "<Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity><Billcountry>Switzerland</Billcountry>"
     "<Billcounty_iso_code>CH</Billcounty_iso_code></content></r>";
 
-// The dialog's web views on the test's X server.
-void drawWebViewsInSoftware()
+// The program on an X server of the test's own, the lab's pages rendered and its windows
+// installed; the test is skipped where no desktop can be started.
+class OrderDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = desktop.start(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_EQ(startProgram().toStdString(), std::string());
+    }
+
+    Desktop desktop;
+    std::optional<AppTestSupport::FoliantoSession> running;
+
+private:
+    QString startProgram();
+};
+
+// Empty when the program is ready, else what is wrong.
+QString OrderDesktop::startProgram()
 {
     // The engine's sandbox refuses to run as root; tests only.
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -262,19 +301,20 @@ void drawWebViewsInSoftware()
     // the leak checker's sight. The page is drawn in software.
     qputenv("QT_XCB_GL_INTEGRATION", "none");
     qputenv("QT_QUICK_BACKEND", "software");
+    running.emplace(AppTestSupport::FoliantoSession::Setup{{}, {}, 1280, 1024, 0, "xcb"});
+    if (!running->ready())
+        return QStringLiteral("the private bus did not start");
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return "the program runs on " + QGuiApplication::platformName();
+    if (!AppTestSupport::renderLabPagesAt(running->app()))
+        return QStringLiteral("the lab's pages were not rendered");
+    FOLInstallProgramWindows();
+    return {};
 }
 
-TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
+TEST_F(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
 {
-    drawWebViewsInSoftware();
-    Desktop desktop;
-    if (const QString why = desktop.start(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    AppTestSupport::FoliantoSession session({{}, {}, 1280, 1024, 0, "xcb"});
-    ASSERT_TRUE(session.ready());
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    ASSERT_TRUE(AppTestSupport::renderLabPagesAt(session.app()));
-    FOLInstallProgramWindows();
+    AppTestSupport::FoliantoSession& session = *running;
     // Every frame the program's windows show, also for a moment, lies inside the available
     // area and below the menu bar.
     FrameRecorder frames;
@@ -332,16 +372,10 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
 
         // --- an order, from the album view to the upload ------------------------------------
         QTimer::singleShot(0, &controller, [&] {
-            Dialog* dialog = nullptr;
-            EXPECT_TRUE(waitFor([&] { return (dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())); }, kPatience));
+            Dialog* dialog = runningDialog();
             FOLOrderDialog* order = side->dialog();
             ASSERT_TRUE(dialog && order);
-            // Whatever stops the walk, the dialog closes and the run goes on.
-            const QPointer<Dialog> closing(dialog);
-            const auto close = qScopeGuard([closing] {
-                if (closing && closing->isVisible())
-                    QTimer::singleShot(0, closing, [closing] { closing->close(); });
-            });
+            const auto close = closesAtTheEnd(dialog);
             const auto view = [&](Dialog::View v, const QString& what) {
                 EXPECT_TRUE(waitFor([&] { return dialog->isViewShown(v); }, kPatience)) << what.toStdString() << " never shown "
                                                                                      << session.alerts().join(" | ").toStdString();
@@ -441,15 +475,10 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
         // --- the pending orders, from the toolbar (the dialog closed on the payment page) --
         if (!::testing::Test::HasFatalFailure()) {
             QTimer::singleShot(0, &controller, [&] {
-                Dialog* dialog = nullptr;
-                EXPECT_TRUE(waitFor([&] { return (dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())); }, kPatience));
+                Dialog* dialog = runningDialog();
                 FOLOrderDialog* order = side->dialog();
                 ASSERT_TRUE(dialog && order);
-                const QPointer<Dialog> closing(dialog);
-                const auto close = qScopeGuard([closing] {
-                    if (closing && closing->isVisible())
-                        QTimer::singleShot(0, closing, [closing] { closing->close(); });
-                });
+                const auto close = closesAtTheEnd(dialog);
                 EXPECT_TRUE(waitFor([&] { return dialog->isViewShown(Dialog::view05); }, kPatience));
                 expectOnTop(dialog, QStringLiteral("pending-sign-in"));
                 // The password remembered at the order's sign-in fills the form.
@@ -492,17 +521,9 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
 // the page window, or minimised with its frame's button. File > Order of the installed menu
 // bar and the toolbar's order button bring that dialog forward, on top and active, and never
 // open a second one.
-TEST(OrderDesktop, FileOrderAndTheToolbarsOrderButtonBringTheOpenDialogForward)
+TEST_F(OrderDesktop, FileOrderAndTheToolbarsOrderButtonBringTheOpenDialogForward)
 {
-    drawWebViewsInSoftware();
-    Desktop desktop;
-    if (const QString why = desktop.start(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    AppTestSupport::FoliantoSession session({{}, {}, 1280, 1024, 0, "xcb"});
-    ASSERT_TRUE(session.ready());
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    ASSERT_TRUE(AppTestSupport::renderLabPagesAt(session.app()));
-    FOLInstallProgramWindows();
+    AppTestSupport::FoliantoSession& session = *running;
     LocalHttpServer server;
     ASSERT_TRUE(server.listen());
     ASSERT_TRUE(WriteMagnataFile(session.app() / "Magnata.sys",
@@ -535,13 +556,9 @@ TEST(OrderDesktop, FileOrderAndTheToolbarsOrderButtonBringTheOpenDialogForward)
         };
 
         QTimer::singleShot(0, &controller, [&] {
-            Dialog* dialog = nullptr;
-            ASSERT_TRUE(waitFor([&] { return (dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())); }, kPatience));
-            const QPointer<Dialog> closing(dialog);
-            const auto close = qScopeGuard([closing] {
-                if (closing && closing->isVisible())
-                    QTimer::singleShot(0, closing, [closing] { closing->close(); });
-            });
+            Dialog* dialog = runningDialog();
+            ASSERT_TRUE(dialog);
+            const auto close = closesAtTheEnd(dialog);
             expectOnTop(dialog, QStringLiteral("order-dialog"));
             for (const Away away : {Away::BehindThePageWindow, Away::Minimised})
                 for (const Command& command : commands) {
@@ -595,13 +612,9 @@ TEST(OrderDesktop, FileOrderAndTheToolbarsOrderButtonBringTheOpenDialogForward)
                                                 "01/12/2026 09:00:00"}));
         QAbstractButton* pendingButton = toolbar->otlPendingButton();
         QTimer::singleShot(0, &controller, [&] {
-            Dialog* dialog = nullptr;
-            ASSERT_TRUE(waitFor([&] { return (dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())); }, kPatience));
-            const QPointer<Dialog> closing(dialog);
-            const auto close = qScopeGuard([closing] {
-                if (closing && closing->isVisible())
-                    QTimer::singleShot(0, closing, [closing] { closing->close(); });
-            });
+            Dialog* dialog = runningDialog();
+            ASSERT_TRUE(dialog);
+            const auto close = closesAtTheEnd(dialog);
             ASSERT_TRUE(waitFor([&] { return dialog->isViewShown(Dialog::view05); }, kPatience));
             ASSERT_TRUE(side->isPendingOrder());
             pendingButton->click();
