@@ -1209,10 +1209,10 @@ TEST_F(OrderDialogTest, AnOrderRenamedOnTheServerWhoseReplyWasLostIsOnlyFinished
 
 // Every session the dialog opens is ended, on every road that opens one: the lab hears the
 // end of each session id it gave out once the order was sent, the upload cancelled or the
-// dialog closed: with its own Close button, by Escape or by its frame's close button. A sign-in from the pending orders opens a session
-// of its own, which ends before the list shows (the pending order goes up in the session
-// it was placed in); a new session ends the one held before. Only the session a pending
-// order still goes up in stays open.
+// dialog closed (with its own Close button, by Escape or by its frame's close button). A
+// sign-in from the pending orders opens a session of its own, which ends before the list
+// shows (the pending order goes up in the session it was placed in); a new session ends the
+// one held before. Only the session a pending order still goes up in stays open.
 TEST_F(OrderDialogTest, EverySessionTheDialogOpensIsEndedOnEveryRoad)
 {
     writeLab(server.base() + "/svc/");

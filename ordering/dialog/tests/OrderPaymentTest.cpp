@@ -735,7 +735,9 @@ TEST_F(OrderPaymentTest, BackFromPaymentThenANewSignInEndsEachSessionOnceWhenThe
     d.m_pCancelButton->click();
     ASSERT_TRUE(waitFor([&] { return !d.isVisible(); }));
     m_dialog.reset();
-    const auto ends = [&](const char* id) { return bodies().filter("endsession_request").filter(QString("<ocsid>%1</ocsid>").arg(id)).size(); };
+    const auto ends = [&](const char* id) {
+        return bodies().filter("endsession_request").filter(QString("<ocsid>%1</ocsid>").arg(id)).size();
+    };
     EXPECT_TRUE(waitFor([&] { return ends("S2") > 0; })) << bodies().filter("endsession_request").join("\n").toStdString();
     EXPECT_EQ(ends("S1"), 1);
     EXPECT_EQ(ends("S2"), 1);
