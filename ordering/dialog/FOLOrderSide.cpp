@@ -380,6 +380,7 @@ void FOLOrderDialog::onSignInBackClick()
 {
     // An order that waited for the customer to sign in again goes no further.
     m_resume = {};
+    m_resumeStopped = {};
     readBasketXML();
     refreshBasketView();
     m_host.showOrderView(kBasket);
@@ -410,6 +411,7 @@ void FOLOrderDialog::onCheckOutClk()
     m_shipChange.reset();
     m_customer.clear();
     m_resume = {};
+    m_resumeStopped = {};
     // A coupon of an earlier check-out no longer counts: its field shows none.
     m_summaryView->otlEnterCoupenCodeValue->clear();
     // The session this dialog still holds (a customer signed in, then Change Order) ends
@@ -510,6 +512,7 @@ void FOLOrderDialog::afterSignIn()
     // Asked to sign in again for an order on its way: the same customer's order goes on,
     // with the addresses they gave it; anyone else begins anew at the summary.
     const std::function<void()> resume = std::exchange(m_resume, {});
+    const std::function<void()> stopped = std::exchange(m_resumeStopped, {});
     const bool sameOrder = resume && m_signedIn && user.compare(m_customer, Qt::CaseInsensitive) == 0;
     const FOLBasketAddress customerBill{QString(), a.sBilladd1, a.sBilladd2, a.sBillcity, a.sBillstate,
                                         a.sBillcountry, a.sBillcountry_iso_code, a.sBillzipcode, a.sBillphone,
@@ -572,9 +575,13 @@ void FOLOrderDialog::afterSignIn()
         // The same albums: the pages saved for the order stand.
         arrAddOrderPath = savedPages;
         m_orderSaved = saved;
-        resendAddressChanges([this, resume] { repriceAndRedeem(resume); });
+        resendAddressChanges([this, resume, stopped] { repriceAndRedeem(resume, stopped); }, stopped);
         return;
     }
+    // Pages saved for an order that does not go on are saved anew at the next I agree: the
+    // export settings are the customer's again meanwhile.
+    if (saved)
+        m_host.orderUnsaved();
     // A coupon of this order counted in an earlier session is redeemed in this one too.
     repriceAndRedeem([] {});
 }
@@ -1088,6 +1095,7 @@ void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures,
             // they signed in.
             busy(false);
             m_resume = goOn;
+            m_resumeStopped = stopped;
             m_signIn->setNetReqRes();
             m_host.showOrderView(kSignIn);
             return;
@@ -1098,6 +1106,7 @@ void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures,
                 // goes on then.
                 busy(false);
                 m_resume = goOn;
+                m_resumeStopped = stopped;
                 m_signIn->setNetReqRes();
                 m_host.showOrderView(kSignIn);
                 return;

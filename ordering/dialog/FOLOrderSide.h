@@ -231,6 +231,7 @@ private:
     // The addresses the customer changed for this order and the lab accepted.
     std::optional<FOLAddressChange> m_billChange, m_shipChange;
     std::function<void()> m_resume;  // the order's next step, waiting for a new sign-in
+    std::function<void()> m_resumeStopped;  // where the lab stops it after that sign-in
     QString m_savedFolder;           // the order folder of the last save
     bool m_savedFolderKept = false;  // the lab has the order of that folder
     bool m_paid = false;             // the declared order's payment reached the success page

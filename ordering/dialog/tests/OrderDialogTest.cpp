@@ -1383,7 +1383,8 @@ TEST_F(OrderDialogTest, AnEndOfSessionOnItsWayWhenTheDialogClosesStillReachesThe
 // roads on which the lab stops the order after I agree greyed the settings, in the new
 // session the next I agree asks for: the session refused, the order priced anew, its prices
 // refused and the customer not going on at the known ones, or the bill-to change it carries
-// refused.
+// refused; also when the lab refused the sign-in the dialog held there and the customer
+// signed in again first.
 TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
 {
     writeLab(server.base() + "/svc/");
@@ -1423,22 +1424,31 @@ TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
     struct Refusal {
         const char* name;
         QList<QByteArray> replies;  // the lab's, from I agree on
-        QString alert;
+        QStringList alerts;
         QList<int> answers;
+        QList<QByteArray> signedInAgain;  // the lab's, once the customer signed in again
     };
+    const QByteArray loginRefused = "<r><s><c>9</c><errortext>Password expired</errortext></s></r>";
+    const QByteArray anna = "<r><s><c>0</c></s><content><email>anna@example.com</email><fname>Anna</fname>"
+                            "<lname>Berg</lname><Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity></content></r>";
     const Refusal refusals[] = {
-        {"the declaration refused", {declarationRefused, taken}, "Orders are closed today", {}},
-        {"the new session refused", {"<r><s><c>7</c><errortext>Lab closed</errortext></s></r>"}, "Lab closed", {}},
+        {"the declaration refused", {declarationRefused, taken}, {"Orders are closed today"}, {}, {}},
+        {"the new session refused", {"<r><s><c>7</c><errortext>Lab closed</errortext></s></r>"}, {"Lab closed"}, {}, {}},
         {"priced anew in the new session", {session("S2"), signedIn, taken, priceReply().replace("12", "15")},
-         text("IDS_MSG_ORDER_REPRICED"), {}},
-        {"the declaration refused in that session", {declarationRefused, taken}, "Orders are closed today", {}},
+         {text("IDS_MSG_ORDER_REPRICED")}, {}, {}},
+        {"the declaration refused in that session", {declarationRefused, taken}, {"Orders are closed today"}, {}, {}},
         {"prices refused in the new session, not gone on at the known ones",
          {session("S3"), signedIn, taken, "<r><s><c>5</c><errortext>No prices today</errortext></s></r>"},
-         text("IDS_PRICEUPDATE_ERROR_MSG"), {1}},
-        {"the declaration refused in that session too", {declarationRefused, taken}, "Orders are closed today", {}},
+         {text("IDS_PRICEUPDATE_ERROR_MSG")}, {1}, {}},
+        {"the declaration refused in that session too", {declarationRefused, taken}, {"Orders are closed today"}, {}, {}},
         {"the bill-to change refused in the new session",
          {session("S4"), signedIn, "<r><s><c>5</c><errortext>Unknown street</errortext></s></r>", priceReply()},
-         "Unknown street", {}},
+         {"Unknown street"}, {}, {}},
+        {"the declaration refused in that session as well", {declarationRefused, taken}, {"Orders are closed today"}, {}, {}},
+        {"the held sign-in refused in the new session, then the prices refused after the customer signed in again",
+         {session("S5"), loginRefused},
+         {"Password expired", text("IDS_PRICEUPDATE_ERROR_MSG")}, {0, 1},
+         {signedIn, anna, "<r><s><c>5</c><errortext>No prices today</errortext></s></r>"}},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);
@@ -1449,16 +1459,25 @@ TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
         ASSERT_TRUE(order().summaryView()->otlIAgree->isEnabled());
         order().summaryView()->otlIAgree->click();
         finishExport();
-        ASSERT_TRUE(waitFor([&] { return !m_alerts.isEmpty() && !side->isBusy() && d.isViewShown(Dialog::view02); }))
-            << m_alerts.join('|').toStdString();
-        EXPECT_EQ(m_alerts, QStringList{refusal.alert});
+        if (!refusal.signedInAgain.isEmpty()) {
+            ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view05); }))
+                << m_alerts.join('|').toStdString();
+            for (const QByteArray& r : refusal.signedInAgain)
+                reply(r);
+            order().signIn()->otlSignInPassword->setText("secret2");
+            order().signIn()->otlSignIn->click();
+        }
+        ASSERT_TRUE(waitFor([&] {
+            return m_alerts.size() == refusal.alerts.size() && !side->isBusy() && d.isViewShown(Dialog::view02);
+        })) << m_alerts.join('|').toStdString();
+        EXPECT_EQ(m_alerts, refusal.alerts);
         EXPECT_TRUE(order().summaryView()->otlIAgree->isEnabled());
         EXPECT_EQ(d.m_pExportPathTextField->text().toStdString(), folderBefore.toStdString());
         for (const auto& [control, enabled] : before)
             EXPECT_EQ(control->isEnabled(), enabled) << control->metaObject()->className() << " "
                                                      << control->objectName().toStdString();
     }
-    EXPECT_EQ(bodies().filter("orderdeclaration_request").size(), 3);
+    EXPECT_EQ(bodies().filter("orderdeclaration_request").size(), 4);
     grab(d, "OrderDialog_view02_declaration_refused");
 }
 

@@ -531,7 +531,8 @@ TEST_F(OrderPaymentTest, AfterBackASecondSignInDeclaresTheOrderWithItsChangedAdd
 // session ("Order.xml" has no ship-to); and the coupon redeemed before counts, redeemed
 // again in the new session.
 // A different customer starts afresh: no coupon or discount of the first, and nothing of the
-// first customer (address change, coupon, e-mail) reaches the lab in their session.
+// first customer (address change, coupon, e-mail) reaches the lab in their session; the
+// summary they see waits for their I agree, the export settings theirs again.
 struct SecondSignIn {
     const char* name;
     bool sameCustomer;
@@ -560,6 +561,10 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
     signInAnna(priceReply("5.00"));
     FOLOrderSummaryView* summary = order().summaryView();
     const FOLDecimal undiscounted = order().summary().netAmount;
+    // The export settings as before I agree, to be the customer's again on a summary that
+    // waits for the next I agree.
+    const QString folderBefore = d.m_pExportPathTextField->text();
+    ASSERT_TRUE(d.m_pExportPathTextField->isEnabled());
     if (c.coupon) {
         summary->otlEnterCoupenCodeValue->setText("TEN");
         reply(discount("10"));
@@ -634,6 +639,8 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
         ASSERT_TRUE(d.isViewShown(Dialog::view02));
         if (c.sameCustomer && c.billTo)
             EXPECT_TRUE(summary->otlBillBlock->text().contains("Lindenweg 7")) << summary->otlBillBlock->text().toStdString();
+        EXPECT_TRUE(d.m_pExportPathTextField->isEnabled()) << "the export settings stay greyed on the summary";
+        EXPECT_EQ(d.m_pExportPathTextField->text().toStdString(), folderBefore.toStdString());
         reply(declarationReply(true, "0", "4712"));
         summary->otlIAgree->click();
         finishExport();
