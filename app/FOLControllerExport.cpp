@@ -135,11 +135,12 @@ std::filesystem::path FOLController::outpressProgram() const
 
 void FOLController::onExportClick()
 {
+    // A dialog already open comes forward: the album was checked when it opened, and the
+    // pending orders' dialog needs none.
+    if (m_exportDialogToFront && m_exportDialogToFront())
+        return;
     CAlbumManager* album = m_ptrAlbumData.get();
     if (!album)
-        return;
-    // A dialog already open comes forward: the album was checked when it opened.
-    if (m_exportDialogToFront && m_exportDialogToFront())
         return;
     // The check reads the page files: what it finds, or the user locates, is the open
     // pages' too, else their next save would name the missing file again. A file declined

@@ -476,7 +476,7 @@ TEST_F(OrderDialogTest, APendingOrderSavedIntoAFolderLeavesThePendingOrders)
 }
 
 // The toolbar's pending-order command opens the dialog for the pending orders; the next
-// dialog is an order dialog again.
+// dialog is an order dialog again. Once open, it is what the export command brings forward.
 TEST_F(OrderDialogTest, ThePendingOrderCommandOpensTheDialogInPendingOrderMode)
 {
     FOLMainWindows windows(*m_controller);
@@ -497,6 +497,17 @@ TEST_F(OrderDialogTest, ThePendingOrderCommandOpensTheDialogInPendingOrderMode)
     m_controller->openExportDialog();
     EXPECT_EQ(opened, (QList<std::pair<bool, bool>>{{true, true}, {true, false}}));
     EXPECT_FALSE(installed->isPendingOrder());
+    // The pending orders' dialog, open without an album, is found by the export command too:
+    // it comes forward, and no second one opens.
+    int broughtForward = 0;
+    m_controller->setExportDialogToFront([&] {
+        ++broughtForward;
+        return true;
+    });
+    ASSERT_TRUE(windows.menus().performCommand("onExportClick:"));
+    EXPECT_EQ(broughtForward, 1) << "the open dialog was not brought forward";
+    EXPECT_EQ(opened.size(), 2);
+    m_controller->setExportDialogToFront({});
     m_controller->setExportDialogOpener(std::function<void(FOLDocument*)>());
 }
 
