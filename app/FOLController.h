@@ -378,13 +378,15 @@ public:
     std::filesystem::path workFolder();
 
     // --- export: slideshow and e-mail pages, order pages ------------------------------------
-    // The export command: a project that does not validate shows the validation window; an
-    // album never saved asks and goes through Save As (stops when that is cancelled or
-    // fails); then the current page opens the export and order dialog.
+    // The export command: the export and order dialog already open comes forward; otherwise
+    // a project that does not validate shows the validation window; an album never saved
+    // asks and goes through Save As (stops when that is cancelled or fails); then the
+    // current page opens the export and order dialog.
     void onExportClick();
     // The current page opens the export and order dialog without those checks: the pending
     // orders send pages exported before. Nothing without a page, unless the dialog is opened
-    // for the pending orders (pendingOrders), which need no album.
+    // for the pending orders (pendingOrders), which need no album. A dialog already open
+    // comes forward instead.
     void openExportDialog(bool pendingOrders = false);
     // A slideshow (m_nDlgForExport 1) or e-mail (2) dialog asks for its selected pages.
     void exportPages(FOLExportRequester* dialog);
@@ -425,6 +427,9 @@ public:
     void setExportDialogOpener(std::function<void(FOLDocument*)> open) { m_openExportDialog = std::move(open); }
     // An opener that serves the current page only.
     void setExportDialogOpener(std::function<void(FOLDocument&)> open);
+    // Brings the export and order dialog forward when one is open already, answering whether
+    // one was: the export command then opens no second one (the windows register it).
+    void setExportDialogToFront(std::function<bool()> toFront) { m_exportDialogToFront = std::move(toFront); }
     // The renderer the exports run (default: Outpress of the application folder).
     void setOutpressProgram(std::filesystem::path program) { m_outpress = std::move(program); }
     std::filesystem::path outpressProgram() const;
@@ -775,6 +780,7 @@ private:
     std::function<void(const std::filesystem::path&)> m_showExportLog;
     std::function<void(const QString&, bool)> m_openSlideShow;
     std::function<void(FOLDocument*)> m_openExportDialog;
+    std::function<bool()> m_exportDialogToFront;
     std::filesystem::path m_outpress;
     std::function<void()> m_newAlbumCommand;
     std::function<void()> m_parentAlbumCommand;

@@ -135,6 +135,10 @@ std::filesystem::path FOLController::outpressProgram() const
 
 void FOLController::onExportClick()
 {
+    // A dialog already open comes forward: the album was checked when it opened, and the
+    // pending orders' dialog needs none.
+    if (m_exportDialogToFront && m_exportDialogToFront())
+        return;
     CAlbumManager* album = m_ptrAlbumData.get();
     if (!album)
         return;
@@ -167,6 +171,8 @@ void FOLController::onExportClick()
 
 void FOLController::openExportDialog(bool pendingOrders)
 {
+    if (m_exportDialogToFront && m_exportDialogToFront())
+        return;
     FOLDocument* page = getActiveDoc();
     if ((page || pendingOrders) && m_openExportDialog)
         m_openExportDialog(page);

@@ -24,9 +24,12 @@
 #include "FOLOrderSignIn.h"
 #include "FOLOrderSummaryView.h"
 #include "FOLPaymentView.h"
+#include "FOLPendingOrders.h"
 #include "FOLPendingOrdersView.h"
 #include "FOLProgramWindows.h"
 #include "FOLSecretStore.h"
+#include "FOLToolbarController.h"
+#include "FOLuBitmapButton.h"
 #include "MagnataWriter.h"
 
 #include <QAbstractButton>
@@ -37,6 +40,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QPushButton>
@@ -50,6 +54,8 @@
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 // The web engine's own library frees some of its objects with a size of another type and
 // keeps some until the process ends; the checker cannot see into it, so those reports are
@@ -230,6 +236,25 @@ void whileModal(const std::function<void()>& open, const std::function<void(QWid
     open();
 }
 
+// The export and order dialog a command opened, once it runs; null when it never does.
+Dialog* runningDialog()
+{
+    Dialog* dialog = nullptr;
+    waitFor([&] { return (dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())); }, kPatience);
+    return dialog;
+}
+
+// Whatever stops a walk through the dialog, it closes at the end and the command that opened
+// it returns.
+auto closesAtTheEnd(Dialog* dialog)
+{
+    const QPointer<Dialog> closing(dialog);
+    return qScopeGuard([closing] {
+        if (closing && closing->isVisible())
+            QTimer::singleShot(0, closing, [closing] { closing->close(); });
+    });
+}
+
 LocalHttpServer::Resource page(const QByteArray& body)
 {
     LocalHttpServer::Resource r;
@@ -247,7 +272,26 @@ constexpr const char* kUserInfo =
     "<Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity><Billcountry>Switzerland</Billcountry>"
     "<Billcounty_iso_code>CH</Billcounty_iso_code></content></r>";
 
-TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
+// The program on an X server of the test's own, the lab's pages rendered and its windows
+// installed; the test is skipped where no desktop can be started.
+class OrderDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = desktop.start(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_EQ(startProgram().toStdString(), std::string());
+    }
+
+    Desktop desktop;
+    std::optional<AppTestSupport::FoliantoSession> running;
+
+private:
+    QString startProgram();
+};
+
+// Empty when the program is ready, else what is wrong.
+QString OrderDesktop::startProgram()
 {
     // The engine's sandbox refuses to run as root; tests only.
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -257,14 +301,20 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
     // the leak checker's sight. The page is drawn in software.
     qputenv("QT_XCB_GL_INTEGRATION", "none");
     qputenv("QT_QUICK_BACKEND", "software");
-    Desktop desktop;
-    if (const QString why = desktop.start(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    AppTestSupport::FoliantoSession session({{}, {}, 1280, 1024, 0, "xcb"});
-    ASSERT_TRUE(session.ready());
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    ASSERT_TRUE(AppTestSupport::renderLabPagesAt(session.app()));
+    running.emplace(AppTestSupport::FoliantoSession::Setup{{}, {}, 1280, 1024, 0, "xcb"});
+    if (!running->ready())
+        return QStringLiteral("the private bus did not start");
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return "the program runs on " + QGuiApplication::platformName();
+    if (!AppTestSupport::renderLabPagesAt(running->app()))
+        return QStringLiteral("the lab's pages were not rendered");
     FOLInstallProgramWindows();
+    return {};
+}
+
+TEST_F(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
+{
+    AppTestSupport::FoliantoSession& session = *running;
     // Every frame the program's windows show, also for a moment, lies inside the available
     // area and below the menu bar.
     FrameRecorder frames;
@@ -322,16 +372,10 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
 
         // --- an order, from the album view to the upload ------------------------------------
         QTimer::singleShot(0, &controller, [&] {
-            Dialog* dialog = nullptr;
-            EXPECT_TRUE(waitFor([&] { return (dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())); }, kPatience));
+            Dialog* dialog = runningDialog();
             FOLOrderDialog* order = side->dialog();
             ASSERT_TRUE(dialog && order);
-            // Whatever stops the walk, the dialog closes and the run goes on.
-            const QPointer<Dialog> closing(dialog);
-            const auto close = qScopeGuard([closing] {
-                if (closing && closing->isVisible())
-                    QTimer::singleShot(0, closing, [closing] { closing->close(); });
-            });
+            const auto close = closesAtTheEnd(dialog);
             const auto view = [&](Dialog::View v, const QString& what) {
                 EXPECT_TRUE(waitFor([&] { return dialog->isViewShown(v); }, kPatience)) << what.toStdString() << " never shown "
                                                                                      << session.alerts().join(" | ").toStdString();
@@ -431,15 +475,10 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
         // --- the pending orders, from the toolbar (the dialog closed on the payment page) --
         if (!::testing::Test::HasFatalFailure()) {
             QTimer::singleShot(0, &controller, [&] {
-                Dialog* dialog = nullptr;
-                EXPECT_TRUE(waitFor([&] { return (dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())); }, kPatience));
+                Dialog* dialog = runningDialog();
                 FOLOrderDialog* order = side->dialog();
                 ASSERT_TRUE(dialog && order);
-                const QPointer<Dialog> closing(dialog);
-                const auto close = qScopeGuard([closing] {
-                    if (closing && closing->isVisible())
-                        QTimer::singleShot(0, closing, [closing] { closing->close(); });
-                });
+                const auto close = closesAtTheEnd(dialog);
                 EXPECT_TRUE(waitFor([&] { return dialog->isViewShown(Dialog::view05); }, kPatience));
                 expectOnTop(dialog, QStringLiteral("pending-sign-in"));
                 // The password remembered at the order's sign-in fills the form.
@@ -476,6 +515,120 @@ TEST(OrderDesktop, EveryOrderViewAndSheetComesOnTopFocusedAndWhole)
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(frames.report().toStdString(), std::string()) << "misplaced window frames";
+}
+
+// With the order dialog open, the order command finds it wherever the user left it: behind
+// the page window, or minimised with its frame's button. File > Order of the installed menu
+// bar and the toolbar's order button bring that dialog forward, on top and active, and never
+// open a second one.
+TEST_F(OrderDesktop, FileOrderAndTheToolbarsOrderButtonBringTheOpenDialogForward)
+{
+    AppTestSupport::FoliantoSession& session = *running;
+    LocalHttpServer server;
+    ASSERT_TRUE(server.listen());
+    ASSERT_TRUE(WriteMagnataFile(session.app() / "Magnata.sys",
+                                 MagnataRecordsFor(OrderLab::labRecords((server.base() + "/svc/").toStdString()))));
+
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+        ASSERT_TRUE(windows);
+        FOLMenuBars& menus = windows->menus();
+        QAction* fileOrder = menus.commandAction("onExportClick:");
+        QMenu* file = menus.menu("otl_menufile");
+        ASSERT_TRUE(fileOrder && file && file->actions().contains(fileOrder)) << "File > Order is not in the installed menu bar";
+        FOLToolbarController* toolbar = FOLToolbarController::sharedToolbarController();
+        ASSERT_TRUE(toolbar && toolbar->button(FOLToolbarController::Export));
+        QAbstractButton* orderButton = toolbar->button(FOLToolbarController::Export);
+        QWidget* pageWindow = controller.documentController().windowOf(controller.getActiveDoc());
+        ASSERT_TRUE(pageWindow);
+
+        struct Command {
+            const char* name;
+            std::function<void()> run;
+        };
+        const Command commands[] = {
+            {"file-order", [&] { fileOrder->trigger(); }},
+            {"toolbar-order-button", [&] { orderButton->click(); }},
+        };
+        enum class Away { BehindThePageWindow, Minimised };
+        const auto hidden = [](const QWidget* w) {
+            return run("xprop", {"-id", QString::number(xid(w)), "_NET_WM_STATE"}).contains("_NET_WM_STATE_HIDDEN");
+        };
+
+        QTimer::singleShot(0, &controller, [&] {
+            Dialog* dialog = runningDialog();
+            ASSERT_TRUE(dialog);
+            const auto close = closesAtTheEnd(dialog);
+            expectOnTop(dialog, QStringLiteral("order-dialog"));
+            for (const Away away : {Away::BehindThePageWindow, Away::Minimised})
+                for (const Command& command : commands) {
+                    const QString row = QString::fromLatin1(away == Away::Minimised ? "minimised-" : "behind-") + command.name;
+                    SCOPED_TRACE(row.toStdString());
+                    if (away == Away::BehindThePageWindow) {
+                        // The user clicks the page window: a window manager that lets it come
+                        // over the dialog leaves the dialog behind it (openbox keeps a modal
+                        // dialog above the windows it belongs with).
+                        ASSERT_EQ(clickUncovered(pageWindow).toStdString(), std::string());
+                    } else {
+                        const QPoint iconify =
+                            titleBarPoint(dialog->frameGeometry(), dialog->geometry().top(), static_cast<int>(FrameButton::Iconify));
+                        ASSERT_TRUE(pointer(moveTo(iconify) + QStringList{"click", "1"}));
+                        ASSERT_TRUE(waitFor([&] { return hidden(dialog); }, kPatience)) << "the dialog did not minimise";
+                    }
+                    screenshot(row + QStringLiteral("-before"));
+                    // A second dialog the command opens runs a modal loop of its own: it is
+                    // counted and closed, so that the command returns.
+                    int seconds = 0;
+                    QTimer watch;
+                    QObject::connect(&watch, &QTimer::timeout, [&] {
+                        for (QWidget* w : QApplication::topLevelWidgets())
+                            if (qobject_cast<Dialog*>(w) && w != dialog && w->isVisible()) {
+                                ++seconds;
+                                w->close();
+                            }
+                    });
+                    watch.start(50);
+                    command.run();
+                    QString why;
+                    EXPECT_TRUE(waitFor([&] { return !hidden(dialog) && (why = notOnTop(dialog)).isEmpty(); }, kPatience))
+                        << "the dialog was not brought forward: " << (hidden(dialog) ? "minimised" : why.toStdString());
+                    watch.stop();
+                    EXPECT_EQ(seconds, 0) << "a second dialog opened";
+                    EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+                    settle();
+                    screenshot(row);
+                }
+        });
+        EXPECT_TRUE(menus.perform(fileOrder));
+        EXPECT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, kPatience));
+
+        // The dialog opened for the pending orders stays theirs when their button is clicked
+        // again: it comes forward, still at their sign-in.
+        auto* side = dynamic_cast<FOLOrderSide*>(windows->roles().orderSide());
+        ASSERT_TRUE(side);
+        ASSERT_TRUE(FOLPendingOrders(session.app() / "PendingOrder.xml")
+                        .createxmlPendingOrder({"4711", session.appPath(QStringLiteral("Order/Order_01122026_090000")), "S1",
+                                                true, "Demo", "Photo Books", "Linen", "Linen 20 x 20", "80.00",
+                                                "01/12/2026 09:00:00"}));
+        QAbstractButton* pendingButton = toolbar->otlPendingButton();
+        QTimer::singleShot(0, &controller, [&] {
+            Dialog* dialog = runningDialog();
+            ASSERT_TRUE(dialog);
+            const auto close = closesAtTheEnd(dialog);
+            ASSERT_TRUE(waitFor([&] { return dialog->isViewShown(Dialog::view05); }, kPatience));
+            ASSERT_TRUE(side->isPendingOrder());
+            pendingButton->click();
+            QString why;
+            EXPECT_TRUE(waitFor([&] { return (why = notOnTop(dialog)).isEmpty(); }, kPatience)) << why.toStdString();
+            EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+            EXPECT_TRUE(side->isPendingOrder()) << "the pending orders' dialog left their mode";
+            EXPECT_TRUE(dialog->isViewShown(Dialog::view05));
+        });
+        pendingButton->click();
+        EXPECT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, kPatience));
+        session.application().exit(0);
+    });
+    EXPECT_TRUE(ran);
 }
 
 } // namespace

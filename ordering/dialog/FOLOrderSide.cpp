@@ -380,6 +380,7 @@ void FOLOrderDialog::onSignInBackClick()
 {
     // An order that waited for the customer to sign in again goes no further.
     m_resume = {};
+    m_resumeStopped = {};
     readBasketXML();
     refreshBasketView();
     m_host.showOrderView(kBasket);
@@ -410,6 +411,7 @@ void FOLOrderDialog::onCheckOutClk()
     m_shipChange.reset();
     m_customer.clear();
     m_resume = {};
+    m_resumeStopped = {};
     // A coupon of an earlier check-out no longer counts: its field shows none.
     m_summaryView->otlEnterCoupenCodeValue->clear();
     // The session this dialog still holds (a customer signed in, then Change Order) ends
@@ -510,6 +512,7 @@ void FOLOrderDialog::afterSignIn()
     // Asked to sign in again for an order on its way: the same customer's order goes on,
     // with the addresses they gave it; anyone else begins anew at the summary.
     const std::function<void()> resume = std::exchange(m_resume, {});
+    const std::function<void()> stopped = std::exchange(m_resumeStopped, {});
     const bool sameOrder = resume && m_signedIn && user.compare(m_customer, Qt::CaseInsensitive) == 0;
     const FOLBasketAddress customerBill{QString(), a.sBilladd1, a.sBilladd2, a.sBillcity, a.sBillstate,
                                         a.sBillcountry, a.sBillcountry_iso_code, a.sBillzipcode, a.sBillphone,
@@ -572,9 +575,13 @@ void FOLOrderDialog::afterSignIn()
         // The same albums: the pages saved for the order stand.
         arrAddOrderPath = savedPages;
         m_orderSaved = saved;
-        resendAddressChanges([this, resume] { repriceAndRedeem(resume); });
+        resendAddressChanges([this, resume, stopped] { repriceAndRedeem(resume, stopped); }, stopped);
         return;
     }
+    // Pages saved for an order that does not go on are saved anew at the next I agree: the
+    // export settings are the customer's again meanwhile.
+    if (saved)
+        m_host.orderUnsaved();
     // A coupon of this order counted in an earlier session is redeemed in this one too.
     repriceAndRedeem([] {});
 }
@@ -598,12 +605,15 @@ void FOLOrderDialog::setShipTo(const FOLAddressChange& a)
                               a.isoCode, a.zip, a.phone, m_ship.fax, a.mobile};
 }
 
-void FOLOrderDialog::resendAddressChanges(std::function<void()> done)
+void FOLOrderDialog::resendAddressChanges(std::function<void()> done, std::function<void()> stopped)
 {
     // The lab hears an order's addresses in the session it is declared in: the changes the
     // customer made in an earlier one are sent again. One the lab refuses now is not the
     // order's: the summary shows, priced anew, the address the lab knows.
-    const auto refused = [this] { repriceAndRedeem([] {}); };
+    const auto refused = [this, stopped] {
+        const std::function<void()> stop = stopped ? stopped : [] {};
+        repriceAndRedeem(stop, stop);
+    };
     const auto ship = [this, done, refused] {
         if (!m_shipChange) {
             done();
@@ -1000,7 +1010,10 @@ bool FOLOrderDialog::orderProcess()
     busy(true);
     // The session this summary was made in may have ended (Back from the payment page, a
     // failed declaration): the order is then declared in a new one, as a whole order.
-    inLiveSession([this] { declareFromSummary(bPayValue && m_summary.netAmount > FOLDecimal()); }, true);
+    // Stopped on its way there, the order is not declared: its pages are saved anew at the
+    // next I agree.
+    inLiveSession([this] { declareFromSummary(bPayValue && m_summary.netAmount > FOLDecimal()); }, true,
+                  [this] { notDeclared(); });
     return true;
 }
 
@@ -1039,7 +1052,7 @@ void FOLOrderDialog::declareFromSummary(bool payOnline)
     declare(payOnline);
 }
 
-void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures)
+void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures, std::function<void()> stopped)
 {
     if (!m_service->state().bEnded) {
         then();
@@ -1048,25 +1061,29 @@ void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures)
     log(QStringLiteral("Inside inLiveSession the session ended: a new one is opened for the order"));
     const FOLDecimal shownTotal = m_summary.netAmount;
     // After the summary is filled in the new session: on when it shows what it showed.
-    const auto goOn = [this, then, sameFigures, shownTotal] {
+    const auto goOn = [this, then, sameFigures, shownTotal, stopped] {
         busy(false);
         if (sameFigures && m_summary.netAmount != shownTotal) {
             log(QStringLiteral("Inside inLiveSession the order's total changed: "), FOLMoneyText(m_summary.netAmount));
             FOLMac_Edtr_Alert::inform(window(), localized("IDS_MSG_ORDER_REPRICED"), {"OK"}, "OSDLX");
+            if (stopped)
+                stopped();
             return;
         }
         then();
     };
     busy(true);
-    m_service->sessionRequest([this, goOn](bool ok) {
+    m_service->sessionRequest([this, goOn, stopped](bool ok) {
         if (!ok) {
             // Its alert was shown: the summary as it was, to try again.
             busy(false);
             showMyOrderView();
+            if (stopped)
+                stopped();
             return;
         }
         if (!m_signedIn) {
-            repriceAndRedeem(goOn);
+            repriceAndRedeem(goOn, stopped);
             return;
         }
         // The lab knows the customer in this session only once they signed in to it.
@@ -1078,26 +1095,28 @@ void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures)
             // they signed in.
             busy(false);
             m_resume = goOn;
+            m_resumeStopped = stopped;
             m_signIn->setNetReqRes();
             m_host.showOrderView(kSignIn);
             return;
         }
-        m_account->loginRequest(user, password, [this, goOn](bool ok) {
+        m_account->loginRequest(user, password, [this, goOn, stopped](bool ok) {
             if (!ok) {
                 // Refused (its alert was shown): the customer signs in again, and the order
                 // goes on then.
                 busy(false);
                 m_resume = goOn;
+                m_resumeStopped = stopped;
                 m_signIn->setNetReqRes();
                 m_host.showOrderView(kSignIn);
                 return;
             }
-            resendAddressChanges([this, goOn] { repriceAndRedeem(goOn); });
+            resendAddressChanges([this, goOn, stopped] { repriceAndRedeem(goOn, stopped); }, stopped);
         });
     });
 }
 
-void FOLOrderDialog::repriceAndRedeem(std::function<void()> done)
+void FOLOrderDialog::repriceAndRedeem(std::function<void()> done, std::function<void()> stopped)
 {
     const auto redeem = [this, done] {
         if (!m_discountApplied || m_coupon.isEmpty()) {
@@ -1128,7 +1147,14 @@ void FOLOrderDialog::repriceAndRedeem(std::function<void()> done)
             false);
     };
     // Without new prices, and the customer not going on at the known ones: the summary.
-    priceUpdateThenSummary(false, [this] { showMyOrderView(); }, redeem);
+    priceUpdateThenSummary(
+        false,
+        [this, stopped] {
+            showMyOrderView();
+            if (stopped)
+                stopped();
+        },
+        redeem);
 }
 
 void FOLOrderDialog::declare(bool payOnline)
@@ -1409,13 +1435,15 @@ void FOLOrderSide::install(FOLMainWindows& windows)
     windows.roles().setOrderSide(side);
     // The toolbar's pending-order button: the dialog opens for the pending orders, also
     // while no album is open (their pages were exported before), and the mode ends with it.
+    // A dialog open already only comes forward, in the mode it was opened in.
     FOLController& controller = windows.controller();
     windows.menus().registerCommand(
         "onPendingOrders:",
         [side, &controller](QAction*) {
+            const bool openMode = side->isPendingOrder();
             side->setPendingOrderMode(true);
             controller.openExportDialog(true);
-            side->setPendingOrderMode(false);
+            side->setPendingOrderMode(openMode);
         },
         [](const FOLMenuState&) { return FOLMenuAnswer{}; });
 }

@@ -159,21 +159,26 @@ private:
     // Declares the order in the current session, then pays it online (payOnline, unless the
     // lab says nothing is due) or sends it on.
     void declare(bool payOnline);
-    // The order was not declared (refused, no payment page, "Order.xml" not written): the
-    // summary as before I agree.
+    // The order was not declared (refused, no payment page, "Order.xml" not written, its new
+    // session refused or priced anew): the summary as before I agree.
     void notDeclared();
     // Runs then in a session the lab keeps. When the order's session ended (Back from the
     // payment page, a failed declaration) a new one is opened first: the customer signed
     // in again (with the sign-in the dialog holds, else asked), the order priced again,
     // its coupon redeemed again or dropped with a word, and the summary shown anew. With
     // sameFigures, then runs only when that summary's total is the one shown before;
-    // otherwise the customer looks at the new one. A failed step leaves the summary.
-    void inLiveSession(std::function<void()> then, bool sameFigures);
-    void repriceAndRedeem(std::function<void()> done);
+    // otherwise the customer looks at the new one. A failed step leaves the summary; where
+    // the lab stopped the order there (its new session refused, a new total, its prices or
+    // an address change refused), stopped runs after.
+    void inLiveSession(std::function<void()> then, bool sameFigures, std::function<void()> stopped = {});
+    // The order priced in the session now open and its coupon redeemed again, then done; the
+    // prices refused and the customer not going on at the known ones, stopped.
+    void repriceAndRedeem(std::function<void()> done, std::function<void()> stopped = {});
     void setBillTo(const FOLAddressChange& a);
     void setShipTo(const FOLAddressChange& a);
-    // Sends the order's bill-to and ship-to changes to the session now open, then done.
-    void resendAddressChanges(std::function<void()> done);
+    // Sends the order's bill-to and ship-to changes to the session now open, then done; one
+    // refused, the order priced anew without it, then stopped.
+    void resendAddressChanges(std::function<void()> done, std::function<void()> stopped = {});
     // The pages were saved: a folder of an earlier save of this dialog's order goes, unless
     // the lab has that order (paid, sent up or delivered) or a pending order needs it.
     void replaceEarlierSave();
@@ -226,6 +231,7 @@ private:
     // The addresses the customer changed for this order and the lab accepted.
     std::optional<FOLAddressChange> m_billChange, m_shipChange;
     std::function<void()> m_resume;  // the order's next step, waiting for a new sign-in
+    std::function<void()> m_resumeStopped;  // where the lab stops it after that sign-in
     QString m_savedFolder;           // the order folder of the last save
     bool m_savedFolderKept = false;  // the lab has the order of that folder
     bool m_paid = false;             // the declared order's payment reached the success page

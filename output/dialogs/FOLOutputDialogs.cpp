@@ -4,10 +4,13 @@
 #include "FOLMacDlgExportController.h"
 #include "FOLMainWindows.h"
 #include "FOLMoviePoster.h"
+#include "FOLScreenGeometry.h"
 #include "FOLThumbListCtrl.h"
 
 #include <QPointer>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -35,11 +38,26 @@ void FOLOutputDialogs::install(FOLMainWindows& windows)
     // page, the pending orders); the order side joins it when the ordering windows have
     // registered theirs.
     QPointer<FOLMainWindows> owner(&windows);
-    windows.controller().setExportDialogOpener([owner](FOLDocument*) {
+    // The dialog while it runs. Its modal loop keeps the pointer and the keys from the other
+    // windows, not the menu bar's and the toolbar's actions (a menu bar the desktop shows, a
+    // button's click): the export command then finds the dialog wherever the user left it,
+    // behind the program's windows or minimised with them, and brings it forward.
+    auto open = std::make_shared<QPointer<FOLMacDlgExportController>>();
+    windows.controller().setExportDialogToFront([open] {
+        FOLMacDlgExportController* dialog = *open;
+        if (!dialog)
+            return false;
+        FOLRestoreMinimisedWindows();
+        dialog->raise();
+        dialog->activateWindow();
+        return true;
+    });
+    windows.controller().setExportDialogOpener([owner, open](FOLDocument*) {
         if (!owner)
             return;
         {
             FOLMacDlgExportController dialog(owner->controller(), owner->roles().orderSide());
+            *open = &dialog;
             dialog.exec();
         }
         if (!owner)

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QTextBrowser>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <algorithm>
 #include <iterator>
@@ -475,7 +476,7 @@ TEST_F(OrderDialogTest, APendingOrderSavedIntoAFolderLeavesThePendingOrders)
 }
 
 // The toolbar's pending-order command opens the dialog for the pending orders; the next
-// dialog is an order dialog again.
+// dialog is an order dialog again. Once open, it is what the export command brings forward.
 TEST_F(OrderDialogTest, ThePendingOrderCommandOpensTheDialogInPendingOrderMode)
 {
     FOLMainWindows windows(*m_controller);
@@ -496,6 +497,17 @@ TEST_F(OrderDialogTest, ThePendingOrderCommandOpensTheDialogInPendingOrderMode)
     m_controller->openExportDialog();
     EXPECT_EQ(opened, (QList<std::pair<bool, bool>>{{true, true}, {true, false}}));
     EXPECT_FALSE(installed->isPendingOrder());
+    // The pending orders' dialog, open without an album, is found by the export command too:
+    // it comes forward, and no second one opens.
+    int broughtForward = 0;
+    m_controller->setExportDialogToFront([&] {
+        ++broughtForward;
+        return true;
+    });
+    ASSERT_TRUE(windows.menus().performCommand("onExportClick:"));
+    EXPECT_EQ(broughtForward, 1) << "the open dialog was not brought forward";
+    EXPECT_EQ(opened.size(), 2);
+    m_controller->setExportDialogToFront({});
     m_controller->setExportDialogOpener(std::function<void(FOLDocument*)>());
 }
 
@@ -1208,10 +1220,10 @@ TEST_F(OrderDialogTest, AnOrderRenamedOnTheServerWhoseReplyWasLostIsOnlyFinished
 
 // Every session the dialog opens is ended, on every road that opens one: the lab hears the
 // end of each session id it gave out once the order was sent, the upload cancelled or the
-// dialog closed with its own Close button. A sign-in from the pending orders opens a session
-// of its own, which ends before the list shows (the pending order goes up in the session
-// it was placed in); a new session ends the one held before. Only the session a pending
-// order still goes up in stays open.
+// dialog closed (with its own Close button, by Escape or by its frame's close button). A
+// sign-in from the pending orders opens a session of its own, which ends before the list
+// shows (the pending order goes up in the session it was placed in); a new session ends the
+// one held before. Only the session a pending order still goes up in stays open.
 TEST_F(OrderDialogTest, EverySessionTheDialogOpensIsEndedOnEveryRoad)
 {
     writeLab(server.base() + "/svc/");
@@ -1223,8 +1235,16 @@ TEST_F(OrderDialogTest, EverySessionTheDialogOpensIsEndedOnEveryRoad)
             .arg(id)
             .toUtf8();
     };
-    const auto close = [&] {
-        m_dialog->m_pCancelButton->click();
+    // Closed as the user closes it: its Close button, Escape, or the close button of the
+    // window's frame (the window system's close of the window).
+    enum class By { CloseButton, Escape, Frame };
+    const auto close = [&](By by = By::CloseButton) {
+        if (by == By::CloseButton)
+            m_dialog->m_pCancelButton->click();
+        else if (by == By::Escape)
+            QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        else
+            m_dialog->windowHandle()->close();
         EXPECT_TRUE(waitFor([&] { return !m_dialog->isVisible(); }));
         m_dialog.reset();
     };
@@ -1299,6 +1319,20 @@ TEST_F(OrderDialogTest, EverySessionTheDialogOpensIsEndedOnEveryRoad)
                  << m_alerts.join('|').toStdString();
              close();
          }, {"S7", "S8"}},
+        {"order: signed up from the sign-in, closed at the summary", [&] {
+             toSignIn("S9");
+             signUpCarla("S10", "Y");
+             close();
+         }, {"S9", "S10"}},
+        {"order: signed in, closed by Escape at the summary", [&] {
+             toSignIn("S11");
+             signInAnna(priceReply());
+             close(By::Escape);
+         }, {"S11"}},
+        {"order: checked out, closed by the frame's close button at the sign-in", [&] {
+             toSignIn("S12");
+             close(By::Frame);
+         }, {"S12"}},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
@@ -1356,7 +1390,12 @@ TEST_F(OrderDialogTest, AnEndOfSessionOnItsWayWhenTheDialogClosesStillReachesThe
 
 // A declaration the lab refuses leaves the order at its summary as it was before I agree:
 // the summary takes input again and the export settings are the customer's again, as when
-// the dialog opened, until the next I agree saves the order's pages anew.
+// the dialog opened, until the next I agree saves the order's pages anew. So do the other
+// roads on which the lab stops the order after I agree greyed the settings, in the new
+// session the next I agree asks for: the session refused, the order priced anew, its prices
+// refused and the customer not going on at the known ones, or the bill-to change it carries
+// refused; also when the lab refused the sign-in the dialog held there and the customer
+// signed in again first.
 TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
 {
     writeLab(server.base() + "/svc/");
@@ -1373,20 +1412,83 @@ TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
     checkOutAgain(text("Internet"), "S1", "Y");
     ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
     signInAnna(priceReply());
-    reply("<r><s><c>5</c><errortext>Orders are closed today</errortext></s></r>");
+    // A bill-to change the lab takes: each new session hears it again.
+    order().runSheet = [](QDialog& sheet) {
+        auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+        if (s)
+            s->otlEditCity->setText("Zurich");
+        return s != nullptr;
+    };
     reply("<r><s><c>0</c></s></r>");
-    m_alerts.clear();
-    order().summaryView()->otlIAgree->click();
-    finishExport();
-    ASSERT_TRUE(waitFor([&] {
-        return !bodies().filter("orderdeclaration_request").isEmpty() && !side->isBusy() && d.isViewShown(Dialog::view02);
-    })) << m_alerts.join('|').toStdString();
-    EXPECT_EQ(m_alerts, QStringList{"Orders are closed today"});
-    EXPECT_TRUE(order().summaryView()->otlIAgree->isEnabled());
-    EXPECT_EQ(d.m_pExportPathTextField->text(), folderBefore);
-    for (const auto& [control, enabled] : before)
-        EXPECT_EQ(control->isEnabled(), enabled) << control->metaObject()->className() << " "
-                                                 << control->objectName().toStdString();
+    order().summaryView()->otlEditBill->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    order().runSheet = {};
+    const auto session = [](const char* id) {
+        return QString("<r><s><c>0</c></s><content><ocsid>%1</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
+                       "<Discount_Coupon>Y</Discount_Coupon></content></r>")
+            .arg(id)
+            .toUtf8();
+    };
+    const QByteArray signedIn = "<r><s><c>0</c></s><content><partner>false</partner></content></r>";
+    const QByteArray taken = "<r><s><c>0</c></s></r>";
+    const QByteArray declarationRefused = "<r><s><c>5</c><errortext>Orders are closed today</errortext></s></r>";
+    struct Refusal {
+        const char* name;
+        QList<QByteArray> replies;  // the lab's, from I agree on
+        QStringList alerts;
+        QList<int> answers;
+        QList<QByteArray> signedInAgain;  // the lab's, once the customer signed in again
+    };
+    const QByteArray loginRefused = "<r><s><c>9</c><errortext>Password expired</errortext></s></r>";
+    const QByteArray anna = "<r><s><c>0</c></s><content><email>anna@example.com</email><fname>Anna</fname>"
+                            "<lname>Berg</lname><Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity></content></r>";
+    const Refusal refusals[] = {
+        {"the declaration refused", {declarationRefused, taken}, {"Orders are closed today"}, {}, {}},
+        {"the new session refused", {"<r><s><c>7</c><errortext>Lab closed</errortext></s></r>"}, {"Lab closed"}, {}, {}},
+        {"priced anew in the new session", {session("S2"), signedIn, taken, priceReply().replace("12", "15")},
+         {text("IDS_MSG_ORDER_REPRICED")}, {}, {}},
+        {"the declaration refused in that session", {declarationRefused, taken}, {"Orders are closed today"}, {}, {}},
+        {"prices refused in the new session, not gone on at the known ones",
+         {session("S3"), signedIn, taken, "<r><s><c>5</c><errortext>No prices today</errortext></s></r>"},
+         {text("IDS_PRICEUPDATE_ERROR_MSG")}, {1}, {}},
+        {"the declaration refused in that session too", {declarationRefused, taken}, {"Orders are closed today"}, {}, {}},
+        {"the bill-to change refused in the new session",
+         {session("S4"), signedIn, "<r><s><c>5</c><errortext>Unknown street</errortext></s></r>", priceReply()},
+         {"Unknown street"}, {}, {}},
+        {"the declaration refused in that session as well", {declarationRefused, taken}, {"Orders are closed today"}, {}, {}},
+        {"the held sign-in refused in the new session, then the prices refused after the customer signed in again",
+         {session("S5"), loginRefused},
+         {"Password expired", text("IDS_PRICEUPDATE_ERROR_MSG")}, {0, 1},
+         {signedIn, anna, "<r><s><c>5</c><errortext>No prices today</errortext></s></r>"}},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        for (const QByteArray& r : refusal.replies)
+            reply(r);
+        m_alerts.clear();
+        m_answers = refusal.answers;
+        ASSERT_TRUE(order().summaryView()->otlIAgree->isEnabled());
+        order().summaryView()->otlIAgree->click();
+        finishExport();
+        if (!refusal.signedInAgain.isEmpty()) {
+            ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view05); }))
+                << m_alerts.join('|').toStdString();
+            for (const QByteArray& r : refusal.signedInAgain)
+                reply(r);
+            order().signIn()->otlSignInPassword->setText("secret2");
+            order().signIn()->otlSignIn->click();
+        }
+        ASSERT_TRUE(waitFor([&] {
+            return m_alerts.size() == refusal.alerts.size() && !side->isBusy() && d.isViewShown(Dialog::view02);
+        })) << m_alerts.join('|').toStdString();
+        EXPECT_EQ(m_alerts, refusal.alerts);
+        EXPECT_TRUE(order().summaryView()->otlIAgree->isEnabled());
+        EXPECT_EQ(d.m_pExportPathTextField->text().toStdString(), folderBefore.toStdString());
+        for (const auto& [control, enabled] : before)
+            EXPECT_EQ(control->isEnabled(), enabled) << control->metaObject()->className() << " "
+                                                     << control->objectName().toStdString();
+    }
+    EXPECT_EQ(bodies().filter("orderdeclaration_request").size(), 4);
     grab(d, "OrderDialog_view02_declaration_refused");
 }
 

@@ -527,14 +527,18 @@ TEST_F(OrderPaymentTest, AfterBackASecondSignInDeclaresTheOrderWithItsChangedAdd
 // After Back from the payment page the lab refuses the sign-in the dialog holds, and the
 // customer is asked to sign in again. The same customer goes on with the order as the lab
 // received it: a bill-to change made after Back is on the summary, in the declaration and
-// in "Order.xml", and the coupon redeemed before counts, redeemed again in the new session.
+// in "Order.xml"; a ship-to change on the summary and in the prices asked in the new
+// session ("Order.xml" has no ship-to); and the coupon redeemed before counts, redeemed
+// again in the new session.
 // A different customer starts afresh: no coupon or discount of the first, and nothing of the
-// first customer (address change, coupon, e-mail) reaches the lab in their session.
+// first customer (address change, coupon, e-mail) reaches the lab in their session; the
+// summary they see waits for their I agree, the export settings theirs again.
 struct SecondSignIn {
     const char* name;
     bool sameCustomer;
     bool billTo;  // the bill-to is changed after Back (and asks for the sign-in)
     bool coupon;  // a coupon was redeemed before Back
+    bool shipTo;  // the ship-to is changed after Back (and asks for the sign-in)
 };
 
 void PrintTo(const SecondSignIn& c, std::ostream* out) { *out << c.name; }
@@ -557,6 +561,10 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
     signInAnna(priceReply("5.00"));
     FOLOrderSummaryView* summary = order().summaryView();
     const FOLDecimal undiscounted = order().summary().netAmount;
+    // The export settings as before I agree, to be the customer's again on a summary that
+    // waits for the next I agree.
+    const QString folderBefore = d.m_pExportPathTextField->text();
+    ASSERT_TRUE(d.m_pExportPathTextField->isEnabled());
     if (c.coupon) {
         summary->otlEnterCoupenCodeValue->setText("TEN");
         reply(discount("10"));
@@ -582,7 +590,7 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
           "<Discount_Coupon>Y</Discount_Coupon></content></r>");
     reply("<r><s><c>9</c><errortext>Password expired</errortext></s></r>");
     m_alerts.clear();
-    if (c.billTo) {
+    if (c.billTo || c.shipTo) {
         order().runSheet = [](QDialog& sheet) {
             auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
             if (s) {
@@ -591,7 +599,7 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
             }
             return s != nullptr;
         };
-        summary->otlEditBill->click();
+        (c.billTo ? summary->otlEditBill : summary->otlShipEditBtn)->click();
     } else {
         summary->otlIAgree->click();
         finishExport();
@@ -610,7 +618,10 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
             reply(discount("10"));
         if (c.billTo)
             reply("<r><s><c>0</c></s></r>");
-        else
+        else if (c.shipTo) {
+            reply("<r><s><c>0</c></s></r>");
+            reply(priceReply("5.00"));  // asked again for the new ship-to
+        } else
             reply(declarationReply(true, "0", "4712"));
         order().signIn()->otlSignInPassword->setText("secret2");
     } else {
@@ -628,6 +639,8 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
         ASSERT_TRUE(d.isViewShown(Dialog::view02));
         if (c.sameCustomer && c.billTo)
             EXPECT_TRUE(summary->otlBillBlock->text().contains("Lindenweg 7")) << summary->otlBillBlock->text().toStdString();
+        EXPECT_TRUE(d.m_pExportPathTextField->isEnabled()) << "the export settings stay greyed on the summary";
+        EXPECT_EQ(d.m_pExportPathTextField->text().toStdString(), folderBefore.toStdString());
         reply(declarationReply(true, "0", "4712"));
         summary->otlIAgree->click();
         finishExport();
@@ -651,6 +664,14 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
         EXPECT_EQ(second.filter("BillingAddchange_request").size(), c.billTo ? 1 : 0);
         if (c.billTo)
             EXPECT_TRUE(second.filter("BillingAddchange_request").value(0).contains("Lindenweg 7"));
+        // The ship-to the lab took in the new session is the order's: on the summary and in
+        // the prices the lab was asked last.
+        EXPECT_EQ(second.filter("ShipAddchange_request").size(), c.shipTo ? 1 : 0);
+        if (c.shipTo) {
+            EXPECT_TRUE(second.filter("ShipAddchange_request").value(0).contains("Lindenweg 7"));
+            EXPECT_TRUE(summary->otlShipBlock->text().contains("Lindenweg 7")) << summary->otlShipBlock->text().toStdString();
+            EXPECT_TRUE(second.filter("priceupdate_request").last().contains("Zurich"));
+        }
         EXPECT_EQ(second.filter("Disc_Code_Request").size(), c.coupon ? 1 : 0);
         EXPECT_EQ(order().summary().netAmount, shown);
         EXPECT_TRUE(declaration.contains("call me at 079 555 12 12")) << declaration.left(900).toStdString();
@@ -681,13 +702,53 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
 }
 
 INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, SecondSignInTable,
-                         ::testing::Values(SecondSignIn{"SameCustomerBillTo", true, true, false},
-                                           SecondSignIn{"SameCustomerCoupon", true, false, true},
-                                           SecondSignIn{"SameCustomerBoth", true, true, true},
-                                           SecondSignIn{"OtherCustomerBillTo", false, true, false},
-                                           SecondSignIn{"OtherCustomerCoupon", false, false, true},
-                                           SecondSignIn{"OtherCustomerBoth", false, true, true}),
+                         ::testing::Values(SecondSignIn{"SameCustomerBillTo", true, true, false, false},
+                                           SecondSignIn{"SameCustomerCoupon", true, false, true, false},
+                                           SecondSignIn{"SameCustomerBoth", true, true, true, false},
+                                           SecondSignIn{"SameCustomerShipTo", true, false, false, true},
+                                           SecondSignIn{"OtherCustomerBillTo", false, true, false, false},
+                                           SecondSignIn{"OtherCustomerCoupon", false, false, true, false},
+                                           SecondSignIn{"OtherCustomerBoth", false, true, true, false}),
                          [](const ::testing::TestParamInfo<SecondSignIn>& info) { return std::string(info.param.name); });
+
+// Back from the payment page ends the order's session; a bill-to change after it opens a new
+// one, in which the lab refuses the sign-in the dialog holds, and the customer signs in again
+// there. Closing the dialog at the summary ends that session too: the lab hears the end of
+// each session it gave out, once.
+TEST_F(OrderPaymentTest, BackFromPaymentThenANewSignInEndsEachSessionOnceWhenTheDialogCloses)
+{
+    server.put("/pay/form", page("<form>Card</form>"));
+    Dialog& d = checkedOutOnline("Y");
+    signInAnna(priceReply());
+    ASSERT_GE(agreeThenBackFromPayment(), 0);
+    reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
+          "<Discount_Coupon>Y</Discount_Coupon></content></r>");
+    reply(refusal("Password expired"));
+    order().runSheet = [](QDialog& sheet) {
+        auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+        if (s)
+            s->otlEditCity->setText("Zurich");
+        return s != nullptr;
+    };
+    order().summaryView()->otlEditBill->click();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view05) && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+    reply("<r><s><c>0</c></s><content><email>anna@example.com</email><fname>Anna</fname><lname>Berg</lname></content></r>");
+    reply(priceReply());
+    reply("<r><s><c>0</c></s></r>");  // the bill-to change
+    order().signIn()->otlSignInPassword->setText("secret2");
+    order().signIn()->otlSignIn->click();
+    ASSERT_TRUE(waitFor([&] { return d.isViewShown(Dialog::view02) && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    d.m_pCancelButton->click();
+    ASSERT_TRUE(waitFor([&] { return !d.isVisible(); }));
+    m_dialog.reset();
+    const auto ends = [&](const char* id) {
+        return bodies().filter("endsession_request").filter(QString("<ocsid>%1</ocsid>").arg(id)).size();
+    };
+    EXPECT_TRUE(waitFor([&] { return ends("S2") > 0; })) << bodies().filter("endsession_request").join("\n").toStdString();
+    EXPECT_EQ(ends("S1"), 1);
+    EXPECT_EQ(ends("S2"), 1);
+}
 
 // Back from the payment page: the order's pages are saved anew at the next I agree, so at
 // the summary and after Change order the export settings are the customer's again, as they
