@@ -339,7 +339,8 @@ void FOLMacInfoRowsPanel::fillNameAndPath(const QString& name, const QString& pa
     setValue(QStringLiteral("projName"), name);
     const QSizeF pathSize = m_measure(path);
     m_sizing.sizePath(pathSize.width(), pathSize.height());
-    setValue(QStringLiteral("projPath"), path);
+    // Shown on one line as it is laid out; the whole path stays in the tool tip.
+    m_rows[m_fields.indexOf(QStringLiteral("projPath"))].second->setToolTip(path);
 }
 
 void FOLMacInfoRowsPanel::layOut()
@@ -353,6 +354,8 @@ void FOLMacInfoRowsPanel::layOut()
         else if (m_fields[i] == QLatin1String("projPath"))
             field = m_sizing.projPath;
         top = placeRow(m_rows[i].first, m_rows[i].second, field, top);
+        if (m_fields[i] == QLatin1String("projPath"))
+            showPath(m_rows[i].second, m_rows[i].second->toolTip());
     }
     top += kRowGap;
     const double width = m_sizing.window.width;
