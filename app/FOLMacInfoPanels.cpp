@@ -35,10 +35,13 @@ QLabel* makeLabel(QWidget* parent, bool value)
     return label;
 }
 
-// Lays rows out from the top: each row as high as its value field says.
+// Lays rows out from the top: each row as high as its value field says, or as its wrapped
+// text needs in the font it is shown in, which the measured width does not always foretell.
 double placeRow(QLabel* caption, QLabel* value, const FOLInfoRect& field, double top)
 {
-    const double h = std::max(kRowHeight, field.height);
+    double h = std::max(kRowHeight, field.height);
+    if (value->wordWrap())
+        h = std::max(h, double(value->heightForWidth(int(std::lround(field.width)))));
     if (caption)
         caption->setGeometry(int(kCaptionX), int(top), int(kCaptionWidth), int(kRowHeight));
     value->setGeometry(int(field.x), int(top), int(std::lround(field.width)), int(std::lround(h)));

@@ -206,8 +206,9 @@ QString pathOf(int folders)
     return path + QStringLiteral("/photo one.jpg");
 }
 
-// Every line the shown window holds is cut nowhere: it fits its label on one line, inside the
-// window; each path is shown whole or, shortened, in its label's tool tip.
+// Every line the shown window holds is cut nowhere: it fits its label, on one line unless the
+// label wraps, inside the window and clear of the other labels; each path is shown whole or,
+// shortened, in its label's tool tip.
 void expectNoTextCut(QWidget& panel, const QStringList& paths)
 {
     panel.show();
@@ -218,9 +219,16 @@ void expectNoTextCut(QWidget& panel, const QStringList& paths)
             continue;
         const QFontMetrics metrics(label->font());
         const QRect room = label->contentsRect();
-        EXPECT_LE(metrics.horizontalAdvance(label->text()), room.width()) << label->text().toStdString();
-        EXPECT_LE(metrics.height(), room.height()) << label->text().toStdString();
+        if (label->wordWrap()) {
+            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->text().toStdString();
+        } else {
+            EXPECT_LE(metrics.horizontalAdvance(label->text()), room.width()) << label->text().toStdString();
+            EXPECT_LE(metrics.height(), room.height()) << label->text().toStdString();
+        }
         EXPECT_TRUE(panel.rect().contains(label->geometry())) << label->text().toStdString();
+        for (const QLabel* other : labels)
+            EXPECT_TRUE(other == label || !other->isVisible() || !other->geometry().intersects(label->geometry()))
+                << label->text().toStdString() << " under " << other->text().toStdString();
     }
     for (const QString& path : paths)
         EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(),
@@ -269,6 +277,34 @@ TEST_F(InformationTest, PageAndProjectWindowsShowTheAlbumFolderOnOneLine)
         }
         if (folders == 30)
             ASSERT_TRUE(GrabWindowToPng(project, QStringLiteral("info-project-long-path")));
+    }
+}
+
+// A long album name wraps onto as many lines as its field needs in the font it is shown in, the
+// rows below it moved down: sized by the measured width alone, a name a little wider than its
+// field broke onto a second line its one-line field had no room for.
+TEST_F(InformationTest, PageAndProjectWindowsKeepEveryLineOfALongAlbumName)
+{
+    for (int words : {8, 11, 12, 13, 14, 16, 20, 30, 45}) {
+        SCOPED_TRACE(words);
+        QStringList name;
+        for (int i = 0; i < words; ++i)
+            name << QStringLiteral("Summer holiday by the sea").section(u' ', i % 5, i % 5);
+        const QString folder = pathOf(2) + QStringLiteral("/Trip");
+        FOLMacPageInfoPanel page;
+        page.fillPageInfo(name.join(u' '), folder, "2", "4", "20 x 20 cm", "300");
+        {
+            SCOPED_TRACE("page window");
+            expectNoTextCut(page, {name.join(u' '), folder});
+        }
+        FOLMacProjectInfoPanel project;
+        project.fillProjectInfo(name.join(u' '), folder, "3", "4", "2  MB", "20 x 20 cm", "300");
+        {
+            SCOPED_TRACE("project window");
+            expectNoTextCut(project, {name.join(u' '), folder});
+        }
+        if (words == 45)
+            ASSERT_TRUE(GrabWindowToPng(project, QStringLiteral("info-project-long-name")));
     }
 }
 
