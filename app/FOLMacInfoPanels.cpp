@@ -35,10 +35,13 @@ QLabel* makeLabel(QWidget* parent, bool value)
     return label;
 }
 
-// Lays rows out from the top: each row as high as its value field says.
+// Lays rows out from the top: each row as high as its value field says, or as its wrapped
+// text needs in the font it is shown in, which the measured width does not always foretell.
 double placeRow(QLabel* caption, QLabel* value, const FOLInfoRect& field, double top)
 {
-    const double h = std::max(kRowHeight, field.height);
+    double h = std::max(kRowHeight, field.height);
+    if (value->wordWrap())
+        h = std::max(h, double(value->heightForWidth(int(std::lround(field.width)))));
     if (caption)
         caption->setGeometry(int(kCaptionX), int(top), int(kCaptionWidth), int(kRowHeight));
     value->setGeometry(int(field.x), int(top), int(std::lround(field.width)), int(std::lround(h)));
@@ -339,7 +342,8 @@ void FOLMacInfoRowsPanel::fillNameAndPath(const QString& name, const QString& pa
     setValue(QStringLiteral("projName"), name);
     const QSizeF pathSize = m_measure(path);
     m_sizing.sizePath(pathSize.width(), pathSize.height());
-    setValue(QStringLiteral("projPath"), path);
+    // Shown on one line as it is laid out; the whole path stays in the tool tip.
+    m_rows[m_fields.indexOf(QStringLiteral("projPath"))].second->setToolTip(path);
 }
 
 void FOLMacInfoRowsPanel::layOut()
@@ -353,6 +357,8 @@ void FOLMacInfoRowsPanel::layOut()
         else if (m_fields[i] == QLatin1String("projPath"))
             field = m_sizing.projPath;
         top = placeRow(m_rows[i].first, m_rows[i].second, field, top);
+        if (m_fields[i] == QLatin1String("projPath"))
+            showPath(m_rows[i].second, m_rows[i].second->toolTip());
     }
     top += kRowGap;
     const double width = m_sizing.window.width;

@@ -644,7 +644,13 @@ TEST_P(DesktopDialogs, TheDialogsFitTheLowScreen)
         for (const char* selector : {"importPages:", "onPageChangeProperties:", "onPrepareSlides:",
                                      "onEmailPagesClick:", "onViewPageInfo:", "onViewProjectInfo:"}) {
             SCOPED_TRACE(selector);
-            whileModal(program, selector, fits(QString::fromLatin1(selector).remove(QLatin1Char(':'))));
+            const QString what = QString::fromLatin1(selector).remove(QLatin1Char(':'));
+            whileModal(program, selector, [&](QWidget* modal) {
+                fits(what)(modal);
+                // The information windows' lines, the album folder's among them, each whole.
+                if (what.startsWith(QLatin1String("onView")))
+                    EXPECT_EQ(cutLabels(modal).toStdString(), std::string());
+            });
         }
         // The category dialog, from the last row of the photos panel's category list, once its
         // folder chooser has been answered with the program's photos folder.

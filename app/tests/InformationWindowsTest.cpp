@@ -197,17 +197,52 @@ TEST_F(InformationTest, ImageWindowWidensForLongNames)
     EXPECT_EQ(s.iMulfactalpha, 0);
 }
 
+// A path of the given number of folders below the pictures folder, with spaces to break at.
+QString pathOf(int folders)
+{
+    QString path = QStringLiteral("/home/someone/Pictures");
+    for (int i = 0; i < folders; ++i)
+        path += QStringLiteral("/Summer holiday %1 by the sea").arg(i + 1);
+    return path + QStringLiteral("/photo one.jpg");
+}
+
+// Every line the shown window holds is cut nowhere: it fits its label, on one line unless the
+// label wraps, inside the window and clear of the other labels; each path is shown whole or,
+// shortened, in its label's tool tip.
+void expectNoTextCut(QWidget& panel, const QStringList& paths)
+{
+    panel.show();
+    QCoreApplication::processEvents();
+    const QList<QLabel*> labels = panel.findChildren<QLabel*>();
+    for (const QLabel* label : labels) {
+        if (!label->isVisible())
+            continue;
+        const QFontMetrics metrics(label->font());
+        const QRect room = label->contentsRect();
+        if (label->wordWrap()) {
+            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->text().toStdString();
+        } else {
+            EXPECT_LE(metrics.horizontalAdvance(label->text()), room.width()) << label->text().toStdString();
+            EXPECT_LE(metrics.height(), room.height()) << label->text().toStdString();
+        }
+        EXPECT_TRUE(panel.rect().contains(label->geometry())) << label->text().toStdString();
+        for (const QLabel* other : labels)
+            EXPECT_TRUE(other == label || !other->isVisible() || !other->geometry().intersects(label->geometry()))
+                << label->text().toStdString() << " under " << other->text().toStdString();
+    }
+    for (const QString& path : paths)
+        EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(),
+                                [&](const QLabel* l) { return l->isVisible() && (l->text() == path || l->toolTip() == path); }))
+            << "neither shown nor in a tool tip: " << path.toStdString();
+}
+
+constexpr int kFolderCounts[] = {0, 3, 6, 9, 14, 30};
+
 // Each line of the image window shows on one line, cut nowhere: a path longer than its field is
 // shortened in its middle, its whole text in the tool tip; a path that fits shows whole.
 TEST_F(InformationTest, ImageWindowShowsEachPathOnOneLine)
 {
-    const auto pathOf = [](int folders) {
-        QString path = QStringLiteral("/home/someone/Pictures");
-        for (int i = 0; i < folders; ++i)
-            path += QStringLiteral("/Summer holiday %1 by the sea").arg(i + 1);
-        return path + QStringLiteral("/photo one.jpg");
-    };
-    for (int folders : {0, 3, 6, 9, 14, 30}) {
+    for (int folders : kFolderCounts) {
         SCOPED_TRACE(folders);
         const QString photo = pathOf(folders), mask = pathOf(folders) + QStringLiteral(" mask.png"),
                       frame = pathOf(folders) + QStringLiteral(" frame.png");
@@ -215,24 +250,61 @@ TEST_F(InformationTest, ImageWindowShowsEachPathOnOneLine)
         panel.setAlpha(mask);
         panel.setFrameData(frame);
         panel.fillImageInfo(photo, QStringLiteral("4000 X 3000 24 bpp"), QStringLiteral("300 dpi"));
-        panel.show();
-        QCoreApplication::processEvents();
-        const QList<QLabel*> labels = panel.findChildren<QLabel*>();
-        for (const QLabel* label : labels) {
-            if (!label->isVisible())
-                continue;
-            const QFontMetrics metrics(label->font());
-            const QRect room = label->contentsRect();
-            EXPECT_LE(metrics.horizontalAdvance(label->text()), room.width()) << label->text().toStdString();
-            EXPECT_LE(metrics.height(), room.height()) << label->text().toStdString();
-            EXPECT_TRUE(panel.rect().contains(label->geometry())) << label->text().toStdString();
-        }
-        for (const QString& path : {photo, mask, frame})
-            EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(),
-                                    [&](const QLabel* l) { return l->isVisible() && (l->text() == path || l->toolTip() == path); }))
-                << "neither shown nor in a tool tip: " << path.toStdString();
+        expectNoTextCut(panel, {photo, mask, frame});
         if (folders == 30)
             ASSERT_TRUE(GrabWindowToPng(panel, QStringLiteral("info-image-long-paths")));
+    }
+}
+
+// The album folder in the page and the project windows shows on one line as the image window's
+// paths do: wrapped, it broke at a space and lost what went below its field.
+TEST_F(InformationTest, PageAndProjectWindowsShowTheAlbumFolderOnOneLine)
+{
+    for (int folders : kFolderCounts) {
+        SCOPED_TRACE(folders);
+        const QString folder = pathOf(folders) + QStringLiteral("/Trip");
+        FOLMacPageInfoPanel page;
+        page.fillPageInfo(QStringLiteral("Trip"), folder, "2", "4", "20 x 20 cm", "300");
+        {
+            SCOPED_TRACE("page window");
+            expectNoTextCut(page, {folder});
+        }
+        FOLMacProjectInfoPanel project;
+        project.fillProjectInfo(QStringLiteral("Trip"), folder, "3", "4", "2  MB", "20 x 20 cm", "300");
+        {
+            SCOPED_TRACE("project window");
+            expectNoTextCut(project, {folder});
+        }
+        if (folders == 30)
+            ASSERT_TRUE(GrabWindowToPng(project, QStringLiteral("info-project-long-path")));
+    }
+}
+
+// A long album name wraps onto as many lines as its field needs in the font it is shown in, the
+// rows below it moved down: sized by the measured width alone, a name a little wider than its
+// field broke onto a second line its one-line field had no room for.
+TEST_F(InformationTest, PageAndProjectWindowsKeepEveryLineOfALongAlbumName)
+{
+    for (int words : {8, 11, 12, 13, 14, 16, 20, 30, 45}) {
+        SCOPED_TRACE(words);
+        QStringList name;
+        for (int i = 0; i < words; ++i)
+            name << QStringLiteral("Summer holiday by the sea").section(u' ', i % 5, i % 5);
+        const QString folder = pathOf(2) + QStringLiteral("/Trip");
+        FOLMacPageInfoPanel page;
+        page.fillPageInfo(name.join(u' '), folder, "2", "4", "20 x 20 cm", "300");
+        {
+            SCOPED_TRACE("page window");
+            expectNoTextCut(page, {name.join(u' '), folder});
+        }
+        FOLMacProjectInfoPanel project;
+        project.fillProjectInfo(name.join(u' '), folder, "3", "4", "2  MB", "20 x 20 cm", "300");
+        {
+            SCOPED_TRACE("project window");
+            expectNoTextCut(project, {name.join(u' '), folder});
+        }
+        if (words == 45)
+            ASSERT_TRUE(GrabWindowToPng(project, QStringLiteral("info-project-long-name")));
     }
 }
 
