@@ -7,8 +7,11 @@
 #include "support/WholeProgram.h"
 
 #include "CAlbumManager.h"
+#include "CCanvasData.h"
 #include "CFOLListBox.h"
+#include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
+#include "CPaintText.h"
 #include "CuFolderListBox.h"
 #include "DlgAlbumPageController.h"
 #include "FOLController.h"
@@ -25,12 +28,15 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLMainWindows.h"
+#include "FOLMacCMBitmap.h"
 #include "FOLMenuBars.h"
+#include "FOLOutpressRunner.h"
 #include "FOLOrderCheckout.h"
 #include "FOLOrderSide.h"
 #include "FOLOrderSummaryView.h"
 #include "FOLProgram.h"
 #include "FOLProgramWindows.h"
+#include "FOLQImageBridge.h"
 #include "FOLSmallControls.h"
 #include "FOLStoryBoardController.h"
 #include "FOLStringTable.h"
@@ -46,6 +52,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -55,6 +62,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -235,6 +244,27 @@ void whileModal(Program& program, const char* selector, const std::function<void
 {
     whileModal(QString::fromLatin1(selector), [&] { EXPECT_TRUE(program.menu(selector)) << selector << " is missing or greyed"; },
                check);
+}
+
+// Opens a spread with a double click of the real pointer on its cell in the storyboard, and
+// waits until its page window is the active one.
+void openFromStrip(Program& program, int index)
+{
+    FOLMacThumbnailMatrix* grid = FOLStoryBoardController::sharedStoryBoardController()->m_LstCtrlAlbumPages->getThumbnailMatrix();
+    const int columns = std::max(1, grid->numberOfColumns());
+    grid->scrollCellToVisibleAtRow(index / columns, index % columns);
+    settle();
+    ASSERT_TRUE(pointer(moveTo(grid->mapToGlobal(grid->cellFrame(index).center())) +
+                        QStringList{"sleep", "0.1", "click", "--repeat", "2", "--delay", "80", "1"}));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            FOLDocument* page = program.controller.getActiveDoc();
+            return page && program.controller.albumData()->getIndex(page) == index && program.page()->isVisible() &&
+                   activeWindow() == xid(program.page());
+        },
+        kPatience))
+        << "spread " << index + 1 << " did not open";
+    settle();
 }
 
 // The minimise button of a framed window (the page window, the storyboard, the preferences, a
@@ -498,24 +528,8 @@ TEST(DesktopWindows, EveryFrameStaysOnTheScreenWhilePagesOpen)
             FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
             QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
             ASSERT_TRUE(box && waitFor([&] { return storyboard->isVisible() && gallery->isVisible(); }, kPatience));
-            FOLMacThumbnailMatrix* grid = storyboard->m_LstCtrlAlbumPages->getThumbnailMatrix();
             const PagesShownOutOfPlace places(program.windows.backdrop());
-            const auto open = [&](int index) {
-                const int columns = std::max(1, grid->numberOfColumns());
-                grid->scrollCellToVisibleAtRow(index / columns, index % columns);
-                settle();
-                ASSERT_TRUE(pointer(moveTo(grid->mapToGlobal(grid->cellFrame(index).center())) +
-                                    QStringList{"sleep", "0.1", "click", "--repeat", "2", "--delay", "80", "1"}));
-                EXPECT_TRUE(waitFor(
-                    [&] {
-                        FOLDocument* page = program.controller.getActiveDoc();
-                        return page && album->getIndex(page) == index && program.page()->isVisible() &&
-                               activeWindow() == xid(program.page());
-                    },
-                    kPatience))
-                    << "spread " << index + 1 << " did not open";
-                settle();
-            };
+            const auto open = [&](int index) { openFromStrip(program, index); };
             const auto effectsBox = [&](bool shown) {
                 FOLuBitmapButton* effects = gallery->button(FOLGalleryController::kEffects);
                 ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
@@ -743,18 +757,8 @@ TEST(DesktopWindows, AnOrderRendersWithItsProgressInSight)
         whileModal(program, "onExportClick:", [&](QWidget* modal) {
             auto* dialog = qobject_cast<FOLMacDlgExportController*>(modal);
             ASSERT_NE(dialog, nullptr);
-            auto* side = dynamic_cast<FOLOrderSide*>(program.windows.roles().orderSide());
-            FOLOrderDialog* order = side ? side->dialog() : nullptr;
-            ASSERT_NE(order, nullptr) << "the order side is not installed";
-            order->otlOrderButton->click();
-            QRadioButton* folder = nullptr;
-            for (QRadioButton* b : order->checkout()->cellArray)
-                if (b->text() == FOLMac_Edtr_Alert::text("IDS_STR_SAVE_TO"))
-                    folder = b;
-            ASSERT_NE(folder, nullptr) << "no folder delivery offered";
-            folder->setChecked(true);
-            order->checkout()->askPayment = [] { return false; };
-            order->basketView()->otlv7Ccheckout->click();
+            FOLOrderDialog* order = AppTestSupport::checkOutIntoAFolder(program.controller);
+            ASSERT_NE(order, nullptr);
             ASSERT_TRUE(waitFor([&] { return dialog->isViewShown(FOLMacDlgExportController::view02); }, 8 * kPatience))
                 << "no summary";
             // Each moment a progress bar shows while the pages render: where it lies.
@@ -790,6 +794,104 @@ TEST(DesktopWindows, AnOrderRendersWithItsProgressInSight)
             settle();
             screenshot(QStringLiteral("order-dialog-maximised"));
         });
+    });
+}
+
+// The demo album made 300 DPI for all its pages (Page > Page Properties, the same 8 x 6
+// inches) with its lettered page closed: every page, opened from the storyboard, is a 300-DPI
+// page and prints through the renderer with its lettering where and as large as before.
+// With FOL_KEEP_PICTURES naming a folder, each page's window as the screen shows it and its
+// print before and after are written there.
+TEST(DesktopWindows, TheDemoAlbumMadeThreeHundredDPIPrintsItsLetteringAsBefore)
+{
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        CAlbumManager* album = program.controller.albumData();
+        ASSERT_TRUE(album && album->getNoOfAlbumPages() == 3);
+        const FOLOutpressRunner renderer(FOLOutpressRunner::programIn(program.app));
+        QTemporaryDir prints;
+        const auto print = [&](int index, const QString& name) {
+            const QString out = prints.filePath(name + QStringLiteral(".qvz"));
+            const FOLOutpressResult result = renderer.run(album->getAbsolutePathOfPage(index), out, FOLOutpressRunner::kExport);
+            EXPECT_TRUE(result.succeeded()) << result.failureText().toStdString();
+            const auto bitmap = FOLMacCMBitmap::fromFile(out.toStdString(), FOLImagePassword().c_str(), false);
+            return bitmap ? FOLImageFromBitmap(*bitmap).convertToFormat(QImage::Format_RGB32) : QImage();
+        };
+        const QString keep = QString::fromLocal8Bit(qgetenv("FOL_KEEP_PICTURES"));
+        std::vector<QImage> before;
+        for (int i = 0; i < 3; ++i) {
+            before.push_back(print(i, QStringLiteral("before-%1").arg(i + 1)));
+            if (!keep.isEmpty())
+                before.back().save(QStringLiteral("%1/page-%2-export-before.png").arg(keep).arg(i + 1));
+        }
+        // The lettered first page is let go with the change and rewritten from its file.
+        openFromStrip(program, 2);
+        // "Yes" to all pages.
+        FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
+        whileModal(program, "onPageChangeProperties:", [&](QWidget* modal) {
+            auto* dialog = qobject_cast<DlgAlbumPageController*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->m_rdoAllPages->click();
+            dialog->m_popUnits->setCurrentIndex(1);  // inches
+            dialog->m_txtWidth->setText(QStringLiteral("8"));
+            dialog->m_txtHeight->setText(QStringLiteral("6"));
+            dialog->m_txtDPI->setText(QStringLiteral("300"));
+            dialog->otlNext->click();
+        });
+        FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 1; });
+        ASSERT_EQ(album->getDPI(), 300);
+        ASSERT_TRUE(program.menu("onFileSave:"));
+        settle();
+        int lettered = 0;
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i + 1);
+            openFromStrip(program, i);
+            ASSERT_EQ(album->getIndex(program.controller.getActiveDoc()), i);
+            EXPECT_EQ(program.controller.getActiveDoc()->getCanvasData()->getDPI(), 300);
+            const QImage after = print(i, QStringLiteral("after-%1").arg(i + 1));
+            ASSERT_FALSE(before[size_t(i)].isNull());
+            ASSERT_EQ(after.size(), before[size_t(i)].size()) << "the print's size follows the page's inches";
+            // Each text's letters print where and as large as before: the dark pixels within
+            // its box (and a margin for letters that outgrew it) span the same rectangle.
+            const FOLDocument& page = *program.controller.getActiveDoc();
+            const double scale = double(after.width()) / page.getCanvasData()->getWidth();
+            for (const auto& object : page.getObjects()) {
+                if (!dynamic_cast<const CPaintText*>(object.get()) && !dynamic_cast<const CPaintMultiLineText*>(object.get()))
+                    continue;
+                ++lettered;
+                const FOLRect& r = object->getPosition();
+                const QRect box = QRectF((r.origin.x + page.getCanvasData()->getWidth() / 2.0) * scale,
+                                         (r.origin.y + page.getCanvasData()->getHeight() / 2.0) * scale,
+                                         r.size.width * scale, r.size.height * scale)
+                                      .toAlignedRect()
+                                      .marginsAdded(QMargins(60, 60, 60, 60))
+                                      .intersected(after.rect());
+                const auto letters = [&](const QImage& print) {
+                    QRect span;
+                    for (int y = box.top(); y <= box.bottom(); ++y)
+                        for (int x = box.left(); x <= box.right(); ++x)
+                            if (qGray(print.pixel(x, y)) < 110)
+                                span |= QRect(x, y, 1, 1);
+                    return span;
+                };
+                const QRect was = letters(before[size_t(i)]), is = letters(after);
+                EXPECT_FALSE(was.isEmpty());
+                // Laid out natively at 300 DPI the letters' hinting differs from a 100-DPI page's
+                // printed at 300 by a pixel a word, a percent or two of a line.
+                EXPECT_LE(std::max({std::abs(is.left() - was.left()), std::abs(is.top() - was.top()),
+                                    std::abs(is.right() - was.right()), std::abs(is.bottom() - was.bottom())}),
+                          std::max(6, was.width() / 50))
+                    << "letters printed over " << frameText(is).toStdString() << ", before over "
+                    << frameText(was).toStdString();
+            }
+            if (!keep.isEmpty()) {
+                const QRect frame = frameOf(xid(program.page()));
+                QGuiApplication::primaryScreen()
+                    ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                    .save(QStringLiteral("%1/page-%2-window.png").arg(keep).arg(i + 1));
+                after.save(QStringLiteral("%1/page-%2-export.png").arg(keep).arg(i + 1));
+            }
+        }
+        EXPECT_GT(lettered, 0) << "the demo album has no text to compare";
     });
 }
 

@@ -6,6 +6,7 @@
 #include "support/AppTestSupport.h"
 #include "support/ListDrop.h"
 #include "support/UnreachableService.h"
+#include "support/WholeProgram.h"
 
 #include "CAlbumManager.h"
 #include "CCanvasData.h"
@@ -347,20 +348,8 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
                [&](QWidget& modal) {
                    auto* dialog = qobject_cast<FOLMacDlgExportController*>(&modal);
                    ASSERT_TRUE(dialog) << modal.metaObject()->className();
-                   auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
-                   auto* side = windows ? dynamic_cast<FOLOrderSide*>(windows->roles().orderSide()) : nullptr;
-                   FOLOrderDialog* order = side ? side->dialog() : nullptr;
-                   ASSERT_TRUE(order) << "the order side is not registered";
-                   order->otlOrderButton->click();
-                   QRadioButton* folder = nullptr;
-                   for (QRadioButton* b : order->checkout()->cellArray)
-                       if (b->text() == FOLMac_Edtr_Alert::text("IDS_STR_SAVE_TO"))
-                           folder = b;
-                   ASSERT_TRUE(folder) << "no folder delivery offered";
-                   folder->setChecked(true);
-                   // The folder delivery lets the customer choose to pay online: not now.
-                   order->checkout()->askPayment = [] { return false; };
-                   order->basketView()->otlv7Ccheckout->click();
+                   FOLOrderDialog* order = AppTestSupport::checkOutIntoAFolder(controller);
+                   ASSERT_TRUE(order);
                    if (!waitUntil([&] { return dialog->isViewShown(FOLMacDlgExportController::view02); }, 60000)) {
                        ADD_FAILURE() << "no summary: " << session.alerts().join(" | ").toStdString();
                        dialog->close();

@@ -1,7 +1,7 @@
 // A thick outline printed from a 300-DPI book through the program's own roads: the album made
 // 300 DPI in Page > Page Properties, a photo under the demo lab's soft oval mask turned and
 // outlined outside, and the page e-mailed from the menu bar through the e-mail dialog's own
-// buttons. The page the dialog writes for the mail has its band whole.
+// buttons, or ordered into a folder from File > Export. The page written has its band whole.
 #include "../../output/tests/support/BandCheck.h"
 #include "support/AppTestSupport.h"
 #include "support/WholeProgram.h"
@@ -11,7 +11,11 @@
 #include "DlgAlbumPageController.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
+#include "FOLMacCMBitmap.h"
 #include "FOLMacDlgEmailController.h"
+#include "FOLMacDlgExportController.h"
+#include "FOLOrderSummaryView.h"
+#include "FOLQImageBridge.h"
 #include "FOLResolutionControls.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
@@ -33,7 +37,20 @@ using namespace AppTestSupport;
 
 namespace {
 
-class PrintedBand : public ::testing::TestWithParam<int> {};
+// The road the page takes out of the program.
+enum class Road { Email, Export };
+
+struct Printed {
+    Road road;
+    int thickness;
+};
+
+void PrintTo(const Printed& printed, std::ostream* os)
+{
+    *os << (printed.road == Road::Email ? "e-mailed, " : "exported, ") << printed.thickness << " px";
+}
+
+class PrintedBand : public ::testing::TestWithParam<Printed> {};
 
 // The blue photo seen at all, faintly as it may be at its soft edge, over the page or over
 // the band: the band runs along the traced mask, outside the photo's soft edge.
@@ -44,10 +61,12 @@ bool photoShown(QRgb pixel) { return qBlue(pixel) - qRed(pixel) >= 16; }
 // The demo album made 8 x 6 inches at 300 DPI for all pages; its first page holds only a
 // camera's blue picture under the demo lab's "Soft oval" mask (with the softness and feather
 // the demo gives it), turned 15 degrees, outlined outside in black. E-mailed at 300 DPI as
-// PNG: every pixel within the band's width outside the photo is the band's.
-TEST_P(PrintedBand, AThickOutsideBandIsWholeInTheEmailedPage)
+// PNG, or ordered into a folder (the renderer's 300 DPI): every pixel within the band's width
+// outside the photo is the band's.
+TEST_P(PrintedBand, AThickOutsideBandIsWholeInThePrintedPage)
 {
-    const int thickness = GetParam();
+    const Road road = GetParam().road;
+    const int thickness = GetParam().thickness;
     FoliantoSession session({});
     ASSERT_TRUE(session.ready());
     // The mail program a stand-in that notes what it was handed.
@@ -61,6 +80,8 @@ TEST_P(PrintedBand, AThickOutsideBandIsWholeInTheEmailedPage)
         blue.fill(Qt::blue);
         ASSERT_TRUE(blue.save(camera));
     }
+    const QString delivered = session.scratchPath(QStringLiteral("Delivered"));
+    ASSERT_TRUE(QDir().mkpath(delivered));
     const QString mask = session.appPath(QStringLiteral("Masks/Demo/Soft oval.png"));
     ASSERT_TRUE(QFileInfo::exists(mask));
     const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
@@ -96,29 +117,59 @@ TEST_P(PrintedBand, AThickOutsideBandIsWholeInTheEmailedPage)
         page->updateChangeCount(FOLDocument::kChangeDone);
         ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
 
-        ASSERT_TRUE(chooseDialogFromMenuBar<FOLMacDlgEmailController>(controller, "onEmailPagesClick:", [&](FOLMacDlgEmailController& dialog) {
-            dialog.m_ctrl->deSelectAll();
-            dialog.m_ctrl->selectItem(0, 0, false);  // the first page alone
-            dialog.m_resolution->button(5)->click();  // 300 DPI
-            dialog.m_pExportFileTypeButton->setCurrentIndex(5);  // PNG
-            dialog.otlTo->setText(QStringLiteral("anna@example.com"));
-            session.answerNext({1});  // another mail? No: the dialog closes
-            dialog.otlSendMail->click();
-            EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, 120000)) << "the mail never went";
+        if (road == Road::Email) {
+            ASSERT_TRUE(chooseDialogFromMenuBar<FOLMacDlgEmailController>(controller, "onEmailPagesClick:", [&](FOLMacDlgEmailController& dialog) {
+                dialog.m_ctrl->deSelectAll();
+                dialog.m_ctrl->selectItem(0, 0, false);  // the first page alone
+                dialog.m_resolution->button(5)->click();  // 300 DPI
+                dialog.m_pExportFileTypeButton->setCurrentIndex(5);  // PNG
+                dialog.otlTo->setText(QStringLiteral("anna@example.com"));
+                session.answerNext({1});  // another mail? No: the dialog closes
+                dialog.otlSendMail->click();
+                EXPECT_TRUE(waitUntil([&] { return !dialog.isVisible(); }, 120000)) << "the mail never went";
+            }));
+            return;
+        }
+        // Ordered for delivery into a folder, through the basket and the summary.
+        ASSERT_TRUE(chooseDialogFromMenuBar<FOLMacDlgExportController>(controller, "onExportClick:", [&](FOLMacDlgExportController& dialog) {
+            FOLOrderDialog* order = checkOutIntoAFolder(controller);
+            ASSERT_TRUE(order);
+            ASSERT_TRUE(waitUntil([&] { return dialog.isViewShown(FOLMacDlgExportController::view02); }, 60000))
+                << "no summary: " << session.alerts().join(" | ").toStdString();
+            order->summaryView()->otlIAgree->click();
+            ASSERT_TRUE(waitUntil([&] { return dialog.isViewShown(FOLMacDlgExportController::view03); }, 240000))
+                << "the order did not render: " << session.alerts().join(" | ").toStdString();
+            dialog.otlFilePathField->setText(delivered);
+            dialog.otlExportButton->click();
+            EXPECT_TRUE(dialog.m_orderCompleted);
         }));
     });
     ASSERT_TRUE(ran);
 
     QStringList pages;
-    for (QDirIterator it(session.appPath(QStringLiteral("Email")), {QStringLiteral("*.png")}, QDir::Files,
+    for (QDirIterator it(road == Road::Email ? session.appPath(QStringLiteral("Email")) : delivered,
+                         {road == Road::Email ? QStringLiteral("*.png") : QStringLiteral("*.qvz")}, QDir::Files,
                          QDirIterator::Subdirectories);
          it.hasNext();)
         pages << it.next();
-    ASSERT_EQ(pages.size(), 1) << session.alerts().join(" | ").toStdString();
-    const QImage image = QImage(pages[0]).convertToFormat(QImage::Format_RGB32);
+    pages.sort();
+    ASSERT_EQ(pages.size(), road == Road::Email ? 1 : 3)
+        << pages.join(" ").toStdString() << " " << session.alerts().join(" | ").toStdString();
+    QImage written;
+    if (road == Road::Email) {
+        written = QImage(pages[0]);
+    } else {
+        const auto bitmap = FOLMacCMBitmap::fromFile(pages[0].toStdString(), FOLImagePassword().c_str());
+        ASSERT_TRUE(bitmap) << pages[0].toStdString();
+        written = FOLImageFromBitmap(*bitmap);
+    }
+    const QImage image = written.convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(image.size(), QSize(2400, 1800));
     QDir().mkpath(QStringLiteral("grabs"));
-    image.save(QStringLiteral("grabs/emailed-soft-oval-outside-%1px-300dpi.png").arg(thickness));
+    const QString roadName = road == Road::Email ? QStringLiteral("email") : QStringLiteral("export");
+    image.save(QStringLiteral("grabs/%1-soft-oval-outside-%2px-300dpi.png").arg(roadName).arg(thickness));
+    if (const QByteArray keep = qgetenv("FOL_KEEP_PICTURES"); !keep.isEmpty())
+        image.save(QStringLiteral("%1/band-%2-%3px.png").arg(QString::fromLocal8Bit(keep), roadName).arg(thickness));
     // The page's number, printed on the photo, is the photo's as far as the band goes.
     const std::vector<char> photo = BandCheck::withWhatItEncloses(
         image.width(), image.height(), [&](int x, int y) { return photoShown(image.pixel(x, y)); });
@@ -134,5 +185,10 @@ TEST_P(PrintedBand, AThickOutsideBandIsWholeInTheEmailedPage)
                                               << gaps.farthestAt.y();
 }
 
-INSTANTIATE_TEST_SUITE_P(Outside, PrintedBand, ::testing::Values(60, 100),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "px"; });
+INSTANTIATE_TEST_SUITE_P(Outside, PrintedBand,
+                         ::testing::Values(Printed{Road::Email, 60}, Printed{Road::Email, 100}, Printed{Road::Export, 60},
+                                           Printed{Road::Export, 100}),
+                         [](const ::testing::TestParamInfo<Printed>& info) {
+                             return std::string(info.param.road == Road::Email ? "Emailed" : "Exported") +
+                                    std::to_string(info.param.thickness) + "px";
+                         });

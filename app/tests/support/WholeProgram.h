@@ -5,6 +5,7 @@
 #include "support/ProgramWait.h"
 
 #include "CAppInfo.h"
+#include "FOLBasketView.h"
 #include "CCategoryInfo.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
@@ -12,14 +13,19 @@
 #include "FOLDummyWindowController.h"
 #include "FOLDrawView.h"
 #include "FOLExportRequester.h"
+#include "FOLMac_Edtr_Alert.h"
 #include "FOLMainWindows.h"
 #include "FOLMenuBars.h"
+#include "FOLOrderCheckout.h"
+#include "FOLOrderSide.h"
 #include "FOLProgramWindows.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -100,6 +106,34 @@ bool chooseDialogFromMenuBar(FOLController& controller, const char* selector, co
         poll->deleteLater();
     }
     return chosen && *came;
+}
+
+// In the export and order dialog, the album ordered for delivery into a folder: the order
+// side's Order, the folder among the deliveries, no payment online, and Checkout. Answers the
+// order side's dialog, or null (a failure noted) where the side or the folder is missing.
+inline FOLOrderDialog* checkOutIntoAFolder(FOLController& controller)
+{
+    auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+    auto* side = windows ? dynamic_cast<FOLOrderSide*>(windows->roles().orderSide()) : nullptr;
+    FOLOrderDialog* order = side ? side->dialog() : nullptr;
+    if (!order) {
+        ADD_FAILURE() << "the order side is not installed";
+        return nullptr;
+    }
+    order->otlOrderButton->click();
+    QRadioButton* folder = nullptr;
+    for (QRadioButton* b : order->checkout()->cellArray)
+        if (b->text() == FOLMac_Edtr_Alert::text("IDS_STR_SAVE_TO"))
+            folder = b;
+    if (!folder) {
+        ADD_FAILURE() << "no folder delivery offered";
+        return nullptr;
+    }
+    folder->setChecked(true);
+    // The folder delivery lets the customer choose to pay online: not now.
+    order->checkout()->askPayment = [] { return false; };
+    order->basketView()->otlv7Ccheckout->click();
+    return order;
 }
 
 // The export of one album, listed under `name`, into an order folder of its own.
