@@ -455,7 +455,10 @@ namespace {
 // up to date only when the window moves, and a frame often comes without a move.
 QMargins decorations(const QWidget* w)
 {
-    return w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    const QWindow* handle = w->windowHandle();
+    if (!handle)
+        return {};
+    return FOLWindowManagerFrame(handle).value_or(handle->frameMargins());
 }
 
 } // namespace
@@ -533,7 +536,13 @@ void FOLMacEnhancementController::reArrangeWindows(bool fitCanvas)
         const QMargins own = decorations(w);
         return own.isNull() ? framed : own;
     };
-    auto setFrame = [&frameOf](QWidget* w, const QRect& frame) { w->setGeometry(frame.marginsRemoved(frameOf(w))); };
+    auto setFrame = [&frameOf](QWidget* w, const QRect& frame) {
+        const QRect client = frame.marginsRemoved(frameOf(w));
+        if (w->isVisible() && w->geometry() == client)
+            FOLXRequestGeometry(w->windowHandle(), client);
+        else
+            w->setGeometry(client);
+    };
     const QRect v = screen->availableGeometry();
     const QMargins toolbar = frameOf(m_toolbar.get()), sidebar = frameOf(m_sidebar.get());
     FOLEnhancementLayoutInput in;

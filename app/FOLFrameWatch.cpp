@@ -1,5 +1,7 @@
 #include "FOLFrameWatch.h"
 
+#include "FOLScreenGeometry.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
@@ -15,15 +17,7 @@ FOLFrameWatch::~FOLFrameWatch()
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-QMargins FOLFrameWatch::decorations(const QWidget* window)
-{
-    const QRect outer = window->frameGeometry();
-    const QRect inner = window->geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
-}
-
-void FOLFrameWatch::watch(QWidget* window)
+void FOLFrameWatch::watch(QWidget* window, const QMargins& placedWith)
 {
     if (!window)
         return;
@@ -35,7 +29,7 @@ void FOLFrameWatch::watch(QWidget* window)
         QCoreApplication::instance()->installNativeEventFilter(this);
         m_native = true;
     }
-    m_known.insert(window, decorations(window));
+    m_known.insert(window, placedWith);
 }
 
 bool FOLFrameWatch::eventFilter(QObject* watched, QEvent* event)
@@ -85,7 +79,7 @@ void FOLFrameWatch::check()
     m_queued = false;
     bool framed = std::exchange(m_stateChanged, false);
     for (auto known = m_known.begin(); known != m_known.end(); ++known) {
-        const QMargins now = decorations(known.key());
+        const QMargins now = FOLShownDecorations(known.key());
         if (now != known.value()) {
             known.value() = now;
             framed = true;

@@ -17,11 +17,10 @@ public:
     explicit FOLFrameWatch(std::function<void()> framed) : m_framed(std::move(framed)) {}
     ~FOLFrameWatch() override;
 
-    // Notes the decorations the window has now and watches it for new ones.
-    void watch(QWidget* window);
-
-    // The decorations around the window's client area (none before it is framed).
-    static QMargins decorations(const QWidget* window);
+    // Notes the decorations the window was placed with and watches it for others. Not those it
+    // has once placed: the window manager may have changed them meanwhile (openbox gives a
+    // window taken back from maximised its border again while the layout still places it).
+    void watch(QWidget* window, const QMargins& placedWith);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -27,13 +27,6 @@ QRect mainScreenGeometry()
     return screen ? screen->geometry() : QRect();
 }
 
-QMargins knownDecorations(const QWidget* window)
-{
-    const QRect outer = window->frameGeometry();
-    const QRect inner = window->geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(), outer.bottom() - inner.bottom()};
-}
-
 // How long a window manager may take to estimate a frame before the window is placed without
 // it (and placed again once it is framed).
 constexpr int kEstimatePatience = 200;
@@ -43,17 +36,6 @@ struct XcbFree {
 };
 template <class T>
 using XcbReply = std::unique_ptr<T, XcbFree>;
-
-// The frame extents the window manager set on the window (left, top, right, bottom).
-std::optional<QMargins> frameExtents(xcb_connection_t* c, xcb_window_t window, xcb_atom_t extents)
-{
-    const XcbReply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
-    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
-        return std::nullopt;
-    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-}
 
 bool wmSupports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t what)
 {
@@ -79,8 +61,7 @@ std::optional<QMargins> estimatedDecorations(QWidget* window)
     const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
     if (!geometry)
         return std::nullopt;
-    const xcb_atom_t extents = FOLXAtom(c, "_NET_FRAME_EXTENTS");
-    if (auto known = frameExtents(c, id, extents))
+    if (auto known = FOLXFrameExtents(c, id))
         return known;
     const xcb_atom_t request = FOLXAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
     if (request == XCB_ATOM_NONE || !wmSupports(c, geometry->root, request))
@@ -96,7 +77,7 @@ std::optional<QMargins> estimatedDecorations(QWidget* window)
     QElapsedTimer timer;
     timer.start();
     do {
-        if (auto answer = frameExtents(c, id, extents))
+        if (auto answer = FOLXFrameExtents(c, id))
             return answer;
         QThread::msleep(1);
     } while (timer.elapsed() < kEstimatePatience);
@@ -131,11 +112,20 @@ FOLScreenRect FOLMainScreenAvailableFrame()
     return FOLFromQtRect(screen ? screen->availableGeometry() : QRect());
 }
 
+QMargins FOLShownDecorations(const QWidget* window)
+{
+    if (const std::optional<QMargins> drawn = FOLWindowManagerFrame(window->windowHandle()))
+        return *drawn;
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+}
+
 QMargins FOLWindowDecorations(const QWidget* window)
 {
     if (!window)
         return {};
-    const QMargins known = knownDecorations(window);
+    const QMargins known = FOLShownDecorations(window);
     // The window manager frames windows of the same flags alike: what one of them shows is
     // the frame another gets while the window manager has not answered for it yet.
     static QHash<int, QMargins> seen;
@@ -179,8 +169,12 @@ void FOLSetWindowFrame(QWidget* window, const FOLScreenRect& frame, bool display
     const QRect target = FOLToQtRect(frame);
     // The decoration the window system adds around the client area (none offscreen).
     const QMargins d = FOLWindowDecorations(window);
-    window->setGeometry(target.x() + d.left(), target.y() + d.top(), std::max(0, target.width() - d.left() - d.right()),
-                        std::max(0, target.height() - d.top() - d.bottom()));
+    const QRect client(target.x() + d.left(), target.y() + d.top(), std::max(0, target.width() - d.left() - d.right()),
+                       std::max(0, target.height() - d.top() - d.bottom()));
+    if (window->isVisible() && window->geometry() == client)
+        FOLXRequestGeometry(window->windowHandle(), client);
+    else
+        window->setGeometry(client);
     if (display && !window->isVisible())
         window->show();
 }

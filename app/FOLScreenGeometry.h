@@ -29,6 +29,10 @@ FOLScreenRect FOLFromQtRect(const QRect& rect);
 FOLScreenRect FOLMainScreenFrame();
 FOLScreenRect FOLMainScreenAvailableFrame();
 
+// The decorations the window has now (none before it is framed): for a shown window those the
+// window manager says it draws, which Qt's own frame may not show yet.
+QMargins FOLShownDecorations(const QWidget* window);
+
 // The decorations (title bar and border) the window system draws around the window's client
 // area: those it has now, or, for a window not framed yet, those the window manager says it
 // will add, so that a window is placed right before it is first framed.

@@ -67,6 +67,7 @@ void FOLWindowLayout::setFrame(QWidget* w, const FOLScreenRect& frame, bool disp
     // for: the layout takes it back to the place it allows.
     if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         w->setWindowState(w->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    const QMargins placedWith = FOLWindowDecorations(w);
     FOLSetWindowFrame(w, frame, display);
     // A window whose least height follows its width (the effects box, whose buttons scroll
     // sideways only while it is narrow) is held to the least height of its old width: laid out
@@ -78,7 +79,7 @@ void FOLWindowLayout::setFrame(QWidget* w, const FOLScreenRect& frame, bool disp
     if (!m_placedSizes.contains(w))
         QObject::connect(w, &QObject::destroyed, &m_frames, [this, w] { m_placedSizes.remove(w); });
     m_placedSizes.insert(w, {frame.width, frame.height});
-    m_frames.watch(w);
+    m_frames.watch(w, placedWith);
 }
 
 FOLScreenRect FOLWindowLayout::bounded(FOLPanel panel) const

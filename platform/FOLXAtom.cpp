@@ -1,5 +1,8 @@
 #include "FOLXAtom.h"
 
+#include <QGuiApplication>
+#include <QWindow>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,13 @@ namespace {
 struct Free {
     void operator()(void* p) const { std::free(p); }
 };
+
+// The program's own connection to the X server; none off X11.
+xcb_connection_t* programConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
 } // namespace
 
 xcb_atom_t FOLXAtom(xcb_connection_t* c, const char* name)
@@ -67,4 +77,46 @@ bool FOLXIsPropertyChange(xcb_connection_t* c, const void* event, const char* pr
         return false;
     const xcb_atom_t wanted = FOLXAtom(c, property);
     return wanted != XCB_ATOM_NONE && static_cast<const xcb_property_notify_event_t*>(event)->atom == wanted;
+}
+
+std::optional<QMargins> FOLXFrameExtents(xcb_connection_t* c, xcb_window_t window)
+{
+    const xcb_atom_t extents = FOLXAtom(c, "_NET_FRAME_EXTENTS");
+    if (extents == XCB_ATOM_NONE)
+        return std::nullopt;
+    const std::unique_ptr<xcb_get_property_reply_t, Free> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    // Left, right, top, bottom.
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+}
+
+std::optional<QMargins> FOLWindowManagerFrame(const QWindow* window)
+{
+    xcb_connection_t* c = programConnection();
+    // Only a window that has its X window already: asking for the id would make one.
+    if (!c || !window || !window->handle() || !window->isVisible())
+        return std::nullopt;
+    const std::optional<QMargins> device = FOLXFrameExtents(c, xcb_window_t(window->winId()));
+    if (!device)
+        return std::nullopt;
+    const qreal ratio = window->devicePixelRatio();
+    return QMargins(qRound(device->left() / ratio), qRound(device->top() / ratio), qRound(device->right() / ratio),
+                    qRound(device->bottom() / ratio));
+}
+
+void FOLXRequestGeometry(const QWindow* window, const QRect& geometry)
+{
+    xcb_connection_t* c = programConnection();
+    if (!c || !window || !window->handle() || !window->isVisible())
+        return;
+    // The window's own place, not its frame's: Qt tells the window manager so (static gravity).
+    const qreal ratio = window->devicePixelRatio();
+    const uint32_t values[] = {uint32_t(qRound(geometry.x() * ratio)), uint32_t(qRound(geometry.y() * ratio)),
+                               uint32_t(qRound(geometry.width() * ratio)), uint32_t(qRound(geometry.height() * ratio))};
+    xcb_configure_window(c, xcb_window_t(window->winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(c);
 }

@@ -1,5 +1,12 @@
 #pragma once
+#include <QMargins>
+#include <QRect>
+
 #include <xcb/xcb.h>
+
+#include <optional>
+
+class QWindow;
 
 // The X server's number for a window manager's property or message name (interned, made
 // when missing); XCB_ATOM_NONE when the server does not answer.
@@ -16,3 +23,18 @@ void FOLXSetTransientFor(xcb_connection_t* c, xcb_window_t window, xcb_window_t 
 
 // Whether the X event given tells of a change to the property named (a PropertyNotify).
 bool FOLXIsPropertyChange(xcb_connection_t* c, const void* event, const char* property);
+
+// The frame the window manager says it draws around the window (its _NET_FRAME_EXTENTS), as
+// the server holds it now; none before the window manager set one.
+std::optional<QMargins> FOLXFrameExtents(xcb_connection_t* c, xcb_window_t window);
+
+// The same for a shown window of this program, in its own (device independent) pixels; none
+// off X11. Qt keeps a frame it read and reads it again only on some later events, so a frame
+// changed mid-change (a window taken back from maximised) is read here from the server.
+std::optional<QMargins> FOLWindowManagerFrame(const QWindow* window);
+
+// Asks the window manager to give the shown window this client area (in the window's own
+// pixels), as Qt asks it. Qt sends nothing for the geometry it believes the window has, and
+// a window manager may have moved the window since (openbox puts a window taken back from
+// maximised where it was before, and only then takes the request that took it back).
+void FOLXRequestGeometry(const QWindow* window, const QRect& geometry);

@@ -44,6 +44,7 @@
 #include "FOLThumbListCtrl.h"
 #include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
+#include "FOLXAtom.h"
 #include "PaintPropertyId.h"
 
 #include <QAbstractButton>
@@ -442,6 +443,33 @@ TEST(DesktopWindows, AMaximisedPanelLeavesThePageItsRoom)
         ASSERT_TRUE(waitFor([&] { return gallery->isVisible(); }, kPatience));
         settle();
         check(QStringLiteral("photos-back-from-the-big-gallery"));
+    });
+}
+
+// A window manager may change a window's frame without moving the window (openbox gives a
+// window taken back from maximised its border again after it has placed it): the new frame,
+// announced only as the window's property, lays the panels out again by it.
+TEST(DesktopWindows, AFrameChangedWithoutAMoveLaysThePanelsOutAgain)
+{
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program&) {
+        QWidget* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+        ASSERT_TRUE(waitFor([&] { return storyboard->isVisible() && storyboard->geometry().top() > storyboard->frameGeometry().top(); },
+                            kPatience));
+        settle();
+        xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const auto window = xcb_window_t(xid(storyboard));
+        const std::optional<QMargins> drawn = FOLXFrameExtents(c, window);
+        ASSERT_TRUE(drawn.has_value());
+        ASSERT_GT(drawn->right(), 0);
+        const QRect before = storyboard->geometry();
+        // The right border moved to the left, the frame as wide as before: the window keeps its
+        // place and size, so nothing but the property tells of the change.
+        const uint32_t extents[4] = {uint32_t(drawn->left() + drawn->right()), 0, uint32_t(drawn->top()), uint32_t(drawn->bottom())};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, FOLXAtom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4, extents);
+        xcb_flush(c);
+        EXPECT_TRUE(waitFor([&] { return storyboard->geometry().left() == before.left() + drawn->right(); }, kPatience))
+            << "the storyboard stayed at " << frameText(storyboard->geometry()).toStdString() << ", was "
+            << frameText(before).toStdString();
     });
 }
 
