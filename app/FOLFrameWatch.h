@@ -17,9 +17,9 @@ public:
     explicit FOLFrameWatch(std::function<void()> framed) : m_framed(std::move(framed)) {}
     ~FOLFrameWatch() override;
 
-    // Notes the decorations the window was placed with and watches it for others. Not those it
-    // has once placed: the window manager may have changed them meanwhile (openbox gives a
-    // window taken back from maximised its border again while the layout still places it).
+    // Notes the decorations the window showed as it was placed and watches it for others. Not
+    // those it has once placed: the window manager may have changed them meanwhile (openbox
+    // gives a window taken back from maximised its border again while the layout places it).
     void watch(QWidget* window, const QMargins& placedWith);
 
 protected:

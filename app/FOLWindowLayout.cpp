@@ -67,7 +67,10 @@ void FOLWindowLayout::setFrame(QWidget* w, const FOLScreenRect& frame, bool disp
     // for: the layout takes it back to the place it allows.
     if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         w->setWindowState(w->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    const QMargins placedWith = FOLWindowDecorations(w);
+    // The frame the window shows as it is placed, not the estimate a window not yet framed
+    // is placed with: the watch then sees the frame come, and a window the window manager
+    // leaves without a frame does not differ from its estimate at every event.
+    const QMargins placedWith = FOLShownDecorations(w);
     FOLSetWindowFrame(w, frame, display);
     // A window whose least height follows its width (the effects box, whose buttons scroll
     // sideways only while it is narrow) is held to the least height of its old width: laid out
