@@ -100,10 +100,18 @@ public:
             return "Xvfb did not start";
         qputenv("DISPLAY", m_display.toUtf8());
         m_wm.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        m_wm.setProcessChannelMode(QProcess::MergedChannels);
         m_wm.start(openbox, {"--sm-disable"});
-        if (!m_wm.waitForStarted(kPatience)
-            || !waitFor([] { return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); }, kPatience))
-            return "openbox did not start";
+        // An openbox that ended is not waited for, and says why it did not start.
+        const auto wmUp = [&] {
+            return m_wm.waitForFinished(10) || m_wm.state() != QProcess::Running
+                   || run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+        };
+        if (!m_wm.waitForStarted(kPatience) || !waitFor(wmUp, kPatience) || m_wm.state() != QProcess::Running)
+            return QStringLiteral("openbox did not start (%1): %2")
+                .arg(m_wm.state() == QProcess::Running ? QStringLiteral("still waited for")
+                                                       : QStringLiteral("exit %1").arg(m_wm.exitCode()),
+                     QString::fromLocal8Bit(m_wm.readAll()).trimmed());
         return QString();
     }
 
