@@ -255,8 +255,11 @@ function(fol_add_tests lib)
     if(group_${group}_bus)
       set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${FOL_DBUS_RUN_SESSION};--")
     endif()
+    # A test that skips itself (a tool or a desktop it needs did not come up) is counted as
+    # skipped and named in the summary, not hidden among the passed ones.
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${lib}
-      ENVIRONMENT "TMPDIR=${FOL_TEST_TMPDIR}" FIXTURES_REQUIRED fol_tmp)
+      ENVIRONMENT "TMPDIR=${FOL_TEST_TMPDIR}" FIXTURES_REQUIRED fol_tmp
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   endforeach()
   set_property(GLOBAL PROPERTY fol_test_programs_${lib} ${programs})
 endfunction()
