@@ -537,11 +537,7 @@ void FOLMacEnhancementController::reArrangeWindows(bool fitCanvas)
         return own.isNull() ? framed : own;
     };
     auto setFrame = [&frameOf](QWidget* w, const QRect& frame) {
-        const QRect client = frame.marginsRemoved(frameOf(w));
-        if (w->isVisible() && w->geometry() == client)
-            FOLXRequestGeometry(w->windowHandle(), client);
-        else
-            w->setGeometry(client);
+        FOLSetClientGeometry(w, frame.marginsRemoved(frameOf(w)));
     };
     const QRect v = screen->availableGeometry();
     const QMargins toolbar = frameOf(m_toolbar.get()), sidebar = frameOf(m_sidebar.get());

@@ -171,10 +171,7 @@ void FOLSetWindowFrame(QWidget* window, const FOLScreenRect& frame, bool display
     const QMargins d = FOLWindowDecorations(window);
     const QRect client(target.x() + d.left(), target.y() + d.top(), std::max(0, target.width() - d.left() - d.right()),
                        std::max(0, target.height() - d.top() - d.bottom()));
-    if (window->isVisible() && window->geometry() == client)
-        FOLXRequestGeometry(window->windowHandle(), client);
-    else
-        window->setGeometry(client);
+    FOLSetClientGeometry(window, client);
     if (display && !window->isVisible())
         window->show();
 }
