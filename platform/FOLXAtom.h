@@ -8,6 +8,9 @@
 
 class QWindow;
 
+// The program's own connection to the X server; none off X11.
+xcb_connection_t* FOLXConnection();
+
 // The X server's number for a window manager's property or message name (interned, made
 // when missing); XCB_ATOM_NONE when the server does not answer.
 xcb_atom_t FOLXAtom(xcb_connection_t* c, const char* name);
