@@ -294,7 +294,7 @@ void FOLMacEnhancementController::attachPalettes()
         m_window->winId();
         document = m_window->windowHandle();
     }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = FOLXConnection();
     for (QWidget* palette : {static_cast<QWidget*>(m_sidebar.get()), static_cast<QWidget*>(m_colour.get()),
                              static_cast<QWidget*>(m_touchUp.get()), static_cast<QWidget*>(m_toolbar.get())}) {
         if (!palette->windowHandle())
@@ -303,8 +303,8 @@ void FOLMacEnhancementController::attachPalettes()
         if (!handle || handle->transientParent() == document)
             continue;
         handle->setTransientParent(document);
-        if (palette->isVisible() && x11)
-            FOLXSetTransientFor(x11->connection(), xcb_window_t(handle->winId()), xcb_window_t(document->winId()));
+        if (palette->isVisible() && c)
+            FOLXSetTransientFor(c, xcb_window_t(handle->winId()), xcb_window_t(document->winId()));
     }
 }
 
@@ -537,11 +537,7 @@ void FOLMacEnhancementController::reArrangeWindows(bool fitCanvas)
         return own.isNull() ? framed : own;
     };
     auto setFrame = [&frameOf](QWidget* w, const QRect& frame) {
-        const QRect client = frame.marginsRemoved(frameOf(w));
-        if (w->isVisible() && w->geometry() == client)
-            FOLXRequestGeometry(w->windowHandle(), client);
-        else
-            w->setGeometry(client);
+        FOLSetClientGeometry(w, frame.marginsRemoved(frameOf(w)));
     };
     const QRect v = screen->availableGeometry();
     const QMargins toolbar = frameOf(m_toolbar.get()), sidebar = frameOf(m_sidebar.get());

@@ -41,7 +41,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QMouseEvent>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -87,12 +86,6 @@ void placeAgainWhenFramed(QWidget* w)
     const QSize extra = w->frameGeometry().size() - w->geometry().size();
     if (extra != w->property("retintorDecorations").toSize())
         placeFrame(w, frame.toRect());
-}
-
-xcb_connection_t* xConnection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
 }
 
 // The background window, which tells when the window manager changes its state: a maximise
@@ -275,7 +268,7 @@ void FOLMac_Edtr_Controller::showToolbar()
         // would withdraw it again while the window manager takes it back, and leave it off
         // the screen; the map is only asked for again.
         if (m_toolbarAskedBack) {
-            if (xcb_connection_t* c = xConnection(); c && m_toolbar->windowHandle()) {
+            if (xcb_connection_t* c = FOLXConnection(); c && m_toolbar->windowHandle()) {
                 xcb_map_window(c, static_cast<xcb_window_t>(m_toolbar->windowHandle()->winId()));
                 xcb_flush(c);
             }
@@ -1379,7 +1372,7 @@ void FOLMac_Edtr_Controller::placeWindowFrame(QWidget* window, const QRect& fram
 
 Qt::Orientations FOLMac_Edtr_Controller::maximisedDirections(const QWidget* window)
 {
-    xcb_connection_t* c = xConnection();
+    xcb_connection_t* c = FOLXConnection();
     // The window manager's own word where there is one: the window system's state follows it
     // a moment later, and never for one direction alone.
     if (!c || !window->windowHandle())
@@ -1395,13 +1388,13 @@ Qt::Orientations FOLMac_Edtr_Controller::maximisedDirections(const QWidget* wind
 
 bool FOLMac_Edtr_Controller::isWindowStateNotify(const QByteArray& eventType, const void* message)
 {
-    return eventType == "xcb_generic_event_t" && FOLXIsPropertyChange(xConnection(), message, "_NET_WM_STATE");
+    return eventType == "xcb_generic_event_t" && FOLXIsPropertyChange(FOLXConnection(), message, "_NET_WM_STATE");
 }
 
 void FOLMac_Edtr_Controller::showNormally(QWidget* window)
 {
     Qt::WindowStates given = window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
-    xcb_connection_t* c = xConnection();
+    xcb_connection_t* c = FOLXConnection();
     const auto id = window->windowHandle() ? static_cast<xcb_window_t>(window->windowHandle()->winId()) : xcb_window_t(0);
     // A maximise in one direction only is the window manager's alone: the window system
     // reports no state.

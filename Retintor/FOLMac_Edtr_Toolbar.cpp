@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -43,8 +42,7 @@ namespace {
 // window manager frames it as one from the start.
 void markAsToolbar(QWidget* w)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = FOLXConnection();
     if (!c)
         return;
     const xcb_atom_t type = FOLXAtom(c, "_NET_WM_WINDOW_TYPE");

@@ -233,7 +233,7 @@ void FOLMacImageInfoPanel::setAlpha(const QString& maskPath)
     const QSizeF size = m_measure(maskPath);
     m_sizing.sizeAlpha(size.width(), size.height());
     alphaShape->setText(localized("IDS_IMAGEINFO_ALPHASHAPE"));
-    alphapath->setToolTip(maskPath);
+    m_alphaLine = maskPath;
     alphaShape->show();
     alphapath->show();
     layOut();
@@ -247,7 +247,7 @@ void FOLMacImageInfoPanel::setFrameData(const QString& framePath)
     QLabel* caption = belowMask ? otlframe : alphaShape;
     QLabel* value = belowMask ? frmPath : alphapath;
     caption->setText(localized("IDS_IMAGEINFO_FRAME"));
-    value->setToolTip(framePath);
+    (belowMask ? m_frameLine : m_alphaLine) = framePath;
     caption->show();
     value->show();
     m_frameSet = true;
@@ -258,7 +258,7 @@ void FOLMacImageInfoPanel::fillImageInfo(const QString& path, const QString& dim
 {
     const QSizeF size = m_measure(path);
     m_sizing.sizeFileName(size.width(), size.height());
-    imagefileName->setToolTip(path);
+    m_imagePath = path;
     imageDimension->setText(dimensions);
     imageDpi->setText(dpi);
     layOut();
@@ -280,8 +280,9 @@ void FOLMacImageInfoPanel::layOut()
         top = placeRow(alphaShape, alphapath, m_sizing.alphapath, top);
     if (!frmPath->isHidden())
         top = placeRow(otlframe, frmPath, m_sizing.frmPath, top);
-    for (QLabel* path : {imagefileName, alphapath, frmPath})
-        showPath(path, path->toolTip());
+    showPath(imagefileName, m_imagePath);
+    showPath(alphapath, m_alphaLine);
+    showPath(frmPath, m_frameLine);
     top += kRowGap;
     const double width = m_sizing.frame.width;
     otlOkButton->setGeometry(int(width - kMargin - 80), int(top), 80, int(kButtonHeight));
@@ -342,8 +343,8 @@ void FOLMacInfoRowsPanel::fillNameAndPath(const QString& name, const QString& pa
     setValue(QStringLiteral("projName"), name);
     const QSizeF pathSize = m_measure(path);
     m_sizing.sizePath(pathSize.width(), pathSize.height());
-    // Shown on one line as it is laid out; the whole path stays in the tool tip.
-    m_rows[m_fields.indexOf(QStringLiteral("projPath"))].second->setToolTip(path);
+    // Shown on one line as it is laid out.
+    m_path = path;
 }
 
 void FOLMacInfoRowsPanel::layOut()
@@ -358,7 +359,7 @@ void FOLMacInfoRowsPanel::layOut()
             field = m_sizing.projPath;
         top = placeRow(m_rows[i].first, m_rows[i].second, field, top);
         if (m_fields[i] == QLatin1String("projPath"))
-            showPath(m_rows[i].second, m_rows[i].second->toolTip());
+            showPath(m_rows[i].second, m_path);
     }
     top += kRowGap;
     const double width = m_sizing.window.width;

@@ -78,6 +78,9 @@ private:
     FOLTextMeasure m_measure;
     FOLImageInfoSizing m_sizing;
     bool m_frameSet = false;
+    // The whole paths, shortened in their labels: the file's, and the mask's or frame's on the
+    // first extra line and the frame's below a mask.
+    QString m_imagePath, m_alphaLine, m_frameLine;
     QLabel *otlCfilename, *imagefileName, *otlCdimension, *imageDimension, *otlCdpi, *imageDpi;
     QLabel *alphaShape, *alphapath, *otlframe, *frmPath;
     QPushButton* otlOkButton;
@@ -105,6 +108,7 @@ private:
     FOLPageInfoSizing m_sizing;
     QList<QPair<QLabel*, QLabel*>> m_rows;  // caption, value
     QStringList m_fields;
+    QString m_path;  // whole, shortened in its row
     QPushButton* otlTok;
 };
 

@@ -53,8 +53,7 @@ bool wmSupports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t what)
 // answers in time.
 std::optional<QMargins> estimatedDecorations(QWidget* window)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = FOLXConnection();
     if (!c)
         return std::nullopt;
     const auto id = xcb_window_t(window->winId());
@@ -171,10 +170,7 @@ void FOLSetWindowFrame(QWidget* window, const FOLScreenRect& frame, bool display
     const QMargins d = FOLWindowDecorations(window);
     const QRect client(target.x() + d.left(), target.y() + d.top(), std::max(0, target.width() - d.left() - d.right()),
                        std::max(0, target.height() - d.top() - d.bottom()));
-    if (window->isVisible() && window->geometry() == client)
-        FOLXRequestGeometry(window->windowHandle(), client);
-    else
-        window->setGeometry(client);
+    FOLSetClientGeometry(window, client);
     if (display && !window->isVisible())
         window->show();
 }
@@ -217,8 +213,7 @@ void FOLKeepWindowInside(QWidget* window, const FOLScreenRect& area)
 
 void FOLRestateTransientParent(QWidget* window)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = FOLXConnection();
     const QWindow* handle = window ? window->windowHandle() : nullptr;
     if (!c || !handle || !handle->transientParent())
         return;
@@ -228,8 +223,7 @@ void FOLRestateTransientParent(QWidget* window)
 QList<quint64> FOLClientStacking()
 {
     QList<quint64> out;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = FOLXConnection();
     const xcb_screen_t* screen = c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data : nullptr;
     if (!screen)
         return out;
@@ -249,6 +243,6 @@ bool FOLIsStackingChange(const QByteArray& eventType, const void* message)
 {
     if (eventType != "xcb_generic_event_t")
         return false;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 && FOLXIsPropertyChange(x11->connection(), message, "_NET_CLIENT_LIST_STACKING");
+    xcb_connection_t* c = FOLXConnection();
+    return c && FOLXIsPropertyChange(c, message, "_NET_CLIENT_LIST_STACKING");
 }

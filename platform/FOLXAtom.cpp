@@ -16,14 +16,13 @@ namespace {
 struct Free {
     void operator()(void* p) const { std::free(p); }
 };
+} // namespace
 
-// The program's own connection to the X server; none off X11.
-xcb_connection_t* programConnection()
+xcb_connection_t* FOLXConnection()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
-} // namespace
 
 xcb_atom_t FOLXAtom(xcb_connection_t* c, const char* name)
 {
@@ -95,7 +94,7 @@ std::optional<QMargins> FOLXFrameExtents(xcb_connection_t* c, xcb_window_t windo
 
 std::optional<QMargins> FOLWindowManagerFrame(const QWindow* window)
 {
-    xcb_connection_t* c = programConnection();
+    xcb_connection_t* c = FOLXConnection();
     // Only a window that has its X window already: asking for the id would make one.
     if (!c || !window || !window->handle() || !window->isVisible())
         return std::nullopt;
@@ -109,7 +108,7 @@ std::optional<QMargins> FOLWindowManagerFrame(const QWindow* window)
 
 void FOLXRequestGeometry(const QWindow* window, const QRect& geometry)
 {
-    xcb_connection_t* c = programConnection();
+    xcb_connection_t* c = FOLXConnection();
     if (!c || !window || !window->handle() || !window->isVisible())
         return;
     // The window's own place, not its frame's: Qt tells the window manager so (static gravity).

@@ -8,6 +8,9 @@
 
 class QWindow;
 
+// The program's own connection to the X server; none off X11.
+xcb_connection_t* FOLXConnection();
+
 // The X server's number for a window manager's property or message name (interned, made
 // when missing); XCB_ATOM_NONE when the server does not answer.
 xcb_atom_t FOLXAtom(xcb_connection_t* c, const char* name);
@@ -38,3 +41,16 @@ std::optional<QMargins> FOLWindowManagerFrame(const QWindow* window);
 // a window manager may have moved the window since (openbox puts a window taken back from
 // maximised where it was before, and only then takes the request that took it back).
 void FOLXRequestGeometry(const QWindow* window, const QRect& geometry);
+
+// Gives a top-level widget of this program the client area given (in its own pixels): a
+// shown window that stands there by Qt's account is asked for it from the window manager,
+// which Qt would not do; any other is given it by Qt. A template so that platform/ stays
+// without widgets.
+template <class Widget>
+void FOLSetClientGeometry(Widget* window, const QRect& client)
+{
+    if (window->isVisible() && window->geometry() == client)
+        FOLXRequestGeometry(window->windowHandle(), client);
+    else
+        window->setGeometry(client);
+}
