@@ -102,11 +102,13 @@ bool pressTitleButton(const QWidget* w, int fromRight)
     return pointer(moveTo(titleButton(w, fromRight)) + QStringList{"sleep", "0.2", "click", "1"});
 }
 
-// The window manager shows the window: mapped, and neither minimised nor hidden with its owner.
+// The window manager shows the window: mapped, in its normal state, and neither minimised nor
+// hidden with its owner.
 bool shownByTheWindowManager(const QWidget* w)
 {
     const QString id = QString::number(xid(w));
     return !run("xprop", {"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_HIDDEN") &&
+           run("xprop", {"-id", id, "WM_STATE"}).contains("window state: Normal") &&
            run("xwininfo", {"-id", id}).contains("IsViewable") && !(w->windowState() & Qt::WindowMinimized);
 }
 
@@ -272,7 +274,9 @@ void openFromStrip(Program& program, int index)
 // modal dialog) takes all of the program's windows with it (they belong to the backdrop), as
 // Folianto > Hide Folianto does; they stay minimised, also with the effects box open, until the
 // user asks for the program: a second start of it, or the window manager's activation of one
-// of its windows (a task bar's or a window list's click), brings every one of them back.
+// of its windows (a task bar's or a window list's click), brings every one of them back. So
+// does a page opened from the strip after the window list gave back the storyboard alone: the
+// page opens in a window on the screen, with the program's others.
 TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
 {
     onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
@@ -280,7 +284,7 @@ TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
         FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
         QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
         ASSERT_TRUE(box && waitFor([&] { return storyboard->isVisible() && gallery->isVisible(); }, kPatience));
-        enum class Back { SecondStart, Activation };
+        enum class Back { SecondStart, Activation, StripDoubleClick };
         // Minimised through the window's own button, or through Folianto > Hide Folianto
         // (without a window), and brought back.
         const auto minimiseAndBringBack = [&](QWidget* w, Back back, const QString& what) {
@@ -303,10 +307,21 @@ TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
             EXPECT_FALSE(shownByTheWindowManager(program.page())) << "the page window came back by itself";
             EXPECT_EQ(minimisedWindows().size(), managedWindows().size()) << "windows came back by themselves";
             screenshot(QStringLiteral("minimised-%1").arg(what));
-            if (back == Back::SecondStart)
+            if (back == Back::SecondStart) {
                 ASSERT_TRUE(program.startAgain()) << "the second start did not end by itself";
-            else
+            } else if (back == Back::Activation) {
                 ASSERT_TRUE(pointer({"windowactivate", QString::number(xid(program.page()))})) << "the window manager did not activate";
+            } else {
+                // The window list's entry of the storyboard, then another spread's cell double-clicked.
+                ASSERT_TRUE(pointer({"windowactivate", QString::number(xid(storyboard))})) << "the window manager did not activate";
+                ASSERT_TRUE(waitFor([&] { return shownByTheWindowManager(storyboard); }, kPatience)) << "the storyboard did not come back";
+                settle();
+                const CAlbumManager* album = program.controller.albumData();
+                const int spread = (album->getIndex(program.controller.getActiveDoc()) + 1) % album->getNoOfAlbumPages();
+                openFromStrip(program, spread);
+                EXPECT_TRUE(program.page() && shownByTheWindowManager(program.page()))
+                    << "spread " << spread + 1 << " opened in a window the screen does not show";
+            }
             EXPECT_TRUE(waitFor([] { return minimisedWindows().isEmpty(); }, kPatience))
                 << "still minimised: " << minimisedWindows().join(", ").toStdString();
             settle();
@@ -335,6 +350,8 @@ TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
             {"page window, activated", pageWindow, true, Back::Activation},
             {"storyboard, activated", storyboardWindow, false, Back::Activation},
             {"hide, activated", {}, false, Back::Activation},
+            {"page window, strip double click", pageWindow, false, Back::StripDoubleClick},
+            {"storyboard beside the effects box, strip double click", storyboardWindow, true, Back::StripDoubleClick},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
