@@ -4,6 +4,7 @@
 // panel leaves the page window its room, and every dialog fits the screen.
 #include "support/AppTestSupport.h"
 #include "support/DesktopPointer.h"
+#include "support/EnhancementEditorRun.h"
 #include "support/WholeProgram.h"
 
 #include "CAlbumManager.h"
@@ -276,7 +277,9 @@ void openFromStrip(Program& program, int index)
 // user asks for the program: a second start of it, or the window manager's activation of one
 // of its windows (a task bar's or a window list's click), brings every one of them back. So
 // does a page opened from the strip after the window list gave back the storyboard alone: the
-// page opens in a window on the screen, with the program's others.
+// page opens in a window on the screen, with the program's others; and the enhancement
+// editor's own Back button, pressed after the page window's "_" while the editor had a photo
+// of the page, brings them back with the page window in front.
 TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
 {
     onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
@@ -284,10 +287,33 @@ TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
         FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
         QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
         ASSERT_TRUE(box && waitFor([&] { return storyboard->isVisible() && gallery->isVisible(); }, kPatience));
-        enum class Back { SecondStart, Activation, StripDoubleClick };
+        enum class Back { SecondStart, Activation, StripDoubleClick, EnhancementEditor };
         // Minimised through the window's own button, or through Folianto > Hide Folianto
         // (without a window), and brought back.
         const auto minimiseAndBringBack = [&](QWidget* w, Back back, const QString& what) {
+            std::optional<AppTestSupport::EnhancementEditorRun> editor;
+            if (back == Back::EnhancementEditor) {
+                // A photo of the page handed to the editor with the gallery's Enhance button;
+                // then the user comes back to the page window, over the editor's.
+                editor.emplace(program.app, FOL_ENHANCEMENT_DRIVER);
+                ASSERT_TRUE(editor->written());
+                FOLDrawView* view = AppTestSupport::frontView(program.controller);
+                ASSERT_NE(view, nullptr);
+                CPaintPhoto* photo = nullptr;
+                for (const auto& object : view->folDocument()->getObjects())
+                    if (auto* p = dynamic_cast<CPaintPhoto*>(object.get()); p && !photo)
+                        photo = p;
+                ASSERT_NE(photo, nullptr);
+                view->select(photo, false);
+                FOLuBitmapButton* enhance = gallery->button(FOLGalleryController::kLasso);
+                ASSERT_TRUE(waitFor([&] { return enhance->isEnabled(); }, kPatience)) << "Enhance is greyed";
+                ASSERT_TRUE(pointer(moveTo(enhance->mapToGlobal(enhance->rect().center())) + QStringList{"sleep", "0.1", "click", "1"}));
+                ASSERT_TRUE(AppTestSupport::waitForEditor(true)) << "the editor did not start";
+                ASSERT_TRUE(waitFor([&] { return AppTestSupport::drive("backButtonX").toInt() >= 0; }, kPatience))
+                    << "the editor's Back button is not on the screen";
+                ASSERT_TRUE(pointer({"windowactivate", QString::number(xid(program.page()))}));
+                ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(program.page()); }, kPatience));
+            }
             if (w) {
                 ASSERT_TRUE(waitFor([&] { return w->isVisible() && shownByTheWindowManager(w); }, kPatience));
                 settle();
@@ -311,6 +337,10 @@ TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
                 ASSERT_TRUE(program.startAgain()) << "the second start did not end by itself";
             } else if (back == Back::Activation) {
                 ASSERT_TRUE(pointer({"windowactivate", QString::number(xid(program.page()))})) << "the window manager did not activate";
+            } else if (back == Back::EnhancementEditor) {
+                const QPoint button(AppTestSupport::drive("backButtonX").toInt(), AppTestSupport::drive("backButtonY").toInt());
+                ASSERT_TRUE(pointer(moveTo(button) + QStringList{"sleep", "0.1", "click", "1"}));
+                ASSERT_TRUE(AppTestSupport::waitForEditor(false)) << "the editor's Back did not end it";
             } else {
                 // The window list's entry of the storyboard, then another spread's cell double-clicked.
                 ASSERT_TRUE(pointer({"windowactivate", QString::number(xid(storyboard))})) << "the window manager did not activate";
@@ -352,6 +382,7 @@ TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
             {"hide, activated", {}, false, Back::Activation},
             {"page window, strip double click", pageWindow, false, Back::StripDoubleClick},
             {"storyboard beside the effects box, strip double click", storyboardWindow, true, Back::StripDoubleClick},
+            {"page window, the enhancement editor's Back", pageWindow, false, Back::EnhancementEditor},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
