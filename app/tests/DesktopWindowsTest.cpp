@@ -52,6 +52,7 @@
 #include <QMainWindow>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,18 +219,49 @@ QString cutLabels(const QWidget* window)
     return out.join(QStringLiteral("; "));
 }
 
+// A modal window's own loop holds the test until someone closes it: one that no step waits for
+// (it came after its step's wait had given up) is closed as it comes, and reported.
+int g_modalStepsRunning = 0;
+
+void closeModalsNoStepWaitsFor(const QString& what)
+{
+    auto* watch = new QTimer(qApp);  // until the program ends
+    QObject::connect(watch, &QTimer::timeout, [what] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (g_modalStepsRunning > 0 || !modal)
+            return;
+        ADD_FAILURE() << what.toStdString() << ": " << modal->metaObject()->className()
+                      << " came after the wait for it had given up";
+        modal->close();
+    });
+    watch->start(50);
+}
+
 // Runs `open`, which shows a modal window, checks that window once it stands on the screen,
 // and closes it. The window is looked for from a timer, also inside its own event loop: a
-// pointer's click may open it while `open` still waits for the pointer.
+// pointer's click may open it while `open` still waits for the pointer. A window that does not
+// come to stand on the screen in time is closed unchecked, so that the step ends either way.
 void whileModal(const QString& what, const std::function<void()>& open, const std::function<void(QWidget*)>& check)
 {
+    ++g_modalStepsRunning;
+    const auto stepOver = qScopeGuard([] { --g_modalStepsRunning; });
     bool seen = false;
+    QElapsedTimer waited;  // since the modal window came
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible() || modal->geometry().top() <= modal->frameGeometry().top() ||
-            !shownByTheWindowManager(modal))
+            !shownByTheWindowManager(modal)) {
+            if (modal && !waited.isValid())
+                waited.start();
+            else if (modal && waited.elapsed() > kPatience) {
+                poll.stop();
+                ADD_FAILURE() << what.toStdString() << ": " << modal->metaObject()->className()
+                              << " never stood on the screen, at " << frameText(modal->frameGeometry()).toStdString();
+                modal->close();
+            }
             return;
+        }
         poll.stop();
         seen = true;
         settle();
@@ -238,8 +270,10 @@ void whileModal(const QString& what, const std::function<void()>& open, const st
     });
     poll.start(20);
     open();
-    EXPECT_TRUE(waitFor([&] { return seen; }, kPatience)) << what.toStdString() << ": no modal window";
+    EXPECT_TRUE(waitFor([&] { return seen || !poll.isActive(); }, kPatience)) << what.toStdString() << ": no modal window";
     poll.stop();
+    if (!seen)
+        closeModalsNoStepWaitsFor(what);
     settle();
 }
 
@@ -756,11 +790,24 @@ TEST_P(DesktopDialogs, TheDialogsFitTheLowScreen)
             QStringLiteral("category"),
             [&] {
                 CSelectableMatrix* grid = categories->getCategoryListMatrix();
-                const int last = categories->count() - 1, rows = std::max(1, grid->numberOfRows());
-                const QPoint cell(int((last / rows + 0.5) * grid->cellWidth()), int((last % rows + 0.5) * grid->cellHeight()));
-                categories->ensureVisible(cell.x(), cell.y());
-                settle();
-                EXPECT_TRUE(pointer(moveTo(grid->mapToGlobal(cell)) + QStringList{"click", "1"}));
+                // The row in sight and under the pointer, twice a moment apart: on a loaded
+                // machine the photos button's click may still be laying the list out, and its
+                // tool tip may lie over the row.
+                QPoint cell, last;
+                const auto clickable = [&] {
+                    const int row = categories->count() - 1, rows = std::max(1, grid->numberOfRows());
+                    cell = QPoint(int((row / rows + 0.5) * grid->cellWidth()), int((row % rows + 0.5) * grid->cellHeight()));
+                    categories->ensureVisible(cell.x(), cell.y());
+                    const QPoint at = grid->mapToGlobal(cell);
+                    const bool ready = categories->thumbMode() == 1 && grid->isVisible() && grid->visibleRegion().contains(cell) &&
+                                       categories->itemFromPoint(cell) == row &&
+                                       liesWithin(xid(categories->window()), topLevelUnder(at)) && at == last;
+                    last = at;
+                    return ready;
+                };
+                ASSERT_TRUE(waitFor([&] { return clickable() || (settle(), false); }, kPatience))
+                    << "the New row is not in sight under the pointer";
+                EXPECT_TRUE(pointer(moveTo(grid->mapToGlobal(cell)) + QStringList{"sleep", "0.1", "click", "1"}));
             },
             fits(QStringLiteral("category")));
         // The big gallery in the template panel's place, its button bar in sight.
