@@ -136,6 +136,10 @@ void FOLController::onEnhancementTermination(const QVariantMap& userInfo)
     if (!m_bIsEnhancementRunning)
         return;
     m_bIsEnhancementRunning = false;
+    // Back from the editor: the program comes forward, with whatever the user minimised of it
+    // meanwhile.
+    if (m_windows)
+        m_windows->bringForward();
     // The photo the editor ended on: the one it names, else the last it took.
     EnhancementHandOver* handOver = nullptr;
     if (userInfo.contains(QStringLiteral("photo")))

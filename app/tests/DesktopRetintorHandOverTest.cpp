@@ -138,6 +138,26 @@ QString openEditorMenu(quint64 background, const char* key, const QString& shot)
     return why;
 }
 
+// The item of the editor's menu with the key given that lies at `row` (0 the first) of the menu
+// window `popup`, found on the screen as the title is, by a menu of this toolkit with the same
+// texts.
+QPoint menuItemOf(quint64 popup, const QStringList& keys, int row)
+{
+    QMenu menu;
+    for (const QString& key : keys)
+        menu.addAction(FOLMac_Edtr_Alert::text(key));
+    menu.ensurePolished();
+    menu.adjustSize();
+    return insideOf(popup) + menu.actionGeometry(menu.actions().at(row)).center();
+}
+
+// The window manager shows the window: mapped in its normal state, not minimised.
+bool shownByTheWindowManager(const QWidget* w)
+{
+    return !property(xid(w), "_NET_WM_STATE").contains("_NET_WM_STATE_HIDDEN") &&
+           property(xid(w), "WM_STATE").contains("window state: Normal");
+}
+
 // The editor started by the hand-over, ended by its process id whatever the test's outcome.
 struct EditorProcess {
     qint64 pid = 0;
@@ -157,7 +177,11 @@ struct EditorProcess {
 // hand-over the editor's background window, with its menus and pages, lies above every
 // window of the album designer, and a click on its Window menu opens that menu, not a window
 // of the album designer. Then "_" on the photo window in front takes only that photo away:
-// the editor's File menu still answers the pointer. Under openbox alone, and with a task bar.
+// the editor's File menu still answers the pointer. Last the user goes back to the album
+// designer and minimises its page window with "_", which takes all its windows away; the
+// editor's Modules > Folianto, chosen with the pointer, hands the photos back and brings every
+// window of the album designer back, the page window above the editor's. Under openbox alone,
+// and with a task bar.
 class DesktopRetintorHandOver : public ::testing::TestWithParam<bool> {};
 
 TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenusAboveTheAlbumDesigner)
@@ -280,6 +304,51 @@ TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenus
             << "minimising a photo took the menus and the pages away";
         EXPECT_EQ(openEditorMenu(background, "ID_MENU_EDIT_FILE", variant + QStringLiteral("file-menu-after-minimise")).toStdString(), "")
             << "after \"_\" on a photo window";
+
+        // Back in the album designer, "_" on its page window.
+        const auto pageAboveEditor = [&] {
+            const QList<quint64> ids = stacking();
+            return ids.contains(xid(page)) && ids.indexOf(xid(page)) > ids.indexOf(background);
+        };
+        run(QStringLiteral("xdotool"), {"windowactivate", QString::number(xid(page))});
+        ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(page) && pageAboveEditor(); }, kPatience))
+            << "the album designer did not come to the front";
+        settle();
+        const QRect pageFrame = frameOf(xid(page));
+        ASSERT_TRUE(clickAt(titleBarPoint(pageFrame, insideOf(xid(page)).y(), static_cast<int>(FrameButton::Iconify))));
+        ASSERT_TRUE(waitFor([&] {
+            for (const QWidget* w : managedWindows())
+                if (shownByTheWindowManager(w))
+                    return false;
+            return true;
+        }, kPatience)) << "the page window's \"_\" did not take the album designer's windows away";
+        settle();
+        screenshot(variant + QStringLiteral("designer-minimised"));
+        // The editor's Modules > Folianto.
+        const QPoint modules = menuTitleOf(background, "ID_MENU_EDIT_MODULES");
+        ASSERT_TRUE(waitFor([&] { return shownAt(background, modules); }, kPatience)) << "another window covers the editor's Modules menu";
+        const QSet<quint64> before = editorWindows();
+        ASSERT_TRUE(clickAt(modules));
+        quint64 popup = 0;
+        ASSERT_TRUE(waitFor([&] {
+            const QSet<quint64> opened = editorWindows() - before;
+            popup = opened.isEmpty() ? 0 : *opened.begin();
+            return popup != 0;
+        }, kPatience)) << "the Modules menu did not open";
+        settle();
+        ASSERT_TRUE(clickAt(menuItemOf(popup, {"ID_MENU_EDIT_MODFOLIANTO", "ID_MENU_EDIT_MODVIEWER"}, 0)));
+        QStringList still;
+        EXPECT_TRUE(waitFor([&] {
+            still.clear();
+            for (const QWidget* w : managedWindows())
+                if (!shownByTheWindowManager(w))
+                    still << QString::fromLatin1(w->metaObject()->className());
+            return still.isEmpty();
+        }, kPatience)) << "still minimised: " << still.join(", ").toStdString();
+        EXPECT_TRUE(waitFor([&] { return pageAboveEditor(); }, kPatience))
+            << "the page window is not above the editor's windows";
+        settle();
+        screenshot(variant + QStringLiteral("designer-back"));
     });
     EXPECT_TRUE(ran);
 }

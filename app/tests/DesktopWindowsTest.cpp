@@ -4,6 +4,7 @@
 // panel leaves the page window its room, and every dialog fits the screen.
 #include "support/AppTestSupport.h"
 #include "support/DesktopPointer.h"
+#include "support/EnhancementEditorRun.h"
 #include "support/WholeProgram.h"
 
 #include "CAlbumManager.h"
@@ -51,6 +52,7 @@
 #include <QMainWindow>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,11 +104,13 @@ bool pressTitleButton(const QWidget* w, int fromRight)
     return pointer(moveTo(titleButton(w, fromRight)) + QStringList{"sleep", "0.2", "click", "1"});
 }
 
-// The window manager shows the window: mapped, and neither minimised nor hidden with its owner.
+// The window manager shows the window: mapped, in its normal state, and neither minimised nor
+// hidden with its owner.
 bool shownByTheWindowManager(const QWidget* w)
 {
     const QString id = QString::number(xid(w));
     return !run("xprop", {"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_HIDDEN") &&
+           run("xprop", {"-id", id, "WM_STATE"}).contains("window state: Normal") &&
            run("xwininfo", {"-id", id}).contains("IsViewable") && !(w->windowState() & Qt::WindowMinimized);
 }
 
@@ -215,18 +219,49 @@ QString cutLabels(const QWidget* window)
     return out.join(QStringLiteral("; "));
 }
 
+// A modal window's own loop holds the test until someone closes it: one that no step waits for
+// (it came after its step's wait had given up) is closed as it comes, and reported.
+int g_modalStepsRunning = 0;
+
+void closeModalsNoStepWaitsFor(const QString& what)
+{
+    auto* watch = new QTimer(qApp);  // until the program ends
+    QObject::connect(watch, &QTimer::timeout, [what] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (g_modalStepsRunning > 0 || !modal)
+            return;
+        ADD_FAILURE() << what.toStdString() << ": " << modal->metaObject()->className()
+                      << " came after the wait for it had given up";
+        modal->close();
+    });
+    watch->start(50);
+}
+
 // Runs `open`, which shows a modal window, checks that window once it stands on the screen,
 // and closes it. The window is looked for from a timer, also inside its own event loop: a
-// pointer's click may open it while `open` still waits for the pointer.
+// pointer's click may open it while `open` still waits for the pointer. A window that does not
+// come to stand on the screen in time is closed unchecked, so that the step ends either way.
 void whileModal(const QString& what, const std::function<void()>& open, const std::function<void(QWidget*)>& check)
 {
+    ++g_modalStepsRunning;
+    const auto stepOver = qScopeGuard([] { --g_modalStepsRunning; });
     bool seen = false;
+    QElapsedTimer waited;  // since the modal window came
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible() || modal->geometry().top() <= modal->frameGeometry().top() ||
-            !shownByTheWindowManager(modal))
+            !shownByTheWindowManager(modal)) {
+            if (modal && !waited.isValid())
+                waited.start();
+            else if (modal && waited.elapsed() > kPatience) {
+                poll.stop();
+                ADD_FAILURE() << what.toStdString() << ": " << modal->metaObject()->className()
+                              << " never stood on the screen, at " << frameText(modal->frameGeometry()).toStdString();
+                modal->close();
+            }
             return;
+        }
         poll.stop();
         seen = true;
         settle();
@@ -235,8 +270,10 @@ void whileModal(const QString& what, const std::function<void()>& open, const st
     });
     poll.start(20);
     open();
-    EXPECT_TRUE(waitFor([&] { return seen; }, kPatience)) << what.toStdString() << ": no modal window";
+    EXPECT_TRUE(waitFor([&] { return seen || !poll.isActive(); }, kPatience)) << what.toStdString() << ": no modal window";
     poll.stop();
+    if (!seen)
+        closeModalsNoStepWaitsFor(what);
     settle();
 }
 
@@ -272,7 +309,11 @@ void openFromStrip(Program& program, int index)
 // modal dialog) takes all of the program's windows with it (they belong to the backdrop), as
 // Folianto > Hide Folianto does; they stay minimised, also with the effects box open, until the
 // user asks for the program: a second start of it, or the window manager's activation of one
-// of its windows (a task bar's or a window list's click), brings every one of them back.
+// of its windows (a task bar's or a window list's click), brings every one of them back. So
+// does a page opened from the strip after the window list gave back the storyboard alone: the
+// page opens in a window on the screen, with the program's others; and the enhancement
+// editor's own Back button, pressed after the page window's "_" while the editor had a photo
+// of the page, brings them back with the page window in front.
 TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
 {
     onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
@@ -280,10 +321,33 @@ TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
         FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
         QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
         ASSERT_TRUE(box && waitFor([&] { return storyboard->isVisible() && gallery->isVisible(); }, kPatience));
-        enum class Back { SecondStart, Activation };
+        enum class Back { SecondStart, Activation, StripDoubleClick, EnhancementEditor };
         // Minimised through the window's own button, or through Folianto > Hide Folianto
         // (without a window), and brought back.
         const auto minimiseAndBringBack = [&](QWidget* w, Back back, const QString& what) {
+            std::optional<AppTestSupport::EnhancementEditorRun> editor;
+            if (back == Back::EnhancementEditor) {
+                // A photo of the page handed to the editor with the gallery's Enhance button;
+                // then the user comes back to the page window, over the editor's.
+                editor.emplace(program.app, FOL_ENHANCEMENT_DRIVER);
+                ASSERT_TRUE(editor->written());
+                FOLDrawView* view = AppTestSupport::frontView(program.controller);
+                ASSERT_NE(view, nullptr);
+                CPaintPhoto* photo = nullptr;
+                for (const auto& object : view->folDocument()->getObjects())
+                    if (auto* p = dynamic_cast<CPaintPhoto*>(object.get()); p && !photo)
+                        photo = p;
+                ASSERT_NE(photo, nullptr);
+                view->select(photo, false);
+                FOLuBitmapButton* enhance = gallery->button(FOLGalleryController::kLasso);
+                ASSERT_TRUE(waitFor([&] { return enhance->isEnabled(); }, kPatience)) << "Enhance is greyed";
+                ASSERT_TRUE(pointer(moveTo(enhance->mapToGlobal(enhance->rect().center())) + QStringList{"sleep", "0.1", "click", "1"}));
+                ASSERT_TRUE(AppTestSupport::waitForEditor(true)) << "the editor did not start";
+                ASSERT_TRUE(waitFor([&] { return AppTestSupport::drive("backButtonX").toInt() >= 0; }, kPatience))
+                    << "the editor's Back button is not on the screen";
+                ASSERT_TRUE(pointer({"windowactivate", QString::number(xid(program.page()))}));
+                ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(program.page()); }, kPatience));
+            }
             if (w) {
                 ASSERT_TRUE(waitFor([&] { return w->isVisible() && shownByTheWindowManager(w); }, kPatience));
                 settle();
@@ -303,10 +367,25 @@ TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
             EXPECT_FALSE(shownByTheWindowManager(program.page())) << "the page window came back by itself";
             EXPECT_EQ(minimisedWindows().size(), managedWindows().size()) << "windows came back by themselves";
             screenshot(QStringLiteral("minimised-%1").arg(what));
-            if (back == Back::SecondStart)
+            if (back == Back::SecondStart) {
                 ASSERT_TRUE(program.startAgain()) << "the second start did not end by itself";
-            else
+            } else if (back == Back::Activation) {
                 ASSERT_TRUE(pointer({"windowactivate", QString::number(xid(program.page()))})) << "the window manager did not activate";
+            } else if (back == Back::EnhancementEditor) {
+                const QPoint button(AppTestSupport::drive("backButtonX").toInt(), AppTestSupport::drive("backButtonY").toInt());
+                ASSERT_TRUE(pointer(moveTo(button) + QStringList{"sleep", "0.1", "click", "1"}));
+                ASSERT_TRUE(AppTestSupport::waitForEditor(false)) << "the editor's Back did not end it";
+            } else {
+                // The window list's entry of the storyboard, then another spread's cell double-clicked.
+                ASSERT_TRUE(pointer({"windowactivate", QString::number(xid(storyboard))})) << "the window manager did not activate";
+                ASSERT_TRUE(waitFor([&] { return shownByTheWindowManager(storyboard); }, kPatience)) << "the storyboard did not come back";
+                settle();
+                const CAlbumManager* album = program.controller.albumData();
+                const int spread = (album->getIndex(program.controller.getActiveDoc()) + 1) % album->getNoOfAlbumPages();
+                openFromStrip(program, spread);
+                EXPECT_TRUE(program.page() && shownByTheWindowManager(program.page()))
+                    << "spread " << spread + 1 << " opened in a window the screen does not show";
+            }
             EXPECT_TRUE(waitFor([] { return minimisedWindows().isEmpty(); }, kPatience))
                 << "still minimised: " << minimisedWindows().join(", ").toStdString();
             settle();
@@ -335,6 +414,9 @@ TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
             {"page window, activated", pageWindow, true, Back::Activation},
             {"storyboard, activated", storyboardWindow, false, Back::Activation},
             {"hide, activated", {}, false, Back::Activation},
+            {"page window, strip double click", pageWindow, false, Back::StripDoubleClick},
+            {"storyboard beside the effects box, strip double click", storyboardWindow, true, Back::StripDoubleClick},
+            {"page window, the enhancement editor's Back", pageWindow, false, Back::EnhancementEditor},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
@@ -708,11 +790,24 @@ TEST_P(DesktopDialogs, TheDialogsFitTheLowScreen)
             QStringLiteral("category"),
             [&] {
                 CSelectableMatrix* grid = categories->getCategoryListMatrix();
-                const int last = categories->count() - 1, rows = std::max(1, grid->numberOfRows());
-                const QPoint cell(int((last / rows + 0.5) * grid->cellWidth()), int((last % rows + 0.5) * grid->cellHeight()));
-                categories->ensureVisible(cell.x(), cell.y());
-                settle();
-                EXPECT_TRUE(pointer(moveTo(grid->mapToGlobal(cell)) + QStringList{"click", "1"}));
+                // The row in sight and under the pointer, twice a moment apart: on a loaded
+                // machine the photos button's click may still be laying the list out, and its
+                // tool tip may lie over the row.
+                QPoint cell, last;
+                const auto clickable = [&] {
+                    const int row = categories->count() - 1, rows = std::max(1, grid->numberOfRows());
+                    cell = QPoint(int((row / rows + 0.5) * grid->cellWidth()), int((row % rows + 0.5) * grid->cellHeight()));
+                    categories->ensureVisible(cell.x(), cell.y());
+                    const QPoint at = grid->mapToGlobal(cell);
+                    const bool ready = categories->thumbMode() == 1 && grid->isVisible() && grid->visibleRegion().contains(cell) &&
+                                       categories->itemFromPoint(cell) == row &&
+                                       liesWithin(xid(categories->window()), topLevelUnder(at)) && at == last;
+                    last = at;
+                    return ready;
+                };
+                ASSERT_TRUE(waitFor([&] { return clickable() || (settle(), false); }, kPatience))
+                    << "the New row is not in sight under the pointer";
+                EXPECT_TRUE(pointer(moveTo(grid->mapToGlobal(cell)) + QStringList{"sleep", "0.1", "click", "1"}));
             },
             fits(QStringLiteral("category")));
         // The big gallery in the template panel's place, its button bar in sight.

@@ -47,9 +47,10 @@ class NotingWindows : public FOLControllerWindows {
 public:
     FOLWindowRoles* windowRoles() override { return &roles; }
     void bringGalleryForward() override { ++forward; }
+    void bringForward() override { ++pageForward; }
 
     FOLWindowRoles roles;
-    int forward = 0;
+    int forward = 0, pageForward = 0;
 };
 
 // The notifications of this program's tests travel on a bus of their own: other test
@@ -301,14 +302,17 @@ TEST_F(EditorReturnTest, TheEditorsAndTheViewerBringTheGalleryForwardAndRefreshI
         EXPECT_EQ(gallery.counted > 0, c.marked);
     }
 
-    // The enhanced picture may lie in the gallery's folder: the gallery lists it again.
+    // The enhanced picture may lie in the gallery's folder: the gallery lists it again. The
+    // program comes forward.
     gallery.reloaded = gallery.counted = 0;
     ASSERT_NO_FATAL_FAILURE(handOver());
+    windows.pageForward = 0;
     editorSaved(m_edited);
     ASSERT_NO_FATAL_FAILURE(editorEnded());
     EXPECT_EQ(m_photo->getPhotoFileName(), m_edited);
     EXPECT_EQ(gallery.reloaded, 1);
     EXPECT_GT(gallery.counted, 0);
+    EXPECT_EQ(windows.pageForward, 1);
     m_controller->setWindows(nullptr);
 }
 

@@ -13,6 +13,7 @@
 
 #include "FOLApplicationFolder.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLuBitmapButton.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -59,11 +60,20 @@ public slots:
     {
         QMetaObject::invokeMethod(this, [this] { m_editor.toolbar()->onBackToFOLSelected(); }, Qt::QueuedConnection);
     }
+    // Where the toolbar's Back button lies on the screen, for the real pointer.
+    int backButtonX() const { return backButtonCentre().x(); }
+    int backButtonY() const { return backButtonCentre().y(); }
     QString docName() const { return QString::fromStdString(m_editor.document()->docName()); }
     int objectCount() const { return int(m_editor.document()->objectCount()); }
     int raised() const { return m_editor.raiseCount(); }
 
 private:
+    QPoint backButtonCentre() const
+    {
+        const QWidget* back = m_editor.toolbar()->otlBack();
+        return back->isVisible() ? back->mapToGlobal(back->rect().center()) : QPoint(-1, -1);
+    }
+
     FOLMacEnhancementController& m_editor;
     QList<int> m_answers;
     QString m_savePath;
