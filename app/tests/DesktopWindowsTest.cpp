@@ -827,7 +827,8 @@ QString progressOutOfSight(QProgressBar* bar)
     for (const QWidget* other : managedWindows())
         if (other != window && ids.indexOf(xid(other)) > own && frameOf(xid(other)).intersects(at))
             out << QStringLiteral("under %1").arg(QString::fromLatin1(other->metaObject()->className()));
-    return out.isEmpty() ? QString() : QStringLiteral("%1 at %2: %3").arg(bar->objectName(), frameText(at), out.join(QStringLiteral(", ")));
+    const QString name = bar->objectName().isEmpty() ? QStringLiteral("a progress bar") : bar->objectName();
+    return out.isEmpty() ? QString() : QStringLiteral("%1 at %2: %3").arg(name, frameText(at), out.join(QStringLiteral(", ")));
 }
 
 // Watches every progress bar of a dialog while an order runs: at each change of one shown,
