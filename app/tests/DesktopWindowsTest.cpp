@@ -5,6 +5,9 @@
 #include "support/AppTestSupport.h"
 #include "support/DesktopPointer.h"
 #include "support/EnhancementEditorRun.h"
+#include "support/FtpServer.h"
+#include "support/LocalHttpServer.h"
+#include "support/OrderLab.h"
 #include "support/WholeProgram.h"
 
 #include "CAlbumManager.h"
@@ -34,7 +37,9 @@
 #include "FOLOutpressRunner.h"
 #include "FOLOrderCheckout.h"
 #include "FOLOrderSide.h"
+#include "FOLOrderSignIn.h"
 #include "FOLOrderSummaryView.h"
+#include "FOLOrderUploadView.h"
 #include "FOLProgram.h"
 #include "FOLProgramWindows.h"
 #include "FOLQImageBridge.h"
@@ -46,11 +51,13 @@
 #include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
 #include "FOLXAtom.h"
+#include "MagnataWriter.h"
 #include "PaintPropertyId.h"
 
 #include <QAbstractButton>
 #include <QMainWindow>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -59,9 +66,11 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -75,9 +84,12 @@ namespace {
 
 using namespace XDesktop;
 
+// A grab of the whole screen, to be looked at: in the folder FOL_SCREENSHOTS names, else in
+// the working folder.
 void screenshot(const QString& name)
 {
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("desktop-windows-%1.png").arg(name));
+    const QString folder = qEnvironmentVariable("FOL_SCREENSHOTS", QStringLiteral("."));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("%1/desktop-windows-%2.png").arg(folder, name));
 }
 
 QString frameText(const QRect& f)
@@ -154,8 +166,10 @@ struct Program {
 };
 
 // With `frames`, every frame the program's windows show from its start on, also for a moment,
-// must lie inside the available area and below the menu bar.
-void onTheDesktop(const QString& screen, const std::function<void(Program&)>& drive, bool frames = false)
+// must lie inside the available area and below the menu bar. `prepare` is given the
+// application folder once the application object stands, before the program starts.
+void onTheDesktop(const QString& screen, const std::function<void(Program&)>& drive, bool frames = false,
+                  const std::function<void(const std::filesystem::path&)>& prepare = {})
 {
     Desktop desktop;
     if (const QString why = desktop.start(screen); !why.isEmpty())
@@ -170,6 +184,11 @@ void onTheDesktop(const QString& screen, const std::function<void(Program&)>& dr
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    if (prepare) {
+        prepare(run.app());
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
     FOLInstallProgramWindows();
     std::optional<FrameRecorder> recorded;
     if (frames)
@@ -871,54 +890,298 @@ TEST_P(DesktopDialogs, TheDialogsFitTheLowScreen)
     });
 }
 
-// An order of the demo album saved to a folder from the export and order dialog, opened from the
-// menu bar on the low screen: while its pages render, the progress bar lies inside the screen
-// and in sight; then the dialog's own maximise button leaves every button within reach.
-TEST(DesktopWindows, AnOrderRendersWithItsProgressInSight)
+// Where the X server shows a control of a window now: the window's inside as the X server
+// has it (not Qt's idea of it), and the control's place in it.
+QRect onTheScreen(const QWidget* control)
 {
-    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
-        whileModal(program, "onExportClick:", [&](QWidget* modal) {
-            auto* dialog = qobject_cast<FOLMacDlgExportController*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            FOLOrderDialog* order = AppTestSupport::checkOutIntoAFolder(program.controller);
-            ASSERT_NE(order, nullptr);
-            ASSERT_TRUE(waitFor([&] { return dialog->isViewShown(FOLMacDlgExportController::view02); }, 8 * kPatience))
-                << "no summary";
-            // Each moment a progress bar shows while the pages render: where it lies.
-            const QRect area = dialog->screen()->availableGeometry();
-            int seen = 0;
-            QStringList hidden;
-            QTimer watch;
-            QObject::connect(&watch, &QTimer::timeout, [&] {
-                for (QProgressBar* bar : dialog->findChildren<QProgressBar*>()) {
-                    if (!bar->isVisible())
-                        continue;
-                    const QRect at(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-                    if (!area.contains(at) || bar->visibleRegion().boundingRect().size() != bar->size())
-                        hidden << frameText(at);
-                    else if (seen++ == 0)
-                        screenshot(QStringLiteral("order-rendering"));
-                }
-            });
-            watch.start(20);
-            order->summaryView()->otlIAgree->click();
-            EXPECT_TRUE(waitFor([&] { return dialog->isViewShown(FOLMacDlgExportController::view03); }, 8 * kPatience))
-                << "the order did not render";
-            watch.stop();
-            EXPECT_GT(seen, 0) << "no progress was seen while the order rendered";
-            EXPECT_EQ(hidden.join(QStringLiteral(", ")).toStdString(), std::string()) << "progress out of sight";
-            settle();
-            screenshot(QStringLiteral("order-rendered"));
-            EXPECT_EQ(outOfReach(dialog).toStdString(), std::string()) << "the order saved";
-            // Maximised by its own button, the dialog keeps every button within reach.
-            ASSERT_TRUE(pressTitleButton(dialog, 1));
-            EXPECT_TRUE(waitFor([&] { return dialog->isMaximized() && outOfReach(dialog).isEmpty(); }, kPatience))
-                << outOfReach(dialog).toStdString();
-            settle();
-            screenshot(QStringLiteral("order-dialog-maximised"));
-        });
-    });
+    const QWidget* window = control->window();
+    return {insideOf(xid(window)) + control->mapTo(window, QPoint(0, 0)), control->size()};
 }
+
+// Why a progress bar shown now is out of the user's sight: out of the available area or of
+// its window's real frame, cut by the scrolled area it lies in, or under another of the
+// program's windows. Empty when the whole bar is in sight.
+QString progressOutOfSight(QProgressBar* bar)
+{
+    QWidget* window = bar->window();
+    const QRect at = onTheScreen(bar);
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = frameOf(xid(window));
+    QStringList out;
+    if (!area.contains(at))
+        out << QStringLiteral("out of the available area %1").arg(frameText(area));
+    if (!frame.contains(at))
+        out << QStringLiteral("out of the window's frame %1").arg(frameText(frame));
+    if (bar->visibleRegion().boundingRect().size() != bar->size())
+        out << QStringLiteral("cut to %1").arg(frameText(bar->visibleRegion().boundingRect()));
+    const QList<quint64> ids = stacking();
+    const qsizetype own = ids.indexOf(xid(window));
+    if (own < 0)
+        out << QStringLiteral("its window is not managed");
+    for (const QWidget* other : managedWindows())
+        if (other != window && ids.indexOf(xid(other)) > own && frameOf(xid(other)).intersects(at))
+            out << QStringLiteral("under %1").arg(QString::fromLatin1(other->metaObject()->className()));
+    const QString name = bar->objectName().isEmpty() ? QStringLiteral("a progress bar") : bar->objectName();
+    return out.isEmpty() ? QString() : QStringLiteral("%1 at %2: %3").arg(name, frameText(at), out.join(QStringLiteral(", ")));
+}
+
+// Watches every progress bar of a dialog while an order runs: at each change of one shown,
+// the bar must lie in sight, as the X server shows the dialog. A grab of the screen is taken
+// the first time a bar of each kind (the render's, the upload's) is seen.
+class ProgressInSight : public QObject {
+public:
+    ProgressInSight(QWidget* dialog, QString name) : m_dialog(dialog), m_name(std::move(name))
+    {
+        // The upload view and its bars are made as it is first shown: looked for all along.
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            for (QProgressBar* bar : m_dialog->findChildren<QProgressBar*>()) {
+                if (!m_watched.contains(bar)) {
+                    m_watched << bar;
+                    connect(bar, &QProgressBar::valueChanged, this, [this, bar] { check(bar); });
+                }
+                check(bar);
+            }
+        });
+        m_poll.start(20);
+    }
+    int render = 0, upload = 0;
+    QStringList hidden;
+
+private:
+    void check(QProgressBar* bar)
+    {
+        if (!bar->isVisible() || m_checking)
+            return;
+        const bool uploading = qobject_cast<FOLOrderUploadView*>(bar->parentWidget()) != nullptr;
+        int& seen = uploading ? upload : render;
+        // The X server is asked at the first sight of each kind and then at most every 200 ms:
+        // each question starts programs, and the order goes on meanwhile.
+        if (seen > 0 && m_asked.isValid() && m_asked.elapsed() < 200)
+            return;
+        m_checking = true;
+        m_asked.start();
+        const QString why = progressOutOfSight(bar);
+        if (!why.isEmpty() && !hidden.contains(why))
+            hidden << why;
+        // Grabbed once the bar has been drawn: its change is still on its way to the screen.
+        if (why.isEmpty() && seen++ == 0)
+            QTimer::singleShot(100, this, [this, uploading] {
+                screenshot(QStringLiteral("%1-%2").arg(m_name, uploading ? QStringLiteral("uploading") : QStringLiteral("rendering")));
+            });
+        m_checking = false;
+    }
+
+    QWidget* m_dialog;
+    QString m_name;
+    QTimer m_poll;
+    QSet<QProgressBar*> m_watched;
+    QElapsedTimer m_asked;
+    bool m_checking = false;
+};
+
+// A press of the real pointer on a button of the export and order dialog, where the X server
+// shows it; a button below the scrolled views' sight is scrolled to with the wheel first, as a
+// user does. False when the button is not there to press.
+bool press(FOLMacDlgExportController* dialog, QAbstractButton* button)
+{
+    if (!waitFor([&] { return button->isVisible() && button->isEnabled(); }, kPatience)) {
+        ADD_FAILURE() << "\"" << button->text().toStdString() << "\" is not shown or greyed";
+        return false;
+    }
+    QScrollArea* scroll = dialog->m_viewsScroll;
+    for (int turn = 0; turn < 40 && scroll->isAncestorOf(button); ++turn) {
+        const QRect in(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+        if (scroll->viewport()->rect().contains(in))
+            break;
+        const QPoint wheel = onTheScreen(scroll->viewport()).center();
+        if (!pointer(moveTo(wheel) + QStringList{"click", in.top() < 0 ? "4" : "5"}))
+            return false;
+    }
+    const QRect at = onTheScreen(button);
+    if (!dialog->screen()->availableGeometry().contains(at)) {
+        ADD_FAILURE() << "\"" << button->text().toStdString() << "\" at " << frameText(at).toStdString() << " off the screen";
+        return false;
+    }
+    return pointer(moveTo(at.center()) + QStringList{"sleep", "0.1", "click", "1"});
+}
+
+// Types into a field of the dialog as a user does: a click of the pointer into it, all of its
+// text chosen, and the keys.
+bool typeInto(FOLMacDlgExportController* dialog, QLineEdit* field, const QString& text)
+{
+    const QRect at = onTheScreen(field);
+    return dialog->screen()->availableGeometry().contains(at) &&
+           pointer(moveTo(at.center()) + QStringList{"click", "1", "key", "ctrl+a", "type", "--delay", "20", text}) &&
+           waitFor([&] { return field->text() == text; }, kPatience);
+}
+
+// The radio button of a delivery offered in the check-out, by its text.
+QRadioButton* delivery(FOLOrderDialog* order, const QString& text)
+{
+    for (QRadioButton* b : order->checkout()->cellArray)
+        if (b->text() == text)
+            return b;
+    ADD_FAILURE() << "no delivery \"" << text.toStdString() << "\"";
+    return nullptr;
+}
+
+class DesktopOrder : public ::testing::TestWithParam<const char*> {};
+
+// The demo album ordered from the export and order dialog, opened from the menu bar on the low
+// screens, every button pressed with the real pointer: into a folder, and then to the lab's
+// service and FTP server on 127.0.0.1. While its pages render and while they go up, every
+// progress bar shown lies inside the screen, within the dialog's real frame and in sight.
+// After the folder's order the dialog's own maximise button leaves every button within reach.
+TEST_P(DesktopOrder, AnOrderRendersWithItsProgressInSight)
+{
+    const QString screen = QString::fromLatin1(GetParam());
+    QTemporaryDir labRoot;
+    FtpServer ftp(labRoot.path());
+    ASSERT_NE(ftp.port(), 0);
+    // The lab's service answers from the program's own event loop: made once the application
+    // stands, gone before it goes.
+    std::optional<LocalHttpServer> served;
+    const auto toTheLab = [&](const std::filesystem::path& app) {
+        served.emplace();
+        ASSERT_TRUE(served->listen());
+        // A session's end, sent at the program's own moment, takes no reply scripted for
+        // another.
+        served->answerBodiesHolding(QStringLiteral("/svc/"), "endsession_request",
+                                    LocalHttpServer::Resource{"<r><s><c>0</c></s></r>"});
+        ASSERT_TRUE(WriteMagnataFile(app / "Magnata.sys",
+                                     MagnataRecordsFor(OrderLab::labRecords((served->base() + "/svc/").toStdString()))));
+    };
+    onTheDesktop(
+        screen + QStringLiteral("x24"),
+        [&](Program& program) {
+            const auto noLab = qScopeGuard([&] { served.reset(); });
+            LocalHttpServer& lab = *served;
+            const auto reply = [&](const QByteArray& body) { lab.queue(QStringLiteral("/svc/"), body); };
+            auto* side = dynamic_cast<FOLOrderSide*>(program.windows.roles().orderSide());
+            ASSERT_NE(side, nullptr);
+            // For a failure's message: what the program told the user, and what the lab was
+            // asked.
+            QStringList alerts;
+            FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
+                alerts << text;
+                return 1;
+            });
+            const auto asBefore = qScopeGuard([] { FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 1; }); });
+            const auto told = [&] {
+                QStringList asked;
+                static const QRegularExpression root(QStringLiteral("([a-z_0-9]+_request)"));
+                for (const LocalHttpServer::Request& r : lab.received())
+                    if (const QRegularExpressionMatch m = root.match(QString::fromUtf8(r.body)); m.hasMatch())
+                        asked << m.captured(1);
+                return QStringLiteral("told \"%1\"; the lab was asked %2").arg(alerts.join(QStringLiteral(" | ")), asked.join(QStringLiteral(", ")));
+            };
+            // --- into a folder ---------------------------------------------------------------
+            whileModal(program, "onExportClick:", [&](QWidget* modal) {
+                auto* dialog = qobject_cast<FOLMacDlgExportController*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                FOLOrderDialog* order = side->dialog();
+                ASSERT_NE(order, nullptr);
+                ASSERT_TRUE(press(dialog, order->otlOrderButton));
+                ASSERT_TRUE(waitFor([&] { return dialog->isViewShown(FOLMacDlgExportController::view07); }, kPatience))
+                    << "no basket";
+                QRadioButton* folder = delivery(order, FOLMac_Edtr_Alert::text("IDS_STR_SAVE_TO"));
+                ASSERT_NE(folder, nullptr);
+                ASSERT_TRUE(press(dialog, folder));
+                ASSERT_TRUE(folder->isChecked());
+                // The folder delivery asks whether to pay online: not now. The lab is offline
+                // meanwhile: its connection check goes unanswered.
+                order->checkout()->askPayment = [] { return false; };
+                LocalHttpServer::Resource offline;
+                offline.hangUp = true;
+                lab.queue(QStringLiteral("/svc/"), offline);
+                ASSERT_TRUE(press(dialog, order->basketView()->otlv7Ccheckout));
+                ASSERT_TRUE(waitFor([&] { return dialog->isViewShown(FOLMacDlgExportController::view02); }, 8 * kPatience))
+                    << "no summary; " << told().toStdString();
+                ProgressInSight watch(dialog, screen + QStringLiteral("-order-into-a-folder"));
+                ASSERT_TRUE(press(dialog, order->summaryView()->otlIAgree));
+                EXPECT_TRUE(waitFor([&] { return dialog->isViewShown(FOLMacDlgExportController::view03); }, 8 * kPatience))
+                    << "the order did not render";
+                EXPECT_GT(watch.render, 0) << "no progress was seen while the order rendered";
+                EXPECT_EQ(watch.hidden.join(QStringLiteral("; ")).toStdString(), std::string()) << "progress out of sight";
+                settle();
+                screenshot(screen + QStringLiteral("-order-rendered"));
+                EXPECT_EQ(outOfReach(dialog).toStdString(), std::string()) << "the order saved";
+                // Maximised by its own button, the dialog keeps every button within reach.
+                ASSERT_TRUE(pressTitleButton(dialog, 1));
+                EXPECT_TRUE(waitFor([&] { return dialog->isMaximized() && outOfReach(dialog).isEmpty(); }, kPatience))
+                    << outOfReach(dialog).toStdString();
+                settle();
+                screenshot(screen + QStringLiteral("-order-dialog-maximised"));
+                ASSERT_TRUE(press(dialog, dialog->m_pCancelButton));
+                EXPECT_TRUE(waitFor([&] { return !dialog->isVisible(); }, kPatience)) << "Close left the dialog open";
+            });
+            // --- to the lab ------------------------------------------------------------------
+            whileModal(program, "onExportClick:", [&](QWidget* modal) {
+                auto* dialog = qobject_cast<FOLMacDlgExportController*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                FOLOrderDialog* order = side->dialog();
+                ASSERT_NE(order, nullptr);
+                ASSERT_TRUE(press(dialog, order->otlOrderButton));
+                ASSERT_TRUE(waitFor([&] { return dialog->isViewShown(FOLMacDlgExportController::view07); }, kPatience))
+                    << "no basket";
+                QRadioButton* internet = delivery(order, FOLMac_Edtr_Alert::text("Internet"));
+                ASSERT_NE(internet, nullptr);
+                ASSERT_TRUE(press(dialog, internet));
+                ASSERT_TRUE(internet->isChecked());
+                // The lab answers, and opens a session.
+                reply("<html>lab</html>");
+                reply("<r><s><c>0</c></s><content><ocsid>S1</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl>"
+                      "<upload_type>F</upload_type><online_payment>Y</online_payment><Discount_Coupon>Y</Discount_Coupon>"
+                      "</content></r>");
+                ASSERT_TRUE(press(dialog, order->basketView()->otlv7Ccheckout));
+                ASSERT_TRUE(waitFor([&] { return dialog->isViewShown(FOLMacDlgExportController::view05); }, 2 * kPatience))
+                    << "no sign-in; " << told().toStdString();
+                FOLOrderSignIn* signIn = order->signIn();
+                ASSERT_TRUE(typeInto(dialog, signIn->otlSignInUserName, QStringLiteral("anna@example.com")));
+                ASSERT_TRUE(typeInto(dialog, signIn->otlSignInPassword, QStringLiteral("Kennwort-77")));
+                if (signIn->otlSignInRemPass->isChecked()) {
+                    ASSERT_TRUE(press(dialog, signIn->otlSignInRemPass));
+                }
+                for (const QByteArray& r : OrderLab::signInReplies())
+                    reply(r);
+                ASSERT_TRUE(press(dialog, signIn->otlSignIn));
+                ASSERT_TRUE(waitFor([&] { return dialog->isViewShown(FOLMacDlgExportController::view02); }, 2 * kPatience))
+                    << "no summary; " << told().toStdString();
+                // Declared with nothing to pay online ("23"), the order goes up at once: the
+                // lab's FTP access, its connection check, then "F", "T".
+                reply("<r><s><c>23</c></s><content><order_id>4711</order_id></content></r>");
+                reply(OrderLab::uploadControl(ftp.port()));
+                reply("<html>lab</html>");
+                reply("<r><s><c>0</c></s></r>");
+                reply("<r><s><c>0</c></s></r>");
+                ProgressInSight watch(dialog, screen + QStringLiteral("-order-to-the-lab"));
+                ASSERT_TRUE(press(dialog, order->summaryView()->otlIAgree));
+                FOLOrderUploadView* upload = nullptr;
+                EXPECT_TRUE(waitFor(
+                    [&] {
+                        upload = order->uploadView();
+                        return upload && (upload->otlUploadOk->isVisibleTo(upload) || upload->otlUploadRetry->isVisibleTo(upload)) &&
+                               !order->isBusy();
+                    },
+                    8 * kPatience))
+                    << "the order did not go up; " << told().toStdString();
+                EXPECT_GT(watch.render, 0) << "no progress was seen while the order rendered";
+                EXPECT_GT(watch.upload, 0) << "no progress was seen while the order went up";
+                EXPECT_EQ(watch.hidden.join(QStringLiteral("; ")).toStdString(), std::string()) << "progress out of sight";
+                EXPECT_FALSE(OrderLab::contents(labRoot.path()).empty()) << "nothing arrived at the lab";
+                settle();
+                screenshot(screen + QStringLiteral("-order-uploaded"));
+                ASSERT_NE(upload, nullptr);
+                ASSERT_TRUE(upload->otlUploadOk->isVisibleTo(upload)) << "the upload stopped";
+                EXPECT_EQ(outOfReach(dialog).toStdString(), std::string()) << "the order uploaded";
+                ASSERT_TRUE(press(dialog, upload->otlUploadOk));
+                EXPECT_TRUE(waitFor([&] { return !dialog->isVisible(); }, kPatience)) << "OK left the dialog open";
+            });
+        },
+        false, toTheLab);
+}
+
+INSTANTIATE_TEST_SUITE_P(LowScreens, DesktopOrder, ::testing::Values("1024x768", "1280x800"), lowScreenName);
 
 // The demo album made 300 DPI for all its pages (Page > Page Properties, the same 8 x 6
 // inches) with its lettered page closed: every page, opened from the storyboard, is a 300-DPI
