@@ -423,11 +423,25 @@ TEST(LocatedPictures, AMaskGoneWhileItsPageIsOpenIsAskedAboutAndTheFileLocatedIs
     ASSERT_TRUE(ran);
 }
 
+// How a photo whose file went away is found again: located by the user in the panel the
+// question brings, or back in its place before its question comes, found with no question
+// and none of the repaints a closing question brings.
+struct SignRoad {
+    const char* name;
+    bool asked;
+};
+
+// What ctest names the row by.
+void PrintTo(const SignRoad& road, std::ostream* os) { *os << road.name; }
+
+class MissingPhotosSign : public ::testing::TestWithParam<SignRoad> {};
+
 // A small photo whose file went away shows the large warning sign, reaching far past the
-// photo, while something is selected. Once the file is located, the page window shows what a
-// full repaint shows: no piece of the sign stays around the photo.
-TEST(LocatedPictures, NoPieceOfTheMissingPhotosSignStaysOnceItIsLocated)
+// photo, while something is selected. Once the file is found again, the page window shows
+// what a full repaint shows: no piece of the sign stays around the photo.
+TEST_P(MissingPhotosSign, NoPieceOfTheSignStaysOnceThePhotoIsFound)
 {
+    const SignRoad road = GetParam();
     FoliantoSession session({});
     ASSERT_TRUE(session.ready());
     const QString old = session.scratchPath(QStringLiteral("Trip/Small.png"));
@@ -448,20 +462,31 @@ TEST(LocatedPictures, NoPieceOfTheMissingPhotosSignStaysOnceItIsLocated)
         strip().onAlbumThmClk();
         CPaintPhoto* photo = photoOf(*page, QStringLiteral("Small.png"));
         ASSERT_TRUE(photo);
+        const QString found = road.asked ? located : old;
         ASSERT_TRUE(QFile::rename(old, away));
         ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+        const qsizetype asked = questions(session);
+        // The window as it shows the sign over the photo's place: while the user is asked, or
+        // as the drawing leaves it before its question comes.
+        QImage withSign;
         PanelVisit visit;
-        // While the user is asked, the window shows the sign over the photo's place.
-        answerPanelWith(located, visit, demoPicture, [&](PanelVisit& v) {
-            v.page = QGuiApplication::primaryScreen()->grabWindow(view->window()->winId()).toImage();
-        });
+        if (road.asked)
+            answerPanelWith(located, visit, demoPicture, [&](PanelVisit& v) {
+                v.page = QGuiApplication::primaryScreen()->grabWindow(view->window()->winId()).toImage();
+            });
         ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
         // Selected and drawn while its file is missing: the sign shows.
         view->select(photo, false);
         view->repaint();
-        ASSERT_TRUE(waitUntil([&] { return visit.seen && QApplication::activeModalWidget() == nullptr; }));
-        ASSERT_EQ(photo->getPhotoFileName(), located.toStdString());
-        ASSERT_FALSE(visit.page.isNull());
+        if (road.asked) {
+            ASSERT_TRUE(waitUntil([&] { return visit.seen && QApplication::activeModalWidget() == nullptr; }));
+            withSign = visit.page;
+        } else {
+            withSign = QGuiApplication::primaryScreen()->grabWindow(view->window()->winId()).toImage();
+            ASSERT_TRUE(QFile::rename(away, old));
+        }
+        ASSERT_EQ(photo->getPhotoFileName(), found.toStdString());
+        ASSERT_FALSE(withSign.isNull());
         {
             // The sign's red, well outside the photo, above its top edge.
             const QRect r = view->pageTransform().mapRect(QRectF(photo->getPosition().origin.x, photo->getPosition().origin.y,
@@ -472,10 +497,10 @@ TEST(LocatedPictures, NoPieceOfTheMissingPhotosSignStaysOnceItIsLocated)
             long red = 0;
             for (int y = std::max(0, r.top() - 120); y < r.top() - 4; ++y)
                 for (int x = r.left(); x <= r.right(); ++x)
-                    red += near(visit.page.pixelColor(x, y), QColor(255, 0, 0));
+                    red += near(withSign.pixelColor(x, y), QColor(255, 0, 0));
             ASSERT_GT(red, 0) << "the sign was not shown while the file was missing";
         }
-        // Only what the program repaints of itself once the file is located.
+        // Only what the program repaints of itself once the file is found.
         for (int i = 0; i < 10; ++i) {
             QApplication::processEvents();
             QTest::qWait(20);
@@ -491,13 +516,19 @@ TEST(LocatedPictures, NoPieceOfTheMissingPhotosSignStaysOnceItIsLocated)
             for (int x = 2; x < full.width() - 2; ++x)
                 stale += !near(shown.pixelColor(x, y), full.pixelColor(x, y));
         if (stale > 0) {
-            shown.save(QStringLiteral("located-sign-shown.png"));
-            full.save(QStringLiteral("located-sign-full.png"));
+            shown.save(QStringLiteral("%1-sign-shown.png").arg(QLatin1String(road.name)));
+            full.save(QStringLiteral("%1-sign-full.png").arg(QLatin1String(road.name)));
         }
         EXPECT_EQ(stale, 0) << "pixels of the window that a full repaint draws otherwise";
+        EXPECT_EQ(questions(session), asked + (road.asked ? 1 : 0));
+        EXPECT_TRUE(near(onScreen(*view, *photo), road.asked ? kLocated : kOld)) << "the photo found is shown";
     });
     ASSERT_TRUE(ran);
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, MissingPhotosSign,
+                         ::testing::Values(SignRoad{"LocatedInThePanel", true}, SignRoad{"BackBeforeItsQuestion", false}),
+                         [](const ::testing::TestParamInfo<SignRoad>& info) { return std::string(info.param.name); });
 
 // The locate panel's runs, answered by a poll while the program waits on them: each run
 // is seen once (the panel is shared), then answered as `answer` says.

@@ -165,6 +165,10 @@ void drawPlaceholderNumber(QPainter& painter, const FOLPoint& c, int number, flo
 
 FOLRect warningSignArea(const FOLPoint& c) { return FOLMakeRect(c.x - 110, c.y - 100, 220, 240); }
 
+// The outer triangle reaches 200 from the centre every way, its shadow 5 further right and
+// up; half its pen's width and a unit of smoothing around.
+FOLRect warningSignBounds(const FOLPoint& c) { return FOLMakeRect(c.x - 202, c.y - 207, 409, 409); }
+
 void drawWarningSign(QPainter& painter, const FOLPoint& c, Warning warning)
 {
     if (warning == Warning::None)

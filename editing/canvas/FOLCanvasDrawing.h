@@ -42,6 +42,8 @@ void drawPlaceholderNumber(QPainter& painter, const FOLPoint& centre, int number
 // The warning sign centred on a photo, in fixed page units. The white triangle's bounds
 // (where the tool tip lives).
 FOLRect warningSignArea(const FOLPoint& centre);
+// All the sign paints: the red triangle and its shadow.
+FOLRect warningSignBounds(const FOLPoint& centre);
 void drawWarningSign(QPainter& painter, const FOLPoint& centre, Warning warning);
 
 } // namespace FOLCanvasDrawing

@@ -201,6 +201,10 @@ void FOLDrawView::InvalObj(CPaintObj* object)
         return;
     const FOLRect area = CCommonInterface::InvalArea(object->getObjPaintRect(), m_zoomScale, m_bActive && isSelected(object));
     setNeedsDisplayInRect(area);
+    if (const auto sign = m_signsDrawn.find(object); sign != m_signsDrawn.end()) {
+        setNeedsDisplayInRect(sign->second);
+        m_signsDrawn.erase(sign);
+    }
 }
 
 void FOLDrawView::setNeedsDisplayInRect(const FOLRect& rect)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -418,6 +419,9 @@ private:
     int m_qualityLevel = 0;
     QString m_qualityToolTip;
     FOLRect m_toolTipArea;
+    // Where each photo's warning sign was drawn: it reaches far past a small photo, so a
+    // change to the photo redraws the sign's place as well as its own.
+    std::map<const CPaintObj*, FOLRect> m_signsDrawn;
     std::set<const CPaintObj*> m_failedObjects;
     CPaintObj* m_placeholderToSelect = nullptr;
     bool m_afterPaintQueued = false;

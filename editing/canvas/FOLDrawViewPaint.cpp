@@ -332,6 +332,8 @@ std::optional<int> FOLDrawView::drawPixelQualityIndicator(QPainter& painter, con
     const FOLRect r = photo.getPosition();
     const FOLPoint centre{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
     FOLCanvasDrawing::drawWarningSign(painter, centre, warning);
+    if (warning != FOLCanvasDrawing::Warning::None)
+        m_signsDrawn[&photo] = FOLCanvasDrawing::warningSignBounds(centre);
     if (!isSelected(&photo))
         return std::nullopt;
     if (warning != FOLCanvasDrawing::Warning::None) {
