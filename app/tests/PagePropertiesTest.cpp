@@ -67,6 +67,9 @@ const AlbumChange kChanges[] = {
     // resolution and size.
     {"ResolutionAfterSinglePageBorder", "8", "6", "300", 1.0, 3.0, true},
     {"ResolutionAndSizeWithPageBehindAwaitingTheEditor", "10", "5", "300", 1.25, 3.75, false, true},
+    // Down to 72 DPI the pixel ratio times the resolutions' ratio falls a hair short of a
+    // whole point.
+    {"ResolutionDownTo72", "8", "6", "72", 1.0, 0.72},
 };
 
 // The lettering of a page: each single-line text's point size, each block's size and box.
@@ -125,8 +128,8 @@ double neededHeight(const Lettering::Block& b, int dpi)
         .height();
 }
 
-// Every page file of the demo album gets a text of 18 points and a block of 20 points whose
-// box its four lines fill to the last pixel but two, as a user sets them.
+// Every page file of the demo album gets texts of 18 and 20 points and a block of 20 points
+// whose box its four lines fill to the last pixel but two, as a user sets them.
 void letterEveryPage(const QString& albumFile)
 {
     FOLUnarchiver reader;
@@ -147,6 +150,12 @@ void letterEveryPage(const QString& albumFile)
         text->setPosition(FOLMakeRect(-380, 200, 300, 60));
         text->setBaseRect(text->getPosition());
         page.Add(text, false);
+        auto caption = std::make_shared<CPaintText>();
+        caption->setTextString("Caption");
+        caption->setFontSize(20);
+        caption->setPosition(FOLMakeRect(40, 200, 300, 60));
+        caption->setBaseRect(caption->getPosition());
+        page.Add(caption, false);
         auto block = std::make_shared<CPaintMultiLineText>(FOLMakeRect(-380, -280, 340, 100));
         block->setTextString("Four lines of running text,\nthe second,\nthe third\nand the last one.");
         block->setFontName("DejaVu Serif");
@@ -175,8 +184,10 @@ void expectSamePrintedLettering(const Lettering& before, const Lettering& after,
     ASSERT_EQ(after.blocks.size(), before.blocks.size());
     EXPECT_EQ(after.dpi, QByteArray(change.dpi).toInt());
     EXPECT_EQ(after.textsAtOtherResolution, 0) << "texts laid out at the old resolution";
+    // A text's size is a whole point: the printed width's ratio truncated, not a point less.
     for (size_t i = 0; i < before.texts.size(); ++i)
-        EXPECT_NEAR(after.texts[i], before.texts[i] * change.inches, 1.0) << "text " << i << " of " << before.texts[i];
+        EXPECT_EQ(after.texts[i], std::floor(before.texts[i] * change.inches + 1e-4))
+            << "text " << i << " of " << before.texts[i];
     for (size_t i = 0; i < before.blocks.size(); ++i) {
         const Lettering::Block& was = before.blocks[i];
         const Lettering::Block& is = after.blocks[i];
@@ -256,14 +267,14 @@ TEST_P(PageProperties, EveryPageKeepsItsLetteringAtItsPrintedSize)
             const Lettering shown = letteringOf(*dynamic_cast<FOLDocument*>(album.getDocPtr(i)));
             ASSERT_EQ(shown.texts, before[size_t(i)].texts) << i;
         }
-        // The page behind holds an edit not yet saved: its text made 24 points.
+        // The page behind holds an edit not yet saved: its texts made 24 points.
         auto* behind = dynamic_cast<FOLDocument*>(album.getDocPtr(1));
         for (const auto& object : behind->getObjects())
             if (auto* text = dynamic_cast<CPaintText*>(object.get()))
                 text->setFontSize(24);
         behind->updateChangeCount(FOLDocument::kChangeDone);
         before[1] = letteringOf(*behind);
-        ASSERT_EQ(before[1].texts, std::vector<float>{24});
+        ASSERT_EQ(before[1].texts, (std::vector<float>{24, 24}));
 
         ASSERT_TRUE(changePageProperties(controller, [&](DlgAlbumPageController& dialog) {
             dialog.m_rdoAllPages->click();
