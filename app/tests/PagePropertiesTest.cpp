@@ -12,6 +12,7 @@
 #include "CPaintPhoto.h"
 #include "CPaintText.h"
 #include "DlgAlbumPageController.h"
+#include "FOLAlbumSaving.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
@@ -328,3 +329,89 @@ TEST_P(PageProperties, EveryPageKeepsItsLetteringAtItsPrintedSize)
 
 INSTANTIATE_TEST_SUITE_P(AllPages, PageProperties, ::testing::ValuesIn(kChanges),
                          [](const ::testing::TestParamInfo<AlbumChange>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A page's printed size in inches and its resolution, as its file holds them.
+struct Printed {
+    double width = 0, height = 0;
+    int dpi = 0;
+};
+
+Printed printedOf(const CCanvasData& canvas)
+{
+    const double dpi = canvas.getDPI();
+    return {canvas.getWidth() / dpi, canvas.getHeight() / dpi, canvas.getDPI()};
+}
+
+Printed printedOnDisk(const QString& path)
+{
+    FOLDocument page;
+    page.setCanvasData(std::make_unique<CCanvasData>());
+    std::string error;
+    EXPECT_TRUE(FOLUnarchiver().unarchivePage(path.toUtf8().constData(), &page, &error)) << error;
+    return printedOf(*page.getCanvasData());
+}
+
+} // namespace
+
+// A new resolution for all pages given with the cover of a photo book in front: every inner
+// page prints as large as before, at the new resolution, in its file and in its window.
+TEST(PagePropertiesOfABook, ANewResolutionGivenWithTheCoverInFrontKeepsTheInnerPagesPrintedSize)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+        ASSERT_TRUE(windows);
+        controller.setSaveAsPanel([&](CAlbumManager&) {
+            return FOLAlbumSaveAs(controller, session.appPath(QStringLiteral("Projects/Book.xlb")));
+        });
+        // File > New: the photo book with its hard cover, from the wizard's own controls.
+        ASSERT_TRUE(chooseDialogFromMenuBar<DlgAlbumPageController>(
+            controller, "newDocument:", [](DlgAlbumPageController& wizard) {
+                const QString category = QStringLiteral("Photo Books");
+                wizard.otlPopCategory->setCurrentIndex(wizard.otlPopCategory->findText(category));
+                wizard.selProductCat(category);
+                wizard.otlNext->click();
+            }));
+        ASSERT_TRUE(waitUntil([&] { return controller.albumData() && controller.getActiveDoc(); }));
+        CAlbumManager& album = *controller.albumData();
+        ASSERT_TRUE(album.hasCoverPage());
+        ASSERT_EQ(album.getIndex(controller.getActiveDoc()), 0) << "the cover is in front";
+        const int pages = album.getNoOfAlbumPages();
+        ASSERT_GT(pages, 2);
+        const int oldDPI = album.getDPI();
+        std::vector<Printed> before(static_cast<size_t>(pages));
+        for (int i = 1; i < pages; ++i)
+            before[size_t(i)] = printedOnDisk(album.getAbsolutePathOfPage(i));
+        const int newDPI = oldDPI / 2;
+
+        ASSERT_TRUE(changePageProperties(controller, [&](DlgAlbumPageController& dialog) {
+            dialog.m_rdoAllPages->click();
+            dialog.m_txtDPI->setText(QString::number(newDPI));
+            dialog.otlNext->click();  // and "Yes" to all pages
+        }));
+        QApplication::processEvents();
+        ASSERT_EQ(album.getDPI(), newDPI);
+        ASSERT_EQ(album.getIndex(controller.getActiveDoc()), 0) << "the cover stays in front";
+
+        const auto expectSame = [&](const Printed& was, const Printed& is, const std::string& where) {
+            SCOPED_TRACE(where);
+            EXPECT_EQ(is.dpi, newDPI);
+            // Within a pixel at the lower resolution, and the margins' rounding.
+            EXPECT_NEAR(is.width, was.width, 0.02) << "printed " << is.width << " inches wide, was " << was.width;
+            EXPECT_NEAR(is.height, was.height, 0.02) << "printed " << is.height << " inches high, was " << was.height;
+        };
+        for (int i = 1; i < pages; ++i)
+            expectSame(before[size_t(i)], printedOnDisk(album.getAbsolutePathOfPage(i)),
+                       "page " + std::to_string(i + 1) + ", in its file");
+        // And opened from the storyboard, as the user looks at it.
+        showPageFromStrip(1);
+        FOLDrawView* inner = frontView(controller);
+        ASSERT_TRUE(inner);
+        ASSERT_EQ(album.getIndex(inner->folDocument()), 1);
+        expectSame(before[1], printedOf(*inner->folDocument()->getCanvasData()), "page 2, in its window");
+    });
+    ASSERT_TRUE(ran);
+}
