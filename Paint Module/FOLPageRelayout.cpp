@@ -158,7 +158,8 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
     // A font size is in points, drawn at the page's resolution: it follows the printed width,
     // which is the pixel width only while both pages share their resolution.
     const int newDPI = canvas.getDPI();
-    const float pointRatio = options.oldDPI > 0 && newDPI > 0 ? float(options.oldDPI) / float(newDPI) : 1.0f;
+    const double exactPointRatio = options.oldDPI > 0 && newDPI > 0 ? double(options.oldDPI) / double(newDPI) : 1.0;
+    const float pointRatio = float(exactPointRatio);
     // The resolution a block is drawn at when its page gives none.
     const int dpi = newDPI > 0 ? newDPI : 72;
 
@@ -210,9 +211,15 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
                             rotated ? photo.getBaseRect().size : photo.getPosition().size))
                 photo.m_blResize = true;
         } else if (isText) {
-            // The text keeps its size relative to the page width.
+            // The text keeps its size relative to the printed width, in whole points. The
+            // whole-pixel widths give the printed widths only to within a pixel each: a size
+            // that comes that close to a whole point is that point, not the one below it, or a
+            // change of resolution alone would take a point off many a text.
             auto& text = static_cast<CPaintText&>(*object);
-            text.setFontSize(std::trunc(std::trunc(newSize.width) * text.getFontSize() / oldWidth * pointRatio));
+            const double newWidth = std::trunc(double(newSize.width));
+            const double scaled = newWidth * text.getFontSize() / oldWidth * exactPointRatio;
+            const double slack = scaled * (1.0 / oldWidth + 1.0 / newWidth);
+            text.setFontSize(float(std::trunc(scaled + slack)));
             if (options.textResized)
                 options.textResized(text);
             text.m_bValueChanged = true;

@@ -192,14 +192,19 @@ void DlgAlbumPageController::applyPageChanges()
     CAlbmPrjInfo& last = c->appInfo().getLastPrjInfo();
     const int index = album && page ? album->getIndex(page) : -1;
     if (allPages && album) {
+        const int oldDPI = album->getDPI();
         FOLApplyPagePropertiesToAlbum(*album, typed);
         // The album's other pages take their size from its base size when they open: the
-        // base follows the size given for the page in front (a cover keeps its own size).
+        // base follows the size given for the page in front; with the cover in front, the
+        // pages keep their printed size at the new resolution.
         if (index >= 0 && !(album->hasCoverPage() && index == 0)) {
             const FOLPixelSize base = FOLBaseSizeOfPage(FOLPageSizeModeOf(*album, index),
                                                         {album->getAlbumWidth(), album->getAlbumHeight()},
                                                         album->getPageSettings().getTopMargin());
             c->setAlbumSetupPageSize(base.width, base.height);
+        } else if (index == 0 && oldDPI > 0 && c->albumSetupPageWidth() > 0) {
+            const double scale = double(typed.dpi) / oldDPI;
+            c->setAlbumSetupPageSize(int(c->albumSetupPageWidth() * scale), int(c->albumSetupPageHeight() * scale));
         }
         last.m_clrOutline = color;
         last.m_nOutlineSize = typed.borderWidth;

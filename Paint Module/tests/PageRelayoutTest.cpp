@@ -268,6 +268,48 @@ TEST_F(PageRelayout, ABlocksBoxGrowsWithItsLettersOnAPageOfAnotherShape)
     }
 }
 
+// A text's point size follows the printed width, truncated to a whole point as a size change
+// truncates it; but the page's pixel widths give the printed width only to within a pixel, so a
+// change of resolution alone, whatever the unit the page was given in, keeps every point.
+TEST_F(PageRelayout, ATextKeepsItsWholePointSizeAcrossAChangeOfResolutionAlone)
+{
+    struct Case {
+        const char* name;
+        FOLSize from, to;
+        int oldDPI, newDPI;
+        float points, expected;
+    };
+    const Case cases[] = {
+        {"8 in, 100 to 72 DPI", {800, 600}, {576, 432}, 100, 72, 20, 20},
+        {"8 in, 100 to 300 DPI", {800, 600}, {2400, 1800}, 100, 300, 18, 18},
+        // 20 cm: 2362.2 pixels at 300 DPI, kept as 2362; 1574.8 at 200 (the page in front
+        // is given the width before its fraction is dropped, a closed page after).
+        {"20 cm, 300 to 200 DPI, in front", {2362, 1574}, {1574.8f, 1049.9f}, 300, 200, 18, 18},
+        {"20 cm, 300 to 200 DPI, closed", {2362, 1574}, {1574, 1049}, 300, 200, 18, 18},
+        {"A4, 300 to 72 DPI", {2480, 3507}, {595.3f, 841.9f}, 300, 72, 12, 12},
+        {"20 cm, 96 to 72 DPI", {755, 566}, {566.9f, 425.2f}, 96, 72, 18, 18},
+        // A printed width that really changes still truncates.
+        {"8 to 10 in at 100 DPI", {800, 600}, {1000, 500}, 100, 100, 18, 22},
+        {"8 in at 100 to 10 in at 300 DPI", {800, 600}, {3000, 1500}, 100, 300, 18, 22},
+        {"8 to 6.4 in at 100 DPI", {800, 600}, {640, 480}, 100, 100, 19, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_list.clear();
+        m_canvas.setDPI(c.newDPI);
+        auto* text = add(std::make_shared<CPaintText>());
+        text->setTextString("Lettering");
+        text->setFontSize(c.points);
+        text->setPosition(FOLMakeRect(-100, 50, 300, 60));
+        text->setBaseRect(text->getPosition());
+        FOLRelayoutOptions options;
+        options.oldDPI = c.oldDPI;
+        options.keepPagePosition = true;
+        ASSERT_TRUE(FOLRearrangeObjects(m_list, m_canvas, c.from, c.to, options));
+        EXPECT_EQ(text->getFontSize(), c.expected);
+    }
+}
+
 namespace {
 
 // The page as the block draws on it (origin at the page's centre), clipped to the page.

@@ -1,7 +1,9 @@
 #include "FOLPageProperties.h"
 
 #include "CAlbumManager.h"
+#include "CApplicationContext.h"
 #include "CCanvasData.h"
+#include "CPageSettings.h"
 #include "FOLAlbumGeometry.h"
 #include "FOLDocument.h"
 #include "FOLUnits.h"
@@ -14,8 +16,10 @@ FOLPageProperties FOLPagePropertiesOfAlbum(const CAlbumManager& album)
     const auto shown = [&](int pixels) {
         return convert_Units(PAGE_UNIT_PIXELS, p.unit, float(pixels), float(p.dpi), false);
     };
-    p.width = shown(album.getAlbumWidth());
-    p.height = shown(album.getAlbumHeight());
+    // The size of the page the album stands at, as its margins: the cover's on its cover.
+    const FOLSize size = album.getAlbumSize();
+    p.width = shown(int(size.width));
+    p.height = shown(int(size.height));
     p.leftMargin = shown(album.getAlbumLeftMargin());
     p.topMargin = shown(album.getAlbumTopMargin());
     p.borderWidth = album.getAlbumOutlineWidth();
@@ -38,12 +42,37 @@ float FOLPagePixels(float value, int unit, int dpi)
 
 void FOLApplyPagePropertiesToAlbum(CAlbumManager& album, const FOLPageProperties& v)
 {
+    // The values are those of the page in front, the cover's on the cover; the other kind of
+    // page keeps its printed size and margins at the new resolution.
+    const CApplicationContext* context = CApplicationContext::shared();
+    const bool cover = album.hasCoverPage() && context && context->currentAlbumIndex() == 0;
+    const int oldDPI = album.getDPI();
+    const auto atNewResolution = [&](int pixels) {
+        return oldDPI > 0 && v.dpi > 0 ? int(double(pixels) * v.dpi / oldDPI) : pixels;
+    };
+    const int width = int(FOLPagePixels(v.width, v.unit, v.dpi));
+    const int height = int(FOLPagePixels(v.height, v.unit, v.dpi));
+    const int left = int(FOLPagePixels(v.leftMargin, v.unit, v.dpi));
+    const int top = int(FOLPagePixels(v.topMargin, v.unit, v.dpi));
+    const CPageSettings& was = album.getPageSettings();
+    const int pageWidth = cover ? atNewResolution(was.getWidth()) : width;
+    const int pageHeight = cover ? atNewResolution(was.getHeight()) : height;
+    const int pageLeft = cover ? atNewResolution(was.getLeftMargin()) : left;
+    const int pageTop = cover ? atNewResolution(was.getTopMargin()) : top;
+    const int coverWidth = cover ? width : atNewResolution(was.coverPageWidth());
+    const int coverHeight = cover ? height : atNewResolution(was.coverPageHeight());
+    const int coverLeft = cover ? left : atNewResolution(was.coverPageLeftMargin());
+    const int coverTop = cover ? top : atNewResolution(was.coverPageTopMargin());
     album.setAlbumFirstPgPosition(v.firstRight);
     album.setDPI(v.dpi);
-    album.setAlbumWidth(int(FOLPagePixels(v.width, v.unit, v.dpi)));
-    album.setAlbumHeight(int(FOLPagePixels(v.height, v.unit, v.dpi)));
-    album.setAlbumLeftMargin(int(FOLPagePixels(v.leftMargin, v.unit, v.dpi)));
-    album.setAlbumTopMargin(int(FOLPagePixels(v.topMargin, v.unit, v.dpi)));
+    album.setAlbumWidth(pageWidth);
+    album.setAlbumHeight(pageHeight);
+    album.setAlbumLeftMargin(pageLeft);
+    album.setAlbumTopMargin(pageTop);
+    album.setCoverPageWidth(coverWidth);
+    album.setCoverPageHeight(coverHeight);
+    album.setCoverPageLeftMargin(coverLeft);
+    album.setCoverPageTopMargin(coverTop);
     album.setAlbumOutlineWidth(v.borderWidth);
     album.setAlbumOutlineColor(v.borderColor);
 }

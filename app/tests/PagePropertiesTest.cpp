@@ -12,6 +12,7 @@
 #include "CPaintPhoto.h"
 #include "CPaintText.h"
 #include "DlgAlbumPageController.h"
+#include "FOLAlbumSaving.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
@@ -67,6 +68,9 @@ const AlbumChange kChanges[] = {
     // resolution and size.
     {"ResolutionAfterSinglePageBorder", "8", "6", "300", 1.0, 3.0, true},
     {"ResolutionAndSizeWithPageBehindAwaitingTheEditor", "10", "5", "300", 1.25, 3.75, false, true},
+    // Down to 72 DPI the pixel ratio times the resolutions' ratio falls a hair short of a
+    // whole point.
+    {"ResolutionDownTo72", "8", "6", "72", 1.0, 0.72},
 };
 
 // The lettering of a page: each single-line text's point size, each block's size and box.
@@ -125,8 +129,8 @@ double neededHeight(const Lettering::Block& b, int dpi)
         .height();
 }
 
-// Every page file of the demo album gets a text of 18 points and a block of 20 points whose
-// box its four lines fill to the last pixel but two, as a user sets them.
+// Every page file of the demo album gets texts of 18 and 20 points and a block of 20 points
+// whose box its four lines fill to the last pixel but two, as a user sets them.
 void letterEveryPage(const QString& albumFile)
 {
     FOLUnarchiver reader;
@@ -147,6 +151,12 @@ void letterEveryPage(const QString& albumFile)
         text->setPosition(FOLMakeRect(-380, 200, 300, 60));
         text->setBaseRect(text->getPosition());
         page.Add(text, false);
+        auto caption = std::make_shared<CPaintText>();
+        caption->setTextString("Caption");
+        caption->setFontSize(20);
+        caption->setPosition(FOLMakeRect(40, 200, 300, 60));
+        caption->setBaseRect(caption->getPosition());
+        page.Add(caption, false);
         auto block = std::make_shared<CPaintMultiLineText>(FOLMakeRect(-380, -280, 340, 100));
         block->setTextString("Four lines of running text,\nthe second,\nthe third\nand the last one.");
         block->setFontName("DejaVu Serif");
@@ -175,8 +185,10 @@ void expectSamePrintedLettering(const Lettering& before, const Lettering& after,
     ASSERT_EQ(after.blocks.size(), before.blocks.size());
     EXPECT_EQ(after.dpi, QByteArray(change.dpi).toInt());
     EXPECT_EQ(after.textsAtOtherResolution, 0) << "texts laid out at the old resolution";
+    // A text's size is a whole point: the printed width's ratio truncated, not a point less.
     for (size_t i = 0; i < before.texts.size(); ++i)
-        EXPECT_NEAR(after.texts[i], before.texts[i] * change.inches, 1.0) << "text " << i << " of " << before.texts[i];
+        EXPECT_EQ(after.texts[i], std::floor(before.texts[i] * change.inches + 1e-4))
+            << "text " << i << " of " << before.texts[i];
     for (size_t i = 0; i < before.blocks.size(); ++i) {
         const Lettering::Block& was = before.blocks[i];
         const Lettering::Block& is = after.blocks[i];
@@ -256,14 +268,14 @@ TEST_P(PageProperties, EveryPageKeepsItsLetteringAtItsPrintedSize)
             const Lettering shown = letteringOf(*dynamic_cast<FOLDocument*>(album.getDocPtr(i)));
             ASSERT_EQ(shown.texts, before[size_t(i)].texts) << i;
         }
-        // The page behind holds an edit not yet saved: its text made 24 points.
+        // The page behind holds an edit not yet saved: its texts made 24 points.
         auto* behind = dynamic_cast<FOLDocument*>(album.getDocPtr(1));
         for (const auto& object : behind->getObjects())
             if (auto* text = dynamic_cast<CPaintText*>(object.get()))
                 text->setFontSize(24);
         behind->updateChangeCount(FOLDocument::kChangeDone);
         before[1] = letteringOf(*behind);
-        ASSERT_EQ(before[1].texts, std::vector<float>{24});
+        ASSERT_EQ(before[1].texts, (std::vector<float>{24, 24}));
 
         ASSERT_TRUE(changePageProperties(controller, [&](DlgAlbumPageController& dialog) {
             dialog.m_rdoAllPages->click();
@@ -317,3 +329,89 @@ TEST_P(PageProperties, EveryPageKeepsItsLetteringAtItsPrintedSize)
 
 INSTANTIATE_TEST_SUITE_P(AllPages, PageProperties, ::testing::ValuesIn(kChanges),
                          [](const ::testing::TestParamInfo<AlbumChange>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A page's printed size in inches and its resolution, as its file holds them.
+struct Printed {
+    double width = 0, height = 0;
+    int dpi = 0;
+};
+
+Printed printedOf(const CCanvasData& canvas)
+{
+    const double dpi = canvas.getDPI();
+    return {canvas.getWidth() / dpi, canvas.getHeight() / dpi, canvas.getDPI()};
+}
+
+Printed printedOnDisk(const QString& path)
+{
+    FOLDocument page;
+    page.setCanvasData(std::make_unique<CCanvasData>());
+    std::string error;
+    EXPECT_TRUE(FOLUnarchiver().unarchivePage(path.toUtf8().constData(), &page, &error)) << error;
+    return printedOf(*page.getCanvasData());
+}
+
+} // namespace
+
+// A new resolution for all pages given with the cover of a photo book in front: every inner
+// page prints as large as before, at the new resolution, in its file and in its window.
+TEST(PagePropertiesOfABook, ANewResolutionGivenWithTheCoverInFrontKeepsTheInnerPagesPrintedSize)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+        ASSERT_TRUE(windows);
+        controller.setSaveAsPanel([&](CAlbumManager&) {
+            return FOLAlbumSaveAs(controller, session.appPath(QStringLiteral("Projects/Book.xlb")));
+        });
+        // File > New: the photo book with its hard cover, from the wizard's own controls.
+        ASSERT_TRUE(chooseDialogFromMenuBar<DlgAlbumPageController>(
+            controller, "newDocument:", [](DlgAlbumPageController& wizard) {
+                const QString category = QStringLiteral("Photo Books");
+                wizard.otlPopCategory->setCurrentIndex(wizard.otlPopCategory->findText(category));
+                wizard.selProductCat(category);
+                wizard.otlNext->click();
+            }));
+        ASSERT_TRUE(waitUntil([&] { return controller.albumData() && controller.getActiveDoc(); }));
+        CAlbumManager& album = *controller.albumData();
+        ASSERT_TRUE(album.hasCoverPage());
+        ASSERT_EQ(album.getIndex(controller.getActiveDoc()), 0) << "the cover is in front";
+        const int pages = album.getNoOfAlbumPages();
+        ASSERT_GT(pages, 2);
+        const int oldDPI = album.getDPI();
+        std::vector<Printed> before(static_cast<size_t>(pages));
+        for (int i = 1; i < pages; ++i)
+            before[size_t(i)] = printedOnDisk(album.getAbsolutePathOfPage(i));
+        const int newDPI = oldDPI / 2;
+
+        ASSERT_TRUE(changePageProperties(controller, [&](DlgAlbumPageController& dialog) {
+            dialog.m_rdoAllPages->click();
+            dialog.m_txtDPI->setText(QString::number(newDPI));
+            dialog.otlNext->click();  // and "Yes" to all pages
+        }));
+        QApplication::processEvents();
+        ASSERT_EQ(album.getDPI(), newDPI);
+        ASSERT_EQ(album.getIndex(controller.getActiveDoc()), 0) << "the cover stays in front";
+
+        const auto expectSame = [&](const Printed& was, const Printed& is, const std::string& where) {
+            SCOPED_TRACE(where);
+            EXPECT_EQ(is.dpi, newDPI);
+            // Within a pixel at the lower resolution, and the margins' rounding.
+            EXPECT_NEAR(is.width, was.width, 0.02) << "printed " << is.width << " inches wide, was " << was.width;
+            EXPECT_NEAR(is.height, was.height, 0.02) << "printed " << is.height << " inches high, was " << was.height;
+        };
+        for (int i = 1; i < pages; ++i)
+            expectSame(before[size_t(i)], printedOnDisk(album.getAbsolutePathOfPage(i)),
+                       "page " + std::to_string(i + 1) + ", in its file");
+        // And opened from the storyboard, as the user looks at it.
+        showPageFromStrip(1);
+        FOLDrawView* inner = frontView(controller);
+        ASSERT_TRUE(inner);
+        ASSERT_EQ(album.getIndex(inner->folDocument()), 1);
+        expectSame(before[1], printedOf(*inner->folDocument()->getCanvasData()), "page 2, in its window");
+    });
+    ASSERT_TRUE(ran);
+}
