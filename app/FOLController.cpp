@@ -11,6 +11,7 @@
 #include "FOLApplicationFolder.h"
 #include "CUndoManager.h"
 #include "FOLContentCategories.h"
+#include "FOLCoverDisplay.h"
 #include "FOLDistributedNotificationCenter.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
@@ -849,17 +850,16 @@ bool FOLController::onUpdateFavourites(const QString& path, bool add)
 
 namespace {
 
-// The chosen product's cover size for a page count, in whole page pixels; empty without a
-// chosen cover.
-std::optional<FOLSize> productCoverSize(int pages)
+// The chosen product's cover size for the album's page count, in whole pixels at the album's
+// resolution; empty without a chosen cover.
+std::optional<FOLSize> productCoverSize(const CAlbumManager& album)
 {
     CAlbumConfigData& product = CAlbumConfigData::sharedInstance();
-    const std::shared_ptr<CCover> cover = product.getSelectedCoverObject();
-    if (!cover)
+    if (!product.getSelectedCoverObject())
         return std::nullopt;
-    const float dpi = float(cover->getDPI());
-    const float width = convert_Units(cover->getUnit(), PAGE_UNIT_PIXELS, product.GetCoverWidth(pages), dpi, false);
-    const float height = convert_Units(cover->getUnit(), PAGE_UNIT_PIXELS, product.GetCoverHeight(), dpi, false);
+    const int dpi = album.getDPI();
+    const float width = FOLCoverPixels(product, product.GetCoverWidth(album.noOfPages()), dpi, false);
+    const float height = FOLCoverPixels(product, product.GetCoverHeight(), dpi, false);
     return FOLSize{float(int(width)), float(int(height))};
 }
 
@@ -880,7 +880,7 @@ bool FOLController::updateCoverPage(FOLDocument* document)
         return false;
     CAlbumManager* album = albumData();
     if (album) {
-        if (const std::optional<FOLSize> size = productCoverSize(album->noOfPages())) {
+        if (const std::optional<FOLSize> size = productCoverSize(*album)) {
             album->setCoverPageWidth(int(size->width));
             album->setCoverPageHeight(int(size->height));
             fitCoverPage(*album, *document);
@@ -927,7 +927,7 @@ bool FOLController::coverFollowsPageCount()
     if (!album || m_blIsTemplateMode || !album->hasCoverPage() || album->getNoOfAlbumPages() == 0 ||
         CAlbumConfigData::sharedInstance().GetProductType() != 1)
         return false;
-    const std::optional<FOLSize> size = productCoverSize(album->noOfPages());
+    const std::optional<FOLSize> size = productCoverSize(*album);
     if (!size || (int(size->width) == album->coverPageWidth() && int(size->height) == album->coverPageHeight()))
         return false;
     if (auto* open = dynamic_cast<FOLDocument*>(album->getDocPtr(0))) {

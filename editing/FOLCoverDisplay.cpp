@@ -83,6 +83,15 @@ std::filesystem::path FOLProductImageFolder(const CAlbumConfigData& chosen, cons
            "images";
 }
 
+float FOLCoverPixels(const CAlbumConfigData& chosen, float length, int dpi, bool round)
+{
+    const int own = chosen.GetCoverDPI();
+    const float pixels = convert_Units(chosen.GetCoverUnit(), PAGE_UNIT_PIXELS, length, float(own), round);
+    if (own <= 0 || dpi <= 0 || dpi == own)
+        return pixels;
+    return float(double(pixels) * dpi / own);
+}
+
 void FOLCreateCameoCover(FOLDocument& page, const CAlbumConfigData& chosen,
                          const std::filesystem::path& applicationFolder)
 {
@@ -155,9 +164,11 @@ void FOLDocument::SetCoverDisplayConfig_ForAll()
     const float w = -2 * o.x, h = -2 * o.y;
     const float cx = o.x + w / 2;
     const int pages = m_pAlbum ? m_pAlbum->noOfPages() : 0;
+    // The spine is marked in this page's pixels, at its own resolution.
+    const int dpi = getCanvasData() ? getCanvasData()->getDPI() : 0;
     const auto spine = [&](float& before) {
         before = chosen.GetSpinewidth(pages);
-        return convert_Units(chosen.GetCoverUnit(), PAGE_UNIT_PIXELS, before, float(chosen.GetCoverDPI()), true);
+        return FOLCoverPixels(chosen, before, dpi, true);
     };
     // The walk appends to the rectangle list only; the side list stays as it is.
     const CDisplaySidesList sides = displaySides();

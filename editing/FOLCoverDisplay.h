@@ -19,6 +19,12 @@ void FOLCreateCameoCover(FOLDocument& page, const CAlbumConfigData& chosen,
 // "Config/<product folder>/images" in the application folder.
 std::filesystem::path FOLProductImageFolder(const CAlbumConfigData& chosen, const std::filesystem::path& applicationFolder);
 
+// A length of the chosen product's cover, in the cover's unit, in pixels of a page at dpi:
+// the product gives the cover at its own resolution, and the cover prints at that size
+// whatever resolution the album has taken since. Without a resolution of the cover's or
+// the page's, the cover's own conversion.
+float FOLCoverPixels(const CAlbumConfigData& chosen, float length, int dpi, bool round);
+
 // The windows of a cameo picture: the bounds (x, y, width, height, in picture pixels, y
 // downwards) of the transparent regions enclosed by its opaque frame, in tracing order.
 std::vector<QRect> FOLCameoWindows(const QImage& picture);

@@ -353,11 +353,37 @@ Printed printedOnDisk(const QString& path)
     return printedOf(*page.getCanvasData());
 }
 
+// A cover as it prints: its size, and where its spine's two dashed edges stand from its
+// middle, in inches.
+struct PrintedCover {
+    Printed page;
+    std::vector<double> spine;
+};
+
+PrintedCover printedCoverOf(const FOLDocument& cover)
+{
+    PrintedCover printed{printedOf(*cover.getCanvasData()), {}};
+    for (const auto& rect : cover.displayRects())
+        if (rect->getfillPattern() && rect->getfillPattern()->getFillPatternType() == 4 && rect->getRect().size.width == 0)
+            printed.spine.push_back(double(rect->getRect().origin.x) / printed.page.dpi);
+    return printed;
+}
+
+PrintedCover printedCoverOnDisk(const QString& path)
+{
+    FOLDocument cover;
+    cover.setCanvasData(std::make_unique<CCanvasData>());
+    std::string error;
+    EXPECT_TRUE(FOLUnarchiver().unarchivePage(path.toUtf8().constData(), &cover, &error)) << error;
+    return printedCoverOf(cover);
+}
+
 } // namespace
 
-// A new resolution for all pages given with the cover of a photo book in front: every inner
-// page prints as large as before, at the new resolution, in its file and in its window.
-TEST(PagePropertiesOfABook, ANewResolutionGivenWithTheCoverInFrontKeepsTheInnerPagesPrintedSize)
+// A new resolution for all pages given with the cover of a photo book in front: every page,
+// the cover and its spine too, prints as large as before, at the new resolution, in its file,
+// in its window and, for the cover, in the renderer's export.
+TEST(PagePropertiesOfABook, ANewResolutionGivenWithTheCoverInFrontKeepsEveryPagesPrintedSize)
 {
     FoliantoSession session({});
     ASSERT_TRUE(session.ready());
@@ -385,6 +411,8 @@ TEST(PagePropertiesOfABook, ANewResolutionGivenWithTheCoverInFrontKeepsTheInnerP
         std::vector<Printed> before(static_cast<size_t>(pages));
         for (int i = 1; i < pages; ++i)
             before[size_t(i)] = printedOnDisk(album.getAbsolutePathOfPage(i));
+        const PrintedCover coverBefore = printedCoverOnDisk(album.getAbsolutePathOfPage(0));
+        ASSERT_EQ(coverBefore.spine.size(), 2u) << "the hard cover's spine edges";
         const int newDPI = oldDPI / 2;
 
         ASSERT_TRUE(changePageProperties(controller, [&](DlgAlbumPageController& dialog) {
@@ -412,6 +440,32 @@ TEST(PagePropertiesOfABook, ANewResolutionGivenWithTheCoverInFrontKeepsTheInnerP
         ASSERT_TRUE(inner);
         ASSERT_EQ(album.getIndex(inner->folDocument()), 1);
         expectSame(before[1], printedOf(*inner->folDocument()->getCanvasData()), "page 2, in its window");
+
+        // The cover keeps the product's printed size, and its spine edges their place.
+        const auto expectSameCover = [&](const PrintedCover& is, const std::string& where) {
+            expectSame(coverBefore.page, is.page, "the cover, " + where);
+            SCOPED_TRACE("the cover's spine, " + where);
+            ASSERT_EQ(is.spine.size(), coverBefore.spine.size());
+            for (size_t i = 0; i < is.spine.size(); ++i)
+                EXPECT_NEAR(is.spine[i], coverBefore.spine[i], 0.01) << "edge " << i << " in inches from the middle";
+        };
+        showPageFromStrip(0);
+        FOLDrawView* cover = frontView(controller);
+        ASSERT_TRUE(cover);
+        ASSERT_EQ(album.getIndex(cover->folDocument()), 0);
+        expectSameCover(printedCoverOf(*cover->folDocument()), "in its window again");
+        expectSameCover(printedCoverOnDisk(album.getAbsolutePathOfPage(0)), "in its file");
+        const FOLOutpressRunner renderer(FOLOutpressRunner::programIn(controller.getApplicationPath()));
+        const QString out = session.scratchPath(QStringLiteral("cover.qvz"));
+        const FOLOutpressResult result = renderer.run(album.getAbsolutePathOfPage(0), out, FOLOutpressRunner::kExport);
+        ASSERT_TRUE(result.succeeded()) << result.failureText().toStdString();
+        // Read whatever its size: a cover printed twice as large is over the everyday limit.
+        const auto print = FOLMacCMBitmap::fromCompressedFile(out.toStdString(), FOLImagePassword().c_str());
+        ASSERT_TRUE(print);
+        ASSERT_GT(print->getXDpi(), 0);
+        ASSERT_GT(print->getYDpi(), 0);
+        EXPECT_NEAR(double(print->pixelsWide()) / print->getXDpi(), coverBefore.page.width, 0.02) << "the exported cover";
+        EXPECT_NEAR(double(print->pixelsHigh()) / print->getYDpi(), coverBefore.page.height, 0.02) << "the exported cover";
     });
     ASSERT_TRUE(ran);
 }

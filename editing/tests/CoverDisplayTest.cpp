@@ -121,6 +121,27 @@ TEST_F(CoverDisplay, SpineEdgesCentreMarkAndWholePageFromTheSides)
         << "the centre mark: a new default fill, opaque black";
 }
 
+// The product gives its spine at 300 DPI; a page at another resolution marks it where it prints.
+TEST_F(CoverDisplay, SpineEdgesStandWhereTheyPrintAtThePagesResolution)
+{
+    struct Row {
+        int dpi;
+        float edge;  // pixels from the middle
+    };
+    // 130 pixels at 300 DPI, as the product rounds them.
+    const Row rows[] = {{300, 65}, {150, 32.5f}, {600, 130}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.dpi);
+        choose(1, {side(7)});
+        m_page.getCanvasData()->setDPI(row.dpi);
+        m_page.getCanvasData()->setCanvasSize({30.0f * row.dpi, 24.0f * row.dpi});
+        m_page.SetCoverDisplayConfig_ForAll();
+        ASSERT_EQ(m_page.displayRects().size(), 3u);
+        EXPECT_FLOAT_EQ(m_page.displayRects()[1]->getRect().origin.x, -row.edge);
+        EXPECT_FLOAT_EQ(m_page.displayRects()[2]->getRect().origin.x, row.edge);
+    }
+}
+
 TEST_F(CoverDisplay, NoSpineGivesNoSpineEdgesAndZeroWidthMarksOnTheCentreLine)
 {
     choose(1, {side(7), side(12), side(13)}, "0", "0");
