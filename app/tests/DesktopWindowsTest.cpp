@@ -2,6 +2,7 @@
 // (Xvfb and openbox in its stock configuration, started and ended by the test), on the low
 // screens the program must serve: what a minimise button takes away comes back, a maximised
 // panel leaves the page window its room, and every dialog fits the screen.
+#include "../../panels/controls/tests/support/XTaskBar.h"
 #include "support/AppTestSupport.h"
 #include "support/DesktopPointer.h"
 #include "support/EnhancementEditorRun.h"
@@ -764,6 +765,43 @@ TEST(DesktopWindows, TheEffectsBoxBesideThePageLeavesItHalfTheFreeWidth)
             << frameText(storyboard->frameGeometry()).toStdString() << "; " << misplacedFrames().toStdString();
         settle();
         screenshot(QStringLiteral("effects-box-over-the-storyboard"));
+    });
+}
+
+// A task bar that takes a strip of the screen while the program runs, and gives it back: the
+// windows are laid out again into the free area each time, the gallery down to its lower edge
+// and the page window on to the gallery.
+TEST(DesktopWindows, ATaskBarComingAndGoingLaysTheWindowsOutAgain)
+{
+    if (const QString why = TaskBar::missing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        QWidget* page = program.page();
+        QWidget* gallery = FOLGalleryController::sharedGalleryController();
+        const QScreen* screen = page->screen();
+        const auto laidOut = [&] {
+            const QRect g = gallery->frameGeometry();
+            return misplacedFrames().isEmpty() && g.bottom() == screen->availableGeometry().bottom() &&
+                   page->frameGeometry().bottom() + 1 == g.top();
+        };
+        const auto frames = [&] {
+            return QStringLiteral("page window %1, gallery %2, free area %3; %4")
+                .arg(frameText(page->frameGeometry()), frameText(gallery->frameGeometry()), frameText(screen->availableGeometry()),
+                     misplacedFrames())
+                .toStdString();
+        };
+        ASSERT_TRUE(waitFor([&] { return gallery->isVisible() && laidOut(); }, kPatience)) << frames();
+        {
+            TaskBar bar;
+            ASSERT_TRUE(bar.ready()) << "the task bar took no strip of the screen";
+            EXPECT_TRUE(waitFor(laidOut, kPatience)) << "under the task bar: " << frames();
+            settle();
+            screenshot(QStringLiteral("under-a-task-bar"));
+        }
+        ASSERT_TRUE(waitFor([&] { return screen->availableGeometry() == screen->geometry(); }, kPatience));
+        EXPECT_TRUE(waitFor(laidOut, kPatience)) << "the task bar gone: " << frames();
+        settle();
+        screenshot(QStringLiteral("task-bar-gone"));
     });
 }
 
