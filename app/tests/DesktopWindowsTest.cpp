@@ -239,6 +239,39 @@ QString cutLabels(const QWidget* window)
     return out.join(QStringLiteral("; "));
 }
 
+// The texts of a window that its size does not show whole: a label narrower or lower than its
+// text needs (a label that wraps, lower than its wrapped lines), a button narrower than its
+// text. Empty when every text in sight is whole.
+QString cutTexts(const QWidget* window)
+{
+    QStringList out;
+    const auto cut = [&](const QWidget* w, const QString& text, QSize needs) {
+        out << QStringLiteral("%1 \"%2\" needs %3 x %4 in %5 x %6")
+                   .arg(QString::fromLatin1(w->metaObject()->className()), text)
+                   .arg(needs.width())
+                   .arg(needs.height())
+                   .arg(w->width())
+                   .arg(w->height());
+    };
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->visibleRegion().isEmpty())
+            continue;
+        if (label->wordWrap()) {
+            if (const int high = label->heightForWidth(label->width()); high > label->height())
+                cut(label, label->text(), {label->width(), high});
+        } else if (const QSize needs = label->sizeHint(); needs.width() > label->width() || needs.height() > label->height()) {
+            cut(label, label->text(), needs);
+        }
+    }
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty() || button->visibleRegion().isEmpty())
+            continue;
+        if (const QSize needs = button->sizeHint(); needs.width() > button->width())
+            cut(button, button->text(), needs);
+    }
+    return out.join(QStringLiteral("; "));
+}
+
 // A modal window's own loop holds the test until someone closes it: one that no step waits for
 // (it came after its step's wait had given up) is closed as it comes, and reported.
 int g_modalStepsRunning = 0;
@@ -819,6 +852,7 @@ TEST_P(DesktopDialogs, TheDialogsFitTheLowScreen)
         const auto fits = [&](const QString& what) {
             return [&, what](QWidget* modal) {
                 EXPECT_EQ(outOfReach(modal).toStdString(), std::string()) << what.toStdString();
+                EXPECT_EQ(cutTexts(modal).toStdString(), std::string()) << what.toStdString();
                 screenshot(QStringLiteral("%1-dialog-%2").arg(screen, what));
             };
         };
@@ -882,6 +916,7 @@ TEST_P(DesktopDialogs, TheDialogsFitTheLowScreen)
         ASSERT_TRUE(waitFor([&] { return prefs->isVisible() && shownByTheWindowManager(prefs); }, kPatience));
         settle();
         EXPECT_EQ(outOfReach(prefs).toStdString(), std::string());
+        EXPECT_EQ(cutTexts(prefs).toStdString(), std::string());
         screenshot(QStringLiteral("%1-dialog-preferences").arg(screen));
         prefs->close();
         settle();
@@ -922,6 +957,7 @@ TEST_P(DesktopDialogs, TheDialogsFitTheLowScreen)
                 emit products->activated(index);
                 settle();
                 EXPECT_TRUE(waitFor([&] { return outOfReach(wizard).isEmpty(); }, kPatience)) << outOfReach(wizard).toStdString();
+                EXPECT_EQ(cutTexts(wizard).toStdString(), std::string());
                 screenshot(QStringLiteral("%1-wizard-%2").arg(screen, product));
             }
         });
