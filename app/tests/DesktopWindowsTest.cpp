@@ -503,6 +503,21 @@ TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
     });
 }
 
+// Whether the window manager has maximised a window since this began watching it.
+class MaximisedSeen : public QObject {
+public:
+    explicit MaximisedSeen(QWidget* w) { w->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && (static_cast<QWidget*>(watched)->windowState() & Qt::WindowMaximized))
+            seen = true;
+        return false;
+    }
+};
+
 // The window manager's maximise button on a panel: the next layout holds the panel to the size
 // it allows, the page window keeps at least half the width and stays on the screen, the
 // storyboard's pages stay in sight, and no panel covers the menu bar or the toolbar.
@@ -529,7 +544,7 @@ TEST(DesktopWindows, AMaximisedPanelLeavesThePageItsRoom)
                 << what.toStdString() << ": page window " << frameText(page->frameGeometry()).toStdString() << ", storyboard "
                 << frameText(storyboard->frameGeometry()).toStdString() << ", photos panel "
                 << frameText(gallery->frameGeometry()).toStdString() << "; " << misplacedFrames().toStdString();
-            for (QWidget* w : {static_cast<QWidget*>(gallery), box, templates->otlBigTemplateWin(), storyboard})
+            for (QWidget* w : {static_cast<QWidget*>(gallery), box, templates->otlBigTemplateWin(), storyboard, page})
                 if (w && w->isVisible())
                     EXPECT_FALSE(w->windowState() & Qt::WindowMaximized) << what.toStdString() << ": still maximised";
             settle();
@@ -578,6 +593,21 @@ TEST(DesktopWindows, AMaximisedPanelLeavesThePageItsRoom)
         ASSERT_TRUE(waitFor([&] { return gallery->isVisible(); }, kPatience));
         settle();
         check(QStringLiteral("photos-back-from-the-big-gallery"));
+
+        // A double click on the title bar, the window manager's other way to maximise: the
+        // storyboard's and the page window's.
+        for (const auto& [window, what] : {std::pair<QWidget*, QString>{storyboard, QStringLiteral("storyboard-title-double-clicked")},
+                                           std::pair<QWidget*, QString>{program.page(), QStringLiteral("page-title-double-clicked")}}) {
+            QWidget* w = window;
+            ASSERT_TRUE(w && waitFor([&] { return shownByTheWindowManager(w) && w->geometry().top() > w->frameGeometry().top(); }, kPatience));
+            settle();
+            const MaximisedSeen maximised(w);
+            const QPoint title(w->frameGeometry().center().x(), titleButton(w, 0).y());
+            ASSERT_TRUE(pointer(moveTo(title) + QStringList{"sleep", "0.2", "click", "--repeat", "2", "--delay", "80", "1"}));
+            EXPECT_TRUE(waitFor([&] { return maximised.seen; }, kPatience)) << what.toStdString() << ": the double click maximised nothing";
+            settle();
+            check(what);
+        }
     });
 }
 
