@@ -225,6 +225,23 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
         application->installEventFilter(this);
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         new ModalBelowOwnWindowsWatch(this);
+    // A screen of another size, or a task bar that takes a strip of it or gives it back, lays
+    // the windows out again; full-screen mode covers the whole screen whatever its free area.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const auto followScreen = [this] {
+            if (!m_layout.flags().m_bFullScreenMode)
+                reArrangeWindows();
+        };
+        const auto follow = [this, followScreen](QScreen* screen) {
+            if (screen)
+                connect(screen, &QScreen::availableGeometryChanged, this, followScreen);
+        };
+        follow(QGuiApplication::primaryScreen());
+        connect(gui, &QGuiApplication::primaryScreenChanged, this, [follow, followScreen](QScreen* screen) {
+            follow(screen);
+            followScreen();
+        });
+    }
     if (panelInstaller())
         panelInstaller()(*this);
 }

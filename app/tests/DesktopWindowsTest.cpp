@@ -2,6 +2,7 @@
 // (Xvfb and openbox in its stock configuration, started and ended by the test), on the low
 // screens the program must serve: what a minimise button takes away comes back, a maximised
 // panel leaves the page window its room, and every dialog fits the screen.
+#include "../../panels/controls/tests/support/XTaskBar.h"
 #include "support/AppTestSupport.h"
 #include "support/DesktopPointer.h"
 #include "support/EnhancementEditorRun.h"
@@ -238,6 +239,39 @@ QString cutLabels(const QWidget* window)
     return out.join(QStringLiteral("; "));
 }
 
+// The texts of a window that its size does not show whole: a label narrower or lower than its
+// text needs (a label that wraps, lower than its wrapped lines), a button narrower than its
+// text. Empty when every text in sight is whole.
+QString cutTexts(const QWidget* window)
+{
+    QStringList out;
+    const auto cut = [&](const QWidget* w, const QString& text, QSize needs) {
+        out << QStringLiteral("%1 \"%2\" needs %3 x %4 in %5 x %6")
+                   .arg(QString::fromLatin1(w->metaObject()->className()), text)
+                   .arg(needs.width())
+                   .arg(needs.height())
+                   .arg(w->width())
+                   .arg(w->height());
+    };
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->visibleRegion().isEmpty())
+            continue;
+        if (label->wordWrap()) {
+            if (const int high = label->heightForWidth(label->width()); high > label->height())
+                cut(label, label->text(), {label->width(), high});
+        } else if (const QSize needs = label->sizeHint(); needs.width() > label->width() || needs.height() > label->height()) {
+            cut(label, label->text(), needs);
+        }
+    }
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty() || button->visibleRegion().isEmpty())
+            continue;
+        if (const QSize needs = button->sizeHint(); needs.width() > button->width())
+            cut(button, button->text(), needs);
+    }
+    return out.join(QStringLiteral("; "));
+}
+
 // A modal window's own loop holds the test until someone closes it: one that no step waits for
 // (it came after its step's wait had given up) is closed as it comes, and reported.
 int g_modalStepsRunning = 0;
@@ -469,6 +503,21 @@ TEST(DesktopWindows, WhatAMinimiseButtonTookComesBack)
     });
 }
 
+// Whether the window manager has maximised a window since this began watching it.
+class MaximisedSeen : public QObject {
+public:
+    explicit MaximisedSeen(QWidget* w) { w->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && (static_cast<QWidget*>(watched)->windowState() & Qt::WindowMaximized))
+            seen = true;
+        return false;
+    }
+};
+
 // The window manager's maximise button on a panel: the next layout holds the panel to the size
 // it allows, the page window keeps at least half the width and stays on the screen, the
 // storyboard's pages stay in sight, and no panel covers the menu bar or the toolbar.
@@ -495,7 +544,7 @@ TEST(DesktopWindows, AMaximisedPanelLeavesThePageItsRoom)
                 << what.toStdString() << ": page window " << frameText(page->frameGeometry()).toStdString() << ", storyboard "
                 << frameText(storyboard->frameGeometry()).toStdString() << ", photos panel "
                 << frameText(gallery->frameGeometry()).toStdString() << "; " << misplacedFrames().toStdString();
-            for (QWidget* w : {static_cast<QWidget*>(gallery), box, templates->otlBigTemplateWin(), storyboard})
+            for (QWidget* w : {static_cast<QWidget*>(gallery), box, templates->otlBigTemplateWin(), storyboard, page})
                 if (w && w->isVisible())
                     EXPECT_FALSE(w->windowState() & Qt::WindowMaximized) << what.toStdString() << ": still maximised";
             settle();
@@ -544,6 +593,21 @@ TEST(DesktopWindows, AMaximisedPanelLeavesThePageItsRoom)
         ASSERT_TRUE(waitFor([&] { return gallery->isVisible(); }, kPatience));
         settle();
         check(QStringLiteral("photos-back-from-the-big-gallery"));
+
+        // A double click on the title bar, the window manager's other way to maximise: the
+        // storyboard's and the page window's.
+        for (const auto& [window, what] : {std::pair<QWidget*, QString>{storyboard, QStringLiteral("storyboard-title-double-clicked")},
+                                           std::pair<QWidget*, QString>{program.page(), QStringLiteral("page-title-double-clicked")}}) {
+            QWidget* w = window;
+            ASSERT_TRUE(w && waitFor([&] { return shownByTheWindowManager(w) && w->geometry().top() > w->frameGeometry().top(); }, kPatience));
+            settle();
+            const MaximisedSeen maximised(w);
+            const QPoint title(w->frameGeometry().center().x(), titleButton(w, 0).y());
+            ASSERT_TRUE(pointer(moveTo(title) + QStringList{"sleep", "0.2", "click", "--repeat", "2", "--delay", "80", "1"}));
+            EXPECT_TRUE(waitFor([&] { return maximised.seen; }, kPatience)) << what.toStdString() << ": the double click maximised nothing";
+            settle();
+            check(what);
+        }
     });
 }
 
@@ -767,6 +831,43 @@ TEST(DesktopWindows, TheEffectsBoxBesideThePageLeavesItHalfTheFreeWidth)
     });
 }
 
+// A task bar that takes a strip of the screen while the program runs, and gives it back: the
+// windows are laid out again into the free area each time, the gallery down to its lower edge
+// and the page window on to the gallery.
+TEST(DesktopWindows, ATaskBarComingAndGoingLaysTheWindowsOutAgain)
+{
+    if (const QString why = TaskBar::missing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        QWidget* page = program.page();
+        QWidget* gallery = FOLGalleryController::sharedGalleryController();
+        const QScreen* screen = page->screen();
+        const auto laidOut = [&] {
+            const QRect g = gallery->frameGeometry();
+            return misplacedFrames().isEmpty() && g.bottom() == screen->availableGeometry().bottom() &&
+                   page->frameGeometry().bottom() + 1 == g.top();
+        };
+        const auto frames = [&] {
+            return QStringLiteral("page window %1, gallery %2, free area %3; %4")
+                .arg(frameText(page->frameGeometry()), frameText(gallery->frameGeometry()), frameText(screen->availableGeometry()),
+                     misplacedFrames())
+                .toStdString();
+        };
+        ASSERT_TRUE(waitFor([&] { return gallery->isVisible() && laidOut(); }, kPatience)) << frames();
+        {
+            TaskBar bar;
+            ASSERT_TRUE(bar.ready()) << "the task bar took no strip of the screen";
+            EXPECT_TRUE(waitFor(laidOut, kPatience)) << "under the task bar: " << frames();
+            settle();
+            screenshot(QStringLiteral("under-a-task-bar"));
+        }
+        ASSERT_TRUE(waitFor([&] { return screen->availableGeometry() == screen->geometry(); }, kPatience));
+        EXPECT_TRUE(waitFor(laidOut, kPatience)) << "the task bar gone: " << frames();
+        settle();
+        screenshot(QStringLiteral("task-bar-gone"));
+    });
+}
+
 class DesktopDialogs : public ::testing::TestWithParam<const char*> {};
 
 // The dialogs and windows a user opens lie whole on the low screens, their title bar and
@@ -781,6 +882,7 @@ TEST_P(DesktopDialogs, TheDialogsFitTheLowScreen)
         const auto fits = [&](const QString& what) {
             return [&, what](QWidget* modal) {
                 EXPECT_EQ(outOfReach(modal).toStdString(), std::string()) << what.toStdString();
+                EXPECT_EQ(cutTexts(modal).toStdString(), std::string()) << what.toStdString();
                 screenshot(QStringLiteral("%1-dialog-%2").arg(screen, what));
             };
         };
@@ -844,6 +946,7 @@ TEST_P(DesktopDialogs, TheDialogsFitTheLowScreen)
         ASSERT_TRUE(waitFor([&] { return prefs->isVisible() && shownByTheWindowManager(prefs); }, kPatience));
         settle();
         EXPECT_EQ(outOfReach(prefs).toStdString(), std::string());
+        EXPECT_EQ(cutTexts(prefs).toStdString(), std::string());
         screenshot(QStringLiteral("%1-dialog-preferences").arg(screen));
         prefs->close();
         settle();
@@ -884,6 +987,7 @@ TEST_P(DesktopDialogs, TheDialogsFitTheLowScreen)
                 emit products->activated(index);
                 settle();
                 EXPECT_TRUE(waitFor([&] { return outOfReach(wizard).isEmpty(); }, kPatience)) << outOfReach(wizard).toStdString();
+                EXPECT_EQ(cutTexts(wizard).toStdString(), std::string());
                 screenshot(QStringLiteral("%1-wizard-%2").arg(screen, product));
             }
         });
