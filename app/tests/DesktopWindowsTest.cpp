@@ -43,6 +43,7 @@
 #include "FOLOrderUploadView.h"
 #include "FOLProgram.h"
 #include "FOLProgramWindows.h"
+#include "FOLScreenGeometry.h"
 #include "FOLQImageBridge.h"
 #include "FOLSmallControls.h"
 #include "FOLStoryBoardController.h"
@@ -98,13 +99,18 @@ QString frameText(const QRect& f)
     return QStringLiteral("(%1, %2, %3 x %4)").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
 }
 
+// A window's frame as the window manager draws it: its inside grown by the decorations the
+// window manager states. Qt measures its own frame again only after a move or a resize, so a
+// window shown again can keep none in Qt's view while the window manager frames it.
+QRect shownFrame(const QWidget* w) { return w->geometry().marginsAdded(FOLShownDecorations(w)); }
+
 // The centre of one of the buttons openbox's stock theme draws at the right of a window's
 // title bar (layout "NLIMC"): 0 close, 1 maximise, 2 minimise. The title bar is the frame's top
 // extent less the one-point border; each button is as high as the title bar less its padding,
 // and the buttons stand a padding apart from the right edge and from each other.
 QPoint titleButton(const QWidget* w, int fromRight)
 {
-    const QRect f = w->frameGeometry();
+    const QRect f = shownFrame(w);
     const int border = 1, paddingX = 3;
     const int title = w->geometry().top() - f.top() - border;
     const int button = title - 6 + 2;
@@ -126,6 +132,9 @@ bool shownByTheWindowManager(const QWidget* w)
            run("xprop", {"-id", id, "WM_STATE"}).contains("window state: Normal") &&
            run("xwininfo", {"-id", id}).contains("IsViewable") && !(w->windowState() & Qt::WindowMinimized);
 }
+
+// The window stands on the screen: shown by the window manager, in a frame with a title bar.
+bool standsFramed(const QWidget* w) { return w->isVisible() && FOLShownDecorations(w).top() > 0 && shownByTheWindowManager(w); }
 
 // The program's windows the window manager holds minimised now, by name.
 QStringList minimisedWindows()
@@ -303,14 +312,13 @@ void whileModal(const QString& what, const std::function<void()>& open, const st
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal->geometry().top() <= modal->frameGeometry().top() ||
-            !shownByTheWindowManager(modal)) {
+        if (!modal || !standsFramed(modal)) {
             if (modal && !waited.isValid())
                 waited.start();
             else if (modal && waited.elapsed() > kPatience) {
                 poll.stop();
                 ADD_FAILURE() << what.toStdString() << ": " << modal->metaObject()->className()
-                              << " never stood on the screen, at " << frameText(modal->frameGeometry()).toStdString();
+                              << " never stood on the screen, at " << frameText(shownFrame(modal)).toStdString();
                 modal->close();
             }
             return;
@@ -535,15 +543,15 @@ TEST(DesktopWindows, AMaximisedPanelLeavesThePageItsRoom)
             QWidget* page = program.page();
             ASSERT_NE(page, nullptr);
             const auto fits = [&] {
-                const QRect p = page->frameGeometry();
+                const QRect p = shownFrame(page);
                 return page->isVisible() && area.contains(p) && p.width() >= area.width() / 2 - 2 &&
-                       storyboard->frameGeometry().width() >= area.width() / 2 && misplacedFrames().isEmpty() &&
-                       !(gallery->isVisible() && gallery->frameGeometry().top() <= toolbar->frameGeometry().bottom());
+                       shownFrame(storyboard).width() >= area.width() / 2 && misplacedFrames().isEmpty() &&
+                       !(gallery->isVisible() && shownFrame(gallery).top() <= shownFrame(toolbar).bottom());
             };
             EXPECT_TRUE(waitFor(fits, kPatience))
-                << what.toStdString() << ": page window " << frameText(page->frameGeometry()).toStdString() << ", storyboard "
-                << frameText(storyboard->frameGeometry()).toStdString() << ", photos panel "
-                << frameText(gallery->frameGeometry()).toStdString() << "; " << misplacedFrames().toStdString();
+                << what.toStdString() << ": page window " << frameText(shownFrame(page)).toStdString() << ", storyboard "
+                << frameText(shownFrame(storyboard)).toStdString() << ", photos panel "
+                << frameText(shownFrame(gallery)).toStdString() << "; " << misplacedFrames().toStdString();
             for (QWidget* w : {static_cast<QWidget*>(gallery), box, templates->otlBigTemplateWin(), storyboard, page})
                 if (w && w->isVisible())
                     EXPECT_FALSE(w->windowState() & Qt::WindowMaximized) << what.toStdString() << ": still maximised";
@@ -551,8 +559,7 @@ TEST(DesktopWindows, AMaximisedPanelLeavesThePageItsRoom)
             screenshot(what);
         };
         const auto maximise = [&](QWidget* w, const QString& what) {
-            ASSERT_TRUE(waitFor([&] { return w->isVisible() && shownByTheWindowManager(w) && w->geometry().top() > w->frameGeometry().top(); },
-                                kPatience))
+            ASSERT_TRUE(waitFor([&] { return standsFramed(w); }, kPatience))
                 << what.toStdString() << " not shown";
             settle();
             ASSERT_TRUE(pressTitleButton(w, 1));
@@ -580,7 +587,7 @@ TEST(DesktopWindows, AMaximisedPanelLeavesThePageItsRoom)
         ASSERT_TRUE(waitFor([&] { return box->isVisible(); }, kPatience));
         settle();
         check(QStringLiteral("effects-box-reopened"));
-        EXPECT_LE(box->frameGeometry().width(), area.width() / 2) << "the box came back " << box->frameGeometry().width() << " wide";
+        EXPECT_LE(shownFrame(box).width(), area.width() / 2) << "the box came back " << shownFrame(box).width() << " wide";
         ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
         ASSERT_TRUE(waitFor([&] { return !box->isVisible(); }, kPatience));
 
@@ -599,10 +606,10 @@ TEST(DesktopWindows, AMaximisedPanelLeavesThePageItsRoom)
         for (const auto& [window, what] : {std::pair<QWidget*, QString>{storyboard, QStringLiteral("storyboard-title-double-clicked")},
                                            std::pair<QWidget*, QString>{program.page(), QStringLiteral("page-title-double-clicked")}}) {
             QWidget* w = window;
-            ASSERT_TRUE(w && waitFor([&] { return shownByTheWindowManager(w) && w->geometry().top() > w->frameGeometry().top(); }, kPatience));
+            ASSERT_TRUE(w && waitFor([&] { return standsFramed(w); }, kPatience));
             settle();
             const MaximisedSeen maximised(w);
-            const QPoint title(w->frameGeometry().center().x(), titleButton(w, 0).y());
+            const QPoint title(shownFrame(w).center().x(), titleButton(w, 0).y());
             ASSERT_TRUE(pointer(moveTo(title) + QStringList{"sleep", "0.2", "click", "--repeat", "2", "--delay", "80", "1"}));
             EXPECT_TRUE(waitFor([&] { return maximised.seen; }, kPatience)) << what.toStdString() << ": the double click maximised nothing";
             settle();
@@ -618,8 +625,7 @@ TEST(DesktopWindows, AFrameChangedWithoutAMoveLaysThePanelsOutAgain)
 {
     onTheDesktop(QStringLiteral("1024x768x24"), [](Program&) {
         QWidget* storyboard = FOLStoryBoardController::sharedStoryBoardController();
-        ASSERT_TRUE(waitFor([&] { return storyboard->isVisible() && storyboard->geometry().top() > storyboard->frameGeometry().top(); },
-                            kPatience));
+        ASSERT_TRUE(waitFor([&] { return standsFramed(storyboard); }, kPatience));
         settle();
         xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
         const auto window = xcb_window_t(xid(storyboard));
@@ -786,16 +792,16 @@ TEST(DesktopWindows, TheEffectsBoxBesideThePageLeavesItHalfTheFreeWidth)
         ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
         ASSERT_TRUE(waitFor([&] { return box->isVisible() && shownByTheWindowManager(box); }, kPatience));
         const auto laidOut = [&] {
-            const QRect p = program.page()->frameGeometry();
-            const QRect b = box->frameGeometry();
-            const int free = area.right() - templates->frameGeometry().right();
-            return p.left() >= templates->frameGeometry().right() && p.right() < b.left() && 2 * p.width() >= free - 2 &&
+            const QRect p = shownFrame(program.page());
+            const QRect b = shownFrame(box);
+            const int free = area.right() - shownFrame(templates).right();
+            return p.left() >= shownFrame(templates).right() && p.right() < b.left() && 2 * p.width() >= free - 2 &&
                    area.contains(b) && area.contains(p);
         };
         EXPECT_TRUE(waitFor(laidOut, kPatience))
-            << "page window " << frameText(program.page()->frameGeometry()).toStdString() << ", effects box "
-            << frameText(box->frameGeometry()).toStdString() << ", template panel "
-            << frameText(templates->frameGeometry()).toStdString();
+            << "page window " << frameText(shownFrame(program.page())).toStdString() << ", effects box "
+            << frameText(shownFrame(box)).toStdString() << ", template panel "
+            << frameText(shownFrame(templates)).toStdString();
         settle();
         EXPECT_EQ(outOfReach(box).toStdString(), std::string());
         // The effect buttons in sight are whole from top to bottom: the box scrolls them
@@ -820,12 +826,12 @@ TEST(DesktopWindows, TheEffectsBoxBesideThePageLeavesItHalfTheFreeWidth)
         EXPECT_TRUE(waitFor(
             [&] {
                 return misplacedFrames().isEmpty() &&
-                       2 * program.page()->frameGeometry().width() >= area.width() - templates->frameGeometry().width();
+                       2 * shownFrame(program.page()).width() >= area.width() - shownFrame(templates).width();
             },
             kPatience))
-            << "page window " << frameText(program.page()->frameGeometry()).toStdString() << ", effects box "
-            << frameText(box->frameGeometry()).toStdString() << " at least " << box->minimumHeight() << " high, storyboard "
-            << frameText(storyboard->frameGeometry()).toStdString() << "; " << misplacedFrames().toStdString();
+            << "page window " << frameText(shownFrame(program.page())).toStdString() << ", effects box "
+            << frameText(shownFrame(box)).toStdString() << " at least " << box->minimumHeight() << " high, storyboard "
+            << frameText(shownFrame(storyboard)).toStdString() << "; " << misplacedFrames().toStdString();
         settle();
         screenshot(QStringLiteral("effects-box-over-the-storyboard"));
     });
@@ -843,13 +849,13 @@ TEST(DesktopWindows, ATaskBarComingAndGoingLaysTheWindowsOutAgain)
         QWidget* gallery = FOLGalleryController::sharedGalleryController();
         const QScreen* screen = page->screen();
         const auto laidOut = [&] {
-            const QRect g = gallery->frameGeometry();
+            const QRect g = shownFrame(gallery);
             return misplacedFrames().isEmpty() && g.bottom() == screen->availableGeometry().bottom() &&
-                   page->frameGeometry().bottom() + 1 == g.top();
+                   shownFrame(page).bottom() + 1 == g.top();
         };
         const auto frames = [&] {
             return QStringLiteral("page window %1, gallery %2, free area %3; %4")
-                .arg(frameText(page->frameGeometry()), frameText(gallery->frameGeometry()), frameText(screen->availableGeometry()),
+                .arg(frameText(shownFrame(page)), frameText(shownFrame(gallery)), frameText(screen->availableGeometry()),
                      misplacedFrames())
                 .toStdString();
         };
@@ -1397,8 +1403,7 @@ TEST_P(DesktopDialogs, TheExportAndOrderDialogFits)
             const bool shown = waitFor(
                 [&] {
                     dialog = qobject_cast<FOLMacDlgExportController*>(QApplication::activeModalWidget());
-                    return dialog && dialog->isVisible() && shownByTheWindowManager(dialog) &&
-                           dialog->geometry().top() > dialog->frameGeometry().top();
+                    return dialog && standsFramed(dialog);
                 },
                 kPatience);
             EXPECT_TRUE(shown) << "the export and order dialog did not show";
@@ -1409,8 +1414,8 @@ TEST_P(DesktopDialogs, TheExportAndOrderDialogFits)
                 SCOPED_TRACE(v + 1);
                 dialog->showView(FOLMacDlgExportController::View(v));
                 settle();
-                EXPECT_TRUE(waitFor([&] { return area.contains(dialog->frameGeometry()); }, kPatience))
-                    << "frame " << frameText(dialog->frameGeometry()).toStdString() << " out of " << frameText(area).toStdString();
+                EXPECT_TRUE(waitFor([&] { return area.contains(shownFrame(dialog)); }, kPatience))
+                    << "frame " << frameText(shownFrame(dialog)).toStdString() << " out of " << frameText(area).toStdString();
                 EXPECT_EQ(outOfReach(dialog).toStdString(), std::string());
                 screenshot(QStringLiteral("%1-export-view%2").arg(screen).arg(v + 1));
             }

@@ -27,6 +27,7 @@
 #include "FOLPendingOrders.h"
 #include "FOLPendingOrdersView.h"
 #include "FOLProgramWindows.h"
+#include "FOLScreenGeometry.h"
 #include "FOLSecretStore.h"
 #include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
@@ -570,8 +571,10 @@ TEST_F(OrderDesktop, FileOrderAndTheToolbarsOrderButtonBringTheOpenDialogForward
                         // dialog above the windows it belongs with).
                         ASSERT_EQ(clickUncovered(pageWindow).toStdString(), std::string());
                     } else {
-                        const QPoint iconify =
-                            titleBarPoint(dialog->frameGeometry(), dialog->geometry().top(), static_cast<int>(FrameButton::Iconify));
+                        // The frame the window manager draws: Qt's own may not know it yet for
+                        // a dialog shown again.
+                        const QPoint iconify = titleBarPoint(dialog->geometry().marginsAdded(FOLShownDecorations(dialog)),
+                                                             dialog->geometry().top(), static_cast<int>(FrameButton::Iconify));
                         ASSERT_TRUE(pointer(moveTo(iconify) + QStringList{"click", "1"}));
                         ASSERT_TRUE(waitFor([&] { return hidden(dialog); }, kPatience)) << "the dialog did not minimise";
                     }
