@@ -7,13 +7,13 @@
 
 #include "TestApplication.h"
 #include "XDesktop.h"
+#include "../../app/tests/support/DesktopPointer.h"
 
 #include <QBuffer>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -72,29 +72,6 @@ fs::path makeBundle(const fs::path& folder)
 QString rectText(const QRect& r)
 {
     return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-// Where the X server shows a window's inside.
-QRect insideRect(quint64 window)
-{
-    const QString info = run("xwininfo", {"-id", QString::number(window)});
-    const auto value = [&](const char* key) {
-        const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(key) + QStringLiteral(":\\s*(-?\\d+)")).match(info);
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    };
-    return {value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")};
-}
-
-// The window's frame, title bar and borders included, as the window manager states them.
-QRect frameRect(quint64 window)
-{
-    const QString extents = run("xprop", {"-id", QString::number(window), "_NET_FRAME_EXTENTS"});
-    QList<int> e;
-    for (const QString& n : extents.mid(extents.indexOf('=') + 1).split(',', Qt::SkipEmptyParts))
-        e << n.trimmed().toInt();
-    if (e.size() != 4)
-        return {};
-    return insideRect(window).adjusted(-e[0], -e[2], e[1], e[3]);
 }
 
 // The rows of a band of the screen's picture that hold lettering (light grey on the player's
@@ -159,7 +136,7 @@ TEST_P(DesktopPlayer, ShowsCaptionAndAddressOnTheScreen)
         [&] {
             const QStringList ids = run("xdotool", {"search", "--onlyvisible", "--name", "^Trip$"}).split('\n', Qt::SkipEmptyParts);
             window = ids.isEmpty() ? 0 : ids.last().trimmed().toULongLong();
-            frame = window ? frameRect(window) : QRect();
+            frame = window ? frameOf(window) : QRect();
             return window && activeWindow() == window && frame.isValid() && area.contains(frame);
         },
         kPatience))
@@ -173,7 +150,7 @@ TEST_P(DesktopPlayer, ShowsCaptionAndAddressOnTheScreen)
 
     // Below the picture the player keeps two lines' room for the caption, and the address line
     // below that: both lines of lettering must show there, within the screen and the window.
-    const QRect inside = insideRect(window);
+    const QRect inside = insideRectOf(window);
     const int line = QFontMetrics(QApplication::font()).height();
     const QRect band = QRect(inside.left(), inside.bottom() - 5 * line, inside.width(), 5 * line + 1) & area;
     const QList<std::pair<int, int>> lines = letteredRows(shot, band);
