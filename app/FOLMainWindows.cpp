@@ -248,6 +248,23 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
 
 bool FOLMainWindows::eventFilter(QObject* watched, QEvent* event)
 {
+    // A panel closed with its frame's close button goes as its toggle hides it, so that its
+    // neighbours take its room and its toolbar button goes off. Only the window manager's close
+    // (a spontaneous one): the program's own closes on its way down leave the layout alone.
+    if (event->type() == QEvent::Close && event->spontaneous() && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isVisible()) {
+        using Step = void (FOLWindowLayout::*)();
+        const std::pair<FOLPanel, Step> toggles[] = {{FOLPanel::Gallery, &FOLWindowLayout::showHideGallery},
+                                                     {FOLPanel::Template, &FOLWindowLayout::showHideTemplate},
+                                                     {FOLPanel::Storyboard, &FOLWindowLayout::showHideStoryboard}};
+        for (const auto& [panel, step] : toggles) {
+            if (watched != m_roles.window(panel))
+                continue;
+            event->ignore();
+            (m_layout.*step)();
+            return true;
+        }
+    }
     // However the effects box comes or goes (the gallery's button, the menu, its own close
     // button), the page makes room for it or takes the room back, once the box has its place.
     // Not when the window manager minimises or restores it with the program's other windows

@@ -874,6 +874,73 @@ TEST(DesktopWindows, ATaskBarComingAndGoingLaysTheWindowsOutAgain)
     });
 }
 
+// A panel closed with the close button on its frame goes as its own toggle takes it away: the
+// windows beside it take its room, its toolbar button goes off, and the toggle brings it back
+// with its room.
+TEST(DesktopWindows, APanelClosedOnItsFrameGivesItsRoomAsItsToggleDoes)
+{
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        FOLToolbarController* toolbar = FOLToolbarController::sharedToolbarController();
+        QWidget* gallery = FOLGalleryController::sharedGalleryController();
+        QWidget* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+        QWidget* templates = FOLTemplateController::sharedTemplateController();
+        const auto layout = [&] {
+            QStringList out;
+            for (const auto& [name, w] : {std::pair<const char*, QWidget*>{"page window", program.page()}, {"photos panel", gallery},
+                                          {"storyboard", storyboard}, {"template panel", templates}})
+                out << QStringLiteral("%1 %2").arg(QLatin1String(name), w && w->isVisible() ? frameText(w->frameGeometry())
+                                                                                           : QStringLiteral("hidden"));
+            return out.join(QStringLiteral(", "));
+        };
+        struct Row {
+            QWidget* panel;
+            const char* toggle;
+            FOLToolbarButton button;
+            QString name;
+        };
+        const Row rows[] = {
+            {gallery, "showHideGallery:", FOLToolbarButton::ShowHideGallery, QStringLiteral("photos-panel")},
+            {storyboard, "showHideStoryboard:", FOLToolbarButton::ShowHideStoryBoard, QStringLiteral("storyboard")},
+            {templates, "showHideTemplate:", FOLToolbarButton::ShowHideTemplateBox, QStringLiteral("template-panel")},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name.toStdString());
+            QWidget* panel = row.panel;
+            const auto shown = [&] {
+                return panel->isVisible() && shownByTheWindowManager(panel) && panel->geometry().top() > panel->frameGeometry().top();
+            };
+            ASSERT_TRUE(waitFor(shown, kPatience)) << "not shown: " << layout().toStdString();
+            settle();
+            const QString before = layout();
+            ASSERT_TRUE(program.menu(row.toggle));
+            ASSERT_TRUE(waitFor([&] { return !panel->isVisible(); }, kPatience));
+            settle();
+            const QString toggled = layout();
+            ASSERT_NE(toggled, before);
+            ASSERT_TRUE(program.menu(row.toggle));
+            ASSERT_TRUE(waitFor(shown, kPatience));
+            settle();
+            ASSERT_TRUE(waitFor([&] { return layout() == before; }, kPatience))
+                << "after the toggle's show: " << layout().toStdString() << "; before: " << before.toStdString();
+
+            ASSERT_TRUE(pressTitleButton(panel, 0));
+            ASSERT_TRUE(waitFor([&] { return !panel->isVisible(); }, kPatience)) << "the frame's close left the panel up";
+            EXPECT_TRUE(waitFor([&] { return layout() == toggled; }, kPatience))
+                << "after the frame's close: " << layout().toStdString() << "; after the toggle: " << toggled.toStdString();
+            EXPECT_FALSE(toolbar->buttonState(row.button)) << "the toolbar button stayed on";
+            settle();
+            screenshot(QStringLiteral("closed-on-its-frame-") + row.name);
+
+            ASSERT_TRUE(program.menu(row.toggle));
+            ASSERT_TRUE(waitFor(shown, kPatience)) << "the toggle did not bring the panel back";
+            EXPECT_TRUE(waitFor([&] { return layout() == before; }, kPatience))
+                << "back through the toggle: " << layout().toStdString() << "; before: " << before.toStdString();
+            EXPECT_TRUE(toolbar->buttonState(row.button)) << "the toolbar button stayed off";
+            EXPECT_EQ(misplacedFrames().toStdString(), std::string());
+        }
+    });
+}
+
 class DesktopDialogs : public ::testing::TestWithParam<const char*> {};
 
 // The dialogs and windows a user opens lie whole on the low screens, their title bar and
