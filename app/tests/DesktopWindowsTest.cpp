@@ -1192,12 +1192,32 @@ bool typeInto(FOLMacDlgExportController* dialog, QLineEdit* field, const QString
            waitFor([&] { return field->text() == text; }, kPatience);
 }
 
-// The radio button of a delivery offered in the check-out, by its text.
-QRadioButton* delivery(FOLOrderDialog* order, const QString& text)
+// The dialog's Order pressed, then in the basket the delivery of that text: its order side,
+// once the delivery is chosen; none, with the failure told, when a step did not come.
+FOLOrderDialog* orderWithDelivery(QWidget* modal, FOLOrderSide* side, const QString& text)
 {
+    auto* dialog = qobject_cast<FOLMacDlgExportController*>(modal);
+    FOLOrderDialog* order = side->dialog();
+    if (!dialog || !order) {
+        ADD_FAILURE() << "no export and order dialog with its order side";
+        return nullptr;
+    }
+    if (!press(dialog, order->otlOrderButton))
+        return nullptr;
+    if (!waitFor([&] { return dialog->isViewShown(FOLMacDlgExportController::view07); }, kPatience)) {
+        ADD_FAILURE() << "no basket";
+        return nullptr;
+    }
     for (QRadioButton* b : order->checkout()->cellArray)
-        if (b->text() == text)
-            return b;
+        if (b->text() == text) {
+            if (!press(dialog, b))
+                return nullptr;
+            if (!b->isChecked()) {
+                ADD_FAILURE() << "the delivery \"" << text.toStdString() << "\" was not chosen";
+                return nullptr;
+            }
+            return order;
+        }
     ADD_FAILURE() << "no delivery \"" << text.toStdString() << "\"";
     return nullptr;
 }
@@ -1255,16 +1275,8 @@ TEST_P(DesktopOrder, AnOrderRendersWithItsProgressInSight)
             // --- into a folder ---------------------------------------------------------------
             whileModal(program, "onExportClick:", [&](QWidget* modal) {
                 auto* dialog = qobject_cast<FOLMacDlgExportController*>(modal);
-                ASSERT_NE(dialog, nullptr);
-                FOLOrderDialog* order = side->dialog();
+                FOLOrderDialog* order = orderWithDelivery(modal, side, FOLMac_Edtr_Alert::text("IDS_STR_SAVE_TO"));
                 ASSERT_NE(order, nullptr);
-                ASSERT_TRUE(press(dialog, order->otlOrderButton));
-                ASSERT_TRUE(waitFor([&] { return dialog->isViewShown(FOLMacDlgExportController::view07); }, kPatience))
-                    << "no basket";
-                QRadioButton* folder = delivery(order, FOLMac_Edtr_Alert::text("IDS_STR_SAVE_TO"));
-                ASSERT_NE(folder, nullptr);
-                ASSERT_TRUE(press(dialog, folder));
-                ASSERT_TRUE(folder->isChecked());
                 // The folder delivery asks whether to pay online: not now. The lab is offline
                 // meanwhile: its connection check goes unanswered.
                 order->checkout()->askPayment = [] { return false; };
@@ -1295,16 +1307,8 @@ TEST_P(DesktopOrder, AnOrderRendersWithItsProgressInSight)
             // --- to the lab ------------------------------------------------------------------
             whileModal(program, "onExportClick:", [&](QWidget* modal) {
                 auto* dialog = qobject_cast<FOLMacDlgExportController*>(modal);
-                ASSERT_NE(dialog, nullptr);
-                FOLOrderDialog* order = side->dialog();
+                FOLOrderDialog* order = orderWithDelivery(modal, side, FOLMac_Edtr_Alert::text("Internet"));
                 ASSERT_NE(order, nullptr);
-                ASSERT_TRUE(press(dialog, order->otlOrderButton));
-                ASSERT_TRUE(waitFor([&] { return dialog->isViewShown(FOLMacDlgExportController::view07); }, kPatience))
-                    << "no basket";
-                QRadioButton* internet = delivery(order, FOLMac_Edtr_Alert::text("Internet"));
-                ASSERT_NE(internet, nullptr);
-                ASSERT_TRUE(press(dialog, internet));
-                ASSERT_TRUE(internet->isChecked());
                 // The lab answers, and opens a session.
                 reply("<html>lab</html>");
                 reply("<r><s><c>0</c></s><content><ocsid>S1</ocsid><valid_until>soon</valid_until><Dtdurl>D/</Dtdurl>"
