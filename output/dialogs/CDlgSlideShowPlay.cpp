@@ -8,11 +8,11 @@
 #include "FOLMailRules.h"
 #include "FOLMainWindows.h"
 #include "FOLSlideShowLists.h"
+#include "FOLSlideShowShow.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLMacThumbnailMatrix.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -31,13 +31,10 @@ namespace {
 QString tr_(const char* key) { return FOLMac_Edtr_Alert::text(QLatin1String(key)); }
 QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
 
+// Empty: the desktop shows the slideshow.
 CDlgSlideShowPlay::Launcher& launcher()
 {
-    static CDlgSlideShowPlay::Launcher open = [](const QString& slideshow, bool movie) {
-        if (movie)
-            return QDesktopServices::openUrl(QUrl::fromLocalFile(slideshow));
-        return QProcess::startDetached(slideshow + QStringLiteral("/Contents/Lanternia"), {});
-    };
+    static CDlgSlideShowPlay::Launcher open;
     return open;
 }
 
@@ -251,7 +248,9 @@ void CDlgSlideShowPlay::onDlgSSPlayBtnPlay()
         return;
     }
     const FOLSlideShowItem& item = m_items[size_t(index)];
-    if (!launcher()(qpath(item.slideshow), item.isMovie))
+    if (!launcher())
+        FOLShowSlideShow(qpath(item.slideshow), item.isMovie, this);
+    else if (!launcher()(qpath(item.slideshow), item.isMovie))
         errorAlert(this, "IDS_SS_PLAY_ERR");
 }
 

@@ -360,8 +360,10 @@ void FOLMacDlgEmailController::onMailsHandedOver(const FOLMailOutcome& outcome)
         QString details = outcome.error;
         if (!outcome.output.isEmpty())
             details += QStringLiteral("\n\n") + outcome.output;
-        FOLMac_Edtr_Alert::runWithDetails(this, localized("IDS_FAILED_SEND"), details, {"OK"},
-                                          QStringLiteral("Error"), FOLMac_Edtr_Alert::Style::Critical);
+        // The rendered pages stay in their folder: the user may attach them by hand.
+        FOLMac_Edtr_Alert::runWithDetails(
+            this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FAILED_SEND_KEPT"), QDir::toNativeSeparators(strDirPath)),
+            details, {"OK"}, QStringLiteral("Error"), FOLMac_Edtr_Alert::Style::Critical);
         if (closing)
             close();
         return;

@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -39,6 +40,7 @@ namespace fs = std::filesystem;
 namespace {
 
 QString text(const char* key) { return FOLMac_Edtr_Alert::text(QLatin1String(key)); }
+QString text(const char* key, const QString& a) { return FOLMac_Edtr_Alert::text(QLatin1String(key), a); }
 
 class SlideShowLibraryTest : public ::testing::Test {
 protected:
@@ -263,6 +265,58 @@ TEST_F(SlideShowLibraryTest, MailHandsTheMovieOrTheZippedBundleToTheMailProgram)
     waitForThumbnails(again);
     EXPECT_TRUE(QFileInfo::exists(zip)) << zip.toStdString();
     EXPECT_FALSE(fs::exists(old));
+}
+
+// Play with the desktop as it is: a movie goes to xdg-open; when no program shows it, or the
+// bundle's player cannot start, the user is told so and where the slideshow lies.
+TEST_F(SlideShowLibraryTest, PlaySaysWhyNothingShowsTheSlideshowAndWhereItIs)
+{
+    CDlgSlideShowPlay::setLauncher({});
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    const QString desktop = m_dir.path() + "/desktop";  // the only folder of PATH
+    const QString opened = m_dir.path() + "/opened";
+    const QString movie = QString::fromStdString((m_shows / "C.mov").string());
+    const QString bundle = QString::fromStdString((m_shows / "A.app").string());
+    const struct {
+        const char* what;
+        QByteArray opener;  // xdg-open's body; none on the desktop when empty
+        int item;           // 0 the bundle, 1 the movie
+        QString alert;      // empty: shown without a word
+    } cases[] = {
+        {"no opener", {}, 1, text("IDS_SS_NO_MOVIE_PROGRAM", movie)},
+        {"no program for movies", "exit 3\n", 1, text("IDS_SS_NO_MOVIE_PROGRAM", movie)},
+        {"a program that fails", "exit 4\n", 1, text("IDS_SS_MOVIE_NOT_SHOWN", movie)},
+        {"a program that shows it", "printf '%s' \"$1\" > '" + opened.toUtf8() + "'\n", 1, {}},
+        {"a bundle whose player cannot start", {}, 0, text("IDS_SS_PLAYER_NOT_STARTED", bundle)},
+    };
+    CDlgSlideShowPlay d(*m_controller);
+    waitForThumbnails(d);
+    auto* play = d.findChild<QPushButton*>("otlPlay");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(desktop).removeRecursively();
+        QDir().mkpath(desktop);
+        if (!c.opener.isEmpty())
+            AppTestSupport::writeScript(desktop + "/xdg-open", c.opener);
+        qputenv("PATH", desktop.toUtf8());
+        m_alerts.clear();
+        QFile::remove(opened);
+        d.selectItem(c.item);
+        ASSERT_TRUE(play->isEnabled());
+        QTest::mouseClick(play, Qt::LeftButton);
+        if (c.alert.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(opened); }));
+            QFile in(opened);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(in.readAll()), movie);
+            QTest::qWait(200);
+            EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !m_alerts.isEmpty(); }));
+            EXPECT_EQ(m_alerts, QStringList{c.alert});
+        }
+    }
 }
 
 TEST_F(SlideShowLibraryTest, AMovieAboveTheMailLimitIsNotMailed)
