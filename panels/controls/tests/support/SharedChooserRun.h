@@ -1,15 +1,24 @@
 #pragma once
-// Works the next run of the programs' real shared open panel, as its user would.
+// Works the next run of the programs' real shared open or save panel, as its user would.
 #include "FOLSmallControls.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+
+// A key pressed and let go on the widget, as typed.
+inline void typeKey(QWidget* w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
 
 // What the panel showed when it came up.
 struct ChooserSeen {
@@ -25,7 +34,7 @@ inline void workSharedChooser(ChooserSeen& seen, const std::optional<QString>& t
     seen = {};
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen, typed] {
-        auto* panel = qobject_cast<FOL_Mac_OpenPanel*>(QApplication::activeModalWidget());
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!panel || !panel->isVisible())
             return;
         poll->stop();
@@ -36,9 +45,9 @@ inline void workSharedChooser(ChooserSeen& seen, const std::optional<QString>& t
         if (typed && name) {
             if (!typed->isEmpty())
                 name->setText(*typed);
-            QTest::keyClick(name, Qt::Key_Return);
+            typeKey(name, Qt::Key_Return);
         } else {
-            QTest::keyClick(panel, Qt::Key_Escape);
+            typeKey(panel, Qt::Key_Escape);
         }
         if (panel->isVisible()) {
             ADD_FAILURE() << "the chooser did not take " << typed.value_or(QStringLiteral("Escape")).toStdString();
