@@ -354,10 +354,12 @@ void CDlgSlideShowPlay::mailAttachment(const QString& attachment, const QString&
     message.subject = subject;
     message.attachments = {attachment};
     setMailing(true);
-    FOLMailHandOff().start(message, this, [this](const FOLMailHandOffResult& result) {
+    FOLMailHandOff().start(message, this, [this, attachment](const FOLMailHandOffResult& result) {
         setMailing(false);
+        // The file stays where it is (a bundle's zip in its mail folder): the user may attach it by hand.
         if (!result.ok)
-            errorAlert(this, "IDS_MSG_SLIDESO");
+            FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SS_MAIL_KEPT"), QDir::toNativeSeparators(attachment)),
+                                   {"OK"}, QStringLiteral("Error"));
     });
 }
 

@@ -243,12 +243,17 @@ TEST_F(SlideShowLibraryTest, MailHandsTheMovieOrTheZippedBundleToTheMailProgram)
     ASSERT_TRUE(list.waitForFinished());
     EXPECT_TRUE(list.readAllStandardOutput().contains("A.app/Contents/Resources/SS_Thumb.vls"));
 
-    // A mail program that fails is reported.
+    // A mail program that fails is reported, with where the zip to attach was kept.
     const QString failing = AppTestSupport::writeScript(m_dir.path() + "/failing", "exit 3\n");
     qputenv("MAILER", failing.toUtf8());
     clickMail(d);
     ASSERT_TRUE(waitUntil([&] { return !d.isMailing(); }));
-    EXPECT_EQ(m_alerts, QStringList({text("IDS_MSG_SLIDESO")}));
+    ASSERT_EQ(m_alerts.size(), 1);
+    const QStringList around = text("IDS_SS_MAIL_KEPT", "\n").split('\n');
+    ASSERT_EQ(around.size(), 2);
+    EXPECT_TRUE(m_alerts[0].startsWith(around[0]) && m_alerts[0].endsWith(around[1])) << m_alerts[0].toStdString();
+    const QString kept = m_alerts[0].mid(around[0].size(), m_alerts[0].size() - around[0].size() - around[1].size());
+    EXPECT_TRUE(kept.endsWith("/A.app.zip") && QFileInfo::exists(kept)) << kept.toStdString();
     qunsetenv("MAILER");
 
     // A new library clears the mail folders of earlier days, beside the e-mail dialog's,
