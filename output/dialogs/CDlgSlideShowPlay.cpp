@@ -301,8 +301,13 @@ void CDlgSlideShowPlay::onDlgSSPlayBtnGenearteEmail()
     std::error_code ec;
     if (!fs::exists(item.slideshow, ec))
         return;
+    // Whatever stops the mail, the user is told why and where the slideshow is, to send it by hand.
+    const auto notSent = [this, shown = QDir::toNativeSeparators(qpath(item.slideshow))](const char* key) {
+        FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text(QLatin1String(key), shown), {"OK"},
+                               QStringLiteral("Error"));
+    };
     if (!FOLMailHandOff().isAvailable()) {
-        errorAlert(this, "IDS_MSG_SLIDESO");
+        notSent("IDS_SS_NO_MAIL_TOOL");
         return;
     }
     const QString subject = qpath(item.slideshow.stem());
@@ -314,25 +319,26 @@ void CDlgSlideShowPlay::onDlgSSPlayBtnGenearteEmail()
     // dialog's pages are; the program goes on while zip works.
     const QString folder = mailFolder();
     if (folder.isEmpty()) {
-        errorAlert(this, "IDS_MSG_SLIDESO");
+        errorAlert(this, "IDS_MSG_EMAILCONTL");
         return;
     }
     const QString zip = folder + QStringLiteral("/") + qpath(item.slideshow.filename()) + QStringLiteral(".zip");
     setMailing(true);
     auto* zipper = new QProcess(this);
     zipper->setWorkingDirectory(qpath(item.slideshow.parent_path()));
-    connect(zipper, &QProcess::errorOccurred, this, [this, zipper](QProcess::ProcessError e) {
+    connect(zipper, &QProcess::errorOccurred, this, [this, zipper, notSent](QProcess::ProcessError e) {
         if (e != QProcess::FailedToStart)
             return;
         zipper->deleteLater();
         setMailing(false);
-        errorAlert(this, "IDS_MSG_SLIDESO");
+        notSent("IDS_SS_NOT_ZIPPED");
     });
-    connect(zipper, &QProcess::finished, this, [this, zipper, zip, subject](int code, QProcess::ExitStatus status) {
+    connect(zipper, &QProcess::finished, this,
+            [this, zipper, zip, subject, notSent](int code, QProcess::ExitStatus status) {
         zipper->deleteLater();
         setMailing(false);
         if (status != QProcess::NormalExit || code != 0) {
-            errorAlert(this, "IDS_MSG_SLIDESO");
+            notSent("IDS_SS_NOT_ZIPPED");
             return;
         }
         mailAttachment(zip, subject);

@@ -208,7 +208,7 @@ void FOLMacDlgEmailController::doSendMail()
     m_controller.m_blWaterMarkOn = m_pWaterMarkButton->isChecked();
     // The desktop's mail program is reached through xdg-email: without it nothing is sent.
     if (!m_handOff.isAvailable()) {
-        alert(QStringLiteral("IDS_FAILED_SEND"));
+        alert(QStringLiteral("IDS_NO_MAIL_TOOL"));
         return;
     }
     onStartStop();

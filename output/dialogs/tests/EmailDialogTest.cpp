@@ -308,8 +308,9 @@ TEST_F(EmailDialogTest, WithoutTheMailToolNothingIsRendered)
     d.setHandOff(FOLMailHandOff(m_dir.filePath("no-xdg-email")));
     d.otlTo->setText("anna@example.com");
     send(d);
-    EXPECT_EQ(m_alerts, QStringList{text("IDS_FAILED_SEND")});
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_NO_MAIL_TOOL")});
     EXPECT_FALSE(m_controller->isExportProcessRunning());
+    EXPECT_FALSE(QFileInfo::exists(emailRoot()));
 }
 
 TEST_F(EmailDialogTest, TheDialogAsShown)

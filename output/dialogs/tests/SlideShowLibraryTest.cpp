@@ -324,6 +324,60 @@ TEST_F(SlideShowLibraryTest, PlaySaysWhyNothingShowsTheSlideshowAndWhereItIs)
     }
 }
 
+// Mail on a desktop that lacks what it needs: the user hears which part is missing or
+// failed, and where the slideshow lies to send it by hand; nothing is handed over.
+TEST_F(SlideShowLibraryTest, MailSaysWhyTheSlideshowCannotGoAndWhereItIs)
+{
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    const QString desktop = m_dir.path() + "/desktop";  // the only folder of PATH
+    const QString handed = m_dir.path() + "/handed";
+    const QString movie = QString::fromStdString((m_shows / "C.mov").string());
+    const QString bundle = QString::fromStdString((m_shows / "A.app").string());
+    const QByteArray mailTool = "touch '" + handed.toUtf8() + "'\n";
+    const struct {
+        const char* what;
+        QByteArray mailer;  // xdg-email's body; not on the desktop when empty
+        QByteArray zipper;  // zip's body; not on the desktop when empty
+        bool blockedFolder; // a file where the mail folders go
+        int item;           // 0 the bundle, 1 the movie
+        QString alert;
+    } cases[] = {
+        {"a movie without xdg-email", {}, {}, false, 1, text("IDS_SS_NO_MAIL_TOOL", movie)},
+        {"a bundle without xdg-email", {}, "exit 0\n", false, 0, text("IDS_SS_NO_MAIL_TOOL", bundle)},
+        {"a bundle without zip", mailTool, {}, false, 0, text("IDS_SS_NOT_ZIPPED", bundle)},
+        {"a bundle zip fails on", mailTool, "exit 15\n", false, 0, text("IDS_SS_NOT_ZIPPED", bundle)},
+        {"no room for the mail folder", mailTool, "exit 0\n", true, 0, text("IDS_MSG_EMAILCONTL")},
+    };
+    CDlgSlideShowPlay d(*m_controller);
+    waitForThumbnails(d);
+    const QString root = QString::fromStdString((m_app / "Email").string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(desktop).removeRecursively();
+        QDir().mkpath(desktop);
+        if (!c.mailer.isEmpty())
+            AppTestSupport::writeScript(desktop + "/xdg-email", c.mailer);
+        if (!c.zipper.isEmpty())
+            AppTestSupport::writeScript(desktop + "/zip", c.zipper);
+        QDir(root).removeRecursively();
+        QFile::remove(root);
+        if (c.blockedFolder) {
+            QFile blocker(root);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        qputenv("PATH", desktop.toUtf8());
+        m_alerts.clear();
+        d.selectItem(c.item);
+        clickMail(d);
+        ASSERT_TRUE(waitUntil([&] { return !d.isMailing() && !m_alerts.isEmpty(); }));
+        EXPECT_EQ(m_alerts.join('|').toStdString(), c.alert.toStdString());
+        EXPECT_FALSE(QFileInfo::exists(handed));
+        EXPECT_TRUE(enabled(d, "otlMail"));
+    }
+    QFile::remove(root);
+}
+
 TEST_F(SlideShowLibraryTest, AMovieAboveTheMailLimitIsNotMailed)
 {
     const QString record = m_dir.path() + "/mailto";
