@@ -240,6 +240,19 @@ void CDlgSlideShowPlay::setButtons()
     otlDelete->setEnabled(selected);
 }
 
+bool CDlgSlideShowPlay::stillThere(const FOLSlideShowItem& item)
+{
+    // The list may be older than the disk: a slideshow moved or deleted meanwhile is named as
+    // gone, rather than left for the player or the mailer to fail on.
+    std::error_code ec;
+    if (item.isMovie ? fs::is_regular_file(item.slideshow, ec) : fs::is_directory(item.slideshow, ec))
+        return true;
+    const QString where = QDir::toNativeSeparators(qpath(item.slideshow));
+    FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SS_GONE"), where), {"OK"},
+                           QStringLiteral("Error"));
+    return false;
+}
+
 void CDlgSlideShowPlay::onDlgSSPlayBtnPlay()
 {
     const int index = selectedItem();
@@ -248,6 +261,8 @@ void CDlgSlideShowPlay::onDlgSSPlayBtnPlay()
         return;
     }
     const FOLSlideShowItem& item = m_items[size_t(index)];
+    if (!stillThere(item))
+        return;
     if (!launcher())
         FOLShowSlideShow(qpath(item.slideshow), item.isMovie, this);
     else if (!launcher()(qpath(item.slideshow), item.isMovie))
@@ -298,8 +313,7 @@ void CDlgSlideShowPlay::onDlgSSPlayBtnGenearteEmail()
     if (m_bMailing)
         return;
     const FOLSlideShowItem& item = m_items[size_t(index)];
-    std::error_code ec;
-    if (!fs::exists(item.slideshow, ec))
+    if (!stillThere(item))
         return;
     // Whatever stops the mail, the user is told why and where the slideshow is, to send it by hand.
     const auto notSent = [this, shown = QDir::toNativeSeparators(qpath(item.slideshow))](const char* key) {

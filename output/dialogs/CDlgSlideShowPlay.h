@@ -61,6 +61,8 @@ private:
     // Hands one file to the mail program, unless it is above the mail limit.
     void mailAttachment(const QString& attachment, const QString& subject);
     void setMailing(bool mailing);
+    // The item is still on the disk; when not, the user is told and false answered.
+    bool stillThere(const FOLSlideShowItem& item);
 
     FOLController& m_controller;
     QListWidget* m_CategoryList = nullptr;

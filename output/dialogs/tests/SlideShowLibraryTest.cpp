@@ -378,6 +378,37 @@ TEST_F(SlideShowLibraryTest, MailSaysWhyTheSlideshowCannotGoAndWhereItIs)
     QFile::remove(root);
 }
 
+// A slideshow moved or deleted outside the program while the library was open: Play and Mail
+// say it is gone from where the list shows it, rather than blaming the player or the mailer.
+TEST_F(SlideShowLibraryTest, PlayAndMailSayWhenTheSlideshowIsGone)
+{
+    CDlgSlideShowPlay::setLauncher({});
+    const QString handed = m_dir.path() + "/handed";
+    qputenv("MAILER", AppTestSupport::writeScript(m_dir.path() + "/mailer", "touch '" + handed.toUtf8() + "'\n").toUtf8());
+    CDlgSlideShowPlay d(*m_controller);
+    waitForThumbnails(d);
+    const fs::path movie = m_shows / "C.mov", bundle = m_shows / "A.app";
+    fs::remove(movie);
+    fs::remove_all(bundle);
+    const struct {
+        const char* button;
+        int item;  // 0 the bundle, 1 the movie
+        fs::path gone;
+    } cases[] = {{"otlPlay", 1, movie}, {"otlPlay", 0, bundle}, {"otlMail", 1, movie}, {"otlMail", 0, bundle}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.gone.filename().string());
+        d.selectItem(c.item);
+        m_alerts.clear();
+        QTest::mouseClick(d.findChild<QPushButton*>(c.button), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !d.isMailing() && !m_alerts.isEmpty(); }));
+        QTest::qWait(100);
+        EXPECT_EQ(m_alerts.join('|').toStdString(),
+                  text("IDS_SS_GONE", QString::fromStdString(c.gone.string())).toStdString());
+    }
+    EXPECT_FALSE(QFileInfo::exists(handed));
+    qunsetenv("MAILER");
+}
+
 TEST_F(SlideShowLibraryTest, AMovieAboveTheMailLimitIsNotMailed)
 {
     const QString record = m_dir.path() + "/mailto";
