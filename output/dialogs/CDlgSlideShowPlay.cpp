@@ -209,7 +209,7 @@ void CDlgSlideShowPlay::PopulateInformation()
         return;
     const auto found = std::find_if(m_items.begin(), m_items.end(),
                                     [&](const FOLSlideShowItem& i) { return qpath(i.itemPath) == szExePath; });
-    if (found == m_items.end())
+    if (found == m_items.end() || !stillThere(*found))
         return;
     std::string error;
     const std::optional<AlbumInfo> info = FOLReadSlideShowItemInfo(*found, error);

@@ -378,8 +378,9 @@ TEST_F(SlideShowLibraryTest, MailSaysWhyTheSlideshowCannotGoAndWhereItIs)
     QFile::remove(root);
 }
 
-// A slideshow moved or deleted outside the program while the library was open: Play and Mail
-// say it is gone from where the list shows it, rather than blaming the player or the mailer.
+// A slideshow moved or deleted outside the program while the library was open: choosing it,
+// Play and Mail say it is gone from where the list shows it, rather than calling it damaged or
+// blaming the player or the mailer.
 TEST_F(SlideShowLibraryTest, PlayAndMailSayWhenTheSlideshowIsGone)
 {
     CDlgSlideShowPlay::setLauncher({});
@@ -397,13 +398,16 @@ TEST_F(SlideShowLibraryTest, PlayAndMailSayWhenTheSlideshowIsGone)
     } cases[] = {{"otlPlay", 1, movie}, {"otlPlay", 0, bundle}, {"otlMail", 1, movie}, {"otlMail", 0, bundle}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " " + c.gone.filename().string());
+        const std::string gone = text("IDS_SS_GONE", QString::fromStdString(c.gone.string())).toStdString();
+        // Choosing it says so too, rather than calling it damaged.
+        m_alerts.clear();
         d.selectItem(c.item);
+        EXPECT_EQ(m_alerts.join('|').toStdString(), gone);
         m_alerts.clear();
         QTest::mouseClick(d.findChild<QPushButton*>(c.button), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return !d.isMailing() && !m_alerts.isEmpty(); }));
         QTest::qWait(100);
-        EXPECT_EQ(m_alerts.join('|').toStdString(),
-                  text("IDS_SS_GONE", QString::fromStdString(c.gone.string())).toStdString());
+        EXPECT_EQ(m_alerts.join('|').toStdString(), gone);
     }
     EXPECT_FALSE(QFileInfo::exists(handed));
     qunsetenv("MAILER");
