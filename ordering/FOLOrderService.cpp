@@ -277,6 +277,38 @@ void FOLOrderService::cancelAll()
     m_http.cancelAll();
 }
 
+void FOLOrderService::cancel(const QString& root)
+{
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->second->root != root) {
+            ++it;
+            continue;
+        }
+        m_log->setLogMessage("Inside " + it->second->how.logName + " cancelled");
+        m_http.cancel(it->first);
+        it = m_pending.erase(it);
+    }
+}
+
+bool FOLRefusedAsNotPaid(const FOLOrderReply& reply)
+{
+    if (!reply.hasCode() || reply.success())
+        return false;
+    if (reply.code() == QLatin1String(FOLNotPaidCode))
+        return true;
+    if (!reply.hasErrorText())
+        return false;
+    const auto plain = [](QString text) {
+        text = text.simplified().toLower();
+        while (text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('!')))
+            text.chop(1);
+        return text;
+    };
+    const QString said = plain(reply.errorText());
+    return said == plain(QString::fromStdString(FOLLocalizedString("IDS_UPLOAD_GATWAY"))) ||
+           said == plain(QStringLiteral("Payment not received"));
+}
+
 void FOLOrderService::PriceUpdateRequest(const std::vector<FOLBasketLine>& lines, const FOLShipAddress& ship,
                                          const QStringList& restoreOnFailure, std::function<void(bool)> done)
 {
@@ -345,6 +377,7 @@ void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done, bool al
 {
     m_upload.refused = false;
     m_upload.refusalText.clear();
+    m_upload.notPaid = false;
     FOLOrderRequest request = frame("uploadctrl_request");
     request.text("ocsid", m_state.sessionId());
     send(request, {"UploadOrderRequest", 120, 2, {"password"}, alertRefusal, true}, [this, done, alertRefusal](const std::optional<QString>& reply) {
@@ -364,6 +397,7 @@ void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done, bool al
             if (!r.success()) {
                 m_upload.refused = r.hasCode();
                 m_upload.refusalText = refusalText(r);
+                m_upload.notPaid = FOLRefusedAsNotPaid(r);
                 done(false);
                 return;
             }

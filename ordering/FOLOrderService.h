@@ -53,7 +53,15 @@ struct FOLUploadAccess {
     bool bNoPayment = false;
     bool refused = false;  // the lab answered the last request with a refusal code
     QString refusalText;   // the lab's reason for that refusal, as the customer reads it
+    bool notPaid = false;  // that refusal says the lab has no payment for the order
 };
+
+// The code with which the lab refuses an order it has received no payment for.
+inline constexpr const char* FOLNotPaidCode = "24";
+// The refusal says the lab has no payment for the order: its "not paid" code, or the words
+// of "IDS_UPLOAD_GATWAY" (in the string table's text or in English), whatever their case,
+// spacing and closing stop.
+bool FOLRefusedAsNotPaid(const FOLOrderReply& reply);
 
 // One request's words in "Order.log" and how it is sent.
 struct FOLOrderExchange {
@@ -159,6 +167,9 @@ public:
 
     // Cancels every exchange in flight; their handlers are not called.
     void cancelAll();
+    // Cancels the exchanges in flight of that request (its root element), attempts to come
+    // included; their handlers are not called.
+    void cancel(const QString& root);
     // Cancels every exchange in flight but the ends of sessions, which go on to the lab
     // without calling back those who sent them (nor onAlert); done() comes once the last of
     // them was answered. False when no end was on its way.

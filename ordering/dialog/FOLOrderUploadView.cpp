@@ -192,9 +192,8 @@ void FOLOrderUploadView::start(const FOLUploadOrder& order)
     showProgress(false, false);
     showButtons(false, false, false);
     m_entryWritten = false;
-    // An order that may yet have to be paid is pending only once the lab takes its upload.
-    if (!order.payable)
-        writePendingEntry();
+    // Whatever the lab answers from now on, the order can be sent again later.
+    writePendingEntry();
     if (order.arrived) {
         // Everything is on the server under its own name already; sending it again would
         // meet that folder. The lab only has to hear that the order is finished.
@@ -222,6 +221,12 @@ void FOLOrderUploadView::writePendingEntry()
 void FOLOrderUploadView::UploadOrderRequest()
 {
     setStage(Stage::Control);
+    // The lab may take two long tries to answer: the view says it waits for it, and Cancel
+    // ends the wait.
+    otlUploadMsg->setText(localized("IDS_MSG_UPLOAD_WAITING_LAB"));
+    otlFolderBasedIndicator->setRange(0, 0);
+    otlFolderBasedIndicator->show();
+    showButtons(false, false, true);
     QPointer<FOLOrderUploadView> self(this);
     // The service alerts a failed exchange and incomplete access; a refusal is told here,
     // as what it is.
@@ -230,39 +235,22 @@ void FOLOrderUploadView::UploadOrderRequest()
             if (!self || self->m_stage != Stage::Control)
                 return;
             FOLOrderUploadView& v = *self;
+            v.otlFolderBasedIndicator->hide();
+            v.showButtons(false, false, false);
+            v.otlUploadMsg->setText(localized(v.m_order.pendingSession ? "IDS_STR_UPLOAD_DLG_MSG2" : "IDS_STR_UPLOAD_DLG_MSG1"));
             const FOLUploadAccess& access = v.m_service.uploadAccess();
+            if (!ok && access.refused && access.notPaid) {
+                v.refusedAsUnpaid(access.refusalText);
+                return;
+            }
             if (!ok && access.refused) {
-                // The lab says "not paid" in the words the program knows; only an order that
-                // owes its payment goes back to be paid for that.
-                const QString labText = access.refusalText;
-                const bool unpaid = labText.trimmed() == localized("IDS_UPLOAD_GATWAY");
-                if (v.m_order.payable && unpaid) {
-                    v.log("Inside UploadOrderRequest the lab refused the upload of an unpaid order ", v.m_order.orderId);
-                    v.setStage(Stage::Idle);
-                    emit v.unpaidRefused(labText);
-                    return;
-                }
-                if (unpaid && v.m_order.owesNothing) {
-                    // Nothing here can pay an order the lab asked no payment for: only the lab
-                    // can clear it. It waits, by its number, for the customer to ask.
-                    // The number twice: what the lab refuses, and what to ask it about.
-                    const QString number = v.m_order.orderId;
-                    const QString told = FOLMac_Edtr_Alert::text(
-                        v.m_order.pendingSession ? "IDS_MSG_UNPAID_NOTHING_OWED" : "IDS_MSG_UNPAID_NONE_ASKED", number,
-                        QString(number)) + "\n\n" + labText;
-                    FOLMac_Edtr_Alert::run(&v, told, {"OK"}, QStringLiteral("Error"));
-                    v.writePendingEntry();
-                    v.stopped(told, "the lab refused as unpaid an order that owes nothing: " + labText);
-                    return;
-                }
                 // Any other refusal is the lab's reason: the order waits as it is, and Retry
                 // asks again.
+                const QString labText = access.refusalText;
                 FOLMac_Edtr_Alert::run(&v, labText, {"OK"}, QStringLiteral("Error"));
-                v.writePendingEntry();
                 v.stopped(localized("IDS_MSG_UPLOADFAIL") + "\n\n" + labText, "the lab refused the upload: " + labText);
                 return;
             }
-            v.writePendingEntry();
             if (!ok) {
                 const QString failure = v.m_service.lastFailure();
                 if (v.m_service.lastFailureTimedOut()) {
@@ -281,6 +269,28 @@ void FOLOrderUploadView::UploadOrderRequest()
             v.startOnlineorderUploadOnFTP();
         },
         false);
+}
+
+void FOLOrderUploadView::refusedAsUnpaid(const QString& labText)
+{
+    // Nothing here can pay the order again, nor should: it was paid, or no payment was
+    // asked for it. Only the lab can clear it, and the customer asks it by the order's
+    // number (named twice: what the lab refuses, and what to ask it about).
+    const char* key = m_order.paidOnline    ? "IDS_MSG_UNPAID_PAID"
+                      : !m_order.owesNothing ? "IDS_MSG_UNPAID_ASK_LAB"
+                      : m_order.pendingSession ? "IDS_MSG_UNPAID_NOTHING_OWED"
+                                               : "IDS_MSG_UNPAID_NONE_ASKED";
+    const QString number = m_order.orderId;
+    const QString told = FOLMac_Edtr_Alert::text(key, number, QString(number)) + "\n\n" + labText;
+    log("Inside UploadOrderRequest the lab refused the order as unpaid; it stays pending ", number);
+    FOLMac_Edtr_Alert::run(this, told, {"OK"}, QStringLiteral("Error"));
+    otlUploadMsg->setText(told);
+    showProgress(false, false);
+    VerLine->show();
+    HorLine->show();
+    showButtons(true, false, false);
+    setStage(Stage::Stopped);
+    emit failed("the lab refused the order as unpaid: " + labText);
 }
 
 void FOLOrderUploadView::startOnlineorderUploadOnFTP()
@@ -459,9 +469,13 @@ void FOLOrderUploadView::onRetryUploadMsgClick()
 
 void FOLOrderUploadView::onCancelUploadMsgClick()
 {
-    FOLMac_Edtr_Alert::run(this, localized("IDS_STR_UPLOAD_FAILED"), {"Ok"}, QStringLiteral("Error"));
-    log("Inside onCancelUploadMsgClick");
+    // The lab's answer that is still awaited no longer counts, nor does its second try.
+    if (m_stage == Stage::Control)
+        m_service.cancel(QStringLiteral("uploadctrl_request"));
     setStage(Stage::Idle);
+    // The order is kept, not lost: a piece of information, not a failure.
+    FOLMac_Edtr_Alert::inform(this, localized("IDS_STR_UPLOAD_FAILED"), {"OK"}, QStringLiteral("OSDLX"));
+    log("Inside onCancelUploadMsgClick");
     m_ftpCtrl.stopUpload();
     emit cancelled();
 }
