@@ -459,8 +459,17 @@ void FOLOrderService::OrderFinishRequest(const QString& orderId, bool uploaded, 
     FOLOrderRequest request = frame("orderfinish_request_1point6");
     request.text("ocsid", m_state.sessionId()).text("order_id", orderId).value("upload_status", uploaded ? "T" : "F");
     // A failed exchange is told by the upload view, which knows what Retry then does.
+    m_finishNotPaid = false;
     send(request, {"OrderFinishRequest", 60, 1, {}, false}, [this, done](const std::optional<QString>& reply) {
-        done(reply && readStatus(*reply, "readOrderFinishResponseXML").success());
+        if (!reply) {
+            done(false);
+            return;
+        }
+        // A refusal as unpaid is told by the caller, with what the customer can do about it.
+        const FOLOrderReply r = FOLOrderReply::read(reply->toStdString());
+        m_finishNotPaid = FOLRefusedAsNotPaid(r);
+        m_finishRefusal = m_finishNotPaid ? refusalText(r) : QString();
+        done(readStatus(*reply, "readOrderFinishResponseXML", !m_finishNotPaid).success());
     });
 }
 

@@ -161,8 +161,11 @@ public:
     // order id fit to keep it under.
     void OrderDeclarationUploadrequest(const FOLOrderDocument& order, std::function<void(bool ok)> done);
     const FOLDeclarationReply& declaration() const { return m_declaration; }
-    // The order-finish request: the upload's status "T" or "F" for the order.
+    // The order-finish request: the upload's status "T" or "F" for the order. A refusal is
+    // alerted, unless it is a refusal as unpaid (finishRefusedAsNotPaid()).
     void OrderFinishRequest(const QString& orderId, bool uploaded, std::function<void(bool ok)> done);
+    bool finishRefusedAsNotPaid() const { return m_finishNotPaid; }
+    const QString& finishRefusal() const { return m_finishRefusal; }  // that refusal's words
     const FOLUploadAccess& uploadAccess() const { return m_upload; }
 
     // Cancels every exchange in flight; their handlers are not called.
@@ -202,4 +205,6 @@ private:
     QString m_connectivityAddress;
     QString m_lastFailure;
     bool m_lastFailureTimedOut = false;
+    bool m_finishNotPaid = false;
+    QString m_finishRefusal;
 };

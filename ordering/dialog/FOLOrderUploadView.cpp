@@ -77,6 +77,7 @@ FOLOrderUploadView::FOLOrderUploadView(FOLOrderService& service, std::filesystem
     otlUploadMsg->setWordWrap(true);
     layout->addWidget(otlUploadMsg);
     otlFolderBasedText = new QLabel(this);
+    otlFolderBasedText->setWordWrap(true);
     layout->addWidget(otlFolderBasedText);
     otlFolderBasedIndicator = new QProgressBar(this);
     otlFolderBasedIndicator->setTextVisible(false);
@@ -223,7 +224,8 @@ void FOLOrderUploadView::UploadOrderRequest()
     setStage(Stage::Control);
     // The lab may take two long tries to answer: the view says it waits for it, and Cancel
     // ends the wait.
-    otlUploadMsg->setText(localized("IDS_MSG_UPLOAD_WAITING_LAB"));
+    otlFolderBasedText->setText(localized("IDS_MSG_UPLOAD_WAITING_LAB"));
+    otlFolderBasedText->show();
     otlFolderBasedIndicator->setRange(0, 0);
     otlFolderBasedIndicator->show();
     showButtons(false, false, true);
@@ -235,9 +237,8 @@ void FOLOrderUploadView::UploadOrderRequest()
             if (!self || self->m_stage != Stage::Control)
                 return;
             FOLOrderUploadView& v = *self;
-            v.otlFolderBasedIndicator->hide();
+            v.showProgress(false, false);
             v.showButtons(false, false, false);
-            v.otlUploadMsg->setText(localized(v.m_order.pendingSession ? "IDS_STR_UPLOAD_DLG_MSG2" : "IDS_STR_UPLOAD_DLG_MSG1"));
             const FOLUploadAccess& access = v.m_service.uploadAccess();
             if (!ok && access.refused && access.notPaid) {
                 v.refusedAsUnpaid(access.refusalText);
@@ -405,6 +406,10 @@ void FOLOrderUploadView::OrderFinishRequest()
             if (!self || self->m_stage != Stage::Finish)
                 return;
             FOLOrderUploadView& v = *self;
+            if (!ok && v.m_service.finishRefusedAsNotPaid()) {
+                v.refusedAsUnpaid(v.m_service.finishRefusal());
+                return;
+            }
             if (!ok) {
                 const QString failure = v.m_service.lastFailure();
                 if (v.m_service.lastFailureTimedOut()) {

@@ -1292,7 +1292,7 @@ TEST_F(OrderDialogTest, EverySessionTheDialogOpensIsEndedOnEveryRoad)
              reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
              sendPending(0, text("Internet"));
              FOLOrderUploadView* upload = order().uploadView();
-             ASSERT_TRUE(waitFor([&] { return upload->otlv10CUploadCancel->isVisibleTo(upload); }))
+             ASSERT_TRUE(waitFor([&] { return upload->otlUploadRetry->isVisibleTo(upload); }))
                  << m_alerts.join('|').toStdString();
              upload->otlv10CUploadCancel->click();
              EXPECT_TRUE(waitFor([&] { return !m_dialog->isVisible(); }));
@@ -1496,16 +1496,33 @@ TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
 }
 
 // A pending order that owes nothing (the lab asked for no payment, or it was paid) and that
-// the lab refuses as unpaid when it is sent again: nothing here can pay it, so the customer
+// the lab refuses as unpaid when it is sent again, asked where it goes or, for one whose
+// folder arrived before, told that it is finished: nothing here can pay it, so the customer
 // is told to take it up with the lab, by the order's number; it stays pending, and no Retry
 // asks the lab for the same refusal again.
-TEST_F(OrderDialogTest, APendingOrderTheLabRefusesAsUnpaidIsToldToBeTakenUpWithTheLab)
+struct PendingUnpaid {
+    const char* name;
+    bool arrived;          // the folder arrived before: only the finish is sent
+    const char* refusal;   // the lab's reply to the request it refuses
+};
+
+void PrintTo(const PendingUnpaid& c, std::ostream* out) { *out << c.name; }
+
+class PendingUnpaidRefusals : public OrderDialogTest, public ::testing::WithParamInterface<PendingUnpaid> {};
+
+TEST_P(PendingUnpaidRefusals, APendingOrderTheLabRefusesAsUnpaidIsToldToBeTakenUpWithTheLab)
 {
+    const PendingUnpaid& c = GetParam();
     writeLab(server.base() + "/svc/");
     writePending("4711", exportedOrder("Order_01122026_090000"));
+    if (c.arrived)
+        ASSERT_TRUE(FOLPendingOrders(m_app / "PendingOrder.xml").markUploaded("4711"));
     pendingOrdersDialog();
     const QString told = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_UNPAID_NOTHING_OWED"), "4711", "4711");
-    reply("<r><s><c>9</c><errortext>" + text("IDS_UPLOAD_GATWAY").toUtf8() + "</errortext></s></r>");
+    const QByteArray refusal = QByteArray(c.refusal).replace("GATWAY", text("IDS_UPLOAD_GATWAY").toUtf8());
+    if (c.arrived)
+        reply("<r><s><c>0</c></s></r>");
+    reply(refusal);
     m_alerts.clear();
     sendPending(0, text("Internet"));
     FOLOrderUploadView* upload = nullptr;
@@ -1515,13 +1532,19 @@ TEST_F(OrderDialogTest, APendingOrderTheLabRefusesAsUnpaidIsToldToBeTakenUpWithT
     })) << m_alerts.join('|').toStdString();
     ASSERT_EQ(m_alerts.size(), 1) << m_alerts.join('|').toStdString();
     EXPECT_TRUE(m_alerts.front().startsWith(told)) << m_alerts.front().toStdString();
-    EXPECT_TRUE(m_alerts.front().contains(text("IDS_UPLOAD_GATWAY")));
     EXPECT_TRUE(upload->otlUploadMsg->text().startsWith(told)) << upload->otlUploadMsg->text().toStdString();
     EXPECT_FALSE(upload->otlUploadRetry->isVisibleTo(upload));
-    EXPECT_EQ(bodies().filter("uploadctrl_request").size(), 1);
+    EXPECT_EQ(bodies().filter("uploadctrl_request").size(), c.arrived ? 0 : 1);
+    EXPECT_EQ(finishStatuses(), c.arrived ? (QStringList{"F", "T"}) : QStringList());
     EXPECT_TRUE(pendingHolds("4711"));
-    grab(*m_dialog, "OrderDialog_view10_unpaid_owes_nothing");
+    grab(*m_dialog, (std::string("OrderDialog_view10_unpaid_") + c.name).c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OrderDialogTest, PendingUnpaidRefusals,
+    ::testing::Values(PendingUnpaid{"AskedWhereItGoes", false, "<r><s><c>9</c><errortext>GATWAY</errortext></s></r>"},
+                      PendingUnpaid{"ToldItIsFinished", true, "<r><s><c>24</c><errortext>No payment yet</errortext></s></r>"}),
+    [](const ::testing::TestParamInfo<PendingUnpaid>& info) { return std::string(info.param.name); });
 
 // I agree on a basket whose earlier order waits among the pending orders, paid or owing
 // nothing, asks first whether to order it again: "No" leaves the summary and the lab hears
@@ -1581,7 +1604,9 @@ TEST_F(OrderDialogTest, TheWaitForTheLabsUploadAnswerCanBeCancelled)
     QApplication::processEvents();
     EXPECT_TRUE(upload->otlv10CUploadCancel->isVisibleTo(upload));
     EXPECT_TRUE(upload->otlv10CUploadCancel->isEnabled());
-    EXPECT_EQ(upload->otlUploadMsg->text().toStdString(), text("IDS_MSG_UPLOAD_WAITING_LAB").toStdString());
+    EXPECT_EQ(upload->otlUploadMsg->text().toStdString(), text("IDS_STR_UPLOAD_DLG_MSG1").toStdString());
+    EXPECT_TRUE(upload->otlFolderBasedText->isVisibleTo(upload));
+    EXPECT_EQ(upload->otlFolderBasedText->text().toStdString(), text("IDS_MSG_UPLOAD_WAITING_LAB").toStdString());
     EXPECT_TRUE(pendingHolds("4711"));
     grab(d, "OrderDialog_view10_waiting_for_the_lab");
 
