@@ -294,8 +294,6 @@ bool FOLRefusedAsNotPaid(const FOLOrderReply& reply)
 {
     if (!reply.hasCode() || reply.success())
         return false;
-    if (reply.code() == QLatin1String(FOLNotPaidCode))
-        return true;
     if (!reply.hasErrorText())
         return false;
     const auto plain = [](QString text) {
@@ -376,6 +374,7 @@ void FOLOrderService::ChangeShipingRequest(const FOLAddressChange& address, std:
 void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done, bool alertRefusal)
 {
     m_upload.refused = false;
+    m_upload.refusalCode.clear();
     m_upload.refusalText.clear();
     m_upload.notPaid = false;
     FOLOrderRequest request = frame("uploadctrl_request");
@@ -396,6 +395,7 @@ void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done, bool al
             r = readStatus(*reply, "readUploadTypeResponseXML", alertRefusal);
             if (!r.success()) {
                 m_upload.refused = r.hasCode();
+                m_upload.refusalCode = r.hasCode() ? r.code() : QString();
                 m_upload.refusalText = refusalText(r);
                 m_upload.notPaid = FOLRefusedAsNotPaid(r);
                 done(false);
@@ -454,13 +454,17 @@ void FOLOrderService::OrderDeclarationUploadrequest(const FOLOrderDocument& orde
     });
 }
 
-void FOLOrderService::OrderFinishRequest(const QString& orderId, bool uploaded, std::function<void(bool)> done)
+void FOLOrderService::OrderFinishRequest(const QString& orderId, bool uploaded, std::function<void(bool)> done,
+                                         bool alertRefusal)
 {
     FOLOrderRequest request = frame("orderfinish_request_1point6");
     request.text("ocsid", m_state.sessionId()).text("order_id", orderId).value("upload_status", uploaded ? "T" : "F");
     // A failed exchange is told by the upload view, which knows what Retry then does.
     m_finishNotPaid = false;
-    send(request, {"OrderFinishRequest", 60, 1, {}, false}, [this, done](const std::optional<QString>& reply) {
+    m_finishRefused = false;
+    m_finishRefusalCode.clear();
+    m_finishRefusal.clear();
+    send(request, {"OrderFinishRequest", 60, 1, {}, false}, [this, done, alertRefusal](const std::optional<QString>& reply) {
         if (!reply) {
             done(false);
             return;
@@ -468,8 +472,13 @@ void FOLOrderService::OrderFinishRequest(const QString& orderId, bool uploaded, 
         // A refusal as unpaid is told by the caller, with what the customer can do about it.
         const FOLOrderReply r = FOLOrderReply::read(reply->toStdString());
         m_finishNotPaid = FOLRefusedAsNotPaid(r);
-        m_finishRefusal = m_finishNotPaid ? refusalText(r) : QString();
-        done(readStatus(*reply, "readOrderFinishResponseXML", !m_finishNotPaid).success());
+        if (r.hasCode() && !r.success()) {
+            m_finishRefused = true;
+            m_finishRefusalCode = r.code();
+            m_finishRefusal = refusalText(r);
+        }
+        const bool alert = (alertRefusal || !r.hasCode()) && !m_finishNotPaid;
+        done(readStatus(*reply, "readOrderFinishResponseXML", alert).success());
     });
 }
 

@@ -52,15 +52,14 @@ struct FOLUploadAccess {
     QString spassword;
     bool bNoPayment = false;
     bool refused = false;  // the lab answered the last request with a refusal code
+    QString refusalCode;   // that code
     QString refusalText;   // the lab's reason for that refusal, as the customer reads it
     bool notPaid = false;  // that refusal says the lab has no payment for the order
 };
 
-// The code with which the lab refuses an order it has received no payment for.
-inline constexpr const char* FOLNotPaidCode = "24";
-// The refusal says the lab has no payment for the order: its "not paid" code, or the words
-// of "IDS_UPLOAD_GATWAY" (in the string table's text or in English), whatever their case,
-// spacing and closing stop.
+// The refusal says the lab has no payment for the order: the words of "IDS_UPLOAD_GATWAY"
+// (in the string table's text or in English), whatever their case, spacing and closing
+// stop. The lab has no code of its own for it, so no code alone says so.
 bool FOLRefusedAsNotPaid(const FOLOrderReply& reply);
 
 // One request's words in "Order.log" and how it is sent.
@@ -162,10 +161,16 @@ public:
     void OrderDeclarationUploadrequest(const FOLOrderDocument& order, std::function<void(bool ok)> done);
     const FOLDeclarationReply& declaration() const { return m_declaration; }
     // The order-finish request: the upload's status "T" or "F" for the order. A refusal is
-    // alerted, unless it is a refusal as unpaid (finishRefusedAsNotPaid()).
-    void OrderFinishRequest(const QString& orderId, bool uploaded, std::function<void(bool ok)> done);
+    // alerted when alertRefusal is set, unless it is a refusal as unpaid; an unreadable
+    // reply always is.
+    void OrderFinishRequest(const QString& orderId, bool uploaded, std::function<void(bool ok)> done,
+                            bool alertRefusal = true);
+    // The lab answered the last order-finish request with a refusal code: that code, its
+    // words, and whether they say the order is not paid.
+    bool finishRefused() const { return m_finishRefused; }
+    const QString& finishRefusalCode() const { return m_finishRefusalCode; }
+    const QString& finishRefusal() const { return m_finishRefusal; }
     bool finishRefusedAsNotPaid() const { return m_finishNotPaid; }
-    const QString& finishRefusal() const { return m_finishRefusal; }  // that refusal's words
     const FOLUploadAccess& uploadAccess() const { return m_upload; }
 
     // Cancels every exchange in flight; their handlers are not called.
@@ -206,5 +211,7 @@ private:
     QString m_lastFailure;
     bool m_lastFailureTimedOut = false;
     bool m_finishNotPaid = false;
+    bool m_finishRefused = false;
+    QString m_finishRefusalCode;
     QString m_finishRefusal;
 };

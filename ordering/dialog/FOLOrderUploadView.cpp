@@ -182,6 +182,7 @@ void FOLOrderUploadView::start(const FOLUploadOrder& order)
     m_arrived = false;
     upload_Retry = false;
     m_lastError.clear();
+    m_lastRefusal.clear();
     FOLOrderSessionState& state = m_service.state();
     state.bPendingOrder = order.pendingSession.has_value();
     if (order.pendingSession)
@@ -246,8 +247,12 @@ void FOLOrderUploadView::UploadOrderRequest()
             }
             if (!ok && access.refused) {
                 // Any other refusal is the lab's reason: the order waits as it is, and Retry
-                // asks again.
+                // asks again, until the lab says the same once more.
                 const QString labText = access.refusalText;
+                if (v.refusedAgain(QStringLiteral("uploadctrl"), access.refusalCode, labText)) {
+                    v.toldToAskTheLab("IDS_MSG_REFUSED_AGAIN", labText, "the lab refused the upload again: " + labText);
+                    return;
+                }
                 FOLMac_Edtr_Alert::run(&v, labText, {"OK"}, QStringLiteral("Error"));
                 v.stopped(localized("IDS_MSG_UPLOADFAIL") + "\n\n" + labText, "the lab refused the upload: " + labText);
                 return;
@@ -275,15 +280,21 @@ void FOLOrderUploadView::UploadOrderRequest()
 void FOLOrderUploadView::refusedAsUnpaid(const QString& labText)
 {
     // Nothing here can pay the order again, nor should: it was paid, or no payment was
-    // asked for it. Only the lab can clear it, and the customer asks it by the order's
-    // number (named twice: what the lab refuses, and what to ask it about).
+    // asked for it. Only the lab can clear it.
     const char* key = m_order.paidOnline    ? "IDS_MSG_UNPAID_PAID"
                       : !m_order.owesNothing ? "IDS_MSG_UNPAID_ASK_LAB"
                       : m_order.pendingSession ? "IDS_MSG_UNPAID_NOTHING_OWED"
                                                : "IDS_MSG_UNPAID_NONE_ASKED";
+    toldToAskTheLab(key, labText, "the lab refused the order as unpaid: " + labText);
+}
+
+void FOLOrderUploadView::toldToAskTheLab(const char* key, const QString& labText, const QString& why)
+{
+    // The customer asks the lab by the order's number (named twice: what the lab refuses,
+    // and what to ask it about).
     const QString number = m_order.orderId;
     const QString told = FOLMac_Edtr_Alert::text(key, number, QString(number)) + "\n\n" + labText;
-    log("Inside UploadOrderRequest the lab refused the order as unpaid; it stays pending ", number);
+    log("Inside UploadOrderRequest the order stays pending for the lab to clear ", number);
     FOLMac_Edtr_Alert::run(this, told, {"OK"}, QStringLiteral("Error"));
     otlUploadMsg->setText(told);
     showProgress(false, false);
@@ -291,7 +302,15 @@ void FOLOrderUploadView::refusedAsUnpaid(const QString& labText)
     HorLine->show();
     showButtons(true, false, false);
     setStage(Stage::Stopped);
-    emit failed("the lab refused the order as unpaid: " + labText);
+    emit failed(why);
+}
+
+bool FOLOrderUploadView::refusedAgain(const QString& request, const QString& code, const QString& labText)
+{
+    const QString refusal = request + '\n' + code + '\n' + labText;
+    const bool again = refusal == m_lastRefusal;
+    m_lastRefusal = refusal;
+    return again && (m_order.paidOnline || m_order.owesNothing);
 }
 
 void FOLOrderUploadView::startOnlineorderUploadOnFTP()
@@ -410,6 +429,17 @@ void FOLOrderUploadView::OrderFinishRequest()
                 v.refusedAsUnpaid(v.m_service.finishRefusal());
                 return;
             }
+            if (!ok && v.m_service.finishRefused()) {
+                // The lab's reason, with Retry, until the lab says the same once more.
+                const QString labText = v.m_service.finishRefusal();
+                if (v.refusedAgain(QStringLiteral("orderfinish"), v.m_service.finishRefusalCode(), labText)) {
+                    v.toldToAskTheLab("IDS_MSG_REFUSED_AGAIN", labText, "the lab refused the finish again: " + labText);
+                    return;
+                }
+                FOLMac_Edtr_Alert::run(&v, labText, {"OK"}, QStringLiteral("Error"));
+                v.stopped(localized("IDS_MSG_ORDERFINISH_FAIL"), "the lab refused the finish: " + labText);
+                return;
+            }
             if (!ok) {
                 const QString failure = v.m_service.lastFailure();
                 if (v.m_service.lastFailureTimedOut()) {
@@ -418,7 +448,7 @@ void FOLOrderUploadView::OrderFinishRequest()
                     v.stopped(told, "the order-finish request timed out: " + failure);
                     return;
                 }
-                // A refusal was told in the lab's words already; a lost connection is told here.
+                // An unreadable reply was told by the service; a lost connection is told here.
                 if (!failure.isEmpty())
                     FOLMac_Edtr_Alert::run(&v, failure, {"OK"}, QStringLiteral("Error"));
                 v.stopped(localized("IDS_MSG_ORDERFINISH_FAIL"), QStringLiteral("the lab did not confirm the order"));
@@ -439,7 +469,7 @@ void FOLOrderUploadView::OrderFinishRequest()
             v.setStage(Stage::Done);
             v.log("Inside OrderFinishRequest the order is complete ", v.m_order.orderId);
             emit v.completed();
-        });
+        }, false);
     });
 }
 

@@ -56,7 +56,8 @@ FOLUploadOrder FOLPendingUpload(const FOLPendingOrder& order);
 // When the upload stops short (an error, a broken connection, no upload access) Retry and
 // Cancel appear and the order stays pending; Retry completes the files already partly on
 // the server instead of sending them again. A refusal as unpaid is the lab's to clear: the
-// order stays pending, with no Retry. While the lab is asked where the order goes, Cancel
+// order stays pending, with no Retry; so is any refusal the lab repeats for an order that
+// owes nothing. While the lab is asked where the order goes, Cancel
 // ends the wait.
 class FOLOrderUploadView : public QWidget {
     Q_OBJECT
@@ -125,6 +126,13 @@ private:
     // The lab refused the order as unpaid: the customer is told whom to ask, and the order
     // waits among the pending orders; asking again would meet the same refusal.
     void refusedAsUnpaid(const QString& labText);
+    // The customer is told (the text of key, naming the order twice, then the lab's words)
+    // that only the lab can clear the order: it waits among the pending orders, OK closes,
+    // and no Retry is offered.
+    void toldToAskTheLab(const char* key, const QString& labText, const QString& why);
+    // Records the lab's refusal of a request; true when it is the one the lab gave the last
+    // time for an order that owes nothing, which asking once more would only meet again.
+    bool refusedAgain(const QString& request, const QString& code, const QString& labText);
     void setStage(Stage stage);
     void showButtons(bool ok, bool retry, bool cancel);
     void showProgress(bool bars, bool texts);
@@ -144,4 +152,5 @@ private:
     bool upload_Retry = false;
     bool m_entryWritten = false;
     QString m_lastError;
+    QString m_lastRefusal;  // the lab's last refusal of this order: request, code and words
 };

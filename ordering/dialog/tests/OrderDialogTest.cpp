@@ -1496,14 +1496,17 @@ TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
 }
 
 // A pending order that owes nothing (the lab asked for no payment, or it was paid) and that
-// the lab refuses as unpaid when it is sent again, asked where it goes or, for one whose
-// folder arrived before, told that it is finished: nothing here can pay it, so the customer
-// is told to take it up with the lab, by the order's number; it stays pending, and no Retry
-// asks the lab for the same refusal again.
+// the lab refuses when it is sent again, asked where it goes or, for one whose folder arrived
+// before, told that it is finished: as unpaid, nothing here can pay it, so the customer is
+// told to take it up with the lab, by the order's number; refused for a reason of its own,
+// the lab's words are told with Retry, and the same refusal again sends the customer to the
+// lab. The order stays pending, and no Retry asks the lab for the same refusal once more.
 struct PendingUnpaid {
     const char* name;
     bool arrived;          // the folder arrived before: only the finish is sent
     const char* refusal;   // the lab's reply to the request it refuses
+    const char* told;      // the advice the customer is given in the end
+    bool twice;            // the lab's own words first, Retry, then the same refusal again
 };
 
 void PrintTo(const PendingUnpaid& c, std::ostream* out) { *out << c.name; }
@@ -1518,32 +1521,59 @@ TEST_P(PendingUnpaidRefusals, APendingOrderTheLabRefusesAsUnpaidIsToldToBeTakenU
     if (c.arrived)
         ASSERT_TRUE(FOLPendingOrders(m_app / "PendingOrder.xml").markUploaded("4711"));
     pendingOrdersDialog();
-    const QString told = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_UNPAID_NOTHING_OWED"), "4711", "4711");
+    const QString told = FOLMac_Edtr_Alert::text(QLatin1String(c.told), "4711", "4711");
     const QByteArray refusal = QByteArray(c.refusal).replace("GATWAY", text("IDS_UPLOAD_GATWAY").toUtf8());
-    if (c.arrived)
-        reply("<r><s><c>0</c></s></r>");
-    reply(refusal);
+    const QString words = QString::fromUtf8(refusal).section("<errortext>", 1).section("</errortext>", 0, 0);
+    for (int round = 0; round < (c.twice ? 2 : 1); ++round) {
+        if (c.arrived)
+            reply("<r><s><c>0</c></s></r>");
+        reply(refusal);
+    }
     m_alerts.clear();
     sendPending(0, text("Internet"));
     FOLOrderUploadView* upload = nullptr;
+    if (c.twice) {
+        ASSERT_TRUE(waitFor([&] {
+            upload = order().uploadView();
+            return upload && !side->isBusy() && upload->otlUploadRetry->isVisibleTo(upload);
+        })) << m_alerts.join('|').toStdString();
+        ASSERT_EQ(m_alerts.size(), 1) << m_alerts.join('|').toStdString();
+        EXPECT_EQ(m_alerts.front().toStdString(), words.toStdString());
+        EXPECT_TRUE(pendingHolds("4711"));
+        m_alerts.clear();
+        upload->otlUploadRetry->click();
+    }
     ASSERT_TRUE(waitFor([&] {
         upload = order().uploadView();
         return upload && !side->isBusy() && upload->otlUploadOk->isVisibleTo(upload);
     })) << m_alerts.join('|').toStdString();
     ASSERT_EQ(m_alerts.size(), 1) << m_alerts.join('|').toStdString();
     EXPECT_TRUE(m_alerts.front().startsWith(told)) << m_alerts.front().toStdString();
+    EXPECT_TRUE(m_alerts.front().endsWith(words)) << m_alerts.front().toStdString();
     EXPECT_TRUE(upload->otlUploadMsg->text().startsWith(told)) << upload->otlUploadMsg->text().toStdString();
     EXPECT_FALSE(upload->otlUploadRetry->isVisibleTo(upload));
-    EXPECT_EQ(bodies().filter("uploadctrl_request").size(), c.arrived ? 0 : 1);
-    EXPECT_EQ(finishStatuses(), c.arrived ? (QStringList{"F", "T"}) : QStringList());
+    const int rounds = c.twice ? 2 : 1;
+    EXPECT_EQ(bodies().filter("uploadctrl_request").size(), c.arrived ? 0 : rounds);
+    QStringList statuses;
+    for (int round = 0; c.arrived && round < rounds; ++round)
+        statuses << "F" << "T";
+    EXPECT_EQ(finishStatuses(), statuses);
     EXPECT_TRUE(pendingHolds("4711"));
     grab(*m_dialog, (std::string("OrderDialog_view10_unpaid_") + c.name).c_str());
+    upload->otlUploadOk->click();
+    ASSERT_TRUE(waitFor([&] { return !m_dialog->isVisible(); }));
+    EXPECT_TRUE(pendingHolds("4711"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OrderDialogTest, PendingUnpaidRefusals,
-    ::testing::Values(PendingUnpaid{"AskedWhereItGoes", false, "<r><s><c>9</c><errortext>GATWAY</errortext></s></r>"},
-                      PendingUnpaid{"ToldItIsFinished", true, "<r><s><c>24</c><errortext>No payment yet</errortext></s></r>"}),
+    ::testing::Values(PendingUnpaid{"AskedWhereItGoes", false, "<r><s><c>9</c><errortext>GATWAY</errortext></s></r>",
+                                    "IDS_MSG_UNPAID_NOTHING_OWED", false},
+                      PendingUnpaid{"ToldItIsFinished", true, "<r><s><c>5</c><errortext>payment not Received.</errortext></s></r>",
+                                    "IDS_MSG_UNPAID_NOTHING_OWED", false},
+                      PendingUnpaid{"FinishRefusedTwiceInOtherWords", true,
+                                    "<r><s><c>7</c><errortext>The order has no payment yet</errortext></s></r>",
+                                    "IDS_MSG_REFUSED_AGAIN", true}),
     [](const ::testing::TestParamInfo<PendingUnpaid>& info) { return std::string(info.param.name); });
 
 // I agree on a basket whose earlier order waits among the pending orders, paid or owing

@@ -355,19 +355,22 @@ INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, UploadControlReplies,
                              return std::string(info.param.name);
                          });
 
-// The lab refuses the upload of a declared order as not paid, by its "not paid" code or in
-// the words the program knows, after the order's payment reached the success page or for an
-// order the lab declared with nothing to pay ("23"). The order waits among the pending
-// orders, owing nothing, before the lab is asked where to upload it; the refusal tells the
-// customer, by the order's number, that it was paid (or that no payment was asked) and to
-// contact the lab. Nothing is paid or declared again, no Retry asks for the same refusal
-// again, and OK leaves the order pending to be sent later.
+// The lab refuses the upload of a declared order after the order's payment reached the
+// success page, or of one the lab declared with nothing to pay ("23"): as not paid, in the
+// words the program knows, or for a reason of its own in other words. The order waits among
+// the pending orders, owing nothing, before the lab is asked where to upload it. A refusal as
+// not paid tells the customer at once, by the order's number, that it was paid (or that no
+// payment was asked) and to contact the lab; any other refusal is told in the lab's words
+// with Retry, and the same refusal coming back tells them to contact the lab. Nothing is paid
+// or declared again, no Retry asks for the same refusal once more, and OK leaves the order
+// pending to be sent later.
 struct NotPaid {
     const char* name;
     const char* declaration;  // "0": paid on the payment page; "23": nothing to pay
     const char* code;         // the refusal's code
     const char* words;        // the refusal's text; none: the program's own "not paid" text
-    const char* told;         // the advice the customer is given
+    const char* told;         // the advice the customer is given in the end
+    bool twice;               // the lab's own words first, Retry, then the same refusal again
 };
 
 void PrintTo(const NotPaid& c, std::ostream* out) { *out << c.name; }
@@ -388,6 +391,8 @@ TEST_P(NotPaidRefusals, APaidOrNothingDueOrderWaitsPendingAndIsTakenUpWithTheLab
     LocalHttpServer::Resource refused{"<r><s><c>" + QByteArray(c.code) + "</c><errortext>" + words + "</errortext></s></r>"};
     refused.delayMs = 1500;
     server.queue("/svc/", refused);
+    if (c.twice)
+        server.queue("/svc/", refused);
     m_alerts.clear();
     order().summaryView()->otlIAgree->click();
     finishExport();
@@ -398,10 +403,23 @@ TEST_P(NotPaidRefusals, APaidOrNothingDueOrderWaitsPendingAndIsTakenUpWithTheLab
     EXPECT_TRUE(asked.front().payment);
 
     ASSERT_TRUE(uploadAnswered()) << m_alerts.join('|').toStdString();
+    FOLOrderUploadView* upload = order().uploadView();
+    if (c.twice) {
+        // The first time, the lab's reason is all there is to tell, and asking again may help.
+        ASSERT_EQ(m_alerts.size(), 1) << m_alerts.join('|').toStdString();
+        EXPECT_EQ(m_alerts.front().toStdString(), words.toStdString());
+        ASSERT_TRUE(upload->otlUploadRetry->isVisibleTo(upload));
+        EXPECT_TRUE(pendingHolds("4711"));
+        m_alerts.clear();
+        upload->otlUploadRetry->click();
+        ASSERT_TRUE(waitFor([&] {
+            return !upload->isBusy() && !side->isBusy() && bodies().filter("uploadctrl_request").size() == 2 &&
+                   upload->otlUploadOk->isVisibleTo(upload);
+        }, 60000)) << m_alerts.join('|').toStdString();
+    }
     // Anything the refusal would set off (the payment page again, a new declaration) has
     // its moment to reach the lab.
     waitFor([] { return false; }, 1500);
-    FOLOrderUploadView* upload = order().uploadView();
     const QString told = FOLMac_Edtr_Alert::text(QLatin1String(c.told), "4711", "4711");
     ASSERT_EQ(m_alerts.size(), 1) << m_alerts.join('|').toStdString();
     EXPECT_TRUE(m_alerts.front().startsWith(told)) << m_alerts.front().toStdString();
@@ -411,7 +429,7 @@ TEST_P(NotPaidRefusals, APaidOrNothingDueOrderWaitsPendingAndIsTakenUpWithTheLab
     EXPECT_FALSE(upload->otlUploadRetry->isVisibleTo(upload));
     EXPECT_TRUE(upload->otlUploadOk->isVisibleTo(upload));
     EXPECT_EQ(declarations().size(), 1);
-    EXPECT_EQ(bodies().filter("uploadctrl_request").size(), 1);
+    EXPECT_EQ(bodies().filter("uploadctrl_request").size(), c.twice ? 2 : 1);
     EXPECT_EQ(requestsOf("/pay/form"), paid ? 1 : 0);
     EXPECT_EQ(requestsOf("/pay/ok"), paid ? 1 : 0);
     EXPECT_TRUE(finishStatuses().isEmpty());
@@ -426,11 +444,14 @@ TEST_P(NotPaidRefusals, APaidOrNothingDueOrderWaitsPendingAndIsTakenUpWithTheLab
 
 INSTANTIATE_TEST_SUITE_P(
     OrderPaymentTest, NotPaidRefusals,
-    ::testing::Values(NotPaid{"PaidRefusedInTheProgramsWords", "0", "9", nullptr, "IDS_MSG_UNPAID_PAID"},
-                      NotPaid{"PaidRefusedByTheNotPaidCode", "0", "24", "The order has no payment yet", "IDS_MSG_UNPAID_PAID"},
-                      NotPaid{"NothingDueRefusedInTheProgramsWords", "23", "9", nullptr, "IDS_MSG_UNPAID_NONE_ASKED"},
-                      NotPaid{"NothingDueRefusedByTheNotPaidCode", "23", "24", "The order has no payment yet",
-                              "IDS_MSG_UNPAID_NONE_ASKED"}),
+    ::testing::Values(
+        NotPaid{"PaidRefusedInTheProgramsWords", "0", "9", nullptr, "IDS_MSG_UNPAID_PAID", false},
+        NotPaid{"PaidRefusedInTheEnglishWordsOtherwiseWritten", "0", "31", " payment  NOT received. ", "IDS_MSG_UNPAID_PAID",
+                false},
+        NotPaid{"PaidRefusedTwiceInOtherWords", "0", "24", "The order has no payment yet", "IDS_MSG_REFUSED_AGAIN", true},
+        NotPaid{"NothingDueRefusedInTheProgramsWords", "23", "9", nullptr, "IDS_MSG_UNPAID_NONE_ASKED", false},
+        NotPaid{"NothingDueRefusedTwiceInOtherWords", "23", "7", "The order has no payment yet", "IDS_MSG_REFUSED_AGAIN",
+                true}),
     [](const ::testing::TestParamInfo<NotPaid>& info) { return std::string(info.param.name); });
 
 // Back from the payment page, the order goes on in a new session whose price update fails,
