@@ -294,7 +294,7 @@ void FOLOrderUploadView::toldToAskTheLab(const char* key, const QString& labText
     // and what to ask it about).
     const QString number = m_order.orderId;
     const QString told = FOLMac_Edtr_Alert::text(key, number, QString(number)) + "\n\n" + labText;
-    log("Inside UploadOrderRequest the order stays pending for the lab to clear ", number);
+    log("Inside startOnlineorderUploadOnFTP the upload stopped for the lab to clear order " + number + ": ", why);
     FOLMac_Edtr_Alert::run(this, told, {"OK"}, QStringLiteral("Error"));
     otlUploadMsg->setText(told);
     showProgress(false, false);
