@@ -17,13 +17,16 @@
 #include "FOLUnits.h"
 #include "GridLine.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QDoubleValidator>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 #include <cmath>
 
@@ -64,7 +67,11 @@ FOLMacInfoPanelController* FOLMacInfoPanelController::sharedInfoPanelController(
 }
 
 FOLMacInfoPanelController::FOLMacInfoPanelController()
-    : QWidget(nullptr, Qt::Tool)
+    // A floating panel: above the program's other panels and its page windows, so that a click
+    // in the strip, the gallery or the page never buries it. It keeps its own small size: a
+    // title bar with a close button only, nothing that maximises it over the bars.
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("FOLMacInfoPanelController"));
     setWindowTitle(tr_("IDS_SIZE_POSITION"));
@@ -111,6 +118,42 @@ FOLMacInfoPanelController::FOLMacInfoPanelController()
     connect(otlReset, &QPushButton::clicked, this, [this] { onReset(); });
     connect(otlCancel, &QPushButton::clicked, this, [this] { onCancel(); });
     setInitialValues(0, 0);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this] { followLevel(); });
+}
+
+void FOLMacInfoPanelController::followLevel()
+{
+    QWindow* handle = windowHandle();
+    if (!handle)
+        return;
+    // Above the program's windows while the program is in use and no dialog asks: a dialog
+    // stands in front of it, and another program's windows are not covered by it.
+    const bool floating = QGuiApplication::applicationState() == Qt::ApplicationActive && !QApplication::activeModalWidget();
+    if (handle->flags().testFlag(Qt::WindowStaysOnTopHint) != floating)
+        handle->setFlag(Qt::WindowStaysOnTopHint, floating);
+}
+
+bool FOLMacInfoPanelController::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::WindowBlocked:
+    case QEvent::WindowUnblocked:
+        // Once the dialog's own event is through: it is the active modal window only then.
+        QMetaObject::invokeMethod(this, [this] { followLevel(); }, Qt::QueuedConnection);
+        break;
+    case QEvent::Close:
+        // Its frame's close button closes it as its own button does: the menu's check goes too.
+        if (isVisible() && isInfoPanelOpen()) {
+            onCancel();
+            event->accept();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 FOLController* FOLMacInfoPanelController::controller() const

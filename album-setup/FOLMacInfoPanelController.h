@@ -56,8 +56,13 @@ public:
     // The values last shown, in panel units; the old size is also the ratio kept.
     float oldX = 0, oldY = 0, oldWidth = 0, oldHeight = 0, initWidth = 0, initHeight = 0;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     FOLMacInfoPanelController();
+    // Floating above the program's windows, or not, as the program's state allows now.
+    void followLevel();
     FOLController* controller() const;
     FOLDocumentView* pageView() const;
     // The panel unit of the ruler mode (pixels, inches, millimetres, centimetres codes);
