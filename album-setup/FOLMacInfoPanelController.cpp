@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 #include <cmath>
@@ -67,11 +68,10 @@ FOLMacInfoPanelController* FOLMacInfoPanelController::sharedInfoPanelController(
 }
 
 FOLMacInfoPanelController::FOLMacInfoPanelController()
-    // A floating panel: above the program's other panels and its page windows, so that a click
-    // in the strip, the gallery or the page never buries it. It keeps its own small size: a
-    // title bar with a close button only, nothing that maximises it over the bars.
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowStaysOnTopHint)
+    // A floating panel, kept above the program's other panels and its page windows (see
+    // keepOnTop). It keeps its own small size: a title bar with a close button only, nothing
+    // that maximises it over the bars.
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FOLMacInfoPanelController"));
     setWindowTitle(tr_("IDS_SIZE_POSITION"));
@@ -109,6 +109,8 @@ FOLMacInfoPanelController::FOLMacInfoPanelController()
     for (QPushButton* b : {otlSwap, otlReset, otlCancel})
         buttons->addWidget(b);
     grid->addLayout(buttons, 5, 0, 1, 4);
+    // The size its controls take, and no other: a window manager offers no maximise for it.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(otlWField, &QLineEdit::editingFinished, this, [this] { onChangeWidth(true); });
     connect(otlHField, &QLineEdit::editingFinished, this, [this] { onChangeHeight(true); });
@@ -118,29 +120,56 @@ FOLMacInfoPanelController::FOLMacInfoPanelController()
     connect(otlReset, &QPushButton::clicked, this, [this] { onReset(); });
     connect(otlCancel, &QPushButton::clicked, this, [this] { onCancel(); });
     setInitialValues(0, 0);
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this] { followLevel(); });
+    // Raised again whenever the window manager puts another of the program's windows above it.
+    qApp->installNativeEventFilter(this);
 }
 
-void FOLMacInfoPanelController::followLevel()
+FOLMacInfoPanelController::~FOLMacInfoPanelController()
 {
-    QWindow* handle = windowHandle();
-    if (!handle)
+    if (qApp)
+        qApp->removeNativeEventFilter(this);
+}
+
+bool FOLMacInfoPanelController::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (!m_keepOnTopPending && isVisible() && FOLIsStackingChange(eventType, message)) {
+        // After the event at hand, once the window manager has stacked what it raised.
+        m_keepOnTopPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_keepOnTopPending = false;
+            keepOnTop();
+        });
+    }
+    return false;
+}
+
+void FOLMacInfoPanelController::keepOnTop()
+{
+    // Not over a dialog that asks, an open menu or list, or another program's windows.
+    if (!isVisible() || !windowHandle() || QGuiApplication::applicationState() != Qt::ApplicationActive ||
+        QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return;
-    // Above the program's windows while the program is in use and no dialog asks: a dialog
-    // stands in front of it, and another program's windows are not covered by it.
-    const bool floating = QGuiApplication::applicationState() == Qt::ApplicationActive && !QApplication::activeModalWidget();
-    if (handle->flags().testFlag(Qt::WindowStaysOnTopHint) != floating)
-        handle->setFlag(Qt::WindowStaysOnTopHint, floating);
+    const QList<quint64> order = FOLClientStacking();
+    const qsizetype own = order.indexOf(windowHandle()->winId());
+    if (own < 0)
+        return;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->windowHandle() && order.indexOf(w->windowHandle()->winId()) > own) {
+            raise();
+            return;
+        }
 }
 
 bool FOLMacInfoPanelController::event(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::WindowBlocked:
-    case QEvent::WindowUnblocked:
-        // Once the dialog's own event is through: it is the active modal window only then.
-        QMetaObject::invokeMethod(this, [this] { followLevel(); }, Qt::QueuedConnection);
+    case QEvent::WindowStateChange:
+        // A window manager that maximises it all the same: back to its own size and place.
+        if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            QTimer::singleShot(0, this, [this] {
+                setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+                setControlPosition();
+            });
         break;
     case QEvent::Close:
         // Its frame's close button closes it as its own button does: the menu's check goes too.

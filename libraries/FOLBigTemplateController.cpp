@@ -33,6 +33,9 @@ FOLBigTemplateController::FOLBigTemplateController(FOLTemplateController* panel)
     setPalette(p);
 
     auto* layout = new QVBoxLayout(this);
+    // Narrow margins: on a low screen every point of height goes to the list.
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
     auto* top = new QHBoxLayout;
     struct B {
         int tag;
@@ -85,7 +88,7 @@ FOLBigTemplateController::FOLBigTemplateController(FOLTemplateController* panel)
     // The commands in as many rows as the window's width needs: side by side they would make
     // the window wider than a common screen leaves beside the page, and a row of its own each
     // would leave the list no height.
-    auto* commands = new FOLWrappingRow;
+    auto* commands = new FOLWrappingRow(4);
     static constexpr B kCommands[] = {
         {T::kBlank, "ID_TOTEMPLATE_AddBlkPage", &T::onBlankPgClk},
         {T::kAppend, "ID_TOTEMPLATE_Append", &T::onAppendPgClk},

@@ -361,11 +361,26 @@ TEST(DesktopStacking, TheSizePanelStaysOnTopOfThePanelsAndThePage)
                         return false;
                 return panel->isVisible();
             };
-            EXPECT_TRUE(waitFor(onTop, kPatience)) << "after the click on the photo";
+            const auto state = [&] {
+                QStringList order;
+                for (const quint64 id : stacking())
+                    order << QString::number(id, 16);
+                return (run("xprop", {"-id", QString::number(xid(panel)), "_NET_WM_STATE", "WM_STATE"}).simplified() +
+                        QStringLiteral(" panel %1 at %2,%3 %4x%5 visible %6; stacking %7")
+                            .arg(xid(panel), 0, 16)
+                            .arg(frameOf(xid(panel)).x())
+                            .arg(frameOf(xid(panel)).y())
+                            .arg(frameOf(xid(panel)).width())
+                            .arg(frameOf(xid(panel)).height())
+                            .arg(panel->isVisible())
+                            .arg(order.join(' ')))
+                    .toStdString();
+            };
+            EXPECT_TRUE(waitFor(onTop, kPatience)) << "after the click on the photo; " << state();
             for (QWidget* w : {storyboard, gallery, stage.page}) {
                 const QString name = QString::fromLatin1(w->metaObject()->className());
                 EXPECT_EQ(clickUncovered(w).toStdString(), std::string()) << "a click on " << name.toStdString();
-                EXPECT_TRUE(waitFor(onTop, kPatience)) << "buried by a click on " << name.toStdString();
+                EXPECT_TRUE(waitFor(onTop, kPatience)) << "buried by a click on " << name.toStdString() << "; " << state();
                 screenshot(QStringLiteral("size-panel-after-click-on-%1").arg(name));
             }
             // The window manager's ways to maximise.
