@@ -861,7 +861,8 @@ TEST_P(DesktopLowScreen, ABigWindowsFrameCloseIsItsToggle)
 INSTANTIATE_TEST_SUITE_P(LowScreens, DesktopLowScreen, ::testing::Values("1024x768", "1280x800"), lowScreenName);
 
 // The window manager's maximise button, pressed three times on each window the layout takes back
-// from maximised: each time the window comes back to the frame it had, not a little larger.
+// from maximised, the big gallery and the big template window included: each time the window
+// comes back to the frame it had, not a little larger.
 TEST(DesktopWindows, AMaximisedWindowComesBackToTheSameFrame)
 {
     onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
@@ -874,8 +875,7 @@ TEST(DesktopWindows, AMaximisedWindowComesBackToTheSameFrame)
                                                             {FOLTemplateController::sharedTemplateController(), "template panel"},
                                                             {FOLStoryBoardController::sharedStoryBoardController(), "storyboard"},
                                                             {program.page(), "page window"}};
-        for (const auto& [window, what] : windows) {
-            QWidget* w = window;
+        const auto thrice = [&](QWidget* w, const char* what) {
             SCOPED_TRACE(what);
             ASSERT_TRUE(waitFor([&] { return standsFramed(w); }, kPatience)) << "not shown";
             settle();
@@ -891,7 +891,17 @@ TEST(DesktopWindows, AMaximisedWindowComesBackToTheSameFrame)
                     << "after maximise " << time << ": " << frameText(now).toStdString() << ", was " << frameText(first).toStdString();
             }
             screenshot(QStringLiteral("maximised-thrice-%1").arg(QString::fromLatin1(what).replace(' ', '-')));
-        }
+        };
+        for (const auto& [w, what] : windows)
+            thrice(w, what);
+        // The big windows, each in the small one's place.
+        ASSERT_TRUE(clickButton(gallery->button(FOLGalleryController::kBigGallery)));
+        thrice(gallery->otlBigGalleryWindow(), "big gallery");
+        ASSERT_TRUE(program.menu("onMinMaxGallery:"));
+        FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+        ASSERT_TRUE(waitFor([&] { return standsFramed(gallery) && standsFramed(templates); }, kPatience));
+        ASSERT_TRUE(clickButton(templates->button(FOLTemplateController::kBig)));
+        thrice(templates->otlBigTemplateWin(), "big template window");
     });
 }
 
