@@ -94,21 +94,25 @@ FOLMacInfoPanelController::FOLMacInfoPanelController()
     otlReset->setToolTip(tr_("IDS_RESET"));
     otlCancel = new QPushButton(tr_("IDS_IG_Close"), this);
     otlCancel->setToolTip(tr_("Cancel"));
-    grid->addWidget(otlCposition, 0, 0, 1, 4);
-    grid->addWidget(new QLabel(QStringLiteral("X"), this), 1, 0);
-    grid->addWidget(otlXField, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Y"), this), 1, 2);
-    grid->addWidget(otlYField, 1, 3);
-    grid->addWidget(otlCsize, 2, 0, 1, 4);
-    grid->addWidget(new QLabel(QStringLiteral("W"), this), 3, 0);
-    grid->addWidget(otlWField, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("H"), this), 3, 2);
-    grid->addWidget(otlHField, 3, 3);
-    grid->addWidget(otlProportionSwitch, 4, 0, 1, 4);
+    // Each caption beside its row of fields: low enough to lie on the storyboard's corner, clear
+    // of the page window's title bar below it, whose buttons it would cover on a low screen.
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(otlCposition, 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("X"), this), 0, 1);
+    grid->addWidget(otlXField, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Y"), this), 0, 3);
+    grid->addWidget(otlYField, 0, 4);
+    grid->addWidget(otlCsize, 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("W"), this), 1, 1);
+    grid->addWidget(otlWField, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("H"), this), 1, 3);
+    grid->addWidget(otlHField, 1, 4);
+    grid->addWidget(otlProportionSwitch, 2, 0, 1, 5);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {otlSwap, otlReset, otlCancel})
         buttons->addWidget(b);
-    grid->addLayout(buttons, 5, 0, 1, 4);
+    grid->addLayout(buttons, 3, 0, 1, 5);
     // The size its controls take, and no other: a window manager offers no maximise for it.
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -484,7 +488,11 @@ void FOLMacInfoPanelController::setControlPosition()
     const QRect board = storyBoard->frameGeometry();
     // Measured with the frame the window manager gives it, also before it is first framed.
     const QMargins d = FOLWindowDecorations(this);
-    setGeometry(board.right() + 1 - d.right() - width(), board.top() + d.top(), width(), height());
+    // Below the storyboard's title bar where the storyboard is high enough, so that the panel,
+    // which floats above it, leaves the storyboard's own frame buttons in reach.
+    const int belowTitle = storyBoard->geometry().top();
+    const int top = belowTitle + d.top() + height() + d.bottom() <= board.bottom() + 1 ? belowTitle : board.top();
+    setGeometry(board.right() + 1 - d.right() - width(), top + d.top(), width(), height());
     raise();
 }
 

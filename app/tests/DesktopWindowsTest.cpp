@@ -905,6 +905,28 @@ TEST(DesktopWindows, AMaximisedWindowComesBackToTheSameFrame)
     });
 }
 
+// The size and position panel, which floats over the program's windows, lies where it leaves the
+// page window's and the storyboard's title bar buttons in reach of the pointer on a low screen.
+TEST(DesktopWindows, TheSizePanelLeavesThePagesFrameButtonsFree)
+{
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        QWidget* panel = program.windows.roles().window(FOLPanel::SizePanel);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(program.menu("onViewInfoWindowONOFF:"));
+        ASSERT_TRUE(waitFor([&] { return standsFramed(panel); }, kPatience)) << "the size and position panel did not come up";
+        settle();
+        for (QWidget* w : {program.page(), static_cast<QWidget*>(FOLStoryBoardController::sharedStoryBoardController())})
+            for (int button = 0; button < 3; ++button) {
+                const QPoint at = titleButton(w, button);
+                EXPECT_TRUE(liesWithin(xid(w), topLevelUnder(at)))
+                    << w->metaObject()->className() << "'s title bar button " << button << " at (" << at.x() << ", " << at.y()
+                    << ") is covered; panel " << frameText(frameOf(xid(panel))).toStdString() << ", window "
+                    << frameText(frameOf(xid(w))).toStdString();
+            }
+        screenshot(QStringLiteral("size-panel-beside-the-page"));
+    });
+}
+
 // Full-screen mode through the View menu: every button of the toolbar is the toolbar's under the
 // pointer, whole, none covered by the page window's title bar.
 TEST(DesktopWindows, FullScreenLeavesTheToolbarsButtonsWhole)
