@@ -19,8 +19,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QEvent>
 #include <QDoubleValidator>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,8 +69,7 @@ FOLMacInfoPanelController* FOLMacInfoPanelController::sharedInfoPanelController(
 
 FOLMacInfoPanelController::FOLMacInfoPanelController()
     // A floating panel, kept above the program's other panels and its page windows (see
-    // keepOnTop). It keeps its own small size: a title bar with a close button only, nothing
-    // that maximises it over the bars.
+    // keepOnTop), with a close button and no minimise or maximise: it keeps its own small size.
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FOLMacInfoPanelController"));

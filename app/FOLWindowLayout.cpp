@@ -131,9 +131,8 @@ FOLScreenRect FOLWindowLayout::bounded(FOLPanel panel) const
     }
     // However large a panel was made, the page keeps at least half the room it shares with
     // it: the panels on the left (the big gallery too) and the effects box at most half the
-    // width, the gallery
-    // panel at most half the height under the bars, the bars themselves a quarter of the
-    // screen's height each; no panel reaches over the menu bar.
+    // width, the gallery panel at most half the height under the bars, the bars themselves a
+    // quarter of the screen's height each; no panel reaches over the menu bar.
     const FOLScreenRect s = visibleFrame();
     const auto minimumFrame = [w](bool across) {
         const QMargins d = FOLWindowDecorations(w);
