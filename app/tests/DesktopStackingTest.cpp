@@ -383,6 +383,17 @@ TEST(DesktopStacking, TheSizePanelStaysOnTopOfThePanelsAndThePage)
                 EXPECT_TRUE(waitFor(onTop, kPatience)) << "buried by a click on " << name.toStdString() << "; " << state();
                 screenshot(QStringLiteral("size-panel-after-click-on-%1").arg(name));
             }
+            // Its frame offers a close and no maximise; it asks for no minimise either (stock
+            // openbox keeps a minimise on every utility window whatever the hints say).
+            const QString actions = run("xprop", {"-id", QString::number(xid(panel)), "_NET_WM_ALLOWED_ACTIONS"});
+            EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << actions.toStdString();
+            EXPECT_FALSE(actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE"))) << actions.toStdString();
+            const QStringList motif =
+                run("xprop", {"-id", QString::number(xid(panel)), "_MOTIF_WM_HINTS"}).section('=', 1).split(',', Qt::SkipEmptyParts);
+            ASSERT_GE(motif.size(), 3) << motif.join(',').toStdString();
+            const uint functions = motif[1].trimmed().toUInt(nullptr, 16), decorations = motif[2].trimmed().toUInt(nullptr, 16);
+            EXPECT_EQ(functions & 0x38u, 0x20u) << "minimise 0x8, maximise 0x10, close 0x20: " << functions;
+            EXPECT_EQ(decorations & 0x60u, 0u) << "minimise 0x20, maximise 0x40: " << decorations;
             // The window manager's ways to maximise.
             const QRect frame = frameOf(xid(panel));
             const int insideTop = insideRectOf(xid(panel)).top();
