@@ -673,7 +673,8 @@ int cellsInSight(FOLThumbListCtrl* list)
 
 // The big template window, opened through the Window menu in the template panel's place, shows
 // more templates side by side than the small panel did, its reason to be; the window manager's
-// frames of it and of the page window beside it lie on the screen without overlapping.
+// frames of it and of the page window beside it lie in the free area without overlapping, the
+// page window keeping at least half the width to see and drop on, every other frame in place.
 TEST_P(DesktopLowScreen, TheBigTemplateWindowShowsMoreTemplatesAcross)
 {
     onTheDesktop(QString::fromLatin1(GetParam()) + QStringLiteral("x24"), [](Program& program) {
@@ -692,10 +693,11 @@ TEST_P(DesktopLowScreen, TheBigTemplateWindowShowsMoreTemplatesAcross)
             b = frameOf(xid(big));
             p = frameOf(xid(program.page()));
             return big->isVisible() && shownByTheWindowManager(big) && area.contains(b) && area.contains(p) && !b.intersects(p) &&
-                   p.left() <= b.right() + 2;
+                   p.left() <= b.right() + 2 && p.width() >= area.width() / 2 - 2 && misplacedFrames().isEmpty();
         };
         EXPECT_TRUE(waitFor(laidOut, kPatience))
-            << "big template window " << frameText(b).toStdString() << ", page window " << frameText(p).toStdString();
+            << "big template window " << frameText(b).toStdString() << ", page window " << frameText(p).toStdString()
+            << " in the free area " << frameText(area).toStdString() << "; " << misplacedFrames().toStdString();
         settle();
         EXPECT_GT(big->thumbList()->numberOfColumns(), small)
             << "the big window's frame is " << frameOf(xid(big)).width() << " wide, the small panel's " << smallWidth;
