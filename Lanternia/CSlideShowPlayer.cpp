@@ -10,6 +10,9 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -139,6 +142,53 @@ void CSlideShowPlayer::paintEvent(QPaintEvent*)
     painter.drawImage(target, slide.image);
     painter.setPen(Qt::lightGray);
     painter.drawText(QRect(0, area.bottom(), width(), captionHeight), Qt::AlignCenter, slide.caption);
+}
+
+void CSlideShowPlayer::changeEvent(QEvent* event)
+{
+    constexpr Qt::WindowStates kWhole = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (event->type() == QEvent::WindowStateChange && (static_cast<QWindowStateChangeEvent*>(event)->oldState() & kWhole) &&
+        !(windowState() & (kWhole | Qt::WindowMinimized))) {
+        // The window manager's frame and its place for the window come a moment after the
+        // state; the fit follows them for that moment, not the user's own moves later.
+        m_fitOnScreen = true;
+        QTimer::singleShot(0, this, &CSlideShowPlayer::fitOnScreen);
+        QTimer::singleShot(1500, this, [this] { m_fitOnScreen = false; });
+    }
+    QWidget::changeEvent(event);
+}
+
+void CSlideShowPlayer::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (m_fitOnScreen)
+        QTimer::singleShot(0, this, &CSlideShowPlayer::fitOnScreen);
+}
+
+void CSlideShowPlayer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_fitOnScreen)
+        QTimer::singleShot(0, this, &CSlideShowPlayer::fitOnScreen);
+}
+
+void CSlideShowPlayer::fitOnScreen()
+{
+    if (!m_fitOnScreen || !isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) ||
+        !screen())
+        return;
+    const QRect area = screen()->availableGeometry();
+    QRect frame = frameGeometry();
+    const QRect inside = geometry();
+    const QMargins decorations(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                               frame.bottom() - inside.bottom());
+    if (decorations.isNull() || area.contains(frame))
+        return;  // not framed yet, or already in place
+    frame.setWidth(std::min(frame.width(), area.width()));
+    frame.setHeight(std::min(frame.height(), area.height()));
+    frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() + 1 - frame.width()));
+    frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() + 1 - frame.height()));
+    setGeometry(frame.marginsRemoved(decorations));
 }
 
 void CSlideShowPlayer::keyPressEvent(QKeyEvent* event)

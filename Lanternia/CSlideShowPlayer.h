@@ -44,8 +44,16 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Taken back from maximised, the window manager gives the window the size it had before,
+    // which on a low screen was the whole free area inside the frame: the frame, decorations
+    // included, is fitted into the free area instead.
+    void fitOnScreen();
+
     std::vector<Slide> m_slides;
     std::vector<uint8_t> m_audio;
     std::unique_ptr<QTemporaryFile> m_audioFile;
@@ -54,4 +62,5 @@ private:
     QTimer* m_timer = nullptr;
     int m_current = -1;
     bool m_paused = false;
+    bool m_fitOnScreen = false;
 };

@@ -17,13 +17,17 @@
 #include "FOLUnits.h"
 #include "GridLine.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDoubleValidator>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -64,7 +68,9 @@ FOLMacInfoPanelController* FOLMacInfoPanelController::sharedInfoPanelController(
 }
 
 FOLMacInfoPanelController::FOLMacInfoPanelController()
-    : QWidget(nullptr, Qt::Tool)
+    // A floating panel, kept above the program's other panels and its page windows (see
+    // keepOnTop), with a close button and no minimise or maximise: it keeps its own small size.
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FOLMacInfoPanelController"));
     setWindowTitle(tr_("IDS_SIZE_POSITION"));
@@ -87,21 +93,27 @@ FOLMacInfoPanelController::FOLMacInfoPanelController()
     otlReset->setToolTip(tr_("IDS_RESET"));
     otlCancel = new QPushButton(tr_("IDS_IG_Close"), this);
     otlCancel->setToolTip(tr_("Cancel"));
-    grid->addWidget(otlCposition, 0, 0, 1, 4);
-    grid->addWidget(new QLabel(QStringLiteral("X"), this), 1, 0);
-    grid->addWidget(otlXField, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Y"), this), 1, 2);
-    grid->addWidget(otlYField, 1, 3);
-    grid->addWidget(otlCsize, 2, 0, 1, 4);
-    grid->addWidget(new QLabel(QStringLiteral("W"), this), 3, 0);
-    grid->addWidget(otlWField, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("H"), this), 3, 2);
-    grid->addWidget(otlHField, 3, 3);
-    grid->addWidget(otlProportionSwitch, 4, 0, 1, 4);
+    // Each caption beside its row of fields: low enough to lie on the storyboard's corner, clear
+    // of the page window's title bar below it, whose buttons it would cover on a low screen.
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(otlCposition, 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("X"), this), 0, 1);
+    grid->addWidget(otlXField, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Y"), this), 0, 3);
+    grid->addWidget(otlYField, 0, 4);
+    grid->addWidget(otlCsize, 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("W"), this), 1, 1);
+    grid->addWidget(otlWField, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("H"), this), 1, 3);
+    grid->addWidget(otlHField, 1, 4);
+    grid->addWidget(otlProportionSwitch, 2, 0, 1, 5);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {otlSwap, otlReset, otlCancel})
         buttons->addWidget(b);
-    grid->addLayout(buttons, 5, 0, 1, 4);
+    grid->addLayout(buttons, 3, 0, 1, 5);
+    // The size its controls take, and no other: a window manager offers no maximise for it.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(otlWField, &QLineEdit::editingFinished, this, [this] { onChangeWidth(true); });
     connect(otlHField, &QLineEdit::editingFinished, this, [this] { onChangeHeight(true); });
@@ -111,6 +123,69 @@ FOLMacInfoPanelController::FOLMacInfoPanelController()
     connect(otlReset, &QPushButton::clicked, this, [this] { onReset(); });
     connect(otlCancel, &QPushButton::clicked, this, [this] { onCancel(); });
     setInitialValues(0, 0);
+    // Raised again whenever the window manager puts another of the program's windows above it.
+    qApp->installNativeEventFilter(this);
+}
+
+FOLMacInfoPanelController::~FOLMacInfoPanelController()
+{
+    if (qApp)
+        qApp->removeNativeEventFilter(this);
+}
+
+bool FOLMacInfoPanelController::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (!m_keepOnTopPending && isVisible() && FOLIsStackingChange(eventType, message)) {
+        // After the event at hand, once the window manager has stacked what it raised.
+        m_keepOnTopPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_keepOnTopPending = false;
+            keepOnTop();
+        });
+    }
+    return false;
+}
+
+void FOLMacInfoPanelController::keepOnTop()
+{
+    // Not over a dialog that asks, an open menu or list, or another program's windows.
+    if (!isVisible() || !windowHandle() || QGuiApplication::applicationState() != Qt::ApplicationActive ||
+        QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    const QList<quint64> order = FOLClientStacking();
+    const qsizetype own = order.indexOf(windowHandle()->winId());
+    if (own < 0)
+        return;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->windowHandle() && order.indexOf(w->windowHandle()->winId()) > own) {
+            raise();
+            return;
+        }
+}
+
+bool FOLMacInfoPanelController::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowStateChange:
+        // A window manager that maximises it all the same: back to its own size and place.
+        if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            QTimer::singleShot(0, this, [this] {
+                setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+                setControlPosition();
+            });
+        break;
+    case QEvent::Close:
+        // Its frame's close button closes it as its own button does: the menu's check goes too.
+        if (isVisible() && isInfoPanelOpen()) {
+            onCancel();
+            event->accept();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 FOLController* FOLMacInfoPanelController::controller() const
@@ -412,7 +487,11 @@ void FOLMacInfoPanelController::setControlPosition()
     const QRect board = storyBoard->frameGeometry();
     // Measured with the frame the window manager gives it, also before it is first framed.
     const QMargins d = FOLWindowDecorations(this);
-    setGeometry(board.right() + 1 - d.right() - width(), board.top() + d.top(), width(), height());
+    // Below the storyboard's title bar where the storyboard is high enough, so that the panel,
+    // which floats above it, leaves the storyboard's own frame buttons in reach.
+    const int belowTitle = storyBoard->geometry().top();
+    const int top = belowTitle + d.top() + height() + d.bottom() <= board.bottom() + 1 ? belowTitle : board.top();
+    setGeometry(board.right() + 1 - d.right() - width(), top + d.top(), width(), height());
     raise();
 }
 

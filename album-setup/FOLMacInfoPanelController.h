@@ -1,6 +1,7 @@
 #pragma once
 #include "FOLWindowRoles.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QWidget>
 
 class FOLController;
@@ -14,10 +15,11 @@ class QPushButton;
 // The size and position panel: the last selected object's position and size (or the
 // current guide line's position) in the ruler's unit. Typed values go to the page view in
 // page pixels, which applies them (photos as undoable edits).
-class FOLMacInfoPanelController : public QWidget, public FOLInfoPanelRole {
+class FOLMacInfoPanelController : public QWidget, public FOLInfoPanelRole, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     static FOLMacInfoPanelController* sharedInfoPanelController();
+    ~FOLMacInfoPanelController() override;
     void setController(FOLController* controller) { m_controller = controller; }
 
     // Refresh from the current page's selection; a guide line's point, or 0, 0.
@@ -56,8 +58,18 @@ public:
     // The values last shown, in panel units; the old size is also the ratio kept.
     float oldX = 0, oldY = 0, oldWidth = 0, oldHeight = 0, initWidth = 0, initHeight = 0;
 
+protected:
+    bool event(QEvent* event) override;
+    // The window manager's new stacking: a click in the strip, the gallery or the page raised
+    // that window over the panel.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
 private:
     FOLMacInfoPanelController();
+    // A floating panel: raised over any of the program's windows the window manager put above
+    // it, while the program is in use and no dialog asks.
+    void keepOnTop();
+    bool m_keepOnTopPending = false;
     FOLController* controller() const;
     FOLDocumentView* pageView() const;
     // The panel unit of the ruler mode (pixels, inches, millimetres, centimetres codes);

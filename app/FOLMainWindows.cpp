@@ -249,14 +249,18 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
 bool FOLMainWindows::eventFilter(QObject* watched, QEvent* event)
 {
     // A panel closed with its frame's close button goes as its toggle hides it, so that its
-    // neighbours take its room and its toolbar button goes off. Only the window manager's close
-    // (a spontaneous one): the program's own closes on its way down leave the layout alone.
+    // neighbours take its room, its toolbar button and its menu check go off and a big window
+    // gives its place back to the small one. Only the window manager's close (a spontaneous
+    // one): the program's own closes on its way down leave the layout alone. A toggle that
+    // refuses now (a big window while a photo is cropped) leaves the window where it is.
     if (event->type() == QEvent::Close && event->spontaneous() && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isVisible()) {
         using Step = void (FOLWindowLayout::*)();
         const std::pair<FOLPanel, Step> toggles[] = {{FOLPanel::Gallery, &FOLWindowLayout::showHideGallery},
                                                      {FOLPanel::Template, &FOLWindowLayout::showHideTemplate},
-                                                     {FOLPanel::Storyboard, &FOLWindowLayout::showHideStoryboard}};
+                                                     {FOLPanel::Storyboard, &FOLWindowLayout::showHideStoryboard},
+                                                     {FOLPanel::BigGallery, &FOLWindowLayout::onMinMaxGallery},
+                                                     {FOLPanel::BigTemplate, &FOLWindowLayout::onMinMaxTempGallery}};
         for (const auto& [panel, step] : toggles) {
             if (watched != m_roles.window(panel))
                 continue;

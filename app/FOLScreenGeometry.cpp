@@ -161,13 +161,13 @@ FOLScreenRect FOLWindowFrame(const QWidget* window)
     return FOLFromQtRect(window->geometry().marginsAdded(FOLWindowDecorations(window)));
 }
 
-void FOLSetWindowFrame(QWidget* window, const FOLScreenRect& frame, bool display)
+void FOLSetWindowFrame(QWidget* window, const FOLScreenRect& frame, bool display, const std::optional<QMargins>& decorations)
 {
     if (!window)
         return;
     const QRect target = FOLToQtRect(frame);
     // The decoration the window system adds around the client area (none offscreen).
-    const QMargins d = FOLWindowDecorations(window);
+    const QMargins d = decorations ? *decorations : FOLWindowDecorations(window);
     const QRect client(target.x() + d.left(), target.y() + d.top(), std::max(0, target.width() - d.left() - d.right()),
                        std::max(0, target.height() - d.top() - d.bottom()));
     FOLSetClientGeometry(window, client);

@@ -4,6 +4,8 @@
 #include <QMargins>
 #include <QRect>
 
+#include <optional>
+
 class QWidget;
 
 // Window layout works in the screen coordinates the layout rules are written in: points
@@ -40,8 +42,10 @@ QMargins FOLWindowDecorations(const QWidget* window);
 
 // A window's frame (title bar and border included where the window system draws them).
 FOLScreenRect FOLWindowFrame(const QWidget* window);
-// Gives the window that frame; with display it is shown too.
-void FOLSetWindowFrame(QWidget* window, const FOLScreenRect& frame, bool display = true);
+// Gives the window that frame; with display it is shown too. The frame is measured with the
+// decorations given, where the window is about to get others than it shows now.
+void FOLSetWindowFrame(QWidget* window, const FOLScreenRect& frame, bool display = true,
+                       const std::optional<QMargins>& decorations = std::nullopt);
 // Tells an X window manager again which window the (shown) window belongs to, as it is
 // now: one that came up before its owner is taken as the owner's only once told again.
 void FOLRestateTransientParent(QWidget* window);

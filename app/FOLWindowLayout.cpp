@@ -13,7 +13,8 @@
 
 namespace {
 // Page windows get this much more height than the area left for them: the title bar
-// the rules count in (21 in the normal arrangement, 22 in full-screen and the toggles).
+// the rules count in (21 in the normal arrangement, 22 in the toggles), cut again where a bar
+// lies above the pages.
 constexpr double kTitleAllowance = 21;
 constexpr double kFullScreenAllowance = 22;
 // "About half the screen": the least share of the screen's width the page keeps beside the
@@ -64,25 +65,56 @@ void FOLWindowLayout::setFrame(QWidget* w, const FOLScreenRect& frame, bool disp
     if (!w)
         return;
     // A window the window manager maximised keeps its maximised frame whatever it is asked
-    // for: the layout takes it back to the place it allows.
-    if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+    // for: the layout takes it back to the place it allows. The window manager frames it again
+    // as before (openbox draws a maximised window without its border), so it is measured with
+    // the decorations it had then, not those of the moment, or it would come back larger by
+    // them each time.
+    std::optional<QMargins> decorations;
+    const bool maximised = w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (maximised) {
         w->setWindowState(w->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        if (const auto normal = m_normalDecorations.constFind(w); normal != m_normalDecorations.cend())
+            decorations = *normal;
+    }
     // The frame the window shows as it is placed, not the estimate a window not yet framed
     // is placed with: the watch then sees the frame come, and a window the window manager
     // leaves without a frame does not differ from its estimate at every event.
     const QMargins placedWith = FOLShownDecorations(w);
-    FOLSetWindowFrame(w, frame, display);
+    if (!maximised && !placedWith.isNull())
+        m_normalDecorations.insert(w, placedWith);
+    const FOLScreenRect onScreen = keptOnScreen(w, frame, decorations);
+    FOLSetWindowFrame(w, onScreen, display, decorations);
     // A window whose least height follows its width (the effects box, whose buttons scroll
     // sideways only while it is narrow) is held to the least height of its old width: laid out
     // at the new width, it takes the frame asked for.
-    if (QLayout* layout = w->layout(); layout && w->isVisible() && FOLWindowFrame(w).height > frame.height + 0.5) {
+    if (QLayout* layout = w->layout(); layout && w->isVisible() && FOLWindowFrame(w).height > onScreen.height + 0.5) {
         layout->activate();
-        FOLSetWindowFrame(w, frame, display);
+        FOLSetWindowFrame(w, onScreen, display, decorations);
     }
     if (!m_placedSizes.contains(w))
-        QObject::connect(w, &QObject::destroyed, &m_frames, [this, w] { m_placedSizes.remove(w); });
-    m_placedSizes.insert(w, {frame.width, frame.height});
+        QObject::connect(w, &QObject::destroyed, &m_frames, [this, w] {
+            m_placedSizes.remove(w);
+            m_normalDecorations.remove(w);
+        });
+    m_placedSizes.insert(w, {onScreen.width, onScreen.height});
     m_frames.watch(w, placedWith);
+}
+
+FOLScreenRect FOLWindowLayout::keptOnScreen(const QWidget* w, FOLScreenRect f, const std::optional<QMargins>& decorations) const
+{
+    // The available area, or the whole screen for the full-screen layout; a window that cannot
+    // be as narrow or as low as asked is moved in by what it takes more, never out of it.
+    const FOLScreenRect a = m_flags.m_bFullScreenMode || m_bPlacingFullScreen ? FOLMainScreenFrame() : FOLMainScreenAvailableFrame();
+    if (a.width <= 0 || a.height <= 0)
+        return f;
+    const QMargins d = decorations ? *decorations : FOLWindowDecorations(w);
+    f.width = std::min(f.width, a.width);
+    f.height = std::min(f.height, a.height);
+    const double wide = std::min(a.width, std::max(f.width, double(w->minimumWidth() + d.left() + d.right())));
+    const double high = std::min(a.height, std::max(f.height, double(w->minimumHeight() + d.top() + d.bottom())));
+    f.x = std::clamp(f.x, a.x, a.x + a.width - wide);
+    f.y = std::clamp(f.y, a.y, a.y + a.height - high);
+    return f;
 }
 
 FOLScreenRect FOLWindowLayout::bounded(FOLPanel panel) const
@@ -98,9 +130,9 @@ FOLScreenRect FOLWindowLayout::bounded(FOLPanel panel) const
         }
     }
     // However large a panel was made, the page keeps at least half the room it shares with
-    // it: the panels on the left and the effects box at most half the width, the gallery
-    // panel at most half the height under the bars, the bars themselves a quarter of the
-    // screen's height each; no panel reaches over the menu bar.
+    // it: the panels on the left (the big gallery too) and the effects box at most half the
+    // width, the gallery panel at most half the height under the bars, the bars themselves a
+    // quarter of the screen's height each; no panel reaches over the menu bar.
     const FOLScreenRect s = visibleFrame();
     const auto minimumFrame = [w](bool across) {
         const QMargins d = FOLWindowDecorations(w);
@@ -124,7 +156,7 @@ FOLScreenRect FOLWindowLayout::bounded(FOLPanel panel) const
         atMost(f.height, std::floor(s.height / 4), false);
         break;
     case FOLPanel::BigGallery:
-        atMost(f.width, s.width, true);
+        atMost(f.width, std::floor(s.width / 2), true);
         break;
     default:
         break;
@@ -140,9 +172,7 @@ void FOLWindowLayout::onFramed()
 
 FOLScreenRect FOLWindowLayout::belowTheBars(FOLScreenRect r) const
 {
-    if (m_flags.m_bFullScreenMode)
-        return r;
-    const FOLScreenRect b = backdropFrame();
+    const FOLScreenRect b = toggleArea();
     double ceiling = b.y + b.height;
     for (FOLPanel bar : {FOLPanel::Toolbar, FOLPanel::Storyboard}) {
         if (onScreen(bar))
@@ -441,12 +471,15 @@ void FOLWindowLayout::fullScreenModeOn()
     // All of the system's interface hidden: here the backdrop's menu bar.
     if (auto* main = qobject_cast<QMainWindow*>(window(FOLPanel::Backdrop)); main && main->menuWidget())
         main->menuWidget()->hide();
+    const QScopedValueRollback<bool> placing(m_bPlacingFullScreen, true);
     const FOLScreenRect f = FOLMainScreenFrame();
     const double t = height(FOLPanel::Toolbar);
     const FOLScreenRect toolbarFrame{f.x, f.y + f.height - t, f.width, t};
+    // The pages end where the toolbar begins: their title bars, brought to the front with
+    // them, would cover the toolbar's buttons.
     if (!dualView()) {
         if (QWidget* page = currentPage()) {
-            setFrame(page, {f.x, f.y, f.width, f.height - t + kFullScreenAllowance});
+            setFrame(page, {f.x, f.y, f.width, f.height - t});
             m_roles.pageWindows()->updateFrame(page);
             setFrame(window(FOLPanel::Toolbar), toolbarFrame);
             bringToFront(page, true);
@@ -468,7 +501,7 @@ void FOLWindowLayout::fullScreenModeOn()
         if (!right)
             right = window(FOLPanel::DualBackdrop);
         const double half = std::trunc(f.width * 0.5);
-        const double h = f.height - t + kFullScreenAllowance;
+        const double h = f.height - t;
         setFrame(left, {f.x, f.y, half, h});
         setFrame(right, {f.x + half, f.y, half, h});
         setFrame(window(FOLPanel::Toolbar), toolbarFrame);
@@ -672,8 +705,10 @@ void FOLWindowLayout::onViewShowStoryBoard()
     if (dual)
         std::tie(L, Rt) = dualPairFrames();
     const double w2 = wholeHalf(L.width + Rt.width);
+    // The big gallery stands in for the panels on the left, which may still be on the screen
+    // under it: it is the one to grow or shrink.
     QWidget* firstPanel = nullptr;
-    for (FOLPanel p : {FOLPanel::Template, FOLPanel::BigTemplate, FOLPanel::BigGallery}) {
+    for (FOLPanel p : {FOLPanel::BigGallery, FOLPanel::Template, FOLPanel::BigTemplate}) {
         if (onScreen(p)) {
             firstPanel = window(p);
             break;

@@ -97,6 +97,9 @@ private:
     void placeEffectsBox(const FOLScreenRect& screen, double galleryHeight, double toolbarHeight);
     // Places a window and watches it for a late frame.
     void setFrame(QWidget* w, const FOLScreenRect& frame, bool display = true);
+    // The frame moved and cut to lie on the screen: the available area, or the whole screen
+    // in full-screen mode.
+    FOLScreenRect keptOnScreen(const QWidget* w, FOLScreenRect frame, const std::optional<QMargins>& decorations) const;
     // A page frame trimmed to the bottom of the bars above the pages.
     FOLScreenRect belowTheBars(FOLScreenRect frame) const;
     void onFramed();
@@ -110,5 +113,9 @@ private:
     // The size each window had when the layout last placed it: what a maximised window goes
     // back to.
     QHash<const QWidget*, std::pair<double, double>> m_placedSizes;
+    // The decorations each window showed when the layout last placed it outside a maximise.
+    QHash<const QWidget*, QMargins> m_normalDecorations;
+    // The full-screen layout is being made (before its flag is set).
+    bool m_bPlacingFullScreen = false;
     FOLFrameWatch m_frames;
 };

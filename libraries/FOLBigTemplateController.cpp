@@ -4,10 +4,10 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLTemplateController.h"
 #include "FOLThumbListCtrl.h"
+#include "FOLWrappingRow.h"
 #include "FOLuBitmapButton.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -33,6 +33,9 @@ FOLBigTemplateController::FOLBigTemplateController(FOLTemplateController* panel)
     setPalette(p);
 
     auto* layout = new QVBoxLayout(this);
+    // Narrow margins: on a low screen every point of height goes to the list.
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
     auto* top = new QHBoxLayout;
     struct B {
         int tag;
@@ -82,9 +85,10 @@ FOLBigTemplateController::FOLBigTemplateController(FOLTemplateController* panel)
     m_mnTemplContext = new QMenu(this);
     m_mnTemplContext->addAction(text("Copy"), this, [this] { m_panel->copyTemplateFile(); });
 
-    // The commands in rows of two: in longer rows their labels would make the window wider
-    // than a common screen leaves beside the page and the effects box.
-    auto* commands = new QGridLayout;
+    // The commands in as many rows as the window's width needs: side by side they would make
+    // the window wider than a common screen leaves beside the page, and a row of its own each
+    // would leave the list no height.
+    auto* commands = new FOLWrappingRow(4);
     static constexpr B kCommands[] = {
         {T::kBlank, "ID_TOTEMPLATE_AddBlkPage", &T::onBlankPgClk},
         {T::kAppend, "ID_TOTEMPLATE_Append", &T::onAppendPgClk},
@@ -94,14 +98,12 @@ FOLBigTemplateController::FOLBigTemplateController(FOLTemplateController* panel)
         {T::kImport, "ID_TOTEMPLATE_Import", &T::onImportPgClk},
         {T::kFlip, "IDS_ALDATA_BTN_FLIPTEMPLATE", &T::onFlipPageCompostion},
     };
-    int n = 0;
     for (const B& b : kCommands) {
         FOLuBitmapButton* button = makeButton(b.tag, b.label);
         button->setToolTip(text(b.label));
         const auto run = b.run;
         connect(button, &QAbstractButton::clicked, this, [this, run] { (m_panel->*run)(); });
-        commands->addWidget(button, n / 2, n % 2);
-        ++n;
+        commands->addWidget(button);
     }
     layout->addLayout(commands);
     // Two columns of templates more than its rows need, its reason to be beside the small

@@ -25,6 +25,7 @@
 #include "FOLTemplateController.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLWheelGesture.h"
+#include "FOLWrappingRow.h"
 #include "FOLuBitmapButton.h"
 #include "PaintPropertyId.h"
 
@@ -307,7 +308,9 @@ void FOLGalleryController::buildBigWindow()
     auto* layout = new QVBoxLayout(m_bigWindow);
     m_bigGallery = new FOLGallery(this, true, m_bigWindow);
     layout->addWidget(m_bigGallery, 1);
-    auto* line = new QHBoxLayout;
+    // The buttons wrap onto more rows where the window is narrower than they are side by side:
+    // the window may give up width for the page beside it down to its widest button.
+    auto* line = new FOLWrappingRow;
     using B = FOLuBitmapButton;
     struct Spec {
         int tag;
@@ -343,7 +346,6 @@ void FOLGalleryController::buildBigWindow()
         });
         line->addWidget(b);
     }
-    line->addStretch();
     layout->addLayout(line);
     m_bigWindow->resize(1000, 640);
     // The big window's Crop is on while a page is cropped and is the way out of crop mode:

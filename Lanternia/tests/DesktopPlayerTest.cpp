@@ -99,7 +99,8 @@ class DesktopPlayer : public ::testing::TestWithParam<const char*> {};
 
 // Started from its bundle, the player's frame lies inside the available area; on the second
 // slide (reached with the right arrow key) the page's caption and the address line each show
-// whole below the picture, inside the window and the screen.
+// whole below the picture, inside the window and the screen; so they do after the window is taken
+// back from maximised.
 TEST_P(DesktopPlayer, ShowsCaptionAndAddressOnTheScreen)
 {
     const QString screen = QString::fromLatin1(GetParam());
@@ -144,26 +145,51 @@ TEST_P(DesktopPlayer, ShowsCaptionAndAddressOnTheScreen)
     ASSERT_NE(window, 0u) << "the player's window never showed";
     settle();
     run("xdotool", {"key", "Right"});
-    settle();
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    shot.save(QStringLiteral("%1/desktop-player-%2.png").arg(qEnvironmentVariable("FOL_SCREENSHOTS", QStringLiteral(".")), screen));
-
     // Below the picture the player keeps two lines' room for the caption, and the address line
     // below that: both lines of lettering must show there, within the screen and the window.
-    const QRect inside = insideRectOf(window);
-    const int line = QFontMetrics(QApplication::font()).height();
-    const QRect band = QRect(inside.left(), inside.bottom() - 5 * line, inside.width(), 5 * line + 1) & area;
-    const QList<std::pair<int, int>> lines = letteredRows(shot, band);
-    QStringList seen;
-    for (const auto& [top, bottom] : lines)
-        seen << QStringLiteral("%1-%2").arg(top).arg(bottom);
-    ASSERT_EQ(lines.size(), 2) << "lines of lettering at rows " << seen.join(", ").toStdString() << " in the band "
-                               << rectText(band).toStdString() << "; window " << rectText(inside).toStdString();
-    for (const auto& [top, bottom] : lines) {
-        EXPECT_GT(top, band.top()) << "a line is cut at the top";
-        EXPECT_LT(bottom, std::min(band.bottom(), area.bottom())) << "a line is cut at the bottom";
-        EXPECT_GE(bottom - top + 1, line / 2) << "a line shows only in part";
+    const auto captionAndAddressWhole = [&](const QString& when) {
+        settle();
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        shot.save(QStringLiteral("%1/desktop-player-%2-%3.png")
+                      .arg(qEnvironmentVariable("FOL_SCREENSHOTS", QStringLiteral(".")), screen, when));
+        const QRect inside = insideRectOf(window);
+        const int line = QFontMetrics(QApplication::font()).height();
+        const QRect band = QRect(inside.left(), inside.bottom() - 5 * line, inside.width(), 5 * line + 1) & area;
+        const QList<std::pair<int, int>> lines = letteredRows(shot, band);
+        QStringList seen;
+        for (const auto& [top, bottom] : lines)
+            seen << QStringLiteral("%1-%2").arg(top).arg(bottom);
+        ASSERT_EQ(lines.size(), 2) << when.toStdString() << ": lines of lettering at rows " << seen.join(", ").toStdString()
+                                   << " in the band " << rectText(band).toStdString() << "; window " << rectText(inside).toStdString();
+        for (const auto& [top, bottom] : lines) {
+            EXPECT_GT(top, band.top()) << when.toStdString() << ": a line is cut at the top";
+            EXPECT_LT(bottom, std::min(band.bottom(), area.bottom())) << when.toStdString() << ": a line is cut at the bottom";
+            EXPECT_GE(bottom - top + 1, line / 2) << when.toStdString() << ": a line shows only in part";
+        }
+    };
+    captionAndAddressWhole(QStringLiteral("shown"));
+
+    // Taken back from maximised with a double click on its title bar (the window manager's way),
+    // its frame, decorations included, still lies in the free area, and the lines stay whole.
+    const auto maximised = [&] { return run("xprop", {"-id", QString::number(window), "_NET_WM_STATE"}).contains("MAXIMIZED_VERT"); };
+    if (!maximised()) {
+        frame = frameOf(window);
+        ASSERT_TRUE(pointer(moveTo(QPoint(frame.center().x(), insideRectOf(window).top() - 4)) +
+                            QStringList{"sleep", "0.2", "click", "--repeat", "2", "--delay", "80", "1"}));
+        ASSERT_TRUE(waitFor(maximised, kPatience)) << "the double click did not maximise the player";
+        settle();
     }
+    frame = frameOf(window);
+    ASSERT_TRUE(pointer(moveTo(QPoint(frame.center().x(), insideRectOf(window).top() - 4)) +
+                        QStringList{"sleep", "0.2", "click", "--repeat", "2", "--delay", "80", "1"}));
+    EXPECT_TRUE(waitFor([&] { return !maximised(); }, kPatience)) << "the double click did not take the player back";
+    const auto inPlace = [&] {
+        frame = frameOf(window);
+        return frame.isValid() && area.contains(frame);
+    };
+    EXPECT_TRUE(waitFor(inPlace, kPatience) && (settle(), inPlace()))
+        << "restored, the player's frame " << rectText(frame).toStdString() << " in the available area " << rectText(area).toStdString();
+    captionAndAddressWhole(QStringLiteral("restored"));
 }
 
 std::string screenName(const ::testing::TestParamInfo<const char*>& info)

@@ -8,6 +8,7 @@
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "../../panels/controls/tests/support/XDesktop.h"
 #include "support/AppTestSupport.h"
+#include "support/DesktopDrops.h"
 #include "support/DesktopPointer.h"
 
 #include "CAlbumManager.h"
@@ -71,14 +72,6 @@ void screenshot(const QString& name)
         QStringLiteral("desktop-new-user-%1-%2.png").arg(screen->size().height()).arg(name));
 }
 
-// Whether the X server has the window (its frame, or the window inside it) under a point.
-bool underPointer(const QWidget* w, QPoint global)
-{
-    const quint64 under = windowUnder(global);
-    return under == xid(w->window()) ||
-           run("xwininfo", {"-tree", "-id", QString::number(under)}).contains(QString("0x%1 ").arg(xid(w->window()), 0, 16));
-}
-
 // A control inside a panel that scrolls is scrolled into view first, as a user does.
 void reveal(QWidget* w)
 {
@@ -94,33 +87,6 @@ bool click(QWidget* w, QPoint local, int times = 1)
     reveal(w);
     return pointer(moveTo(w->mapToGlobal(local)) +
                    QStringList{"sleep", "0.05", "click", "--repeat", QString::number(times), "--delay", "80", "1"});
-}
-
-// The global point of a cell of a list, scrolled into view; none when the X server has
-// another window there.
-std::optional<QPoint> cellOnScreen(FOLThumbListCtrl* list, int index)
-{
-    FOLMacThumbnailMatrix* grid = list->getThumbnailMatrix();
-    const int columns = std::max(1, grid->numberOfColumns());
-    grid->scrollCellToVisibleAtRow(index / columns, index % columns);
-    settle();
-    const QPoint at = grid->mapToGlobal(grid->cellFrame(index).center());
-    if (!underPointer(grid, at))
-        return std::nullopt;
-    return at;
-}
-
-// The global point of a page point on the canvas, the canvas scrolled so that it shows.
-std::optional<QPoint> pageOnScreen(FOLDrawView* view, const FOLPoint& p)
-{
-    const QPoint local = view->toView(FOLRect{p, {1, 1}}).topLeft().toPoint();
-    if (QScrollArea* area = view->scrollArea())
-        area->ensureVisible(local.x(), local.y());
-    settle();
-    const QPoint at = view->mapToGlobal(view->toView(FOLRect{p, {1, 1}}).topLeft().toPoint());
-    if (!underPointer(view, at))
-        return std::nullopt;
-    return at;
 }
 
 // A row of a category list chosen by a click on it.

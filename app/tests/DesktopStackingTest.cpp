@@ -1,5 +1,6 @@
 // The album designer's windows on a real X11 desktop (Xvfb and openbox, started and ended
 // by the test): what only a window manager shows, stacking, raising and focus.
+#include "support/DesktopDrops.h"
 #include "support/DesktopPointer.h"
 #include "support/AppTestSupport.h"
 
@@ -28,6 +29,7 @@
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMacPreferencesController.h"
 #include "FOLMainWindows.h"
+#include "FOLMenuBars.h"
 #include "FOLMacAboutDlg.h"
 #include "FOLBackupWindows.h"
 #include "FOLProjectWindows.h"
@@ -320,6 +322,98 @@ TEST(DesktopStacking, ContentPanelsAndTheSizePanelStayAboveTheBackdrop)
         stage.staysAbove(templates->bigController(), QStringLiteral("big-template"));
         templates->onShowSmallTemplate();
     });
+}
+
+// The size and position panel floats over the program's windows: a photo selected with a click
+// on the page, then a click in the strip, the photos panel and the page leave it on top (as the
+// window manager stacks it) and in sight while View > Position and Size Window is checked; the
+// window manager's maximise (its button's place and a double click on the title bar) never
+// spreads it over the menu bar and the toolbar; its frame's close button takes the menu's check
+// away as its own close button does.
+TEST(DesktopStacking, TheSizePanelStaysOnTopOfThePanelsAndThePage)
+{
+    onTheDesktop(
+        [](Stage& stage) {
+            QWidget* panel = FOLMacInfoPanelController::sharedInfoPanelController();
+            QWidget* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+            QWidget* gallery = FOLGalleryController::sharedGalleryController();
+            QWidget* toolbar = FOLToolbarController::sharedToolbarController();
+            ASSERT_TRUE(stage.menu("onViewInfoWindowONOFF:"));
+            ASSERT_TRUE(waitFor([&] { return panel->isVisible() && isAbove(panel, storyboard); }, kPatience)) << "not shown";
+            FOLDocument* page = stage.controller.getActiveDoc();
+            auto* view = page ? dynamic_cast<FOLDrawView*>(page->drawView()) : nullptr;
+            ASSERT_NE(view, nullptr);
+            const CPaintPhoto* photo = nullptr;
+            for (const auto& object : page->getObjects())
+                if (const auto* p = dynamic_cast<const CPaintPhoto*>(object.get()); p && !photo)
+                    photo = p;
+            ASSERT_NE(photo, nullptr);
+            const FOLRect r = photo->getPosition();
+            const std::optional<QPoint> at = pageOnScreen(view, {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+            ASSERT_TRUE(at) << "the photo is covered";
+            ASSERT_TRUE(pointer(moveTo(*at) + QStringList{"sleep", "0.1", "click", "1"}));
+            ASSERT_TRUE(waitFor([&] { return !view->selection().empty(); }, kPatience)) << "the click selected nothing";
+            const auto onTop = [&] {
+                const QList<quint64> order = stacking();
+                const qsizetype own = order.indexOf(xid(panel));
+                for (const QWidget* w : {storyboard, gallery, stage.page})
+                    if (own < 0 || order.indexOf(xid(w)) > own)
+                        return false;
+                return panel->isVisible();
+            };
+            const auto state = [&] {
+                QStringList order;
+                for (const quint64 id : stacking())
+                    order << QString::number(id, 16);
+                return (run("xprop", {"-id", QString::number(xid(panel)), "_NET_WM_STATE", "WM_STATE"}).simplified() +
+                        QStringLiteral(" panel %1 at %2,%3 %4x%5 visible %6; stacking %7")
+                            .arg(xid(panel), 0, 16)
+                            .arg(frameOf(xid(panel)).x())
+                            .arg(frameOf(xid(panel)).y())
+                            .arg(frameOf(xid(panel)).width())
+                            .arg(frameOf(xid(panel)).height())
+                            .arg(panel->isVisible())
+                            .arg(order.join(' ')))
+                    .toStdString();
+            };
+            EXPECT_TRUE(waitFor(onTop, kPatience)) << "after the click on the photo; " << state();
+            for (QWidget* w : {storyboard, gallery, stage.page}) {
+                const QString name = QString::fromLatin1(w->metaObject()->className());
+                EXPECT_EQ(clickUncovered(w).toStdString(), std::string()) << "a click on " << name.toStdString();
+                EXPECT_TRUE(waitFor(onTop, kPatience)) << "buried by a click on " << name.toStdString() << "; " << state();
+                screenshot(QStringLiteral("size-panel-after-click-on-%1").arg(name));
+            }
+            // Its frame offers a close and no maximise; it asks for no minimise either (stock
+            // openbox keeps a minimise on every utility window whatever the hints say).
+            const QString actions = run("xprop", {"-id", QString::number(xid(panel)), "_NET_WM_ALLOWED_ACTIONS"});
+            EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << actions.toStdString();
+            EXPECT_FALSE(actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE"))) << actions.toStdString();
+            const QStringList motif =
+                run("xprop", {"-id", QString::number(xid(panel)), "_MOTIF_WM_HINTS"}).section('=', 1).split(',', Qt::SkipEmptyParts);
+            ASSERT_GE(motif.size(), 3) << motif.join(',').toStdString();
+            const uint functions = motif[1].trimmed().toUInt(nullptr, 16), decorations = motif[2].trimmed().toUInt(nullptr, 16);
+            EXPECT_EQ(functions & 0x38u, 0x20u) << "minimise 0x8, maximise 0x10, close 0x20: " << functions;
+            EXPECT_EQ(decorations & 0x60u, 0u) << "minimise 0x20, maximise 0x40: " << decorations;
+            // The window manager's ways to maximise.
+            const QRect frame = frameOf(xid(panel));
+            const int insideTop = insideRectOf(xid(panel)).top();
+            ASSERT_TRUE(pointer(moveTo(titleBarPoint(frame, insideTop, int(FrameButton::Maximise))) + QStringList{"sleep", "0.2", "click", "1"}));
+            ASSERT_TRUE(pointer(moveTo(QPoint(frame.left() + 20, titleBarPoint(frame, insideTop, 0).y())) +
+                                QStringList{"sleep", "0.2", "click", "--repeat", "2", "--delay", "80", "1"}));
+            settle();
+            EXPECT_FALSE(panel->windowState() & Qt::WindowMaximized);
+            EXPECT_GT(frameOf(xid(panel)).top(), frameOf(xid(toolbar)).bottom()) << "over the toolbar";
+            EXPECT_TRUE(panel->isVisible());
+            screenshot(QStringLiteral("size-panel-maximise"));
+            // Its frame's close.
+            const QRect closing = frameOf(xid(panel));
+            ASSERT_TRUE(pointer(moveTo(titleBarPoint(closing, insideRectOf(xid(panel)).top(), int(FrameButton::Close))) +
+                                QStringList{"sleep", "0.2", "click", "1"}));
+            EXPECT_TRUE(waitFor([&] { return !panel->isVisible(); }, kPatience)) << "the frame's close left it";
+            const FOLMenuAnswer check = stage.windows.menus().validate(stage.windows.menus().commandAction("onViewInfoWindowONOFF:"));
+            EXPECT_EQ(check.checked, std::optional<bool>(false)) << "View > Position and Size Window still checked";
+        },
+        QStringLiteral("1024x768x24"));
 }
 
 // A modal window (the export dialog) stands in front of every panel and is active, also after

@@ -4,6 +4,7 @@
 // panel leaves the page window its room, and every dialog fits the screen.
 #include "../../panels/controls/tests/support/XTaskBar.h"
 #include "support/AppTestSupport.h"
+#include "support/DesktopDrops.h"
 #include "support/DesktopPointer.h"
 #include "support/EnhancementEditorRun.h"
 #include "support/FtpServer.h"
@@ -64,6 +65,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +76,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -700,9 +703,26 @@ std::string lowScreenName(const ::testing::TestParamInfo<const char*>& info)
 
 class DesktopLowScreen : public ::testing::TestWithParam<const char*> {};
 
+// The cells of a list that its visible part shows whole, scrolled to its top.
+int cellsInSight(FOLThumbListCtrl* list)
+{
+    list->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    FOLMacThumbnailMatrix* grid = list->getThumbnailMatrix();
+    const QRect visible = list->viewport()->rect();
+    int n = 0;
+    for (int i = 0; i < list->getTotalCount(); ++i) {
+        const QRect cell = grid->cellFrame(i);
+        if (visible.contains(QRect(grid->mapTo(list->viewport(), cell.topLeft()), cell.size())))
+            ++n;
+    }
+    return n;
+}
+
 // The big template window, opened through the Window menu in the template panel's place, shows
 // more templates side by side than the small panel did, its reason to be; the window manager's
-// frames of it and of the page window beside it lie on the screen without overlapping.
+// frames of it and of the page window beside it lie in the free area without overlapping, the
+// page window keeping at least half the width to see and drop on, every other frame in place.
 TEST_P(DesktopLowScreen, TheBigTemplateWindowShowsMoreTemplatesAcross)
 {
     onTheDesktop(QString::fromLatin1(GetParam()) + QStringLiteral("x24"), [](Program& program) {
@@ -711,6 +731,8 @@ TEST_P(DesktopLowScreen, TheBigTemplateWindowShowsMoreTemplatesAcross)
         settle();
         const int small = templates->thumbListControl()->numberOfColumns();
         const int smallWidth = frameOf(xid(templates)).width();
+        ASSERT_TRUE(waitFor([&] { return templates->thumbListControl()->getTotalCount() > 0; }, kPatience));
+        const int smallInSight = cellsInSight(templates->thumbListControl());
         ASSERT_TRUE(program.menu("onMinMaxTempGallery:"));
         FOLBigTemplateController* big = templates->bigController();
         const QRect area = big->screen()->availableGeometry();
@@ -719,18 +741,270 @@ TEST_P(DesktopLowScreen, TheBigTemplateWindowShowsMoreTemplatesAcross)
             b = frameOf(xid(big));
             p = frameOf(xid(program.page()));
             return big->isVisible() && shownByTheWindowManager(big) && area.contains(b) && area.contains(p) && !b.intersects(p) &&
-                   p.left() <= b.right() + 2;
+                   p.left() <= b.right() + 2 && p.width() >= area.width() / 2 - 2 && misplacedFrames().isEmpty();
         };
         EXPECT_TRUE(waitFor(laidOut, kPatience))
-            << "big template window " << frameText(b).toStdString() << ", page window " << frameText(p).toStdString();
+            << "big template window " << frameText(b).toStdString() << ", page window " << frameText(p).toStdString()
+            << " in the free area " << frameText(area).toStdString() << "; " << misplacedFrames().toStdString();
         settle();
         EXPECT_GT(big->thumbList()->numberOfColumns(), small)
             << "the big window's frame is " << frameOf(xid(big)).width() << " wide, the small panel's " << smallWidth;
+        // And at least as many in sight at once, its list not given up for its buttons.
+        EXPECT_TRUE(waitFor([&] { return big->thumbList()->getTotalCount() > 0; }, kPatience));
+        EXPECT_GE(cellsInSight(big->thumbList()), smallInSight)
+            << "the big window's list is " << big->thumbList()->viewport()->width() << " x " << big->thumbList()->viewport()->height()
+            << ", the small panel's " << templates->thumbListControl()->viewport()->width() << " x "
+            << templates->thumbListControl()->viewport()->height();
         screenshot(QStringLiteral("%1-big-template-window").arg(QString::fromLatin1(GetParam())));
     });
 }
 
+// A button of a panel clicked with the X server's pointer.
+bool clickButton(QWidget* button)
+{
+    return pointer(moveTo(button->mapToGlobal(button->rect().center())) + QStringList{"sleep", "0.1", "click", "1"});
+}
+
+// The big gallery, opened from the photos panel's button as a new user does: every frame of the
+// program lies inside the free area, never past it even for a moment, and the page window beside
+// the big gallery keeps at least half the width, in sight and free of it; a photo dragged from
+// the big gallery onto the page lands there.
+TEST_P(DesktopLowScreen, TheBigGalleryLeavesThePageInSightToDropOn)
+{
+    onTheDesktop(
+        QString::fromLatin1(GetParam()) + QStringLiteral("x24"),
+        [](Program& program) {
+            FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+            QWidget* big = gallery->otlBigGalleryWindow();
+            ASSERT_TRUE(waitFor([&] { return standsFramed(gallery); }, kPatience));
+            settle();
+            ASSERT_TRUE(clickButton(gallery->button(FOLGalleryController::kBigGallery)));
+            ASSERT_TRUE(waitFor([&] { return standsFramed(big); }, kPatience)) << "the big gallery did not come up";
+            const QRect area = big->screen()->availableGeometry();
+            QRect b, p;
+            const auto besideEachOther = [&] {
+                b = frameOf(xid(big));
+                p = frameOf(xid(program.page()));
+                return area.contains(b) && area.contains(p) && !b.intersects(p) && p.width() >= area.width() / 2 - 2 &&
+                       misplacedFrames().isEmpty();
+            };
+            EXPECT_TRUE(waitFor(besideEachOther, kPatience))
+                << "big gallery " << frameText(b).toStdString() << ", page window " << frameText(p).toStdString()
+                << " in the free area " << frameText(area).toStdString() << "; " << misplacedFrames().toStdString();
+            settle();
+            screenshot(QStringLiteral("%1-big-gallery").arg(QString::fromLatin1(GetParam())));
+
+            FOLThumbListCtrl* list = gallery->bigGallery()->thumbList();
+            ASSERT_TRUE(waitFor([&] { return list->getTotalCount() > 0; }, kPatience)) << "the big gallery lists nothing";
+            FOLDocument* page = program.controller.getActiveDoc();
+            ASSERT_NE(page, nullptr);
+            const QString file = QFileInfo(gallery->itemText(true, 0)).fileName();
+            const auto photos = [&] {
+                int n = 0;
+                for (const auto& object : page->getObjects())
+                    if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get());
+                        photo && QString::fromStdString(photo->getPhotoFileName()).endsWith(QLatin1Char('/') + file))
+                        ++n;
+                return n;
+            };
+            const int before = photos();
+            auto* view = dynamic_cast<FOLDrawView*>(page->drawView());
+            ASSERT_NE(view, nullptr);
+            // Beside the page's middle, where the demo page has no placeholder to fill.
+            const CCanvasData* canvas = page->getCanvasData();
+            ASSERT_NE(canvas, nullptr);
+            const std::optional<QPoint> from = cellOnScreen(list, 0);
+            const std::optional<QPoint> to = pageOnScreen(view, {-canvas->getWidth() / 2.0f + 40, -canvas->getHeight() / 2.0f + 40});
+            ASSERT_TRUE(from) << "the big gallery's first photo is covered";
+            ASSERT_TRUE(to) << "the page is covered or out of the screen";
+            ASSERT_TRUE(drag(*from, *to));
+            EXPECT_TRUE(waitFor([&] { return photos() == before + 1; }, kPatience)) << file.toStdString() << " did not land on the page";
+            settle();
+            screenshot(QStringLiteral("%1-big-gallery-dropped").arg(QString::fromLatin1(GetParam())));
+        },
+        true);
+}
+
+// The frames the layout gives the program's windows, and the Window and View menus' states of
+// the panels, as text: two roads to one effect must give the same.
+QString layoutState(Program& program)
+{
+    QStringList out;
+    const FOLWindowRoles& roles = program.windows.roles();
+    const std::pair<FOLPanel, const char*> panels[] = {{FOLPanel::Toolbar, "toolbar"},         {FOLPanel::Storyboard, "storyboard"},
+                                                       {FOLPanel::Gallery, "photos"},          {FOLPanel::BigGallery, "big gallery"},
+                                                       {FOLPanel::Template, "templates"},      {FOLPanel::BigTemplate, "big templates"}};
+    for (const auto& [panel, name] : panels) {
+        const QWidget* w = roles.window(panel);
+        out << QStringLiteral("%1 %2").arg(QLatin1String(name), w && w->isVisible() ? frameText(frameOf(xid(w))) : QStringLiteral("hidden"));
+    }
+    out << QStringLiteral("page %1").arg(frameText(frameOf(xid(program.page()))));
+    FOLMenuBars& menus = program.windows.menus();
+    for (const char* selector : {"onMinMaxGallery:", "onMinMaxTempGallery:", "showHideGallery:", "showHideTemplate:", "showHideStoryboard:"}) {
+        const FOLMenuAnswer a = menus.validate(menus.commandAction(selector));
+        out << QStringLiteral("%1 %2%3").arg(QLatin1String(selector), a.enabled ? QStringLiteral("enabled") : QStringLiteral("grey"),
+                                             a.checked ? (*a.checked ? QStringLiteral(" checked") : QStringLiteral(" unchecked")) : QString());
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+// The big gallery and the big template window, each closed with its frame's close button: the
+// windows lie and the menus read as after the Window menu's own entry took it away, the small
+// window back in its place. With the big gallery up, hiding the storyboard lengthens the big
+// gallery up to the toolbar, whatever lies under it.
+TEST_P(DesktopLowScreen, ABigWindowsFrameCloseIsItsToggle)
+{
+    onTheDesktop(QString::fromLatin1(GetParam()) + QStringLiteral("x24"), [](Program& program) {
+        FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+        FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+        ASSERT_TRUE(waitFor([&] { return standsFramed(gallery) && standsFramed(templates); }, kPatience));
+        settle();
+        const struct {
+            const char* what;
+            QWidget* small;
+            QWidget* big;
+            FOLuBitmapButton* open;
+            const char* toggle;
+        } cases[] = {
+            {"big-gallery", gallery, gallery->otlBigGalleryWindow(), gallery->button(FOLGalleryController::kBigGallery), "onMinMaxGallery:"},
+            {"big-templates", templates, templates->otlBigTemplateWin(), templates->button(FOLTemplateController::kBig),
+             "onMinMaxTempGallery:"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const auto openBig = [&] {
+                ASSERT_TRUE(clickButton(c.open));
+                ASSERT_TRUE(waitFor([&] { return standsFramed(c.big) && !c.small->isVisible(); }, kPatience)) << "no big window";
+                settle();
+            };
+            const auto smallBack = [&] { return standsFramed(c.small) && !c.big->isVisible(); };
+            openBig();
+            ASSERT_TRUE(program.menu(c.toggle));
+            ASSERT_TRUE(waitFor(smallBack, kPatience)) << "the Window menu did not take the big window away";
+            settle();
+            const QString expected = layoutState(program);
+            openBig();
+            if (c.big == gallery->otlBigGalleryWindow()) {
+                // The storyboard's height goes to the big gallery and comes back from it.
+                QWidget* toolbar = FOLToolbarController::sharedToolbarController();
+                const QRect before = frameOf(xid(c.big));
+                ASSERT_TRUE(program.menu("showHideStoryboard:"));
+                EXPECT_TRUE(waitFor([&] { return frameOf(xid(c.big)).top() == frameOf(xid(toolbar)).bottom() + 1; }, kPatience))
+                    << "the big gallery " << frameText(frameOf(xid(c.big))).toStdString() << " under the toolbar "
+                    << frameText(frameOf(xid(toolbar))).toStdString();
+                screenshot(QStringLiteral("%1-big-gallery-without-storyboard").arg(QString::fromLatin1(GetParam())));
+                ASSERT_TRUE(program.menu("showHideStoryboard:"));
+                EXPECT_TRUE(waitFor([&] { return frameOf(xid(c.big)) == before; }, kPatience))
+                    << "the big gallery " << frameText(frameOf(xid(c.big))).toStdString() << ", was " << frameText(before).toStdString();
+                settle();
+            }
+            ASSERT_TRUE(pressTitleButton(c.big, 0));
+            EXPECT_TRUE(waitFor(smallBack, kPatience)) << "the frame's close did not bring the small window back";
+            QString now;
+            EXPECT_TRUE(waitFor([&] { return (now = layoutState(program)) == expected; }, kPatience))
+                << "after the frame's close: " << now.toStdString() << "\nafter the Window menu: " << expected.toStdString();
+            screenshot(QStringLiteral("%1-%2-closed").arg(QString::fromLatin1(GetParam()), QLatin1String(c.what)));
+        }
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(LowScreens, DesktopLowScreen, ::testing::Values("1024x768", "1280x800"), lowScreenName);
+
+// The window manager's maximise button, pressed three times on each window the layout takes back
+// from maximised, the big gallery and the big template window included: each time the window
+// comes back to the frame it had, not a little larger.
+TEST(DesktopWindows, AMaximisedWindowComesBackToTheSameFrame)
+{
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+        QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
+        ASSERT_TRUE(box && waitFor([&] { return standsFramed(gallery); }, kPatience));
+        ASSERT_TRUE(clickButton(gallery->button(FOLGalleryController::kEffects)));
+        const std::pair<QWidget*, const char*> windows[] = {{box, "effects box"},
+                                                            {gallery, "photos panel"},
+                                                            {FOLTemplateController::sharedTemplateController(), "template panel"},
+                                                            {FOLStoryBoardController::sharedStoryBoardController(), "storyboard"},
+                                                            {program.page(), "page window"}};
+        const auto thrice = [&](QWidget* w, const char* what) {
+            SCOPED_TRACE(what);
+            ASSERT_TRUE(waitFor([&] { return standsFramed(w); }, kPatience)) << "not shown";
+            settle();
+            const QRect first = frameOf(xid(w));
+            for (int time = 1; time <= 3; ++time) {
+                const MaximisedSeen maximised(w);
+                ASSERT_TRUE(pressTitleButton(w, 1));
+                EXPECT_TRUE(waitFor([&] { return maximised.seen; }, kPatience)) << "maximise " << time << " did nothing";
+                // Back, and staying there.
+                QRect now;
+                const auto back = [&] { return !(w->windowState() & Qt::WindowMaximized) && (now = frameOf(xid(w))) == first; };
+                EXPECT_TRUE(waitFor(back, kPatience) && (settle(), back()))
+                    << "after maximise " << time << ": " << frameText(now).toStdString() << ", was " << frameText(first).toStdString();
+            }
+            screenshot(QStringLiteral("maximised-thrice-%1").arg(QString::fromLatin1(what).replace(' ', '-')));
+        };
+        for (const auto& [w, what] : windows)
+            thrice(w, what);
+        // The big windows, each in the small one's place.
+        ASSERT_TRUE(clickButton(gallery->button(FOLGalleryController::kBigGallery)));
+        thrice(gallery->otlBigGalleryWindow(), "big gallery");
+        ASSERT_TRUE(program.menu("onMinMaxGallery:"));
+        FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+        ASSERT_TRUE(waitFor([&] { return standsFramed(gallery) && standsFramed(templates); }, kPatience));
+        ASSERT_TRUE(clickButton(templates->button(FOLTemplateController::kBig)));
+        thrice(templates->otlBigTemplateWin(), "big template window");
+    });
+}
+
+// The size and position panel, which floats over the program's windows, lies where it leaves the
+// page window's and the storyboard's title bar buttons in reach of the pointer on a low screen.
+TEST(DesktopWindows, TheSizePanelLeavesThePagesFrameButtonsFree)
+{
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        QWidget* panel = program.windows.roles().window(FOLPanel::SizePanel);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(program.menu("onViewInfoWindowONOFF:"));
+        ASSERT_TRUE(waitFor([&] { return standsFramed(panel); }, kPatience)) << "the size and position panel did not come up";
+        settle();
+        for (QWidget* w : {program.page(), static_cast<QWidget*>(FOLStoryBoardController::sharedStoryBoardController())})
+            for (int button = 0; button < 3; ++button) {
+                const QPoint at = titleButton(w, button);
+                EXPECT_TRUE(liesWithin(xid(w), topLevelUnder(at)))
+                    << w->metaObject()->className() << "'s title bar button " << button << " at (" << at.x() << ", " << at.y()
+                    << ") is covered; panel " << frameText(frameOf(xid(panel))).toStdString() << ", window "
+                    << frameText(frameOf(xid(w))).toStdString();
+            }
+        screenshot(QStringLiteral("size-panel-beside-the-page"));
+    });
+}
+
+// Full-screen mode through the View menu: every button of the toolbar is the toolbar's under the
+// pointer, whole, none covered by the page window's title bar.
+TEST(DesktopWindows, FullScreenLeavesTheToolbarsButtonsWhole)
+{
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        QWidget* toolbar = FOLToolbarController::sharedToolbarController();
+        ASSERT_TRUE(program.menu("onFullScreen:"));
+        ASSERT_TRUE(waitFor([&] { return program.controller.m_layoutFlags.m_bFullScreenMode; }, kPatience));
+        const auto covered = [&] {
+            QStringList out;
+            for (const QAbstractButton* b : toolbar->findChildren<QAbstractButton*>()) {
+                if (!b->isVisible())
+                    continue;
+                const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+                for (const QPoint at : {r.topLeft() + QPoint(2, 2), r.bottomLeft() + QPoint(2, -2), r.bottomRight() - QPoint(2, 2)})
+                    if (!liesWithin(xid(toolbar), topLevelUnder(at)))
+                        out << QStringLiteral("%1 at (%2, %3)").arg(b->objectName()).arg(at.x()).arg(at.y());
+            }
+            return out.join(QStringLiteral(", "));
+        };
+        QString seen;
+        settle();
+        EXPECT_TRUE(waitFor([&] { return (seen = covered()).isEmpty(); }, kPatience)) << "covered: " << seen.toStdString();
+        screenshot(QStringLiteral("full-screen"));
+        ASSERT_TRUE(program.menu("onFullScreen:"));
+        EXPECT_TRUE(waitFor([&] { return !program.controller.m_layoutFlags.m_bFullScreenMode; }, kPatience));
+    });
+}
 
 // Every place a page window is given as it shows, before the window manager maps it, that
 // does not lie inside the available area below the menu bar: the window manager puts such a

@@ -264,10 +264,11 @@ TEST_F(WindowLayoutTest, PagesTakeTheirTitleBarAllowanceOnlyWhereNoBarIsAbove)
         layout.showHideStoryboard();
         EXPECT_EQ(FOLWindowFrame(page0.get()), page) << c.toolbar << c.storyboard;
     }
-    // In full-screen mode the page keeps its 22 points under the toolbar.
+    // In full-screen mode the page ends where the toolbar begins: its title bar would cover
+    // the toolbar's buttons.
     roles.setWindow(FOLPanel::Toolbar, toolbar.get());
     layout.fullScreenModeOn();
-    EXPECT_EQ(FOLWindowFrame(page0.get()), (FOLScreenRect{0, 0, 1280, 1024 - 60 + 22}));
+    EXPECT_EQ(FOLWindowFrame(page0.get()), (FOLScreenRect{0, 0, 1280, 1024 - 60}));
     layout.fullScreenModeOff();
 }
 
@@ -290,10 +291,34 @@ TEST_F(WindowLayoutTest, BigGalleryRulesTheClientRectangle)
     layout.onViewShowTemplates();
     EXPECT_TRUE(gallery->isVisible());
     EXPECT_EQ(FOLWindowFrame(gallery.get()), galleryBefore);
-    templates->hide();  // the big gallery stands in for the small panels
+    // The big gallery stands over the template panel still on the screen under it: the
+    // storyboard's height goes to the big gallery, not to the panel it hides.
+    const FOLScreenRect templatesUnder = FOLWindowFrame(templates.get());
     layout.onViewShowStoryBoard();
     EXPECT_FALSE(storyboard->isVisible());
     EXPECT_EQ(FOLWindowFrame(bigGallery.get()).height, bg.height + 120);
+    EXPECT_EQ(FOLWindowFrame(templates.get()), templatesUnder);
+    layout.onViewShowStoryBoard();
+    EXPECT_EQ(FOLWindowFrame(bigGallery.get()), bg);
+}
+
+// However wide the big gallery's own frame, the page keeps half the screen beside it; and a
+// panel that cannot be made as narrow as its share makes the page lie over it, never push the
+// page past the screen's edge.
+TEST_F(WindowLayoutTest, TheBigGalleryLeavesThePageOnTheScreen)
+{
+    layout.flags().m_bIsBigGalleryVisible = true;
+    bigGallery->resize(1250, 100);
+    layout.reArrangeWindows();
+    EXPECT_EQ(FOLWindowFrame(bigGallery.get()).width, 640);
+    EXPECT_EQ(FOLWindowFrame(page0.get()).x, 640);
+    EXPECT_EQ(FOLWindowFrame(page0.get()).width, 640);
+    bigGallery->setMinimumWidth(1250);
+    page0->setMinimumWidth(200);
+    layout.reArrangeWindows();
+    const FOLScreenRect page = FOLWindowFrame(page0.get());
+    EXPECT_LE(page.x + page.width, 1280);
+    EXPECT_GE(page.width, 200);
 }
 
 // The page window goes beside the big template window's frame as it stands: placed as it shows,
@@ -410,8 +435,14 @@ TEST_F(WindowLayoutTest, FullScreenHidesTheSystemsBarAndComesBack)
     for (QWidget* w : {templates.get(), gallery.get()})
         w->hide();
     EXPECT_TRUE(backdrop->menuBar()->isHidden());
-    EXPECT_EQ(FOLWindowFrame(page0.get()), (FOLScreenRect{0, 0, 1280, 1024 - 60 + 22}));
+    EXPECT_EQ(FOLWindowFrame(page0.get()), (FOLScreenRect{0, 0, 1280, 1024 - 60}));
     EXPECT_EQ(FOLWindowFrame(toolbar.get()), (FOLScreenRect{0, 1024 - 60, 1280, 60}));
+    // The template panel's toggle keeps the page below the toolbar too.
+    layout.showHideTemplate();
+    EXPECT_TRUE(templates->isVisible());
+    EXPECT_EQ(FOLWindowFrame(page0.get()), (FOLScreenRect{201, 0, 1280 - 201, 1024 - 60}));
+    layout.showHideTemplate();
+    EXPECT_EQ(FOLWindowFrame(page0.get()), (FOLScreenRect{0, 0, 1280, 1024 - 60}));
     EXPECT_TRUE(layout.flags().tm_bIsGalleryVisible && layout.flags().tm_bIsTemplateVisible);
     EXPECT_FALSE(layout.flags().tm_bIsStoryboardVisible);
     EXPECT_FALSE(layout.flags().m_bIsGalleryVisible);
