@@ -6,8 +6,12 @@
 #include "FOLSettingsCoding.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -336,6 +340,106 @@ void CAppInfo::readAppSettings(const std::filesystem::path& applicationFolder, C
     flag("Current Cursor Position", 0, m_LastRuler.m_bCutCurrentPos);
     flag("Snap To Grid", 1, blSnapToGrid);
     storeDefaultColors();
+    followApplicationFolder(applicationFolder, context);
+}
+
+namespace {
+
+QString folderText(const std::filesystem::path& folder)
+{
+    return QDir::cleanPath(QString::fromStdString(folder.string()));
+}
+
+bool isFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+// The application folder that settings of an older version, which did not record it, were
+// written in: the folder holding the "Projects", "Photos" or "Texture" category the start
+// makes of its own content folders, when it is not this one and is gone or is another
+// application folder (holding settings of its own). Empty when there is none.
+QString formerApplicationFolder(CAppInfo& settings, const QString& now)
+{
+    const std::pair<int, const char*> own[] = {
+        {CAppInfo::kProjects, "Projects"}, {CAppInfo::kPhotos, "Photos"}, {CAppInfo::kTextures, "Texture"}};
+    for (const auto& [kind, name] : own) {
+        for (const auto& info : settings.getCategoryGrp(kind)->list()) {
+            const QFileInfo path(QDir::cleanPath(info->m_szPath));
+            if (info->m_szName.compare(QLatin1String(name), Qt::CaseInsensitive) != 0
+                || path.fileName().compare(QLatin1String(name), Qt::CaseInsensitive) != 0 || !path.isAbsolute())
+                continue;
+            const QString folder = path.path();
+            if (folder == now)
+                continue;
+            if (!QFileInfo::exists(folder)
+                || QFileInfo::exists(QString::fromStdString(CAppInfo::settingsPath(folder.toStdString()).string())))
+                return folder;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void CAppInfo::followApplicationFolder(const std::filesystem::path& applicationFolder, CApplicationContext& context)
+{
+    const QString now = folderText(applicationFolder);
+    const QString key = QLatin1String(kApplicationFolderKey);
+    QString was = QDir::cleanPath(m_MapPreferenceInfo.value(key).toString());
+    if (was.isEmpty() || was == QLatin1String("."))
+        was = formerApplicationFolder(*this, now);
+    // Every later write says where the settings belong.
+    const auto record = qScopeGuard([&] { m_MapPreferenceInfo.insert(key, now); });
+    if (was.isEmpty() || was == now || now.isEmpty())
+        return;
+    // A path below the former folder, read below this one; false for any other path.
+    const auto follow = [&](QString& path) {
+        if (path != was && !path.startsWith(was + QLatin1Char('/')))
+            return false;
+        path = now + path.mid(was.size());
+        return true;
+    };
+    for (int kind : {kPhotos, kClipArt, kBorders, kMasks, kBackgrounds, kTextures, kProjects, kSlideShows}) {
+        CCategoryInfoGrp& group = *getCategoryGrp(kind);
+        std::vector<std::shared_ptr<CCategoryInfo>> kept;
+        for (const auto& info : group.list()) {
+            auto moved = std::make_shared<CCategoryInfo>(*info);
+            if (follow(moved->m_szPath)) {
+                // A folder of the former place this one lacks is no category here; one this
+                // place lists already (under a second name, by an earlier start here) is
+                // listed once, under the name the user knew.
+                if (!isFolder(moved->m_szPath))
+                    continue;
+                std::erase_if(kept, [&](const auto& other) {
+                    return other->m_szPath == moved->m_szPath && other->m_szFilter == moved->m_szFilter;
+                });
+            } else if (std::any_of(kept.begin(), kept.end(), [&](const auto& other) {
+                           return other->m_szPath == moved->m_szPath && other->m_szFilter == moved->m_szFilter;
+                       })) {
+                continue;
+            }
+            kept.push_back(std::move(moved));
+        }
+        group.copyCatInfo(kept, false);
+        if (std::optional<QString> last = group.getLastSelFile(); last && follow(*last))
+            group.setLastSelFile(last);
+    }
+    if (follow(m_LastPrjInfo.m_szProjPath) && !isFolder(m_LastPrjInfo.m_szProjPath))
+        m_LastPrjInfo.m_szProjPath.clear();
+    follow(m_LastTextInfo.m_szTextureFile);
+    for (QVariantMap* map : {&m_MapPreferenceInfo, &m_MapLastSelInfo})
+        for (auto it = map->begin(); it != map->end(); ++it)
+            if (QString text = it.value().toString(); it.value().typeId() == QMetaType::QString && follow(text))
+                it.value() = text;
+    // The profile is the user's, shared by every copy: its paths follow a folder that moved,
+    // not one that was copied and is still there.
+    if (QFileInfo::exists(was))
+        return;
+    const std::pair<const char*, const char*> entries[] = {
+        {"Preferences", "ExportPath"}, {"Preferences", "Album Path"}, {"Talbrook", "PrefAlbumPath"}};
+    for (const auto& [section, entry] : entries) {
+        QString path = QDir::cleanPath(QString::fromStdString(context.getProfileString(section, entry, "")));
+        if (follow(path))
+            context.writeProfileString(section, entry, path.toStdString());
+    }
 }
 
 void CAppInfo::storeDefaultColors()

@@ -154,6 +154,8 @@ public:
     // adds the default effect colours the preference map lacks. A file that is short,
     // foreign or damaged gives the creation values for what cannot be taken; it is logged
     // and kept aside as "settings.cfg.damaged". The context serves the profile store.
+    // Settings written in another place (the application folder moved or copied since) have
+    // their paths below that place read below this folder, see followApplicationFolder.
     void readAppSettings(const std::filesystem::path& applicationFolder, CApplicationContext& context);
     // Writes "settings.cfg" safely (the previous file survives a failed write); a failure
     // is logged and answered false.
@@ -197,7 +199,11 @@ public:
     bool blSnapToGrid = false;
     int iToleranceLevel = 40;
 
+    // The preference holding the application folder the settings were last read in.
+    static constexpr const char* kApplicationFolderKey = "ApplicationFolder";
+
 private:
+    void followApplicationFolder(const std::filesystem::path& applicationFolder, CApplicationContext& context);
     void copyDefaults(const std::vector<std::pair<const char*, const char*>>& pairs);
     void storeDefaultColors();
 
