@@ -14,6 +14,7 @@
 #include "CAlphaData.h"
 #include "CBlurSharpData.h"
 #include "CCanvasData.h"
+#include "CDefaultEffectRenderers.h"
 #include "CFillPattern.h"
 #include "CGlowData.h"
 #include "CHeadlessApplicationContext.h"
@@ -477,6 +478,9 @@ int main(int argc, char* argv[])
     options.profileFolder = folder / ".profile";
     CHeadlessApplicationContext context(options);
     CApplicationContext::setShared(&context);
+    // The pages' previews are drawn as the program draws them: with their masks, frames and
+    // effects, not the bare photos.
+    FOLInstallDefaultEffectRenderers();
 
     std::filesystem::create_directories(folder / "Demo");
     p.mask = (std::filesystem::absolute(folder) / "Oval mask.png").string();
