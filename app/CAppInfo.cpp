@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -211,11 +210,13 @@ void CAppInfo::setLastPrjInfo(const CAlbmPrjInfo* info)
         m_LastPrjInfo = *info;
 }
 
-std::vector<uint8_t> CAppInfo::toBytes() const
+std::vector<uint8_t> CAppInfo::toBytes() const { return toBytes(m_MapPreferenceInfo); }
+
+std::vector<uint8_t> CAppInfo::toBytes(const QVariantMap& preferences) const
 {
     FOLArchiveWriter coder;
     coder.beginObject();
-    putMap(coder, m_MapPreferenceInfo);
+    putMap(coder, preferences);
     m_PhotosCatGrp.encodeWithCoder(coder);
     m_BrushesCatGrp.encodeWithCoder(coder);
     m_FramesCatGrp.encodeWithCoder(coder);
@@ -352,12 +353,13 @@ QString folderText(const std::filesystem::path& folder)
 
 bool isFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
-// The application folder that settings of an older version, which did not record it, were
-// written in: the folder holding the "Projects", "Photos" or "Texture" category the start
-// makes of its own content folders, when it is not this one and is gone or is another
-// application folder (holding settings of its own). Empty when there is none.
-QString formerApplicationFolder(CAppInfo& settings, const QString& now)
+// The application folders that settings of an older version, which did not record theirs,
+// were written in: the folders holding the "Projects", "Photos" or "Texture" categories a start
+// makes of its own content folders, other than this one, and gone or another application
+// folder (holding settings of its own).
+QStringList formerApplicationFolders(CAppInfo& settings, const QString& now)
 {
+    QStringList folders;
     const std::pair<int, const char*> own[] = {
         {CAppInfo::kProjects, "Projects"}, {CAppInfo::kPhotos, "Photos"}, {CAppInfo::kTextures, "Texture"}};
     for (const auto& [kind, name] : own) {
@@ -367,35 +369,36 @@ QString formerApplicationFolder(CAppInfo& settings, const QString& now)
                 || path.fileName().compare(QLatin1String(name), Qt::CaseInsensitive) != 0 || !path.isAbsolute())
                 continue;
             const QString folder = path.path();
-            if (folder == now)
+            if (folder == now || folders.contains(folder))
                 continue;
             if (!QFileInfo::exists(folder)
                 || QFileInfo::exists(QString::fromStdString(CAppInfo::settingsPath(folder.toStdString()).string())))
-                return folder;
+                folders << folder;
         }
     }
-    return {};
+    return folders;
 }
 
 } // namespace
 
 void CAppInfo::followApplicationFolder(const std::filesystem::path& applicationFolder, CApplicationContext& context)
 {
-    const QString now = folderText(applicationFolder);
-    const QString key = QLatin1String(kApplicationFolderKey);
-    QString was = QDir::cleanPath(m_MapPreferenceInfo.value(key).toString());
-    if (was.isEmpty() || was == QLatin1String("."))
-        was = formerApplicationFolder(*this, now);
-    // Every later write says where the settings belong.
-    const auto record = qScopeGuard([&] { m_MapPreferenceInfo.insert(key, now); });
-    if (was.isEmpty() || was == now || now.isEmpty())
+    const QString now = folderText(std::filesystem::absolute(applicationFolder));
+    const QString recorded = QDir::cleanPath(m_MapPreferenceInfo.take(QLatin1String(kApplicationFolderKey)).toString());
+    QStringList formers = formerApplicationFolders(*this, now);
+    if (!recorded.isEmpty() && recorded != QLatin1String(".") && recorded != now)
+        formers.prepend(recorded);
+    if (formers.isEmpty() || now.isEmpty())
         return;
-    // A path below the former folder, read below this one; false for any other path.
+    // A path below a former folder, read below this one; false for any other path.
     const auto follow = [&](QString& path) {
-        if (path != was && !path.startsWith(was + QLatin1Char('/')))
-            return false;
-        path = now + path.mid(was.size());
-        return true;
+        for (const QString& was : formers) {
+            if (path == was || path.startsWith(was + QLatin1Char('/'))) {
+                path = now + path.mid(was.size());
+                return true;
+            }
+        }
+        return false;
     };
     for (int kind : {kPhotos, kClipArt, kBorders, kMasks, kBackgrounds, kTextures, kProjects, kSlideShows}) {
         CCategoryInfoGrp& group = *getCategoryGrp(kind);
@@ -431,10 +434,10 @@ void CAppInfo::followApplicationFolder(const std::filesystem::path& applicationF
                 it.value() = text;
     // The profile is the user's, shared by every copy: its paths follow a folder that moved,
     // not one that was copied and is still there.
-    if (QFileInfo::exists(was))
-        return;
+    formers.removeIf([](const QString& was) { return QFileInfo::exists(was); });
     const std::pair<const char*, const char*> entries[] = {
-        {"Preferences", "ExportPath"}, {"Preferences", "Album Path"}, {"Talbrook", "PrefAlbumPath"}};
+        {"Preferences", "ExportPath"}, {"Preferences", "ISODirPath"}, {"Preferences", "Album Path"},
+        {"Talbrook", "PrefAlbumPath"}, {"Talbrook", "RecentProjectFile"}};
     for (const auto& [section, entry] : entries) {
         QString path = QDir::cleanPath(QString::fromStdString(context.getProfileString(section, entry, "")));
         if (follow(path))
@@ -453,7 +456,12 @@ void CAppInfo::storeDefaultColors()
 bool CAppInfo::writeAppSettings(const std::filesystem::path& applicationFolder) const
 {
     const std::filesystem::path path = settingsPath(applicationFolder);
-    const std::vector<uint8_t> bytes = toBytes();
+    // The file says where it was written, so that a copy of the folder elsewhere reads its
+    // paths in its own place.
+    QVariantMap preferences = m_MapPreferenceInfo;
+    preferences.insert(QLatin1String(kApplicationFolderKey),
+                       QDir::cleanPath(QString::fromStdString(std::filesystem::absolute(applicationFolder).string())));
+    const std::vector<uint8_t> bytes = toBytes(preferences);
     FOLSafeFile out(path);
     FILE* f = bytes.empty() ? nullptr : out.open();
     if (f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && out.commit())

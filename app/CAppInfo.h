@@ -199,10 +199,12 @@ public:
     bool blSnapToGrid = false;
     int iToleranceLevel = 40;
 
-    // The preference holding the application folder the settings were last read in.
+    // The preference the settings file records the application folder it was written in with
+    // (taken out again when it is read).
     static constexpr const char* kApplicationFolderKey = "ApplicationFolder";
 
 private:
+    std::vector<uint8_t> toBytes(const QVariantMap& preferences) const;
     void followApplicationFolder(const std::filesystem::path& applicationFolder, CApplicationContext& context);
     void copyDefaults(const std::vector<std::pair<const char*, const char*>>& pairs);
     void storeDefaultColors();
