@@ -1820,6 +1820,7 @@ TEST(LocatedPictures, TheDemoAlbumsPreviewsShowItsPages)
     const fs::path album = app / "Demo Album";
     fs::remove_all(album / "Demo");
     fs::remove(album / "Demo.xlb");
+    fs::remove_all(album / ".profile");
     QProcess tool;
     QStringList arguments{QString::fromStdString(album.string())};
     for (const char* picture : {"photo1.jpg", "photo2.jpg", "photo3.jpg", "clipart1.png", "clipart2.png"})
@@ -1827,6 +1828,8 @@ TEST(LocatedPictures, TheDemoAlbumsPreviewsShowItsPages)
     tool.start(QStringLiteral(FOL_MAKE_DEMO_ALBUM), arguments);
     ASSERT_TRUE(tool.waitForFinished(120000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    // The album ships as the tool leaves it: nothing of the tool's own working state.
+    EXPECT_FALSE(fs::exists(album / ".profile")) << "the tool left its profile in the album";
     QDir().mkpath(QStringLiteral("grabs"));
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE(page);
