@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -69,24 +70,41 @@ bool recropPhoto(CPaintPhoto& photo, const std::string& path, const FOLSize& fra
     return true;
 }
 
-// An effect size scaled with the page width; kept when the result leaves 0..limit.
-void scaleEffect(CPaintObj& object, bool present, PaintPropertyId id, float factor, int limit)
+// How a scaled effect size becomes a whole pixel count again.
+enum class EffectScaling {
+    // With a parent album's page width: truncated, and kept as it was when the result leaves
+    // 0..limit.
+    WithPageWidth,
+    // With a new resolution, keeping the printed size: rounded, and held at the limit.
+    KeepPrintedSize,
+};
+
+void scaleEffect(CPaintObj& object, bool present, PaintPropertyId id, float factor, int limit, EffectScaling how)
 {
     if (!present)
         return;
-    const float scaled = std::trunc(float(object.getIntPropertyValue(id)) * factor);
-    if (scaled >= 0 && scaled <= float(limit))
+    const double exact = double(object.getIntPropertyValue(id)) * double(factor);
+    if (how == EffectScaling::KeepPrintedSize) {
+        object.setProperty(id, int(std::clamp(std::lround(exact), 0L, long(limit))));
+        return;
+    }
+    const double scaled = std::trunc(exact);
+    if (scaled >= 0 && scaled <= double(limit))
         object.setProperty(id, int(scaled));
 }
 
-void scaleEffects(CPaintObj& object, float fx)
+// The limits are those of the effect panels' sliders; a line's width shares the outline's.
+void scaleEffects(CPaintObj& object, float factor, EffectScaling how)
 {
-    scaleEffect(object, object.outerOutlineData() != nullptr, PROP_OUTER_OUTLINE_SIZE, fx, 100);
-    scaleEffect(object, object.innerOutlineData() != nullptr, PROP_INNER_OUTLINE_SIZE, fx, 100);
-    scaleEffect(object, object.centerOutlineData() != nullptr, PROP_CENTER_OUTLINE_SIZE, fx, 100);
-    scaleEffect(object, object.shadowData() != nullptr, PROP_SHADOW_DEPTH, fx, 100);
-    scaleEffect(object, object.glowData() != nullptr, PROP_INNER_GLOW_SIZE, fx, 250);
-    scaleEffect(object, object.glowData() != nullptr, PROP_OUTER_GLOW_SIZE, fx, 250);
+    constexpr int kOutlineLimit = 100, kGlowLimit = 250;
+    scaleEffect(object, object.outerOutlineData() != nullptr, PROP_OUTER_OUTLINE_SIZE, factor, kOutlineLimit, how);
+    scaleEffect(object, object.innerOutlineData() != nullptr, PROP_INNER_OUTLINE_SIZE, factor, kOutlineLimit, how);
+    scaleEffect(object, object.centerOutlineData() != nullptr, PROP_CENTER_OUTLINE_SIZE, factor, kOutlineLimit, how);
+    scaleEffect(object, object.shadowData() != nullptr, PROP_SHADOW_DEPTH, factor, kOutlineLimit, how);
+    scaleEffect(object, object.glowData() != nullptr, PROP_INNER_GLOW_SIZE, factor, kGlowLimit, how);
+    scaleEffect(object, object.glowData() != nullptr, PROP_OUTER_GLOW_SIZE, factor, kGlowLimit, how);
+    if (how == EffectScaling::KeepPrintedSize)
+        scaleEffect(object, object.objectKind() == PaintObjectKind::Line, PROP_LINE_SIZE, factor, kOutlineLimit, how);
 }
 
 // The height a block's lines take at the given resolution, wrapped in the given width; 0 when
@@ -162,6 +180,10 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
     const float pointRatio = float(exactPointRatio);
     // The resolution a block is drawn at when its page gives none.
     const int dpi = newDPI > 0 ? newDPI : 72;
+    // Effect sizes are pixel counts: at a new resolution they follow it, or every outline,
+    // line and shadow would print thinner or thicker than before.
+    const bool newResolution = !options.forParentAlbum && options.oldDPI > 0 && newDPI > 0 && options.oldDPI != newDPI;
+    const float resolutionRatio = newResolution ? float(newDPI) / float(options.oldDPI) : 1.0f;
 
     for (const auto& object : objects) {
         if (!object)
@@ -196,6 +218,8 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
         } else {
             object->setBaseRect(moved);
         }
+        if (newResolution)
+            scaleEffects(*object, resolutionRatio, EffectScaling::KeepPrintedSize);
 
         if (kind == PaintObjectKind::Photo) {
             auto& photo = static_cast<CPaintPhoto&>(*object);
@@ -231,7 +255,7 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
         object->m_bValueChanged = true;
         object->notifyOutline();
         if (options.forParentAlbum)
-            scaleEffects(*object, fx);
+            scaleEffects(*object, fx, EffectScaling::WithPageWidth);
     }
     return true;
 }

@@ -23,7 +23,9 @@ struct FOLRelayoutOptions {
     // Objects are not moved to their page half (while an export runs or pages are imported).
     bool keepPagePosition = false;
     // The resolution the old page size was counted at; 0 when it is the canvas's own. Point
-    // sizes follow the printed page, so a page of another resolution corrects the pixel ratio.
+    // sizes follow the printed page, so a page of another resolution corrects the pixel ratio;
+    // its effect sizes (outlines, shadow depth, glows, line widths) follow the resolutions'
+    // ratio, rounded and held at their limits.
     int oldDPI = 0;
     // Called for each text whose font size changed (the text panel shows it again).
     std::function<void(CPaintText&)> textResized;

@@ -76,7 +76,9 @@ void DlgAlbumPageController::readLastSettings()
     m_txtThick->setText(QString::number(last.m_nOutlineSize));
     setTheBorderColor(last.m_clrOutline);
     (last.m_blFirstPgPos ? m_firstRight : m_firstLeft)->setChecked(true);
-    if (last.m_szProjPath.isEmpty())
+    // The last projects folder when it is still there; else the application's own, never a
+    // folder tree made again where an album once went (a folder since moved away).
+    if (last.m_szProjPath.isEmpty() || !QFileInfo(last.m_szProjPath).isDir())
         last.m_szProjPath = applicationFolder() + QStringLiteral("/Projects");
     const QString preferred = QString::fromStdString(c->getProfileString("Talbrook", "PrefAlbumPath", ""));
     m_txtPath->setText(preferred.isEmpty() ? last.m_szProjPath : preferred);

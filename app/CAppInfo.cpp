@@ -6,8 +6,11 @@
 #include "FOLSettingsCoding.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -207,11 +210,13 @@ void CAppInfo::setLastPrjInfo(const CAlbmPrjInfo* info)
         m_LastPrjInfo = *info;
 }
 
-std::vector<uint8_t> CAppInfo::toBytes() const
+std::vector<uint8_t> CAppInfo::toBytes() const { return toBytes(m_MapPreferenceInfo); }
+
+std::vector<uint8_t> CAppInfo::toBytes(const QVariantMap& preferences) const
 {
     FOLArchiveWriter coder;
     coder.beginObject();
-    putMap(coder, m_MapPreferenceInfo);
+    putMap(coder, preferences);
     m_PhotosCatGrp.encodeWithCoder(coder);
     m_BrushesCatGrp.encodeWithCoder(coder);
     m_FramesCatGrp.encodeWithCoder(coder);
@@ -336,6 +341,108 @@ void CAppInfo::readAppSettings(const std::filesystem::path& applicationFolder, C
     flag("Current Cursor Position", 0, m_LastRuler.m_bCutCurrentPos);
     flag("Snap To Grid", 1, blSnapToGrid);
     storeDefaultColors();
+    followApplicationFolder(applicationFolder, context);
+}
+
+namespace {
+
+QString folderText(const std::filesystem::path& folder)
+{
+    return QDir::cleanPath(QString::fromStdString(folder.string()));
+}
+
+bool isFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+// The application folders that settings of an older version, which did not record theirs,
+// were written in: the folders holding the "Projects", "Photos" or "Texture" categories a start
+// makes of its own content folders, other than this one, and gone or another application
+// folder (holding settings of its own).
+QStringList formerApplicationFolders(CAppInfo& settings, const QString& now)
+{
+    QStringList folders;
+    const std::pair<int, const char*> own[] = {
+        {CAppInfo::kProjects, "Projects"}, {CAppInfo::kPhotos, "Photos"}, {CAppInfo::kTextures, "Texture"}};
+    for (const auto& [kind, name] : own) {
+        for (const auto& info : settings.getCategoryGrp(kind)->list()) {
+            const QFileInfo path(QDir::cleanPath(info->m_szPath));
+            if (info->m_szName.compare(QLatin1String(name), Qt::CaseInsensitive) != 0
+                || path.fileName().compare(QLatin1String(name), Qt::CaseInsensitive) != 0 || !path.isAbsolute())
+                continue;
+            const QString folder = path.path();
+            if (folder == now || folders.contains(folder))
+                continue;
+            if (!QFileInfo::exists(folder)
+                || QFileInfo::exists(QString::fromStdString(CAppInfo::settingsPath(folder.toStdString()).string())))
+                folders << folder;
+        }
+    }
+    return folders;
+}
+
+} // namespace
+
+void CAppInfo::followApplicationFolder(const std::filesystem::path& applicationFolder, CApplicationContext& context)
+{
+    const QString now = folderText(std::filesystem::absolute(applicationFolder));
+    const QString recorded = QDir::cleanPath(m_MapPreferenceInfo.take(QLatin1String(kApplicationFolderKey)).toString());
+    QStringList formers = formerApplicationFolders(*this, now);
+    if (!recorded.isEmpty() && recorded != QLatin1String(".") && recorded != now)
+        formers.prepend(recorded);
+    if (formers.isEmpty() || now.isEmpty())
+        return;
+    // A path below a former folder, read below this one; false for any other path.
+    const auto follow = [&](QString& path) {
+        for (const QString& was : formers) {
+            if (path == was || path.startsWith(was + QLatin1Char('/'))) {
+                path = now + path.mid(was.size());
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int kind : {kPhotos, kClipArt, kBorders, kMasks, kBackgrounds, kTextures, kProjects, kSlideShows}) {
+        CCategoryInfoGrp& group = *getCategoryGrp(kind);
+        std::vector<std::shared_ptr<CCategoryInfo>> kept;
+        for (const auto& info : group.list()) {
+            auto moved = std::make_shared<CCategoryInfo>(*info);
+            if (follow(moved->m_szPath)) {
+                // A folder of the former place this one lacks is no category here; one this
+                // place lists already (under a second name, by an earlier start here) is
+                // listed once, under the name the user knew.
+                if (!isFolder(moved->m_szPath))
+                    continue;
+                std::erase_if(kept, [&](const auto& other) {
+                    return other->m_szPath == moved->m_szPath && other->m_szFilter == moved->m_szFilter;
+                });
+            } else if (std::any_of(kept.begin(), kept.end(), [&](const auto& other) {
+                           return other->m_szPath == moved->m_szPath && other->m_szFilter == moved->m_szFilter;
+                       })) {
+                continue;
+            }
+            kept.push_back(std::move(moved));
+        }
+        group.copyCatInfo(kept, false);
+        if (std::optional<QString> last = group.getLastSelFile(); last && follow(*last))
+            group.setLastSelFile(last);
+    }
+    if (follow(m_LastPrjInfo.m_szProjPath) && !isFolder(m_LastPrjInfo.m_szProjPath))
+        m_LastPrjInfo.m_szProjPath.clear();
+    follow(m_LastTextInfo.m_szTextureFile);
+    for (QVariantMap* map : {&m_MapPreferenceInfo, &m_MapLastSelInfo})
+        for (auto it = map->begin(); it != map->end(); ++it)
+            if (QString text = it.value().toString(); it.value().typeId() == QMetaType::QString && follow(text))
+                it.value() = text;
+    // The profile is the user's, shared by every copy: its paths follow a folder that moved,
+    // not one that was copied and is still there.
+    formers.removeIf([](const QString& was) { return QFileInfo::exists(was); });
+    const std::pair<const char*, const char*> entries[] = {
+        {"Preferences", "ExportPath"}, {"Preferences", "ISODirPath"}, {"Preferences", "Album Path"},
+        {"Talbrook", "PrefAlbumPath"}, {"Talbrook", "RecentProjectFile"}};
+    for (const auto& [section, entry] : entries) {
+        QString path = QDir::cleanPath(QString::fromStdString(context.getProfileString(section, entry, "")));
+        if (follow(path))
+            context.writeProfileString(section, entry, path.toStdString());
+    }
 }
 
 void CAppInfo::storeDefaultColors()
@@ -349,7 +456,12 @@ void CAppInfo::storeDefaultColors()
 bool CAppInfo::writeAppSettings(const std::filesystem::path& applicationFolder) const
 {
     const std::filesystem::path path = settingsPath(applicationFolder);
-    const std::vector<uint8_t> bytes = toBytes();
+    // The file says where it was written, so that a copy of the folder elsewhere reads its
+    // paths in its own place.
+    QVariantMap preferences = m_MapPreferenceInfo;
+    preferences.insert(QLatin1String(kApplicationFolderKey),
+                       QDir::cleanPath(QString::fromStdString(std::filesystem::absolute(applicationFolder).string())));
+    const std::vector<uint8_t> bytes = toBytes(preferences);
     FOLSafeFile out(path);
     FILE* f = bytes.empty() ? nullptr : out.open();
     if (f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && out.commit())

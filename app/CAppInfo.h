@@ -154,6 +154,8 @@ public:
     // adds the default effect colours the preference map lacks. A file that is short,
     // foreign or damaged gives the creation values for what cannot be taken; it is logged
     // and kept aside as "settings.cfg.damaged". The context serves the profile store.
+    // Settings written in another place (the application folder moved or copied since) have
+    // their paths below that place read below this folder, see followApplicationFolder.
     void readAppSettings(const std::filesystem::path& applicationFolder, CApplicationContext& context);
     // Writes "settings.cfg" safely (the previous file survives a failed write); a failure
     // is logged and answered false.
@@ -197,7 +199,13 @@ public:
     bool blSnapToGrid = false;
     int iToleranceLevel = 40;
 
+    // The preference the settings file records the application folder it was written in with
+    // (taken out again when it is read).
+    static constexpr const char* kApplicationFolderKey = "ApplicationFolder";
+
 private:
+    std::vector<uint8_t> toBytes(const QVariantMap& preferences) const;
+    void followApplicationFolder(const std::filesystem::path& applicationFolder, CApplicationContext& context);
     void copyDefaults(const std::vector<std::pair<const char*, const char*>>& pairs);
     void storeDefaultColors();
 

@@ -725,6 +725,9 @@ private:
     // alert and panel run their own event loops, in which a new question only queues).
     void askWaitingQuestions();
     void askAboutDrawnFile(const std::string& path);
+    // Whether an open page names the file as a photo (not only as clip-art, a mask or a
+    // border); a file no open page names counts as a photo.
+    bool namedAsPhotoOnOpenPages(const std::string& path) const;
     // What a page gets for a file of this kind the user did not locate: its own path when
     // the photo's whole folder is gone, else the placeholder photo (kind 2), "XXX" (clip-art,
     // dropped from its page) or "" (a texture, mask or border leaves the object).

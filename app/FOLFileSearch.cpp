@@ -4,10 +4,12 @@
 
 #include "CAlbumManager.h"
 #include "CAlbumManagerFiles.h"
+#include "CAlphaData.h"
 #include "CExportDetails.h"
 #include "CCanvasData.h"
 #include "CDeleteAction.h"
 #include "CFillPattern.h"
+#include "CPaintFrameData.h"
 #include "CPaintLine.h"
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
@@ -99,6 +101,28 @@ void relocateTexture(CPaintObj* object, const std::string& from, const std::stri
 
 // The kinds of file the search is asked about.
 constexpr int kTextureKind = 1, kPhotoKind = 2, kClipArtKind = 3, kMaskKind = 4, kBorderKind = 5;
+
+// A mask or border found elsewhere takes the old file's place in its record: its mirror and
+// every other setting stay, as they do on a closed page whose file names the new path. No
+// file at all leaves the object as the panels would.
+void replaceEffectFile(CPaintObj& object, PaintPropertyId id, const std::string& file)
+{
+    if (file.empty()) {
+        object.setProperty(id, file);
+        return;
+    }
+    if (id == PROP_ALPHA_MASK_FILE && object.alphaData()) {
+        object.alphaData()->setProperty(id, file);
+        object.alphaData()->m_bAlphaDataChanged = true;
+    } else if (id == PROP_FRAME_FILE && object.frameData()) {
+        object.frameData()->setProperty(id, file);
+    } else {
+        object.setProperty(id, file);
+        return;
+    }
+    object.notifyOutline();
+    object.m_bValueChanged = true;
+}
 
 bool onMainThread()
 {
@@ -658,10 +682,11 @@ void FOLController::askAboutDrawnFile(const std::string& path)
         return;
     bool unlisted = false;
     const QString chosen = askForMissingFile(path, unlisted);
-    // The question took one use of the file from the album's list: the pages' objects
+    // The question took one use of the file from the album's list: it is given back as the
+    // use of the object that asked (a mask or border is no photo), and the pages' objects
     // say how many uses move to the file that takes its place.
     if (m_ptrAlbumData && unlisted)
-        m_ptrAlbumData->addToFileList(QString::fromStdString(path), true);
+        m_ptrAlbumData->addToFileList(QString::fromStdString(path), namedAsPhotoOnOpenPages(path));
     if (!chosen.isEmpty()) {
         relocateOnOpenPages(path, chosen.toStdString());
         relocateOnClosedPages(path, chosen.toStdString());
@@ -686,6 +711,26 @@ void FOLController::relocateLater(const std::string& path, const std::string& fo
         }
         relocateOnOpenPages(path, found);
     }, Qt::QueuedConnection);
+}
+
+bool FOLController::namedAsPhotoOnOpenPages(const std::string& path) const
+{
+    bool named = false;
+    for (const auto& document : m_documents->documents()) {
+        for (const auto& object : document->getObjects()) {
+            if (const auto* photo = dynamic_cast<const CPaintPhoto*>(object.get());
+                photo && photo->getPhotoFileName() == path) {
+                if (photo->m_nPaintImg == 0)
+                    return true;
+                named = true;
+            }
+            if (object->getStringPropertyValue(PROP_ALPHA_MASK_FILE) == path
+                || object->getStringPropertyValue(PROP_FRAME_FILE) == path)
+                named = true;
+        }
+    }
+    // A file no open page names is counted as the pictures drawn most often are.
+    return !named;
 }
 
 int FOLController::relocateOnOpenPages(const std::string& from, const std::string& to)
@@ -746,7 +791,7 @@ int FOLController::replaceOnOpenPages(const std::string& from, const std::functi
             for (const auto& [id, kind] : {std::pair{PROP_ALPHA_MASK_FILE, kMaskKind}, std::pair{PROP_FRAME_FILE, kBorderKind}}) {
                 if (object->getStringPropertyValue(id) == from) {
                     const std::string file = take(kind, size);
-                    object->setProperty(id, file);
+                    replaceEffectFile(*object, id, file);
                     listed.emplace_back(file, false);
                     uses = true;
                 }

@@ -14,6 +14,7 @@
 #include "CAlphaData.h"
 #include "CBlurSharpData.h"
 #include "CCanvasData.h"
+#include "CDefaultEffectRenderers.h"
 #include "CFillPattern.h"
 #include "CGlowData.h"
 #include "CHeadlessApplicationContext.h"
@@ -40,6 +41,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <filesystem>
@@ -473,10 +475,19 @@ int main(int argc, char* argv[])
         p.photo[i] = std::filesystem::absolute(argv[2 + i]).string();
     p.clipArt[0] = std::filesystem::absolute(argv[5]).string();
     p.clipArt[1] = std::filesystem::absolute(argv[6]).string();
+    // The tool's own profile lives apart from the album, which ships without it.
+    QTemporaryDir profile;
+    if (!profile.isValid()) {
+        std::fprintf(stderr, "make_demo_album: no working folder could be made\n");
+        return 1;
+    }
     CHeadlessApplicationContext::Options options;
-    options.profileFolder = folder / ".profile";
+    options.profileFolder = profile.path().toStdString();
     CHeadlessApplicationContext context(options);
     CApplicationContext::setShared(&context);
+    // The pages' previews are drawn as the program draws them: with their masks, frames and
+    // effects, not the bare photos.
+    FOLInstallDefaultEffectRenderers();
 
     std::filesystem::create_directories(folder / "Demo");
     p.mask = (std::filesystem::absolute(folder) / "Oval mask.png").string();

@@ -9,6 +9,7 @@
 #include "support/WholeProgram.h"
 
 #include "CAlbumManager.h"
+#include "CAlphaData.h"
 #include "CAppInfo.h"
 #include "CCanvasData.h"
 #include "CCategoryInfo.h"
@@ -18,6 +19,8 @@
 #include "CPaintPhoto.h"
 #include "CPaintShape.h"
 #include "CPaintText.h"
+#include "DlgAlbumPageController.h"
+#include "FOLApplicationFolder.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDocumentController.h"
@@ -30,12 +33,14 @@
 #include "FOLStoryBoardController.h"
 #include "FOLStringTable.h"
 #include "FOLThumbListCtrl.h"
+#include "FOLXmlArchiver.h"
 #include "FOLXmlUnarchiver.h"
 #include "FOLuBitmapButton.h"
 #include "PaintPropertyId.h"
 #include "FOLQImageBridge.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -48,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -422,6 +428,173 @@ TEST(LocatedPictures, AMaskGoneWhileItsPageIsOpenIsAskedAboutAndTheFileLocatedIs
     });
     ASSERT_TRUE(ran);
 }
+
+// Where a mask whose file went away is found again: located by the user in the panel the
+// question brings, or found below the application folder with no question.
+struct MaskRoad {
+    const char* name;
+    bool asked;
+};
+
+void PrintTo(const MaskRoad& road, std::ostream* os) { *os << road.name; }
+
+class LocatedMirroredMask : public ::testing::TestWithParam<MaskRoad> {};
+
+// The first photo of a page that has a mask (and shows the picture named `picture`, when
+// given), with what the mask's record says.
+struct MaskedPhoto {
+    CPaintPhoto* photo = nullptr;
+    std::string file;
+    bool mirrored = false;
+    int opacity = 0;
+};
+
+MaskedPhoto maskedPhotoOf(const FOLDocument& page, const QString& picture = {})
+{
+    for (const auto& object : page.getObjects())
+        if (auto* photo = dynamic_cast<CPaintPhoto*>(object.get());
+            photo && photo->alphaData()
+            && (picture.isEmpty() || QString::fromStdString(photo->getPhotoFileName()).endsWith(picture)))
+            return {photo, photo->getStringPropertyValue(PROP_ALPHA_MASK_FILE), photo->alphaData()->m_bFlipObjectFlag,
+                    photo->getIntPropertyValue(PROP_ALPHA_OPACITY)};
+    return {};
+}
+
+MaskedPhoto maskedPhotoInFile(const QString& path, FOLDocument& page)
+{
+    page.setCanvasData(std::make_unique<CCanvasData>());
+    std::string error;
+    EXPECT_TRUE(FOLUnarchiver().unarchivePage(path.toUtf8().constData(), &page, &error)) << error;
+    return maskedPhotoOf(page);
+}
+
+// A mirrored mask that cuts a photo unevenly, its file gone, found again: only its path
+// changes. The page in front shows it mirrored and saves it mirrored with its other settings,
+// the print cuts the mirrored way, the closed page that names it keeps its own mirror, and
+// the album counts the mask as no photo.
+TEST_P(LocatedMirroredMask, OnlyItsPathChanges)
+{
+    const MaskRoad road = GetParam();
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString picture = session.scratchPath(QStringLiteral("Trip/Photo.png"));
+    const QString mask = session.scratchPath(QStringLiteral("Masks/Left half.png"));
+    const QString away = session.scratchPath(QStringLiteral("Left half.png"));
+    const QString found = road.asked ? session.scratchPath(QStringLiteral("Found/Left half.png"))
+                                     : session.appPath(QStringLiteral("Masks/Found/Left half.png"));
+    writePicture(picture, kOld);
+    writeHalfMask(mask, true);
+    writeHalfMask(found, true);
+    const QString demoPicture = session.appPath(QStringLiteral("Demo Album/Pictures/photo2.jpg"));
+    // The closed second page cuts its first photo with the same mask, mirrored on its own.
+    QString secondPage;
+    {
+        FOLUnarchiver reader;
+        const auto album = reader.unarchiveAlbum(session.demoAlbum());
+        ASSERT_TRUE(album) << reader.lastError();
+        secondPage = album->getAbsolutePathOfPage(1);
+        FOLDocument page;
+        page.setCanvasData(std::make_unique<CCanvasData>());
+        std::string error;
+        ASSERT_TRUE(FOLUnarchiver().unarchivePage(secondPage.toUtf8().constData(), &page, &error)) << error;
+        CPaintPhoto* photo = nullptr;
+        for (const auto& object : page.getObjects())
+            if (!photo)
+                photo = dynamic_cast<CPaintPhoto*>(object.get());
+        ASSERT_TRUE(photo);
+        photo->setProperty(PROP_ALPHA_MASK_FILE, mask.toStdString());
+        photo->setProperty(PROP_ALPHA_OPACITY, 70);
+        photo->alphaData()->m_bFlipObjectFlag = true;
+        ASSERT_TRUE(FOLArchiver().archivePage(secondPage.toStdString(), &page, &error)) << error;
+    }
+
+    const bool ran = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        FOLDrawView* view = frontView(controller);
+        ASSERT_TRUE(view);
+        CAlbumManager& album = *controller.albumData();
+        const QString albumFile = album.get_LBM_FilePath();
+        FOLDocument* page = view->folDocument();
+        ASSERT_EQ(album.getIndex(page), 0);
+        CPaintPhoto* photo = placeFavourite(controller, *view, picture);
+        ASSERT_TRUE(photo);
+        // The mask set as the gallery sets it, a little see-through; then Page > Flip Page
+        // Layout mirrors the page, the mask with its photo.
+        photo->setProperty(PROP_ALPHA_MASK_FILE, mask.toStdString());
+        photo->setProperty(PROP_ALPHA_OPACITY, 90);
+        album.addToFileList(mask, false);
+        photo->m_bValueChanged = true;
+        ASSERT_TRUE(chooseFromMenuBar(controller, "flipTemplates:"));
+        ASSERT_TRUE(photo->alphaData() && photo->alphaData()->m_bFlipObjectFlag);
+        const auto left = [&] { return pointOf(*photo, 0.2, 0.5); };
+        const auto right = [&] { return pointOf(*photo, 0.8, 0.5); };
+        const auto cutMirrored = [&] {
+            return near(onScreenAt(*view, right()), kOld) && !near(onScreenAt(*view, left()), kOld);
+        };
+        ASSERT_TRUE(cutMirrored()) << "the mirrored mask keeps the photo's right half";
+        const int photos = album.getNoOfUniquePhotosUsedInAlbum();
+
+        // The mask's file gone; Edit > Undo and Edit > Redo put the photo back, drawn anew.
+        ASSERT_TRUE(QFile::rename(mask, away));
+        PanelVisit visit;
+        if (road.asked)
+            answerPanelWith(found, visit, demoPicture, [](PanelVisit&) {});
+        const qsizetype asked = questions(session);
+        ASSERT_TRUE(chooseFromMenuBar(controller, "undoClicked:"));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "redoClicked:"));
+        view->update();
+        QApplication::processEvents();
+        const QString placed = QStringLiteral("/Photo.png");
+        ASSERT_TRUE(waitUntil([&] { return maskedPhotoOf(*page, placed).file == found.toStdString()
+                                           && QApplication::activeModalWidget() == nullptr; }, 20000))
+            << "the mask was not found again";
+        EXPECT_EQ(questions(session), asked + (road.asked ? 1 : 0));
+        MaskedPhoto shown = maskedPhotoOf(*page, placed);
+        EXPECT_TRUE(shown.mirrored) << "the mask found again is no longer mirrored";
+        EXPECT_EQ(shown.opacity, 90);
+        EXPECT_TRUE(waitUntil(cutMirrored)) << "the mask found again does not cut the mirrored way";
+        EXPECT_EQ(album.getNoOfUniquePhotosUsedInAlbum(), photos) << "the mask is counted as a photo";
+        EXPECT_FALSE(album.getUniquePhotoList().contains(mask.toUpper()));
+        EXPECT_TRUE(album.isFileUsedInAlbum(found));
+        EXPECT_FALSE(album.isFileUsedInAlbum(mask));
+
+        // The closed page, shown from the strip, takes the file found with its own settings.
+        showPageFromStrip(1);
+        ASSERT_TRUE(frontView(controller));
+        const MaskedPhoto second = maskedPhotoOf(*frontView(controller)->folDocument());
+        EXPECT_EQ(second.file, found.toStdString());
+        EXPECT_TRUE(second.mirrored);
+        EXPECT_EQ(second.opacity, 70);
+        showPageFromStrip(0);
+
+        // Saved and opened again: both pages' files name the mask found, mirrored, and the
+        // print cuts the mirrored way.
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onFileSave:"));
+        page = reopened(controller, albumFile);
+        ASSERT_TRUE(page);
+        shown = maskedPhotoOf(*page, placed);
+        ASSERT_TRUE(shown.photo);
+        EXPECT_EQ(shown.file, found.toStdString());
+        EXPECT_TRUE(shown.mirrored) << "saved un-mirrored";
+        EXPECT_EQ(shown.opacity, 90);
+        EXPECT_EQ(controller.albumData()->getNoOfUniquePhotosUsedInAlbum(), photos);
+        FOLDocument stored;
+        const MaskedPhoto storedSecond = maskedPhotoInFile(secondPage, stored);
+        EXPECT_EQ(storedSecond.file, found.toStdString());
+        EXPECT_TRUE(storedSecond.mirrored);
+        const QImage print = exported(controller, *controller.albumData(), 0, session.scratchPath(QStringLiteral("p.qvz")));
+        ASSERT_FALSE(print.isNull());
+        EXPECT_TRUE(near(inPrintAt(print, *page, pointOf(*shown.photo, 0.8, 0.5)), kOld)) << "printed un-mirrored";
+        EXPECT_FALSE(near(inPrintAt(print, *page, pointOf(*shown.photo, 0.2, 0.5)), kOld)) << "printed un-mirrored";
+        QDir().mkpath(QStringLiteral("grabs"));
+        EXPECT_TRUE(print.save(QStringLiteral("grabs/located-mirrored-mask-%1-print.png").arg(road.name)));
+    });
+    ASSERT_TRUE(ran);
+}
+
+const MaskRoad kMaskRoads[] = {{"LocatedInTheQuestionsPanel", true}, {"FoundWithoutAQuestion", false}};
+
+INSTANTIATE_TEST_SUITE_P(Roads, LocatedMirroredMask, ::testing::ValuesIn(kMaskRoads),
+                         [](const ::testing::TestParamInfo<MaskRoad>& info) { return std::string(info.param.name); });
 
 // How a photo whose file went away is found again: located by the user in the panel the
 // question brings, or back in its place before its question comes, found with no question
@@ -1598,6 +1771,183 @@ TEST(LocatedPictures, TheDemoAlbumTravelsWithItsApplicationFolder)
     EXPECT_EQ(readBytes(lastPage), pageBytes) << "the page file was rewritten";
 }
 
+
+// The largest difference, block by block, between a page's preview and the page as the
+// renderer exports it, brought to the preview's size: the blocks' mean colours compared, so
+// that a preview drawn a pixel or two aside still matches while a missing mask, frame or
+// effect does not.
+int largestBlockDifference(const QImage& preview, const QImage& print)
+{
+    // The preview's page leaves a dark edge of a few pixels at its right: compared is the page.
+    int width = preview.width();
+    while (width > preview.width() * 9 / 10 && qGray(preview.pixel(width - 1, preview.height() / 2)) < 24)
+        --width;
+    const QImage a = preview.copy(0, 0, width, preview.height()).convertToFormat(QImage::Format_RGB32);
+    const QImage b = print.scaled(a.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    const auto mean = [](const QImage& image, const QRect& block) {
+        long r = 0, g = 0, bl = 0;
+        for (int y = block.top(); y <= block.bottom(); ++y)
+            for (int x = block.left(); x <= block.right(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                r += qRed(p);
+                g += qGreen(p);
+                bl += qBlue(p);
+            }
+        const long n = long(block.width()) * block.height();
+        return std::array<long, 3>{r / n, g / n, bl / n};
+    };
+    constexpr int kColumns = 8, kRows = 6;
+    long largest = 0;
+    for (int by = 0; by < kRows; ++by)
+        for (int bx = 0; bx < kColumns; ++bx) {
+            const QRect block(bx * a.width() / kColumns, by * a.height() / kRows, a.width() / kColumns,
+                              a.height() / kRows);
+            const auto p = mean(a, block), q = mean(b, block);
+            for (int c = 0; c < 3; ++c)
+                largest = std::max(largest, std::abs(p[size_t(c)] - q[size_t(c)]));
+        }
+    return int(largest);
+}
+
+// The demo album as the tool writes it: every page's preview shows the page as it prints,
+// its photos, masks, frames and effects, not stand-ins or bare photos.
+TEST(LocatedPictures, TheDemoAlbumsPreviewsShowItsPages)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const fs::path app = session.app();
+    const fs::path album = app / "Demo Album";
+    fs::remove_all(album / "Demo");
+    fs::remove(album / "Demo.xlb");
+    fs::remove_all(album / ".profile");
+    QProcess tool;
+    QStringList arguments{QString::fromStdString(album.string())};
+    for (const char* picture : {"photo1.jpg", "photo2.jpg", "photo3.jpg", "clipart1.png", "clipart2.png"})
+        arguments << QString::fromStdString((album / "Pictures" / picture).string());
+    tool.start(QStringLiteral(FOL_MAKE_DEMO_ALBUM), arguments);
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    // The album ships as the tool leaves it: nothing of the tool's own working state.
+    EXPECT_FALSE(fs::exists(album / ".profile")) << "the tool left its profile in the album";
+    QDir().mkpath(QStringLiteral("grabs"));
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const QString base = QString::fromStdString((album / "Demo").string()) + QStringLiteral("/Page%1").arg(page, 3, 10, QLatin1Char('0'));
+        const QImage preview(base + QStringLiteral(".jpg"));
+        ASSERT_FALSE(preview.isNull());
+        const QString out = session.scratchPath(QStringLiteral("page%1.qvz").arg(page));
+        const FOLOutpressResult rendered = FOLOutpressRunner(FOLOutpressRunner::programIn(app))
+                                               .run(base + QStringLiteral(".xpg"), out, FOLOutpressRunner::kExport);
+        ASSERT_TRUE(rendered.succeeded()) << rendered.failureText().toStdString();
+        auto bitmap = FOLMacCMBitmap::fromFile(out.toStdString(), FOLImagePassword().c_str(), false);
+        ASSERT_TRUE(bitmap);
+        const QImage print = FOLImageFromBitmap(*bitmap);
+        EXPECT_TRUE(preview.save(QStringLiteral("grabs/demo-preview-page%1.png").arg(page)));
+        EXPECT_TRUE(print.scaled(preview.size()).save(QStringLiteral("grabs/demo-print-page%1.png").arg(page)));
+        EXPECT_LT(largestBlockDifference(preview, print), 30) << "the preview does not show the page as it prints";
+    }
+}
+
+// The categories of every library kind as "name -> folder", for a failure message.
+QStringList categoriesOf(CAppInfo& settings)
+{
+    QStringList all;
+    for (int kind : {CAppInfo::kPhotos, CAppInfo::kClipArt, CAppInfo::kBorders, CAppInfo::kMasks,
+                     CAppInfo::kBackgrounds, CAppInfo::kTextures, CAppInfo::kProjects, CAppInfo::kSlideShows})
+        for (const auto& info : settings.getCategoryGrp(kind)->list())
+            all << QStringLiteral("%1: %2 -> %3").arg(kind).arg(info->m_szName, info->m_szPath);
+    return all;
+}
+
+// Started, an album made with "Your own size", categories made inside the application folder
+// and elsewhere and an export folder chosen; then the application folder moved and started
+// again from its new place: the album opens from there, the libraries and Open Album show
+// every category under its own name in its place (the ones inside the folder in the new
+// place, the one elsewhere where it was), "Your own size" offers the new Projects, the export
+// folder follows, and nothing is made again in the old place.
+TEST(LocatedPictures, AMovedApplicationFolderUsesItsOwnFolders)
+{
+    FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const QString old = QString::fromStdString(session.app().string());
+    const QString moved = session.scratchPath(QStringLiteral("Elsewhere/Folianto"));
+    const QString elsewhere = session.scratchPath(QStringLiteral("My pictures"));
+    writePicture(elsewhere + QStringLiteral("/beach.png"), kOld);
+    writePicture(session.appPath(QStringLiteral("Photos/Summer/sun.png")), kFound);
+    writePicture(session.appPath(QStringLiteral("Scans/scan.png")), kLocated);
+    QDir().mkpath(session.appPath(QStringLiteral("Exports")));
+
+    const bool first = runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        ASSERT_TRUE(chooseDialogFromMenuBar<DlgAlbumPageController>(controller, "newDocument:", [&](DlgAlbumPageController& wizard) {
+            wizard.otlPopCategory->setCurrentIndex(wizard.otlPopCategory->findText(QStringLiteral("Your own size")));
+            wizard.selProductCat(QStringLiteral("Your own size"));
+            EXPECT_EQ(wizard.m_txtPath->text(), old + QStringLiteral("/Projects"));
+            wizard.m_txtName->setText(QStringLiteral("Trip"));
+            wizard.otlNext->click();
+        }));
+        ASSERT_TRUE(controller.albumData());
+        ASSERT_EQ(controller.albumData()->get_LBM_FilePath(), old + QStringLiteral("/Projects/Trip.xlb"));
+        // Two photo categories the user makes, as the library makes them, and the export
+        // folder chosen in the export dialog.
+        CCategoryInfoGrp& photos = *controller.appInfo().getCategoryGrp(CAppInfo::kPhotos);
+        photos.insertCatInfo(QStringLiteral("Holidays"), elsewhere, QStringLiteral("All format"), false, false);
+        photos.insertCatInfo(QStringLiteral("Scans"), old + QStringLiteral("/Scans"), QStringLiteral("All format"), false,
+                             false);
+        controller.writeProfileString("Preferences", "ExportPath", (old + QStringLiteral("/Exports")).toStdString());
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onQuitFOL:"));
+    });
+    ASSERT_TRUE(first);
+
+    QDir().mkpath(QFileInfo(moved).path());
+    ASSERT_TRUE(QDir().rename(old, moved));
+    FOLSetApplicationFolder(moved.toStdString());
+    FOLStringTable::resetShared();
+    const QString trip = moved + QStringLiteral("/Projects/Trip.xlb");
+    const bool second = runProgram(session, trip, [&](FOLController& controller) {
+        ASSERT_TRUE(controller.albumData());
+        EXPECT_EQ(controller.albumData()->get_LBM_FilePath(), trip);
+        CAppInfo& settings = controller.appInfo();
+        const QString listed = categoriesOf(settings).join(QLatin1Char('\n'));
+        for (int kind : {CAppInfo::kPhotos, CAppInfo::kClipArt, CAppInfo::kBorders, CAppInfo::kMasks,
+                         CAppInfo::kBackgrounds, CAppInfo::kTextures, CAppInfo::kProjects, CAppInfo::kSlideShows}) {
+            QStringList names;
+            for (const auto& info : settings.getCategoryGrp(kind)->list()) {
+                EXPECT_FALSE(info->m_szPath.startsWith(old + QLatin1Char('/')) || info->m_szPath == old)
+                    << "a category of the old place: " << listed.toStdString();
+                EXPECT_TRUE(QFileInfo(info->m_szPath).isDir()) << info->m_szPath.toStdString();
+                EXPECT_FALSE(names.contains(info->m_szName, Qt::CaseInsensitive))
+                    << "listed twice: " << listed.toStdString();
+                names << info->m_szName;
+            }
+        }
+        const auto folderOf = [&](int kind, const char* name) {
+            const auto info = settings.getCategoryGrp(kind)->getCatInfoFromName(QLatin1String(name));
+            return info ? info->m_szPath : QString();
+        };
+        EXPECT_EQ(folderOf(CAppInfo::kProjects, "Projects"), moved + QStringLiteral("/Projects")) << listed.toStdString();
+        EXPECT_EQ(folderOf(CAppInfo::kPhotos, "Photos"), moved + QStringLiteral("/Photos")) << listed.toStdString();
+        EXPECT_EQ(folderOf(CAppInfo::kPhotos, "Summer"), moved + QStringLiteral("/Photos/Summer"));
+        EXPECT_EQ(folderOf(CAppInfo::kPhotos, "Scans"), moved + QStringLiteral("/Scans"));
+        EXPECT_EQ(folderOf(CAppInfo::kPhotos, "Holidays"), elsewhere);
+        EXPECT_EQ(settings.getCategoryGrp(CAppInfo::kProjects)->getCatInfoFromIdx(0)->m_szName, "Projects")
+            << "Open Album does not open on the album's own projects";
+        EXPECT_EQ(QString::fromStdString(controller.getProfileString("Preferences", "ExportPath", "")),
+                  moved + QStringLiteral("/Exports"));
+        ASSERT_TRUE(chooseDialogFromMenuBar<DlgAlbumPageController>(controller, "newDocument:", [&](DlgAlbumPageController& wizard) {
+            wizard.otlPopCategory->setCurrentIndex(wizard.otlPopCategory->findText(QStringLiteral("Your own size")));
+            wizard.selProductCat(QStringLiteral("Your own size"));
+            EXPECT_EQ(wizard.m_txtPath->text(), moved + QStringLiteral("/Projects"));
+        }));
+        ASSERT_TRUE(chooseFromMenuBar(controller, "onQuitFOL:"));
+    });
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(QFileInfo::exists(old)) << "the old place was made again";
+    // The settings written on leaving name no folder of the old place.
+    QFile written(QString::fromStdString(CAppInfo::settingsPath(moved.toStdString()).string()));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(written.readAll().contains(old.toUtf8() + '/'));
+}
 
 // The textures a saved page names.
 QStringList savedTextures(const CAlbumManager& album, int index)

@@ -8,6 +8,7 @@
 
 #include "CAlbumManager.h"
 #include "CCanvasData.h"
+#include "CPaintLine.h"
 #include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
 #include "CPaintText.h"
@@ -24,6 +25,7 @@
 #include "FOLThumbListCtrl.h"
 #include "FOLXmlArchiver.h"
 #include "FOLXmlUnarchiver.h"
+#include "PaintPropertyId.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -88,13 +91,36 @@ struct Lettering {
     int dpi = 0;
     // Texts laid out at another resolution than their page's (drawn too small or too large).
     int textsAtOtherResolution = 0;
+    // Every outline thickness, shadow depth, glow size and line width, object by object, each
+    // with the limit it is held at.
+    std::vector<std::pair<int, int>> effects;
 };
+
+// The sizes an object's effects have, in a fixed order, with the limit each is held at.
+std::vector<std::pair<int, int>> effectSizes(const CPaintObj& object)
+{
+    std::vector<std::pair<int, int>> sizes;
+    const auto add = [&](bool present, PaintPropertyId id, int limit) {
+        if (present)
+            sizes.emplace_back(object.getIntPropertyValue(id), limit);
+    };
+    add(object.outerOutlineData() != nullptr, PROP_OUTER_OUTLINE_SIZE, 100);
+    add(object.innerOutlineData() != nullptr, PROP_INNER_OUTLINE_SIZE, 100);
+    add(object.centerOutlineData() != nullptr, PROP_CENTER_OUTLINE_SIZE, 100);
+    add(object.shadowData() != nullptr, PROP_SHADOW_DEPTH, 100);
+    add(object.glowData() != nullptr, PROP_INNER_GLOW_SIZE, 250);
+    add(object.glowData() != nullptr, PROP_OUTER_GLOW_SIZE, 250);
+    add(object.objectKind() == PaintObjectKind::Line, PROP_LINE_SIZE, 100);
+    return sizes;
+}
 
 Lettering letteringOf(const FOLDocument& page)
 {
     Lettering l;
     l.dpi = page.getCanvasData()->getDPI();
     for (const auto& object : page.getObjects()) {
+        for (const auto& sized : effectSizes(*object))
+            l.effects.push_back(sized);
         if (const auto* text = dynamic_cast<const CPaintText*>(object.get())) {
             l.texts.push_back(text->getFontSize());
             l.textsAtOtherResolution += text->pageDPI() != l.dpi ? 1 : 0;
@@ -127,6 +153,22 @@ double neededHeight(const Lettering::Block& b, int dpi)
     return metrics.boundingRect(QRectF(0, 0, b.box.size.width, 1e6), int(Qt::AlignTop | Qt::TextWordWrap),
                                 QString::fromStdString(b.text))
         .height();
+}
+
+const QColor kRuleColour(255, 0, 255);
+constexpr int kRuleWidth = 4;
+
+// The thickness of the rule drawn across the page's middle, in pixels of the print: the
+// rule's colour counted down the middle column.
+int ruleThickness(const QImage& print)
+{
+    int count = 0;
+    const int x = print.width() / 2;
+    for (int y = 0; y < print.height(); ++y) {
+        const QColor c = print.pixelColor(x, y);
+        count += c.red() > 180 && c.blue() > 180 && c.green() < 90 ? 1 : 0;
+    }
+    return count;
 }
 
 // Every page file of the demo album gets texts of 18 and 20 points and a block of 20 points
@@ -168,6 +210,12 @@ void letterEveryPage(const QString& albumFile)
         block->setPosition(box);
         block->setBaseRect(box);
         page.Add(block, false);
+        // A rule of a colour nothing else has, across the page's middle, on top.
+        auto rule = std::make_shared<CPaintLine>(FOLMakeRect(-300, 0, 600, 0));
+        rule->setPatternTypeForFill(FILL_TYPE_SOLID);
+        rule->setPatternArgumentForFill(kRuleColour);
+        rule->setLineProperty(PROP_LINE_SIZE, kRuleWidth);
+        page.Add(rule, false);
         ASSERT_TRUE(FOLArchiver().archivePage(path.toStdString(), &page, &error)) << error;
     }
 }
@@ -199,6 +247,16 @@ void expectSamePrintedLettering(const Lettering& before, const Lettering& after,
         const double filled = neededHeight(was, before.dpi) / was.box.size.height;
         EXPECT_LE(neededHeight(is, after.dpi) / is.box.size.height, filled * 1.03)
             << "block " << i << " loses lines: its box is " << is.box.size.height << " high";
+    }
+    // Every effect keeps its printed size: its pixels follow the resolutions' ratio, rounded,
+    // held at the limit.
+    ASSERT_EQ(after.effects.size(), before.effects.size());
+    ASSERT_FALSE(before.effects.empty());
+    const double resolutions = change.pixels / change.inches;
+    for (size_t i = 0; i < before.effects.size(); ++i) {
+        const auto [was, limit] = before.effects[i];
+        EXPECT_EQ(after.effects[i].first, std::min(limit, int(std::lround(was * resolutions))))
+            << "effect size " << i << " of " << was;
     }
 }
 
@@ -264,6 +322,27 @@ TEST_P(PageProperties, EveryPageKeepsItsLetteringAtItsPrintedSize)
         std::vector<Lettering> before;
         for (int i = 0; i < 3; ++i)
             before.push_back(letteringOnDisk(album.getAbsolutePathOfPage(i)));
+        // Every page file as the renderer exports it before the change: the rule's thickness,
+        // and the export written under grabs/ to be looked at beside the one after.
+        QDir().mkpath(QStringLiteral("grabs"));
+        const FOLOutpressRunner renderer(FOLOutpressRunner::programIn(controller.getApplicationPath()));
+        const auto exportOf = [&](int i, const QString& name) {
+            const QString out = session.scratchPath(QStringLiteral("page%1.qvz").arg(i + 1));
+            const FOLOutpressResult result = renderer.run(album.getAbsolutePathOfPage(i), out, FOLOutpressRunner::kExport);
+            EXPECT_TRUE(result.succeeded()) << result.failureText().toStdString();
+            const auto bitmap = FOLMacCMBitmap::fromFile(out.toStdString(), FOLImagePassword().c_str(), false);
+            const QImage print = bitmap ? FOLImageFromBitmap(*bitmap) : QImage();
+            EXPECT_TRUE(print.scaledToWidth(1000, Qt::SmoothTransformation).save(name + "-export.png"));
+            return print;
+        };
+        int ruleBefore[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            const QImage print =
+                exportOf(i, QStringLiteral("grabs/page-properties-%1-page%2-before").arg(change.name).arg(i + 1));
+            ASSERT_FALSE(print.isNull());
+            ruleBefore[i] = ruleThickness(print);
+            ASSERT_GE(ruleBefore[i], kRuleWidth) << "the rule before the change";
+        }
         for (int i = 0; i < 2; ++i) {
             const Lettering shown = letteringOf(*dynamic_cast<FOLDocument*>(album.getDocPtr(i)));
             ASSERT_EQ(shown.texts, before[size_t(i)].texts) << i;
@@ -304,8 +383,6 @@ TEST_P(PageProperties, EveryPageKeepsItsLetteringAtItsPrintedSize)
         }
 
         // Every page in its page window and in its export, written under grabs/ to be looked at.
-        QDir().mkpath(QStringLiteral("grabs"));
-        const FOLOutpressRunner renderer(FOLOutpressRunner::programIn(controller.getApplicationPath()));
         for (int i = 0; i < 3; ++i) {
             showPageFromStrip(i);
             FOLDrawView* shown = frontView(controller);
@@ -315,13 +392,11 @@ TEST_P(PageProperties, EveryPageKeepsItsLetteringAtItsPrintedSize)
                                        (std::string(roles[i]) + ", in its window again").c_str());
             const QString name = QStringLiteral("grabs/page-properties-%1-page%2").arg(change.name).arg(i + 1);
             EXPECT_TRUE(shown->window()->grab().save(name + "-window.png"));
-            const QString out = session.scratchPath(QStringLiteral("page%1.qvz").arg(i + 1));
-            const FOLOutpressResult result = renderer.run(album.getAbsolutePathOfPage(i), out, FOLOutpressRunner::kExport);
-            ASSERT_TRUE(result.succeeded()) << result.failureText().toStdString();
-            const auto bitmap = FOLMacCMBitmap::fromFile(out.toStdString(), FOLImagePassword().c_str(), false);
-            ASSERT_TRUE(bitmap);
-            const QImage print = FOLImageFromBitmap(*bitmap);
-            EXPECT_TRUE(print.scaledToWidth(1000, Qt::SmoothTransformation).save(name + "-export.png"));
+            const QImage print = exportOf(i, name);
+            ASSERT_FALSE(print.isNull());
+            // The rule prints as thick as before (the export's resolution is the lab's): its
+            // pixels on the page followed the page's resolution.
+            EXPECT_NEAR(ruleThickness(print), ruleBefore[i], 1.5) << roles[i] << ": the rule's thickness in the export";
         }
     });
     ASSERT_TRUE(ran);

@@ -219,4 +219,90 @@ TEST_F(SettingsTest, ResetsCopyOnlyPresentDefaults)
     EXPECT_FALSE(s.getPrefrenceInfo("PrevFillModeForTEXT").isValid());
 }
 
+// Settings of an application folder that was moved or copied, read in the new place: the
+// categories of the former place are its own folders in the new place (a folder it lacks is
+// dropped, one listed again by an earlier start is listed once, under its first name), a
+// category elsewhere stays as it was, even one whose folder is not there now; the last
+// project folder follows, and so do the profile's folders when the former place is gone.
+// Files of older versions, which did not record their folder, are read the same way.
+TEST_F(SettingsTest, SettingsOfAMovedOrCopiedFolderNameTheFoldersOfTheNewPlace)
+{
+    struct Case {
+        const char* name;
+        bool recordsItsFolder;  // written by this version
+        bool formerPlaceStays;  // copied rather than moved
+    };
+    const Case cases[] = {
+        {"older settings, folder moved", false, false},
+        {"older settings, folder copied", false, true},
+        {"settings of this version, folder moved", true, false},
+        {"settings of this version, folder copied", true, true},
+    };
+    QTemporaryDir elsewhere;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString now = QDir::cleanPath(m_app.path() + QStringLiteral("/") + QString::fromLatin1(c.name));
+        const QString was = QDir::cleanPath(elsewhere.path() + QStringLiteral("/") + QString::fromLatin1(c.name) +
+                                            QStringLiteral("/Folianto"));
+        for (const char* folder : {"Projects", "Photos/Summer"})
+            ASSERT_TRUE(QDir().mkpath(now + QLatin1Char('/') + QLatin1String(folder)));
+        const QString holidays = elsewhere.path() + QStringLiteral("/Holidays");
+        ASSERT_TRUE(QDir().mkpath(holidays));
+        const QString offline = QStringLiteral("/media/no-such-disk/Pictures");
+
+        CAppInfo written;
+        CCategoryInfoGrp& projects = *written.getCategoryGrp(CAppInfo::kProjects);
+        projects.insertCatInfo(std::make_shared<CCategoryInfo>("Projects", was + "/Projects", ".xlb"));
+        projects.insertCatInfo(std::make_shared<CCategoryInfo>("Projects_1", now + "/Projects", ".xlb"));
+        CCategoryInfoGrp& photos = *written.getCategoryGrp(CAppInfo::kPhotos);
+        for (const auto& [name, path] : std::vector<std::pair<QString, QString>>{
+                 {"Photos", was + "/Photos"},
+                 {"Summer", was + "/Photos/Summer"},
+                 {"Gone", was + "/Photos/Gone"},
+                 {"Holidays", holidays},
+                 {"Offline", offline},
+                 {"Photos_1", now + "/Photos"}})
+            photos.insertCatInfo(std::make_shared<CCategoryInfo>(name, path, "*.*"));
+        written.getLastPrjInfo().setPrjPath(was + "/Projects");
+        ASSERT_TRUE(QDir().mkpath(was));
+        const QString settings = QString::fromStdString(CAppInfo::settingsPath(now.toStdString()).string());
+        if (c.recordsItsFolder) {
+            ASSERT_TRUE(written.writeAppSettings(was.toStdString()));
+            ASSERT_TRUE(QFile::copy(QString::fromStdString(CAppInfo::settingsPath(was.toStdString()).string()), settings));
+        } else {
+            for (const QString& folder : {was, now}) {
+                QFile file(QString::fromStdString(CAppInfo::settingsPath(folder.toStdString()).string()));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(bytesOf(written.toBytes()));
+            }
+        }
+        if (!c.formerPlaceStays)
+            ASSERT_TRUE(QDir(was).removeRecursively());
+        context().writeProfileString("Preferences", "ExportPath", (was + "/Exports").toStdString());
+
+        CAppInfo read;
+        read.readAppSettings(now.toStdString(), context());
+        const auto listOf = [&](int kind) {
+            QStringList list;
+            for (const auto& info : read.getCategoryGrp(kind)->list())
+                list << info->m_szName + " " + info->m_szPath;
+            return list.join("; ").toStdString();
+        };
+        EXPECT_EQ(listOf(CAppInfo::kProjects), ("Projects " + now + "/Projects").toStdString());
+        EXPECT_EQ(listOf(CAppInfo::kPhotos), QStringList({"Photos " + now + "/Photos", "Summer " + now + "/Photos/Summer",
+                                                          "Holidays " + holidays, "Offline " + offline})
+                                                 .join("; ")
+                                                 .toStdString());
+        EXPECT_EQ(read.getLastPrjInfo().m_szProjPath.toStdString(), (now + "/Projects").toStdString());
+        EXPECT_EQ(context().getProfileString("Preferences", "ExportPath", ""),
+                  ((c.formerPlaceStays ? was : now) + "/Exports").toStdString());
+        EXPECT_FALSE(read.getPrefrenceInfo(QLatin1String(CAppInfo::kApplicationFolderKey)).isValid());
+        // Written again, the file records the new place.
+        ASSERT_TRUE(read.writeAppSettings(now.toStdString()));
+        CAppInfo again;
+        again.readAppSettings(now.toStdString(), context());
+        EXPECT_EQ(again.getCategoryGrp(CAppInfo::kPhotos)->count(), 4);
+    }
+}
+
 } // namespace

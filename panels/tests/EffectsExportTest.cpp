@@ -147,6 +147,47 @@ TEST_F(EffectsExport, GlowShadowAndTurnReachTheLabImageAndUndoTakesThemAway)
     EXPECT_LT(differing(before, after, before.rect(), 24), before.width() * before.height() / 1000);
 }
 
+// A glowing, shadowed photo exported at three times its page's resolution: brought back to
+// the page's size, its glow and shadow cover what they cover at the page's own resolution.
+TEST_F(EffectsExport, GlowAndShadowKeepTheirSizeAtAFinerExportResolution)
+{
+    // The largest unframed photo, whose glow and shadow no border covers.
+    CPaintPhoto* photo = nullptr;
+    for (const auto& o : page()->getObjects())
+        if (auto* p = dynamic_cast<CPaintPhoto*>(o.get());
+            p && !p->m_bSetAsBG && p->m_nPaintImg == 0 && p->getStringPropertyValue(PROP_FRAME_FILE).empty() &&
+            (!photo || p->getPosition().size.width > photo->getPosition().size.width))
+            photo = p;
+    ASSERT_TRUE(photo);
+    clickSelect({photo});
+    FOLEffectsBoxController& b = box();
+    click(b.effectButton(FOLEffectsBoxController::Glow));
+    dragSlider(b.glowPanel()->channel(PROP_OUTER_GLOW_SIZE)->slider(), 60);
+    click(b.effectButton(FOLEffectsBoxController::Shadow));
+    type(b.shadowPanel()->channel(PROP_SHADOW_DEPTH)->field(), "40");
+    const QString file = saveCopy("effects.xpg");
+    const QImage own = render(file, "own-resolution");
+    ASSERT_FALSE(own.isNull());
+    QFile settings(QString::fromStdString((m_app / "Settings" / "Default_Settings.xml").string()));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write("<defaultsettings><ExportDPI>300</ExportDPI></defaultsettings>");
+    settings.close();
+    const QImage fine = render(file, "three-times");
+    ASSERT_FALSE(fine.isNull());
+    ASSERT_NEAR(fine.width(), 3 * own.width(), 3);
+    const QImage back = fine.scaled(own.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    back.save(QStringLiteral("grabs/export-three-times-brought-back.png"));
+
+    // A glow or shadow drawn at another size leaves a band of its width around the photo
+    // that differs; edges drawn more finely differ by a few pixels each.
+    const FOLRect r = photo->getBaseRect();
+    const QPoint centre(own.width() / 2, own.height() / 2);
+    const QRect around = QRect(QPoint(int(r.origin.x) - 60, int(r.origin.y) - 60) + centre,
+                               QSize(int(r.size.width) + 120, int(r.size.height) + 120))
+                             .intersected(own.rect());
+    EXPECT_LT(differing(own, back, around, 40), around.width() * around.height() / 100);
+}
+
 // Where a text's letters (red), outline (green) and shadow (blue) lie in a picture.
 struct Inked {
     QRect letters, outline, shadow;
