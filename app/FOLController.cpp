@@ -28,6 +28,7 @@
 #include "FOLUsedFiles.h"
 #include "FOLWindowRoles.h"
 #include "FOLXmlUnarchiver.h"
+#include "FOLKeyTable.h"
 #include "NVXProfileKey.h"
 #include "PatcherXMLData.h"
 #include "UnarchiveXmlFile.h"
@@ -1368,4 +1369,11 @@ void FOLController::effectsBoxDeselect()
 {
     if (m_windows)
         m_windows->effectsBoxDeselect();
+}
+
+unsigned long FOLController::currentModifierFlags() const
+{
+    // Qt keeps the state of the modifiers as the last input event delivered carried it: the
+    // event being handled while a tool or an object asks.
+    return FOLMacFlagsFromQtModifiers(QGuiApplication::keyboardModifiers());
 }

@@ -542,6 +542,8 @@ public:
     void objectInfoEnter(const I_UI_Object_Info_Updater& updater, CPaintObj* object) override;
     void objectInfoLeave(const I_UI_Object_Info_Updater& updater, CPaintObj* object) override;
     void effectsBoxDeselect() override;
+    // The modifiers of the input event being handled, as the events carry them.
+    unsigned long currentModifierFlags() const override;
     // The active page document's view, or null.
     FOLDocumentView* activeView() const;
     // A saved page reaches the storyboard's page strip, when there is one.
