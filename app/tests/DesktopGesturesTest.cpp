@@ -40,22 +40,6 @@ QPoint onScreen(const FOLDrawView* view, const FOLPoint& p)
     return view->mapToGlobal(view->pageTransform().map(QPointF(p.x, p.y))).toPoint();
 }
 
-// A press at `from` with the keys of `chord` held (none when empty), the pointer moved in
-// steps to `to` and released there.
-bool chordDrag(const QString& chord, QPoint from, QPoint to)
-{
-    QStringList steps = moveTo(from) + QStringList{"sleep", "0.1"};
-    if (!chord.isEmpty())
-        steps += QStringList{"keydown", chord, "sleep", "0.1"};
-    steps += QStringList{"mousedown", "1"};
-    for (int i = 1; i <= 8 && from != to; ++i)
-        steps += moveTo(from + (to - from) * i / 8) + QStringList{"sleep", "0.05"};
-    steps += QStringList{"sleep", "0.1", "mouseup", "1"};
-    if (!chord.isEmpty())
-        steps += QStringList{"sleep", "0.1", "keyup", chord};
-    return pointer(steps);
-}
-
 std::string rectText(const FOLRect& r)
 {
     return QStringLiteral("(%1, %2, %3 x %4)").arg(r.origin.x).arg(r.origin.y).arg(r.size.width).arg(r.size.height).toStdString();
