@@ -1371,6 +1371,13 @@ void FOLController::effectsBoxDeselect()
         m_windows->effectsBoxDeselect();
 }
 
+bool FOLController::isProportionChecked() const
+{
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    FOLInfoPanelRole* panel = roles ? roles->infoPanel() : nullptr;
+    return oFlagOpen && panel && panel->getProportionCheck();
+}
+
 unsigned long FOLController::currentModifierFlags() const
 {
     // Qt keeps the state of the modifiers as the last input event delivered carried it: the

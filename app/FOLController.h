@@ -504,7 +504,8 @@ public:
     bool isAlbumOpen() const override;
     int currentAlbumIndex() const override { return m_nCurrentAlbIdx; }
     bool hasCoverPage() const override;
-    bool isProportionChecked() const override { return false; }
+    // The size and position panel, while it is open, keeps the proportions with its switch.
+    bool isProportionChecked() const override;
     int coverPageWidth() const override;
     int coverPageHeight() const override;
     int albumOutlineWidth() const override;

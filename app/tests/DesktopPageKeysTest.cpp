@@ -16,12 +16,16 @@
 #include "FOLMainWindows.h"
 #include "FOLMenuBars.h"
 #include "FOLProgramWindows.h"
+#include "FOLStoryBoardController.h"
+#include "FOLTemplateController.h"
 #include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
@@ -141,7 +145,7 @@ std::string activeName(const PageScene& scene)
 } // namespace
 
 // The photo picked, then a click elsewhere (the toolbar's zoom-in, Edit > Copy from the menu
-// bar, the Photos panel's Photos button), then Right ten times: the photo moves ten screen
+// bar, a button of the Photos panel, the template panel or the storyboard), then Right ten times: the photo moves ten screen
 // pixels to the right. Delete at the end takes it off the page.
 TEST(DesktopPageKeys, ThePageTakesItsKeysAfterAClickOnTheToolbarTheMenuBarOrAPanel)
 {
@@ -169,6 +173,18 @@ TEST(DesktopPageKeys, ThePageTakesItsKeysAfterAClickOnTheToolbarTheMenuBarOrAPan
                  FOLuBitmapButton* photos = gallery->button(G::kPhotos);
                  ASSERT_TRUE(photos && photos->isVisible());
                  clickAndSettle(photos, photos->rect().center());
+             }},
+            {"the template panel's Both pages button", "template-panel",
+             [&] {
+                 FOLuBitmapButton* both = FOLTemplateController::sharedTemplateController()->button(FOLTemplateController::kBoth);
+                 ASSERT_TRUE(both && both->isVisible());
+                 clickAndSettle(both, both->rect().center());
+             }},
+            {"the storyboard's Pages button", "storyboard",
+             [&] {
+                 QPushButton* pages = FOLStoryBoardController::sharedStoryBoardController()->m_THUMB_BTN_ALBUM;
+                 ASSERT_TRUE(pages && pages->isVisible());
+                 clickAndSettle(pages, pages->rect().center());
              }},
         };
         for (const Road& road : roads) {
@@ -262,8 +278,9 @@ TEST(DesktopPageKeys, CropModeTakesReturnAndEscapeAfterTheToolbarsZoomIn)
 }
 
 // A corner handle and a side handle of the picked photo dragged with Shift held: the photo
-// grows about its centre, on the screen and in the page saved and opened again.
-TEST(DesktopPageKeys, ShiftOnAHandleResizesAboutTheCentre)
+// grows about its centre. With the size panel's Keep proportions ticked the side handles do
+// nothing. The page saved and opened again holds the frame the screen showed.
+TEST(DesktopPageKeys, ShiftOnAHandleResizesAboutTheCentreAndKeepProportionsHoldsTheSides)
 {
     onTheDesktop([](PageScene& scene) {
         struct Drag {
@@ -284,6 +301,26 @@ TEST(DesktopPageKeys, ShiftOnAHandleResizesAboutTheCentre)
             EXPECT_NEAR(after.origin.y + after.size.height / 2, before.origin.y + before.size.height / 2, 0.01f)
                 << "from " << rectText(before) << " to " << rectText(after);
             screenshot(QStringLiteral("shift-handle-%1").arg(d.handle));
+        }
+        // Keep proportions ticked in the size and position panel: the side handles do nothing,
+        // the corners still resize.
+        ASSERT_NO_FATAL_FAILURE(chooseFromMenuBar(scene.controller, "otl_menuView", "otl_menuViewPositionsizeWindow"));
+        FOLMacInfoPanelController* panel = FOLMacInfoPanelController::sharedInfoPanelController();
+        ASSERT_TRUE(waitFor([&] { return panel->isVisible() && stacking().contains(xid(panel)); }, kPatience));
+        QCheckBox* keep = panel->otlProportionSwitch;
+        clickAndSettle(keep, QPoint(8, keep->height() / 2));
+        ASSERT_TRUE(keep->isChecked()) << "the click did not tick Keep proportions";
+        for (const int handle : {4, 3}) {
+            SCOPED_TRACE(handle);
+            ASSERT_NO_FATAL_FAILURE(scene.pick());
+            const FOLRect before = scene.photo->getPosition();
+            const FOLPoint at = scene.photo->getHandle(handle);
+            ASSERT_TRUE(drag(onScreen(scene.view, at), onScreen(scene.view, at) + QPoint(30, 30)));
+            const FOLRect after = scene.photo->getPosition();
+            if (handle == 4)
+                EXPECT_EQ(rectText(after), rectText(before)) << "a side handle resized with Keep proportions ticked";
+            else
+                EXPECT_GT(after.size.width, before.size.width + 10) << "a corner handle did not resize: " << rectText(after);
         }
         const FOLRect resized = scene.photo->getPosition();
         const std::string file = scene.photo->getPhotoFileName();
