@@ -277,6 +277,36 @@ void FOLOrderService::cancelAll()
     m_http.cancelAll();
 }
 
+void FOLOrderService::cancel(const QString& root)
+{
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->second->root != root) {
+            ++it;
+            continue;
+        }
+        m_log->setLogMessage("Inside " + it->second->how.logName + " cancelled");
+        m_http.cancel(it->first);
+        it = m_pending.erase(it);
+    }
+}
+
+bool FOLRefusedAsNotPaid(const FOLOrderReply& reply)
+{
+    if (!reply.hasCode() || reply.success())
+        return false;
+    if (!reply.hasErrorText())
+        return false;
+    const auto plain = [](QString text) {
+        text = text.simplified().toLower();
+        while (text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('!')))
+            text.chop(1);
+        return text;
+    };
+    const QString said = plain(reply.errorText());
+    return said == plain(QString::fromStdString(FOLLocalizedString("IDS_UPLOAD_GATWAY"))) ||
+           said == plain(QStringLiteral("Payment not received"));
+}
+
 void FOLOrderService::PriceUpdateRequest(const std::vector<FOLBasketLine>& lines, const FOLShipAddress& ship,
                                          const QStringList& restoreOnFailure, std::function<void(bool)> done)
 {
@@ -344,7 +374,9 @@ void FOLOrderService::ChangeShipingRequest(const FOLAddressChange& address, std:
 void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done, bool alertRefusal)
 {
     m_upload.refused = false;
+    m_upload.refusalCode.clear();
     m_upload.refusalText.clear();
+    m_upload.notPaid = false;
     FOLOrderRequest request = frame("uploadctrl_request");
     request.text("ocsid", m_state.sessionId());
     send(request, {"UploadOrderRequest", 120, 2, {"password"}, alertRefusal, true}, [this, done, alertRefusal](const std::optional<QString>& reply) {
@@ -363,7 +395,9 @@ void FOLOrderService::UploadOrderRequest(std::function<void(bool)> done, bool al
             r = readStatus(*reply, "readUploadTypeResponseXML", alertRefusal);
             if (!r.success()) {
                 m_upload.refused = r.hasCode();
+                m_upload.refusalCode = r.hasCode() ? r.code() : QString();
                 m_upload.refusalText = refusalText(r);
+                m_upload.notPaid = FOLRefusedAsNotPaid(r);
                 done(false);
                 return;
             }
@@ -420,13 +454,31 @@ void FOLOrderService::OrderDeclarationUploadrequest(const FOLOrderDocument& orde
     });
 }
 
-void FOLOrderService::OrderFinishRequest(const QString& orderId, bool uploaded, std::function<void(bool)> done)
+void FOLOrderService::OrderFinishRequest(const QString& orderId, bool uploaded, std::function<void(bool)> done,
+                                         bool alertRefusal)
 {
     FOLOrderRequest request = frame("orderfinish_request_1point6");
     request.text("ocsid", m_state.sessionId()).text("order_id", orderId).value("upload_status", uploaded ? "T" : "F");
     // A failed exchange is told by the upload view, which knows what Retry then does.
-    send(request, {"OrderFinishRequest", 60, 1, {}, false}, [this, done](const std::optional<QString>& reply) {
-        done(reply && readStatus(*reply, "readOrderFinishResponseXML").success());
+    m_finishNotPaid = false;
+    m_finishRefused = false;
+    m_finishRefusalCode.clear();
+    m_finishRefusal.clear();
+    send(request, {"OrderFinishRequest", 60, 1, {}, false}, [this, done, alertRefusal](const std::optional<QString>& reply) {
+        if (!reply) {
+            done(false);
+            return;
+        }
+        // A refusal as unpaid is told by the caller, with what the customer can do about it.
+        const FOLOrderReply r = FOLOrderReply::read(reply->toStdString());
+        m_finishNotPaid = FOLRefusedAsNotPaid(r);
+        if (r.hasCode() && !r.success()) {
+            m_finishRefused = true;
+            m_finishRefusalCode = r.code();
+            m_finishRefusal = refusalText(r);
+        }
+        const bool alert = (alertRefusal || !r.hasCode()) && !m_finishNotPaid;
+        done(readStatus(*reply, "readOrderFinishResponseXML", alert).success());
     });
 }
 

@@ -52,8 +52,15 @@ struct FOLUploadAccess {
     QString spassword;
     bool bNoPayment = false;
     bool refused = false;  // the lab answered the last request with a refusal code
+    QString refusalCode;   // that code
     QString refusalText;   // the lab's reason for that refusal, as the customer reads it
+    bool notPaid = false;  // that refusal says the lab has no payment for the order
 };
+
+// The refusal says the lab has no payment for the order: the words of "IDS_UPLOAD_GATWAY"
+// (in the string table's text or in English), whatever their case, spacing and closing
+// stop. The lab has no code of its own for it, so no code alone says so.
+bool FOLRefusedAsNotPaid(const FOLOrderReply& reply);
 
 // One request's words in "Order.log" and how it is sent.
 struct FOLOrderExchange {
@@ -153,12 +160,24 @@ public:
     // order id fit to keep it under.
     void OrderDeclarationUploadrequest(const FOLOrderDocument& order, std::function<void(bool ok)> done);
     const FOLDeclarationReply& declaration() const { return m_declaration; }
-    // The order-finish request: the upload's status "T" or "F" for the order.
-    void OrderFinishRequest(const QString& orderId, bool uploaded, std::function<void(bool ok)> done);
+    // The order-finish request: the upload's status "T" or "F" for the order. A refusal is
+    // alerted when alertRefusal is set, unless it is a refusal as unpaid; an unreadable
+    // reply always is.
+    void OrderFinishRequest(const QString& orderId, bool uploaded, std::function<void(bool ok)> done,
+                            bool alertRefusal = true);
+    // The lab answered the last order-finish request with a refusal code: that code, its
+    // words, and whether they say the order is not paid.
+    bool finishRefused() const { return m_finishRefused; }
+    const QString& finishRefusalCode() const { return m_finishRefusalCode; }
+    const QString& finishRefusal() const { return m_finishRefusal; }
+    bool finishRefusedAsNotPaid() const { return m_finishNotPaid; }
     const FOLUploadAccess& uploadAccess() const { return m_upload; }
 
     // Cancels every exchange in flight; their handlers are not called.
     void cancelAll();
+    // Cancels the exchanges in flight of that request (its root element), attempts to come
+    // included; their handlers are not called.
+    void cancel(const QString& root);
     // Cancels every exchange in flight but the ends of sessions, which go on to the lab
     // without calling back those who sent them (nor onAlert); done() comes once the last of
     // them was answered. False when no end was on its way.
@@ -191,4 +210,8 @@ private:
     QString m_connectivityAddress;
     QString m_lastFailure;
     bool m_lastFailureTimedOut = false;
+    bool m_finishNotPaid = false;
+    bool m_finishRefused = false;
+    QString m_finishRefusalCode;
+    QString m_finishRefusal;
 };

@@ -47,6 +47,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -277,9 +278,11 @@ constexpr const char* kUserInfo =
 // installed; the test is skipped where no desktop can be started.
 class OrderDesktop : public ::testing::Test {
 protected:
+    // The X server's screen, "<width>x<height>x<depth>".
+    virtual QString screen() const { return QStringLiteral("1280x1024x24"); }
     void SetUp() override
     {
-        if (const QString why = desktop.start(); !why.isEmpty())
+        if (const QString why = desktop.start(screen()); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         ASSERT_EQ(startProgram().toStdString(), std::string());
     }
@@ -633,5 +636,63 @@ TEST_F(OrderDesktop, FileOrderAndTheToolbarsOrderButtonBringTheOpenDialogForward
     });
     EXPECT_TRUE(ran);
 }
+
+// The first sign-in view of a check-out, on a screen of 1024 x 768 and of 1600 x 1000: the
+// dialog opens it with Back and Sign In whole in the sight of the area its views scroll in.
+class OrderDesktopScreens : public OrderDesktop, public ::testing::WithParamInterface<const char*> {
+protected:
+    QString screen() const override { return QString::fromLatin1(GetParam()); }
+};
+
+TEST_P(OrderDesktopScreens, TheFirstSignInViewShowsBackAndSignInAtFirstSight)
+{
+    AppTestSupport::FoliantoSession& session = *running;
+    LocalHttpServer server;
+    ASSERT_TRUE(server.listen());
+    ASSERT_TRUE(WriteMagnataFile(session.app() / "Magnata.sys",
+                                 MagnataRecordsFor(OrderLab::labRecords((server.base() + "/svc/").toStdString()))));
+    server.answerBodiesHolding("/svc/", "endsession_request", LocalHttpServer::Resource{"<r><s><c>0</c></s></r>"});
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+        ASSERT_TRUE(windows);
+        auto* side = dynamic_cast<FOLOrderSide*>(windows->roles().orderSide());
+        ASSERT_TRUE(side);
+        QTimer::singleShot(0, &controller, [&] {
+            Dialog* dialog = runningDialog();
+            FOLOrderDialog* order = side->dialog();
+            ASSERT_TRUE(dialog && order);
+            const auto close = closesAtTheEnd(dialog);
+            order->otlOrderButton->click();
+            ASSERT_TRUE(waitFor([&] { return dialog->isViewShown(Dialog::view07); }, kPatience));
+            for (QRadioButton* b : order->checkout()->cellArray)
+                if (b->text() == QLatin1String("Internet"))
+                    b->setChecked(true);
+            server.queue("/svc/", "<html>lab</html>");
+            server.queue("/svc/", kSession);
+            order->basketView()->otlv7Ccheckout->click();
+            ASSERT_TRUE(waitFor([&] { return dialog->isViewShown(Dialog::view05); }, kPatience))
+                << session.alerts().join(" | ").toStdString();
+            const QString what = QStringLiteral("first-sign-in-") + screen();
+            expectOnTop(dialog, what);
+            QWidget* sight = dialog->m_viewsScroll->viewport();
+            for (QAbstractButton* b : {static_cast<QAbstractButton*>(order->signIn()->otlSignInBack),
+                                       static_cast<QAbstractButton*>(order->signIn()->otlSignIn)}) {
+                const QRect at(b->mapTo(sight, QPoint(0, 0)), b->size());
+                EXPECT_TRUE(b->isVisible() && sight->rect().contains(at))
+                    << b->text().toStdString() << " " << describe(at).toStdString() << " out of the sight "
+                    << describe(sight->rect()).toStdString();
+            }
+        });
+        EXPECT_TRUE(windows->menus().perform(windows->menus().commandAction("onExportClick:")));
+        EXPECT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, kPatience));
+        session.application().exit(0);
+    });
+    EXPECT_TRUE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(OrderDesktop, OrderDesktopScreens, ::testing::Values("1024x768x24", "1600x1000x24"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return QString::fromLatin1(info.param).section('x', 0, 1).toStdString();
+                         });
 
 } // namespace

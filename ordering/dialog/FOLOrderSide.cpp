@@ -66,10 +66,10 @@ void host(QWidget* view, QWidget* content)
     }
     content->setParent(view);
     view->layout()->addWidget(content);
-    // The dialog's views share one place whose least size the dialog keeps: it must hold
-    // the largest view whole, or a view's rows run under the controls below them.
+    // The dialog's views share one place, as wide as the widest view needs; its height
+    // follows the view shown.
     if (QWidget* views = view->parentWidget())
-        views->setMinimumSize(views->minimumSize().expandedTo(content->minimumSizeHint()));
+        views->setMinimumWidth(std::max(views->minimumWidth(), content->minimumSizeHint().width()));
 }
 
 enum View {
@@ -400,7 +400,6 @@ void FOLOrderDialog::onCheckOutClk()
     m_signedIn = false;
     m_account->data() = FOLAccountData();
     m_paid = false;
-    m_mustPay = false;
     m_owesPayment = false;
     m_delivering = false;
     m_bill = FOLBasketAddress();
@@ -455,13 +454,14 @@ void FOLOrderDialog::onCheckoutStep(int step)
 }
 
 void FOLOrderDialog::priceUpdateThenSummary(bool endSession, std::function<void()> refused,
-                                           std::function<void()> after)
+                                           std::function<void()> after, bool keepShown)
 {
     busy(true);
+    m_noNewPrices = false;
     const FOLShipAddress ship{m_ship.city, m_ship.state, m_ship.country, m_ship.zip};
     // A refill after the summary was shown falls back to the prices it showed.
     const QStringList fallback = m_shownPrices.isEmpty() ? FOLBasePrices(m_lines) : m_shownPrices;
-    m_service->PriceUpdateRequest(m_lines, ship, fallback, [this, endSession, refused, after](bool ok) {
+    m_service->PriceUpdateRequest(m_lines, ship, fallback, [this, endSession, refused, after, keepShown](bool ok) {
         arrAddUpdatePrice = m_service->prices().arrAddUpdatePrice;
         const auto show = [this, after] {
             busy(false);
@@ -482,6 +482,16 @@ void FOLOrderDialog::priceUpdateThenSummary(bool endSession, std::function<void(
                 if (refused)
                     refused();
                 return;
+            }
+            m_noNewPrices = true;
+            // The order goes on as it was shown: a new session knows no shipping of the one
+            // before, and the lab named none now, so the shipping shown stands with the prices.
+            if (keepShown && !m_shownPrices.isEmpty()) {
+                FOLOrderPrices& prices = m_service->prices();
+                prices.bShipMethod = m_summary.shipping;
+                prices.sShipping_Method_ID = m_summaryShipId;
+                prices.sShipping_Method_Name = m_summaryShipName;
+                prices.sShipping_Method_Total = m_summaryShipTotal;
             }
             busy(true);
         }
@@ -575,7 +585,7 @@ void FOLOrderDialog::afterSignIn()
         // The same albums: the pages saved for the order stand.
         arrAddOrderPath = savedPages;
         m_orderSaved = saved;
-        resendAddressChanges([this, resume, stopped] { repriceAndRedeem(resume, stopped); }, stopped);
+        resendAddressChanges([this, resume, stopped] { repriceAndRedeem(resume, stopped, true); }, stopped);
         return;
     }
     // Pages saved for an order that does not go on are saved anew at the next I agree: the
@@ -726,6 +736,7 @@ void FOLOrderDialog::showMyOrderView()
     // The shipping the summary counts is declared whole: its id and name with its amount.
     m_summaryShipId = m_summary.shipping ? prices.sShipping_Method_ID : QString();
     m_summaryShipName = m_summary.shipping ? prices.sShipping_Method_Name : QString();
+    m_summaryShipTotal = m_summary.shipping ? prices.sShipping_Method_Total : QString();
     m_summaryDiscounts = in.couponEnabled && in.discountApplied;
     m_summaryLineDiscounts = in.lineDiscounts;
     m_summaryView->setShipping(m_summary.shipping, FOLMoneyText(m_summary.shippingTotal));
@@ -880,8 +891,29 @@ void FOLOrderDialog::onGetDiscountClick()
 
 // --- I agree and the order process -----------------------------------------------------------------
 
+bool FOLOrderDialog::orderAgainAgreed()
+{
+    // Only a declaration reaches the lab as an order of its own.
+    const bool declares = m_mode == 1 || (bPayValue && m_summary.netAmount > FOLDecimal());
+    if (!declares || m_lines.empty())
+        return true;
+    const FOLBasketLine& album = m_lines.back();
+    for (const FOLPendingOrder& p : FOLPendingOrders(appFolder() / "PendingOrder.xml").readPendingOrder()) {
+        if (!p.payment || p.name != album.name || p.product != album.product || p.productType != album.productType)
+            continue;
+        log(QStringLiteral("Inside onIAgreeClick an order of this basket waits among the pending orders: "), p.id);
+        return FOLMac_Edtr_Alert::run(window(), FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_ORDER_WAITS_PENDING"), p.id, p.date),
+                                      {"Yes", "No"}, "OSDLX", FOLMac_Edtr_Alert::Style::Question) == 0;
+    }
+    return true;
+}
+
 void FOLOrderDialog::onIAgreeClick()
 {
+    // An order of this basket the lab has, paid or owing nothing, is not ordered and paid a
+    // second time unless the customer means to.
+    if (!m_delivering && !orderAgainAgreed())
+        return;
     m_summaryView->setInputEnabled(false);
     if (m_delivering) {
         // Back from the delivery of an order the lab has: the same order's delivery again.
@@ -1065,7 +1097,9 @@ void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures,
         busy(false);
         if (sameFigures && m_summary.netAmount != shownTotal) {
             log(QStringLiteral("Inside inLiveSession the order's total changed: "), FOLMoneyText(m_summary.netAmount));
-            FOLMac_Edtr_Alert::inform(window(), localized("IDS_MSG_ORDER_REPRICED"), {"OK"}, "OSDLX");
+            // Said as it happened: priced anew, or left at the known prices without new ones.
+            FOLMac_Edtr_Alert::inform(window(), localized(m_noNewPrices ? "IDS_MSG_ORDER_NOT_REPRICED" : "IDS_MSG_ORDER_REPRICED"),
+                                      {"OK"}, "OSDLX");
             if (stopped)
                 stopped();
             return;
@@ -1083,7 +1117,7 @@ void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures,
             return;
         }
         if (!m_signedIn) {
-            repriceAndRedeem(goOn, stopped);
+            repriceAndRedeem(goOn, stopped, true);
             return;
         }
         // The lab knows the customer in this session only once they signed in to it.
@@ -1111,12 +1145,12 @@ void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures,
                 m_host.showOrderView(kSignIn);
                 return;
             }
-            resendAddressChanges([this, goOn, stopped] { repriceAndRedeem(goOn, stopped); }, stopped);
+            resendAddressChanges([this, goOn, stopped] { repriceAndRedeem(goOn, stopped, true); }, stopped);
         });
     });
 }
 
-void FOLOrderDialog::repriceAndRedeem(std::function<void()> done, std::function<void()> stopped)
+void FOLOrderDialog::repriceAndRedeem(std::function<void()> done, std::function<void()> stopped, bool keepShown)
 {
     const auto redeem = [this, done] {
         if (!m_discountApplied || m_coupon.isEmpty()) {
@@ -1154,7 +1188,7 @@ void FOLOrderDialog::repriceAndRedeem(std::function<void()> done, std::function<
             if (stopped)
                 stopped();
         },
-        redeem);
+        redeem, keepShown);
 }
 
 void FOLOrderDialog::declare(bool payOnline)
@@ -1171,8 +1205,8 @@ void FOLOrderDialog::declare(bool payOnline)
         }
         const FOLDeclarationReply& d = m_service->declaration();
         // A partner, or a declaration with nothing to pay online ("23"), goes up without the
-        // payment page; unless the lab refused the upload of this order as unpaid.
-        const bool payHere = m_mustPay || (payOnline && !m_account->data().bIsPartner && !d.bNoPayment);
+        // payment page.
+        const bool payHere = payOnline && !m_account->data().bIsPartner && !d.bNoPayment;
         m_owesPayment = payHere;
         if (payHere && (d.paymentUrl.isEmpty() || d.successUrl.isEmpty() || d.failureUrl.isEmpty())) {
             // Without its payment page and end pages the order cannot be paid: the
@@ -1213,7 +1247,6 @@ void FOLOrderDialog::showPaymentView()
         host(m_host.orderView(kPayment), m_payment);
         m_payment->onSuccessful = [this] {
             m_paid = true;
-            m_mustPay = false;
             paid();
         };
         m_payment->onBack = [this] {
@@ -1284,33 +1317,11 @@ void FOLOrderDialog::startUpload()
     // The lab has this order: a later save in this dialog leaves its folder.
     m_savedFolderKept = true;
     // The order waits in the pending orders until its upload has finished; the upload view
-    // writes the entry before anything goes up.
+    // writes the entry before it asks the lab anything, so a paid order is never lost.
     FOLUploadOrder upload{QFileInfo(orderFolder).fileName(), sorder_id, std::nullopt, pendingEntry()};
-    // Only an order that owes its payment goes back to be paid when the lab says it is
-    // unpaid; a partner's order or one with nothing due waits with Retry like any other.
-    upload.payable = m_owesPayment;
-    upload.owesNothing = !m_owesPayment;
+    upload.paidOnline = m_paid;
+    upload.owesNothing = m_paid || !m_owesPayment;
     showUploadView()->start(upload);
-}
-
-void FOLOrderDialog::unpaidRefused(const QString& labText)
-{
-    log(QStringLiteral("Inside UploadOrderRequest the lab has no payment for the order: "), labText);
-    FOLMac_Edtr_Alert::run(window(), localized("IDS_MSG_ORDER_NOT_PAID"), {"OK"}, "Error");
-    // Whatever the payment page said, the lab has no payment: it is paid again.
-    m_paid = false;
-    m_mustPay = true;
-    const FOLDeclarationReply& d = m_service->declaration();
-    if (!m_service->state().bEnded && !d.paymentUrl.isEmpty() && !d.successUrl.isEmpty() && !d.failureUrl.isEmpty()) {
-        showPaymentView();
-        return;
-    }
-    // Its payment page is not valid (none was named, or the session ended): the order is
-    // declared again in a new session and paid there.
-    m_host.showOrderView(kSummary);
-    m_summaryView->setInputEnabled(false);
-    busy(true);
-    m_service->EndSessionRequest([this] { inLiveSession([this] { declareFromSummary(true); }, true); });
 }
 
 FOLOrderUploadView* FOLOrderDialog::showUploadView()
@@ -1330,8 +1341,6 @@ FOLOrderUploadView* FOLOrderDialog::showUploadView()
         connect(m_upload, &FOLOrderUploadView::failed, this,
                 [this](const QString& why) { log(QStringLiteral("Inside startUpload the order stays pending: "), why); });
         connect(m_upload, &FOLOrderUploadView::busyChanged, this, [this] { reportBusy(); });
-        connect(m_upload, &FOLOrderUploadView::unpaidRefused, this, [this](const QString& text) { unpaidRefused(text); },
-                Qt::QueuedConnection);
     }
     m_host.showOrderView(kUpload);
     return m_upload;

@@ -150,8 +150,10 @@ private:
     void onCheckoutStep(int step);
     void afterSignIn();
     // Asks the lab for the prices, then fills the summary; when the lab gives none and the
-    // customer will not go on at the known prices, refused runs instead.
-    void priceUpdateThenSummary(bool endSession, std::function<void()> refused = {}, std::function<void()> after = {});
+    // customer will not go on at the known prices, refused runs instead. With keepShown the
+    // same order goes on in a new session: without new prices, the shipping shown stands too.
+    void priceUpdateThenSummary(bool endSession, std::function<void()> refused = {}, std::function<void()> after = {},
+                                bool keepShown = false);
     FOLCustomerContact contact() const;
     void writeContact(const FOLAddressChange& a);
     QString currency() const;
@@ -173,7 +175,7 @@ private:
     void inLiveSession(std::function<void()> then, bool sameFigures, std::function<void()> stopped = {});
     // The order priced in the session now open and its coupon redeemed again, then done; the
     // prices refused and the customer not going on at the known ones, stopped.
-    void repriceAndRedeem(std::function<void()> done, std::function<void()> stopped = {});
+    void repriceAndRedeem(std::function<void()> done, std::function<void()> stopped = {}, bool keepShown = false);
     void setBillTo(const FOLAddressChange& a);
     void setShipTo(const FOLAddressChange& a);
     // Sends the order's bill-to and ship-to changes to the session now open, then done; one
@@ -182,15 +184,15 @@ private:
     // The pages were saved: a folder of an earlier save of this dialog's order goes, unless
     // the lab has that order (paid, sent up or delivered) or a pending order needs it.
     void replaceEarlierSave();
+    // Whether the order goes on when an earlier order of the same basket waits among the
+    // pending orders with nothing left to pay: the customer is asked.
+    bool orderAgainAgreed();
     // The summary read-only under its wait notice, and the order declared.
     void declareFromSummary(bool payOnline);
     void showPaymentView();
     // Payment done or not due: the upload (mode 1) or the delivery view.
     void paid();
     void noPayment();
-    // The lab refused the upload of an order not paid online: the customer is told and
-    // pays it (its payment page, or the order declared again in a new session).
-    void unpaidRefused(const QString& labText);
     // The declared order as the pending orders keep it.
     FOLPendingOrder pendingEntry() const;
     // The upload view, made when first needed, shown.
@@ -223,7 +225,8 @@ private:
     bool m_discountApplied = false;  // the lab accepted m_coupon
     bool m_summaryDiscounts = false; // the summary shown counted the coupon's discounts
     std::vector<FOLDiscount> m_summaryLineDiscounts;
-    QString m_summaryShipId, m_summaryShipName;  // the shipping method the summary counted
+    QString m_summaryShipId, m_summaryShipName, m_summaryShipTotal;  // the shipping the summary counted
+    bool m_noNewPrices = false;  // the last price update gave none, and the order went on at the known ones
     bool m_signedIn = false;         // this order's customer signed in or up
     QString m_customer;              // ... with this user name
     FOLBasketAddress m_accountBill, m_accountShip;  // the customer's addresses as the lab has them
@@ -235,7 +238,6 @@ private:
     QString m_savedFolder;           // the order folder of the last save
     bool m_savedFolderKept = false;  // the lab has the order of that folder
     bool m_paid = false;             // the declared order's payment reached the success page
-    bool m_mustPay = false;          // the lab refused this order's upload as unpaid
     bool m_owesPayment = false;      // the declared order is paid online (not a partner's, not "23")
     bool m_delivering = false;       // the declared (and paid) order goes to its disc or folder
     QStringList m_shownPrices;       // the line prices the summary showed last

@@ -77,6 +77,7 @@ FOLOrderUploadView::FOLOrderUploadView(FOLOrderService& service, std::filesystem
     otlUploadMsg->setWordWrap(true);
     layout->addWidget(otlUploadMsg);
     otlFolderBasedText = new QLabel(this);
+    otlFolderBasedText->setWordWrap(true);
     layout->addWidget(otlFolderBasedText);
     otlFolderBasedIndicator = new QProgressBar(this);
     otlFolderBasedIndicator->setTextVisible(false);
@@ -181,6 +182,7 @@ void FOLOrderUploadView::start(const FOLUploadOrder& order)
     m_arrived = false;
     upload_Retry = false;
     m_lastError.clear();
+    m_lastRefusal.clear();
     FOLOrderSessionState& state = m_service.state();
     state.bPendingOrder = order.pendingSession.has_value();
     if (order.pendingSession)
@@ -192,9 +194,8 @@ void FOLOrderUploadView::start(const FOLUploadOrder& order)
     showProgress(false, false);
     showButtons(false, false, false);
     m_entryWritten = false;
-    // An order that may yet have to be paid is pending only once the lab takes its upload.
-    if (!order.payable)
-        writePendingEntry();
+    // Whatever the lab answers from now on, the order can be sent again later.
+    writePendingEntry();
     if (order.arrived) {
         // Everything is on the server under its own name already; sending it again would
         // meet that folder. The lab only has to hear that the order is finished.
@@ -222,6 +223,13 @@ void FOLOrderUploadView::writePendingEntry()
 void FOLOrderUploadView::UploadOrderRequest()
 {
     setStage(Stage::Control);
+    // The lab may take two long tries to answer: the view says it waits for it, and Cancel
+    // ends the wait.
+    otlFolderBasedText->setText(localized("IDS_MSG_UPLOAD_WAITING_LAB"));
+    otlFolderBasedText->show();
+    otlFolderBasedIndicator->setRange(0, 0);
+    otlFolderBasedIndicator->show();
+    showButtons(false, false, true);
     QPointer<FOLOrderUploadView> self(this);
     // The service alerts a failed exchange and incomplete access; a refusal is told here,
     // as what it is.
@@ -230,39 +238,25 @@ void FOLOrderUploadView::UploadOrderRequest()
             if (!self || self->m_stage != Stage::Control)
                 return;
             FOLOrderUploadView& v = *self;
+            v.showProgress(false, false);
+            v.showButtons(false, false, false);
             const FOLUploadAccess& access = v.m_service.uploadAccess();
+            if (!ok && access.refused && access.notPaid) {
+                v.refusedAsUnpaid(access.refusalText);
+                return;
+            }
             if (!ok && access.refused) {
-                // The lab says "not paid" in the words the program knows; only an order that
-                // owes its payment goes back to be paid for that.
-                const QString labText = access.refusalText;
-                const bool unpaid = labText.trimmed() == localized("IDS_UPLOAD_GATWAY");
-                if (v.m_order.payable && unpaid) {
-                    v.log("Inside UploadOrderRequest the lab refused the upload of an unpaid order ", v.m_order.orderId);
-                    v.setStage(Stage::Idle);
-                    emit v.unpaidRefused(labText);
-                    return;
-                }
-                if (unpaid && v.m_order.owesNothing) {
-                    // Nothing here can pay an order the lab asked no payment for: only the lab
-                    // can clear it. It waits, by its number, for the customer to ask.
-                    // The number twice: what the lab refuses, and what to ask it about.
-                    const QString number = v.m_order.orderId;
-                    const QString told = FOLMac_Edtr_Alert::text(
-                        v.m_order.pendingSession ? "IDS_MSG_UNPAID_NOTHING_OWED" : "IDS_MSG_UNPAID_NONE_ASKED", number,
-                        QString(number)) + "\n\n" + labText;
-                    FOLMac_Edtr_Alert::run(&v, told, {"OK"}, QStringLiteral("Error"));
-                    v.writePendingEntry();
-                    v.stopped(told, "the lab refused as unpaid an order that owes nothing: " + labText);
-                    return;
-                }
                 // Any other refusal is the lab's reason: the order waits as it is, and Retry
-                // asks again.
+                // asks again, until the lab says the same once more.
+                const QString labText = access.refusalText;
+                if (v.refusedAgain(QStringLiteral("uploadctrl"), access.refusalCode, labText)) {
+                    v.toldToAskTheLab("IDS_MSG_REFUSED_AGAIN", labText, "the lab refused the upload again: " + labText);
+                    return;
+                }
                 FOLMac_Edtr_Alert::run(&v, labText, {"OK"}, QStringLiteral("Error"));
-                v.writePendingEntry();
                 v.stopped(localized("IDS_MSG_UPLOADFAIL") + "\n\n" + labText, "the lab refused the upload: " + labText);
                 return;
             }
-            v.writePendingEntry();
             if (!ok) {
                 const QString failure = v.m_service.lastFailure();
                 if (v.m_service.lastFailureTimedOut()) {
@@ -281,6 +275,42 @@ void FOLOrderUploadView::UploadOrderRequest()
             v.startOnlineorderUploadOnFTP();
         },
         false);
+}
+
+void FOLOrderUploadView::refusedAsUnpaid(const QString& labText)
+{
+    // Nothing here can pay the order again, nor should: it was paid, or no payment was
+    // asked for it. Only the lab can clear it.
+    const char* key = m_order.paidOnline    ? "IDS_MSG_UNPAID_PAID"
+                      : !m_order.owesNothing ? "IDS_MSG_UNPAID_ASK_LAB"
+                      : m_order.pendingSession ? "IDS_MSG_UNPAID_NOTHING_OWED"
+                                               : "IDS_MSG_UNPAID_NONE_ASKED";
+    toldToAskTheLab(key, labText, "the lab refused the order as unpaid: " + labText);
+}
+
+void FOLOrderUploadView::toldToAskTheLab(const char* key, const QString& labText, const QString& why)
+{
+    // The customer asks the lab by the order's number (named twice: what the lab refuses,
+    // and what to ask it about).
+    const QString number = m_order.orderId;
+    const QString told = FOLMac_Edtr_Alert::text(key, number, QString(number)) + "\n\n" + labText;
+    log("Inside startOnlineorderUploadOnFTP the upload stopped for the lab to clear order " + number + ": ", why);
+    FOLMac_Edtr_Alert::run(this, told, {"OK"}, QStringLiteral("Error"));
+    otlUploadMsg->setText(told);
+    showProgress(false, false);
+    VerLine->show();
+    HorLine->show();
+    showButtons(true, false, false);
+    setStage(Stage::Stopped);
+    emit failed(why);
+}
+
+bool FOLOrderUploadView::refusedAgain(const QString& request, const QString& code, const QString& labText)
+{
+    const QString refusal = request + '\n' + code + '\n' + labText;
+    const bool again = refusal == m_lastRefusal;
+    m_lastRefusal = refusal;
+    return again && (m_order.paidOnline || m_order.owesNothing);
 }
 
 void FOLOrderUploadView::startOnlineorderUploadOnFTP()
@@ -395,6 +425,21 @@ void FOLOrderUploadView::OrderFinishRequest()
             if (!self || self->m_stage != Stage::Finish)
                 return;
             FOLOrderUploadView& v = *self;
+            if (!ok && v.m_service.finishRefusedAsNotPaid()) {
+                v.refusedAsUnpaid(v.m_service.finishRefusal());
+                return;
+            }
+            if (!ok && v.m_service.finishRefused()) {
+                // The lab's reason, with Retry, until the lab says the same once more.
+                const QString labText = v.m_service.finishRefusal();
+                if (v.refusedAgain(QStringLiteral("orderfinish"), v.m_service.finishRefusalCode(), labText)) {
+                    v.toldToAskTheLab("IDS_MSG_REFUSED_AGAIN", labText, "the lab refused the finish again: " + labText);
+                    return;
+                }
+                FOLMac_Edtr_Alert::run(&v, labText, {"OK"}, QStringLiteral("Error"));
+                v.stopped(localized("IDS_MSG_ORDERFINISH_FAIL"), "the lab refused the finish: " + labText);
+                return;
+            }
             if (!ok) {
                 const QString failure = v.m_service.lastFailure();
                 if (v.m_service.lastFailureTimedOut()) {
@@ -403,7 +448,7 @@ void FOLOrderUploadView::OrderFinishRequest()
                     v.stopped(told, "the order-finish request timed out: " + failure);
                     return;
                 }
-                // A refusal was told in the lab's words already; a lost connection is told here.
+                // An unreadable reply was told by the service; a lost connection is told here.
                 if (!failure.isEmpty())
                     FOLMac_Edtr_Alert::run(&v, failure, {"OK"}, QStringLiteral("Error"));
                 v.stopped(localized("IDS_MSG_ORDERFINISH_FAIL"), QStringLiteral("the lab did not confirm the order"));
@@ -424,7 +469,7 @@ void FOLOrderUploadView::OrderFinishRequest()
             v.setStage(Stage::Done);
             v.log("Inside OrderFinishRequest the order is complete ", v.m_order.orderId);
             emit v.completed();
-        });
+        }, false);
     });
 }
 
@@ -459,9 +504,13 @@ void FOLOrderUploadView::onRetryUploadMsgClick()
 
 void FOLOrderUploadView::onCancelUploadMsgClick()
 {
-    FOLMac_Edtr_Alert::run(this, localized("IDS_STR_UPLOAD_FAILED"), {"Ok"}, QStringLiteral("Error"));
-    log("Inside onCancelUploadMsgClick");
+    // The lab's answer that is still awaited no longer counts, nor does its second try.
+    if (m_stage == Stage::Control)
+        m_service.cancel(QStringLiteral("uploadctrl_request"));
     setStage(Stage::Idle);
+    // The order is kept, not lost: a piece of information, not a failure.
+    FOLMac_Edtr_Alert::inform(this, localized("IDS_STR_UPLOAD_FAILED"), {"OK"}, QStringLiteral("OSDLX"));
+    log("Inside onCancelUploadMsgClick");
     m_ftpCtrl.stopUpload();
     emit cancelled();
 }

@@ -31,16 +31,12 @@ struct FOLUploadOrder {
     // For a new order: its pending entry, written before anything goes up, so an upload
     // that does not finish can be sent again later.
     std::optional<FOLPendingOrder> pendingEntry;
-    // A new order that owes an online payment (the lab's session asked for one, the
-    // customer is no partner, the declaration left something to pay): should the lab
-    // refuse its upload as unpaid, it goes back to be paid (unpaidRefused) instead of
-    // waiting as pending. Any other refusal of any order is the lab's own reason, told
-    // as such, with Retry.
-    bool payable = false;
-    // Nothing is owed for the order as far as this program knows: the lab asked for no
-    // payment (a partner's order, one declared with nothing to pay, a lab without online
-    // payment) or, for a pending order, it was paid. Should the lab still refuse it as
-    // unpaid, the customer is told that only the lab can clear it.
+    // The order's payment reached the lab's success page.
+    bool paidOnline = false;
+    // Nothing is owed for the order as far as this program knows: it was paid, the lab
+    // asked no payment for it (a partner's order, one declared with nothing to pay, a lab
+    // without online payment) or, for a pending order, it was kept as paid. Should the lab
+    // still refuse it as unpaid, the customer is told that only the lab can clear it.
     bool owesNothing = false;
     // A pending order whose folder already arrived and was renamed on the server (its finish
     // was not confirmed): only the finish is sent again.
@@ -59,7 +55,10 @@ FOLUploadOrder FOLPendingUpload(const FOLPendingOrder& order);
 //
 // When the upload stops short (an error, a broken connection, no upload access) Retry and
 // Cancel appear and the order stays pending; Retry completes the files already partly on
-// the server instead of sending them again.
+// the server instead of sending them again. A refusal as unpaid is the lab's to clear: the
+// order stays pending, with no Retry; so is any refusal the lab repeats for an order that
+// owes nothing. While the lab is asked where the order goes, Cancel
+// ends the wait.
 class FOLOrderUploadView : public QWidget {
     Q_OBJECT
 public:
@@ -113,9 +112,6 @@ signals:
     // OK was pressed: the dialog closes.
     void closeRequested();
     void busyChanged(bool busy);
-    // The lab refused the upload of a payable order as unpaid (its text): the order is not
-    // pending and waits to be paid.
-    void unpaidRefused(const QString& labText);
 
 private:
     enum class Stage { Idle, Control, Check, Transfer, Finish, Done, Stopped };
@@ -127,6 +123,16 @@ private:
     void FTPFileUploadProgress(const QString& file, int percent, std::uint64_t transferred);
     void uploadDone(bool complete);
     void stopped(const QString& message, const QString& why);
+    // The lab refused the order as unpaid: the customer is told whom to ask, and the order
+    // waits among the pending orders; asking again would meet the same refusal.
+    void refusedAsUnpaid(const QString& labText);
+    // The customer is told (the text of key, naming the order twice, then the lab's words)
+    // that only the lab can clear the order: it waits among the pending orders, OK closes,
+    // and no Retry is offered.
+    void toldToAskTheLab(const char* key, const QString& labText, const QString& why);
+    // Records the lab's refusal of a request; true when it is the one the lab gave the last
+    // time for an order that owes nothing, which asking once more would only meet again.
+    bool refusedAgain(const QString& request, const QString& code, const QString& labText);
     void setStage(Stage stage);
     void showButtons(bool ok, bool retry, bool cancel);
     void showProgress(bool bars, bool texts);
@@ -146,4 +152,5 @@ private:
     bool upload_Retry = false;
     bool m_entryWritten = false;
     QString m_lastError;
+    QString m_lastRefusal;  // the lab's last refusal of this order: request, code and words
 };

@@ -37,6 +37,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -46,7 +47,45 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// The order and export views, one shown at a time, in a stack as high as the view shown
+// (a plain stack is as high as its tallest view, also for the height its wrapped lines take
+// at a width): the views scroll with the settings below them, and each view opens with its
+// buttons in sight.
+class FOLViewStack : public QStackedWidget {
+public:
+    using QStackedWidget::QStackedWidget;
+    // The stack's own layout would answer for its tallest view; the hints below answer for
+    // the view shown, at the width it has.
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override { return fitted(false); }
+    QSize minimumSizeHint() const override { return fitted(true); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QStackedWidget::resizeEvent(event);
+        // Wrapped lines take another height at another width.
+        if (event->oldSize().width() != event->size().width())
+            updateGeometry();
+    }
+
+private:
+    QSize fitted(bool least) const
+    {
+        const QWidget* shown = currentWidget();
+        if (!shown)
+            return {0, 0};
+        const QMargins m = contentsMargins();
+        QSize own = (least ? shown->minimumSizeHint() : shown->sizeHint()).expandedTo(shown->minimumSize());
+        if (shown->hasHeightForWidth())
+            own.setHeight(std::max(own.height(), shown->heightForWidth(width() - m.left() - m.right())));
+        return own + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+};
 
 QString localized(const char* key) { return FOLOutputText(key); }
 
@@ -161,7 +200,7 @@ void FOLMacDlgExportController::buildWindow()
     auto* scrolled = new QWidget;
     auto* upper = new QVBoxLayout(scrolled);
     upper->setContentsMargins(0, 0, 0, 0);
-    m_views = new QStackedWidget(scrolled);
+    m_views = new FOLViewStack(scrolled);
     m_views->setMinimumSize(520, 200);
     for (int v = 0; v < 12; ++v) {
         QWidget* w = v == view01 ? buildSummaryView() : v == view03 ? buildFolderView()
@@ -490,6 +529,15 @@ void FOLMacDlgExportController::showView(View view)
         m_viewsScroll->verticalScrollBar()->setValue(0);
     m_views->setCurrentIndex(int(view));
     m_views->setHidden(false);
+    // The stack is as high as the view it shows: a short view does not stand at the foot of
+    // the tallest one, its buttons under the fold.
+    m_views->updateGeometry();
+    // Only the height scrolls: the dialog is as wide as the widest view the order side put
+    // in since it was made, its buttons on the right included.
+    const int wide = m_viewsScroll->widget()->minimumSizeHint().width() +
+                     m_viewsScroll->verticalScrollBar()->sizeHint().width();
+    if (wide > m_viewsScroll->minimumWidth())
+        m_viewsScroll->setMinimumWidth(wide);
 }
 
 QWidget* FOLMacDlgExportController::orderView(int n)
@@ -848,6 +896,8 @@ void FOLMacDlgExportController::settingsBeforeOrder()
     if (!m_pathBeforeOrder)
         return;
     setControls(true);
+    // The pages saved for the order no longer stand: the status line says nothing of them.
+    setStatusText(QString());
     // Nothing of a new export is there to view yet, as when the dialog opened.
     m_pViewerButton->setEnabled(false);
     m_szFilePath = *m_pathBeforeOrder;

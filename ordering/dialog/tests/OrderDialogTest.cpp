@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -1291,7 +1292,7 @@ TEST_F(OrderDialogTest, EverySessionTheDialogOpensIsEndedOnEveryRoad)
              reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
              sendPending(0, text("Internet"));
              FOLOrderUploadView* upload = order().uploadView();
-             ASSERT_TRUE(waitFor([&] { return upload->otlv10CUploadCancel->isVisibleTo(upload); }))
+             ASSERT_TRUE(waitFor([&] { return upload->otlUploadRetry->isVisibleTo(upload); }))
                  << m_alerts.join('|').toStdString();
              upload->otlv10CUploadCancel->click();
              EXPECT_TRUE(waitFor([&] { return !m_dialog->isVisible(); }));
@@ -1484,6 +1485,8 @@ TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
         EXPECT_EQ(m_alerts, refusal.alerts);
         EXPECT_TRUE(order().summaryView()->otlIAgree->isEnabled());
         EXPECT_EQ(d.m_pExportPathTextField->text().toStdString(), folderBefore.toStdString());
+        // The pages of the order that did not go on are not saved for the next I agree.
+        EXPECT_EQ(d.otlUploadSaveOrderText->text().toStdString(), std::string());
         for (const auto& [control, enabled] : before)
             EXPECT_EQ(control->isEnabled(), enabled) << control->metaObject()->className() << " "
                                                      << control->objectName().toStdString();
@@ -1493,38 +1496,239 @@ TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
 }
 
 // A pending order that owes nothing (the lab asked for no payment, or it was paid) and that
-// the lab refuses as unpaid when it is sent again: nothing here can pay it, so the customer
-// is told to take it up with the lab, by the order's number; it stays pending, and Retry
-// asks the lab again.
-TEST_F(OrderDialogTest, APendingOrderTheLabRefusesAsUnpaidIsToldToBeTakenUpWithTheLab)
+// the lab refuses when it is sent again, asked where it goes or, for one whose folder arrived
+// before, told that it is finished: as unpaid, nothing here can pay it, so the customer is
+// told to take it up with the lab, by the order's number; refused for a reason of its own,
+// the lab's words are told with Retry, and the same refusal again sends the customer to the
+// lab. The order stays pending, and no Retry asks the lab for the same refusal once more.
+struct PendingUnpaid {
+    const char* name;
+    bool arrived;          // the folder arrived before: only the finish is sent
+    const char* refusal;   // the lab's reply to the request it refuses
+    const char* told;      // the advice the customer is given in the end
+    bool twice;            // the lab's own words first, Retry, then the same refusal again
+};
+
+void PrintTo(const PendingUnpaid& c, std::ostream* out) { *out << c.name; }
+
+class PendingUnpaidRefusals : public OrderDialogTest, public ::testing::WithParamInterface<PendingUnpaid> {};
+
+TEST_P(PendingUnpaidRefusals, APendingOrderTheLabRefusesAsUnpaidIsToldToBeTakenUpWithTheLab)
 {
+    const PendingUnpaid& c = GetParam();
     writeLab(server.base() + "/svc/");
     writePending("4711", exportedOrder("Order_01122026_090000"));
+    if (c.arrived)
+        ASSERT_TRUE(FOLPendingOrders(m_app / "PendingOrder.xml").markUploaded("4711"));
     pendingOrdersDialog();
-    const QString told = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_UNPAID_NOTHING_OWED"), "4711", "4711");
-    const QByteArray unpaid = "<r><s><c>9</c><errortext>" + text("IDS_UPLOAD_GATWAY").toUtf8() + "</errortext></s></r>";
+    const QString told = FOLMac_Edtr_Alert::text(QLatin1String(c.told), "4711", "4711");
+    const QByteArray refusal = QByteArray(c.refusal).replace("GATWAY", text("IDS_UPLOAD_GATWAY").toUtf8());
+    const QString words = QString::fromUtf8(refusal).section("<errortext>", 1).section("</errortext>", 0, 0);
+    for (int round = 0; round < (c.twice ? 2 : 1); ++round) {
+        if (c.arrived)
+            reply("<r><s><c>0</c></s></r>");
+        reply(refusal);
+    }
+    m_alerts.clear();
+    sendPending(0, text("Internet"));
     FOLOrderUploadView* upload = nullptr;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        SCOPED_TRACE(attempt);
-        reply(unpaid);
-        m_alerts.clear();
-        if (attempt == 0)
-            sendPending(0, text("Internet"));
-        else
-            upload->otlUploadRetry->click();
+    if (c.twice) {
         ASSERT_TRUE(waitFor([&] {
             upload = order().uploadView();
-            return upload && !side->isBusy() && upload->otlUploadRetry->isVisibleTo(upload) &&
-                   bodies().filter("uploadctrl_request").size() == attempt + 1;
+            return upload && !side->isBusy() && upload->otlUploadRetry->isVisibleTo(upload);
         })) << m_alerts.join('|').toStdString();
         ASSERT_EQ(m_alerts.size(), 1) << m_alerts.join('|').toStdString();
-        EXPECT_TRUE(m_alerts.front().startsWith(told)) << m_alerts.front().toStdString();
-        EXPECT_TRUE(m_alerts.front().contains(text("IDS_UPLOAD_GATWAY")));
-        EXPECT_TRUE(upload->otlUploadMsg->text().startsWith(told)) << upload->otlUploadMsg->text().toStdString();
-        EXPECT_TRUE(upload->otlv10CUploadCancel->isVisibleTo(upload));
+        EXPECT_EQ(m_alerts.front().toStdString(), words.toStdString());
         EXPECT_TRUE(pendingHolds("4711"));
+        m_alerts.clear();
+        upload->otlUploadRetry->click();
     }
-    grab(*m_dialog, "OrderDialog_view10_unpaid_owes_nothing");
+    ASSERT_TRUE(waitFor([&] {
+        upload = order().uploadView();
+        return upload && !side->isBusy() && upload->otlUploadOk->isVisibleTo(upload);
+    })) << m_alerts.join('|').toStdString();
+    ASSERT_EQ(m_alerts.size(), 1) << m_alerts.join('|').toStdString();
+    EXPECT_TRUE(m_alerts.front().startsWith(told)) << m_alerts.front().toStdString();
+    EXPECT_TRUE(m_alerts.front().endsWith(words)) << m_alerts.front().toStdString();
+    EXPECT_TRUE(upload->otlUploadMsg->text().startsWith(told)) << upload->otlUploadMsg->text().toStdString();
+    EXPECT_FALSE(upload->otlUploadRetry->isVisibleTo(upload));
+    const int rounds = c.twice ? 2 : 1;
+    EXPECT_EQ(bodies().filter("uploadctrl_request").size(), c.arrived ? 0 : rounds);
+    QStringList statuses;
+    for (int round = 0; c.arrived && round < rounds; ++round)
+        statuses << "F" << "T";
+    EXPECT_EQ(finishStatuses(), statuses);
+    EXPECT_TRUE(pendingHolds("4711"));
+    grab(*m_dialog, (std::string("OrderDialog_view10_unpaid_") + c.name).c_str());
+    upload->otlUploadOk->click();
+    ASSERT_TRUE(waitFor([&] { return !m_dialog->isVisible(); }));
+    EXPECT_TRUE(pendingHolds("4711"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OrderDialogTest, PendingUnpaidRefusals,
+    ::testing::Values(PendingUnpaid{"AskedWhereItGoes", false, "<r><s><c>9</c><errortext>GATWAY</errortext></s></r>",
+                                    "IDS_MSG_UNPAID_NOTHING_OWED", false},
+                      PendingUnpaid{"ToldItIsFinished", true, "<r><s><c>5</c><errortext>payment not Received.</errortext></s></r>",
+                                    "IDS_MSG_UNPAID_NOTHING_OWED", false},
+                      PendingUnpaid{"FinishRefusedTwiceInOtherWords", true,
+                                    "<r><s><c>7</c><errortext>The order has no payment yet</errortext></s></r>",
+                                    "IDS_MSG_REFUSED_AGAIN", true}),
+    [](const ::testing::TestParamInfo<PendingUnpaid>& info) { return std::string(info.param.name); });
+
+// I agree on a basket whose earlier order waits among the pending orders, paid or owing
+// nothing, asks first whether to order it again: "No" leaves the summary and the lab hears
+// nothing; "Yes" declares the new order.
+TEST_F(OrderDialogTest, DeclaringABasketWhoseOrderWaitsPendingAsksFirst)
+{
+    Dialog& d = checkedOutOnline("N");
+    signInAnna(priceReply());
+    // The earlier order of this basket, as its pending entry names it: by its last album.
+    const FOLBasketLine& album = order().lines().back();
+    ASSERT_TRUE(FOLPendingOrders(m_app / "PendingOrder.xml")
+                    .createxmlPendingOrder({"4711", exportedOrder("Order_01122026_090000"), "S1", true, album.name,
+                                            album.category, album.product, album.productType, "28.56",
+                                            "01/12/2026 09:00:00"}));
+    const QString asked = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_ORDER_WAITS_PENDING"), "4711", "01/12/2026 09:00:00");
+    m_alerts.clear();
+    m_answers = {1};
+    order().summaryView()->otlIAgree->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view02); }));
+    EXPECT_EQ(m_alerts.join('|').toStdString(), asked.toStdString());
+    EXPECT_TRUE(order().summaryView()->otlIAgree->isEnabled());
+    EXPECT_TRUE(bodies().filter("orderdeclaration_request").isEmpty());
+    EXPECT_TRUE(d.m_strOrderFolderName.isEmpty());
+
+    m_alerts.clear();
+    m_answers = {0};
+    reply(declarationReply(false, "0", "4712"));
+    reply("<r><s><c>9</c><errortext>Later</errortext></s></r>");
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return !orderXml().isEmpty() && !side->isBusy(); })) << m_alerts.join('|').toStdString();
+    EXPECT_EQ(m_alerts.value(0).toStdString(), asked.toStdString());
+    EXPECT_EQ(bodies().filter("orderdeclaration_request").size(), 1);
+    EXPECT_TRUE(pendingHolds("4711"));
+    EXPECT_TRUE(pendingHolds("4712"));
+}
+
+// The lab is slow to say where the order goes: the upload view says it waits for the lab
+// and offers Cancel, which ends the wait (no second try), tells that the order is kept among
+// the pending orders as a piece of information, and closes the dialog; the order waits
+// pending, and the lab heard neither a second request nor a finish.
+TEST_F(OrderDialogTest, TheWaitForTheLabsUploadAnswerCanBeCancelled)
+{
+    Dialog& d = checkedOutOnline("N");
+    signInAnna(priceReply());
+    reply(declarationReply(false));
+    LocalHttpServer::Resource slow{uploadControl(0)};
+    slow.delayMs = 60000;
+    server.queue("/svc/", slow);
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    FOLOrderUploadView* upload = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        upload = order().uploadView();
+        return upload && d.isViewShown(Dialog::view10) && !bodies().filter("uploadctrl_request").isEmpty();
+    }, 60000)) << m_alerts.join('|').toStdString();
+    QApplication::processEvents();
+    EXPECT_TRUE(upload->otlv10CUploadCancel->isVisibleTo(upload));
+    EXPECT_TRUE(upload->otlv10CUploadCancel->isEnabled());
+    EXPECT_EQ(upload->otlUploadMsg->text().toStdString(), text("IDS_STR_UPLOAD_DLG_MSG1").toStdString());
+    EXPECT_TRUE(upload->otlFolderBasedText->isVisibleTo(upload));
+    EXPECT_EQ(upload->otlFolderBasedText->text().toStdString(), text("IDS_MSG_UPLOAD_WAITING_LAB").toStdString());
+    EXPECT_TRUE(pendingHolds("4711"));
+    grab(d, "OrderDialog_view10_waiting_for_the_lab");
+
+    m_alerts.clear();
+    m_alertStyles.clear();
+    upload->otlv10CUploadCancel->click();
+    ASSERT_TRUE(waitFor([&] { return !d.isVisible(); })) << m_alerts.join('|').toStdString();
+    EXPECT_EQ(m_alerts.join('|').toStdString(), text("IDS_STR_UPLOAD_FAILED").toStdString());
+    EXPECT_EQ(m_alertStyles, QList<FOLMac_Edtr_Alert::Style>{FOLMac_Edtr_Alert::Style::Informational});
+    waitFor([] { return false; }, 1000);
+    EXPECT_EQ(bodies().filter("uploadctrl_request").size(), 1);
+    EXPECT_TRUE(finishStatuses().isEmpty());
+    const std::vector<FOLPendingOrder> pending = pendingOrders();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending.front().id, "4711");
+    EXPECT_TRUE(pending.front().payment);
+}
+
+// Every order view opens with its Back and its action buttons in the sight of the scrolled
+// area the views share with the export settings, in the dialog as it opens on a screen of
+// 1024 x 768 and of 1600 x 1000: nothing needs scrolling to be found.
+class OrderViewsInSight : public OrderDialogTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(OrderViewsInSight, EveryViewOpensWithItsButtonsInSight)
+{
+    const QSize screen = GetParam();
+    writeLab(server.base() + "/svc/");
+    writePending("4711", exportedOrder("Order_01122026_090000"));
+    basketWithPricedAlbum(true);
+    Dialog& d = dialog();
+    // A window manager leaves the dialog its own size where the screen holds it, with room
+    // for its title bar.
+    const auto fit = [&](Dialog& dialog) {
+        dialog.resize(dialog.size().boundedTo(screen - QSize(0, 40)));
+        QApplication::processEvents();
+    };
+    fit(d);
+    const auto inSight = [&](const char* view, std::initializer_list<QAbstractButton*> buttons) {
+        QApplication::processEvents();
+        QWidget* sight = m_dialog->m_viewsScroll->viewport();
+        for (QAbstractButton* b : buttons) {
+            ASSERT_TRUE(b) << view;
+            const QRect at(b->mapTo(sight, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(b->isVisibleTo(m_dialog.get()) && sight->rect().contains(at))
+                << view << ": \"" << b->text().toStdString() << "\" at (" << at.x() << ", " << at.y() << ", " << at.width()
+                << " x " << at.height() << ") in a sight of " << sight->width() << " x " << sight->height();
+        }
+    };
+    ASSERT_TRUE(d.isViewShown(Dialog::view01));
+    inSight("album", {order().otlOrderButton});
+    order().otlOrderButton->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view07));
+    inSight("basket", {order().basketView()->otlv7Ccheckout, order().basketView()->otlAddProduct});
+    order().basketView()->rows().front().accessories->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view11));
+    inSight("accessories", {order().accessoryView()->otlOk, order().accessoryView()->otlCancel});
+    order().accessoryView()->otlCancel->click();
+
+    checkOutAgain(text("Internet"), "S1", "Y");
+    FOLOrderSignIn* signIn = order().signIn();
+    ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
+    inSight("sign-in", {signIn->otlSignInBack, signIn->otlSignIn});
+    signIn->otlSignUpLink->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view06));
+    inSight("sign-up", {signIn->otlSignUpBack, signIn->otlRegister});
+    signIn->otlSignUpBack->click();
+    signIn->otlForgotLink->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view08));
+    inSight("forgotten password", {signIn->otlForgotBack, signIn->otlGetPassword});
+    signIn->otlForgotBack->click();
+    ASSERT_TRUE(d.isViewShown(Dialog::view05));
+    inSight("sign-in again", {signIn->otlSignInBack, signIn->otlSignIn});
+    signInAnna(priceReply("5.00"));
+    inSight("summary", {order().summaryView()->otlChangeOrder, order().summaryView()->otlIAgree});
+    d.deliver(2);
+    ASSERT_TRUE(d.isViewShown(Dialog::view03));
+    inSight("folder", {d.otlBackFromFolder, d.otlExportButton});
+    d.deliver(0);
+    ASSERT_TRUE(d.isViewShown(Dialog::view04));
+    inSight("disc", {d.otlBackFromDisc, d.m_pBurnbtn});
+    grab(d, ("OrderDialog_view04_" + std::to_string(screen.width())).c_str());
+
+    closeDialog();
+    side = std::make_unique<FOLOrderSide>(*m_controller);
+    Dialog& pending = pendingOrdersDialog();
+    fit(pending);
+    inSight("pending orders", {order().pendingOrdersView()->otlUpload, order().pendingOrdersView()->otldeletButn});
+}
+
+INSTANTIATE_TEST_SUITE_P(OrderDialogTest, OrderViewsInSight, ::testing::Values(QSize(1024, 768), QSize(1600, 1000)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
 
 } // namespace

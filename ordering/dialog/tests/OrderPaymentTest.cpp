@@ -257,16 +257,12 @@ INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, DeclarationReplies,
                          [](const ::testing::TestParamInfo<DeclarationCase>& info) { return std::string(info.param.name); });
 
 // The lab's answers to the upload control of a declared order, for a paying customer, a
-// partner and an order the lab declared "23" (nothing due): only the unpaid refusal of the
-// paying customer's order goes back to its payment page, before anything waits as pending.
-// The unpaid refusal of an order the lab asked no payment for tells the customer so, by
-// the order's number, and to contact the lab; a time-out names the transfer to the lab's
-// server and that Retry goes on from there.
-// Every other answer is told in the lab's words (or the connection's), offers Retry, and
-// keeps the order pending as it is, owing nothing (paid, a partner's, nothing due); Retry
-// asks the same session again and
-// nothing is declared or paid anew. One order per customer: Retry (or paying again) leads
-// from one answer to the next, so the pages are rendered once.
+// partner and an order the lab declared "23" (nothing due): a time-out names the transfer
+// to the lab's server and that Retry goes on from there. Every other answer is told in the
+// lab's words (or the connection's), offers Retry, and keeps the order pending as it is,
+// owing nothing (paid, a partner's, nothing due); Retry asks the same session again and
+// nothing is declared or paid anew. One order per customer: Retry leads from one answer to
+// the next, so the pages are rendered once.
 struct UploadControlCustomer {
     const char* name;
     const char* partner;
@@ -277,7 +273,7 @@ void PrintTo(const UploadControlCustomer& c, std::ostream* out) { *out << c.name
 
 class UploadControlReplies : public OrderPaymentTest, public ::testing::WithParamInterface<UploadControlCustomer> {};
 
-TEST_P(UploadControlReplies, OnlyTheUnpaidRefusalOfAPayingOrderLeadsToPayment)
+TEST_P(UploadControlReplies, EveryRefusalIsToldInTheLabsWordsAndRetriedInTheSameSession)
 {
     const UploadControlCustomer& c = GetParam();
     const bool paying = QString(c.partner) == "false" && QString(c.declaration) == "0";
@@ -299,7 +295,6 @@ TEST_P(UploadControlReplies, OnlyTheUnpaidRefusalOfAPayingOrderLeadsToPayment)
         int requests;  // upload-control requests the lab receives
     };
     const Row rows[] = {
-        {"unpaid", [&] { reply(refusal(text("IDS_UPLOAD_GATWAY").toUtf8())); }, text("IDS_UPLOAD_GATWAY"), 1},
         {"maintenance", [&] { reply("<r><s><c>5</c><errortext>" + maintenance.toUtf8() + "</errortext></s></r>"); },
          maintenance, 1},
         {"other code", [&] { reply("<r><s><c>7</c></s></r>"); }, "(code 7)", 1},
@@ -314,7 +309,6 @@ TEST_P(UploadControlReplies, OnlyTheUnpaidRefusalOfAPayingOrderLeadsToPayment)
          }, text("IDS_MSG_UPLOAD_TIMEOUT"), 2},
     };
     bool agreed = false;
-    bool atPayment = false;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const int controls = int(bodies().filter("uploadctrl_request").size());
@@ -326,43 +320,24 @@ TEST_P(UploadControlReplies, OnlyTheUnpaidRefusalOfAPayingOrderLeadsToPayment)
             order().summaryView()->otlIAgree->click();
             finishExport();
             agreed = true;
-        } else if (atPayment) {
-            order().paymentView()->otlWebView->load(QUrl(server.base() + "/pay/ok"));
         } else {
             order().uploadView()->otlUploadRetry->click();
         }
-        const bool unpaid = QString(row.name) == "unpaid";
-        const bool toPayment = paying && unpaid;
-        // The paying customer's first pass went through the form once already.
-        const int formsThen = forms + (toPayment ? 1 : 0) + (paying && !agreedBefore ? 1 : 0);
+        // The paying customer went through the form once, before the first answer.
+        const int formsThen = forms + (paying && !agreedBefore ? 1 : 0);
         const auto answered = [&] {
             return !side->isBusy() && bodies().filter("uploadctrl_request").size() == controls + row.requests &&
                    requestsOf("/pay/form") == formsThen &&
-                   (toPayment ? m_dialog->isViewShown(Dialog::view09)
-                              : order().uploadView()->otlUploadRetry->isVisibleTo(order().uploadView()));
+                   order().uploadView()->otlUploadRetry->isVisibleTo(order().uploadView());
         };
         ASSERT_TRUE(waitFor(answered, 60000)) << m_alerts.join('|').toStdString();
         order().service().setTimeoutLimitMs(0);
-        atPayment = toPayment;
         EXPECT_TRUE(bodies().filter("uploadctrl_request").last().contains("<ocsid>S1</ocsid>"));
         EXPECT_EQ(declarations().size(), 1);
-        if (toPayment) {
-            EXPECT_EQ(m_alerts, QStringList{text("IDS_MSG_ORDER_NOT_PAID")});
-            EXPECT_TRUE(pendingOrders().empty());
-            continue;
-        }
         ASSERT_EQ(m_alerts.size(), 1) << m_alerts.join('|').toStdString();
-        EXPECT_FALSE(m_alerts.front().startsWith(text("IDS_MSG_ORDER_NOT_PAID")));
         if (!row.told.isEmpty()) {
             EXPECT_TRUE(m_alerts.front().contains(row.told)) << m_alerts.front().toStdString();
             EXPECT_TRUE(order().uploadView()->otlUploadMsg->text().contains(row.told));
-        }
-        if (unpaid) {
-            // The lab asked for no payment: only the lab can clear it, and the customer asks
-            // it by the order's number.
-            const QString told = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_UNPAID_NONE_ASKED"), "4711", "4711");
-            EXPECT_TRUE(m_alerts.front().startsWith(told)) << m_alerts.front().toStdString();
-            EXPECT_TRUE(order().uploadView()->otlUploadMsg->text().startsWith(told));
         }
         EXPECT_TRUE(m_dialog->isViewShown(Dialog::view10));
         const std::vector<FOLPendingOrder> pending = pendingOrders();
@@ -379,6 +354,149 @@ INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, UploadControlReplies,
                          [](const ::testing::TestParamInfo<UploadControlCustomer>& info) {
                              return std::string(info.param.name);
                          });
+
+// The lab refuses the upload of a declared order after the order's payment reached the
+// success page, or of one the lab declared with nothing to pay ("23"): as not paid, in the
+// words the program knows, or for a reason of its own in other words. The order waits among
+// the pending orders, owing nothing, before the lab is asked where to upload it. A refusal as
+// not paid tells the customer at once, by the order's number, that it was paid (or that no
+// payment was asked) and to contact the lab; any other refusal is told in the lab's words
+// with Retry, and the same refusal coming back tells them to contact the lab. Nothing is paid
+// or declared again, no Retry asks for the same refusal once more, and OK leaves the order
+// pending to be sent later.
+struct NotPaid {
+    const char* name;
+    const char* declaration;  // "0": paid on the payment page; "23": nothing to pay
+    const char* code;         // the refusal's code
+    const char* words;        // the refusal's text; none: the program's own "not paid" text
+    const char* told;         // the advice the customer is given in the end
+    bool twice;               // the lab's own words first, Retry, then the same refusal again
+};
+
+void PrintTo(const NotPaid& c, std::ostream* out) { *out << c.name; }
+
+class NotPaidRefusals : public OrderPaymentTest, public ::testing::WithParamInterface<NotPaid> {};
+
+TEST_P(NotPaidRefusals, APaidOrNothingDueOrderWaitsPendingAndIsTakenUpWithTheLab)
+{
+    const NotPaid& c = GetParam();
+    const bool paid = QString(c.declaration) == "0";
+    checkedOutOnline("Y");
+    signInAnna(priceReply("5.00"));
+    payingCustomer();
+    reply(declarationReply(true, c.declaration));
+    // The lab takes a moment to answer where the order goes: the pending orders are looked
+    // at meanwhile.
+    const QByteArray words = c.words ? QByteArray(c.words) : text("IDS_UPLOAD_GATWAY").toUtf8();
+    LocalHttpServer::Resource refused{"<r><s><c>" + QByteArray(c.code) + "</c><errortext>" + words + "</errortext></s></r>"};
+    refused.delayMs = 1500;
+    server.queue("/svc/", refused);
+    if (c.twice)
+        server.queue("/svc/", refused);
+    m_alerts.clear();
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return arrivalOf("uploadctrl_request") >= 0; }, 60000)) << m_alerts.join('|').toStdString();
+    const std::vector<FOLPendingOrder> asked = pendingOrders();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front().id, "4711");
+    EXPECT_TRUE(asked.front().payment);
+
+    ASSERT_TRUE(uploadAnswered()) << m_alerts.join('|').toStdString();
+    FOLOrderUploadView* upload = order().uploadView();
+    if (c.twice) {
+        // The first time, the lab's reason is all there is to tell, and asking again may help.
+        ASSERT_EQ(m_alerts.size(), 1) << m_alerts.join('|').toStdString();
+        EXPECT_EQ(m_alerts.front().toStdString(), words.toStdString());
+        ASSERT_TRUE(upload->otlUploadRetry->isVisibleTo(upload));
+        EXPECT_TRUE(pendingHolds("4711"));
+        m_alerts.clear();
+        upload->otlUploadRetry->click();
+        ASSERT_TRUE(waitFor([&] {
+            return !upload->isBusy() && !side->isBusy() && bodies().filter("uploadctrl_request").size() == 2 &&
+                   upload->otlUploadOk->isVisibleTo(upload);
+        }, 60000)) << m_alerts.join('|').toStdString();
+    }
+    // Anything the refusal would set off (the payment page again, a new declaration) has
+    // its moment to reach the lab.
+    waitFor([] { return false; }, 1500);
+    const QString told = FOLMac_Edtr_Alert::text(QLatin1String(c.told), "4711", "4711");
+    ASSERT_EQ(m_alerts.size(), 1) << m_alerts.join('|').toStdString();
+    EXPECT_TRUE(m_alerts.front().startsWith(told)) << m_alerts.front().toStdString();
+    EXPECT_TRUE(m_alerts.front().contains(QString::fromUtf8(words)));
+    EXPECT_TRUE(upload->otlUploadMsg->text().startsWith(told)) << upload->otlUploadMsg->text().toStdString();
+    EXPECT_TRUE(m_dialog->isViewShown(Dialog::view10));
+    EXPECT_FALSE(upload->otlUploadRetry->isVisibleTo(upload));
+    EXPECT_TRUE(upload->otlUploadOk->isVisibleTo(upload));
+    EXPECT_EQ(declarations().size(), 1);
+    EXPECT_EQ(bodies().filter("uploadctrl_request").size(), c.twice ? 2 : 1);
+    EXPECT_EQ(requestsOf("/pay/form"), paid ? 1 : 0);
+    EXPECT_EQ(requestsOf("/pay/ok"), paid ? 1 : 0);
+    EXPECT_TRUE(finishStatuses().isEmpty());
+
+    upload->otlUploadOk->click();
+    ASSERT_TRUE(waitFor([&] { return !m_dialog->isVisible(); }));
+    const std::vector<FOLPendingOrder> after = pendingOrders();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after.front().id, "4711");
+    EXPECT_TRUE(after.front().payment);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OrderPaymentTest, NotPaidRefusals,
+    ::testing::Values(
+        NotPaid{"PaidRefusedInTheProgramsWords", "0", "9", nullptr, "IDS_MSG_UNPAID_PAID", false},
+        NotPaid{"PaidRefusedInTheEnglishWordsOtherwiseWritten", "0", "31", " payment  NOT received. ", "IDS_MSG_UNPAID_PAID",
+                false},
+        NotPaid{"PaidRefusedTwiceInOtherWords", "0", "24", "The order has no payment yet", "IDS_MSG_REFUSED_AGAIN", true},
+        NotPaid{"NothingDueRefusedInTheProgramsWords", "23", "9", nullptr, "IDS_MSG_UNPAID_NONE_ASKED", false},
+        NotPaid{"NothingDueRefusedTwiceInOtherWords", "23", "7", "The order has no payment yet", "IDS_MSG_REFUSED_AGAIN",
+                true}),
+    [](const ::testing::TestParamInfo<NotPaid>& info) { return std::string(info.param.name); });
+
+// Back from the payment page, the order goes on in a new session whose price update fails,
+// and the customer goes on at the prices shown: the order keeps the shipping they were
+// shown, and is declared at the total they saw, shipping included, with nothing more to
+// say than what the lab did not send.
+TEST_F(OrderPaymentTest, APriceUpdateFailingAfterBackKeepsTheShippingShown)
+{
+    server.put("/pay/form", page("<form>Card</form>"));
+    Dialog& d = checkedOutOnline("Y");
+    signInAnna(priceReply("5.00"));
+    ASSERT_TRUE(order().summary().shipping);
+    const QString shown = FOLMoneyText(order().summary().netAmount);
+    const int ended = agreeThenBackFromPayment();
+    ASSERT_GE(ended, 0);
+
+    reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
+          "<Discount_Coupon>Y</Discount_Coupon></content></r>");
+    reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+    reply("<r><s><c>5</c><errortext>No prices today</errortext></s></r>");
+    reply(declarationReply(true, "0", "4712"));
+    m_alerts.clear();
+    m_answers = {0};
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return declarations().size() == 2 && d.isViewShown(Dialog::view09); }, 60000))
+        << m_alerts.join('|').toStdString();
+    EXPECT_EQ(m_alerts.join('|').toStdString(), text("IDS_PRICEUPDATE_ERROR_MSG").toStdString());
+    EXPECT_TRUE(order().summary().shipping);
+    EXPECT_EQ(FOLMoneyText(order().summary().netAmount).toStdString(), shown.toStdString());
+
+    QStringList roots;
+    static const QRegularExpression doctype("<!DOCTYPE (\\w+)");
+    for (const QString& b : bodies().mid(ended + 1))
+        roots << doctype.match(b).captured(1);
+    EXPECT_EQ(roots, (QStringList{"session_request", "login_request", "priceupdate_request_1point5",
+                                  "orderdeclaration_request"}));
+    for (const QString& document : {declarations().last(), orderXml()}) {
+        EXPECT_EQ(attributeOf(document, "order", "Shipping_Id"), "3");
+        EXPECT_EQ(attributeOf(document, "order", "Shiping_name"), "Post");
+        EXPECT_EQ(attributeOf(document, "order", "Shippingamount"), "5.00");
+        EXPECT_EQ(attributeOf(document, "order", "Total"), shown);
+    }
+    EXPECT_TRUE(pendingOrders().empty());
+}
 
 // Back from the payment page ends the session. What follows goes to a new one, as a whole
 // order: a coupon entered after Back goes there once the customer signed in to it again,
@@ -641,6 +759,8 @@ TEST_P(SecondSignInTable, TheSameCustomerKeepsTheOrderAndAnotherStartsAfresh)
             EXPECT_TRUE(summary->otlBillBlock->text().contains("Lindenweg 7")) << summary->otlBillBlock->text().toStdString();
         EXPECT_TRUE(d.m_pExportPathTextField->isEnabled()) << "the export settings stay greyed on the summary";
         EXPECT_EQ(d.m_pExportPathTextField->text().toStdString(), folderBefore.toStdString());
+        // Nothing of this customer's order is saved yet.
+        EXPECT_EQ(d.otlUploadSaveOrderText->text().toStdString(), std::string());
         reply(declarationReply(true, "0", "4712"));
         summary->otlIAgree->click();
         finishExport();
