@@ -213,7 +213,8 @@ TEST(DesktopPageKeys, ThePageTakesItsKeysAfterAClickOnTheToolbarTheMenuBarOrAPan
 }
 
 // The size and position panel opened from the menu bar leaves the keys with the page; a
-// click in its width field gives them to the field, Escape gives them back to the page.
+// click in its width field gives them to the field, arrows and Delete included; Escape or a
+// click on the page gives them back to the page.
 TEST(DesktopPageKeys, APanelsFieldTakesTheKeysOnlyWhileTypedIn)
 {
     onTheDesktop([](PageScene& scene) {
@@ -229,23 +230,36 @@ TEST(DesktopPageKeys, APanelsFieldTakesTheKeysOnlyWhileTypedIn)
         ASSERT_TRUE(width->isEnabled());
         const QString shown = width->text();
         ASSERT_FALSE(shown.isEmpty());
-        clickAndSettle(width, width->rect().center());
-        EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(panel); }, kPatience))
-            << "a click in the width field left the keys with " << activeName(scene);
-        ASSERT_TRUE(press({QStringLiteral("End"), QStringLiteral("BackSpace")}));
-        EXPECT_EQ(width->text(), shown.chopped(1)) << "the field did not take the keys typed";
-        ASSERT_TRUE(press({shown.right(1) == QLatin1String(".") ? QStringLiteral("period") : shown.right(1)}));
-        EXPECT_EQ(width->text(), shown);
-        screenshot(QStringLiteral("size-panel-typed-in"));
-        ASSERT_TRUE(press({QStringLiteral("Escape")}));
-        EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(page); }, 5000))
-            << "Escape in the field left the keys with " << activeName(scene);
-        const FOLRect before = scene.photo->getPosition();
-        const float step = 1 / scene.view->zoomScale();
-        ASSERT_TRUE(press(QStringList(10, QStringLiteral("Right"))));
-        waitFor([&] { return std::abs(scene.photo->getPosition().origin.x - before.origin.x - 10 * step) < 0.01f; }, 5000);
-        EXPECT_NEAR(scene.photo->getPosition().origin.x - before.origin.x, 10 * step, 0.01f)
-            << "Right x10 after Escape in the panel; the active window is " << activeName(scene);
+        const QString last = shown.right(1) == QLatin1String(".") ? QStringLiteral("period") : shown.right(1);
+        // The ways out of the field: Escape, or a click on the page.
+        const std::pair<const char*, std::function<void()>> leaves[] = {
+            {"Escape", [] { ASSERT_TRUE(press({QStringLiteral("Escape")})); }},
+            {"a click on the page", [&] { ASSERT_NO_FATAL_FAILURE(scene.pick()); }},
+        };
+        for (const auto& [how, leave] : leaves) {
+            SCOPED_TRACE(how);
+            clickAndSettle(width, width->rect().center());
+            EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(panel); }, kPatience))
+                << "a click in the width field left the keys with " << activeName(scene);
+            // The field keeps the arrows and Delete for itself while it is typed in.
+            const FOLRect held = scene.photo->getPosition();
+            ASSERT_TRUE(press({QStringLiteral("End"), QStringLiteral("Left"), QStringLiteral("Delete")}));
+            EXPECT_EQ(width->text(), shown.chopped(1)) << "the field did not take the keys typed";
+            EXPECT_EQ(rectText(scene.photo->getPosition()), rectText(held)) << "the page took keys typed in the field";
+            EXPECT_FALSE(scene.view->folDocument()->getObjects().empty()) << "Delete in the field took the photo off the page";
+            ASSERT_TRUE(press({QStringLiteral("End"), last}));
+            EXPECT_EQ(width->text(), shown);
+            screenshot(QStringLiteral("size-panel-typed-in"));
+            ASSERT_NO_FATAL_FAILURE(leave());
+            EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(page); }, 5000))
+                << "leaving the field left the keys with " << activeName(scene);
+            const FOLRect before = scene.photo->getPosition();
+            const float step = 1 / scene.view->zoomScale();
+            ASSERT_TRUE(press(QStringList(10, QStringLiteral("Right"))));
+            waitFor([&] { return std::abs(scene.photo->getPosition().origin.x - before.origin.x - 10 * step) < 0.01f; }, 5000);
+            EXPECT_NEAR(scene.photo->getPosition().origin.x - before.origin.x, 10 * step, 0.01f)
+                << "Right x10 after leaving the field; the active window is " << activeName(scene);
+        }
     });
 }
 
