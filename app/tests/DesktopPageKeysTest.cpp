@@ -29,6 +29,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,26 @@ TEST(DesktopPageKeys, ThePageTakesItsKeysAfterAClickOnTheToolbarTheMenuBarOrAPan
                  FOLuBitmapButton* both = FOLTemplateController::sharedTemplateController()->button(FOLTemplateController::kBoth);
                  ASSERT_TRUE(both && both->isVisible());
                  clickAndSettle(both, both->rect().center());
+             }},
+            {"View > Page Information, closed with Escape", "page-information",
+             [&] {
+                 // The panel runs its own loop: a timer closes it as a hand would, with the X
+                 // server's Escape.
+                 bool shown = false;
+                 QTimer closer;
+                 closer.setInterval(100);
+                 QObject::connect(&closer, &QTimer::timeout, [&] {
+                     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible() && !shown &&
+                                                                          activeWindow() == xid(modal)) {
+                         shown = true;
+                         screenshot(QStringLiteral("page-information-open"));
+                         press({QStringLiteral("Escape")});
+                     }
+                 });
+                 closer.start();
+                 ASSERT_NO_FATAL_FAILURE(chooseFromMenuBar(scene.controller, "otl_menuView", "otl_menuViewpageinfo"));
+                 ASSERT_TRUE(waitFor([&] { return shown && !QApplication::activeModalWidget(); }, kPatience))
+                     << "the page information did not come and go";
              }},
             {"the storyboard's Pages button", "storyboard",
              [&] {
