@@ -201,6 +201,17 @@ TEST(DesktopPageKeys, ThePageTakesItsKeysAfterAClickOnTheToolbarTheMenuBarOrAPan
                  ASSERT_TRUE(waitFor([&] { return shown && !QApplication::activeModalWidget(); }, kPatience))
                      << "the page information did not come and go";
              }},
+            {"S typed on the page, which opens the gallery's shapes", "gallery-key",
+             [&] {
+                 ASSERT_TRUE(press({QStringLiteral("s")}));
+                 ASSERT_TRUE(waitFor([&] { return gallery->shownChild() == G::kShapesBox; }, kPatience))
+                     << "S on the page did not reach the gallery";
+                 // Back to the photos, which leaves the shape tool, and the photo picked again
+                 // for the arrows (the shapes left nothing picked).
+                 FOLuBitmapButton* photos = gallery->button(G::kPhotos);
+                 clickAndSettle(photos, photos->rect().center());
+                 scene.view->select(scene.photo.get(), false);
+             }},
             {"the storyboard's Pages button", "storyboard",
              [&] {
                  QPushButton* pages = FOLStoryBoardController::sharedStoryBoardController()->m_THUMB_BTN_ALBUM;
