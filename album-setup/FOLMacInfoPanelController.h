@@ -39,7 +39,7 @@ public:
     void onCancel() override;
     void enableControls(bool enable) override;
     void setEditToZero() override;
-    bool getProportionCheck() const;
+    bool getProportionCheck() const override;
     void setControlPosition();
 
     // FOLInfoPanelRole

@@ -29,6 +29,7 @@
 #include "FOLUsedFiles.h"
 #include "FOLWindowRoles.h"
 #include "FOLXmlUnarchiver.h"
+#include "FOLKeyTable.h"
 #include "NVXProfileKey.h"
 #include "PatcherXMLData.h"
 #include "UnarchiveXmlFile.h"
@@ -1364,4 +1365,18 @@ void FOLController::effectsBoxDeselect()
 {
     if (m_windows)
         m_windows->effectsBoxDeselect();
+}
+
+bool FOLController::isProportionChecked() const
+{
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    FOLInfoPanelRole* panel = roles ? roles->infoPanel() : nullptr;
+    return oFlagOpen && panel && panel->getProportionCheck();
+}
+
+unsigned long FOLController::currentModifierFlags() const
+{
+    // Qt keeps the state of the modifiers as the last input event delivered carried it: the
+    // event being handled while a tool or an object asks.
+    return FOLMacFlagsFromQtModifiers(QGuiApplication::keyboardModifiers());
 }

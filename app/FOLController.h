@@ -504,7 +504,8 @@ public:
     bool isAlbumOpen() const override;
     int currentAlbumIndex() const override { return m_nCurrentAlbIdx; }
     bool hasCoverPage() const override;
-    bool isProportionChecked() const override { return false; }
+    // The size and position panel, while it is open, keeps the proportions with its switch.
+    bool isProportionChecked() const override;
     int coverPageWidth() const override;
     int coverPageHeight() const override;
     int albumOutlineWidth() const override;
@@ -542,6 +543,8 @@ public:
     void objectInfoEnter(const I_UI_Object_Info_Updater& updater, CPaintObj* object) override;
     void objectInfoLeave(const I_UI_Object_Info_Updater& updater, CPaintObj* object) override;
     void effectsBoxDeselect() override;
+    // The modifiers of the input event being handled, as the events carry them.
+    unsigned long currentModifierFlags() const override;
     // The active page document's view, or null.
     FOLDocumentView* activeView() const;
     // A saved page reaches the storyboard's page strip, when there is one.

@@ -16,6 +16,7 @@
 #include "FOLDocumentController.h"
 #include "FOLDummyWindowController.h"
 #include "FOLInformationCommands.h"
+#include "FOLKeyFocus.h"
 #include "FOLMacAboutDlg.h"
 #include "FOLProjectWindows.h"
 #include "FOLBackupWindows.h"
@@ -209,7 +210,7 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
     m_menus.attach(m_backdrop->menuBar());
     m_menus.setStateSource([this] { return menuState(); });
     m_backdrop->setClickHandler([this] {
-        // The current page's window comes to the front without becoming key.
+        // The current page's window comes to the front (and takes the keys back, see FOLKeyFocus).
         if (FOLPageWindowsRole* pages = m_roles.pageWindows()) {
             if (QWidget* page = pages->currentPageWindow())
                 page->raise();
@@ -218,6 +219,13 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
     registerCommands();
     m_pageWindows = std::make_unique<FOLControllerPageWindows>(m_controller);
     m_roles.setPageWindows(m_pageWindows.get());
+    // The page in front keeps the keys whichever palette, button or menu was used.
+    new FOLKeyFocus(
+        [this]() -> QWidget* {
+            FOLPageWindowsRole* pages = m_roles.pageWindows();
+            return pages ? pages->currentPageWindow() : nullptr;
+        },
+        m_backdrop, this);
     m_cursors.createCursors(m_controller.getApplicationPath());
     // Watching before the panels install: a panel that shows at once (the toolbar) must be
     // kept above the backdrop too, or the backdrop covers it.
@@ -481,10 +489,12 @@ void FOLMainWindows::bringGalleryForward()
     bringForward();
     const bool big = m_roles.libraryPanels() && m_roles.libraryPanels()->viewMode() != 0;
     QWidget* gallery = m_roles.window(big ? FOLPanel::BigGallery : FOLPanel::Gallery);
-    // A gallery the user put away stays away.
+    // A gallery the user put away stays away; a gallery that takes no keys leaves them where
+    // they are.
     if (gallery && gallery->isVisible()) {
         gallery->raise();
-        gallery->activateWindow();
+        if (FOLTakesKeys(gallery))
+            gallery->activateWindow();
     }
 }
 

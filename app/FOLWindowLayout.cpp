@@ -1,5 +1,7 @@
 #include "FOLWindowLayout.h"
 
+#include "FOLKeyFocus.h"
+
 #include <QApplication>
 #include <QLayout>
 #include <QMainWindow>
@@ -225,7 +227,8 @@ void FOLWindowLayout::bringToFront(QWidget* w, bool key)
     // A window that is already key is not asked again: the layout runs when a page window
     // becomes key, and each request is answered by one more activation later. With other
     // requests still queued, the windows would hand the activation round without end.
-    if (key && !w->isActiveWindow())
+    // A palette takes no keys: the page in front keeps them.
+    if (key && !w->isActiveWindow() && FOLTakesKeys(w))
         w->activateWindow();
 }
 

@@ -271,6 +271,8 @@ public:
     virtual void enableControls(bool enable) {}
     virtual void setEditToZero() {}
     virtual void onCancel() {}
+    // Its switch that keeps the proportions is on.
+    virtual bool getProportionCheck() const { return false; }
 };
 
 class I_UI_Object_Info_Updater;

@@ -9,6 +9,7 @@
 #include "FOLDocument.h"
 #include "FOLFontLookup.h"
 #include "FOLFormatters.h"
+#include "FOLKeyFocus.h"
 #include "FOLMacColorPicker.h"
 #include "FOLSmallControls.h"
 #include "FOLSteppedFields.h"
@@ -433,8 +434,7 @@ void FOLDlgText::setShadowDirection(int code)
 
 void FOLDlgText::refocus()
 {
-    m_editText->window()->activateWindow();
-    m_editText->setFocus();
+    FOLEditPaletteField(m_editText);
     m_editText->end(false);
 }
 

@@ -4,6 +4,7 @@
 #include "FOLColorBalanceBoxController.h"
 #include "FOLDlgText.h"
 #include "FOLGalleryController.h"
+#include "FOLKeyFocus.h"
 #include "FOLPanelBase.h"
 #include "FOLShapesBoxController.h"
 #include "FOLuBitmapButton.h"
@@ -71,8 +72,7 @@ public:
                 QPlainTextEdit* text = m_box->otlMultiLineTextView();
                 if (empty)
                     text->clear();
-                text->window()->activateWindow();
-                text->setFocus(Qt::OtherFocusReason);
+                FOLEditPaletteField(text);
             }
     }
     void newEmptyText() override

@@ -1,5 +1,6 @@
 #include "CApplicationContext.h"
 
+#include "FOLKeyTable.h"
 #include "FOLStringTable.h"
 
 #include <atomic>
@@ -21,4 +22,9 @@ void CApplicationContext::setShared(CApplicationContext* context)
 std::string CApplicationContext::getPageExt() const
 {
     return FOLLocalizedString(isTemplateMode() ? "IDS_TEMPLATEFILE_EXT" : "IDS_PAGEFILE_EXT");
+}
+
+bool CApplicationContext::isShiftKeyDown() const
+{
+    return (currentModifierFlags() & kFOLShiftKeyMask) != 0;
 }

@@ -122,8 +122,11 @@ public:
     virtual void objectInfoEnter(const I_UI_Object_Info_Updater& updater, CPaintObj* object) {}
     virtual void objectInfoLeave(const I_UI_Object_Info_Updater& updater, CPaintObj* object) {}
     virtual void effectsBoxDeselect() {}
-    // The Shift key is held in the current mouse event (a handle drag is then symmetric).
-    virtual bool isShiftKeyDown() const { return false; }
+    // The modifier keys held in the event being handled, as the key table's flags
+    // (kFOLShiftKeyMask, …); none where no events come.
+    virtual unsigned long currentModifierFlags() const { return 0; }
+    // The Shift key is held in the current event (a handle drag is then symmetric).
+    bool isShiftKeyDown() const;
 
     // A page was saved: its thumbnail goes to the list the record names (stored in the
     // thumbnail cache of the page's folder). Nothing without those lists.

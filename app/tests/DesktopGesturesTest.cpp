@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -38,22 +39,6 @@ void screenshot(const QString& name)
 QPoint onScreen(const FOLDrawView* view, const FOLPoint& p)
 {
     return view->mapToGlobal(view->pageTransform().map(QPointF(p.x, p.y))).toPoint();
-}
-
-// A press at `from` with the keys of `chord` held (none when empty), the pointer moved in
-// steps to `to` and released there.
-bool chordDrag(const QString& chord, QPoint from, QPoint to)
-{
-    QStringList steps = moveTo(from) + QStringList{"sleep", "0.1"};
-    if (!chord.isEmpty())
-        steps += QStringList{"keydown", chord, "sleep", "0.1"};
-    steps += QStringList{"mousedown", "1"};
-    for (int i = 1; i <= 8 && from != to; ++i)
-        steps += moveTo(from + (to - from) * i / 8) + QStringList{"sleep", "0.05"};
-    steps += QStringList{"sleep", "0.1", "mouseup", "1"};
-    if (!chord.isEmpty())
-        steps += QStringList{"sleep", "0.1", "keyup", chord};
-    return pointer(steps);
 }
 
 std::string rectText(const FOLRect& r)
@@ -155,6 +140,29 @@ TEST(DesktopGestures, OptionAndControlGesturesReachThePageAndTheTemplatePanel)
                      return "the tool moved the object: " + rectText(upper->getPosition());
                  // As after a right click: the object under the pointer alone is chosen.
                  return view->selection() == std::vector<CPaintObj*>{upper.get()} ? "" : "the selection is not the object clicked";
+             }},
+            {"shift-click: the object clicked joins the selection",
+             [&] { view->select(lower.get(), false); },
+             QStringLiteral("shift"),
+             [&] { return std::pair{onScreen(view, {80, 80}), onScreen(view, {80, 80})}; },
+             [&]() -> std::string {
+                 const std::vector<CPaintObj*> both{lower.get(), upper.get()};
+                 waitFor([&] { return view->selection().size() == 2; }, kPatience);
+                 return std::is_permutation(both.begin(), both.end(), view->selection().begin(), view->selection().end())
+                            ? ""
+                            : "the selection holds " + std::to_string(view->selection().size()) + " objects, not both";
+             }},
+            {"command-click: the object clicked leaves the selection",
+             [&] {
+                 view->select(lower.get(), false);
+                 view->select(upper.get(), true);
+                 ASSERT_EQ(view->selection().size(), 2u);
+             },
+             QStringLiteral("ctrl"),
+             [&] { return std::pair{onScreen(view, {80, 80}), onScreen(view, {80, 80})}; },
+             [&]() -> std::string {
+                 waitFor([&] { return view->selection().size() == 1; }, kPatience);
+                 return view->selection() == std::vector<CPaintObj*>{lower.get()} ? "" : "the clicked object is still selected, or the other left";
              }},
             {"control-blank-page: Add a blank page with Control goes after the active page",
              [&] {

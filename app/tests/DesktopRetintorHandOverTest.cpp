@@ -236,7 +236,9 @@ TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenus
             if (background) {
                 QWidget* back = underTaskBar ? list->window() : page;
                 run(QStringLiteral("xdotool"), {"windowactivate", QString::number(xid(back))});
-                ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(back); }, kPatience));
+                // The gallery takes no keys: the window manager raises it without making it active.
+                if (back == page)
+                    ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(back); }, kPatience));
                 ASSERT_TRUE(waitFor([&] {
                     const QList<quint64> ids = stacking();
                     return ids.indexOf(xid(back)) > ids.indexOf(background);

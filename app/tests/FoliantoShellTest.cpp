@@ -920,11 +920,9 @@ TEST_F(FoliantoShell, ClosingTheAlbumGreysEveryPageControlUntilAPageIsOpenAgain)
         EXPECT_TRUE(strip.m_THUMB_BTN_ALBUM->isEnabled() && strip.m_THUMB_BTN_FAVORITE->isEnabled() &&
                     strip.m_THUMB_BTN_ALBUM->isChecked())
             << "the strip does not show the reopened album's pages";
-        // Crop, clicked with the mouse in the gallery's window (which the click makes the active
-        // one), enters crop mode and leaves only what serves the crop, also once the keyboard
-        // focus has come back to the page and the page label was drawn again for it.
-        gallery.window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == gallery.window(); }));
+        // Crop, clicked with the mouse in the gallery's window (which takes no keys: the page
+        // keeps them), enters crop mode and leaves only what serves the crop, also once the
+        // keyboard focus is with the page and the page label was drawn again for it.
         QTest::mouseClick(crop, Qt::LeftButton, {}, crop->rect().center());
         ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeCrop) << "Crop does not enter crop mode";
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }));

@@ -1,5 +1,6 @@
 #pragma once
 #include "CHeadlessApplicationContext.h"
+#include "FOLKeyTable.h"
 #include "I_UI_Object_Info_Updater.h"
 
 #include <vector>
@@ -25,7 +26,7 @@ public:
         record(updater, object, false);
     }
     void effectsBoxDeselect() override { ++effectsBoxResets; }
-    bool isShiftKeyDown() const override { return shift; }
+    unsigned long currentModifierFlags() const override { return shift ? kFOLShiftKeyMask : 0; }
 
     bool shift = false;
     int effectsBoxResets = 0;

@@ -23,6 +23,22 @@ inline bool drag(QPoint from, QPoint to)
     return pointer(steps);
 }
 
+// A press at `from` with the keys of `chord` held (none when empty), the pointer moved in
+// steps to `to` and released there.
+inline bool chordDrag(const QString& chord, QPoint from, QPoint to)
+{
+    QStringList steps = moveTo(from) + QStringList{"sleep", "0.1"};
+    if (!chord.isEmpty())
+        steps += QStringList{"keydown", chord, "sleep", "0.1"};
+    steps += QStringList{"mousedown", "1"};
+    for (int i = 1; i <= 8 && from != to; ++i)
+        steps += moveTo(from + (to - from) * i / 8) + QStringList{"sleep", "0.05"};
+    steps += QStringList{"sleep", "0.1", "mouseup", "1"};
+    if (!chord.isEmpty())
+        steps += QStringList{"sleep", "0.1", "keyup", chord};
+    return pointer(steps);
+}
+
 // Where the X server shows a window's inside, its frame left out.
 inline QRect insideRectOf(quint64 window)
 {

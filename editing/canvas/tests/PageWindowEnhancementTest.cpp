@@ -74,11 +74,12 @@ void fromTheStrip(FOLController& controller, int index, FOLDocument& page, const
 {
     FOLStoryBoardController* storyboard = FOLStoryBoardController::sharedStoryBoardController();
     // A window manager kept busy can pass over an activation: it is asked again, each second,
-    // until the strip is active.
+    // until the strip lies on top. The strip takes no keys, so it is raised, not made active.
+    const QPoint middle = storyboard->mapToGlobal(storyboard->rect().center());
     QElapsedTimer asked;
     ASSERT_TRUE(waitFor(
         [&] {
-            if (activeWindow() == xid(storyboard))
+            if (liesWithin(xid(storyboard), topLevelUnder(middle)))
                 return true;
             if (!asked.isValid() || asked.elapsed() > 1000) {
                 run("xdotool", {"windowactivate", QString::number(xid(storyboard))});
