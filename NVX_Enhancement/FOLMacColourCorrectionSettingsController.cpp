@@ -5,6 +5,7 @@
 #include "CEnhancementActions.h"
 #include "FOLDrawView.h"
 #include "FOLMacEnhancementController.h"
+#include "FOLPaletteKeys.h"
 
 #include "FOLApplicationFolder.h"
 #include "FOLFormatters.h"
@@ -170,6 +171,8 @@ FOLMacColourCorrectionSettingsController::FOLMacColourCorrectionSettingsControll
     connect(m_resets[0], &QPushButton::clicked, this, [this] { onSelectingResetEffects(); });
     connect(m_resets[1], &QPushButton::clicked, this, [this] { onSelectingResetAdjustments(); });
     connect(m_resets[2], &QPushButton::clicked, this, [this] { onSelectingResetColour(); });
+    FOLKeepPaletteKeysForTheDocument(this, {m_fields[0], m_fields[1], m_fields[2], m_fields[3], m_fields[4], m_fields[5],
+                                            m_fields[6], m_fields[7], m_fields[8]});
     enableControls(false);
 }
 
@@ -224,6 +227,21 @@ void FOLMacColourCorrectionSettingsController::applyObjProperties(int proptype, 
     const std::vector<CDrawObj*> selection = canvas->m_selection();
     for (CDrawObj* object : selection) {
         if (CDrawPhoto* photo = object->correctionPhoto()) {
+            setPropertyOfPhoto(photo, proptype, value);
+            canvas->update();
+        }
+    }
+}
+
+void FOLMacColourCorrectionSettingsController::applyChangedObjProperties(int proptype, int value)
+{
+    FOLDrawView* canvas = m_app.canvas();
+    if (!canvas)
+        return;
+    const std::vector<CDrawObj*> selection = canvas->m_selection();
+    for (CDrawObj* object : selection) {
+        CDrawPhoto* photo = object->correctionPhoto();
+        if (photo && photoField(*photo, proptype) != value) {
             setPropertyOfPhoto(photo, proptype, value);
             canvas->update();
         }
@@ -302,13 +320,16 @@ void FOLMacColourCorrectionSettingsController::onFieldEntered(int i)
     const Setting& s = kTable[i];
     const int value = qBound(s.min, m_fields[i]->intValue(), s.max);
     showSetting(i, value);
-    applyObjProperties(s.proptype, value);
+    // A field left as it was (or confirmed twice, by Return and then by leaving it) is no
+    // change of the photo and no step to undo.
+    applyChangedObjProperties(s.proptype, value);
 }
 
 void FOLMacColourCorrectionSettingsController::onSliderMouseUp(int i)
 {
     const int value = m_sliders[i]->value();
-    applyObjProperties(kTable[i].proptype, value);
+    // A knob let go where it was changes nothing.
+    applyChangedObjProperties(kTable[i].proptype, value);
     m_fields[i]->setIntValue(value);
 }
 

@@ -308,7 +308,8 @@ TEST_F(Enhancement, OpenReplacesThePhotoAsAStartOnItWould)
     alerts.clear();
     answers = {0};
     open(other);
-    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("IDS_BACK_MSG")});
+    // The question says what happens next: the other photo opens, nothing goes back.
+    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("IDS_ENH_REPLACE_MSG")});
     EXPECT_EQ(docName(), photo);
     EXPECT_EQ(c->document()->objectCount(), 1u);
     EXPECT_EQ(tempfile(), photo);
@@ -798,6 +799,63 @@ TEST_F(Enhancement, PanelAppliesToEverySelectedRegionAsOneStepEach)
     EXPECT_EQ(panel.slider(6)->value(), 25);
 }
 
+// A value typed into a field is one undo step, whether the field is left by Return, by
+// going elsewhere or by both; a field left as it was, or a knob put where it is, is none.
+TEST_F(Enhancement, OnlyAChangedValueIsAStepToUndo)
+{
+    auto c = startOnPhoto();
+    FOLMacColourCorrectionSettingsController& panel = *c->colourPanel();
+    CDrawObj* region = drawRegion(*c, QRectF(5, 5, 30, 20));
+    correct(*c, region);
+    ASSERT_NE(region->correctionPhoto(), nullptr);
+    panel.show();
+    constexpr int kBrightness = 3;
+    FOLMac_Edtr_TextField* field = panel.field(kBrightness);
+    TECustomSlider* slider = panel.slider(kBrightness);
+    auto key = [&](Qt::Key k, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(field, &press);
+        QCoreApplication::sendEvent(field, &release);
+    };
+    auto type = [&](const QString& text) {
+        field->selectAll();
+        for (QChar ch : text)
+            key(ch == QLatin1Char('-') ? Qt::Key_Minus : Qt::Key(Qt::Key_0 + ch.digitValue()), QString(ch));
+    };
+    auto leave = [&] {
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(field, &out);
+    };
+    auto rightClickKnob = [&] {
+        slider->grab(); // lays the knob out
+        const QPointF knob = slider->rcKnobPos().center();
+        QMouseEvent right(QEvent::MouseButtonPress, knob, slider->mapToGlobal(knob), Qt::RightButton, Qt::RightButton, {});
+        QCoreApplication::sendEvent(slider, &right);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        int brightness;  // what the region has afterwards
+        long steps;      // the undo steps it adds
+    } cases[] = {
+        {"typed and Return", [&] { type("40"); key(Qt::Key_Return); }, 40, 1},
+        {"typed and left", [&] { type("-25"); leave(); }, -25, 1},
+        {"typed, Return, then left", [&] { type("60"); key(Qt::Key_Return); leave(); }, 60, 1},
+        {"left as it was", [&] { leave(); }, 60, 0},
+        {"typed back to what it shows", [&] { type("60"); key(Qt::Key_Return); leave(); }, 60, 0},
+        {"the knob's right-click", rightClickKnob, 0, 1},
+        {"the knob's right-click at its start already", rightClickKnob, 0, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const long before = gUndoManager->GetStackSize(c->document(), CUndoManager::UNDO);
+        k.act();
+        EXPECT_EQ(region->correctionPhoto()->m_nBrightness, k.brightness);
+        EXPECT_EQ(gUndoManager->GetStackSize(c->document(), CUndoManager::UNDO), before + k.steps);
+    }
+}
+
 TEST_F(Enhancement, ToleranceFieldWrapsOnlyUnderTheWheel)
 {
     auto c = startOnPhoto();
@@ -848,9 +906,12 @@ TEST_F(Enhancement, WindowsLookRight)
         ASSERT_TRUE(QFile::copy(QStringLiteral(FOL_TEST_SOURCE_DIR "/../../Resources/") + table, app + "/Resources/" + table));
     FOLStringTable::resetShared();
     auto c = startOnPhoto();
-    // The save question is the editor's own, not the album designer's z-order alert.
+    // The save questions are the editor's own, not the album designer's z-order alert, and
+    // each names what follows its answer.
     EXPECT_EQ(FOLMac_Edtr_Alert::text("IDS_BACK_MSG"),
               "The photo has changes that are not saved. Save them before going back?");
+    EXPECT_EQ(FOLMac_Edtr_Alert::text("IDS_ENH_REPLACE_MSG"),
+              "The photo has changes that are not saved. Save them before opening the other photo?");
     FOLMacEnhancementDrawWindowController* window = c->windowController();
     window->resize(500, 380);
     window->show();
@@ -1190,7 +1251,9 @@ TEST_F(Enhancement, OpenImageStartsACleanDocument)
         const size_t regions = c->document()->objectCount();
         answers = k.answers;
         savePath = k.firstSave.isEmpty() ? QString() : dir.path() + k.firstSave;
+        alerts.clear();
         ASSERT_TRUE(pickMenuItem(*c, "loadImage"));
+        EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("IDS_ENH_REPLACE_MSG")});
         FOLMacEnhancementDocument& doc = *c->document();
         if (!k.opened) {
             EXPECT_EQ(doc.objectCount(), regions);
