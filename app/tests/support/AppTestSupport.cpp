@@ -138,15 +138,27 @@ void widgetApplication(const char* name)
     startApplication(name, true);
 }
 
+namespace {
+
+const PrivateBus& programBus()
+{
+    static const PrivateBus bus;
+    return bus;
+}
+
+} // namespace
+
 OwnRun::OwnRun(const std::filesystem::path& root) : m_app(root / "Folianto")
 {
     copyApplicationFolder(m_app);
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress().toUtf8());
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").string()));
     qputenv("XDG_RUNTIME_DIR", runtimeFolder(root).toUtf8());
     FOLSetApplicationFolder(m_app);
     FOLStringTable::resetShared();
 }
+
+const QString& OwnRun::busAddress() const { return programBus().address(); }
 
 QString writeScript(const QString& path, const QByteArray& body)
 {

@@ -58,17 +58,19 @@ void guiApplication(const char* name);
 void widgetApplication(const char* name);
 
 // A run of the program that is the test's own: a copy of the application folder in
-// root/"Folianto", a private session bus, and configuration and runtime folders below root,
-// all set in the environment; the string table reads the copy.
+// root/"Folianto", the test program's private session bus, and configuration and runtime
+// folders below root, all set in the environment; the string table reads the copy. The bus is
+// one for the whole test program: Qt keeps the first session bus a process connects to until
+// the process ends, so a run on a bus of its own would leave every later run of the process
+// without one.
 class OwnRun {
 public:
     explicit OwnRun(const std::filesystem::path& root);
     const std::filesystem::path& app() const { return m_app; }
-    const QString& busAddress() const { return m_bus.address(); }
+    const QString& busAddress() const;
 
 private:
     std::filesystem::path m_app;
-    PrivateBus m_bus;
 };
 
 // Writes an executable shell script (the body after "#!/bin/sh") that stands in for a

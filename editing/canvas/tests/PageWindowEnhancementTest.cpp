@@ -438,12 +438,10 @@ TEST_F(PageWindowEnhancement, CloseQuitAndThePageWindowsCloseButtonWaitForTheEdi
 TEST_F(PageWindowEnhancement, AResultThatCannotBePlacedLeavesTheEditorInFront)
 {
     runWithTheEditor([&](FOLController& controller, FOLMainWindows* windows) {
-        auto* page = dynamic_cast<FOLDocument*>(controller.albumData()->getDocPtr(0));
+        FOLDocument* page = controller.getActiveDoc();
         ASSERT_TRUE(page && page->drawView());
         CPaintPhoto* photo = firstPhoto(*page);
         ASSERT_NE(photo, nullptr);
-        ASSERT_NO_FATAL_FAILURE(showTheStrip(*windows));
-        ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 0, *page, *photo));
         FOLDrawView* view = viewOf(*page);
         view->select(photo, false);
         ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("launchNVXEnhancement:")));
@@ -453,7 +451,6 @@ TEST_F(PageWindowEnhancement, AResultThatCannotBePlacedLeavesTheEditorInFront)
         ASSERT_NE(editor, 0u);
 
         // The photo deleted from its page, then the editor brought back as a task bar does.
-        ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 0, *page, *photo));
         view->select(photo, false);
         view->onEditDelete();
         const auto& objects = page->getObjects();
