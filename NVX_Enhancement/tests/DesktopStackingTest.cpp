@@ -712,11 +712,11 @@ TEST_F(EnhancementDesktop, TheMenuKeysActFromThePalettesAndTheToolbar)
         {"save from the colour panel", c.colourPanel(), {}, "ctrl+s", 2, c.colourPanel()->findChild<QLabel*>(), correctTheRegion,
          dir.path() + "/from the colour panel.tlb"},
         // A value typed into a field and confirmed with Return, then a click on a label of
-        // the panel: the keys undo and redo the value, once each.
+        // the panel: the keys undo and redo the value, once each, and the field follows.
         {"undo from the colour panel", c.colourPanel(), {}, "ctrl+z", 2, c.colourPanel()->findChild<QLabel*>(), typeABrightness,
-         {}, [&] { return brightness() == 0; }},
+         {}, [&] { return brightness() == 0 && c.colourPanel()->field(3)->text() == "0"; }},
         {"redo from the colour panel", c.colourPanel(), {}, "ctrl+shift+z", 2, c.colourPanel()->findChild<QLabel*>(), {}, {},
-         [&] { return brightness() == 40; }},
+         [&] { return brightness() == 40 && c.colourPanel()->field(3)->text() == "40"; }},
         // A stroke of the clone brush, then a click on a label of the touch-up panel (the
         // touch-up mode keeps the corrections in the photo, not as regions).
         {"undo from the touch-up panel", c.touchUpPanel(), {}, "ctrl+z", 0, c.touchUpPanel()->findChild<QLabel*>(), cloneAStroke,

@@ -82,6 +82,24 @@ void clickButton(QWidget* button)
     QCoreApplication::sendEvent(button, &release);
 }
 
+// Triggers a command of the installed menu bar as the user picks it: its menu is about to
+// show (the validation), then the item. False when the item is missing or disabled.
+bool pickMenuItem(FOLMacEnhancementController& c, const QString& action)
+{
+    for (QAction* item : c.menuBar()->findChildren<QAction*>()) {
+        if (item->objectName() != action)
+            continue;
+        for (QObject* w : item->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(w))
+                emit menu->aboutToShow();
+        if (!item->isEnabled())
+            return false;
+        item->trigger();
+        return true;
+    }
+    return false;
+}
+
 void waitFor(const std::function<bool()>& done)
 {
     QElapsedTimer timer;
@@ -854,6 +872,14 @@ TEST_F(Enhancement, OnlyAChangedValueIsAStepToUndo)
         EXPECT_EQ(region->correctionPhoto()->m_nBrightness, k.brightness);
         EXPECT_EQ(gUndoManager->GetStackSize(c->document(), CUndoManager::UNDO), before + k.steps);
     }
+    // Undo and redo from the Edit menu: the field and the knob show the value the region has
+    // again, not the one undone.
+    for (const auto& [command, brightness] : {std::pair{"doUndo", 60}, std::pair{"doRedo", 0}}) {
+        ASSERT_TRUE(pickMenuItem(*c, command));
+        EXPECT_EQ(region->correctionPhoto()->m_nBrightness, brightness);
+        EXPECT_EQ(field->text(), QString::number(brightness));
+        EXPECT_EQ(slider->value(), brightness);
+    }
 }
 
 TEST_F(Enhancement, ToleranceFieldWrapsOnlyUnderTheWheel)
@@ -1155,24 +1181,6 @@ TEST_F(Enhancement, CorrectionsKeptAtAModeChangeGoOnIntoTheOtherModes)
 }
 
 namespace {
-
-// Triggers a command of the installed menu bar as the user picks it: its menu is about to
-// show (the validation), then the item. False when the item is missing or disabled.
-bool pickMenuItem(FOLMacEnhancementController& c, const QString& action)
-{
-    for (QAction* item : c.menuBar()->findChildren<QAction*>()) {
-        if (item->objectName() != action)
-            continue;
-        for (QObject* w : item->associatedObjects())
-            if (auto* menu = qobject_cast<QMenu*>(w))
-                emit menu->aboutToShow();
-        if (!item->isEnabled())
-            return false;
-        item->trigger();
-        return true;
-    }
-    return false;
-}
 
 QImage flattened(FOLMacEnhancementDocument& document)
 {
