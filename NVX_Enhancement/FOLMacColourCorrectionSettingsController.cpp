@@ -289,11 +289,13 @@ void FOLMacColourCorrectionSettingsController::onSelectingGrayscale()
     applyObjProperties(kGrayscale, m_bIsGreyScale ? 1 : 0);
 }
 
+// The resets and a loaded tone change only the settings that differ: a setting already at the
+// value is no step to undo.
 void FOLMacColourCorrectionSettingsController::onSelectingResetEffects()
 {
-    applyObjProperties(kSharp, 0);
-    applyObjProperties(kFeather, 0);
-    applyObjProperties(kOpacity, 100);
+    applyChangedObjProperties(kSharp, 0);
+    applyChangedObjProperties(kFeather, 0);
+    applyChangedObjProperties(kOpacity, 100);
     showSetting(0, 0);
     showSetting(1, 0);
     showSetting(2, 100);
@@ -302,7 +304,7 @@ void FOLMacColourCorrectionSettingsController::onSelectingResetEffects()
 void FOLMacColourCorrectionSettingsController::onSelectingResetAdjustments()
 {
     for (int i = 3; i < 6; ++i) {
-        applyObjProperties(kTable[i].proptype, 0);
+        applyChangedObjProperties(kTable[i].proptype, 0);
         showSetting(i, 0);
     }
 }
@@ -310,7 +312,7 @@ void FOLMacColourCorrectionSettingsController::onSelectingResetAdjustments()
 void FOLMacColourCorrectionSettingsController::onSelectingResetColour()
 {
     for (int i = 6; i < 9; ++i) {
-        applyObjProperties(kTable[i].proptype, 0);
+        applyChangedObjProperties(kTable[i].proptype, 0);
         showSetting(i, 0);
     }
 }
@@ -386,8 +388,8 @@ void FOLMacColourCorrectionSettingsController::onSelectingLoadTone()
     const std::pair<int, int> order[] = {{6, tone.red}, {7, tone.green}, {8, tone.blue},
                                          {3, tone.brightness}, {4, tone.contrast}, {5, tone.gama}};
     for (const auto& [i, value] : order) {
-        applyObjProperties(kTable[i].proptype, value);
+        applyChangedObjProperties(kTable[i].proptype, value);
         showSetting(i, value);
     }
-    applyObjProperties(kGrayscale, tone.IsGrayscale ? 1 : 0);
+    applyChangedObjProperties(kGrayscale, tone.IsGrayscale ? 1 : 0);
 }

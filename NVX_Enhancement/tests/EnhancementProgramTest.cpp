@@ -40,6 +40,7 @@
 #include <QMessageBox>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -880,6 +881,63 @@ TEST_F(Enhancement, OnlyAChangedValueIsAStepToUndo)
         EXPECT_EQ(field->text(), QString::number(brightness));
         EXPECT_EQ(slider->value(), brightness);
     }
+}
+
+// The reset buttons and a loaded tone are one undo step per setting they change, and none
+// for a setting that already has the value.
+TEST_F(Enhancement, ResetsAndLoadedTonesAreStepsOnlyWhereTheyChangeSomething)
+{
+    auto c = startOnPhoto();
+    FOLMacColourCorrectionSettingsController& panel = *c->colourPanel();
+    CDrawObj* region = drawRegion(*c, QRectF(5, 5, 30, 20));
+    correct(*c, region);
+    ASSERT_NE(region->correctionPhoto(), nullptr);
+    CDrawPhoto& photo = *region->correctionPhoto();
+    panel.show();
+    QString toneFile;
+    panel.setFilePanel([&toneFile](bool, const QString& folder) { return toneFile = folder + "/same.ton"; });
+    const auto button = [&](const char* label) {
+        for (QPushButton* b : panel.findChildren<QPushButton*>())
+            if (b->text() == FOLMac_Edtr_Alert::text(QLatin1String(label)))
+                return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    const auto click = [&](const char* label) {
+        QPushButton* b = button(label);
+        ASSERT_TRUE(b) << label;
+        b->click();
+    };
+    const auto set = [&](int proptype, int value) { panel.applyObjProperties(proptype, value); };
+    using P = FOLMacColourCorrectionSettingsController;
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        long steps;
+    } cases[] = {
+        {"effects reset on two changed of three", [&] { set(P::kSharp, 3); set(P::kOpacity, 40); click("Reset Effects"); }, 2 + 2},
+        {"effects reset again", [&] { click("Reset Effects"); }, 0},
+        {"adjustments reset on one changed", [&] { set(P::kBrightness, 40); click("Reset Adjustments"); }, 1 + 1},
+        {"adjustments reset again", [&] { click("Reset Adjustments"); }, 0},
+        {"colour reset on three changed", [&] { set(P::kRed, 25); set(P::kGreen, 5); set(P::kBlue, -5); click("Reset Colour"); }, 3 + 3},
+        {"colour reset again", [&] { click("Reset Colour"); }, 0},
+        {"the photo's own tone saved and loaded", [&] { click("Save Tone"); click("Load Tone"); }, 0},
+        {"a tone that differs in red only", [&] {
+             image_tone_type tone;
+             ASSERT_TRUE(FOLReadToneFile(toneFile.toStdString(), tone));
+             tone.red = 12;
+             ASSERT_TRUE(FOLWriteToneFile(toneFile.toStdString(), tone));
+             click("Load Tone");
+         }, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        // The undo stack has a depth limit: each case counts from an empty one.
+        gUndoManager->ClearTarget(c->document());
+        k.act();
+        EXPECT_EQ(gUndoManager->GetStackSize(c->document(), CUndoManager::UNDO), k.steps);
+    }
+    EXPECT_EQ(photo.m_nOpacity, 100);
+    EXPECT_EQ(photo.m_nRed, 12);
 }
 
 TEST_F(Enhancement, ToleranceFieldWrapsOnlyUnderTheWheel)
