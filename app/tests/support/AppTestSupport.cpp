@@ -128,6 +128,16 @@ void startApplication(const char* name, bool widgets)
 
 } // namespace
 
+void endStandingApplication()
+{
+    // Shared panels outlive the application; put away while it still stands, they are hidden
+    // for the next one too, not marked shown without a window.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->hide();
+    delete QCoreApplication::instance();
+}
+
 void guiApplication(const char* name)
 {
     startApplication(name, false);
@@ -203,6 +213,7 @@ FoliantoSession::FoliantoSession(Setup setup) : m_run(m_dir.path().toStdString()
     });
     FOLController::setPageWindowFactory(std::move(setup.pageWindows));
     FOLMainWindows::setPanelInstaller(std::move(setup.panels));
+    endStandingApplication();
     m_application = std::make_unique<QApplication>(m_argc, m_argv);
 }
 

@@ -56,6 +56,9 @@ FOLController::Options controllerOptions(const std::filesystem::path& app);
 void guiApplication(const char* name);
 // The same for a test program that makes widgets.
 void widgetApplication(const char* name);
+// Ends the application an earlier test of the program left standing, before a test makes its
+// own: two at once leave the first one's objects behind, and its windows' state reaches the run.
+void endStandingApplication();
 
 // A run of the program that is the test's own: a copy of the application folder in
 // root/"Folianto", the test program's private session bus, and configuration and runtime
