@@ -193,9 +193,12 @@ void CEditAction::Undo()
         return;
     object->retrieveData(*m_before);
     object->setDocument(static_cast<FOLMacEnhancementDocument*>(GetTarget()));
-    // A correction photo is no object of the list: its region is the one to select.
+    // A correction photo is no object of the list: it is not selected, but the settings
+    // panel shows its values again.
     if (!dynamic_cast<CDrawPhoto*>(object))
         m_pCanvas->select(object, false);
+    else
+        object->onSelect();
     m_pCanvas->setNeedsDisplay();
 }
 
@@ -209,6 +212,8 @@ void CEditAction::Redo()
     m_pCanvas->setNeedsDisplay();
     if (!dynamic_cast<CDrawPhoto*>(object))
         m_pCanvas->select(object, false);
+    else
+        object->onSelect();
 }
 
 // --- CDeleteAction ------------------------------------------------------------------------

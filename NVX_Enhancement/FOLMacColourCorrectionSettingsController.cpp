@@ -5,6 +5,7 @@
 #include "CEnhancementActions.h"
 #include "FOLDrawView.h"
 #include "FOLMacEnhancementController.h"
+#include "FOLPaletteKeys.h"
 
 #include "FOLApplicationFolder.h"
 #include "FOLFormatters.h"
@@ -170,6 +171,8 @@ FOLMacColourCorrectionSettingsController::FOLMacColourCorrectionSettingsControll
     connect(m_resets[0], &QPushButton::clicked, this, [this] { onSelectingResetEffects(); });
     connect(m_resets[1], &QPushButton::clicked, this, [this] { onSelectingResetAdjustments(); });
     connect(m_resets[2], &QPushButton::clicked, this, [this] { onSelectingResetColour(); });
+    FOLKeepPaletteKeysForTheDocument(this, {m_fields[0], m_fields[1], m_fields[2], m_fields[3], m_fields[4], m_fields[5],
+                                            m_fields[6], m_fields[7], m_fields[8]});
     enableControls(false);
 }
 
@@ -230,6 +233,21 @@ void FOLMacColourCorrectionSettingsController::applyObjProperties(int proptype, 
     }
 }
 
+void FOLMacColourCorrectionSettingsController::applyChangedObjProperties(int proptype, int value)
+{
+    FOLDrawView* canvas = m_app.canvas();
+    if (!canvas)
+        return;
+    const std::vector<CDrawObj*> selection = canvas->m_selection();
+    for (CDrawObj* object : selection) {
+        CDrawPhoto* photo = object->correctionPhoto();
+        if (photo && photoField(*photo, proptype) != value) {
+            setPropertyOfPhoto(photo, proptype, value);
+            canvas->update();
+        }
+    }
+}
+
 void FOLMacColourCorrectionSettingsController::setPropertyOfPhoto(CDrawPhoto* photo, int proptype, int value)
 {
     FOLDrawView* canvas = m_app.canvas();
@@ -271,11 +289,13 @@ void FOLMacColourCorrectionSettingsController::onSelectingGrayscale()
     applyObjProperties(kGrayscale, m_bIsGreyScale ? 1 : 0);
 }
 
+// The resets and a loaded tone change only the settings that differ: a setting already at the
+// value is no step to undo.
 void FOLMacColourCorrectionSettingsController::onSelectingResetEffects()
 {
-    applyObjProperties(kSharp, 0);
-    applyObjProperties(kFeather, 0);
-    applyObjProperties(kOpacity, 100);
+    applyChangedObjProperties(kSharp, 0);
+    applyChangedObjProperties(kFeather, 0);
+    applyChangedObjProperties(kOpacity, 100);
     showSetting(0, 0);
     showSetting(1, 0);
     showSetting(2, 100);
@@ -284,7 +304,7 @@ void FOLMacColourCorrectionSettingsController::onSelectingResetEffects()
 void FOLMacColourCorrectionSettingsController::onSelectingResetAdjustments()
 {
     for (int i = 3; i < 6; ++i) {
-        applyObjProperties(kTable[i].proptype, 0);
+        applyChangedObjProperties(kTable[i].proptype, 0);
         showSetting(i, 0);
     }
 }
@@ -292,7 +312,7 @@ void FOLMacColourCorrectionSettingsController::onSelectingResetAdjustments()
 void FOLMacColourCorrectionSettingsController::onSelectingResetColour()
 {
     for (int i = 6; i < 9; ++i) {
-        applyObjProperties(kTable[i].proptype, 0);
+        applyChangedObjProperties(kTable[i].proptype, 0);
         showSetting(i, 0);
     }
 }
@@ -302,13 +322,16 @@ void FOLMacColourCorrectionSettingsController::onFieldEntered(int i)
     const Setting& s = kTable[i];
     const int value = qBound(s.min, m_fields[i]->intValue(), s.max);
     showSetting(i, value);
-    applyObjProperties(s.proptype, value);
+    // A field left as it was (or confirmed twice, by Return and then by leaving it) is no
+    // change of the photo and no step to undo.
+    applyChangedObjProperties(s.proptype, value);
 }
 
 void FOLMacColourCorrectionSettingsController::onSliderMouseUp(int i)
 {
     const int value = m_sliders[i]->value();
-    applyObjProperties(kTable[i].proptype, value);
+    // A knob let go where it was changes nothing.
+    applyChangedObjProperties(kTable[i].proptype, value);
     m_fields[i]->setIntValue(value);
 }
 
@@ -365,8 +388,8 @@ void FOLMacColourCorrectionSettingsController::onSelectingLoadTone()
     const std::pair<int, int> order[] = {{6, tone.red}, {7, tone.green}, {8, tone.blue},
                                          {3, tone.brightness}, {4, tone.contrast}, {5, tone.gama}};
     for (const auto& [i, value] : order) {
-        applyObjProperties(kTable[i].proptype, value);
+        applyChangedObjProperties(kTable[i].proptype, value);
         showSetting(i, value);
     }
-    applyObjProperties(kGrayscale, tone.IsGrayscale ? 1 : 0);
+    applyChangedObjProperties(kGrayscale, tone.IsGrayscale ? 1 : 0);
 }

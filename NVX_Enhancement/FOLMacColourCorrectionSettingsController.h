@@ -37,6 +37,8 @@ public:
     void setValue(const CDrawPhoto& photo);
     // Applies one value to every selected region's photo.
     void applyObjProperties(int proptype, int value);
+    // The same for the photos whose value differs: one undo step each, none for the others.
+    void applyChangedObjProperties(int proptype, int value);
     void setPropertyOfPhoto(CDrawPhoto* photo, int proptype, int value);
     void applyReadyTones(CDrawPhoto* photo, int tone);
 

@@ -435,7 +435,7 @@ bool FOLMacEnhancementController::askToSaveBeforeReplacing()
     if (!m_document->isDocumentEdited())
         return true;
     // A question, not a failure; closing it keeps the work as it is.
-    const int answer = FOLMac_Edtr_Alert::ask(m_window.get(), FOLMac_Edtr_Alert::text("IDS_BACK_MSG"),
+    const int answer = FOLMac_Edtr_Alert::ask(m_window.get(), FOLMac_Edtr_Alert::text("IDS_ENH_REPLACE_MSG"),
                                               {"Yes", "No", "Cancel"});
     return answer == 0 ? m_modes->OnSave() : answer == 1;
 }

@@ -6,6 +6,7 @@
 #include "FOLMacEnhancementController.h"
 #include "FOLMacEnhancementDocument.h"
 #include "FOLMacEnhancementDrawWindowController.h"
+#include "FOLPaletteKeys.h"
 
 #include "FOLFormatters.h"
 #include "FOLMac_Edtr_Alert.h"
@@ -63,6 +64,7 @@ FOLMacEnhancementToolbarController::FOLMacEnhancementToolbarController(FOLMacEnh
     m_otlTolText->hide();
     row->addWidget(m_otlTolerance);
     row->addWidget(m_otlTolText);
+    FOLKeepPaletteKeysForTheDocument(this, {m_otlTolText});
 
     m_otlDocName = new QLabel(this);
     m_otlDocName->setMinimumWidth(200);

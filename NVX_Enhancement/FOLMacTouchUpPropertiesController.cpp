@@ -3,6 +3,7 @@
 #include "CCloneTool.h"
 #include "CDrawTool.h"
 #include "FOLMacEnhancementController.h"
+#include "FOLPaletteKeys.h"
 
 #include "FOLFormatters.h"
 #include "FOLMac_Edtr_Alert.h"
@@ -100,7 +101,7 @@ FOLMacTouchUpPropertiesController::FOLMacTouchUpPropertiesController(FOLMacEnhan
     m_otlBrushImg = new QLabel(this);
     m_otlBrushImg->setFixedSize(64, 64);
     grid->addWidget(m_otlBrushImg, 0, 3, 3, 1, Qt::AlignCenter);
-    m_otltxtBrush->setFocus();
+    FOLKeepPaletteKeysForTheDocument(this, {m_otltxtBrush, m_otltxtFeather, m_otltxtOpacity});
 
     // A key change of the brush size goes through the panel's own apply.
     CCloneTool::setSizeApplier([this](int size) {

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -140,7 +141,7 @@ FOLThumbListCtrl::~FOLThumbListCtrl()
 {
     cancelWork();
     m_tasks->stop();
-    delete m_resultsWatch; // before the results, whose descriptor it watches, may go
+    delete m_resultsWatch.data(); // before the results, whose descriptor it watches, may go
     m_results->setOpen(false);
     deleteAllItems();
 }
@@ -263,14 +264,33 @@ void FOLThumbListCtrl::deleteAllItems()
 // ---------------------------------------------------------------------------------------
 // folder scans
 
+namespace {
+
+// The result watches made in the running application's event loop. A watch of a descriptor is
+// known to that loop only, and the loop's part of it stays in the event sources the process
+// shares: a watch must go while its application still stands, not when the next one (of the
+// same process, with a list kept in a shared panel) makes its own.
+QList<QPointer<QObject>>& resultWatches()
+{
+    static QList<QPointer<QObject>> watches;
+    return watches;
+}
+
+void dropResultWatches()
+{
+    const QList<QPointer<QObject>> watches = std::exchange(resultWatches(), {});
+    for (const QPointer<QObject>& watch : watches)
+        delete watch.data();
+}
+
+} // namespace
+
 void FOLThumbListCtrl::watchResults()
 {
-    // A watch lives in the event loop of the application it was made under: a list kept for
-    // the next application of the same process (a shared panel) would never hear its workers.
-    if (m_resultsWatch && m_watchedUnder && m_watchedUnder == QCoreApplication::instance())
+    if (m_resultsWatch)
         return;
-    delete m_resultsWatch;
-    m_watchedUnder = QCoreApplication::instance();
+    if (resultWatches().isEmpty())
+        qAddPostRoutine(dropResultWatches); // called as the application goes, before its event loop
     if (m_results->wakeFd() >= 0) {
         auto* notifier = new QSocketNotifier(qintptr(m_results->wakeFd()), QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, [this] { takeResults(); });
@@ -282,6 +302,7 @@ void FOLThumbListCtrl::watchResults()
         poll->start(10);
         m_resultsWatch = poll;
     }
+    resultWatches() << m_resultsWatch;
 }
 
 int FOLThumbListCtrl::setFolder(const QString& folder, bool bMakeNewThumb, unsigned nFrame)

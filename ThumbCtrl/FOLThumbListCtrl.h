@@ -258,8 +258,9 @@ private:
     std::shared_ptr<FOLThumbScanState> m_scan;
     std::shared_ptr<FOLThumbTaskQueue> m_tasks;
     std::shared_ptr<FOLThumbResults> m_results;
-    QObject* m_resultsWatch = nullptr; // wakes the list when results wait
-    QPointer<QCoreApplication> m_watchedUnder; // the application whose event loop the watch is in
+    // Wakes the list when results wait; made in the running application's event loop and gone
+    // with it.
+    QPointer<QObject> m_resultsWatch;
     std::shared_ptr<FOLPendingWrites> m_writes;
     std::shared_ptr<ThumbCache> m_folderCache; // the scanned folder's cache, shared with the workers
     bool m_scanRunning = false;

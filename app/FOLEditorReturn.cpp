@@ -9,10 +9,13 @@
 #include "FOLDocumentController.h"
 #include "FOLEditorHandOver.h"
 #include "FOLErrorSink.h"
+#include "FOLInstanceBusName.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLWindowRoles.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDebug>
 #include <QPointer>
 
@@ -28,6 +31,21 @@ CPaintPhoto* photoOnPage(const FOLDocument& page, const CPaintObj* wanted)
         if (object.get() == wanted)
             return dynamic_cast<CPaintPhoto*>(object.get());
     return nullptr;
+}
+
+// Tells the user about a result of the running enhancement editor. The alert brings the
+// album designer's windows up with it; the editor, where the work goes on, is asked to come
+// forward again once the alert is answered, over windows the user did not ask for.
+void alertAboutAResult(const std::filesystem::path& appFolder, const QString& text, bool editorRuns)
+{
+    FOLMac_Edtr_Alert::run(nullptr, text, {QStringLiteral("OK")}, QStringLiteral("Error"));
+    if (!editorRuns)
+        return;
+    const QString editor = FOLInstanceBusName(QString::fromStdString(appFolder.string()),
+                                              QString::fromLatin1(FOLEditorHandOver::kEnhancementProgram));
+    QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(editor, QStringLiteral("/Deduzizivuz"),
+                                                                      QStringLiteral("org.folianto.Deduzizivuz"),
+                                                                      QStringLiteral("raise")));
 }
 
 } // namespace
@@ -172,15 +190,15 @@ void FOLController::takeEnhancementResult(EnhancementHandOver& handOver, const Q
     if (!photo || photo->getPhotoFileName() != handOver.currentPath) {
         qWarning() << "Folianto: the enhanced photo is no longer on its page; nothing is replaced";
         handOver.refusedPath = resultPath;
-        FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_RESULT_NOT_PLACED"), result),
-                               {QStringLiteral("OK")}, QStringLiteral("Error"));
+        alertAboutAResult(m_applicationFolder, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_RESULT_NOT_PLACED"), result),
+                          saved);
         return;
     }
     if (result.isEmpty() || !FOLMacCMBitmap::fromFile(resultPath, GetLMCPassword().c_str())) {
         qWarning().noquote() << "Folianto: the enhancement editor's picture cannot be read:" << result;
         handOver.refusedPath = resultPath;
-        FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_RESULT_UNREADABLE"), result),
-                               {QStringLiteral("OK")}, QStringLiteral("Error"));
+        alertAboutAResult(m_applicationFolder, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_ENH_RESULT_UNREADABLE"), result),
+                          saved);
         return;
     }
     const QString oldPath = QString::fromStdString(photo->getPhotoFileName());

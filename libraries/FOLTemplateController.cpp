@@ -334,6 +334,9 @@ void FOLTemplateController::install(FOLMainWindows& windows)
 {
     FOLTemplateController* panel = sharedTemplateController();
     panel->m_windows = &windows;
+    // The panel lives as long as the program's windows: a later run starts from a fresh
+    // panel, not from the last run's shown windows, page buttons and list.
+    QObject::connect(&windows, &QObject::destroyed, panel, [panel] { delete panel; });
     windows.registerPanel(FOLPanel::Template, panel);
     windows.registerPanel(FOLPanel::BigTemplate, panel->otlBigTemplateWin());
     windows.roles().setTemplatePanel(panel);

@@ -8,6 +8,7 @@
 #include "CCloneTool.h"
 #include "CDrawBezier.h"
 #include "CDrawObj.h"
+#include "CDrawPhoto.h"
 #include "CDrawTool.h"
 #include "FOLDrawView.h"
 #include "FOLMacColourCorrectionSettingsController.h"
@@ -615,7 +616,9 @@ TEST_F(EnhancementDesktop, OptionGesturesReachTheToolsWithTheSecondChord)
 }
 
 // The menu keys act while a palette or the toolbar is the active window: undo and redo of a
-// region drawn on the photo, and Ctrl+S (Save As) from the sidebar and the colour panel, with
+// region drawn on the photo, of a value typed into the colour panel and of a clone stroke,
+// each after a click on its panel where no control is, and Ctrl+S (Save As) from the sidebar
+// and the colour panel, with
 // the keys sent to the window that has them. The Edit menu
 // was last opened when there was nothing to undo: the keys follow what can be done now.
 TEST_F(EnhancementDesktop, TheMenuKeysActFromThePalettesAndTheToolbar)
@@ -662,6 +665,41 @@ TEST_F(EnhancementDesktop, TheMenuKeysActFromThePalettesAndTheToolbar)
         QWidget* spot = nullptr;            // else its middle is the place clicked
         std::function<void()> before = {};  // what the case needs first
         QString saves = {};                 // the file the keys save
+        std::function<bool()> after = {};   // what else holds afterwards
+    };
+    // The brightness of the chosen correction region, typed into its field with the keyboard.
+    const auto brightness = [&] {
+        for (const CDrawObj* object : c.canvas()->m_selection())
+            if (const CDrawPhoto* photo = object->correctionPhoto())
+                return photo->m_nBrightness;
+        return -1000;
+    };
+    const auto typeABrightness = [&] {
+        FOLMac_Edtr_TextField* field = c.colourPanel()->field(3); // brightness
+        ASSERT_EQ(brightness(), 0);
+        clickAndSettle(field, field->rect().center());
+        run("xdotool", {"key", "ctrl+a"});
+        run("xdotool", {"type", "40"});
+        run("xdotool", {"key", "Return"});
+        ASSERT_TRUE(waitFor([&] { return brightness() == 40; }, kPatience)) << "the typed value was not applied";
+    };
+    // The photo: red in its upper left quarter, blue elsewhere. A blue spot cloned red with
+    // the touch-up mode's brush, its source chosen with the second chord.
+    const FOLPoint red{150, 100}, blue{900, 600};
+    const auto cloneAStroke = [&] {
+        FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 1; }); // "No": the edits stay
+        clickAndSettle(c.toolbar()->otlTouchUpMode(), c.toolbar()->otlTouchUpMode()->rect().center());
+        ASSERT_TRUE(waitFor([&] { return GetTheTools().GetActiveTool() && GetTheTools().GetActiveTool()->mDrawAction() == kDrawClone; },
+                            kPatience));
+        ASSERT_TRUE(waitFor([&] { return c.touchUpPanel()->isVisible() && stacking().contains(xid(c.touchUpPanel())); }, kPatience));
+        waitFor([] { return misplacedFrames().isEmpty(); }, 5000);
+        settle();
+        ASSERT_TRUE(chordDrag(kOptionChord, {screenOf(view, red)}));
+        auto* clone = dynamic_cast<CCloneTool*>(GetTheTools().FindTool(kDrawClone));
+        ASSERT_TRUE(waitFor([&] { return clone && clone->m_IsSelectedClone; }, kPatience)) << "no clone source";
+        ASSERT_TRUE(chordDrag(QString(), {screenOf(view, blue)}));
+        ASSERT_TRUE(waitFor([&] { return imagePixel(c.document(), blue).red() > 150; }, kPatience)) << "nothing cloned";
+        settle();
     };
     QLabel* name = c.toolbar()->otlDocName();
     const QPoint onSidebar(c.sidebar()->width() / 2, c.sidebar()->height() - 8);
@@ -673,6 +711,16 @@ TEST_F(EnhancementDesktop, TheMenuKeysActFromThePalettesAndTheToolbar)
         {"save from the sidebar", c.sidebar(), onSidebar, "ctrl+s", 1, nullptr, {}, dir.path() + "/from the sidebar.tlb"},
         {"save from the colour panel", c.colourPanel(), {}, "ctrl+s", 2, c.colourPanel()->findChild<QLabel*>(), correctTheRegion,
          dir.path() + "/from the colour panel.tlb"},
+        // A value typed into a field and confirmed with Return, then a click on a label of
+        // the panel: the keys undo and redo the value, once each, and the field follows.
+        {"undo from the colour panel", c.colourPanel(), {}, "ctrl+z", 2, c.colourPanel()->findChild<QLabel*>(), typeABrightness,
+         {}, [&] { return brightness() == 0 && c.colourPanel()->field(3)->text() == "0"; }},
+        {"redo from the colour panel", c.colourPanel(), {}, "ctrl+shift+z", 2, c.colourPanel()->findChild<QLabel*>(), {}, {},
+         [&] { return brightness() == 40 && c.colourPanel()->field(3)->text() == "40"; }},
+        // A stroke of the clone brush, then a click on a label of the touch-up panel (the
+        // touch-up mode keeps the corrections in the photo, not as regions).
+        {"undo from the touch-up panel", c.touchUpPanel(), {}, "ctrl+z", 0, c.touchUpPanel()->findChild<QLabel*>(), cloneAStroke,
+         {}, [&] { return imagePixel(c.document(), blue).red() < 150; }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -688,6 +736,9 @@ TEST_F(EnhancementDesktop, TheMenuKeysActFromThePalettesAndTheToolbar)
         }
         EXPECT_TRUE(waitFor([&] { return c.document()->objectCount() == k.objects; }, kPatience))
             << "the document holds " << c.document()->objectCount() << " objects";
+        if (k.after)
+            EXPECT_TRUE(waitFor(k.after, kPatience)) << "not undone or redone: the region's brightness is " << brightness()
+                                                      << ", the photo's pixel " << imagePixel(c.document(), blue).name().toStdString();
         screenshot(QString::fromLatin1(k.name).replace(' ', '-'));
     }
 }

@@ -40,6 +40,7 @@
 #include <QMessageBox>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -80,6 +81,24 @@ void clickButton(QWidget* button)
     QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
     QCoreApplication::sendEvent(button, &press);
     QCoreApplication::sendEvent(button, &release);
+}
+
+// Triggers a command of the installed menu bar as the user picks it: its menu is about to
+// show (the validation), then the item. False when the item is missing or disabled.
+bool pickMenuItem(FOLMacEnhancementController& c, const QString& action)
+{
+    for (QAction* item : c.menuBar()->findChildren<QAction*>()) {
+        if (item->objectName() != action)
+            continue;
+        for (QObject* w : item->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(w))
+                emit menu->aboutToShow();
+        if (!item->isEnabled())
+            return false;
+        item->trigger();
+        return true;
+    }
+    return false;
 }
 
 void waitFor(const std::function<bool()>& done)
@@ -308,7 +327,8 @@ TEST_F(Enhancement, OpenReplacesThePhotoAsAStartOnItWould)
     alerts.clear();
     answers = {0};
     open(other);
-    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("IDS_BACK_MSG")});
+    // The question says what happens next: the other photo opens, nothing goes back.
+    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("IDS_ENH_REPLACE_MSG")});
     EXPECT_EQ(docName(), photo);
     EXPECT_EQ(c->document()->objectCount(), 1u);
     EXPECT_EQ(tempfile(), photo);
@@ -798,6 +818,128 @@ TEST_F(Enhancement, PanelAppliesToEverySelectedRegionAsOneStepEach)
     EXPECT_EQ(panel.slider(6)->value(), 25);
 }
 
+// A value typed into a field is one undo step, whether the field is left by Return, by
+// going elsewhere or by both; a field left as it was, or a knob put where it is, is none.
+TEST_F(Enhancement, OnlyAChangedValueIsAStepToUndo)
+{
+    auto c = startOnPhoto();
+    FOLMacColourCorrectionSettingsController& panel = *c->colourPanel();
+    CDrawObj* region = drawRegion(*c, QRectF(5, 5, 30, 20));
+    correct(*c, region);
+    ASSERT_NE(region->correctionPhoto(), nullptr);
+    panel.show();
+    constexpr int kBrightness = 3;
+    FOLMac_Edtr_TextField* field = panel.field(kBrightness);
+    TECustomSlider* slider = panel.slider(kBrightness);
+    auto key = [&](Qt::Key k, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(field, &press);
+        QCoreApplication::sendEvent(field, &release);
+    };
+    auto type = [&](const QString& text) {
+        field->selectAll();
+        for (QChar ch : text)
+            key(ch == QLatin1Char('-') ? Qt::Key_Minus : Qt::Key(Qt::Key_0 + ch.digitValue()), QString(ch));
+    };
+    auto leave = [&] {
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(field, &out);
+    };
+    auto rightClickKnob = [&] {
+        slider->grab(); // lays the knob out
+        const QPointF knob = slider->rcKnobPos().center();
+        QMouseEvent right(QEvent::MouseButtonPress, knob, slider->mapToGlobal(knob), Qt::RightButton, Qt::RightButton, {});
+        QCoreApplication::sendEvent(slider, &right);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        int brightness;  // what the region has afterwards
+        long steps;      // the undo steps it adds
+    } cases[] = {
+        {"typed and Return", [&] { type("40"); key(Qt::Key_Return); }, 40, 1},
+        {"typed and left", [&] { type("-25"); leave(); }, -25, 1},
+        {"typed, Return, then left", [&] { type("60"); key(Qt::Key_Return); leave(); }, 60, 1},
+        {"left as it was", [&] { leave(); }, 60, 0},
+        {"typed back to what it shows", [&] { type("60"); key(Qt::Key_Return); leave(); }, 60, 0},
+        {"the knob's right-click", rightClickKnob, 0, 1},
+        {"the knob's right-click at its start already", rightClickKnob, 0, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const long before = gUndoManager->GetStackSize(c->document(), CUndoManager::UNDO);
+        k.act();
+        EXPECT_EQ(region->correctionPhoto()->m_nBrightness, k.brightness);
+        EXPECT_EQ(gUndoManager->GetStackSize(c->document(), CUndoManager::UNDO), before + k.steps);
+    }
+    // Undo and redo from the Edit menu: the field and the knob show the value the region has
+    // again, not the one undone.
+    for (const auto& [command, brightness] : {std::pair{"doUndo", 60}, std::pair{"doRedo", 0}}) {
+        ASSERT_TRUE(pickMenuItem(*c, command));
+        EXPECT_EQ(region->correctionPhoto()->m_nBrightness, brightness);
+        EXPECT_EQ(field->text(), QString::number(brightness));
+        EXPECT_EQ(slider->value(), brightness);
+    }
+}
+
+// The reset buttons and a loaded tone are one undo step per setting they change, and none
+// for a setting that already has the value.
+TEST_F(Enhancement, ResetsAndLoadedTonesAreStepsOnlyWhereTheyChangeSomething)
+{
+    auto c = startOnPhoto();
+    FOLMacColourCorrectionSettingsController& panel = *c->colourPanel();
+    CDrawObj* region = drawRegion(*c, QRectF(5, 5, 30, 20));
+    correct(*c, region);
+    ASSERT_NE(region->correctionPhoto(), nullptr);
+    CDrawPhoto& photo = *region->correctionPhoto();
+    panel.show();
+    QString toneFile;
+    panel.setFilePanel([&toneFile](bool, const QString& folder) { return toneFile = folder + "/same.ton"; });
+    const auto button = [&](const char* label) {
+        for (QPushButton* b : panel.findChildren<QPushButton*>())
+            if (b->text() == FOLMac_Edtr_Alert::text(QLatin1String(label)))
+                return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    const auto click = [&](const char* label) {
+        QPushButton* b = button(label);
+        ASSERT_TRUE(b) << label;
+        b->click();
+    };
+    const auto set = [&](int proptype, int value) { panel.applyObjProperties(proptype, value); };
+    using P = FOLMacColourCorrectionSettingsController;
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        long steps;
+    } cases[] = {
+        {"effects reset on two changed of three", [&] { set(P::kSharp, 3); set(P::kOpacity, 40); click("Reset Effects"); }, 2 + 2},
+        {"effects reset again", [&] { click("Reset Effects"); }, 0},
+        {"adjustments reset on one changed", [&] { set(P::kBrightness, 40); click("Reset Adjustments"); }, 1 + 1},
+        {"adjustments reset again", [&] { click("Reset Adjustments"); }, 0},
+        {"colour reset on three changed", [&] { set(P::kRed, 25); set(P::kGreen, 5); set(P::kBlue, -5); click("Reset Colour"); }, 3 + 3},
+        {"colour reset again", [&] { click("Reset Colour"); }, 0},
+        {"the photo's own tone saved and loaded", [&] { click("Save Tone"); click("Load Tone"); }, 0},
+        {"a tone that differs in red only", [&] {
+             image_tone_type tone;
+             ASSERT_TRUE(FOLReadToneFile(toneFile.toStdString(), tone));
+             tone.red = 12;
+             ASSERT_TRUE(FOLWriteToneFile(toneFile.toStdString(), tone));
+             click("Load Tone");
+         }, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        // The undo stack has a depth limit: each case counts from an empty one.
+        gUndoManager->ClearTarget(c->document());
+        k.act();
+        EXPECT_EQ(gUndoManager->GetStackSize(c->document(), CUndoManager::UNDO), k.steps);
+    }
+    EXPECT_EQ(photo.m_nOpacity, 100);
+    EXPECT_EQ(photo.m_nRed, 12);
+}
+
 TEST_F(Enhancement, ToleranceFieldWrapsOnlyUnderTheWheel)
 {
     auto c = startOnPhoto();
@@ -848,9 +990,12 @@ TEST_F(Enhancement, WindowsLookRight)
         ASSERT_TRUE(QFile::copy(QStringLiteral(FOL_TEST_SOURCE_DIR "/../../Resources/") + table, app + "/Resources/" + table));
     FOLStringTable::resetShared();
     auto c = startOnPhoto();
-    // The save question is the editor's own, not the album designer's z-order alert.
+    // The save questions are the editor's own, not the album designer's z-order alert, and
+    // each names what follows its answer.
     EXPECT_EQ(FOLMac_Edtr_Alert::text("IDS_BACK_MSG"),
               "The photo has changes that are not saved. Save them before going back?");
+    EXPECT_EQ(FOLMac_Edtr_Alert::text("IDS_ENH_REPLACE_MSG"),
+              "The photo has changes that are not saved. Save them before opening the other photo?");
     FOLMacEnhancementDrawWindowController* window = c->windowController();
     window->resize(500, 380);
     window->show();
@@ -1095,24 +1240,6 @@ TEST_F(Enhancement, CorrectionsKeptAtAModeChangeGoOnIntoTheOtherModes)
 
 namespace {
 
-// Triggers a command of the installed menu bar as the user picks it: its menu is about to
-// show (the validation), then the item. False when the item is missing or disabled.
-bool pickMenuItem(FOLMacEnhancementController& c, const QString& action)
-{
-    for (QAction* item : c.menuBar()->findChildren<QAction*>()) {
-        if (item->objectName() != action)
-            continue;
-        for (QObject* w : item->associatedObjects())
-            if (auto* menu = qobject_cast<QMenu*>(w))
-                emit menu->aboutToShow();
-        if (!item->isEnabled())
-            return false;
-        item->trigger();
-        return true;
-    }
-    return false;
-}
-
 QImage flattened(FOLMacEnhancementDocument& document)
 {
     std::unique_ptr<FOLMacCMBitmap> flat = FOLFlattenLayers(document);
@@ -1190,7 +1317,9 @@ TEST_F(Enhancement, OpenImageStartsACleanDocument)
         const size_t regions = c->document()->objectCount();
         answers = k.answers;
         savePath = k.firstSave.isEmpty() ? QString() : dir.path() + k.firstSave;
+        alerts.clear();
         ASSERT_TRUE(pickMenuItem(*c, "loadImage"));
+        EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("IDS_ENH_REPLACE_MSG")});
         FOLMacEnhancementDocument& doc = *c->document();
         if (!k.opened) {
             EXPECT_EQ(doc.objectCount(), regions);

@@ -104,6 +104,7 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
     int argc = 1;
     char name[] = "Folianto";
     char* argv[] = {name, nullptr};
+    AppTestSupport::endStandingApplication();
     QApplication application(argc, argv);
     const QString albumFile = QString::fromStdString((run.app() / "Demo Album" / "Demo.xlb").string());
     const QString app = QString::fromStdString(run.app().string());

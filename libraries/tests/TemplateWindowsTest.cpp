@@ -31,8 +31,12 @@ protected:
     T& panel() { return *T::sharedTemplateController(); }
     void TearDown() override
     {
+        // The panel is the process's: the next test finds it as a start does, small and on
+        // the templates.
         if (panel().iTemplateType())
             panel().onShowSmallTemplate();
+        if (panel().mode() != FOLTemplateFolders::Templates)
+            panel().onTemplatesClk();
         Canvas::TearDown();
     }
     // Favourite templates of their own in "My Favorites".

@@ -7,6 +7,7 @@
 #include "FOLDrawView.h"
 #include "FOLMacColourCorrectionSettingsController.h"
 #include "FOLMacEnhancementController.h"
+#include "FOLMacEnhancementDrawWindowController.h"
 #include "FOLMacEnhancementDocument.h"
 #include "FOLMacEnhancementSidebarController.h"
 #include "FOLMacEnhancementToolbarController.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QWindow>
 
 // fontconfig keeps its font cache until the process ends.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
@@ -66,6 +68,12 @@ public slots:
     QString docName() const { return QString::fromStdString(m_editor.document()->docName()); }
     int objectCount() const { return int(m_editor.document()->objectCount()); }
     int raised() const { return m_editor.raiseCount(); }
+    // The X window of the document window, for the window manager's stacking.
+    qulonglong documentWindow() const
+    {
+        const QWidget* window = m_editor.windowController();
+        return window && window->windowHandle() ? qulonglong(window->windowHandle()->winId()) : 0;
+    }
 
 private:
     QPoint backButtonCentre() const

@@ -128,6 +128,16 @@ void startApplication(const char* name, bool widgets)
 
 } // namespace
 
+void endStandingApplication()
+{
+    // Shared panels outlive the application; put away while it still stands, they are hidden
+    // for the next one too, not marked shown without a window.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->hide();
+    delete QCoreApplication::instance();
+}
+
 void guiApplication(const char* name)
 {
     startApplication(name, false);
@@ -138,15 +148,27 @@ void widgetApplication(const char* name)
     startApplication(name, true);
 }
 
+namespace {
+
+const PrivateBus& programBus()
+{
+    static const PrivateBus bus;
+    return bus;
+}
+
+} // namespace
+
 OwnRun::OwnRun(const std::filesystem::path& root) : m_app(root / "Folianto")
 {
     copyApplicationFolder(m_app);
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress().toUtf8());
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").string()));
     qputenv("XDG_RUNTIME_DIR", runtimeFolder(root).toUtf8());
     FOLSetApplicationFolder(m_app);
     FOLStringTable::resetShared();
 }
+
+const QString& OwnRun::busAddress() const { return programBus().address(); }
 
 QString writeScript(const QString& path, const QByteArray& body)
 {
@@ -191,6 +213,7 @@ FoliantoSession::FoliantoSession(Setup setup) : m_run(m_dir.path().toStdString()
     });
     FOLController::setPageWindowFactory(std::move(setup.pageWindows));
     FOLMainWindows::setPanelInstaller(std::move(setup.panels));
+    endStandingApplication();
     m_application = std::make_unique<QApplication>(m_argc, m_argv);
 }
 

@@ -56,19 +56,24 @@ FOLController::Options controllerOptions(const std::filesystem::path& app);
 void guiApplication(const char* name);
 // The same for a test program that makes widgets.
 void widgetApplication(const char* name);
+// Ends the application an earlier test of the program left standing, before a test makes its
+// own: two at once leave the first one's objects behind, and its windows' state reaches the run.
+void endStandingApplication();
 
 // A run of the program that is the test's own: a copy of the application folder in
-// root/"Folianto", a private session bus, and configuration and runtime folders below root,
-// all set in the environment; the string table reads the copy.
+// root/"Folianto", the test program's private session bus, and configuration and runtime
+// folders below root, all set in the environment; the string table reads the copy. The bus is
+// one for the whole test program: Qt keeps the first session bus a process connects to until
+// the process ends, so a run on a bus of its own would leave every later run of the process
+// without one.
 class OwnRun {
 public:
     explicit OwnRun(const std::filesystem::path& root);
     const std::filesystem::path& app() const { return m_app; }
-    const QString& busAddress() const { return m_bus.address(); }
+    const QString& busAddress() const;
 
 private:
     std::filesystem::path m_app;
-    PrivateBus m_bus;
 };
 
 // Writes an executable shell script (the body after "#!/bin/sh") that stands in for a

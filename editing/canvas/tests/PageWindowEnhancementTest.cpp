@@ -33,10 +33,13 @@
 #include <QImageReader>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -424,6 +427,93 @@ TEST_F(PageWindowEnhancement, CloseQuitAndThePageWindowsCloseButtonWaitForTheEdi
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pageFile.toStdString();
         EXPECT_TRUE(file.readAll().contains(QFileInfo(QString::fromStdString(result)).fileName().toUtf8()))
             << "the page file does not name the result";
+    });
+}
+
+
+// The photo taken off its page while the editor works on it: the result saved then cannot be
+// put on the page, and the album designer says so in an alert, which brings its windows up.
+// Once the alert is answered with the pointer, the editor is in front again, active above
+// every window of the album designer: the work goes on there, and with no photo chosen the
+// album designer's menus could not bring the editor back.
+TEST_F(PageWindowEnhancement, AResultThatCannotBePlacedLeavesTheEditorInFront)
+{
+    runWithTheEditor([&](FOLController& controller, FOLMainWindows* windows) {
+        FOLDocument* page = controller.getActiveDoc();
+        ASSERT_TRUE(page && page->drawView());
+        CPaintPhoto* photo = firstPhoto(*page);
+        ASSERT_NE(photo, nullptr);
+        FOLDrawView* view = viewOf(*page);
+        view->select(photo, false);
+        ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("launchNVXEnhancement:")));
+        ASSERT_TRUE(AppTestSupport::waitForEditor(true)) << "the editor never came up";
+        ASSERT_TRUE(waitUntil([&] { return controller.m_bIsEnhancementRunning; })) << "the editor did not take the photo";
+        const quint64 editor = drive("documentWindow").toULongLong();
+        ASSERT_NE(editor, 0u);
+
+        // The photo deleted from its page, then the editor brought back as a task bar does.
+        view->select(photo, false);
+        view->onEditDelete();
+        const auto& objects = page->getObjects();
+        ASSERT_TRUE(std::none_of(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == photo; }))
+            << "the photo is still on its page";
+        QElapsedTimer asked;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                if (activeWindow() == editor)
+                    return true;
+                if (!asked.isValid() || asked.elapsed() > 1000) {
+                    run("xdotool", {"windowactivate", QString::number(editor)});
+                    asked.start();
+                }
+                return false;
+            },
+            kPatience))
+            << "the editor did not come forward";
+        settle();
+
+        // The alert shown as the program shows it, and answered with the pointer.
+        FOLMac_Edtr_Alert::setAnswerer({});
+        QStringList alerts;
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !alerts.isEmpty() || !stacking().contains(xid(box)))
+                return;
+            alerts << box->text() + box->informativeText();
+            settle();
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("desktop-enhancement-result-not-placed.png"));
+            QAbstractButton* ok = box->buttons().value(0);
+            if (ok)
+                click(ok, ok->rect().center());
+            else
+                box->reject();
+        });
+        poll.start();
+        drive("correctRegion", {10, 10, 60, 40, 60});
+        drive("setSavePath", {session->scratchPath(QStringLiteral("not placed.tlb"))});
+        drive("saveAs");
+        ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty() && !QApplication::activeModalWidget(); }, kPatience))
+            << "no alert, or it stayed";
+        poll.stop();
+        EXPECT_TRUE(alerts.value(0).contains(QStringLiteral("not placed.tlb"))) << alerts.value(0).toStdString();
+
+        // The editor is in front, above every window of the album designer.
+        const auto editorInFront = [&] {
+            const QList<quint64> ids = stacking();
+            if (activeWindow() != editor || !ids.contains(editor))
+                return false;
+            for (const QWidget* w : managedWindows())
+                if (ids.indexOf(xid(w)) > ids.indexOf(editor))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(waitFor(editorInFront, kPatience))
+            << "the active window is " << activeWindow() << ", the editor's " << editor << ", stacked "
+            << run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).toStdString();
+        settle();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("desktop-enhancement-after-not-placed.png"));
     });
 }
 

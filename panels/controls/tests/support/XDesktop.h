@@ -64,6 +64,13 @@ inline QString run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Counts the desktops started in this process: each test starts an X server of its own.
+inline int& desktopsStarted()
+{
+    static int started = 0;
+    return started;
+}
+
 // The X server and the window manager of one test run.
 class Desktop {
 public:
@@ -99,6 +106,7 @@ public:
         if (!waitFor([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }, kPatience))
             return "Xvfb did not start";
         qputenv("DISPLAY", m_display.toUtf8());
+        ++desktopsStarted();
         m_wm.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
         m_wm.setProcessChannelMode(QProcess::MergedChannels);
         m_wm.start(openbox, {"--sm-disable"});
@@ -266,9 +274,17 @@ inline quint64 windowUnder(QPoint global)
 
 // The test's own connection to the X server, for questions asked many times a test: a program
 // started for each (xdotool, xwininfo) costs far more than the answer. Null when there is none.
+// A connection goes with its server: the next test's desktop gets one of its own.
 inline xcb_connection_t* xConnection()
 {
-    static xcb_connection_t* const connection = xcb_connect(nullptr, nullptr);
+    static xcb_connection_t* connection = nullptr;
+    static int madeFor = -1;
+    if (!connection || madeFor != desktopsStarted()) {
+        if (connection)
+            xcb_disconnect(connection);
+        connection = xcb_connect(nullptr, nullptr);
+        madeFor = desktopsStarted();
+    }
     return xcb_connection_has_error(connection) ? nullptr : connection;
 }
 
