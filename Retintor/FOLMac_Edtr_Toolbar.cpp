@@ -10,7 +10,6 @@
 #include "FOLXAtom.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
@@ -61,9 +60,9 @@ FOLMac_Edtr_DrawWindowCtrller* currentWindow(FOLMac_Edtr_Controller* c)
 } // namespace
 
 FOLMac_Edtr_ToolbarController::FOLMac_Edtr_ToolbarController(FOLMac_Edtr_Controller* controller)
-    // No close button: the toolbar holds the zoom, the navigation and the Cancel of a running
-    // preset, and no menu brings a closed one back.
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    // Above the editor's own windows only (the controller keeps it there), never over another
+    // program's. Closed by its frame, it is put away until the editor next comes forward.
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_controller(controller)
 {
     setWindowTitle(QStringLiteral("Retintor"));
@@ -150,10 +149,4 @@ void FOLMac_Edtr_ToolbarController::setBusy(bool busy)
     m_progress->setVisible(busy);
     if (busy)
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void FOLMac_Edtr_ToolbarController::closeEvent(QCloseEvent* event)
-{
-    // The window manager's Close (its menu, Alt+F4) leaves the toolbar where it is.
-    event->ignore();
 }

@@ -29,9 +29,6 @@ public:
     void setWorking(bool working);
     QPushButton* cancelButton() const { return m_cancel; }
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     FOLuBitmapButton* add(const char* strip, const char* tip, void (*action)(FOLMac_Edtr_Controller*));
 
