@@ -397,18 +397,22 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
         QMetaObject::invokeMethod(this, [this] { keepWindowsTogether(); }, Qt::QueuedConnection);
     });
     qApp->installNativeEventFilter(m_stackingWatch.get());
+    // Queued: the window the user brought forward is the active one by then.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
             return;
         // Whatever the window manager minimised comes back with the program, the photo at work
-        // too.
+        // too, unless the user brought another photo forward: that one is at work now, and the
+        // minimised one shown again would take the keys from it.
         restoreBackground();
-        if (!m_documents.empty())
+        const auto* active = qobject_cast<FOLMac_Edtr_DrawWindowCtrller*>(QApplication::activeWindow());
+        const bool anotherPhoto = active && !active->isMinimized() && active->document() != currentDocument();
+        if (!m_documents.empty() && !anotherPhoto)
             if (QWidget* photo = currentDocument()->windowController(); photo->isMinimized())
                 showNormally(photo);
         showToolbar();
         takeHandOver();
-    });
+    }, Qt::QueuedConnection);
     // A screen of another size, or a panel that takes or gives back a part of it, lays the
     // windows out again.
     auto follow = [this](QScreen* screen) {
