@@ -352,7 +352,11 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
     for (qsizetype i = *lowest + 1; i < *highest && !between; ++i)
         between = !own.contains(order[i]);
     const bool photoUnder = background >= 0 && std::any_of(photos.begin(), photos.end(), [&](qsizetype i) { return i < background; });
-    const bool toolbarUnder = toolbar >= 0 && *highest != toolbar;
+    // Raised alone, the toolbar would go above another program's window lying over the photos.
+    bool coveredByOther = false;
+    for (qsizetype i = *highest + 1; i < order.size() && !coveredByOther; ++i)
+        coveredByOther = !own.contains(order[i]) && !FOLMac_Edtr_WindowManager::isInOtherLayer(order[i]);
+    const bool toolbarUnder = toolbar >= 0 && *highest != toolbar && !coveredByOther;
     if (!between && !photoUnder && !toolbarUnder) {
         m_restackedFrom.clear();
         return;

@@ -33,6 +33,10 @@ void stopShowingDesktop();
 // album designer's hand-over, a start from a shell), which the window manager cannot see.
 void activateForUser(const QWidget* w);
 
+// Whether the window manager keeps the window in a layer of its own above or below the
+// ordinary windows (a panel, the desktop, a window kept above the others).
+bool isInOtherLayer(xcb_window_t window);
+
 // Whether an X event is a change of the window manager's stacking list.
 bool isStackingChange(const void* event);
 
