@@ -241,13 +241,18 @@ void FOLMac_Edtr_Controller::bringEditorForward()
         m_toolbar->raise();
     // The user asked for the editor in another program: the window manager, which saw the
     // user work there last, would keep the keys with it.
-    // One request: the window system's own would follow once the window is mapped and take
-    // the keys back from wherever the user went meanwhile.
-    QWidget* atWork = photo && photo->isVisible() ? photo : m_bkGnd.get();
+    activateNow(photo && photo->isVisible() ? photo : m_bkGnd.get());
+}
+
+void FOLMac_Edtr_Controller::activateNow(QWidget* window)
+{
+    // One request, at once: the window system's own waits until a new window is mapped and
+    // would then take the keys back from wherever the user went meanwhile (another program,
+    // the menus).
     if (FOLXConnection())
-        FOLMac_Edtr_WindowManager::activateForUser(atWork);
+        FOLMac_Edtr_WindowManager::activateForUser(window);
     else
-        atWork->activateWindow();
+        window->activateWindow();
 }
 
 void FOLMac_Edtr_Controller::raisePhotos()
@@ -287,6 +292,18 @@ void FOLMac_Edtr_Controller::showToolbar()
     // What the window manager did with it, in its own word: the window system's account keeps
     // only what the program asked for.
     const Held held = m_toolbarMapped ? FOLMac_Edtr_WindowManager::heldAs(bar) : Held::Normal;
+    // Shown anew and not yet taken by the window manager: withdrawn once more, it could be let
+    // go of again while the window manager takes it, and stay off the screen. The map is asked
+    // for again instead, until the window manager holds the toolbar in some state.
+    if (held != Held::NotHeld)
+        m_toolbarAskedBack = false;
+    if (held == Held::NotHeld && m_toolbarAskedBack && bar->isVisible()) {
+        if (xcb_connection_t* c = FOLXConnection(); c && bar->windowHandle()) {
+            xcb_map_window(c, static_cast<xcb_window_t>(bar->windowHandle()->winId()));
+            xcb_flush(c);
+        }
+        return;
+    }
     // Held in its normal state and still put aside: while the desktop is shown, the window
     // manager is asked to stop; otherwise (openbox keeps the toolbar aside when a window
     // brought forward ends show desktop) it is shown anew, as one let go of.
@@ -302,8 +319,10 @@ void FOLMac_Edtr_Controller::showToolbar()
         return;
     // Let go of by the window manager (another program unmapped it): shown anew, which the
     // window manager takes as a new window.
-    if (showAnew && bar->isVisible())
+    if (showAnew && bar->isVisible()) {
         bar->hide();
+        m_toolbarAskedBack = true;
+    }
     showNormally(bar);
     // Minimised by the window manager while the window system still says otherwise: a map asks
     // it back.
@@ -894,7 +913,7 @@ void FOLMac_Edtr_Controller::bringForward(FOLMac_Edtr_Document* document)
     window->raise();
     if (m_toolbar)
         m_toolbar->raise();
-    window->activateWindow();
+    activateNow(window);
     documentBecameMain(document);
 }
 

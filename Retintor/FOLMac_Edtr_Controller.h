@@ -197,6 +197,8 @@ protected:
 
 private:
     void buildBackgroundWindow();
+    // Gives the window the keys, asking the window manager itself on X11.
+    void activateNow(QWidget* window);
     // The photo windows shown above the background window, the current one on top.
     void raisePhotos();
     // The toolbar shown again, in its place, when the window manager minimised, maximised,
@@ -252,6 +254,8 @@ private:
     bool m_quitting = false;
     int m_arrangedToolbarHeight = -1;
     bool m_toolbarMapped = false;
+    // The toolbar was shown anew, and the window manager has yet to take it.
+    bool m_toolbarAskedBack = false;
     // Watches the window manager's stacking: the editor's windows are kept together.
     std::unique_ptr<QAbstractNativeEventFilter> m_stackingWatch;
     bool m_stackingCheckQueued = false;
