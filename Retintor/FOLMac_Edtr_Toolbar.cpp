@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -105,6 +106,7 @@ FOLMac_Edtr_ToolbarController::FOLMac_Edtr_ToolbarController(FOLMac_Edtr_Control
     layout->addWidget(m_progress);
     m_cancel = new QPushButton(FOLMac_Edtr_Alert::text("Cancel"));
     m_cancel->setVisible(false);
+    m_cancel->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_cancel);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_controller->cancelPreset(); });
 
@@ -123,6 +125,8 @@ FOLuBitmapButton* FOLMac_Edtr_ToolbarController::add(const char* strip, const ch
     b->setObjectName(QString::fromLatin1(strip));
     b->setToolTip(FOLMac_Edtr_Alert::text(QString::fromLatin1(tip)));
     b->setFixedSize(b->sizeHint());
+    // The keys stay with the toolbar itself, which takes the photo window's.
+    b->setFocusPolicy(Qt::NoFocus);
     connect(b, &QAbstractButton::clicked, this, [this, action] { action(m_controller); });
     layout()->addWidget(b);
     return b;
@@ -149,4 +153,17 @@ void FOLMac_Edtr_ToolbarController::setBusy(bool busy)
     m_progress->setVisible(busy);
     if (busy)
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void FOLMac_Edtr_ToolbarController::keyPressEvent(QKeyEvent* event)
+{
+    // A click on the toolbar gives it the keys: Home, End and the arrows step through the
+    // photos as in the photo window.
+    switch (event->key()) {
+    case Qt::Key_Home: m_controller->onFirst(); break;
+    case Qt::Key_End: m_controller->onLast(); break;
+    case Qt::Key_Left: m_controller->onPrevious(); break;
+    case Qt::Key_Right: m_controller->onNext(); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
 }

@@ -29,6 +29,9 @@ public:
     void setWorking(bool working);
     QPushButton* cancelButton() const { return m_cancel; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     FOLuBitmapButton* add(const char* strip, const char* tip, void (*action)(FOLMac_Edtr_Controller*));
 

@@ -230,8 +230,11 @@ bool underPointer(QWidget* w, QPoint local)
         || run("xwininfo", {"-tree", "-id", QString::number(under)}).contains(QString("0x%1 ").arg(XDesktop::xid(w), 0, 16));
 }
 
-// A menu title of the background window's bar opened with the pointer (below).
+// A menu title of the background window's bar opened with the pointer, a point of a window's
+// title bar and a click there (below).
 QString openWithPointer(QMenuBar* bar, QAction* title);
+QPoint titleBarPoint(const QWidget* w, int fromRight);
+void clickAt(QPoint at, int clicks = 1, int mouseButton = 1);
 
 // Hands photos over as the album designer does: one path a line in "EdtrTempfile".
 void handOver(const QString& app, const QStringList& photos)
@@ -383,16 +386,14 @@ TEST(DesktopStacking, ThreePhotosCloseAllTileAndCascadeLeaveEverythingReachable)
     // One zoom: the after side's own buttons go on from where the keys left it.
     EXPECT_NEAR(last->rightZoom(), last->graphicView()->getZoomRatio(), 1e-4);
 
-    // The window manager's Close on the toolbar (Alt+F4 while it is active) puts it away, and
-    // Window > Tile brings it back, with its zoom and the Cancel of a running preset.
+    // The close button of the toolbar's frame puts it away, and Window > Tile brings it back,
+    // with its zoom and the Cancel of a running preset.
     {
         QWidget* toolbar = controller.toolbar();
         const quint64 id = XDesktop::xid(toolbar);
-        run("xdotool", {"windowactivate", "--sync", QString::number(id)});
-        ASSERT_TRUE(waitFor([&] { return XDesktop::activeWindow() == id; }, XDesktop::kPatience)) << "the toolbar never became active";
-        run("xdotool", {"key", "alt+F4"});
+        clickAt(titleBarPoint(toolbar, static_cast<int>(FrameButton::Close)));
         ASSERT_TRUE(waitFor([&] { return !toolbar->isVisible() && !stacking().contains(id); }, XDesktop::kPatience))
-            << "the window manager's Close left the toolbar";
+            << "the frame's close button left the toolbar";
         settle();
         ASSERT_EQ(openWithPointer(bar, window).toStdString(), "");
         click(window->menu(), window->menu()->actionGeometry(menuItem(window, "Tile")).center());
@@ -408,7 +409,7 @@ QPoint titleBarPoint(const QWidget* w, int fromRight)
     return XDesktop::titleBarPoint(w->frameGeometry(), w->geometry().top(), fromRight);
 }
 
-void clickAt(QPoint at, int clicks = 1, int mouseButton = 1)
+void clickAt(QPoint at, int clicks, int mouseButton)
 {
     run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
                     QString::number(clicks), "--delay", "80", QString::number(mouseButton)});
@@ -1278,6 +1279,18 @@ TEST(DesktopStacking, EveryRoadToAPhotoBringsTheWholeEditorForward)
         if (why.isEmpty())
             closeMenu(file);
     }
+
+    // A click on the toolbar's zoom leaves the keys with the photo: the right arrow steps on.
+    FOLMac_Edtr_DrawWindowCtrller* at = controller.currentDocument()->windowController();
+    ASSERT_EQ(XDesktop::clickUncovered(at).toStdString(), "");
+    FOLuBitmapButton* zoomIn = controller.toolbar()->button("ZoomIn");
+    ASSERT_NE(zoomIn, nullptr);
+    const float zoom = at->graphicView()->getZoomRatio();
+    XDesktop::clickAndSettle(zoomIn, zoomIn->rect().center());
+    ASSERT_TRUE(waitFor([&] { return at->graphicView()->getZoomRatio() > zoom; }, XDesktop::kPatience)) << "the zoom did not act";
+    run("xdotool", {"key", "Right"});
+    EXPECT_TRUE(waitFor([&] { return controller.currentDocument()->windowController() != at; }, XDesktop::kPatience))
+        << "the right arrow after a click on the toolbar did not step to the next photo";
     FOLMac_Edtr_Alert::setAnswerer(nullptr);
     FOLStringTable::resetShared();
 }
