@@ -197,6 +197,9 @@ TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenus
     if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
         GTEST_SKIP() << "xwininfo missing";
     FOLInstallProgramWindows();
+    // No OpenGL from the X server: the driver it would load keeps a block the leak checker
+    // reports at the end. Nothing here draws with it.
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
     AppTestSupport::FoliantoSession session(
         {AppTestSupport::pageWindowsOf<FOLDrawWindowController>(), FOLInstallProgramPanels, 1280, 1024, 0, "xcb"});
     ASSERT_TRUE(session.ready());
