@@ -547,6 +547,18 @@ void FOLMac_Edtr_Controller::buildBackgroundWindow()
     help->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_RTNTORHELP"), this, [this] { onShowHelp(); });
     help->addAction(FOLMac_Edtr_Alert::text("About"), this, [this] { onAbout(); });
 
+    // A menu closed, the keys go back to the photo at work: its arrows step through the photos,
+    // and would otherwise reach the pages' controls (the preset pop-up among them).
+    for (QAction* title : m_menuBar->actions())
+        connect(title->menu(), &QMenu::aboutToHide, this, [this] {
+            QMetaObject::invokeMethod(this, [this] {
+                FOLMac_Edtr_Document* d = m_documents.empty() ? nullptr : currentDocument();
+                QWidget* photo = d ? d->windowController() : nullptr;
+                if (photo && photo->isVisible() && !photo->isMinimized() && !QApplication::activeModalWidget()
+                    && !QApplication::activePopupWidget() && QApplication::activeWindow() != photo)
+                    activateNow(photo);
+            }, Qt::QueuedConnection);
+        });
     auto* layout = new QVBoxLayout(m_bkGnd.get());
     layout->setMenuBar(m_menuBar);
     auto* column = new QWidget;

@@ -18,6 +18,7 @@
 #include "TECustomSlider.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -1278,6 +1279,9 @@ TEST(DesktopStacking, EveryRoadToAPhotoBringsTheWholeEditorForward)
         EXPECT_EQ(why.toStdString(), "");
         if (why.isEmpty())
             closeMenu(file);
+        // The menu closed, the keys go back to the photo at work before the user goes elsewhere.
+        EXPECT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(controller.currentDocument()->windowController()); },
+                            XDesktop::kPatience)) << "the keys stay with the menus";
     }
 
     // A click on the toolbar's zoom leaves the keys with the photo: the right arrow steps on.
@@ -1291,6 +1295,18 @@ TEST(DesktopStacking, EveryRoadToAPhotoBringsTheWholeEditorForward)
     run("xdotool", {"key", "Right"});
     EXPECT_TRUE(waitFor([&] { return controller.currentDocument()->windowController() != at; }, XDesktop::kPatience))
         << "the right arrow after a click on the toolbar did not step to the next photo";
+    // So does the File menu opened with the pointer and closed with Escape, and no preset runs.
+    at = controller.currentDocument()->windowController();
+    settle();
+    ASSERT_EQ(openWithPointer(bar, file).toStdString(), "");
+    closeMenu(file);
+    ASSERT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(at); }, XDesktop::kPatience))
+        << "the keys stay with the menus";
+    settle();
+    run("xdotool", {"key", "Right"});
+    EXPECT_TRUE(waitFor([&] { return controller.currentDocument()->windowController() != at; }, XDesktop::kPatience))
+        << "the right arrow after the File menu did not step to the next photo";
+    EXPECT_EQ(controller.configSelection()->currentIndex(), 0) << "the arrow chose a preset";
     FOLMac_Edtr_Alert::setAnswerer(nullptr);
     FOLStringTable::resetShared();
 }
@@ -1360,6 +1376,9 @@ TEST(DesktopStacking, TheToolbarComesBackAfterShowDesktopEveryTime)
             EXPECT_EQ(why.toStdString(), "");
             if (why.isEmpty())
                 closeMenu(file);
+            // The menu closed, the keys go back to the photo before the desktop is shown again.
+            EXPECT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(window); }, XDesktop::kPatience))
+                << "the keys stay with the menus";
         }
     FOLStringTable::resetShared();
 }
