@@ -548,7 +548,9 @@ void FOLMac_Edtr_Controller::buildBackgroundWindow()
     help->addAction(FOLMac_Edtr_Alert::text("About"), this, [this] { onAbout(); });
 
     // A menu closed, the keys go back to the photo at work: its arrows step through the photos,
-    // and would otherwise reach the pages' controls (the preset pop-up among them).
+    // and would otherwise reach the pages' controls (the preset pop-up among them). Asked as the
+    // program's own request: the window manager refuses it where the user has meanwhile gone
+    // to another program.
     for (QAction* title : m_menuBar->actions())
         connect(title->menu(), &QMenu::aboutToHide, this, [this] {
             QMetaObject::invokeMethod(this, [this] {
@@ -556,7 +558,7 @@ void FOLMac_Edtr_Controller::buildBackgroundWindow()
                 QWidget* photo = d ? d->windowController() : nullptr;
                 if (photo && photo->isVisible() && !photo->isMinimized() && !QApplication::activeModalWidget()
                     && !QApplication::activePopupWidget() && QApplication::activeWindow() != photo)
-                    activateNow(photo);
+                    photo->activateWindow();
             }, Qt::QueuedConnection);
         });
     auto* layout = new QVBoxLayout(m_bkGnd.get());

@@ -552,6 +552,9 @@ TEST(DesktopStacking, HandOversMinimiseAndMaximiseLeaveEveryWindowReachable)
         EXPECT_EQ(why.toStdString(), "");
         if (why.isEmpty())
             closeMenu(window);
+        // The menu closed, the photo has the keys again, above the background.
+        EXPECT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(photo) && XDesktop::isAbove(photo, background); },
+                            XDesktop::kPatience)) << "the keys stay with the menus";
     }
 
     // "_" on the photo window: only that photo goes.
@@ -833,6 +836,9 @@ TEST(DesktopStacking, UnderATaskBarHandOversAndAMinimisedPhotoLeaveTheMenusReach
         EXPECT_EQ(why.toStdString(), "");
         if (why.isEmpty())
             closeMenu(window);
+        // The menu closed, the photo has the keys again, above the background.
+        EXPECT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(photo) && XDesktop::isAbove(photo, background); },
+                            XDesktop::kPatience)) << "the keys stay with the menus";
     }
 
     FOLMac_Edtr_DrawWindowCtrller* photo = controller.currentDocument()->windowController();
