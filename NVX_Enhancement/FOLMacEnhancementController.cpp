@@ -641,12 +641,8 @@ QString FOLMacEnhancementController::runSavePanel(const QString& folder, const Q
         path = savePanelHook()(folder, requiredType);
     } else {
         FOL_Mac_SavePanel* panel = FOL_Mac_SavePanel::sharedSavePanel();
-        panel->setDirectory(folder);
-        panel->setNameFilters({QStringLiteral("*.") + requiredType});
-        panel->setDefaultSuffix(requiredType);
-        panel->selectFile(QString());
-        if (panel->exec() == QDialog::Accepted && !panel->selectedFiles().isEmpty())
-            path = panel->selectedFiles().constFirst();
+        if (panel->runModalForDirectory(folder, QString(), requiredType) == 1)
+            path = panel->filename();
     }
     if (path.isEmpty())
         return path;

@@ -352,9 +352,9 @@ void DlgAlbumPageController::buildUserDefinedView()
     connect(browse, &QPushButton::clicked, this, [this] {
         FOL_Mac_OpenPanel* panel = FOL_Mac_OpenPanel::sharedOpenPanel();
         panel->setCanChooseDirectories(true);
-        panel->setDirectory(m_txtPath->text());
-        if (panel->exec() == QDialog::Accepted && !panel->selectedFiles().isEmpty()) {
-            m_txtPath->setText(panel->selectedFiles().constFirst());
+        panel->setCanChooseFiles(false);
+        if (panel->runModalForDirectory(m_txtPath->text(), QString(), {}) == 1) {
+            m_txtPath->setText(panel->filename());
             m_txtName->setText(kUntitledAlbum);
         }
     });

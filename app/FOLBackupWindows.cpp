@@ -95,6 +95,7 @@ void FOLRestoreProjectWindow::onRestoreBackup()
     FOL_Mac_OpenPanel* panel = FOL_Mac_OpenPanel::sharedOpenPanel();
     panel->setCanChooseFiles(true);
     panel->setCanChooseDirectories(false);
+    panel->setTitle(text("Restore project"));
     if (panel->runModalForDirectory(m_projectsFolder, QString(), {QStringLiteral("dat")})) {
         m_sReStoredPath = panel->filename();
         otlRestoreProjectText->setText(m_sReStoredPath);

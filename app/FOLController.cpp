@@ -23,6 +23,7 @@
 #include "FOLPageGeometry.h"
 #include "NVX_ReadSysLib.h"
 #include "FOLSingleInstance.h"
+#include "FOLSlideShowShow.h"
 #include "FOLStringTable.h"
 #include "FOLUnits.h"
 #include "FOLUsedFiles.h"
@@ -99,12 +100,7 @@ FOLController::FOLController(Options options)
     m_showExportLog = [](const std::filesystem::path& log) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(log.string())));
     };
-    m_openSlideShow = [](const QString& path, bool movie) {
-        if (movie)
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        else  // a player bundle: its player plays what lies beside it
-            QProcess::startDetached(path + QStringLiteral("/Contents/Lanternia"), {});
-    };
+    m_openSlideShow = [](const QString& path, bool movie) { FOLShowSlideShow(path, movie); };
 }
 
 FOLController::~FOLController()

@@ -283,8 +283,10 @@ bool FOLMainWindows::eventFilter(QObject* watched, QEvent* event)
         const Qt::WindowType type = widget->windowType();
         // A window a command shows comes back with the program's others that were minimised
         // (all of them, with their owner, the backdrop), or it would stand alone on an empty
-        // screen, or stay hidden with its owner.
-        if (widget->isWindow() && (type == Qt::Window || type == Qt::Tool || type == Qt::Dialog || type == Qt::Sheet))
+        // screen, or stay hidden with its owner. Not for the show Qt sends a window the screen
+        // uncovers just after it was minimised (where a menu closed): that would undo the hide.
+        if (!event->spontaneous() && widget->isWindow() &&
+            (type == Qt::Window || type == Qt::Tool || type == Qt::Dialog || type == Qt::Sheet))
             FOLRestoreMinimisedWindows();
         if (widget->isWindow() && (type == Qt::Window || type == Qt::Tool || type == Qt::Dialog) &&
             widget != QApplication::activeModalWidget())

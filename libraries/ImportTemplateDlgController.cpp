@@ -274,7 +274,7 @@ void ImportTemplateDlgController::onSetPathButtonClick()
     FOL_Mac_OpenPanel* panel = FOL_Mac_OpenPanel::sharedOpenPanel();
     panel->setCanChooseDirectories(true);
     panel->setCanChooseFiles(false);
-    panel->setWindowTitle(text("Select Path"));
+    panel->setTitle(text("Select Path"));
     if (panel->runModalForDirectory(chooserStartFolder(), QString(), {}) == 1 && !panel->filename().isEmpty()) {
         lastChosenPackageFolder() = panel->filename();
         setImportPathTo(panel->filename());

@@ -1,4 +1,5 @@
 #include "support/AppTestSupport.h"
+#include "../../panels/controls/tests/support/SharedChooserRun.h"
 
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
@@ -512,6 +513,44 @@ TEST_F(NewAlbumWizard, UserDefinedSizeMakesAnAlbumFromAPreset)
     });
     EXPECT_TRUE(noAlbumMade());
     EXPECT_EQ(m_shown.size(), 1) << m_shown.join("|").toStdString();
+}
+
+// The album folder's chooser is the programs' shared one: after another dialog chose a file in
+// it, it comes up for folders, with its own title and the path field's folder and nothing
+// chosen, and Return takes the folder typed.
+TEST_F(NewAlbumWizard, TheAlbumFolderChooserStartsCleanAfterAnotherDialogsFile)
+{
+    QTemporaryDir elsewhere;
+    const QString backup = elsewhere.filePath("Trip.dat");
+    QFile(backup).open(QIODevice::WriteOnly);
+    FOL_Mac_OpenPanel* panel = FOL_Mac_OpenPanel::sharedOpenPanel();
+    panel->setCanChooseFiles(true);
+    panel->setCanChooseDirectories(false);
+    ChooserSeen seen;
+    workSharedChooser(seen, backup);
+    ASSERT_EQ(panel->runModalForDirectory(elsewhere.path(), QString(), {"dat"}), 1);
+    ASSERT_EQ(panel->filename(), backup);
+
+    const QString albums = m_dir.filePath("Albums");
+    ASSERT_TRUE(QDir().mkpath(albums + "/Summer"));
+    runNew([&](DlgAlbumPageController& wizard) {
+        wizard.otlPopCategory->setCurrentIndex(wizard.otlPopCategory->findText("Your own size"));
+        wizard.selProductCat("Your own size");
+        wizard.m_txtPath->setText(albums);
+        QPushButton* browse = nullptr;
+        for (QPushButton* b : wizard.m_userDefinedView->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("…"))
+                browse = b;
+        ASSERT_TRUE(browse);
+        workSharedChooser(seen, albums + "/Summer");
+        browse->click();
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.title.toStdString(), FOLMac_Edtr_Alert::text("Open").toStdString());
+        EXPECT_EQ(seen.mode, QFileDialog::Directory);
+        EXPECT_EQ(seen.folder.toStdString(), albums.toStdString());
+        EXPECT_EQ(seen.name.toStdString(), std::string());
+        EXPECT_EQ(wizard.m_txtPath->text().toStdString(), (albums + "/Summer").toStdString());
+    });
 }
 
 namespace {

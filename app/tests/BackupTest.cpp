@@ -17,6 +17,7 @@
 #include "FOLSmallControls.h"
 #include "FOLStringTable.h"
 #include "WindowTestApplication.h"
+#include "../../panels/controls/tests/support/SharedChooserRun.h"
 #include "ZipWriter.h"
 
 #include <QDir>
@@ -411,6 +412,35 @@ TEST(BackupWindows, TheRestoreWindowRunsTheArchiveChosenUnderTheNameTyped)
     EXPECT_TRUE(progress.isVisible());
     EXPECT_EQ(progress.otlBackUpProgressbar->maximum(), 13);
     ASSERT_TRUE(GrabWindowToPng(progress, "backup"));
+}
+
+// The restore's search runs the program's shared chooser, shown for real: it is titled for the
+// restore, not with what another dialog's run left, and opens on the projects folder for one
+// archive; Escape leaves the fields as they were.
+TEST(BackupWindows, TheRestoreChooserIsTitledForTheRestore)
+{
+    WindowTestApplication();
+    FOL_Mac_OpenPanel::setAnswerer(nullptr);
+    QTemporaryDir dir;
+    const QString projects = dir.filePath("Projects");
+    QDir().mkpath(projects);
+    FOLRestoreProjectWindow window(projects, [](const QString&, const QString&, const std::function<void(int, int)>&) {});
+    window.onRestoreBackupClk();
+    // Another dialog's run of the chooser under a title of its own.
+    FOL_Mac_OpenPanel::sharedOpenPanel()->setTitle(QStringLiteral("Somebody else's"));
+    ChooserSeen seen;
+    workSharedChooser(seen, std::nullopt);
+    FOL_Mac_OpenPanel::sharedOpenPanel()->runModalForDirectory(dir.path(), QString(), {});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        workSharedChooser(seen, std::nullopt);
+        window.otlBrowse->click();
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.title.toStdString(), FOLMac_Edtr_Alert::text("Restore project").toStdString());
+        EXPECT_EQ(seen.folder.toStdString(), QDir(projects).absolutePath().toStdString());
+        EXPECT_EQ(seen.mode, QFileDialog::ExistingFile);
+        EXPECT_TRUE(window.otlRestoreProjectText->text().isEmpty());
+    }
 }
 
 TEST(BackupFonts, PageFontNamesFindTheirFiles)

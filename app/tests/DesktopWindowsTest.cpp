@@ -58,6 +58,8 @@
 
 #include <QAbstractButton>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -525,6 +527,52 @@ protected:
         return false;
     }
 };
+
+// Folianto > Hide Folianto hides the whole program whether it is chosen with the pointer from
+// the menu bar or with its key; the window manager's activation of a window brings it back.
+TEST(DesktopWindows, HideFoliantoHidesTheProgramFromTheMenuBarAsWithItsKey)
+{
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        QMenuBar* bar = program.windows.backdrop()->menuBar();
+        QAction* hide = program.windows.menus().commandAction("hide:");
+        ASSERT_TRUE(bar && hide);
+        QMenu* menu = nullptr;
+        for (QAction* top : bar->actions())
+            if (top->menu() && top->menu()->actions().contains(hide))
+                menu = top->menu();
+        ASSERT_NE(menu, nullptr) << "Hide Folianto is not on the menu bar";
+        const auto fromMenuBar = [&] {
+            ASSERT_TRUE(pointer(moveTo(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).center())) +
+                                QStringList{"sleep", "0.1", "click", "1"}));
+            ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }, kPatience)) << "the menu did not open";
+            settle();
+            screenshot(QStringLiteral("hide-menu-open"));
+            ASSERT_TRUE(hide->isEnabled()) << "Hide Folianto is greyed";
+            ASSERT_TRUE(pointer(moveTo(menu->mapToGlobal(menu->actionGeometry(hide).center())) +
+                                QStringList{"sleep", "0.1", "click", "1"}));
+        };
+        const auto withItsKey = [] { ASSERT_TRUE(pointer({"key", "--clearmodifiers", "ctrl+h"})); };
+        const struct {
+            const char* what;
+            std::function<void()> choose;
+        } ways[] = {{"from the menu bar", fromMenuBar}, {"with Ctrl+H", withItsKey}};
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.what);
+            ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(program.page()); }, kPatience));
+            way.choose();
+            if (::testing::Test::HasFatalFailure())
+                return;
+            EXPECT_TRUE(waitFor([] { return minimisedWindows().size() == managedWindows().size(); }, kPatience))
+                << "still shown: " << managedWindows().size() - minimisedWindows().size() << " of " << managedWindows().size();
+            settle();
+            screenshot(QStringLiteral("hidden-%1").arg(&way - ways));
+            ASSERT_TRUE(pointer({"windowactivate", QString::number(xid(program.page()))}));
+            EXPECT_TRUE(waitFor([] { return minimisedWindows().isEmpty(); }, kPatience))
+                << "still minimised: " << minimisedWindows().join(", ").toStdString();
+            settle();
+        }
+    });
+}
 
 // The window manager's maximise button on a panel: the next layout holds the panel to the size
 // it allows, the page window keeps at least half the width and stays on the screen, the

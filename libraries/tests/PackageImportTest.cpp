@@ -1,9 +1,11 @@
 // The package import dialog: listing, description and totals, the free-space check, and
 // the import on its worker with Stop, categories and the closing message.
 #include "../../app/tests/WindowTestApplication.h"
+#include "../../panels/controls/tests/support/SharedChooserRun.h"
 
 #include "CAppInfo.h"
 #include "CCategoryInfo.h"
+#include "DlgNewCategoryController.h"
 #include "FOLLibraryKinds.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLPackageWriter.h"
@@ -296,4 +298,57 @@ TEST_F(PackageImportTest, ADamagedPackageIsReportedByNameAndWritesNothing)
     EXPECT_TRUE(alerts[0].contains(bad)) << alerts[0].toStdString();
     EXPECT_FALSE(alerts[0].contains(t("Import_sucess")));
     EXPECT_EQ(files(), QStringList({"Borders/Good/Good-border.png", "Masks/Good/Good-mask.png"}));
+}
+
+// The package import and the category dialog share one folder chooser: each run shows its own
+// dialog's title and folder, with nothing left chosen from the other dialog's run for Return
+// to take.
+TEST_F(PackageImportTest, TheSharedFolderChooserStartsCleanInEachDialog)
+{
+    FOL_Mac_OpenPanel::setAnswerer(nullptr);
+    package(QStringLiteral("a.exe"), QStringLiteral("A"), QStringLiteral("1 MB"));
+    QTemporaryDir cats;
+    ImportTemplateDlgController packages;
+    QPushButton* packagesPath = packages.findChild<QPushButton*>(QStringLiteral("otlSetPathBtn"));
+    DlgNewCategoryController& category = DlgNewCategoryController::sharedInstance();
+    QPushButton* categoryPath = nullptr;
+    for (QPushButton* b : category.findChildren<QPushButton*>())
+        if (b->text() == t("ID_TITLE_SET_PATH"))
+            categoryPath = b;
+    ASSERT_TRUE(packagesPath && categoryPath);
+    ChooserSeen seen;
+
+    // The packages' folder chosen in the package import, then a folder in the category dialog.
+    workSharedChooser(seen, folder.path());
+    packagesPath->click();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title.toStdString(), t("Select Path").toStdString());
+    workSharedChooser(seen, cats.path());
+    categoryPath->click();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title.toStdString(), t("Open").toStdString());
+    EXPECT_EQ(seen.name.toStdString(), std::string());
+    EXPECT_EQ(category.pathField()->text().toStdString(), QDir::cleanPath(cats.path()).toStdString());
+
+    // The package import again: Return takes its own folder, which lists the package.
+    QSignalSpy listed(packages.list(), &FOLThumbListCtrl::listingDone);
+    alerts.clear();
+    workSharedChooser(seen, QString());
+    packagesPath->click();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title.toStdString(), t("Select Path").toStdString());
+    EXPECT_EQ(seen.folder.toStdString(), QDir(folder.path()).absolutePath().toStdString());
+    EXPECT_EQ(seen.name.toStdString(), std::string());
+    ASSERT_TRUE(listed.count() > 0 || listed.wait(5000));
+    QApplication::processEvents();
+    EXPECT_EQ(alerts.join(QLatin1Char('|')).toStdString(), std::string());
+    EXPECT_EQ(packages.list()->getTotalCount(), 1);
+
+    // And the category dialog's chooser has its own title again.
+    workSharedChooser(seen, std::nullopt);
+    categoryPath->click();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title.toStdString(), t("Open").toStdString());
+    EXPECT_EQ(seen.name.toStdString(), std::string());
+    EXPECT_EQ(category.pathField()->text().toStdString(), QDir::cleanPath(cats.path()).toStdString());
 }

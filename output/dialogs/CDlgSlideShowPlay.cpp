@@ -8,11 +8,11 @@
 #include "FOLMailRules.h"
 #include "FOLMainWindows.h"
 #include "FOLSlideShowLists.h"
+#include "FOLSlideShowShow.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLMacThumbnailMatrix.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -31,13 +31,10 @@ namespace {
 QString tr_(const char* key) { return FOLMac_Edtr_Alert::text(QLatin1String(key)); }
 QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
 
+// Empty: the desktop shows the slideshow.
 CDlgSlideShowPlay::Launcher& launcher()
 {
-    static CDlgSlideShowPlay::Launcher open = [](const QString& slideshow, bool movie) {
-        if (movie)
-            return QDesktopServices::openUrl(QUrl::fromLocalFile(slideshow));
-        return QProcess::startDetached(slideshow + QStringLiteral("/Contents/Lanternia"), {});
-    };
+    static CDlgSlideShowPlay::Launcher open;
     return open;
 }
 
@@ -212,7 +209,7 @@ void CDlgSlideShowPlay::PopulateInformation()
         return;
     const auto found = std::find_if(m_items.begin(), m_items.end(),
                                     [&](const FOLSlideShowItem& i) { return qpath(i.itemPath) == szExePath; });
-    if (found == m_items.end())
+    if (found == m_items.end() || !stillThere(*found))
         return;
     std::string error;
     const std::optional<AlbumInfo> info = FOLReadSlideShowItemInfo(*found, error);
@@ -243,6 +240,19 @@ void CDlgSlideShowPlay::setButtons()
     otlDelete->setEnabled(selected);
 }
 
+bool CDlgSlideShowPlay::stillThere(const FOLSlideShowItem& item)
+{
+    // The list may be older than the disk: a slideshow moved or deleted meanwhile is named as
+    // gone, rather than left for the player or the mailer to fail on.
+    std::error_code ec;
+    if (item.isMovie ? fs::is_regular_file(item.slideshow, ec) : fs::is_directory(item.slideshow, ec))
+        return true;
+    const QString where = QDir::toNativeSeparators(qpath(item.slideshow));
+    FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SS_GONE"), where), {"OK"},
+                           QStringLiteral("Error"));
+    return false;
+}
+
 void CDlgSlideShowPlay::onDlgSSPlayBtnPlay()
 {
     const int index = selectedItem();
@@ -251,7 +261,11 @@ void CDlgSlideShowPlay::onDlgSSPlayBtnPlay()
         return;
     }
     const FOLSlideShowItem& item = m_items[size_t(index)];
-    if (!launcher()(qpath(item.slideshow), item.isMovie))
+    if (!stillThere(item))
+        return;
+    if (!launcher())
+        FOLShowSlideShow(qpath(item.slideshow), item.isMovie, this);
+    else if (!launcher()(qpath(item.slideshow), item.isMovie))
         errorAlert(this, "IDS_SS_PLAY_ERR");
 }
 
@@ -299,11 +313,15 @@ void CDlgSlideShowPlay::onDlgSSPlayBtnGenearteEmail()
     if (m_bMailing)
         return;
     const FOLSlideShowItem& item = m_items[size_t(index)];
-    std::error_code ec;
-    if (!fs::exists(item.slideshow, ec))
+    if (!stillThere(item))
         return;
+    // Whatever stops the mail, the user is told why and where the slideshow is, to send it by hand.
+    const auto notSent = [this, shown = QDir::toNativeSeparators(qpath(item.slideshow))](const char* key) {
+        FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text(QLatin1String(key), shown), {"OK"},
+                               QStringLiteral("Error"));
+    };
     if (!FOLMailHandOff().isAvailable()) {
-        errorAlert(this, "IDS_MSG_SLIDESO");
+        notSent("IDS_SS_NO_MAIL_TOOL");
         return;
     }
     const QString subject = qpath(item.slideshow.stem());
@@ -315,25 +333,26 @@ void CDlgSlideShowPlay::onDlgSSPlayBtnGenearteEmail()
     // dialog's pages are; the program goes on while zip works.
     const QString folder = mailFolder();
     if (folder.isEmpty()) {
-        errorAlert(this, "IDS_MSG_SLIDESO");
+        errorAlert(this, "IDS_MSG_EMAILCONTL");
         return;
     }
     const QString zip = folder + QStringLiteral("/") + qpath(item.slideshow.filename()) + QStringLiteral(".zip");
     setMailing(true);
     auto* zipper = new QProcess(this);
     zipper->setWorkingDirectory(qpath(item.slideshow.parent_path()));
-    connect(zipper, &QProcess::errorOccurred, this, [this, zipper](QProcess::ProcessError e) {
+    connect(zipper, &QProcess::errorOccurred, this, [this, zipper, notSent](QProcess::ProcessError e) {
         if (e != QProcess::FailedToStart)
             return;
         zipper->deleteLater();
         setMailing(false);
-        errorAlert(this, "IDS_MSG_SLIDESO");
+        notSent("IDS_SS_NOT_ZIPPED");
     });
-    connect(zipper, &QProcess::finished, this, [this, zipper, zip, subject](int code, QProcess::ExitStatus status) {
+    connect(zipper, &QProcess::finished, this,
+            [this, zipper, zip, subject, notSent](int code, QProcess::ExitStatus status) {
         zipper->deleteLater();
         setMailing(false);
         if (status != QProcess::NormalExit || code != 0) {
-            errorAlert(this, "IDS_MSG_SLIDESO");
+            notSent("IDS_SS_NOT_ZIPPED");
             return;
         }
         mailAttachment(zip, subject);
@@ -355,10 +374,12 @@ void CDlgSlideShowPlay::mailAttachment(const QString& attachment, const QString&
     message.subject = subject;
     message.attachments = {attachment};
     setMailing(true);
-    FOLMailHandOff().start(message, this, [this](const FOLMailHandOffResult& result) {
+    FOLMailHandOff().start(message, this, [this, attachment](const FOLMailHandOffResult& result) {
         setMailing(false);
+        // The file stays where it is (a bundle's zip in its mail folder): the user may attach it by hand.
         if (!result.ok)
-            errorAlert(this, "IDS_MSG_SLIDESO");
+            FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SS_MAIL_KEPT"), QDir::toNativeSeparators(attachment)),
+                                   {"OK"}, QStringLiteral("Error"));
     });
 }
 

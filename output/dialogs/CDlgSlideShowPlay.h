@@ -26,8 +26,8 @@ public:
     // Registers the play command of the main windows: it opens a new library each time.
     static void install(FOLMainWindows& windows);
 
-    // Opens a slideshow: a movie with the desktop's player, a bundle through its own
-    // player. Tests answer it; false when it could not be started.
+    // Opens a slideshow instead of the desktop (tests); false when it could not be started.
+    // Without one, the desktop shows it, or the user is told why not.
     using Launcher = std::function<bool(const QString& slideshow, bool movie)>;
     static void setLauncher(Launcher launcher);
 
@@ -61,6 +61,8 @@ private:
     // Hands one file to the mail program, unless it is above the mail limit.
     void mailAttachment(const QString& attachment, const QString& subject);
     void setMailing(bool mailing);
+    // The item is still on the disk; when not, the user is told and false answered.
+    bool stillThere(const FOLSlideShowItem& item);
 
     FOLController& m_controller;
     QListWidget* m_CategoryList = nullptr;

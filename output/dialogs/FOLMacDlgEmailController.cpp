@@ -208,7 +208,7 @@ void FOLMacDlgEmailController::doSendMail()
     m_controller.m_blWaterMarkOn = m_pWaterMarkButton->isChecked();
     // The desktop's mail program is reached through xdg-email: without it nothing is sent.
     if (!m_handOff.isAvailable()) {
-        alert(QStringLiteral("IDS_FAILED_SEND"));
+        alert(QStringLiteral("IDS_NO_MAIL_TOOL"));
         return;
     }
     onStartStop();
@@ -360,8 +360,10 @@ void FOLMacDlgEmailController::onMailsHandedOver(const FOLMailOutcome& outcome)
         QString details = outcome.error;
         if (!outcome.output.isEmpty())
             details += QStringLiteral("\n\n") + outcome.output;
-        FOLMac_Edtr_Alert::runWithDetails(this, localized("IDS_FAILED_SEND"), details, {"OK"},
-                                          QStringLiteral("Error"), FOLMac_Edtr_Alert::Style::Critical);
+        // The rendered pages stay in their folder: the user may attach them by hand.
+        FOLMac_Edtr_Alert::runWithDetails(
+            this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FAILED_SEND_KEPT"), QDir::toNativeSeparators(strDirPath)),
+            details, {"OK"}, QStringLiteral("Error"), FOLMac_Edtr_Alert::Style::Critical);
         if (closing)
             close();
         return;

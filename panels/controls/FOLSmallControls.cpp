@@ -1,10 +1,14 @@
 #include "FOLSmallControls.h"
 
 #include "FOLApplicationFolder.h"
+#include "FOLMac_Edtr_Alert.h"
 
+#include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QColorDialog>
 #include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -172,6 +176,19 @@ void ColorWell::paintEvent(QPaintEvent* event)
 }
 
 namespace {
+// The panels are shared between dialogs: each run starts in its own folder with its own name,
+// and nothing typed or picked in another dialog's run stays chosen (Return would take it).
+void startRun(QFileDialog& panel, const QString& folder, const QString& file)
+{
+    panel.setDirectory(folder);
+    if (auto* name = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clear();
+    if (auto* files = panel.findChild<QAbstractItemView*>(QStringLiteral("listView")); files && files->selectionModel())
+        files->selectionModel()->clear();
+    if (!file.isEmpty())
+        panel.selectFile(file);
+}
+
 FOL_Mac_SavePanel*& sharedPanel()
 {
     static FOL_Mac_SavePanel* panel = nullptr;
@@ -211,10 +228,9 @@ int FOL_Mac_SavePanel::runModalForDirectory(const QString& folder, const QString
     if (saveAnswerer()) {
         path = saveAnswerer()(folder, requiredType);
     } else {
-        setDirectory(folder);
         setNameFilters({QStringLiteral("*.") + requiredType});
         setDefaultSuffix(requiredType);
-        selectFile(file);
+        startRun(*this, folder, file);
         if (exec() == QDialog::Accepted && !selectedFiles().isEmpty())
             path = selectedFiles().constFirst();
     }
@@ -266,8 +282,9 @@ void FOL_Mac_OpenPanel::setAnswerer(Answerer answerer) { openAnswerer() = std::m
 int FOL_Mac_OpenPanel::runModalForDirectory(const QString& folder, const QString& file, const QStringList& types)
 {
     m_filename.clear();
-    // The panel is shared: what the accessory sets up goes with this run.
+    // The panel is shared: what the accessory and the title set up go with this run.
     const auto accessory = std::exchange(m_accessory, {});
+    const QString title = std::exchange(m_title, {});
     if (openAnswerer()) {
         m_filename = openAnswerer()(folder, types);
         return m_filename.isEmpty() ? 0 : 1;
@@ -281,9 +298,8 @@ int FOL_Mac_OpenPanel::runModalForDirectory(const QString& folder, const QString
     const bool native = !testOption(QFileDialog::DontUseNativeDialog);
     if (accessory)
         accessory(*this);
-    setDirectory(folder);
-    if (!file.isEmpty())
-        selectFile(file);
+    setWindowTitle(title.isEmpty() ? FOLMac_Edtr_Alert::text(QStringLiteral("Open")) : title);
+    startRun(*this, folder, file);
     const bool chosen = exec() == QDialog::Accepted && !selectedFiles().isEmpty();
     if (chosen)
         m_filename = selectedFiles().constFirst();

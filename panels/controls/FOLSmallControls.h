@@ -109,6 +109,8 @@ public:
 
     void setCanChooseDirectories(bool can);
     void setCanChooseFiles(bool can);
+    // For the next run only: the panel's title; without one it is titled "Open".
+    void setTitle(const QString& title) { m_title = title; }
     // Runs modally in the folder, offering the file name and the types (extensions without
     // the dot; all when empty). 1 for OK, 0 for Cancel; filename() then gives the choice.
     int runModalForDirectory(const QString& folder, const QString& file, const QStringList& types);
@@ -126,5 +128,6 @@ private:
     bool m_bChooseDirectories = false;
     bool m_bChooseFiles = true;
     QString m_filename;
+    QString m_title;
     std::function<void(QFileDialog&)> m_accessory;
 };

@@ -308,8 +308,9 @@ TEST_F(EmailDialogTest, WithoutTheMailToolNothingIsRendered)
     d.setHandOff(FOLMailHandOff(m_dir.filePath("no-xdg-email")));
     d.otlTo->setText("anna@example.com");
     send(d);
-    EXPECT_EQ(m_alerts, QStringList{text("IDS_FAILED_SEND")});
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_NO_MAIL_TOOL")});
     EXPECT_FALSE(m_controller->isExportProcessRunning());
+    EXPECT_FALSE(QFileInfo::exists(emailRoot()));
 }
 
 TEST_F(EmailDialogTest, TheDialogAsShown)
@@ -350,6 +351,7 @@ TEST_F(EmailDialogTest, TheHandOffSaysWhatItDoesAndHowItWent)
     } mailers[] = {
         {"takes the mail", "exit 0\n", true, 60000},
         {"refuses it", "echo 'mailer: no account is set up' >&2\nexit 3\n", false, 60000},
+        {"is not there", {}, false, 60000},
         {"keeps running", "n=0\nwhile [ ! -e '" + release.toUtf8() + "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n",
          true, 1500},
     };
@@ -362,8 +364,8 @@ TEST_F(EmailDialogTest, TheHandOffSaysWhatItDoesAndHowItWent)
     for (const auto& m : mailers) {
         SCOPED_TRACE(m.what);
         shown.clear();
-        useMailer(d, AppTestSupport::writeScript(m_dir.filePath(QString("mailer-%1").arg(&m - mailers)), m.script),
-                  m.graceMs);
+        const QString mailer = m_dir.filePath(QString("mailer-%1").arg(&m - mailers));
+        useMailer(d, m.script.isEmpty() ? mailer : AppTestSupport::writeScript(mailer, m.script), m.graceMs);
         d.m_ctrl->deSelectAll();
         d.m_ctrl->selectItem(0, 1, false);
         d.otlTo->setText("anna@example.com");
@@ -387,10 +389,14 @@ TEST_F(EmailDialogTest, TheHandOffSaysWhatItDoesAndHowItWent)
             EXPECT_EQ(shown[0].title, QGuiApplication::applicationDisplayName());
             EXPECT_EQ(shown[0].informative.toStdString(), text("IDS_CONFIRM_SENT").toStdString());
         } else {
+            // It says where the rendered pages were kept, and they are there.
             EXPECT_EQ(shown[0].style, FOLMac_Edtr_Alert::Style::Critical);
-            EXPECT_EQ(shown[0].informative.toStdString(), text("IDS_FAILED_SEND").toStdString());
+            const QString kept = d.mailFolder();
+            EXPECT_EQ(shown[0].informative.toStdString(), text("IDS_FAILED_SEND_KEPT", kept).toStdString());
             EXPECT_FALSE(shown[0].informative.contains('\n'));
-            EXPECT_TRUE(shown[0].details.contains("mailer: no account is set up")) << shown[0].details.toStdString();
+            EXPECT_EQ(QDir(kept).entryList(QDir::Files).size(), 2) << kept.toStdString();
+            if (!m.script.isEmpty())
+                EXPECT_TRUE(shown[0].details.contains("mailer: no account is set up")) << shown[0].details.toStdString();
         }
         EXPECT_TRUE(d.m_pPageProgressText->text().isEmpty());
         EXPECT_TRUE(d.isVisible());

@@ -2,6 +2,7 @@
 // and what the dialog does when something fails.
 #include "support/AppTestSupport.h"
 #include "TestApplication.h"
+#include "support/EventWait.h"
 #include "support/LibraryWait.h"
 
 #include "CAlbumManager.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,7 +63,8 @@ protected:
         ASSERT_TRUE(m_controller->openAlbumFile(QString::fromStdString((m_app / "Demo Album" / "Demo.xlb").string())));
         m_controller->documentController().setCurrentDocument(
             dynamic_cast<FOLDocument*>(m_controller->albumData()->getDocPtr(0)));
-        m_controller->setSlideShowOpener([this](const QString& path, bool movie) { m_opened << path; });
+        if (!desktopShows())
+            m_controller->setSlideShowOpener([this](const QString& path, bool movie) { m_opened << path; });
         FOLMac_Edtr_Alert::setAnswerer([this](const QString& informative, const QStringList&) {
             m_alerts << informative;
             return m_answers.isEmpty() ? 0 : m_answers.takeFirst();
@@ -71,6 +74,9 @@ protected:
         CDlgSlideShow::setChoosers([this](QWidget*, const QString&) { return m_out; },
                                    [](QWidget*, const QString&, const QStringList&, int&) { return QString(); });
     }
+
+    // Whether the desktop as it is shows what is made, rather than the test noting it.
+    virtual bool desktopShows() const { return false; }
 
     void TearDown() override
     {
@@ -210,6 +216,27 @@ TEST_F(SlideShowDialogTest, PagesBecomeAMovieWithTheAlbumsInformation)
     EXPECT_EQ(m_alerts, QStringList({text("IDS_MSG_1083", "Holiday.mov", m_out), text("IDS_SLIDESHOW_MSG6")}));
     EXPECT_EQ(group->count(), categories);
     EXPECT_EQ(again->lastResult().frameCount, 1);
+}
+
+class SlideShowOnTheDesktopTest : public SlideShowDialogTest {
+protected:
+    bool desktopShows() const override { return true; }
+};
+
+// "Open it now?" Yes on a desktop without a program for movies (no xdg-open in PATH): the
+// user is told so and where the movie is.
+TEST_F(SlideShowOnTheDesktopTest, YesWithoutAProgramForMoviesSaysSoAndWhereTheMovieIs)
+{
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    qputenv("PATH", m_dir.path().toUtf8() + "/nothing");
+    auto d = dialog({0});
+    d->findChild<QLineEdit*>("m_references")->setText("Holiday");
+    ASSERT_TRUE(generate(*d)) << d->lastResult().error << " | " << m_alerts.join('|').toStdString();
+    const QString movie = m_out + "/Holiday.mov";
+    ASSERT_TRUE(QFileInfo::exists(movie));
+    ASSERT_TRUE(waitUntil([&] { return m_alerts.size() >= 2; })) << m_alerts.join('|').toStdString();
+    EXPECT_EQ(m_alerts, QStringList({text("IDS_SLIDESHOW_MSG6"), FOLMac_Edtr_Alert::text("IDS_SS_NO_MOVIE_PROGRAM", movie)}));
 }
 
 TEST_F(SlideShowDialogTest, FailuresAreReportedAndTheDialogIsIdleAgain)

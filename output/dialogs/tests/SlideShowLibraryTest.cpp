@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -39,6 +40,7 @@ namespace fs = std::filesystem;
 namespace {
 
 QString text(const char* key) { return FOLMac_Edtr_Alert::text(QLatin1String(key)); }
+QString text(const char* key, const QString& a) { return FOLMac_Edtr_Alert::text(QLatin1String(key), a); }
 
 class SlideShowLibraryTest : public ::testing::Test {
 protected:
@@ -241,12 +243,17 @@ TEST_F(SlideShowLibraryTest, MailHandsTheMovieOrTheZippedBundleToTheMailProgram)
     ASSERT_TRUE(list.waitForFinished());
     EXPECT_TRUE(list.readAllStandardOutput().contains("A.app/Contents/Resources/SS_Thumb.vls"));
 
-    // A mail program that fails is reported.
+    // A mail program that fails is reported, with where the zip to attach was kept.
     const QString failing = AppTestSupport::writeScript(m_dir.path() + "/failing", "exit 3\n");
     qputenv("MAILER", failing.toUtf8());
     clickMail(d);
     ASSERT_TRUE(waitUntil([&] { return !d.isMailing(); }));
-    EXPECT_EQ(m_alerts, QStringList({text("IDS_MSG_SLIDESO")}));
+    ASSERT_EQ(m_alerts.size(), 1);
+    const QStringList around = text("IDS_SS_MAIL_KEPT", "\n").split('\n');
+    ASSERT_EQ(around.size(), 2);
+    EXPECT_TRUE(m_alerts[0].startsWith(around[0]) && m_alerts[0].endsWith(around[1])) << m_alerts[0].toStdString();
+    const QString kept = m_alerts[0].mid(around[0].size(), m_alerts[0].size() - around[0].size() - around[1].size());
+    EXPECT_TRUE(kept.endsWith("/A.app.zip") && QFileInfo::exists(kept)) << kept.toStdString();
     qunsetenv("MAILER");
 
     // A new library clears the mail folders of earlier days, beside the e-mail dialog's,
@@ -263,6 +270,147 @@ TEST_F(SlideShowLibraryTest, MailHandsTheMovieOrTheZippedBundleToTheMailProgram)
     waitForThumbnails(again);
     EXPECT_TRUE(QFileInfo::exists(zip)) << zip.toStdString();
     EXPECT_FALSE(fs::exists(old));
+}
+
+// Play with the desktop as it is: a movie goes to xdg-open; when no program shows it, or the
+// bundle's player cannot start, the user is told so and where the slideshow lies.
+TEST_F(SlideShowLibraryTest, PlaySaysWhyNothingShowsTheSlideshowAndWhereItIs)
+{
+    CDlgSlideShowPlay::setLauncher({});
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    const QString desktop = m_dir.path() + "/desktop";  // the only folder of PATH
+    const QString opened = m_dir.path() + "/opened";
+    const QString movie = QString::fromStdString((m_shows / "C.mov").string());
+    const QString bundle = QString::fromStdString((m_shows / "A.app").string());
+    const struct {
+        const char* what;
+        QByteArray opener;  // xdg-open's body; none on the desktop when empty
+        int item;           // 0 the bundle, 1 the movie
+        QString alert;      // empty: shown without a word
+    } cases[] = {
+        {"no opener", {}, 1, text("IDS_SS_NO_MOVIE_PROGRAM", movie)},
+        {"no program for movies", "exit 3\n", 1, text("IDS_SS_NO_MOVIE_PROGRAM", movie)},
+        {"a program that fails", "exit 4\n", 1, text("IDS_SS_MOVIE_NOT_SHOWN", movie)},
+        {"a program that shows it", "printf '%s' \"$1\" > '" + opened.toUtf8() + "'\n", 1, {}},
+        {"a bundle whose player cannot start", {}, 0, text("IDS_SS_PLAYER_NOT_STARTED", bundle)},
+    };
+    CDlgSlideShowPlay d(*m_controller);
+    waitForThumbnails(d);
+    auto* play = d.findChild<QPushButton*>("otlPlay");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(desktop).removeRecursively();
+        QDir().mkpath(desktop);
+        if (!c.opener.isEmpty())
+            AppTestSupport::writeScript(desktop + "/xdg-open", c.opener);
+        qputenv("PATH", desktop.toUtf8());
+        m_alerts.clear();
+        QFile::remove(opened);
+        d.selectItem(c.item);
+        ASSERT_TRUE(play->isEnabled());
+        QTest::mouseClick(play, Qt::LeftButton);
+        if (c.alert.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(opened); }));
+            QFile in(opened);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(in.readAll()), movie);
+            QTest::qWait(200);
+            EXPECT_TRUE(m_alerts.isEmpty()) << m_alerts.join('|').toStdString();
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !m_alerts.isEmpty(); }));
+            EXPECT_EQ(m_alerts, QStringList{c.alert});
+        }
+    }
+}
+
+// Mail on a desktop that lacks what it needs: the user hears which part is missing or
+// failed, and where the slideshow lies to send it by hand; nothing is handed over.
+TEST_F(SlideShowLibraryTest, MailSaysWhyTheSlideshowCannotGoAndWhereItIs)
+{
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    const QString desktop = m_dir.path() + "/desktop";  // the only folder of PATH
+    const QString handed = m_dir.path() + "/handed";
+    const QString movie = QString::fromStdString((m_shows / "C.mov").string());
+    const QString bundle = QString::fromStdString((m_shows / "A.app").string());
+    const QByteArray mailTool = "touch '" + handed.toUtf8() + "'\n";
+    const struct {
+        const char* what;
+        QByteArray mailer;  // xdg-email's body; not on the desktop when empty
+        QByteArray zipper;  // zip's body; not on the desktop when empty
+        bool blockedFolder; // a file where the mail folders go
+        int item;           // 0 the bundle, 1 the movie
+        QString alert;
+    } cases[] = {
+        {"a movie without xdg-email", {}, {}, false, 1, text("IDS_SS_NO_MAIL_TOOL", movie)},
+        {"a bundle without xdg-email", {}, "exit 0\n", false, 0, text("IDS_SS_NO_MAIL_TOOL", bundle)},
+        {"a bundle without zip", mailTool, {}, false, 0, text("IDS_SS_NOT_ZIPPED", bundle)},
+        {"a bundle zip fails on", mailTool, "exit 15\n", false, 0, text("IDS_SS_NOT_ZIPPED", bundle)},
+        {"no room for the mail folder", mailTool, "exit 0\n", true, 0, text("IDS_MSG_EMAILCONTL")},
+    };
+    CDlgSlideShowPlay d(*m_controller);
+    waitForThumbnails(d);
+    const QString root = QString::fromStdString((m_app / "Email").string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(desktop).removeRecursively();
+        QDir().mkpath(desktop);
+        if (!c.mailer.isEmpty())
+            AppTestSupport::writeScript(desktop + "/xdg-email", c.mailer);
+        if (!c.zipper.isEmpty())
+            AppTestSupport::writeScript(desktop + "/zip", c.zipper);
+        QDir(root).removeRecursively();
+        QFile::remove(root);
+        if (c.blockedFolder) {
+            QFile blocker(root);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        qputenv("PATH", desktop.toUtf8());
+        m_alerts.clear();
+        d.selectItem(c.item);
+        clickMail(d);
+        ASSERT_TRUE(waitUntil([&] { return !d.isMailing() && !m_alerts.isEmpty(); }));
+        EXPECT_EQ(m_alerts.join('|').toStdString(), c.alert.toStdString());
+        EXPECT_FALSE(QFileInfo::exists(handed));
+        EXPECT_TRUE(enabled(d, "otlMail"));
+    }
+    QFile::remove(root);
+}
+
+// A slideshow moved or deleted outside the program while the library was open: choosing it,
+// Play and Mail say it is gone from where the list shows it, rather than calling it damaged or
+// blaming the player or the mailer.
+TEST_F(SlideShowLibraryTest, PlayAndMailSayWhenTheSlideshowIsGone)
+{
+    CDlgSlideShowPlay::setLauncher({});
+    const QString handed = m_dir.path() + "/handed";
+    qputenv("MAILER", AppTestSupport::writeScript(m_dir.path() + "/mailer", "touch '" + handed.toUtf8() + "'\n").toUtf8());
+    CDlgSlideShowPlay d(*m_controller);
+    waitForThumbnails(d);
+    const fs::path movie = m_shows / "C.mov", bundle = m_shows / "A.app";
+    fs::remove(movie);
+    fs::remove_all(bundle);
+    const struct {
+        const char* button;
+        int item;  // 0 the bundle, 1 the movie
+        fs::path gone;
+    } cases[] = {{"otlPlay", 1, movie}, {"otlPlay", 0, bundle}, {"otlMail", 1, movie}, {"otlMail", 0, bundle}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.gone.filename().string());
+        const std::string gone = text("IDS_SS_GONE", QString::fromStdString(c.gone.string())).toStdString();
+        // Choosing it says so too, rather than calling it damaged.
+        m_alerts.clear();
+        d.selectItem(c.item);
+        EXPECT_EQ(m_alerts.join('|').toStdString(), gone);
+        m_alerts.clear();
+        QTest::mouseClick(d.findChild<QPushButton*>(c.button), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !d.isMailing() && !m_alerts.isEmpty(); }));
+        QTest::qWait(100);
+        EXPECT_EQ(m_alerts.join('|').toStdString(), gone);
+    }
+    EXPECT_FALSE(QFileInfo::exists(handed));
+    qunsetenv("MAILER");
 }
 
 TEST_F(SlideShowLibraryTest, AMovieAboveTheMailLimitIsNotMailed)

@@ -1,7 +1,9 @@
 #include "FOLSmallControls.h"
+#include "support/SharedChooserRun.h"
 #include "support/TestApplication.h"
 
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +106,25 @@ TEST(SmallControls, ColorWellAndSharedSavePanel)
     FOL_Mac_SavePanel* fresh = FOL_Mac_SavePanel::sharedSavePanel();
     EXPECT_EQ(fresh->defaultSuffix(), QString());
     delete fresh;
+}
+
+// The save panel is shared by dialogs saving different files: a run without a name offered
+// starts in its own folder with an empty name, not the one typed in another dialog's run.
+TEST(SmallControls, TheSharedSavePanelStartsEachRunWithoutTheLastName)
+{
+    TestApplication();
+    QTemporaryDir tones, masks;
+    FOL_Mac_SavePanel* panel = FOL_Mac_SavePanel::sharedSavePanel();
+    ChooserSeen seen;
+    workSharedChooser(seen, QStringLiteral("Warm"));
+    ASSERT_EQ(panel->runModalForDirectory(tones.path(), QString(), QStringLiteral("ton")), 1);
+    EXPECT_EQ(panel->filename().toStdString(), tones.filePath(QStringLiteral("Warm.ton")).toStdString());
+    workSharedChooser(seen, QStringLiteral("Face"));
+    ASSERT_EQ(panel->runModalForDirectory(masks.path(), QString(), QStringLiteral("msk")), 1);
+    EXPECT_EQ(seen.folder.toStdString(), QDir(masks.path()).absolutePath().toStdString());
+    EXPECT_EQ(seen.name.toStdString(), std::string());
+    EXPECT_EQ(panel->filename().toStdString(), masks.filePath(QStringLiteral("Face.msk")).toStdString());
+    delete panel;
 }
 
 } // namespace

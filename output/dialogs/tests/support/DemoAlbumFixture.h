@@ -61,6 +61,7 @@ protected:
     QString app() const { return QString::fromStdString(m_app.string()); }
     QString album(const QString& name) const { return app() + "/Demo Album/" + name + ".xlb"; }
     static QString text(const char* key) { return FOLMac_Edtr_Alert::text(QLatin1String(key)); }
+    static QString text(const char* key, const QString& a) { return FOLMac_Edtr_Alert::text(QLatin1String(key), a); }
 
     // Lets the controller's export worker end and its last calls arrive.
     void finishExport()
