@@ -1503,6 +1503,16 @@ void FOLMac_Edtr_Controller::reArrangeWindows()
 
 void FOLMac_Edtr_Controller::placeWindowFrame(QWidget* window, const QRect& frame) { placeFrame(window, frame); }
 
+void FOLMac_Edtr_Controller::windowDecorationsChanged(QWidget* window)
+{
+    // A move or resize the window manager made may have been told before the decorations it
+    // came with, and then looked like no framing at all.
+    QMetaObject::invokeMethod(this, [window = QPointer<QWidget>(window)] {
+        if (window)
+            placeAgainWhenFramed(window);
+    }, Qt::QueuedConnection);
+}
+
 Qt::Orientations FOLMac_Edtr_Controller::maximisedDirections(const QWidget* window)
 {
     xcb_connection_t* c = FOLXConnection();

@@ -148,6 +148,9 @@ public:
     static bool isWindowStateNotify(const QByteArray& eventType, const void* message);
     // Places a window so that its frame, title bar included, fills `frame`.
     void placeWindowFrame(QWidget* window, const QRect& frame);
+    // The window manager told a window's decorations anew (_NET_FRAME_EXTENTS): a window the
+    // program placed takes its frame again with them.
+    void windowDecorationsChanged(QWidget* window);
     // Where a zoomed (maximised) photo window lies.
     QRect zoomedPhotoFrame() const;
     // The whole editor to the front, as a hand-over or a second start asks: the background

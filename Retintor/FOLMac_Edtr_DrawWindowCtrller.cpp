@@ -10,6 +10,7 @@
 
 #include "CxImage.h"
 #include "FOLQImageBridge.h"
+#include "FOLXAtom.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -382,6 +383,8 @@ bool FOLMac_Edtr_DrawWindowCtrller::nativeEvent(const QByteArray& eventType, voi
     // A maximise in one direction changes only the window manager's state property.
     if (FOLMac_Edtr_Controller::isWindowStateNotify(eventType, message))
         QMetaObject::invokeMethod(this, [this] { windowShouldZoom(); }, Qt::QueuedConnection);
+    if (eventType == "xcb_generic_event_t" && FOLXIsPropertyChange(FOLXConnection(), message, "_NET_FRAME_EXTENTS"))
+        m_controller->windowDecorationsChanged(this);
     return QWidget::nativeEvent(eventType, message, result);
 }
 

@@ -618,12 +618,20 @@ TEST(DesktopStacking, HandOversMinimiseAndMaximiseLeaveEveryWindowReachable)
                 pressFrameButton(photo, FrameButton::Maximise, r == "button" ? 1 : r == "button's middle click" ? 2 : 3);
         };
         maximise();
-        EXPECT_TRUE(waitFor([&] { return near(photo->frameGeometry(), zoomed) && !(photo->windowState() & Qt::WindowMaximized); },
-                            XDesktop::kPatience))
+        // Placed once the window manager has told the decorations of the restored window: its
+        // title bar then clears the toolbar.
+        EXPECT_TRUE(waitFor([&] {
+            return near(photo->frameGeometry(), zoomed) && !(photo->windowState() & Qt::WindowMaximized)
+                && photo->frameGeometry().top() > toolbar->frameGeometry().bottom();
+        }, XDesktop::kPatience))
             << "zoomed to " << frameText(photo->frameGeometry()).toStdString() << ", not " << frameText(zoomed).toStdString();
         settle();
         screenshot(QString("desktop-zoomed-%1.png").arg(QString(road).replace(' ', '-')));
-        EXPECT_GT(photo->frameGeometry().top(), toolbar->frameGeometry().bottom()) << "the title bar lies under the toolbar";
+        EXPECT_GT(photo->frameGeometry().top(), toolbar->frameGeometry().bottom())
+            << "the title bar lies under the toolbar: photo " << frameText(photo->frameGeometry()).toStdString() << " ("
+            << frameText(photo->geometry()).toStdString() << "), toolbar " << frameText(toolbar->frameGeometry()).toStdString()
+            << " (" << frameText(toolbar->geometry()).toStdString() << "), toolbar frame height " << controller.toolbarFrameHeight()
+            << ", zoomed " << frameText(zoomed).toStdString();
         EXPECT_TRUE(underPointer(photo, photo->mapFromGlobal(titleBarPoint(photo, photo->frameGeometry().width() / 2))))
             << "the zoomed photo's title bar is covered";
         for (QAction* title : {file, window}) {
