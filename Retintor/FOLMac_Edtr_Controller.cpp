@@ -87,8 +87,16 @@ void placeAgainWhenFramed(QWidget* w)
     if (w->size() != w->property("retintorSize").toSize())
         return;
     const QSize extra = w->frameGeometry().size() - w->geometry().size();
-    if (extra != w->property("retintorDecorations").toSize())
-        placeFrame(w, frame.toRect());
+    const QSize placedWith = w->property("retintorDecorations").toSize();
+    if (extra == placedWith)
+        return;
+    // Moved since by more than the decorations or the screen's edge account for: the user's
+    // place stays.
+    const QPoint off = w->frameGeometry().topLeft() - frame.toRect().topLeft();
+    const QSize grown = extra - placedWith;
+    if (std::abs(off.x()) > std::abs(grown.width()) + 1 || std::abs(off.y()) > std::abs(grown.height()) + 1)
+        return;
+    placeFrame(w, frame.toRect());
 }
 
 // The background window, which tells when the window manager changes its state: a maximise
